@@ -1,0 +1,3 @@
+#include "core/di/service_locator.h"
+
+ServiceLocator sl;

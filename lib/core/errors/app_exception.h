@@ -1,0 +1,105 @@
+#pragma once
+
+#include "core/utils/json.h"
+
+#include <QString>
+
+#include <exception>
+#include <optional>
+
+// The base of every failure that crosses a repository.
+class AppException : public std::exception {
+public:
+    explicit AppException(QString message, std::optional<QString> code = {}, std::optional<Json> details = {},
+                          std::optional<QString> apiMessageKey = {}, std::optional<QString> messageKh = {});
+
+    QString message;
+    std::optional<QString> code;
+    std::optional<Json> details;
+    std::optional<QString> apiMessageKey;
+    std::optional<QString> messageKh;
+
+    // Translation key of the kind; none in the base.
+    virtual std::optional<QString> messageKey() const { return std::nullopt; }
+    virtual QString kindName() const { return QStringLiteral("AppException"); }
+    // Throws a copy with its dynamic kind, so a stored failure can travel on unchanged.
+    [[noreturn]] virtual void raise() const { throw *this; }
+
+    const char *what() const noexcept override { return what_.constData(); }
+    QString toString() const { return kindName() + QStringLiteral(": ") + message; }
+
+private:
+    QByteArray what_;
+};
+
+#define APP_EXCEPTION_KIND(Name)                                               \
+    QString kindName() const override { return QStringLiteral(#Name); }        \
+    [[noreturn]] void raise() const override { throw *this; }
+
+class ValidationException : public AppException {
+public:
+    using AppException::AppException;
+    APP_EXCEPTION_KIND(ValidationException)
+};
+
+class UnauthorizedException : public AppException {
+public:
+    using AppException::AppException;
+    std::optional<QString> messageKey() const override { return QStringLiteral("error.unauthorized"); }
+    APP_EXCEPTION_KIND(UnauthorizedException)
+};
+
+class ServerException : public AppException {
+public:
+    using AppException::AppException;
+    APP_EXCEPTION_KIND(ServerException)
+};
+
+class NotFoundException : public AppException {
+public:
+    using AppException::AppException;
+    APP_EXCEPTION_KIND(NotFoundException)
+};
+
+class InternalServerException : public AppException {
+public:
+    using AppException::AppException;
+    std::optional<QString> messageKey() const override { return QStringLiteral("error.server"); }
+    APP_EXCEPTION_KIND(InternalServerException)
+};
+
+class TimeoutException : public AppException {
+public:
+    TimeoutException() : AppException(QStringLiteral("Request timed out")) {}
+    std::optional<QString> messageKey() const override { return QStringLiteral("error.timeout"); }
+    APP_EXCEPTION_KIND(TimeoutException)
+};
+
+class NetworkException : public AppException {
+public:
+    NetworkException() : AppException(QStringLiteral("No internet connection")) {}
+    std::optional<QString> messageKey() const override { return QStringLiteral("error.network"); }
+    APP_EXCEPTION_KIND(NetworkException)
+};
+
+class ExpiredTokenException : public AppException {
+public:
+    ExpiredTokenException() : AppException(QStringLiteral("expired token")) {}
+    APP_EXCEPTION_KIND(ExpiredTokenException)
+};
+
+class UnknownException : public AppException {
+public:
+    using AppException::AppException;
+    static UnknownException cancelled() { return UnknownException(QStringLiteral("Request cancelled")); }
+    std::optional<QString> messageKey() const override { return QStringLiteral("error.generic"); }
+    APP_EXCEPTION_KIND(UnknownException)
+};
+
+// A required JSON field was missing or of the wrong type. It is an unknown failure to the user
+// (the reply could not be understood), carrying the text of what could not be read.
+class JsonReadError : public UnknownException {
+public:
+    explicit JsonReadError(const QString &text) : UnknownException(text) {}
+    APP_EXCEPTION_KIND(JsonReadError)
+};

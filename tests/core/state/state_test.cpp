@@ -1,0 +1,177 @@
+#include "core/state/bloc.h"
+#include "core/state/cubit.h"
+#include "core/state/request_generation.h"
+#include "core/state/shared_task.h"
+#include "core/state/when_all.h"
+#include "support/async.h"
+
+#include <QTimer>
+
+#include <qcoro/qcorotimer.h>
+
+#include <gtest/gtest.h>
+
+using testing_support::await;
+using testing_support::waitUntil;
+
+namespace {
+
+struct CounterState {
+    int value = 0;
+    QString label;
+    bool operator==(const CounterState &) const = default;
+};
+
+class CounterCubit final : public Cubit<CounterState> {
+public:
+    CounterCubit() : Cubit(CounterState{}) {}
+    void set(int value, QString label = {}) { emit(CounterState{value, std::move(label)}); }
+
+    // Waits, then writes into the state: the write must not happen once the holder closed.
+    QCoro::Task<> setLater(int value, bool *touched) {
+        auto self = shared_from_this();
+        QTimer timer;
+        timer.start(20);
+        co_await timer;
+        if (isClosed()) co_return;
+        *touched = true;
+        emit(CounterState{value, {}});
+    }
+};
+
+struct Increment { int by = 1; };
+struct Reset {};
+using CounterEvent = std::variant<Increment, Reset>;
+
+class CounterBloc final : public Bloc<CounterEvent, CounterState> {
+public:
+    CounterBloc() : Bloc(CounterState{}) {
+        on<Increment>([this](Increment e) -> QCoro::Task<> {
+            emit(with(state(), [&](auto &s) { s.value += e.by; }));
+            co_return;
+        });
+        on<Reset>([this](Reset) -> QCoro::Task<> {
+            emit(CounterState{});
+            co_return;
+        });
+    }
+};
+
+} // namespace
+
+TEST(CubitTest, AnnouncesOnlyStatesThatDifferByValue) {
+    auto cubit = std::make_shared<CounterCubit>();
+    QObject context;
+    QList<std::pair<int, int>> seen;
+    cubit->listen(&context, [&](const CounterState &previous, const CounterState &now) {
+        seen.append({previous.value, now.value});
+    });
+
+    cubit->set(0);          // first emit is delivered even though equal to the initial state
+    cubit->set(0);          // equal: dropped
+    cubit->set(1, "a");
+    cubit->set(1, "a");     // equal: dropped
+    cubit->set(1, "b");     // differs in another field: delivered
+
+    const QList<std::pair<int, int>> expected{{0, 0}, {0, 1}, {1, 1}};
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(cubit->state().label, "b");
+}
+
+TEST(CubitTest, DropsEmitsAfterCloseAndListenerDiesWithContext) {
+    auto cubit = std::make_shared<CounterCubit>();
+    int calls = 0;
+    {
+        QObject context;
+        cubit->listen(&context, [&](const auto &, const auto &) { ++calls; });
+        cubit->set(1);
+    }
+    cubit->set(2);  // the context is gone: nobody hears it
+    EXPECT_EQ(calls, 1);
+
+    cubit->close();
+    cubit->set(3);
+    EXPECT_TRUE(cubit->isClosed());
+    EXPECT_EQ(cubit->state().value, 2);
+}
+
+TEST(CubitTest, CoroutineResumedAfterCloseTouchesNothing) {
+    auto cubit = std::make_shared<CounterCubit>();
+    bool touched = false;
+    std::weak_ptr<CounterCubit> weak = cubit;
+    {
+        auto task = cubit->setLater(5, &touched);
+        cubit->close();
+        cubit.reset();  // the screen let go; the coroutine's keep-alive holds the object
+        EXPECT_FALSE(weak.expired());
+        ASSERT_TRUE(waitUntil([&] { return task.isReady(); }));
+    }
+    EXPECT_FALSE(touched);
+    EXPECT_TRUE(weak.expired());
+}
+
+TEST(BlocTest, EachEventKindRunsItsHandlerAndClosedBlocIgnoresEvents) {
+    auto bloc = std::make_shared<CounterBloc>();
+    bloc->add(Increment{2});
+    bloc->add(Increment{3});
+    EXPECT_EQ(bloc->state().value, 5);
+    bloc->add(Reset{});
+    EXPECT_EQ(bloc->state().value, 0);
+    bloc->close();
+    bloc->add(Increment{1});
+    EXPECT_EQ(bloc->state().value, 0);
+}
+
+TEST(RequestGenerationTest, OnlyTheNewestTicketIsCurrent) {
+    RequestGeneration generation;
+    const auto first = generation.next();
+    const auto second = generation.next();
+    EXPECT_FALSE(generation.isCurrent(first));
+    EXPECT_TRUE(generation.isCurrent(second));
+    generation.invalidate();
+    EXPECT_FALSE(generation.isCurrent(second));
+}
+
+namespace {
+QCoro::Task<int> delayedValue(int value, int ms, int *starts) {
+    ++*starts;
+    QTimer timer;
+    timer.start(ms);
+    co_await timer;
+    if (value < 0) throw std::runtime_error("negative");
+    co_return value;
+}
+} // namespace
+
+TEST(SharedTaskTest, CallersWhileRunningShareOneRunAndItsOutcome) {
+    SharedTask<int> shared;
+    int starts = 0;
+    auto start = [&] { return delayedValue(7, 30, &starts); };
+    auto both = [&]() -> QCoro::Task<std::tuple<int, int>> {
+        co_return co_await whenAll(shared.run(start), shared.run(start));
+    };
+    const auto [a, b] = await(both());
+    EXPECT_EQ(a, 7);
+    EXPECT_EQ(b, 7);
+    EXPECT_EQ(starts, 1);
+    EXPECT_FALSE(shared.isRunning());
+
+    // A later call starts a new run; a failure reaches every waiter.
+    auto failing = [&] { return delayedValue(-1, 10, &starts); };
+    auto first = shared.run(failing);
+    auto second = shared.run(failing);
+    EXPECT_THROW(await(std::move(first)), std::runtime_error);
+    EXPECT_THROW(await(std::move(second)), std::runtime_error);
+    EXPECT_EQ(starts, 2);
+}
+
+TEST(DetachedTest, FailureIsLoggedNotThrown) {
+    bool ran = false;
+    auto failing = [](bool *r) -> QCoro::Task<> {
+        *r = true;
+        throw std::runtime_error("boom");
+        co_return;
+    };
+    detached(failing(&ran), "[Test]");
+    EXPECT_TRUE(ran);
+}
