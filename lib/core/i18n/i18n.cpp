@@ -1,0 +1,136 @@
+#include "core/i18n/i18n.h"
+
+#include "core/platform/preferences.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QRegularExpression>
+
+namespace {
+const QStringList kPluralForms{QStringLiteral("zero"), QStringLiteral("one"), QStringLiteral("two"),
+                               QStringLiteral("few"), QStringLiteral("many"), QStringLiteral("other")};
+
+bool isPluralObject(const Json &value) {
+    if (!value.is_object() || value.empty() || !value.contains("other")) return false;
+    for (auto it = value.begin(); it != value.end(); ++it)
+        if (!kPluralForms.contains(QString::fromStdString(it.key())) || !it->is_string()) return false;
+    return true;
+}
+
+void flatten(const Json &node, const QString &prefix, QHash<QString, Json> &out) {
+    for (auto it = node.begin(); it != node.end(); ++it) {
+        const QString key = prefix.isEmpty() ? QString::fromStdString(it.key())
+                                             : prefix + QLatin1Char('.') + QString::fromStdString(it.key());
+        if (it->is_object() && !isPluralObject(*it))
+            flatten(*it, key, out);
+        else
+            out.insert(key, *it);
+    }
+}
+
+QString fill(QString text, const QVariantMap &args) {
+    for (auto it = args.begin(); it != args.end(); ++it)
+        text.replace(QLatin1Char('{') + it.key() + QLatin1Char('}'), it.value().toString());
+    return text;
+}
+
+QString languagePart(const QString &locale) {
+    return locale.section(QRegularExpression(QStringLiteral("[-_]")), 0, 0).toLower();
+}
+} // namespace
+
+Localization &Localization::instance() {
+    static Localization localization;
+    return localization;
+}
+
+QString assetsDirectory() {
+    const QString env = qEnvironmentVariable("ORVANE_ASSETS_DIR");
+    if (!env.isEmpty()) return env;
+    const QString besideBinary = QCoreApplication::applicationDirPath() + QStringLiteral("/assets");
+    if (QDir(besideBinary).exists()) return besideBinary;
+    return QStringLiteral(ORVANE_ASSETS_DIR);
+}
+
+void Localization::init(std::shared_ptr<Preferences> preferences, const QString &translationsDir,
+                        const QString &systemLanguage) {
+    preferences_ = std::move(preferences);
+    const QString dir = translationsDir.isEmpty() ? assetsDirectory() + QStringLiteral("/translations") : translationsDir;
+    for (const auto &code : supportedLanguages()) loadFile(code, dir + QLatin1Char('/') + code + QStringLiteral(".json"));
+
+    QString chosen;
+    if (preferences_) chosen = languagePart(preferences_->getString(QString::fromLatin1(kLocaleKey)).value_or(QString()));
+    if (!supportedLanguages().contains(chosen)) {
+        const QString system = languagePart(systemLanguage.isEmpty() ? QLocale::system().name() : systemLanguage);
+        chosen = supportedLanguages().contains(system) ? system : QStringLiteral("en");
+    }
+    language_ = chosen;
+}
+
+void Localization::loadFile(const QString &languageCode, const QString &path) {
+    QFile file(path);
+    if (!file.exists()) return;  // "ar" has no file yet: English fills it
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning().noquote() << "[Localization] cannot read" << path;
+        return;
+    }
+    auto parsed = json::tryParse(file.readAll());
+    if (!parsed || !parsed->is_object()) {
+        qWarning().noquote() << "[Localization] not a JSON object:" << path;
+        return;
+    }
+    setTexts(languageCode, *parsed);
+}
+
+void Localization::setTexts(const QString &languageCode, const Json &texts) {
+    QHash<QString, Json> flat;
+    flatten(texts, {}, flat);
+    texts_.insert(languageCode, std::move(flat));
+}
+
+void Localization::setLanguage(const QString &languageCode) {
+    const QString code = languagePart(languageCode);
+    language_ = supportedLanguages().contains(code) ? code : QStringLiteral("en");
+    if (preferences_ && !preferences_->setString(QString::fromLatin1(kLocaleKey), language_))
+        qWarning() << "[Localization] could not save the language choice";
+}
+
+QString Localization::lookup(const QString &language, const QString &key, const QVariantMap &args, bool *found) const {
+    *found = false;
+    auto lang = texts_.constFind(language);
+    if (lang == texts_.constEnd()) return {};
+    auto it = lang->constFind(key);
+    if (it == lang->constEnd()) return {};
+    const Json &value = *it;
+    if (value.is_string()) {
+        *found = true;
+        return fill(QString::fromStdString(value.get<std::string>()), args);
+    }
+    if (isPluralObject(value)) {
+        const qint64 count = args.value(QStringLiteral("count")).toLongLong();
+        const char *form = count == 0 && value.contains("zero") ? "zero" : count == 1 && value.contains("one") ? "one" : "other";
+        *found = true;
+        return fill(QString::fromStdString(value.at(form).get<std::string>()), args);
+    }
+    return {};
+}
+
+bool Localization::hasTranslation(const QString &key) const {
+    bool found = false;
+    lookup(language_, key, {}, &found);
+    if (!found) lookup(QStringLiteral("en"), key, {}, &found);
+    return found;
+}
+
+QString Localization::translate(const QString &key, const QVariantMap &args) const {
+    bool found = false;
+    QString text = lookup(language_, key, args, &found);
+    if (found) return text;
+    text = lookup(QStringLiteral("en"), key, args, &found);
+    return found ? text : key;
+}
+
+QString i18n(const QString &key, const QVariantMap &args) { return Localization::instance().translate(key, args); }
+bool hasTranslation(const QString &key) { return Localization::instance().hasTranslation(key); }

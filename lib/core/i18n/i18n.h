@@ -1,0 +1,51 @@
+#pragma once
+
+#include "core/utils/json.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <memory>
+
+class Preferences;
+
+// The localisation layer: translation files by language code (assets/translations/<code>.json),
+// English filling keys missing in the current language, the user's choice saved under "locale".
+class Localization {
+public:
+    static constexpr const char *kLocaleKey = "locale";
+
+    static Localization &instance();
+    static QStringList supportedLanguages() { return {QStringLiteral("en"), QStringLiteral("km"), QStringLiteral("ar")}; }
+
+    // Loads the files and picks the language: the saved choice, else the system's language when
+    // supported, else English.
+    void init(std::shared_ptr<Preferences> preferences, const QString &translationsDir = {},
+              const QString &systemLanguage = {});
+    // Switches the language and saves the choice.
+    void setLanguage(const QString &languageCode);
+    QString languageCode() const { return language_; }
+
+    bool hasTranslation(const QString &key) const;
+    QString translate(const QString &key, const QVariantMap &args = {}) const;
+
+    // Tests: load a language's texts directly.
+    void setTexts(const QString &languageCode, const Json &texts);
+
+private:
+    QString lookup(const QString &language, const QString &key, const QVariantMap &args, bool *found) const;
+    void loadFile(const QString &languageCode, const QString &path);
+
+    QHash<QString, QHash<QString, Json>> texts_;  // language → flattened key → text or plural object
+    QString language_ = QStringLiteral("en");
+    std::shared_ptr<Preferences> preferences_;
+};
+
+// The key's text in the current language with {name} arguments filled in; the key itself when
+// no language has it. A text given as {"one": ..., "other": ...} picks its form by args["count"].
+QString i18n(const QString &key, const QVariantMap &args = {});
+bool hasTranslation(const QString &key);
+// The folder the assets were installed to.
+QString assetsDirectory();

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "core/errors/app_exception.h"
+#include "core/network/api_response.h"
+#include "core/utils/app_config.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QVariantMap>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <variant>
+
+class AuthService;
+class QNetworkAccessManager;
+class QNetworkReply;
+
+using QueryParams = QList<QPair<QString, QString>>;
+
+struct MultipartFile {
+    QString field;
+    QString fileName;
+    QString contentType;
+    QByteArray bytes;
+};
+
+struct MultipartForm {
+    QList<QPair<QString, QString>> fields;
+    QList<MultipartFile> files;
+};
+
+using RequestBody = std::variant<std::monostate, Json, MultipartForm>;
+
+// Per-request options: extra headers (replace defaults of the same name), time-outs and extra values.
+struct RequestOptions {
+    QList<QPair<QString, QString>> headers;
+    std::optional<int> receiveTimeoutMs;
+    std::optional<int> sendTimeoutMs;
+    std::optional<QString> contentType;
+    QVariantMap extra;
+};
+
+// Everything a request may carry besides method and path. Call sites use designated initialisers:
+// api->post("auth/login", {.data = body, .useDefaultToken = true}).
+struct RequestArgs {
+    QueryParams query;
+    RequestBody data;
+    RequestOptions options;
+    bool useDefaultToken = false;
+};
+
+// The one client of the marketplace API. Paths are relative to the API base URL; every failure
+// reaches the caller as an AppException.
+class ApiClient {
+public:
+    ApiClient(std::shared_ptr<AuthService> auth, AppConfig config);
+    ~ApiClient();
+
+    QCoro::Task<ApiResponse<Json>> get(QString path, RequestArgs args = {});
+    QCoro::Task<ApiResponse<Json>> post(QString path, RequestArgs args = {});
+    QCoro::Task<ApiResponse<Json>> put(QString path, RequestArgs args = {});
+    QCoro::Task<ApiResponse<Json>> patch(QString path, RequestBody data, RequestArgs args = {});
+    QCoro::Task<ApiResponse<Json>> del(QString path, RequestArgs args = {});
+
+    // Typed forms: the envelope's data goes through `fromJsonT`; a failure while converting becomes
+    // an UnknownException carrying its text (AppException kinds pass unchanged).
+    template <class T>
+    QCoro::Task<ApiResponse<T>> get(QString path, std::function<T(const Json &)> fromJsonT, RequestArgs args = {}) {
+        co_return convert<T>(co_await get(std::move(path), std::move(args)), fromJsonT);
+    }
+    template <class T>
+    QCoro::Task<ApiResponse<T>> post(QString path, std::function<T(const Json &)> fromJsonT, RequestArgs args = {}) {
+        co_return convert<T>(co_await post(std::move(path), std::move(args)), fromJsonT);
+    }
+    template <class T>
+    QCoro::Task<ApiResponse<T>> put(QString path, std::function<T(const Json &)> fromJsonT, RequestArgs args = {}) {
+        co_return convert<T>(co_await put(std::move(path), std::move(args)), fromJsonT);
+    }
+    template <class T>
+    QCoro::Task<ApiResponse<T>> patch(QString path, RequestBody data, std::function<T(const Json &)> fromJsonT,
+                                      RequestArgs args = {}) {
+        co_return convert<T>(co_await patch(std::move(path), std::move(data), std::move(args)), fromJsonT);
+    }
+    template <class T>
+    QCoro::Task<ApiResponse<T>> del(QString path, std::function<T(const Json &)> fromJsonT, RequestArgs args = {}) {
+        co_return convert<T>(co_await del(std::move(path), std::move(args)), fromJsonT);
+    }
+
+    // A server-sent-event stream: the reply is handed over unread; the caller reads it as it arrives.
+    QCoro::Task<std::shared_ptr<QNetworkReply>> getStream(QString path);
+
+    const AppConfig &config() const;
+
+    template <class T>
+    static ApiResponse<T> convert(const ApiResponse<Json> &raw, const std::function<T(const Json &)> &fromJsonT) {
+        ApiResponse<T> out{raw.success, raw.message, raw.error, std::nullopt, raw.meta};
+        if (raw.data) out.data = convertData(*raw.data, fromJsonT);
+        return out;
+    }
+
+    template <class T>
+    static T convertData(const Json &data, const std::function<T(const Json &)> &fromJsonT) {
+        try {
+            return fromJsonT(data);
+        } catch (const AppException &) {
+            throw;
+        } catch (const std::exception &e) {
+            throw UnknownException(QString::fromUtf8(e.what()));
+        }
+    }
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+// Settings of the installation (not user preferences). Defaults point at the local stand-in;
+// a config file and ORVANE_* environment variables override them. No secret lives in code.
+struct AppConfig {
+    QUrl apiBaseUrl;             // absolute, ends in "/api/v1/"
+    QString appToken;            // bearer sent without a session and by calls that ask for it
+    QUrl addressSearchUrl;
+    QUrl mapTileUrl;             // a template with {z}/{x}/{y}
+    QString defaultPrinterAddress;
+    QString chatBotName;
+
+    // Defaults, then the file (ORVANE_CONFIG or <config dir>/orvane_inventory/config.json), then the environment.
+    static AppConfig load();
+    static AppConfig defaults();
+    // The WebSocket origin of the API (ws/wss, host 0.0.0.0 read as 127.0.0.1).
+    QUrl realtimeOrigin() const;
+};

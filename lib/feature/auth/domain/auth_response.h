@@ -1,0 +1,21 @@
+#pragma once
+
+#include "feature/auth/domain/user.h"
+
+namespace auth {
+
+// The answer of every call that signs a user in or refreshes the session; also the stored session.
+struct AuthResponse {
+    std::optional<QString> accessToken;
+    std::optional<QString> refreshToken;
+    std::optional<User> user;
+    std::optional<bool> mfaRequired;
+    std::optional<QString> tempToken;
+    std::optional<QString> message;
+
+    static AuthResponse fromJson(const Json &json);  // throws JsonReadError
+    Json toJson() const;                             // all six keys, absent ones as null
+    bool operator==(const AuthResponse &) const = default;
+};
+
+} // namespace auth

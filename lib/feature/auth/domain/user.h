@@ -1,0 +1,33 @@
+#pragma once
+
+#include "core/utils/json.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace auth {
+
+enum class UserType { customer, storeOwner, systemUser, posUser, admin };
+
+QString userTypeWireValue(UserType type);
+// Exact, case-sensitive match of the wire values; anything else is a customer.
+UserType userTypeFromWire(const QString &value);
+
+// The signed-in user.
+struct User {
+    QString id;
+    QString userName;
+    QString firstName;
+    QString lastName;
+    std::optional<QString> email;
+    std::optional<QString> phoneNumber;
+    std::optional<QString> storeId;
+    UserType userType = UserType::customer;
+
+    static User fromJson(const Json &json);  // throws JsonReadError
+    Json toJson() const;
+    bool operator==(const User &) const = default;
+};
+
+} // namespace auth

@@ -1,0 +1,94 @@
+#include "core/i18n/i18n.h"
+#include "core/services/locale_service.h"
+#include "core/platform/preferences.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class MapPreferences final : public Preferences {
+public:
+    std::optional<QString> getString(const QString &key) const override {
+        return values.contains(key) ? std::optional<QString>(values.value(key)) : std::nullopt;
+    }
+    bool setString(const QString &key, const QString &value) override { values[key] = value; return true; }
+    bool remove(const QString &key) override { return values.remove(key) > 0; }
+    bool contains(const QString &key) const override { return values.contains(key); }
+    QHash<QString, QString> values;
+};
+
+class LocalizationTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        write("en.json", R"({"greet": "Hello {name}", "only": {"en": "English only"},
+                             "items": {"one": "{count} item", "other": "{count} items"}})");
+        write("km.json", R"({"greet": "សួស្តី {name}"})");
+        prefs = std::make_shared<MapPreferences>();
+    }
+    void write(const char *name, const char *text) {
+        QFile file(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    QTemporaryDir dir;
+    std::shared_ptr<MapPreferences> prefs;
+    Localization loc;
+};
+
+} // namespace
+
+TEST_F(LocalizationTest, SavedChoiceWinsThenSystemLanguageThenEnglish) {
+    prefs->values["locale"] = "km_KH";
+    loc.init(prefs, dir.path(), "en_US");
+    EXPECT_EQ(loc.languageCode(), "km");
+
+    prefs->values.clear();
+    loc.init(prefs, dir.path(), "km_KH");
+    EXPECT_EQ(loc.languageCode(), "km");
+
+    loc.init(prefs, dir.path(), "fr_FR");
+    EXPECT_EQ(loc.languageCode(), "en");
+}
+
+TEST_F(LocalizationTest, FallsBackToEnglishAndFillsArguments) {
+    loc.init(prefs, dir.path(), "km");
+    EXPECT_EQ(loc.translate("greet", {{"name", "Dara"}}), QStringLiteral("សួស្តី Dara"));
+    EXPECT_EQ(loc.translate("only.en"), "English only");
+    EXPECT_EQ(loc.translate("missing.key"), "missing.key");
+    EXPECT_TRUE(loc.hasTranslation("only.en"));
+    EXPECT_FALSE(loc.hasTranslation("missing.key"));
+    EXPECT_EQ(loc.translate("items", {{"count", 1}}), "1 item");
+    EXPECT_EQ(loc.translate("items", {{"count", 3}}), "3 items");
+}
+
+TEST_F(LocalizationTest, ChoosingALanguageSavesItAndLocaleServiceFollows) {
+    loc.init(prefs, dir.path(), "km");
+    loc.setLanguage("en_US");
+    EXPECT_EQ(prefs->values.value("locale"), "en");
+
+    LocaleService service;
+    service.init(loc.languageCode());
+    EXPECT_FALSE(service.isKhmer());
+    service.updateLocale(QLocale(QStringLiteral("km_KH")));
+    EXPECT_TRUE(service.isKhmer());
+    service.updateLanguageCode("iw");
+    EXPECT_EQ(service.languageCode(), "he");
+}
+
+TEST(TranslationFilesTest, ErrorKeysAreTranslatedInBothLanguages) {
+    Localization loc;
+    loc.init(nullptr, QString::fromUtf8(ORVANE_ASSETS_DIR) + "/translations", "en");
+    for (const char *key : {"error.generic", "error.network", "error.server", "error.unauthorized", "error.timeout"}) {
+        loc.setLanguage("en");
+        const QString english = loc.translate(key);
+        loc.setLanguage("km");
+        const QString khmer = loc.translate(key);
+        EXPECT_NE(english, QString::fromLatin1(key));
+        EXPECT_NE(khmer, english) << key;
+    }
+}
