@@ -1,1 +1,61 @@
-int main() { return 0; }
+#include "child_window_channel.h"
+#include "first_frame_probe.h"
+#include "host_arguments.h"
+#include "main_host_window.h"
+#include "main_window_channel.h"
+#include "register_generated_plugins.h"
+#include "screens_channel.h"
+
+#include "core/platform/plugin_registry.h"
+#include "main.h"
+
+#include <QApplication>
+#include <QDebug>
+
+int main(int argc, char **argv) {
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Orvane"));
+    QApplication::setApplicationName(QStringLiteral("orvane_inventory"));
+    QApplication::setApplicationVersion(QStringLiteral(ORVANE_VERSION));
+    QApplication::setQuitOnLastWindowClosed(true);
+
+    QString error;
+    const auto arguments = parseHostArguments(QApplication::arguments(), &error);
+    if (!arguments) {
+        qCritical().noquote() << "[Host]" << error;
+        return 2;
+    }
+
+    MainHostWindow window;
+    std::shared_ptr<WindowChannel> channel;
+    const bool isMain = arguments->windowId == 0;
+    if (isMain) {
+        auto main = std::make_shared<MainWindowChannel>(QCoreApplication::applicationFilePath());
+        main->listen();
+        installScreensChannel(*main);
+        channel = main;
+    } else {
+        auto child = std::make_shared<ChildWindowChannel>(arguments->windowId, arguments->windowArgs, arguments->windowServer);
+        child->setWindow(&window);
+        // A further window lives only as long as the main window it serves.
+        auto quit = [] { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); };
+        QObject::connect(child.get(), &ChildWindowChannel::mainWindowLost, &app, quit);
+        QObject::connect(child.get(), &ChildWindowChannel::closeRequested, &app, [&window, quit] {
+            window.close();
+            quit();
+        });
+        child->connectToMain();
+        channel = child;
+    }
+
+    registerGeneratedPlugins(PluginRegistry::instance(), channel);
+    appMain(WindowContext{&window, channel});
+    if (isMain) {
+        window.show();  // further windows start hidden and are shown when asked
+        FirstFrameProbe::installIfRequested(window.windowHandle());
+    }
+
+    const int result = QApplication::exec();
+    PluginRegistry::instance().clear();
+    return result;
+}

@@ -1,1 +1,57 @@
-int main() { return 0; }
+#include "marketplace_server.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <cstdio>
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("marketplace-standin"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Local stand-in of the marketplace server (127.0.0.1 only)."));
+    parser.addHelpOption();
+    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port to listen on (0: any free port)."),
+                                  QStringLiteral("N"), QStringLiteral("0"));
+    const QCommandLineOption database(QStringLiteral("database"),
+                                      QStringLiteral("SQLite file; a new file is seeded with demo data."),
+                                      QStringLiteral("FILE"));
+    const QCommandLineOption appToken(QStringLiteral("app-token"),
+                                      QStringLiteral("Application token to accept (default: $ORVANE_APP_TOKEN, "
+                                                     "else the stand-in's own value)."),
+                                      QStringLiteral("TEXT"));
+    const QCommandLineOption accessTtl(QStringLiteral("access-ttl"),
+                                       QStringLiteral("Lifetime of access tokens in seconds."),
+                                       QStringLiteral("SECONDS"), QStringLiteral("900"));
+    const QCommandLineOption logCodes(QStringLiteral("log-codes"),
+                                      QStringLiteral("Print one-time codes (demo convenience)."));
+    parser.addOptions({port, database, appToken, accessTtl, logCodes});
+    parser.process(app);
+
+    bool portOk = false;
+    const uint portNumber = parser.value(port).toUInt(&portOk);
+    bool ttlOk = false;
+    const int ttl = parser.value(accessTtl).toInt(&ttlOk);
+    if (!portOk || portNumber > 65535 || !ttlOk || ttl < 1 || parser.value(database).isEmpty()) {
+        std::fprintf(stderr, "marketplace-standin: --database FILE is required; --port 0..65535; --access-ttl >= 1\n");
+        return 2;
+    }
+
+    standin::ServerOptions options;
+    options.databasePath = parser.value(database);
+    options.port = static_cast<quint16>(portNumber);
+    options.appToken = parser.value(appToken).trimmed();  // empty: the default
+    options.accessTtlSeconds = ttl;
+    options.logCodes = parser.isSet(logCodes);
+
+    standin::MarketplaceServer server(options);
+    QString error;
+    if (!server.start(&error)) {
+        std::fprintf(stderr, "[Standin] cannot start: %s\n", qPrintable(error));
+        return 1;
+    }
+    std::printf("[Standin] listening on http://127.0.0.1:%u/api/v1/\n", unsigned(server.port()));
+    std::fflush(stdout);
+    return app.exec();
+}

@@ -67,34 +67,49 @@ public:
     QCoro::Task<ApiResponse<Json>> patch(QString path, RequestBody data, RequestArgs args = {});
     QCoro::Task<ApiResponse<Json>> del(QString path, RequestArgs args = {});
 
-    // Typed forms: the envelope's data goes through `fromJsonT`; a failure while converting becomes
+    // Typed forms (each call is started in its own statement: g++ 12 mishandles temporaries that
+    // live across a co_await in one expression): the envelope's data goes through `fromJsonT`; a failure while converting becomes
     // an UnknownException carrying its text (AppException kinds pass unchanged).
     template <class T>
     QCoro::Task<ApiResponse<T>> get(QString path, std::function<T(const Json &)> fromJsonT, RequestArgs args = {}) {
-        co_return convert<T>(co_await get(std::move(path), std::move(args)), fromJsonT);
+        auto call = get(std::move(path), std::move(args));
+        auto raw = co_await std::move(call);
+        co_return convert<T>(raw, fromJsonT);
     }
     template <class T>
     QCoro::Task<ApiResponse<T>> post(QString path, std::function<T(const Json &)> fromJsonT, RequestArgs args = {}) {
-        co_return convert<T>(co_await post(std::move(path), std::move(args)), fromJsonT);
+        auto call = post(std::move(path), std::move(args));
+        auto raw = co_await std::move(call);
+        co_return convert<T>(raw, fromJsonT);
     }
     template <class T>
     QCoro::Task<ApiResponse<T>> put(QString path, std::function<T(const Json &)> fromJsonT, RequestArgs args = {}) {
-        co_return convert<T>(co_await put(std::move(path), std::move(args)), fromJsonT);
+        auto call = put(std::move(path), std::move(args));
+        auto raw = co_await std::move(call);
+        co_return convert<T>(raw, fromJsonT);
     }
     template <class T>
     QCoro::Task<ApiResponse<T>> patch(QString path, RequestBody data, std::function<T(const Json &)> fromJsonT,
                                       RequestArgs args = {}) {
-        co_return convert<T>(co_await patch(std::move(path), std::move(data), std::move(args)), fromJsonT);
+        auto call = patch(std::move(path), std::move(data), std::move(args));
+        auto raw = co_await std::move(call);
+        co_return convert<T>(raw, fromJsonT);
     }
     template <class T>
     QCoro::Task<ApiResponse<T>> del(QString path, std::function<T(const Json &)> fromJsonT, RequestArgs args = {}) {
-        co_return convert<T>(co_await del(std::move(path), std::move(args)), fromJsonT);
+        auto call = del(std::move(path), std::move(args));
+        auto raw = co_await std::move(call);
+        co_return convert<T>(raw, fromJsonT);
     }
 
     // A server-sent-event stream: the reply is handed over unread; the caller reads it as it arrives.
     QCoro::Task<std::shared_ptr<QNetworkReply>> getStream(QString path);
 
     const AppConfig &config() const;
+
+    // One path segment made of an outside id, percent-encoded. Throws ValidationException("Invalid id")
+    // for an id that is empty or holds "/" or "..", before anything is sent.
+    static QString pathSegment(const QString &id);
 
     template <class T>
     static ApiResponse<T> convert(const ApiResponse<Json> &raw, const std::function<T(const Json &)> &fromJsonT) {

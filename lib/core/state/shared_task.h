@@ -36,12 +36,13 @@ public:
     bool isRunning() const { return static_cast<bool>(pending_); }
 
     QCoro::Task<T> run(std::function<QCoro::Task<T>()> start) {
-        if (!pending_) {
-            auto pending = std::make_shared<Pending>();
+        // Held locally: a start that finishes without suspending has already cleared pending_.
+        auto pending = pending_;
+        if (!pending) {
+            pending = std::make_shared<Pending>();
             pending_ = pending;
             drive(pending, std::move(start));
         }
-        auto pending = pending_;
         if (!pending->finished) co_await qCoro(&pending->signal, &SharedTaskSignal::finished);
         if (pending->error) std::rethrow_exception(pending->error);
         if constexpr (!std::is_void_v<T>) co_return *pending->value;

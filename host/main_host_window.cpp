@@ -1,0 +1,7 @@
+#include "main_host_window.h"
+
+MainHostWindow::MainHostWindow(QWidget *parent) : QMainWindow(parent) {
+    setWindowTitle(QStringLiteral("Orvane Inventory"));
+    // An explicit size: Qt then keeps it instead of following the content's preferred size.
+    resize(kInitialWidth, kInitialHeight);
+}

@@ -1,0 +1,39 @@
+#include "register_generated_plugins.h"
+
+#include "host_package_info.h"
+#include "keychain_secure_store.h"
+#include "log_desktop_notifications.h"
+#include "settings_preferences.h"
+
+#include "core/platform/account_sign_in.h"
+#include "core/platform/bluetooth_le.h"
+#include "core/platform/camera_scanner.h"
+#include "core/platform/file_dialogs.h"
+#include "core/platform/geolocation.h"
+#include "core/platform/multi_window.h"
+#include "core/platform/package_info.h"
+#include "core/platform/plugin_registry.h"
+#include "core/platform/print_dialog.h"
+#include "core/platform/printer_transports.h"
+#include "core/platform/push_messaging.h"
+#include "core/platform/unavailable_geolocation.h"
+#include "core/platform/url_launcher.h"
+#include "core/platform/video_player.h"
+
+void registerGeneratedPlugins(PluginRegistry &registry, std::shared_ptr<WindowChannel> channel) {
+    registry.set<WindowChannel>(std::move(channel));
+    registry.set<FileDialogs>(std::make_shared<UnavailableFileDialogs>());
+    registry.set<PushMessaging>(std::make_shared<UnavailablePushMessaging>());  // its core and the service
+    registry.set<BluetoothLe>(std::make_shared<UnavailableBluetoothLe>());
+    registry.set<DesktopNotifications>(std::make_shared<LogDesktopNotifications>());
+    registry.set<SecureStore>(std::make_shared<KeychainSecureStore>());
+    registry.set<PrinterTransports>(std::make_shared<UnavailablePrinterTransports>());
+    registry.set<Geolocation>(std::make_shared<UnavailableGeolocation>());
+    registry.set<AccountSignIn>(std::make_shared<UnavailableAccountSignIn>());
+    registry.set<CameraScanner>(std::make_shared<UnavailableCameraScanner>());
+    registry.set<PackageInfo>(std::make_shared<HostPackageInfo>());
+    registry.set<PrintDialog>(std::make_shared<UnavailablePrintDialog>());
+    registry.set<Preferences>(std::make_shared<SettingsPreferences>());
+    registry.set<UrlLauncher>(std::make_shared<UnavailableUrlLauncher>());
+    registry.set<VideoPlayer>(std::make_shared<UnavailableVideoPlayer>());
+}

@@ -1,0 +1,39 @@
+#include "app/back_office.h"
+
+#include "app/back_office_root.h"
+#include "app/start_up.h"
+#include "core/i18n/i18n.h"
+#include "core/theme/app_theme.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPointer>
+
+namespace app {
+
+QCoro::Task<> startBackOffice(WindowContext context) {
+    if (!context.window) co_return;
+    QPointer<QMainWindow> window = context.window;
+    AppTheme::light().apply(*qApp);
+    window->setWindowTitle(QStringLiteral("Orvane Inventory"));
+
+    bool started = true;
+    try {
+        auto starting = runBackOfficeStartUp(window);
+        co_await std::move(starting);
+    } catch (const std::exception &e) {
+        qCritical().noquote() << "[StartUp] The back office could not start:" << QString::fromUtf8(e.what());
+        started = false;
+    }
+    if (!window) co_return;
+    if (!started) {
+        auto *failed = new QLabel(i18n(QStringLiteral("error.generic")), window);
+        failed->setAlignment(Qt::AlignCenter);
+        window->setCentralWidget(failed);
+        co_return;
+    }
+    window->setCentralWidget(new BackOfficeRoot(window));
+}
+
+} // namespace app

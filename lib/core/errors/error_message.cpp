@@ -1,0 +1,35 @@
+#include "core/errors/error_message.h"
+
+#include "core/errors/app_exception.h"
+#include "core/i18n/i18n.h"
+#include "core/services/locale_service.h"
+
+namespace {
+QString genericText() { return i18n(QStringLiteral("error.generic")); }
+} // namespace
+
+QString errorMessage(const AppException &e) {
+    if (LocaleService::instance().isKhmer() && e.messageKh && !e.messageKh->isEmpty()) return *e.messageKh;
+    if (e.apiMessageKey && !e.apiMessageKey->isEmpty()) {
+        const QString key = QStringLiteral("apiError.") + *e.apiMessageKey;
+        if (hasTranslation(key)) return i18n(key);
+    }
+    if (const auto key = e.messageKey()) return i18n(*key);
+    return e.message;
+}
+
+QString errorMessage(const std::exception &e) {
+    if (const auto *app = dynamic_cast<const AppException *>(&e)) return errorMessage(*app);
+    return genericText();
+}
+
+QString errorMessage(const std::exception_ptr &e) {
+    if (!e) return genericText();
+    try {
+        std::rethrow_exception(e);
+    } catch (const AppException &app) {
+        return errorMessage(app);
+    } catch (...) {
+        return genericText();
+    }
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "core/platform/platform_unavailable.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+// A group of file types offered by a dialog, e.g. {"Excel", {"xlsx"}}.
+struct FileTypeGroup {
+    QString label;
+    QStringList extensions;  // without the dot; empty = any file
+};
+
+// The system's open and save dialogs (also the image and video pickers).
+class FileDialogs {
+public:
+    virtual ~FileDialogs() = default;
+    // The chosen paths; empty when cancelled.
+    virtual QCoro::Task<QStringList> openFiles(FileTypeGroup types, bool multiple) = 0;
+    // The chosen path; nullopt when cancelled.
+    virtual QCoro::Task<std::optional<QString>> saveFile(FileTypeGroup types, QString suggestedName,
+                                                         QString initialDirectory) = 0;
+};
+
+class UnavailableFileDialogs final : public FileDialogs {
+public:
+    QCoro::Task<QStringList> openFiles(FileTypeGroup, bool) override {
+        throw PlatformUnavailable(QStringLiteral("File dialogs"));
+        co_return {};
+    }
+    QCoro::Task<std::optional<QString>> saveFile(FileTypeGroup, QString, QString) override {
+        throw PlatformUnavailable(QStringLiteral("File dialogs"));
+        co_return std::nullopt;
+    }
+};

@@ -1,0 +1,104 @@
+#include "core/utils/app_config.h"
+
+#include "core/utils/json.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QStandardPaths>
+
+namespace {
+
+QUrl withTrailingSlash(QUrl url) {
+    if (!url.path().endsWith(QLatin1Char('/'))) url.setPath(url.path() + QLatin1Char('/'));
+    return url;
+}
+
+// One setting from the config file: a text, else the current value (with a warning for a wrong type).
+void readText(const Json &file, const char *key, QString &target) {
+    auto it = file.find(key);
+    if (it == file.end() || it->is_null()) return;
+    if (!it->is_string()) {
+        qWarning().noquote() << QStringLiteral("[AppConfig] Ignoring \"%1\" in the config file: not a text").arg(key);
+        return;
+    }
+    target = QString::fromStdString(it->get<std::string>());
+}
+
+void readUrl(const Json &file, const char *key, QUrl &target) {
+    QString text;
+    readText(file, key, text);
+    if (!text.isEmpty()) target = QUrl(text);
+}
+
+void readEnv(const char *name, QString &target) {
+    const QString text = qEnvironmentVariable(name);
+    if (!text.isEmpty()) target = text;
+}
+
+void readEnvUrl(const char *name, QUrl &target) {
+    const QString text = qEnvironmentVariable(name);
+    if (!text.isEmpty()) target = QUrl(text);
+}
+
+QString configFilePath() {
+    const QString env = qEnvironmentVariable("ORVANE_CONFIG");
+    if (!env.isEmpty()) return env;
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QStringLiteral("/config.json");
+}
+
+void applyFile(AppConfig &config, const QString &path) {
+    QFile file(path);
+    if (!file.exists()) return;
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning().noquote() << "[AppConfig] Cannot read" << path << "- using defaults";
+        return;
+    }
+    const auto parsed = json::tryParse(file.readAll());
+    if (!parsed || !parsed->is_object()) {
+        qWarning().noquote() << "[AppConfig]" << path << "is not a JSON object - using defaults";
+        return;
+    }
+    readUrl(*parsed, "api_base_url", config.apiBaseUrl);
+    readText(*parsed, "app_token", config.appToken);
+    readUrl(*parsed, "address_search_url", config.addressSearchUrl);
+    readUrl(*parsed, "map_tile_url", config.mapTileUrl);
+    readText(*parsed, "default_printer_address", config.defaultPrinterAddress);
+    readText(*parsed, "chat_bot_name", config.chatBotName);
+}
+
+} // namespace
+
+AppConfig AppConfig::defaults() {
+    AppConfig config;
+    config.apiBaseUrl = QUrl(QStringLiteral("http://127.0.0.1:8787/api/v1/"));
+    config.appToken = QString();
+    config.addressSearchUrl = QUrl(QStringLiteral("http://127.0.0.1:8787/geo/"));
+    config.mapTileUrl = QUrl(QStringLiteral("http://127.0.0.1:8787/tiles/{z}/{x}/{y}.png"));
+    config.defaultPrinterAddress = QStringLiteral("192.168.1.100");
+    config.chatBotName = QStringLiteral("orvane_alerts_bot");
+    return config;
+}
+
+AppConfig AppConfig::load() {
+    AppConfig config = defaults();
+    applyFile(config, configFilePath());
+    readEnvUrl("ORVANE_API_BASE_URL", config.apiBaseUrl);
+    readEnv("ORVANE_APP_TOKEN", config.appToken);
+    readEnvUrl("ORVANE_ADDRESS_SEARCH_URL", config.addressSearchUrl);
+    readEnvUrl("ORVANE_MAP_TILE_URL", config.mapTileUrl);
+    readEnv("ORVANE_DEFAULT_PRINTER_ADDRESS", config.defaultPrinterAddress);
+    readEnv("ORVANE_CHAT_BOT_NAME", config.chatBotName);
+    config.apiBaseUrl = withTrailingSlash(config.apiBaseUrl);
+    config.addressSearchUrl = withTrailingSlash(config.addressSearchUrl);
+    return config;
+}
+
+QUrl AppConfig::realtimeOrigin() const {
+    QUrl origin;
+    origin.setScheme(apiBaseUrl.scheme() == QLatin1String("https") ? QStringLiteral("wss") : QStringLiteral("ws"));
+    const QString host = apiBaseUrl.host();
+    origin.setHost(host == QLatin1String("0.0.0.0") ? QStringLiteral("127.0.0.1") : host);
+    origin.setPort(apiBaseUrl.port());
+    origin.setPath(QStringLiteral("/"));
+    return origin;
+}

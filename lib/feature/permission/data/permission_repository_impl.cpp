@@ -1,0 +1,23 @@
+#include "feature/permission/data/permission_repository_impl.h"
+
+#include "feature/permission/data/permission_models.h"
+
+namespace permission {
+
+namespace {
+RolePermissionCatalogEntity readCatalogue(const Json &data) {
+    // No data at all means no roles and no effective permissions.
+    if (data.is_null()) return {};
+    return RolePermissionCatalogModel::fromJson(data).toEntity();
+}
+} // namespace
+
+QCoro::Task<RolePermissionCatalogEntity> PermissionRepositoryImpl::getRolePermissionCatalog() {
+    auto api = api_;  // keeps the client alive until the reply
+    // Started in its own statement: g++ 12 mishandles temporaries living across a co_await.
+    auto call = api->get<RolePermissionCatalogEntity>(QStringLiteral("users/meta"), &readCatalogue);
+    auto response = co_await std::move(call);
+    co_return response.data.value_or(RolePermissionCatalogEntity{});
+}
+
+} // namespace permission

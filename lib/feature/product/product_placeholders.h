@@ -1,0 +1,23 @@
+#pragma once
+
+// Placeholder until the product feature lands.
+
+#include "core/di/placeholder_repository.h"
+#include "feature/pos/pos_placeholders.h"
+
+#include <memory>
+#include <utility>
+
+namespace product {
+
+ORVANE_PLACEHOLDER_REPOSITORY(ProductRepository)
+ORVANE_PLACEHOLDER_REPOSITORY(EProductRepository)
+
+class ProductLabelCubit {
+public:
+    explicit ProductLabelCubit(std::shared_ptr<pos::ThermalPrinterService> labelPrinter)
+        : labelPrinter(std::move(labelPrinter)) {}
+    std::shared_ptr<pos::ThermalPrinterService> labelPrinter;
+};
+
+} // namespace product

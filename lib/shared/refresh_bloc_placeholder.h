@@ -1,0 +1,5 @@
+#pragma once
+
+// Placeholder until the refresh state lands.
+
+class RefreshBloc {};

@@ -1,0 +1,44 @@
+#include "backend.h"
+
+#include "seed/demo_seed.h"
+#include "store/ids.h"
+
+#include <QDebug>
+
+namespace standin {
+
+QString defaultAppToken() {
+    const auto fromEnvironment = qEnvironmentVariable("ORVANE_APP_TOKEN").trimmed();
+    return fromEnvironment.isEmpty() ? QString::fromLatin1(kStandinAppToken) : fromEnvironment;
+}
+
+Backend::Backend(ServerOptions options)
+    : options_(std::move(options)),
+      database_(std::make_unique<Database>(options_.databasePath)),
+      documents_(*database_),
+      tokens_(*database_, options_.accessTtlSeconds),
+      codes_(*database_),
+      accounts_(*database_, documents_) {
+    if (database_->meta(QStringLiteral("seeded")).isEmpty()) {
+        database_->transaction([this] {
+            seed::seedDemoData(documents_, accounts_);
+            database_->setMeta(QStringLiteral("seeded"), nowIso());
+        });
+        qInfo().noquote() << "[Standin] seeded demo data into" << options_.databasePath;
+    }
+}
+
+Json Backend::signIn(const Json &user, const QString &storeId) {
+    const auto pair = tokens_.issuePair({textOf(user, "_id"), storeId});
+    return {{"access_token", str(pair.accessToken)},
+            {"refresh_token", str(pair.refreshToken)},
+            {"user", Accounts::publicUser(user, storeId)}};
+}
+
+QString Backend::issueCode(const Json &user, const QString &purpose, const QString &shownIdentifier) {
+    const auto code = codes_.issue(textOf(user, "_id"), purpose);
+    if (options_.logCodes) qInfo().noquote() << QStringLiteral("[Standin] code for %1: %2").arg(shownIdentifier, code);
+    return code;
+}
+
+} // namespace standin

@@ -1,0 +1,234 @@
+#include "marketplace_server.h"
+
+#include "backend.h"
+#include "routes/auth_routes.h"
+#include "routes/router.h"
+#include "routes/test_routes.h"
+#include "routes/user_routes.h"
+#include "store/ids.h"
+
+#include <QDebug>
+#include <QHttpServerRequest>
+#include <QPointer>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <stdexcept>
+
+namespace standin {
+
+namespace {
+
+const QString kApiPrefix = QStringLiteral("/api/v1");
+
+QString methodName(QHttpServerRequest::Method method) {
+    switch (method) {
+    case QHttpServerRequest::Method::Get: return QStringLiteral("GET");
+    case QHttpServerRequest::Method::Put: return QStringLiteral("PUT");
+    case QHttpServerRequest::Method::Delete: return QStringLiteral("DELETE");
+    case QHttpServerRequest::Method::Post: return QStringLiteral("POST");
+    case QHttpServerRequest::Method::Head: return QStringLiteral("HEAD");
+    case QHttpServerRequest::Method::Options: return QStringLiteral("OPTIONS");
+    case QHttpServerRequest::Method::Patch: return QStringLiteral("PATCH");
+    case QHttpServerRequest::Method::Connect: return QStringLiteral("CONNECT");
+    case QHttpServerRequest::Method::Trace: return QStringLiteral("TRACE");
+    default: return QStringLiteral("UNKNOWN");
+    }
+}
+
+QByteArray reasonPhrase(int status) {
+    switch (status) {
+    case 200: return "OK";
+    case 201: return "Created";
+    case 204: return "No Content";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 402: return "Payment Required";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 408: return "Request Timeout";
+    case 409: return "Conflict";
+    case 418: return "I'm a teapot";
+    case 422: return "Unprocessable Entity";
+    case 429: return "Too Many Requests";
+    case 500: return "Internal Server Error";
+    case 502: return "Bad Gateway";
+    case 503: return "Service Unavailable";
+    default: return "Status";
+    }
+}
+
+// "Bearer <token>" with the scheme in any letter case; empty when absent.
+QString bearerToken(const QMap<QString, QString> &headers) {
+    const auto value = headers.value(QStringLiteral("authorization")).trimmed();
+    if (!value.startsWith(QLatin1String("bearer "), Qt::CaseInsensitive)) return {};
+    return value.mid(7).trimmed();
+}
+
+} // namespace
+
+MarketplaceServer::MarketplaceServer(ServerOptions options, QObject *parent)
+    : QAbstractHttpServer(parent), options_(std::move(options)) {
+    if (options_.appToken.isEmpty()) options_.appToken = defaultAppToken();
+}
+
+MarketplaceServer::~MarketplaceServer() = default;
+
+bool MarketplaceServer::start(QString *error) {
+    try {
+        backend_ = std::make_unique<Backend>(options_);
+    } catch (const std::exception &e) {
+        if (error) *error = QString::fromUtf8(e.what());
+        return false;
+    }
+    router_ = std::make_unique<Router>(backend_->documents());
+    addAuthRoutes(*router_, *backend_);
+    addUserRoutes(*router_, *backend_);
+    if (options_.testRoutes) addTestRoutes(*router_);
+
+    port_ = listen(QHostAddress::LocalHost, options_.port);
+    if (port_ == 0) {
+        if (error) *error = QStringLiteral("cannot listen on 127.0.0.1:%1").arg(options_.port);
+        return false;
+    }
+    return true;
+}
+
+QUrl MarketplaceServer::baseUrl() const {
+    return QUrl(QStringLiteral("http://127.0.0.1:%1/api/v1/").arg(port_));
+}
+
+Router &MarketplaceServer::router() {
+    if (!router_) throw std::logic_error("MarketplaceServer::router() before start()");
+    return *router_;
+}
+
+Backend &MarketplaceServer::backend() {
+    if (!backend_) throw std::logic_error("MarketplaceServer::backend() before start()");
+    return *backend_;
+}
+
+QString MarketplaceServer::latestCode(const QString &identifier) const {
+    if (!backend_) return {};
+    const auto user = backend_->accounts().findUser(identifier);
+    return user ? backend_->codes().latest(textOf(*user, "_id")) : QString();
+}
+
+void MarketplaceServer::expireAccessTokens() {
+    if (backend_) backend_->tokens().expireAllAccessTokens();
+}
+
+int MarketplaceServer::requestCount(const QString &pathSuffix) const {
+    int count = 0;
+    for (const auto &request : recorded_)
+        if (request.path.endsWith(pathSuffix)) ++count;
+    return count;
+}
+
+bool MarketplaceServer::handleRequest(const QHttpServerRequest &incoming, QTcpSocket *socket) {
+    Request request;
+    request.method = methodName(incoming.method());
+    request.query = incoming.query();
+    for (const auto &[name, value] : incoming.headers())
+        request.headers.insert(QString::fromLatin1(name).toLower(), QString::fromUtf8(value));
+    request.body = incoming.body();
+
+    const auto rawPath = incoming.url().path(QUrl::FullyEncoded);
+    recorded_.append({request.method, QUrl::fromPercentEncoding(rawPath.toLatin1()), request.headers, request.body});
+
+    Reply reply;
+    try {
+        QStringList segments;
+        if (rawPath == kApiPrefix || rawPath.startsWith(kApiPrefix + QLatin1Char('/'))) {
+            for (const auto &segment : pathSegments(rawPath.mid(kApiPrefix.size())))
+                segments << QUrl::fromPercentEncoding(segment.toLatin1());
+            request.path = segments.join(QLatin1Char('/'));
+            reply = dispatch(request, segments);
+        } else {
+            reply = failure(404, QStringLiteral("Not found"), QStringLiteral("not_found"));
+        }
+    } catch (const HttpError &e) {
+        reply = e.reply();
+    } catch (const std::exception &e) {
+        qWarning().noquote() << QStringLiteral("[Standin] %1 %2 failed: %3")
+                                    .arg(request.method, request.path, QString::fromUtf8(e.what()));
+        reply = failure(500, QStringLiteral("Internal server error"), QStringLiteral("internal_error"));
+    }
+
+    if (reply.delayMs > 0) {
+        QPointer<QTcpSocket> guarded(socket);
+        QTimer::singleShot(reply.delayMs, this, [this, guarded, reply] {
+            if (guarded) send(guarded, reply);
+        });
+    } else {
+        send(socket, reply);
+    }
+    return true;
+}
+
+void MarketplaceServer::missingHandler(const QHttpServerRequest &, QTcpSocket *socket) {
+    send(socket, failure(404, QStringLiteral("Not found"), QStringLiteral("not_found")));
+}
+
+Reply MarketplaceServer::dispatch(Request &request, const QStringList &segments) {
+    const auto match = router_->find(request.method, segments);
+    if (!match.route) {
+        if (match.pathKnown)
+            return failure(405, QStringLiteral("%1 is not allowed on %2").arg(request.method, request.path),
+                           QStringLiteral("method_not_allowed"));
+        return failure(404, QStringLiteral("Not found: %1").arg(request.path), QStringLiteral("not_found"));
+    }
+    request.params = match.params;
+    const auto &access = match.route->access;
+    authorize(request, static_cast<int>(access.caller));
+
+    const auto &needed = access.forMethod(request.method);
+    if (!needed.isEmpty()) {
+        if (!request.signedIn ||
+            !backend_->accounts().hasPermission(request.session.userId, request.session.storeId, needed.resource,
+                                                needed.action))
+            throw HttpError(403, QStringLiteral("Missing permission %1 %2").arg(needed.resource, needed.action),
+                            QStringLiteral("forbidden"));
+    }
+    return match.route->handler(request);
+}
+
+// The bearer check every route but the scripted test routes goes through.
+void MarketplaceServer::authorize(Request &request, int routeCaller) const {
+    const auto caller = static_cast<Caller>(routeCaller);
+    if (caller == Caller::none) return;
+    const auto token = bearerToken(request.headers);
+    if (token.isEmpty())
+        throw HttpError(401, QStringLiteral("Missing bearer token"), QStringLiteral("unauthorized"));
+
+    if (constantTimeEquals(token.toUtf8(), options_.appToken.toUtf8())) {
+        if (caller == Caller::session)
+            throw HttpError(401, QStringLiteral("Sign in first"), QStringLiteral("unauthorized"));
+        return;
+    }
+    const auto check = backend_->tokens().checkAccess(token);
+    switch (check.verdict) {
+    case TokenStore::Verdict::unknown:
+        throw HttpError(401, QStringLiteral("Invalid token"), QStringLiteral("invalid_token"));
+    case TokenStore::Verdict::expired:
+        // Exactly this text: the client renews the session when it reads it.
+        throw HttpError(401, QStringLiteral("token expired"));
+    case TokenStore::Verdict::valid: break;
+    }
+    if (caller == Caller::appToken)
+        throw HttpError(401, QStringLiteral("This call takes the application token"), QStringLiteral("unauthorized"));
+    request.signedIn = true;
+    request.session = check.grant;
+}
+
+void MarketplaceServer::send(QTcpSocket *socket, const Reply &reply) {
+    if (!socket || !socket->isOpen()) return;
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
+    head += "Content-Type: " + reply.contentType + "\r\n";
+    head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n";
+    socket->write(head);
+    socket->write(reply.body);
+}
+
+} // namespace standin

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "server_options.h"
+
+#include <QAbstractHttpServer>
+#include <QList>
+#include <QUrl>
+
+#include <memory>
+
+class QTcpSocket;
+
+namespace standin {
+
+class Backend;
+class Router;
+struct Reply;
+struct Request;
+
+// The local marketplace stand-in: REST under "/api/v1/" on 127.0.0.1, state in one SQLite file.
+// Runs on the thread that created it; answers never block the event loop.
+class MarketplaceServer : public QAbstractHttpServer {
+    Q_OBJECT
+public:
+    explicit MarketplaceServer(ServerOptions options, QObject *parent = nullptr);
+    ~MarketplaceServer() override;
+
+    // Opens (seeding a new file), registers the routes and listens. False with `error` set when
+    // the database cannot be opened or the port cannot be bound.
+    bool start(QString *error = nullptr);
+
+    quint16 port() const { return port_; }
+    // "http://127.0.0.1:PORT/api/v1/"
+    QUrl baseUrl() const;
+    QString appToken() const { return options_.appToken; }
+
+    // Valid after start(): later features mount their collections and calls here.
+    Router &router();
+    Backend &backend();
+
+    // Test hooks: reachable from C++ only, never over HTTP.
+    QString latestCode(const QString &identifier) const;
+    void expireAccessTokens();
+    QList<RecordedRequest> requests() const { return recorded_; }
+    int requestCount(const QString &pathSuffix) const;
+    void clearRequests() { recorded_.clear(); }
+
+protected:
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
+    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
+
+private:
+    Reply dispatch(Request &request, const QStringList &segments);
+    void authorize(Request &request, int routeCaller) const;
+    void send(QTcpSocket *socket, const Reply &reply);
+
+    ServerOptions options_;
+    std::unique_ptr<Backend> backend_;
+    std::unique_ptr<Router> router_;
+    quint16 port_ = 0;
+    QList<RecordedRequest> recorded_;
+};
+
+} // namespace standin

@@ -1,0 +1,272 @@
+#include "routes/auth_routes.h"
+
+#include "backend.h"
+#include "routes/router.h"
+#include "seed/demo_seed.h"
+#include "store/ids.h"
+
+namespace standin {
+
+namespace {
+
+const QString kVerifyEmail = QStringLiteral("verify_email");
+const QString kResetPassword = QStringLiteral("reset_password");
+const QString kSecondFactor = QStringLiteral("mfa");
+const QString kStoreSelect = QStringLiteral("store_select");
+
+constexpr qint64 kPasswordCheckValidMs = 5LL * 60 * 1000;
+
+const Access kAppOnly = Access::of(Caller::appToken);
+const Access kAppOrSession = Access::of(Caller::appOrSession);
+const Access kSessionOnly = Access::of(Caller::session);
+
+HttpError invalidCredentials() {
+    return HttpError(401, QStringLiteral("Invalid credentials"), QStringLiteral("invalid_credentials"));
+}
+
+// Unknown accounts get the same answer as a wrong code, so codes reveal no accounts.
+void requireCode(CodeStore::Result result) {
+    switch (result) {
+    case CodeStore::Result::accepted: return;
+    case CodeStore::Result::expired:
+        throw HttpError(422, QStringLiteral("Code expired"), QStringLiteral("code_expired"));
+    case CodeStore::Result::exhausted:
+        throw HttpError(422, QStringLiteral("Too many wrong codes; ask for a new one"), QStringLiteral("too_many_attempts"));
+    case CodeStore::Result::wrong:
+    case CodeStore::Result::none: break;
+    }
+    throw HttpError(422, QStringLiteral("Invalid code"), QStringLiteral("invalid_code"));
+}
+
+CodeStore::Result checkCode(Backend &backend, const std::optional<Json> &user, const QString &purpose,
+                            const QString &code, bool spend) {
+    if (!user) return CodeStore::Result::none;
+    return backend.codes().check(textOf(*user, "_id"), purpose, code, spend);
+}
+
+Json storeList(const std::vector<Json> &stores) {
+    Json list = Json::array();
+    for (const auto &store : stores) list.push_back(Accounts::storeInfo(store));
+    return list;
+}
+
+// The last step of every sign-in: the second factor when the account has one, else a session.
+Reply finishSignIn(Backend &backend, const Json &user, const QString &storeId) {
+    if (boolOf(user, "mfa_enabled")) {
+        const auto temp = backend.tokens().issueTemp({textOf(user, "_id"), storeId}, kSecondFactor);
+        backend.issueCode(user, kSecondFactor, textOf(user, "email"));
+        return envelope({{"mfa_required", true}, {"temp_token", str(temp)}},
+                        QStringLiteral("Enter the code we sent you"));
+    }
+    return envelope(backend.signIn(user, storeId), QStringLiteral("Signed in"));
+}
+
+// The store a session binds to after the password: the one asked for (it must be the
+// account's), else the only one; several without a choice mean the caller must choose.
+std::optional<QString> storeFor(Backend &backend, const Json &user, const QString &requested) {
+    const auto userId = textOf(user, "_id");
+    if (!requested.isEmpty()) {
+        if (!backend.accounts().belongsTo(userId, requested))
+            throw HttpError(403, QStringLiteral("This account has no access to that store"), QStringLiteral("store_forbidden"));
+        return requested;
+    }
+    const auto stores = backend.accounts().storesOf(userId);
+    if (stores.size() > 1) return std::nullopt;
+    return stores.empty() ? QString() : textOf(stores.front(), "_id");
+}
+
+QString firstStoreId(Backend &backend, const QString &userId) {
+    const auto stores = backend.accounts().storesOf(userId);
+    return stores.empty() ? QString() : textOf(stores.front(), "_id");
+}
+
+} // namespace
+
+void addAuthRoutes(Router &router, Backend &backend) {
+    auto *b = &backend;
+
+    router.add(QStringLiteral("POST"), QStringLiteral("auth/login"), kAppOnly, [b](const Request &request) {
+        const auto body = request.jsonBody();
+        const auto identifier = requireText(body, "identifier");
+        const auto password = requireText(body, "password");
+        const auto requestedStore = optionalText(body, "store_id").value_or(QString());
+
+        const auto user = b->accounts().findUser(identifier);
+        if (!user || !b->accounts().passwordMatches(textOf(*user, "_id"), password)) throw invalidCredentials();
+
+        if (!boolOf(*user, "email_verified")) {
+            b->issueCode(*user, kVerifyEmail, identifier);
+            return envelope({{"verify_required", true}, {"identifier", str(identifier)}},
+                            QStringLiteral("Email verification required"));
+        }
+        const auto storeId = storeFor(*b, *user, requestedStore);
+        if (!storeId) {
+            const auto userId = textOf(*user, "_id");
+            const auto temp = b->tokens().issueTemp({userId, {}}, kStoreSelect);
+            return envelope({{"store_select_required", true},
+                             {"stores", storeList(b->accounts().storesOf(userId))},
+                             {"temp_token", str(temp)}},
+                            QStringLiteral("Select a store"));
+        }
+        return finishSignIn(*b, *user, *storeId);
+    });
+
+    // Known identifiers list their stores; anything else answers the same empty result.
+    router.add(QStringLiteral("GET"), QStringLiteral("auth/user-stores"), kAppOnly, [b](const Request &request) {
+        const auto identifier = request.queryValue(QStringLiteral("identifier")).trimmed();
+        if (identifier.isEmpty())
+            throw HttpError(422, QStringLiteral("identifier is required"), QStringLiteral("validation_error"));
+        const auto user = b->accounts().findUser(identifier);
+        if (!user) return envelope({{"found", false}, {"stores", Json::array()}});
+        const auto stores = b->accounts().storesOf(textOf(*user, "_id"));
+        return envelope({{"found", true}, {"stores", storeList(stores)}});
+    });
+
+    router.add(QStringLiteral("POST"), QStringLiteral("auth/select-store"), kAppOnly, [b](const Request &request) {
+        const auto body = request.jsonBody();
+        const auto tempToken = requireText(body, "temp_token");
+        const auto storeId = requireText(body, "store_id");
+        const auto grant = b->tokens().peekTemp(tempToken, kStoreSelect);
+        if (!grant)
+            throw HttpError(401, QStringLiteral("Invalid or expired temporary token"), QStringLiteral("invalid_temp_token"));
+        const auto user = b->accounts().user(grant->userId);
+        if (!user) throw invalidCredentials();
+        if (!b->accounts().belongsTo(grant->userId, storeId))
+            throw HttpError(403, QStringLiteral("This account has no access to that store"), QStringLiteral("store_forbidden"));
+        b->tokens().spendTemp(tempToken);
+        return finishSignIn(*b, *user, storeId);
+    });
+
+    router.add(QStringLiteral("POST"), QStringLiteral("auth/register/store"), kAppOnly, [b](const Request &request) {
+        const auto body = request.jsonBody();
+        const auto password = requireText(body, "password");
+        const auto firstName = requireText(body, "first_name");
+        const auto lastName = requireText(body, "last_name");
+        const auto email = requireText(body, "email").trimmed();
+        const auto storeName = requireText(body, "store_name").trimmed();
+        auto userName = optionalText(body, "user_name").value_or(QString()).trimmed();
+        const auto phone = optionalText(body, "phone_number").value_or(QString()).trimmed();
+
+        const auto at = email.indexOf(QLatin1Char('@'));
+        if (at <= 0 || at == email.size() - 1)
+            throw HttpError(422, QStringLiteral("email must be an e-mail address"), QStringLiteral("validation_error"));
+        auto &docs = b->documents();
+        if (!docs.findByTextIgnoringCase(QStringLiteral("users"), QStringLiteral("email"), email).empty())
+            throw HttpError(422, QStringLiteral("This e-mail address is already registered"), QStringLiteral("email_taken"));
+        if (!userName.isEmpty() &&
+            !docs.findByTextIgnoringCase(QStringLiteral("users"), QStringLiteral("user_name"), userName).empty())
+            throw HttpError(422, QStringLiteral("This user name is taken"), QStringLiteral("user_name_taken"));
+        if (!phone.isEmpty() && !docs.findBy(QStringLiteral("users"), QStringLiteral("phone_number"), Json(str(phone))).empty())
+            throw HttpError(422, QStringLiteral("This phone number is already registered"), QStringLiteral("phone_taken"));
+        if (userName.isEmpty()) {
+            // The part before "@", made unique with a number when needed.
+            const auto base = email.left(at);
+            userName = base;
+            for (int n = 2; !docs.findByTextIgnoringCase(QStringLiteral("users"), QStringLiteral("user_name"), userName).empty(); ++n)
+                userName = base + QString::number(n);
+        }
+
+        Json user;
+        QString storeId;
+        b->database().transaction([&] {
+            user = docs.create(QStringLiteral("users"), {{"user_name", str(userName)},
+                                                         {"first_name", str(firstName)},
+                                                         {"last_name", str(lastName)},
+                                                         {"email", str(email)},
+                                                         {"phone_number", textOrNull(phone)},
+                                                         {"user_type", "store"},
+                                                         {"gender", nullptr},
+                                                         {"profile_photo", nullptr},
+                                                         {"email_verified", false},
+                                                         {"mfa_enabled", false}});
+            const auto userId = textOf(user, "_id");
+            b->accounts().setPassword(userId, password);
+            storeId = textOf(b->accounts().createStore(storeName, userId), "_id");
+            b->accounts().grantRole(userId, storeId, seed::createStoreOwnerRole(b->accounts(), storeId));
+        });
+        b->issueCode(user, kVerifyEmail, email);
+        return envelope({{"access_token", nullptr},
+                         {"refresh_token", nullptr},
+                         {"user", Accounts::publicUser(user, storeId)},
+                         {"message", "Verification code sent"}},
+                        QStringLiteral("Registered; verify the e-mail address"), 201);
+    });
+
+    router.add(QStringLiteral("POST"), QStringLiteral("auth/verify-otp"), kAppOnly, [b](const Request &request) {
+        const auto body = request.jsonBody();
+        const auto identifier = requireText(body, "identifier");
+        const auto code = requireText(body, "code");
+        auto user = b->accounts().findUser(identifier);
+        requireCode(checkCode(*b, user, kVerifyEmail, code, true));
+        const auto userId = textOf(*user, "_id");
+        user = b->documents().update(QStringLiteral("users"), userId, {{"email_verified", true}});
+        return envelope(b->signIn(*user, firstStoreId(*b, userId)), QStringLiteral("E-mail verified"));
+    });
+
+    router.add(QStringLiteral("POST"), QStringLiteral("auth/resend-verification"), kAppOnly, [b](const Request &request) {
+        const auto email = requireText(request.jsonBody(), "email").trimmed();
+        const auto users = b->documents().findByTextIgnoringCase(QStringLiteral("users"), QStringLiteral("email"), email);
+        if (!users.empty() && !boolOf(users.front(), "email_verified")) b->issueCode(users.front(), kVerifyEmail, email);
+        return envelope({{"message", "If the address needs verifying, a new code is on its way"}},
+                        QStringLiteral("Verification code sent"));
+    });
+
+    router.add(QStringLiteral("POST"), QStringLiteral("auth/mfa/verify"), kAppOrSession, [b](const Request &request) {
+        const auto body = request.jsonBody();
+        const auto code = requireText(body, "code");
+        const auto tempToken = requireText(body, "temp_token");
+        const auto grant = b->tokens().peekTemp(tempToken, kSecondFactor);
+        if (!grant)
+            throw HttpError(401, QStringLiteral("Invalid or expired temporary token"), QStringLiteral("invalid_temp_token"));
+        const auto user = b->accounts().user(grant->userId);
+        requireCode(checkCode(*b, user, kSecondFactor, code, true));
+        b->tokens().spendTemp(tempToken);
+        return envelope(b->signIn(*user, grant->storeId), QStringLiteral("Signed in"));
+    });
+
+    router.add(QStringLiteral("POST"), QStringLiteral("auth/forgot-password"), kAppOrSession, [b](const Request &request) {
+        const auto identifier = requireText(request.jsonBody(), "identifier").trimmed();
+        if (const auto user = b->accounts().findUser(identifier)) b->issueCode(*user, kResetPassword, identifier);
+        return envelope({{"message", "If the account exists, a code is on its way"}}, QStringLiteral("Code sent"));
+    });
+
+    router.add(QStringLiteral("POST"), QStringLiteral("auth/verify-reset-otp"), kAppOrSession, [b](const Request &request) {
+        const auto body = request.jsonBody();
+        const auto identifier = requireText(body, "identifier").trimmed();
+        const auto code = requireText(body, "code");
+        requireCode(checkCode(*b, b->accounts().findUser(identifier), kResetPassword, code, false));
+        return envelope({{"message", "Code accepted"}}, QStringLiteral("Code accepted"));
+    });
+
+    router.add(QStringLiteral("PATCH"), QStringLiteral("auth/reset-password"), kAppOrSession, [b](const Request &request) {
+        const auto body = request.jsonBody();
+        const auto identifier = requireText(body, "identifier").trimmed();
+        const auto code = requireText(body, "code");
+        const auto newPassword = requireText(body, "new_password");
+        const auto user = b->accounts().findUser(identifier);
+        requireCode(checkCode(*b, user, kResetPassword, code, true));
+        b->accounts().setPassword(textOf(*user, "_id"), newPassword);
+        return envelope({{"message", "Password changed"}}, QStringLiteral("Password changed"));
+    });
+
+    // A wrong password is an answer here, not a failure.
+    router.add(QStringLiteral("POST"), QStringLiteral("auth/verify-password"), kSessionOnly, [b](const Request &request) {
+        const auto password = requireText(request.jsonBody(), "password");
+        const bool verified = b->accounts().passwordMatches(request.session.userId, password);
+        return envelope({{"verified", verified},
+                         {"expires_at", str(isoUtc(nowMs() + (verified ? kPasswordCheckValidMs : 0)))}});
+    });
+
+    // The renewal answer is bare (no envelope), as the client's renewal connection expects.
+    router.add(QStringLiteral("POST"), QStringLiteral("auth/refresh"), kAppOnly, [b](const Request &request) {
+        const auto body = request.jsonBody();
+        const auto it = body.find("refresh_token");
+        const auto pair = it != body.end() && it->is_string()
+                              ? b->tokens().rotate(qstr(it->get<std::string>()))
+                              : std::nullopt;
+        if (!pair) return Reply::json(401, {{"success", false}, {"message", "Invalid refresh token"}});
+        return Reply::json(200, {{"access_token", str(pair->accessToken)}, {"refresh_token", str(pair->refreshToken)}});
+    });
+}
+
+} // namespace standin

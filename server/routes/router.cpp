@@ -1,0 +1,65 @@
+#include "routes/router.h"
+
+namespace standin {
+
+const Permission &Access::forMethod(const QString &method) const {
+    if (method == QLatin1String("GET") || method == QLatin1String("HEAD")) return read;
+    if (method == QLatin1String("POST")) return create;
+    if (method == QLatin1String("PUT") || method == QLatin1String("PATCH")) return update;
+    return remove;
+}
+
+Access Access::of(Caller caller) {
+    Access access;
+    access.caller = caller;
+    return access;
+}
+
+Access Access::viewManage(const QString &resource) {
+    const Permission manage{resource, QStringLiteral("manage")};
+    return {Caller::session, {resource, QStringLiteral("view")}, manage, manage, manage};
+}
+
+Access Access::crud(const QString &resource) {
+    return {Caller::session,
+            {resource, QStringLiteral("view")},
+            {resource, QStringLiteral("create")},
+            {resource, QStringLiteral("update")},
+            {resource, QStringLiteral("delete")}};
+}
+
+QStringList pathSegments(const QString &path) {
+    return path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+}
+
+void Router::add(const QString &method, const QString &pattern, Access access, Handler handler) {
+    routes_.push_back({method, pathSegments(pattern), std::move(access), std::move(handler)});
+}
+
+Router::Match Router::find(const QString &method, const QStringList &path) const {
+    Match best;
+    int bestLiterals = -1;
+    for (const auto &route : routes_) {
+        if (route.segments.size() != path.size()) continue;
+        QHash<QString, QString> params;
+        int literals = 0;
+        bool fits = true;
+        for (qsizetype i = 0; i < path.size() && fits; ++i) {
+            const auto &segment = route.segments.at(i);
+            if (segment.startsWith(QLatin1Char(':'))) params.insert(segment.mid(1), path.at(i));
+            else if (segment == path.at(i)) ++literals;
+            else fits = false;
+        }
+        if (!fits) continue;
+        best.pathKnown = true;
+        if (route.method != QLatin1String("*") && route.method != method) continue;
+        if (literals > bestLiterals) {
+            bestLiterals = literals;
+            best.route = &route;
+            best.params = std::move(params);
+        }
+    }
+    return best;
+}
+
+} // namespace standin

@@ -1,0 +1,50 @@
+#include "routes/user_routes.h"
+
+#include "backend.h"
+#include "routes/router.h"
+
+namespace standin {
+
+void addUserRoutes(Router &router, Backend &backend) {
+    auto *b = &backend;
+
+    // Only the caller's own roles for the store the session is bound to: never another user's.
+    router.add(QStringLiteral("GET"), QStringLiteral("users/meta"), Access::of(Caller::session), [b](const Request &request) {
+        Json roles = Json::array();
+        for (auto &role : b->accounts().rolesOf(request.session.userId, request.session.storeId))
+            roles.push_back(std::move(role));
+        Json permissions = Json::array();
+        for (auto &permission : b->accounts().effectivePermissions(request.session.userId, request.session.storeId))
+            permissions.push_back(std::move(permission));
+        return envelope({{"roles", std::move(roles)}, {"permissions", std::move(permissions)}});
+    });
+
+    // Completes a registration; the answer replaces the client's session, so it carries fresh tokens.
+    router.add(QStringLiteral("PATCH"), QStringLiteral("my/profile"), Access::of(Caller::session), [b](const Request &request) {
+        const auto body = request.jsonBody();
+        const auto firstName = requireText(body, "first_name");
+        const auto lastName = requireText(body, "last_name");
+        const auto gender = optionalText(body, "gender");
+        if (gender && *gender != QLatin1String("male") && *gender != QLatin1String("female") &&
+            *gender != QLatin1String("other"))
+            throw HttpError(422, QStringLiteral("gender must be male, female or other"), QStringLiteral("validation_error"));
+        const auto photo = optionalText(body, "profile_photo");
+        const auto user = b->documents().update(QStringLiteral("users"), request.session.userId,
+                                                {{"first_name", str(firstName)},
+                                                 {"last_name", str(lastName)},
+                                                 {"gender", gender ? Json(str(*gender)) : Json(nullptr)},
+                                                 {"profile_photo", photo ? Json(str(*photo)) : Json(nullptr)}});
+        if (!user) throw HttpError(404, QStringLiteral("No such user"), QStringLiteral("not_found"));
+        return envelope(b->signIn(*user, request.session.storeId), QStringLiteral("Profile updated"));
+    });
+
+    router.add(QStringLiteral("GET"), QStringLiteral("app/config"), Access::of(Caller::appOrSession), [](const Request &) {
+        return envelope({{"version_config",
+                          {{"latest_version", "1.0.0"},
+                           {"min_supported_version", "1.0.0"},
+                           {"release_notes", "The first release of Orvane Inventory."},
+                           {"force_update", false}}}});
+    });
+}
+
+} // namespace standin

@@ -1,0 +1,41 @@
+#pragma once
+
+// The demo accounts and stores a new database starts with. These are demo data for a local
+// stand-in, not secrets; the README lists them.
+namespace standin::seed {
+
+inline constexpr const char *kSellerPassword = "Demo#2026";
+inline constexpr const char *kShopPassword = "Demo#2026";
+inline constexpr const char *kAdminPassword = "Admin#2026";
+inline constexpr const char *kMfaPassword = "Demo#2026";
+inline constexpr const char *kPendingPassword = "Demo#2026";
+
+// A seller with two stores: "Store Owner" on PP01, "Cashier" on SR01.
+inline constexpr const char *kSellerId = "66a000000000000000000001";
+inline constexpr const char *kSellerEmail = "seller@orvane.test";
+inline constexpr const char *kSellerUserName = "seller";
+inline constexpr const char *kSellerPhone = "+85512345678";
+// A seller with one store: "Manager" on BB01.
+inline constexpr const char *kShopId = "66a000000000000000000002";
+inline constexpr const char *kShopEmail = "shop@orvane.test";
+inline constexpr const char *kShopUserName = "shop";
+// The platform administrator (no store, user type "admin").
+inline constexpr const char *kAdminId = "66a000000000000000000003";
+inline constexpr const char *kAdminEmail = "admin@orvane.test";
+inline constexpr const char *kAdminUserName = "admin";
+// A seller with a second factor (a one-time code after the password): "Manager" on KP01.
+inline constexpr const char *kMfaId = "66a000000000000000000004";
+inline constexpr const char *kMfaEmail = "mfa@orvane.test";
+inline constexpr const char *kMfaUserName = "mfa";
+// A registered seller whose e-mail address is not verified yet: "Store Owner" on KC01.
+inline constexpr const char *kPendingId = "66a000000000000000000005";
+inline constexpr const char *kPendingEmail = "pending@orvane.test";
+inline constexpr const char *kPendingUserName = "pending";
+
+inline constexpr const char *kStorePhnomPenhId = "66a000000000000000000101";  // "Phnom Penh Central" PP01
+inline constexpr const char *kStoreSiemReapId = "66a000000000000000000102";   // "Siem Reap Market" SR01
+inline constexpr const char *kStoreBattambangId = "66a000000000000000000103"; // "Battambang Corner" BB01
+inline constexpr const char *kStoreKepId = "66a000000000000000000104";        // "Kep Seaside" KP01
+inline constexpr const char *kStoreKampotId = "66a000000000000000000105";     // "Kampot Riverside" KC01
+
+} // namespace standin::seed

@@ -1,0 +1,98 @@
+#include "seed/demo_seed.h"
+
+#include "seed/demo_data.h"
+#include "seed/permission_catalog.h"
+#include "store/accounts.h"
+#include "store/document_store.h"
+
+namespace standin::seed {
+
+namespace {
+
+QString q(const char *text) { return QString::fromUtf8(text); }
+
+struct DemoUser {
+    const char *id;
+    const char *userName;
+    const char *firstName;
+    const char *lastName;
+    const char *email;
+    const char *phone;  // may be null
+    const char *userType;
+    const char *password;
+    bool verified;
+    bool mfa;
+};
+
+void addUser(DocumentStore &documents, Accounts &accounts, const DemoUser &u) {
+    documents.insertWithId(QStringLiteral("users"),
+                           {{"_id", u.id},
+                            {"user_name", u.userName},
+                            {"first_name", u.firstName},
+                            {"last_name", u.lastName},
+                            {"email", u.email},
+                            {"phone_number", u.phone ? Json(u.phone) : Json(nullptr)},
+                            {"user_type", u.userType},
+                            {"gender", nullptr},
+                            {"profile_photo", nullptr},
+                            {"email_verified", u.verified},
+                            {"mfa_enabled", u.mfa}});
+    accounts.setPassword(q(u.id), q(u.password));
+}
+
+QString role(Accounts &accounts, const char *storeId, const char *name, const char *code, const char *description,
+             const QStringList &grants) {
+    const auto document = accounts.createRole(storeId ? q(storeId) : QString(), q(name), q(code), q(description),
+                                              permissionKeys(grants));
+    return textOf(document, "_id");
+}
+
+} // namespace
+
+QString createStoreOwnerRole(Accounts &accounts, const QString &storeId) {
+    const auto document = accounts.createRole(storeId, QStringLiteral("Store Owner"), QStringLiteral("store_owner"),
+                                              QStringLiteral("Everything in the store"),
+                                              permissionKeys(storeOwnerGrants()));
+    return textOf(document, "_id");
+}
+
+void seedDemoData(DocumentStore &documents, Accounts &accounts) {
+    for (const auto &entry : permissionCatalog()) {
+        documents.create(QStringLiteral("permissions"), {{"permission", str(permissionKey(entry))},
+                                                         {"module", entry.module},
+                                                         {"resource", entry.resource},
+                                                         {"action", entry.action},
+                                                         {"description", entry.description}});
+    }
+
+    addUser(documents, accounts, {kSellerId, kSellerUserName, "Sokha", "Chan", kSellerEmail, kSellerPhone, "store",
+                                  kSellerPassword, true, false});
+    addUser(documents, accounts, {kShopId, kShopUserName, "Dara", "Keo", kShopEmail, "+85598765432", "store",
+                                  kShopPassword, true, false});
+    addUser(documents, accounts, {kAdminId, kAdminUserName, "Vanna", "Lim", kAdminEmail, nullptr, "admin",
+                                  kAdminPassword, true, false});
+    addUser(documents, accounts, {kMfaId, kMfaUserName, "Bopha", "Heng", kMfaEmail, nullptr, "store", kMfaPassword,
+                                  true, true});
+    addUser(documents, accounts, {kPendingId, kPendingUserName, "New", "User", kPendingEmail, nullptr, "store",
+                                  kPendingPassword, false, false});
+
+    accounts.createStore(QStringLiteral("Phnom Penh Central"), q(kSellerId), q(kStorePhnomPenhId), QStringLiteral("PP01"));
+    accounts.createStore(QStringLiteral("Siem Reap Market"), q(kSellerId), q(kStoreSiemReapId), QStringLiteral("SR01"));
+    accounts.createStore(QStringLiteral("Battambang Corner"), q(kShopId), q(kStoreBattambangId), QStringLiteral("BB01"));
+    accounts.createStore(QStringLiteral("Kep Seaside"), q(kMfaId), q(kStoreKepId), QStringLiteral("KP01"));
+    accounts.createStore(QStringLiteral("Kampot Riverside"), q(kPendingId), q(kStoreKampotId), QStringLiteral("KC01"));
+
+    accounts.grantRole(q(kSellerId), q(kStorePhnomPenhId), createStoreOwnerRole(accounts, q(kStorePhnomPenhId)));
+    accounts.grantRole(q(kSellerId), q(kStoreSiemReapId),
+                       role(accounts, kStoreSiemReapId, "Cashier", "cashier", "Sells at the counter", cashierGrants()));
+    accounts.grantRole(q(kShopId), q(kStoreBattambangId),
+                       role(accounts, kStoreBattambangId, "Manager", "manager", "Runs the shop floor", managerGrants()));
+    accounts.grantRole(q(kMfaId), q(kStoreKepId),
+                       role(accounts, kStoreKepId, "Manager", "manager", "Runs the shop floor", managerGrants()));
+    accounts.grantRole(q(kPendingId), q(kStoreKampotId), createStoreOwnerRole(accounts, q(kStoreKampotId)));
+    accounts.grantRole(q(kAdminId), {},
+                       role(accounts, nullptr, "Platform Administrator", "platform_admin",
+                            "Runs the marketplace", platformAdminGrants()));
+}
+
+} // namespace standin::seed

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+namespace standin {
+class Accounts;
+class DocumentStore;
+} // namespace standin
+
+namespace standin::seed {
+
+// Fills a new database: the permission catalogue, the demo stores, roles and accounts.
+void seedDemoData(DocumentStore &documents, Accounts &accounts);
+
+// The "Store Owner" role of a store that registers itself, with the owner's permissions.
+QString createStoreOwnerRole(Accounts &accounts, const QString &storeId);
+
+} // namespace standin::seed

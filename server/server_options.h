@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+
+namespace standin {
+
+// The application token the stand-in accepts when none is configured. A local stand-in value,
+// not a secret.
+inline constexpr const char *kStandinAppToken = "orvane-local-standin";
+
+// ORVANE_APP_TOKEN when set and not empty, else kStandinAppToken.
+QString defaultAppToken();
+
+struct ServerOptions {
+    QString databasePath;
+    quint16 port = 0;              // 0: any free port
+    QString appToken;              // empty: defaultAppToken()
+    int accessTtlSeconds = 900;
+    bool testRoutes = false;       // ANY test/status/<code>
+    bool logCodes = false;         // print one-time codes (demo convenience)
+};
+
+// One request as received, for tests.
+struct RecordedRequest {
+    QString method;
+    QString path;                     // without the query
+    QMap<QString, QString> headers;   // lower-case names
+    QByteArray body;
+};
+
+} // namespace standin

@@ -1,0 +1,98 @@
+#include "store/database.h"
+
+#include <QSqlError>
+#include <QUuid>
+
+#include <stdexcept>
+
+namespace standin {
+
+namespace {
+std::runtime_error sqlFailure(const QString &what, const QSqlError &error) {
+    return std::runtime_error((what + QStringLiteral(": ") + error.text()).toStdString());
+}
+} // namespace
+
+Database::Database(const QString &path)
+    : connectionName_(QStringLiteral("standin-") + QUuid::createUuid().toString(QUuid::WithoutBraces)) {
+    auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
+    db.setDatabaseName(path);
+    if (!db.open()) {
+        const auto error = db.lastError();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connectionName_);
+        throw sqlFailure(QStringLiteral("cannot open database"), error);
+    }
+    // WAL with normal sync: a crash may lose the last answers, never the file.
+    run(QStringLiteral("PRAGMA journal_mode = WAL"));
+    run(QStringLiteral("PRAGMA synchronous = NORMAL"));
+    createSchema();
+}
+
+Database::~Database() {
+    {
+        auto db = QSqlDatabase::database(connectionName_, false);
+        if (db.isOpen()) db.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName_);
+}
+
+QSqlQuery Database::run(const QString &sql, std::initializer_list<QVariant> values) const {
+    QSqlQuery query(QSqlDatabase::database(connectionName_, false));
+    if (!query.prepare(sql)) throw sqlFailure(QStringLiteral("cannot prepare statement"), query.lastError());
+    for (const auto &value : values) query.addBindValue(value);
+    if (!query.exec()) throw sqlFailure(QStringLiteral("statement failed"), query.lastError());
+    return query;
+}
+
+void Database::transaction(const std::function<void()> &work) const {
+    auto db = QSqlDatabase::database(connectionName_, false);
+    if (!db.transaction()) throw sqlFailure(QStringLiteral("cannot begin transaction"), db.lastError());
+    try {
+        work();
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+    if (!db.commit()) throw sqlFailure(QStringLiteral("cannot commit"), db.lastError());
+}
+
+void Database::createSchema() {
+    auto meta = run(QStringLiteral(
+        "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'meta'"));
+    const bool hasMeta = meta.next() && meta.value(0).toInt() > 0;
+    if (hasMeta) return;
+
+    transaction([this] {
+        run(QStringLiteral("CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT NOT NULL)"));
+        run(QStringLiteral("CREATE TABLE documents ("
+                           " seq INTEGER PRIMARY KEY AUTOINCREMENT,"
+                           " collection TEXT NOT NULL,"
+                           " id TEXT NOT NULL,"
+                           " body TEXT NOT NULL,"
+                           " UNIQUE (collection, id))"));
+        run(QStringLiteral("CREATE TABLE credentials ("
+                           " user_id TEXT PRIMARY KEY, salt TEXT NOT NULL, hash TEXT NOT NULL)"));
+        // Tokens are kept as digests only; `kind` is access, refresh or temp.
+        run(QStringLiteral("CREATE TABLE tokens ("
+                           " digest TEXT PRIMARY KEY, kind TEXT NOT NULL, user_id TEXT NOT NULL,"
+                           " store_id TEXT, purpose TEXT, expires_at INTEGER NOT NULL,"
+                           " used INTEGER NOT NULL DEFAULT 0)"));
+        run(QStringLiteral("CREATE TABLE codes ("
+                           " user_id TEXT NOT NULL, purpose TEXT NOT NULL, digest TEXT NOT NULL,"
+                           " expires_at INTEGER NOT NULL, tries INTEGER NOT NULL DEFAULT 0,"
+                           " PRIMARY KEY (user_id, purpose))"));
+        run(QStringLiteral("INSERT INTO meta (key, value) VALUES ('schema_version', '1')"));
+    });
+}
+
+QString Database::meta(const QString &key) const {
+    auto row = run(QStringLiteral("SELECT value FROM meta WHERE key = ?"), {key});
+    return row.next() ? row.value(0).toString() : QString();
+}
+
+void Database::setMeta(const QString &key, const QString &value) const {
+    run(QStringLiteral("INSERT OR REPLACE INTO meta (key, value) VALUES (?, ?)"), {key, value});
+}
+
+} // namespace standin

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <initializer_list>
+
+namespace standin {
+
+// One SQLite file with the stand-in's tables. Every statement is prepared with bound values;
+// a failing statement throws std::runtime_error with the driver's text.
+class Database {
+public:
+    explicit Database(const QString &path);
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    // Small key/value notes about the file itself (schema version, seeded).
+    QString meta(const QString &key) const;
+    void setMeta(const QString &key, const QString &value) const;
+
+    // Prepares `sql`, binds `values` in order and runs it.
+    QSqlQuery run(const QString &sql, std::initializer_list<QVariant> values = {}) const;
+    // Runs `work` inside one transaction; rolls back and rethrows when it throws.
+    void transaction(const std::function<void()> &work) const;
+
+private:
+    void createSchema();
+
+    QString connectionName_;
+};
+
+} // namespace standin

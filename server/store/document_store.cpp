@@ -1,0 +1,134 @@
+#include "store/document_store.h"
+
+#include "store/database.h"
+#include "store/ids.h"
+
+#include <QRegularExpression>
+
+#include <stdexcept>
+
+namespace standin {
+
+namespace {
+
+// Field names become a JSON path (bound as a value, never spliced into SQL); only plain names pass.
+QString fieldPath(const QString &field) {
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!plain.match(field).hasMatch())
+        throw std::invalid_argument("document field names are letters, digits and underscores");
+    return QStringLiteral("$.") + field;
+}
+
+Json parseBody(const QVariant &text) {
+    return Json::parse(text.toString().toStdString());
+}
+
+QString dumpBody(const Json &document) { return qstr(document.dump()); }
+
+std::vector<Json> collect(QSqlQuery &query) {
+    std::vector<Json> documents;
+    while (query.next()) documents.push_back(parseBody(query.value(0)));
+    return documents;
+}
+
+// "_id" first, then the fields, then the two timestamps.
+Json ordered(const QString &id, const Json &fields, const QString &createdAt, const QString &updatedAt) {
+    Json document = Json::object();
+    document["_id"] = str(id);
+    for (auto it = fields.begin(); it != fields.end(); ++it) {
+        if (it.key() == "_id" || it.key() == "created_at" || it.key() == "updated_at") continue;
+        document[it.key()] = it.value();
+    }
+    document["created_at"] = str(createdAt);
+    document["updated_at"] = str(updatedAt);
+    return document;
+}
+
+} // namespace
+
+DocumentStore::Page DocumentStore::list(const QString &collection, int page, int limit) const {
+    Page result;
+    auto count = db_.run(QStringLiteral("SELECT count(*) FROM documents WHERE collection = ?"), {collection});
+    if (count.next()) result.total = count.value(0).toInt();
+    const qint64 offset = qint64(page - 1) * limit;
+    auto rows = db_.run(
+        QStringLiteral("SELECT body FROM documents WHERE collection = ? ORDER BY seq LIMIT ? OFFSET ?"),
+        {collection, limit, offset});
+    result.items = collect(rows);
+    return result;
+}
+
+std::vector<Json> DocumentStore::all(const QString &collection) const {
+    auto rows = db_.run(QStringLiteral("SELECT body FROM documents WHERE collection = ? ORDER BY seq"),
+                        {collection});
+    return collect(rows);
+}
+
+std::optional<Json> DocumentStore::get(const QString &collection, const QString &id) const {
+    auto rows = db_.run(QStringLiteral("SELECT body FROM documents WHERE collection = ? AND id = ?"),
+                        {collection, id});
+    if (!rows.next()) return std::nullopt;
+    return parseBody(rows.value(0));
+}
+
+Json DocumentStore::create(const QString &collection, Json fields) {
+    if (!fields.is_object()) throw std::invalid_argument("a document is a JSON object");
+    const auto now = nowIso();
+    return store(collection, ordered(newObjectId(), fields, now, now));
+}
+
+Json DocumentStore::insertWithId(const QString &collection, Json document) {
+    const auto id = textOf(document, "_id");
+    if (id.isEmpty()) throw std::invalid_argument("insertWithId needs an \"_id\" text");
+    const auto now = nowIso();
+    return store(collection, ordered(id, document, now, now));
+}
+
+Json DocumentStore::store(const QString &collection, Json document) {
+    db_.run(QStringLiteral("INSERT INTO documents (collection, id, body) VALUES (?, ?, ?)"),
+            {collection, textOf(document, "_id"), dumpBody(document)});
+    return document;
+}
+
+std::optional<Json> DocumentStore::update(const QString &collection, const QString &id, const Json &fields) {
+    auto current = get(collection, id);
+    if (!current) return std::nullopt;
+    for (auto it = fields.begin(); it != fields.end(); ++it) {
+        if (it.key() == "_id" || it.key() == "created_at" || it.key() == "updated_at") continue;
+        (*current)[it.key()] = it.value();
+    }
+    (*current)["updated_at"] = str(nowIso());
+    db_.run(QStringLiteral("UPDATE documents SET body = ? WHERE collection = ? AND id = ?"),
+            {dumpBody(*current), collection, id});
+    return current;
+}
+
+bool DocumentStore::remove(const QString &collection, const QString &id) {
+    auto query = db_.run(QStringLiteral("DELETE FROM documents WHERE collection = ? AND id = ?"),
+                         {collection, id});
+    return query.numRowsAffected() > 0;
+}
+
+std::vector<Json> DocumentStore::findBy(const QString &collection, const QString &field,
+                                        const Json &value) const {
+    QVariant bound;
+    if (value.is_string()) bound = qstr(value.get<std::string>());
+    else if (value.is_boolean()) bound = value.get<bool>() ? 1 : 0;  // json_extract gives 1/0
+    else if (value.is_number_integer()) bound = QVariant::fromValue<qint64>(value.get<qint64>());
+    else if (value.is_number()) bound = value.get<double>();
+    else throw std::invalid_argument("findBy compares texts, numbers and booleans");
+    auto rows = db_.run(QStringLiteral("SELECT body FROM documents WHERE collection = ? "
+                                       "AND json_extract(body, ?) = ? ORDER BY seq"),
+                        {collection, fieldPath(field), bound});
+    return collect(rows);
+}
+
+std::vector<Json> DocumentStore::findByTextIgnoringCase(const QString &collection, const QString &field,
+                                                        const QString &text) const {
+    auto rows = db_.run(QStringLiteral("SELECT body FROM documents WHERE collection = ? "
+                                       "AND lower(json_extract(body, ?)) = lower(?) ORDER BY seq"),
+                        {collection, fieldPath(field), text});
+    return collect(rows);
+}
+
+} // namespace standin

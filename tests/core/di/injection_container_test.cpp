@@ -1,0 +1,182 @@
+#include "core/di/injection_container.h"
+#include "core/di/service_locator.h"
+#include "core/services/auth_service.h"
+#include "core/services/box_store.h"
+#include "feature/auth/auth_bloc_placeholder.h"
+#include "feature/auth/domain/auth_repository.h"
+#include "feature/notification/notification_placeholders.h"
+#include "feature/onboarding/onboarding_placeholders.h"
+#include "feature/pos/pos_placeholders.h"
+#include "support/async.h"
+#include "support/in_memory_preferences.h"
+#include "support/in_memory_secure_store.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using testing_support::await;
+
+namespace {
+
+class InjectionContainerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sl.reset();
+        pos::PrinterProfileRepositoryImpl::ensureDefaultCalls.clear();
+        config.defaultPrinterAddress = QStringLiteral("10.1.2.3");
+    }
+    void TearDown() override {
+        sl.reset();
+        onboarding::OnboardingService::onMarkedSeen = nullptr;
+        pos::PrinterProfileRepositoryImpl::ensureDefaultCalls.clear();
+    }
+
+    QString home() const { return dir.path() + QStringLiteral("/boxes"); }
+    QString boxFile(const QString &name) const { return home() + QLatin1Char('/') + name + QStringLiteral(".box.sqlite"); }
+
+    void init() {
+        await(injection_container::init({.config = config,
+                                         .boxHomeFolder = home(),
+                                         .secureStore = std::make_shared<testing_support::InMemorySecureStore>(),
+                                         .preferences = std::make_shared<testing_support::InMemoryPreferences>()}));
+    }
+
+    QTemporaryDir dir;
+    AppConfig config = AppConfig::defaults();
+};
+
+TEST_F(InjectionContainerTest, RegistersEveryBoxUnderItsName) {
+    init();
+    for (const char *name : {"search_history", "image_search_history", "pos_drafts", "app_update_prefs"}) {
+        auto box = sl.get<TextBox>(QString::fromUtf8(name));
+        EXPECT_EQ(box->path(), boxFile(QString::fromUtf8(name)));
+    }
+    for (const char *name : {"pos_printer_profiles_v1", "pos_currency_audit_logs_v1", "pos_exchange_rate_history_v1"})
+        EXPECT_EQ(sl.get<RecordBox>(QString::fromUtf8(name))->path(), boxFile(QString::fromUtf8(name)));
+
+    auto drafts = sl.get<pos::PosDraftSaleService>();
+    EXPECT_EQ(drafts->box, sl.get<TextBox>(QStringLiteral("pos_drafts")));
+    auto currency = std::dynamic_pointer_cast<pos::CurrencyRepositoryImpl>(sl.get<pos::CurrencyRepository>());
+    ASSERT_TRUE(currency);
+    EXPECT_EQ(currency->auditLogBox, sl.get<RecordBox>(QStringLiteral("pos_currency_audit_logs_v1")));
+    EXPECT_EQ(currency->rateHistoryBox, sl.get<RecordBox>(QStringLiteral("pos_exchange_rate_history_v1")));
+}
+
+TEST_F(InjectionContainerTest, PrinterHoldersAreFreshAndBoundToTheirService) {
+    init();
+    auto first = sl.get<pos::PrinterCubit>();
+    auto second = sl.get<pos::PrinterCubit>();
+    auto label = sl.get<pos::PrinterCubit>(QStringLiteral("label_printer_cubit"));
+    EXPECT_NE(first, second);
+    EXPECT_EQ(first->service, second->service);
+    EXPECT_EQ(first->service, sl.get<pos::ThermalPrinterService>());
+    EXPECT_EQ(first->service->kind, pos::PrinterProfile::receipt);
+    EXPECT_EQ(label->service, sl.get<pos::ThermalPrinterService>(QStringLiteral("label_printer_service")));
+    EXPECT_EQ(label->service->kind, pos::PrinterProfile::label);
+    EXPECT_NE(label->service, first->service);
+    EXPECT_EQ(label->service->repository, first->service->repository);
+}
+
+TEST_F(InjectionContainerTest, LifetimesOfSharedAndPerScreenHolders) {
+    init();
+    EXPECT_EQ(sl.get<notification::NotificationBadgeCubit>(), sl.get<notification::NotificationBadgeCubit>());
+
+    auto a = sl.get<auth::AuthBloc>();
+    auto b = sl.get<auth::AuthBloc>();
+    EXPECT_NE(a, b);
+    EXPECT_EQ(a->authService, b->authService);
+    EXPECT_EQ(a->authService, sl.get<AuthService>());  // one session holder for the process
+    EXPECT_EQ(a->repository, sl.get<auth::AuthRepository>());
+}
+
+TEST_F(InjectionContainerTest, CustomerDisplayRegistrationIsKeptWhenRepeated) {
+    init();
+    auto controller = sl.get<pos::CustomerDisplayController>();
+    auto window = sl.get<pos::CustomerDisplayWindowService>();
+    EXPECT_EQ(controller->windowService, window);
+
+    injection_container::registerPosCustomerDisplayIfNeeded();
+    injection_container::registerPosCustomerDisplayIfNeeded();
+    EXPECT_EQ(sl.get<pos::CustomerDisplayController>(), controller);
+    EXPECT_EQ(sl.get<pos::CustomerDisplayWindowService>(), window);
+    EXPECT_EQ(sl.get<pos::CartCubit>()->display, controller);
+}
+
+TEST_F(InjectionContainerTest, OnboardingHookEnsuresReceiptThenLabelDefaults) {
+    init();
+    ASSERT_TRUE(onboarding::OnboardingService::onMarkedSeen);
+    await(onboarding::OnboardingService::onMarkedSeen());
+
+    pos::PrinterConfig receipt;
+    receipt.name = QStringLiteral("Default Printer");
+    receipt.profile = pos::PrinterProfile::receipt;
+    receipt.paperWidth = pos::PaperWidth::mm80;
+    receipt.connectionType = pos::PrinterConnectionType::network;
+    receipt.language = pos::PrinterLanguage::escPos;
+    receipt.labelDpi = 300;
+    receipt.address = QStringLiteral("10.1.2.3");
+    receipt.port = 9100;
+    receipt.fallbackCharset = QStringLiteral("UTF-8");
+    receipt.autoPrintAfterPayment = true;
+    receipt.invertLabelBitmap = false;
+    receipt.maxRetries = 3;
+    receipt.retryDelayMs = 2000;
+    receipt.outputMode = pos::ReceiptOutputMode::thermalCommand;
+    pos::PrinterConfig label = receipt;
+    label.profile = pos::PrinterProfile::label;
+    label.language = pos::PrinterLanguage::tsc;
+
+    const auto &calls = pos::PrinterProfileRepositoryImpl::ensureDefaultCalls;
+    ASSERT_EQ(calls.size(), 2);
+    EXPECT_EQ(calls[0].first, receipt);
+    EXPECT_EQ(calls[0].second, QStringLiteral("Default Printer"));
+    EXPECT_EQ(calls[1].first, label);
+    EXPECT_EQ(calls[1].second, QStringLiteral("Default Label Printer"));
+}
+
+TEST_F(InjectionContainerTest, UnknownRecordTypeInPrinterBoxLeavesOtherRecordBoxesAlone) {
+    class StrangeAdapter final : public TypedRecordAdapter<QString> {
+    public:
+        int typeId() const override { return 99; }
+
+    protected:
+        QByteArray encode(const QString &text) const override { return text.toUtf8(); }
+        QString decode(const QByteArray &bytes) const override { return QString::fromUtf8(bytes); }
+    };
+    {
+        auto seed = BoxStore::initialise(home());
+        seed->registerAdapter(std::make_shared<StrangeAdapter>());
+        seed->registerAdapter(std::make_shared<pos::StoredCurrencyAuditLogEntryAdapter>());
+        seed->openRecordBox(QStringLiteral("pos_printer_profiles_v1"))->put(QStringLiteral("p"), QStringLiteral("?"));
+        seed->openRecordBox(QStringLiteral("pos_currency_audit_logs_v1"))
+            ->put(QStringLiteral("log-1"), pos::StoredCurrencyAuditLogEntry{Json{{"rate", 4100.0}}});
+    }
+
+    init();
+    EXPECT_EQ(sl.get<RecordBox>(QStringLiteral("pos_printer_profiles_v1"))->length(), 0);
+    const QStringList kept =
+        QDir(home()).entryList({QStringLiteral("pos_printer_profiles_v1.box.sqlite.unreadable-*")}, QDir::Files);
+    EXPECT_EQ(kept.size(), 1);
+    auto audit = sl.get<RecordBox>(QStringLiteral("pos_currency_audit_logs_v1"));
+    EXPECT_EQ(audit->get<pos::StoredCurrencyAuditLogEntry>(QStringLiteral("log-1")),
+              (pos::StoredCurrencyAuditLogEntry{Json{{"rate", 4100.0}}}));
+    EXPECT_TRUE(QDir(home()).entryList({QStringLiteral("pos_currency_audit_logs_v1.*unreadable*")}).isEmpty());
+}
+
+TEST_F(InjectionContainerTest, TextBoxFailureOtherThanALockEndsInit) {
+    ASSERT_TRUE(QDir().mkpath(boxFile(QStringLiteral("pos_drafts"))));  // a folder where the file goes
+    try {
+        init();
+        ADD_FAILURE() << "init went on past a broken text box";
+    } catch (const BoxStoreException &e) {
+        EXPECT_EQ(e.boxName(), QStringLiteral("pos_drafts"));
+    }
+    EXPECT_TRUE(sl.isRegistered<TextBox>(QStringLiteral("image_search_history")));
+    EXPECT_FALSE(sl.isRegistered<TextBox>(QStringLiteral("app_update_prefs")));
+    EXPECT_FALSE(sl.isRegistered<pos::PrinterCubit>());
+}
+
+} // namespace

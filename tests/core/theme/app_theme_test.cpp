@@ -1,0 +1,147 @@
+#include "core/theme/app_theme.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QStyleOptionButton>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct RoleCase {
+    bool dark;
+    QColor AppColorScheme::*role;
+    const char *name;
+    QRgb expected;
+};
+
+void PrintTo(const RoleCase &c, std::ostream *os) { *os << (c.dark ? "dark " : "light ") << c.name; }
+
+class ColorSchemeTest : public ::testing::TestWithParam<RoleCase> {};
+
+TEST_P(ColorSchemeTest, KeyRoles) {
+    const auto &c = GetParam();
+    const AppTheme theme = c.dark ? AppTheme::dark() : AppTheme::light();
+    EXPECT_EQ((theme.colors().*c.role).rgba(), c.expected);
+}
+
+#define ROLE(dark, role, argb) RoleCase{dark, &AppColorScheme::role, #role, argb}
+INSTANTIATE_TEST_SUITE_P(
+    Table, ColorSchemeTest,
+    ::testing::Values(ROLE(false, primary, 0xFFFBA205), ROLE(false, onPrimary, 0xFFFFFFFF),
+                      ROLE(false, primaryContainer, 0xFFFFE0A0), ROLE(false, surface, 0xFFFFF8EE),
+                      ROLE(false, onSurface, 0xFF1E1400), ROLE(false, onSurfaceVariant, 0xFF4E3F2C),
+                      ROLE(false, surfaceContainerLowest, 0xFFFFFFFF), ROLE(false, outlineVariant, 0xFFD8C4A0),
+                      ROLE(false, error, 0xFFBA1A1A), ROLE(false, inverseSurface, 0xFF352C1B),
+                      ROLE(true, primary, 0xFFFFB930), ROLE(true, onPrimary, 0xFF1C0900),
+                      ROLE(true, primaryContainer, 0xFF3D2800), ROLE(true, surface, 0xFF131109),
+                      ROLE(true, onSurface, 0xFFEDE0CB), ROLE(true, surfaceContainerLow, 0xFF1C1A12),
+                      ROLE(true, surfaceContainerHighest, 0xFF383429), ROLE(true, error, 0xFFFFB4AB),
+                      ROLE(true, shadow, 0xFF000000), ROLE(true, inversePrimary, 0xFF7A5000)));
+#undef ROLE
+
+TEST(AppTheme, FontFamiliesInFallbackOrder) {
+    const QStringList expected{"KantumruyPro",    "Noto Sans Khmer", "NotoSansKhmer",   "Khmer OS System",
+                               "Khmer OS",        "Khmer Sangam MN", "Noto Serif Khmer", "Arial Unicode MS"};
+    EXPECT_EQ(AppTheme::fontFamilies(), expected);
+    const AppTheme theme = AppTheme::light();
+    EXPECT_EQ(theme.font().families(), expected);
+    EXPECT_EQ(theme.textStyle(TextRole::labelSmall).font.families(), expected);
+}
+
+TEST(AppTheme, TextStylesReweightedAndRecoloured) {
+    const AppTheme theme = AppTheme::dark();
+    const auto &c = theme.colors();
+    const auto display = theme.textStyle(TextRole::displayLarge);
+    EXPECT_EQ(display.font.pixelSize(), 57);
+    EXPECT_EQ(display.font.weight(), QFont::Bold);
+    EXPECT_DOUBLE_EQ(display.font.letterSpacing(), -1.0);
+    EXPECT_EQ(display.color, c.onSurface);
+
+    const auto title = theme.textStyle(TextRole::titleMedium);
+    EXPECT_EQ(title.font.weight(), QFont::DemiBold);
+    EXPECT_EQ(title.color, c.onSurface);
+
+    const auto body = theme.textStyle(TextRole::bodyMedium);
+    EXPECT_EQ(body.font.pixelSize(), 14);
+    EXPECT_EQ(body.font.weight(), QFont::Normal);
+    EXPECT_DOUBLE_EQ(body.lineHeight, 1.5);
+    EXPECT_EQ(body.color, c.onSurfaceVariant);
+
+    const auto label = theme.textStyle(TextRole::labelSmall);
+    EXPECT_EQ(label.font.weight(), QFont::Medium);
+    EXPECT_DOUBLE_EQ(label.font.letterSpacing(), 0.5);
+    EXPECT_EQ(label.color, c.onSurfaceVariant);
+}
+
+// apply() changes the whole application; put it back for the other tests.
+class AppliedThemeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        app = qApp;
+        styleName = QApplication::style()->name();
+        palette = QApplication::palette();
+        font = QApplication::font();
+        sheet = app->styleSheet();
+    }
+    void TearDown() override {
+        app->setStyleSheet(sheet);
+        QApplication::setStyle(styleName);
+        QApplication::setPalette(palette);
+        QApplication::setFont(font);
+    }
+    static QColor pixelAt(QWidget &widget, QPoint point) { return widget.grab().toImage().pixelColor(point); }
+
+    QApplication *app = nullptr;
+    QString styleName;
+    QPalette palette;
+    QFont font;
+    QString sheet;
+};
+
+TEST_F(AppliedThemeTest, ApplySetsStylePaletteFontAndSheet) {
+    const AppTheme theme = AppTheme::light();
+    theme.apply(*app);
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), theme.colors().surface);
+    EXPECT_EQ(QApplication::palette().color(QPalette::Highlight), theme.colors().primary);
+    EXPECT_EQ(QApplication::palette().color(QPalette::HighlightedText), theme.colors().onPrimary);
+    EXPECT_EQ(QApplication::font().families().value(0), QStringLiteral("KantumruyPro"));
+    EXPECT_EQ(app->styleSheet(), theme.styleSheet());
+}
+
+// Qt drops a whole style sheet it cannot parse, so look at painted pixels.
+TEST_F(AppliedThemeTest, StyleSheetPaintsButtonKindsCardsAndCheckBoxes) {
+    for (const AppTheme &theme : {AppTheme::light(), AppTheme::dark()}) {
+        theme.apply(*app);
+        const auto &c = theme.colors();
+        QWidget page;
+        auto *layout = new QHBoxLayout(&page);
+        auto *elevated = new QPushButton(QStringLiteral("Go"));
+        auto *filled = new QPushButton(QStringLiteral("Go"));
+        filled->setProperty("variant", QStringLiteral("filled"));
+        auto *card = new QFrame;
+        card->setProperty("card", true);
+        card->setFixedSize(80, 60);
+        auto *check = new QCheckBox;
+        check->setChecked(true);
+        for (QWidget *w : std::initializer_list<QWidget *>{elevated, filled, card, check}) layout->addWidget(w);
+        page.resize(400, 100);
+        page.show();
+        QCoreApplication::processEvents();
+
+        EXPECT_EQ(pixelAt(*elevated, {6, elevated->height() / 2}), c.primary);
+        EXPECT_EQ(pixelAt(*filled, {6, filled->height() / 2}), c.primaryContainer);
+        const QColor cardFill = c.brightness == Brightness::dark ? c.surfaceContainerLow : c.surfaceContainerLowest;
+        EXPECT_EQ(pixelAt(*card, {40, 30}), cardFill);
+        // A checked indicator is filled with primary (sampled above the check mark).
+        QStyleOptionButton option;
+        option.initFrom(check);
+        const QRect indicator = check->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, check);
+        EXPECT_EQ(pixelAt(*check, {indicator.center().x(), indicator.top() + 4}), c.primary);
+    }
+}
+
+} // namespace

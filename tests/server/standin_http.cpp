@@ -1,0 +1,72 @@
+#include "standin_http.h"
+
+#include "support/async.h"
+
+#include <QNetworkProxy>
+#include <QNetworkReply>
+
+#include <qcoro/qcoronetworkreply.h>
+
+StandinHttp::StandinHttp(QUrl baseUrl) : baseUrl_(std::move(baseUrl)) {
+    manager_.setProxy(QNetworkProxy::NoProxy);
+}
+
+QNetworkRequest StandinHttp::request(const QString &path, const QString &bearer, const QUrlQuery &query) const {
+    QUrl url = baseUrl_.resolved(QUrl(path));
+    if (!query.isEmpty()) url.setQuery(query);
+    QNetworkRequest request(url);
+    if (!bearer.isEmpty()) request.setRawHeader("Authorization", "Bearer " + bearer.toUtf8());
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    request.setRawHeader("Accept", "application/json");
+    return request;
+}
+
+HttpAnswer readAnswer(QNetworkReply *reply) {
+    HttpAnswer answer;
+    answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    answer.body = reply->readAll();
+    answer.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+    answer.json = Json::parse(answer.body.constBegin(), answer.body.constEnd(), nullptr, false);
+    return answer;
+}
+
+namespace {
+QCoro::Task<HttpAnswer> exchange(QNetworkAccessManager *manager, QNetworkRequest request, QByteArray method,
+                                 QByteArray body) {
+    QNetworkReply *reply = body.isEmpty() && method == "GET" ? manager->get(request)
+                                                              : manager->sendCustomRequest(request, method, body);
+    co_await reply;
+    auto answer = readAnswer(reply);
+    reply->deleteLater();
+    co_return answer;
+}
+} // namespace
+
+HttpAnswer StandinHttp::sendRaw(const QByteArray &method, const QString &path, const QByteArray &body,
+                                const QString &bearer, const QUrlQuery &query,
+                                const QList<QPair<QByteArray, QByteArray>> &headers) {
+    auto req = request(path, bearer, query);
+    for (const auto &[name, value] : headers) req.setRawHeader(name, value);
+    return testing_support::await(exchange(&manager_, req, method, body));
+}
+
+HttpAnswer StandinHttp::send(const QByteArray &method, const QString &path, const std::optional<Json> &body,
+                             const QString &bearer, const QUrlQuery &query,
+                             const QList<QPair<QByteArray, QByteArray>> &headers) {
+    return sendRaw(method, path, body ? QByteArray::fromStdString(body->dump()) : QByteArray(), bearer, query, headers);
+}
+
+#include "support/demo_accounts.h"
+
+#include <stdexcept>
+
+SignedIn signIn(StandinHttp &http, const QString &appToken, const testing_support::demo::Account &account,
+                const QString &storeId) {
+    Json body = {{"identifier", account.identifier.toStdString()}, {"password", account.password.toStdString()}};
+    if (!storeId.isEmpty()) body["store_id"] = storeId.toStdString();
+    const auto answer = http.send("POST", QStringLiteral("auth/login"), body, appToken);
+    if (answer.status != 200 || !answer.json.is_object() || !answer.json.contains("data") ||
+        !answer.data().contains("access_token"))
+        throw std::runtime_error("sign-in failed: " + answer.body.toStdString());
+    return {text(answer.data(), "access_token"), text(answer.data(), "refresh_token"), answer.data().at("user")};
+}
