@@ -6,6 +6,7 @@
 #include "register_generated_plugins.h"
 #include "screens_channel.h"
 
+#include "core/di/service_locator.h"
 #include "core/platform/plugin_registry.h"
 #include "main.h"
 
@@ -56,6 +57,8 @@ int main(int argc, char **argv) {
     }
 
     const int result = QApplication::exec();
+    // Services hold Qt objects and database connections: release them while Qt still runs.
+    sl.reset();
     PluginRegistry::instance().clear();
     return result;
 }

@@ -1,0 +1,252 @@
+// Start-up cost of the application against a bare Qt Widgets window: runs each program N times
+// (alternating, after one unrecorded warm-up run each) and reports the median wall time from
+// fork to exit and the median peak resident memory, with their ratios.
+//
+//   bench_startup [--runs N] [--bare PATH] [--app PATH]
+//
+// Both run under QT_QPA_PLATFORM=offscreen unless the caller chose a platform, with a fresh HOME
+// and XDG folders in a temporary directory, ORVANE_CONFIG naming a file that does not exist and
+// no session bus, so no run reads or writes the user's settings, data or key store.
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char **environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kTimeoutMs = 20'000;
+
+struct Sample {
+    double wallMs = 0;
+    double peakRssMb = 0;
+};
+
+struct Program {
+    std::string label;
+    std::string path;
+    std::vector<std::string> extraEnv;
+    std::vector<Sample> samples;
+};
+
+fs::path makeTempDir() {
+    std::string pattern = (fs::temp_directory_path() / "orvane-startup-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+        std::perror("bench_startup: mkdtemp");
+        std::exit(2);
+    }
+    return pattern;
+}
+
+std::vector<std::string> childEnvironment(const fs::path &root, const std::vector<std::string> &extra) {
+    const std::vector<std::pair<std::string, std::string>> overrides = {
+        {"HOME", (root / "home").string()},
+        {"XDG_CONFIG_HOME", (root / "config").string()},
+        {"XDG_DATA_HOME", (root / "data").string()},
+        {"XDG_CACHE_HOME", (root / "cache").string()},
+        {"XDG_STATE_HOME", (root / "state").string()},
+        {"XDG_RUNTIME_DIR", (root / "runtime").string()},
+        {"ORVANE_CONFIG", (root / "no-such-config.json").string()},
+        {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (root / "no-bus").string()},
+    };
+    std::vector<std::string> env;
+    bool platformSet = false;
+    for (char **entry = environ; *entry; ++entry) {
+        const std::string text = *entry;
+        const std::string name = text.substr(0, text.find('='));
+        if (name == "QT_QPA_PLATFORM" && text.size() > name.size() + 1) platformSet = true;
+        const bool replaced = std::any_of(overrides.begin(), overrides.end(), [&](auto &o) { return o.first == name; }) ||
+                              std::any_of(extra.begin(), extra.end(), [&](auto &e) { return e.rfind(name + "=", 0) == 0; });
+        if (!replaced) env.push_back(text);
+    }
+    for (const auto &[name, value] : overrides) env.push_back(name + "=" + value);
+    if (!platformSet) env.push_back("QT_QPA_PLATFORM=offscreen");
+    for (const auto &e : extra) env.push_back(e);
+    return env;
+}
+
+std::string tail(const fs::path &file, std::size_t maxBytes = 2000) {
+    std::ifstream in(file);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    const std::string text = buffer.str();
+    return text.size() > maxBytes ? "..." + text.substr(text.size() - maxBytes) : text;
+}
+
+// Waits for the child up to the time-out; kills it when the time is up.
+bool waitWithTimeout(pid_t pid, int &status, rusage &usage) {
+    const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    bool done = false;
+    if (pidfd >= 0) {
+        pollfd fd{pidfd, POLLIN, 0};
+        int ready;
+        do ready = poll(&fd, 1, kTimeoutMs);
+        while (ready < 0 && errno == EINTR);
+        close(pidfd);
+        done = ready > 0;
+    } else {  // kernels without pidfd: poll the child
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTimeoutMs);
+        while (!done && std::chrono::steady_clock::now() < deadline) {
+            if (wait4(pid, &status, WNOHANG, &usage) == pid) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    if (!done) kill(pid, SIGKILL);
+    while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {}
+    return done;
+}
+
+// One run of `program`; on failure prints why and returns none.
+std::optional<Sample> runOnce(const Program &program) {
+    const fs::path root = makeTempDir();
+    for (const char *dir : {"home", "config", "data", "cache", "state", "runtime"}) fs::create_directory(root / dir);
+    fs::permissions(root / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    const fs::path errors = root / "stderr.txt";
+
+    const auto envText = childEnvironment(root, program.extraEnv);
+    std::vector<char *> envp;
+    for (const auto &e : envText) envp.push_back(const_cast<char *>(e.c_str()));
+    envp.push_back(nullptr);
+    char *argv[] = {const_cast<char *>(program.path.c_str()), nullptr};
+
+    const auto started = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid < 0) {
+        std::perror("bench_startup: fork");
+        return std::nullopt;
+    }
+    if (pid == 0) {
+        const int devNull = open("/dev/null", O_WRONLY);
+        const int errFd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (devNull >= 0) dup2(devNull, STDOUT_FILENO);
+        if (errFd >= 0) dup2(errFd, STDERR_FILENO);
+        execve(program.path.c_str(), argv, envp.data());
+        std::fprintf(stderr, "cannot start %s: %s\n", program.path.c_str(), std::strerror(errno));
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    const bool exited = waitWithTimeout(pid, status, usage);
+    const auto ended = std::chrono::steady_clock::now();
+
+    std::optional<Sample> sample;
+    if (!exited) {
+        std::cerr << "bench_startup: " << program.label << " did not exit within " << kTimeoutMs / 1000
+                  << " s and was killed (" << program.path << ").\n"
+                  << "  It must quit by itself right after its first frame"
+                  << (program.extraEnv.empty() ? "" : " when ORVANE_EXIT_AFTER_FIRST_FRAME=1 is set") << ".\n";
+    } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::cerr << "bench_startup: " << program.label << " failed ("
+                  << (WIFEXITED(status) ? "exit code " + std::to_string(WEXITSTATUS(status))
+                                        : "signal " + std::to_string(WTERMSIG(status)))
+                  << ").\n";
+    } else {
+        sample = Sample{std::chrono::duration<double, std::milli>(ended - started).count(),
+                        static_cast<double>(usage.ru_maxrss) / 1024.0};  // ru_maxrss is in KiB
+    }
+    if (!sample) {
+        const std::string text = tail(errors);
+        if (!text.empty()) std::cerr << "  its error output:\n" << text << "\n";
+    }
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+    return sample;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+}
+
+[[noreturn]] void usage() {
+    std::cerr << "usage: bench_startup [--runs N] [--bare PATH] [--app PATH]\n";
+    std::exit(2);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    int runs = 10;
+    Program bare{{}, ORVANE_BENCH_BARE_WINDOW, {}, {}};
+    Program app{{}, ORVANE_BENCH_APP, {"ORVANE_EXIT_AFTER_FIRST_FRAME=1"}, {}};
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const auto value = [&]() -> std::string {
+            if (i + 1 >= argc) usage();
+            return argv[++i];
+        };
+        if (arg == "--runs") {
+            runs = std::atoi(value().c_str());
+            if (runs < 1) usage();
+        } else if (arg == "--bare") {
+            bare.path = value();
+        } else if (arg == "--app") {
+            app.path = value();
+        } else {
+            usage();
+        }
+    }
+
+    for (Program *program : {&bare, &app}) {
+        program->label = fs::path(program->path).filename().string();
+        if (!runOnce(*program)) return 1;  // warm-up: disk cache and font cache
+    }
+    for (int i = 0; i < runs; ++i) {
+        for (Program *program : {&bare, &app}) {
+            auto sample = runOnce(*program);
+            if (!sample) return 1;
+            program->samples.push_back(*sample);
+        }
+    }
+
+    const char *platform = std::getenv("QT_QPA_PLATFORM");
+    std::printf("start-up, median of %d runs, platform %s\n", runs, platform && *platform ? platform : "offscreen");
+    struct Summary {
+        double ms, mb;
+    };
+    std::vector<Summary> summaries;
+    for (const Program *program : {&bare, &app}) {
+        std::vector<double> ms, mb;
+        for (const auto &s : program->samples) {
+            ms.push_back(s.wallMs);
+            mb.push_back(s.peakRssMb);
+        }
+        summaries.push_back({median(ms), median(mb)});
+        std::printf("  %-18s %9.1f ms %9.1f MB peak RSS\n", program->label.c_str(), summaries.back().ms,
+                    summaries.back().mb);
+    }
+    const double timeRatio = summaries[1].ms / summaries[0].ms;
+    const double memoryDelta = summaries[1].mb - summaries[0].mb;
+    std::printf("  time ratio %.2fx (aim <= 1.50x): %s\n", timeRatio, timeRatio <= 1.5 ? "met" : "missed");
+    std::printf("  memory ratio %.2fx, %+.1f MB (aim <= +40 MB): %s\n", summaries[1].mb / summaries[0].mb,
+                memoryDelta, memoryDelta <= 40.0 ? "met" : "missed");
+    if (summaries[1].ms < summaries[0].ms * 0.5) {
+        std::printf("  warning: %s finished in half the time of a bare window; it probably exits before showing "
+                    "its window (no first-frame exit yet?)\n",
+                    app.label.c_str());
+        return 3;
+    }
+    return 0;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "core/utils/json.h"
+
+namespace product {
+
+// How a product may be paid for and earns coins. Deliberately without value equality: a product
+// compares its configuration by identity (see Product::coinConfig).
+struct ProductCoinConfig {
+    bool cashEnabled = true;
+    bool coinEnabled = false;
+    double cashPrice = 0.0;
+    double coinPrice = 0.0;
+    bool earnCoinsOnCash = true;
+    double earnRate = 10.0;
+    bool earnCoinsOnCoin = false;
+
+    // Missing or null keys take the defaults above; a value of another type throws JsonReadError,
+    // as does a value that is not an object.
+    static ProductCoinConfig fromJson(const Json &json);
+    // All seven keys, always present.
+    Json toJson() const;
+};
+
+} // namespace product
