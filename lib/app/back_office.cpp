@@ -17,6 +17,10 @@ QCoro::Task<> startBackOffice(WindowContext context) {
     QPointer<QMainWindow> window = context.window;
     AppTheme::light().apply(*qApp);
     window->setWindowTitle(QStringLiteral("Orvane Inventory"));
+    // The page's frame is there at once; its content follows when the start-up is done.
+    auto *pending = new QWidget(window);
+    pending->setObjectName(QStringLiteral("BackOfficeStartPage"));
+    window->setCentralWidget(pending);
 
     bool started = true;
     try {
@@ -30,6 +34,7 @@ QCoro::Task<> startBackOffice(WindowContext context) {
     if (!started) {
         auto *failed = new QLabel(i18n(QStringLiteral("error.generic")), window);
         failed->setAlignment(Qt::AlignCenter);
+        failed->setObjectName(QStringLiteral("BackOfficeStartPage"));
         window->setCentralWidget(failed);
         co_return;
     }
