@@ -36,7 +36,7 @@ QColor blend(const QColor &base, const QColor &overlay, double opacity) {
 // ---------------------------------------------------------------------------------------------
 // Type scale: the standard sizes, re-weighted and re-coloured.
 
-struct TextSpec {
+struct TextMetrics {
     TextRole role;
     const char *name;
     int pixelSize;
@@ -46,7 +46,7 @@ struct TextSpec {
     bool onSurfaceVariant; // colour: on surface variant instead of on surface
 };
 
-constexpr std::array<TextSpec, 15> kTextSpecs{{
+constexpr std::array<TextMetrics, 15> kTextMetrics{{
     {TextRole::displayLarge, "displayLarge", 57, 64.0 / 57, 700, -1.0, false},
     {TextRole::displayMedium, "displayMedium", 45, 52.0 / 45, 700, -0.5, false},
     {TextRole::displaySmall, "displaySmall", 36, 44.0 / 36, 600, 0.0, false},
@@ -64,7 +64,7 @@ constexpr std::array<TextSpec, 15> kTextSpecs{{
     {TextRole::labelSmall, "labelSmall", 11, 16.0 / 11, 500, 0.5, true},
 }};
 
-const TextSpec &specOf(TextRole role) { return kTextSpecs[static_cast<std::size_t>(role)]; }
+const TextMetrics &metricsOf(TextRole role) { return kTextMetrics[static_cast<std::size_t>(role)]; }
 
 QFont makeFont(int pixelSize, int weight, double letterSpacing = 0.0) {
     QFont font(AppTheme::fontFamilies());
@@ -306,11 +306,11 @@ QString buildStyleSheet(const AppColorScheme &c, const Components &k) {
            {{"border", px(1) + QStringLiteral(" solid ") + css(k.inputDisabledBorder)}, {"color", css(k.disabledText)}});
 
     // Text roles for labels, and the error line under a field.
-    for (const auto &spec : kTextSpecs)
-        s.rule(QStringLiteral("QLabel[textRole=\"%1\"]").arg(QLatin1String(spec.name)),
-               {{"font-size", px(spec.pixelSize)},
-                {"font-weight", QString::number(spec.weight)},
-                {"color", css(spec.onSurfaceVariant ? c.onSurfaceVariant : c.onSurface)}});
+    for (const auto &metrics : kTextMetrics)
+        s.rule(QStringLiteral("QLabel[textRole=\"%1\"]").arg(QLatin1String(metrics.name)),
+               {{"font-size", px(metrics.pixelSize)},
+                {"font-weight", QString::number(metrics.weight)},
+                {"color", css(metrics.onSurfaceVariant ? c.onSurfaceVariant : c.onSurface)}});
     s.rule(QStringLiteral("QLabel[textRole=\"fieldError\"]"), {{"font-size", px(12)}, {"color", css(c.error)}});
 
     // Surfaces.
@@ -674,12 +674,12 @@ QStringList AppTheme::fontFamilies() {
 QFont AppTheme::font() const { return makeFont(14, 400); }
 
 TextStyle AppTheme::textStyle(TextRole role) const {
-    const TextSpec &spec = specOf(role);
-    return {makeFont(spec.pixelSize, spec.weight, spec.letterSpacing),
-            spec.onSurfaceVariant ? scheme_.onSurfaceVariant : scheme_.onSurface, spec.lineHeight};
+    const TextMetrics &metrics = metricsOf(role);
+    return {makeFont(metrics.pixelSize, metrics.weight, metrics.letterSpacing),
+            metrics.onSurfaceVariant ? scheme_.onSurfaceVariant : scheme_.onSurface, metrics.lineHeight};
 }
 
-QString AppTheme::textRoleName(TextRole role) { return QLatin1String(specOf(role).name); }
+QString AppTheme::textRoleName(TextRole role) { return QLatin1String(metricsOf(role).name); }
 
 void AppTheme::apply(QApplication &app) const {
     const QDir fonts(QStringLiteral(ORVANE_ASSETS_DIR "/fonts"));
