@@ -1,8 +1,8 @@
 #include "register_generated_plugins.h"
 
+#include "dbus_desktop_notifications.h"
 #include "host_package_info.h"
 #include "keychain_secure_store.h"
-#include "log_desktop_notifications.h"
 #include "settings_preferences.h"
 
 #include "core/platform/account_sign_in.h"
@@ -25,7 +25,7 @@ void registerGeneratedPlugins(PluginRegistry &registry, std::shared_ptr<WindowCh
     registry.set<FileDialogs>(std::make_shared<UnavailableFileDialogs>());
     registry.set<PushMessaging>(std::make_shared<UnavailablePushMessaging>());  // its core and the service
     registry.set<BluetoothLe>(std::make_shared<UnavailableBluetoothLe>());
-    registry.set<DesktopNotifications>(std::make_shared<LogDesktopNotifications>());
+    registry.set<DesktopNotifications>(DbusDesktopNotifications::forSessionBus());
     registry.set<SecureStore>(std::make_shared<KeychainSecureStore>());
     registry.set<PrinterTransports>(std::make_shared<UnavailablePrinterTransports>());
     registry.set<Geolocation>(std::make_shared<UnavailableGeolocation>());

@@ -26,7 +26,9 @@ int main(int argc, char **argv) {
                                        QStringLiteral("SECONDS"), QStringLiteral("900"));
     const QCommandLineOption logCodes(QStringLiteral("log-codes"),
                                       QStringLiteral("Print one-time codes (demo convenience)."));
-    parser.addOptions({port, database, appToken, accessTtl, logCodes});
+    const QCommandLineOption testRoutes(QStringLiteral("test-routes"),
+                                        QStringLiteral("Serve the scripted test routes (test/status, test/notify)."));
+    parser.addOptions({port, database, appToken, accessTtl, logCodes, testRoutes});
     parser.process(app);
 
     bool portOk = false;
@@ -44,6 +46,7 @@ int main(int argc, char **argv) {
     options.appToken = parser.value(appToken).trimmed();  // empty: the default
     options.accessTtlSeconds = ttl;
     options.logCodes = parser.isSet(logCodes);
+    options.testRoutes = parser.isSet(testRoutes);
 
     standin::MarketplaceServer server(options);
     QString error;

@@ -1,6 +1,7 @@
 #include "marketplace_server.h"
 
 #include "backend.h"
+#include "routes/address_search_routes.h"
 #include "routes/auth_routes.h"
 #include "routes/router.h"
 #include "routes/test_routes.h"
@@ -12,6 +13,7 @@
 #include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <QWebSocket>
 
 #include <stdexcept>
 
@@ -83,9 +85,17 @@ bool MarketplaceServer::start(QString *error) {
         return false;
     }
     router_ = std::make_unique<Router>(backend_->documents());
+    realtime_ = std::make_unique<RealtimeHub>(backend_->tokens());
+    // Upgrades are handed over only while this signal has a receiver.
+    connect(this, &QAbstractHttpServer::newWebSocketConnection, realtime_.get(), [this] {
+        while (hasPendingWebSocketConnections()) realtime_->accept(nextPendingWebSocketConnection());
+    });
     addAuthRoutes(*router_, *backend_);
     addUserRoutes(*router_, *backend_);
-    if (options_.testRoutes) addTestRoutes(*router_);
+    if (options_.testRoutes) {
+        addTestRoutes(*router_);
+        addRealtimeTestRoutes(*router_, *realtime_);
+    }
 
     port_ = listen(QHostAddress::LocalHost, options_.port);
     if (port_ == 0) {
@@ -126,7 +136,34 @@ int MarketplaceServer::requestCount(const QString &pathSuffix) const {
     return count;
 }
 
+int MarketplaceServer::pushNotification(Json event, QString userId) {
+    return realtime_ ? realtime_->pushToUser(event, userId) : 0;
+}
+
+int MarketplaceServer::pushStoreNotification(Json event, QString storeId) {
+    return realtime_ ? realtime_->pushToStore(event, storeId) : 0;
+}
+
+int MarketplaceServer::pushRealtimeText(QString text, QString userId) {
+    return realtime_ ? realtime_->pushTextToUser(text, userId) : 0;
+}
+
+void MarketplaceServer::dropRealtimeConnections() {
+    if (realtime_) realtime_->dropAll();
+}
+
+int MarketplaceServer::realtimeConnectionCount() const { return realtime_ ? realtime_->connectionCount() : 0; }
+
+QList<RealtimeMessage> MarketplaceServer::realtimeMessages() const {
+    return realtime_ ? realtime_->messages() : QList<RealtimeMessage>();
+}
+
 bool MarketplaceServer::handleRequest(const QHttpServerRequest &incoming, QTcpSocket *socket) {
+    // An upgrade that is answered true, and left unanswered, goes on to the realtime channel;
+    // false leaves it to missingHandler (404).
+    if (incoming.value(QByteArrayLiteral("upgrade")).compare("websocket", Qt::CaseInsensitive) == 0)
+        return incoming.url().path() == QLatin1String(RealtimeHub::kPath);
+
     Request request;
     request.method = methodName(incoming.method());
     request.query = incoming.query();
@@ -145,6 +182,8 @@ bool MarketplaceServer::handleRequest(const QHttpServerRequest &incoming, QTcpSo
                 segments << QUrl::fromPercentEncoding(segment.toLatin1());
             request.path = segments.join(QLatin1Char('/'));
             reply = dispatch(request, segments);
+        } else if (isAddressSearchPath(rawPath)) {
+            reply = answerAddressSearch(request, rawPath);
         } else {
             reply = failure(404, QStringLiteral("Not found"), QStringLiteral("not_found"));
         }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "realtime_hub.h"
 #include "server_options.h"
+#include "store/json_text.h"
 
 #include <QAbstractHttpServer>
 #include <QList>
@@ -45,6 +47,18 @@ public:
     int requestCount(const QString &pathSuffix) const;
     void clearRequests() { recorded_.clear(); }
 
+    // The realtime channel "/ws/notifications" (valid after start()): pushes {"type":"notification",
+    // ...event} to the connections that joined the user's room or subscribed to the store's topic,
+    // and gives the number reached.
+    int pushNotification(Json event, QString userId);
+    int pushStoreNotification(Json event, QString storeId);
+    // A raw text frame to the user's room, for malformed-frame tests.
+    int pushRealtimeText(QString text, QString userId);
+    void dropRealtimeConnections();
+    int realtimeConnectionCount() const;
+    // Every JSON object the realtime clients sent, in arrival order.
+    QList<RealtimeMessage> realtimeMessages() const;
+
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
     void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
@@ -57,6 +71,7 @@ private:
     ServerOptions options_;
     std::unique_ptr<Backend> backend_;
     std::unique_ptr<Router> router_;
+    std::unique_ptr<RealtimeHub> realtime_;
     quint16 port_ = 0;
     QList<RecordedRequest> recorded_;
 };

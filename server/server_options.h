@@ -18,7 +18,7 @@ struct ServerOptions {
     quint16 port = 0;              // 0: any free port
     QString appToken;              // empty: defaultAppToken()
     int accessTtlSeconds = 900;
-    bool testRoutes = false;       // ANY test/status/<code>
+    bool testRoutes = false;       // ANY test/status/<code>, POST test/notify
     bool logCodes = false;         // print one-time codes (demo convenience)
 };
 

@@ -1,6 +1,6 @@
 #include "app/back_office.h"
 
-#include "app/back_office_root.h"
+#include "app/my_app.h"
 #include "app/start_up.h"
 #include "core/i18n/i18n.h"
 #include "core/theme/app_theme.h"
@@ -38,7 +38,7 @@ QCoro::Task<> startBackOffice(WindowContext context) {
         window->setCentralWidget(failed);
         co_return;
     }
-    window->setCentralWidget(new BackOfficeRoot(window));
+    window->setCentralWidget(new MyApp(window));
 }
 
 } // namespace app

@@ -6,9 +6,10 @@
 #include "core/platform/plugin_registry.h"
 #include "core/platform/preferences.h"
 #include "core/services/auth_service.h"
-#include "core/services/core_placeholders.h"
 #include "core/services/device_id_service.h"
 #include "core/services/locale_service.h"
+#include "core/services/notification_service.h"
+#include "core/services/socket_service.h"
 #include "core/state/detached.h"
 
 #include <QMainWindow>
@@ -23,11 +24,11 @@ void listenToUser(QMainWindow *window) {
     QObject::connect(auth.get(), &AuthService::userChanged, window, [](const std::optional<auth::User> &user) {
         auto socket = sl.get<SocketService>();
         if (!user) {
-            socket->disconnect();
+            detached(socket->disconnect(), "[StartUp]");
             return;
         }
-        sl.get<NotificationService>()->loginUser(user->id);
-        socket->connect(user->id);
+        detached(sl.get<NotificationService>()->loginUser(user->id), "[StartUp]");
+        detached(socket->connect(user->id), "[StartUp]");
     });
 }
 } // namespace
@@ -61,8 +62,10 @@ QCoro::Task<> initServicesInBackground() {
     co_await std::move(socketReady);
 
     if (const auto user = sl.get<AuthService>()->currentUser()) {
-        notifications->loginUser(user->id);
-        socket->connect(user->id);
+        auto loggingIn = notifications->loginUser(user->id);
+        co_await std::move(loggingIn);
+        auto connecting = socket->connect(user->id);
+        co_await std::move(connecting);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "routes/test_routes.h"
 
+#include "realtime_hub.h"
 #include "routes/router.h"
 
 namespace standin {
@@ -28,6 +29,23 @@ void addTestRoutes(Router &router) {
                                 isJson ? QByteArrayLiteral("application/json") : QByteArrayLiteral("text/plain; charset=utf-8"));
         reply.delayMs = delay;
         return reply;
+    });
+}
+
+void addRealtimeTestRoutes(Router &router, RealtimeHub &hub) {
+    router.add(QStringLiteral("POST"), QStringLiteral("test/notify"), Access::of(Caller::none), [&hub](const Request &request) {
+        const Json body = request.jsonBody();
+        const auto userId = optionalText(body, "user_id");
+        const auto storeId = optionalText(body, "store_id");
+        if (!userId && !storeId)
+            throw HttpError(422, QStringLiteral("user_id or store_id is required"), QStringLiteral("validation_error"));
+        const auto event = body.find("event");
+        if (event == body.end() || !event->is_object())
+            throw HttpError(422, QStringLiteral("event must be an object"), QStringLiteral("validation_error"));
+        int delivered = 0;
+        if (userId) delivered += hub.pushToUser(*event, *userId);
+        if (storeId) delivered += hub.pushToStore(*event, *storeId);
+        return envelope(Json{{"delivered", delivered}});
     });
 }
 

@@ -42,6 +42,16 @@ public:
     // The last one-time code issued to the account of `identifier`; empty when none.
     QString latestCode(const QString &identifier) const { return server_->latestCode(identifier); }
 
+    // The realtime channel "/ws/notifications".
+    int pushNotification(const standin::Json &event, const QString &userId) { return server_->pushNotification(event, userId); }
+    int pushStoreNotification(const standin::Json &event, const QString &storeId) {
+        return server_->pushStoreNotification(event, storeId);
+    }
+    int pushRealtimeText(const QString &text, const QString &userId) { return server_->pushRealtimeText(text, userId); }
+    void dropRealtimeConnections() { server_->dropRealtimeConnections(); }
+    int realtimeConnectionCount() const { return server_->realtimeConnectionCount(); }
+    QList<standin::RealtimeMessage> realtimeMessages() const { return server_->realtimeMessages(); }
+
     // The server itself, to mount collections or routes a test needs.
     standin::MarketplaceServer &server() { return *server_; }
 

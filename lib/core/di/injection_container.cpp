@@ -7,13 +7,15 @@
 #include "core/platform/secure_store.h"
 #include "core/services/auth_service.h"
 #include "core/services/box_store.h"
-#include "core/services/core_placeholders.h"
+#include "core/services/geocoding_service.h"
+#include "core/services/notification_service.h"
 #include "core/services/social_auth_service.h"
+#include "core/services/socket_service.h"
 #include "feature/app_config/app_config_placeholders.h"
 #include "feature/app_update/app_update_placeholders.h"
-#include "feature/auth/auth_bloc_placeholder.h"
 #include "feature/auth/data/auth_repository_impl.h"
 #include "feature/auth/domain/auth_repository.h"
+#include "feature/auth/presentation/auth_bloc.h"
 #include "feature/banner/banner_placeholders.h"
 #include "feature/brand/brand_placeholders.h"
 #include "feature/category/category_placeholders.h"
@@ -22,7 +24,7 @@
 #include "feature/inventory/inventory_placeholders.h"
 #include "feature/location/location_placeholders.h"
 #include "feature/notification/notification_placeholders.h"
-#include "feature/onboarding/onboarding_placeholders.h"
+#include "feature/onboarding/data/onboarding_service.h"
 #include "feature/order/order_placeholders.h"
 #include "feature/permission/data/permission_repository_impl.h"
 #include "feature/permission/domain/permission_repository.h"
@@ -142,9 +144,10 @@ QCoro::Task<> init(InitOptions options) {
     sl.registerLazySingleton<AuthService>([secureStore, preferences] {
         return std::make_shared<AuthService>(secureStore, preferences);
     });
-    sl.registerLazySingleton<NotificationService>([] { return std::make_shared<NotificationService>(); });
-    sl.registerLazySingleton<SocketService>([] {
-        return std::make_shared<SocketService>(sl.get<AuthService>(), sl.get<NotificationService>());
+    sl.registerLazySingleton<NotificationService>([] { return NotificationService::instance(); });
+    sl.registerLazySingleton<SocketService>([config] {
+        return std::make_shared<SocketService>(sl.get<AuthService>(), sl.get<NotificationService>(),
+                                               config.apiBaseUrl);
     });
     sl.registerLazySingleton<SocialAuthService>([] { return std::make_shared<SocialAuthService>(); });
     sl.registerLazySingleton<ApiClient>([config] { return std::make_shared<ApiClient>(sl.get<AuthService>(), config); });
@@ -260,7 +263,8 @@ QCoro::Task<> init(InitOptions options) {
     });
     sl.registerFactory<pos::CurrencyCubit>(
         [] { return std::make_shared<pos::CurrencyCubit>(sl.get<pos::CurrencyRepository>()); });
-    sl.registerLazySingleton<GeocodingService>([] { return std::make_shared<GeocodingService>(); });
+    sl.registerLazySingleton<GeocodingService>(
+        [config] { return std::make_shared<GeocodingService>(config.addressSearchUrl); });
     sl.registerFactory<auth::AuthBloc>(
         [] { return std::make_shared<auth::AuthBloc>(sl.get<auth::AuthRepository>(), sl.get<AuthService>()); });
     sl.registerFactory<permission::PermissionCubit>([] {

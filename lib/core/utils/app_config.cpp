@@ -94,11 +94,14 @@ AppConfig AppConfig::load() {
 }
 
 QUrl AppConfig::realtimeOrigin() const {
+    const bool secure = apiBaseUrl.scheme() == QLatin1String("https");
     QUrl origin;
-    origin.setScheme(apiBaseUrl.scheme() == QLatin1String("https") ? QStringLiteral("wss") : QStringLiteral("ws"));
+    origin.setScheme(secure ? QStringLiteral("wss") : QStringLiteral("ws"));
     const QString host = apiBaseUrl.host();
     origin.setHost(host == QLatin1String("0.0.0.0") ? QStringLiteral("127.0.0.1") : host);
-    origin.setPort(apiBaseUrl.port());
+    // A port written out but equal to the scheme's default is left out of the address.
+    const int port = apiBaseUrl.port();
+    origin.setPort(port == (secure ? 443 : 80) ? -1 : port);
     origin.setPath(QStringLiteral("/"));
     return origin;
 }

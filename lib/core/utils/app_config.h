@@ -16,6 +16,7 @@ struct AppConfig {
     // Defaults, then the file (ORVANE_CONFIG or <config dir>/orvane_inventory/config.json), then the environment.
     static AppConfig load();
     static AppConfig defaults();
-    // The WebSocket origin of the API (ws/wss, host 0.0.0.0 read as 127.0.0.1).
+    // The WebSocket origin of the API: ws/wss, host 0.0.0.0 read as 127.0.0.1, a default port
+    // left out, path "/".
     QUrl realtimeOrigin() const;
 };

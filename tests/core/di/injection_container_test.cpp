@@ -2,10 +2,10 @@
 #include "core/di/service_locator.h"
 #include "core/services/auth_service.h"
 #include "core/services/box_store.h"
-#include "feature/auth/auth_bloc_placeholder.h"
 #include "feature/auth/domain/auth_repository.h"
+#include "feature/auth/presentation/auth_bloc.h"
 #include "feature/notification/notification_placeholders.h"
-#include "feature/onboarding/onboarding_placeholders.h"
+#include "feature/onboarding/data/onboarding_service.h"
 #include "feature/pos/pos_placeholders.h"
 #include "support/async.h"
 #include "support/in_memory_preferences.h"
@@ -87,9 +87,9 @@ TEST_F(InjectionContainerTest, LifetimesOfSharedAndPerScreenHolders) {
     auto a = sl.get<auth::AuthBloc>();
     auto b = sl.get<auth::AuthBloc>();
     EXPECT_NE(a, b);
-    EXPECT_EQ(a->authService, b->authService);
-    EXPECT_EQ(a->authService, sl.get<AuthService>());  // one session holder for the process
-    EXPECT_EQ(a->repository, sl.get<auth::AuthRepository>());
+    EXPECT_EQ(a->authService(), b->authService());
+    EXPECT_EQ(a->authService(), sl.get<AuthService>());  // one session holder for the process
+    EXPECT_EQ(a->repository(), sl.get<auth::AuthRepository>());
 }
 
 TEST_F(InjectionContainerTest, CustomerDisplayRegistrationIsKeptWhenRepeated) {

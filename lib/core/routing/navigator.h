@@ -1,0 +1,87 @@
+#pragma once
+
+#include "core/routing/page_route.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+class QStackedLayout;
+
+// A stack of pages, one shown at a time. Pages are owned by the navigator; a page that leaves
+// the stack is deleted later, so code running inside it may finish.
+class Navigator final : public QWidget {
+    Q_OBJECT
+public:
+    using RouteGenerator = std::function<PageRoute(const RouteSettings &)>;
+    using RoutePredicate = std::function<bool(const RouteSettings &)>;
+
+    explicit Navigator(QWidget *parent = nullptr);
+    ~Navigator() override;
+
+    void setRouteGenerator(RouteGenerator generator) { generator_ = std::move(generator); }
+    PageRoute generate(const QString &name, std::any arguments = {}) const;
+
+    QWidget *push(PageRoute route);
+    QWidget *pushNamed(const QString &name, std::any arguments = {});
+    // The new page takes the place of the current one.
+    QWidget *pushReplacement(PageRoute route);
+    QWidget *pushReplacementNamed(const QString &name, std::any arguments = {});
+    // The new page takes the place of `page` wherever it lies; pushed on top when `page` is gone.
+    QWidget *replacePage(QWidget *page, PageRoute route);
+    // Removes pages from the top until `keep` accepts one (all of them without a predicate),
+    // then pushes the new page.
+    QWidget *pushAndRemoveUntil(PageRoute route, RoutePredicate keep = {});
+    QWidget *pushNamedAndRemoveUntil(const QString &name, std::any arguments = {}, RoutePredicate keep = {});
+    // Removes the current page; the last page is never removed. False when nothing was removed.
+    bool pop();
+    void popUntil(const RoutePredicate &keep);
+    void popToFirst();
+    // Removes one page wherever it lies in the stack (not the last one left).
+    bool removePage(QWidget *page);
+
+    bool canPop() const { return entries_.size() > 1; }
+    int depth() const { return int(entries_.size()); }
+    QWidget *currentPage() const;
+    RouteSettings currentSettings() const;
+    QList<RouteSettings> history() const;
+    QList<QWidget *> pages() const;
+
+    // The nearest navigator that holds `widget` (or one of its ancestors) as a page.
+    static Navigator *of(const QWidget *widget);
+    // True when `page`'s screen is the one the user sees: the current page of its navigator,
+    // and every enclosing navigator shows the page that holds it.
+    static bool isTopmost(const QWidget *page);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    struct Entry {
+        RouteSettings settings;
+        QPointer<QWidget> page;
+    };
+    QWidget *buildAndAdd(PageRoute route);
+    void discard(Entry entry);
+    void showTop();
+
+    RouteGenerator generator_;
+    std::vector<Entry> entries_;
+    QStackedLayout *stack_ = nullptr;
+};
+
+// The application-wide navigator handle: lets services that live outside every screen (the
+// notification service) reach the window's navigator.
+class NavigatorKey {
+public:
+    void attach(Navigator *navigator) { navigator_ = navigator; }
+    Navigator *currentState() const { return navigator_.data(); }
+    bool isOnScreen() const { return !navigator_.isNull(); }
+
+private:
+    QPointer<Navigator> navigator_;
+};
+
+extern NavigatorKey navigatorKey;

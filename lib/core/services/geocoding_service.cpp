@@ -1,0 +1,159 @@
+#include "core/services/geocoding_service.h"
+
+#include "core/utils/app_config.h"
+
+#include <QDebug>
+#include <QMetaEnum>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPair>
+#include <QStringList>
+
+#include <qcoro/qcoronetworkreply.h>
+
+#include <exception>
+
+namespace {
+
+constexpr int kTimeoutMs = 10000;
+constexpr int kSearchLimit = 5;
+
+using Params = QList<QPair<QString, QString>>;
+
+struct ReplyDeleter {
+    void operator()(QNetworkReply *reply) const {
+        if (reply) reply->deleteLater();
+    }
+};
+
+// What one exchange gave: a failure reason for the log, or the body (none when the answer had none).
+struct Fetched {
+    QString failure;
+    std::optional<Json> body;
+};
+
+// Every value percent-encoded, "+" included: servers read a bare "+" as a blank.
+QUrl endpoint(const QUrl &base, const QString &path, const Params &params) {
+    QUrl url = base.resolved(QUrl(path));
+    QStringList parts;
+    for (const auto &[key, value] : params)
+        parts << QString::fromLatin1(QUrl::toPercentEncoding(key)) + QLatin1Char('=') +
+                     QString::fromLatin1(QUrl::toPercentEncoding(value));
+    url.setQuery(parts.join(QLatin1Char('&')), QUrl::StrictMode);
+    return url;
+}
+
+QString errorName(QNetworkReply::NetworkError error) {
+    const char *name = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(error);
+    return name ? QString::fromLatin1(name) : QString::number(int(error));
+}
+
+// Never logs the URL or Qt's error text: both carry what the user typed or where they are.
+QCoro::Task<Fetched> fetch(std::shared_ptr<QNetworkAccessManager> network, QUrl url) {
+    QNetworkRequest request(url);
+    request.setRawHeader("Accept", "application/json");
+    request.setRawHeader("User-Agent", "orvane_store_app/1.0");
+    request.setTransferTimeout(kTimeoutMs);
+    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(network->get(request));
+    if (!reply->isFinished()) co_await reply.get();
+
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) co_return Fetched{QStringLiteral("no answer (%1)").arg(errorName(reply->error())), {}};
+    const int code = status.toInt();
+    if (code < 200 || code > 299) co_return Fetched{QStringLiteral("HTTP %1").arg(code), {}};
+    if (reply->error() != QNetworkReply::NoError)
+        co_return Fetched{QStringLiteral("transfer failed (%1)").arg(errorName(reply->error())), {}};
+
+    const QByteArray bytes = reply->readAll();
+    if (bytes.trimmed().isEmpty()) co_return Fetched{};
+    auto parsed = json::tryParse(bytes);
+    if (!parsed) co_return Fetched{QStringLiteral("the answer is not JSON"), {}};
+    if (parsed->is_null()) co_return Fetched{};
+    co_return Fetched{{}, std::move(*parsed)};
+}
+
+void logFailure(const char *operation, const QString &reason) {
+    qWarning().noquote() << QStringLiteral("[GeocodingService] %1 failed: %2").arg(QLatin1String(operation), reason);
+}
+
+QString coordinate(double degrees) { return QString::number(degrees, 'f', 7); }
+
+} // namespace
+
+GeocodingService::GeocodingService(QUrl addressSearchBaseUrl)
+    : baseUrl_(addressSearchBaseUrl.isEmpty() ? AppConfig::load().addressSearchUrl : std::move(addressSearchBaseUrl)),
+      network_(std::make_shared<QNetworkAccessManager>()) {
+    // Paths resolve below the base, not beside its last segment.
+    if (!baseUrl_.path().endsWith(QLatin1Char('/'))) baseUrl_.setPath(baseUrl_.path() + QLatin1Char('/'));
+}
+
+GeocodingService::~GeocodingService() = default;
+
+QCoro::Task<QList<location::PlaceSuggestion>> GeocodingService::searchPlaces(QString query) {
+    if (query.trimmed().isEmpty()) co_return {};
+    const QUrl url = endpoint(baseUrl_, QStringLiteral("search"),
+                              {{QStringLiteral("q"), query},
+                               {QStringLiteral("format"), QStringLiteral("json")},
+                               {QStringLiteral("addressdetails"), QStringLiteral("1")},
+                               {QStringLiteral("limit"), QString::number(kSearchLimit)}});
+    auto exchange = fetch(network_, url);
+    const Fetched fetched = co_await std::move(exchange);
+    if (!fetched.failure.isEmpty()) {
+        logFailure("search", fetched.failure);
+        co_return {};
+    }
+    if (!fetched.body) co_return {};
+    if (!fetched.body->is_array()) {
+        logFailure("search", QStringLiteral("the answer is not a list"));
+        co_return {};
+    }
+
+    QList<location::PlaceSuggestion> places;
+    QString unreadable;
+    try {
+        for (const Json &item : *fetched.body) {
+            if (!item.is_object()) continue;
+            if (places.size() == kSearchLimit) break;
+            places.append(location::PlaceSuggestion::fromNominatim(item));
+        }
+    } catch (const std::exception &e) {
+        unreadable = QString::fromUtf8(e.what());
+    }
+    if (!unreadable.isEmpty()) {
+        logFailure("search", QStringLiteral("unreadable place: %1").arg(unreadable));
+        co_return {};
+    }
+    co_return places;
+}
+
+QCoro::Task<std::optional<location::PlaceSuggestion>> GeocodingService::reverseGeocode(double latitude, double longitude) {
+    const QUrl url = endpoint(baseUrl_, QStringLiteral("reverse"),
+                              {{QStringLiteral("lat"), coordinate(latitude)},
+                               {QStringLiteral("lon"), coordinate(longitude)},
+                               {QStringLiteral("format"), QStringLiteral("json")},
+                               {QStringLiteral("addressdetails"), QStringLiteral("1")}});
+    auto exchange = fetch(network_, url);
+    const Fetched fetched = co_await std::move(exchange);
+    if (!fetched.failure.isEmpty()) {
+        logFailure("reverse lookup", fetched.failure);
+        co_return std::nullopt;
+    }
+    if (!fetched.body || (fetched.body->is_object() && fetched.body->empty())) co_return std::nullopt;
+    if (!fetched.body->is_object()) {
+        logFailure("reverse lookup", QStringLiteral("the answer is not an object"));
+        co_return std::nullopt;
+    }
+    // The service answers a point with nothing near it by an object holding only "error".
+    if (fetched.body->contains("error")) co_return std::nullopt;
+
+    std::optional<location::PlaceSuggestion> place;
+    QString unreadable;
+    try {
+        place = location::PlaceSuggestion::fromNominatim(*fetched.body);
+    } catch (const std::exception &e) {
+        unreadable = QString::fromUtf8(e.what());
+    }
+    if (!unreadable.isEmpty()) logFailure("reverse lookup", QStringLiteral("unreadable place: %1").arg(unreadable));
+    co_return place;
+}

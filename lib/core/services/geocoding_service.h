@@ -1,0 +1,37 @@
+#pragma once
+
+#include "feature/location/domain/place_suggestion.h"
+
+#include <QList>
+#include <QUrl>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+
+class QNetworkAccessManager;
+
+// Address search and reverse lookup against the outside address-search service, on a connection
+// of its own: no API client, no token. Failures are logged and look like "nothing found".
+class GeocodingService {
+public:
+    // An empty base URL takes the configured address-search URL.
+    explicit GeocodingService(QUrl addressSearchBaseUrl = {});
+    ~GeocodingService();
+
+    GeocodingService(const GeocodingService &) = delete;
+    GeocodingService &operator=(const GeocodingService &) = delete;
+
+    // At most five places for a typed address; empty for a blank query (no request) or on any failure.
+    QCoro::Task<QList<location::PlaceSuggestion>> searchPlaces(QString query);
+    // The place at a position in decimal degrees; none when there is none or on any failure.
+    QCoro::Task<std::optional<location::PlaceSuggestion>> reverseGeocode(double latitude, double longitude);
+
+    QUrl baseUrl() const { return baseUrl_; }
+
+private:
+    QUrl baseUrl_;
+    // Shared with requests in flight, so a service dropped mid-request does not take their replies along.
+    std::shared_ptr<QNetworkAccessManager> network_;
+};

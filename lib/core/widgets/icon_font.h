@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QChar>
+#include <QString>
+
+// The application's icon font "FA" (FontAwesome 4.7) and the Material Icons font, each loaded
+// once on first use. Both answer an empty family when the font file is missing, so callers can
+// draw a plain fallback instead of a box.
+QString iconFontFamily();
+QString materialIconFontFamily();
+
+namespace icon_glyph {
+// "FA"
+inline constexpr QChar chevronLeft{0xF053};
+inline constexpr QChar picture{0xF03E};
+// Material Icons
+inline constexpr QChar errorOutline{0xE001};
+inline constexpr QChar inbox{0xE156};
+inline constexpr QChar search{0xE8B6};
+inline constexpr QChar clear{0xE14C};
+} // namespace icon_glyph
