@@ -26,7 +26,11 @@ Reply pageEnvelope(Json items, int page, int limit, int total) {
 
 Reply failure(int status, const QString &message, const QString &errorCode) {
     Json body = {{"success", false}, {"message", str(message)}};
-    if (!errorCode.isEmpty()) body["error_code"] = str(errorCode);
+    // The client translates a known key in the user's language; the message is the fallback.
+    if (!errorCode.isEmpty()) {
+        body["error_code"] = str(errorCode);
+        body["message_key"] = str(errorCode);
+    }
     return Reply::json(status, body);
 }
 

@@ -25,7 +25,7 @@ struct Reply {
 Reply envelope(const Json &data, const QString &message = {}, int status = 200);
 // {"success":true,"data":[...],"meta":{"page","limit","total","total_pages"}}
 Reply pageEnvelope(Json items, int page, int limit, int total);
-// {"success":false,"message":...,"error_code"?:...}
+// {"success":false,"message":...,"error_code"?:...,"message_key"?:...}
 Reply failure(int status, const QString &message, const QString &errorCode = {});
 
 // Thrown by handlers and checks; the server turns it into `failure(status, message, errorCode)`.

@@ -1,7 +1,12 @@
 #include "core/routing/app_router.h"
 
 #include "feature/auth/domain/user.h"
-#include "feature/auth/presentation/sign_in_road_placeholder_pages.h"
+#include "feature/auth/presentation/forgot_password_page.h"
+#include "feature/auth/presentation/login_page.h"
+#include "feature/auth/presentation/mfa_verification_page.h"
+#include "feature/auth/presentation/otp_verification_pages.h"
+#include "feature/auth/presentation/profile_setup_page.h"
+#include "feature/auth/presentation/register_page.h"
 #include "feature/onboarding/presentation/onboarding_page.h"
 #include "feature/onboarding/presentation/splash_page.h"
 #include "feature/seller/presentation/seller_page.h"

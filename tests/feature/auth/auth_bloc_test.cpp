@@ -114,7 +114,8 @@ struct StandinBloc : ::testing::Test, BlocHarness {
     void TearDown() override { Localization::instance().setTexts(QStringLiteral("en"), Json::object()); }
     void SetUp() override {
         Localization::instance().setLanguage(QStringLiteral("en"));
-        Localization::instance().setTexts(QStringLiteral("en"), Json::parse(R"({"error": {"unauthorized": "Not allowed"}})"));
+        Localization::instance().setTexts(QStringLiteral("en"), Json::parse(R"({"error": {"unauthorized": "Not allowed"},
+                                                          "apiError": {"invalid_credentials": "Wrong password"}})"));
         auto config = AppConfig::defaults();
         config.apiBaseUrl = standin.baseUrl();
         config.appToken = standin.appToken();
@@ -146,8 +147,8 @@ TEST_F(StandinBloc, WrongPasswordFailsWithTheRefusalTextAndKeepsTheStoredSession
 
     const auto emitted = send(LoginRequested{account.identifier, QStringLiteral("not-the-password"), std::nullopt});
     ASSERT_EQ(kindsOf(emitted), (Kinds{"loading", "failure"}));
-    // A 401 shows the unauthorized text, whatever the server wrote.
-    EXPECT_EQ(as<AuthFailure>(emitted.back()).message, QStringLiteral("Not allowed"));
+    // The server's message key wins over the unauthorized text of a 401.
+    EXPECT_EQ(as<AuthFailure>(emitted.back()).message, QStringLiteral("Wrong password"));
     EXPECT_EQ(session->authResponse(), before);
 }
 

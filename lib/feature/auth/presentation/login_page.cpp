@@ -1,4 +1,4 @@
-#include "feature/auth/presentation/sign_in_road_placeholder_pages.h"
+#include "feature/auth/presentation/login_page.h"
 
 #include "core/i18n/i18n.h"
 #include "core/routing/navigator.h"
@@ -69,26 +69,5 @@ void LoginPage::render() {
         if (auto *navigator = Navigator::of(this)) navigator->pushNamed(QStringLiteral("/otp"), otp->identifier);
     }
 }
-
-RegisterPage::RegisterPage(QWidget *parent)
-    : PlaceholderPage(QStringLiteral("RegisterPage"), i18n(QStringLiteral("placeholder.register")), parent) {}
-
-ForgotPasswordPage::ForgotPasswordPage(QWidget *parent)
-    : PlaceholderPage(QStringLiteral("ForgotPasswordPage"), i18n(QStringLiteral("placeholder.forgotPassword")), parent) {}
-
-OtpVerificationPage::OtpVerificationPage(QString identifier, bool fromSignIn, QWidget *parent)
-    : PlaceholderPage(QStringLiteral("OtpVerificationPage"), i18n(QStringLiteral("placeholder.otp")), parent),
-      identifier_(std::move(identifier)), fromSignIn_(fromSignIn) {}
-
-ResetOtpVerificationPage::ResetOtpVerificationPage(QString identifier, QWidget *parent)
-    : PlaceholderPage(QStringLiteral("ResetOtpVerificationPage"), i18n(QStringLiteral("placeholder.otp")), parent),
-      identifier_(std::move(identifier)) {}
-
-MfaVerificationPage::MfaVerificationPage(QString tempToken, QWidget *parent)
-    : PlaceholderPage(QStringLiteral("MfaVerificationPage"), i18n(QStringLiteral("placeholder.mfa")), parent),
-      tempToken_(std::move(tempToken)) {}
-
-ProfileSetupPage::ProfileSetupPage(QWidget *parent)
-    : PlaceholderPage(QStringLiteral("ProfileSetupPage"), i18n(QStringLiteral("placeholder.profileSetup")), parent) {}
 
 } // namespace auth
