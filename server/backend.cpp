@@ -5,6 +5,8 @@
 
 #include <QDebug>
 
+#include <algorithm>
+
 namespace standin {
 
 QString defaultAppToken() {
@@ -39,6 +41,21 @@ QString Backend::issueCode(const Json &user, const QString &purpose, const QStri
     const auto code = codes_.issue(textOf(user, "_id"), purpose);
     if (options_.logCodes) qInfo().noquote() << QStringLiteral("[Standin] code for %1: %2").arg(shownIdentifier, code);
     return code;
+}
+
+qint64 Backend::clockMs() const { return nowMs() + clockOffsetMs_; }
+
+qint64 Backend::takeCodeSend(const QString &purpose, const QString &identifier) {
+    const qint64 now = clockMs();
+    auto &sends = codeSends_[purpose + QLatin1Char('\n') + identifier.trimmed().toLower()];
+    while (!sends.isEmpty() && sends.front() <= now - kCodeSendWindowMs) sends.removeFirst();
+
+    qint64 wait = 0;
+    if (!sends.isEmpty()) wait = sends.back() + kCodeSendSpacingMs - now;
+    if (sends.size() >= kCodeSendsPerWindow) wait = std::max(wait, sends.front() + kCodeSendWindowMs - now);
+    if (wait > 0) return wait;
+    sends.append(now);
+    return 0;
 }
 
 } // namespace standin

@@ -7,6 +7,9 @@
 #include "store/document_store.h"
 #include "store/token_store.h"
 
+#include <QHash>
+#include <QList>
+
 #include <memory>
 
 namespace standin {
@@ -29,6 +32,20 @@ public:
     // A new one-time code for `user`; printed only when the server runs with logCodes.
     QString issueCode(const Json &user, const QString &purpose, const QString &shownIdentifier);
 
+    // Codes a caller asks to have sent (resends, reset codes): at most one per spacing and a few
+    // an hour for each purpose and identifier, known or not, so the limit reveals no accounts.
+    static constexpr qint64 kCodeSendSpacingMs = 60LL * 1000;
+    static constexpr qint64 kCodeSendWindowMs = 60LL * 60 * 1000;
+    static constexpr int kCodeSendsPerWindow = 5;
+    // Counts a send and gives 0 when it may go now; otherwise the milliseconds left before the
+    // next one may go, and nothing is counted.
+    qint64 takeCodeSend(const QString &purpose, const QString &identifier);
+
+    // The clock of the limits above: the wall clock plus what tests moved it by.
+    qint64 clockMs() const;
+    // Test hook, reachable from C++ only: moves the clock forward.
+    void advanceClock(qint64 ms) { clockOffsetMs_ += ms; }
+
 private:
     ServerOptions options_;
     std::unique_ptr<Database> database_;
@@ -36,6 +53,8 @@ private:
     TokenStore tokens_;
     CodeStore codes_;
     Accounts accounts_;
+    qint64 clockOffsetMs_ = 0;
+    QHash<QString, QList<qint64>> codeSends_;  // purpose + identifier: send times, oldest first
 };
 
 } // namespace standin

@@ -5,6 +5,8 @@
 #include "seed/demo_seed.h"
 #include "store/ids.h"
 
+#include <optional>
+
 namespace standin {
 
 namespace {
@@ -36,6 +38,23 @@ void requireCode(CodeStore::Result result) {
     case CodeStore::Result::none: break;
     }
     throw HttpError(422, QStringLiteral("Invalid code"), QStringLiteral("invalid_code"));
+}
+
+// A code send the caller asked for too soon is refused the way a busy server refuses it: 429 with
+// the wait in the message; none when the send may go.
+std::optional<Reply> refuseEarlyCodeSend(Backend &backend, const QString &purpose, const QString &identifier) {
+    const qint64 waitMs = backend.takeCodeSend(purpose, identifier);
+    if (waitMs <= 0) return std::nullopt;
+    const qint64 seconds = (waitMs + 999) / 1000;
+    const auto message =
+        seconds <= 60
+            ? QStringLiteral("Please wait %1 %2 before asking for another code")
+                  .arg(seconds)
+                  .arg(seconds == 1 ? QStringLiteral("second") : QStringLiteral("seconds"))
+            : QStringLiteral("Too many codes requested. Please try again in %1 minutes").arg((seconds + 59) / 60);
+    Reply reply = failure(429, message, QStringLiteral("too_many_requests"));
+    // TODO(lead): Reply has no header list yet; with one, add: reply.headers.append({"Retry-After", QByteArray::number(seconds)});
+    return reply;
 }
 
 CodeStore::Result checkCode(Backend &backend, const std::optional<Json> &user, const QString &purpose,
@@ -205,6 +224,7 @@ void addAuthRoutes(Router &router, Backend &backend) {
 
     router.add(QStringLiteral("POST"), QStringLiteral("auth/resend-verification"), kAppOnly, [b](const Request &request) {
         const auto email = requireText(request.jsonBody(), "email").trimmed();
+        if (auto refused = refuseEarlyCodeSend(*b, kVerifyEmail, email)) return *refused;
         const auto users = b->documents().findByTextIgnoringCase(QStringLiteral("users"), QStringLiteral("email"), email);
         if (!users.empty() && !boolOf(users.front(), "email_verified")) b->issueCode(users.front(), kVerifyEmail, email);
         return envelope({{"message", "If the address needs verifying, a new code is on its way"}},
@@ -226,6 +246,7 @@ void addAuthRoutes(Router &router, Backend &backend) {
 
     router.add(QStringLiteral("POST"), QStringLiteral("auth/forgot-password"), kAppOrSession, [b](const Request &request) {
         const auto identifier = requireText(request.jsonBody(), "identifier").trimmed();
+        if (auto refused = refuseEarlyCodeSend(*b, kResetPassword, identifier)) return *refused;
         if (const auto user = b->accounts().findUser(identifier)) b->issueCode(*user, kResetPassword, identifier);
         return envelope({{"message", "If the account exists, a code is on its way"}}, QStringLiteral("Code sent"));
     });

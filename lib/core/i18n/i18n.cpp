@@ -2,7 +2,9 @@
 
 #include "core/platform/preferences.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QWidget>
 #include <QDir>
 #include <QFile>
 #include <QLocale>
@@ -92,9 +94,21 @@ void Localization::setTexts(const QString &languageCode, const Json &texts) {
 
 void Localization::setLanguage(const QString &languageCode) {
     const QString code = languagePart(languageCode);
-    language_ = supportedLanguages().contains(code) ? code : QStringLiteral("en");
+    const QString next = supportedLanguages().contains(code) ? code : QStringLiteral("en");
+    if (next == language_) return;
+    language_ = next;
     if (preferences_ && !preferences_->setString(QString::fromLatin1(kLocaleKey), language_))
         qWarning() << "[Localization] could not save the language choice";
+    // Qt's own announcement: each widget passes it on to its children. Sent, not posted, so
+    // every screen shows the new language once this returns.
+    if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        for (QWidget *window : windows) {
+            if (window->windowType() == Qt::Desktop) continue;
+            QEvent event(QEvent::LanguageChange);
+            QCoreApplication::sendEvent(window, &event);
+        }
+    }
 }
 
 QString Localization::lookup(const QString &language, const QString &key, const QVariantMap &args, bool *found) const {

@@ -24,7 +24,8 @@ public:
     // supported, else English.
     void init(std::shared_ptr<Preferences> preferences, const QString &translationsDir = {},
               const QString &systemLanguage = {});
-    // Switches the language and saves the choice.
+    // Switches the language, saves the choice and sends QEvent::LanguageChange to every window
+    // (widgets redraw their texts in changeEvent) before it returns. The language in use: nothing happens.
     void setLanguage(const QString &languageCode);
     QString languageCode() const { return language_; }
 

@@ -5,6 +5,8 @@
 #include "core/di/placeholder_repository.h"
 #include "core/services/box_store.h"
 #include "core/utils/json.h"
+#include "feature/pos/presentation/cart_cubit.h"
+#include "feature/pos/presentation/cart_state.h"
 
 #include <QList>
 #include <QPair>
@@ -126,6 +128,24 @@ public:
     explicit CustomerDisplayController(std::shared_ptr<CustomerDisplayWindowService> windowService = nullptr)
         : windowService(std::move(windowService)) {}
     std::shared_ptr<CustomerDisplayWindowService> windowService;
+
+    // Keeps what the cart shows; nothing is forwarded to a display window yet.
+    void updateFromCart(const CartState &state) {
+        items = state.items;
+        subtotal = state.subtotal;
+        discountAmount = state.discountAmount;
+        taxAmount = state.taxAmount;
+        total = state.total;
+        customer = state.customer;
+        ++cartUpdates;
+    }
+    QList<PosCartItemEntity> items;
+    double subtotal = 0.0;
+    double discountAmount = 0.0;
+    double taxAmount = 0.0;
+    double total = 0.0;
+    std::optional<PosCustomerEntity> customer;
+    int cartUpdates = 0;
 };
 
 // --- sale engine ---
@@ -178,12 +198,6 @@ class CustomerCubit final : public PosRepositoryHolder<CustomerCubit> { using Po
 class PaymentCubit final : public PosRepositoryHolder<PaymentCubit> { using PosRepositoryHolder::PosRepositoryHolder; };
 class SaleHistoryCubit final : public PosRepositoryHolder<SaleHistoryCubit> { using PosRepositoryHolder::PosRepositoryHolder; };
 class ShiftReportCubit final : public PosRepositoryHolder<ShiftReportCubit> { using PosRepositoryHolder::PosRepositoryHolder; };
-
-class CartCubit {
-public:
-    explicit CartCubit(std::shared_ptr<CustomerDisplayController> display) : display(std::move(display)) {}
-    std::shared_ptr<CustomerDisplayController> display;
-};
 
 class BakongCubit {
 public:

@@ -1,18 +1,36 @@
 #pragma once
 
-#include "shared/placeholder_page.h"
+#include <QWidget>
+
+#include <memory>
+
+class CustomTextField;
+class PrimaryElevatedButton;
+class QLabel;
 
 namespace auth {
 
-// The second-factor page; for now it only says the page comes later.
-class MfaVerificationPage final : public PlaceholderPage {
+class AuthBloc;
+
+// The second-factor page: the code from an authenticator app or a text message is sent with
+// the temporary token of the sign-in that asked for it.
+class MfaVerificationPage final : public QWidget {
     Q_OBJECT
 public:
     explicit MfaVerificationPage(QString tempToken, QWidget *parent = nullptr);
+
     QString tempToken() const { return tempToken_; }
+    CustomTextField *codeField() const { return code_; }
+    PrimaryElevatedButton *verifyButton() const { return verify_; }
 
 private:
+    void onVerify();
+    void renderButton();
+
     QString tempToken_;
+    std::shared_ptr<AuthBloc> bloc_;
+    CustomTextField *code_ = nullptr;
+    PrimaryElevatedButton *verify_ = nullptr;
 };
 
 } // namespace auth

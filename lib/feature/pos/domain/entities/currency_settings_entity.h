@@ -1,0 +1,108 @@
+#pragma once
+
+#include "core/utils/json.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+namespace pos {
+
+enum class SupportedCurrency { usd, khr };
+
+// "USD" / "KHR".
+QString currencyCode(SupportedCurrency currency);
+// "$" / "៛".
+QString currencySymbol(SupportedCurrency currency);
+// 2 / 0.
+int currencyDecimals(SupportedCurrency currency);
+// The wire form: "usd" / "khr".
+QString toWire(SupportedCurrency currency);
+// Exact wire name only; anything else gives none.
+std::optional<SupportedCurrency> supportedCurrencyFromWire(const Json &value);
+
+// The store's currency settings: the one place where dollars become riels and back.
+struct CurrencySettingsEntity {
+    SupportedCurrency baseCurrency = SupportedCurrency::usd;
+    bool khrEnabled = true;
+    bool thbEnabled = false;
+    double usdToKhrRate = 4100.0;
+    double usdToThbRate = 35.5;
+    bool autoUpdateRates = false;
+    qint64 autoUpdateIntervalHours = 24;
+    std::optional<QDateTime> lastRateUpdateAt;
+    bool showDualCurrency = true;
+    SupportedCurrency secondaryCurrency = SupportedCurrency::khr;
+    qint64 khrRoundingStep = 100; // 0 or less: no rounding
+    SupportedCurrency priceInputCurrency = SupportedCurrency::usd;
+
+    bool hasValidUsdToKhrRate() const;
+
+    // The riel figure of a dollar amount rounded to the riel step; none when riel is off or
+    // the rate is unusable.
+    std::optional<double> khrTotalForUsd(double usd) const;
+    // A riel amount as shown: rounded to the step, fraction dropped, through the money formatter.
+    QString formatAmount(double riel) const;
+    // Riel to dollars, unrounded. Throws std::logic_error when the rate is not valid.
+    double convertToUsd(double riel) const;
+
+    // Rounds half away from zero to a multiple of the step (no rounding for a step of 0 or less).
+    double roundToRielStep(double riel) const;
+
+    // Throws JsonReadError when a value has the wrong JSON type.
+    static CurrencySettingsEntity fromJson(const Json &json);
+    Json toJson() const;
+
+    struct Changes {
+        std::optional<SupportedCurrency> baseCurrency{};
+        std::optional<bool> khrEnabled{};
+        std::optional<bool> thbEnabled{};
+        std::optional<double> usdToKhrRate{};
+        std::optional<double> usdToThbRate{};
+        std::optional<bool> autoUpdateRates{};
+        std::optional<qint64> autoUpdateIntervalHours{};
+        std::optional<QDateTime> lastRateUpdateAt{};
+        std::optional<bool> showDualCurrency{};
+        std::optional<SupportedCurrency> secondaryCurrency{};
+        std::optional<qint64> khrRoundingStep{};
+        std::optional<SupportedCurrency> priceInputCurrency{};
+    };
+    // Keeps every field that is not given.
+    CurrencySettingsEntity copyWith(const Changes &changes) const;
+
+    bool operator==(const CurrencySettingsEntity &) const = default;
+};
+
+// One applied dollar-to-riel rate.
+struct ExchangeRateEntity {
+    SupportedCurrency from = SupportedCurrency::usd;
+    SupportedCurrency to = SupportedCurrency::khr;
+    double rate = 0.0;
+    bool isManual = true;
+    QDateTime effectiveAt;
+
+    Json toJson() const;
+    static ExchangeRateEntity fromJson(const Json &json); // throws JsonReadError
+
+    bool operator==(const ExchangeRateEntity &) const = default;
+};
+
+// One recorded rate change.
+struct CurrencyAuditLogEntry {
+    QString id;
+    SupportedCurrency currency = SupportedCurrency::khr;
+    double oldRate = 0.0;
+    double newRate = 0.0;
+    bool isManual = true;
+    QString changedBy;
+    QDateTime changedAt;
+    std::optional<QString> notes;
+
+    Json toJson() const;
+    static CurrencyAuditLogEntry fromJson(const Json &json); // throws JsonReadError
+
+    bool operator==(const CurrencyAuditLogEntry &) const = default;
+};
+
+} // namespace pos

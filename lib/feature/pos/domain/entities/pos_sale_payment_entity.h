@@ -1,0 +1,51 @@
+#pragma once
+
+#include "core/utils/json.h"
+#include "feature/pos/domain/entities/pos_enums.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <optional>
+
+namespace pos {
+
+// One part of a split payment.
+struct PosSplitPaymentLine {
+    PosPaymentMethod method = PosPaymentMethod::cash;
+    double amount = 0.0; // USD
+
+    bool operator==(const PosSplitPaymentLine &) const = default;
+};
+
+// The tender details of a posted sale, read tolerantly from its "payment" object.
+struct PosSalePaymentEntity {
+    std::optional<double> cashReceived; // USD
+    std::optional<double> changeGiven;  // USD
+    std::optional<QString> cardLast4;
+    std::optional<QString> cardAuthCode;
+    std::optional<QString> bakongPaymentId;
+    std::optional<QString> bakongTransactionId;
+    std::optional<QString> md5; // key of the KHQR payment's status
+    std::optional<double> paidAmount; // in paidCurrency
+    std::optional<QString> paidCurrency;
+    std::optional<QString> paymentStatus;
+    std::optional<QList<PosSplitPaymentLine>> splitPayments;
+
+    // None unless `value` is a JSON object. Throws JsonReadError only for a split line whose
+    // "method" is not text.
+    static std::optional<PosSalePaymentEntity> tryParse(const Json &value);
+
+    // One line for a sale in a list: method, tender details, then `suffix`, joined with " · ".
+    QString buildListSubtitle(PosPaymentMethod method, const QString &suffix) const;
+    // Label and value rows for the sale details, following `method` (the sale's own method).
+    QList<QPair<QString, QString>> detailRows(PosPaymentMethod method) const;
+
+    bool operator==(const PosSalePaymentEntity &) const = default;
+};
+
+// "CASH", "CARD", "QR", "SPLIT".
+QString paymentMethodLabel(PosPaymentMethod method);
+
+} // namespace pos

@@ -1,0 +1,199 @@
+#include "feature/pos/presentation/cart_cubit.h"
+
+#include "feature/pos/pos_placeholders.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace pos {
+
+namespace {
+const QString kInvalidItem = QStringLiteral("Invalid cart item values");
+const QString kOverflow = QStringLiteral("Cart calculation overflow");
+const QString kCouponNotValidated = QStringLiteral("Failed to validate coupon");
+
+qint64 saturatingAdd(qint64 a, qint64 b) {
+    qint64 sum = 0;
+    if (__builtin_add_overflow(a, b, &sum)) return b > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+    return sum;
+}
+
+bool sameValue(double a, double b) { return a == b && std::signbit(a) == std::signbit(b); }
+
+PosCartItemEntity newLine(const PosProductEntity &product, const std::optional<PosVariantEntity> &variant, qint64 qty) {
+    PosCartItemEntity line;
+    line.productId = product.id;
+    line.name = product.name;
+    line.sku = product.sku;
+    line.unitPrice = product.price;
+    if (variant) {
+        line.variantId = variant->id;
+        if (!variant->attributes.isEmpty()) {
+            QStringList values;
+            for (const auto &attribute : variant->attributes) values.append(attribute.second);
+            line.variantName = values.join(QStringLiteral(", "));
+        } else {
+            line.variantName = variant->name;
+        }
+        if (variant->sku) line.sku = variant->sku;
+        line.unitPrice = variant->price;
+    }
+    line.qty = qty;
+    line.discountPct = 0.0;
+    line.lineTotal = line.unitPrice * static_cast<double>(qty);
+    line.imageUrl = product.imageUrl;
+    return line;
+}
+} // namespace
+
+CartCubit::CartCubit(std::shared_ptr<CustomerDisplayController> display)
+    : Cubit<CartState>(CartState{}), display(std::move(display)) {
+    syncCustomerDisplay(state());
+}
+
+double CartCubit::lineTotal(qint64 qty, double unitPrice, double discountPct) {
+    const double gross = unitPrice * static_cast<double>(qty);
+    return gross - (discountPct / 100.0) * gross;
+}
+
+// These coroutines never suspend, so the cart cannot go away while one runs.
+QCoro::Task<> CartCubit::addItem(PosProductEntity product, AddOptions options) {
+    if (options.qty <= 0 || isClosed()) co_return;
+    QList<PosCartItemEntity> items = state().items;
+    const std::optional<QString> variantId =
+        options.variant ? std::optional<QString>(options.variant->id) : std::nullopt;
+    const auto found = std::find_if(items.cbegin(), items.cend(), [&](const PosCartItemEntity &line) {
+        return line.productId == product.id && line.variantId == variantId;
+    });
+    if (found == items.cend()) {
+        items.prepend(newLine(product, options.variant, options.qty));
+    } else {
+        const qsizetype index = found - items.cbegin();
+        const PosCartItemEntity line = items.at(index);
+        const qint64 qty = saturatingAdd(line.qty, options.qty);
+        items[index] = line.copyWith({.qty = qty, .lineTotal = lineTotal(qty, line.unitPrice, line.discountPct)});
+    }
+    emitState(state().copyWith({.items = std::move(items)}));
+    calculate();
+}
+
+QCoro::Task<> CartCubit::updateItemQty(qsizetype index, qint64 qty) {
+    if (!validIndex(index) || isClosed()) co_return;
+    if (qty <= 0) {
+        co_await removeItem(index);
+        co_return;
+    }
+    const PosCartItemEntity &line = state().items.at(index);
+    replaceLine(index, line.copyWith({.qty = qty, .lineTotal = lineTotal(qty, line.unitPrice, line.discountPct)}));
+    calculate();
+}
+
+QCoro::Task<> CartCubit::removeItem(qsizetype index) {
+    if (!validIndex(index) || isClosed()) co_return;
+    QList<PosCartItemEntity> items = state().items;
+    items.removeAt(index);
+    emitState(state().copyWith({.items = std::move(items)}));
+    calculate();
+}
+
+QCoro::Task<> CartCubit::setItemDiscount(qsizetype index, double percent) {
+    if (!validIndex(index) || isClosed()) co_return;
+    // NaN fails both comparisons of std::clamp and would pass through; it counts as no discount.
+    const double clamped = std::isnan(percent) ? 0.0 : std::clamp(percent, 0.0, 100.0);
+    const PosCartItemEntity &line = state().items.at(index);
+    replaceLine(index, line.copyWith({.discountPct = clamped, .lineTotal = lineTotal(line.qty, line.unitPrice, clamped)}));
+    calculate();
+}
+
+QCoro::Task<> CartCubit::linkCustomer(PosCustomerEntity customer) {
+    if (isClosed()) co_return;
+    emitState(state().copyWith({.customer = std::move(customer)}));
+    calculate();
+}
+
+QCoro::Task<> CartCubit::unlinkCustomer() {
+    if (isClosed()) co_return;
+    emitState(state().copyWith({.customer = std::nullopt, .loyaltyPointsUsed = 0}));
+    calculate();
+}
+
+QCoro::Task<> CartCubit::restore(CartState restored) {
+    if (isClosed()) co_return;
+    emitState(std::move(restored));
+    calculate();
+}
+
+void CartCubit::clearCart() {
+    if (isClosed()) return;
+    emitState(CartState{});
+}
+
+void CartCubit::replaceLine(qsizetype index, PosCartItemEntity line) {
+    QList<PosCartItemEntity> items = state().items;
+    items[index] = std::move(line);
+    emitState(state().copyWith({.items = std::move(items)}));
+}
+
+void CartCubit::emitState(CartState next) {
+    emit(next);
+    syncCustomerDisplay(next);
+}
+
+void CartCubit::syncCustomerDisplay(const CartState &published) {
+    if (display) display->updateFromCart(published);
+}
+
+void CartCubit::calculate() { emitState(calculated(state())); }
+
+CartState CartCubit::calculated(const CartState &state) {
+    if (state.items.isEmpty())
+        return state.copyWith({.status = CartStatus::idle,
+                               .subtotal = 0.0,
+                               .discountAmount = 0.0,
+                               .taxAmount = 0.0,
+                               .total = 0.0,
+                               .couponError = std::nullopt,
+                               .errorMessage = std::nullopt});
+
+    const auto failed = [&state](const QString &message) {
+        return state.copyWith({.status = CartStatus::error, .errorMessage = message});
+    };
+
+    // Shares the lines until a line total actually changes: the operations have already set the
+    // totals of the lines they touched, so usually no second copy of the list is made.
+    QList<PosCartItemEntity> lines = state.items;
+    double subtotal = 0.0;
+    double discount = 0.0;
+    for (qsizetype i = 0; i < state.items.size(); ++i) {
+        const PosCartItemEntity &line = state.items.at(i);
+        if (line.qty < 1 || !std::isfinite(line.unitPrice) || line.unitPrice < 0 || !std::isfinite(line.discountPct) ||
+            line.discountPct < 0)
+            return failed(kInvalidItem);
+        const double gross = line.unitPrice * static_cast<double>(line.qty);
+        const double total = gross - (line.discountPct / 100.0) * gross;
+        // A discount above 100 % (only a parked sale brings one) takes at most the gross.
+        const double lineDiscount = std::clamp(gross - total, 0.0, gross);
+        if (!std::isfinite(gross) || !std::isfinite(total) || !std::isfinite(lineDiscount)) return failed(kOverflow);
+        if (!sameValue(line.lineTotal, total)) lines[i] = line.copyWith({.lineTotal = total});
+        discount += lineDiscount;
+        subtotal += gross;
+    }
+    if (!std::isfinite(subtotal) || !std::isfinite(discount)) return failed(kOverflow);
+    const double total = (subtotal - discount) + 0.0;
+    if (!std::isfinite(total)) return failed(kOverflow);
+
+    const bool hasCoupon = state.couponCode && !state.couponCode->isEmpty();
+    return state.copyWith({.status = CartStatus::idle,
+                           .items = std::move(lines),
+                           .subtotal = subtotal,
+                           .discountAmount = discount,
+                           .taxAmount = 0.0,
+                           .total = total,
+                           .couponError = hasCoupon ? Nullable<QString>(kCouponNotValidated) : Nullable<QString>(std::nullopt),
+                           .errorMessage = std::nullopt});
+}
+
+} // namespace pos

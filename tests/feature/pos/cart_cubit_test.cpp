@@ -1,0 +1,315 @@
+#include "feature/pos/pos_placeholders.h"
+#include "feature/pos/presentation/cart_cubit.h"
+#include "support/async.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace pos;
+using testing_support::await;
+
+namespace {
+
+PosProductEntity product(const QString &id, double price, std::optional<QString> sku = std::nullopt) {
+    PosProductEntity p;
+    p.id = id;
+    p.name = QStringLiteral("Product ") + id;
+    p.price = price;
+    p.sku = std::move(sku);
+    p.imageUrl = QStringLiteral("https://cdn/") + id + QStringLiteral(".jpg");
+    return p;
+}
+
+PosVariantEntity variant(const QString &id, double price, PosAttributes attributes = {},
+                         std::optional<QString> sku = std::nullopt) {
+    return {id, QStringLiteral("Variant ") + id, std::move(sku), price, 10, std::move(attributes)};
+}
+
+PosCartItemEntity line(const QString &productId, qint64 qty, double unitPrice, double discountPct = 0.0) {
+    PosCartItemEntity l;
+    l.productId = productId;
+    l.name = productId;
+    l.qty = qty;
+    l.unitPrice = unitPrice;
+    l.discountPct = discountPct;
+    l.lineTotal = unitPrice * qty;
+    return l;
+}
+
+// The fields the cart reads of a parked sale.
+struct ParkedSale {
+    QList<PosCartItemEntity> items{};
+    std::optional<PosCustomerEntity> customer{};
+    std::optional<QString> couponCode{};
+    qint64 loyaltyPointsUsed = 0;
+    double subtotal = 0.0;
+    double discountAmount = 0.0;
+    double taxAmount = 0.0;
+    double total = 0.0;
+};
+
+class CartCubitTest : public testing::Test {
+protected:
+    void SetUp() override {
+        cart->listen(&context, [this](const CartState &, const CartState &) { ++announced; });
+    }
+
+    std::shared_ptr<CustomerDisplayController> display = std::make_shared<CustomerDisplayController>();
+    std::shared_ptr<CartCubit> cart = std::make_shared<CartCubit>(display);
+    QObject context;
+    int announced = 0;
+};
+
+TEST_F(CartCubitTest, StartsEmptyAndTellsTheDisplay) {
+    EXPECT_EQ(cart->state(), CartState{});
+    EXPECT_TRUE(cart->state().isEmpty());
+    EXPECT_EQ(display->cartUpdates, 1);
+}
+
+TEST_F(CartCubitTest, EqualLinesMergeAndNewOnesGoOnTop) {
+    const auto shirt = product("p1", 4.0, QStringLiteral("SH"));
+    await(cart->addItem(shirt));
+    await(cart->addItem(product("p2", 1.0)));
+    await(cart->addItem(shirt));
+    ASSERT_EQ(cart->state().items.size(), 2);
+    EXPECT_EQ(cart->state().items[0].productId, "p2");
+    EXPECT_EQ(cart->state().items[1].productId, "p1");
+    EXPECT_EQ(cart->state().items[1].qty, 2);
+    EXPECT_EQ(cart->state().items[1].lineTotal, 8.0);
+
+    await(cart->addItem(shirt, {.variant = variant("red", 5.0, {{"Size", "M"}, {"Color", "red"}})}));
+    await(cart->addItem(shirt, {.variant = variant("blue", 6.0, {}, QStringLiteral("SH-B"))}));
+    const auto &items = cart->state().items;
+    ASSERT_EQ(items.size(), 4);
+    EXPECT_EQ(items[0].variantId, "blue");
+    EXPECT_EQ(items[0].variantName, "Variant blue");
+    EXPECT_EQ(items[0].sku, "SH-B");
+    EXPECT_EQ(items[0].unitPrice, 6.0);
+    EXPECT_EQ(items[1].variantId, "red");
+    EXPECT_EQ(items[1].variantName, "M, red");
+    EXPECT_EQ(items[1].sku, "SH"); // falls back to the product's
+    EXPECT_EQ(items[1].imageUrl, "https://cdn/p1.jpg");
+    EXPECT_EQ(items[3].variantId, std::nullopt);
+    EXPECT_EQ(cart->state().subtotal, 4.0 * 2 + 1.0 + 5.0 + 6.0);
+}
+
+TEST_F(CartCubitTest, MergeKeepsTheDiscount) {
+    const auto tea = product("p1", 3.3);
+    await(cart->addItem(tea, {.qty = 3}));
+    await(cart->setItemDiscount(0, 10));
+    await(cart->addItem(tea, {.qty = 2}));
+    const auto &merged = cart->state().items[0];
+    EXPECT_EQ(merged.qty, 5);
+    EXPECT_EQ(merged.discountPct, 10.0);
+    EXPECT_EQ(merged.lineTotal, 5 * 3.3 - 0.1 * (5 * 3.3));
+}
+
+TEST_F(CartCubitTest, NothingHappensForZeroQuantityOrAnIndexOutOfRange) {
+    await(cart->addItem(product("a", 1)));
+    await(cart->addItem(product("b", 1)));
+    await(cart->addItem(product("c", 1)));
+    const CartState before = cart->state();
+    const int updates = display->cartUpdates;
+    const int seen = announced;
+    await(cart->addItem(product("d", 1), {.qty = 0}));
+    await(cart->addItem(product("d", 1), {.qty = -2}));
+    await(cart->updateItemQty(9, 4));
+    await(cart->updateItemQty(-1, 0));
+    await(cart->removeItem(3));
+    await(cart->setItemDiscount(9, 50));
+    EXPECT_EQ(cart->state(), before);
+    EXPECT_EQ(display->cartUpdates, updates);
+    EXPECT_EQ(announced, seen);
+}
+
+TEST_F(CartCubitTest, QuantityChangesAndRemoval) {
+    await(cart->addItem(product("a", 2.0)));
+    await(cart->addItem(product("b", 3.0)));
+    await(cart->updateItemQty(1, 4));
+    EXPECT_EQ(cart->state().items[1].qty, 4);
+    EXPECT_EQ(cart->state().items[1].lineTotal, 8.0);
+    EXPECT_EQ(cart->state().total, 11.0);
+
+    await(cart->updateItemQty(0, 0)); // removes "b"
+    ASSERT_EQ(cart->state().items.size(), 1);
+    EXPECT_EQ(cart->state().items[0].productId, "a");
+
+    await(cart->removeItem(0));
+    EXPECT_EQ(cart->state(), CartState{});
+    EXPECT_EQ(display->total, 0.0);
+    EXPECT_TRUE(display->items.isEmpty());
+}
+
+struct DiscountCase {
+    const char *name;
+    double percent;
+    double stored;
+    double lineTotal;
+};
+
+class CartDiscountClamp : public testing::TestWithParam<DiscountCase> {};
+
+TEST_P(CartDiscountClamp, StoredWithinZeroToHundred) {
+    auto cart = std::make_shared<CartCubit>(std::make_shared<CustomerDisplayController>());
+    await(cart->addItem(product("a", 8.0), {.qty = 2}));
+    await(cart->setItemDiscount(0, GetParam().percent));
+    const auto &l = cart->state().items[0];
+    EXPECT_EQ(l.discountPct, GetParam().stored);
+    EXPECT_EQ(l.lineTotal, GetParam().lineTotal);
+    EXPECT_EQ(cart->state().total, GetParam().lineTotal);
+    EXPECT_EQ(cart->state().status, CartStatus::idle);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Percents, CartDiscountClamp,
+    testing::Values(DiscountCase{"above", 150, 100, 0.0}, DiscountCase{"negative", -5, 0, 16.0},
+                    DiscountCase{"quarter", 25, 25, 12.0}, DiscountCase{"full", 100, 100, 0.0},
+                    DiscountCase{"nan", std::nan(""), 0, 16.0},
+                    DiscountCase{"infinite", std::numeric_limits<double>::infinity(), 100, 0.0}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// Totals of a restored cart, recalculated from its lines.
+struct TotalsCase {
+    const char *name;
+    QList<PosCartItemEntity> lines;
+    CartStatus status;
+    double subtotal;
+    double discount;
+    double total;
+    std::optional<QString> error;
+};
+
+class CartTotals : public testing::TestWithParam<TotalsCase> {};
+
+TEST_P(CartTotals, Recalculated) {
+    const auto &c = GetParam();
+    auto cart = std::make_shared<CartCubit>(std::make_shared<CustomerDisplayController>());
+    await(cart->loadFromDraft(ParkedSale{.items = c.lines, .subtotal = 99, .discountAmount = 9, .total = 90}));
+    const auto &s = cart->state();
+    EXPECT_EQ(s.status, c.status);
+    EXPECT_EQ(s.subtotal, c.subtotal);
+    EXPECT_EQ(s.discountAmount, c.discount);
+    EXPECT_EQ(s.taxAmount, 0.0);
+    EXPECT_EQ(s.total, c.total);
+    EXPECT_EQ(s.errorMessage, c.error);
+    EXPECT_FALSE(s.isCalculating);
+}
+
+const double inf = std::numeric_limits<double>::infinity();
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, CartTotals,
+    testing::Values(
+        TotalsCase{"twoLines", {line("a", 2, 1.50), line("b", 1, 10.00, 25)}, CartStatus::idle, 13.0, 2.5, 10.5, {}},
+        TotalsCase{"noLines", {}, CartStatus::idle, 0.0, 0.0, 0.0, {}},
+        TotalsCase{"discountAboveHundredCountsGrossOnly",
+                   {line("a", 1, 10.0, 150), line("b", 1, 4.0)}, CartStatus::idle, 14.0, 10.0, 4.0, {}},
+        // A failed recalculation keeps the parked sale's stored amounts.
+        TotalsCase{"zeroQuantity", {line("a", 0, 1.0)}, CartStatus::error, 99, 9, 90,
+                   QStringLiteral("Invalid cart item values")},
+        TotalsCase{"negativePrice", {line("a", 1, -1.0)}, CartStatus::error, 99, 9, 90,
+                   QStringLiteral("Invalid cart item values")},
+        TotalsCase{"nanDiscount", {line("a", 1, 1.0, std::nan(""))}, CartStatus::error, 99, 9, 90,
+                   QStringLiteral("Invalid cart item values")},
+        TotalsCase{"infinitePrice", {line("a", 1, inf)}, CartStatus::error, 99, 9, 90,
+                   QStringLiteral("Invalid cart item values")},
+        TotalsCase{"grossOverflows", {line("a", 10, 1e308)}, CartStatus::error, 99, 9, 90,
+                   QStringLiteral("Cart calculation overflow")},
+        TotalsCase{"subtotalOverflows", {line("a", 1, 1.7e308), line("b", 1, 1.7e308)}, CartStatus::error, 99, 9, 90,
+                   QStringLiteral("Cart calculation overflow")}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(CartCubitTest, FailedRecalculationRecoversOnTheNextGoodOne) {
+    await(cart->loadFromDraft(ParkedSale{.items = {line("a", 0, 2.0), line("b", 1, 3.0)}}));
+    EXPECT_EQ(cart->state().status, CartStatus::error);
+    EXPECT_EQ(cart->state().items.size(), 2);
+    await(cart->removeItem(0));
+    EXPECT_EQ(cart->state().status, CartStatus::idle);
+    EXPECT_FALSE(cart->state().errorMessage);
+    EXPECT_EQ(cart->state().total, 3.0);
+}
+
+TEST_F(CartCubitTest, ParkedSaleCouponAndCustomer) {
+    const PosCustomerEntity dara{"c1", "Dara", {}, {}, {}, 120, 1.2};
+    await(cart->loadFromDraft(ParkedSale{.items = {line("a", 1, 5.0)}, .customer = dara,
+                                         .couponCode = QStringLiteral("SAVE5"), .loyaltyPointsUsed = 50}));
+    EXPECT_EQ(cart->state().couponError, "Failed to validate coupon");
+    EXPECT_EQ(cart->state().couponCode, "SAVE5");
+    EXPECT_EQ(cart->state().customer, dara);
+    EXPECT_EQ(cart->state().total, 5.0);
+    EXPECT_EQ(display->customer, dara);
+
+    await(cart->unlinkCustomer());
+    EXPECT_EQ(cart->state().loyaltyPointsUsed, 0);
+    EXPECT_FALSE(cart->state().customer);
+    EXPECT_EQ(cart->state().couponCode, "SAVE5"); // only a new cart drops it
+
+    await(cart->loadFromDraft(ParkedSale{.items = {line("a", 1, 5.0)}, .couponCode = QString()}));
+    EXPECT_FALSE(cart->state().couponError);
+}
+
+TEST_F(CartCubitTest, LinkingACustomerChangesNoAmount) {
+    await(cart->addItem(product("a", 2.5)));
+    const double total = cart->state().total;
+    await(cart->linkCustomer({"c1", "Dara", {}, {}, {}, 10, 0.1}));
+    EXPECT_EQ(cart->state().customer->id, "c1");
+    EXPECT_EQ(cart->state().total, total);
+}
+
+TEST_F(CartCubitTest, EveryPublishedStateReachesTheDisplayEvenWhenNotReannounced) {
+    await(cart->addItem(product("a", 1.0)));
+    EXPECT_EQ(display->cartUpdates, 1 + 2); // the lines, then the totals
+    EXPECT_EQ(display->items, cart->state().items);
+
+    cart->clearCart();
+    const int seen = announced;
+    cart->clearCart(); // already empty: listeners hear nothing new
+    EXPECT_EQ(announced, seen);
+    EXPECT_EQ(display->cartUpdates, 1 + 2 + 2);
+}
+
+TEST_F(CartCubitTest, ClearCartDropsEverything) {
+    await(cart->loadFromDraft(ParkedSale{.items = {line("a", 0, 1.0)}, .customer = PosCustomerEntity{"c", "C", {}, {}, {}, 0, 0.0},
+                                         .couponCode = QStringLiteral("X"), .loyaltyPointsUsed = 5}));
+    cart->clearCart();
+    EXPECT_EQ(cart->state(), CartState{});
+}
+
+// --- the state record ---
+
+TEST(CartState, CopyRules) {
+    CartState s;
+    s.items = {line("a", 1, 1.0), line("b", 1, 2.0)};
+    s.customer = PosCustomerEntity{"c", "C", {}, {}, {}, 0, 0.0};
+    s.couponCode = QStringLiteral("X");
+    s.errorMessage = QStringLiteral("boom");
+    s.isCalculating = true;
+
+    const CartState kept = s.copyWith({.total = 3.0});
+    EXPECT_EQ(kept.customer, s.customer);
+    EXPECT_EQ(kept.errorMessage, "boom");
+    EXPECT_EQ(kept.couponCode, "X");
+    EXPECT_FALSE(kept.isCalculating);
+    EXPECT_EQ(kept.total, 3.0);
+
+    const CartState cleared = s.copyWith({.customer = std::nullopt, .errorMessage = std::nullopt});
+    EXPECT_FALSE(cleared.customer);
+    EXPECT_FALSE(cleared.errorMessage);
+    EXPECT_EQ(cleared.couponCode, "X");
+
+    CartState reordered = kept;
+    EXPECT_EQ(reordered, kept);
+    reordered.items = {kept.items[1], kept.items[0]};
+    EXPECT_NE(reordered, kept);
+}
+
+TEST(CartState, EmptyMeansNoLinesWhateverTheQuantity) {
+    EXPECT_TRUE(CartState{}.isEmpty());
+    CartState one;
+    one.items = {line("a", 0, 1.0)};
+    EXPECT_FALSE(one.isEmpty());
+}
+
+} // namespace
