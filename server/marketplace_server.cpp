@@ -265,6 +265,7 @@ void MarketplaceServer::send(QTcpSocket *socket, const Reply &reply) {
     if (!socket || !socket->isOpen()) return;
     QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
     head += "Content-Type: " + reply.contentType + "\r\n";
+    for (const auto &[name, value] : reply.headers) head += name + ": " + value + "\r\n";
     head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n";
     socket->write(head);
     socket->write(reply.body);

@@ -53,7 +53,7 @@ std::optional<Reply> refuseEarlyCodeSend(Backend &backend, const QString &purpos
                   .arg(seconds == 1 ? QStringLiteral("second") : QStringLiteral("seconds"))
             : QStringLiteral("Too many codes requested. Please try again in %1 minutes").arg((seconds + 59) / 60);
     Reply reply = failure(429, message, QStringLiteral("too_many_requests"));
-    // TODO(lead): Reply has no header list yet; with one, add: reply.headers.append({"Retry-After", QByteArray::number(seconds)});
+    reply.headers.append({"Retry-After", QByteArray::number(seconds)});
     return reply;
 }
 

@@ -3,6 +3,8 @@
 #include "store/json_text.h"
 
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
 
 #include <exception>
@@ -16,6 +18,7 @@ struct Reply {
     QByteArray body;
     QByteArray contentType = "application/json";
     int delayMs = 0;
+    QList<QPair<QByteArray, QByteArray>> headers;  // further response headers, e.g. Retry-After
 
     static Reply json(int status, const Json &body);
     static Reply raw(int status, QByteArray body, QByteArray contentType);

@@ -47,7 +47,9 @@ TEST_P(CodeSendLimit, OneSendAMinuteAndARefusalSendsNoCode) {
     const auto code = server.latestCode(who);
     ASSERT_EQ(code.size(), 6);
 
-    expectRefused(ask(who), "Please wait 60 seconds before asking for another code");
+    const auto refused = ask(who);
+    expectRefused(refused, "Please wait 60 seconds before asking for another code");
+    EXPECT_EQ(refused.retryAfter, "60");
     advance(59 * kSecond + 500);
     expectRefused(ask(who), "Please wait 1 second before asking for another code");
     EXPECT_EQ(server.latestCode(who), code) << "a refused send leaves the live code alone";

@@ -26,6 +26,7 @@ HttpAnswer readAnswer(QNetworkReply *reply) {
     answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     answer.body = reply->readAll();
     answer.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+    answer.retryAfter = reply->rawHeader("Retry-After");
     answer.json = Json::parse(answer.body.constBegin(), answer.body.constEnd(), nullptr, false);
     return answer;
 }

@@ -19,6 +19,7 @@ struct HttpAnswer {
     int status = 0;
     QByteArray body;
     QByteArray contentType;
+    QByteArray retryAfter;
     Json json;  // discarded when the body is not JSON
 
     const Json &data() const { return json.at("data"); }
