@@ -31,11 +31,11 @@ ForgotPasswordPage::ForgotPasswordPage(QWidget *parent)
     column->setSpacing(0);
     column->addWidget(new AuthBackButton(form), 0, Qt::AlignLeft);
     column->addSpacing(16);
-    column->addWidget(makePasswordBadge(auth_symbol::lock, form), 0, Qt::AlignHCenter);
+    column->addWidget(makeAuthBadge(auth_symbol::lock, form), 0, Qt::AlignHCenter);
     column->addSpacing(24);
-    column->addWidget(makePasswordCentredText(QStringLiteral("Forgot password?"), "headlineSmall", form));
+    column->addWidget(makeAuthCentredText(QStringLiteral("Forgot password?"), "headlineSmall", form));
     column->addSpacing(8);
-    column->addWidget(makePasswordCentredText(
+    column->addWidget(makeAuthCentredText(
         QStringLiteral("Enter your email or phone number\nand we'll send you a reset code."), "bodyMedium", form));
     column->addSpacing(28);
 
@@ -64,7 +64,7 @@ ForgotPasswordPage::ForgotPasswordPage(QWidget *parent)
         QStringLiteral("QPushButton { color: %1; background: transparent; border: none; }").arg(primary.name()));
     column->addWidget(backToSignIn_, 0, Qt::AlignHCenter);
 
-    buildPasswordPageFrame(this, form);
+    buildAuthPageFrame(this, form);
 
     connect(send_, &QPushButton::clicked, this, [this] {
         // The button has no action while a request runs.

@@ -41,11 +41,11 @@ NewPasswordPage::NewPasswordPage(const QString &identifier, const QString &code,
     column->setSpacing(0);
     column->addWidget(new AuthBackButton(form), 0, Qt::AlignLeft);
     column->addSpacing(16);
-    column->addWidget(makePasswordBadge(kShieldSymbol, form), 0, Qt::AlignHCenter);
+    column->addWidget(makeAuthBadge(kShieldSymbol, form), 0, Qt::AlignHCenter);
     column->addSpacing(24);
-    column->addWidget(makePasswordCentredText(QStringLiteral("Create new password"), "headlineSmall", form));
+    column->addWidget(makeAuthCentredText(QStringLiteral("Create new password"), "headlineSmall", form));
     column->addSpacing(8);
-    column->addWidget(makePasswordCentredText(
+    column->addWidget(makeAuthCentredText(
         QStringLiteral("Your new password must be different\nfrom previously used passwords."), "bodyMedium", form));
     column->addSpacing(28);
 
@@ -64,7 +64,7 @@ NewPasswordPage::NewPasswordPage(const QString &identifier, const QString &code,
     reset_->setObjectName(QStringLiteral("reset"));
     column->addWidget(reset_);
 
-    buildPasswordPageFrame(this, form);
+    buildAuthPageFrame(this, form);
 
     connect(reset_, &QPushButton::clicked, this, &NewPasswordPage::submit);
     if (bloc_) bloc_->listen(this, [this](const AuthState &, const AuthState &) { render(); });

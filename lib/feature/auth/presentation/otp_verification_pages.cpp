@@ -7,14 +7,13 @@
 #include "feature/auth/presentation/new_password_page.h"
 #include "feature/auth/presentation/otp_countdown.h"
 #include "feature/auth/presentation/otp_identifier_mask.h"
+#include "feature/auth/presentation/password_page_frame.h"
 #include "feature/auth/presentation/profile_setup_page.h"
 #include "feature/auth/presentation/sign_in_road.h"
 #include "feature/auth/presentation/widgets/auth_code_entry.h"
 #include "feature/auth/presentation/widgets/auth_layout.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QLabel>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace auth {
@@ -24,35 +23,6 @@ namespace {
 constexpr QChar kEmailReadSymbol{0xF18C};
 constexpr QChar kLockResetSymbol{0xEADE};
 
-QString cssColor(const QColor &color) { return color.name(QColor::HexArgb); }
-
-// The 80 by 80 badge above the title.
-QLabel *makeBadge(QChar symbol, QWidget *parent) {
-    const AppColorScheme &c = authColorScheme(parent);
-    auto *badge = new QLabel(parent);
-    badge->setObjectName(QStringLiteral("badge"));
-    badge->setFixedSize(80, 80);
-    badge->setAlignment(Qt::AlignCenter);
-    badge->setStyleSheet(
-        QStringLiteral("QLabel { background-color: %1; border-radius: 24px; }").arg(cssColor(c.primaryContainer)));
-    const QIcon icon = authSymbolIcon(symbol, c.primary, 40);
-    if (!icon.isNull()) badge->setPixmap(icon.pixmap(40, 40));
-    auto *shadow = new QGraphicsDropShadowEffect(badge);
-    shadow->setBlurRadius(24);
-    shadow->setOffset(0, 6);
-    shadow->setColor(authWithOpacity(c.primary, 0.18));
-    badge->setGraphicsEffect(shadow);
-    return badge;
-}
-
-QLabel *centredText(const QString &text, const char *role, QWidget *parent) {
-    auto *label = new QLabel(text, parent);
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    label->setProperty("textRole", QString::fromLatin1(role));
-    return label;
-}
-
 } // namespace
 
 OtpCodePage::OtpCodePage(const Look &look, QString identifier, QWidget *parent)
@@ -60,33 +30,19 @@ OtpCodePage::OtpCodePage(const Look &look, QString identifier, QWidget *parent)
     setObjectName(look.objectName);
     countdown_ = new OtpCountdown(look.countdownSeconds, HolderScope::find<OtpTicker>(this), this);
 
-    auto *background = new AuthPageBackground(this);
-    auto *pageLayout = new QVBoxLayout(this);
-    pageLayout->setContentsMargins(0, 0, 0, 0);
-    pageLayout->addWidget(background);
-
-    auto *scroll = new QScrollArea(background);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    scroll->viewport()->setAutoFillBackground(false);
-    auto *backgroundLayout = new QVBoxLayout(background);
-    backgroundLayout->setContentsMargins(0, 0, 0, 0);
-    backgroundLayout->addWidget(scroll);
-
     auto *form = new QWidget;
     auto *column = new QVBoxLayout(form);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(new AuthBackButton(form), 0, Qt::AlignLeft);
     column->addSpacing(16);
-    column->addWidget(makeBadge(look.badgeSymbol, form), 0, Qt::AlignHCenter);
+    column->addWidget(makeAuthBadge(look.badgeSymbol, form), 0, Qt::AlignHCenter);
     column->addSpacing(24);
-    title_ = centredText(look.title, "headlineSmall", form);
+    title_ = makeAuthCentredText(look.title, "headlineSmall", form);
     title_->setObjectName(QStringLiteral("title"));
     column->addWidget(title_);
     column->addSpacing(8);
-    subtitle_ = centredText(look.subtitleLead + maskOtpIdentifier(identifier_), "bodyMedium", form);
+    subtitle_ = makeAuthCentredText(look.subtitleLead + maskOtpIdentifier(identifier_), "bodyMedium", form);
     subtitle_->setObjectName(QStringLiteral("subtitle"));
     column->addWidget(subtitle_);
     column->addSpacing(28);
@@ -103,15 +59,7 @@ OtpCodePage::OtpCodePage(const Look &look, QString identifier, QWidget *parent)
     verify_->setObjectName(QStringLiteral("verify"));
     column->addWidget(verify_);
 
-    auto *content = new QWidget;
-    content->setAutoFillBackground(false);
-    content->setAttribute(Qt::WA_TranslucentBackground);
-    auto *contentLayout = new QVBoxLayout(content);
-    contentLayout->setContentsMargins(0, 24, 0, 24);
-    contentLayout->addStretch(1);
-    contentLayout->addWidget(new AuthResponsivePanel(form, content));
-    contentLayout->addStretch(1);
-    scroll->setWidget(content);
+    buildAuthPageFrame(this, form);
 
     connect(countdown_, &OtpCountdown::changed, this, &OtpCodePage::render);
     if (bloc_) bloc_->listen(this, [this](const AuthState &, const AuthState &) { render(); });

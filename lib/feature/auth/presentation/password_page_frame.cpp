@@ -9,7 +9,7 @@
 
 namespace auth {
 
-void buildPasswordPageFrame(QWidget *page, QWidget *form) {
+void buildAuthPageFrame(QWidget *page, QWidget *form) {
     auto *background = new AuthPageBackground(page);
     auto *pageLayout = new QVBoxLayout(page);
     pageLayout->setContentsMargins(0, 0, 0, 0);
@@ -36,7 +36,7 @@ void buildPasswordPageFrame(QWidget *page, QWidget *form) {
     scroll->setWidget(content);
 }
 
-QLabel *makePasswordBadge(QChar symbol, QWidget *parent) {
+QLabel *makeAuthBadge(QChar symbol, QWidget *parent) {
     const AppColorScheme &c = authColorScheme(parent);
     auto *badge = new QLabel(parent);
     badge->setObjectName(QStringLiteral("badge"));
@@ -54,7 +54,7 @@ QLabel *makePasswordBadge(QChar symbol, QWidget *parent) {
     return badge;
 }
 
-QLabel *makePasswordCentredText(const QString &text, const char *textRole, QWidget *parent) {
+QLabel *makeAuthCentredText(const QString &text, const char *textRole, QWidget *parent) {
     auto *label = new QLabel(text, parent);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);

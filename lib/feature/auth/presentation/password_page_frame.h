@@ -8,14 +8,14 @@ class QWidget;
 
 namespace auth {
 
-// Lays out a password-reset page: the page background, a transparent scroll area at least as
+// Lays out a code or password page of the sign-in road: the page background, a transparent scroll area at least as
 // tall as the window, and `form` in the road's responsive panel.
-void buildPasswordPageFrame(QWidget *page, QWidget *form);
+void buildAuthPageFrame(QWidget *page, QWidget *form);
 
-// The 80 by 80 rounded badge with a 40 px symbol that heads a password-reset page.
-QLabel *makePasswordBadge(QChar symbol, QWidget *parent);
+// The 80 by 80 rounded badge with a 40 px symbol that heads such a page.
+QLabel *makeAuthBadge(QChar symbol, QWidget *parent);
 
 // A centred, wrapping text in one of the theme's text roles.
-QLabel *makePasswordCentredText(const QString &text, const char *textRole, QWidget *parent);
+QLabel *makeAuthCentredText(const QString &text, const char *textRole, QWidget *parent);
 
 } // namespace auth
