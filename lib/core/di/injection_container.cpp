@@ -31,6 +31,7 @@
 #include "feature/permission/presentation/permission_cubit.h"
 #include "feature/platform_notification/platform_notification_placeholders.h"
 #include "feature/pos/pos_placeholders.h"
+#include "feature/pos/presentation/cart_cubit.h"
 #include "feature/product/product_placeholders.h"
 #include "feature/product_review/product_review_placeholders.h"
 #include "feature/promotion/promotion_placeholders.h"

@@ -7,6 +7,7 @@
 #include "feature/notification/notification_placeholders.h"
 #include "feature/onboarding/data/onboarding_service.h"
 #include "feature/pos/pos_placeholders.h"
+#include "feature/pos/presentation/cart_cubit.h"
 #include "support/async.h"
 #include "support/in_memory_preferences.h"
 #include "support/in_memory_secure_store.h"
