@@ -3,6 +3,8 @@
 #include "dbus_desktop_notifications.h"
 #include "host_package_info.h"
 #include "keychain_secure_store.h"
+#include "qt_camera_scanner.h"
+#include "qt_video_player.h"
 #include "settings_preferences.h"
 
 #include "core/platform/account_sign_in.h"
@@ -30,10 +32,10 @@ void registerGeneratedPlugins(PluginRegistry &registry, std::shared_ptr<WindowCh
     registry.set<PrinterTransports>(std::make_shared<UnavailablePrinterTransports>());
     registry.set<Geolocation>(std::make_shared<UnavailableGeolocation>());
     registry.set<AccountSignIn>(std::make_shared<UnavailableAccountSignIn>());
-    registry.set<CameraScanner>(std::make_shared<UnavailableCameraScanner>());
+    registry.set<CameraScanner>(std::make_shared<QtCameraScanner>());
     registry.set<PackageInfo>(std::make_shared<HostPackageInfo>());
     registry.set<PrintDialog>(std::make_shared<UnavailablePrintDialog>());
     registry.set<Preferences>(std::make_shared<SettingsPreferences>());
     registry.set<UrlLauncher>(std::make_shared<UnavailableUrlLauncher>());
-    registry.set<VideoPlayer>(std::make_shared<UnavailableVideoPlayer>());
+    registry.set<VideoPlayer>(std::make_shared<QtVideoPlayer>());
 }

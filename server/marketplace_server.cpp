@@ -1,11 +1,15 @@
 #include "marketplace_server.h"
 
 #include "backend.h"
+#include "routes/bakong_routes.h"
 #include "routes/address_search_routes.h"
 #include "routes/auth_routes.h"
+#include "routes/notification_routes.h"
 #include "routes/router.h"
 #include "routes/test_routes.h"
 #include "routes/user_routes.h"
+#include "routes/media_routes.h"
+#include "routes/pos_routes.h"
 #include "store/ids.h"
 
 #include <QDebug>
@@ -92,9 +96,14 @@ bool MarketplaceServer::start(QString *error) {
     });
     addAuthRoutes(*router_, *backend_);
     addUserRoutes(*router_, *backend_);
+    addNotificationRoutes(*router_, *backend_);
+    addPosRoutes(*router_, *backend_);
+    addMediaRoutes(*router_, *backend_);
+    addBakongRoutes(*router_, *backend_);
     if (options_.testRoutes) {
         addTestRoutes(*router_);
         addRealtimeTestRoutes(*router_, *realtime_);
+        addBakongTestRoutes(*router_, *backend_);
     }
 
     port_ = listen(QHostAddress::LocalHost, options_.port);

@@ -1,6 +1,7 @@
 #include "routes/user_routes.h"
 
 #include "backend.h"
+#include "routes/app_config_routes.h"
 #include "routes/router.h"
 
 namespace standin {
@@ -38,13 +39,7 @@ void addUserRoutes(Router &router, Backend &backend) {
         return envelope(b->signIn(*user, request.session.storeId), QStringLiteral("Profile updated"));
     });
 
-    router.add(QStringLiteral("GET"), QStringLiteral("app/config"), Access::of(Caller::appOrSession), [](const Request &) {
-        return envelope({{"version_config",
-                          {{"latest_version", "1.0.0"},
-                           {"min_supported_version", "1.0.0"},
-                           {"release_notes", "The first release of Orvane Inventory."},
-                           {"force_update", false}}}});
-    });
+    addAppConfigRoutes(router, backend);
 }
 
 } // namespace standin

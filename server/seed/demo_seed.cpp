@@ -1,7 +1,9 @@
 #include "seed/demo_seed.h"
 
 #include "seed/demo_data.h"
+#include "seed/notification_seed.h"
 #include "seed/permission_catalog.h"
+#include "seed/pos_seed.h"
 #include "store/accounts.h"
 #include "store/document_store.h"
 
@@ -93,6 +95,8 @@ void seedDemoData(DocumentStore &documents, Accounts &accounts) {
     accounts.grantRole(q(kAdminId), {},
                        role(accounts, nullptr, "Platform Administrator", "platform_admin",
                             "Runs the marketplace", platformAdminGrants()));
+    seedPosDemoData(documents);
+    seedNotifications(documents);
 }
 
 } // namespace standin::seed

@@ -49,7 +49,7 @@
 #include "feature/uom/uom_placeholders.h"
 #include "feature/wallet/wallet_placeholders.h"
 #include "feature/warehouse/warehouse_placeholders.h"
-#include "shared/refresh_bloc_placeholder.h"
+#include "core/widgets/refresh_bloc.h"
 
 #include <QStringList>
 
@@ -229,7 +229,7 @@ QCoro::Task<> init(InitOptions options) {
     repository<notification::NotificationRepository, notification::NotificationRepositoryImpl>();
     // Lives for the whole process: the inbox badge keeps polling after sign-out.
     sl.registerLazySingleton<notification::NotificationBadgeCubit>([] {
-        return std::make_shared<notification::NotificationBadgeCubit>(sl.get<notification::NotificationRepository>());
+        return std::make_shared<notification::NotificationBadgeCubit>(sl.get<notification::NotificationRepository>(), sl.get<AuthService>());
     });
 
     repository<pos::PosRepository, pos::PosRepositoryImpl>();

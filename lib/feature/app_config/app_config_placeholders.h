@@ -2,14 +2,13 @@
 
 // Placeholder until the app_config feature lands.
 
-#include "core/di/placeholder_repository.h"
+#include "feature/app_config/data/app_config_repository_impl.h"
+#include "feature/app_config/domain/app_config_repository.h"
 
 #include <memory>
 #include <utility>
 
 namespace app_config {
-
-ORVANE_PLACEHOLDER_REPOSITORY(AppConfigRepository)
 
 class AppConfigCubit {
 public:

@@ -1,21 +1,7 @@
 #pragma once
 
-// Placeholder until the notification feature lands.
+// The notification feature's real classes, for users of the former placeholder header.
 
-#include "core/di/placeholder_repository.h"
-
-#include <memory>
-#include <utility>
-
-namespace notification {
-
-ORVANE_PLACEHOLDER_REPOSITORY(NotificationRepository)
-
-class NotificationBadgeCubit {
-public:
-    explicit NotificationBadgeCubit(std::shared_ptr<NotificationRepository> repository)
-        : repository(std::move(repository)) {}
-    std::shared_ptr<NotificationRepository> repository;
-};
-
-} // namespace notification
+#include "feature/notification/data/notification_repository_impl.h"
+#include "feature/notification/domain/notification_repository.h"
+#include "feature/notification/presentation/notification_badge_cubit.h"

@@ -1,11 +1,4 @@
 #pragma once
 
-// Placeholder until the POS REST repository lands.
-
-#include "core/di/placeholder_repository.h"
-
-namespace pos {
-
-ORVANE_PLACEHOLDER_REPOSITORY(PosRepository)
-
-} // namespace pos
+#include "feature/pos/data/pos_repository_impl.h"
+#include "feature/pos/domain/pos_repository.h"

@@ -5,6 +5,8 @@
 #include "core/services/box_store.h"
 #include "feature/pos/customer_display_placeholders.h"
 #include "feature/pos/pos_repository_placeholder.h"
+#include "feature/pos/presentation/bakong_cubit.h"
+#include "feature/pos/presentation/payment_cubit.h"
 #include <memory>
 #include <utility>
 
@@ -43,16 +45,8 @@ public:
 
 class PosProductCubit final : public PosRepositoryHolder<PosProductCubit> { using PosRepositoryHolder::PosRepositoryHolder; };
 class CustomerCubit final : public PosRepositoryHolder<CustomerCubit> { using PosRepositoryHolder::PosRepositoryHolder; };
-class PaymentCubit final : public PosRepositoryHolder<PaymentCubit> { using PosRepositoryHolder::PosRepositoryHolder; };
 class SaleHistoryCubit final : public PosRepositoryHolder<SaleHistoryCubit> { using PosRepositoryHolder::PosRepositoryHolder; };
 class ShiftReportCubit final : public PosRepositoryHolder<ShiftReportCubit> { using PosRepositoryHolder::PosRepositoryHolder; };
 
-class BakongCubit {
-public:
-    BakongCubit(std::shared_ptr<ApiClient> api, std::shared_ptr<CustomerDisplayController> display)
-        : api(std::move(api)), display(std::move(display)) {}
-    std::shared_ptr<ApiClient> api;
-    std::shared_ptr<CustomerDisplayController> display;
-};
 
 } // namespace pos

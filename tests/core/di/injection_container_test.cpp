@@ -97,7 +97,7 @@ TEST_F(InjectionContainerTest, CustomerDisplayRegistrationIsKeptWhenRepeated) {
     init();
     auto controller = sl.get<pos::CustomerDisplayController>();
     auto window = sl.get<pos::CustomerDisplayWindowService>();
-    EXPECT_EQ(controller->windowService, window);
+    EXPECT_EQ(controller->windowService(), window);
 
     injection_container::registerPosCustomerDisplayIfNeeded();
     injection_container::registerPosCustomerDisplayIfNeeded();

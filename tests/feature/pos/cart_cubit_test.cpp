@@ -56,7 +56,15 @@ protected:
         cart->listen(&context, [this](const CartState &, const CartState &) { ++announced; });
     }
 
-    std::shared_ptr<CustomerDisplayController> display = std::make_shared<CustomerDisplayController>();
+    // Counts what the display is told, from before the cart's first state.
+    std::shared_ptr<CustomerDisplayController> watched(int &updates) {
+        auto controller = std::make_shared<CustomerDisplayController>();
+        QObject::connect(controller.get(), &CustomerDisplayController::changed, [&updates] { ++updates; });
+        return controller;
+    }
+
+    int displayUpdates = 0;
+    std::shared_ptr<CustomerDisplayController> display = watched(displayUpdates);
     std::shared_ptr<CartCubit> cart = std::make_shared<CartCubit>(display);
     QObject context;
     int announced = 0;
@@ -65,7 +73,7 @@ protected:
 TEST_F(CartCubitTest, StartsEmptyAndTellsTheDisplay) {
     EXPECT_EQ(cart->state(), CartState{});
     EXPECT_TRUE(cart->state().isEmpty());
-    EXPECT_EQ(display->cartUpdates, 1);
+    EXPECT_EQ(displayUpdates, 1);
 }
 
 TEST_F(CartCubitTest, EqualLinesMergeAndNewOnesGoOnTop) {
@@ -111,7 +119,7 @@ TEST_F(CartCubitTest, NothingHappensForZeroQuantityOrAnIndexOutOfRange) {
     await(cart->addItem(product("b", 1)));
     await(cart->addItem(product("c", 1)));
     const CartState before = cart->state();
-    const int updates = display->cartUpdates;
+    const int updates = displayUpdates;
     const int seen = announced;
     await(cart->addItem(product("d", 1), {.qty = 0}));
     await(cart->addItem(product("d", 1), {.qty = -2}));
@@ -120,7 +128,7 @@ TEST_F(CartCubitTest, NothingHappensForZeroQuantityOrAnIndexOutOfRange) {
     await(cart->removeItem(3));
     await(cart->setItemDiscount(9, 50));
     EXPECT_EQ(cart->state(), before);
-    EXPECT_EQ(display->cartUpdates, updates);
+    EXPECT_EQ(displayUpdates, updates);
     EXPECT_EQ(announced, seen);
 }
 
@@ -138,8 +146,8 @@ TEST_F(CartCubitTest, QuantityChangesAndRemoval) {
 
     await(cart->removeItem(0));
     EXPECT_EQ(cart->state(), CartState{});
-    EXPECT_EQ(display->total, 0.0);
-    EXPECT_TRUE(display->items.isEmpty());
+    EXPECT_EQ(display->total(), 0.0);
+    EXPECT_TRUE(display->items().isEmpty());
 }
 
 struct DiscountCase {
@@ -239,7 +247,7 @@ TEST_F(CartCubitTest, ParkedSaleCouponAndCustomer) {
     EXPECT_EQ(cart->state().couponCode, "SAVE5");
     EXPECT_EQ(cart->state().customer, dara);
     EXPECT_EQ(cart->state().total, 5.0);
-    EXPECT_EQ(display->customer, dara);
+    EXPECT_EQ(display->customer(), dara);
 
     await(cart->unlinkCustomer());
     EXPECT_EQ(cart->state().loyaltyPointsUsed, 0);
@@ -260,14 +268,14 @@ TEST_F(CartCubitTest, LinkingACustomerChangesNoAmount) {
 
 TEST_F(CartCubitTest, EveryPublishedStateReachesTheDisplayEvenWhenNotReannounced) {
     await(cart->addItem(product("a", 1.0)));
-    EXPECT_EQ(display->cartUpdates, 1 + 2); // the lines, then the totals
-    EXPECT_EQ(display->items, cart->state().items);
+    EXPECT_EQ(displayUpdates, 1 + 2); // the lines, then the totals
+    EXPECT_EQ(display->items(), cart->state().items);
 
     cart->clearCart();
     const int seen = announced;
     cart->clearCart(); // already empty: listeners hear nothing new
     EXPECT_EQ(announced, seen);
-    EXPECT_EQ(display->cartUpdates, 1 + 2 + 2);
+    EXPECT_EQ(displayUpdates, 1 + 2 + 2);
 }
 
 TEST_F(CartCubitTest, ClearCartDropsEverything) {

@@ -1,5 +1,10 @@
 #include "feature/pos/presentation/customer_display_window.h"
 
+#include "core/utils/money_formatter.h"
+#include "feature/pos/presentation/customer_display_controller.h"
+#include "feature/pos/presentation/customer_display_method_call.h"
+
+#include <QDebug>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPalette>
@@ -43,15 +48,55 @@ QWidget *waitingPage() {
 
 } // namespace
 
+namespace {
+
+QString paymentText(const std::optional<CustomerDisplayPaymentData> &payment) {
+    if (!payment) return QStringLiteral("none");
+    switch (payment->status) {
+    case CustomerDisplayPaymentStatus::showingQr: return QStringLiteral("qr");
+    case CustomerDisplayPaymentStatus::showingCash: return QStringLiteral("cash");
+    case CustomerDisplayPaymentStatus::paid: return QStringLiteral("paid");
+    }
+    return QStringLiteral("none");
+}
+
+// Applies one call; a failure is logged and the call still completes towards the selling window.
+QCoro::Task<Json> applyCall(std::shared_ptr<CustomerDisplayController> controller, QPointer<QMainWindow> window,
+                            QString method, Json args) {
+    std::optional<QString> failure;
+    try {
+        auto call = handleCustomerDisplayMethodCall(std::move(args), controller, method, [window] {
+            if (window) window->hide();
+        });
+        co_await std::move(call);
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
+    } catch (...) {
+        failure = QStringLiteral("unknown error");
+    }
+    if (failure) {
+        qWarning().noquote() << QStringLiteral("[CustomerDisplayWindow] IPC handler error: ") + *failure;
+    } else {
+        qDebug().noquote() << QStringLiteral("[CustomerDisplayWindow] applied %1: %2 lines, total %3, payment %4")
+                                  .arg(method)
+                                  .arg(controller->items().size())
+                                  .arg(MoneyFormatter::formatUsd(controller->total()), paymentText(controller->payment()));
+    }
+    co_return Json();
+}
+
+} // namespace
+
 QCoro::Task<> runCustomerDisplayWindow(WindowContext context) {
     if (!context.window) throw std::invalid_argument("the customer display has no window");
     if (!context.channel) throw std::invalid_argument("the customer display has no window channel");
     QPointer<QMainWindow> window(context.window);
     window->setWindowTitle(QStringLiteral("Customer Display"));
     window->setCentralWidget(waitingPage());
-    context.channel->setMethodHandler([window](QString method, Json) -> QCoro::Task<Json> {
-        if ((method == QLatin1String("window_close") || method == QLatin1String("window_hide")) && window) window->hide();
-        co_return Json();  // every other call is ignored for now
+    // This window's own controller: it forwards nothing and changes only through the calls.
+    auto controller = std::make_shared<CustomerDisplayController>();
+    context.channel->setMethodHandler([controller, window](QString method, Json args) -> QCoro::Task<Json> {
+        return applyCall(controller, window, std::move(method), std::move(args));
     });
     window->show();
     co_return;

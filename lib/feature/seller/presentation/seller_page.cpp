@@ -1,52 +1,279 @@
 #include "feature/seller/presentation/seller_page.h"
 
 #include "core/di/service_locator.h"
-#include "core/i18n/i18n.h"
 #include "core/routing/navigator.h"
-#include "core/services/auth_service.h"
 #include "core/services/notification_service.h"
 #include "core/state/detached.h"
 #include "core/widgets/holder_scope.h"
-#include "feature/auth/presentation/auth_bloc.h"
+#include "feature/app_update/data/app_update_service.h"
+#include "feature/app_update/presentation/update_prompt_dialog.h"
+#include "feature/notification/presentation/notification_badge_cubit.h"
+#include "feature/seller/presentation/home/seller_home_content.h"
+#include "feature/seller/presentation/seller_nav_rail.h"
+#include "feature/seller/presentation/seller_navigation_cubit.h"
+#include "feature/seller/presentation/seller_pos_gate.h"
+#include "feature/seller/presentation/seller_sections.h"
+#include "feature/seller/presentation/seller_shell_dialogs.h"
+#include "feature/seller/presentation/seller_sidebar_badge.h"
+#include "feature/seller/presentation/shop_app_bar.h"
+#include "feature/store_analytics/domain/store_analytics_repository.h"
+#include "feature/store_analytics/presentation/store_revenue_cubit.h"
+#include "feature/store_analytics/presentation/store_summary_cubit.h"
 
-#include <QLabel>
-#include <QPushButton>
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace seller {
 
-SellerPage::SellerPage(QWidget *parent)
-    : PlaceholderPage(QStringLiteral("SellerPage"), i18n(QStringLiteral("placeholder.seller")), parent) {
-    user_ = new QLabel(this);
-    user_->setObjectName(QStringLiteral("signedInUser"));
-    user_->setAlignment(Qt::AlignCenter);
-    body()->addWidget(user_);
-    if (sl.isRegistered<AuthService>()) {
-        if (const auto user = sl.get<AuthService>()->currentUser())
-            user_->setText(i18n(QStringLiteral("start.signedInAs"),
-                                {{QStringLiteral("name"), user->firstName + QLatin1Char(' ') + user->lastName}}));
-    }
-    auto *signOut = new QPushButton(i18n(QStringLiteral("placeholder.signOut")), this);
-    signOut->setObjectName(QStringLiteral("signOut"));
-    body()->addWidget(signOut, 0, Qt::AlignHCenter);
+namespace {
 
-    auto bloc = HolderScope::find<auth::AuthBloc>(this);
-    connect(signOut, &QPushButton::clicked, this, [bloc] {
-        if (bloc) bloc->add(auth::LogoutRequested{});
-    });
-    if (bloc) {
-        bloc->listen(this, [this](const auth::AuthState &, const auth::AuthState &now) {
-            if (!std::holds_alternative<auth::AuthUnauthenticated>(now)) return;
-            if (auto *navigator = Navigator::of(this))
-                navigator->pushNamedAndRemoveUntil(QStringLiteral("/login"));
-        });
-    }
-    // The shell asks for notification permission once it is on screen.
-    QTimer::singleShot(0, this, [] {
-        if (sl.isRegistered<NotificationService>())
-            detached(sl.get<NotificationService>()->promptForPermissionAfterMount(), "[SellerPage]");
-    });
+// The shell's shortcuts use the Control key on every system (Qt calls it Meta on macOS).
+#ifdef Q_OS_MACOS
+constexpr auto kControl = Qt::META;
+#else
+constexpr auto kControl = Qt::CTRL;
+#endif
+
+std::shared_ptr<notification::NotificationBadgeCubit> processBadge() {
+    if (!sl.isRegistered<notification::NotificationBadgeCubit>()) return nullptr;
+    return sl.get<notification::NotificationBadgeCubit>();
 }
+
+std::shared_ptr<store_analytics::StoreAnalyticsRepository> analyticsRepository() {
+    if (!sl.isRegistered<store_analytics::StoreAnalyticsRepository>()) return nullptr;
+    return sl.get<store_analytics::StoreAnalyticsRepository>();
+}
+
+QCoro::Task<> checkForUpdate(QPointer<QWidget> context) {
+    if (!sl.isRegistered<app_update::AppUpdateService>()) co_return;
+    auto service = sl.get<app_update::AppUpdateService>();
+    auto check = service->checkForSellerUpdate();
+    const auto result = co_await std::move(check);
+    // The shell may have gone while the configuration was read.
+    if (result.decision == app_update::UpdateDecision::none || !context) co_return;
+    auto prompt = app_update::UpdatePromptDialog::show(context, result, service);
+    co_await std::move(prompt);
+}
+
+} // namespace
+
+// --- SellerPage ---
+
+SellerPage::SellerPage(QWidget *parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("SellerPage"));
+    if (auto repository = analyticsRepository()) {
+        summary_ = std::make_shared<store_analytics::StoreSummaryCubit>(repository, store_analytics::SalesQueryType::all);
+        revenue_ = std::make_shared<store_analytics::StoreRevenueCubit>(repository, store_analytics::SalesQueryType::all);
+        HolderScope::provide<store_analytics::StoreSummaryCubit>(this, summary_);
+        HolderScope::provide<store_analytics::StoreRevenueCubit>(this, revenue_);
+    }
+    navigation_ = std::make_shared<SellerNavigationCubit>();
+    HolderScope::provide<SellerNavigationCubit>(this, navigation_);
+    // The process-wide badge holder: restarted here at every build, never closed by the shell.
+    if (auto badge = processBadge()) {
+        badge->startPolling();
+        HolderScope::provide<notification::NotificationBadgeCubit>(this, badge);
+    }
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    content_ = new SellerPageContent(this);
+    layout->addWidget(content_);
+}
+
+SellerPage::~SellerPage() {
+    navigation_->close();
+    if (summary_) summary_->close();
+    if (revenue_) revenue_->close();
+}
+
+// --- SellerPageContent ---
+
+SellerPageContent::SellerPageContent(QWidget *parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("SellerPageContent"));
+    navigation_ = HolderScope::find<SellerNavigationCubit>(this);
+    badge_ = HolderScope::find<notification::NotificationBadgeCubit>(this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    cardAnimation_ = new QVariantAnimation(this);
+    cardAnimation_->setDuration(600);
+    cardAnimation_->setStartValue(0.0);
+    cardAnimation_->setEndValue(1.0);
+    cardAnimation_->setEasingCurve(QEasingCurve::OutCubic);
+    cardAnimation_->start();
+
+    if (navigation_)
+        navigation_->listen(this, [this](const int &, const int &now) { onSectionSelected(now); });
+    applyLayout(sellerLayoutFor(parent ? parent->size() : size()));
+}
+
+SellerPageContent::~SellerPageContent() = default;
+
+QList<QShortcut *> SellerPageContent::shortcuts() const {
+    return body_ && rail_ ? body_->findChildren<QShortcut *>(QString(), Qt::FindDirectChildrenOnly)
+                          : QList<QShortcut *>();
+}
+
+void SellerPageContent::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    applyLayout(sellerLayoutFor(size()));
+}
+
+void SellerPageContent::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    if (firstFrameScheduled_) return;
+    firstFrameScheduled_ = true;
+    // After the first frame has been painted; not at all if the shell is gone by then.
+    QTimer::singleShot(0, this, [this] { afterFirstFrame(); });
+}
+
+void SellerPageContent::afterFirstFrame() {
+    afterFirstFrameDone_ = true;
+    if (sl.isRegistered<NotificationService>())
+        detached(sl.get<NotificationService>()->promptForPermissionAfterMount(), "[SellerPage]");
+    detached(checkForUpdate(QPointer<QWidget>(this)), "[SellerPage]");
+}
+
+void SellerPageContent::applyLayout(const SellerLayout &layout) {
+    if (laidOut_ && layout == layout_) return;
+    laidOut_ = true;
+    layout_ = layout;
+    if (body_) {
+        body_->hide();
+        body_->setParent(nullptr);
+        body_->deleteLater();
+    }
+    contentNavigator_ = nullptr;
+    rail_ = nullptr;
+    appBar_ = nullptr;
+    homeScroll_ = nullptr;
+    homeColumn_ = nullptr;
+    body_ = layout.isDesktop() ? buildDesktop() : buildHome(layout);
+    this->layout()->addWidget(body_);
+    if (layout.isDesktop() && isVisible()) body_->setFocus(Qt::OtherFocusReason);
+}
+
+QWidget *SellerPageContent::buildDesktop() {
+    auto *desktop = new QWidget(this);
+    desktop->setObjectName(QStringLiteral("seller_desktop"));
+    desktop->setFocusPolicy(Qt::StrongFocus);
+    auto *row = new QHBoxLayout(desktop);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    auto badge = badge_;
+    rail_ = new DesktopNavRail(
+        navigation_, [this] { LanguageSwitcherBottomSheet::show(this); },
+        [badge]() -> QWidget * { return new SidebarBadge(badge); }, desktop);
+    row->addWidget(rail_);
+
+    auto *navigator = new Navigator(desktop);
+    navigator->setObjectName(QStringLiteral("seller_content_navigator"));
+    navigator->setRouteGenerator([](const RouteSettings &settings) {
+        const QString name = settings.name.isEmpty() ? QStringLiteral("/") : settings.name;
+        return PageRoute{RouteSettings{name, settings.arguments},
+                         [name](QWidget *parent) { return buildSectionPage(name, parent); }};
+    });
+    row->addWidget(navigator, 1);
+    contentNavigator_ = navigator;
+    navigator->pushNamed(QStringLiteral("/"));
+
+    struct Binding {
+        QKeySequence keys;
+        int index;
+    };
+    const Binding bindings[] = {
+        {QKeySequence(kControl | Qt::Key_P), section_index::products},
+        {QKeySequence(kControl | Qt::SHIFT | Qt::Key_P), section_index::pos},
+        {QKeySequence(kControl | Qt::Key_O), section_index::orders},
+        {QKeySequence(kControl | Qt::Key_S), section_index::shopSettings},
+    };
+    for (const Binding &binding : bindings) {
+        auto *shortcut = new QShortcut(binding.keys, desktop);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        shortcut->setAutoRepeat(true);
+        connect(shortcut, &QShortcut::activated, this, [this, index = binding.index] { this->shortcut(index); });
+    }
+    // The content takes the keyboard at once, so the shortcuts work without a click first.
+    desktop->setFocusProxy(nullptr);
+    QTimer::singleShot(0, desktop, [desktop] {
+        if (desktop->isVisible() && !desktop->isAncestorOf(QApplication::focusWidget()))
+            desktop->setFocus(Qt::OtherFocusReason);
+    });
+    return desktop;
+}
+
+QWidget *SellerPageContent::buildHome(const SellerLayout &layout) {
+    auto *home = new QWidget(this);
+    home->setObjectName(QStringLiteral("seller_home"));
+    auto *column = new QVBoxLayout(home);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    appBar_ = new ShopAppBar([this] { LanguageSwitcherBottomSheet::show(this); }, [this] { openNotifications(); },
+                             badge_, home);
+    column->addWidget(appBar_);
+
+    auto *scroll = new QScrollArea(home);
+    scroll->setObjectName(QStringLiteral("seller_home_scroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *items = new QWidget(scroll);
+    items->setObjectName(QStringLiteral("seller_home_column"));
+    auto *itemsLayout = new QVBoxLayout(items);
+    const int pad = layout.contentPadding;
+    itemsLayout->setContentsMargins(pad, pad, pad, pad);
+    itemsLayout->setSpacing(pad);
+    scroll->setWidget(items);
+    column->addWidget(scroll, 1);
+    homeScroll_ = scroll;
+    homeColumn_ = items;
+
+    QPointer<QWidget> context = items;
+    SellerHomeHooks hooks;
+    hooks.openPos = [context] { detached(handlePosNavigation(context), "[SellerPage]"); };
+    hooks.selectedPeriod = [this] { return selectedPeriod_; };
+    hooks.setSelectedPeriod = [this](int period) { selectedPeriod_ = period; };
+    hooks.cardAnimation = cardAnimation_;
+    for (QWidget *item : buildSellerHomeItems(items, layout.mainColumns, layout.secondaryColumns, hooks))
+        itemsLayout->addWidget(item);
+    itemsLayout->addStretch();
+
+    QPointer<ShopAppBar> bar = appBar_;
+    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, home, [bar](int value) {
+        if (bar) bar->setScrollOffset(value);
+    });
+    return home;
+}
+
+void SellerPageContent::onSectionSelected(int index) {
+    Navigator *navigator = contentNavigator_;
+    if (!navigator) return;
+    if (index == section_index::overview) {
+        navigator->popToFirst();
+        return;
+    }
+    const auto route = routeForIndex(index);
+    if (!route) return;
+    navigator->popToFirst();
+    navigator->pushNamed(*route);
+}
+
+void SellerPageContent::shortcut(int index) {
+    // A shortcut works only for a section the rail shows; POS goes straight to its section.
+    if (!rail_ || !navigation_ || !rail_->showsItem(index)) return;
+    navigation_->emit(index);
+}
+
+void SellerPageContent::openNotifications() {}
 
 } // namespace seller

@@ -1,0 +1,20 @@
+#include "feature/app_config/data/app_config_repository_impl.h"
+
+#include "core/network/api_client.h"
+
+namespace app_config {
+
+QCoro::Task<Json> AppConfigRepositoryImpl::getConfig(QString appType) {
+    RequestArgs args;
+    args.query = {{QStringLiteral("platform"), QStringLiteral("mobile")},
+                  {QStringLiteral("country"), QStringLiteral("KH")},
+                  {QStringLiteral("app_type"), appType}};
+    args.useDefaultToken = true;
+    auto call = api->get(QStringLiteral("app/config"), std::move(args));
+    const auto response = co_await std::move(call);
+    if (!response.data || response.data->is_null()) co_return Json::object();
+    if (!response.data->is_object()) throw JsonReadError(QStringLiteral("app/config: data is not an object"));
+    co_return *response.data;
+}
+
+} // namespace app_config

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "core/utils/json.h"
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+namespace app_config {
+
+// The marketplace's remote application configuration.
+class AppConfigRepository {
+public:
+    virtual ~AppConfigRepository() = default;
+    // The configuration of one app type ("seller", ...): the envelope's data, an empty object when
+    // the server sends none. Failures propagate as AppException.
+    virtual QCoro::Task<Json> getConfig(QString appType) = 0;
+};
+
+} // namespace app_config

@@ -1,0 +1,192 @@
+#include "feature/notification/presentation/notification_list_cubit.h"
+
+#include "core/errors/app_exception.h"
+#include "core/errors/error_message.h"
+#include "feature/notification/presentation/notification_badge_cubit.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+
+namespace notification {
+
+using data::NotificationPage;
+
+NotificationListCubit::NotificationListCubit(std::shared_ptr<NotificationRepository> repository,
+                                             std::shared_ptr<NotificationBadgeCubit> badge,
+                                             NotificationListState initial)
+    : Cubit(std::move(initial)), repository_(std::move(repository)), badge_(std::move(badge)) {}
+
+std::optional<bool> NotificationListCubit::readFilterOf(NotificationTab tab) {
+    if (tab == NotificationTab::unread) return false;
+    return std::nullopt;
+}
+
+QList<NotificationItem> NotificationListCubit::keepForTab(NotificationTab tab, const QList<NotificationItem> &items) {
+    QList<NotificationItem> kept;
+    for (const auto &item : items) {
+        const auto category = item.category();
+        switch (tab) {
+        case NotificationTab::all:
+        case NotificationTab::unread: kept.append(item); break;
+        case NotificationTab::order:
+            if (category == NotificationCategory::order) kept.append(item);
+            break;
+        case NotificationTab::system:
+            if (category != NotificationCategory::order && category != NotificationCategory::promo) kept.append(item);
+            break;
+        }
+    }
+    return kept;
+}
+
+QCoro::Task<> NotificationListCubit::load(bool refresh) {
+    auto self = shared_from_this();
+    const auto ticket = generation_.next();
+    current_ = ticket;
+    if (refresh) {
+        emit(with(state(), [](auto &s) {
+            s.refreshing = true;
+            s.error.reset();
+        }));
+    } else if (state().items.isEmpty()) {
+        emit(with(state(), [](auto &s) {
+            s.initialLoading = true;
+            s.error.reset();
+        }));
+    }
+    const NotificationTab tab = state().tab;
+    std::optional<NotificationPage> page;
+    std::optional<QString> failure;
+    try {
+        auto call = repository_->list(1, NotificationPage::kPageSize, readFilterOf(tab));
+        page = co_await std::move(call);
+    } catch (const std::exception &e) {
+        failure = errorMessage(e);
+    }
+    if (isClosed() || !generation_.isCurrent(ticket)) co_return;
+    if (page) {
+        emit(with(state(), [&](auto &s) {
+            s.initialLoading = false;
+            s.refreshing = false;
+            s.items = keepForTab(tab, page->items);
+            s.page = page->page;
+            s.totalPages = page->totalPages;
+            s.total = page->total;
+            s.unreadCount = page->unreadCount;
+            s.error.reset();
+        }));
+    } else {
+        emit(with(state(), [&](auto &s) {
+            s.initialLoading = false;
+            s.refreshing = false;
+            s.error = failure;
+        }));
+    }
+}
+
+QCoro::Task<> NotificationListCubit::loadMore() {
+    auto self = shared_from_this();
+    if (state().loadingMore || state().page >= state().totalPages) co_return;
+    const auto ticket = current_;
+    const NotificationTab tab = state().tab;
+    const int nextPage = state().page + 1;
+    emit(with(state(), [](auto &s) { s.loadingMore = true; }));
+    std::optional<NotificationPage> page;
+    std::optional<QString> failure;
+    try {
+        auto call = repository_->list(nextPage, NotificationPage::kPageSize, readFilterOf(tab));
+        page = co_await std::move(call);
+    } catch (const std::exception &e) {
+        failure = errorMessage(e);
+    }
+    if (isClosed()) co_return;
+    if (!generation_.isCurrent(ticket)) {
+        // The list was reloaded meanwhile: this page belongs to the old one.
+        emit(with(state(), [](auto &s) { s.loadingMore = false; }));
+        co_return;
+    }
+    if (page) {
+        emit(with(state(), [&](auto &s) {
+            s.loadingMore = false;
+            s.items.append(keepForTab(tab, page->items));
+            s.page = page->page;
+            s.totalPages = page->totalPages;
+            s.total = page->total;
+            s.unreadCount = page->unreadCount;
+            s.error.reset();
+        }));
+    } else {
+        emit(with(state(), [&](auto &s) {
+            s.loadingMore = false;
+            s.error = failure;
+        }));
+    }
+}
+
+QCoro::Task<> NotificationListCubit::setTab(NotificationTab tab) {
+    auto self = shared_from_this();
+    if (tab == state().tab) co_return;
+    emit(with(state(), [tab](auto &s) {
+        s.tab = tab;
+        s.items.clear();
+        s.page = 1;
+        s.totalPages = 0;
+    }));
+    auto loading = load();
+    co_await std::move(loading);
+}
+
+QCoro::Task<> NotificationListCubit::markAsRead(NotificationItem item) {
+    auto self = shared_from_this();
+    if (item.read) co_return;
+    const QString id = item.id;
+    const QDateTime now = QDateTime::currentDateTime();
+    emit(with(state(), [&](auto &s) {
+        for (auto &entry : s.items)
+            if (entry.id == id) entry = entry.copyWith(true, now);
+        s.unreadCount = std::max(0, s.unreadCount - 1);
+    }));
+    if (badge_) badge_->onMarkRead(item.category());
+
+    bool failed = false;
+    try {
+        auto call = repository_->markAsRead(id);
+        co_await std::move(call);
+    } catch (const std::exception &) {
+        failed = true;
+    }
+    if (!failed || isClosed()) co_return;
+    emit(with(state(), [&](auto &s) {
+        for (auto &entry : s.items)
+            if (entry.id == id) entry = entry.copyWith(false);
+    }));
+    if (badge_) {
+        auto refreshing = badge_->refresh();
+        co_await std::move(refreshing);
+    }
+}
+
+QCoro::Task<> NotificationListCubit::markAllAsRead() {
+    auto self = shared_from_this();
+    std::optional<QString> failure;
+    try {
+        auto call = repository_->markAllAsRead();
+        co_await std::move(call);
+    } catch (const std::exception &e) {
+        failure = errorMessage(e);
+    }
+    if (isClosed()) co_return;
+    if (failure) {
+        emit(with(state(), [&](auto &s) { s.error = failure; }));
+        co_return;
+    }
+    const QDateTime now = QDateTime::currentDateTime();
+    emit(with(state(), [&](auto &s) {
+        for (auto &entry : s.items) entry = entry.copyWith(true, now);
+        s.unreadCount = 0;
+    }));
+    if (badge_) badge_->onMarkAllRead();
+}
+
+} // namespace notification

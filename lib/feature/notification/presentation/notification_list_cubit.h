@@ -1,0 +1,61 @@
+#pragma once
+
+#include "core/state/cubit.h"
+#include "core/state/request_generation.h"
+#include "feature/notification/domain/notification_enums.h"
+#include "feature/notification/domain/notification_item.h"
+#include "feature/notification/domain/notification_repository.h"
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace notification {
+
+class NotificationBadgeCubit;
+
+struct NotificationListState {
+    bool initialLoading = true;
+    bool refreshing = false;
+    bool loadingMore = false;
+    std::optional<QString> error;
+    QList<NotificationItem> items;
+    int page = 1;
+    int totalPages = 0;
+    int total = 0;
+    int unreadCount = 0;
+    NotificationTab tab = NotificationTab::all;
+
+    bool operator==(const NotificationListState &) const = default;
+};
+
+// The inbox screen's list: pages of 20 for the current tab, read marks, and the badge kept in step.
+class NotificationListCubit final : public Cubit<NotificationListState> {
+public:
+    // `badge` null when no badge holder is in scope.
+    explicit NotificationListCubit(std::shared_ptr<NotificationRepository> repository,
+                                   std::shared_ptr<NotificationBadgeCubit> badge = nullptr,
+                                   NotificationListState initial = {});
+
+    // The first page of the current tab; `refresh` true for a pull-down refresh.
+    QCoro::Task<> load(bool refresh = false);
+    QCoro::Task<> loadMore();
+    QCoro::Task<> setTab(NotificationTab tab);
+    QCoro::Task<> markAsRead(NotificationItem item);
+    QCoro::Task<> markAllAsRead();
+
+    // The server's read filter of a tab, and the entries a tab keeps from each page.
+    static std::optional<bool> readFilterOf(NotificationTab tab);
+    static QList<NotificationItem> keepForTab(NotificationTab tab, const QList<NotificationItem> &items);
+
+private:
+    std::shared_ptr<NotificationRepository> repository_;
+    std::shared_ptr<NotificationBadgeCubit> badge_;
+    // A new first-page load (tab change, refresh) makes older answers stale, load-more ones included.
+    RequestGeneration generation_;
+    RequestGeneration::Ticket current_ = 0;
+};
+
+} // namespace notification

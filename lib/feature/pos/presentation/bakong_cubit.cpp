@@ -1,0 +1,210 @@
+#include "feature/pos/presentation/bakong_cubit.h"
+
+#include "core/errors/app_exception.h"
+#include "core/errors/error_message.h"
+#include "core/network/api_client.h"
+#include "core/utils/date_helpers.h"
+#include "feature/pos/presentation/customer_display_controller.h"
+
+#include <QTimer>
+
+namespace pos {
+
+namespace {
+
+class QtPollTimer final : public BakongPollTimer {
+public:
+    QtPollTimer(std::chrono::milliseconds interval, std::function<void()> onTick) {
+        timer_.setInterval(interval);
+        QObject::connect(&timer_, &QTimer::timeout, &timer_, std::move(onTick));
+        timer_.start();
+    }
+
+private:
+    QTimer timer_;
+};
+
+// Any present, non-null value as text: texts as they are, other values in their JSON form.
+std::optional<QString> anyText(const Json &object, const char *key) {
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null()) return std::nullopt;
+    if (it->is_string()) return QString::fromStdString(it->get<std::string>());
+    return QString::fromStdString(it->dump());
+}
+
+QString requiredText(const Json &object, const char *key) {
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_string())
+        throw JsonReadError(QStringLiteral("The KHQR answer has no text \"%1\"").arg(QLatin1String(key)));
+    return QString::fromStdString(it->get<std::string>());
+}
+
+std::optional<QString> textOrNull(const Json &object, const char *key) {
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null()) return std::nullopt;
+    if (!it->is_string())
+        throw JsonReadError(QStringLiteral("\"%1\" of the KHQR answer is not a text").arg(QLatin1String(key)));
+    return QString::fromStdString(it->get<std::string>());
+}
+
+const Json &dataObject(const ApiResponse<Json> &response) {
+    if (!response.data || !response.data->is_object()) throw JsonReadError(QStringLiteral("The KHQR answer carries no data"));
+    return *response.data;
+}
+
+bool ended(BakongStatus status) {
+    return status == BakongStatus::paid || status == BakongStatus::failed || status == BakongStatus::expired;
+}
+
+} // namespace
+
+BakongCubit::BakongCubit(std::shared_ptr<ApiClient> api, std::shared_ptr<CustomerDisplayController> display,
+                         BakongTimerFactory timers)
+    : Cubit<BakongState>(BakongState{}), api_(std::move(api)), display_(std::move(display)), timers_(std::move(timers)) {
+    if (!timers_)
+        timers_ = [](std::chrono::milliseconds interval, std::function<void()> onTick) -> std::unique_ptr<BakongPollTimer> {
+            return std::make_unique<QtPollTimer>(interval, std::move(onTick));
+        };
+}
+
+BakongCubit::~BakongCubit() = default;
+
+QCoro::Task<> BakongCubit::generateQr(double amount) {
+    if (isClosed()) co_return;
+    stopPolling();
+    const quint64 generation = ++generation_;
+    if (amount < 0.01) {
+        emit(state().copyWith({.status = BakongStatus::failed, .errorMessage = kAmountTooSmall}));
+        co_return;
+    }
+    emit(state().copyWith({.status = BakongStatus::generating, .errorMessage = std::nullopt}));
+
+    auto self = std::static_pointer_cast<BakongCubit>(shared_from_this());
+    const double rate = display_ ? display_->currencySettings().usdToKhrRate : 4100.0;
+    std::exception_ptr failure;
+    std::optional<ApiResponse<Json>> response;
+    try {
+        auto call = api_->post(QStringLiteral("/bakong/generate"),
+                               {.data = Json{{"amount", amount}, {"currency_rate", rate}, {"currency", "USD"}}});
+        response = co_await std::move(call);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self->isClosed() || generation != self->generation_) co_return;  // reset or a newer payment
+
+    QString md5;
+    if (!failure) {
+        try {
+            const Json &data = dataObject(*response);
+            const auto qr = requiredText(data, "qr_string");
+            md5 = requiredText(data, "md5");
+            const auto amountIt = data.find("amount");
+            const double answeredAmount =
+                amountIt != data.end() && amountIt->is_number() ? amountIt->get<double>() : amount;
+            const auto currency = anyText(data, "currency").value_or(QStringLiteral("USD"));
+            const auto expiresText = anyText(data, "expires_at");
+            const auto expires = expiresText ? parseApiDateTime(Json(expiresText->toStdString())) : std::nullopt;
+            const auto merchant = textOrNull(data, "merchant_name");
+            emit(state().copyWith({.status = BakongStatus::ready,
+                                   .id = anyText(data, "id"),
+                                   .qrString = std::optional<QString>(qr),
+                                   .md5 = std::optional<QString>(md5),
+                                   .amount = answeredAmount,
+                                   .currency = currency,
+                                   .merchantName = merchant,
+                                   .expiresAt = expires,
+                                   .apiStatus = anyText(data, "status")}));
+            if (display_) {
+                CustomerDisplayPaymentData shown;
+                shown.qrString = qr;
+                shown.md5 = md5;
+                shown.amount = answeredAmount;
+                shown.currency = currency;
+                shown.status = CustomerDisplayPaymentStatus::showingQr;
+                display_->showQrPayment(shown);
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    if (failure) {
+        emit(state().copyWith({.status = BakongStatus::failed, .errorMessage = errorMessage(failure)}));
+        co_return;
+    }
+    startPolling(md5);
+}
+
+void BakongCubit::startPolling(QString md5) {
+    stopPolling();
+    emit(state().copyWith({.status = BakongStatus::polling}));
+    std::weak_ptr<Cubit<BakongState>> weak = weak_from_this();
+    poll_ = timers_(kPollInterval, [weak, md5] {
+        if (auto strong = weak.lock()) {
+            auto *self = static_cast<BakongCubit *>(strong.get());
+            auto check = self->checkStatus(md5);
+            Q_UNUSED(check);
+        }
+    });
+}
+
+void BakongCubit::stopPolling() { poll_.reset(); }
+
+QCoro::Task<> BakongCubit::checkStatus(QString md5) {
+    if (ended(state().status)) {
+        stopPolling();
+        co_return;
+    }
+    // A slow server must not pile up requests: one check at a time.
+    if (isChecking()) co_return;
+    const quint64 generation = generation_;
+    checking_ = true;
+    checkingGeneration_ = generation;
+
+    auto self = std::static_pointer_cast<BakongCubit>(shared_from_this());
+    std::optional<ApiResponse<Json>> response;
+    try {
+        auto call = api_->get(QStringLiteral("/bakong/check/") + ApiClient::pathSegment(md5));
+        response = co_await std::move(call);
+    } catch (...) {
+        response.reset();  // ignored: the next tick asks again
+    }
+    if (self->checkingGeneration_ == generation) self->checking_ = false;
+    // Dropped when the payment ended, was reset or replaced while the answer travelled.
+    if (self->isClosed() || generation != self->generation_ || ended(self->state().status) || !response) co_return;
+
+    QString word;
+    std::optional<QString> transactionId;
+    Json data;
+    try {
+        data = dataObject(*response);
+        word = textOrNull(data, "status").value_or(QString()).trimmed().toLower();
+        transactionId = anyText(data, "bakong_transaction_id");
+    } catch (...) {
+        co_return;
+    }
+    emit(state().copyWith({.apiStatus = word}));
+    if (word == QLatin1String("paid") || word == QLatin1String("completed") || word == QLatin1String("success")) {
+        stopPolling();
+        emit(state().copyWith({.status = BakongStatus::paid, .transactionId = transactionId, .paymentData = data}));
+        if (display_) display_->markPaymentSuccess();
+    } else if (word == QLatin1String("expired") || word == QLatin1String("cancelled") || word == QLatin1String("failed")) {
+        stopPolling();
+        emit(state().copyWith({.status = BakongStatus::expired}));
+        if (display_) display_->clearPayment();
+    }
+}
+
+void BakongCubit::reset() {
+    stopPolling();
+    ++generation_;
+    if (display_) display_->clearPayment();
+    emit(BakongState{});
+}
+
+void BakongCubit::close() {
+    stopPolling();
+    ++generation_;
+    Cubit<BakongState>::close();
+}
+
+} // namespace pos

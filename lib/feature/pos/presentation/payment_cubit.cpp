@@ -1,0 +1,84 @@
+#include "feature/pos/presentation/payment_cubit.h"
+
+#include "core/errors/error_message.h"
+#include "feature/pos/domain/pos_repository.h"
+
+#include <exception>
+
+namespace pos {
+
+PaymentCubit::PaymentCubit(std::shared_ptr<PosRepository> repository)
+    : Cubit<PaymentState>(PaymentState{}), repository_(std::move(repository)) {}
+
+void PaymentCubit::reset() { emit(PaymentState{}); }
+void PaymentCubit::selectMethod(PosPaymentMethod method) { emit(state().copyWith({.selectedMethod = method})); }
+void PaymentCubit::setCashReceived(double amount) { emit(state().copyWith({.cashReceived = amount})); }
+void PaymentCubit::setCardAuthCode(QString code) { emit(state().copyWith({.cardAuthCode = std::move(code)})); }
+void PaymentCubit::setSplitCash(double amount) { emit(state().copyWith({.splitCash = amount})); }
+void PaymentCubit::setSplitCard(double amount) { emit(state().copyWith({.splitCard = amount})); }
+
+Json PaymentCubit::saleBody(const CartState &cart, const PaymentState &tender, const QString &shiftId,
+                            const QString &terminalId, const std::optional<Json> &qrData) {
+    const PosPaymentMethod method = qrData ? PosPaymentMethod::qr : tender.selectedMethod;
+    Json lines = Json::array();
+    for (const auto &item : cart.items) {
+        Json line;
+        line["product_id"] = item.productId.toStdString();
+        if (item.variantId) line["variant_id"] = item.variantId->toStdString();
+        line["qty"] = item.qty;
+        line["unit_price"] = item.unitPrice;
+        line["discount_pct"] = item.discountPct;
+        line["line_total"] = item.lineTotal;
+        lines.push_back(std::move(line));
+    }
+    Json body;
+    body["terminal_id"] = terminalId.toStdString();
+    body["shift_id"] = shiftId.toStdString();
+    body["line_items"] = std::move(lines);
+    body["payment_method"] = toWire(method).toStdString();
+    body["subtotal"] = cart.subtotal;
+    body["discount_amount"] = cart.discountAmount;
+    body["tax_amount"] = cart.taxAmount;
+    body["total"] = cart.total;
+    if (cart.customer) body["customer_id"] = cart.customer->id.toStdString();
+    if (cart.couponCode) body["coupon_code"] = cart.couponCode->toStdString();
+    if (cart.loyaltyPointsUsed > 0) body["loyalty_points_used"] = cart.loyaltyPointsUsed;
+    if (method == PosPaymentMethod::cash) body["cash_received"] = tender.cashReceived;
+    if (method == PosPaymentMethod::card && tender.cardAuthCode) body["card_auth_code"] = tender.cardAuthCode->toStdString();
+    if (qrData) body["qr_data"] = *qrData;
+    if (method == PosPaymentMethod::split) {
+        body["split_cash"] = tender.splitCash;
+        body["split_card"] = tender.splitCard;
+    }
+    return body;
+}
+
+QCoro::Task<> PaymentCubit::charge(CartState cart, QString shiftId, QString terminalId, std::optional<Json> qrData) {
+    if (cart.items.isEmpty()) co_return;
+    if (state().status == PaymentStatus::processing) co_return;
+    shiftId = shiftId.trimmed();
+    terminalId = terminalId.trimmed();
+    if (shiftId.isEmpty() || terminalId.isEmpty()) {
+        emit(state().copyWith({.status = PaymentStatus::failure, .completedSale = std::nullopt, .errorMessage = kNoShiftMessage}));
+        co_return;
+    }
+    emit(state().copyWith({.status = PaymentStatus::processing, .completedSale = std::nullopt, .errorMessage = std::nullopt}));
+
+    auto self = std::static_pointer_cast<PaymentCubit>(shared_from_this());
+    std::exception_ptr failure;
+    std::optional<PosSaleEntity> sale;
+    try {
+        auto post = repository_->createSale(saleBody(cart, state(), shiftId, terminalId, qrData));
+        sale = co_await std::move(post);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        self->emit(self->state().copyWith(
+            {.status = PaymentStatus::failure, .completedSale = std::nullopt, .errorMessage = errorMessage(failure)}));
+        co_return;
+    }
+    self->emit(self->state().copyWith({.status = PaymentStatus::success, .completedSale = *sale, .errorMessage = std::nullopt}));
+}
+
+} // namespace pos

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/state/cubit.h"
+#include "core/utils/json.h"
+#include "feature/pos/presentation/cart_state.h"
+#include "feature/pos/presentation/payment_state.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+
+namespace pos {
+
+class PosRepository;
+
+// Holds the tender and posts the sale built from the cart.
+class PaymentCubit final : public Cubit<PaymentState> {
+    Q_OBJECT
+public:
+    explicit PaymentCubit(std::shared_ptr<PosRepository> repository);
+
+    void reset();
+    void selectMethod(PosPaymentMethod method);
+    void setCashReceived(double amount);
+    void setCardAuthCode(QString code);
+    void setSplitCash(double amount);
+    void setSplitCard(double amount);
+
+    // Posts the cart as one sale. A call while a sale is being posted does nothing, so one tap
+    // never becomes two sales.
+    QCoro::Task<> charge(CartState cart, QString shiftId, QString terminalId, std::optional<Json> qrData = std::nullopt);
+
+    // The body `charge` posts for this cart and tender; the ids are already trimmed.
+    static Json saleBody(const CartState &cart, const PaymentState &tender, const QString &shiftId,
+                         const QString &terminalId, const std::optional<Json> &qrData);
+
+    inline static const QString kNoShiftMessage =
+        QStringLiteral("Select a terminal and open a shift before charging.");
+
+private:
+    std::shared_ptr<PosRepository> repository_;
+};
+
+} // namespace pos

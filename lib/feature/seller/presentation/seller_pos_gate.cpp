@@ -1,0 +1,77 @@
+#include "feature/seller/presentation/seller_pos_gate.h"
+
+#include "core/di/service_locator.h"
+#include "core/routing/navigator.h"
+#include "core/services/auth_service.h"
+#include "core/widgets/breakpoints.h"
+#include "core/widgets/holder_scope.h"
+#include "core/widgets/overlay_host.h"
+#include "feature/pos/pos_screen_placeholders.h"
+#include "feature/seller/presentation/seller_navigation_cubit.h"
+#include "feature/seller/presentation/seller_sections.h"
+
+#include <QDebug>
+
+namespace seller {
+
+namespace {
+
+bool isOpenShiftOf(const std::optional<pos::PosShiftEntity> &shift, const QString &cashierId) {
+    return shift && shift->status == pos::PosShiftStatus::open && shift->cashierId == cashierId;
+}
+
+} // namespace
+
+int shellWidth(const QWidget *context) {
+    if (!context) return 0;
+    if (const OverlayHost *host = OverlayHost::of(context)) return host->width();
+    return context->window()->width();
+}
+
+Navigator *applicationNavigatorOf(const QWidget *widget) {
+    Navigator *navigator = Navigator::of(widget);
+    while (navigator) {
+        Navigator *outer = Navigator::of(navigator);
+        if (!outer || outer == navigator) break;
+        navigator = outer;
+    }
+    return navigator;
+}
+
+QCoro::Task<> handlePosNavigation(QPointer<QWidget> context) {
+    if (!context || !sl.isRegistered<AuthService>()) co_return;
+    auto auth = sl.get<AuthService>();
+    const auto user = auth->currentUser();
+    if (!user) co_return;
+    const QString cashierId = user->id;
+
+    if (!isOpenShiftOf(auth->posShift(), cashierId)) {
+        auto asking = pos::ShiftSetupSheet::show(context.data(), cashierId);
+        const std::optional<pos::PosShiftEntity> result = co_await std::move(asking);
+        if (!context) co_return;
+        if (result && result->status == pos::PosShiftStatus::open) {
+            auth->setPosShift(*result);
+        } else if (!isOpenShiftOf(auth->posShift(), cashierId)) {
+            // A shift stored meanwhile counts only when it is this cashier's own.
+            co_return;
+        }
+    }
+    openPosScreen(context.data());
+}
+
+void openPosScreen(QWidget *context) {
+    if (!context) return;
+    if (shellWidth(context) >= breakpoints::desktop) {
+        if (auto navigation = HolderScope::find<SellerNavigationCubit>(context))
+            navigation->emit(section_index::pos);
+        else
+            qWarning() << "[SellerPage] no section state in scope for the selling screen";
+        return;
+    }
+    Navigator *navigator = applicationNavigatorOf(context);
+    if (!navigator) return;
+    navigator->push(PageRoute{RouteSettings{QStringLiteral("/pos"), {}},
+                              [](QWidget *parent) { return new pos::PosScreen(parent); }});
+}
+
+} // namespace seller

@@ -1,0 +1,179 @@
+#include "feature/seller/presentation/seller_sections.h"
+
+#include "core/i18n/i18n.h"
+#include "feature/app_config/app_config_placeholder_pages.h"
+#include "feature/banner/banner_placeholder_pages.h"
+#include "feature/brand/brand_placeholder_pages.h"
+#include "feature/category/category_placeholder_pages.h"
+#include "feature/coin/coin_placeholder_pages.h"
+#include "feature/delivery_config/delivery_config_placeholder_pages.h"
+#include "feature/inventory/inventory_placeholder_pages.h"
+#include "feature/order/order_placeholder_pages.h"
+#include "feature/platform_notification/platform_notification_placeholder_pages.h"
+#include "feature/pos/pos_screen_placeholders.h"
+#include "feature/product/product_placeholder_pages.h"
+#include "feature/product_review/product_review_placeholder_pages.h"
+#include "feature/promotion/promotion_placeholder_pages.h"
+#include "feature/reports/reports_placeholder_pages.h"
+#include "feature/roles/roles_placeholder_pages.h"
+#include "feature/spin/spin_placeholder_pages.h"
+#include "feature/store/store_placeholder_pages.h"
+#include "feature/store_analytics/store_analytics_placeholder_pages.h"
+#include "feature/store_management/store_management_placeholder_pages.h"
+#include "feature/store_users/store_users_placeholder_pages.h"
+#include "feature/streak/streak_placeholder_pages.h"
+#include "feature/subscription/subscription_placeholder_pages.h"
+#include "feature/uom/uom_placeholder_pages.h"
+#include "feature/wallet/wallet_placeholder_pages.h"
+#include "feature/warehouse/warehouse_placeholder_pages.h"
+
+#include <QHash>
+
+#include <functional>
+
+namespace seller {
+
+namespace {
+
+using Group = SellerRailGroup;
+
+SellerSection keyed(int index, Group group, const char *key, char16_t icon, char16_t activeIcon,
+                    const char *resource, const char *action, const char *route) {
+    return {index,
+            group,
+            QString::fromLatin1(key),
+            true,
+            QChar(icon),
+            QChar(activeIcon),
+            QString::fromLatin1(resource),
+            QString::fromLatin1(action),
+            QString::fromLatin1(route)};
+}
+
+SellerSection platform(int index, const char *label, bool isKey, char16_t icon, const char *route) {
+    return {index, Group::platform, QString::fromUtf8(label), isKey, QChar(icon), QChar(icon), {}, {},
+            QString::fromLatin1(route)};
+}
+
+QList<SellerSection> buildTable() {
+    const Group top = Group::top, store = Group::storeManagement, more = Group::moreTools;
+    return {
+        keyed(0, top, "seller.title", 0xE871, 0xE871, "analytics", "view", ""),
+        keyed(22, top, "notification", 0xE7F5, 0xE7F4, "notification", "view", ""),
+        keyed(1, store, "seller.features.pos", 0xF17E, 0xF17E, "sale", "create", "/pos"),
+        keyed(2, store, "seller.features.product", 0xE1A1, 0xE1A1, "product", "view", "/products"),
+        keyed(5, store, "seller.features.stock", 0xE53B, 0xE53B, "inventory", "view", "/stock"),
+        keyed(3, store, "seller.features.orders", 0xF1CC, 0xF1CC, "order", "view", "/orders"),
+        keyed(4, store, "seller.features.promotions", 0xE54E, 0xE54E, "promotion", "view", "/promotions"),
+        keyed(24, store, "seller.features.coins", 0xE8E0, 0xE263, "coin", "view", "/coins"),
+        keyed(29, store, "seller.features.wallet", 0xE850, 0xE850, "wallet", "view", "/wallet"),
+        keyed(21, more, "seller.features.reviews", 0xE560, 0xF054, "review", "view", "/product-reviews"),
+        keyed(19, more, "seller.features.category", 0xE574, 0xE574, "category", "view", "/categories"),
+        keyed(20, more, "seller.features.brands", 0xE06B, 0xE06B, "brand", "view", "/brands"),
+        keyed(18, more, "seller.features.unit", 0xE41C, 0xE41C, "unit", "view", "/units"),
+        keyed(10, more, "seller.features.roles", 0xEF3D, 0xEF3D, "role", "view", "/roles"),
+        keyed(9, more, "seller.features.terminals", 0xE30C, 0xE30C, "terminal", "view", "/terminals"),
+        keyed(11, more, "seller.features.reports", 0xE85C, 0xE85C, "report", "view", "/reports"),
+        keyed(6, more, "seller.features.warehouse", 0xEBB8, 0xEBB8, "warehouse", "view", "/warehouse"),
+        keyed(7, more, "seller.features.users", 0xF02E, 0xF02E, "user", "view", "/users"),
+        keyed(8, more, "seller.features.shop_settings", 0xE8B8, 0xE8B8, "store", "update", "/settings"),
+        platform(12, "seller.features.banners", true, 0xE8EB, "/banners"),
+        platform(13, "App Configuration", false, 0xE429, "/app-config"),
+        platform(14, "E-Product", false, 0xEA12, "/eproduct"),
+        platform(15, "Platform Categories", false, 0xE574, "/platform-categories"),
+        platform(16, "Delivery Config", false, 0xE558, "/delivery-config"),
+        platform(17, "Stores", false, 0xE563, "/stores"),
+        platform(23, "seller.features.coin_platform", true, 0xE8E0, "/coin-platform"),
+        platform(25, "seller.features.spin_game", true, 0xEB40, "/spin-games"),
+        platform(27, "seller.features.coin_streak", true, 0xEFE8, "/coin-streak"),
+        platform(26, "Platform Notifications", false, 0xE7F7, "/platform-notifications"),
+        platform(28, "Store Subscriptions", false, 0xE7AF, "/subscriptions-admin"),
+        platform(30, "wallet.admin.nav", true, 0xE84F, "/withdrawals"),
+    };
+}
+
+template <class Page>
+QWidget *make(QWidget *parent) {
+    return new Page(parent);
+}
+
+using PageBuilder = std::function<QWidget *(QWidget *)>;
+
+const QHash<QString, PageBuilder> &pageBuilders() {
+    static const QHash<QString, PageBuilder> builders{
+        {QStringLiteral("/pos"), make<pos::PosScreen>},
+        {QStringLiteral("/products"), make<product::ProductListPage>},
+        // The stock tab first, every warehouse.
+        {QStringLiteral("/stock"),
+         [](QWidget *parent) { return new inventory::InventoryDashboardPage(std::nullopt, 0, parent); }},
+        {QStringLiteral("/orders"), make<order::OrderListPage>},
+        {QStringLiteral("/promotions"), make<promotion::PromotionsPage>},
+        {QStringLiteral("/coins"), make<coin::SellerCoinPage>},
+        {QStringLiteral("/wallet"), make<wallet::StoreWalletPage>},
+        {QStringLiteral("/product-reviews"), make<product_review::ProductReviewsPage>},
+        {QStringLiteral("/categories"), make<category::CategoryListPage>},
+        {QStringLiteral("/brands"), make<brand::BrandListPage>},
+        {QStringLiteral("/units"), make<uom::UnitManagementPage>},
+        {QStringLiteral("/roles"), make<roles::RolesPage>},
+        {QStringLiteral("/terminals"), make<pos::PosTerminalsPage>},
+        {QStringLiteral("/reports"), make<reports::ReportsPage>},
+        {QStringLiteral("/warehouse"), make<warehouse::WarehouseListPage>},
+        {QStringLiteral("/users"), make<store_users::StoreUsersPage>},
+        {QStringLiteral("/settings"), make<store::StoreSettingsPage>},
+        {QStringLiteral("/banners"), make<banner::BannersPage>},
+        {QStringLiteral("/app-config"), make<app_config::AppConfigPage>},
+        {QStringLiteral("/eproduct"), make<product::EProductPage>},
+        {QStringLiteral("/platform-categories"), make<category::SuperAdminCategoryPage>},
+        {QStringLiteral("/delivery-config"), make<delivery_config::DeliveryConfigPage>},
+        {QStringLiteral("/stores"), make<store_management::StoreManagementPage>},
+        {QStringLiteral("/coin-platform"), make<coin::AdminCoinPage>},
+        {QStringLiteral("/spin-games"), make<spin::SpinGamesListPage>},
+        {QStringLiteral("/coin-streak"), make<streak::StreakConfigPage>},
+        {QStringLiteral("/platform-notifications"), make<platform_notification::NotificationHubPage>},
+        {QStringLiteral("/subscriptions-admin"), make<subscription::AdminSubscriptionDashboardPage>},
+        {QStringLiteral("/withdrawals"), make<wallet::AdminStoreWithdrawalsPage>},
+    };
+    return builders;
+}
+
+} // namespace
+
+QString SellerSection::labelText() const { return labelIsKey ? i18n(label) : label; }
+
+const QList<SellerSection> &sellerSections() {
+    static const QList<SellerSection> table = buildTable();
+    return table;
+}
+
+const SellerSection *sellerSection(int index) {
+    for (const SellerSection &section : sellerSections())
+        if (section.index == index) return &section;
+    return nullptr;
+}
+
+QString RailGroupTitle::shown() const { return isKey ? i18n(text) : text; }
+
+std::optional<RailGroupTitle> railGroupTitle(SellerRailGroup group) {
+    switch (group) {
+    case SellerRailGroup::top: return std::nullopt;
+    case SellerRailGroup::storeManagement: return RailGroupTitle{QStringLiteral("seller.sections.store_management")};
+    case SellerRailGroup::moreTools: return RailGroupTitle{QStringLiteral("seller.sections.more_tools")};
+    case SellerRailGroup::platform: return RailGroupTitle{QStringLiteral("Platform Admin"), false};
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> routeForIndex(int index) {
+    const SellerSection *section = sellerSection(index);
+    if (!section || section->route.isEmpty()) return std::nullopt;
+    return section->route;
+}
+
+QWidget *buildSectionPage(const QString &routeName, QWidget *parent) {
+    const auto &builders = pageBuilders();
+    const auto it = builders.constFind(routeName);
+    if (it != builders.constEnd()) return (*it)(parent);
+    return new store_analytics::StoreOverviewPage(parent);
+}
+
+} // namespace seller

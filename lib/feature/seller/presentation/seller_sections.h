@@ -1,0 +1,62 @@
+#pragma once
+
+// The sections of the seller shell, in the order of the rail, with what shows them and the page
+// the content area builds for each.
+
+#include <QChar>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+namespace seller {
+
+enum class SellerRailGroup { top, storeManagement, moreTools, platform };
+
+struct SellerSection {
+    int index = 0;
+    SellerRailGroup group = SellerRailGroup::top;
+    QString label;          // a translation key, or a fixed text when `labelIsKey` is false
+    bool labelIsKey = true;
+    QChar icon;             // Material Icons glyphs
+    QChar activeIcon;
+    QString resource;       // empty for the platform group: shown by user type, not permission
+    QString action;
+    QString route;          // empty: no route of its own
+
+    bool adminOnly() const { return group == SellerRailGroup::platform; }
+    QString labelText() const;
+};
+
+namespace section_index {
+inline constexpr int overview = 0;
+inline constexpr int pos = 1;
+inline constexpr int products = 2;
+inline constexpr int orders = 3;
+inline constexpr int shopSettings = 8;
+inline constexpr int notifications = 22;
+} // namespace section_index
+
+// Every section, in rail order.
+const QList<SellerSection> &sellerSections();
+const SellerSection *sellerSection(int index);
+
+// The title of a rail group: a translation key, or a fixed text (upper-casing is the rail's
+// business); none for the top group.
+struct RailGroupTitle {
+    QString text;
+    bool isKey = true;
+    QString shown() const;
+};
+std::optional<RailGroupTitle> railGroupTitle(SellerRailGroup group);
+
+// The content area's route of a section; none for 0 and for indices the table does not hold.
+std::optional<QString> routeForIndex(int index);
+
+// The page of a content-area route, built with `parent`; the store overview for "/", an empty
+// name and every name the table does not hold.
+QWidget *buildSectionPage(const QString &routeName, QWidget *parent);
+
+} // namespace seller

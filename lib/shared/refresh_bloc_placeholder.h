@@ -1,5 +1,0 @@
-#pragma once
-
-// Placeholder until the refresh state lands.
-
-class RefreshBloc {};

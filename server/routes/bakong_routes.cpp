@@ -1,0 +1,145 @@
+#include "routes/bakong_routes.h"
+
+#include "backend.h"
+#include "routes/router.h"
+#include "store/ids.h"
+#include "store/khqr.h"
+
+#include <QCryptographicHash>
+#include <QDebug>
+
+namespace standin {
+
+namespace {
+
+const QString kPayments = QStringLiteral("bakong_payments");
+constexpr qint64 kLifetimeMs = 10LL * 60 * 1000;
+constexpr int kMaxDelayMs = 60000;
+
+double requirePositiveNumber(const Json &body, const char *name) {
+    const auto it = body.find(name);
+    if (it == body.end() || !it->is_number() || it->get<double>() <= 0.0)
+        throw HttpError(422, QStringLiteral("%1 must be a number above 0").arg(QLatin1String(name)),
+                        QStringLiteral("validation_error"));
+    return it->get<double>();
+}
+
+std::optional<Json> paymentByMd5(Backend &backend, const QString &md5) {
+    const auto found = backend.documents().findBy(kPayments, QStringLiteral("md5"), str(md5));
+    if (found.empty()) return std::nullopt;
+    return found.front();
+}
+
+// The status a check reports now: a pending payment past its lifetime has expired.
+QString currentStatus(Backend &backend, const Json &payment) {
+    const auto status = (textOf(payment, "status").isEmpty() ? QStringLiteral("pending") : textOf(payment, "status"));
+    if (status == QLatin1String("pending") && backend.clockMs() > payment.value("expires_ms", qint64{0}))
+        return QStringLiteral("expired");
+    return status;
+}
+
+} // namespace
+
+void addBakongRoutes(Router &router, Backend &backend) {
+    auto *b = &backend;
+
+    router.add(QStringLiteral("POST"), QStringLiteral("bakong/generate"), Access::of(Caller::session), [b](const Request &request) {
+        const auto body = request.jsonBody();
+        const double amount = requirePositiveNumber(body, "amount");
+        const double rate = requirePositiveNumber(body, "currency_rate");
+        const auto currency = optionalText(body, "currency").value_or(QStringLiteral("USD"));
+        if (currency != QLatin1String("USD") && currency != QLatin1String("KHR"))
+            throw HttpError(422, QStringLiteral("currency must be USD or KHR"), QStringLiteral("validation_error"));
+        if (currency == QLatin1String("USD") && amount < 0.01)
+            throw HttpError(422, QStringLiteral("amount must be at least 0.01"), QStringLiteral("validation_error"));
+
+        const auto store = b->documents().get(QStringLiteral("stores"), request.session.storeId);
+        const auto storeName = store ? textOf(*store, "name") : QString();
+        const auto storeCode = store ? textOf(*store, "code").toLower() : QString();
+        const qint64 now = b->clockMs();
+        khqr::Payment payment;
+        payment.accountId = QStringLiteral("orvane_%1@aclb").arg(storeCode.isEmpty() ? QStringLiteral("store") : storeCode);
+        payment.merchantName = storeName.isEmpty() ? QStringLiteral("Orvane Store") : storeName;
+        payment.merchantCity = QStringLiteral("Phnom Penh");
+        payment.currency = currency;
+        payment.amount = amount;
+        payment.createdMs = now;
+        const auto qr = khqr::build(payment);
+        const auto md5 = QString::fromLatin1(QCryptographicHash::hash(qr.toUtf8(), QCryptographicHash::Md5).toHex());
+
+        const auto stored = b->documents().create(kPayments, {{"store_id", str(request.session.storeId)},
+                                                              {"user_id", str(request.session.userId)},
+                                                              {"md5", str(md5)},
+                                                              {"qr_string", str(qr)},
+                                                              {"amount", amount},
+                                                              {"currency", str(currency)},
+                                                              {"currency_rate", rate},
+                                                              {"merchant_name", str(payment.merchantName)},
+                                                              {"status", "pending"},
+                                                              {"expires_ms", now + kLifetimeMs},
+                                                              {"answer_delay_ms", 0}});
+        if (b->options().testRoutes)
+            qInfo().noquote() << "[Bakong] KHQR" << md5 << "for" << amount << currency
+                              << "- mark it paid with POST test/bakong/" + md5 + "/status {\"status\":\"paid\"}";
+        return envelope({{"id", stored.value("_id", Json(""))},
+                         {"qr_string", str(qr)},
+                         {"md5", str(md5)},
+                         {"merchant_name", str(payment.merchantName)},
+                         {"amount", amount},
+                         {"currency", str(currency)},
+                         {"expires_at", str(isoUtc(now + kLifetimeMs))},
+                         {"status", "pending"}},
+                        QStringLiteral("KHQR generated"), 201);
+    });
+
+    // Only the store that generated a payment may ask for it; others get "not found".
+    router.add(QStringLiteral("GET"), QStringLiteral("bakong/check/:md5"), Access::of(Caller::session), [b](const Request &request) {
+        const auto payment = paymentByMd5(*b, request.params.value(QStringLiteral("md5")));
+        if (!payment || textOf(*payment, "store_id") != request.session.storeId)
+            throw HttpError(404, QStringLiteral("No such KHQR payment"), QStringLiteral("not_found"));
+        const auto status = currentStatus(*b, *payment);
+        Json data{{"id", payment->value("_id", Json(""))},
+                  {"md5", payment->value("md5", Json(""))},
+                  {"status", str(status)},
+                  {"amount", payment->value("amount", Json(0.0))},
+                  {"currency", payment->value("currency", Json("USD"))}};
+        if (status == QLatin1String("paid")) {
+            data["bakong_transaction_id"] = payment->value("transaction_id", Json(""));
+            data["paid_at"] = payment->value("paid_at", Json(""));
+        }
+        auto reply = envelope(data);
+        reply.delayMs = payment->value("answer_delay_ms", 0);
+        return reply;
+    });
+}
+
+void addBakongTestRoutes(Router &router, Backend &backend) {
+    auto *b = &backend;
+    router.add(QStringLiteral("POST"), QStringLiteral("test/bakong/:md5/status"), Access::of(Caller::none), [b](const Request &request) {
+        const auto body = request.jsonBody();
+        const auto status = requireText(body, "status");
+        static const QStringList known{QStringLiteral("pending"), QStringLiteral("paid"), QStringLiteral("expired"),
+                                       QStringLiteral("cancelled"), QStringLiteral("failed")};
+        if (!known.contains(status))
+            throw HttpError(422, QStringLiteral("status must be one of %1").arg(known.join(QStringLiteral(", "))),
+                            QStringLiteral("validation_error"));
+        int delay = 0;
+        if (const auto it = body.find("delay_ms"); it != body.end()) {
+            if (!it->is_number_integer() || it->get<int>() < 0 || it->get<int>() > kMaxDelayMs)
+                throw HttpError(422, QStringLiteral("delay_ms must be between 0 and %1").arg(kMaxDelayMs),
+                                QStringLiteral("validation_error"));
+            delay = it->get<int>();
+        }
+        const auto payment = paymentByMd5(*b, request.params.value(QStringLiteral("md5")));
+        if (!payment) throw HttpError(404, QStringLiteral("No such KHQR payment"), QStringLiteral("not_found"));
+        Json fields{{"status", str(status)}, {"answer_delay_ms", delay}};
+        if (status == QLatin1String("paid")) {
+            fields["transaction_id"] = str(QStringLiteral("BKG") + textOf(*payment, "_id").right(10).toUpper());
+            fields["paid_at"] = str(isoUtc(b->clockMs()));
+        }
+        const auto updated = b->documents().update(kPayments, textOf(*payment, "_id"), fields);
+        return envelope({{"md5", updated->value("md5", Json(""))}, {"status", updated->value("status", Json(""))}});
+    });
+}
+
+} // namespace standin

@@ -1,0 +1,126 @@
+#include "routes/media_routes.h"
+
+#include "backend.h"
+#include "routes/router.h"
+#include "store/ids.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageAuthenticationCode>
+#include <QUrlQuery>
+
+namespace standin {
+
+namespace {
+
+constexpr int kDefaultExpiresIn = 600;
+constexpr int kMaxExpiresIn = 3600;
+// Stored paths below "images/videos/file/" have up to this many segments.
+constexpr int kMaxStoredDepth = 6;
+
+// Only files that are there and named plainly; never a path.
+QByteArray contentTypeOf(const QString &name) {
+    if (name.endsWith(QLatin1String(".png"), Qt::CaseInsensitive)) return "image/png";
+    if (name.endsWith(QLatin1String(".jpg"), Qt::CaseInsensitive)) return "image/jpeg";
+    if (name.endsWith(QLatin1String(".avi"), Qt::CaseInsensitive)) return "video/x-msvideo";
+    if (name.endsWith(QLatin1String(".mp4"), Qt::CaseInsensitive)) return "video/mp4";
+    return {};
+}
+
+QByteArray readMedia(const QString &name) {
+    const bool plain = !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
+                       !name.startsWith(QLatin1Char('.'));
+    if (!plain || contentTypeOf(name).isEmpty())
+        throw HttpError(404, QStringLiteral("No such media"), QStringLiteral("not_found"));
+    QFile file(QDir(standinMediaDirectory()).filePath(name));
+    if (!file.open(QIODevice::ReadOnly))
+        throw HttpError(404, QStringLiteral("No such media"), QStringLiteral("not_found"));
+    return file.readAll();
+}
+
+QByteArray signatureOf(const QByteArray &secret, const QString &name, qint64 expires) {
+    return QMessageAuthenticationCode::hash((name + QLatin1Char('|') + QString::number(expires)).toUtf8(), secret,
+                                            QCryptographicHash::Sha256)
+        .toHex();
+}
+
+} // namespace
+
+QString standinMediaDirectory() {
+    const QString own = qEnvironmentVariable("ORVANE_STANDIN_MEDIA_DIR");
+    if (!own.isEmpty()) return own;
+    const QString assets = qEnvironmentVariable("ORVANE_ASSETS_DIR");
+    if (!assets.isEmpty()) return assets + QStringLiteral("/standin_media");
+#ifdef ORVANE_ASSETS_DIR
+    return QStringLiteral(ORVANE_ASSETS_DIR "/standin_media");
+#else
+    // server/routes/ → assets/standin_media
+    return QFileInfo(QStringLiteral(__FILE__)).absoluteDir().absoluteFilePath(QStringLiteral("../../assets/standin_media"));
+#endif
+}
+
+void addMediaRoutes(Router &router, Backend &backend) {
+    // A secret of this run: signed addresses die with the server.
+    const QByteArray secret = randomToken(32).toUtf8();
+    auto *b = &backend;
+
+    router.add(QStringLiteral("GET"), QStringLiteral("media/images/:file"), Access::of(Caller::none),
+               [](const Request &request) {
+                   const auto name = request.params.value(QStringLiteral("file"));
+                   auto bytes = readMedia(name);
+                   return Reply::raw(200, std::move(bytes), contentTypeOf(name));
+               });
+
+    const auto storedVideo = [secret, b](const Request &request) {
+        const auto segments = pathSegments(request.path);
+        const auto name = segments.isEmpty() ? QString() : segments.last();
+        const bool wantsJson =
+            request.headers.value(QStringLiteral("accept")).contains(QLatin1String("application/json"), Qt::CaseInsensitive);
+        if (!wantsJson) {
+            auto bytes = readMedia(name);
+            return Reply::raw(200, std::move(bytes), contentTypeOf(name));
+        }
+        readMedia(name);  // 404 for a file that is not there
+        bool ok = false;
+        int expiresIn = request.queryValue(QStringLiteral("expires_in")).toInt(&ok);
+        if (!ok || expiresIn <= 0) expiresIn = kDefaultExpiresIn;
+        expiresIn = std::min(expiresIn, kMaxExpiresIn);
+        const qint64 expires = b->clockMs() / 1000 + expiresIn;
+
+        // The address the caller reached us on, so the signed one works from where it stands.
+        const auto host = request.headers.value(QStringLiteral("host"));
+        if (host.isEmpty() || host.contains(QLatin1Char('/')) || host.contains(QLatin1Char('@')))
+            throw HttpError(400, QStringLiteral("Missing host"), QStringLiteral("bad_request"));
+        QUrl signedUrl(QStringLiteral("http://%1/api/v1/media/signed/").arg(host));
+        signedUrl.setPath(signedUrl.path() + name);
+        QUrlQuery query;
+        query.addQueryItem(QStringLiteral("expires"), QString::number(expires));
+        query.addQueryItem(QStringLiteral("sig"), QString::fromLatin1(signatureOf(secret, name, expires)));
+        signedUrl.setQuery(query);
+        return envelope({{"signed_url", signedUrl.toString(QUrl::FullyEncoded).toStdString()},
+                         {"expires_in", expiresIn}});
+    };
+    QString pattern = QStringLiteral("images/videos/file");
+    for (int depth = 1; depth <= kMaxStoredDepth; ++depth) {
+        pattern += QStringLiteral("/:s%1").arg(depth);
+        router.add(QStringLiteral("GET"), pattern, Access::of(Caller::session), storedVideo);
+    }
+
+    router.add(QStringLiteral("GET"), QStringLiteral("media/signed/:file"), Access::of(Caller::none),
+               [secret, b](const Request &request) {
+                   const auto name = request.params.value(QStringLiteral("file"));
+                   bool ok = false;
+                   const qint64 expires = request.queryValue(QStringLiteral("expires")).toLongLong(&ok);
+                   const auto sig = request.queryValue(QStringLiteral("sig")).toLatin1();
+                   if (!ok || !constantTimeEquals(sig, signatureOf(secret, name, expires)))
+                       throw HttpError(403, QStringLiteral("Invalid signature"), QStringLiteral("forbidden"));
+                   if (expires < b->clockMs() / 1000)
+                       throw HttpError(403, QStringLiteral("Signed address expired"), QStringLiteral("expired"));
+                   auto bytes = readMedia(name);
+                   return Reply::raw(200, std::move(bytes), contentTypeOf(name));
+               });
+}
+
+} // namespace standin

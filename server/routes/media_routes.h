@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+namespace standin {
+class Backend;
+class Router;
+
+// Product media the stand-in serves itself, from assets/standin_media/:
+// - GET "media/images/<file>": a public picture;
+// - GET "images/videos/file/<stored path>" (session): with "Accept: application/json" the
+//   envelope {"signed_url", "expires_in"} (a short-lived address that needs no token), otherwise
+//   the video itself; the stored path's last segment names the file;
+// - GET "media/signed/<file>?expires=&sig=": the video behind a signed address.
+void addMediaRoutes(Router &router, Backend &backend);
+
+// The folder the media are read from: ORVANE_STANDIN_MEDIA_DIR, else ORVANE_ASSETS_DIR +
+// "/standin_media", else the assets folder of the source tree.
+QString standinMediaDirectory();
+} // namespace standin

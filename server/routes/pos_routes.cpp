@@ -1,0 +1,561 @@
+#include "routes/pos_routes.h"
+
+#include "backend.h"
+#include "routes/router.h"
+#include "store/ids.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QMap>
+#include <QTimeZone>
+
+#include <algorithm>
+#include <cmath>
+
+namespace standin {
+
+namespace {
+
+const QString kTerminals = QStringLiteral("pos_terminals");
+const QString kShifts = QStringLiteral("pos_shifts");
+const QString kProducts = QStringLiteral("pos_products");
+const QString kCustomers = QStringLiteral("pos_customers");
+const QString kPromotions = QStringLiteral("pos_promotions");
+const QString kSales = QStringLiteral("pos_sales");
+
+constexpr int kDefaultLimit = 20;
+constexpr int kMaxLimit = 100;
+
+HttpError invalid(const QString &message) { return HttpError(422, message, QStringLiteral("validation_error")); }
+HttpError notFound(const QString &message) { return HttpError(404, message, QStringLiteral("not_found")); }
+
+// The store of the session; a session bound to no store has no counter.
+QString storeOf(const Request &request) {
+    if (request.session.storeId.isEmpty())
+        throw HttpError(403, QStringLiteral("Select a store first"), QStringLiteral("forbidden"));
+    return request.session.storeId;
+}
+
+// One of the grants is enough (a cashier sells without managing terminals or products).
+void requireAny(Backend &backend, const Request &request, std::initializer_list<std::pair<const char *, const char *>> grants) {
+    const QString store = storeOf(request);
+    for (const auto &[resource, action] : grants)
+        if (backend.accounts().hasPermission(request.session.userId, store, QLatin1String(resource),
+                                             QLatin1String(action)))
+            return;
+    const auto &[resource, action] = *grants.begin();
+    throw HttpError(403, QStringLiteral("Missing permission %1 %2").arg(QLatin1String(resource), QLatin1String(action)),
+                    QStringLiteral("forbidden"));
+}
+
+void requireSelling(Backend &b, const Request &r) { requireAny(b, r, {{"sale", "create"}}); }
+void requireSalesView(Backend &b, const Request &r) { requireAny(b, r, {{"sale", "view"}}); }
+void requireCatalogue(Backend &b, const Request &r) { requireAny(b, r, {{"sale", "create"}, {"product", "view"}}); }
+
+int queryNumber(const Request &request, const QString &name, int fallback) {
+    if (!request.query.hasQueryItem(name)) return fallback;
+    bool ok = false;
+    const int value = request.queryValue(name).trimmed().toInt(&ok);
+    if (!ok || value < 1) throw invalid(QStringLiteral("%1 must be a positive whole number").arg(name));
+    return value;
+}
+
+int limitOf(const Request &request) {
+    return std::min(queryNumber(request, QStringLiteral("limit"), kDefaultLimit), kMaxLimit);
+}
+
+Reply page(const std::vector<Json> &all, const Request &request) {
+    const int pageNumber = queryNumber(request, QStringLiteral("page"), 1);
+    const int limit = limitOf(request);
+    Json items = Json::array();
+    const qsizetype first = static_cast<qsizetype>(pageNumber - 1) * limit;
+    for (qsizetype i = first; i < static_cast<qsizetype>(all.size()) && i < first + limit; ++i) items.push_back(all.at(i));
+    return pageEnvelope(std::move(items), pageNumber, limit, static_cast<int>(all.size()));
+}
+
+std::vector<Json> ofStore(Backend &backend, const QString &collection, const QString &store) {
+    return backend.documents().findBy(collection, QStringLiteral("store_id"), str(store));
+}
+
+// A document of the caller's store; another store's document is as unknown as a missing one.
+Json ownDocument(Backend &backend, const QString &collection, const QString &id, const QString &store,
+                 const QString &what) {
+    auto document = backend.documents().get(collection, id);
+    if (!document || textOf(*document, "store_id") != store) throw notFound(QStringLiteral("No %1 with id %2").arg(what, id));
+    return *document;
+}
+
+double requireAmount(const Json &body, const char *field) {
+    const auto it = body.find(field);
+    if (it == body.end() || !it->is_number() || !std::isfinite(it->get<double>()) || it->get<double>() < 0.0)
+        throw invalid(QStringLiteral("%1 must be a number of at least 0").arg(QLatin1String(field)));
+    return it->get<double>();
+}
+
+double numberOf(const Json &object, const char *key) {
+    const auto it = object.is_object() ? object.find(key) : object.end();
+    return it != object.end() && it->is_number() ? it->get<double>() : 0.0;
+}
+
+bool containsText(const Json &object, const char *key, const QString &needle) {
+    return textOf(object, key).contains(needle, Qt::CaseInsensitive);
+}
+
+std::optional<Json> openShiftOn(Backend &backend, const QString &store, const QString &terminalId) {
+    for (auto &shift : backend.documents().findBy(kShifts, QStringLiteral("terminal_id"), str(terminalId)))
+        if (textOf(shift, "store_id") == store && textOf(shift, "status") == QLatin1String("open")) return shift;
+    return std::nullopt;
+}
+
+// The catalogue entry without what the caller did not select (the id always stays).
+Json selected(const Json &product, const QStringList &fields) {
+    if (fields.isEmpty()) return product;
+    Json out = Json::object();
+    out["_id"] = product.at("_id");
+    for (const auto &field : fields)
+        if (const auto it = product.find(str(field)); it != product.end()) out[str(field)] = *it;
+    return out;
+}
+
+bool productMatches(const Json &product, const QString &q) {
+    if (containsText(product, "name", q) || containsText(product, "sku", q) || containsText(product, "barcode", q))
+        return true;
+    for (const auto &variant : product.value("variants", Json::array()))
+        if (containsText(variant, "sku", q) || containsText(variant, "barcode", q)) return true;
+    return false;
+}
+
+QString digitsOf(const QString &text) {
+    QString digits;
+    for (const QChar c : text)
+        if (c.isDigit()) digits.append(c);
+    return digits;
+}
+
+QDateTime utcOf(const Json &document, const char *key) {
+    auto at = QDateTime::fromString(textOf(document, key), Qt::ISODateWithMs);
+    return at.toUTC();
+}
+
+QString methodOf(const Json &sale) {
+    const auto &payment = sale.value("payment", Json::object());
+    const QString fromPayment = textOf(payment, "method");
+    return fromPayment.isEmpty() ? textOf(sale, "payment_method") : fromPayment;
+}
+
+// Moves stock of one sold or returned line: `delta` is added to the matching inventory row.
+void moveStock(Json &product, const Json &variantId, qint64 delta) {
+    auto &rows = product["inventories"];
+    if (!rows.is_array()) rows = Json::array();
+    for (auto &row : rows) {
+        const Json &rowVariant = row.value("variant_id", Json());
+        if ((variantId.is_null() && rowVariant.is_null()) || (!variantId.is_null() && rowVariant == variantId)) {
+            row["quantity"] = row.value("quantity", qint64{0}) + delta;
+            return;
+        }
+    }
+    rows.push_back({{"warehouse_id", nullptr}, {"variant_id", variantId}, {"quantity", delta}});
+}
+
+void restock(Backend &backend, const Json &sale, int direction) {
+    for (const auto &item : sale.value("items", Json::array())) {
+        auto product = backend.documents().get(kProducts, textOf(item, "product_id"));
+        if (!product) continue;
+        moveStock(*product, item.value("variant_id", Json()), direction * item.value("quantity", qint64{0}));
+        backend.documents().update(kProducts, textOf(*product, "_id"), {{"inventories", product->at("inventories")}});
+    }
+}
+
+// Checks the lines of a sale against the catalogue; gives them with the names the receipt shows.
+Json checkedItems(Backend &backend, const Json &body, const QString &store) {
+    const auto it = body.find("items");
+    if (it == body.end() || !it->is_array() || it->empty()) throw invalid(QStringLiteral("items must hold at least one line"));
+    Json items = Json::array();
+    for (const auto &line : *it) {
+        if (!line.is_object()) throw invalid(QStringLiteral("items must be objects"));
+        const QString productId = textOf(line, "product_id");
+        if (productId.isEmpty()) throw invalid(QStringLiteral("product_id is required"));
+        const auto product = backend.documents().get(kProducts, productId);
+        if (!product || textOf(*product, "store_id") != store) throw invalid(QStringLiteral("Unknown product %1").arg(productId));
+        const auto quantity = line.find("quantity");
+        if (quantity == line.end() || !quantity->is_number_integer() || quantity->get<qint64>() <= 0)
+            throw invalid(QStringLiteral("quantity must be a whole number above 0"));
+        Json item = line;
+        item["product_name"] = product->value("name", Json());
+        const Json &variantId = line.value("variant_id", Json());
+        if (!variantId.is_null()) {
+            const Json *variant = nullptr;
+            for (const auto &candidate : product->value("variants", Json::array()))
+                if (candidate.value("_id", Json()) == variantId) variant = &candidate;
+            if (!variant) throw invalid(QStringLiteral("Unknown variant of product %1").arg(productId));
+            item["variant_name"] = variant->value("name", Json());
+        }
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+QString receiptNumber(Backend &backend, const QString &store) {
+    const auto storeDocument = backend.documents().get(QStringLiteral("stores"), store);
+    QString code = storeDocument ? textOf(*storeDocument, "code") : QString();
+    if (code.isEmpty()) code = QStringLiteral("POS");
+    // Sales are never deleted, so the count gives a number no earlier sale of the store has.
+    const auto count = ofStore(backend, kSales, store).size();
+    return QStringLiteral("%1-%2").arg(code).arg(static_cast<qulonglong>(count + 1), 6, 10, QLatin1Char('0'));
+}
+
+Json summaryOf(Backend &backend, const Json &shift) {
+    double revenue = 0, cash = 0, card = 0, qr = 0, discounts = 0, taxes = 0;
+    qint64 count = 0;
+    QMap<QString, Json> top;
+    QMap<int, Json> hourly;
+    const QTimeZone zone("Asia/Phnom_Penh");
+    for (const auto &sale : backend.documents().findBy(kSales, QStringLiteral("shift_id"), shift.at("_id"))) {
+        if (textOf(sale, "status") == QLatin1String("refunded")) continue;
+        const double total = numberOf(sale, "total");
+        ++count;
+        revenue += total;
+        discounts += numberOf(sale, "discount_total");
+        taxes += numberOf(sale, "tax_total");
+        const QString method = methodOf(sale);
+        if (method == QLatin1String("cash")) cash += total;
+        else if (method == QLatin1String("card")) card += total;
+        else if (method == QLatin1String("qr")) qr += total;
+        else if (method == QLatin1String("split")) {
+            cash += numberOf(sale, "split_cash");
+            card += numberOf(sale, "split_card");
+        }
+        for (const auto &item : sale.value("items", Json::array())) {
+            const QString productId = textOf(item, "product_id");
+            Json &entry = top[productId];
+            if (entry.is_null())
+                entry = {{"product_id", str(productId)}, {"product_name", item.value("product_name", Json())},
+                         {"qty_sold", 0}, {"revenue", 0.0}};
+            const qint64 quantity = item.value("quantity", qint64{0});
+            entry["qty_sold"] = entry["qty_sold"].get<qint64>() + quantity;
+            entry["revenue"] = entry["revenue"].get<double>() + quantity * numberOf(item, "unit_price");
+        }
+        const int hour = utcOf(sale, "created_at").toTimeZone(zone).time().hour();
+        Json &slot = hourly[hour];
+        if (slot.is_null()) slot = {{"hour", hour}, {"count", 0}, {"revenue", 0.0}};
+        slot["count"] = slot["count"].get<qint64>() + 1;
+        slot["revenue"] = slot["revenue"].get<double>() + total;
+    }
+    std::vector<Json> products;
+    for (const auto &entry : top) products.push_back(entry);
+    std::stable_sort(products.begin(), products.end(), [](const Json &a, const Json &b) {
+        return a["qty_sold"].get<qint64>() > b["qty_sold"].get<qint64>();
+    });
+    Json topProducts = Json::array();
+    for (std::size_t i = 0; i < products.size() && i < 5; ++i) topProducts.push_back(products.at(i));
+    Json hours = Json::array();
+    for (const auto &slot : hourly) hours.push_back(slot);
+
+    const double opening = numberOf(shift, "opening_float");
+    const bool closed = shift.value("closing_cash", Json()).is_number();
+    const double closing = closed ? numberOf(shift, "closing_cash") : 0.0;
+    return {{"shift_id", shift.at("_id")},
+            {"total_sales_count", count},
+            {"total_revenue", revenue},
+            {"cash_sales", cash},
+            {"card_sales", card},
+            {"qr_sales", qr},
+            {"total_discounts_given", discounts},
+            {"total_tax_collected", taxes},
+            {"opening_float", opening},
+            {"closing_cash", closing},
+            {"cash_variance", closed ? closing - (opening + cash) : 0.0},
+            {"top_products", std::move(topProducts)},
+            {"hourly_sales", std::move(hours)}};
+}
+
+} // namespace
+
+void addPosRoutes(Router &router, Backend &backend) {
+    auto *b = &backend;
+    const Access session = Access::of(Caller::session);
+
+    // --- terminals ---
+    router.add(QStringLiteral("GET"), QStringLiteral("pos/terminals"), session, [b](const Request &request) {
+        requireAny(*b, request, {{"terminal", "view"}, {"sale", "create"}});
+        const QString status = request.queryValue(QStringLiteral("status")).trimmed();
+        if (!status.isEmpty() && status != QLatin1String("active") && status != QLatin1String("inactive"))
+            throw invalid(QStringLiteral("status must be active or inactive"));
+        const QString q = request.queryValue(QStringLiteral("q")).trimmed();
+        std::vector<Json> found;
+        for (auto &terminal : ofStore(*b, kTerminals, storeOf(request))) {
+            if (!status.isEmpty() && textOf(terminal, "status") != status) continue;
+            if (!q.isEmpty() && !containsText(terminal, "name", q) && !containsText(terminal, "code", q)) continue;
+            found.push_back(std::move(terminal));
+        }
+        return page(found, request);
+    });
+
+    router.add(QStringLiteral("POST"), QStringLiteral("pos/terminals"), session, [b](const Request &request) {
+        requireAny(*b, request, {{"terminal", "manage"}});
+        const QString store = storeOf(request);
+        const auto body = request.jsonBody();
+        const QString name = requireText(body, "name").trimmed();
+        const auto code = optionalText(body, "code");
+        const auto warehouse = optionalText(body, "warehouse_id");
+        const QString status = optionalText(body, "status").value_or(QStringLiteral("active"));
+        if (status != QLatin1String("active") && status != QLatin1String("inactive"))
+            throw invalid(QStringLiteral("status must be active or inactive"));
+        if (code && !code->trimmed().isEmpty())
+            for (const auto &terminal : ofStore(*b, kTerminals, store))
+                if (textOf(terminal, "code").compare(code->trimmed(), Qt::CaseInsensitive) == 0)
+                    throw HttpError(409, QStringLiteral("A terminal with code %1 exists").arg(code->trimmed()),
+                                    QStringLiteral("conflict"));
+        auto terminal = b->documents().create(
+            kTerminals, {{"store_id", str(store)},
+                         {"name", str(name)},
+                         {"code", code && !code->trimmed().isEmpty() ? Json(str(code->trimmed())) : Json(nullptr)},
+                         {"warehouse_id", warehouse ? textOrNull(warehouse->trimmed()) : Json(nullptr)},
+                         {"status", str(status)},
+                         {"last_seen_at", nullptr}});
+        return envelope(terminal, QStringLiteral("Terminal created"), 201);
+    });
+
+    // --- shifts ---
+    router.add(QStringLiteral("GET"), QStringLiteral("pos/shifts/current"), session, [b](const Request &request) {
+        requireSelling(*b, request);
+        const QString store = storeOf(request);
+        const QString terminalId = request.queryValue(QStringLiteral("terminal_id")).trimmed();
+        if (terminalId.isEmpty()) throw invalid(QStringLiteral("terminal_id is required"));
+        ownDocument(*b, kTerminals, terminalId, store, QStringLiteral("terminal"));
+        const QString cashierId = request.queryValue(QStringLiteral("cashier_id")).trimmed();
+        auto shift = openShiftOn(*b, store, terminalId);
+        if (shift && !cashierId.isEmpty() && textOf(*shift, "cashier_id") != cashierId) shift.reset();
+        return envelope({{"shift", shift ? *shift : Json(nullptr)}});
+    });
+
+    router.add(QStringLiteral("POST"), QStringLiteral("pos/shifts/open"), session, [b](const Request &request) {
+        requireSelling(*b, request);
+        const QString store = storeOf(request);
+        const auto body = request.jsonBody();
+        const QString terminalId = requireText(body, "terminal_id").trimmed();
+        const QString cashierId = requireText(body, "cashier_id").trimmed();
+        const double openingFloat = requireAmount(body, "opening_float");
+        const auto terminal = ownDocument(*b, kTerminals, terminalId, store, QStringLiteral("terminal"));
+        if (textOf(terminal, "status") == QLatin1String("inactive"))
+            throw invalid(QStringLiteral("Terminal %1 is inactive").arg(textOf(terminal, "name")));
+        if (!b->accounts().belongsTo(cashierId, store)) throw invalid(QStringLiteral("Unknown cashier %1").arg(cashierId));
+        if (openShiftOn(*b, store, terminalId))
+            throw HttpError(409, QStringLiteral("Terminal %1 already has an open shift").arg(textOf(terminal, "name")),
+                            QStringLiteral("shift_already_open"));
+        auto shift = b->documents().create(kShifts, {{"store_id", str(store)},
+                                                     {"terminal_id", str(terminalId)},
+                                                     {"cashier_id", str(cashierId)},
+                                                     {"opening_float", openingFloat},
+                                                     {"closing_cash", nullptr},
+                                                     {"status", "open"},
+                                                     {"opened_at", str(nowIso())},
+                                                     {"closed_at", nullptr},
+                                                     {"notes", nullptr}});
+        b->documents().update(kTerminals, terminalId, {{"last_seen_at", str(nowIso())}});
+        return envelope({{"shift", shift}}, QStringLiteral("Shift opened"), 201);
+    });
+
+    router.add(QStringLiteral("POST"), QStringLiteral("pos/shifts/close"), session, [b](const Request &request) {
+        requireSelling(*b, request);
+        const QString store = storeOf(request);
+        const QString terminalId = request.queryValue(QStringLiteral("terminal_id")).trimmed();
+        if (terminalId.isEmpty()) throw invalid(QStringLiteral("terminal_id is required"));
+        const auto body = request.jsonBody();
+        const double closingCash = requireAmount(body, "closing_cash");
+        const auto notes = optionalText(body, "notes");
+        const auto shift = openShiftOn(*b, store, terminalId);
+        if (!shift) throw notFound(QStringLiteral("No open shift on terminal %1").arg(terminalId));
+        auto closed = b->documents().update(kShifts, textOf(*shift, "_id"),
+                                            {{"status", "closed"},
+                                             {"closing_cash", closingCash},
+                                             {"closed_at", str(nowIso())},
+                                             {"notes", notes ? Json(str(*notes)) : Json(nullptr)}});
+        return envelope({{"shift", *closed}}, QStringLiteral("Shift closed"));
+    });
+
+    router.add(QStringLiteral("GET"), QStringLiteral("pos/shifts/:id/summary"), session, [b](const Request &request) {
+        requireSalesView(*b, request);
+        const auto shift = ownDocument(*b, kShifts, request.params.value(QStringLiteral("id")), storeOf(request),
+                                       QStringLiteral("shift"));
+        return envelope(summaryOf(*b, shift));
+    });
+
+    // --- catalogue ---
+    router.add(QStringLiteral("GET"), QStringLiteral("pos/products"), session, [b](const Request &request) {
+        requireCatalogue(*b, request);
+        const QString q = request.queryValue(QStringLiteral("q")).trimmed();
+        const QString category = request.queryValue(QStringLiteral("category_id")).trimmed();
+        QStringList fields;
+        for (const auto &field : request.queryValue(QStringLiteral("select")).split(QLatin1Char(',')))
+            if (!field.trimmed().isEmpty()) fields << field.trimmed();
+        std::vector<Json> found;
+        for (auto &product : ofStore(*b, kProducts, storeOf(request))) {
+            if (!category.isEmpty() && textOf(product, "primary_category_id") != category) continue;
+            if (!q.isEmpty() && !productMatches(product, q)) continue;
+            found.push_back(selected(product, fields));
+        }
+        return page(found, request);
+    });
+
+    router.add(QStringLiteral("GET"), QStringLiteral("pos/products/barcode/:code"), session, [b](const Request &request) {
+        requireCatalogue(*b, request);
+        const QString code = request.params.value(QStringLiteral("code"));
+        const auto products = ofStore(*b, kProducts, storeOf(request));
+        for (const auto &product : products)
+            if (!code.isEmpty() && textOf(product, "barcode") == code) return envelope(product);
+        // A variant's own code answers its product with that variant.
+        for (const auto &product : products)
+            for (const auto &variant : product.value("variants", Json::array()))
+                if (!code.isEmpty() && textOf(variant, "barcode") == code) {
+                    Json answer = product;
+                    answer["variant"] = variant;
+                    return envelope(answer);
+                }
+        throw notFound(QStringLiteral("No product with barcode %1").arg(code));
+    });
+
+    router.add(QStringLiteral("GET"), QStringLiteral("pos/promotions/active"), session, [b](const Request &request) {
+        requireSelling(*b, request);
+        Json active = Json::array();
+        for (auto &promotion : ofStore(*b, kPromotions, storeOf(request)))
+            if (boolOf(promotion, "active")) active.push_back(std::move(promotion));
+        return envelope(active);
+    });
+
+    router.add(QStringLiteral("GET"), QStringLiteral("pos/customers/lookup"), session, [b](const Request &request) {
+        requireSelling(*b, request);
+        const QString phone = digitsOf(request.queryValue(QStringLiteral("phone")));
+        const QString name = request.queryValue(QStringLiteral("name")).trimmed();
+        Json found = Json::array();
+        // Without a phone or a name nothing is listed: the lookup never hands out the whole list.
+        if (phone.isEmpty() && name.isEmpty()) return envelope(found);
+        for (auto &customer : ofStore(*b, kCustomers, storeOf(request))) {
+            if (!phone.isEmpty() && !digitsOf(textOf(customer, "phone")).contains(phone)) continue;
+            if (!name.isEmpty() && !containsText(customer, "name", name)) continue;
+            found.push_back(std::move(customer));
+        }
+        return envelope(found);
+    });
+
+    // --- sales ---
+    router.add(QStringLiteral("POST"), QStringLiteral("pos/sales"), session, [b](const Request &request) {
+        requireSelling(*b, request);
+        const QString store = storeOf(request);
+        const auto body = request.jsonBody();
+        const QString terminalId = requireText(body, "terminal_id").trimmed();
+        const QString shiftId = requireText(body, "shift_id").trimmed();
+        ownDocument(*b, kTerminals, terminalId, store, QStringLiteral("terminal"));
+        const auto shift = ownDocument(*b, kShifts, shiftId, store, QStringLiteral("shift"));
+        if (textOf(shift, "status") != QLatin1String("open"))
+            throw HttpError(409, QStringLiteral("Shift %1 is closed").arg(shiftId), QStringLiteral("shift_closed"));
+        if (textOf(shift, "terminal_id") != terminalId)
+            throw invalid(QStringLiteral("Shift %1 is not open on this terminal").arg(shiftId));
+        Json sale = body;
+        sale["items"] = checkedItems(*b, body, store);
+        const QString method = methodOf(body);
+        if (method != QLatin1String("cash") && method != QLatin1String("card") && method != QLatin1String("qr") &&
+            method != QLatin1String("split"))
+            throw invalid(QStringLiteral("payment method must be cash, card, qr or split"));
+        if (!body.value("total", Json()).is_number()) throw invalid(QStringLiteral("total must be a number"));
+        sale["store_id"] = str(store);
+        sale["cashier_id"] = str(request.session.userId);
+        sale["payment_method"] = str(method);
+        sale["receipt_number"] = str(receiptNumber(*b, store));
+        sale["status"] = "completed";
+        auto created = b->documents().create(kSales, std::move(sale));
+        restock(*b, created, -1);
+        return envelope(created, QStringLiteral("Sale created"), 201);
+    });
+
+    router.add(QStringLiteral("GET"), QStringLiteral("pos/reports/sales"), session, [b](const Request &request) {
+        requireSalesView(*b, request);
+        const QString tzName = request.queryValue(QStringLiteral("tz")).trimmed();
+        const QTimeZone zone(tzName.isEmpty() ? QByteArrayLiteral("Asia/Phnom_Penh") : tzName.toUtf8());
+        if (!zone.isValid()) throw invalid(QStringLiteral("Unknown time zone %1").arg(tzName));
+        const QString dateText = request.queryValue(QStringLiteral("date")).trimmed();
+        QDate day = QDateTime::currentDateTimeUtc().toTimeZone(zone).date();
+        if (!dateText.isEmpty()) {
+            day = QDate::fromString(dateText, Qt::ISODate);
+            if (!day.isValid()) throw invalid(QStringLiteral("date must be yyyy-MM-dd"));
+        }
+        const QDateTime from(day, QTime(0, 0), zone);
+        const QDateTime to(day.addDays(1), QTime(0, 0), zone);
+        std::vector<Json> found;
+        for (auto &sale : ofStore(*b, kSales, storeOf(request))) {
+            if (textOf(sale, "status") == QLatin1String("refunded")) continue;
+            const auto at = utcOf(sale, "created_at");
+            if (at >= from && at < to) found.push_back(std::move(sale));
+        }
+        std::reverse(found.begin(), found.end());  // newest first
+        return page(found, request);
+    });
+
+    router.add(QStringLiteral("GET"), QStringLiteral("pos/sales/:id"), session, [b](const Request &request) {
+        requireSalesView(*b, request);
+        return envelope(ownDocument(*b, kSales, request.params.value(QStringLiteral("id")), storeOf(request),
+                                    QStringLiteral("sale")));
+    });
+
+    router.add(QStringLiteral("GET"), QStringLiteral("pos/sales/:id/receipt"), session, [b](const Request &request) {
+        requireSalesView(*b, request);
+        const QString store = storeOf(request);
+        const QString format = request.queryValue(QStringLiteral("format")).trimmed();
+        if (!format.isEmpty() && format != QLatin1String("json")) throw invalid(QStringLiteral("format must be json"));
+        const auto sale = ownDocument(*b, kSales, request.params.value(QStringLiteral("id")), store, QStringLiteral("sale"));
+        const auto storeDocument = b->documents().get(QStringLiteral("stores"), store);
+        const auto terminal = b->documents().get(kTerminals, textOf(sale, "terminal_id"));
+        const auto cashier = b->documents().get(QStringLiteral("users"), textOf(sale, "cashier_id"));
+        Json lines = Json::array();
+        for (const auto &item : sale.value("items", Json::array()))
+            lines.push_back({{"product_id", item.value("product_id", Json())},
+                             {"name", item.value("product_name", Json())},
+                             {"variant_name", item.value("variant_name", Json())},
+                             {"quantity", item.value("quantity", Json())},
+                             {"unit_price", item.value("unit_price", Json())},
+                             {"item_discount_pct", item.value("item_discount_pct", Json())},
+                             {"tax_amount", item.value("tax_amount", Json())}});
+        return envelope({{"sale_id", sale.at("_id")},
+                         {"receipt_number", sale.value("receipt_number", Json())},
+                         {"created_at", sale.value("created_at", Json())},
+                         {"status", sale.value("status", Json())},
+                         {"store", {{"name", storeDocument ? storeDocument->value("name", Json()) : Json()},
+                                    {"code", storeDocument ? storeDocument->value("code", Json()) : Json()}}},
+                         {"terminal", terminal ? terminal->value("name", Json()) : Json()},
+                         {"cashier", cashier ? Json(str(textOf(*cashier, "first_name") + QLatin1Char(' ') +
+                                                       textOf(*cashier, "last_name")))
+                                             : Json()},
+                         {"items", std::move(lines)},
+                         {"subtotal", sale.value("subtotal", Json())},
+                         {"discount_total", sale.value("discount_total", Json())},
+                         {"tax_total", sale.value("tax_total", Json())},
+                         {"total", sale.value("total", Json())},
+                         {"payment_method", sale.value("payment_method", Json())},
+                         {"payment", sale.value("payment", Json())},
+                         {"customer_id", sale.value("customer_id", Json())}});
+    });
+
+    router.add(QStringLiteral("POST"), QStringLiteral("pos/sales/:id/refund"), session, [b](const Request &request) {
+        requireSelling(*b, request);
+        const auto sale = ownDocument(*b, kSales, request.params.value(QStringLiteral("id")), storeOf(request),
+                                      QStringLiteral("sale"));
+        const auto body = request.jsonBody();
+        const QString method = requireText(body, "method");
+        const QString reason = requireText(body, "reason").trimmed();
+        if (textOf(sale, "status") == QLatin1String("refunded"))
+            throw HttpError(409, QStringLiteral("Sale %1 is already refunded").arg(textOf(sale, "_id")),
+                            QStringLiteral("already_refunded"));
+        // The counter refunds a sale as a whole; the lines sent are kept with the refund.
+        restock(*b, sale, +1);
+        auto refunded = b->documents().update(kSales, textOf(sale, "_id"),
+                                              {{"status", "refunded"},
+                                               {"refund", {{"method", str(method)},
+                                                           {"reason", str(reason)},
+                                                           {"items", body.value("items", Json::array())},
+                                                           {"refunded_by", str(request.session.userId)},
+                                                           {"refunded_at", str(nowIso())}}}});
+        return envelope(*refunded, QStringLiteral("Sale refunded"));
+    });
+}
+
+} // namespace standin

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+namespace standin {
+class DocumentStore;
+} // namespace standin
+
+namespace standin::seed {
+
+// The counter's demo data: terminals, a sellable catalogue, loyalty customers and active
+// promotions for PP01 (the full set) and smaller sets for SR01 and BB01. Deterministic ids,
+// names, SKUs and EAN-13 barcodes, so tests and screenshots can name them.
+void seedPosDemoData(DocumentStore &documents);
+
+// The ids the seed gives: `store` 1 is PP01, 2 SR01, 3 BB01; `kind` one of the constants below.
+QString posSeedId(int store, int kind, int number);
+inline constexpr int kPosTerminalKind = 1;
+inline constexpr int kPosProductKind = 2;
+inline constexpr int kPosVariantKind = 3;
+inline constexpr int kPosCustomerKind = 4;
+inline constexpr int kPosPromotionKind = 5;
+inline constexpr int kPosCategoryKind = 6;
+inline constexpr int kPosWarehouseKind = 7;
+
+// The seeded EAN-13 code of product `number` (from 1) of `store`; variants count on from 5001.
+QString posSeedBarcode(int store, int number);
+// The check digit of the first twelve digits of an EAN-13 code.
+int ean13CheckDigit(const QString &twelveDigits);
+
+// How many products PP01 has in its catalogue.
+inline constexpr int kPhnomPenhProductCount = 222;
+
+} // namespace standin::seed

@@ -1,0 +1,62 @@
+#include "store/khqr.h"
+
+namespace standin::khqr {
+
+namespace {
+
+QString field(const char *tag, const QString &value) {
+    return QString::fromLatin1(tag) + QStringLiteral("%1").arg(value.size(), 2, 10, QLatin1Char('0')) + value;
+}
+
+// Names and cities travel as plain ASCII; anything else would change the byte count.
+QString asciiOnly(const QString &text, int maxLength) {
+    QString out;
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x20 && c.unicode() < 0x7f) out.append(c);
+        if (out.size() == maxLength) break;
+    }
+    return out.trimmed();
+}
+
+QString amountText(double amount, bool riel) {
+    return riel ? QString::number(qRound64(amount)) : QString::number(amount, 'f', 2);
+}
+
+} // namespace
+
+quint16 crc16(const QByteArray &data) {
+    quint16 crc = 0xFFFF;
+    for (const char byte : data) {
+        crc ^= static_cast<quint16>(static_cast<quint8>(byte)) << 8;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 0x8000) ? static_cast<quint16>((crc << 1) ^ 0x1021) : static_cast<quint16>(crc << 1);
+    }
+    return crc;
+}
+
+QString build(const Payment &payment) {
+    const bool riel = payment.currency == QLatin1String("KHR");
+    QString payload;
+    payload += field("00", QStringLiteral("01"));  // payload format
+    payload += field("01", QStringLiteral("12"));  // dynamic: one amount, one payment
+    payload += field("29", field("00", asciiOnly(payment.accountId, 32)));
+    payload += field("52", QStringLiteral("5999"));
+    payload += field("53", riel ? QStringLiteral("116") : QStringLiteral("840"));
+    payload += field("54", amountText(payment.amount, riel));
+    payload += field("58", QStringLiteral("KH"));
+    payload += field("59", asciiOnly(payment.merchantName, 25));
+    payload += field("60", asciiOnly(payment.merchantCity, 15));
+    payload += field("99", field("00", QString::number(payment.createdMs)));
+    payload += QStringLiteral("6304");
+    return payload + QStringLiteral("%1").arg(crc16(payload.toLatin1()), 4, 16, QLatin1Char('0')).toUpper();
+}
+
+bool hasValidCrc(const QString &payload) {
+    if (payload.size() < 8 || payload.mid(payload.size() - 8, 4) != QLatin1String("6304")) return false;
+    const auto body = payload.left(payload.size() - 4).toLatin1();
+    bool ok = false;
+    const auto given = payload.right(4).toUShort(&ok, 16);
+    return ok && given == crc16(body);
+}
+
+} // namespace standin::khqr

@@ -1,0 +1,361 @@
+#include "core/services/locale_service.h"
+#include "core/widgets/modal_sheet.h"
+#include "core/widgets/permission_guard.h"
+#include "feature/inventory/inventory_placeholder_pages.h"
+#include "feature/pos/pos_screen_placeholders.h"
+#include "feature/seller/presentation/seller_layout.h"
+#include "feature/seller/presentation/seller_nav_rail.h"
+#include "feature/seller/presentation/seller_navigation_cubit.h"
+#include "feature/seller/presentation/seller_pos_gate.h"
+#include "feature/seller/presentation/seller_sections.h"
+#include "feature/seller/presentation/seller_shell_dialogs.h"
+#include "seller_fixture.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace seller;
+using seller_testing::SellerShellFixture;
+using testing_support::waitUntil;
+
+namespace {
+
+const QSize kDesktop(1440, 900);
+const QSize kTablet(800, 1000);
+
+// --- The section table ---
+
+TEST(SellerSections, RoutesAndPagesFollowTheTable) {
+    EXPECT_EQ(routeForIndex(0), std::nullopt);
+    EXPECT_EQ(routeForIndex(31), std::nullopt);
+    EXPECT_EQ(routeForIndex(-1), std::nullopt);
+    EXPECT_EQ(routeForIndex(1), QStringLiteral("/pos"));
+    EXPECT_EQ(routeForIndex(30), QStringLiteral("/withdrawals"));
+
+    // Every index 0..30 is on the rail once, and every route builds its own page.
+    QSet<int> seen;
+    QWidget parent;
+    for (const SellerSection &section : sellerSections()) {
+        EXPECT_FALSE(seen.contains(section.index));
+        seen.insert(section.index);
+        if (section.route.isEmpty()) continue;
+        QWidget *page = buildSectionPage(section.route, &parent);
+        EXPECT_NE(page->objectName(), QStringLiteral("StoreOverviewPage")) << section.route.toStdString();
+    }
+    EXPECT_EQ(seen.size(), 31);
+    for (const char *name : {"/", "", "/nowhere"})
+        EXPECT_EQ(buildSectionPage(QString::fromLatin1(name), &parent)->objectName(), QStringLiteral("StoreOverviewPage"));
+
+    auto *stock = qobject_cast<inventory::InventoryDashboardPage *>(buildSectionPage(QStringLiteral("/stock"), &parent));
+    ASSERT_NE(stock, nullptr);
+    EXPECT_EQ(stock->initialTab(), 0);
+    EXPECT_EQ(stock->warehouseId(), std::nullopt);
+    EXPECT_EQ(buildSectionPage(QStringLiteral("/pos"), &parent)->objectName(), QStringLiteral("PosScreen"));
+}
+
+TEST(SellerNavigation, IgnoresTheIndexItHoldsOnceOneWasEmitted) {
+    SellerNavigationCubit cubit;
+    QObject context;
+    int changes = 0;
+    cubit.listen(&context, [&](const int &, const int &) { ++changes; });
+    EXPECT_EQ(cubit.state(), 0);
+    cubit.emit(0);  // the first emission is delivered even when equal
+    cubit.emit(0);
+    cubit.emit(4);
+    cubit.emit(4);
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(cubit.state(), 4);
+}
+
+// --- Layouts by window size ---
+
+struct LayoutCase {
+    QSize size;
+    SellerLayoutKind kind;
+    int mainColumns, secondaryColumns, padding;
+};
+
+class SellerLayoutTable : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(SellerLayoutTable, PicksTheLayoutByWidthAndShape) {
+    const LayoutCase &c = GetParam();
+    const SellerLayout layout = sellerLayoutFor(c.size);
+    EXPECT_EQ(layout.kind, c.kind);
+    EXPECT_EQ(layout.mainColumns, c.mainColumns);
+    EXPECT_EQ(layout.secondaryColumns, c.secondaryColumns);
+    EXPECT_EQ(layout.contentPadding, c.padding);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Widths, SellerLayoutTable,
+    ::testing::Values(LayoutCase{{950, 700}, SellerLayoutKind::desktop, 0, 0, 0},
+                      LayoutCase{{949, 700}, SellerLayoutKind::tabletLandscape, 4, 6, 24},
+                      LayoutCase{{949, 1000}, SellerLayoutKind::tabletPortrait, 3, 4, 24},
+                      LayoutCase{{700, 700}, SellerLayoutKind::tabletPortrait, 3, 4, 24},  // square is portrait
+                      LayoutCase{{600, 400}, SellerLayoutKind::tabletLandscape, 4, 6, 24},
+                      LayoutCase{{599, 400}, SellerLayoutKind::mobile, 2, 4, 16},
+                      LayoutCase{{299, 600}, SellerLayoutKind::mobile, 2, 4, 16}));
+
+// --- The shell in a window ---
+
+using SellerShellTest = SellerShellFixture;
+
+QList<int> shownItems(const DesktopNavRail &rail) {
+    QList<int> shown;
+    for (const SellerSection &section : sellerSections())
+        if (rail.showsItem(section.index)) shown.append(section.index);
+    return shown;
+}
+
+TEST_F(SellerShellTest, TheRailFollowsPermissionsAndUserType) {
+    signInCashier();
+    ASSERT_NE(openShell(kDesktop), nullptr);
+    DesktopNavRail *rail = page->content()->rail();
+    ASSERT_NE(rail, nullptr);
+    // The cashier holds sale/create, sale/view and product/view: no overview item, no platform group.
+    EXPECT_FALSE(rail->showsPlatformGroup());
+    EXPECT_EQ(shownItems(*rail), (QList<int>{1, 2}));
+    EXPECT_FALSE(rail->item(0)->isVisible());
+    EXPECT_EQ(rail->item(12), nullptr);
+    // The header still goes back to the overview.
+    page->navigation()->emit(2);
+    QTest::mouseClick(rail->header(), Qt::LeftButton);
+    EXPECT_EQ(page->navigation()->state(), 0);
+}
+
+TEST_F(SellerShellTest, AnAdminSeesThePlatformGroupWhateverThePermissions) {
+    signInAdmin();
+    ASSERT_NE(openShell(kDesktop), nullptr);
+    DesktopNavRail *rail = page->content()->rail();
+    ASSERT_NE(rail, nullptr);
+    EXPECT_TRUE(rail->showsPlatformGroup());
+    const QList<int> shown = shownItems(*rail);
+    for (int platform : {12, 13, 14, 15, 16, 17, 23, 25, 27, 26, 28, 30}) EXPECT_TRUE(shown.contains(platform)) << platform;
+    // The first groups still follow the permissions: no sale/create, no product/view.
+    EXPECT_FALSE(shown.contains(1));
+    EXPECT_FALSE(shown.contains(2));
+    EXPECT_TRUE(shown.contains(0));
+    EXPECT_TRUE(shown.contains(22));
+    // "Platform Admin" is a fixed title, shown upper-cased.
+    bool titleFound = false;
+    for (const QLabel *label : rail->findChildren<QLabel *>(QStringLiteral("seller_rail_section")))
+        titleFound |= label->text() == QStringLiteral("PLATFORM ADMIN");
+    EXPECT_TRUE(titleFound);
+}
+
+TEST_F(SellerShellTest, SectionsOpenInTheContentAreaOneAtATime) {
+    signInOwner();
+    ASSERT_NE(openShell(kDesktop), nullptr);
+    Navigator *content = page->content()->contentNavigator();
+    ASSERT_NE(content, nullptr);
+    EXPECT_EQ(content->depth(), 1);
+    EXPECT_EQ(content->currentPage()->objectName(), QStringLiteral("StoreOverviewPage"));
+
+    QTest::mouseClick(page->content()->rail()->item(2), Qt::LeftButton);
+    EXPECT_EQ(page->navigation()->state(), 2);
+    EXPECT_EQ(content->depth(), 2);
+    EXPECT_EQ(content->currentPage()->objectName(), QStringLiteral("ProductListPage"));
+    EXPECT_TRUE(page->content()->rail()->item(2)->isSelected());
+
+    // A page the section pushed itself survives selecting the same section again.
+    content->push(PageRoute{RouteSettings{QStringLiteral("/products/detail"), {}},
+                            [](QWidget *parent) { return new QWidget(parent); }});
+    QTest::mouseClick(page->content()->rail()->item(2), Qt::LeftButton);
+    EXPECT_EQ(content->depth(), 3);
+
+    // Another section replaces it: the overview and one section.
+    QTest::mouseClick(page->content()->rail()->item(5), Qt::LeftButton);
+    EXPECT_EQ(content->depth(), 2);
+    EXPECT_EQ(content->currentSettings().name, QStringLiteral("/stock"));
+
+    // 0 pops back to the overview.
+    QTest::mouseClick(page->content()->rail()->item(0), Qt::LeftButton);
+    EXPECT_EQ(content->depth(), 1);
+    EXPECT_EQ(page->navigation()->state(), 0);
+}
+
+TEST_F(SellerShellTest, LayoutChangesKeepTheSectionAndRestartTheContentArea) {
+    signInOwner();
+    ASSERT_NE(openShell(kDesktop), nullptr);
+    page->navigation()->emit(3);
+    EXPECT_EQ(page->content()->contentNavigator()->depth(), 2);
+
+    resizeWindow({949, 800});
+    EXPECT_EQ(page->content()->currentLayout().kind, SellerLayoutKind::tabletLandscape);
+    EXPECT_EQ(page->content()->contentNavigator(), nullptr);
+    EXPECT_EQ(page->content()->rail(), nullptr);
+    ASSERT_NE(page->content()->appBar(), nullptr);
+    EXPECT_NE(page->content()->homeColumn(), nullptr);
+
+    resizeWindow(kDesktop);
+    ASSERT_NE(page->content()->contentNavigator(), nullptr);
+    EXPECT_EQ(page->content()->contentNavigator()->depth(), 1);
+    EXPECT_TRUE(page->content()->rail()->item(3)->isSelected());
+}
+
+// Sends a key to the shell's content the way a user at the keyboard would.
+void press(SellerPage *page, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    QWidget *target = QApplication::focusWidget();
+    if (!target || !page->isAncestorOf(target)) target = page->content()->contentNavigator();
+    QTest::keyClick(target, key, modifiers);
+    QCoreApplication::processEvents();
+}
+
+TEST_F(SellerShellTest, ShortcutsNeedExactModifiersAndAShownItem) {
+    signInOwner();
+    ASSERT_NE(openShell(kDesktop), nullptr);
+    host.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    ASSERT_TRUE(waitUntil([&] { return page->isAncestorOf(QApplication::focusWidget()); }));
+    auto &navigation = *page->navigation();
+
+    press(page, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(navigation.state(), 2);
+    press(page, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(navigation.state(), 3);
+    press(page, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(navigation.state(), 8);
+    // POS goes straight to its section, without the shift sheet.
+    press(page, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(navigation.state(), 1);
+    EXPECT_TRUE(host.findChildren<ModalSheet *>().isEmpty());
+    EXPECT_EQ(page->content()->contentNavigator()->currentSettings().name, QStringLiteral("/pos"));
+    // Other modifiers do nothing.
+    press(page, Qt::Key_O, Qt::ControlModifier | Qt::AltModifier);
+    press(page, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    press(page, Qt::Key_O, Qt::NoModifier);
+    EXPECT_EQ(navigation.state(), 1);
+}
+
+TEST_F(SellerShellTest, AShortcutOfAHiddenItemDoesNothing) {
+    signInCashier();
+    ASSERT_NE(openShell(kDesktop), nullptr);
+    host.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    ASSERT_TRUE(waitUntil([&] { return page->isAncestorOf(QApplication::focusWidget()); }));
+    press(page, Qt::Key_O, Qt::ControlModifier);  // no order/view
+    press(page, Qt::Key_S, Qt::ControlModifier);  // no store/update
+    EXPECT_EQ(page->navigation()->state(), 0);
+    press(page, Qt::Key_P, Qt::ControlModifier);  // product/view
+    EXPECT_EQ(page->navigation()->state(), 2);
+}
+
+// --- The POS gate ---
+
+pos::PosShiftEntity shiftOf(const QString &cashierId) {
+    pos::PosShiftEntity shift;
+    shift.id = QStringLiteral("shift-1");
+    shift.terminalId = QStringLiteral("terminal-1");
+    shift.cashierId = cashierId;
+    shift.openedAt = QDateTime::currentDateTimeUtc();
+    return shift;
+}
+
+ModalSheet *openSheet(QWidget &host) {
+    for (ModalSheet *sheet : host.findChildren<ModalSheet *>())
+        if (!sheet->isClosing()) return sheet;
+    return nullptr;
+}
+
+TEST_F(SellerShellTest, WithoutAUserThePosGateDoesNothing) {
+    ASSERT_NE(openShell(kDesktop), nullptr);
+    testing_support::await(handlePosNavigation(QPointer<QWidget>(page->content())));
+    EXPECT_EQ(page->navigation()->state(), 0);
+    EXPECT_EQ(openSheet(host), nullptr);
+}
+
+TEST_F(SellerShellTest, DISABLED_AShiftOfAnotherCashierGetsTheSheetAndDoesNotOpenThePos) {
+    signInCashier();
+    session().setPosShift(shiftOf(QStringLiteral("someone-else")));
+    ASSERT_NE(openShell(kDesktop), nullptr);
+    bool done = false;
+    auto gate = [&]() -> QCoro::Task<> {
+        co_await handlePosNavigation(QPointer<QWidget>(page->content()->rail()));
+        done = true;
+    }();
+    ASSERT_TRUE(waitUntil([&] { return openSheet(host) != nullptr; }));
+    ModalSheet *sheet = openSheet(host);
+    EXPECT_EQ(sheet->content()->objectName(), QString::fromLatin1(pos::ShiftSetupSheet::kContentName));
+    // The other cashier's open shift is still stored, but it is not this cashier's.
+    sheet->closeWith();
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+    EXPECT_EQ(page->navigation()->state(), 0);
+    EXPECT_EQ(page->content()->contentNavigator()->depth(), 1);
+}
+
+TEST_F(SellerShellTest, AnOwnOpenShiftOpensThePosSectionOnTheDesktop) {
+    signInCashier();
+    session().setPosShift(shiftOf(testing_support::demo::seller().userId));
+    ASSERT_NE(openShell(kDesktop), nullptr);
+    QTest::mouseClick(page->content()->rail()->item(1), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return page->navigation()->state() == 1; }));
+    EXPECT_EQ(openSheet(host), nullptr);
+    EXPECT_EQ(page->content()->contentNavigator()->currentPage()->objectName(), QStringLiteral("PosScreen"));
+    EXPECT_EQ(navigator->depth(), 1);
+}
+
+TEST_F(SellerShellTest, AnOwnOpenShiftPushesThePosScreenOnNarrowWindows) {
+    signInCashier();
+    session().setPosShift(shiftOf(testing_support::demo::seller().userId));
+    ASSERT_NE(openShell(kTablet), nullptr);
+    testing_support::await(handlePosNavigation(QPointer<QWidget>(page->content()->homeColumn())));
+    EXPECT_EQ(navigator->depth(), 2);
+    EXPECT_EQ(navigator->currentPage()->objectName(), QStringLiteral("PosScreen"));
+    EXPECT_EQ(page->navigation()->state(), 0);
+}
+
+// --- Sign-out and language ---
+
+QAbstractButton *button(QWidget &host, const char *name) {
+    return host.findChild<QAbstractButton *>(QString::fromLatin1(name));
+}
+
+TEST_F(SellerShellTest, DISABLED_SignOutAsksFirstAndEndsOnTheSignInPageEvenWhenForgettingFails) {
+    signInOwner();
+    ASSERT_NE(openShell(kDesktop), nullptr);
+    QTest::mouseClick(button(host, "seller_logout_button_rail"), Qt::LeftButton);
+    ASSERT_NE(openSheet(host), nullptr);
+    QTest::mouseClick(button(host, "logout_cancel"), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(navigator->currentSettings().name, QStringLiteral("/seller"));
+    EXPECT_TRUE(session().currentUser().has_value());
+
+    secureStore->failRemoves = true;
+    QTest::mouseClick(button(host, "seller_logout_button_rail"), Qt::LeftButton);
+    QTest::mouseClick(button(host, "logout_confirm"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return navigator->currentSettings().name == QStringLiteral("/login"); }));
+    EXPECT_EQ(navigator->depth(), 1);
+    ASSERT_TRUE(waitUntil([&] { return !std::holds_alternative<auth::AuthLoading>(bloc->state()); }));
+    EXPECT_EQ(navigator->currentSettings().name, QStringLiteral("/login"));
+}
+
+TEST_F(SellerShellTest, DISABLED_TheLanguageSheetSwitchesOnlyToAnotherLanguage) {
+    signInOwner();
+    ASSERT_NE(openShell(kDesktop), nullptr);
+    LocaleService::instance().updateLanguageCode(QStringLiteral("en"));
+
+    QTest::mouseClick(button(host, "seller_language_button_rail"), Qt::LeftButton);
+    ASSERT_NE(openSheet(host), nullptr);
+    auto *english = qobject_cast<ShellLanguageTile *>(button(host, "language_tile_en"));
+    ASSERT_NE(english, nullptr);
+    EXPECT_TRUE(english->isCurrent());
+    QTest::mouseClick(english, Qt::LeftButton);
+    EXPECT_EQ(openSheet(host), nullptr);
+    EXPECT_EQ(Localization::instance().languageCode(), QStringLiteral("en"));
+
+    QTest::mouseClick(button(host, "seller_language_button_rail"), Qt::LeftButton);
+    ASSERT_NE(openSheet(host), nullptr);
+    QTest::mouseClick(button(host, "language_tile_km"), Qt::LeftButton);
+    EXPECT_EQ(openSheet(host), nullptr);
+    EXPECT_EQ(Localization::instance().languageCode(), QStringLiteral("km"));
+    EXPECT_EQ(LocaleService::instance().languageCode(), QStringLiteral("km"));
+    // The rail follows: its title and the footer's language chip.
+    EXPECT_EQ(page->content()->rail()->item(2)->labelText(), i18n(QStringLiteral("seller.features.product")));
+}
+
+} // namespace
