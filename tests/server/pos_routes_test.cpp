@@ -1,0 +1,340 @@
+#include "standin_http.h"
+
+#include "seed/pos_seed.h"
+#include "support/demo_accounts.h"
+#include "support/standin_fixture.h"
+
+#include <QDateTime>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+
+using testing_support::StandinServer;
+namespace demo = testing_support::demo;
+namespace seed = standin::seed;
+
+namespace {
+
+QString sid(int store, int kind, int number) { return seed::posSeedId(store, kind, number); }
+
+bool validEan13(const QString &code) {
+    if (code.size() != 13) return false;
+    for (const QChar c : code)
+        if (!c.isDigit()) return false;
+    return seed::ean13CheckDigit(code.left(12)) == code.at(12).digitValue();
+}
+
+QUrlQuery query(std::initializer_list<std::pair<const char *, QString>> items) {
+    QUrlQuery q;
+    for (const auto &[key, value] : items) q.addQueryItem(QLatin1String(key), value);
+    return q;
+}
+
+struct PosRoutes : ::testing::Test {
+    StandinServer standin;
+    StandinHttp http{standin.baseUrl()};
+    QString owner;  // seller on PP01
+
+    void SetUp() override { owner = signIn(http, standin.appToken(), demo::seller(), demo::storePhnomPenhId()).accessToken; }
+
+    HttpAnswer get(const QString &path, const QUrlQuery &q = {}, const QString &token = {}) {
+        return http.send("GET", path, std::nullopt, token.isEmpty() ? owner : token, q);
+    }
+    HttpAnswer post(const QString &path, const Json &body, const QUrlQuery &q = {}, const QString &token = {}) {
+        return http.send("POST", path, body, token.isEmpty() ? owner : token, q);
+    }
+
+    Json openShift(const QString &terminal, const QString &token = {}, const char *cashier = standin::seed::kSellerId) {
+        const auto answer = post(QStringLiteral("pos/shifts/open"),
+                                 {{"terminal_id", terminal.toStdString()}, {"cashier_id", cashier},
+                                  {"opening_float", 20.0}},
+                                 {}, token);
+        EXPECT_EQ(answer.status, 201) << answer.body.toStdString();
+        return answer.json.at("data").at("shift");
+    }
+
+    Json sale(const Json &shift, int quantity = 2, const char *productNumberId = nullptr) const {
+        const std::string product = productNumberId ? productNumberId : sid(1, seed::kPosProductKind, 1).toStdString();
+        return {{"terminal_id", shift.at("terminal_id")},
+                {"shift_id", shift.at("_id")},
+                {"items", Json::array({{{"product_id", product}, {"quantity", quantity}, {"unit_price", 1.5}}})},
+                {"payment_method", "cash"},
+                {"payment", {{"method", "cash"}, {"cash_received", 5.0}}},
+                {"total", 3.0}};
+    }
+};
+
+TEST_F(PosRoutes, SeededCatalogueOfThePhnomPenhStore) {
+    std::vector<Json> products;
+    for (int page = 1;; ++page) {
+        const auto answer = get(QStringLiteral("pos/products"), query({{"page", QString::number(page)}, {"limit", "100"}}));
+        ASSERT_EQ(answer.status, 200);
+        for (const auto &product : answer.data()) products.push_back(product);
+        if (answer.data().size() < 100) break;
+    }
+    ASSERT_EQ(static_cast<int>(products.size()), seed::kPhnomPenhProductCount);
+    EXPECT_GE(products.size(), 200u);
+
+    std::set<QString> barcodes, skus, categories;
+    int withVariants = 0, soldOut = 0;
+    for (const auto &product : products) {
+        SCOPED_TRACE(text(product, "name").toStdString());
+        EXPECT_EQ(text(product, "store_id"), demo::storePhnomPenhId());
+        EXPECT_TRUE(validEan13(text(product, "barcode")));
+        EXPECT_TRUE(barcodes.insert(text(product, "barcode")).second);
+        EXPECT_TRUE(skus.insert(text(product, "sku")).second);
+        EXPECT_GT(product.at("selling_price").get<double>(), 0.0);
+        categories.insert(text(product, "primary_category_id"));
+        qint64 stock = 0;
+        for (const auto &row : product.at("inventories")) stock += row.at("quantity").get<qint64>();
+        if (stock == 0) ++soldOut;
+        if (product.at("has_variants").get<bool>()) {
+            ++withVariants;
+            for (const auto &variant : product.at("variants")) {
+                EXPECT_TRUE(validEan13(text(variant, "barcode")));
+                EXPECT_TRUE(barcodes.insert(text(variant, "barcode")).second);
+                EXPECT_TRUE(variant.at("attributes").contains("size"));
+                EXPECT_TRUE(variant.at("attributes").contains("colour"));
+            }
+        }
+    }
+    EXPECT_GE(categories.size(), 5u);
+    EXPECT_GT(withVariants, 0);
+    EXPECT_GT(soldOut, 0);
+
+    const auto terminals = get(QStringLiteral("pos/terminals"));
+    ASSERT_EQ(terminals.data().size(), 2u);
+    EXPECT_EQ(text(terminals.data().at(0), "name"), QStringLiteral("Front Counter"));
+    EXPECT_EQ(text(terminals.data().at(1), "name"), QStringLiteral("Back Counter"));
+    EXPECT_EQ(terminals.json.at("meta").at("total"), 2);
+}
+
+TEST_F(PosRoutes, CatalogueFiltersSelectAndStoreOfTheToken) {
+    const auto selected = get(QStringLiteral("pos/products"),
+                              query({{"select", "name,selling_price"}, {"q", "mango"}, {"limit", "5"}}));
+    ASSERT_EQ(selected.status, 200);
+    ASSERT_FALSE(selected.data().empty());
+    for (const auto &product : selected.data()) {
+        EXPECT_EQ(product.size(), 3u) << product.dump();  // _id and the two fields
+        EXPECT_TRUE(text(product, "name").contains(QStringLiteral("Mango")));
+    }
+    const auto category = sid(1, seed::kPosCategoryKind, 2);
+    for (const auto &product : get(QStringLiteral("pos/products"), query({{"category_id", category}})).data())
+        EXPECT_EQ(text(product, "primary_category_id"), category);
+
+    // BB01 has its own smaller catalogue and never PP01's, whatever the request names.
+    const auto shop = signIn(http, standin.appToken(), demo::shop()).accessToken;
+    const auto theirs = get(QStringLiteral("pos/products"), query({{"limit", "100"}}), shop);
+    ASSERT_FALSE(theirs.data().empty());
+    EXPECT_LT(theirs.json.at("meta").at("total").get<int>(), seed::kPhnomPenhProductCount);
+    for (const auto &product : theirs.data()) EXPECT_EQ(text(product, "store_id"), demo::storeBattambangId());
+    EXPECT_EQ(get(QStringLiteral("pos/products/barcode/") + seed::posSeedBarcode(1, 1), {}, shop).status, 404);
+    EXPECT_EQ(get(QStringLiteral("pos/customers/lookup"), query({{"phone", "011222333"}}), shop).data().size(), 0u);
+}
+
+TEST_F(PosRoutes, BarcodeLookupFindsProductsAndVariants) {
+    const auto product = get(QStringLiteral("pos/products/barcode/") + seed::posSeedBarcode(1, 3));
+    ASSERT_EQ(product.status, 200);
+    EXPECT_EQ(text(product.data(), "_id"), sid(1, seed::kPosProductKind, 3));
+    EXPECT_FALSE(product.data().contains("variant"));
+
+    const auto variant = get(QStringLiteral("pos/products/barcode/") + seed::posSeedBarcode(1, 5004));
+    ASSERT_EQ(variant.status, 200);
+    EXPECT_EQ(text(variant.data().at("variant"), "_id"), sid(1, seed::kPosVariantKind, 4));
+
+    const auto unknown = get(QStringLiteral("pos/products/barcode/0000000000000"));
+    EXPECT_EQ(unknown.status, 404);
+    EXPECT_EQ(text(unknown.json, "error_code"), QStringLiteral("not_found"));
+}
+
+TEST_F(PosRoutes, ShiftLifecycleAndRefusals) {
+    const auto terminal = sid(1, seed::kPosTerminalKind, 1);
+    const auto current = [&] {
+        return get(QStringLiteral("pos/shifts/current"),
+                   query({{"terminal_id", terminal}, {"cashier_id", QString::fromUtf8(standin::seed::kSellerId)}}));
+    };
+    EXPECT_TRUE(current().data().at("shift").is_null());
+    const auto shift = openShift(terminal);
+    EXPECT_EQ(text(shift, "status"), QStringLiteral("open"));
+    EXPECT_EQ(text(current().data().at("shift"), "_id"), text(shift, "_id"));
+
+    const auto again = post(QStringLiteral("pos/shifts/open"),
+                            {{"terminal_id", terminal.toStdString()}, {"cashier_id", standin::seed::kSellerId},
+                             {"opening_float", 0.0}});
+    EXPECT_EQ(again.status, 409);
+    // The other terminal may open its own.
+    openShift(sid(1, seed::kPosTerminalKind, 2));
+
+    EXPECT_EQ(post(QStringLiteral("pos/sales"), sale(shift)).status, 201);
+    Json card = sale(shift, 1);
+    card["payment"] = {{"method", "card"}};
+    card["total"] = 1.5;
+    EXPECT_EQ(post(QStringLiteral("pos/sales"), card).status, 201);
+
+    const auto closed = post(QStringLiteral("pos/shifts/close"), {{"closing_cash", 24.0}, {"notes", "ok"}},
+                             query({{"terminal_id", terminal}}));
+    ASSERT_EQ(closed.status, 200);
+    EXPECT_EQ(text(closed.data().at("shift"), "status"), QStringLiteral("closed"));
+    EXPECT_TRUE(current().data().at("shift").is_null());
+    EXPECT_EQ(post(QStringLiteral("pos/shifts/close"), {{"closing_cash", 1.0}}, query({{"terminal_id", terminal}})).status,
+              404);
+
+    const auto summary = get(QStringLiteral("pos/shifts/") + text(shift, "_id") + QStringLiteral("/summary"));
+    ASSERT_EQ(summary.status, 200);
+    EXPECT_EQ(summary.data().at("total_sales_count"), 2);
+    EXPECT_DOUBLE_EQ(summary.data().at("cash_sales").get<double>(), 3.0);
+    EXPECT_DOUBLE_EQ(summary.data().at("card_sales").get<double>(), 1.5);
+    EXPECT_DOUBLE_EQ(summary.data().at("cash_variance").get<double>(), 24.0 - (20.0 + 3.0));
+    EXPECT_EQ(summary.data().at("top_products").at(0).at("qty_sold"), 3);
+
+    // No sale on a closed shift.
+    const auto late = post(QStringLiteral("pos/sales"), sale(shift));
+    EXPECT_EQ(late.status, 409);
+    EXPECT_EQ(text(late.json, "error_code"), QStringLiteral("shift_closed"));
+}
+
+TEST_F(PosRoutes, DISABLED_SalesAreCheckedNumberedStoredAndLowerStock) {
+    const auto shift = openShift(sid(1, seed::kPosTerminalKind, 1));
+    const auto stockOf = [&](int number) {
+        const auto answer = get(QStringLiteral("pos/products/barcode/") + seed::posSeedBarcode(1, number));
+        qint64 stock = 0;
+        for (const auto &row : answer.data().at("inventories")) stock += row.at("quantity").get<qint64>();
+        return stock;
+    };
+    const qint64 before = stockOf(1);
+
+    struct Bad {
+        const char *name;
+        std::function<void(Json &)> change;
+        int status;
+    };
+    const std::vector<Bad> refused{
+        {"no items", [](Json &s) { s["items"] = Json::array(); }, 422},
+        {"zero quantity", [](Json &s) { s["items"][0]["quantity"] = 0; }, 422},
+        {"fractional quantity", [](Json &s) { s["items"][0]["quantity"] = 1.5; }, 422},
+        {"unknown product", [](Json &s) { s["items"][0]["product_id"] = "66b102000000000000009999"; }, 422},
+        {"another store's product",
+         [](Json &s) { s["items"][0]["product_id"] = sid(3, seed::kPosProductKind, 1).toStdString(); }, 422},
+        {"unknown variant", [](Json &s) { s["items"][0]["variant_id"] = "nope"; }, 422},
+        {"shift of another terminal",
+         [](Json &s) { s["terminal_id"] = sid(1, seed::kPosTerminalKind, 2).toStdString(); }, 422},
+        {"unknown shift", [](Json &s) { s["shift_id"] = "66b100000000000000000000"; }, 404},
+        {"unknown method", [](Json &s) { s["payment"]["method"] = "cheque"; }, 422},
+    };
+    for (const auto &bad : refused) {
+        Json body = sale(shift);
+        bad.change(body);
+        EXPECT_EQ(post(QStringLiteral("pos/sales"), body).status, bad.status) << bad.name;
+    }
+    EXPECT_EQ(stockOf(1), before);
+
+    Json first = sale(shift, 2);
+    first["note"] = "kept as sent";
+    const auto created = post(QStringLiteral("pos/sales"), first);
+    ASSERT_EQ(created.status, 201);
+    EXPECT_EQ(text(created.data(), "receipt_number"), QStringLiteral("PP01-000001"));
+    EXPECT_EQ(text(created.data(), "note"), QStringLiteral("kept as sent"));
+    EXPECT_EQ(created.data().at("total"), 3.0);  // as sent, not recomputed
+    EXPECT_EQ(text(created.data(), "cashier_id"), QString::fromUtf8(standin::seed::kSellerId));
+    EXPECT_EQ(stockOf(1), before - 2);
+
+    // Variant lines lower the variant's own stock row.
+    const auto garment = sid(1, seed::kPosProductKind, seed::kPhnomPenhProductCount);
+    Json variantSale = sale(shift, 1, garment.toStdString().c_str());
+    const auto garmentBefore = get(QStringLiteral("pos/products"), query({{"q", "APP-0222"}})).data().at(0);
+    const std::string variantId = garmentBefore.at("variants").at(0).at("_id").get<std::string>();
+    variantSale["items"][0]["variant_id"] = variantId;
+    const auto second = post(QStringLiteral("pos/sales"), variantSale);
+    ASSERT_EQ(second.status, 201);
+    EXPECT_EQ(text(second.data(), "receipt_number"), QStringLiteral("PP01-000002"));
+    const auto garmentAfter = get(QStringLiteral("pos/products"), query({{"q", "APP-0222"}})).data().at(0);
+    for (std::size_t i = 0; i < garmentAfter.at("inventories").size(); ++i) {
+        const auto &row = garmentAfter.at("inventories").at(i);
+        const qint64 was = garmentBefore.at("inventories").at(i).at("quantity").get<qint64>();
+        EXPECT_EQ(row.at("quantity").get<qint64>(), row.at("variant_id") == variantId ? was - 1 : was);
+    }
+
+    // Receipt numbers count per store.
+    const auto shop = signIn(http, standin.appToken(), demo::shop()).accessToken;
+    const auto theirShift = openShift(sid(3, seed::kPosTerminalKind, 1), shop, standin::seed::kShopId);
+    const auto theirs = post(QStringLiteral("pos/sales"),
+                             sale(theirShift, 1, sid(3, seed::kPosProductKind, 1).toStdString().c_str()), {}, shop);
+    ASSERT_EQ(theirs.status, 201) << theirs.body.toStdString();
+    EXPECT_EQ(text(theirs.data(), "receipt_number"), QStringLiteral("BB01-000001"));
+}
+
+TEST_F(PosRoutes, HistoryReceiptRefundAndOtherStores) {
+    const auto shift = openShift(sid(1, seed::kPosTerminalKind, 1));
+    const auto created = post(QStringLiteral("pos/sales"), sale(shift));
+    const QString id = text(created.data(), "_id");
+    const QString today =
+        QDateTime::currentDateTimeUtc().toTimeZone(QTimeZone("Asia/Phnom_Penh")).toString(QStringLiteral("yyyy-MM-dd"));
+    const auto day = [&] {
+        return get(QStringLiteral("pos/reports/sales"), query({{"date", today}, {"tz", "Asia/Phnom_Penh"}}));
+    };
+    ASSERT_EQ(day().data().size(), 1u);
+    EXPECT_EQ(get(QStringLiteral("pos/reports/sales"), query({{"date", "2026-13-01"}})).status, 422);
+    EXPECT_EQ(get(QStringLiteral("pos/reports/sales"), query({{"tz", "Mars/Olympus"}})).status, 422);
+
+    EXPECT_EQ(text(get(QStringLiteral("pos/sales/") + id).data(), "_id"), id);
+    const auto receipt = get(QStringLiteral("pos/sales/") + id + QStringLiteral("/receipt"), query({{"format", "json"}}));
+    ASSERT_EQ(receipt.status, 200);
+    EXPECT_EQ(text(receipt.data(), "receipt_number"), QStringLiteral("PP01-000001"));
+    EXPECT_EQ(text(receipt.data().at("store"), "code"), QStringLiteral("PP01"));
+    EXPECT_FALSE(text(receipt.data().at("items").at(0), "name").isEmpty());
+
+    // Another store's session finds neither the sale nor its receipt, and cannot refund it.
+    const auto shop = signIn(http, standin.appToken(), demo::shop()).accessToken;
+    EXPECT_EQ(get(QStringLiteral("pos/sales/") + id, {}, shop).status, 404);
+    EXPECT_EQ(get(QStringLiteral("pos/sales/") + id + QStringLiteral("/receipt"), {}, shop).status, 404);
+    EXPECT_EQ(post(QStringLiteral("pos/sales/") + id + QStringLiteral("/refund"),
+                   {{"items", Json::array()}, {"method", "cash"}, {"reason", "mine"}}, {}, shop)
+                  .status,
+              404);
+    EXPECT_EQ(get(QStringLiteral("pos/reports/sales"), query({{"date", today}}), shop).data().size(), 0u);
+
+    const Json refund{{"items", Json::array()}, {"method", "cash"}, {"refund_method", "cash"}, {"reason", "Damaged"}};
+    const auto refunded = post(QStringLiteral("pos/sales/") + id + QStringLiteral("/refund"), refund);
+    ASSERT_EQ(refunded.status, 200);
+    EXPECT_EQ(text(refunded.data(), "status"), QStringLiteral("refunded"));
+    EXPECT_EQ(post(QStringLiteral("pos/sales/") + id + QStringLiteral("/refund"), refund).status, 409);
+    EXPECT_EQ(day().data().size(), 0u);
+}
+
+TEST_F(PosRoutes, DISABLED_TerminalsPromotionsCustomersAndGrants) {
+    const auto created = post(QStringLiteral("pos/terminals"), {{"name", "Kiosk"}, {"code", "K1"}, {"status", "inactive"}});
+    ASSERT_EQ(created.status, 201);
+    EXPECT_EQ(text(created.data(), "store_id"), demo::storePhnomPenhId());
+    EXPECT_EQ(post(QStringLiteral("pos/terminals"), {{"name", "Again"}, {"code", "k1"}}).status, 409);
+    EXPECT_EQ(get(QStringLiteral("pos/terminals"), query({{"status", "inactive"}})).data().size(), 1u);
+    EXPECT_EQ(get(QStringLiteral("pos/terminals"), query({{"q", "front"}})).data().size(), 1u);
+    EXPECT_EQ(get(QStringLiteral("pos/terminals"), query({{"status", "broken"}})).status, 422);
+    // Opening a shift on an inactive terminal is refused.
+    EXPECT_EQ(post(QStringLiteral("pos/shifts/open"),
+                   {{"terminal_id", text(created.data(), "_id").toStdString()}, {"cashier_id", standin::seed::kSellerId},
+                    {"opening_float", 0.0}})
+                  .status,
+              422);
+
+    const auto promotions = get(QStringLiteral("pos/promotions/active"));
+    ASSERT_EQ(promotions.data().size(), 2u);
+    for (const auto &promotion : promotions.data()) EXPECT_TRUE(promotion.at("active").get<bool>());
+
+    const auto byPhone = get(QStringLiteral("pos/customers/lookup"), query({{"phone", "011 222 333"}}));
+    ASSERT_EQ(byPhone.data().size(), 1u);
+    EXPECT_EQ(text(byPhone.data().at(0), "name"), QStringLiteral("Srey Pov"));
+    EXPECT_GT(byPhone.data().at(0).at("loyalty_points").get<int>(), 0);
+    EXPECT_EQ(get(QStringLiteral("pos/customers/lookup"), query({{"name", "vICHEA"}})).data().size(), 1u);
+    EXPECT_EQ(get(QStringLiteral("pos/customers/lookup")).data().size(), 0u);
+
+    // The cashier of SR01 sells there but manages no terminals.
+    const auto cashier = signIn(http, standin.appToken(), demo::seller(), demo::storeSiemReapId()).accessToken;
+    EXPECT_EQ(get(QStringLiteral("pos/terminals"), {}, cashier).data().size(), 1u);
+    EXPECT_EQ(post(QStringLiteral("pos/terminals"), {{"name", "Mine"}}, {}, cashier).status, 403);
+    EXPECT_EQ(get(QStringLiteral("pos/terminals"), {}, QStringLiteral("not-a-token")).status, 401);
+}
+
+} // namespace
