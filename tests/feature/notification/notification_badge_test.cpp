@@ -57,23 +57,31 @@ private:
     }
 };
 
-class FakeTimer final : public PollTimer {
-public:
-    explicit FakeTimer(std::vector<FakeTimer *> *all) { all->push_back(this); }
-    void start(int intervalMs, std::function<void()> tick) override {
-        interval = intervalMs;
-        tick_ = std::move(tick);
-        running = true;
-    }
-    void stop() override { running = false; }
-    void fire() {
-        if (running && tick_) tick_();
-    }
+// The cubit owns and replaces its timers; what the test reads lives on after a timer is destroyed.
+struct TimerRecord {
     int interval = 0;
     bool running = false;
+    std::function<void()> tick;
+    void fire() {
+        if (running && tick) tick();
+    }
+};
+
+class FakeTimer final : public PollTimer {
+public:
+    explicit FakeTimer(std::vector<std::shared_ptr<TimerRecord>> *all) : record_(std::make_shared<TimerRecord>()) {
+        all->push_back(record_);
+    }
+    ~FakeTimer() override { record_->running = false; }
+    void start(int intervalMs, std::function<void()> tick) override {
+        record_->interval = intervalMs;
+        record_->tick = std::move(tick);
+        record_->running = true;
+    }
+    void stop() override { record_->running = false; }
 
 private:
-    std::function<void()> tick_;
+    std::shared_ptr<TimerRecord> record_;
 };
 
 auth::AuthResponse sessionOf(const QString &userId) {
@@ -88,7 +96,7 @@ struct BadgePoll : ::testing::Test {
     std::shared_ptr<GatedRepository> repo = std::make_shared<GatedRepository>();
     std::shared_ptr<AuthService> auth = std::make_shared<AuthService>(
         std::make_shared<testing_support::InMemorySecureStore>(), std::make_shared<testing_support::InMemoryPreferences>());
-    std::vector<FakeTimer *> timers;
+    std::vector<std::shared_ptr<TimerRecord>> timers;
     std::shared_ptr<NotificationBadgeCubit> badge;
 
     void SetUp() override {
