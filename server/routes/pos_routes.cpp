@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace standin {
 
@@ -132,6 +133,14 @@ QString digitsOf(const QString &text) {
     return digits;
 }
 
+// "+855 11 222 333", "011 222 333" and "11222333" are one Cambodian number: compare without the country or trunk prefix.
+QString nationalNumberOf(const QString &text) {
+    QString digits = digitsOf(text);
+    if (digits.startsWith(QLatin1String("855"))) digits.remove(0, 3);
+    while (digits.startsWith(QLatin1Char('0'))) digits.remove(0, 1);
+    return digits;
+}
+
 QDateTime utcOf(const Json &document, const char *key) {
     auto at = QDateTime::fromString(textOf(document, key), Qt::ISODateWithMs);
     return at.toUTC();
@@ -184,9 +193,10 @@ Json checkedItems(Backend &backend, const Json &body, const QString &store) {
         item["product_name"] = product->value("name", Json());
         const Json &variantId = line.value("variant_id", Json());
         if (!variantId.is_null()) {
-            const Json *variant = nullptr;
+            // value() hands out a copy, so the match is kept by value rather than pointing into it.
+            std::optional<Json> variant;
             for (const auto &candidate : product->value("variants", Json::array()))
-                if (candidate.value("_id", Json()) == variantId) variant = &candidate;
+                if (candidate.is_object() && candidate.value("_id", Json()) == variantId) variant = candidate;
             if (!variant) throw invalid(QStringLiteral("Unknown variant of product %1").arg(productId));
             item["variant_name"] = variant->value("name", Json());
         }
@@ -425,13 +435,13 @@ void addPosRoutes(Router &router, Backend &backend) {
 
     router.add(QStringLiteral("GET"), QStringLiteral("pos/customers/lookup"), session, [b](const Request &request) {
         requireSelling(*b, request);
-        const QString phone = digitsOf(request.queryValue(QStringLiteral("phone")));
+        const QString phone = nationalNumberOf(request.queryValue(QStringLiteral("phone")));
         const QString name = request.queryValue(QStringLiteral("name")).trimmed();
         Json found = Json::array();
         // Without a phone or a name nothing is listed: the lookup never hands out the whole list.
         if (phone.isEmpty() && name.isEmpty()) return envelope(found);
         for (auto &customer : ofStore(*b, kCustomers, storeOf(request))) {
-            if (!phone.isEmpty() && !digitsOf(textOf(customer, "phone")).contains(phone)) continue;
+            if (!phone.isEmpty() && !nationalNumberOf(textOf(customer, "phone")).contains(phone)) continue;
             if (!name.isEmpty() && !containsText(customer, "name", name)) continue;
             found.push_back(std::move(customer));
         }

@@ -196,7 +196,7 @@ TEST_F(PosRoutes, ShiftLifecycleAndRefusals) {
     EXPECT_EQ(text(late.json, "error_code"), QStringLiteral("shift_closed"));
 }
 
-TEST_F(PosRoutes, DISABLED_SalesAreCheckedNumberedStoredAndLowerStock) {
+TEST_F(PosRoutes, SalesAreCheckedNumberedStoredAndLowerStock) {
     const auto shift = openShift(sid(1, seed::kPosTerminalKind, 1));
     const auto stockOf = [&](int number) {
         const auto answer = get(QStringLiteral("pos/products/barcode/") + seed::posSeedBarcode(1, number));
@@ -248,7 +248,7 @@ TEST_F(PosRoutes, DISABLED_SalesAreCheckedNumberedStoredAndLowerStock) {
     const std::string variantId = garmentBefore.at("variants").at(0).at("_id").get<std::string>();
     variantSale["items"][0]["variant_id"] = variantId;
     const auto second = post(QStringLiteral("pos/sales"), variantSale);
-    ASSERT_EQ(second.status, 201);
+    ASSERT_EQ(second.status, 201) << second.body.toStdString();
     EXPECT_EQ(text(second.data(), "receipt_number"), QStringLiteral("PP01-000002"));
     const auto garmentAfter = get(QStringLiteral("pos/products"), query({{"q", "APP-0222"}})).data().at(0);
     for (std::size_t i = 0; i < garmentAfter.at("inventories").size(); ++i) {
@@ -304,7 +304,7 @@ TEST_F(PosRoutes, HistoryReceiptRefundAndOtherStores) {
     EXPECT_EQ(day().data().size(), 0u);
 }
 
-TEST_F(PosRoutes, DISABLED_TerminalsPromotionsCustomersAndGrants) {
+TEST_F(PosRoutes, TerminalsPromotionsCustomersAndGrants) {
     const auto created = post(QStringLiteral("pos/terminals"), {{"name", "Kiosk"}, {"code", "K1"}, {"status", "inactive"}});
     ASSERT_EQ(created.status, 201);
     EXPECT_EQ(text(created.data(), "store_id"), demo::storePhnomPenhId());

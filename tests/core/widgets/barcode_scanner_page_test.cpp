@@ -160,25 +160,33 @@ TEST_F(BarcodeScannerPageTest, ReturnsTheFirstCodeOnceAfterTheCameraStops) {
     ASSERT_TRUE(waitUntil([&] { return !scanner->log->sessionAlive; }));
 }
 
-TEST_F(BarcodeScannerPageTest, DISABLED_GoingBackAnswersNothing) {
+// A popped page is deleted later; outside a running event loop deferred deletes wait to be flushed.
+bool waitFlushingDeletes(const std::function<bool()> &done) {
+    return waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return done();
+    });
+}
+
+TEST_F(BarcodeScannerPageTest, GoingBackAnswersNothing) {
     Opening opening;
     auto *page = open(opening);
     ASSERT_TRUE(waitUntil([&] { return page->view() == BarcodeScannerPage::View::scanning; }));
     page->appBar()->backButton()->click();
-    ASSERT_TRUE(waitUntil([&] { return opening.done; }));
+    ASSERT_TRUE(waitFlushingDeletes([&] { return opening.done; }));
     EXPECT_EQ(opening.result, std::nullopt);
     ASSERT_TRUE(waitUntil([&] { return !scanner->log->sessionAlive; }));
     EXPECT_GE(scanner->log->stops, 1);
 }
 
-TEST_F(BarcodeScannerPageTest, DISABLED_LeavingWhileTheCameraStopsStillAnswersOnce) {
+TEST_F(BarcodeScannerPageTest, LeavingWhileTheCameraStopsStillAnswersOnce) {
     scanner->configure = [](FakeSession &s) { s.stopDone = false; };
     Opening opening;
     auto *page = open(opening);
     ASSERT_TRUE(waitUntil([&] { return page->view() == BarcodeScannerPage::View::scanning; }));
     scanner->last->report({"CODE"});
     navigator.pop();
-    ASSERT_TRUE(waitUntil([&] { return opening.done; }));
+    ASSERT_TRUE(waitFlushingDeletes([&] { return opening.done; }));
     EXPECT_EQ(opening.result, std::nullopt);
 }
 

@@ -95,11 +95,12 @@ struct SaleCase {
 
 class SaleRequest : public ::testing::TestWithParam<SaleCase> {};
 
-TEST_P(SaleRequest, DISABLED_CopiesTheBodyAndAddsTheServerKeys) {
+TEST_P(SaleRequest, CopiesTheBodyAndAddsTheServerKeys) {
     const Json body = parsed(GetParam().body);
     const Json before = body;
     Json expected = body;
-    for (const auto &[key, value] : parsed(GetParam().added).items()) expected[key] = value;
+    const Json added = parsed(GetParam().added);  // items() only views the object, so keep it alive
+    for (const auto &[key, value] : added.items()) expected[key] = value;
     EXPECT_EQ(pos_wire::saleRequest(body), expected) << GetParam().name;
     EXPECT_EQ(body, before);
 }
@@ -538,7 +539,7 @@ TEST_F(PosFixture, ShiftDaySaleHistoryAndRefund) {
     EXPECT_DOUBLE_EQ(summary.cashVariance, 3.5);
 }
 
-TEST_F(PosFixture, DISABLED_CatalogueTerminalsPromotionsCustomers) {
+TEST_F(PosFixture, CatalogueTerminalsPromotionsCustomers) {
     const auto first = await(repo->getProducts(std::nullopt, 1, std::nullopt));
     EXPECT_EQ(first.products.size(), 20);
     EXPECT_TRUE(first.hasMore);

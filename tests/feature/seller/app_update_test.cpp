@@ -177,10 +177,10 @@ QPushButton *button(QWidget *prompt, const char *name) { return prompt->findChil
 
 TEST(UpdatePrompt, ForcedPromptCannotBeDismissedAndOffersQuit) {
     UpdateFixture f;
+    bool finished = false;  // outlives the window: its destruction ends the prompt and sets it
     QWidget window;
     window.resize(800, 700);
     window.show();
-    bool finished = false;
     auto *prompt = openPrompt(window, UpdateDecision::force, f.service(QStringLiteral("1.0.0")), &finished);
     ASSERT_TRUE(prompt);
     auto *sheet = ModalSheet::of(prompt);
@@ -205,7 +205,7 @@ TEST(UpdatePrompt, ForcedPromptCannotBeDismissedAndOffersQuit) {
     EXPECT_TRUE(quit);
 }
 
-TEST(UpdatePrompt, DISABLED_OptionalPromptButtons) {
+TEST(UpdatePrompt, OptionalPromptButtons) {
     struct Case {
         const char *button;
         std::optional<QString> stored;
@@ -213,10 +213,10 @@ TEST(UpdatePrompt, DISABLED_OptionalPromptButtons) {
     for (const auto &c : {Case{"updateNow", std::nullopt}, Case{"remindLater", std::nullopt},
                           Case{"skipVersion", QStringLiteral("1.1.0")}}) {
         UpdateFixture f;
+        bool finished = false;
         QWidget window;
         window.resize(800, 700);
         window.show();
-        bool finished = false;
         auto *prompt = openPrompt(window, UpdateDecision::optional, f.service(QStringLiteral("1.0.0")), &finished);
         ASSERT_TRUE(prompt);
         EXPECT_FALSE(button(prompt, "quit"));

@@ -269,15 +269,17 @@ TEST_F(SellerShellTest, WithoutAUserThePosGateDoesNothing) {
     EXPECT_EQ(openSheet(host), nullptr);
 }
 
-TEST_F(SellerShellTest, DISABLED_AShiftOfAnotherCashierGetsTheSheetAndDoesNotOpenThePos) {
+TEST_F(SellerShellTest, AShiftOfAnotherCashierGetsTheSheetAndDoesNotOpenThePos) {
     signInCashier();
     session().setPosShift(shiftOf(QStringLiteral("someone-else")));
     ASSERT_NE(openShell(kDesktop), nullptr);
     bool done = false;
-    auto gate = [&]() -> QCoro::Task<> {
+    // A named closure: its captures outlive the suspension.
+    auto gateBody = [&]() -> QCoro::Task<> {
         co_await handlePosNavigation(QPointer<QWidget>(page->content()->rail()));
         done = true;
-    }();
+    };
+    auto gate = gateBody();
     ASSERT_TRUE(waitUntil([&] { return openSheet(host) != nullptr; }));
     ModalSheet *sheet = openSheet(host);
     EXPECT_EQ(sheet->content()->objectName(), QString::fromLatin1(pos::ShiftSetupSheet::kContentName));
@@ -315,33 +317,41 @@ QAbstractButton *button(QWidget &host, const char *name) {
     return host.findChild<QAbstractButton *>(QString::fromLatin1(name));
 }
 
-TEST_F(SellerShellTest, DISABLED_SignOutAsksFirstAndEndsOnTheSignInPageEvenWhenForgettingFails) {
+// A sheet that is closing still holds its buttons: look only in the open one.
+QAbstractButton *sheetButton(QWidget &host, const char *name) {
+    ModalSheet *sheet = openSheet(host);
+    return sheet ? sheet->findChild<QAbstractButton *>(QString::fromLatin1(name)) : nullptr;
+}
+
+TEST_F(SellerShellTest, SignOutAsksFirstAndEndsOnTheSignInPageEvenWhenForgettingFails) {
     signInOwner();
     ASSERT_NE(openShell(kDesktop), nullptr);
     QTest::mouseClick(button(host, "seller_logout_button_rail"), Qt::LeftButton);
     ASSERT_NE(openSheet(host), nullptr);
-    QTest::mouseClick(button(host, "logout_cancel"), Qt::LeftButton);
+    ASSERT_NE(sheetButton(host, "logout_cancel"), nullptr);
+    QTest::mouseClick(sheetButton(host, "logout_cancel"), Qt::LeftButton);
     QCoreApplication::processEvents();
     EXPECT_EQ(navigator->currentSettings().name, QStringLiteral("/seller"));
     EXPECT_TRUE(session().currentUser().has_value());
 
     secureStore->failRemoves = true;
     QTest::mouseClick(button(host, "seller_logout_button_rail"), Qt::LeftButton);
-    QTest::mouseClick(button(host, "logout_confirm"), Qt::LeftButton);
+    ASSERT_NE(sheetButton(host, "logout_confirm"), nullptr);
+    QTest::mouseClick(sheetButton(host, "logout_confirm"), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return navigator->currentSettings().name == QStringLiteral("/login"); }));
     EXPECT_EQ(navigator->depth(), 1);
     ASSERT_TRUE(waitUntil([&] { return !std::holds_alternative<auth::AuthLoading>(bloc->state()); }));
     EXPECT_EQ(navigator->currentSettings().name, QStringLiteral("/login"));
 }
 
-TEST_F(SellerShellTest, DISABLED_TheLanguageSheetSwitchesOnlyToAnotherLanguage) {
+TEST_F(SellerShellTest, TheLanguageSheetSwitchesOnlyToAnotherLanguage) {
     signInOwner();
     ASSERT_NE(openShell(kDesktop), nullptr);
     LocaleService::instance().updateLanguageCode(QStringLiteral("en"));
 
     QTest::mouseClick(button(host, "seller_language_button_rail"), Qt::LeftButton);
     ASSERT_NE(openSheet(host), nullptr);
-    auto *english = qobject_cast<ShellLanguageTile *>(button(host, "language_tile_en"));
+    auto *english = qobject_cast<ShellLanguageTile *>(sheetButton(host, "language_tile_en"));
     ASSERT_NE(english, nullptr);
     EXPECT_TRUE(english->isCurrent());
     QTest::mouseClick(english, Qt::LeftButton);
@@ -350,7 +360,8 @@ TEST_F(SellerShellTest, DISABLED_TheLanguageSheetSwitchesOnlyToAnotherLanguage) 
 
     QTest::mouseClick(button(host, "seller_language_button_rail"), Qt::LeftButton);
     ASSERT_NE(openSheet(host), nullptr);
-    QTest::mouseClick(button(host, "language_tile_km"), Qt::LeftButton);
+    ASSERT_NE(sheetButton(host, "language_tile_km"), nullptr);
+    QTest::mouseClick(sheetButton(host, "language_tile_km"), Qt::LeftButton);
     EXPECT_EQ(openSheet(host), nullptr);
     EXPECT_EQ(Localization::instance().languageCode(), QStringLiteral("km"));
     EXPECT_EQ(LocaleService::instance().languageCode(), QStringLiteral("km"));
