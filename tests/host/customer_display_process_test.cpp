@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -87,6 +88,70 @@ TEST(CustomerDisplayProcess, TheSellingWindowsCartReachesTheDisplayWindowsContro
     EXPECT_EQ(child->state(), QProcess::Running);
 
     // The service never closes its window; dropping it ends the process.
+    service.reset();
+    EXPECT_TRUE(waitUntil([&] { return !child; }, std::chrono::seconds(15)));
+}
+
+// A sale as the customer sees it in the real display process: the cart, the cash tender with
+// change, the thank-you card and the cleared welcome. Each applied call logs what the page shows.
+TEST(CustomerDisplayProcess, TheDisplayShowsCartCashPaidAndClear) {
+    const QString binary = hostBinary();
+    if (binary.isEmpty() || !QFileInfo(binary).isExecutable()) GTEST_SKIP() << "the host program is not built";
+
+    // A fresh preference folder: no saved language, so the display starts in English.
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QPointer<QProcess> child;
+    QByteArray output;
+    auto main = std::make_shared<MainWindowChannel>(binary, [&](const QStringList &arguments) {
+        auto process = std::make_unique<QProcess>();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("default.debug=true"));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+        environment.insert(QStringLiteral("LANGUAGE"), QStringLiteral("en"));
+        process->setProcessEnvironment(environment);
+        process->setProcessChannelMode(QProcess::MergedChannels);
+        process->setProgram(binary);
+        process->setArguments(arguments);
+        QObject::connect(process.get(), &QProcess::readyRead, process.get(),
+                         [&output, raw = process.get()] { output += raw->readAll(); });
+        process->start();
+        child = process.get();
+        return process;
+    });
+    ASSERT_TRUE(main->listen());
+    auto service = std::make_shared<pos::CustomerDisplayWindowService>(main, pos::DisplayClock::system());
+    const auto shows = [&](const char *line) {
+        const QByteArray expected = QByteArray("; shows ") + line + '\n';
+        return waitUntil([&] { return output.contains(expected); }, std::chrono::seconds(30));
+    };
+
+    await(service->openDisplay());
+    detached(service->sendCartUpdate(twoLines()), "test");
+    EXPECT_TRUE(shows("view=cart left=welcome lines=[Teax3,Bunx2] total=$12.50|៛51,300 overlay=none"))
+        << output.toStdString();
+
+    detached(service->sendCashPayment(12.5, 20.0), "test");
+    EXPECT_TRUE(shows("view=cart left=cash lines=[Teax3,Bunx2] total=$12.50|៛51,300 due=USD 12.50 "
+                      "received=USD 20.00 change=USD 7.50 overlay=none"))
+        << output.toStdString();
+
+    detached(service->sendPaymentSuccess(), "test");
+    EXPECT_TRUE(shows("view=cart left=welcome lines=[Teax3,Bunx2] total=$12.50|៛51,300 overlay=paid paid=USD 12.50"))
+        << output.toStdString();
+
+    detached(service->sendClearCart(), "test");
+    EXPECT_TRUE(shows("view=welcome overlay=none")) << output.toStdString();
+    EXPECT_FALSE(output.contains("IPC handler error")) << output.toStdString();
+    // The page drew every view without painting faults.
+    EXPECT_FALSE(output.contains("QPainter::")) << output.toStdString();
+    EXPECT_FALSE(output.contains("Recursive repaint")) << output.toStdString();
+    ASSERT_TRUE(child);
+    EXPECT_EQ(child->state(), QProcess::Running);
+
     service.reset();
     EXPECT_TRUE(waitUntil([&] { return !child; }, std::chrono::seconds(15)));
 }

@@ -71,7 +71,7 @@ TEST_P(WindowDispatch, StartsTheDisplayOrTheBackOffice) {
 
 INSTANTIATE_TEST_SUITE_P(
     Dispatch, WindowDispatch,
-    ::testing::Values(WindowCase{"display", R"({"type":"customer_display"})", false, "CustomerDisplayWaitingPage", true},
+    ::testing::Values(WindowCase{"display", R"({"type":"customer_display"})", false, "CustomerDisplayShell", true},
                       WindowCase{"main_window", "", false, "BackOfficeStartPage", false},
                       WindowCase{"another_window", R"({"type":"report"})", false, "BackOfficeStartPage", false},
                       WindowCase{"definition_unreadable", R"({"type":"customer_display"})", true, "BackOfficeStartPage",

@@ -95,21 +95,8 @@ void registerAdapterIfFree(BoxStore &store) {
 }
 
 pos::PrinterConfig defaultPrinterConfig(const QString &address) {
-    pos::PrinterConfig config;
-    config.name = QStringLiteral("Default Printer");
-    config.profile = pos::PrinterProfile::receipt;
-    config.paperWidth = pos::PaperWidth::mm80;
-    config.connectionType = pos::PrinterConnectionType::network;
-    config.language = pos::PrinterLanguage::escPos;
-    config.labelDpi = 300;
-    config.address = address;
-    config.port = 9100;
-    config.fallbackCharset = QStringLiteral("UTF-8");
-    config.autoPrintAfterPayment = true;
-    config.invertLabelBitmap = false;
-    config.maxRetries = 3;
-    config.retryDelayMs = 2000;
-    config.outputMode = pos::ReceiptOutputMode::thermalCommand;
+    pos::PrinterConfig config = pos::PrinterConfig::defaultReceipt();
+    config.ipAddress = address;
     return config;
 }
 
@@ -121,7 +108,7 @@ QCoro::Task<> ensureDefaultPrinterProfiles(QString printerAddress) {
 
     pos::PrinterConfig label = receipt;  // its own name stays "Default Printer"
     label.profile = pos::PrinterProfile::label;
-    label.language = pos::PrinterLanguage::tsc;
+    label.printerLanguage = pos::PrinterLanguage::tsc;
     co_await profiles->ensureDefaultProfileExists(label, QStringLiteral("Default Label Printer"));
 }
 
@@ -260,7 +247,7 @@ QCoro::Task<> init(InitOptions options) {
 
     sl.registerLazySingleton<pos::CurrencyRepository>([] {
         return std::make_shared<pos::CurrencyRepositoryImpl>(sl.get<RecordBox>(kCurrencyAuditBox),
-                                                             sl.get<RecordBox>(kExchangeRateBox));
+                                                             sl.get<RecordBox>(kExchangeRateBox), sl.get<Preferences>());
     });
     sl.registerFactory<pos::CurrencyCubit>(
         [] { return std::make_shared<pos::CurrencyCubit>(sl.get<pos::CurrencyRepository>()); });

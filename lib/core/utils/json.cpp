@@ -92,6 +92,19 @@ std::optional<double> optNumber(const Json &object, const char *key) {
     return value->get<double>();
 }
 
+std::optional<qint64> optInteger(const Json &object, const char *key) {
+    const auto *value = optionalField(object, key);
+    if (!value) return std::nullopt;
+    if (!value->is_number_integer()) wrongType(key, "an integer", *value);
+    return value->get<qint64>();
+}
+
+const Json *optArray(const Json &object, const char *key) {
+    const auto *value = optionalField(object, key);
+    if (value && !value->is_array()) wrongType(key, "a list", *value);
+    return value;
+}
+
 std::optional<QString> scalarText(const Json &value) {
     if (value.is_string()) return qstr(value.get<std::string>());
     if (value.is_boolean()) return value.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");

@@ -33,6 +33,8 @@ const Json &requireArray(const Json &object, const char *key);
 std::optional<QString> optString(const Json &object, const char *key);
 std::optional<bool> optBool(const Json &object, const char *key);
 std::optional<double> optNumber(const Json &object, const char *key);
+std::optional<qint64> optInteger(const Json &object, const char *key);
+const Json *optArray(const Json &object, const char *key);
 
 // Tolerant readers: wrong or missing values give the fallback; numbers and numeric texts interconvert.
 QString string(const Json &object, const char *key, const QString &fallback = {});

@@ -1,17 +1,16 @@
 #pragma once
 
-// Stored printer and currency records: their JSON text, until the real layouts land.
+// Stored currency records in the box store's field-numbered layout; the printer profile record
+// lives in printing/stored_printer_profile.h.
 
 #include "core/services/box_store.h"
+#include "core/services/field_record.h"
 #include "core/services/record_adapter.h"
 #include "core/utils/json.h"
+#include "feature/pos/printing/stored_printer_profile.h"
 
 namespace pos {
 
-struct StoredPrinterProfile {
-    Json json;
-    bool operator==(const StoredPrinterProfile &) const = default;
-};
 struct StoredCurrencyAuditLogEntry {
     Json json;
     bool operator==(const StoredCurrencyAuditLogEntry &) const = default;
@@ -31,8 +30,18 @@ protected:
     T decode(const QByteArray &bytes) const override { return T{json::parse(bytes)}; }
 };
 
-class StoredPrinterProfileAdapter final : public JsonRecordAdapter<StoredPrinterProfile, 71> {};
-class StoredCurrencyAuditLogEntryAdapter final : public JsonRecordAdapter<StoredCurrencyAuditLogEntry, 72> {};
-class StoredExchangeRateAdapter final : public JsonRecordAdapter<StoredExchangeRate, 73> {};
+// Records held as numbered fields ("0", "1", ...) written in the field-numbered layout.
+template <class T, int Id>
+class FieldRecordAdapter : public TypedRecordAdapter<T> {
+public:
+    int typeId() const override { return Id; }
+
+protected:
+    QByteArray encode(const T &record) const override { return field_record::encode(record.json); }
+    T decode(const QByteArray &bytes) const override { return T{field_record::decode(bytes)}; }
+};
+
+class StoredCurrencyAuditLogEntryAdapter final : public FieldRecordAdapter<StoredCurrencyAuditLogEntry, 72> {};
+class StoredExchangeRateAdapter final : public FieldRecordAdapter<StoredExchangeRate, 73> {};
 
 } // namespace pos

@@ -8,6 +8,7 @@
 #include "feature/onboarding/data/onboarding_service.h"
 #include "feature/pos/pos_placeholders.h"
 #include "feature/pos/presentation/cart_cubit.h"
+#include "feature/pos/printing/printer_profile_repository_impl.h"
 #include "support/async.h"
 #include "support/in_memory_preferences.h"
 #include "support/in_memory_secure_store.h"
@@ -26,13 +27,11 @@ class InjectionContainerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         sl.reset();
-        pos::PrinterProfileRepositoryImpl::ensureDefaultCalls.clear();
         config.defaultPrinterAddress = QStringLiteral("10.1.2.3");
     }
     void TearDown() override {
         sl.reset();
         onboarding::OnboardingService::onMarkedSeen = nullptr;
-        pos::PrinterProfileRepositoryImpl::ensureDefaultCalls.clear();
     }
 
     QString home() const { return dir.path() + QStringLiteral("/boxes"); }
@@ -116,26 +115,31 @@ TEST_F(InjectionContainerTest, OnboardingHookEnsuresReceiptThenLabelDefaults) {
     receipt.profile = pos::PrinterProfile::receipt;
     receipt.paperWidth = pos::PaperWidth::mm80;
     receipt.connectionType = pos::PrinterConnectionType::network;
-    receipt.language = pos::PrinterLanguage::escPos;
+    receipt.printerLanguage = pos::PrinterLanguage::escPos;
     receipt.labelDpi = 300;
-    receipt.address = QStringLiteral("10.1.2.3");
+    receipt.ipAddress = QStringLiteral("10.1.2.3");
     receipt.port = 9100;
     receipt.fallbackCharset = QStringLiteral("UTF-8");
-    receipt.autoPrintAfterPayment = true;
+    receipt.autoPrintOnPayment = true;
     receipt.invertLabelBitmap = false;
     receipt.maxRetries = 3;
     receipt.retryDelayMs = 2000;
-    receipt.outputMode = pos::ReceiptOutputMode::thermalCommand;
+    receipt.receiptOutputMode = pos::ReceiptOutputMode::thermalCommand;
     pos::PrinterConfig label = receipt;
     label.profile = pos::PrinterProfile::label;
-    label.language = pos::PrinterLanguage::tsc;
+    label.printerLanguage = pos::PrinterLanguage::tsc;
 
-    const auto &calls = pos::PrinterProfileRepositoryImpl::ensureDefaultCalls;
-    ASSERT_EQ(calls.size(), 2);
-    EXPECT_EQ(calls[0].first, receipt);
-    EXPECT_EQ(calls[0].second, QStringLiteral("Default Printer"));
-    EXPECT_EQ(calls[1].first, label);
-    EXPECT_EQ(calls[1].second, QStringLiteral("Default Label Printer"));
+    auto profiles = sl.get<pos::PrinterProfileRepository>();
+    const auto all = await(profiles->getAllProfiles());
+    ASSERT_EQ(all.size(), 2);
+    const auto receiptDefault = await(profiles->getDefaultProfile(pos::PrinterProfile::receipt));
+    const auto labelDefault = await(profiles->getDefaultProfile(pos::PrinterProfile::label));
+    ASSERT_TRUE(receiptDefault && labelDefault);
+    EXPECT_EQ(receiptDefault->config, receipt);
+    EXPECT_EQ(receiptDefault->name, QStringLiteral("Default Printer"));
+    EXPECT_EQ(labelDefault->config, label);
+    EXPECT_EQ(labelDefault->name, QStringLiteral("Default Label Printer"));
+    EXPECT_LE(receiptDefault->createdAt, labelDefault->createdAt); // receipt first
 }
 
 TEST_F(InjectionContainerTest, UnknownRecordTypeInPrinterBoxLeavesOtherRecordBoxesAlone) {
@@ -153,7 +157,7 @@ TEST_F(InjectionContainerTest, UnknownRecordTypeInPrinterBoxLeavesOtherRecordBox
         seed->registerAdapter(std::make_shared<pos::StoredCurrencyAuditLogEntryAdapter>());
         seed->openRecordBox(QStringLiteral("pos_printer_profiles_v1"))->put(QStringLiteral("p"), QStringLiteral("?"));
         seed->openRecordBox(QStringLiteral("pos_currency_audit_logs_v1"))
-            ->put(QStringLiteral("log-1"), pos::StoredCurrencyAuditLogEntry{Json{{"rate", 4100.0}}});
+            ->put(QStringLiteral("log-1"), pos::StoredCurrencyAuditLogEntry{Json{{"2", 4100.0}}});
     }
 
     init();
@@ -163,7 +167,7 @@ TEST_F(InjectionContainerTest, UnknownRecordTypeInPrinterBoxLeavesOtherRecordBox
     EXPECT_EQ(kept.size(), 1);
     auto audit = sl.get<RecordBox>(QStringLiteral("pos_currency_audit_logs_v1"));
     EXPECT_EQ(audit->get<pos::StoredCurrencyAuditLogEntry>(QStringLiteral("log-1")),
-              (pos::StoredCurrencyAuditLogEntry{Json{{"rate", 4100.0}}}));
+              (pos::StoredCurrencyAuditLogEntry{Json{{"2", 4100.0}}}));
     EXPECT_TRUE(QDir(home()).entryList({QStringLiteral("pos_currency_audit_logs_v1.*unreadable*")}).isEmpty());
 }
 

@@ -42,7 +42,6 @@ struct OnboardingFixture : ::testing::Test {
 
     void SetUp() override {
         sl.reset();
-        pos::PrinterProfileRepositoryImpl::ensureDefaultCalls.clear();
         await(injection_container::init({.config = AppConfig::defaults(),
                                          .boxHomeFolder = dir.path() + QStringLiteral("/boxes"),
                                          .secureStore = std::make_shared<testing_support::InMemorySecureStore>(),
@@ -56,7 +55,6 @@ struct OnboardingFixture : ::testing::Test {
         QApplication::setEffectEnabled(Qt::UI_General, effects);
         OnboardingService::setPreferences(nullptr);
         OnboardingService::onMarkedSeen = nullptr;
-        pos::PrinterProfileRepositoryImpl::ensureDefaultCalls.clear();
         sl.reset();
         Localization::instance().init(nullptr, QStringLiteral("/nonexistent"), QStringLiteral("en"));
         Localization::instance().setTexts(QStringLiteral("en"), Json::object());
@@ -118,12 +116,13 @@ struct OnboardingFixture : ::testing::Test {
         EXPECT_EQ(navigator->depth(), 1);  // the tour was replaced
         EXPECT_EQ(preferences->values.value(QStringLiteral("onboarding_seen")), QStringLiteral("true"));
         // The default printer profiles come with it.
-        ASSERT_TRUE(waitUntil([] { return pos::PrinterProfileRepositoryImpl::ensureDefaultCalls.size() == 2; }));
-        const auto &calls = pos::PrinterProfileRepositoryImpl::ensureDefaultCalls;
-        EXPECT_EQ(calls[0].second, QStringLiteral("Default Printer"));
-        EXPECT_EQ(calls[0].first.profile, pos::PrinterProfile::receipt);
-        EXPECT_EQ(calls[1].second, QStringLiteral("Default Label Printer"));
-        EXPECT_EQ(calls[1].first.profile, pos::PrinterProfile::label);
+        auto profiles = sl.get<pos::PrinterProfileRepository>();
+        ASSERT_TRUE(waitUntil([&] { return await(profiles->getAllProfiles()).size() == 2; }));
+        const auto receipt = await(profiles->getDefaultProfile(pos::PrinterProfile::receipt));
+        const auto label = await(profiles->getDefaultProfile(pos::PrinterProfile::label));
+        ASSERT_TRUE(receipt && label);
+        EXPECT_EQ(receipt->name, QStringLiteral("Default Printer"));
+        EXPECT_EQ(label->name, QStringLiteral("Default Label Printer"));
         EXPECT_FALSE(await(OnboardingService::shouldShow()));
     }
 };

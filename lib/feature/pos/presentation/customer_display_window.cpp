@@ -1,15 +1,19 @@
 #include "feature/pos/presentation/customer_display_window.h"
 
+#include "core/i18n/i18n.h"
+#include "core/platform/plugin_registry.h"
+#include "core/platform/preferences.h"
+#include "core/theme/app_theme.h"
 #include "core/utils/money_formatter.h"
+#include "feature/pos/presentation/customer_display/customer_display_screen.h"
+#include "feature/pos/presentation/customer_display/customer_display_shell.h"
 #include "feature/pos/presentation/customer_display_controller.h"
 #include "feature/pos/presentation/customer_display_method_call.h"
 
+#include <QApplication>
 #include <QDebug>
-#include <QLabel>
 #include <QMainWindow>
-#include <QPalette>
 #include <QPointer>
-#include <QVBoxLayout>
 
 #include <stdexcept>
 
@@ -25,31 +29,6 @@ bool isCustomerDisplayWindow(const QString &launchArguments) {
 
 namespace {
 
-// Until the sale engine drives it, the display only says it is waiting for the counter.
-QWidget *waitingPage() {
-    auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("CustomerDisplayWaitingPage"));
-    QPalette background = page->palette();
-    background.setColor(QPalette::Window, QColor(0x12, 0x12, 0x12));
-    page->setPalette(background);
-    page->setAutoFillBackground(true);
-    auto *label = new QLabel(QStringLiteral("Waiting for the counter."), page);
-    label->setAlignment(Qt::AlignCenter);
-    QFont font = label->font();
-    font.setPointSize(24);
-    label->setFont(font);
-    QPalette text = label->palette();
-    text.setColor(QPalette::WindowText, QColor(255, 255, 255, 200));
-    label->setPalette(text);
-    auto *layout = new QVBoxLayout(page);
-    layout->addWidget(label, 0, Qt::AlignCenter);
-    return page;
-}
-
-} // namespace
-
-namespace {
-
 QString paymentText(const std::optional<CustomerDisplayPaymentData> &payment) {
     if (!payment) return QStringLiteral("none");
     switch (payment->status) {
@@ -62,7 +41,7 @@ QString paymentText(const std::optional<CustomerDisplayPaymentData> &payment) {
 
 // Applies one call; a failure is logged and the call still completes towards the selling window.
 QCoro::Task<Json> applyCall(std::shared_ptr<CustomerDisplayController> controller, QPointer<QMainWindow> window,
-                            QString method, Json args) {
+                            QPointer<CustomerDisplayShell> shell, QString method, Json args) {
     std::optional<QString> failure;
     try {
         auto call = handleCustomerDisplayMethodCall(std::move(args), controller, method, [window] {
@@ -77,10 +56,13 @@ QCoro::Task<Json> applyCall(std::shared_ptr<CustomerDisplayController> controlle
     if (failure) {
         qWarning().noquote() << QStringLiteral("[CustomerDisplayWindow] IPC handler error: ") + *failure;
     } else {
-        qDebug().noquote() << QStringLiteral("[CustomerDisplayWindow] applied %1: %2 lines, total %3, payment %4")
+        // What the customer now sees, for whoever reads the display's log.
+        const QString shows = shell ? shell->screen()->describe() : QStringLiteral("nothing");
+        qDebug().noquote() << QStringLiteral("[CustomerDisplayWindow] applied %1: %2 lines, total %3, payment %4; shows %5")
                                   .arg(method)
                                   .arg(controller->items().size())
-                                  .arg(MoneyFormatter::formatUsd(controller->total()), paymentText(controller->payment()));
+                                  .arg(MoneyFormatter::formatUsd(controller->total()), paymentText(controller->payment()),
+                                       shows);
     }
     co_return Json();
 }
@@ -91,14 +73,20 @@ QCoro::Task<> runCustomerDisplayWindow(WindowContext context) {
     if (!context.window) throw std::invalid_argument("the customer display has no window");
     if (!context.channel) throw std::invalid_argument("the customer display has no window channel");
     QPointer<QMainWindow> window(context.window);
-    window->setWindowTitle(QStringLiteral("Customer Display"));
-    window->setCentralWidget(waitingPage());
+    // The same language as the back office: the choice saved in the shared preferences.
+    Localization::instance().init(PluginRegistry::instance().find<Preferences>());
     // This window's own controller: it forwards nothing and changes only through the calls.
     auto controller = std::make_shared<CustomerDisplayController>();
-    context.channel->setMethodHandler([controller, window](QString method, Json args) -> QCoro::Task<Json> {
-        return applyCall(controller, window, std::move(method), std::move(args));
+    // The page comes after the handler; calls read it through this shared slot.
+    auto shell = std::make_shared<QPointer<CustomerDisplayShell>>();
+    context.channel->setMethodHandler([controller, window, shell](QString method, Json args) -> QCoro::Task<Json> {
+        return applyCall(controller, window, *shell, std::move(method), std::move(args));
     });
     window->show();
+    AppTheme::light().apply(*qApp);
+    window->setWindowTitle(i18n(QStringLiteral("pos.customer_display.title")));
+    *shell = new CustomerDisplayShell(controller);
+    window->setCentralWidget(*shell);
     co_return;
 }
 

@@ -8,6 +8,7 @@
 #include "feature/app_update/data/app_update_service.h"
 #include "feature/app_update/presentation/update_prompt_dialog.h"
 #include "feature/notification/presentation/notification_badge_cubit.h"
+#include "feature/notification/presentation/notification_page.h"
 #include "feature/seller/presentation/home/seller_home_content.h"
 #include "feature/seller/presentation/seller_nav_rail.h"
 #include "feature/seller/presentation/seller_navigation_cubit.h"
@@ -274,6 +275,13 @@ void SellerPageContent::shortcut(int index) {
     navigation_->emit(index);
 }
 
-void SellerPageContent::openNotifications() {}
+void SellerPageContent::openNotifications() {
+    // A full page on the application's navigator, with the shell's own badge holder.
+    Navigator *navigator = applicationNavigatorOf(this);
+    if (!navigator) return;
+    navigator->push(PageRoute{RouteSettings{QStringLiteral("/notifications"), {}}, [badge = badge_](QWidget *parent) {
+                                  return new notification::NotificationPage(parent, badge);
+                              }});
+}
 
 } // namespace seller

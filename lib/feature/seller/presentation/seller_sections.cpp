@@ -9,6 +9,7 @@
 #include "feature/delivery_config/delivery_config_placeholder_pages.h"
 #include "feature/inventory/inventory_placeholder_pages.h"
 #include "feature/order/order_placeholder_pages.h"
+#include "feature/notification/presentation/notification_page.h"
 #include "feature/platform_notification/platform_notification_placeholder_pages.h"
 #include "feature/pos/pos_screen_placeholders.h"
 #include "feature/product/product_placeholder_pages.h"
@@ -59,7 +60,7 @@ QList<SellerSection> buildTable() {
     const Group top = Group::top, store = Group::storeManagement, more = Group::moreTools;
     return {
         keyed(0, top, "seller.title", 0xE871, 0xE871, "analytics", "view", ""),
-        keyed(22, top, "notification", 0xE7F5, 0xE7F4, "notification", "view", ""),
+        keyed(22, top, "notification", 0xE7F5, 0xE7F4, "notification", "view", "/notifications"),
         keyed(1, store, "seller.features.pos", 0xF17E, 0xF17E, "sale", "create", "/pos"),
         keyed(2, store, "seller.features.product", 0xE1A1, 0xE1A1, "product", "view", "/products"),
         keyed(5, store, "seller.features.stock", 0xE53B, 0xE53B, "inventory", "view", "/stock"),
@@ -102,6 +103,7 @@ using PageBuilder = std::function<QWidget *(QWidget *)>;
 const QHash<QString, PageBuilder> &pageBuilders() {
     static const QHash<QString, PageBuilder> builders{
         {QStringLiteral("/pos"), make<pos::PosScreen>},
+        {QStringLiteral("/notifications"), make<notification::NotificationPage>},
         {QStringLiteral("/products"), make<product::ProductListPage>},
         // The stock tab first, every warehouse.
         {QStringLiteral("/stock"),

@@ -1,0 +1,178 @@
+#pragma once
+
+#include "feature/pos/domain/entities/currency_settings_entity.h"
+#include "feature/pos/domain/entities/pos_records.h"
+
+#include <QList>
+#include <QWidget>
+
+#include <optional>
+
+class QLabel;
+class QScrollArea;
+class QVBoxLayout;
+class QVariantAnimation;
+
+namespace pos {
+class CustomerDisplayController;
+}
+
+namespace pos::customer_display {
+
+class ElidedLabel;
+class PopLabel;
+
+// Relative widths of the five columns (item, quantity, unit price, discount, line total).
+inline constexpr int kColumnStretch[5] = {6, 2, 3, 3, 3};
+
+// The header row of the table.
+class CartTableHeader : public QWidget {
+    Q_OBJECT
+public:
+    explicit CartTableHeader(QWidget *parent = nullptr);
+};
+
+// One cart line: picture, name and variant, quantity, unit price, discount, line total.
+class CartItemRow : public QWidget {
+    Q_OBJECT
+public:
+    CartItemRow(const PosCartItemEntity &item, const CurrencySettingsEntity &settings, QWidget *parent = nullptr);
+    void setItem(const PosCartItemEntity &item, const CurrencySettingsEntity &settings);
+    const PosCartItemEntity &item() const { return item_; }
+
+    // What the cells show (tests and the display's log read them).
+    QString nameText() const;
+    QString qtyText() const;
+    QString unitText() const;
+    QString discountText() const;
+    // Gross (struck through; empty when hidden), net, riel (empty when hidden).
+    QString grossText() const;
+    QString lineTotalText() const;
+    QString rielText() const;
+
+private:
+    void setPicture(const std::optional<QString> &url);
+
+    PosCartItemEntity item_;
+    bool hasItem_ = false;
+    QWidget *pictureBox_;
+    QWidget *picture_ = nullptr;
+    QString pictureUrl_;
+    ElidedLabel *name_;
+    ElidedLabel *variant_;
+    QLabel *qty_;
+    QLabel *unit_;
+    QLabel *discount_;
+    QLabel *gross_;
+    QLabel *lineTotal_;
+    QLabel *riel_;
+};
+
+// A row's entrance: it fades in and slides up from 12 % of its height, after a delay by position.
+class AnimatedCartItem : public QWidget {
+    Q_OBJECT
+public:
+    AnimatedCartItem(CartItemRow *row, int position, QWidget *parent = nullptr);
+    CartItemRow *row() const { return row_; }
+    double progress() const { return progress_; }
+    void finish();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void apply();
+
+    CartItemRow *row_;
+    QVariantAnimation *entrance_;
+    double progress_ = 0.0;
+};
+
+// Label and amount at the right end.
+class TotalRow : public QWidget {
+    Q_OBJECT
+public:
+    TotalRow(const QString &label, int pixelSize, QWidget *parent = nullptr);
+    void setAmount(const QString &text, const QColor &color);
+    QString amountText() const;
+
+private:
+    QLabel *amount_;
+};
+
+// The linked loyalty customer: name and, when any, the points.
+class CustomerRow : public QWidget {
+    Q_OBJECT
+public:
+    explicit CustomerRow(QWidget *parent = nullptr);
+    void setCustomer(const PosCustomerEntity &customer);
+    QString nameText() const;
+    QString pointsText() const;  // empty when hidden
+
+private:
+    QLabel *name_;
+    QLabel *star_;
+    QLabel *points_;
+};
+
+// Subtotal, discount, tax and the total in dollars (and riels beside it when riel is on).
+class TotalsPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit TotalsPanel(QWidget *parent = nullptr);
+    void setData(const CustomerDisplayController &controller);
+
+    TotalRow *subtotalRow() const { return subtotal_; }
+    TotalRow *discountRow() const { return discount_; }
+    TotalRow *taxRow() const { return tax_; }
+    QWidget *dualTotalBox() const { return dualBox_; }
+    PopLabel *dollarTotal() const { return dollarTotal_; }
+    PopLabel *rielTotal() const { return rielTotal_; }
+    QWidget *singleTotalRow() const { return singleRow_; }
+    PopLabel *singleTotal() const { return singleTotal_; }
+    CustomerRow *customerRow() const { return customer_; }
+
+private:
+    TotalRow *subtotal_;
+    TotalRow *discount_;
+    TotalRow *tax_;
+    QWidget *dualBox_;
+    PopLabel *dollarTotal_;
+    PopLabel *rielTotal_;
+    QWidget *singleRow_;
+    PopLabel *singleTotal_;
+    CustomerRow *customer_;
+};
+
+// The order: header band with the line count, the table of lines and the totals.
+class CartView : public QWidget {
+    Q_OBJECT
+public:
+    explicit CartView(QWidget *parent = nullptr);
+    void setData(const CustomerDisplayController &controller);
+
+    PopLabel *itemCountBadge() const { return count_; }
+    QList<AnimatedCartItem *> rows() const { return rows_; }
+    TotalsPanel *totals() const { return totals_; }
+    // Ends every entrance (screenshots).
+    void finishAnimations();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void setLines(const QList<PosCartItemEntity> &items, const CurrencySettingsEntity &settings);
+
+    PopLabel *count_;
+    QScrollArea *scroll_;
+    QVBoxLayout *list_;
+    QList<AnimatedCartItem *> rows_;
+    QList<QString> rowKeys_;
+    QList<QWidget *> dividers_;
+    TotalsPanel *totals_;
+};
+
+// Identity of a row: the line's product and variant, or its position when the line carries neither.
+QString cartRowKey(const PosCartItemEntity &item, int position);
+
+} // namespace pos::customer_display

@@ -1,0 +1,49 @@
+#include "feature/pos/presentation/customer_display/qr_symbol.h"
+
+#include <QDebug>
+#include <QPainter>
+
+#include <ZXing/BitMatrix.h>
+#include <ZXing/MultiFormatWriter.h>
+
+#include <algorithm>
+
+namespace pos::customer_display {
+
+namespace {
+constexpr int kEccLevelM = 4;  // ZXing's 0…8 scale: 3–4 is level M
+}
+
+int QrSymbol::sideFor(int availableWidth) { return std::clamp(availableWidth - 28, 220, 300); }
+
+QImage QrSymbol::render(const QString &text, int side, int margin) {
+    if (text.isEmpty() || side <= 2 * margin) return {};
+    ZXing::BitMatrix modules;
+    try {
+        modules = ZXing::MultiFormatWriter(ZXing::BarcodeFormat::QRCode)
+                      .setEccLevel(kEccLevelM)
+                      .setMargin(0)
+                      .encode(text.toStdString(), 0, 0);
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "[CustomerDisplay] the QR symbol could not be drawn:" << QString::fromUtf8(e.what());
+        return {};
+    }
+    const int count = modules.width();
+    const int room = side - 2 * margin;
+    if (count <= 0 || count > room) return {};
+
+    // Whole-pixel modules stay sharp; what is left over widens the margin evenly.
+    const int module = room / count;
+    const int offset = (side - module * count) / 2;
+    QImage image(side, side, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::black);
+    for (int y = 0; y < count; ++y)
+        for (int x = 0; x < count; ++x)
+            if (modules.get(x, y)) painter.drawRect(offset + x * module, offset + y * module, module, module);
+    return image;
+}
+
+} // namespace pos::customer_display

@@ -1,0 +1,93 @@
+#include "feature/pos/presentation/sale_history_cubit.h"
+
+#include "core/errors/error_message.h"
+#include "feature/pos/domain/pos_repository.h"
+
+#include <exception>
+
+namespace pos {
+
+namespace {
+
+QList<PosSaleEntity> without(QList<PosSaleEntity> sales, const QString &saleId) {
+    sales.removeIf([&](const PosSaleEntity &sale) { return sale.id == saleId; });
+    return sales;
+}
+
+} // namespace
+
+SaleHistoryCubit::SaleHistoryCubit(std::shared_ptr<PosRepository> repository)
+    : Cubit<SaleHistoryState>(SaleHistoryState{}), repository_(std::move(repository)) {}
+
+QCoro::Task<> SaleHistoryCubit::loadSales(std::optional<QDateTime> date) {
+    auto self = std::static_pointer_cast<SaleHistoryCubit>(shared_from_this());
+    const QDateTime day = date ? *date : state().selectedDate ? *state().selectedDate : QDateTime::currentDateTime();
+    const QString dayText = day.toString(QStringLiteral("yyyy-MM-dd"));
+    const auto ticket = loads_.next();
+    listTicket_ = ticket;
+    emit(state().copyWith({.status = SaleHistoryStatus::loading,
+                           .errorMessage = std::nullopt,
+                           .actionError = std::nullopt,
+                           .selectedDate = day}));
+
+    std::exception_ptr failure;
+    QList<PosSaleEntity> sales;
+    try {
+        auto load = repository_->getSales(dayText, kTimeZone);
+        sales = co_await std::move(load);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (isClosed() || !loads_.isCurrent(ticket)) co_return;
+    if (failure) {
+        emit(state().copyWith({.status = SaleHistoryStatus::error, .errorMessage = errorMessage(failure)}));
+        co_return;
+    }
+    emit(state().copyWith({.status = SaleHistoryStatus::loaded, .sales = std::move(sales)}));
+}
+
+QCoro::Task<std::optional<Json>> SaleHistoryCubit::fetchReceiptData(QString saleId) {
+    auto self = std::static_pointer_cast<SaleHistoryCubit>(shared_from_this());
+    emit(state().copyWith({.printingId = saleId}));
+
+    std::exception_ptr failure;
+    std::optional<Json> answer;
+    try {
+        auto fetch = repository_->getReceipt(saleId, PosReceiptQueryDto{});
+        answer = co_await std::move(fetch);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        emit(state().copyWith({.actionError = errorMessage(failure), .printingId = std::nullopt}));
+        co_return std::nullopt;
+    }
+    emit(state().copyWith({.printingId = std::nullopt}));
+    if (answer && answer->is_object()) co_return answer;
+    co_return std::nullopt;
+}
+
+QCoro::Task<> SaleHistoryCubit::refundSale(QString saleId, QList<Json> items, QString method, QString reason) {
+    auto self = std::static_pointer_cast<SaleHistoryCubit>(shared_from_this());
+    const auto ticket = listTicket_;  // the list the refund was asked from
+    emit(state().copyWith({.status = SaleHistoryStatus::actioning, .actionError = std::nullopt}));
+
+    std::exception_ptr failure;
+    try {
+        auto refund = repository_->refundSale(std::move(items), std::move(method), std::move(reason), saleId);
+        co_await std::move(refund);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (isClosed()) co_return;
+    // After a reload started meanwhile, its own status stands; the refund only edits what is shown.
+    SaleHistoryState::Changes changes;
+    if (loads_.isCurrent(ticket)) changes.status = SaleHistoryStatus::loaded;
+    if (failure)
+        changes.actionError = errorMessage(failure);
+    else
+        changes.sales = without(state().sales, saleId);
+    emit(state().copyWith(std::move(changes)));
+}
+
+} // namespace pos

@@ -1,0 +1,34 @@
+#include "feature/pos/presentation/shift_report_cubit.h"
+
+#include "core/errors/error_message.h"
+#include "feature/pos/domain/pos_repository.h"
+
+#include <exception>
+
+namespace pos {
+
+ShiftReportCubit::ShiftReportCubit(std::shared_ptr<PosRepository> repository)
+    : Cubit<ShiftReportState>(ShiftReportState{}), repository_(std::move(repository)) {}
+
+QCoro::Task<> ShiftReportCubit::loadShiftSummary(QString shiftId) {
+    auto self = std::static_pointer_cast<ShiftReportCubit>(shared_from_this());
+    const auto ticket = loads_.next();
+    emit(state().copyWith(ShiftReportStatus::loading, {.errorMessage = std::nullopt}));
+
+    std::exception_ptr failure;
+    PosZReportEntity report;
+    try {
+        auto load = repository_->getShiftSummary(shiftId);
+        report = co_await std::move(load);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (isClosed() || !loads_.isCurrent(ticket)) co_return;
+    if (failure) {
+        emit(state().copyWith(ShiftReportStatus::error, {.errorMessage = errorMessage(failure)}));
+        co_return;
+    }
+    emit(state().copyWith(ShiftReportStatus::loaded, {.report = report}));
+}
+
+} // namespace pos

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "core/utils/json.h"
+
+#include <QLatin1String>
+#include <QString>
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+namespace pos {
+
+// Names of the printing enumerations as they travel in JSON, preferences and profile files.
+// Each enumeration specialises this with `type` (its own name) and `names` (in declaration order).
+template <class E>
+struct PrintEnumNames;
+
+// The value's name ("mm80").
+template <class E>
+QString enumName(E value) {
+    return QLatin1String(PrintEnumNames<E>::names[static_cast<std::size_t>(value)]);
+}
+
+// The text form: the enumeration's name, a dot and the value's name ("PaperWidth.mm80").
+template <class E>
+QString enumText(E value) {
+    return QLatin1String(PrintEnumNames<E>::type) + QLatin1Char('.') + enumName(value);
+}
+
+// The value whose name equals `name` exactly (case matters); none otherwise.
+template <class E>
+std::optional<E> enumFromName(std::string_view name) {
+    const auto &names = PrintEnumNames<E>::names;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (name == names[i]) return static_cast<E>(i);
+    return std::nullopt;
+}
+
+// A JSON value read as a name: anything but matching text (absent, misspelt, another type) gives none.
+template <class E>
+std::optional<E> enumFromJson(const Json &object, const char *key) {
+    if (!object.is_object()) return std::nullopt;
+    auto it = object.find(key);
+    if (it == object.end() || !it->is_string()) return std::nullopt;
+    return enumFromName<E>(it->template get_ref<const std::string &>());
+}
+
+} // namespace pos

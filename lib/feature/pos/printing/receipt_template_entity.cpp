@@ -1,0 +1,244 @@
+#include "feature/pos/printing/receipt_template_entity.h"
+
+#include "core/errors/app_exception.h"
+
+#include <algorithm>
+#include <array>
+#include <set>
+
+namespace pos {
+
+namespace {
+
+using Type = ReceiptElementType;
+
+std::optional<QString> text(const Json &object, const char *key) { return json::optString(object, key); }
+std::optional<double> number(const Json &object, const char *key) { return json::optNumber(object, key); }
+bool flag(const Json &object, const char *key, bool fallback) { return json::optBool(object, key).value_or(fallback); }
+
+template <class T>
+void apply(T &field, const std::optional<T> &given) {
+    if (given) field = *given;
+}
+
+// The four meta rows, in the order and visibility an inserted row gets.
+constexpr std::array<std::pair<Type, bool>, 4> kMetaRows{{{Type::receiptNumber, true},
+                                                          {Type::transactionDate, true},
+                                                          {Type::transactionId, false},
+                                                          {Type::cashierName, true}}};
+
+} // namespace
+
+bool ReceiptTemplateElement::isDeletable() const {
+    switch (type) {
+    case Type::storeName:
+    case Type::itemsList:
+    case Type::discountLine:
+    case Type::subtotal:
+    case Type::totalLine:
+    case Type::receiptNumber:
+    case Type::transactionDate:
+    case Type::transactionId:
+    case Type::cashierName:
+        return false;
+    default:
+        return true;
+    }
+}
+
+ReceiptTemplateElement ReceiptTemplateElement::fromJson(const Json &j) {
+    if (!j.is_object()) throw JsonReadError(QStringLiteral("receipt template: an element must be an object"));
+    ReceiptTemplateElement e(enumFromJson<Type>(j, "type").value_or(Type::customText));
+    e.visible = flag(j, "visible", true);
+    e.inputValue = text(j, "inputValue");
+    e.customText = text(j, "customText");
+    e.imagePath = text(j, "imagePath");
+    e.alignment = enumFromJson<TextAlignLabel>(j, "alignment").value_or(TextAlignLabel::left);
+    e.bold = flag(j, "bold", false);
+    e.doubleHeight = flag(j, "doubleHeight", false);
+    if (const auto order = json::optInteger(j, "order")) e.order = static_cast<int>(*order);
+    e.fontSize = number(j, "fontSize");
+    e.fontFamily = text(j, "fontFamily");
+    e.fontColor = text(j, "fontColor");
+    e.letterSpacing = number(j, "letterSpacing");
+    e.lineSpacing = number(j, "lineSpacing");
+    e.lineStyle = enumFromJson<LineStyle>(j, "lineStyle").value_or(LineStyle::solid);
+    e.qrDataSource = enumFromJson<QrDataSource>(j, "qrDataSource").value_or(QrDataSource::transactionId);
+    e.qrSizeMm = number(j, "qrSizeMm").value_or(25.0);
+    e.qrCustomData = text(j, "qrCustomData");
+    e.imageWidthMm = number(j, "imageWidthMm");
+    e.imageHeightMm = number(j, "imageHeightMm");
+    return e;
+}
+
+Json ReceiptTemplateElement::toJson() const {
+    Json j = Json::object();
+    const auto textKey = [&j](const char *key, const std::optional<QString> &value) {
+        if (value) j[key] = json::str(*value);
+    };
+    const auto numberKey = [&j](const char *key, const std::optional<double> &value) {
+        if (value) j[key] = *value;
+    };
+    j["type"] = json::str(enumName(type));
+    j["visible"] = visible;
+    textKey("inputValue", inputValue);
+    textKey("customText", customText);
+    textKey("imagePath", imagePath);
+    j["alignment"] = json::str(enumName(alignment));
+    j["bold"] = bold;
+    j["doubleHeight"] = doubleHeight;
+    j["order"] = order;
+    numberKey("fontSize", fontSize);
+    textKey("fontFamily", fontFamily);
+    textKey("fontColor", fontColor);
+    numberKey("letterSpacing", letterSpacing);
+    numberKey("lineSpacing", lineSpacing);
+    j["lineStyle"] = json::str(enumName(lineStyle));
+    j["qrDataSource"] = json::str(enumName(qrDataSource));
+    j["qrSizeMm"] = qrSizeMm;
+    textKey("qrCustomData", qrCustomData);
+    numberKey("imageWidthMm", imageWidthMm);
+    numberKey("imageHeightMm", imageHeightMm);
+    return j;
+}
+
+ReceiptTemplateElement ReceiptTemplateElement::copyWith(const Changes &x) const {
+    ReceiptTemplateElement e = *this;
+    apply(e.visible, x.visible);
+    apply(e.inputValue, x.inputValue);
+    apply(e.customText, x.customText);
+    apply(e.imagePath, x.imagePath);
+    apply(e.alignment, x.alignment);
+    apply(e.bold, x.bold);
+    apply(e.doubleHeight, x.doubleHeight);
+    apply(e.order, x.order);
+    apply(e.fontSize, x.fontSize);
+    apply(e.fontFamily, x.fontFamily);
+    apply(e.fontColor, x.fontColor);
+    apply(e.letterSpacing, x.letterSpacing);
+    apply(e.lineSpacing, x.lineSpacing);
+    apply(e.lineStyle, x.lineStyle);
+    apply(e.qrDataSource, x.qrDataSource);
+    apply(e.qrSizeMm, x.qrSizeMm);
+    apply(e.qrCustomData, x.qrCustomData);
+    apply(e.imageWidthMm, x.imageWidthMm);
+    apply(e.imageHeightMm, x.imageHeightMm);
+    return e;
+}
+
+ReceiptTemplateEntity ReceiptTemplateEntity::defaults() {
+    struct Row {
+        Type type;
+        bool visible;
+        std::optional<QString> input;
+        TextAlignLabel align;
+        bool bold;
+        bool doubleHeight;
+    };
+    const QString none;
+    const auto C = TextAlignLabel::center;
+    const auto L = TextAlignLabel::left;
+    const std::array<Row, 30> rows{{
+        {Type::logo, false, std::nullopt, C, false, false},
+        {Type::storeName, true, QStringLiteral("Orvane Inventory"), C, true, true},
+        {Type::storeNameKhmer, false, none, C, true, false},
+        {Type::address, true, none, C, false, false},
+        {Type::addressKhmer, false, none, C, false, false},
+        {Type::phone, true, none, C, false, false},
+        {Type::taxId, true, none, C, false, false},
+        {Type::divider, true, std::nullopt, L, false, false},
+        {Type::receiptNumber, true, std::nullopt, L, false, false},
+        {Type::transactionDate, true, std::nullopt, L, false, false},
+        {Type::transactionId, false, std::nullopt, L, false, false},
+        {Type::cashierName, true, std::nullopt, L, false, false},
+        {Type::divider, true, std::nullopt, L, false, false},
+        {Type::itemsList, true, std::nullopt, L, false, false},
+        {Type::divider, true, std::nullopt, L, false, false},
+        {Type::subtotal, true, std::nullopt, L, false, false},
+        {Type::discountLine, true, std::nullopt, L, false, false},
+        {Type::taxLine, true, std::nullopt, L, false, false},
+        {Type::totalLine, true, std::nullopt, L, true, true},
+        {Type::khrTotalLine, true, std::nullopt, L, true, false},
+        {Type::divider, true, std::nullopt, L, false, false},
+        {Type::paymentMethodLine, true, std::nullopt, L, false, false},
+        {Type::cashReceivedLine, true, std::nullopt, L, false, false},
+        {Type::changeLine, true, std::nullopt, L, false, false},
+        {Type::loyaltyInfo, true, std::nullopt, L, false, false},
+        {Type::divider, true, std::nullopt, L, false, false},
+        {Type::barcode, true, std::nullopt, C, false, false},
+        {Type::blankLine, true, std::nullopt, L, false, false},
+        {Type::footer, true, QStringLiteral("Thank you for your purchase!"), C, false, false},
+        {Type::blankLine, true, std::nullopt, L, false, false},
+    }};
+    ReceiptTemplateEntity t;
+    int order = 0;
+    for (const Row &row : rows) {
+        ReceiptTemplateElement e(row.type);
+        e.visible = row.visible;
+        e.inputValue = row.input;
+        e.alignment = row.align;
+        e.bold = row.bold;
+        e.doubleHeight = row.doubleHeight;
+        e.order = order++;
+        t.elements.append(e);
+    }
+    return t;
+}
+
+ReceiptTemplateEntity ReceiptTemplateEntity::fromJson(const Json &j) {
+    if (!j.is_object()) throw JsonReadError(QStringLiteral("receipt template: expected an object"));
+    ReceiptTemplateEntity t;
+    if (const Json *elements = json::optArray(j, "elements")) {
+        for (const Json &entry : *elements) t.elements.append(ReceiptTemplateElement::fromJson(entry));
+    }
+    t.showLogo = flag(j, "showLogo", false);
+    t.logoHeightMm = number(j, "logoHeightMm").value_or(20.0);
+    return t;
+}
+
+Json ReceiptTemplateEntity::toJson() const {
+    Json list = Json::array();
+    for (const auto &e : elements) list.push_back(e.toJson());
+    Json j = Json::object();
+    j["elements"] = std::move(list);
+    j["showLogo"] = showLogo;
+    j["logoHeightMm"] = logoHeightMm;
+    return j;
+}
+
+ReceiptTemplateEntity ReceiptTemplateEntity::withMandatoryMetaHeaders() const {
+    std::set<Type> present;
+    for (const auto &e : elements) present.insert(e.type);
+    const bool complete = std::all_of(kMetaRows.begin(), kMetaRows.end(),
+                                      [&](const auto &row) { return present.count(row.first) > 0; });
+    if (complete) return *this;
+
+    QList<ReceiptTemplateElement> sorted = elements;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const auto &a, const auto &b) { return a.order < b.order; });
+
+    QList<ReceiptTemplateElement> out;
+    bool inserted = false;
+    for (const auto &e : sorted) {
+        if (!inserted && e.type == Type::itemsList) {
+            inserted = true;
+            for (const auto &[type, visible] : kMetaRows) {
+                if (present.count(type)) continue;
+                ReceiptTemplateElement row(type);
+                row.visible = visible;
+                out.append(row);
+            }
+            if (!out.isEmpty() && out.last().type != Type::divider) out.append(ReceiptTemplateElement(Type::divider));
+        }
+        out.append(e);
+    }
+    for (int k = 0; k < out.size(); ++k) out[k].order = k;
+    return copyWith(std::move(out));
+}
+
+ReceiptTemplateEntity ReceiptTemplateEntity::copyWith(QList<ReceiptTemplateElement> newElements) const {
+    ReceiptTemplateEntity t = *this;
+    t.elements = std::move(newElements);
+    return t;
+}
+
+} // namespace pos

@@ -1,0 +1,299 @@
+#include "feature/pos/printing/esc_pos_driver.h"
+#include "feature/pos/printing/product_label_config.h"
+
+#include "support/async.h"
+
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace pos;
+using testing_support::await;
+
+namespace {
+
+using Type = ReceiptElementType;
+
+// "1B 40 ..." to bytes.
+QByteArray hex(const char *text) { return QByteArray::fromHex(QByteArray(text).replace(' ', "")); }
+QByteArray rep(int count, char c) { return QByteArray(count, c); }
+
+// The job with every GS v 0 raster block taken out (their bits may hold any byte).
+QByteArray withoutRasters(const QByteArray &job, int *rasters = nullptr) {
+    const QByteArray head = hex("1D 76 30 00");
+    QByteArray out;
+    int count = 0;
+    qsizetype at = 0;
+    for (qsizetype found; (found = job.indexOf(head, at)) >= 0;) {
+        out += job.mid(at, found - at);
+        const auto byte = [&](qsizetype i) { return int(uchar(job.at(found + i))); };
+        const int rowBytes = byte(4) + 256 * byte(5);
+        const int rows = byte(6) + 256 * byte(7);
+        at = found + 8 + qsizetype(rowBytes) * rows;
+        ++count;
+    }
+    out += job.mid(at);
+    if (rasters) *rasters = count;
+    return out;
+}
+
+const QByteArray kPrefixLeft = hex("1B 61 00 1B 45 00 1B 21 00");
+const QByteArray kSuffix = hex("1B 45 00 1B 21 00 1B 61 00");
+
+PrinterConfig paper(PaperWidth width) { return PrinterConfig{}.copyWith({.paperWidth = width}); }
+
+ReceiptData sale() {
+    ReceiptData r;
+    r.receiptNumber = QStringLiteral("R-0001");
+    r.saleId = QStringLiteral("sale-12345"); // 10 characters
+    r.createdAt = QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9));
+    r.items = {{QStringLiteral("Coffee"), 2, 1.5, 3.0, std::nullopt},
+               {QStringLiteral("Chocolate Cakes"), 1, 4.25, 4.25, 10.4}};
+    r.subtotal = 7.25;
+    r.total = 7.25;
+    r.paymentMethod = PosPaymentMethod::cash;
+    r.cashReceived = 10.0;
+    r.changeGiven = 2.75;
+    r.cashierName = QStringLiteral("Dara");
+    return r;
+}
+
+ReceiptTemplateElement element(Type type, TextAlignLabel align = TextAlignLabel::left) {
+    ReceiptTemplateElement e(type);
+    e.alignment = align;
+    return e;
+}
+
+QByteArray build(const ReceiptTemplateElement &e, PaperWidth width = PaperWidth::mm80, ReceiptData r = sale()) {
+    return EscPosDriver{}.buildElementFromTemplate(e, r, paper(width), ReceiptTemplateEntity::defaults());
+}
+
+TEST(EscPosTemplateReceipt, AllElementsHiddenGiveOnlyInitSpacingFeedAndCut) {
+    ReceiptTemplateEntity t = ReceiptTemplateEntity::defaults();
+    for (auto &e : t.elements) e.visible = false;
+    const QByteArray out = await(EscPosDriver{}.buildReceiptBytes(sale(), paper(PaperWidth::mm80), t));
+    EXPECT_EQ(out, hex("1B 40 1B 33 1E 1B 64 04 1D 56 42 00"));
+}
+
+TEST(EscPosTemplateReceipt, ShowLogoDecidesTheLogoWhateverItsVisibility) {
+    QTemporaryDir dir;
+    QImage black(10, 10, QImage::Format_RGB32);
+    black.fill(Qt::black);
+    const QString path = dir.filePath(QStringLiteral("logo.png"));
+    ASSERT_TRUE(black.save(path));
+
+    ReceiptTemplateEntity t;
+    for (const Type type : {Type::receiptNumber, Type::transactionDate, Type::transactionId, Type::cashierName}) {
+        ReceiptTemplateElement meta(type);
+        meta.visible = false;
+        t.elements.append(meta);
+    }
+    ReceiptTemplateElement logo(Type::logo);
+    logo.imagePath = path;
+    logo.visible = true;
+    t.elements.append(logo);
+    const QByteArray empty = hex("1B 40 1B 33 1E 1B 64 04 1D 56 42 00");
+    EXPECT_EQ(EscPosDriver{}.buildReceiptBytesFromTemplate(sale(), paper(PaperWidth::mm58), t), empty);
+
+    t.elements.last().visible = false;
+    t.showLogo = true;
+    const QByteArray out = EscPosDriver{}.buildReceiptBytesFromTemplate(sale(), paper(PaperWidth::mm58), t);
+    // 20 mm on 58 mm paper: 384 x 132 dots, 48 bytes a row, all black.
+    const QByteArray raster = hex("1D 76 30 00 30 00 84 00") + rep(48 * 132, char(0xFF));
+    EXPECT_EQ(out, hex("1B 40 1B 33 1E") + kPrefixLeft + raster + "\n" + kSuffix + hex("1B 64 04 1D 56 42 00"));
+}
+
+struct ElementCase {
+    const char *name;
+    ReceiptTemplateElement element;
+    PaperWidth width;
+    QByteArray expected;
+    ReceiptData receipt = sale();
+};
+
+ReceiptTemplateElement with(ReceiptTemplateElement e, const ReceiptTemplateElement::Changes &changes) {
+    return e.copyWith(changes);
+}
+
+ReceiptData withReceipt(void (*change)(ReceiptData &)) {
+    ReceiptData r = sale();
+    change(r);
+    return r;
+}
+
+class EscPosElement : public testing::TestWithParam<ElementCase> {};
+
+TEST_P(EscPosElement, BytesFollowTheLayoutRules) {
+    const auto &c = GetParam();
+    const QByteArray out = build(c.element, c.width, c.receipt);
+    EXPECT_EQ(out.toHex(' '), c.expected.toHex(' '));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Elements, EscPosElement,
+    testing::Values(
+        ElementCase{"CentredEmptyAddress", element(Type::address, TextAlignLabel::center), PaperWidth::mm80,
+                    hex("1B 61 01 1B 45 00 1B 21 00 1B 45 00 1B 21 00 1B 61 00")},
+        ElementCase{"Divider58", element(Type::divider), PaperWidth::mm58, kPrefixLeft + rep(32, '-') + "\n" + kSuffix},
+        ElementCase{"BoldDivider80", with(element(Type::divider), {.lineStyle = LineStyle::bold}), PaperWidth::mm80,
+                    kPrefixLeft + rep(48, '=') + "\n" + kSuffix},
+        ElementCase{"PhoneRightBold",
+                    with(element(Type::phone, TextAlignLabel::right), {.inputValue = QStringLiteral("012 345"), .bold = true}),
+                    PaperWidth::mm58, hex("1B 61 02 1B 45 01 1B 21 00") + "Tel: 012 345\n" + kSuffix},
+        ElementCase{"JustifyPrintsLeft",
+                    with(element(Type::footer, TextAlignLabel::justify), {.inputValue = QStringLiteral("Bye")}),
+                    PaperWidth::mm58, kPrefixLeft + "Bye\n" + kSuffix},
+        ElementCase{"StoreNameDoubleSize",
+                    with(element(Type::storeName, TextAlignLabel::center),
+                         {.inputValue = QStringLiteral("Shop"), .bold = true, .doubleHeight = true}),
+                    PaperWidth::mm80,
+                    hex("1B 61 01 1B 45 01 1B 21 10 1B 21 30") + "Shop\n" + hex("1B 21 00") + kSuffix},
+        ElementCase{"ItemsList58", element(Type::itemsList), PaperWidth::mm58,
+                    kPrefixLeft + "Item   Qty    Price    Total\n" + "Coffee   2    $1.50    $3.00\n" +
+                        "Choco.   1    $4.25    $4.25\n" + "  Discount: 10%\n" + kSuffix},
+        ElementCase{"ItemsList80", element(Type::itemsList), PaperWidth::mm80,
+                    kPrefixLeft + "Item                   Qty    Price    Total\n" +
+                        "Coffee                   2    $1.50    $3.00\n" +
+                        "Chocolate Cakes          1    $4.25    $4.25\n" + "  Discount: 10%\n" + kSuffix},
+        ElementCase{"DiscountZeroStillPrints", element(Type::discountLine), PaperWidth::mm58,
+                    kPrefixLeft + "Discount                   $0.00\n" + kSuffix},
+        ElementCase{"MoneyCutOnTheRight", element(Type::subtotal), PaperWidth::mm58,
+                    kPrefixLeft + "Subtotal               $123456.0\n" + kSuffix,
+                    withReceipt([](ReceiptData &r) { r.subtotal = 123456; })},
+        ElementCase{"TotalAlwaysBoldDoubleHeight", element(Type::totalLine), PaperWidth::mm58,
+                    kPrefixLeft + hex("1B 45 01 1B 21 10") + "Total                      $7.25\n" +
+                        hex("1B 21 00 1B 45 00") + kSuffix},
+        ElementCase{"RielTotalCarriesNoQuestionMark", with(element(Type::khrTotalLine), {.bold = true}),
+                    PaperWidth::mm58,
+                    hex("1B 61 00 1B 45 01 1B 21 00 1B 45 01") + "Total Riels           KHR 29,700\n" +
+                        hex("1B 45 00") + kSuffix,
+                    withReceipt([](ReceiptData &r) { r.khrTotal = 29700; })},
+        ElementCase{"RielTotalAbsentPrintsNothing", element(Type::khrTotalLine), PaperWidth::mm58, kPrefixLeft + kSuffix},
+        ElementCase{"PaymentReceivedChange", element(Type::paymentMethodLine), PaperWidth::mm58,
+                    kPrefixLeft + "Payment: CASH\n" + kSuffix},
+        ElementCase{"CashReceived", element(Type::cashReceivedLine), PaperWidth::mm58,
+                    kPrefixLeft + "Received: $10.00\n" + kSuffix},
+        ElementCase{"NoChangeNoRow", element(Type::changeLine), PaperWidth::mm58, kPrefixLeft + kSuffix,
+                    withReceipt([](ReceiptData &r) { r.changeGiven.reset(); })},
+        ElementCase{"Loyalty", element(Type::loyaltyInfo), PaperWidth::mm58,
+                    kPrefixLeft + "Loyalty: Used: 50 | Earned: 3\n" + kSuffix,
+                    withReceipt([](ReceiptData &r) { r.loyaltyPointsUsed = 50; r.coinsEarned = 3; })},
+        ElementCase{"BarcodeOfReceiptNumberCentred", element(Type::barcode, TextAlignLabel::right), PaperWidth::mm58,
+                    hex("1B 61 02 1B 45 00 1B 21 00 1B 61 01 1D 68 50 1D 77 02 1D 48 02 1D 6B 49 08") + "{BR-0001\n" +
+                        kSuffix},
+        ElementCase{"QrOfSaleIdCentred", element(Type::qrCode), PaperWidth::mm58,
+                    kPrefixLeft + hex("1B 61 01 1D 28 6B 04 00 31 41 32 00 1D 28 6B 03 00 31 43 06"
+                                      "1D 28 6B 03 00 31 45 31 1D 28 6B 0D 00 31 50 30") +
+                        "sale-12345" + hex("1D 28 6B 03 00 31 51 30 0A") + kSuffix},
+        ElementCase{"BlankLine", element(Type::blankLine), PaperWidth::mm58, kPrefixLeft + hex("1B 64 01") + kSuffix},
+        ElementCase{"MetaRows58", element(Type::receiptNumber), PaperWidth::mm58,
+                    kPrefixLeft + hex("1B 61 00") + "Receipt#                 R-0001\n" + kSuffix},
+        ElementCase{"DateRow58", element(Type::transactionDate), PaperWidth::mm58,
+                    kPrefixLeft + hex("1B 61 00") + "Date            05/03/2026 14:07\n" + kSuffix},
+        ElementCase{"CashierRow58", element(Type::cashierName), PaperWidth::mm58,
+                    kPrefixLeft + hex("1B 61 00") + "Cashier                     Dara\n" + kSuffix},
+        ElementCase{"EmptyCashierOnlyPrefixSuffix", element(Type::cashierName), PaperWidth::mm58, kPrefixLeft + kSuffix,
+                    withReceipt([](ReceiptData &r) { r.cashierName = QString(); })},
+        ElementCase{"LongMetaValueIsCutNotFailed", element(Type::transactionId), PaperWidth::mm58,
+                    kPrefixLeft + hex("1B 61 00") + "0123456789abcdef0123456789abcdef\n" + kSuffix,
+                    withReceipt([](ReceiptData &r) { r.saleId = QStringLiteral("0123456789abcdef0123456789abcdefXYZ"); })},
+        ElementCase{"LongReceiptNumberEndsShort", element(Type::receiptNumber), PaperWidth::mm58,
+                    kPrefixLeft + hex("1B 61 00") + "0123456789abcdef0123456789abcde\n" + kSuffix,
+                    withReceipt([](ReceiptData &r) { r.receiptNumber = QStringLiteral("0123456789abcdef0123456789abcdefXYZ"); })}),
+    [](const testing::TestParamInfo<ElementCase> &info) { return std::string(info.param.name); });
+
+TEST(EscPosCommands, DrawerPulseAndTextEncoding) {
+    EXPECT_EQ(EscPosDriver::cmdOpenCashDrawer(), hex("1B 70 00 19 FA"));
+    EXPECT_EQ(EscPosDriver::cmdText(QStringLiteral("a\u00E9\u20AC\U0001F600")), hex("61 E9 3F 3F"));
+    EXPECT_EQ(EscPosDriver::cmdSeparator(2, QString()), QByteArray("--\n"));
+    EXPECT_EQ(EscPosDriver::cmdSeparator(2, QStringLiteral("*")), QByteArray("**\n"));
+    EXPECT_EQ(EscPosDriver::fmtPrice(-3.845), QStringLiteral("$-3.85"));
+    EXPECT_EQ(EscPosDriver::fmtKhr(15785.5), QStringLiteral("\u17DB15,786"));
+    EXPECT_EQ(EscPosDriver::col(QStringLiteral("ab"), 4), QStringLiteral("  ab"));
+    EXPECT_EQ(EscPosDriver::col(QStringLiteral("ab"), -3), QString());
+}
+
+TEST(EscPosCustomImage, DefaultSizeIsScaledToThePaperWidth) {
+    QTemporaryDir dir;
+    QImage clear(4, 4, QImage::Format_ARGB32);
+    clear.fill(Qt::transparent);
+    const QString path = dir.filePath(QStringLiteral("clear.png"));
+    ASSERT_TRUE(clear.save(path));
+    ReceiptTemplateElement image(Type::customImage);
+    image.imagePath = path;
+
+    // 80 x 30 mm is 576 x 216 dots on 80 mm paper.
+    const QByteArray wide = build(image, PaperWidth::mm80);
+    EXPECT_EQ(wide, kPrefixLeft + hex("1D 76 30 00 48 00 D8 00") + rep(72 * 216, 0) + "\n" + kSuffix);
+    // On 58 mm paper 530 x 199 dots would run off the head: 384 x 144 instead.
+    const QByteArray narrow = build(image, PaperWidth::mm58);
+    EXPECT_EQ(narrow, kPrefixLeft + hex("1D 76 30 00 30 00 90 00") + rep(48 * 144, 0) + "\n" + kSuffix);
+    // A missing file still ends the element with its line feed.
+    image.imagePath = dir.filePath(QStringLiteral("missing.png"));
+    EXPECT_EQ(build(image, PaperWidth::mm58), kPrefixLeft + "\n" + kSuffix);
+}
+
+TEST(EscPosFixedReceipt, LeavesZeroRowsOutAndPrintsPayment) {
+    ReceiptData r = sale();
+    r.customerName = QStringLiteral("Sokha");
+    r.coinsEarned = 2;
+    const QByteArray out = await(EscPosDriver{}.buildReceiptBytes(r, paper(PaperWidth::mm58), std::nullopt));
+    const QByteArray expected =
+        hex("1B 40 1B 33 1E 1B 61 01 1B 45 01 1B 21 30") + "Default Printer\n" + hex("1B 21 00 1B 45 00") +
+        rep(32, '=') + "\n" + hex("1B 61 00") + "Receipt#: R-0001\n" + "Date    : 05/03/2026 14:07:09\n" +
+        "Txn ID  : sale-12345\n" + "Cashier : Dara\n" + rep(32, '-') + "\n" + "Item   Qty    Price    Total\n" +
+        rep(32, '-') + "\n" + "Coffee   2    $1.50    $3.00\n" + "Choco.   1    $4.25    $4.25\n" +
+        "  Discount: 10%\n" + rep(32, '-') + "\n" + "Subtotal:                  $7.25\n" + hex("1B 45 01 1B 21 10") +
+        "TOTAL:                     $7.25\n" + hex("1B 21 00 1B 45 00") + rep(32, '=') + "\n" +
+        "Payment:                    Cash\n" + "Received:                 $10.00\n" +
+        "Change:                    $2.75\n" + rep(32, '-') + "\n" + "Customer: Sokha\n" + "Points Earned: +2 pts\n" +
+        rep(32, '-') + "\n" + hex("1B 61 01") + "Thank you for your purchase!\n" + hex("1B 61 00 1B 64 04 1D 56 42 00");
+    EXPECT_EQ(out.toHex(' '), expected.toHex(' '));
+}
+
+TEST(EscPosLabelAndTestPage, PlainLabelAndTestPageFrame) {
+    ProductLabelConfig label;
+    label.priceText = QStringLiteral("$12");
+    label.barcodeData = QStringLiteral("885000");
+    const QByteArray out = await(EscPosDriver{}.buildLabelBytes(label, PrinterConfig{}, 1));
+    EXPECT_EQ(out, hex("1B 40 1B 61 01 1B 21 10 1B 45 01") + "Product\n" + hex("1B 45 00 1B 21 00") + "$12\n" +
+                       "Barcode: 885000\n" + hex("1B 64 03 1D 56 42 00"));
+
+    const PrinterConfig bt = paper(PaperWidth::mm58).copyWith(
+        {.connectionType = PrinterConnectionType::bluetooth, .bluetoothDeviceId = std::optional<QString>(QStringLiteral("AA:BB"))});
+    const QByteArray page = await(EscPosDriver{}.buildTestPageBytes(bt));
+    EXPECT_TRUE(page.startsWith(hex("1B 40 1B 61 01 1B 45 01") + "=== PRINTER TEST PAGE ===\n" + hex("1B 45 00") +
+                                "Printer: Default Printer\nPaper: mm58 (32 chars)\nBT: AA:BB\n" + rep(32, '-') + "\n"));
+    EXPECT_TRUE(page.contains(QByteArray("Khmer Test:\n") + hex("1D 76 30 00 30 00")));
+    EXPECT_TRUE(page.endsWith(rep(32, '-') + "\n" + hex("1B 61 01") + "TEST COMPLETE\n" + hex("1B 64 03 1D 56 42 00")));
+}
+
+TEST(EscPosKhmer, KhmerNeverReachesThePrinterAsQuestionMarks) {
+    ReceiptData r = sale();
+    r.items = {{QStringLiteral("\u1780\u17B6\u17A0\u17D2\u179C\u17C1"), 1, 1.0, 1.0, std::nullopt}};
+    r.cashierName = QStringLiteral("\u179F\u17BB\u1781\u17B6");
+    r.khrTotal = 4100;
+    ReceiptTemplateEntity t = ReceiptTemplateEntity::defaults();
+    t.elements[2].visible = true; // storeNameKhmer
+    t.elements[2].inputValue = QStringLiteral("\u17A0\u17B6\u1784");
+    const QByteArray out = EscPosDriver{}.buildReceiptBytesFromTemplate(r, paper(PaperWidth::mm80), t);
+    int rasters = 0;
+    const QByteArray text = withoutRasters(out, &rasters);
+    EXPECT_FALSE(text.contains('?'));
+    EXPECT_EQ(rasters, 3); // store name, cashier row and item name
+    EXPECT_TRUE(text.contains("Total Riels                            KHR 4,100\n"));
+
+    ProductLabelConfig label;
+    label.productName = QStringLiteral("\u1780\u17B6\u17A0\u17D2\u179C\u17C1");
+    int labelRasters = 0;
+    EXPECT_FALSE(withoutRasters(EscPosDriver{}.buildLabel(label, PrinterConfig{}), &labelRasters).contains('?'));
+    EXPECT_EQ(labelRasters, 1);
+
+    // The Khmer item's row keeps its columns with a blank name column.
+    const QByteArray line = EscPosDriver{}.buildItemLine(r.items[0], 32, paper(PaperWidth::mm58));
+    EXPECT_TRUE(line.startsWith(hex("1D 76 30 00 30 00")));
+    EXPECT_TRUE(line.endsWith(QByteArray("         1    $1.00    $1.00\n")));
+}
+
+} // namespace

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "core/network/api_client.h"
+#include "core/services/auth_service.h"
+#include "feature/auth/data/auth_repository_impl.h"
+#include "feature/pos/data/pos_repository_impl.h"
+#include "seed/pos_seed.h"
+#include "support/async.h"
+#include "support/demo_accounts.h"
+#include "support/in_memory_preferences.h"
+#include "support/in_memory_secure_store.h"
+#include "support/standin_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace pos_testing {
+
+// The real POS repository against the stand-in, signed in as the owner of PP01.
+struct PosStandinSession : ::testing::Test {
+    testing_support::StandinServer standin;
+    std::shared_ptr<AuthService> session = std::make_shared<AuthService>(
+        std::make_shared<testing_support::InMemorySecureStore>(), std::make_shared<testing_support::InMemoryPreferences>());
+    std::shared_ptr<ApiClient> api;
+    std::shared_ptr<pos::PosRepositoryImpl> repo;
+
+    void SetUp() override {
+        auto config = AppConfig::defaults();
+        config.apiBaseUrl = standin.baseUrl();
+        config.appToken = standin.appToken();
+        api = std::make_shared<ApiClient>(session, config);
+        repo = std::make_shared<pos::PosRepositoryImpl>(api);
+        auth::AuthRepositoryImpl authRepo(api);
+        const auto seller = testing_support::demo::seller();
+        testing_support::await(session->setAuth(testing_support::await(
+            authRepo.login({seller.identifier, seller.password, testing_support::demo::storePhnomPenhId()}))));
+        standin.clearRequests();
+    }
+
+};
+
+} // namespace pos_testing

@@ -1,0 +1,226 @@
+#include "core/errors/app_exception.h"
+#include "feature/pos/presentation/sale_history_cubit.h"
+#include "feature/pos/presentation/shift_report_cubit.h"
+#include "fake_pos_repository.h"
+#include "pos_standin_session.h"
+
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+using namespace pos;
+using namespace pos_testing;
+using testing_support::await;
+namespace seed = standin::seed;
+
+namespace {
+
+QStringList idsOf(const QList<PosSaleEntity> &sales) {
+    QStringList ids;
+    for (const auto &s : sales) ids << s.id;
+    return ids;
+}
+
+// --- against the stand-in ---
+
+struct HistoryOnStandin : PosStandinSession {
+    std::shared_ptr<SaleHistoryCubit> history;
+    PosShiftEntity shift;
+    const QString unknownId = seed::posSeedId(1, 9, 999);
+
+    void SetUp() override {
+        PosStandinSession::SetUp();
+        history = std::make_shared<SaleHistoryCubit>(repo);
+        shift = await(repo->openShift(testing_support::demo::seller().userId,
+                                      seed::posSeedId(1, seed::kPosTerminalKind, 1), 50.0));
+    }
+
+    PosSaleEntity sell(const char *method, double total) {
+        return await(repo->createSale({{"terminal_id", json::str(shift.terminalId)},
+                                       {"shift_id", json::str(shift.id)},
+                                       {"line_items", Json::array({{{"product_id", json::str(seed::posSeedId(1, seed::kPosProductKind, 1))},
+                                                                    {"qty", 1},
+                                                                    {"unit_price", total},
+                                                                    {"discount_pct", 0.0},
+                                                                    {"line_total", total}}})},
+                                       {"payment_method", method},
+                                       {"subtotal", total},
+                                       {"discount_amount", 0.0},
+                                       {"tax_amount", 0.0},
+                                       {"total", total}}));
+    }
+
+    // The counter's business day, which the stand-in reckons in Phnom Penh time.
+    static QDateTime counterToday() { return QDateTime::currentDateTimeUtc().toTimeZone(QTimeZone("Asia/Phnom_Penh")); }
+};
+
+TEST_F(HistoryOnStandin, DayListReprintAndRefund) {
+    const auto first = sell("cash", 2.5);
+    const auto second = sell("card", 4.0);
+
+    await(history->loadSales(counterToday()));
+    EXPECT_EQ(history->state().status, SaleHistoryStatus::loaded);
+    EXPECT_EQ(idsOf(history->state().sales), (QStringList{second.id, first.id}));  // newest first
+
+    const auto receipt = await(history->fetchReceiptData(first.id));
+    ASSERT_TRUE(receipt);
+    EXPECT_EQ(json::qstr(receipt->at("receipt_number").get<std::string>()), first.receiptNumber);
+    EXPECT_EQ(history->state().printingId, std::nullopt);
+    EXPECT_EQ(history->state().status, SaleHistoryStatus::loaded);
+
+    const int listed = standin.requestCount(QStringLiteral("pos/reports/sales"));
+    await(history->refundSale(first.id, {}, QStringLiteral("cash"), QStringLiteral("Wrong item")));
+    EXPECT_EQ(history->state().status, SaleHistoryStatus::loaded);
+    EXPECT_EQ(idsOf(history->state().sales), QStringList{second.id});
+    EXPECT_EQ(history->state().actionError, std::nullopt);
+    EXPECT_EQ(standin.requestCount(QStringLiteral("pos/reports/sales")), listed);  // no reload
+
+    // Refunding the same sale again is refused: the list stays usable and says why.
+    await(history->refundSale(first.id, {}, QStringLiteral("cash"), QStringLiteral("Twice")));
+    EXPECT_EQ(history->state().status, SaleHistoryStatus::loaded);
+    EXPECT_EQ(idsOf(history->state().sales), QStringList{second.id});
+    ASSERT_TRUE(history->state().actionError);
+    EXPECT_EQ(*history->state().actionError, QStringLiteral("Sale %1 is already refunded").arg(first.id));
+
+    // A receipt that cannot be fetched.
+    EXPECT_EQ(await(history->fetchReceiptData(unknownId)), std::nullopt);
+    EXPECT_EQ(history->state().printingId, std::nullopt);
+    EXPECT_EQ(*history->state().actionError, QStringLiteral("No sale with id %1").arg(unknownId));
+    EXPECT_EQ(history->state().status, SaleHistoryStatus::loaded);
+    EXPECT_EQ(history->state().sales.size(), 1);
+}
+
+TEST_F(HistoryOnStandin, ShiftSummaryAndAFailedReloadKeepingIt) {
+    sell("cash", 3.0);
+    auto summary = std::make_shared<ShiftReportCubit>(repo);
+    await(summary->loadShiftSummary(shift.id));
+    EXPECT_EQ(summary->state().status, ShiftReportStatus::loaded);
+    ASSERT_TRUE(summary->state().report);
+    EXPECT_EQ(summary->state().report->totalSalesCount, 1);
+    EXPECT_DOUBLE_EQ(summary->state().report->cashSales, 3.0);
+    EXPECT_DOUBLE_EQ(summary->state().report->openingFloat, 50.0);
+
+    await(summary->loadShiftSummary(unknownId));
+    EXPECT_EQ(summary->state().status, ShiftReportStatus::error);
+    EXPECT_EQ(summary->state().errorMessage, QStringLiteral("No shift with id %1").arg(unknownId));
+    ASSERT_TRUE(summary->state().report);  // the previous report stays
+    EXPECT_EQ(summary->state().report->totalSalesCount, 1);
+}
+
+// --- days, overlaps and answers of other shapes, with canned answers ---
+
+PosSaleEntity sale(const QString &id) {
+    PosSaleEntity s;
+    s.id = id;
+    s.saleId = id;
+    return s;
+}
+
+struct HistoryWithFake : ::testing::Test {
+    std::shared_ptr<FakePosRepository> repo = std::make_shared<FakePosRepository>();
+    std::shared_ptr<SaleHistoryCubit> history = std::make_shared<SaleHistoryCubit>(repo);
+    const QDateTime newYear{QDate(2026, 1, 5), QTime(9, 30)};
+    const QDateTime nextDay{QDate(2026, 1, 6), QTime(9, 30)};
+
+    void SetUp() override {
+        // Two sales a day, named after the day.
+        repo->sales = [](QString date, QString) { return QList<PosSaleEntity>{sale(date + "-a"), sale(date + "-b")}; };
+        repo->refund = [](QString) {};
+    }
+};
+
+TEST_F(HistoryWithFake, DayIsTheGivenOneElseTheSelectedOneElseToday) {
+    await(history->loadSales());
+    EXPECT_EQ(repo->calls.last(), QStringLiteral("sales ") + QDate::currentDate().toString(Qt::ISODate));
+    await(history->loadSales(newYear));
+    await(history->loadSales());
+    EXPECT_EQ(repo->calls.mid(1), (QStringList{"sales 2026-01-05", "sales 2026-01-05"}));
+    EXPECT_EQ(history->state().selectedDate, newYear);
+
+    repo->sales = [](QString, QString) -> QList<PosSaleEntity> { throw ServerException(QStringLiteral("Reports are down")); };
+    await(history->loadSales(nextDay));
+    EXPECT_EQ(history->state().status, SaleHistoryStatus::error);
+    EXPECT_EQ(history->state().errorMessage, QStringLiteral("Reports are down"));
+    EXPECT_EQ(idsOf(history->state().sales), (QStringList{"2026-01-05-a", "2026-01-05-b"}));  // the previous day's list
+}
+
+TEST_F(HistoryWithFake, AnswerForAReplacedDayIsDropped) {
+    repo->hold = true;
+    auto older = history->loadSales(newYear);
+    auto newer = history->loadSales(nextDay);
+    repo->release(1);
+    await(std::move(newer));
+    repo->release(0);
+    await(std::move(older));
+    EXPECT_EQ(idsOf(history->state().sales), (QStringList{"2026-01-06-a", "2026-01-06-b"}));
+    EXPECT_EQ(history->state().selectedDate, nextDay);
+}
+
+TEST_F(HistoryWithFake, RefundEndingAfterAReloadEditsTheListShown) {
+    await(history->loadSales(newYear));
+    repo->hold = true;
+    auto refund = history->refundSale(QStringLiteral("2026-01-05-a"), {}, QStringLiteral("cash"), QStringLiteral("Broken"));
+    EXPECT_EQ(history->state().status, SaleHistoryStatus::actioning);
+    auto reload = history->loadSales(nextDay);
+
+    // The refund ends while the reload still runs: the reload's status stands.
+    repo->release(0);
+    await(std::move(refund));
+    EXPECT_EQ(history->state().status, SaleHistoryStatus::loading);
+    repo->release(1);
+    await(std::move(reload));
+    EXPECT_EQ(history->state().status, SaleHistoryStatus::loaded);
+    EXPECT_EQ(idsOf(history->state().sales), (QStringList{"2026-01-06-a", "2026-01-06-b"}));
+
+    // And one that ends after the reload finished leaves the new day's list as it is.
+    auto late = history->refundSale(QStringLiteral("2026-01-05-b"), {}, QStringLiteral("cash"), QStringLiteral("Broken"));
+    auto again = history->loadSales(nextDay);
+    repo->release(3);
+    await(std::move(again));
+    repo->release(2);
+    await(std::move(late));
+    EXPECT_EQ(idsOf(history->state().sales), (QStringList{"2026-01-06-a", "2026-01-06-b"}));
+    EXPECT_EQ(history->state().status, SaleHistoryStatus::loaded);
+}
+
+TEST_F(HistoryWithFake, OnlyAnObjectIsReceiptData) {
+    struct Case {
+        const char *name;
+        std::optional<Json> answer;
+        bool accepted;
+    };
+    const std::vector<Case> cases{{"object", Json{{"receipt_number", "PP01-000001"}}, true},
+                                  {"list", Json::array({1, 2}), false},
+                                  {"text", Json("receipt"), false},
+                                  {"nothing", std::nullopt, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        repo->receipt = [answer = c.answer](QString) { return answer; };
+        const auto got = await(history->fetchReceiptData(QStringLiteral("s1")));
+        EXPECT_EQ(got.has_value(), c.accepted);
+        if (c.accepted) EXPECT_EQ(*got, *c.answer);
+        EXPECT_EQ(history->state().printingId, std::nullopt);
+        EXPECT_EQ(history->state().actionError, std::nullopt);
+        EXPECT_EQ(history->state().status, SaleHistoryStatus::initial);
+    }
+}
+
+TEST_F(HistoryWithFake, NewerShiftSummaryWins) {
+    repo->summary = [](QString id) {
+        PosZReportEntity report;
+        report.totalSalesCount = id.toLongLong();
+        return report;
+    };
+    repo->hold = true;
+    auto summary = std::make_shared<ShiftReportCubit>(repo);
+    auto older = summary->loadShiftSummary(QStringLiteral("1"));
+    auto newer = summary->loadShiftSummary(QStringLiteral("2"));
+    repo->release(1);
+    await(std::move(newer));
+    repo->release(0);
+    await(std::move(older));
+    ASSERT_TRUE(summary->state().report);
+    EXPECT_EQ(summary->state().report->totalSalesCount, 2);
+}
+
+} // namespace
