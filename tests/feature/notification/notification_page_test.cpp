@@ -497,9 +497,10 @@ TEST_F(InboxPageTest, SwipingMarksOnlyUnreadEntriesAndKeepsThem) {
     swipe(unread, -int(unread->width() * 0.8));
     ASSERT_EQ(repo->marked, QStringList{id});
     ASSERT_TRUE(waitUntil([&] { return serverUnread() == before - 1; }));
+    // The tile turns read once the page has the server's answer, which may come after the count.
+    EXPECT_TRUE(waitUntil([&] { return !unread->isUnread(); }));
     EXPECT_EQ(view()->tiles().size(), 20);      // never removed
     EXPECT_EQ(view()->tiles().indexOf(unread), tiles.indexOf(unread));  // the same tile, updated
-    EXPECT_FALSE(unread->isUnread());
     EXPECT_EQ(navigator->depth(), 2);           // a swipe is no tap
 }
 

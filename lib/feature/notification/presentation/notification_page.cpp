@@ -1,5 +1,7 @@
 #include "feature/notification/presentation/notification_page.h"
 
+#include "core/widgets/confirm_dialog.h"
+
 #include "core/di/service_locator.h"
 #include "core/errors/app_exception.h"
 #include "core/i18n/i18n.h"
@@ -117,49 +119,20 @@ QToolButton *headerButton(QWidget *parent, const char *name) {
 
 ModalSheet *showMarkAllDialog(QWidget *context) {
     const AppColorScheme c = AppColorScheme::light();
-    auto *content = new QWidget;
-    content->setObjectName(QStringLiteral("MarkAllReadDialog"));
-    auto *layout = new QVBoxLayout(content);
-    layout->setContentsMargins(24, 24, 24, 20);
-    layout->setSpacing(12);
-    auto *title = new QLabel(QStringLiteral("Mark all as read?"), content);
-    title->setObjectName(QStringLiteral("title"));
-    title->setFont(inboxFont(title->font(), 20, 700));
-    layout->addWidget(title);
-    auto *text = new QLabel(QStringLiteral("This will clear the unread badge for every notification."), content);
-    text->setObjectName(QStringLiteral("message"));
-    text->setWordWrap(true);
-    layout->addWidget(text);
-    layout->addSpacing(8);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"), content);
-    cancel->setObjectName(QStringLiteral("mark_all_cancel"));
-    cancel->setProperty("variant", QStringLiteral("text"));
-    cancel->setCursor(Qt::PointingHandCursor);
-    buttons->addWidget(cancel);
-    auto *confirm = new QPushButton(QStringLiteral("Mark all read"), content);
-    confirm->setObjectName(QStringLiteral("mark_all_confirm"));
-    confirm->setProperty("variant", QStringLiteral("filled"));
-    confirm->setCursor(Qt::PointingHandCursor);
-    confirm->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: %2; }"
-                                          "QPushButton:hover { background-color: %3; }")
-                               .arg(c.primary.name(), c.onPrimary.name(), c.primary.darker(110).name()));
-    buttons->addWidget(confirm);
-    layout->addLayout(buttons);
-
-    ModalSheet::Options options;
-    options.kind = ModalSheet::Kind::dialog;
-    options.maxWidth = 400;
-    QPointer<ModalSheet> dialog = ModalSheet::show(context, content, options);
-    QObject::connect(cancel, &QPushButton::clicked, content, [dialog] {
-        if (dialog) dialog->closeWith(false);
-    });
-    QObject::connect(confirm, &QPushButton::clicked, content, [dialog] {
-        if (dialog) dialog->closeWith(true);
-    });
-    return dialog;
+    return showConfirmDialog(
+        context, {.objectName = QStringLiteral("MarkAllReadDialog"),
+                  .title = [](QWidget *parent) { return new QLabel(QStringLiteral("Mark all as read?"), parent); },
+                  .message =
+                      [](QWidget *parent) {
+                          return new QLabel(
+                              QStringLiteral("This will clear the unread badge for every notification."), parent);
+                      },
+                  .cancelText = QStringLiteral("Cancel"),
+                  .confirmText = QStringLiteral("Mark all read"),
+                  .cancelName = QStringLiteral("mark_all_cancel"),
+                  .confirmName = QStringLiteral("mark_all_confirm"),
+                  .confirmColor = c.primary,
+                  .onConfirmColor = c.onPrimary});
 }
 
 QCoro::Task<QVariant> answerOf(QPointer<ModalSheet> dialog) {

@@ -3,6 +3,7 @@
 #include "core/i18n/i18n.h"
 #include "core/routing/navigator.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/confirm_dialog.h"
 #include "core/widgets/holder_scope.h"
 #include "core/widgets/icon_font.h"
 #include "core/widgets/modal_sheet.h"
@@ -170,48 +171,16 @@ ModalSheet *LanguageSwitcherBottomSheet::show(QWidget *context) {
 
 ModalSheet *confirmLogout(QWidget *footer) {
     const AppColorScheme colors = AppColorScheme::light();
-    auto *content = new QWidget;
-    content->setObjectName(QStringLiteral("LogoutConfirmDialog"));
-    auto *layout = new QVBoxLayout(content);
-    layout->setContentsMargins(24, 24, 24, 20);
-    layout->setSpacing(12);
-    auto *title = new KeyLabel(QStringLiteral("common.logout"), content);
-    title->setObjectName(QStringLiteral("title"));
-    title->setFont(sized(title->font(), 20, QFont::Bold));
-    layout->addWidget(title);
-    auto *text = new KeyLabel(QStringLiteral("common.logout_confirm"), content);
-    text->setObjectName(QStringLiteral("message"));
-    text->setWordWrap(true);
-    layout->addWidget(text);
-    layout->addSpacing(8);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto *cancel = new QPushButton(i18n(QStringLiteral("common.cancel")), content);
-    cancel->setObjectName(QStringLiteral("logout_cancel"));
-    cancel->setProperty("variant", QStringLiteral("text"));
-    cancel->setCursor(Qt::PointingHandCursor);
-    buttons->addWidget(cancel);
-    auto *confirm = new QPushButton(i18n(QStringLiteral("common.logout")), content);
-    confirm->setObjectName(QStringLiteral("logout_confirm"));
-    confirm->setProperty("variant", QStringLiteral("filled"));
-    confirm->setCursor(Qt::PointingHandCursor);
-    confirm->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: %2; }"
-                                          "QPushButton:hover { background-color: %3; }")
-                               .arg(colors.error.name(), colors.onError.name(), colors.error.darker(110).name()));
-    buttons->addWidget(confirm);
-    layout->addLayout(buttons);
-
-    ModalSheet::Options options;
-    options.kind = ModalSheet::Kind::dialog;
-    options.maxWidth = 400;
-    QPointer<ModalSheet> dialog = ModalSheet::show(footer, content, options);
-    QObject::connect(cancel, &QPushButton::clicked, content, [dialog] {
-        if (dialog) dialog->closeWith(false);
-    });
-    QObject::connect(confirm, &QPushButton::clicked, content, [dialog] {
-        if (dialog) dialog->closeWith(true);
-    });
+    QPointer<ModalSheet> dialog = showConfirmDialog(
+        footer, {.objectName = QStringLiteral("LogoutConfirmDialog"),
+                 .title = [](QWidget *parent) { return new KeyLabel(QStringLiteral("common.logout"), parent); },
+                 .message = [](QWidget *parent) { return new KeyLabel(QStringLiteral("common.logout_confirm"), parent); },
+                 .cancelText = i18n(QStringLiteral("common.cancel")),
+                 .confirmText = i18n(QStringLiteral("common.logout")),
+                 .cancelName = QStringLiteral("logout_cancel"),
+                 .confirmName = QStringLiteral("logout_confirm"),
+                 .confirmColor = colors.error,
+                 .onConfirmColor = colors.onError});
     if (!dialog) return nullptr;
     QPointer<QWidget> owner = footer;
     QObject::connect(dialog, &ModalSheet::closed, dialog, [owner](const QVariant &result) {
