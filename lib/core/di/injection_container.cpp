@@ -222,12 +222,15 @@ QCoro::Task<> init(InitOptions options) {
     repository<pos::PosRepository, pos::PosRepositoryImpl>();
     sl.registerLazySingleton<pos::PosDraftSaleService>(
         [] { return std::make_shared<pos::PosDraftSaleService>(sl.get<TextBox>(QStringLiteral("pos_drafts"))); });
-    sl.registerLazySingleton<pos::ThermalPrinterService>(
-        [] { return std::make_shared<pos::ThermalPrinterService>(sl.get<pos::PrinterProfileRepository>()); });
+    // Each printing service owns its manager, so receipts and labels never share a connection.
+    sl.registerLazySingleton<pos::ThermalPrinterService>([] {
+        return std::make_shared<pos::ThermalPrinterService>(sl.get<pos::PrinterProfileRepository>(),
+                                                            sl.get<Preferences>(), pos::PrinterProfile::receipt);
+    });
     sl.registerLazySingleton<pos::ThermalPrinterService>(
         [] {
             return std::make_shared<pos::ThermalPrinterService>(sl.get<pos::PrinterProfileRepository>(),
-                                                                pos::PrinterProfile::label);
+                                                                sl.get<Preferences>(), pos::PrinterProfile::label);
         },
         kLabelPrinterService);
     sl.registerFactory<pos::PrinterCubit>(

@@ -1,10 +1,11 @@
 #pragma once
 
-// Placeholders for the printing services and state holders that have not landed yet.
+// Placeholders for the printing state holders that have not landed yet.
 
 #include "core/services/box_store.h"
 #include "feature/pos/printing/printer_config.h"
 #include "feature/pos/printing/printer_profile_repository_impl.h"
+#include "feature/pos/printing/thermal_printer_service.h"
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -13,15 +14,6 @@
 #include <utility>
 
 namespace pos {
-
-class ThermalPrinterService {
-public:
-    explicit ThermalPrinterService(std::shared_ptr<PrinterProfileRepository> repository,
-                                   PrinterProfile kind = PrinterProfile::receipt)
-        : repository(std::move(repository)), kind(kind) {}
-    std::shared_ptr<PrinterProfileRepository> repository;
-    PrinterProfile kind;
-};
 
 class PrinterCubit {
 public:

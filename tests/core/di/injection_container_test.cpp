@@ -73,11 +73,11 @@ TEST_F(InjectionContainerTest, PrinterHoldersAreFreshAndBoundToTheirService) {
     EXPECT_NE(first, second);
     EXPECT_EQ(first->service, second->service);
     EXPECT_EQ(first->service, sl.get<pos::ThermalPrinterService>());
-    EXPECT_EQ(first->service->kind, pos::PrinterProfile::receipt);
+    EXPECT_EQ(first->service->kind(), pos::PrinterProfile::receipt);
     EXPECT_EQ(label->service, sl.get<pos::ThermalPrinterService>(QStringLiteral("label_printer_service")));
-    EXPECT_EQ(label->service->kind, pos::PrinterProfile::label);
+    EXPECT_EQ(label->service->kind(), pos::PrinterProfile::label);
     EXPECT_NE(label->service, first->service);
-    EXPECT_EQ(label->service->repository, first->service->repository);
+    EXPECT_EQ(label->service->repository(), first->service->repository());
 }
 
 TEST_F(InjectionContainerTest, LifetimesOfSharedAndPerScreenHolders) {
