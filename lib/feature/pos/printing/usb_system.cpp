@@ -1,0 +1,236 @@
+#include "feature/pos/printing/usb_system.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFuture>
+#include <QFutureWatcher>
+#include <QPromise>
+#include <QProcess>
+#include <QTimer>
+
+#include <coroutine>
+#include <functional>
+#include <memory>
+#include <system_error>
+#include <thread>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace pos {
+
+namespace {
+
+// Suspends until the wired event calls `done` or the time-out passes; gives true for the event.
+// Resumes from the event loop, never from inside the signal that ended the wait.
+class EventOrTimeout {
+public:
+    using Wire = std::function<void(QObject *context, std::function<void()> done)>;
+
+    EventOrTimeout(std::function<bool()> ready, Wire wire, std::chrono::milliseconds timeout)
+        : ready_(std::move(ready)), wire_(std::move(wire)), timeout_(timeout) {}
+
+    bool await_ready() {
+        happened_ = ready_();
+        return happened_;
+    }
+
+    void await_suspend(std::coroutine_handle<> handle) {
+        context_ = std::make_unique<QObject>();
+        QObject *context = context_.get();
+        auto finish = [this, handle](bool happened) {
+            if (finished_) return;
+            finished_ = true;
+            happened_ = happened;
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
+        };
+        wire_(context, [finish] { finish(true); });
+        auto *timer = new QTimer(context);
+        timer->setSingleShot(true);
+        QObject::connect(timer, &QTimer::timeout, context, [finish] { finish(false); });
+        timer->start(timeout_);
+    }
+
+    bool await_resume() {
+        context_.reset();
+        return happened_;
+    }
+
+private:
+    std::function<bool()> ready_;
+    Wire wire_;
+    std::chrono::milliseconds timeout_;
+    bool happened_ = false;
+    bool finished_ = false;
+    std::unique_ptr<QObject> context_;
+};
+
+QString errnoText(int error) { return QString::fromStdString(std::error_code(error, std::generic_category()).message()); }
+
+// Runs on the writer thread: plain system calls only.
+QString writeDevice(const QByteArray &path, const QByteArray &bytes) {
+    // Non-blocking only while opening: a serial line waiting for carrier would hold the open.
+    const int fd = ::open(path.constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    if (fd < 0) return errnoText(errno);
+    QString error;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        error = errnoText(errno);
+    } else if (!S_ISCHR(info.st_mode)) {
+        error = QStringLiteral("not a character device");
+    } else {
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) error = errnoText(errno);
+    }
+    if (error.isEmpty() && ::isatty(fd)) {
+        // A terminal line turns every 0x0A into 0x0D 0x0A by default, which corrupts printer data.
+        termios mode {};
+        if (::tcgetattr(fd, &mode) != 0) {
+            error = errnoText(errno);
+        } else if (mode.c_oflag & OPOST) {
+            mode.c_oflag &= ~tcflag_t(OPOST);
+            if (::tcsetattr(fd, TCSANOW, &mode) != 0) error = errnoText(errno);
+        }
+    }
+    qsizetype written = 0;
+    while (error.isEmpty() && written < bytes.size()) {
+        const ssize_t count = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+        if (count < 0) {
+            if (errno != EINTR) error = errnoText(errno);
+        } else if (count == 0) {
+            error = QStringLiteral("the device took no data");
+        } else {
+            written += count;
+        }
+    }
+    if (::close(fd) != 0 && error.isEmpty() && errno != EINTR) error = errnoText(errno);
+    return error;
+}
+
+} // namespace
+
+QCoro::Task<ProgramRun> runProgram(QString program, QStringList arguments, std::chrono::milliseconds timeout) {
+    auto process = std::make_unique<QProcess>();
+    QProcess *p = process.get();
+    p->setProgram(program);
+    p->setArguments(arguments);
+    p->setStandardInputFile(QProcess::nullDevice());
+    p->start(QIODevice::ReadOnly);
+    EventOrTimeout wait(
+        [p] { return p->state() == QProcess::NotRunning; },
+        [p](QObject *context, std::function<void()> done) {
+            QObject::connect(p, &QProcess::finished, context, [done](int, QProcess::ExitStatus) { done(); });
+            QObject::connect(p, &QProcess::errorOccurred, context, [done](QProcess::ProcessError error) {
+                if (error == QProcess::FailedToStart) done();
+            });
+        },
+        timeout);
+    const bool ended = co_await std::move(wait);
+
+    ProgramRun run;
+    if (!ended) {
+        p->kill();
+        p->waitForFinished(3000);
+        run.outcome = ProgramRun::Outcome::timedOut;
+        run.error = QStringLiteral("timed out");
+        co_return run;
+    }
+    if (p->error() == QProcess::FailedToStart) {
+        run.outcome = ProgramRun::Outcome::failedToStart;
+        run.error = p->errorString();
+        co_return run;
+    }
+    run.standardOutput = p->readAllStandardOutput();
+    run.standardError = p->readAllStandardError();
+    if (p->exitStatus() == QProcess::CrashExit) {
+        run.outcome = ProgramRun::Outcome::crashed;
+        run.error = p->errorString();
+        co_return run;
+    }
+    run.outcome = ProgramRun::Outcome::finished;
+    run.exitCode = p->exitCode();
+    co_return run;
+}
+
+CharacterDevice resolveCharacterDevice(const QString &path) {
+    CharacterDevice device;
+    if (path.isEmpty()) return device;
+    const QByteArray native = QFile::encodeName(path);
+    char resolved[PATH_MAX];
+    if (!::realpath(native.constData(), resolved)) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR) return device;
+        device.status = CharacterDevice::Status::refused;
+        device.problem = errnoText(error);
+        return device;
+    }
+    const QString canonical = QFile::decodeName(resolved);
+    device.status = CharacterDevice::Status::refused;
+    if (!canonical.startsWith(QStringLiteral("/dev/"))) {
+        device.problem = QStringLiteral("not under /dev");
+        return device;
+    }
+    struct stat info {};
+    if (::stat(resolved, &info) != 0) {
+        device.status = CharacterDevice::Status::missing;
+        return device;
+    }
+    if (!S_ISCHR(info.st_mode)) {
+        device.problem = QStringLiteral("not a character device");
+        return device;
+    }
+    device.status = CharacterDevice::Status::found;
+    device.resolvedPath = canonical;
+    return device;
+}
+
+QCoro::Task<DeviceWrite> writeCharacterDevice(QString resolvedPath, QByteArray bytes,
+                                              std::chrono::milliseconds timeout) {
+    // The writer owns its promise and copies of its inputs, so it may outlive this coroutine.
+    QPromise<QString> promise;
+    QFuture<QString> future = promise.future();
+    try {
+        std::thread writer([promise = std::move(promise), path = QFile::encodeName(resolvedPath), bytes]() mutable {
+            promise.start();
+            promise.addResult(writeDevice(path, bytes));
+            promise.finish();
+        });
+        writer.detach();
+    } catch (const std::system_error &e) {
+        co_return DeviceWrite{false, QString::fromLocal8Bit(e.what())};
+    }
+    QFutureWatcher<QString> watcher;
+    EventOrTimeout wait(
+        [future] { return future.isFinished(); },
+        [&watcher](QObject *context, std::function<void()> done) {
+            QObject::connect(&watcher, &QFutureWatcherBase::finished, context, [done] { done(); });
+        },
+        timeout);
+    watcher.setFuture(future);
+    const bool ended = co_await std::move(wait);
+    if (!ended) co_return DeviceWrite{true, {}};
+    if (future.resultCount() < 1) co_return DeviceWrite{false, QStringLiteral("the write was abandoned")};
+    co_return DeviceWrite{false, future.result()};
+}
+
+bool isValidQueueName(const QString &name) {
+    if (name.isEmpty() || name.startsWith(QLatin1Char('-')) || name.toUtf8().size() > 127) return false;
+    for (const QChar c : name) {
+        const char16_t code = c.unicode();
+        if (code <= 0x20 || code == 0x7F) return false;
+        if (code < 0x80) {
+            if (QStringLiteral("/\\?'\"#").contains(c)) return false;
+        } else if (!c.isPrint() || c.isSpace()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace pos
