@@ -3,6 +3,7 @@
 #include "dbus_desktop_notifications.h"
 #include "host_package_info.h"
 #include "keychain_secure_store.h"
+#include "qt_bluetooth_le.h"
 #include "qt_camera_scanner.h"
 #include "qt_video_player.h"
 #include "settings_preferences.h"
@@ -26,7 +27,7 @@ void registerGeneratedPlugins(PluginRegistry &registry, std::shared_ptr<WindowCh
     registry.set<WindowChannel>(std::move(channel));
     registry.set<FileDialogs>(std::make_shared<UnavailableFileDialogs>());
     registry.set<PushMessaging>(std::make_shared<UnavailablePushMessaging>());  // its core and the service
-    registry.set<BluetoothLe>(std::make_shared<UnavailableBluetoothLe>());
+    registry.set<BluetoothLe>(std::make_shared<QtBluetoothLe>());
     registry.set<DesktopNotifications>(DbusDesktopNotifications::forSessionBus());
     registry.set<SecureStore>(std::make_shared<KeychainSecureStore>());
     registry.set<PrinterTransports>(std::make_shared<UnavailablePrinterTransports>());
