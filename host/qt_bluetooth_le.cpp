@@ -208,16 +208,8 @@ void QtBluetoothLe::drop(const QString &deviceId) {
     connection->wake.poke();
 }
 
-QCoro::Task<> QtBluetoothLe::connect(QString deviceId) {
-    auto self = shared_from_this();
-    if (auto it = connections_.find(deviceId); it != connections_.end()) {
-        if (it->second->ready()) co_return;
-        drop(deviceId);
-    }
-    if (!hasAdapter()) throw BluetoothLeError(noAdapter());
-    const QBluetoothDeviceInfo device = deviceInfoFor(deviceId);
-    if (!device.isValid()) throw BluetoothLeError(QStringLiteral("Unknown Bluetooth device ") + deviceId);
-
+std::shared_ptr<QtBluetoothLe::Connection> QtBluetoothLe::startConnection(const QString &deviceId,
+                                                                        const QBluetoothDeviceInfo &device) {
     auto connection = std::make_shared<Connection>();
     Connection *c = connection.get(); // the connections below end with c->wake
     c->deviceId = deviceId;
@@ -233,6 +225,62 @@ QCoro::Task<> QtBluetoothLe::connect(QString deviceId) {
                      [c](QLowEnergyController::Error) { c->wake.poke(); });
     QObject::connect(controller, &QLowEnergyController::discoveryFinished, c->wake.context(), [c] { c->wake.poke(); });
     connections_[deviceId] = connection;
+    controller->connectToDevice();
+    return connection;
+}
+
+QCoro::Task<bool> QtBluetoothLe::rediscover(QString deviceId) {
+    auto self = shared_from_this();
+    const QBluetoothAddress address(deviceId);
+    const QString id = address.isNull() ? deviceId : address.toString();
+    QBluetoothDeviceDiscoveryAgent agent;
+    agent.setLowEnergyDiscoveryTimeout(int(options_.connectTimeout.count()));
+    Wakeup wake;
+    bool seen = false;
+    QObject::connect(&agent, &QBluetoothDeviceDiscoveryAgent::deviceDiscovered, wake.context(),
+                     [this, id, &seen, &wake](const QBluetoothDeviceInfo &device) {
+                         if (idOf(device) != id) return;
+                         known_.removeIf([&](const QBluetoothDeviceInfo &d) { return idOf(d) == id; });
+                         known_.append(device);
+                         seen = true;
+                         wake.poke();
+                     });
+    QObject::connect(&agent, &QBluetoothDeviceDiscoveryAgent::finished, wake.context(), [&wake] { wake.poke(); });
+    QObject::connect(&agent, &QBluetoothDeviceDiscoveryAgent::errorOccurred, wake.context(),
+                     [&wake](QBluetoothDeviceDiscoveryAgent::Error) { wake.poke(); });
+    agent.start(QBluetoothDeviceDiscoveryAgent::LowEnergyMethod);
+    auto waiting = wake.until([&] { return seen || !agent.isActive(); }, options_.connectTimeout);
+    co_await std::move(waiting);
+    QObject::disconnect(&agent, nullptr, wake.context(), nullptr);
+    if (agent.isActive()) agent.stop();
+    co_return seen;
+}
+
+QCoro::Task<> QtBluetoothLe::connect(QString deviceId) {
+    auto self = shared_from_this();
+    if (auto it = connections_.find(deviceId); it != connections_.end()) {
+        if (it->second->ready()) co_return;
+        drop(deviceId);
+    }
+    if (!hasAdapter()) throw BluetoothLeError(noAdapter());
+    const QBluetoothDeviceInfo device = deviceInfoFor(deviceId);
+    if (!device.isValid()) throw BluetoothLeError(QStringLiteral("Unknown Bluetooth device ") + deviceId);
+
+    std::shared_ptr<Connection> connection = startConnection(deviceId, device);
+    if (connection->controller->error() == QLowEnergyController::UnknownRemoteDeviceError &&
+        !(agent_ && agent_->isActive())) {
+        // BlueZ forgets an unpaired device soon after a scan ends; a short discovery brings it back.
+        drop(deviceId);
+        qInfo().noquote() << "[QtBluetoothLe]" << deviceId << "is not known to the system; looking for it";
+        auto looking = rediscover(deviceId);
+        if (!co_await std::move(looking)) {
+            const QString message = QStringLiteral("%1 was not found nearby").arg(deviceId);
+            qInfo().noquote() << "[QtBluetoothLe]" << message;
+            throw BluetoothLeError(message);
+        }
+        connection = startConnection(deviceId, deviceInfoFor(deviceId));
+    }
+    Connection *c = connection.get();
 
     // Only this attempt's record may be dropped: a newer connect may have replaced it meanwhile.
     auto fail = [this, deviceId, connection](const QString &message) {
@@ -242,7 +290,6 @@ QCoro::Task<> QtBluetoothLe::connect(QString deviceId) {
         return BluetoothLeError(message);
     };
 
-    controller->connectToDevice();
     auto connecting = c->wake.until(
         [c] { return c->failed() || c->controller->state() == QLowEnergyController::ConnectedState; },
         options_.connectTimeout);

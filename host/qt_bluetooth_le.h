@@ -48,6 +48,10 @@ private:
     void notifyListener();
     QBluetoothDeviceInfo deviceInfoFor(const QString &deviceId) const;
     void drop(const QString &deviceId);
+    // Registers a new connection record and starts connecting.
+    std::shared_ptr<Connection> startConnection(const QString &deviceId, const QBluetoothDeviceInfo &device);
+    // A short discovery until the device shows; false when it does not.
+    QCoro::Task<bool> rediscover(QString deviceId);
 
     Options options_;
     QObject context_; // receiver of the discovery signals
