@@ -1,0 +1,86 @@
+#pragma once
+
+#include "feature/pos/printing/product_label_config.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <exception>
+#include <optional>
+
+namespace pos {
+
+// A barcode that cannot be placed on the label, or a label that cannot be rendered. The message
+// is meant for the user; its text form is the message alone.
+class BarcodeRenderException : public std::exception {
+public:
+    explicit BarcodeRenderException(QString message) : message(std::move(message)), what_(this->message.toUtf8()) {}
+
+    QString toString() const { return message; }
+    const char *what() const noexcept override { return what_.constData(); }
+
+    QString message;
+
+private:
+    QByteArray what_;
+};
+
+// Printing figures of a symbology.
+struct BarcodeSpec {
+    double minModuleMm = 0.0;
+    double recommendedModuleMm = 0.0;
+    double minHeightMm = 0.0;
+    int quietZoneModules = 0;
+
+    bool operator==(const BarcodeSpec &) const = default;
+};
+
+BarcodeSpec barcodeSpec(BarcodeLabelType type);
+
+// Where and how large a 1-D barcode goes, in printer dots.
+struct LinearBarcodeFit {
+    int x = 0;      // left edge of the bars
+    int y = 0;      // top edge
+    int height = 0; // bar height
+    int narrow = 0; // narrow module width
+    int wide = 0;   // wide element width
+    std::optional<QString> warning; // reduced scan quality
+
+    bool operator==(const LinearBarcodeFit &) const = default;
+};
+
+// Where and how large a QR code goes, in printer dots.
+struct QrBarcodeFit {
+    int x = 0; // top-left corner of the symbol, quiet zone not included
+    int y = 0;
+    int cellSize = 0;
+    int size = 0;      // symbol side without quiet zone
+    int quietZone = 0; // on each side
+    int totalSize = 0; // size plus both quiet zones
+
+    bool operator==(const QrBarcodeFit &) const = default;
+};
+
+// Chooses module width and position for a 1-D barcode centred in `availableWidthDots` from
+// `originX`, keeping a quiet zone on both sides. `relaxModuleWidthToFit` lets the module go down
+// to one dot (with a warning). Throws BarcodeRenderException when it cannot fit.
+LinearBarcodeFit fitLinearBarcode(int heightDots, const QString &data, int dpi, int originX, int originY,
+                                  BarcodeLabelType type, int availableWidthDots, int wideRatio,
+                                  bool relaxModuleWidthToFit = false);
+
+// fitLinearBarcode, and once more with relaxed modules when that cannot fit.
+LinearBarcodeFit fitLinearBarcodeAdaptive(int heightDots, const QString &data, int dpi, int originX, int originY,
+                                          BarcodeLabelType type, int availableWidthDots, int wideRatio);
+
+// Chooses the cell size of a QR code centred in the offered area. `minQuietZoneMm` (when
+// positive) is the smallest quiet zone; `relaxQuietZone` allows one-dot cells and lets the quiet
+// zone shrink to the room left. Throws BarcodeRenderException when it cannot fit.
+QrBarcodeFit fitQrBarcode(int availableHeightDots, const QString &data, int dpi, int originX,
+                          std::optional<double> minQuietZoneMm, int originY, int availableWidthDots,
+                          bool relaxQuietZone = false);
+
+// fitQrBarcode with the given minimum, then relaxed without a minimum when that cannot fit.
+QrBarcodeFit fitQrBarcodeAdaptive(int availableHeightDots, const QString &data, int dpi, int originX, int originY,
+                                  int availableWidthDots, std::optional<double> minQuietZoneMm = std::nullopt);
+
+} // namespace pos
