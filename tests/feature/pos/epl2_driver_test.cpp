@@ -1,0 +1,210 @@
+#include "feature/pos/printing/barcode_fitting.h"
+#include "feature/pos/printing/epl2_driver.h"
+#include "feature/pos/printing/product_label_config.h"
+
+#include "support/async.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace pos;
+using testing_support::await;
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// The job as lines (Latin-1), checking that every line ends with a line feed.
+Lines linesOf(const QByteArray &job) {
+    EXPECT_TRUE(job.endsWith('\n'));
+    Lines out;
+    for (const QByteArray &line : job.chopped(job.endsWith('\n') ? 1 : 0).split('\n')) out.push_back(line.toStdString());
+    return out;
+}
+
+PrinterConfig printer(int dpi, PaperWidth paper = PaperWidth::mm80) {
+    PrinterConfig config = PrinterConfig::defaultLabel();
+    config.printerLanguage = PrinterLanguage::epl;
+    config.labelDpi = dpi;
+    config.paperWidth = paper;
+    return config;
+}
+
+ProductLabelConfig label(LabelSize size, double marginMm, BarcodeLabelType type, const QString &data) {
+    ProductLabelConfig l;
+    l.size = size;
+    l.marginMm = marginMm;
+    l.barcodeType = type;
+    l.barcodeData = data;
+    l.productName = QStringLiteral("Coffee");
+    l.priceText = QStringLiteral("$1.50");
+    return l;
+}
+
+Lines build(const ProductLabelConfig &l, int dpi = 203) {
+    return linesOf(await(EplDriver{}.buildLabelBytes(l, printer(dpi), 1)));
+}
+
+TEST(EplLabel, MicroLabelCapsTheMarginAndPutsThePriceBelowTheQrCode) {
+    // 32x19 mm at 203 dpi: the 2 mm margin is capped to 0.5 mm (4 dots); CW = 248 is below
+    // 38 mm (304 dots); the budget 144 - 25 - 35 = 84 holds a 21-module symbol at cell 2 only
+    // once the quiet zone is relaxed.
+    EXPECT_EQ(build(label(LabelSize::size32x19, 2.0, BarcodeLabelType::qrCode, QStringLiteral("P-1001"))),
+              (Lines{"N", "q256", "Q176,24", "A4,4,0,2,1,1,N,\"Coffee\"", "b107,50,Q,m2,cH,d02,\"P-1001\"",
+                     "A4,118,0,3,1,1,N,\"$1.50\"", "P1"}));
+}
+
+TEST(EplLabel, WideSmallLabelSharesTheFirstRowAndPrintsTheCode128Caption) {
+    ProductLabelConfig l = label(LabelSize::size50x25, 1.0, BarcodeLabelType::code128, QStringLiteral("ABC-123"));
+    l.showBarcodeText = true;
+    // Price at 400 - 8 - 5 x 10; bars 184 - 25 - 20 = 139 high at 2-dot modules (224 + 2 x 51).
+    EXPECT_EQ(build(l), (Lines{"N", "q400", "Q224,24", "A8,8,0,2,1,1,N,\"Coffee\"", "A342,8,0,3,1,1,N,\"$1.50\"",
+                               "B88,43,0,1,2,4,139,B,\"ABC-123\"", "P1"}));
+}
+
+TEST(EplLabel, TallLabelUsesTheLargerFontsAndPriceWidth) {
+    ProductLabelConfig l = label(LabelSize::size50x80, 1.0, BarcodeLabelType::ean13, QStringLiteral("5901234123457"));
+    l.priceText = QStringLiteral("$12.50");
+    // Price at 400 - 8 - 6 x 15 = 302; EAN-13 falls back to 2-dot modules, bars 623 - 35 high.
+    EXPECT_EQ(build(l), (Lines{"N", "q400", "Q663,24", "A8,8,0,3,1,1,N,\"Coffee\"", "A302,8,0,4,1,1,N,\"$12.50\"",
+                               "B105,53,0,E30,2,4,588,N,\"5901234123457\"", "P1"}));
+}
+
+TEST(EplLabel, SymbologySelectionsAndCaption) {
+    struct Row {
+        BarcodeLabelType type;
+        QString data;
+        std::string prefix;
+    };
+    for (const Row &r : {Row{BarcodeLabelType::code39, QStringLiteral("AB-12"), ",0,3,2,6,"},
+                         Row{BarcodeLabelType::upcA, QStringLiteral("036000291452"), ",0,UA0,2,4,"}}) {
+        SCOPED_TRACE(r.prefix);
+        ProductLabelConfig l = label(LabelSize::size50x80, 1.0, r.type, r.data);
+        l.showProductName = false;
+        l.showPrice = false;
+        const Lines out = build(l);
+        ASSERT_EQ(out.size(), 5u);
+        EXPECT_NE(out[3].find(r.prefix + "623,N,\"" + r.data.toStdString() + "\""), std::string::npos) << out[3];
+    }
+    // A QR caption is cut to CW / 10 characters and centred.
+    ProductLabelConfig l = label(LabelSize::size32x19, 0.5, BarcodeLabelType::qrCode,
+                                 QStringLiteral("https://shop.example/p/0123456789"));
+    l.showBarcodeText = true;
+    l.showProductName = false;
+    l.showPrice = false;
+    const Lines out = build(l);
+    ASSERT_EQ(out.size(), 6u);
+    EXPECT_EQ(out[4], "A8,113,0,2,1,1,N,\"https://shop.example/p/0\"");
+}
+
+TEST(EplLabel, QrCellSizeIsWrittenAsOneDigit) {
+    // At 600 dpi the fitting picks 12-dot cells; EPL2 takes at most 9.
+    const Lines out = build(label(LabelSize::size50x80, 2.0, BarcodeLabelType::qrCode, QStringLiteral("P-1")), 600);
+    ASSERT_EQ(out.size(), 7u);
+    EXPECT_NE(out[5].find(",Q,m2,cH,d09,\"P-1\""), std::string::npos) << out[5];
+}
+
+TEST(EplLabel, DefaultTextsWhenThePrintTextsAreMissing) {
+    ProductLabelConfig l;
+    l.size = LabelSize::size50x80;
+    l.barcodeType = BarcodeLabelType::code128;
+    const Lines out = build(l);
+    ASSERT_EQ(out.size(), 7u);
+    EXPECT_EQ(out[3], "A16,16,0,3,1,1,N,\"Product\"");
+    EXPECT_NE(out[5].find(",\"00000000\""), std::string::npos);
+    EXPECT_NE(out[4].find(",\"$0.00\""), std::string::npos);
+}
+
+TEST(EplLabel, FieldTextsCannotBreakOutOfTheirCommand) {
+    ProductLabelConfig l = label(LabelSize::size50x80, 1.0, BarcodeLabelType::code128, QStringLiteral("A\"B\\C"));
+    l.productName = QStringLiteral("12\" Pizza\nP999 \\");
+    const Lines out = build(l);
+    ASSERT_EQ(out.size(), 7u); // no extra command line
+    EXPECT_EQ(out[3], "A8,8,0,3,1,1,N,\"12' Pizza P999 \\\\\"");
+    // The symbol keeps the exact value through the printer's own escapes.
+    EXPECT_NE(out[5].find(",\"A\\\"B\\\\C\""), std::string::npos) << out[5];
+}
+
+TEST(EplLabel, TextOutsideLatin1IsTransliterated) {
+    ProductLabelConfig l = label(LabelSize::size50x80, 1.0, BarcodeLabelType::qrCode, QStringLiteral("P-1"));
+    l.productName = QString::fromUtf8("Café Latte – Large “Hot” …");
+    const QByteArray job = await(EplDriver{}.buildLabelBytes(l, printer(203), 1));
+    EXPECT_TRUE(job.contains(QByteArray("N,\"Caf\xE9 Latte - Large 'Hot' ...\"")));
+
+    struct Row {
+        const char *in;
+        const char *out;
+    };
+    for (const Row r : {Row{"Ő Ł ﬁ", "O ? fi"}, Row{"កាហ្វេ", "???"}, Row{"a\u2003b\u200Bc", "a bc"},
+                        Row{"e\u0301", "\xC3\xA9"}}) {
+        SCOPED_TRACE(r.in);
+        EXPECT_EQ(EplDriver::latin1Text(QString::fromUtf8(r.in)), QString::fromUtf8(r.out));
+    }
+}
+
+TEST(EplLabel, BarcodesThatCannotBePlacedOrEncodedFailTheLabel) {
+    try {
+        build(label(LabelSize::size32x19, 0.5, BarcodeLabelType::ean13, QStringLiteral("5901234123457")));
+        ADD_FAILURE() << "expected a failure";
+    } catch (const BarcodeRenderException &e) {
+        EXPECT_EQ(e.toString(),
+                  QStringLiteral("Label is too small to render a valid EAN13 barcode with the required quiet zone."));
+    }
+    // Transliterating a QR payload would print a code for some other value.
+    EXPECT_THROW(build(label(LabelSize::size50x80, 1.0, BarcodeLabelType::qrCode, QStringLiteral("ហាង-1"))),
+                 BarcodeRenderException);
+}
+
+TEST(EplDriverDots, MillimetresRoundHalvesAwayFromZero) {
+    EXPECT_EQ(EplDriver::mmToDots(printer(203), 38), 304);
+    EXPECT_EQ(EplDriver::mmToDots(printer(203), 80), 639);
+    EXPECT_EQ(EplDriver::mmToDots(printer(203), 58), 464);
+    EXPECT_EQ(EplDriver::mmToDots(printer(300), 1.0), 12);
+    EXPECT_EQ(EplDriver::mmToDots(printer(254), 0.05), 1);  // exactly half a dot
+    EXPECT_EQ(EplDriver::mmToDots(printer(254), -0.05), -1);
+}
+
+TEST(EplTestPage, LinesAtTheRollWidth) {
+    PrinterConfig config = printer(203);
+    config.name = QStringLiteral("Front \"Desk\"");
+    EXPECT_EQ(linesOf(await(EplDriver{}.buildTestPageBytes(config))),
+              (Lines{"N", "q639", "Q300,24", "A10,10,0,4,2,2,N,\"=EPL2 TEST PAGE=\"", "LO0,50,639,2",
+                     "A10,55,0,2,1,1,N,\"Printer: Front 'Desk'\"", "A10,75,0,2,1,1,N,\"Paper: mm80 (80mm)\"",
+                     "A10,95,0,2,1,1,N,\"ABCDEFGHIJKLMNOPQRSTUVWXYZ\"",
+                     "A10,115,0,2,1,1,N,\"0123456789 !@#$%^&*()\"", "LO0,140,639,2",
+                     "B10,145,0,1,3,6,80,B,\"12345678\"", "b280,145,Q,m2,cM,d04,\"QR123456\"", "LO0,240,639,2",
+                     "A10,245,0,3,1,1,N,\"TEST COMPLETE\"", "P1"}));
+    const Lines narrow = linesOf(EplDriver{}.buildTestPage(printer(300, PaperWidth::mm58)));
+    EXPECT_EQ(narrow[1], "q685");
+    EXPECT_EQ(narrow[6], "A10,75,0,2,1,1,N,\"Paper: mm58 (58mm)\"");
+}
+
+TEST(EplReceipt, FixedLayoutEndsWithItsLengthAndOnePrint) {
+    ReceiptData r;
+    r.receiptNumber = QStringLiteral("R-0001");
+    r.createdAt = QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9));
+    r.items = {{QString::fromUtf8("Iced Coffee(Large – Extra Shot)"), 2, 1.5, 3.0, std::nullopt}};
+    r.subtotal = r.total = 3.0;
+    r.paymentMethod = PosPaymentMethod::qr;
+    r.cashierName = QStringLiteral("Dara");
+    const Lines out = linesOf(await(EplDriver{}.buildReceiptBytes(r, printer(203, PaperWidth::mm58), std::nullopt)));
+    ASSERT_GE(out.size(), 4u);
+    EXPECT_EQ(out[0], "N");
+    EXPECT_EQ(out[1], "q464");
+    EXPECT_EQ(out.back(), "P1");
+    EXPECT_EQ(out[out.size() - 2].substr(0, 1), "Q");
+    const auto has = [&](const std::string &part) {
+        for (const auto &line : out)
+            if (line.find(part) != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_TRUE(has("\"Receipt#: R-0001\""));
+    EXPECT_TRUE(has("\"Date: 05/03/2026 14:07\""));
+    EXPECT_TRUE(has("\"Iced Coffee(Large -.\""));
+    EXPECT_TRUE(has("\"Payment: QR/Bakong\""));
+    EXPECT_TRUE(has("\"Thank you for your purchase!\""));
+}
+
+} // namespace
