@@ -32,6 +32,7 @@
 #include "feature/platform_notification/platform_notification_placeholders.h"
 #include "feature/pos/pos_placeholders.h"
 #include "feature/pos/presentation/cart_cubit.h"
+#include "feature/pos/printing/platform_bluetooth_le_link.h"
 #include "feature/product/product_placeholders.h"
 #include "feature/product_review/product_review_placeholders.h"
 #include "feature/promotion/promotion_placeholders.h"
@@ -223,14 +224,21 @@ QCoro::Task<> init(InitOptions options) {
     sl.registerLazySingleton<pos::PosDraftSaleService>(
         [] { return std::make_shared<pos::PosDraftSaleService>(sl.get<TextBox>(QStringLiteral("pos_drafts"))); });
     // Each printing service owns its manager, so receipts and labels never share a connection.
-    sl.registerLazySingleton<pos::ThermalPrinterService>([] {
-        return std::make_shared<pos::ThermalPrinterService>(sl.get<pos::PrinterProfileRepository>(),
-                                                            sl.get<Preferences>(), pos::PrinterProfile::receipt);
+    auto printerManager = [] {
+        auto bluetooth = PluginRegistry::instance().find<BluetoothLe>();
+        if (!bluetooth) bluetooth = std::make_shared<UnavailableBluetoothLe>();
+        return std::make_shared<pos::PrinterManager>(
+            pos::PrinterManager::standardParts(std::make_shared<pos::PlatformBluetoothLeLink>(std::move(bluetooth))));
+    };
+    sl.registerLazySingleton<pos::ThermalPrinterService>([printerManager] {
+        return std::make_shared<pos::ThermalPrinterService>(sl.get<pos::PrinterProfileRepository>(), sl.get<Preferences>(),
+                                                            pos::PrinterProfile::receipt, printerManager());
     });
     sl.registerLazySingleton<pos::ThermalPrinterService>(
-        [] {
+        [printerManager] {
             return std::make_shared<pos::ThermalPrinterService>(sl.get<pos::PrinterProfileRepository>(),
-                                                                sl.get<Preferences>(), pos::PrinterProfile::label);
+                                                                sl.get<Preferences>(), pos::PrinterProfile::label,
+                                                                printerManager());
         },
         kLabelPrinterService);
     sl.registerFactory<pos::PrinterCubit>(

@@ -6,6 +6,7 @@
 #include "feature/pos/printing/printer_config.h"
 #include "feature/pos/printing/printer_profile_repository_impl.h"
 #include "feature/pos/printing/thermal_printer_service.h"
+#include "feature/pos/presentation/printer_cubit.h"
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -14,12 +15,6 @@
 #include <utility>
 
 namespace pos {
-
-class PrinterCubit {
-public:
-    explicit PrinterCubit(std::shared_ptr<ThermalPrinterService> service) : service(std::move(service)) {}
-    std::shared_ptr<ThermalPrinterService> service;
-};
 
 class PrinterProfileCubit {
 public:

@@ -1,9 +1,12 @@
 #include "feature/pos/printing/printer_manager.h"
 
+#include "feature/pos/printing/epl2_driver.h"
 #include "feature/pos/printing/esc_pos_driver.h"
 #include "feature/pos/printing/network_printer_adapter.h"
 #include "feature/pos/printing/print_enum_names.h"
 #include "feature/pos/printing/printer_adapter_exception.h"
+#include "feature/pos/printing/usb_printer_adapter.h"
+#include "feature/pos/printing/zpl_driver.h"
 
 #include <QDebug>
 
@@ -27,7 +30,10 @@ PrinterManager::Parts PrinterManager::standardParts(std::shared_ptr<BluetoothLeL
     parts.bluetoothLink = bluetoothLink ? std::move(bluetoothLink) : std::make_shared<UnavailableBluetoothLeLink>();
     parts.adapters[PrinterConnectionType::network] = std::make_shared<NetworkPrinterAdapter>();
     parts.adapters[PrinterConnectionType::bluetooth] = std::make_shared<BluetoothPrinterAdapter>(parts.bluetoothLink);
+    parts.adapters[PrinterConnectionType::usb] = std::make_shared<UsbPrinterAdapter>();
     parts.drivers[PrinterLanguage::escPos] = std::make_shared<EscPosDriver>();
+    parts.drivers[PrinterLanguage::zpl] = std::make_shared<ZplDriver>();
+    parts.drivers[PrinterLanguage::epl] = std::make_shared<EplDriver>();
     return parts;
 }
 

@@ -217,4 +217,9 @@ QCoro::Task<QList<BluetoothPrinterDevice>> ThermalPrinterService::scanBluetoothP
     co_return co_await std::move(scanning);
 }
 
+QCoro::Task<QList<UsbPrinterDevice>> ThermalPrinterService::listUsbPrinters() {
+    auto listing = UsbPrinterAdapter::listDevices();
+    co_return co_await std::move(listing);
+}
+
 } // namespace pos

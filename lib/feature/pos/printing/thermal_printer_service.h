@@ -7,6 +7,7 @@
 #include "feature/pos/printing/product_label_config.h"
 #include "feature/pos/printing/receipt_data.h"
 #include "feature/pos/printing/receipt_template_entity.h"
+#include "feature/pos/printing/usb_printer_adapter.h"
 
 #include <QList>
 
@@ -56,6 +57,7 @@ public:
     QCoro::Task<bool> checkConnectivity();
     QCoro::Task<bool> checkConnectivityFor(PrinterConfig config);
     QCoro::Task<QList<BluetoothPrinterDevice>> scanBluetoothPrinters();
+    QCoro::Task<QList<UsbPrinterDevice>> listUsbPrinters();
 
     // The preference key of a kind's configuration ("printer_config_v1_receipt").
     static QString preferenceKey(PrinterProfile kind);
