@@ -5,6 +5,7 @@
 #include "feature/pos/printing/network_printer_adapter.h"
 #include "feature/pos/printing/print_enum_names.h"
 #include "feature/pos/printing/printer_adapter_exception.h"
+#include "feature/pos/printing/tspl_driver.h"
 #include "feature/pos/printing/usb_printer_adapter.h"
 #include "feature/pos/printing/zpl_driver.h"
 
@@ -34,6 +35,7 @@ PrinterManager::Parts PrinterManager::standardParts(std::shared_ptr<BluetoothLeL
     parts.drivers[PrinterLanguage::escPos] = std::make_shared<EscPosDriver>();
     parts.drivers[PrinterLanguage::zpl] = std::make_shared<ZplDriver>();
     parts.drivers[PrinterLanguage::epl] = std::make_shared<EplDriver>();
+    parts.drivers[PrinterLanguage::tsc] = std::make_shared<TscDriver>();
     return parts;
 }
 

@@ -3,6 +3,7 @@
 #include "core/platform/preferences.h"
 #include "core/utils/json.h"
 #include "feature/pos/printing/print_enum_names.h"
+#include "feature/pos/printing/receipt_document.h"
 
 #include <QDebug>
 
@@ -12,13 +13,14 @@ namespace {
 
 const QString kLegacyReceiptKey = QStringLiteral("printer_config_v1");
 
-ThermalPrinterService::DocumentCalls unavailableDocuments() {
-    auto unavailable = [](PrinterConfig, ReceiptData, std::optional<ReceiptTemplateEntity>) -> QCoro::Task<PrintResult> {
-        co_return PrintResult{.success = false,
-                              .errorMessage = QStringLiteral("Receipt documents are not available"),
-                              .attempts = 1};
+ThermalPrinterService::DocumentCalls pdfDocuments() {
+    auto print = [](PrinterConfig config, ReceiptData data, std::optional<ReceiptTemplateEntity> receiptTemplate) {
+        return PosReceiptPdfService::previewAndPrint(std::move(config), std::move(data), std::move(receiptTemplate));
     };
-    return {.previewAndPrint = unavailable, .share = unavailable};
+    auto share = [](PrinterConfig config, ReceiptData data, std::optional<ReceiptTemplateEntity> receiptTemplate) {
+        return PosReceiptPdfService::shareReceipt(std::move(config), std::move(data), std::move(receiptTemplate));
+    };
+    return {.previewAndPrint = print, .share = share};
 }
 
 } // namespace
@@ -30,7 +32,7 @@ ThermalPrinterService::ThermalPrinterService(std::shared_ptr<PrinterProfileRepos
       manager_(manager ? std::move(manager)
                        : std::make_shared<PrinterManager>(PrinterManager::standardParts(nullptr))),
       documents_(std::move(documents)) {
-    const DocumentCalls fallback = unavailableDocuments();
+    const DocumentCalls fallback = pdfDocuments();
     if (!documents_.previewAndPrint) documents_.previewAndPrint = fallback.previewAndPrint;
     if (!documents_.share) documents_.share = fallback.share;
     config_ = _normalizeConfig(PrinterConfig::defaultReceipt());
