@@ -1,9 +1,11 @@
 #include "marketplace_server.h"
+#include "printer_sink.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <memory>
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
@@ -28,7 +30,13 @@ int main(int argc, char **argv) {
                                       QStringLiteral("Print one-time codes (demo convenience)."));
     const QCommandLineOption testRoutes(QStringLiteral("test-routes"),
                                         QStringLiteral("Serve the scripted test routes (test/status, test/notify)."));
-    parser.addOptions({port, database, appToken, accessTtl, logCodes, testRoutes});
+    const QCommandLineOption printerPort(QStringLiteral("printer-port"),
+                                         QStringLiteral("Also accept raw printer jobs on this port of 127.0.0.1."),
+                                         QStringLiteral("port"));
+    const QCommandLineOption printerOutput(QStringLiteral("printer-output"),
+                                           QStringLiteral("File the printer jobs are appended to."),
+                                           QStringLiteral("file"), QStringLiteral("printer-jobs.bin"));
+    parser.addOptions({port, database, appToken, accessTtl, logCodes, testRoutes, printerPort, printerOutput});
     parser.process(app);
 
     bool portOk = false;
@@ -56,5 +64,20 @@ int main(int argc, char **argv) {
     }
     std::printf("[Standin] listening on http://127.0.0.1:%u/api/v1/\n", unsigned(server.port()));
     std::fflush(stdout);
+
+    std::unique_ptr<standin::PrinterSink> printer;
+    if (parser.isSet(printerPort)) {
+        bool printerPortOk = false;
+        const uint printerPortNumber = parser.value(printerPort).toUInt(&printerPortOk);
+        printer = std::make_unique<standin::PrinterSink>(parser.value(printerOutput));
+        if (!printerPortOk || printerPortNumber > 65535 ||
+            !printer->start(static_cast<quint16>(printerPortNumber), &error)) {
+            std::fprintf(stderr, "[Printer] cannot start: %s\n", qPrintable(printerPortOk ? error : QStringLiteral("bad port")));
+            return 1;
+        }
+        std::printf("[Printer] accepting jobs on 127.0.0.1:%u into %s\n", unsigned(printer->serverPort()),
+                    qPrintable(printer->outputPath()));
+        std::fflush(stdout);
+    }
     return app.exec();
 }
