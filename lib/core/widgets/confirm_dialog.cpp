@@ -8,20 +8,20 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-ModalSheet *showConfirmDialog(QWidget *context, const ConfirmDialogSpec &spec) {
+ModalSheet *showConfirmDialog(QWidget *context, const ConfirmDialogOptions &parts) {
     auto *content = new QWidget;
-    content->setObjectName(spec.objectName);
+    content->setObjectName(parts.objectName);
     auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(24, 24, 24, 20);
     layout->setSpacing(12);
-    QLabel *title = spec.title(content);
+    QLabel *title = parts.title(content);
     title->setObjectName(QStringLiteral("title"));
     QFont titleFont = title->font();
     titleFont.setPixelSize(20);
     titleFont.setWeight(QFont::Bold);
     title->setFont(titleFont);
     layout->addWidget(title);
-    QLabel *text = spec.message(content);
+    QLabel *text = parts.message(content);
     text->setObjectName(QStringLiteral("message"));
     text->setWordWrap(true);
     layout->addWidget(text);
@@ -29,19 +29,19 @@ ModalSheet *showConfirmDialog(QWidget *context, const ConfirmDialogSpec &spec) {
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto *cancel = new QPushButton(spec.cancelText, content);
-    cancel->setObjectName(spec.cancelName);
+    auto *cancel = new QPushButton(parts.cancelText, content);
+    cancel->setObjectName(parts.cancelName);
     cancel->setProperty("variant", QStringLiteral("text"));
     cancel->setCursor(Qt::PointingHandCursor);
     buttons->addWidget(cancel);
-    auto *confirm = new QPushButton(spec.confirmText, content);
-    confirm->setObjectName(spec.confirmName);
+    auto *confirm = new QPushButton(parts.confirmText, content);
+    confirm->setObjectName(parts.confirmName);
     confirm->setProperty("variant", QStringLiteral("filled"));
     confirm->setCursor(Qt::PointingHandCursor);
     confirm->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: %2; }"
                                           "QPushButton:hover { background-color: %3; }")
-                               .arg(spec.confirmColor.name(), spec.onConfirmColor.name(),
-                                    spec.confirmColor.darker(110).name()));
+                               .arg(parts.confirmColor.name(), parts.onConfirmColor.name(),
+                                    parts.confirmColor.darker(110).name()));
     buttons->addWidget(confirm);
     layout->addLayout(buttons);
 

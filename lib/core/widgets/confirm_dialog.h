@@ -11,7 +11,7 @@ class QWidget;
 
 // A yes/no dialog on the window's sheet layer: title, message, a text "cancel" button (answers
 // false) and a filled confirm button (answers true). Closing it any other way answers nothing.
-struct ConfirmDialogSpec {
+struct ConfirmDialogOptions {
     QString objectName;                         // of the dialog's content
     std::function<QLabel *(QWidget *)> title;   // built by the caller, which may retranslate it
     std::function<QLabel *(QWidget *)> message;
@@ -23,4 +23,4 @@ struct ConfirmDialogSpec {
     QColor onConfirmColor;
 };
 
-ModalSheet *showConfirmDialog(QWidget *context, const ConfirmDialogSpec &spec);
+ModalSheet *showConfirmDialog(QWidget *context, const ConfirmDialogOptions &parts);
