@@ -356,11 +356,14 @@ TEST_F(UsbPrinterAdapterTest, DeviceThatStopsTakingDataTimesOutAndItsLateResultI
 }
 
 TEST_F(UsbPrinterAdapterTest, DeviceThatVanishedFailsTheWriteAndDisconnects) {
-    Pty pty(false);
+    // The held slave keeps the terminal's number taken after the node goes away; otherwise a
+    // test running beside this one could be given the same /dev/pts entry and receive the write.
+    Pty pty;
     ASSERT_TRUE(pty.ok());
     UsbPrinterAdapter adapter(system());
     ASSERT_TRUE(await(adapter.connect(usbConfig(pty.path()))));
     pty.closeMaster(); // unplugged: the device node goes away
+    ASSERT_FALSE(QFile::exists(pty.path()));
     EXPECT_TRUE(sendFailure(adapter, "\x1B@").startsWith(QStringLiteral("USB serial write failed (Linux): ")));
     EXPECT_FALSE(adapter.isConnected());
 }
