@@ -438,7 +438,9 @@ TEST_P(InboxTaps, MarkReadLowersTheBadgeAndOpensTheTarget) {
         EXPECT_EQ(sale->saleId(), QString::fromLatin1(c.saleId));
         EXPECT_EQ(sale->receiptNumber(), c.receipt);
     }
-    if (auto *stock = qobject_cast<inventory::StockInPage *>(opened)) EXPECT_EQ(stock->productId(), c.productId);
+    if (auto *stock = qobject_cast<inventory::StockInPage *>(opened)) {
+        EXPECT_EQ(stock->productId(), c.productId);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -473,9 +475,7 @@ void swipe(QWidget *tile, int dx, int dy = 0) {
     QCoreApplication::processEvents();
 }
 
-// Parked: under load a list reload that started before the swipe's mark can answer after it and
-// show the entry unread again; the page must drop such an answer first.
-TEST_F(InboxPageTest, DISABLED_SwipingMarksOnlyUnreadEntriesAndKeepsThem) {
+TEST_F(InboxPageTest, SwipingMarksOnlyUnreadEntriesAndKeepsThem) {
     openLoaded();
     const int before = serverUnread();
     QList<NotificationTile *> tiles = view()->tiles();
@@ -512,6 +512,58 @@ TEST_F(InboxPageTest, DISABLED_SwipingMarksOnlyUnreadEntriesAndKeepsThem) {
     EXPECT_EQ(view()->tiles().indexOf(tileOf(id)), tiles.indexOf(unread));  // in its place
     EXPECT_EQ(navigator->depth(), 2);           // a swipe is no tap
 }
+
+// A reload sent before a read mark reached the server answers with the entry still unread; the
+// mark holds over that answer, and once confirmed, later answers are the server's word again.
+struct OvertakenCase {
+    const char *name;
+    bool markAll;
+    bool markFails;
+    QStringList readAfter;  // of n1, n2
+    int unreadAfter;
+};
+
+class InboxOvertakenReload : public ::testing::TestWithParam<OvertakenCase> {};
+
+TEST_P(InboxOvertakenReload, KeepsTheMarkOverAnOlderAnswer) {
+    const OvertakenCase &c = GetParam();
+    auto repo = std::make_shared<InboxRepository>(nullptr);
+    // The canned server never applies marks: every answer shows what it had before them.
+    repo->canned = QList<NotificationItem>{entry("n1", "order", false), entry("n2", "system", false),
+                                           entry("n3", "system", true)};
+    auto list = std::make_shared<NotificationListCubit>(repo);
+    await(list->load());
+    ASSERT_EQ(list->state().unreadCount, 2);
+
+    repo->holdLists = true;
+    auto reload = list->load(true);
+    ASSERT_EQ(repo->heldCount(), 1);
+    repo->failMarks = c.markFails;
+    if (c.markAll)
+        await(list->markAllAsRead());
+    else
+        await(list->markAsRead(list->state().items.first()));
+    repo->release();
+    await(std::move(reload));
+
+    QStringList read;
+    for (const auto &item : list->state().items)
+        if (item.read && item.id != QStringLiteral("n3")) read.append(item.id);
+    EXPECT_EQ(read, c.readAfter);
+    EXPECT_EQ(list->state().unreadCount, c.unreadAfter);
+
+    // A list asked for after the mark was confirmed is taken as the server sends it.
+    await(list->load(true));
+    EXPECT_EQ(list->state().unreadCount, 2);
+    EXPECT_FALSE(list->state().items.first().read);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Marks, InboxOvertakenReload,
+    ::testing::Values(OvertakenCase{"one", false, false, {QStringLiteral("n1")}, 1},
+                      OvertakenCase{"all", true, false, {QStringLiteral("n1"), QStringLiteral("n2")}, 0},
+                      OvertakenCase{"refused", false, true, {}, 2}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(InboxPageTest, MarkAllAsksFirstThenMarksEverythingAndSaysSo) {
     openLoaded();

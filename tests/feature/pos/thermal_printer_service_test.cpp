@@ -278,5 +278,64 @@ TEST_F(PrintingFixture, AReceiptReachesALoopbackPrinterWhole) {
     EXPECT_TRUE(expected.startsWith("\x1b@"));
 }
 
+// The retry loop with the real network adapter: the pause is injected, so no time passes, and
+// it is where the printer changes its mind.
+class LoopbackRetry : public PrintingFixture {
+protected:
+    std::shared_ptr<ThermalPrinterService> loopbackService(PrinterProfile kind, std::function<void()> onPause = {}) {
+        PrinterManager::Parts parts = PrinterManager::standardParts(nullptr);
+        parts.pause = [pauses = pauses, onPause](std::chrono::milliseconds pause) -> QCoro::Task<> {
+            pauses->append(pause);
+            if (onPause) onPause();
+            co_return;
+        };
+        auto printing = std::make_shared<ThermalPrinterService>(repository, preferences, kind,
+                                                                std::make_shared<PrinterManager>(std::move(parts)));
+        PrinterConfig config = network(printer.host(), kind);
+        config.port = printer.port();
+        if (kind == PrinterProfile::label) config.printerLanguage = PrinterLanguage::tsc;
+        printing->updateConfig(config);
+        return printing;
+    }
+
+    testing_support::LoopbackPrinter printer;
+};
+
+TEST_F(LoopbackRetry, APrinterThatIsNeverReadyFailsAfterThreeAttemptsTwoSecondsApart) {
+    printer.setMode(testing_support::LoopbackPrinter::Mode::refuse);
+    auto receipts = loopbackService(PrinterProfile::receipt);
+    EXPECT_EQ(await(receipts->printReceipt(receipt())),
+              (PrintResult{false, QStringLiteral("Printer is offline or not ready on network"), 3}));
+    EXPECT_EQ(*pauses, (QList<std::chrono::milliseconds>{std::chrono::milliseconds(2000), std::chrono::milliseconds(2000)}));
+    EXPECT_EQ(printer.connectionCount(), 0);
+}
+
+TEST_F(LoopbackRetry, OneFailureThenTheReceiptArrivesOnTheSecondAttempt) {
+    printer.setMode(testing_support::LoopbackPrinter::Mode::refuse);
+    auto receipts = loopbackService(PrinterProfile::receipt,
+                                    [this] { printer.setMode(testing_support::LoopbackPrinter::Mode::record); });
+    const PrintResult result = await(receipts->printReceipt(receipt()));
+    EXPECT_EQ(result, (PrintResult{true, std::nullopt, 2}));
+    EXPECT_EQ(pauses->size(), 1);
+    const QByteArray expected = await(EscPosDriver().buildReceiptBytes(receipt(), receipts->config(), std::nullopt));
+    EXPECT_TRUE(waitUntil([&] { return !printer.connections().isEmpty() && printer.connections().last() == expected; }));
+}
+
+TEST_F(LoopbackRetry, TheDrawerOpensOnTheReceiptPrinterAndNeverOnALabelOnlyOne) {
+    auto receipts = loopbackService(PrinterProfile::receipt);
+    EXPECT_EQ(await(receipts->openCashDrawer()), (PrintResult{true, std::nullopt, 1}));
+    EXPECT_TRUE(waitUntil([&] {
+        return !printer.connections().isEmpty() && printer.connections().last() == EscPosDriver::cmdOpenCashDrawer();
+    }));
+
+    const int before = printer.connectionCount();
+    auto labels = loopbackService(PrinterProfile::label);
+    EXPECT_EQ(await(labels->openCashDrawer()),
+              (PrintResult{false, QStringLiteral("Cash drawer is only supported for ESC/POS printers"), 0}));
+    EXPECT_TRUE(pauses->isEmpty());
+    waitUntil([] { return false; }, std::chrono::milliseconds(100));
+    EXPECT_EQ(printer.connectionCount(), before);
+}
+
 } // namespace
 } // namespace pos

@@ -40,8 +40,29 @@ QList<NotificationItem> NotificationListCubit::keepForTab(NotificationTab tab, c
     return kept;
 }
 
+int NotificationListCubit::applyLocalMarks(QList<NotificationItem> &items, quint64 askedAt) const {
+    int turned = 0;
+    for (const LocalMark &mark : marks_) {
+        if (mark.confirmedAt && *mark.confirmedAt < askedAt) continue;
+        for (auto &entry : items) {
+            if (entry.read) continue;
+            const bool covered = mark.id.isEmpty() ? (!entry.createdAt || *entry.createdAt <= mark.at)
+                                                   : entry.id == mark.id;
+            if (!covered) continue;
+            entry = entry.copyWith(true, mark.at);
+            ++turned;
+        }
+    }
+    return turned;
+}
+
+void NotificationListCubit::forgetMarksBefore(quint64 askedAt) {
+    marks_.removeIf([askedAt](const LocalMark &mark) { return mark.confirmedAt && *mark.confirmedAt < askedAt; });
+}
+
 QCoro::Task<> NotificationListCubit::load(bool refresh) {
     auto self = shared_from_this();
+    const quint64 askedAt = ++sequence_;
     const auto ticket = generation_.next();
     current_ = ticket;
     if (refresh) {
@@ -66,14 +87,17 @@ QCoro::Task<> NotificationListCubit::load(bool refresh) {
     }
     if (isClosed() || !generation_.isCurrent(ticket)) co_return;
     if (page) {
+        QList<NotificationItem> items = keepForTab(tab, page->items);
+        const int turned = applyLocalMarks(items, askedAt);
+        forgetMarksBefore(askedAt);
         emit(with(state(), [&](auto &s) {
             s.initialLoading = false;
             s.refreshing = false;
-            s.items = keepForTab(tab, page->items);
+            s.items = std::move(items);
             s.page = page->page;
             s.totalPages = page->totalPages;
             s.total = page->total;
-            s.unreadCount = page->unreadCount;
+            s.unreadCount = std::max(0, page->unreadCount - turned);
             s.error.reset();
         }));
     } else {
@@ -91,6 +115,7 @@ QCoro::Task<> NotificationListCubit::loadMore() {
     const auto ticket = current_;
     const NotificationTab tab = state().tab;
     const int nextPage = state().page + 1;
+    const quint64 askedAt = ++sequence_;
     emit(with(state(), [](auto &s) { s.loadingMore = true; }));
     std::optional<NotificationPage> page;
     std::optional<QString> failure;
@@ -107,13 +132,15 @@ QCoro::Task<> NotificationListCubit::loadMore() {
         co_return;
     }
     if (page) {
+        QList<NotificationItem> items = keepForTab(tab, page->items);
+        const int turned = applyLocalMarks(items, askedAt);
         emit(with(state(), [&](auto &s) {
             s.loadingMore = false;
-            s.items.append(keepForTab(tab, page->items));
+            s.items.append(items);
             s.page = page->page;
             s.totalPages = page->totalPages;
             s.total = page->total;
-            s.unreadCount = page->unreadCount;
+            s.unreadCount = std::max(0, page->unreadCount - turned);
             s.error.reset();
         }));
     } else {
@@ -147,6 +174,7 @@ QCoro::Task<> NotificationListCubit::markAsRead(NotificationItem item) {
             if (entry.id == id) entry = entry.copyWith(true, now);
         s.unreadCount = std::max(0, s.unreadCount - 1);
     }));
+    marks_.append(LocalMark{id, now, std::nullopt});
     if (badge_) badge_->onMarkRead(item.category());
 
     bool failed = false;
@@ -156,7 +184,14 @@ QCoro::Task<> NotificationListCubit::markAsRead(NotificationItem item) {
     } catch (const std::exception &) {
         failed = true;
     }
-    if (!failed || isClosed()) co_return;
+    if (isClosed()) co_return;
+    const auto mine = std::find_if(marks_.begin(), marks_.end(),
+                                   [&](const LocalMark &mark) { return mark.id == id && !mark.confirmedAt; });
+    if (!failed) {
+        if (mine != marks_.end()) mine->confirmedAt = ++sequence_;
+        co_return;
+    }
+    if (mine != marks_.end()) marks_.erase(mine);
     emit(with(state(), [&](auto &s) {
         for (auto &entry : s.items)
             if (entry.id == id) entry = entry.copyWith(false);
@@ -169,6 +204,7 @@ QCoro::Task<> NotificationListCubit::markAsRead(NotificationItem item) {
 
 QCoro::Task<> NotificationListCubit::markAllAsRead() {
     auto self = shared_from_this();
+    const QDateTime askedAt = QDateTime::currentDateTime();
     std::optional<QString> failure;
     try {
         auto call = repository_->markAllAsRead();
@@ -181,6 +217,7 @@ QCoro::Task<> NotificationListCubit::markAllAsRead() {
         emit(with(state(), [&](auto &s) { s.error = failure; }));
         co_return;
     }
+    marks_.append(LocalMark{QString(), askedAt, ++sequence_});
     const QDateTime now = QDateTime::currentDateTime();
     emit(with(state(), [&](auto &s) {
         for (auto &entry : s.items) entry = entry.copyWith(true, now);

@@ -6,6 +6,7 @@
 #include "feature/notification/domain/notification_item.h"
 #include "feature/notification/domain/notification_repository.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -56,6 +57,22 @@ private:
     // A new first-page load (tab change, refresh) makes older answers stale, load-more ones included.
     RequestGeneration generation_;
     RequestGeneration::Ticket current_ = 0;
+
+    // A read mark the server may not have applied yet when a list request left. A page that
+    // answers a request sent before the mark was confirmed still shows the entry unread, so the
+    // mark is laid over it again.
+    struct LocalMark {
+        QString id;  // empty: every entry up to `at` (mark all)
+        QDateTime at;
+        std::optional<quint64> confirmedAt;  // in `sequence_` steps
+    };
+    QList<LocalMark> marks_;
+    quint64 sequence_ = 0;
+
+    // Lays the marks over a page asked for at `askedAt`; returns how many entries it turned read.
+    int applyLocalMarks(QList<NotificationItem> &items, quint64 askedAt) const;
+    // Marks the server had confirmed before `askedAt` show in every later page by themselves.
+    void forgetMarksBefore(quint64 askedAt);
 };
 
 } // namespace notification
