@@ -1,5 +1,7 @@
 #include "core/theme/app_theme.h"
 
+#include "core/i18n/i18n.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -682,7 +684,7 @@ TextStyle AppTheme::textStyle(TextRole role) const {
 QString AppTheme::textRoleName(TextRole role) { return QLatin1String(metricsOf(role).name); }
 
 void AppTheme::apply(QApplication &app) const {
-    const QDir fonts(QStringLiteral(ORVANE_ASSETS_DIR "/fonts"));
+    const QDir fonts(assetsDirectory() + QStringLiteral("/fonts"));
     for (const QString &file : fonts.entryList({QStringLiteral("*.ttf"), QStringLiteral("*.otf")}, QDir::Files))
         QFontDatabase::addApplicationFont(fonts.filePath(file));
     // The images the style sheet names live in a folder of this process.

@@ -82,7 +82,7 @@ TEST_F(LocalizationTest, ChoosingALanguageSavesItAndLocaleServiceFollows) {
 
 TEST(TranslationFilesTest, ErrorKeysAreTranslatedInBothLanguages) {
     Localization loc;
-    loc.init(nullptr, QString::fromUtf8(ORVANE_ASSETS_DIR) + "/translations", "en");
+    loc.init(nullptr, assetsDirectory() + "/translations", "en");
     for (const char *key : {"error.generic", "error.network", "error.server", "error.unauthorized", "error.timeout"}) {
         loc.setLanguage("en");
         const QString english = loc.translate(key);

@@ -5,6 +5,7 @@
 #include "support/async.h"
 
 #include <QLabel>
+#include <QPainter>
 #include <QTimer>
 #include <QToolButton>
 #include <QVariantAnimation>

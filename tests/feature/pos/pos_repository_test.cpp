@@ -12,6 +12,7 @@
 #include "support/standin_fixture.h"
 
 #include <QTcpServer>
+#include <QTimeZone>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>

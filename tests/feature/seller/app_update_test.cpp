@@ -13,6 +13,7 @@
 #include "support/in_memory_secure_store.h"
 #include "support/standin_fixture.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
