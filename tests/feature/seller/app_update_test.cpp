@@ -79,7 +79,9 @@ TEST_P(UpdateDecisionTable, Decides) {
     const auto result = await(f.service(QString::fromUtf8(c.installed))->checkForSellerUpdate());
     EXPECT_EQ(result.decision, c.decision);
     EXPECT_EQ(result.installedVersion, QString::fromUtf8(c.installed).trimmed());
-    if (c.decision != UpdateDecision::none) EXPECT_TRUE(result.latestVersion);
+    if (c.decision != UpdateDecision::none) {
+        EXPECT_TRUE(result.latestVersion);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -162,10 +164,13 @@ TEST(UpdateService, ReadsTheStandinConfigurationThatATestSets) {
 
 // ---- The prompt ----------------------------------------------------------------------------
 
+// `finished` is shared with the prompt's coroutine: when the window goes, the prompt ends from
+// the event loop, after the test that opened it may have returned.
 UpdatePromptDialog *openPrompt(QWidget &window, UpdateDecision decision, std::shared_ptr<AppUpdateService> service,
-                               bool *finished) {
+                               std::shared_ptr<bool> finished) {
     UpdateCheckResult result{decision, QStringLiteral("1.0.0"), QStringLiteral("1.1.0"), QStringLiteral("  Faster  ")};
-    auto runner = [](QWidget *w, UpdateCheckResult r, std::shared_ptr<AppUpdateService> s, bool *done) -> QCoro::Task<> {
+    auto runner = [](QWidget *w, UpdateCheckResult r, std::shared_ptr<AppUpdateService> s,
+                     std::shared_ptr<bool> done) -> QCoro::Task<> {
         auto showing = UpdatePromptDialog::show(w, std::move(r), std::move(s));
         co_await std::move(showing);
         *done = true;
@@ -178,11 +183,11 @@ QPushButton *button(QWidget *prompt, const char *name) { return prompt->findChil
 
 TEST(UpdatePrompt, ForcedPromptCannotBeDismissedAndOffersQuit) {
     UpdateFixture f;
-    bool finished = false;  // outlives the window: its destruction ends the prompt and sets it
+    auto finished = std::make_shared<bool>(false);
     QWidget window;
     window.resize(800, 700);
     window.show();
-    auto *prompt = openPrompt(window, UpdateDecision::force, f.service(QStringLiteral("1.0.0")), &finished);
+    auto *prompt = openPrompt(window, UpdateDecision::force, f.service(QStringLiteral("1.0.0")), finished);
     ASSERT_TRUE(prompt);
     auto *sheet = ModalSheet::of(prompt);
     ASSERT_TRUE(sheet);
@@ -195,7 +200,7 @@ TEST(UpdatePrompt, ForcedPromptCannotBeDismissedAndOffersQuit) {
     QTest::keyClick(sheet, Qt::Key_Escape);
     QTest::mouseClick(button(prompt, "updateNow"), Qt::LeftButton);
     testing_support::waitUntil([] { return false; }, std::chrono::milliseconds(50));
-    EXPECT_FALSE(finished);
+    EXPECT_FALSE(*finished);
     EXPECT_FALSE(sheet->isClosing());
 
     bool quit = false;
@@ -214,18 +219,18 @@ TEST(UpdatePrompt, OptionalPromptButtons) {
     for (const auto &c : {Case{"updateNow", std::nullopt}, Case{"remindLater", std::nullopt},
                           Case{"skipVersion", QStringLiteral("1.1.0")}}) {
         UpdateFixture f;
-        bool finished = false;
+        auto finished = std::make_shared<bool>(false);
         QWidget window;
         window.resize(800, 700);
         window.show();
-        auto *prompt = openPrompt(window, UpdateDecision::optional, f.service(QStringLiteral("1.0.0")), &finished);
+        auto *prompt = openPrompt(window, UpdateDecision::optional, f.service(QStringLiteral("1.0.0")), finished);
         ASSERT_TRUE(prompt);
         EXPECT_FALSE(button(prompt, "quit"));
         auto *notes = prompt->findChild<QLabel *>(QStringLiteral("releaseNotesText"));
         ASSERT_TRUE(notes);
         EXPECT_EQ(notes->text(), QStringLiteral("Faster"));
         QTest::mouseClick(button(prompt, c.button), Qt::LeftButton);
-        EXPECT_TRUE(testing_support::waitUntil([&] { return finished; })) << c.button;
+        EXPECT_TRUE(testing_support::waitUntil([&] { return *finished; })) << c.button;
         EXPECT_EQ(f.prefs->get(QStringLiteral("seller_skipped_version")), c.stored) << c.button;
     }
 }

@@ -82,10 +82,14 @@ struct HomeFixture : ::testing::Test {
     QList<QWidget *> items;
     int posOpened = 0;
 
-    void SetUp() override { sl.registerSingleton<AuthService>(auth); }
+    void SetUp() override {
+        sl.reset();
+        sl.registerSingleton<AuthService>(auth);
+    }
     void TearDown() override {
         window.reset();
         if (permissions) permissions->close();
+        sl.reset();
     }
 
     void providePermissions() {
