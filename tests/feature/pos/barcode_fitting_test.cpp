@@ -211,14 +211,19 @@ TEST(BarcodeFitting, ReservedWidthsMatchAnEncoder) {
     EXPECT_EQ(reserved(Type::upcA, QStringLiteral("036000291452"), 1),
               modulesOf(ZXing::BarcodeFormat::UPCA, "036000291452"));
 
-    for (const int length : {1, 14, 15, 26, 27, 42, 43, 62, 63, 84, 85, 106}) {
+    for (const int length : {1, 14, 15, 26, 27, 42, 43, 62, 63, 84, 85, 106, 107, 122, 123, 300, 1000, 2331}) {
         SCOPED_TRACE(length);
         const std::string text(length, 'q');
         const auto fit = fitQrBarcode(2000, QString::fromStdString(text), 203, 0, std::nullopt, 0, 2000, true);
         EXPECT_EQ(fit.size / fit.cellSize, modulesOf(ZXing::BarcodeFormat::QRCode, text, 4));
     }
-    // Beyond 106 characters the estimate stays at version 7.
-    EXPECT_EQ(fitQrBarcode(2000, QString(300, QLatin1Char('q')), 203, 0, std::nullopt, 0, 2000).size / 4, 45);
+    // Khmer is sized by its UTF-8 bytes: 40 characters are 120 bytes, version 7.
+    const QString khmer = QString(40, QChar(0x1780));
+    const auto khmerFit = fitQrBarcode(2000, khmer, 203, 0, std::nullopt, 0, 2000, true);
+    EXPECT_EQ(khmerFit.size / khmerFit.cellSize, 45);
+    // Past the largest symbol there is nothing to print.
+    EXPECT_THROW(fitQrBarcode(20000, QString(2332, QLatin1Char('q')), 203, 0, std::nullopt, 0, 20000, true),
+                 BarcodeRenderException);
 }
 
 struct CheckDigitCase {

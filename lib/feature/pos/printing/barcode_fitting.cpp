@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace pos {
 
@@ -35,12 +36,15 @@ int symbolWidth(BarcodeLabelType type, int n, int length, int ratio) {
     return n * (11 * length + 35);
 }
 
-// Smallest QR version whose byte capacity at level M holds `length`, capped at 7.
-int qrVersionFor(int length) {
-    constexpr int capacities[] = {14, 26, 42, 62, 84, 106};
-    for (int i = 0; i < 6; ++i)
-        if (length <= capacities[i]) return i + 1;
-    return 7;
+// Smallest QR version whose byte-mode capacity at level M holds `bytes`; 0 when none does.
+// Sizing a longer payload as a smaller version would print a symbol larger than the room found.
+int qrVersionFor(qsizetype bytes) {
+    constexpr int capacities[] = {14,   26,   42,   62,   84,   106,  122,  152,  180,  213,  251,  287,  331,  362,
+                                  412,  450,  504,  560,  624,  666,  711,  779,  857,  911,  997,  1059, 1125, 1190,
+                                  1264, 1370, 1452, 1538, 1628, 1722, 1809, 1911, 1989, 2099, 2213, 2331};
+    for (int i = 0; i < int(std::size(capacities)); ++i)
+        if (bytes <= capacities[i]) return i + 1;
+    return 0;
 }
 
 } // namespace
@@ -117,7 +121,10 @@ QrBarcodeFit fitQrBarcode(int availableHeightDots, const QString &data, int dpi,
     const QString tooSmall = QStringLiteral("Label is too small to render a QR code.");
     if (W <= 0 || H <= 0) throw BarcodeRenderException(tooSmall);
 
-    const int modules = 4 * qrVersionFor(characterCount(data)) + 17;
+    // The printer encodes the UTF-8 bytes, so a Khmer character takes three of them.
+    const int version = qrVersionFor(data.toUtf8().size());
+    if (version == 0) throw BarcodeRenderException(QStringLiteral("The QR code data is too long."));
+    const int modules = 4 * version + 17;
     const int side = std::min(W, H);
     const int largest = side / modules;
     if (largest < 1) throw BarcodeRenderException(tooSmall);
