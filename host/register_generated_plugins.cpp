@@ -1,10 +1,12 @@
 #include "register_generated_plugins.h"
 
 #include "dbus_desktop_notifications.h"
+#include "desktop_print_dialog.h"
 #include "host_package_info.h"
 #include "keychain_secure_store.h"
 #include "qt_bluetooth_le.h"
 #include "qt_camera_scanner.h"
+#include "qt_file_dialogs.h"
 #include "qt_video_player.h"
 #include "settings_preferences.h"
 
@@ -25,7 +27,8 @@
 
 void registerGeneratedPlugins(PluginRegistry &registry, std::shared_ptr<WindowChannel> channel) {
     registry.set<WindowChannel>(std::move(channel));
-    registry.set<FileDialogs>(std::make_shared<UnavailableFileDialogs>());
+    auto fileDialogs = std::make_shared<QtFileDialogs>();
+    registry.set<FileDialogs>(fileDialogs);
     registry.set<PushMessaging>(std::make_shared<UnavailablePushMessaging>());  // its core and the service
     registry.set<BluetoothLe>(std::make_shared<QtBluetoothLe>());
     registry.set<DesktopNotifications>(DbusDesktopNotifications::forSessionBus());
@@ -35,7 +38,7 @@ void registerGeneratedPlugins(PluginRegistry &registry, std::shared_ptr<WindowCh
     registry.set<AccountSignIn>(std::make_shared<UnavailableAccountSignIn>());
     registry.set<CameraScanner>(std::make_shared<QtCameraScanner>());
     registry.set<PackageInfo>(std::make_shared<HostPackageInfo>());
-    registry.set<PrintDialog>(std::make_shared<UnavailablePrintDialog>());
+    registry.set<PrintDialog>(std::make_shared<DesktopPrintDialog>(fileDialogs, DesktopPrintDialog::Options{}));
     registry.set<Preferences>(std::make_shared<SettingsPreferences>());
     registry.set<UrlLauncher>(std::make_shared<UnavailableUrlLauncher>());
     registry.set<VideoPlayer>(std::make_shared<QtVideoPlayer>());

@@ -1,0 +1,63 @@
+#include "qt_file_dialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QPointer>
+#include <QStandardPaths>
+
+#include <qcoro/qcorosignal.h>
+
+namespace {
+
+QFileDialog *newDialog(const QString &caption) {
+    auto *dialog = new QFileDialog(QApplication::activeWindow(), caption);
+    dialog->setWindowModality(Qt::WindowModal);
+    return dialog;
+}
+
+} // namespace
+
+QString QtFileDialogs::nameFilter(const FileTypeGroup &types) {
+    if (types.extensions.isEmpty()) return QString();
+    QStringList patterns;
+    for (const QString &extension : types.extensions) patterns << QStringLiteral("*.") + extension;
+    const QString label = types.label.isEmpty() ? QStringLiteral("Files") : types.label;
+    return label + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+}
+
+QCoro::Task<QStringList> QtFileDialogs::run(QFileDialog *dialog) {
+    QPointer<QFileDialog> guard(dialog);
+    dialog->open();
+    const int result = co_await qCoro(dialog, &QDialog::finished);
+    if (!guard) co_return {};
+    const QStringList chosen = result == QDialog::Accepted ? dialog->selectedFiles() : QStringList();
+    dialog->deleteLater();
+    co_return chosen;
+}
+
+QCoro::Task<QStringList> QtFileDialogs::openFiles(FileTypeGroup types, bool multiple) {
+    QFileDialog *dialog = newDialog(multiple ? QStringLiteral("Choose files") : QStringLiteral("Choose a file"));
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    if (const QString filter = nameFilter(types); !filter.isEmpty()) dialog->setNameFilter(filter);
+    auto running = run(dialog);
+    co_return co_await std::move(running);
+}
+
+QCoro::Task<std::optional<QString>> QtFileDialogs::saveFile(FileTypeGroup types, QString suggestedName,
+                                                            QString initialDirectory) {
+    QFileDialog *dialog = newDialog(QStringLiteral("Save as"));
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    if (const QString filter = nameFilter(types); !filter.isEmpty()) dialog->setNameFilter(filter);
+    if (!types.extensions.isEmpty()) dialog->setDefaultSuffix(types.extensions.first());
+    const QString directory = initialDirectory.isEmpty()
+                                  ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                                  : initialDirectory;
+    dialog->setDirectory(directory);
+    if (!suggestedName.isEmpty()) dialog->selectFile(suggestedName);
+    auto running = run(dialog);
+    const QStringList chosen = co_await std::move(running);
+    if (chosen.isEmpty()) co_return std::nullopt;
+    co_return chosen.first();
+}

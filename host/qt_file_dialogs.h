@@ -1,0 +1,20 @@
+#pragma once
+
+#include "core/platform/file_dialogs.h"
+
+class QFileDialog;
+
+// The open and save dialogs of Qt, shown window-modal over the active window.
+class QtFileDialogs final : public FileDialogs {
+public:
+    QCoro::Task<QStringList> openFiles(FileTypeGroup types, bool multiple) override;
+    QCoro::Task<std::optional<QString>> saveFile(FileTypeGroup types, QString suggestedName,
+                                                 QString initialDirectory) override;
+
+    // "Images (*.png *.jpg)", or nothing for any file.
+    static QString nameFilter(const FileTypeGroup &types);
+
+private:
+    // The chosen paths once the dialog closes; empty when it was cancelled or went away.
+    static QCoro::Task<QStringList> run(QFileDialog *dialog);
+};
