@@ -3,6 +3,7 @@
 #include "core/utils/money_formatter.h"
 #include "feature/pos/printing/barcode_fitting.h"
 #include "feature/pos/printing/product_label_config.h"
+#include "feature/pos/printing/receipt_texts.h"
 
 #include <QDebug>
 #include <QStringList>
@@ -55,16 +56,6 @@ QByteArray encode(const QStringList &lines) {
     text.append(QLatin1Char('\n'));
     // Every field went through latin1Text or barcodeField, so nothing is lost here.
     return text.toLatin1();
-}
-
-QString paymentName(PosPaymentMethod method) {
-    switch (method) {
-    case PosPaymentMethod::card: return QStringLiteral("Card");
-    case PosPaymentMethod::qr: return QStringLiteral("QR/Bakong");
-    case PosPaymentMethod::split: return QStringLiteral("Split");
-    case PosPaymentMethod::cash: break;
-    }
-    return QStringLiteral("Cash");
 }
 
 void logWarning(const LinearBarcodeFit &fit) {
@@ -288,7 +279,7 @@ QByteArray EplDriver::buildReceipt(const ReceiptData &r, const PrinterConfig &co
     if (r.discountTotal > 0) row(QStringLiteral("Discount: -") + MoneyFormatter::formatUsd(r.discountTotal));
     if (r.taxTotal > 0) row(QStringLiteral("Tax: ") + MoneyFormatter::formatUsd(r.taxTotal));
     row(QStringLiteral("TOTAL: ") + MoneyFormatter::formatUsd(r.total), 3);
-    row(QStringLiteral("Payment: ") + paymentName(r.paymentMethod));
+    row(QStringLiteral("Payment: ") + receiptPaymentName(r.paymentMethod));
     if (r.cashReceived) row(QStringLiteral("Cash: ") + MoneyFormatter::formatUsd(*r.cashReceived));
     if (r.changeGiven) row(QStringLiteral("Change: ") + MoneyFormatter::formatUsd(*r.changeGiven));
     rule();

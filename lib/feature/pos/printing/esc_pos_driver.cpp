@@ -2,6 +2,7 @@
 
 #include "core/utils/money_formatter.h"
 #include "feature/pos/printing/product_label_config.h"
+#include "feature/pos/printing/receipt_texts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -48,16 +49,6 @@ QString paymentWord(PosPaymentMethod method) {
     case PosPaymentMethod::cash: break;
     }
     return QStringLiteral("CASH");
-}
-
-QString paymentName(PosPaymentMethod method) {
-    switch (method) {
-    case PosPaymentMethod::card: return QStringLiteral("Card");
-    case PosPaymentMethod::qr: return QStringLiteral("QR/Bakong");
-    case PosPaymentMethod::split: return QStringLiteral("Split");
-    case PosPaymentMethod::cash: break;
-    }
-    return QStringLiteral("Cash");
 }
 
 // A label followed by its value, filling `width` characters. A value too long for its row is cut
@@ -371,7 +362,7 @@ QByteArray EscPosDriver::buildReceiptBytesLegacy(const ReceiptData &r, const Pri
            cmdDoubleHeight(false) + cmdBold(false);
     out += thick;
     // Payment
-    out += row(QStringLiteral("Payment:"), paymentName(r.paymentMethod));
+    out += row(QStringLiteral("Payment:"), receiptPaymentName(r.paymentMethod));
     if (r.cashReceived) out += row(QStringLiteral("Received:"), fmtPrice(*r.cashReceived));
     if (r.changeGiven) out += row(QStringLiteral("Change:"), fmtPrice(*r.changeGiven));
     // Customer

@@ -5,6 +5,7 @@
 #include "core/utils/khmer_normalizer.h"
 #include "core/utils/money_formatter.h"
 #include "feature/pos/printing/receipt_document_blocks.h"
+#include "feature/pos/printing/receipt_texts.h"
 
 #include <QBuffer>
 #include <QFontDatabase>
@@ -65,16 +66,6 @@ Qt::Alignment qtAlign(TextAlignLabel align) {
 QString dollars(double amount) { return MoneyFormatter::formatUsd(amount); }
 QString riel(double amount) { return MoneyFormatter::formatRiel(amount, 1); }
 QString wholeNumber(double value) { return MoneyFormatter::formatNumber(value, 0); }
-
-QString paymentName(PosPaymentMethod method) {
-    switch (method) {
-    case PosPaymentMethod::card: return QStringLiteral("Card");
-    case PosPaymentMethod::qr: return QStringLiteral("QR/Bakong");
-    case PosPaymentMethod::split: return QStringLiteral("Split");
-    case PosPaymentMethod::cash: break;
-    }
-    return QStringLiteral("Cash");
-}
 
 bool hasKhmer(const QString &text) {
     for (const QChar c : text)
@@ -154,7 +145,7 @@ public:
         case Type::khrTotalLine:
             if (!data_.khrTotal) return {};
             return amountRow(QStringLiteral("Total Riels"), riel(*data_.khrTotal), 10, true);
-        case Type::paymentMethodLine: return metaRow(QStringLiteral("Payment"), paymentName(data_.paymentMethod));
+        case Type::paymentMethodLine: return metaRow(QStringLiteral("Payment"), receiptPaymentName(data_.paymentMethod));
         // Tendered cash and change belong to cash sales only, whatever else the data carries.
         case Type::cashReceivedLine:
             if (!data_.cashReceived || data_.paymentMethod != PosPaymentMethod::cash) return {};

@@ -2,6 +2,7 @@
 
 #include "core/utils/money_formatter.h"
 #include "feature/pos/printing/barcode_fitting.h"
+#include "feature/pos/printing/receipt_texts.h"
 #include "feature/pos/printing/tspl_khmer_raster.h"
 
 #include <QStringList>
@@ -54,16 +55,6 @@ LinearBarcodeFit fitLinear(int height, const QString &data, int dpi, int x, int 
 }
 
 QString oneDecimal(double value) { return QString::number(value, 'f', 1); }
-
-QString paymentName(PosPaymentMethod method) {
-    switch (method) {
-    case PosPaymentMethod::card: return QStringLiteral("Card");
-    case PosPaymentMethod::qr: return QStringLiteral("QR/Bakong");
-    case PosPaymentMethod::split: return QStringLiteral("Split");
-    case PosPaymentMethod::cash: break;
-    }
-    return QStringLiteral("Cash");
-}
 
 struct TextLine {
     QString text;
@@ -386,7 +377,7 @@ QByteArray TscDriver::buildReceipt(const ReceiptData &receipt, const PrinterConf
     if (receipt.discountTotal > 0) row(QStringLiteral("Discount: -") + money(receipt.discountTotal));
     if (receipt.taxTotal > 0) row(QStringLiteral("Tax: ") + money(receipt.taxTotal));
     row(QStringLiteral("TOTAL: ") + money(receipt.total), QStringLiteral("3"));
-    row(QStringLiteral("Payment: ") + paymentName(receipt.paymentMethod));
+    row(QStringLiteral("Payment: ") + receiptPaymentName(receipt.paymentMethod));
     if (receipt.cashReceived) row(QStringLiteral("Cash: ") + money(*receipt.cashReceived));
     if (receipt.changeGiven) row(QStringLiteral("Change: ") + money(*receipt.changeGiven));
     rule();

@@ -1,6 +1,7 @@
 #include "feature/pos/printing/tspl_khmer_raster.h"
 
 #include "core/theme/app_theme.h"
+#include "feature/pos/printing/mono_raster.h"
 
 #include <QFont>
 #include <QImage>
@@ -25,9 +26,6 @@ Q_LOGGING_CATEGORY(lcTsc, "orvane.printer.tsc", QtDebugMsg)
 namespace {
 
 const QString kEllipsis = QStringLiteral("...");
-
-// 0.299 R + 0.587 G + 0.114 B to the nearest integer, halves up (all terms are non-negative).
-inline int luminance(int r, int g, int b) { return (299 * r + 587 * g + 114 * b + 500) / 1000; }
 
 QFont khmerFont(double pixelSize) {
     QFont font;
@@ -108,30 +106,7 @@ KhmerParagraph TscKhmerRaster::buildKhmerParagraph(const QString &text, int widt
 
 QByteArray TscKhmerRaster::downsampleToMono(const uchar *rgba, int sourceWidth, int sourceHeight, int width,
                                             int height) {
-    const int rowBytes = std::max(0, (width + 7) / 8);
-    QByteArray bits(qsizetype(rowBytes) * std::max(0, height), '\0');
-    uchar *out = reinterpret_cast<uchar *>(bits.data());
-    const qsizetype stride = qsizetype(sourceWidth) * 4;
-    for (int i = 0; i < height; ++i) {
-        const int y0 = i * kScale;
-        const int y1 = std::min(y0 + kScale, sourceHeight);
-        for (int j = 0; j < width; ++j) {
-            const int x0 = j * kScale;
-            const int x1 = std::min(x0 + kScale, sourceWidth);
-            int sum = 0;
-            int n = 0;
-            for (int y = y0; y < y1; ++y) {
-                const uchar *p = rgba + y * stride + qsizetype(x0) * 4;
-                for (int x = x0; x < x1; ++x, p += 4) {
-                    const int a = p[3];
-                    sum += (luminance(p[0], p[1], p[2]) * a + 255 * (255 - a)) / 255;
-                    ++n;
-                }
-            }
-            if (n > 0 && sum / n < kDarkBelow) out[qsizetype(i) * rowBytes + j / 8] |= uchar(0x80 >> (j % 8));
-        }
-    }
-    return bits;
+    return downsampleRgbaToMono(rgba, sourceWidth, sourceHeight, width, height, kScale, kDarkBelow);
 }
 
 QByteArray TscKhmerRaster::encodeCommand(const QString &command, const PrinterConfig &config) {

@@ -4,6 +4,7 @@
 #include "feature/pos/printing/barcode_fitting.h"
 #include "feature/pos/printing/epl2_driver.h"
 #include "feature/pos/printing/product_label_config.h"
+#include "feature/pos/printing/receipt_texts.h"
 
 #include <QDebug>
 #include <QStringList>
@@ -41,16 +42,6 @@ QByteArray encode(const QStringList &lines) {
     QString text = lines.join(QLatin1Char('\n'));
     text.append(QLatin1Char('\n'));
     return text.toUtf8();
-}
-
-QString paymentName(PosPaymentMethod method) {
-    switch (method) {
-    case PosPaymentMethod::card: return QStringLiteral("Card");
-    case PosPaymentMethod::qr: return QStringLiteral("QR/Bakong");
-    case PosPaymentMethod::split: return QStringLiteral("Split");
-    case PosPaymentMethod::cash: break;
-    }
-    return QStringLiteral("Cash");
 }
 
 } // namespace
@@ -266,7 +257,7 @@ QByteArray ZplDriver::buildReceipt(const ReceiptData &r, const PrinterConfig &co
     if (r.discountTotal > 0) row(QStringLiteral("Discount: -") + money(r.discountTotal));
     if (r.taxTotal > 0) row(QStringLiteral("Tax: ") + money(r.taxTotal));
     row(QStringLiteral("TOTAL: ") + money(r.total), 30);
-    row(QStringLiteral("Payment: ") + paymentName(r.paymentMethod));
+    row(QStringLiteral("Payment: ") + receiptPaymentName(r.paymentMethod));
     if (r.cashReceived) row(QStringLiteral("Cash: ") + money(*r.cashReceived));
     if (r.changeGiven) row(QStringLiteral("Change: ") + money(*r.changeGiven));
     rule();
