@@ -7,6 +7,7 @@
 #include "core/widgets/app_message.h"
 #include "core/widgets/holder_scope.h"
 #include "core/widgets/overlay_host.h"
+#include "feature/auth/auth_page_support.h"
 #include "feature/auth/data/auth_repository_impl.h"
 #include "feature/auth/presentation/auth_bloc.h"
 #include "feature/auth/presentation/forgot_password_page.h"
@@ -30,6 +31,9 @@ using testing_support::waitUntil;
 namespace demo = testing_support::demo;
 
 namespace {
+
+using auth_page_support::stub;
+using auth_page_support::plainText;
 
 struct IdentifierCase {
     const char *name;
@@ -55,21 +59,6 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.name); });
 
 // ---- The page against the stand-in -------------------------------------------------------------
-
-// A card's text is rich text; what the user reads is its plain form.
-QString plainText(const QLabel *label) {
-    QTextDocument doc;
-    doc.setHtml(label->text());
-    return doc.toPlainText();
-}
-
-PageRoute stub(const RouteSettings &settings) {
-    return PageRoute{settings, [name = settings.name](QWidget *parent) {
-                         auto *page = new QLabel(name, parent);
-                         page->setObjectName(name);
-                         return page;
-                     }};
-}
 
 // The window as the application builds it: message host, navigator with the sign-in page at the
 // bottom, and the bloc against the stand-in.

@@ -6,6 +6,7 @@
 #include "core/widgets/app_message.h"
 #include "core/widgets/holder_scope.h"
 #include "core/widgets/overlay_host.h"
+#include "feature/auth/auth_page_support.h"
 #include "feature/auth/data/auth_repository_impl.h"
 #include "feature/auth/presentation/auth_bloc.h"
 #include "feature/auth/presentation/new_password_page.h"
@@ -31,6 +32,9 @@ using testing_support::waitUntil;
 namespace demo = testing_support::demo;
 
 namespace {
+
+using auth_page_support::stub;
+using auth_page_support::plainText;
 
 // ---- Checklist and checks ---------------------------------------------------------------------
 
@@ -93,21 +97,6 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.name); });
 
 // ---- The page against the stand-in -------------------------------------------------------------
-
-// A card's text is rich text; what the user reads is its plain form.
-QString plainText(const QLabel *label) {
-    QTextDocument doc;
-    doc.setHtml(label->text());
-    return doc.toPlainText();
-}
-
-PageRoute stub(const RouteSettings &settings) {
-    return PageRoute{settings, [name = settings.name](QWidget *parent) {
-                         auto *page = new QLabel(name, parent);
-                         page->setObjectName(name);
-                         return page;
-                     }};
-}
 
 // The window after an accepted reset code: sign-in and forgot-password pages below, the
 // new-password page on top with the identifier and the code the stand-in issued.

@@ -7,6 +7,7 @@
 #include "core/widgets/app_message.h"
 #include "core/widgets/holder_scope.h"
 #include "core/widgets/overlay_host.h"
+#include "feature/auth/auth_page_support.h"
 #include "feature/auth/data/auth_repository_impl.h"
 #include "feature/auth/presentation/auth_bloc.h"
 #include "feature/auth/presentation/new_password_page.h"
@@ -34,6 +35,8 @@ using testing_support::waitUntil;
 namespace demo = testing_support::demo;
 
 namespace {
+
+using auth_page_support::stub;
 
 // ---- Masked identifier ------------------------------------------------------------------------
 
@@ -92,14 +95,6 @@ TEST(OtpCountdown, ARestartCancelsTheRunningCountAndALostCountdownDropsItsTicks)
 
 QStringList loggedLines;
 void keepLine(QtMsgType, const QMessageLogContext &, const QString &line) { loggedLines << line; }
-
-PageRoute stub(const RouteSettings &settings) {
-    return PageRoute{settings, [name = settings.name](QWidget *parent) {
-                         auto *page = new QLabel(name, parent);
-                         page->setObjectName(name);
-                         return page;
-                     }};
-}
 
 // A window like the application's: message host, navigator, the bloc against the stand-in and a
 // hand-driven ticker for the code countdowns. `advance` moves the pages' and the stand-in's

@@ -9,6 +9,7 @@
 #include "core/widgets/custom_text_field.h"
 #include "core/widgets/holder_scope.h"
 #include "core/widgets/overlay_host.h"
+#include "feature/auth/auth_page_support.h"
 #include "feature/auth/data/auth_repository_impl.h"
 #include "feature/auth/presentation/auth_bloc.h"
 #include "feature/auth/presentation/profile_form.h"
@@ -33,6 +34,9 @@ namespace demo = testing_support::demo;
 
 namespace {
 
+using auth_page_support::stub;
+using auth_page_support::plainText;
+
 TEST(ProfileForm, OnlyAnEmptyNameIsRefusedAndTheRequestTrimsIt) {
     EXPECT_EQ(profileNameError(QString()), QStringLiteral("Required"));
     EXPECT_EQ(profileNameError(QStringLiteral("   ")), std::nullopt) << "the check does not trim";
@@ -53,21 +57,6 @@ TEST(ProfileForm, GenderChoicesStartWithMale) {
 }
 
 // ---- The page against the stand-in -------------------------------------------------------------
-
-// A card's text is rich text; what the user reads is its plain form.
-QString plainText(const QLabel *label) {
-    QTextDocument doc;
-    doc.setHtml(label->text());
-    return doc.toPlainText();
-}
-
-PageRoute stub(const RouteSettings &settings) {
-    return PageRoute{settings, [name = settings.name](QWidget *parent) {
-                         auto *page = new QLabel(name, parent);
-                         page->setObjectName(name);
-                         return page;
-                     }};
-}
 
 // The pending demo account has signed in and confirmed its e-mail code: a session is stored and
 // the profile page lies on top of the sign-in road.

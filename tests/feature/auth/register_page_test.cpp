@@ -6,6 +6,7 @@
 #include "core/widgets/app_message.h"
 #include "core/widgets/holder_scope.h"
 #include "core/widgets/overlay_host.h"
+#include "feature/auth/auth_page_support.h"
 #include "feature/auth/data/auth_repository_impl.h"
 #include "feature/auth/presentation/auth_bloc.h"
 #include "feature/auth/presentation/otp_countdown.h"
@@ -34,6 +35,8 @@ using testing_support::waitUntil;
 namespace demo = testing_support::demo;
 
 namespace {
+
+using auth_page_support::stub;
 
 using Errors = RegisterForm::Errors;
 
@@ -96,14 +99,6 @@ TEST(RegisterRequestFromForm, TrimsWhatIsTrimmedAndLeavesOutWhatIsBlank) {
 }
 
 // ---- The page against the stand-in -------------------------------------------------------------
-
-PageRoute stub(const RouteSettings &settings) {
-    return PageRoute{settings, [name = settings.name](QWidget *parent) {
-                         auto *page = new QLabel(name, parent);
-                         page->setObjectName(name);
-                         return page;
-                     }};
-}
 
 struct RegisterPageTest : ::testing::Test {
     testing_support::StandinServer standin;
