@@ -45,8 +45,7 @@ QCoro::Task<bool> DesktopPrintDialog::printPdf(QByteArray pdf, QString jobName) 
 
     // CUPS takes the PDF as it is; the file lives until lp has read it.
     QTemporaryFile job(QDir::tempPath() + QStringLiteral("/orvane-print-XXXXXX.pdf"));
-    if (!job.open() || job.write(pdf) != pdf.size() || !job.flush())
-        throw std::runtime_error("Cannot write the print job file: " + job.errorString().toStdString());
+    pos::writePrintJob(job, pdf);
     auto running = pos::runProgram(options_.lpProgram,
                                    {QStringLiteral("-d"), *printer, QStringLiteral("-t"), jobName,
                                     QStringLiteral("--"), job.fileName()},

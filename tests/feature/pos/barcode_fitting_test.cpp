@@ -126,11 +126,11 @@ TEST(BarcodeFitting, MinimumFiguresFollowTheResolution) {
 }
 
 TEST(BarcodeFitting, SpecsPerSymbology) {
-    EXPECT_EQ(barcodeSpec(Type::ean13), (BarcodeSpec{0.25, 0.33, 18.0, 7}));
-    EXPECT_EQ(barcodeSpec(Type::upcA), (BarcodeSpec{0.25, 0.33, 18.0, 7}));
-    EXPECT_EQ(barcodeSpec(Type::code128), (BarcodeSpec{0.25, 0.33, 12.7, 10}));
-    EXPECT_EQ(barcodeSpec(Type::code39), (BarcodeSpec{0.25, 0.33, 12.7, 10}));
-    EXPECT_EQ(barcodeSpec(Type::qrCode), (BarcodeSpec{0.38, 0.5, 0.0, 4}));
+    EXPECT_EQ(barcodeLimits(Type::ean13), (BarcodeLimits{0.25, 0.33, 18.0, 7}));
+    EXPECT_EQ(barcodeLimits(Type::upcA), (BarcodeLimits{0.25, 0.33, 18.0, 7}));
+    EXPECT_EQ(barcodeLimits(Type::code128), (BarcodeLimits{0.25, 0.33, 12.7, 10}));
+    EXPECT_EQ(barcodeLimits(Type::code39), (BarcodeLimits{0.25, 0.33, 12.7, 10}));
+    EXPECT_EQ(barcodeLimits(Type::qrCode), (BarcodeLimits{0.38, 0.5, 0.0, 4}));
 }
 
 using QrOutcome = std::variant<QrBarcodeFit, QString>;

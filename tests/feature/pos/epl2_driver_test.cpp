@@ -2,6 +2,7 @@
 #include "feature/pos/printing/epl2_driver.h"
 #include "feature/pos/printing/product_label_config.h"
 
+#include "label_job_fixtures.h"
 #include "support/async.h"
 
 #include <gtest/gtest.h>
@@ -14,15 +15,9 @@ using testing_support::await;
 
 namespace {
 
-using Lines = std::vector<std::string>;
-
-// The job as lines (Latin-1), checking that every line ends with a line feed.
-Lines linesOf(const QByteArray &job) {
-    EXPECT_TRUE(job.endsWith('\n'));
-    Lines out;
-    for (const QByteArray &line : job.chopped(job.endsWith('\n') ? 1 : 0).split('\n')) out.push_back(line.toStdString());
-    return out;
-}
+using label_job_fixtures::label;
+using label_job_fixtures::Lines;
+using label_job_fixtures::linesOf;
 
 PrinterConfig printer(int dpi, PaperWidth paper = PaperWidth::mm80) {
     PrinterConfig config = PrinterConfig::defaultLabel();
@@ -30,17 +25,6 @@ PrinterConfig printer(int dpi, PaperWidth paper = PaperWidth::mm80) {
     config.labelDpi = dpi;
     config.paperWidth = paper;
     return config;
-}
-
-ProductLabelConfig label(LabelSize size, double marginMm, BarcodeLabelType type, const QString &data) {
-    ProductLabelConfig l;
-    l.size = size;
-    l.marginMm = marginMm;
-    l.barcodeType = type;
-    l.barcodeData = data;
-    l.productName = QStringLiteral("Coffee");
-    l.priceText = QStringLiteral("$1.50");
-    return l;
 }
 
 Lines build(const ProductLabelConfig &l, int dpi = 203) {

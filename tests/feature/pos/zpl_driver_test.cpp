@@ -2,6 +2,7 @@
 #include "feature/pos/printing/product_label_config.h"
 #include "feature/pos/printing/zpl_driver.h"
 
+#include "label_job_fixtures.h"
 #include "support/async.h"
 #include "support/log_capture.h"
 
@@ -15,16 +16,11 @@ using testing_support::await;
 
 namespace {
 
-using Lines = std::vector<std::string>;
+using label_job_fixtures::label;
+using label_job_fixtures::Lines;
+using label_job_fixtures::linesOf;
 
 const Lines kHeader400x200{"^XA", "^PW400", "^LL200", "^PR2", "^MD10", "^CI28"};
-
-Lines linesOf(const QByteArray &job) {
-    EXPECT_TRUE(job.endsWith('\n'));
-    Lines out;
-    for (const QByteArray &line : job.chopped(job.endsWith('\n') ? 1 : 0).split('\n')) out.push_back(line.toStdString());
-    return out;
-}
 
 Lines join(Lines head, const Lines &tail) {
     head.insert(head.end(), tail.begin(), tail.end());
@@ -37,17 +33,6 @@ PrinterConfig printer(int dpi = 203, PaperWidth paper = PaperWidth::mm80) {
     config.labelDpi = dpi;
     config.paperWidth = paper;
     return config;
-}
-
-ProductLabelConfig label(LabelSize size, double marginMm, BarcodeLabelType type, const QString &data) {
-    ProductLabelConfig l;
-    l.size = size;
-    l.marginMm = marginMm;
-    l.barcodeType = type;
-    l.barcodeData = data;
-    l.productName = QStringLiteral("Coffee");
-    l.priceText = QStringLiteral("$1.50");
-    return l;
 }
 
 Lines build(const ProductLabelConfig &l, int copies = 1) {

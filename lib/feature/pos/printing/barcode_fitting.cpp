@@ -14,13 +14,6 @@ constexpr double kSlack = 1e-9;
 
 int ceilDots(double mm, int dpi) { return int(std::ceil(mm * dpi / 25.4 - kSlack)); }
 
-// Halves away from zero.
-int roundDots(double mm, int dpi) {
-    const double v = mm * dpi / 25.4;
-    const double r = std::floor(std::abs(v) + 0.5 + kSlack);
-    return int(v < 0 ? -r : r);
-}
-
 QString typeName(BarcodeLabelType type) { return enumName(type).toUpper(); }
 
 int characterCount(const QString &data) { return int(data.toUcs4().size()); }
@@ -49,7 +42,13 @@ int qrVersionFor(qsizetype bytes) {
 
 } // namespace
 
-BarcodeSpec barcodeSpec(BarcodeLabelType type) {
+int roundDots(double mm, int dpi) {
+    const double v = mm * dpi / 25.4;
+    const double r = std::floor(std::abs(v) + 0.5 + kSlack);
+    return int(v < 0 ? -r : r);
+}
+
+BarcodeLimits barcodeLimits(BarcodeLabelType type) {
     switch (type) {
     case BarcodeLabelType::ean13:
     case BarcodeLabelType::upcA: return {0.25, 0.33, 18.0, 7};
@@ -69,16 +68,16 @@ LinearBarcodeFit fitLinearBarcode(int heightDots, const QString &data, int dpi, 
         throw BarcodeRenderException(QStringLiteral("Label is too small to render a ") + name +
                                      QStringLiteral(" barcode."));
 
-    const BarcodeSpec spec = barcodeSpec(type);
+    const BarcodeLimits limits = barcodeLimits(type);
     const int length = characterCount(data);
     const int minQuiet = std::max(1, ceilDots(6.35, dpi));
-    const int minModule = std::max(1, ceilDots(spec.minModuleMm, dpi));
+    const int minModule = std::max(1, ceilDots(limits.minModuleMm, dpi));
     const int lowest = relaxModuleWidthToFit ? 1 : minModule;
     const int preferred = std::max(1, roundDots(0.33, dpi));
     int n = std::clamp(std::max(lowest, preferred), 1, 10);
 
     const auto width = [&](int module) { return symbolWidth(type, module, length, wideRatio); };
-    const auto quiet = [&](int module) { return std::max(module * spec.quietZoneModules, minQuiet); };
+    const auto quiet = [&](int module) { return std::max(module * limits.quietZoneModules, minQuiet); };
 
     while (width(n) + 2 * quiet(n) > W && n > lowest) --n;
 
@@ -89,7 +88,7 @@ LinearBarcodeFit fitLinearBarcode(int heightDots, const QString &data, int dpi, 
         throw BarcodeRenderException(QStringLiteral("Label is too small to render a valid ") + name +
                                      QStringLiteral(" barcode with the required quiet zone."));
 
-    const int minHeight = std::max(1, ceilDots(spec.minHeightMm, dpi));
+    const int minHeight = std::max(1, ceilDots(limits.minHeightMm, dpi));
     LinearBarcodeFit fit;
     if (relaxModuleWidthToFit && n < minModule)
         fit.warning = name + QStringLiteral(" module width was reduced below the recommended minimum to fit the "
@@ -129,9 +128,9 @@ QrBarcodeFit fitQrBarcode(int availableHeightDots, const QString &data, int dpi,
     const int largest = side / modules;
     if (largest < 1) throw BarcodeRenderException(tooSmall);
 
-    const BarcodeSpec spec = barcodeSpec(BarcodeLabelType::qrCode);
-    const int smallest = relaxQuietZone ? 1 : std::max(1, ceilDots(spec.minModuleMm, dpi));
-    const int recommended = ceilDots(spec.recommendedModuleMm, dpi);
+    const BarcodeLimits limits = barcodeLimits(BarcodeLabelType::qrCode);
+    const int smallest = relaxQuietZone ? 1 : std::max(1, ceilDots(limits.minModuleMm, dpi));
+    const int recommended = ceilDots(limits.recommendedModuleMm, dpi);
     const int start = std::min(std::clamp(std::max(smallest, recommended), 1, 16), largest);
     const int minQuiet = minQuietZoneMm && *minQuietZoneMm > 0 ? std::max(1, ceilDots(*minQuietZoneMm, dpi)) : 0;
     const auto fourModules = [](int cell) { return int(std::lround(4.0 * cell)); };

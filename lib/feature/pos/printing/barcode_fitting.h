@@ -26,16 +26,20 @@ private:
 };
 
 // Printing figures of a symbology.
-struct BarcodeSpec {
+struct BarcodeLimits {
     double minModuleMm = 0.0;
     double recommendedModuleMm = 0.0;
     double minHeightMm = 0.0;
     int quietZoneModules = 0;
 
-    bool operator==(const BarcodeSpec &) const = default;
+    bool operator==(const BarcodeLimits &) const = default;
 };
 
-BarcodeSpec barcodeSpec(BarcodeLabelType type);
+BarcodeLimits barcodeLimits(BarcodeLabelType type);
+
+// Millimetres in printer dots at `dpi`, halves away from zero; the slack keeps an exact half
+// that lands a hair low from rounding down.
+int roundDots(double mm, int dpi);
 
 // Where and how large a 1-D barcode goes, in printer dots.
 struct LinearBarcodeFit {

@@ -9,7 +9,6 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <cmath>
 
 namespace pos {
 
@@ -64,12 +63,7 @@ void logWarning(const LinearBarcodeFit &fit) {
 
 } // namespace
 
-int EplDriver::mmToDots(const PrinterConfig &config, double mm) {
-    const double v = mm * config.labelDpi / 25.4;
-    // The slack keeps an exact half that lands a hair low from rounding down.
-    const double r = std::floor(std::abs(v) + 0.5 + 1e-9);
-    return int(v < 0 ? -r : r);
-}
+int EplDriver::mmToDots(const PrinterConfig &config, double mm) { return roundDots(mm, config.labelDpi); }
 
 QString EplDriver::escEpl(const QString &text) {
     QString out;

@@ -227,17 +227,11 @@ QCoro::Task<> UsbPrinterAdapter::_sendViaCups(QByteArray bytes) {
     const QString queue = queueName_.value_or(QString());
     log(QStringLiteral("sending ") + QString::number(bytes.size()) + QStringLiteral(" bytes via CUPS ") + quoted(queue));
 
-    // QTemporaryFile creates the file exclusively with mode 0600 and removes it when it goes out
-    // of scope, whichever way this ends.
     const QDir folder(system_.tempDirectory.isEmpty() ? QDir::tempPath() : system_.tempDirectory);
     QTemporaryFile job(folder.absoluteFilePath(QStringLiteral("orvane_print_") +
                                                QString::number(QDateTime::currentMSecsSinceEpoch()) +
                                                QStringLiteral("_XXXXXX.bin")));
-    if (!job.open())
-        throw std::runtime_error("Cannot create the print job file: " + job.errorString().toStdString());
-    if (job.write(bytes) != bytes.size() || !job.flush())
-        throw std::runtime_error("Cannot write the print job file: " + job.errorString().toStdString());
-    job.close();
+    writePrintJob(job, bytes);
 
     ProgramRun run;
     QString failure;

@@ -6,6 +6,7 @@
 #include <QFutureWatcher>
 #include <QPromise>
 #include <QProcess>
+#include <QTemporaryFile>
 #include <QTimer>
 
 #include <coroutine>
@@ -156,6 +157,14 @@ QCoro::Task<ProgramRun> runProgram(QString program, QStringList arguments, std::
     run.outcome = ProgramRun::Outcome::finished;
     run.exitCode = p->exitCode();
     co_return run;
+}
+
+void writePrintJob(QTemporaryFile &job, const QByteArray &bytes) {
+    if (!job.open())
+        throw std::runtime_error("Cannot create the print job file: " + job.errorString().toStdString());
+    if (job.write(bytes) != bytes.size() || !job.flush())
+        throw std::runtime_error("Cannot write the print job file: " + job.errorString().toStdString());
+    job.close();
 }
 
 CharacterDevice resolveCharacterDevice(const QString &path) {

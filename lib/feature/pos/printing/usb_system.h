@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+class QTemporaryFile;
+
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
@@ -36,6 +38,10 @@ struct ProgramRun {
 // Runs a program with an argument list, without a shell; a run that outlasts the time-out is
 // killed, so it cannot act after its caller has given up on it.
 QCoro::Task<ProgramRun> runProgram(QString program, QStringList arguments, std::chrono::milliseconds timeout);
+
+// Fills a print job file for lp: QTemporaryFile creates it exclusively with mode 0600 and removes
+// it when it goes out of scope. Throws when the file cannot be created or written.
+void writePrintJob(QTemporaryFile &job, const QByteArray &bytes);
 
 // A printer device path checked before anything is opened.
 struct CharacterDevice {
