@@ -132,7 +132,14 @@ protected:
 
     // Pushes the events, then a marker, and waits until the marker is shown: whatever was to be
     // shown of the events has been by then.
+    // The stand-in takes the join a moment after the socket opens; the client ignores frames
+    // that are not JSON, so this probe only tells when the user's connection is joined.
+    bool joined(const QString &userId) {
+        return waitUntil([&] { return standin.pushRealtimeText(QStringLiteral("probe"), userId) == 1; });
+    }
+
     void pushAndSettle(const std::vector<Json> &events, const QString &userId) {
+        ASSERT_TRUE(joined(userId));
         for (const auto &event : events) ASSERT_EQ(standin.pushNotification(event, userId), 1);
         const auto marker = QStringLiteral("marker-%1").arg(++markers_);
         ASSERT_EQ(standin.pushNotification(Json{{"title", marker.toStdString()}}, userId), 1);
@@ -261,6 +268,7 @@ TEST_F(SocketServiceTest, EventsReachTheNotificationServiceByTheRules) {
     std::vector<Json> events;
     for (const auto &row : rows) events.push_back(row.event);
     // Frames that are not notification objects are ignored.
+    ASSERT_TRUE(joined(shop.userId));
     ASSERT_EQ(standin.pushRealtimeText(QStringLiteral("not json"), shop.userId), 1);
     ASSERT_EQ(standin.pushRealtimeText(QStringLiteral("[1, 2]"), shop.userId), 1);
     ASSERT_EQ(standin.pushRealtimeText(QStringLiteral(R"({"type":"other","title":"x"})"), shop.userId), 1);
