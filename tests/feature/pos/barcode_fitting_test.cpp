@@ -217,6 +217,23 @@ TEST(BarcodeFitting, ReservedWidthsMatchAnEncoder) {
         const auto fit = fitQrBarcode(2000, QString::fromStdString(text), 203, 0, std::nullopt, 0, 2000, true);
         EXPECT_EQ(fit.size / fit.cellSize, modulesOf(ZXing::BarcodeFormat::QRCode, text, 4));
     }
+    // At every level, in the mode an encoder picks for digits, upper-case codes and other text.
+    const std::pair<QrErrorLevel, int> levels[] = {
+        {QrErrorLevel::L, 2}, {QrErrorLevel::M, 4}, {QrErrorLevel::Q, 6}, {QrErrorLevel::H, 8}};
+    for (const auto &[level, ecc] : levels) {
+        for (const std::string alphabet : {"0123456789", "PRD-CF-0016 $%*+./:", "prd-cf-0016"}) {
+            for (int length = 1; length <= 1200; length += length < 60 ? 1 : 37) {
+                std::string text;
+                for (int i = 0; i < length; ++i) text += alphabet[size_t(i * 7) % alphabet.size()];
+                SCOPED_TRACE(std::to_string(ecc) + " " + text);
+                ASSERT_EQ(qrModulesFor(QString::fromStdString(text), level),
+                          modulesOf(ZXing::BarcodeFormat::QRCode, text, ecc));
+                const auto fit = fitQrBarcode(2000, QString::fromStdString(text), 203, 0, std::nullopt, 0, 2000, true,
+                                              level);
+                EXPECT_EQ(fit.size / fit.cellSize, qrModulesFor(QString::fromStdString(text), level));
+            }
+        }
+    }
     // Khmer is sized by its UTF-8 bytes: 40 characters are 120 bytes, version 7.
     const QString khmer = QString(40, QChar(0x1780));
     const auto khmerFit = fitQrBarcode(2000, khmer, 203, 0, std::nullopt, 0, 2000, true);

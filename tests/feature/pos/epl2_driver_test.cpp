@@ -36,7 +36,7 @@ TEST(EplLabel, MicroLabelCapsTheMarginAndPutsThePriceBelowTheQrCode) {
     // 38 mm (304 dots); the budget 144 - 25 - 35 = 84 holds a 21-module symbol at cell 2 only
     // once the quiet zone is relaxed.
     EXPECT_EQ(build(label(LabelSize::size32x19, 2.0, BarcodeLabelType::qrCode, QStringLiteral("P-1001"))),
-              (Lines{"N", "q256", "Q176,24", "A4,4,0,2,1,1,N,\"Coffee\"", "b107,50,Q,m2,cH,d02,\"P-1001\"",
+              (Lines{"N", "q256", "Q176,24", "A4,4,0,2,1,1,N,\"Coffee\"", "b107,50,Q,m2,s2,eH,\"P-1001\"",
                      "A4,118,0,3,1,1,N,\"$1.50\"", "P1"}));
 }
 
@@ -72,7 +72,7 @@ TEST(EplLabel, SymbologySelectionsAndCaption) {
         ASSERT_EQ(out.size(), 5u);
         EXPECT_NE(out[3].find(r.prefix + "623,N,\"" + r.data.toStdString() + "\""), std::string::npos) << out[3];
     }
-    // A QR caption is cut to CW / 10 characters and centred.
+    // A QR caption is cut to CW / 10 characters and centred under the level-H symbol (33 modules).
     ProductLabelConfig l = label(LabelSize::size32x19, 0.5, BarcodeLabelType::qrCode,
                                  QStringLiteral("https://shop.example/p/0123456789"));
     l.showBarcodeText = true;
@@ -80,14 +80,15 @@ TEST(EplLabel, SymbologySelectionsAndCaption) {
     l.showPrice = false;
     const Lines out = build(l);
     ASSERT_EQ(out.size(), 6u);
-    EXPECT_EQ(out[4], "A8,113,0,2,1,1,N,\"https://shop.example/p/0\"");
+    EXPECT_EQ(out[4], "A8,119,0,2,1,1,N,\"https://shop.example/p/0\"");
 }
 
-TEST(EplLabel, QrCellSizeIsWrittenAsOneDigit) {
-    // At 600 dpi the fitting picks 12-dot cells; EPL2 takes at most 9.
+TEST(EplLabel, QrOptionsAreModelScaleAndErrorCorrection) {
+    // Model 2, the fitted cell as scale factor (EPL2 takes 1 to 99), level H; at 600 dpi the
+    // fitting picks 12-dot cells.
     const Lines out = build(label(LabelSize::size50x80, 2.0, BarcodeLabelType::qrCode, QStringLiteral("P-1")), 600);
     ASSERT_EQ(out.size(), 7u);
-    EXPECT_NE(out[5].find(",Q,m2,cH,d09,\"P-1\""), std::string::npos) << out[5];
+    EXPECT_NE(out[5].find(",Q,m2,s12,eH,\"P-1\""), std::string::npos) << out[5];
 }
 
 TEST(EplLabel, DefaultTextsWhenThePrintTextsAreMissing) {
@@ -128,6 +129,30 @@ TEST(EplLabel, TextOutsideLatin1IsTransliterated) {
     }
 }
 
+TEST(EplLabel, KhmerNameIsADirectGraphicOfClearedBits) {
+    const QString khmer = QStringLiteral("\u1780\u17B6\u17A0\u17D2\u179C\u17C1"); // coffee
+    ProductLabelConfig l = label(LabelSize::size50x80, 1.0, BarcodeLabelType::qrCode, QStringLiteral("P-1"));
+    l.productName = khmer;
+    const QByteArray job = await(EplDriver{}.buildLabelBytes(l, printer(203), 1));
+    ASSERT_TRUE(job.startsWith("N\nq400\nQ663,24\nGW8,8,48,")) << job.left(60).toStdString();
+    const qsizetype start = job.indexOf("GW8,8,48,");
+    const qsizetype comma = job.indexOf(',', start + 9);
+    const int rows = job.mid(start + 9, comma - start - 9).toInt();
+    ASSERT_GT(rows, 0);
+    const QByteArray bits = job.mid(comma + 1, 48 * rows);
+    ASSERT_EQ(bits.size(), 48 * rows);
+    EXPECT_EQ(job.at(comma + 1 + 48 * rows), '\n');
+    // EPL2 prints a dot for every cleared bit: the top padding is all set, the text clears some bits.
+    EXPECT_EQ(bits.left(48), QByteArray(48, char(0xFF)));
+    EXPECT_GT(bits.count(char(0xFF)), bits.size() / 2);
+    EXPECT_LT(bits.count(char(0xFF)), bits.size());
+    // The rest of the label is text again, with no name line the printer would draw as "?".
+    const QByteArray rest = job.mid(comma + 1 + 48 * rows + 1);
+    EXPECT_FALSE(rest.contains("?")) << rest.toStdString();
+    EXPECT_TRUE(rest.contains("b")) << rest.toStdString();
+    EXPECT_TRUE(rest.endsWith("P1\n"));
+}
+
 TEST(EplLabel, BarcodesThatCannotBePlacedOrEncodedFailTheLabel) {
     try {
         build(label(LabelSize::size32x19, 0.5, BarcodeLabelType::ean13, QStringLiteral("5901234123457")));
@@ -158,7 +183,7 @@ TEST(EplTestPage, LinesAtTheRollWidth) {
                      "A10,55,0,2,1,1,N,\"Printer: Front 'Desk'\"", "A10,75,0,2,1,1,N,\"Paper: mm80 (80mm)\"",
                      "A10,95,0,2,1,1,N,\"ABCDEFGHIJKLMNOPQRSTUVWXYZ\"",
                      "A10,115,0,2,1,1,N,\"0123456789 !@#$%^&*()\"", "LO0,140,639,2",
-                     "B10,145,0,1,3,6,80,B,\"12345678\"", "b280,145,Q,m2,cM,d04,\"QR123456\"", "LO0,240,639,2",
+                     "B10,145,0,1,3,6,80,B,\"12345678\"", "b280,145,Q,m2,s4,eM,\"QR123456\"", "LO0,240,639,2",
                      "A10,245,0,3,1,1,N,\"TEST COMPLETE\"", "P1"}));
     const Lines narrow = linesOf(EplDriver{}.buildTestPage(printer(300, PaperWidth::mm58)));
     EXPECT_EQ(narrow[1], "q685");

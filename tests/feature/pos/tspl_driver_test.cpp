@@ -5,9 +5,16 @@
 #include "support/async.h"
 #include "support/log_capture.h"
 
+#include <QRegularExpression>
+
+#include <ZXing/BitMatrix.h>
+#include <ZXing/MultiFormatWriter.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 using namespace pos;
 using testing_support::await;
@@ -38,6 +45,9 @@ QByteArray labelBytes(const ProductLabelConfig &label, const PrinterConfig &conf
     return await(TscDriver{}.buildLabelBytes(label, config, 1));
 }
 
+// The job as text, for jobs without bitmaps: failures then show the commands.
+std::string labelText(const ProductLabelConfig &label) { return labelBytes(label).toStdString(); }
+
 QString failureOf(const ProductLabelConfig &label) {
     try {
         labelBytes(label);
@@ -50,7 +60,7 @@ QString failureOf(const ProductLabelConfig &label) {
 TEST(TscLabel, EmptyLabelIsHeaderClsAndPrint) {
     ProductLabelConfig label;
     label.showProductName = label.showPrice = label.showBarcode = false;
-    EXPECT_EQ(labelBytes(label), (header("50.0 mm, 80.0 mm") + QStringLiteral("PRINT 1,1\n")).toUtf8());
+    EXPECT_EQ(labelText(label), ((header("50.0 mm, 80.0 mm") + QStringLiteral("PRINT 1,1\n"))).toStdString());
     // Blank texts count as absent; the code page is named as configured.
     label = latteLabel();
     label.productName = QStringLiteral("   ");
@@ -62,24 +72,23 @@ TEST(TscLabel, EmptyLabelIsHeaderClsAndPrint) {
 }
 
 TEST(TscLabel, QrLabelPutsTextAboveTheCodeAndCentresTheBlock) {
-    // QR side limit min(313, 364): cell 4, side 84. Block 8 + 4 + 8 + 12 + 84 = 116 high, from
-    // y 16 + 245. Text at (400 - 84) / 3 + 70 = 175; the code at (400 - 84) / 2 = 158.
-    EXPECT_EQ(labelBytes(latteLabel()), (header("50.0 mm, 80.0 mm") +
-                                         QStringLiteral("TEXT 175,261,\"1\",0,1,1,\"Iced Latte\"\n"
+    // QR side limit min(313, 364): cell 4, side 84 (21 modules at level H). Block 12 + 4 + 12 +
+    // 12 + 84 = 124 high, from y 16 + 241. Text at (400 - 84) / 3 + 70 = 175; the code at
+    // (400 - 84) / 2 = 158.
+    EXPECT_EQ(labelText(latteLabel()), ((header("50.0 mm, 80.0 mm") +
+                                         QStringLiteral("TEXT 175,257,\"1\",0,1,1,\"Iced Latte\"\n"
                                                         "TEXT 175,273,\"1\",0,1,1,\"$2.50\"\n"
-                                                        "QRCODE 158,293,H,4,A,0,\"SKU-1001\"\n"
-                                                        "PRINT 1,1\n"))
-                                            .toUtf8());
+                                                        "QRCODE 158,297,H,4,A,0,\"SKU-1001\"\n"
+                                                        "PRINT 1,1\n"))).toStdString());
     // The caption adds 16 dots to the block and goes 4 dots under the code.
     ProductLabelConfig captioned = latteLabel();
     captioned.showBarcodeText = true;
-    EXPECT_EQ(labelBytes(captioned), (header("50.0 mm, 80.0 mm") +
-                                      QStringLiteral("TEXT 175,253,\"1\",0,1,1,\"Iced Latte\"\n"
+    EXPECT_EQ(labelText(captioned), ((header("50.0 mm, 80.0 mm") +
+                                      QStringLiteral("TEXT 175,249,\"1\",0,1,1,\"Iced Latte\"\n"
                                                      "TEXT 175,265,\"1\",0,1,1,\"$2.50\"\n"
-                                                     "QRCODE 158,285,H,4,A,0,\"SKU-1001\"\n"
-                                                     "TEXT 158,373,\"1\",0,1,1,\"SKU-1001\"\n"
-                                                     "PRINT 1,1\n"))
-                                         .toUtf8());
+                                                     "QRCODE 158,289,H,4,A,0,\"SKU-1001\"\n"
+                                                     "TEXT 158,377,\"1\",0,1,1,\"SKU-1001\"\n"
+                                                     "PRINT 1,1\n"))).toStdString());
 }
 
 TEST(TscLabel, ManualOffsetsMoveEverythingButStayOnTheLabel) {
@@ -87,22 +96,20 @@ TEST(TscLabel, ManualOffsetsMoveEverythingButStayOnTheLabel) {
     moved.useManualAlignment = true;
     moved.manualHorizontalOffsetMm = 2.0;  // 16 dots right
     moved.manualVerticalOffsetMm = -1.0;   // 8 dots up
-    EXPECT_EQ(labelBytes(moved), (header("50.0 mm, 80.0 mm") +
-                                  QStringLiteral("TEXT 191,253,\"1\",0,1,1,\"Iced Latte\"\n"
+    EXPECT_EQ(labelText(moved), ((header("50.0 mm, 80.0 mm") +
+                                  QStringLiteral("TEXT 191,249,\"1\",0,1,1,\"Iced Latte\"\n"
                                                  "TEXT 191,265,\"1\",0,1,1,\"$2.50\"\n"
-                                                 "QRCODE 174,285,H,4,A,0,\"SKU-1001\"\n"
-                                                 "PRINT 1,1\n"))
-                                     .toUtf8());
-    // Far off the label: the top clamps to 0, the code to x 399, the text to its right-hand limit
-    // (W - 6 x characters - margin - 3).
+                                                 "QRCODE 174,289,H,4,A,0,\"SKU-1001\"\n"
+                                                 "PRINT 1,1\n"))).toStdString());
+    // Far off the label: the top clamps to 0, the code to the right edge (400 - 84), the text to
+    // its right-hand limit (W - 8 x characters - margin - 3).
     moved.manualHorizontalOffsetMm = 60.0;
     moved.manualVerticalOffsetMm = -100.0;
-    EXPECT_EQ(labelBytes(moved), (header("50.0 mm, 80.0 mm") +
-                                  QStringLiteral("TEXT 321,0,\"1\",0,1,1,\"Iced Latte\"\n"
-                                                 "TEXT 351,12,\"1\",0,1,1,\"$2.50\"\n"
-                                                 "QRCODE 399,32,H,4,A,0,\"SKU-1001\"\n"
-                                                 "PRINT 1,1\n"))
-                                     .toUtf8());
+    EXPECT_EQ(labelText(moved), ((header("50.0 mm, 80.0 mm") +
+                                  QStringLiteral("TEXT 301,0,\"1\",0,1,1,\"Iced Latte\"\n"
+                                                 "TEXT 341,16,\"1\",0,1,1,\"$2.50\"\n"
+                                                 "QRCODE 316,40,H,4,A,0,\"SKU-1001\"\n"
+                                                 "PRINT 1,1\n"))).toStdString());
 }
 
 TEST(TscLabel, LinearLabelPutsTheCodeAboveCentredText) {
@@ -112,23 +119,23 @@ TEST(TscLabel, LinearLabelPutsTheCodeAboveCentredText) {
     label.showBarcodeText = true;
     label.productName = QStringLiteral("Latte \"XL\""); // quotes cannot end the command
     // Bars 0.65 x 607 = 395 high at 2-dot modules (202 dots wide, x 16 + 83); block 395 + 16,
-    // total 443 from y 16 + 82; the text 12 dots under the block, centred on 6-dot characters.
-    EXPECT_EQ(labelBytes(label), (header("50.0 mm, 80.0 mm") +
-                                  QStringLiteral("BARCODE 99,98,\"128\",395,1,0,2,2,\"ABC123\"\n"
-                                                 "TEXT 170,521,\"1\",0,1,1,\"Latte 'XL'\"\n"
-                                                 "TEXT 185,533,\"1\",0,1,1,\"$2.50\"\n"
-                                                 "PRINT 1,1\n"))
-                                     .toUtf8());
+    // total 451 from y 16 + 78; the text 12 dots under the block, centred on 8-dot characters.
+    EXPECT_EQ(labelText(label), ((header("50.0 mm, 80.0 mm") +
+                                  QStringLiteral("BARCODE 99,94,\"128\",395,1,0,2,2,\"ABC123\"\n"
+                                                 "TEXT 160,517,\"1\",0,1,1,\"Latte 'XL'\"\n"
+                                                 "TEXT 180,533,\"1\",0,1,1,\"$2.50\"\n"
+                                                 "PRINT 1,1\n"))).toStdString());
 }
 
 TEST(TscLabel, LongPlainNameIsCutToTheContentWidth) {
     ProductLabelConfig label;
-    label.size = LabelSize::size32x25; // 256 dots wide; 0.5 mm margins leave 248, 41 characters
+    // 256 dots wide; 0.5 mm margins leave 248, 31 characters of font "1" (8 dots each).
+    label.size = LabelSize::size32x25;
     label.marginMm = 0.5;
     label.showPrice = label.showBarcode = false;
     label.productName = QString(100, QLatin1Char('x'));
     const QByteArray job = labelBytes(label);
-    const QByteArray cut = QByteArray(40, 'x') + '.';
+    const QByteArray cut = QByteArray(30, 'x') + '.';
     EXPECT_TRUE(job.contains("\"1\",0,1,1,\"" + cut + "\"\n")) << job.toStdString();
 }
 
@@ -139,12 +146,12 @@ TEST(TscLabel, KhmerNameIsABitmapInDrawingOrder) {
     const PrinterConfig config = at203();
     // The line reserves its laid-out height at double scale.
     const int kh = std::max(1, int(std::ceil(TscKhmerRaster::buildKhmerParagraph(khmer, 368, 24).height())));
-    const int y0 = 16 + (607 - (kh + 4 + 8 + 12 + 84)) / 2;
+    const int y0 = 16 + (607 - (kh + 4 + 12 + 12 + 84)) / 2;
     const QByteArray expected = header("50.0 mm, 80.0 mm").toUtf8() +
                                 TscKhmerRaster::renderKhmerCommand(config, khmer, 16, y0, 368, 24) +
                                 QStringLiteral("TEXT 175,%1,\"1\",0,1,1,\"$2.50\"\nQRCODE 158,%2,H,4,A,0,\"SKU-1001\"\n")
                                     .arg(y0 + kh + 4)
-                                    .arg(y0 + kh + 4 + 8 + 12)
+                                    .arg(y0 + kh + 4 + 12 + 12)
                                     .toUtf8() +
                                 "PRINT 1,1\n";
     const QByteArray job = labelBytes(label, config);
@@ -152,7 +159,9 @@ TEST(TscLabel, KhmerNameIsABitmapInDrawingOrder) {
     EXPECT_EQ(job, expected);
 }
 
-TEST(TscPlans, MarginsThenCleanedCode128DataThenQr) {
+TEST(TscPlans, MarginsThenTheQrCodeWithTheSameData) {
+    // A barcode never encodes other data than the product's code: Code 128 falls back to a QR
+    // code carrying the code as it is.
     ProductLabelConfig label;
     label.barcodeType = BarcodeLabelType::code128;
     label.marginMm = 3.0;
@@ -162,12 +171,6 @@ TEST(TscPlans, MarginsThenCleanedCode128DataThenQr) {
         {"margin_3.0", 3.0, {}, {}},
         {"margin_1.0", 1.0, {}, {}},
         {"margin_0.5", 0.5, {}, {}},
-        {"code128_sanitized_margin_3.0", 3.0, {}, QStringLiteral("PRD001234")},
-        {"code128_sanitized_margin_1.0", 1.0, {}, QStringLiteral("PRD001234")},
-        {"code128_sanitized_margin_0.5", 0.5, {}, QStringLiteral("PRD001234")},
-        {"code128_short_margin_3.0", 3.0, {}, QStringLiteral("001234")},
-        {"code128_short_margin_1.0", 1.0, {}, QStringLiteral("001234")},
-        {"code128_short_margin_0.5", 0.5, {}, QStringLiteral("001234")},
         {"qr_fallback_margin_3.0", 3.0, qr, {}},
         {"qr_fallback_margin_1.0", 1.0, qr, {}},
         {"qr_fallback_margin_0.5", 0.5, qr, {}},
@@ -189,10 +192,8 @@ TEST(TscPlans, MarginsThenCleanedCode128DataThenQr) {
         {BarcodeLabelType::qrCode, 0.8, QStringLiteral("x"), "margin_0.8 margin_0.5"},
         {BarcodeLabelType::code39, 0.5, QStringLiteral("A-1"), "margin_0.5"},
         {BarcodeLabelType::ean13, 0.4, QStringLiteral("5901234123457"), ""},
-        // Clean data gets no sanitised plans, PRD data its short plans, no data only the QR ones.
         {BarcodeLabelType::code128, 1.0, QStringLiteral("ABC123"), "margin_1.0 margin_0.5 qr_fallback_margin_1.0 qr_fallback_margin_0.5"},
-        {BarcodeLabelType::code128, 0.5, QStringLiteral("PRD77"), "margin_0.5 code128_short_margin_0.5 qr_fallback_margin_0.5"},
-        {BarcodeLabelType::code128, 0.5, QStringLiteral("-- --"), "margin_0.5 qr_fallback_margin_0.5"},
+        {BarcodeLabelType::code128, 0.5, QStringLiteral("PRD77"), "margin_0.5 qr_fallback_margin_0.5"},
         {BarcodeLabelType::code128, 0.5, std::nullopt, "margin_0.5 qr_fallback_margin_0.5"},
     };
     for (const Case &c : cases) {
@@ -204,23 +205,23 @@ TEST(TscPlans, MarginsThenCleanedCode128DataThenQr) {
     }
 }
 
-TEST(TscPlans, Code128FallsBackToItsCleanedDataWithThinModules) {
-    // 32 x 19 mm: 256 x 152 dots, 248 x 144 inside 0.5 mm. "PRD-0012 34" needs 156 + 2 x 51 dots
-    // even at 1-dot modules; the cleaned PRD001234 fits in 134 + 102.
+TEST(TscPlans, Code128ThatDoesNotFitBecomesAQrCodeOfTheSameData) {
+    // 32 x 19 mm: 256 x 152 dots, 248 x 144 inside 0.5 mm. "PRD-CF-0016" needs 156 + 2 x 51 dots
+    // of Code 128 even at 1-dot modules.
     ProductLabelConfig label;
     label.size = LabelSize::size32x19;
     label.marginMm = 0.5;
     label.barcodeType = BarcodeLabelType::code128;
-    label.barcodeData = QStringLiteral("PRD-0012 34");
+    label.barcodeData = QStringLiteral("PRD-CF-0016");
     label.showProductName = label.showPrice = false;
     testing_support::LogCapture log;
-    EXPECT_EQ(labelBytes(label), (header("32.0 mm, 19.0 mm") +
-                                  QStringLiteral("BARCODE 61,15,\"128\",122,0,0,1,1,\"PRD001234\"\nPRINT 1,1\n"))
-                                     .toUtf8());
+    const QByteArray job = labelBytes(label);
+    EXPECT_FALSE(job.contains("BARCODE ")) << job.toStdString();
+    EXPECT_TRUE(job.contains(",H,")) << job.toStdString();
+    EXPECT_TRUE(job.contains(",A,0,\"PRD-CF-0016\"\n")) << job.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("[TSC] margin_0.5 failed: Label is too small to render a valid CODE128 "
-                                            "barcode with the required quiet zone. (type=code128 data=\"PRD-0012 34\")")))
+                                            "barcode with the required quiet zone. (type=code128 data=\"PRD-CF-0016\")")))
         << log.text().toStdString();
-    EXPECT_TRUE(log.contains(QStringLiteral("[TSC] Barcode Warning: CODE128 module width was reduced")));
 }
 
 TEST(TscPlans, Code128ThatNeverFitsBecomesAQrCode) {
@@ -258,6 +259,94 @@ TEST(TscPlans, JobReportsTheLastPlansFailure) {
     label.barcodeData = QStringLiteral("X1");
     EXPECT_EQ(failureOf(label),
               QStringLiteral("Label render failed for type=qrCode data=\"X1\" size=size50x80 (400x639 dots)."));
+}
+
+// What a TSPL job draws, in dots: each command's box, from the printer's own sizes (font "1" is
+// 8 x 12 dots; a QR code is as large as the symbol of the level it names).
+struct Drawn {
+    std::string kind;
+    int x = 0, y = 0, w = 0, h = 0;
+    QString data;
+};
+
+int qrSide(const QString &data, const QString &level, int cell) {
+    const int ecc = level == QLatin1String("L") ? 2 : level == QLatin1String("M") ? 4 : level == QLatin1String("Q") ? 6 : 8;
+    ZXing::MultiFormatWriter writer(ZXing::BarcodeFormat::QRCode);
+    writer.setEccLevel(ecc);
+    writer.setMargin(0);
+    return writer.encode(data.toStdString(), 0, 0).width() * cell;
+}
+
+std::vector<Drawn> drawnBy(const QByteArray &job) {
+    std::vector<Drawn> out;
+    static const QRegularExpression text(QStringLiteral(R"re(^TEXT (\d+),(\d+),"1",0,1,1,"(.*)"$)re"));
+    static const QRegularExpression qr(QStringLiteral(R"re(^QRCODE (\d+),(\d+),([LMQH]),(\d+),A,0,"(.*)"$)re"));
+    static const QRegularExpression bars(QStringLiteral(R"re(^BARCODE (\d+),(\d+),"[^"]+",(\d+),([01]),0,\d+,\d+,"(.*)"$)re"));
+    qsizetype at = 0;
+    while (at < job.size()) {
+        if (job.mid(at, 7) == "BITMAP ") {
+            const QList<QByteArray> f = job.mid(at + 7, 40).split(',');
+            Drawn d{"bitmap", f[0].toInt(), f[1].toInt(), f[2].toInt() * 8, f[3].toInt(), {}};
+            out.push_back(d);
+            at = job.indexOf(",0,", at) + 3 + qsizetype(f[2].toInt()) * f[3].toInt() + 2;
+            continue;
+        }
+        const qsizetype end = job.indexOf('\n', at);
+        const QString line = QString::fromUtf8(job.mid(at, end - at));
+        at = end + 1;
+        if (const auto m = text.match(line); m.hasMatch())
+            out.push_back({"text", m.captured(1).toInt(), m.captured(2).toInt(), 8 * int(m.captured(3).size()), 12,
+                           m.captured(3)});
+        else if (const auto m = qr.match(line); m.hasMatch()) {
+            const int side = qrSide(m.captured(5), m.captured(3), m.captured(4).toInt());
+            out.push_back({"qr", m.captured(1).toInt(), m.captured(2).toInt(), side, side, m.captured(5)});
+        } else if (const auto m = bars.match(line); m.hasMatch())
+            out.push_back({"bars", m.captured(1).toInt(), m.captured(2).toInt(), 0,
+                           m.captured(3).toInt() + (m.captured(4) == QLatin1String("1") ? 16 : 0), m.captured(5)});
+    }
+    return out;
+}
+
+TEST(TscLayout, EverythingStaysOnTheLabelAndClearOfEachOther) {
+    const QString khmer = QStringLiteral("\u1780\u17B6\u17A0\u17D2\u179C\u17C1\u1791\u17B9\u1780\u178A\u17C4\u17C7");
+    for (const LabelSize size : {LabelSize::size50x80, LabelSize::size50x25, LabelSize::size38x25,
+                                 LabelSize::size32x25, LabelSize::size32x19}) {
+        for (const QString &name : {QStringLiteral("Iced Latte with oat milk and caramel syrup"), khmer}) {
+            for (const bool caption : {false, true}) {
+                for (const BarcodeLabelType type : {BarcodeLabelType::qrCode, BarcodeLabelType::code128}) {
+                    SCOPED_TRACE(enumName(size).toStdString() + " " + name.toStdString() + (caption ? " caption " : " ") +
+                                 enumName(type).toStdString());
+                    ProductLabelConfig label = latteLabel();
+                    label.size = size;
+                    label.productName = name;
+                    label.barcodeType = type;
+                    label.barcodeData = QStringLiteral("PRD-CF-0016");
+                    label.showBarcodeText = caption;
+                    const int W = TscDriver::mmToDots(labelWidthMm(size), at203());
+                    const int H = TscDriver::mmToDots(labelHeightMm(size), at203());
+                    QByteArray job;
+                    try {
+                        job = labelBytes(label);
+                    } catch (const BarcodeRenderException &e) {
+                        EXPECT_TRUE(e.message.contains(QStringLiteral("too small"))) << e.message.toStdString();
+                        continue;
+                    }
+                    std::vector<Drawn> drawn = drawnBy(job);
+                    ASSERT_GE(drawn.size(), 3u) << job.toStdString();
+                    std::sort(drawn.begin(), drawn.end(), [](const Drawn &a, const Drawn &b) { return a.y < b.y; });
+                    for (size_t i = 0; i < drawn.size(); ++i) {
+                        const Drawn &d = drawn[i];
+                        SCOPED_TRACE(d.kind + " at " + std::to_string(d.x) + "," + std::to_string(d.y));
+                        EXPECT_GE(d.x, 0);
+                        EXPECT_LE(d.x + d.w, d.kind == "bitmap" ? W + 7 : W); // a bitmap row ends on a whole byte
+                        EXPECT_LE(d.y + d.h, H);
+                        if (i + 1 < drawn.size()) EXPECT_LE(d.y + d.h, drawn[i + 1].y) << drawn[i + 1].kind;
+                        if (d.kind == "qr" || d.kind == "bars") EXPECT_EQ(d.data, QStringLiteral("PRD-CF-0016"));
+                    }
+                }
+            }
+        }
+    }
 }
 
 TEST(TscText, TruncateSmartCutsBackToANearBlank) {

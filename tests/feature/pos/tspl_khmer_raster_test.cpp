@@ -21,16 +21,17 @@ bool khmerFontInstalled() { return !QFontDatabase::families(QFontDatabase::Khmer
 
 PrinterConfig charset(const QString &name) { return PrinterConfig::defaultLabel().copyWith({.fallbackCharset = name}); }
 
+// A TSPL bitmap prints a dot for every cleared bit; set bits are paper.
 struct Bitmap {
     int x = 0, y = 0, rowBytes = 0, rows = 0;
     QByteArray bits;
 
     bool dot(int row, int column) const {
-        return uchar(bits.at(qsizetype(row) * rowBytes + column / 8)) & (0x80 >> (column % 8));
+        return !(uchar(bits.at(qsizetype(row) * rowBytes + column / 8)) & (0x80 >> (column % 8)));
     }
     int ink() const {
         int count = 0;
-        for (const char byte : bits) count += __builtin_popcount(uchar(byte));
+        for (const char byte : bits) count += 8 - __builtin_popcount(uchar(byte));
         return count;
     }
     // Leftmost and rightmost inked columns; -1 when blank.
@@ -96,10 +97,25 @@ TEST(TscKhmerRaster, LineIsABitmapOfTheBoxWidthAndOneLineHigh) {
     EXPECT_NEAR(left, 367 - right, 4);
 }
 
-TEST(TscKhmerRaster, NarrowBoxPadsRowsToWholeBytesWithClearTailBits) {
+TEST(TscKhmerRaster, NarrowBoxPadsRowsToWholeBytesOfPaper) {
     const Bitmap b = parse(TscKhmerRaster::renderKhmerCommand(charset("UTF-8"), kKhmer, 0, 0, 250, 24));
     EXPECT_EQ(b.rowBytes, 32);
-    for (int r = 0; r < b.rows; ++r) EXPECT_EQ(uchar(b.bits.at(qsizetype(r) * 32 + 31)) & 0x3F, 0) << "row " << r;
+    for (int r = 0; r < b.rows; ++r) EXPECT_EQ(uchar(b.bits.at(qsizetype(r) * 32 + 31)) & 0x3F, 0x3F) << "row " << r;
+}
+
+TEST(TscKhmerRaster, BitmapPrintsDarkTextOnWhiteUnlessThePrinterIsInverted) {
+    if (!khmerFontInstalled()) GTEST_SKIP() << "No Khmer font installed: ink not checked";
+    const Bitmap plain = parse(TscKhmerRaster::renderKhmerCommand(charset("UTF-8"), kKhmer, 0, 0, 368, 24));
+    // Text is a small part of its box: most bits are paper, set.
+    EXPECT_GT(plain.ink(), 150);
+    EXPECT_LT(plain.ink(), plain.rowBytes * 8 * plain.rows / 3);
+    for (int c = 0; c < plain.rowBytes; ++c) EXPECT_EQ(uchar(plain.bits.at(c)), 0xFF) << c; // top padding
+    // A printer stored as inverted gets every bit flipped.
+    PrinterConfig inverted = charset("UTF-8");
+    inverted.invertLabelBitmap = true;
+    const Bitmap flipped = parse(TscKhmerRaster::renderKhmerCommand(inverted, kKhmer, 0, 0, 368, 24));
+    ASSERT_EQ(flipped.bits.size(), plain.bits.size());
+    for (qsizetype i = 0; i < plain.bits.size(); ++i) ASSERT_EQ(uchar(flipped.bits.at(i)), uchar(~plain.bits.at(i))) << i;
 }
 
 TEST(TscKhmerRaster, TooLongTextEndsInDotsOnOneLine) {

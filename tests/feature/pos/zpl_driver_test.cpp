@@ -6,6 +6,17 @@
 #include "support/async.h"
 #include "support/log_capture.h"
 
+#include <QImage>
+#include <QPainter>
+#include <QRegularExpression>
+
+#ifndef ZX_USE_UTF8
+#define ZX_USE_UTF8
+#endif
+#include <ZXing/BitMatrix.h>
+#include <ZXing/MultiFormatWriter.h>
+#include <ZXing/ReadBarcode.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -42,12 +53,12 @@ Lines build(const ProductLabelConfig &l, int copies = 1) {
 TEST(ZplLabel, SmallWideLabelSharesTheRowAndCoversTheQrCentre) {
     // 50x25 mm at 203 dpi: the 3 mm margin is capped to 1 mm (8 dots), CW = 384 >= 304, so name
     // and price share the first row; the budget 184 - 30 takes cell 4 once the quiet zone relaxes.
-    // The centre square is 0.45 x 84 = 37 dots and holds 37 / 8 = 4 characters a line.
+    // The centre square spans 5 of the 21 modules (20 dots): room for the name line only, cut to
+    // 20 / 8 = 2 characters.
     EXPECT_EQ(build(label(LabelSize::size50x25, 3.0, BarcodeLabelType::qrCode, QStringLiteral("P-1001"))),
               join(kHeader400x200, {"^FO8,8^CF0,25^FDCoffee^FS", "^FO8,8^CF0,30^FB384,1,,R^FD$1.50^FS",
-                                    "^FO158,78^BQN,2,4,H^FDQA,P-1001^FS", "^FO181,101^GB37,37,37,W,0^FS",
-                                    "^FO181,103^CF0,15^FB37,1,,C^FDCoff^FS", "^FO181,118^CF0,15^FB37,1,,C^FD$1.5^FS",
-                                    "^XZ"}));
+                                    "^FO158,78^BQN,2,4,H^FDHA,P-1001^FS", "^FO190,110^GB20,20,20,W,0^FS",
+                                    "^FO190,112^CF0,15^FB20,1,,C^FDCo^FS", "^XZ"}));
 }
 
 TEST(ZplLabel, NarrowLabelStacksNamePriceAndARelaxedCode128) {
@@ -61,6 +72,128 @@ TEST(ZplLabel, NarrowLabelStacksNamePriceAndARelaxedCode128) {
                                "^FO8,8^CF0,25^FB288,1,,C^FDCoffee^FS", "^BY1,3,99",
                                "^FO96,38^BCN,99,Y,N,N^FDABC-123^FS", "^FO8,162^CF0,30^FB288,1,,R^FD$1.50^FS", "^XZ"}));
     EXPECT_TRUE(log.contains(QStringLiteral("CODE128 module width was reduced")));
+}
+
+// The label a ZPL printer draws from a job's QR code and the white box over it, rendered with an
+// independent encoder at the level and magnification the job names, then read back.
+struct ScannedLabel {
+    QString fieldLevel; // the level the field data selects
+    QString commandLevel; // the level ^BQ names
+    QString decoded;
+    QString decodedLevel;
+    bool textInsideBox = true;
+};
+
+QString unhex(const QString &data) {
+    QString out;
+    for (qsizetype i = 0; i < data.size(); ++i) {
+        if (data[i] == QLatin1Char('_') && i + 2 < data.size() + 1) {
+            out += QChar(data.mid(i + 1, 2).toInt(nullptr, 16));
+            i += 2;
+        } else {
+            out += data[i];
+        }
+    }
+    return out;
+}
+
+ScannedLabel scan(const QByteArray &job) {
+    static const QRegularExpression size(QStringLiteral(R"(\^PW(\d+)\n\^LL(\d+))"));
+    static const QRegularExpression qr(
+        QStringLiteral(R"(^\^FO(\d+),(\d+)\^BQN,2,(\d+),([HQML])(\^FH)?\^FD([HQML])([AM]),(.*)\^FS$)"));
+    static const QRegularExpression box(QStringLiteral(R"(^\^FO(\d+),(\d+)\^GB(\d+),(\d+),\d+,W,0\^FS$)"));
+    static const QRegularExpression boxText(QStringLiteral(R"(^\^FO(\d+),(\d+)\^CF0,15\^FB(\d+),1,,C\^FD.*\^FS$)"));
+    const QString text = QString::fromUtf8(job);
+    const auto pageSize = size.match(text);
+    EXPECT_TRUE(pageSize.hasMatch());
+    QImage page(pageSize.captured(1).toInt(), pageSize.captured(2).toInt(), QImage::Format_Grayscale8);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    ScannedLabel out;
+    QRect white;
+    for (const QString &line : text.split(QLatin1Char('\n'))) {
+        if (const auto m = qr.match(line); m.hasMatch()) {
+            out.commandLevel = m.captured(4);
+            out.fieldLevel = m.captured(6);
+            const QString data = m.captured(5).isEmpty() ? m.captured(8) : unhex(m.captured(8));
+            const QString level = out.fieldLevel;
+            ZXing::MultiFormatWriter writer(ZXing::BarcodeFormat::QRCode);
+            writer.setEccLevel(level == QLatin1String("L") ? 2 : level == QLatin1String("M") ? 4 : level == QLatin1String("Q") ? 6 : 8);
+            writer.setMargin(0);
+            const ZXing::BitMatrix symbol = writer.encode(data.toStdString(), 0, 0);
+            const int x = m.captured(1).toInt(), y = m.captured(2).toInt(), cell = m.captured(3).toInt();
+            for (int r = 0; r < symbol.height(); ++r)
+                for (int c = 0; c < symbol.width(); ++c)
+                    if (symbol.get(c, r)) painter.fillRect(x + c * cell, y + r * cell, cell, cell, Qt::black);
+        } else if (const auto m = box.match(line); m.hasMatch()) {
+            white = QRect(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt());
+            painter.fillRect(white, Qt::white);
+        } else if (const auto m = boxText.match(line); m.hasMatch()) {
+            const QRect line15(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), 15);
+            out.textInsideBox = out.textInsideBox && white.contains(line15);
+        }
+    }
+    painter.end();
+    ZXing::DecodeHints hints;
+    hints.setFormats(ZXing::BarcodeFormat::QRCode);
+    hints.setTryRotate(false);
+    const ZXing::Result result = ZXing::ReadBarcode(
+        {page.constBits(), page.width(), page.height(), ZXing::ImageFormat::Lum, int(page.bytesPerLine())}, hints);
+    if (result.isValid()) {
+        out.decoded = QString::fromStdString(result.text());
+        out.decodedLevel = QString::fromStdString(result.ecLevel());
+    }
+    return out;
+}
+
+TEST(ZplLabel, DefaultQrLabelWithNameAndPriceScans) {
+    for (const int dpi : {203, 300}) {
+        for (const QString &data : {QStringLiteral("PRD-CF-0016"), QStringLiteral("P-1"), QStringLiteral("8850999000123"),
+                                    QStringLiteral("https://shop.example/p/PRD-CF-0016?v=2")}) {
+            SCOPED_TRACE(std::to_string(dpi) + " dpi " + data.toStdString());
+            ProductLabelConfig l; // QR code with name and price, as a new configuration has it
+            l.barcodeData = data;
+            l.productName = QStringLiteral("Iced Latte");
+            l.priceText = QStringLiteral("$2.50");
+            const QByteArray job = await(ZplDriver{}.buildLabelBytes(l, printer(dpi), 1));
+            ASSERT_TRUE(job.contains("^GB")) << "the centre box is part of this label";
+            const ScannedLabel scanned = scan(job);
+            EXPECT_EQ(scanned.commandLevel, QStringLiteral("H"));
+            EXPECT_EQ(scanned.fieldLevel, scanned.commandLevel);
+            EXPECT_EQ(scanned.decoded, data) << job.toStdString();
+            EXPECT_EQ(scanned.decodedLevel, QStringLiteral("H"));
+            EXPECT_TRUE(scanned.textInsideBox) << job.toStdString();
+        }
+    }
+}
+
+TEST(ZplLabel, KhmerNameIsAGraphicFieldOfDarkDots) {
+    const QString khmer = QStringLiteral("\u1780\u17B6\u17A0\u17D2\u179C\u17C1"); // coffee
+    for (const BarcodeLabelType type : {BarcodeLabelType::qrCode, BarcodeLabelType::code128}) {
+        SCOPED_TRACE(enumName(type).toStdString());
+        ProductLabelConfig l = label(LabelSize::size50x80, 1.0, type, QStringLiteral("P-1"));
+        l.productName = khmer;
+        const QByteArray job = await(ZplDriver{}.buildLabelBytes(l, printer(), 1));
+        // No Khmer text reaches the printer's fonts, not even cut short inside the QR code's box.
+        for (const QChar c : khmer) EXPECT_FALSE(QString::fromUtf8(job).contains(c)) << job.toStdString();
+        static const QRegularExpression graphic(
+            QStringLiteral(R"(\^FO(\d+),(\d+)\^GFA,(\d+),(\d+),(\d+),([0-9A-F]+)\^FS)"));
+        const auto m = graphic.match(QString::fromLatin1(job));
+        ASSERT_TRUE(m.hasMatch()) << job.toStdString();
+        EXPECT_EQ(m.captured(1).toInt(), 8);
+        EXPECT_EQ(m.captured(2).toInt(), 8);
+        const int bytes = m.captured(3).toInt();
+        const int rowBytes = m.captured(5).toInt();
+        EXPECT_EQ(m.captured(4).toInt(), bytes);
+        EXPECT_EQ(rowBytes, 48); // 384 dots of content width
+        EXPECT_EQ(bytes % rowBytes, 0);
+        const QByteArray bits = QByteArray::fromHex(m.captured(6).toLatin1());
+        ASSERT_EQ(bits.size(), bytes);
+        // ZPL prints a dot for every set bit: the top padding is clear, the text sets some bits.
+        EXPECT_EQ(bits.left(rowBytes), QByteArray(rowBytes, '\0'));
+        EXPECT_GT(bits.count('\0'), bytes / 2);
+        EXPECT_LT(bits.count('\0'), bytes);
+    }
 }
 
 TEST(ZplLabel, LinearSymbologyCommandsWithoutCaption) {
@@ -91,7 +224,7 @@ TEST(ZplLabel, QrWithoutNameAndPriceUsesTheWholeHeightAndHasNoCentreSquare) {
     l.showBarcodeText = true;
     // Budget 607 - 20 = 587; cell 4 keeps the quarter-inch quiet zone (51 dots).
     EXPECT_EQ(build(l), (Lines{"^XA", "^PW400", "^LL639", "^PR2", "^MD10", "^CI28",
-                               "^FO158,267^BQN,2,4,H^FDQA,P-1001^FS", "^FO16,406^CF0,20^FB368,1,,C^FDP-1001^FS",
+                               "^FO158,267^BQN,2,4,H^FDHA,P-1001^FS", "^FO16,406^CF0,20^FB368,1,,C^FDP-1001^FS",
                                "^XZ"}));
 }
 
@@ -107,7 +240,7 @@ TEST(ZplLabel, FieldDataCannotInjectCommands) {
     EXPECT_TRUE(job.contains("^FDCoffeeJA^FS"));
     EXPECT_TRUE(job.contains("^FD$1.50^FS"));
     // The symbol still encodes the exact value: ^FH with hexadecimal escapes.
-    EXPECT_TRUE(job.contains("^BQN,2,4,H^FH^FDQA,A_5EXZ_7EJA_5F1^FS"));
+    EXPECT_TRUE(job.contains("^BQN,2,4,H^FH^FDHA,A_5EXZ_7EJA_5F1^FS"));
     EXPECT_TRUE(job.contains("^FDAXZJA_1^FS")); // the caption is plain text
 
     ProductLabelConfig linear = label(LabelSize::size50x80, 1.0, BarcodeLabelType::code128, QStringLiteral("AB^C_1"));
@@ -119,9 +252,9 @@ TEST(ZplLabel, FieldDataCannotInjectCommands) {
 
 TEST(ZplLabel, TextGoesOutAsUtf8AndCopiesRepeatTheFormat) {
     ProductLabelConfig l = label(LabelSize::size50x80, 1.0, BarcodeLabelType::qrCode, QStringLiteral("P-1"));
-    l.productName = QString::fromUtf8("កាហ្វេ – ធំ");
+    l.productName = QString::fromUtf8("Café – Grande");
     const QByteArray job = await(ZplDriver{}.buildLabelBytes(l, printer(), 2));
-    EXPECT_TRUE(job.contains(QString::fromUtf8("^FDកាហ្វេ – ធំ^FS").toUtf8()));
+    EXPECT_TRUE(job.contains(QString::fromUtf8("^FDCafé – Grande^FS").toUtf8()));
     EXPECT_EQ(job.count("^XA"), 2);
     EXPECT_EQ(job.count("^XZ\n"), 2);
 }
@@ -154,7 +287,7 @@ TEST(ZplTestPage, LinesAtTheRollWidth) {
                      "^FO0,165^GB639,2,2^FS",
                      "^FO10,175^CF0,20^FDFont: ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz^FS",
                      "^FO10,200^CF0,20^FD0123456789 !@#$%&*()^FS", "^FO0,230^GB639,2,2^FS",
-                     "^FO10,250^BY2^BCN,80,Y,N,N^FD12345678^FS", "^FO280,250^BQN,2,4,M^FDQA,QR123456^FS",
+                     "^FO10,250^BY2^BCN,80,Y,N,N^FD12345678^FS", "^FO280,250^BQN,2,4,M^FDMA,QR123456^FS",
                      "^FO0,360^GB639,2,2^FS", "^FO0,370^CF0,25^FB639,1,,C^FDTEST COMPLETE^FS", "^XZ"}));
     EXPECT_EQ(linesOf(ZplDriver{}.buildTestPage(printer(203, PaperWidth::mm58)))[2], "^PW464");
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <string_view>
 
 namespace pos {
 
@@ -29,18 +30,66 @@ int symbolWidth(BarcodeLabelType type, int n, int length, int ratio) {
     return n * (11 * length + 35);
 }
 
-// Smallest QR version whose byte-mode capacity at level M holds `bytes`; 0 when none does.
-// Sizing a longer payload as a smaller version would print a symbol larger than the room found.
-int qrVersionFor(qsizetype bytes) {
-    constexpr int capacities[] = {14,   26,   42,   62,   84,   106,  122,  152,  180,  213,  251,  287,  331,  362,
-                                  412,  450,  504,  560,  624,  666,  711,  779,  857,  911,  997,  1059, 1125, 1190,
-                                  1264, 1370, 1452, 1538, 1628, 1722, 1809, 1911, 1989, 2099, 2213, 2331};
-    for (int i = 0; i < int(std::size(capacities)); ++i)
-        if (bytes <= capacities[i]) return i + 1;
+// Data codewords of QR versions 1 to 40 at levels L, M, Q and H.
+constexpr int kQrDataCodewords[40][4] = {
+    {19, 16, 13, 9},         {34, 28, 22, 16},        {55, 44, 34, 26},        {80, 64, 48, 36},
+    {108, 86, 62, 46},       {136, 108, 76, 60},      {156, 124, 88, 66},      {194, 154, 110, 86},
+    {232, 182, 132, 100},    {274, 216, 154, 122},    {324, 254, 180, 140},    {370, 290, 206, 158},
+    {428, 334, 244, 180},    {461, 365, 261, 197},    {523, 415, 295, 223},    {589, 453, 325, 253},
+    {647, 507, 367, 283},    {721, 563, 397, 313},    {795, 627, 445, 341},    {861, 669, 485, 385},
+    {932, 714, 512, 406},    {1006, 782, 568, 442},   {1094, 860, 614, 464},   {1174, 914, 664, 514},
+    {1276, 1000, 718, 538},  {1370, 1062, 754, 596},  {1468, 1128, 808, 628},  {1531, 1193, 871, 661},
+    {1631, 1267, 911, 701},  {1735, 1373, 985, 745},  {1843, 1455, 1033, 793}, {1955, 1541, 1115, 845},
+    {2071, 1631, 1171, 901}, {2191, 1725, 1231, 961}, {2306, 1812, 1286, 986}, {2434, 1914, 1354, 1054},
+    {2566, 1992, 1426, 1096}, {2702, 2102, 1502, 1142}, {2812, 2216, 1582, 1222}, {2956, 2334, 1666, 1276},
+};
+
+enum class QrMode { numeric, alphanumeric, byte };
+
+bool isQrAlphanumeric(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || std::string_view(" $%*+-./:").find(c) != std::string_view::npos;
+}
+
+// Bits of the one segment holding `count` characters in `mode`, for a symbol of `version`.
+int segmentBits(QrMode mode, qsizetype count, int version) {
+    const int band = version <= 9 ? 0 : version <= 26 ? 1 : 2;
+    const qsizetype n = count;
+    switch (mode) {
+    case QrMode::numeric: {
+        constexpr int countBits[] = {10, 12, 14};
+        return int(4 + countBits[band] + 10 * (n / 3) + (n % 3 == 2 ? 7 : n % 3 == 1 ? 4 : 0));
+    }
+    case QrMode::alphanumeric: {
+        constexpr int countBits[] = {9, 11, 13};
+        return int(4 + countBits[band] + 11 * (n / 2) + 6 * (n % 2));
+    }
+    case QrMode::byte: break;
+    }
+    constexpr int countBits[] = {8, 16, 16};
+    return int(4 + countBits[band] + 8 * n);
+}
+
+// Smallest QR version that holds `data` at `level`; 0 when none does. The printer encodes the
+// UTF-8 bytes, so a Khmer character takes three of them.
+int qrVersionFor(const QString &data, QrErrorLevel level) {
+    const QByteArray bytes = data.toUtf8();
+    QrMode mode = QrMode::numeric;
+    for (const char c : bytes) {
+        if (c >= '0' && c <= '9') continue;
+        if (isQrAlphanumeric(c)) mode = std::max(mode, QrMode::alphanumeric);
+        else mode = QrMode::byte;
+    }
+    for (int version = 1; version <= 40; ++version)
+        if (segmentBits(mode, bytes.size(), version) <= 8 * kQrDataCodewords[version - 1][int(level)]) return version;
     return 0;
 }
 
 } // namespace
+
+int qrModulesFor(const QString &data, QrErrorLevel level) {
+    const int version = qrVersionFor(data, level);
+    return version == 0 ? 0 : 4 * version + 17;
+}
 
 int roundDots(double mm, int dpi) {
     const double v = mm * dpi / 25.4;
@@ -114,16 +163,14 @@ LinearBarcodeFit fitLinearBarcodeAdaptive(int heightDots, const QString &data, i
 
 QrBarcodeFit fitQrBarcode(int availableHeightDots, const QString &data, int dpi, int originX,
                           std::optional<double> minQuietZoneMm, int originY, int availableWidthDots,
-                          bool relaxQuietZone) {
+                          bool relaxQuietZone, QrErrorLevel level) {
     const int W = availableWidthDots;
     const int H = availableHeightDots;
     const QString tooSmall = QStringLiteral("Label is too small to render a QR code.");
     if (W <= 0 || H <= 0) throw BarcodeRenderException(tooSmall);
 
-    // The printer encodes the UTF-8 bytes, so a Khmer character takes three of them.
-    const int version = qrVersionFor(data.toUtf8().size());
-    if (version == 0) throw BarcodeRenderException(QStringLiteral("The QR code data is too long."));
-    const int modules = 4 * version + 17;
+    const int modules = qrModulesFor(data, level);
+    if (modules == 0) throw BarcodeRenderException(QStringLiteral("The QR code data is too long."));
     const int side = std::min(W, H);
     const int largest = side / modules;
     if (largest < 1) throw BarcodeRenderException(tooSmall);
@@ -159,12 +206,13 @@ QrBarcodeFit fitQrBarcode(int availableHeightDots, const QString &data, int dpi,
 }
 
 QrBarcodeFit fitQrBarcodeAdaptive(int availableHeightDots, const QString &data, int dpi, int originX, int originY,
-                                  int availableWidthDots, std::optional<double> minQuietZoneMm) {
+                                  int availableWidthDots, std::optional<double> minQuietZoneMm, QrErrorLevel level) {
     try {
-        return fitQrBarcode(availableHeightDots, data, dpi, originX, minQuietZoneMm, originY, availableWidthDots);
+        return fitQrBarcode(availableHeightDots, data, dpi, originX, minQuietZoneMm, originY, availableWidthDots, false,
+                            level);
     } catch (const BarcodeRenderException &) {
     }
-    return fitQrBarcode(availableHeightDots, data, dpi, originX, std::nullopt, originY, availableWidthDots, true);
+    return fitQrBarcode(availableHeightDots, data, dpi, originX, std::nullopt, originY, availableWidthDots, true, level);
 }
 
 } // namespace pos

@@ -53,6 +53,15 @@ struct LinearBarcodeFit {
     bool operator==(const LinearBarcodeFit &) const = default;
 };
 
+// QR error-correction levels, lowest first. A printer draws the level its command names, and the
+// level decides how many modules the payload needs.
+enum class QrErrorLevel { L, M, Q, H };
+
+// Modules per side of the smallest QR symbol that holds `data` at `level`, encoded in the one mode
+// an automatic encoder picks for it (numeric, alphanumeric, or bytes of its UTF-8); 0 when no
+// symbol holds it.
+int qrModulesFor(const QString &data, QrErrorLevel level);
+
 // Where and how large a QR code goes, in printer dots.
 struct QrBarcodeFit {
     int x = 0; // top-left corner of the symbol, quiet zone not included
@@ -76,15 +85,17 @@ LinearBarcodeFit fitLinearBarcode(int heightDots, const QString &data, int dpi, 
 LinearBarcodeFit fitLinearBarcodeAdaptive(int heightDots, const QString &data, int dpi, int originX, int originY,
                                           BarcodeLabelType type, int availableWidthDots, int wideRatio);
 
-// Chooses the cell size of a QR code centred in the offered area. `minQuietZoneMm` (when
-// positive) is the smallest quiet zone; `relaxQuietZone` allows one-dot cells and lets the quiet
-// zone shrink to the room left. Throws BarcodeRenderException when it cannot fit.
+// Chooses the cell size of a QR code centred in the offered area, for the symbol `level` needs.
+// `minQuietZoneMm` (when positive) is the smallest quiet zone; `relaxQuietZone` allows one-dot
+// cells and lets the quiet zone shrink to the room left. Throws BarcodeRenderException when it
+// cannot fit.
 QrBarcodeFit fitQrBarcode(int availableHeightDots, const QString &data, int dpi, int originX,
                           std::optional<double> minQuietZoneMm, int originY, int availableWidthDots,
-                          bool relaxQuietZone = false);
+                          bool relaxQuietZone = false, QrErrorLevel level = QrErrorLevel::M);
 
 // fitQrBarcode with the given minimum, then relaxed without a minimum when that cannot fit.
 QrBarcodeFit fitQrBarcodeAdaptive(int availableHeightDots, const QString &data, int dpi, int originX, int originY,
-                                  int availableWidthDots, std::optional<double> minQuietZoneMm = std::nullopt);
+                                  int availableWidthDots, std::optional<double> minQuietZoneMm = std::nullopt,
+                                  QrErrorLevel level = QrErrorLevel::M);
 
 } // namespace pos

@@ -4,6 +4,8 @@
 #include "feature/pos/printing/barcode_fitting.h"
 #include "feature/pos/printing/product_label_config.h"
 #include "feature/pos/printing/receipt_texts.h"
+#include "feature/pos/printing/tspl_driver.h"
+#include "feature/pos/printing/tspl_khmer_raster.h"
 
 #include <QDebug>
 #include <QStringList>
@@ -56,6 +58,35 @@ QByteArray encode(const QStringList &lines) {
     // Every field went through latin1Text or barcodeField, so nothing is lost here.
     return text.toLatin1();
 }
+
+// Khmer lines are drawn at the size the TSPL labels use.
+constexpr double kKhmerFontSize = 24;
+
+// A line in a script the printer's fonts do not draw, as dots in a box `width` wide; none when
+// the drawing gave no dots. A failed drawing fails the label: the printer would print "?".
+std::optional<MonoBitmap> graphicLine(const QString &text, int width) {
+    if (!TscDriver::hasKhmerChars(text)) return std::nullopt;
+    return TscKhmerRaster::rasterizeKhmerLine(text, width, kKhmerFontSize);
+}
+
+// A label job: Latin-1 command lines, and direct graphics whose binary data follows the command.
+class LabelJob {
+public:
+    void line(const QString &command) {
+        bytes_ += command.toLatin1();
+        bytes_ += '\n';
+    }
+    // "GW<x>,<y>,<bytes per row>,<rows>," and the dots: EPL2 prints a dot for every cleared bit.
+    void graphic(int x, int y, const MonoBitmap &bitmap) {
+        bytes_ += QStringLiteral("GW%1,%2,%3,%4,").arg(x).arg(y).arg(bitmap.rowBytes).arg(bitmap.rows).toLatin1();
+        bytes_ += invertedBits(bitmap.bits);
+        bytes_ += '\n';
+    }
+    QByteArray bytes() const { return bytes_; }
+
+private:
+    QByteArray bytes_;
+};
 
 void logWarning(const LinearBarcodeFit &fit) {
     if (fit.warning) qWarning().noquote() << "[EPL] Barcode Warning:" << *fit.warning;
@@ -141,38 +172,51 @@ QByteArray EplDriver::buildLabel(const ProductLabelConfig &label, const PrinterC
     const Figures f = labelHeightMm(label.size) < 30 ? kSmall : kRegular;
     const int dpi = config.labelDpi;
 
-    QStringList lines{QStringLiteral("N"), QStringLiteral("q%1").arg(W), QStringLiteral("Q%1,24").arg(H + 24)};
+    LabelJob job;
+    job.line(QStringLiteral("N"));
+    job.line(QStringLiteral("q%1").arg(W));
+    job.line(QStringLiteral("Q%1,24").arg(H + 24));
 
     const QString data = label.barcodeData.value_or(QStringLiteral("00000000"));
-    const QString price = latin1Text(label.priceText.value_or(QStringLiteral("$0.00")));
-    const QString name = latin1Text(label.productName.value_or(QStringLiteral("Product")));
+    const QString priceText = label.priceText.value_or(QStringLiteral("$0.00"));
+    const QString nameText = label.productName.value_or(QStringLiteral("Product"));
+    const QString price = latin1Text(priceText);
+    const QString name = latin1Text(nameText);
+    const std::optional<MonoBitmap> nameGraphic = label.showProductName ? graphicLine(nameText, CW) : std::nullopt;
+    const std::optional<MonoBitmap> priceGraphic = label.showPrice ? graphicLine(priceText, CW) : std::nullopt;
+    const int nameAdvance = nameGraphic ? std::max(f.nameAdvance, nameGraphic->rows) : f.nameAdvance;
+    const int priceAdvance = priceGraphic ? std::max(f.priceAdvance, priceGraphic->rows) : f.priceAdvance;
 
-    const bool sameRow = label.showProductName && label.showPrice && CW >= mmToDots(config, 38);
+    // A drawn line takes the whole content width, so it never shares its row.
+    const bool sameRow = label.showProductName && label.showPrice && CW >= mmToDots(config, 38) && !nameGraphic &&
+                         !priceGraphic;
     int budget = CH;
-    if (label.showProductName) budget -= f.nameAdvance;
-    if (label.showPrice && !sameRow) budget -= f.priceAdvance;
+    if (label.showProductName) budget -= nameAdvance;
+    if (label.showPrice && !sameRow) budget -= priceAdvance;
     if (label.showBarcodeText) budget -= 20;
     budget = std::clamp(budget, 1, std::max(CH, 1));
 
     int m = e;
     if (label.showProductName) {
-        lines << textCommand(e, e, f.nameFont, name);
-        if (!sameRow) m = e + f.nameAdvance;
+        if (nameGraphic) job.graphic(e, e, *nameGraphic);
+        else job.line(textCommand(e, e, f.nameFont, name));
+        if (!sameRow) m = e + nameAdvance;
     }
     if (label.showPrice && sameRow) {
-        lines << textCommand(W - e - int(price.size()) * f.priceCharWidth, m, f.priceFont, price);
+        job.line(textCommand(W - e - int(price.size()) * f.priceCharWidth, m, f.priceFont, price));
         m += f.priceAdvance;
     }
 
     if (label.showBarcode) {
         if (label.barcodeType == BarcodeLabelType::qrCode) {
-            const QrBarcodeFit fit = fitQrBarcodeAdaptive(budget, data, dpi, e, m, CW, 6.35);
-            const int cell = std::clamp(fit.cellSize, 1, 9);
-            lines << QStringLiteral("b%1,%2,Q,m2,cH,d0%3,").arg(fit.x).arg(fit.y).arg(cell) + barcodeField(data);
+            const QrBarcodeFit fit = fitQrBarcodeAdaptive(budget, data, dpi, e, m, CW, 6.35, QrErrorLevel::H);
+            // Model 2, the cell as scale factor (1 to 99), error correction H.
+            const int scale = std::clamp(fit.cellSize, 1, 99);
+            job.line(QStringLiteral("b%1,%2,Q,m2,s%3,eH,").arg(fit.x).arg(fit.y).arg(scale) + barcodeField(data));
             if (label.showBarcodeText) {
                 const QString caption = latin1Text(data).left(std::max(0, CW / 10));
                 const int xc = std::max(e, e + (CW - 10 * int(caption.size())) / 2);
-                lines << textCommand(xc, fit.y + fit.size + 4, 2, caption);
+                job.line(textCommand(xc, fit.y + fit.size + 4, 2, caption));
             }
             m += budget + 5;
         } else {
@@ -195,7 +239,7 @@ QByteArray EplDriver::buildLabel(const ProductLabelConfig &label, const PrinterC
                 break;
             }
             logWarning(fit);
-            lines << QStringLiteral("B%1,%2,0,%3,%4,%5,%6,%7,")
+            job.line(QStringLiteral("B%1,%2,0,%3,%4,%5,%6,%7,")
                              .arg(fit.x)
                              .arg(fit.y)
                              .arg(selection)
@@ -203,14 +247,17 @@ QByteArray EplDriver::buildLabel(const ProductLabelConfig &label, const PrinterC
                              .arg(fit.wide)
                              .arg(fit.height)
                              .arg(label.showBarcodeText ? QStringLiteral("B") : QStringLiteral("N")) +
-                         barcodeField(data);
+                         barcodeField(data));
             m += budget + (label.showBarcodeText ? 20 : 0) + 5;
         }
     }
 
-    if (label.showPrice && !sameRow) lines << textCommand(e, m, f.priceFont, price);
-    lines << QStringLiteral("P1");
-    return encode(lines);
+    if (label.showPrice && !sameRow) {
+        if (priceGraphic) job.graphic(e, m, *priceGraphic);
+        else job.line(textCommand(e, m, f.priceFont, price));
+    }
+    job.line(QStringLiteral("P1"));
+    return job.bytes();
 }
 
 QByteArray EplDriver::buildTestPage(const PrinterConfig &config) const {
@@ -229,7 +276,7 @@ QByteArray EplDriver::buildTestPage(const PrinterConfig &config) const {
         QStringLiteral("A10,115,0,2,1,1,N,\"0123456789 !@#$%^&*()\""),
         rule(140),
         QStringLiteral("B10,145,0,1,3,6,80,B,\"12345678\""),
-        QStringLiteral("b280,145,Q,m2,cM,d04,\"QR123456\""),
+        QStringLiteral("b280,145,Q,m2,s4,eM,\"QR123456\""),
         rule(240),
         QStringLiteral("A10,245,0,3,1,1,N,\"TEST COMPLETE\""),
         QStringLiteral("P1"),

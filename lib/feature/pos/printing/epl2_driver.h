@@ -8,7 +8,8 @@
 namespace pos {
 
 // Labels, test pages and a fixed receipt for label printers that speak EPL2. EPL2 takes 8-bit
-// text, so the whole stream is Latin-1. Keeps no state between calls.
+// text, so the command lines are Latin-1; Khmer label lines go as direct graphics. Keeps no
+// state between calls.
 class EplDriver final : public PrinterLanguageDriver {
 public:
     QCoro::Task<QByteArray> buildReceiptBytes(ReceiptData receipt, PrinterConfig config,

@@ -32,4 +32,10 @@ QByteArray downsampleRgbaToMono(const uchar *rgba, int sourceWidth, int sourceHe
     return bits;
 }
 
+QByteArray invertedBits(const QByteArray &bits) {
+    QByteArray out(bits.size(), '\0');
+    for (qsizetype i = 0; i < bits.size(); ++i) out[i] = char(~uchar(bits[i]));
+    return out;
+}
+
 } // namespace pos

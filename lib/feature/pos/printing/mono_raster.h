@@ -14,4 +14,16 @@ inline int luminance(int r, int g, int b) { return (299 * r + 587 * g + 114 * b 
 QByteArray downsampleRgbaToMono(const uchar *rgba, int sourceWidth, int sourceHeight, int width, int height,
                                 int scale, int darkBelow = 160);
 
+// One-bit dots, rows of `rowBytes` bytes, most significant bit leftmost, 1 = ink. The padding
+// bits that end a row are paper.
+struct MonoBitmap {
+    int widthDots = 0;
+    int rowBytes = 0;
+    int rows = 0;
+    QByteArray bits;
+};
+
+// The same dots with every bit flipped, for printer languages that print a dot for a cleared bit.
+QByteArray invertedBits(const QByteArray &bits);
+
 } // namespace pos

@@ -111,18 +111,8 @@ QList<TscDriver::LabelPlan> TscDriver::labelPlans(const ProductLabelConfig &labe
     addForEachMargin(QStringLiteral("margin_"), std::nullopt, std::nullopt);
     if (label.barcodeType != BarcodeLabelType::code128) return plans;
 
-    const QString data = label.barcodeData.value_or(QString());
-    if (!data.isEmpty()) {
-        QString sanitized;
-        for (const QChar ch : data)
-            if ((ch >= QLatin1Char('A') && ch <= QLatin1Char('Z')) || (ch >= QLatin1Char('a') && ch <= QLatin1Char('z')) ||
-                (ch >= QLatin1Char('0') && ch <= QLatin1Char('9')))
-                sanitized.append(ch);
-        if (!sanitized.isEmpty() && sanitized != data)
-            addForEachMargin(QStringLiteral("code128_sanitized_margin_"), std::nullopt, sanitized);
-        if (sanitized.startsWith(QLatin1String("PRD")) && sanitized.size() > 3)
-            addForEachMargin(QStringLiteral("code128_short_margin_"), std::nullopt, sanitized.mid(3));
-    }
+    // The fallback carries the product's code as it is: a cleaned-up Code 128 would scan as some
+    // other code.
     addForEachMargin(QStringLiteral("qr_fallback_margin_"), BarcodeLabelType::qrCode, std::nullopt);
     return plans;
 }
@@ -191,6 +181,7 @@ QCoro::Task<QByteArray> TscDriver::renderPerfectlyCentered(ProductLabelConfig la
         }
     };
     QList<TextLine> lines;
+    // Font "1" lines: as many characters as the content width holds.
     if (showName) {
         const QString name = TscKhmerRaster::commandText(*label.productName);
         if (hasKhmerChars(name)) lines.append({name, true, khmerHeight(name)});
@@ -205,7 +196,10 @@ QCoro::Task<QByteArray> TscDriver::renderPerfectlyCentered(ProductLabelConfig la
     for (const TextLine &line : lines) textBlock += line.height;
     if (!lines.isEmpty()) textBlock += L.lineGap * int(lines.size() - 1);
 
-    // Barcode block.
+    // Barcode block: what the text block and the gap leave of the content height, so nothing is
+    // placed below the label. A barcode without that room fails the plan.
+    const int captionHeight = label.showBarcodeText ? L.barcodeTextHeight : 0;
+    const int room = CH - textBlock - (textBlock > 0 ? L.blockGap : 0) - captionHeight;
     int barcodeBlock = 0;
     int ratio = 1;
     QrBarcodeFit qr;
@@ -213,23 +207,24 @@ QCoro::Task<QByteArray> TscDriver::renderPerfectlyCentered(ProductLabelConfig la
     QString caption;
     if (showBarcode) {
         if (type == BarcodeLabelType::qrCode) {
-            const int side = std::min(roundHalfAway(L.qrWidthShare * CW), roundHalfAway(L.qrHeightShare * CH));
-            qr = fitQrBarcodeAdaptive(side, data, dpi, 0, 0, side);
+            // Sized for the symbol the printer draws at the level the command names.
+            const int side = std::min({roundHalfAway(L.qrWidthShare * CW), roundHalfAway(L.qrHeightShare * CH), room});
+            qr = fitQrBarcodeAdaptive(side, data, dpi, 0, 0, side, std::nullopt, QrErrorLevel::H);
             if (label.showBarcodeText) caption = truncateSmart(data, CW / L.qrCaptionCharWidth);
-            barcodeBlock = qr.size + (label.showBarcodeText ? L.barcodeTextHeight : 0);
+            barcodeBlock = qr.size + captionHeight;
         } else {
             ratio = type == BarcodeLabelType::code39 ? 3 : 1;
             // A content height below the smallest bar gives the bars all of it.
-            const int barHeight = std::min(std::max(roundHalfAway(barHeightShare(label.size) * CH), L.minBarHeight), CH);
-            linear = fitLinear(barHeight, data, dpi, 0, 0, type, CW, ratio);
-            barcodeBlock = linear.height + (label.showBarcodeText ? L.barcodeTextHeight : 0);
+            const int share = std::min(std::max(roundHalfAway(barHeightShare(label.size) * CH), L.minBarHeight), CH);
+            linear = fitLinear(std::min(share, room), data, dpi, 0, 0, type, CW, ratio);
+            barcodeBlock = linear.height + captionHeight;
         }
     }
 
     int total = textBlock + barcodeBlock;
     if (textBlock > 0 && barcodeBlock > 0) total += L.blockGap;
     const int half = (CH - total) / 2;
-    const int y0 = bounded((half > 0 ? e + half : e) + my, 0, H - 1);
+    const int y0 = bounded((half > 0 ? e + half : e) + my, 0, std::max(0, H - total));
 
     QByteArray out;
     QString pending;
@@ -244,8 +239,9 @@ QCoro::Task<QByteArray> TscDriver::renderPerfectlyCentered(ProductLabelConfig la
             const bool more = i + 1 < lines.size();
             if (line.khmer) {
                 flush();
-                auto bitmap = TscKhmerRaster::renderKhmerAsImage(config, line.text, bounded(e + mx, 0, W - 1), cursor,
-                                                                 CW, L.khmerFontSize);
+                const int x = bounded(e + mx, 0, W - 1);
+                auto bitmap = TscKhmerRaster::renderKhmerAsImage(config, line.text, x, cursor, std::min(CW, W - x),
+                                                                 L.khmerFontSize);
                 out += co_await std::move(bitmap);
                 cursor += line.height + (more ? L.lineGap : 0);
             } else {
@@ -271,7 +267,7 @@ QCoro::Task<QByteArray> TscDriver::renderPerfectlyCentered(ProductLabelConfig la
             cursor += L.blockGap;
         }
         if (showBarcode) {
-            const int x = bounded(std::max((W - S) / 2, e) + mx, 0, W - 1);
+            const int x = bounded(std::max((W - S) / 2, e) + mx, 0, std::max(0, W - S));
             pending += QStringLiteral("QRCODE ") + num(x) + QLatin1Char(',') + num(cursor) + QStringLiteral(",H,") +
                        num(qr.cellSize) + QStringLiteral(",A,0,\"") + data + QStringLiteral("\"\n");
             if (label.showBarcodeText) {
@@ -285,7 +281,9 @@ QCoro::Task<QByteArray> TscDriver::renderPerfectlyCentered(ProductLabelConfig la
         int cursor = y0;
         if (showBarcode) {
             const LinearBarcodeFit placed = fitLinear(linear.height, data, dpi, e, y0, type, CW, ratio);
-            const int x = bounded(placed.x + mx, 0, W - 1);
+            // The bars are at most as wide as the offered width less the margins either side.
+            const int bars = CW - 2 * (placed.x - e);
+            const int x = bounded(placed.x + mx, 0, std::max(0, W - bars));
             pending += QStringLiteral("BARCODE ") + num(x) + QLatin1Char(',') + num(y0) + QStringLiteral(",\"") +
                        barcodeCode(type) + QStringLiteral("\",") + num(placed.height) + QLatin1Char(',') +
                        (label.showBarcodeText ? QStringLiteral("1") : QStringLiteral("0")) + QStringLiteral(",0,") +
@@ -295,7 +293,8 @@ QCoro::Task<QByteArray> TscDriver::renderPerfectlyCentered(ProductLabelConfig la
             cursor = y0 + barcodeBlock + L.blockGap;
         }
         const auto plainX = [&](int characters) {
-            return bounded(std::max(e, (W - L.charWidth * characters) / 2) + mx, 0, W - 1);
+            return bounded(std::max(e, (W - L.charWidth * characters) / 2) + mx, 0,
+                           std::max(0, W - L.charWidth * characters));
         };
         auto written = writeLines(cursor, plainX);
         co_await std::move(written);

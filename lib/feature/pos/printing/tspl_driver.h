@@ -15,8 +15,8 @@ namespace pos {
 struct TscLayoutConfig {
     double qrWidthShare = 0.85; // of the content width
     QString textFont = QStringLiteral("1");
-    int charWidth = 6;
-    int lineHeight = 8;
+    int charWidth = 8;  // font "1" is 8 x 12 dots
+    int lineHeight = 12;
     int blockGap = 12; // between the text block and the barcode block
     int qrCaptionCharWidth = 8;
     int textRightPadding = 3;
@@ -29,8 +29,8 @@ struct TscLayoutConfig {
 };
 
 // Label printers that speak TSPL. The label centres its whole content block, draws Khmer lines
-// as bitmaps, and walks fallback plans (smaller margins, cleaned or shortened Code 128 data,
-// finally a QR code) when a barcode does not fit. Keeps no state between calls.
+// as bitmaps, and walks fallback plans (smaller margins, then a QR code of the same data for Code
+// 128) when the content does not fit. Keeps no state between calls.
 class TscDriver final : public PrinterLanguageDriver {
 public:
     // One attempt at a label.

@@ -127,40 +127,47 @@ QString TscKhmerRaster::commandText(const QString &text) {
     return out;
 }
 
+std::optional<MonoBitmap> TscKhmerRaster::rasterizeKhmerLine(const QString &text, int widthDots, double fontSize) {
+    // A bitmap row of no bytes is no command a printer can take.
+    if (widthDots < 1) throw std::invalid_argument("no room for a bitmap (width " + std::to_string(widthDots) + ")");
+    const double sourceSize = kScale * fontSize;
+    const int top = int(std::ceil(0.15 * sourceSize));
+    const int bottom = int(std::ceil(0.4 * sourceSize));
+    const KhmerParagraph paragraph = buildKhmerParagraph(text, widthDots, fontSize);
+    const int textHeight = int(std::ceil(paragraph.height()));
+    const int sourceHeight = std::max(textHeight, 1) + top + bottom;
+    const int sourceWidth = std::max(kScale * widthDots, 1);
+    const int rows = (sourceHeight + kScale - 1) / kScale;
+
+    QImage picture(sourceWidth, sourceHeight, QImage::Format_RGBA8888);
+    if (picture.isNull()) return std::nullopt;
+    picture.fill(Qt::white);
+    {
+        QPainter painter(&picture);
+        if (!painter.isActive()) throw std::runtime_error("cannot paint the text picture");
+        painter.setPen(Qt::black);
+        paragraph.draw(painter, QPointF(0, top));
+    }
+    if (!picture.constBits()) return std::nullopt;
+    MonoBitmap bitmap{widthDots, (widthDots + 7) / 8, rows,
+                      downsampleToMono(picture.constBits(), sourceWidth, sourceHeight, widthDots, rows)};
+    qCDebug(lcTsc).noquote() << "[TSC] Khmer rendered:" << text << "as" << widthDots << "x" << rows << "dots from"
+                             << sourceWidth << "x" << sourceHeight << "pixels," << bitmap.bits.size() << "bytes";
+    return bitmap;
+}
+
 QByteArray TscKhmerRaster::renderKhmerCommand(const PrinterConfig &config, const QString &text, int x, int y,
                                               int widthDots, double fontSize) {
     try {
-        // A bitmap row of no bytes is no command a printer can take; the plain text is.
-        if (widthDots < 1) throw std::invalid_argument("no room for a bitmap (width " + std::to_string(widthDots) + ")");
-        const double sourceSize = kScale * fontSize;
-        const int top = int(std::ceil(0.15 * sourceSize));
-        const int bottom = int(std::ceil(0.4 * sourceSize));
-        const KhmerParagraph paragraph = buildKhmerParagraph(text, widthDots, fontSize);
-        const int textHeight = int(std::ceil(paragraph.height()));
-        const int sourceHeight = std::max(textHeight, 1) + top + bottom;
-        const int sourceWidth = std::max(kScale * widthDots, 1);
-        const int rows = (sourceHeight + kScale - 1) / kScale;
-
-        QImage picture(sourceWidth, sourceHeight, QImage::Format_RGBA8888);
-        if (picture.isNull()) return {};
-        picture.fill(Qt::white);
-        {
-            QPainter painter(&picture);
-            if (!painter.isActive()) throw std::runtime_error("cannot paint the text picture");
-            painter.setPen(Qt::black);
-            paragraph.draw(painter, QPointF(0, top));
-        }
-        if (!picture.constBits()) return {};
-
-        const int rowBytes = (widthDots + 7) / 8;
+        const std::optional<MonoBitmap> bitmap = rasterizeKhmerLine(text, widthDots, fontSize);
+        if (!bitmap) return {};
         QByteArray command = encodeCommand(QStringLiteral("BITMAP ") + QString::number(x) + QLatin1Char(',') +
-                                               QString::number(y) + QLatin1Char(',') + QString::number(rowBytes) +
-                                               QLatin1Char(',') + QString::number(rows) + QStringLiteral(",0,"),
+                                               QString::number(y) + QLatin1Char(',') +
+                                               QString::number(bitmap->rowBytes) + QLatin1Char(',') +
+                                               QString::number(bitmap->rows) + QStringLiteral(",0,"),
                                            config);
-        command += downsampleToMono(picture.constBits(), sourceWidth, sourceHeight, widthDots, rows);
+        command += config.invertLabelBitmap ? bitmap->bits : invertedBits(bitmap->bits);
         command += encodeCommand(QStringLiteral("\r\n"), config);
-        qCDebug(lcTsc).noquote() << "[TSC] Khmer rendered:" << text << "as" << widthDots << "x" << rows << "dots from"
-                                 << sourceWidth << "x" << sourceHeight << "pixels," << command.size() << "bytes";
         return command;
     } catch (const std::exception &e) {
         qCWarning(lcTsc).noquote() << "[TSC] Khmer rendering failed: " + QString::fromUtf8(e.what());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "feature/pos/printing/mono_raster.h"
 #include "feature/pos/printing/printer_config.h"
 
 #include <QByteArray>
@@ -9,6 +10,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <memory>
+#include <optional>
 
 class QPainter;
 class QPointF;
@@ -38,8 +40,9 @@ private:
     QString shownText_;
 };
 
-// TSPL printers carry no Khmer font, so a Khmer label line goes to the printer as a 1-bit
-// BITMAP, drawn at double resolution and reduced 2 x 2. Stateless.
+// Label printers carry no Khmer font, so a Khmer label line goes to the printer as 1-bit dots,
+// drawn at double resolution and reduced 2 x 2; TSPL sends them as a BITMAP, the ZPL and EPL2
+// drivers as their own graphic commands. Stateless.
 class TscKhmerRaster {
 public:
     static constexpr int kScale = 2;
@@ -48,9 +51,14 @@ public:
     // `widthDots` and `fontSize` at printer scale; the paragraph is laid out at kScale times both.
     static KhmerParagraph buildKhmerParagraph(const QString &text, int widthDots, double fontSize);
 
+    // The line centred in a box `widthDots` wide, one line high with its padding. Throws
+    // std::exception when the text cannot be laid out or drawn; none when drawing gave no pixels.
+    static std::optional<MonoBitmap> rasterizeKhmerLine(const QString &text, int widthDots, double fontSize);
+
     // One command that draws the text with its top-left corner at (x, y) in a box `widthDots`
     // wide: a BITMAP, or, when drawing fails, a plain TEXT in the printer's font "2". Empty when
-    // drawing gave no pixels.
+    // drawing gave no pixels. TSPL prints a dot for a cleared bit; a printer whose configuration
+    // says `invertLabelBitmap` gets set bits for dots.
     static QCoro::Task<QByteArray> renderKhmerAsImage(PrinterConfig config, QString text, int x, int y,
                                                       int widthDots, double fontSize);
     // The same, synchronously.

@@ -5,6 +5,8 @@
 #include "feature/pos/printing/epl2_driver.h"
 #include "feature/pos/printing/product_label_config.h"
 #include "feature/pos/printing/receipt_texts.h"
+#include "feature/pos/printing/tspl_driver.h"
+#include "feature/pos/printing/tspl_khmer_raster.h"
 
 #include <QDebug>
 #include <QStringList>
@@ -36,6 +38,20 @@ QChar alignCode(LabelTextAlign align) {
 
 bool needsHex(QChar c) {
     return c == QLatin1Char('^') || c == QLatin1Char('~') || c.unicode() < 0x20 || c.unicode() == 0x7F;
+}
+
+// A line in a script the printer's fonts do not draw, as dots in a box `width` wide; none when
+// the drawing gave no dots. A failed drawing fails the label: the printer would print boxes.
+std::optional<MonoBitmap> graphicLine(const QString &text, int width, int fontSize) {
+    if (!TscDriver::hasKhmerChars(text)) return std::nullopt;
+    return TscKhmerRaster::rasterizeKhmerLine(text, width, fontSize);
+}
+
+// "^FO<x>,<y>^GFA,..." with the dots as hexadecimal: ZPL prints a dot for every set bit.
+QString graphicField(int x, int y, const MonoBitmap &bitmap) {
+    const int bytes = int(bitmap.bits.size());
+    return QStringLiteral("^FO%1,%2^GFA,%3,%3,%4,").arg(x).arg(y).arg(bytes).arg(bitmap.rowBytes) +
+           QString::fromLatin1(bitmap.bits.toHex().toUpper()) + QStringLiteral("^FS");
 }
 
 QByteArray encode(const QStringList &lines) {
@@ -90,10 +106,18 @@ QByteArray ZplDriver::buildLabel(const ProductLabelConfig &label, const PrinterC
     const QString price = escZpl(label.priceText.value_or(QStringLiteral("$0.00")));
     const QString name = escZpl(label.productName.value_or(QStringLiteral("Product")));
 
-    const bool sameRow = label.showProductName && label.showPrice && CW >= dots(38);
+    const std::optional<MonoBitmap> nameGraphic =
+        label.showProductName ? graphicLine(name, CW, f.nameFont) : std::nullopt;
+    const std::optional<MonoBitmap> priceGraphic = label.showPrice ? graphicLine(price, CW, f.priceFont) : std::nullopt;
+    const int nameAdvance = nameGraphic ? std::max(f.nameAdvance, nameGraphic->rows) : f.nameAdvance;
+    const int priceAdvance = priceGraphic ? std::max(f.priceAdvance, priceGraphic->rows) : f.priceAdvance;
+
+    // A drawn line takes the whole content width, so it never shares its row.
+    const bool sameRow =
+        label.showProductName && label.showPrice && CW >= dots(38) && !nameGraphic && !priceGraphic;
     int budget = CH;
-    if (label.showProductName) budget -= f.nameAdvance;
-    if (label.showPrice && !sameRow) budget -= f.priceAdvance;
+    if (label.showProductName) budget -= nameAdvance;
+    if (label.showPrice && !sameRow) budget -= priceAdvance;
     if (label.showBarcodeText) budget -= 20;
     budget = std::clamp(budget, 1, std::max(CH, 1));
     const QString flag = label.showBarcodeText ? QStringLiteral("Y") : QStringLiteral("N");
@@ -104,7 +128,10 @@ QByteArray ZplDriver::buildLabel(const ProductLabelConfig &label, const PrinterC
               << QStringLiteral("^PR2") << QStringLiteral("^MD10") << QStringLiteral("^CI28");
 
         int G = e;
-        if (label.showProductName) {
+        if (label.showProductName && nameGraphic) {
+            lines << graphicField(e, e, *nameGraphic);
+            G = e + nameAdvance;
+        } else if (label.showProductName) {
             if (sameRow) {
                 lines << QStringLiteral("^FO%1,%1^CF0,%2^FD").arg(e).arg(f.nameFont) + name + QStringLiteral("^FS");
             } else {
@@ -122,27 +149,34 @@ QByteArray ZplDriver::buildLabel(const ProductLabelConfig &label, const PrinterC
 
         if (label.showBarcode) {
             if (label.barcodeType == BarcodeLabelType::qrCode) {
-                const QrBarcodeFit fit = fitQrBarcodeAdaptive(budget, data, dpi, e, G, CW, 6.35);
+                const QrBarcodeFit fit = fitQrBarcodeAdaptive(budget, data, dpi, e, G, CW, 6.35, QrErrorLevel::H);
                 const int S = fit.size;
+                // The field data selects the level as its first letter (then automatic input).
                 lines << QStringLiteral("^FO%1,%2^BQN,2,%3,H").arg(fit.x).arg(fit.y).arg(fit.cellSize) +
-                             barcodeFieldData(QStringLiteral("QA,"), data) + QStringLiteral("^FS");
-                if (label.showProductName || label.showPrice) {
-                    // A white square in the middle carries the name and price; the symbol's
-                    // error correction reads through it.
-                    const int M = S * 45 / 100;
-                    const int o = (S - M) / 2;
+                             barcodeFieldData(QStringLiteral("HA,"), data) + QStringLiteral("^FS");
+                // A white box in the middle carries the name and price. It spans whole modules and
+                // at most 28 % of the side, which level H reads through; only lines that fit
+                // inside it are written, since text beyond it would darken modules.
+                const bool nameInBox = label.showProductName && !nameGraphic && !name.isEmpty();
+                const bool priceInBox = label.showPrice && !priceGraphic && !price.isEmpty();
+                const int cell = std::max(1, fit.cellSize);
+                const int modules = S / cell;
+                const int boxModules = modules * 28 / 100;
+                const int M = boxModules * cell;
+                const int o = (modules - boxModules) / 2 * cell;
+                constexpr int kLine = 15;
+                const bool nameFits = nameInBox && 2 + kLine <= M;
+                const int priceTop = nameFits ? 17 : 2;
+                const bool priceFits = priceInBox && priceTop + kLine <= M;
+                if (nameFits || priceFits) {
                     const int chars = M / 8;
                     lines << QStringLiteral("^FO%1,%2^GB%3,%3,%3,W,0^FS").arg(fit.x + o).arg(fit.y + o).arg(M);
                     const auto centreLine = [&](int y, const QString &text) {
-                        lines << QStringLiteral("^FO%1,%2^CF0,15^FB%3,1,,C^FD").arg(fit.x + o).arg(y).arg(M) +
+                        lines << QStringLiteral("^FO%1,%2^CF0,%3^FB%4,1,,C^FD").arg(fit.x + o).arg(y).arg(kLine).arg(M) +
                                      text.left(chars) + QStringLiteral("^FS");
                     };
-                    bool nameLine = false;
-                    if (label.showProductName && !name.isEmpty()) {
-                        centreLine(fit.y + o + 2, name);
-                        nameLine = true;
-                    }
-                    if (label.showPrice && !price.isEmpty()) centreLine(fit.y + o + (nameLine ? 17 : 2), price);
+                    if (nameFits) centreLine(fit.y + o + 2, name);
+                    if (priceFits) centreLine(fit.y + o + priceTop, price);
                 }
                 if (label.showBarcodeText)
                     lines << QStringLiteral("^FO%1,%2^CF0,20^FB%3,1,,C^FD").arg(e).arg(fit.y + S + fit.quietZone + 4).arg(CW) +
@@ -178,7 +212,9 @@ QByteArray ZplDriver::buildLabel(const ProductLabelConfig &label, const PrinterC
             }
         }
 
-        if (label.showPrice && !sameRow)
+        if (label.showPrice && !sameRow && priceGraphic)
+            lines << graphicField(e, G, *priceGraphic);
+        else if (label.showPrice && !sameRow)
             lines << QStringLiteral("^FO%1,%2^CF0,%3^FB%4,1,,%5^FD").arg(e).arg(G).arg(f.priceFont).arg(CW).arg(
                          alignCode(label.priceTextAlign)) +
                          price + QStringLiteral("^FS");
@@ -205,7 +241,7 @@ QByteArray ZplDriver::buildTestPage(const PrinterConfig &config) const {
         QStringLiteral("^FO10,200^CF0,20^FD") + escZpl(QStringLiteral("0123456789 !@#$%^&*()")) + QStringLiteral("^FS"),
         rule(230),
         QStringLiteral("^FO10,250^BY2^BCN,80,Y,N,N^FD12345678^FS"),
-        QStringLiteral("^FO280,250^BQN,2,4,M^FDQA,QR123456^FS"),
+        QStringLiteral("^FO280,250^BQN,2,4,M^FDMA,QR123456^FS"),
         rule(360),
         QStringLiteral("^FO0,370^CF0,25^FB%1,1,,C^FDTEST COMPLETE^FS").arg(D),
         QStringLiteral("^XZ"),

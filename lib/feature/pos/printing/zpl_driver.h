@@ -8,7 +8,8 @@
 namespace pos {
 
 // Labels, test pages and a fixed receipt for label printers that speak ZPL. The printer is put
-// into UTF-8 (^CI28), so any script goes out as text. Keeps no state between calls.
+// into UTF-8 (^CI28) for the scripts its fonts draw; Khmer label lines go as graphic fields.
+// Keeps no state between calls.
 class ZplDriver final : public PrinterLanguageDriver {
 public:
     QCoro::Task<QByteArray> buildReceiptBytes(ReceiptData receipt, PrinterConfig config,
