@@ -269,6 +269,75 @@ TEST(EscPosLabelAndTestPage, PlainLabelAndTestPageFrame) {
     EXPECT_TRUE(page.endsWith(rep(32, '-') + "\n" + hex("1B 61 01") + "TEST COMPLETE\n" + hex("1B 64 03 1D 56 42 00")));
 }
 
+// Printed text carries no control bytes: a name holding ESC p would open the drawer, GS V cut.
+TEST(EscPosControlBytes, NamesAndTemplateTextsLoseTheirControlBytes) {
+    const QString hostile = QStringLiteral("Da\x1Bp\x00\x19\u00FAra\x1DV\x01\r\t\x7F!");
+    const QString cleaned = QStringLiteral("Dap\u00FAraV!");
+    const auto receiptWith = [](const QString &text) {
+        ReceiptData r = sale();
+        r.receiptNumber = text;
+        r.saleId = text;
+        r.customerName = text;
+        r.cashierName = text;
+        r.couponCode = text;
+        r.items[0].name = text;
+        return r;
+    };
+    const auto configWith = [](const QString &text) { return paper(PaperWidth::mm80).copyWith({.name = text}); };
+    const auto templateWith = [](const QString &text) {
+        ReceiptTemplateEntity t = ReceiptTemplateEntity::defaults();
+        for (auto &e : t.elements) {
+            e.visible = true;
+            if (e.type == Type::customText) e.customText = text;
+            else if (e.type != Type::barcode && e.type != Type::qrCode) e.inputValue = text;
+        }
+        return t;
+    };
+    EscPosDriver driver;
+    const QByteArray fixed = driver.buildReceiptBytesLegacy(receiptWith(hostile), configWith(hostile));
+    EXPECT_EQ(fixed.toHex(' '), driver.buildReceiptBytesLegacy(receiptWith(cleaned), configWith(cleaned)).toHex(' '));
+    const QByteArray templated =
+        driver.buildReceiptBytesFromTemplate(receiptWith(hostile), configWith(hostile), templateWith(hostile));
+    EXPECT_EQ(templated.toHex(' '),
+              driver.buildReceiptBytesFromTemplate(receiptWith(cleaned), configWith(cleaned), templateWith(cleaned))
+                  .toHex(' '));
+    for (const QByteArray &job : {fixed, templated}) {
+        EXPECT_FALSE(job.contains(hex("1B 70"))); // no drawer pulse
+        EXPECT_EQ(job.count(hex("1D 56")), 1);     // the one cut at the end
+    }
+
+    ProductLabelConfig label;
+    label.productName = hostile;
+    label.priceText = hostile;
+    label.barcodeData = hostile;
+    EXPECT_FALSE(driver.buildLabel(label, PrinterConfig{}).contains(hex("1B 70")));
+    // Multi-line template texts keep their line breaks.
+    EXPECT_EQ(EscPosDriver::cmdText(QStringLiteral("a\nb\x1B")), QByteArray("a\nb"));
+}
+
+TEST(EscPosSymbols, DataBeyondWhatTheSymbolHoldsIsRefused) {
+    // Code 128 carries its length in one byte, with "{B" in front of the data.
+    const QByteArray longest = EscPosDriver::cmdBarcode(QString(253, QLatin1Char('7')));
+    EXPECT_EQ(uchar(longest.at(12)), 0xFF);
+    EXPECT_EQ(longest.size(), 13 + 255 + 1);
+    try {
+        EscPosDriver::cmdBarcode(QString(254, QLatin1Char('7')));
+        ADD_FAILURE() << "a 254-character barcode was built";
+    } catch (const std::exception &e) {
+        EXPECT_STREQ(e.what(), "Barcode data is too long for Code 128: 254 characters, at most 253");
+    }
+    // A QR symbol holds 2331 bytes, 3391 alphanumeric or 5596 digits at level M.
+    EXPECT_NO_THROW(EscPosDriver::cmdQrCode(QString(5596, QLatin1Char('1'))));
+    EXPECT_NO_THROW(EscPosDriver::cmdQrCode(QString(2331, QLatin1Char('a'))));
+    EXPECT_THROW(EscPosDriver::cmdQrCode(QString(2332, QLatin1Char('a'))), std::runtime_error);
+    EXPECT_THROW(EscPosDriver::cmdQrCode(QString(3392, QLatin1Char('A'))), std::runtime_error);
+    EXPECT_THROW(EscPosDriver::cmdQrCode(QString(70000, QLatin1Char('1'))), std::runtime_error);
+
+    // A template barcode too long for its symbol fails the build instead of printing garbage.
+    const auto barcode = with(element(Type::barcode), {.inputValue = QString(300, QLatin1Char('9'))});
+    EXPECT_THROW(build(barcode), std::runtime_error);
+}
+
 TEST(EscPosKhmer, KhmerNeverReachesThePrinterAsQuestionMarks) {
     ReceiptData r = sale();
     r.items = {{QStringLiteral("\u1780\u17B6\u17A0\u17D2\u179C\u17C1"), 1, 1.0, 1.0, std::nullopt}};
