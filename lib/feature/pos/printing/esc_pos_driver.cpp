@@ -237,7 +237,8 @@ QByteArray EscPosDriver::buildElementFromTemplate(const ReceiptTemplateElement &
             body = renderKhmerAsImage(config, name, imageFontSize(element, 26), escPosAlign(element.alignment),
                                       element.bold);
         else
-            body = cmdDoubleSize(element.doubleHeight) + cmdText(name + QLatin1Char('\n')) + cmdDoubleSize(false);
+            body = cmdDoubleSize(element.doubleHeight) + cmdBold(element.bold) + cmdText(name + QLatin1Char('\n')) +
+                   cmdDoubleSize(false);
         break;
     }
     case Type::storeNameKhmer:
@@ -266,14 +267,14 @@ QByteArray EscPosDriver::buildElementFromTemplate(const ReceiptTemplateElement &
     case Type::discountLine: body = moneyRow(QStringLiteral("Discount"), receipt.discountTotal); break;
     case Type::taxLine: body = moneyRow(QStringLiteral("Tax"), receipt.taxTotal); break;
     case Type::totalLine:
-        body = cmdBold(true) + cmdDoubleHeight(true) + moneyRow(QStringLiteral("Total"), receipt.total) +
+        body = cmdDoubleHeight(true) + cmdBold(true) + moneyRow(QStringLiteral("Total"), receipt.total) +
                cmdDoubleHeight(false) + cmdBold(element.bold);
         break;
     case Type::khrTotalLine: {
         if (!receipt.khrTotal) break;
         const QString k = khrForText(*receipt.khrTotal);
-        if (element.bold) body += cmdBold(true);
         if (element.doubleHeight) body += cmdDoubleHeight(true);
+        if (element.bold) body += cmdBold(true);
         body += cmdText(col(QStringLiteral("Total Riels"), C - int(k.size()), true) + k + QLatin1Char('\n'));
         if (element.doubleHeight) body += cmdDoubleHeight(false);
         if (element.bold) body += cmdBold(false);
@@ -339,8 +340,9 @@ QByteArray EscPosDriver::buildElementFromTemplate(const ReceiptTemplateElement &
     }
     }
 
-    return cmdAlign(escPosAlign(element.alignment)) + cmdBold(element.bold) + cmdDoubleHeight(element.doubleHeight) +
-           body + cmdBold(false) + cmdDoubleHeight(false) + cmdAlign(EscPosAlign::left);
+    // ESC ! resets emphasis on common printers, so the print mode always goes before ESC E.
+    return cmdAlign(escPosAlign(element.alignment)) + cmdDoubleHeight(element.doubleHeight) + cmdBold(element.bold) +
+           body + cmdDoubleHeight(false) + cmdBold(false) + cmdAlign(EscPosAlign::left);
 }
 
 QByteArray EscPosDriver::renderTextSmart(const PrinterConfig &config, const QString &text,
@@ -390,7 +392,7 @@ QByteArray EscPosDriver::buildReceiptBytesLegacy(const ReceiptData &data, const 
 
     QByteArray out = cmdInit() + cmdLineSpacing();
     // Header
-    out += cmdAlign(EscPosAlign::center) + cmdBold(true) + cmdDoubleSize(true);
+    out += cmdAlign(EscPosAlign::center) + cmdDoubleSize(true) + cmdBold(true);
     out += hasKhmerChars(storeName) ? renderKhmerAsImage(config, storeName, 26, EscPosAlign::center, true)
                                     : cmdText(storeName + QLatin1Char('\n'));
     out += cmdDoubleSize(false) + cmdBold(false) + thick + cmdAlign(EscPosAlign::left);
@@ -412,7 +414,7 @@ QByteArray EscPosDriver::buildReceiptBytesLegacy(const ReceiptData &data, const 
     if (r.discountTotal > 0) out += row(QStringLiteral("Discount:"), QLatin1Char('-') + fmtPrice(r.discountTotal));
     if (r.couponCode) out += textLine(config, QStringLiteral("  Coupon: ") + *r.couponCode + QLatin1Char('\n'));
     if (r.taxTotal > 0) out += row(QStringLiteral("Tax:"), fmtPrice(r.taxTotal));
-    out += cmdBold(true) + cmdDoubleHeight(true) + row(QStringLiteral("TOTAL:"), fmtPrice(r.total)) +
+    out += cmdDoubleHeight(true) + cmdBold(true) + row(QStringLiteral("TOTAL:"), fmtPrice(r.total)) +
            cmdDoubleHeight(false) + cmdBold(false);
     out += thick;
     // Payment
