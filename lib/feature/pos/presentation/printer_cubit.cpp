@@ -201,12 +201,15 @@ QCoro::Task<> PrinterCubit::checkConnection() {
     auto connecting = state();
     connecting.status = PrinterJobStatus::connecting;
     emit(connecting);
-    auto checking = service->checkConnectivity();
+    // The printer the next job goes to, which is the one the answer should be about.
+    auto resolving = service->nextJobConnection();
+    const PrinterConfig checked = co_await std::move(resolving);
+    auto checking = service->checkConnectivityFor(checked);
     const bool reachable = co_await std::move(checking);
     auto next = state();
     next.status = PrinterJobStatus::idle;
     next.isConnected = reachable;
-    next.errorMessage = reachable ? std::nullopt : std::optional<QString>(_connectionErrorMessage(next.config));
+    next.errorMessage = reachable ? std::nullopt : std::optional<QString>(_connectionErrorMessage(checked));
     emit(next);
 }
 

@@ -137,11 +137,10 @@ QCoro::Task<PrintResult> PrinterManager::_executeSendWithRetry(PrinterConfig con
                                           .attempts = k};
                 failed = true;
             } else {
-                bool connected = adapter->isConnected();
-                if (!connected) {
-                    auto connecting = adapter->connect(config);
-                    connected = co_await std::move(connecting);
-                }
+                // Always with this job's configuration: an adapter left open by an earlier check or
+                // job may lead to another printer. The same printer answers at once.
+                auto connecting = adapter->connect(config);
+                const bool connected = co_await std::move(connecting);
                 if (!connected) {
                     qInfo().noquote() << "[Manager] Attempt" << k << "of" << attempts << ": cannot connect via" << via;
                     if (last)
