@@ -125,6 +125,7 @@ QCoro::Task<PrintResult> PrinterManager::_executeSendWithRetry(PrinterConfig con
     for (int k = 1; k <= attempts; ++k) {
         const bool last = k == attempts;
         bool failed = false;
+        bool stopped = false;
         try {
             if (!adapter) throw std::runtime_error(("No adapter for " + via).toStdString());
             auto checking = adapter->checkReadiness(config);
@@ -159,6 +160,13 @@ QCoro::Task<PrintResult> PrinterManager::_executeSendWithRetry(PrinterConfig con
             lastError = textOf(e);
             qWarning().noquote() << "[Manager] Attempt" << k << "of" << attempts << "failed:" << lastError;
             failed = true;
+            const auto *adapterError = dynamic_cast<const PrinterAdapterException *>(&e);
+            stopped = adapterError && adapterError->mayStillPrint;
+        }
+        // The job may still come out of the printer: sending it again could print it twice.
+        if (stopped) {
+            qWarning().noquote() << "[Manager] Not retrying: the job may still print";
+            co_return PrintResult{.success = false, .errorMessage = lastError, .attempts = k};
         }
         if (failed && !last) {
             auto waiting = wait(pause);
