@@ -119,13 +119,21 @@ public:
         return query;
     }
 
-    // Runs `body` inside one write transaction; a failure rolls it back and is thrown on.
+    // Runs `body` inside one write transaction; a failure rolls it back and is thrown on. Inside
+    // a transaction already open, `body` joins it.
     void write(const QString &step, const std::function<void()> &body) {
+        if (inTransaction_) {
+            body();
+            return;
+        }
         exec(QStringLiteral("BEGIN IMMEDIATE"), {}, step);
+        inTransaction_ = true;
         try {
             body();
             exec(QStringLiteral("COMMIT"), {}, step);
+            inTransaction_ = false;
         } catch (...) {
+            inTransaction_ = false;
             QSqlQuery rollback(QSqlDatabase::database(connection_, false));
             rollback.exec(QStringLiteral("ROLLBACK"));
             throw;
@@ -150,6 +158,7 @@ private:
     QString boxName_;
     QString path_;
     QString connection_;
+    bool inTransaction_ = false;
 };
 
 } // namespace box_detail
@@ -277,6 +286,8 @@ void RecordBox::throwWrongType(const QString &key) const {
     throw BoxStoreException(BoxStoreException::Kind::other, name(),
                             QStringLiteral("Box \"%1\": record \"%2\" is not of the requested type").arg(name(), key));
 }
+
+void RecordBox::transaction(const std::function<void()> &body) { file_->write(QStringLiteral("transaction"), body); }
 
 void RecordBox::remove(const QString &key) {
     file_->write(QStringLiteral("remove"), [&] {

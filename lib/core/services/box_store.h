@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <any>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -121,6 +122,10 @@ public:
     QStringList keys() const;
     void clear();
     int length() const;
+
+    // The writes `body` makes land together; when it throws, none of them does. Reads inside it
+    // see its own writes.
+    void transaction(const std::function<void()> &body);
 
 private:
     std::optional<std::any> getAny(const QString &key) const;

@@ -38,8 +38,9 @@ QByteArray withoutRasters(const QByteArray &job, int *rasters = nullptr) {
     return out;
 }
 
-const QByteArray kPrefixLeft = hex("1B 61 00 1B 45 00 1B 21 00");
-const QByteArray kSuffix = hex("1B 45 00 1B 21 00 1B 61 00");
+// The print mode (ESC !) always goes before emphasis (ESC E): ESC ! resets emphasis.
+const QByteArray kPrefixLeft = hex("1B 61 00 1B 21 00 1B 45 00");
+const QByteArray kSuffix = hex("1B 21 00 1B 45 00 1B 61 00");
 
 PrinterConfig paper(PaperWidth width) { return PrinterConfig{}.copyWith({.paperWidth = width}); }
 
@@ -134,13 +135,13 @@ INSTANTIATE_TEST_SUITE_P(
     Elements, EscPosElement,
     testing::Values(
         ElementCase{"CentredEmptyAddress", element(Type::address, TextAlignLabel::center), PaperWidth::mm80,
-                    hex("1B 61 01 1B 45 00 1B 21 00 1B 45 00 1B 21 00 1B 61 00")},
+                    hex("1B 61 01 1B 21 00 1B 45 00 1B 21 00 1B 45 00 1B 61 00")},
         ElementCase{"Divider58", element(Type::divider), PaperWidth::mm58, kPrefixLeft + rep(32, '-') + "\n" + kSuffix},
         ElementCase{"BoldDivider80", with(element(Type::divider), {.lineStyle = LineStyle::bold}), PaperWidth::mm80,
                     kPrefixLeft + rep(48, '=') + "\n" + kSuffix},
         ElementCase{"PhoneRightBold",
                     with(element(Type::phone, TextAlignLabel::right), {.inputValue = QStringLiteral("012 345"), .bold = true}),
-                    PaperWidth::mm58, hex("1B 61 02 1B 45 01 1B 21 00") + "Tel: 012 345\n" + kSuffix},
+                    PaperWidth::mm58, hex("1B 61 02 1B 21 00 1B 45 01") + "Tel: 012 345\n" + kSuffix},
         ElementCase{"JustifyPrintsLeft",
                     with(element(Type::footer, TextAlignLabel::justify), {.inputValue = QStringLiteral("Bye")}),
                     PaperWidth::mm58, kPrefixLeft + "Bye\n" + kSuffix},
@@ -148,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
                     with(element(Type::storeName, TextAlignLabel::center),
                          {.inputValue = QStringLiteral("Shop"), .bold = true, .doubleHeight = true}),
                     PaperWidth::mm80,
-                    hex("1B 61 01 1B 45 01 1B 21 10 1B 21 30") + "Shop\n" + hex("1B 21 00") + kSuffix},
+                    hex("1B 61 01 1B 21 10 1B 45 01 1B 21 30 1B 45 01") + "Shop\n" + hex("1B 21 00") + kSuffix},
         ElementCase{"ItemsList58", element(Type::itemsList), PaperWidth::mm58,
                     kPrefixLeft + "Item   Qty    Price    Total\n" + "Coffee   2    $1.50    $3.00\n" +
                         "Choco.   1    $4.25    $4.25\n" + "  Discount: 10%\n" + kSuffix},
@@ -162,11 +163,11 @@ INSTANTIATE_TEST_SUITE_P(
                     kPrefixLeft + "Subtotal               $123456.0\n" + kSuffix,
                     withReceipt([](ReceiptData &r) { r.subtotal = 123456; })},
         ElementCase{"TotalAlwaysBoldDoubleHeight", element(Type::totalLine), PaperWidth::mm58,
-                    kPrefixLeft + hex("1B 45 01 1B 21 10") + "Total                      $7.25\n" +
+                    kPrefixLeft + hex("1B 21 10 1B 45 01") + "Total                      $7.25\n" +
                         hex("1B 21 00 1B 45 00") + kSuffix},
         ElementCase{"RielTotalCarriesNoQuestionMark", with(element(Type::khrTotalLine), {.bold = true}),
                     PaperWidth::mm58,
-                    hex("1B 61 00 1B 45 01 1B 21 00 1B 45 01") + "Total Riels           KHR 29,700\n" +
+                    hex("1B 61 00 1B 21 00 1B 45 01 1B 45 01") + "Total Riels           KHR 29,700\n" +
                         hex("1B 45 00") + kSuffix,
                     withReceipt([](ReceiptData &r) { r.khrTotal = 29700; })},
         ElementCase{"RielTotalAbsentPrintsNothing", element(Type::khrTotalLine), PaperWidth::mm58, kPrefixLeft + kSuffix},
@@ -180,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
                     kPrefixLeft + "Loyalty: Used: 50 | Earned: 3\n" + kSuffix,
                     withReceipt([](ReceiptData &r) { r.loyaltyPointsUsed = 50; r.coinsEarned = 3; })},
         ElementCase{"BarcodeOfReceiptNumberCentred", element(Type::barcode, TextAlignLabel::right), PaperWidth::mm58,
-                    hex("1B 61 02 1B 45 00 1B 21 00 1B 61 01 1D 68 50 1D 77 02 1D 48 02 1D 6B 49 08") + "{BR-0001\n" +
+                    hex("1B 61 02 1B 21 00 1B 45 00 1B 61 01 1D 68 50 1D 77 02 1D 48 02 1D 6B 49 08") + "{BR-0001\n" +
                         kSuffix},
         ElementCase{"QrOfSaleIdCentred", element(Type::qrCode), PaperWidth::mm58,
                     kPrefixLeft + hex("1B 61 01 1D 28 6B 04 00 31 41 32 00 1D 28 6B 03 00 31 43 06"
@@ -240,11 +241,11 @@ TEST(EscPosFixedReceipt, LeavesZeroRowsOutAndPrintsPayment) {
     r.coinsEarned = 2;
     const QByteArray out = await(EscPosDriver{}.buildReceiptBytes(r, paper(PaperWidth::mm58), std::nullopt));
     const QByteArray expected =
-        hex("1B 40 1B 33 1E 1B 61 01 1B 45 01 1B 21 30") + "Default Printer\n" + hex("1B 21 00 1B 45 00") +
+        hex("1B 40 1B 33 1E 1B 61 01 1B 21 30 1B 45 01") + "Default Printer\n" + hex("1B 21 00 1B 45 00") +
         rep(32, '=') + "\n" + hex("1B 61 00") + "Receipt#: R-0001\n" + "Date    : 05/03/2026 14:07:09\n" +
         "Txn ID  : sale-12345\n" + "Cashier : Dara\n" + rep(32, '-') + "\n" + "Item   Qty    Price    Total\n" +
         rep(32, '-') + "\n" + "Coffee   2    $1.50    $3.00\n" + "Choco.   1    $4.25    $4.25\n" +
-        "  Discount: 10%\n" + rep(32, '-') + "\n" + "Subtotal:                  $7.25\n" + hex("1B 45 01 1B 21 10") +
+        "  Discount: 10%\n" + rep(32, '-') + "\n" + "Subtotal:                  $7.25\n" + hex("1B 21 10 1B 45 01") +
         "TOTAL:                     $7.25\n" + hex("1B 21 00 1B 45 00") + rep(32, '=') + "\n" +
         "Payment:                    Cash\n" + "Received:                 $10.00\n" +
         "Change:                    $2.75\n" + rep(32, '-') + "\n" + "Customer: Sokha\n" + "Points Earned: +2 pts\n" +
@@ -267,6 +268,138 @@ TEST(EscPosLabelAndTestPage, PlainLabelAndTestPageFrame) {
                                 "Printer: Default Printer\nPaper: mm58 (32 chars)\nBT: AA:BB\n" + rep(32, '-') + "\n"));
     EXPECT_TRUE(page.contains(QByteArray("Khmer Test:\n") + hex("1D 76 30 00 30 00")));
     EXPECT_TRUE(page.endsWith(rep(32, '-') + "\n" + hex("1B 61 01") + "TEST COMPLETE\n" + hex("1B 64 03 1D 56 42 00")));
+}
+
+// What a printer makes of a job: each printed line with whether it came out emphasised. ESC !
+// sets emphasis from its bit 3, ESC E from its bit 0; the other commands are stepped over.
+QList<std::pair<QByteArray, bool>> printedLines(const QByteArray &job) {
+    QList<std::pair<QByteArray, bool>> lines;
+    QByteArray line;
+    bool bold = false, lineBold = false;
+    const auto at = [&](qsizetype i) { return i < job.size() ? int(uchar(job.at(i))) : 0; };
+    for (qsizetype i = 0; i < job.size();) {
+        const int b = at(i);
+        if (b == 0x1B) {
+            const int c = at(i + 1);
+            if (c == 0x45) bold = at(i + 2) & 0x01;
+            if (c == 0x21) bold = at(i + 2) & 0x08;
+            i += c == 0x40 ? 2 : c == 0x70 ? 5 : 3;
+        } else if (b == 0x1D) {
+            const int c = at(i + 1);
+            if (c == 0x56) i += 4;
+            else if (c == 0x6B) i += 4 + at(i + 3);
+            else if (c == 0x28) i += 5 + at(i + 3) + 256 * at(i + 4);
+            else if (c == 0x76) i += 8 + qsizetype(at(i + 4) + 256 * at(i + 5)) * (at(i + 6) + 256 * at(i + 7));
+            else i += 3;
+        } else if (b == '\n') {
+            lines.append({line, lineBold});
+            line.clear();
+            ++i;
+        } else {
+            if (line.isEmpty()) lineBold = bold;
+            line.append(char(b));
+            ++i;
+        }
+    }
+    return lines;
+}
+
+bool printedBold(const QByteArray &job, const QByteArray &start) {
+    for (const auto &[text, bold] : printedLines(job))
+        if (text.startsWith(start)) return bold;
+    ADD_FAILURE() << "no line starting with " << start.toStdString();
+    return false;
+}
+
+TEST(EscPosEmphasis, TotalsAndBoldStoreNamesComeOutBold) {
+    const PrinterConfig config = paper(PaperWidth::mm58);
+    const QByteArray fixed = await(EscPosDriver{}.buildReceiptBytes(sale(), config, std::nullopt));
+    EXPECT_TRUE(printedBold(fixed, "Default Printer"));
+    EXPECT_TRUE(printedBold(fixed, "TOTAL:"));
+    EXPECT_FALSE(printedBold(fixed, "Subtotal:"));
+    EXPECT_FALSE(printedBold(fixed, "Payment:"));
+
+    for (const bool doubleHeight : {false, true}) {
+        const auto store = with(element(Type::storeName, TextAlignLabel::center),
+                                {.inputValue = QStringLiteral("Shop"), .bold = true, .doubleHeight = doubleHeight});
+        EXPECT_TRUE(printedBold(build(store), "Shop")) << doubleHeight;
+        const auto total = with(element(Type::totalLine), {.doubleHeight = doubleHeight});
+        EXPECT_TRUE(printedBold(build(total), "Total")) << doubleHeight;
+        const auto footer = with(element(Type::footer), {.inputValue = QStringLiteral("Bye"), .bold = true,
+                                                         .doubleHeight = doubleHeight});
+        EXPECT_TRUE(printedBold(build(footer), "Bye")) << doubleHeight;
+    }
+    const auto plainStore = with(element(Type::storeName), {.inputValue = QStringLiteral("Shop"), .doubleHeight = true});
+    EXPECT_FALSE(printedBold(build(plainStore), "Shop"));
+}
+
+// Printed text carries no control bytes: a name holding ESC p would open the drawer, GS V cut.
+TEST(EscPosControlBytes, NamesAndTemplateTextsLoseTheirControlBytes) {
+    const QString hostile = QStringLiteral("Da\x1Bp\x00\x19\u00FAra\x1DV\x01\r\t\x7F!");
+    const QString cleaned = QStringLiteral("Dap\u00FAraV!");
+    const auto receiptWith = [](const QString &text) {
+        ReceiptData r = sale();
+        r.receiptNumber = text;
+        r.saleId = text;
+        r.customerName = text;
+        r.cashierName = text;
+        r.couponCode = text;
+        r.items[0].name = text;
+        return r;
+    };
+    const auto configWith = [](const QString &text) { return paper(PaperWidth::mm80).copyWith({.name = text}); };
+    const auto templateWith = [](const QString &text) {
+        ReceiptTemplateEntity t = ReceiptTemplateEntity::defaults();
+        for (auto &e : t.elements) {
+            e.visible = true;
+            if (e.type == Type::customText) e.customText = text;
+            else if (e.type != Type::barcode && e.type != Type::qrCode) e.inputValue = text;
+        }
+        return t;
+    };
+    EscPosDriver driver;
+    const QByteArray fixed = driver.buildReceiptBytesLegacy(receiptWith(hostile), configWith(hostile));
+    EXPECT_EQ(fixed.toHex(' '), driver.buildReceiptBytesLegacy(receiptWith(cleaned), configWith(cleaned)).toHex(' '));
+    const QByteArray templated =
+        driver.buildReceiptBytesFromTemplate(receiptWith(hostile), configWith(hostile), templateWith(hostile));
+    EXPECT_EQ(templated.toHex(' '),
+              driver.buildReceiptBytesFromTemplate(receiptWith(cleaned), configWith(cleaned), templateWith(cleaned))
+                  .toHex(' '));
+    for (const QByteArray &job : {fixed, templated}) {
+        EXPECT_FALSE(job.contains(hex("1B 70"))); // no drawer pulse
+        EXPECT_EQ(job.count(hex("1D 56")), 1);     // the one cut at the end
+    }
+
+    ProductLabelConfig label;
+    label.productName = hostile;
+    label.priceText = hostile;
+    label.barcodeData = hostile;
+    EXPECT_FALSE(driver.buildLabel(label, PrinterConfig{}).contains(hex("1B 70")));
+    // Multi-line template texts keep their line breaks.
+    EXPECT_EQ(EscPosDriver::cmdText(QStringLiteral("a\nb\x1B")), QByteArray("a\nb"));
+}
+
+TEST(EscPosSymbols, DataBeyondWhatTheSymbolHoldsIsRefused) {
+    // Code 128 carries its length in one byte, with "{B" in front of the data.
+    const QByteArray longest = EscPosDriver::cmdBarcode(QString(253, QLatin1Char('7')));
+    EXPECT_EQ(uchar(longest.at(12)), 0xFF);
+    EXPECT_EQ(longest.size(), 13 + 255 + 1);
+    try {
+        EscPosDriver::cmdBarcode(QString(254, QLatin1Char('7')));
+        ADD_FAILURE() << "a 254-character barcode was built";
+    } catch (const std::exception &e) {
+        EXPECT_STREQ(e.what(), "Barcode data is too long for Code 128: 254 characters, at most 253");
+    }
+    // A QR symbol holds 2331 bytes, 3391 alphanumeric or 5596 digits at level M.
+    EXPECT_NO_THROW(EscPosDriver::cmdQrCode(QString(5596, QLatin1Char('1'))));
+    EXPECT_NO_THROW(EscPosDriver::cmdQrCode(QString(2331, QLatin1Char('a'))));
+    EXPECT_THROW(EscPosDriver::cmdQrCode(QString(2332, QLatin1Char('a'))), std::runtime_error);
+    EXPECT_THROW(EscPosDriver::cmdQrCode(QString(3392, QLatin1Char('A'))), std::runtime_error);
+    EXPECT_THROW(EscPosDriver::cmdQrCode(QString(70000, QLatin1Char('1'))), std::runtime_error);
+
+    // A template barcode too long for its symbol fails the build instead of printing garbage.
+    const auto barcode = with(element(Type::barcode), {.inputValue = QString(300, QLatin1Char('9'))});
+    EXPECT_THROW(build(barcode), std::runtime_error);
 }
 
 TEST(EscPosKhmer, KhmerNeverReachesThePrinterAsQuestionMarks) {

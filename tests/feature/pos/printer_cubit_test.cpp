@@ -8,6 +8,9 @@
 
 #include <QTemporaryDir>
 
+#include <coroutine>
+#include <utility>
+
 #include <gtest/gtest.h>
 
 using testing_support::await;
@@ -183,6 +186,77 @@ TEST_F(PrinterCubitTest, ADismissedShareEndsIdleWithoutError) {
     EXPECT_FALSE(result.success);
     EXPECT_EQ(statuses(), (QList{PrinterJobStatus::printing, PrinterJobStatus::idle}));
     EXPECT_EQ(cubit->state().errorMessage, std::nullopt);
+}
+
+// A transport whose sends wait until the test lets each one finish, in any order.
+struct GatedAdapter final : PrinterConnectionAdapter {
+    struct Gate {
+        std::coroutine_handle<> waiting;
+        bool open = false;
+        std::optional<QString> failure;
+        // The awaiter is copied on its way into the coroutine, so it only points at the gate.
+        struct Wait {
+            Gate *gate;
+            bool await_ready() const { return gate->open; }
+            void await_suspend(std::coroutine_handle<> handle) { gate->waiting = handle; }
+            void await_resume() const {}
+        };
+        void release(std::optional<QString> fail = std::nullopt) {
+            failure = std::move(fail);
+            open = true;
+            if (auto handle = std::exchange(waiting, {})) handle.resume();
+        }
+    };
+    QList<std::shared_ptr<Gate>> gates;
+
+    QCoro::Task<bool> connect(PrinterConfig) override { co_return true; }
+    bool isConnected() const override { return true; }
+    QCoro::Task<> sendBytes(QByteArray) override {
+        auto gate = std::make_shared<Gate>();
+        gates.append(gate);
+        co_await Gate::Wait{gate.get()};
+        if (gate->failure) throw PrinterAdapterException(*gate->failure);
+    }
+    QCoro::Task<bool> checkReadiness(PrinterConfig) override { co_return true; }
+    QCoro::Task<bool> checkConnectivity(PrinterConfig) override { co_return true; }
+};
+
+TEST(PrinterCubitOverlap, TheAnswerOfAReplacedPrintIsDropped) {
+    QTemporaryDir dir;
+    auto store = BoxStore::initialise(dir.path());
+    store->registerAdapter(std::make_shared<StoredPrinterProfileAdapter>());
+    auto repository =
+        std::make_shared<PrinterProfileRepositoryImpl>(store->openRecordBox(QStringLiteral("pos_printer_profiles_v1")));
+    auto adapter = std::make_shared<GatedAdapter>();
+    PrinterManager::Parts parts;
+    parts.adapters[PrinterConnectionType::network] = adapter;
+    parts.drivers[PrinterLanguage::escPos] = std::make_shared<EchoDriver>();
+    auto service = std::make_shared<ThermalPrinterService>(repository, std::make_shared<testing_support::InMemoryPreferences>(),
+                                                           PrinterProfile::receipt,
+                                                           std::make_shared<PrinterManager>(std::move(parts)));
+    PrinterConfig config = PrinterConfig::defaultReceipt();
+    config.ipAddress = QStringLiteral("10.0.0.8");
+    config.maxRetries = 1;
+    service->updateConfig(config);
+    auto cubit = std::make_shared<PrinterCubit>(service);
+
+    ReceiptData older, newer;
+    older.receiptNumber = QStringLiteral("R-1");
+    newer.receiptNumber = QStringLiteral("R-2");
+    auto first = cubit->printReceipt(older);
+    auto second = cubit->printReceipt(newer);
+    ASSERT_TRUE(testing_support::waitUntil([&] { return adapter->gates.size() == 2; }));
+
+    // The older print ends first, and fails: the newer one is still printing.
+    adapter->gates[0]->release(QStringLiteral("paper out"));
+    await(std::move(first));
+    EXPECT_EQ(cubit->state().status, PrinterJobStatus::printing);
+    EXPECT_EQ(cubit->state().errorMessage, std::nullopt);
+
+    adapter->gates[1]->release();
+    await(std::move(second));
+    EXPECT_EQ(cubit->state().status, PrinterJobStatus::success);
+    EXPECT_EQ(cubit->state().lastResult, (PrintResult{true, std::nullopt, 1}));
 }
 
 } // namespace

@@ -5,6 +5,9 @@
 #include "feature/pos/printing/stored_printer_profile.h"
 #include "support/async.h"
 
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -195,6 +198,36 @@ TEST(PrinterProfileRecordBytes, RecordThatEndsEarlyFails) {
     bytes.chop(3);
     EXPECT_ANY_THROW(adapter.read(bytes));
     EXPECT_EQ(bytes.at(0), char(7));
+}
+
+// The box file refuses the write that would mark `id` default, as a full disk would.
+void refuseWritesOf(const QString &path, const QString &id) {
+    const QString name = QStringLiteral("refuse-") + id;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        ASSERT_TRUE(db.open());
+        QSqlQuery query(db);
+        ASSERT_TRUE(query.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON records WHEN NEW.key = '%1' "
+                                              "BEGIN SELECT RAISE(ABORT, 'disk full'); END")
+                                   .arg(id)))
+            << query.lastError().text().toStdString();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+TEST_F(PrinterProfileStore, AFailedDefaultChangeKeepsTheOldDefault) {
+    put(profileAt(QStringLiteral("a"), PrinterProfile::receipt, 1000, true));
+    put(profileAt(QStringLiteral("b"), PrinterProfile::receipt, 2000));
+    refuseWritesOf(box->path(), QStringLiteral("b"));
+
+    EXPECT_THROW(await(repository().setDefaultProfile(QStringLiteral("b"))), BoxStoreException);
+    EXPECT_EQ(defaultIds(), QStringList{QStringLiteral("a")});
+    const auto kept = await(repository().getDefaultProfile(PrinterProfile::receipt));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->id, QStringLiteral("a"));
+    EXPECT_EQ(kept->updatedAt, QDateTime::fromMSecsSinceEpoch(1000));
 }
 
 } // namespace

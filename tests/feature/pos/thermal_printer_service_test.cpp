@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 
 using testing_support::await;
@@ -212,6 +213,11 @@ TEST_F(PrintingFixture, TheDrawerPulseIsEscPosOnly) {
     receipts->updateConfig(network(QStringLiteral("10.5.5.5")));
     EXPECT_TRUE(await(receipts->openCashDrawer()).success);
     EXPECT_EQ(adapter->sent, QList<QByteArray>{EscPosDriver::cmdOpenCashDrawer()});
+    // Falling back to the current configuration leaves it in place for the next job.
+    await(receipts->checkConnectivity());
+    EXPECT_EQ(receipts->config().ipAddress, QStringLiteral("10.5.5.5"));
+    EXPECT_TRUE(await(receipts->openCashDrawer()).success);
+    EXPECT_EQ(adapter->configs.last().ipAddress, QStringLiteral("10.5.5.5"));
 
     auto labels = service(PrinterProfile::label);
     PrinterConfig tsc = network(QStringLiteral("10.5.5.6"), PrinterProfile::label);
@@ -335,6 +341,57 @@ TEST_F(LoopbackRetry, TheDrawerOpensOnTheReceiptPrinterAndNeverOnALabelOnlyOne) 
     EXPECT_TRUE(pauses->isEmpty());
     waitUntil([] { return false; }, std::chrono::milliseconds(100));
     EXPECT_EQ(printer.connectionCount(), before);
+}
+
+// Two loopback printers: a connection left open by a check must not carry the next job.
+class TwoPrinters : public PrintingFixture {
+protected:
+    std::shared_ptr<PrinterManager> realManager() {
+        PrinterManager::Parts parts = PrinterManager::standardParts(nullptr);
+        parts.pause = [](std::chrono::milliseconds) -> QCoro::Task<> { co_return; };
+        return std::make_shared<PrinterManager>(std::move(parts));
+    }
+    static PrinterConfig at(const testing_support::LoopbackPrinter &printer) {
+        PrinterConfig config = network(printer.host());
+        config.port = printer.port();
+        return config;
+    }
+    static bool carriedNothing(const testing_support::LoopbackPrinter &printer) {
+        const auto all = printer.connections();
+        return std::all_of(all.begin(), all.end(), [](const QByteArray &bytes) { return bytes.isEmpty(); });
+    }
+
+    testing_support::LoopbackPrinter a, b;
+};
+
+TEST_F(TwoPrinters, AJobGoesToItsOwnPrinterAfterACheckOfAnother) {
+    auto printing = realManager();
+    ASSERT_TRUE(await(printing->checkConnectivity(at(b)))); // leaves a connection to B open
+    ASSERT_EQ(b.connectionCount(), 1);
+
+    const PrintResult result = await(printing->printReceipt(receipt(), at(a), std::nullopt));
+    ASSERT_TRUE(result.success) << result.errorMessage.value_or(QString()).toStdString();
+    const QByteArray expected = await(EscPosDriver().buildReceiptBytes(receipt(), at(a), std::nullopt));
+    EXPECT_TRUE(waitUntil([&] { return a.connections().contains(expected); }));
+    EXPECT_TRUE(carriedNothing(b));
+}
+
+TEST_F(TwoPrinters, TheConnectionCheckReachesThePrinterTheNextReceiptGoesTo) {
+    storeDefault(at(a));
+    auto receipts = std::make_shared<ThermalPrinterService>(repository, preferences, PrinterProfile::receipt, realManager());
+    receipts->updateConfig(at(b)); // edited in the settings, not the default profile
+
+    EXPECT_EQ(await(receipts->nextJobConnection()).port, a.port());
+    ASSERT_TRUE(await(receipts->checkConnectivity()));
+    EXPECT_EQ(a.connectionCount(), 1);
+    EXPECT_EQ(b.connectionCount(), 0);
+
+    ASSERT_TRUE(await(receipts->printReceipt(receipt())).success);
+    const auto profile = await(repository->getDefaultProfile(PrinterProfile::receipt));
+    const QByteArray expected =
+        await(EscPosDriver().buildReceiptBytes(receipt(), at(a), std::optional(profile->receiptTemplate)));
+    EXPECT_TRUE(waitUntil([&] { return a.connections().contains(expected); }));
+    EXPECT_EQ(b.connectionCount(), 0);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "feature/pos/printing/printer_adapter_exception.h"
+#include "feature/pos/printing/printer_manager.h"
 #include "feature/pos/printing/usb_printer_adapter.h"
 #include "support/async.h"
 #include "support/log_capture.h"
@@ -332,6 +333,19 @@ TEST_F(UsbPrinterAdapterTest, SendsEveryLanguageButWarnsWhenTheStreamIsNotEscPos
     }
 }
 
+const QString kNotTakenInTime =
+    QStringLiteral("The printer did not take the job in time; check the paper before printing again");
+
+// The failure of a send, with whether the adapter says the job may still print.
+std::pair<QString, bool> sendOutcome(UsbPrinterAdapter &adapter, QByteArray bytes) {
+    try {
+        await(adapter.sendBytes(std::move(bytes)));
+    } catch (const PrinterAdapterException &e) {
+        return {e.message, e.mayStillPrint};
+    }
+    return {QStringLiteral("<no failure>"), false};
+}
+
 TEST_F(UsbPrinterAdapterTest, DeviceThatStopsTakingDataTimesOutAndItsLateResultIsIgnored) {
     auto impatient = system();
     impatient.deviceWriteTimeout = 300ms;
@@ -340,9 +354,9 @@ TEST_F(UsbPrinterAdapterTest, DeviceThatStopsTakingDataTimesOutAndItsLateResultI
     ASSERT_TRUE(stalled.ok());
     LogCapture log;
     ASSERT_TRUE(await(adapter.connect(usbConfig(stalled.path()))));
-    EXPECT_EQ(sendFailure(adapter, QByteArray(1 << 20, 'x')), QStringLiteral("USB serial write timed out (Linux)"));
+    EXPECT_EQ(sendOutcome(adapter, QByteArray(1 << 20, 'x')), std::pair(kNotTakenInTime, true));
     EXPECT_FALSE(adapter.isConnected());
-    EXPECT_TRUE(log.contains("[USB] Linux: serial write failed: USB serial write timed out (Linux)"));
+    EXPECT_TRUE(log.contains("[USB] Linux: serial write failed: timed out"));
 
     // Meanwhile the adapter moves on to another printer; then the stalled write completes.
     Pty next;
@@ -353,6 +367,56 @@ TEST_F(UsbPrinterAdapterTest, DeviceThatStopsTakingDataTimesOutAndItsLateResultI
     EXPECT_TRUE(adapter.isConnected());
     await(adapter.sendBytes("\x1B@next"));
     EXPECT_EQ(next.read(6), QByteArray("\x1B@next"));
+}
+
+TEST_F(UsbPrinterAdapterTest, ALaterJobForADeviceStillBusyWaitsItsTurn) {
+    auto impatient = system();
+    impatient.deviceWriteTimeout = 300ms;
+    UsbPrinterAdapter adapter(impatient);
+    Pty stalled(false);
+    ASSERT_TRUE(stalled.ok());
+    const QByteArray first = QByteArray("\x1B@") + QByteArray(1 << 20, 'x');
+    ASSERT_TRUE(await(adapter.connect(usbConfig(stalled.path()))));
+    EXPECT_EQ(sendOutcome(adapter, first).first, kNotTakenInTime);
+    ASSERT_TRUE(await(adapter.connect(usbConfig(stalled.path()))));
+    EXPECT_EQ(sendOutcome(adapter, QByteArray("\x1Bp\x00\x19\xFA", 5)).first, kNotTakenInTime);
+
+    const QByteArray both = first + QByteArray("\x1Bp\x00\x19\xFA", 5);
+    EXPECT_EQ(stalled.read(both.size()), both); // each whole, in order
+}
+
+// A write that timed out may still print: the manager does not send the job again.
+TEST_F(UsbPrinterAdapterTest, ATimedOutJobIsNotSentAgain) {
+    struct Huge final : PrinterLanguageDriver {
+        QByteArray job = QByteArray("\x1B@") + QByteArray(1 << 20, 'x');
+        // Copies: the task moves from an lvalue it is handed.
+        QCoro::Task<QByteArray> buildReceiptBytes(ReceiptData, PrinterConfig, std::optional<ReceiptTemplateEntity>) override {
+            co_return QByteArray(job);
+        }
+        QCoro::Task<QByteArray> buildLabelBytes(ProductLabelConfig, PrinterConfig, int) override { co_return QByteArray(job); }
+        QCoro::Task<QByteArray> buildTestPageBytes(PrinterConfig) override { co_return QByteArray(job); }
+    };
+    auto impatient = system();
+    impatient.deviceWriteTimeout = 300ms;
+    auto driver = std::make_shared<Huge>();
+    auto pauses = std::make_shared<int>(0);
+    PrinterManager::Parts parts;
+    parts.adapters[PrinterConnectionType::usb] = std::make_shared<UsbPrinterAdapter>(impatient);
+    parts.drivers[PrinterLanguage::escPos] = driver;
+    parts.pause = [pauses](std::chrono::milliseconds) -> QCoro::Task<> {
+        ++*pauses;
+        co_return;
+    };
+    PrinterManager manager(std::move(parts));
+    Pty stalled(false);
+    ASSERT_TRUE(stalled.ok());
+    PrinterConfig config = usbConfig(stalled.path());
+    config.maxRetries = 3;
+
+    EXPECT_EQ(await(manager.printTestPage(config)), (PrintResult{false, kNotTakenInTime, 1}));
+    EXPECT_EQ(*pauses, 0);
+    ASSERT_TRUE(stalled.drainUntilClosed());
+    EXPECT_EQ(stalled.read(0), driver->job); // once
 }
 
 TEST_F(UsbPrinterAdapterTest, DeviceThatVanishedFailsTheWriteAndDisconnects) {
@@ -435,7 +499,7 @@ TEST_F(UsbPrinterAdapterTest, LpFailuresDisconnectAndStillRemoveTheJobFile) {
     const QList<Case> cases{
         {"non-zero exit", QStringLiteral("echo '  lp: The printer or class does not exist.  ' >&2\nexit 2\n"),
          QStringLiteral("CUPS print failed: lp: The printer or class does not exist."), true},
-        {"no answer in time", QStringLiteral("exec sleep 30\n"), QStringLiteral("CUPS lp timed out (Linux)"), true},
+        {"no answer in time", QStringLiteral("exec sleep 30\n"), kNotTakenInTime, true},
         {"crash", QStringLiteral("kill -SEGV $$\n"), QStringLiteral("CUPS send error (Linux): "), false},
         {"lp missing", std::nullopt, QStringLiteral("CUPS send error (Linux): "), false},
     };
@@ -447,7 +511,9 @@ TEST_F(UsbPrinterAdapterTest, LpFailuresDisconnectAndStillRemoveTheJobFile) {
         UsbPrinterAdapter adapter(quick);
         LogCapture log;
         ASSERT_TRUE(await(adapter.connect(usbConfig(QStringLiteral("cups:Zebra")))));
-        const QString failure = sendFailure(adapter, "\x1B@receipt");
+        const auto [failure, mayStillPrint] = sendOutcome(adapter, "\x1B@receipt");
+        // lp killed at its limit may already have queued the job.
+        EXPECT_EQ(mayStillPrint, c.message == kNotTakenInTime) << c.why;
         if (c.exact) {
             EXPECT_EQ(failure, c.message) << c.why;
         } else {

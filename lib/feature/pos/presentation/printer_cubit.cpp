@@ -102,12 +102,14 @@ QCoro::Task<> PrinterCubit::printFromPayment(CartState cart, std::optional<QStri
 
 QCoro::Task<> PrinterCubit::print(ReceiptData data, std::optional<ReceiptOutputMode> mode) {
     auto self = shared_from_this();
+    const auto ticket = jobs_.next();
     auto starting = state();
     starting.status = PrinterJobStatus::printing;
     starting.errorMessage.reset();
     emit(starting);
     auto printing = service->printReceipt(std::move(data), mode);
     const PrintResult result = co_await std::move(printing);
+    if (replaced(ticket)) co_return;
     auto next = state();
     next.status = result.success ? PrinterJobStatus::success : PrinterJobStatus::error;
     next.lastResult = result;
@@ -129,12 +131,14 @@ QCoro::Task<> PrinterCubit::printReceiptWithMode(ReceiptData data, ReceiptOutput
 
 QCoro::Task<PrintResult> PrinterCubit::shareReceiptPdf(ReceiptData data) {
     auto self = shared_from_this();
+    const auto ticket = jobs_.next();
     auto starting = state();
     starting.status = PrinterJobStatus::printing;
     starting.errorMessage.reset();
     emit(starting);
     auto sharing = service->shareReceiptPdf(std::move(data));
     const PrintResult result = co_await std::move(sharing);
+    if (replaced(ticket)) co_return result;
     auto next = state();
     next.status = result.success ? PrinterJobStatus::success : PrinterJobStatus::idle;
     next.errorMessage = result.success ? std::nullopt : result.errorMessage;
@@ -164,21 +168,26 @@ void PrinterCubit::publishTestPage(const PrintResult &result) {
 
 QCoro::Task<> PrinterCubit::printTestPage(PrinterConfig config) {
     auto self = shared_from_this();
+    const auto ticket = jobs_.next();
     auto starting = state();
     starting.status = PrinterJobStatus::printing;
     starting.errorMessage.reset();
     emit(starting);
     auto printing = service->printTestPage(std::move(config));
-    publishTestPage(co_await std::move(printing));
+    const PrintResult result = co_await std::move(printing);
+    if (replaced(ticket)) co_return;
+    publishTestPage(result);
 }
 
 QCoro::Task<> PrinterCubit::checkConnectionFor(PrinterConfig config) {
     auto self = shared_from_this();
+    const auto ticket = jobs_.next();
     auto connecting = state();
     connecting.status = PrinterJobStatus::connecting;
     emit(connecting);
     auto checking = service->checkConnectivityFor(config);
     const bool reachable = co_await std::move(checking);
+    if (replaced(ticket)) co_return;
     if (!reachable) {
         auto next = state();
         next.status = PrinterJobStatus::error;
@@ -193,20 +202,27 @@ QCoro::Task<> PrinterCubit::checkConnectionFor(PrinterConfig config) {
     printingState.errorMessage.reset();
     emit(printingState);
     auto printing = service->printTestPage(std::move(config));
-    publishTestPage(co_await std::move(printing));
+    const PrintResult result = co_await std::move(printing);
+    if (replaced(ticket)) co_return;
+    publishTestPage(result);
 }
 
 QCoro::Task<> PrinterCubit::checkConnection() {
     auto self = shared_from_this();
+    const auto ticket = jobs_.next();
     auto connecting = state();
     connecting.status = PrinterJobStatus::connecting;
     emit(connecting);
-    auto checking = service->checkConnectivity();
+    // The printer the next job goes to, which is the one the answer should be about.
+    auto resolving = service->nextJobConnection();
+    const PrinterConfig checked = co_await std::move(resolving);
+    auto checking = service->checkConnectivityFor(checked);
     const bool reachable = co_await std::move(checking);
+    if (replaced(ticket)) co_return;
     auto next = state();
     next.status = PrinterJobStatus::idle;
     next.isConnected = reachable;
-    next.errorMessage = reachable ? std::nullopt : std::optional<QString>(_connectionErrorMessage(next.config));
+    next.errorMessage = reachable ? std::nullopt : std::optional<QString>(_connectionErrorMessage(checked));
     emit(next);
 }
 

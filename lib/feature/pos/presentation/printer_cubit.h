@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/state/cubit.h"
+#include "core/state/request_generation.h"
 #include "feature/pos/domain/entities/currency_settings_entity.h"
 #include "feature/pos/presentation/cart_state.h"
 #include "feature/pos/presentation/payment_state.h"
@@ -49,6 +50,11 @@ public:
 private:
     QCoro::Task<> print(ReceiptData data, std::optional<ReceiptOutputMode> mode);
     void publishTestPage(const PrintResult &result);
+    bool replaced(RequestGeneration::Ticket ticket) const { return isClosed() || !jobs_.isCurrent(ticket); }
+
+    // Every request that shows its progress in `status`: an answer to one that a newer request
+    // replaced is dropped, so it cannot end the newer one's printing mark.
+    RequestGeneration jobs_;
 };
 
 } // namespace pos

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
+#include <string>
 
 namespace pos {
 
@@ -58,6 +60,32 @@ QString metaRow(const QString &label, const QString &value, int width) {
     return EscPosDriver::col(label, width - int(shown.size()), true) + shown + QLatin1Char('\n');
 }
 
+// A name or number printed on one line: no control characters at all, so a line break cannot
+// shift the columns.
+QString singleLine(const QString &text) {
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text)
+        if (c.unicode() >= 0x20 && c.unicode() != 0x7F) out.append(c);
+    return out;
+}
+
+std::optional<QString> singleLine(const std::optional<QString> &text) {
+    if (!text) return std::nullopt;
+    return singleLine(*text);
+}
+
+// What one QR symbol (version 40, level M) holds in the densest mode the data allows.
+int qrCapacity(const QByteArray &data) {
+    const auto numeric = [](char c) { return c >= '0' && c <= '9'; };
+    const auto alphanumeric = [&](char c) {
+        return numeric(c) || (c >= 'A' && c <= 'Z') || QByteArrayView(" $%*+-./:").contains(c);
+    };
+    if (std::all_of(data.begin(), data.end(), numeric)) return 5596;
+    if (std::all_of(data.begin(), data.end(), alphanumeric)) return 3391;
+    return 2331;
+}
+
 // The riel amount as single-byte text: the riel sign has no place in the printer's code page.
 QString khrForText(double amount) {
     QString text = EscPosDriver::fmtKhr(amount);
@@ -82,7 +110,12 @@ QByteArray EscPosDriver::cmdOpenCashDrawer() { return bytes({0x1B, 0x70, 0x00, 0
 QByteArray EscPosDriver::cmdText(const QString &text) {
     QByteArray out;
     out.reserve(text.size());
-    for (const char32_t cp : text.toUcs4()) out.append(cp < 256 ? char(cp) : '?');
+    for (const char32_t cp : text.toUcs4()) {
+        // Control bytes in printed text would be read as commands (ESC p opens the drawer,
+        // GS V cuts); only the line feed stays.
+        if ((cp < 0x20 && cp != U'\n') || cp == 0x7F) continue;
+        out.append(cp < 256 ? char(cp) : '?');
+    }
     return out;
 }
 
@@ -101,6 +134,10 @@ QByteArray EscPosDriver::cmdSeparator(int count, const QString &character) {
 
 QByteArray EscPosDriver::cmdQrCode(const QString &data) {
     const QByteArray d = cmdText(data);
+    const int capacity = qrCapacity(d);
+    if (d.size() > capacity)
+        throw std::runtime_error("QR code data is too long: " + std::to_string(d.size()) + " characters, at most " +
+                                 std::to_string(capacity));
     const int n = int(d.size()) + 3;
     QByteArray out = bytes({0x1D, 0x28, 0x6B, 0x04, 0x00, 0x31, 0x41, 0x32, 0x00});
     out += bytes({0x1D, 0x28, 0x6B, 0x03, 0x00, 0x31, 0x43, 0x06});
@@ -113,7 +150,11 @@ QByteArray EscPosDriver::cmdQrCode(const QString &data) {
 
 QByteArray EscPosDriver::cmdBarcode(const QString &data) {
     const QByteArray t = cmdText(QStringLiteral("{B") + data);
-    QByteArray out = bytes({0x1D, 0x68, 0x50, 0x1D, 0x77, 0x02, 0x1D, 0x48, 0x02, 0x1D, 0x6B, 0x49, int(t.size()) & 0xFF});
+    // The length is one byte: a longer symbol would leave its tail to be read as commands.
+    if (t.size() > 255)
+        throw std::runtime_error("Barcode data is too long for Code 128: " + std::to_string(t.size() - 2) +
+                                 " characters, at most 253");
+    QByteArray out = bytes({0x1D, 0x68, 0x50, 0x1D, 0x77, 0x02, 0x1D, 0x48, 0x02, 0x1D, 0x6B, 0x49, int(t.size())});
     out += t;
     out.append('\n');
     return out;
@@ -189,14 +230,17 @@ QByteArray EscPosDriver::buildElementFromTemplate(const ReceiptTemplateElement &
         if (!body.isEmpty()) body.append('\n');
         break;
     }
-    case Type::storeName:
-        if (input.isEmpty()) break;
-        if (hasKhmerChars(input))
-            body = renderKhmerAsImage(config, input, imageFontSize(element, 26), escPosAlign(element.alignment),
+    case Type::storeName: {
+        const QString name = singleLine(input);
+        if (name.isEmpty()) break;
+        if (hasKhmerChars(name))
+            body = renderKhmerAsImage(config, name, imageFontSize(element, 26), escPosAlign(element.alignment),
                                       element.bold);
         else
-            body = cmdDoubleSize(element.doubleHeight) + cmdText(input + QLatin1Char('\n')) + cmdDoubleSize(false);
+            body = cmdDoubleSize(element.doubleHeight) + cmdBold(element.bold) + cmdText(name + QLatin1Char('\n')) +
+                   cmdDoubleSize(false);
         break;
+    }
     case Type::storeNameKhmer:
         if (!input.isEmpty()) body = smart(input, 26);
         break;
@@ -223,14 +267,14 @@ QByteArray EscPosDriver::buildElementFromTemplate(const ReceiptTemplateElement &
     case Type::discountLine: body = moneyRow(QStringLiteral("Discount"), receipt.discountTotal); break;
     case Type::taxLine: body = moneyRow(QStringLiteral("Tax"), receipt.taxTotal); break;
     case Type::totalLine:
-        body = cmdBold(true) + cmdDoubleHeight(true) + moneyRow(QStringLiteral("Total"), receipt.total) +
+        body = cmdDoubleHeight(true) + cmdBold(true) + moneyRow(QStringLiteral("Total"), receipt.total) +
                cmdDoubleHeight(false) + cmdBold(element.bold);
         break;
     case Type::khrTotalLine: {
         if (!receipt.khrTotal) break;
         const QString k = khrForText(*receipt.khrTotal);
-        if (element.bold) body += cmdBold(true);
         if (element.doubleHeight) body += cmdDoubleHeight(true);
+        if (element.bold) body += cmdBold(true);
         body += cmdText(col(QStringLiteral("Total Riels"), C - int(k.size()), true) + k + QLatin1Char('\n'));
         if (element.doubleHeight) body += cmdDoubleHeight(false);
         if (element.bold) body += cmdBold(false);
@@ -278,23 +322,27 @@ QByteArray EscPosDriver::buildElementFromTemplate(const ReceiptTemplateElement &
         break;
     case Type::blankLine: body = cmdFeed(1); break;
     case Type::receiptNumber:
-        body = cmdAlign(EscPosAlign::left) + textLine(config, metaRow(QStringLiteral("Receipt#"), receipt.receiptNumber, C - 1));
+        body = cmdAlign(EscPosAlign::left) +
+               textLine(config, metaRow(QStringLiteral("Receipt#"), singleLine(receipt.receiptNumber), C - 1));
         break;
     case Type::transactionDate:
         body = cmdAlign(EscPosAlign::left) +
                cmdText(metaRow(QStringLiteral("Date"), receipt.createdAt.toString(QStringLiteral("dd/MM/yyyy HH:mm")), C));
         break;
     case Type::transactionId:
-        body = cmdAlign(EscPosAlign::left) + textLine(config, metaRow(QStringLiteral("Txn ID"), receipt.saleId, C));
+        body = cmdAlign(EscPosAlign::left) + textLine(config, metaRow(QStringLiteral("Txn ID"), singleLine(receipt.saleId), C));
         break;
-    case Type::cashierName:
-        if (receipt.cashierName && !receipt.cashierName->isEmpty())
-            body = cmdAlign(EscPosAlign::left) + textLine(config, metaRow(QStringLiteral("Cashier"), *receipt.cashierName, C));
+    case Type::cashierName: {
+        const QString cashier = singleLine(receipt.cashierName.value_or(QString()));
+        if (!cashier.isEmpty())
+            body = cmdAlign(EscPosAlign::left) + textLine(config, metaRow(QStringLiteral("Cashier"), cashier, C));
         break;
     }
+    }
 
-    return cmdAlign(escPosAlign(element.alignment)) + cmdBold(element.bold) + cmdDoubleHeight(element.doubleHeight) +
-           body + cmdBold(false) + cmdDoubleHeight(false) + cmdAlign(EscPosAlign::left);
+    // ESC ! resets emphasis on common printers, so the print mode always goes before ESC E.
+    return cmdAlign(escPosAlign(element.alignment)) + cmdDoubleHeight(element.doubleHeight) + cmdBold(element.bold) +
+           body + cmdDoubleHeight(false) + cmdBold(false) + cmdAlign(EscPosAlign::left);
 }
 
 QByteArray EscPosDriver::renderTextSmart(const PrinterConfig &config, const QString &text,
@@ -307,13 +355,14 @@ QByteArray EscPosDriver::renderTextSmart(const PrinterConfig &config, const QStr
 
 QByteArray EscPosDriver::buildItemLine(const ReceiptLineItem &item, int lineWidth, const PrinterConfig &config) const {
     const int nameWidth = lineWidth - 26;
+    const QString itemName = singleLine(item.name);
     QByteArray out;
     QString nameColumn;
-    if (hasKhmerChars(item.name)) {
-        out += renderKhmerAsImage(config, item.name, 16);
+    if (hasKhmerChars(itemName)) {
+        out += renderKhmerAsImage(config, itemName, 16);
         nameColumn = QString(std::max(0, nameWidth), QLatin1Char(' '));
     } else {
-        QString name = item.name;
+        QString name = itemName;
         if (name.size() > nameWidth) name = name.left(std::max(0, nameWidth - 1)) + QLatin1Char('.');
         nameColumn = col(name, nameWidth, true);
     }
@@ -325,7 +374,14 @@ QByteArray EscPosDriver::buildItemLine(const ReceiptLineItem &item, int lineWidt
     return out;
 }
 
-QByteArray EscPosDriver::buildReceiptBytesLegacy(const ReceiptData &r, const PrinterConfig &config) const {
+QByteArray EscPosDriver::buildReceiptBytesLegacy(const ReceiptData &data, const PrinterConfig &config) const {
+    ReceiptData r = data;
+    r.receiptNumber = singleLine(r.receiptNumber);
+    r.saleId = singleLine(r.saleId);
+    r.cashierName = singleLine(r.cashierName);
+    r.customerName = singleLine(r.customerName);
+    r.couponCode = singleLine(r.couponCode);
+    const QString storeName = singleLine(config.name);
     const int C = charsPerLine(config.paperWidth);
     const int L = C - 12;
     const auto row = [L](const QString &label, const QString &value) {
@@ -336,9 +392,9 @@ QByteArray EscPosDriver::buildReceiptBytesLegacy(const ReceiptData &r, const Pri
 
     QByteArray out = cmdInit() + cmdLineSpacing();
     // Header
-    out += cmdAlign(EscPosAlign::center) + cmdBold(true) + cmdDoubleSize(true);
-    out += hasKhmerChars(config.name) ? renderKhmerAsImage(config, config.name, 26, EscPosAlign::center, true)
-                                      : cmdText(config.name + QLatin1Char('\n'));
+    out += cmdAlign(EscPosAlign::center) + cmdDoubleSize(true) + cmdBold(true);
+    out += hasKhmerChars(storeName) ? renderKhmerAsImage(config, storeName, 26, EscPosAlign::center, true)
+                                    : cmdText(storeName + QLatin1Char('\n'));
     out += cmdDoubleSize(false) + cmdBold(false) + thick + cmdAlign(EscPosAlign::left);
     // Meta
     out += textLine(config, QStringLiteral("Receipt#: ") + r.receiptNumber + QLatin1Char('\n'));
@@ -358,7 +414,7 @@ QByteArray EscPosDriver::buildReceiptBytesLegacy(const ReceiptData &r, const Pri
     if (r.discountTotal > 0) out += row(QStringLiteral("Discount:"), QLatin1Char('-') + fmtPrice(r.discountTotal));
     if (r.couponCode) out += textLine(config, QStringLiteral("  Coupon: ") + *r.couponCode + QLatin1Char('\n'));
     if (r.taxTotal > 0) out += row(QStringLiteral("Tax:"), fmtPrice(r.taxTotal));
-    out += cmdBold(true) + cmdDoubleHeight(true) + row(QStringLiteral("TOTAL:"), fmtPrice(r.total)) +
+    out += cmdDoubleHeight(true) + cmdBold(true) + row(QStringLiteral("TOTAL:"), fmtPrice(r.total)) +
            cmdDoubleHeight(false) + cmdBold(false);
     out += thick;
     // Payment
@@ -386,7 +442,7 @@ QByteArray EscPosDriver::buildTestBytes(const PrinterConfig &config) const {
     const auto line = [](const QString &text) { return cmdText(text + QLatin1Char('\n')); };
     QByteArray out = cmdInit() + cmdAlign(EscPosAlign::center) + cmdBold(true) +
                      line(QStringLiteral("=== PRINTER TEST PAGE ===")) + cmdBold(false);
-    out += textLine(config, QStringLiteral("Printer: ") + config.name + QLatin1Char('\n'));
+    out += textLine(config, QStringLiteral("Printer: ") + singleLine(config.name) + QLatin1Char('\n'));
     out += line(QStringLiteral("Paper: %1 (%2 chars)").arg(enumName(config.paperWidth)).arg(C));
     QString connection;
     switch (config.connectionType) {
@@ -416,10 +472,11 @@ QByteArray EscPosDriver::buildTestBytes(const PrinterConfig &config) const {
 
 QByteArray EscPosDriver::buildLabel(const ProductLabelConfig &label, const PrinterConfig &roll) const {
     QByteArray out = cmdInit() + cmdAlign(EscPosAlign::center) + cmdDoubleHeight(true) + cmdBold(true);
-    out += textLine(roll, label.productName.value_or(QStringLiteral("Product")) + QLatin1Char('\n'));
+    out += textLine(roll, singleLine(label.productName.value_or(QStringLiteral("Product"))) + QLatin1Char('\n'));
     out += cmdBold(false) + cmdDoubleHeight(false);
-    if (label.priceText) out += textLine(roll, *label.priceText + QLatin1Char('\n'));
-    if (label.barcodeData) out += textLine(roll, QStringLiteral("Barcode: ") + *label.barcodeData + QLatin1Char('\n'));
+    if (label.priceText) out += textLine(roll, singleLine(*label.priceText) + QLatin1Char('\n'));
+    if (label.barcodeData)
+        out += textLine(roll, QStringLiteral("Barcode: ") + singleLine(*label.barcodeData) + QLatin1Char('\n'));
     out += cmdFeed(3) + cmdPartialCut();
     return out;
 }

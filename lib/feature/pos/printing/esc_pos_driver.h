@@ -44,9 +44,11 @@ public:
     static QByteArray cmdFeed(int lines);
     static QByteArray cmdPartialCut();
     static QByteArray cmdOpenCashDrawer();
-    // One byte per code point; anything from U+0100 up becomes "?".
+    // One byte per code point; anything from U+0100 up becomes "?". Control characters other
+    // than the line feed are dropped, so text can never act as a printer command.
     static QByteArray cmdText(const QString &text);
     static QByteArray cmdSeparator(int count, const QString &character = QStringLiteral("-"));
+    // Both throw std::runtime_error when the data is longer than the symbol holds.
     static QByteArray cmdQrCode(const QString &data);
     static QByteArray cmdBarcode(const QString &data);
     // GS v 0 around rows of packed bits (most significant bit leftmost, set bit black).

@@ -125,6 +125,7 @@ QCoro::Task<PrintResult> PrinterManager::_executeSendWithRetry(PrinterConfig con
     for (int k = 1; k <= attempts; ++k) {
         const bool last = k == attempts;
         bool failed = false;
+        bool stopped = false;
         try {
             if (!adapter) throw std::runtime_error(("No adapter for " + via).toStdString());
             auto checking = adapter->checkReadiness(config);
@@ -137,11 +138,10 @@ QCoro::Task<PrintResult> PrinterManager::_executeSendWithRetry(PrinterConfig con
                                           .attempts = k};
                 failed = true;
             } else {
-                bool connected = adapter->isConnected();
-                if (!connected) {
-                    auto connecting = adapter->connect(config);
-                    connected = co_await std::move(connecting);
-                }
+                // Always with this job's configuration: an adapter left open by an earlier check or
+                // job may lead to another printer. The same printer answers at once.
+                auto connecting = adapter->connect(config);
+                const bool connected = co_await std::move(connecting);
                 if (!connected) {
                     qInfo().noquote() << "[Manager] Attempt" << k << "of" << attempts << ": cannot connect via" << via;
                     if (last)
@@ -160,6 +160,13 @@ QCoro::Task<PrintResult> PrinterManager::_executeSendWithRetry(PrinterConfig con
             lastError = textOf(e);
             qWarning().noquote() << "[Manager] Attempt" << k << "of" << attempts << "failed:" << lastError;
             failed = true;
+            const auto *adapterError = dynamic_cast<const PrinterAdapterException *>(&e);
+            stopped = adapterError && adapterError->mayStillPrint;
+        }
+        // The job may still come out of the printer: sending it again could print it twice.
+        if (stopped) {
+            qWarning().noquote() << "[Manager] Not retrying: the job may still print";
+            co_return PrintResult{.success = false, .errorMessage = lastError, .attempts = k};
         }
         if (failed && !last) {
             auto waiting = wait(pause);

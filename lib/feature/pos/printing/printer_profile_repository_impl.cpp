@@ -61,17 +61,20 @@ QCoro::Task<PrinterProfileEntity> PrinterProfileRepositoryImpl::ensureDefaultPro
 }
 
 void PrinterProfileRepositoryImpl::changeDefault(const QString &id) {
-    const auto target = box_->get<StoredPrinterProfile>(id);
-    if (!target) return;
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    const PrinterProfile kind = target->config().profile;
-    for (const QString &key : box_->keys()) {
-        if (key == id) continue;
-        const auto stored = box_->get<StoredPrinterProfile>(key);
-        if (!stored || !stored->isDefault || stored->config().profile != kind) continue;
-        box_->put(key, stored->withDefault(false, now));
-    }
-    box_->put(id, target->withDefault(true, now));
+    // One transaction: a failure half-way must not leave the kind without its default.
+    box_->transaction([&] {
+        const auto target = box_->get<StoredPrinterProfile>(id);
+        if (!target) return;
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        const PrinterProfile kind = target->config().profile;
+        for (const QString &key : box_->keys()) {
+            if (key == id) continue;
+            const auto stored = box_->get<StoredPrinterProfile>(key);
+            if (!stored || !stored->isDefault || stored->config().profile != kind) continue;
+            box_->put(key, stored->withDefault(false, now));
+        }
+        box_->put(id, target->withDefault(true, now));
+    });
 }
 
 QCoro::Task<> PrinterProfileRepositoryImpl::setDefaultProfile(QString id) {

@@ -145,7 +145,8 @@ QCoro::Task<PrinterConfig> ThermalPrinterService::_resolveConnectionConfig() {
     } catch (const std::exception &e) {
         qWarning().noquote() << "[Printer] Printer profiles unreadable, using the current configuration:" << e.what();
     }
-    co_return config_;
+    // A copy: the task moves from an lvalue it is handed, which would empty config_.
+    co_return PrinterConfig(config_);
 }
 
 QCoro::Task<PrintResult> ThermalPrinterService::printReceipt(ReceiptData data, std::optional<ReceiptOutputMode> mode) {
@@ -204,8 +205,16 @@ QCoro::Task<PrintResult> ThermalPrinterService::printProductLabel(ProductLabelCo
     co_return r2.errorMessage ? r2 : r1;
 }
 
+QCoro::Task<PrinterConfig> ThermalPrinterService::nextJobConnection() {
+    auto resolving = _resolveConnectionConfig();
+    co_return co_await std::move(resolving);
+}
+
 QCoro::Task<bool> ThermalPrinterService::checkConnectivity() {
-    auto checking = manager_->checkConnectivity(config_);
+    // The printer the next job goes to, which a default profile may name instead of config_.
+    auto resolving = _resolveConnectionConfig();
+    PrinterConfig config = co_await std::move(resolving);
+    auto checking = manager_->checkConnectivity(std::move(config));
     co_return co_await std::move(checking);
 }
 

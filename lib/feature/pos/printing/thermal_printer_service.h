@@ -54,6 +54,10 @@ public:
     QCoro::Task<PrintResult> openCashDrawer();
     QCoro::Task<PrintResult> printTestPage(PrinterConfig config);
     QCoro::Task<PrintResult> printProductLabel(ProductLabelConfig label);
+    // The connection the next job of this service uses: the default profile's when it has one
+    // configured, else the current configuration.
+    QCoro::Task<PrinterConfig> nextJobConnection();
+    // Checks the printer of nextJobConnection.
     QCoro::Task<bool> checkConnectivity();
     QCoro::Task<bool> checkConnectivityFor(PrinterConfig config);
     QCoro::Task<QList<BluetoothPrinterDevice>> scanBluetoothPrinters();

@@ -17,6 +17,9 @@ namespace {
 const QString kCupsPrefix = QStringLiteral("cups:");
 const QString kSerialDescription = QStringLiteral("USB Serial Device");
 const QString kPrinterClassDescription = QStringLiteral("USB Printer Device");
+// The job may still print after this, so the cashier looks before printing it again.
+const QString kNotTakenInTime =
+    QStringLiteral("The printer did not take the job in time; check the paper before printing again");
 
 QString quoted(const QString &text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
 
@@ -214,13 +217,14 @@ QCoro::Task<> UsbPrinterAdapter::_writeToDevice(QByteArray bytes) {
         log(QStringLiteral("sent ") + QString::number(bytes.size()) + QStringLiteral(" bytes to ") + path);
         co_return;
     }
-    const QString message = result.timedOut ? QStringLiteral("USB serial write timed out (Linux)")
-                                            : QStringLiteral("USB serial write failed (Linux): ") + result.error;
-    warn(QStringLiteral("serial write failed: ") + (result.timedOut ? message : result.error));
+    const QString message =
+        result.timedOut ? kNotTakenInTime : QStringLiteral("USB serial write failed (Linux): ") + result.error;
+    warn(QStringLiteral("serial write failed: ") +
+         (result.timedOut ? QStringLiteral("timed out, the write goes on in the background") : result.error));
     connected_ = false;
     devicePath_.reset();
     resolvedDevicePath_.clear();
-    throw PrinterAdapterException(message);
+    throw PrinterAdapterException(message, result.timedOut);
 }
 
 QCoro::Task<> UsbPrinterAdapter::_sendViaCups(QByteArray bytes) {
@@ -261,7 +265,9 @@ QCoro::Task<> UsbPrinterAdapter::_sendViaCups(QByteArray bytes) {
         throw PrinterAdapterException(QStringLiteral("CUPS print failed: ") + error);
     }
     case ProgramRun::Outcome::timedOut:
-        throw PrinterAdapterException(QStringLiteral("CUPS lp timed out (Linux)"));
+        // lp was killed at its limit, perhaps after the queue had taken the job.
+        log(QStringLiteral("lp did not finish in time"));
+        throw PrinterAdapterException(kNotTakenInTime, true);
     case ProgramRun::Outcome::failedToStart:
     case ProgramRun::Outcome::crashed:
         break;

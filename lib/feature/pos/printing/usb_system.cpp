@@ -11,7 +11,9 @@
 
 #include <coroutine>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -71,6 +73,21 @@ private:
     bool finished_ = false;
     std::unique_ptr<QObject> context_;
 };
+
+// One lock per device: a write that timed out goes on in the background, and the next job for
+// the same device must not start until it has ended.
+std::shared_ptr<std::mutex> deviceLock(const QByteArray &path) {
+    static std::mutex guard;
+    static std::map<QByteArray, std::weak_ptr<std::mutex>> locks;
+    const std::lock_guard hold(guard);
+    auto &slot = locks[path];
+    auto lock = slot.lock();
+    if (!lock) {
+        lock = std::make_shared<std::mutex>();
+        slot = lock;
+    }
+    return lock;
+}
 
 QString errnoText(int error) { return QString::fromStdString(std::error_code(error, std::generic_category()).message()); }
 
@@ -205,8 +222,10 @@ QCoro::Task<DeviceWrite> writeCharacterDevice(QString resolvedPath, QByteArray b
     QPromise<QString> promise;
     QFuture<QString> future = promise.future();
     try {
-        std::thread writer([promise = std::move(promise), path = QFile::encodeName(resolvedPath), bytes]() mutable {
+        const QByteArray path = QFile::encodeName(resolvedPath);
+        std::thread writer([promise = std::move(promise), path, lock = deviceLock(path), bytes]() mutable {
             promise.start();
+            const std::lock_guard oneAtATime(*lock);
             promise.addResult(writeDevice(path, bytes));
             promise.finish();
         });

@@ -63,6 +63,7 @@ struct DeviceWrite {
 // Opens the device (never creating or truncating anything), writes the whole stream and closes
 // it on a thread of its own, so a device that does not drain cannot stall the event loop. When
 // the time-out passes first the write goes on in the background and its result is dropped.
+// Writes to one device take turns: a later one starts only once the earlier one has ended.
 QCoro::Task<DeviceWrite> writeCharacterDevice(QString resolvedPath, QByteArray bytes,
                                               std::chrono::milliseconds timeout);
 
