@@ -3,7 +3,6 @@
 #include "core/routing/navigator.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/overlay_host.h"
-#include "feature/auth/presentation/forgot_password_page.h"
 #include "feature/auth/presentation/login_page.h"
 #include "feature/auth/presentation/new_password_page.h"
 #include "feature/auth/presentation/widgets/auth_layout.h"
@@ -13,11 +12,12 @@
 #include <QFile>
 #include <QFrame>
 #include <QImage>
+#include <QLabel>
+#include <QLineEdit>
 #include <QLayout>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
-#include <QTest>
 #include <QVariantAnimation>
 
 #include <gtest/gtest.h>
@@ -50,12 +50,9 @@ QString screenshot(QWidget &window, const QString &name) {
     return path;
 }
 
-struct PhoneSize {
-    int width;
-    int height;
-};
-
-class RoadPageLayout : public ::testing::TestWithParam<PhoneSize> {
+// The window as the application builds it (theme, shipped texts in Khmer, navigator with the
+// route table) at a given size.
+class RoadWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         previousSheet_ = qApp->styleSheet();
@@ -67,7 +64,7 @@ protected:
         navigator = new Navigator;
         navigator->setRouteGenerator(&AppRouter::onGenerateRoute);
         host.setContent(navigator);
-        host.resize(GetParam().width, GetParam().height);
+        host.resize(windowSize());
         host.show();
     }
     void TearDown() override {
@@ -77,7 +74,8 @@ protected:
         qApp->setStyleSheet(previousSheet_);
         QApplication::setPalette(previousPalette_);
     }
-    QString sizeName() const { return QStringLiteral("%1x%2").arg(GetParam().width).arg(GetParam().height); }
+    virtual QSize windowSize() const { return {400, 800}; }
+    QString sizeName() const { return QStringLiteral("%1x%2").arg(windowSize().width()).arg(windowSize().height()); }
 
     OverlayHost host;
     Navigator *navigator = nullptr;
@@ -85,6 +83,11 @@ protected:
 private:
     QString previousSheet_;
     QPalette previousPalette_;
+};
+
+class RoadPageLayout : public RoadWindow, public ::testing::WithParamInterface<QSize> {
+protected:
+    QSize windowSize() const override { return GetParam(); }
 };
 
 // What the page's background alone paints at `point`.
@@ -198,7 +201,31 @@ TEST_P(RoadPageLayout, RoadPagesCoverTheWindowWithTheirBackgroundAndOneCardAtMos
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, RoadPageLayout, ::testing::Values(PhoneSize{400, 800}, PhoneSize{500, 900}, PhoneSize{800, 800}),
-                         [](const auto &info) { return std::to_string(info.param.width); });
+// The sign-in page's texts behind translation keys follow the language, the field hints
+// included, both when the page opens and when the language changes under it.
+TEST_F(RoadWindow, SignInTextsFollowTheLanguage) {
+    auto *login = qobject_cast<LoginPage *>(navigator->pushNamed(QStringLiteral("/login")));
+    ASSERT_NE(login, nullptr);
+    settle();
+    const auto shown = [&](const char *objectName) {
+        const auto *label = login->findChild<QLabel *>(QLatin1String(objectName));
+        return label ? label->text() : QString();
+    };
+    for (const char *language : {"km", "en", "km"}) {
+        SCOPED_TRACE(language);
+        Localization::instance().setLanguage(QLatin1String(language));
+        settle();
+        EXPECT_EQ(shown("loginHello"), i18n(QStringLiteral("auth.login.hello")));
+        EXPECT_EQ(shown("loginPrompt"), i18n(QStringLiteral("auth.login.prompt")));
+        EXPECT_EQ(login->identifierField()->placeholderText(), i18n(QStringLiteral("auth.login.identifier_hint")));
+        EXPECT_EQ(login->passwordField()->placeholderText(), i18n(QStringLiteral("auth.login.password_hint")));
+        EXPECT_EQ(login->findChild<QPushButton *>(QStringLiteral("forgotPassword"))->text(),
+                  i18n(QStringLiteral("auth.login.forgot_password")));
+    }
+    EXPECT_EQ(login->passwordField()->placeholderText(), QString::fromUtf8("បញ្ចូលពាក្យសម្ងាត់របស់អ្នក"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, RoadPageLayout, ::testing::Values(QSize(400, 800), QSize(500, 900), QSize(800, 800)),
+                         [](const auto &info) { return std::to_string(info.param.width()); });
 
 } // namespace
