@@ -733,6 +733,62 @@ TEST_F(InboxPageTest, ScreenshotAtDesktopSize) {
     Localization::instance().setTexts(QStringLiteral("en"), Json::object());
 }
 
+// At phone widths the frame's refresh chip floats over the top of the list: it must leave the
+// first entry's time readable, read or unread.
+TEST_F(InboxPageTest, AtPhoneWidthTheRefreshChipLeavesTheFirstEntrysTimeClear) {
+    Localization::instance().setTexts(QStringLiteral("en"), seller_testing::readTexts(QStringLiteral("en")));
+    Localization::instance().setTexts(QStringLiteral("km"), seller_testing::readTexts(QStringLiteral("km")));
+    Localization::instance().setLanguage(QStringLiteral("km"));
+    const QDateTime now = QDateTime::currentDateTime();
+    NotificationTile::setClockForTesting([now] { return now; });
+    const auto aged = [&](const char *id, bool read, int minutes) {
+        NotificationItem item = entry(id, "order_completed_seller", read, nullptr,
+                                      "Order #PP01-1042 was paid and is ready to be packed for delivery");
+        item.createdAt = now.addSecs(-60 * minutes);
+        return item;
+    };
+    for (const bool firstRead : {false, true}) {
+        repo->canned = QList<NotificationItem>{aged("n1", firstRead, 125), aged("n2", false, 600), aged("n3", true, 3000)};
+        for (const QSize size : {QSize(400, 800), QSize(500, 900)}) {
+            SCOPED_TRACE(QStringLiteral("%1x%2 first %3").arg(size.width()).arg(size.height())
+                             .arg(firstRead ? QStringLiteral("read") : QStringLiteral("unread")).toStdString());
+            host.resize(size);
+            openLoaded();
+            waitIdle();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QCoreApplication::processEvents();
+            ASSERT_FALSE(view()->tiles().isEmpty());
+            const NotificationTile *first = view()->tiles().first();
+            const auto *refresher = view()->findChild<EasyRefresher *>(QStringLiteral("notification_refresher"));
+            ASSERT_NE(refresher, nullptr);
+            const QWidget *chip = refresher->refreshChip();
+            ASSERT_TRUE(chip->isVisible());
+            const QRectF time = first->timeRect();
+            ASSERT_FALSE(time.isEmpty());
+            const QRectF timeInView(QPointF(first->mapTo(view(), QPoint())) + time.topLeft(), time.size());
+            const QRectF chipInView(QPointF(chip->mapTo(view(), QPoint())), QSizeF(chip->size()));
+            EXPECT_FALSE(timeInView.intersects(chipInView))
+                << "time " << timeInView.x() << "," << timeInView.y() << " " << timeInView.width() << "x"
+                << timeInView.height() << "; chip " << chipInView.x() << "," << chipInView.y() << " "
+                << chipInView.width() << "x" << chipInView.height();
+            // The tiles keep the page inset on the left.
+            EXPECT_EQ(first->mapTo(view(), QPoint()).x(), pageInsetOf(NotificationLayout::mobile));
+
+            const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
+            QDir().mkpath(folder);
+            host.grab().toImage().save(folder + QStringLiteral("/notification_page_%1x%2_%3.png")
+                                                    .arg(size.width())
+                                                    .arg(size.height())
+                                                    .arg(firstRead ? QStringLiteral("read") : QStringLiteral("unread")));
+            navigator->pop();
+            QCoreApplication::processEvents();
+        }
+    }
+    Localization::instance().setLanguage(QStringLiteral("en"));
+    Localization::instance().setTexts(QStringLiteral("en"), Json::object());
+    Localization::instance().setTexts(QStringLiteral("km"), Json::object());
+}
+
 // ---- Where the seller shell opens the inbox ----
 
 using InboxInTheShell = seller_testing::SellerShellFixture;

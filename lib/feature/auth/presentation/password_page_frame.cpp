@@ -26,14 +26,15 @@ void buildAuthPageFrame(QWidget *page, QWidget *form) {
 
     // The stretches keep the panel centred while the window is taller than the form.
     auto *content = new QWidget;
-    content->setAutoFillBackground(false);
-    content->setAttribute(Qt::WA_TranslucentBackground);
     auto *contentLayout = new QVBoxLayout(content);
     contentLayout->setContentsMargins(0, 24, 0, 24);
     contentLayout->addStretch(1);
     contentLayout->addWidget(new AuthResponsivePanel(form, content));
     contentLayout->addStretch(1);
     scroll->setWidget(content);
+    // The scroll area fills the widget it is given; the background beneath must show through
+    // it. A translucent attribute instead leaves the area unpainted, so the page below shows.
+    content->setAutoFillBackground(false);
 }
 
 QLabel *makeAuthBadge(QChar symbol, QWidget *parent) {

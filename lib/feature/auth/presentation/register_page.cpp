@@ -142,13 +142,15 @@ RegisterPage::RegisterPage(QWidget *parent) : QWidget(parent), bloc_(HolderScope
     column->addWidget(signIn_);
 
     auto *content = new QWidget;
-    content->setAttribute(Qt::WA_TranslucentBackground);
     auto *contentLayout = new QVBoxLayout(content);
     contentLayout->setContentsMargins(0, 24, 0, 24);
     contentLayout->addStretch(1);
     contentLayout->addWidget(new AuthResponsivePanel(form, content));
     contentLayout->addStretch(1);
     scroll->setWidget(content);
+    // The scroll area fills the widget it is given; the background beneath must show through
+    // it. A translucent attribute instead leaves the area unpainted, so the page below shows.
+    content->setAutoFillBackground(false);
 
     if (bloc_) bloc_->listen(this, [this](const AuthState &, const AuthState &) { render(); });
     followSignInRoad(this, bloc_, [this](const AuthState &state) { react(state); });

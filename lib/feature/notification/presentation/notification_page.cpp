@@ -362,7 +362,7 @@ void NotificationView::showMode(Mode mode, const NotificationListState &state) {
         break;
     case Mode::list:
         body->setObjectName(QStringLiteral("notification_tiles"));
-        column->setContentsMargins(inset, 4, inset, 56);
+        column->setContentsMargins(inset, listTopMargin(), inset, 56);
         tilesColumn_ = column;
         column->addStretch(1);
         break;
@@ -372,6 +372,15 @@ void NotificationView::showMode(Mode mode, const NotificationListState &state) {
     body->show();
     modeBody_ = body;
     if (mode == Mode::list) syncTiles(state.items);
+}
+
+int NotificationView::listTopMargin() const {
+    // The frame's refresh chip floats 10 from the top and 14 from the right edge. Only the
+    // desktop inset keeps it beside the tiles' time column; on narrower layouts it would cover
+    // the first entry's time, so the list starts just below it.
+    if (layout_ == NotificationLayout::desktop) return 4;
+    constexpr int chipTop = 10;
+    return chipTop + refresher_->refreshChip()->sizeHint().height();
 }
 
 void NotificationView::syncTiles(const QList<NotificationItem> &items) {

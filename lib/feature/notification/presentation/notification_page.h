@@ -59,6 +59,8 @@ public:
     NotificationErrorState *errorState() const;
     NotificationLayout layoutKind() const { return layout_; }
     int pageInset() const { return pageInsetOf(layout_); }
+    // Space above the first tile: room for the frame's refresh chip where it would cover a tile.
+    int listTopMargin() const;
 
     // The header's action: asks first, then marks everything read and says so.
     QCoro::Task<> confirmMarkAllRead();

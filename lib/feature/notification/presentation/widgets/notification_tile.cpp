@@ -223,6 +223,12 @@ QString NotificationTile::titleText() const {
 
 QString NotificationTile::timeText() const { return timeAgo(item_.createdAt, nowForTiles()); }
 
+QRectF NotificationTile::timeRect() const { return timeText().isEmpty() ? QRectF() : timeRectOf(metricsFor(width())); }
+
+QRectF NotificationTile::timeRectOf(const Metrics &m) {
+    return QRectF(m.titleRect.right() - m.timeWidth - 1, m.titleRect.top(), m.timeWidth + 2, m.titleRect.height());
+}
+
 void NotificationTile::refreshAccessibleText() {
     setAccessibleName(titleText());
     setAccessibleDescription(item_.message);
@@ -376,8 +382,7 @@ void NotificationTile::paintEvent(QPaintEvent *) {
     if (!time.isEmpty()) {
         p.setPen(secondary);
         p.setFont(timeFont);
-        p.drawText(QRectF(m.titleRect.right() - m.timeWidth - 1, m.titleRect.top(), m.timeWidth + 2, m.titleRect.height()),
-                   Qt::AlignRight | Qt::AlignVCenter, time);
+        p.drawText(timeRectOf(m), Qt::AlignRight | Qt::AlignVCenter, time);
     }
 
     // The message.

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QIcon>
 #include <QPointF>
+#include <QRectF>
 #include <QWidget>
 
 #include <functional>
@@ -59,6 +60,8 @@ public:
     // What the tile shows, for tests and accessibility.
     QString titleText() const;
     QString timeText() const;
+    // Where the relative time is drawn, in the tile's coordinates; empty without a time.
+    QRectF timeRect() const;
     // How far the tile is currently swiped towards the leading edge (0 at rest).
     double swipeOffset() const { return offset_; }
     // The drawn colours of the box; the unread look is 1, the read one 0 (animates between).
@@ -82,6 +85,7 @@ protected:
 private:
     struct Metrics;
     Metrics metricsFor(int width) const;
+    static QRectF timeRectOf(const Metrics &m);
     void springBack();
     void startRipple(QPointF at);
     void refreshAccessibleText();
