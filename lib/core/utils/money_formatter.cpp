@@ -4,6 +4,8 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <limits>
+#include <system_error>
 #include <string>
 
 namespace {
@@ -111,16 +113,24 @@ QString MoneyFormatter::formatUsd(double value) {
 }
 
 QString MoneyFormatter::formatRiel(double riel, int roundingStep) {
-    const int step = std::max(roundingStep, 1);
-    // Dividing a whole number of riel by the step is exact at the ties (4150 / 100 is 41.5),
-    // so the decimal rounding of the quotient decides them correctly.
-    Formatted f;
-    if (std::isfinite(riel)) {
-        const Decimal steps = roundDecimal(decimalOf(std::fabs(riel / step)), 0);
-        const double magnitude = std::stod(steps.whole) * step;
-        f = format(std::signbit(riel) ? -magnitude : magnitude, 0);
-    } else {
-        f = format(riel, 0);
-    }
+    const auto f = format(roundToStep(riel, std::max(roundingStep, 1)), 0);
     return (f.negative ? QStringLiteral("-៛") : QStringLiteral("៛")) + f.digits;
+}
+
+double MoneyFormatter::roundTo(double value, int decimals) {
+    if (!std::isfinite(value)) return value;
+    const Decimal rounded = roundDecimal(decimalOf(std::fabs(value)), std::max(decimals, 0));
+    const std::string text = rounded.whole + '.' + rounded.fraction;
+    double magnitude = 0.0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), magnitude);
+    if (result.ec == std::errc::result_out_of_range) magnitude = std::numeric_limits<double>::infinity();
+    if (magnitude == 0.0) return 0.0;
+    return std::signbit(value) ? -magnitude : magnitude;
+}
+
+double MoneyFormatter::roundToStep(double value, double step) {
+    if (!(step > 0) || !std::isfinite(value)) return value;
+    // Whole riel divided by the step is exact at the ties (4150 / 100 is 41.5), and the reading
+    // at 15 digits absorbs the noise of a product such as 0.35 * 4100.
+    return roundTo(value / step, 0) * step;
 }

@@ -73,3 +73,43 @@ TEST(FormatRiel, DefaultStepIsOneHundred) {
 }
 
 } // namespace
+
+namespace {
+
+// The one rounding rule of amounts, as a value: the double nearest the rounded decimal.
+struct RoundCase {
+    double value;
+    int decimals;
+    double expected;
+};
+
+class RoundToTest : public ::testing::TestWithParam<RoundCase> {};
+
+TEST_P(RoundToTest, TiesAwayFromZeroAtFifteenDigits) {
+    const auto &c = GetParam();
+    const double rounded = MoneyFormatter::roundTo(c.value, c.decimals);
+    EXPECT_EQ(rounded, c.expected) << c.value << " at " << c.decimals;
+    EXPECT_FALSE(rounded == 0 && std::signbit(rounded)) << "negative zero";
+    // Formatting the rounded value gives the same digits as formatting the value itself.
+    EXPECT_EQ(MoneyFormatter::formatNumber(rounded, c.decimals), MoneyFormatter::formatNumber(c.value, c.decimals));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RoundToTest,
+    ::testing::Values(RoundCase{2.925, 2, 2.93}, RoundCase{3.45 - 0.345, 2, 3.11}, RoundCase{1.15 * 3, 2, 3.45},
+                      RoundCase{1.005, 2, 1.01}, RoundCase{-0.125, 2, -0.13}, RoundCase{-0.004, 2, 0.0},
+                      RoundCase{0.1 + 0.2, 2, 0.3}, RoundCase{2043.5, 0, 2044.0}, RoundCase{-2.5, 0, -3.0},
+                      RoundCase{999.995, 2, 1000.0}, RoundCase{1234567.891, 2, 1234567.89}, RoundCase{7.0, 2, 7.0}));
+
+TEST(RoundTo, NonFiniteValuesPassAndStepsRoundTheQuotient) {
+    EXPECT_TRUE(std::isnan(MoneyFormatter::roundToCents(std::numeric_limits<double>::quiet_NaN())));
+    EXPECT_EQ(MoneyFormatter::roundToCents(-std::numeric_limits<double>::infinity()), -std::numeric_limits<double>::infinity());
+    EXPECT_EQ(MoneyFormatter::roundToCents(1e308 * 10), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(MoneyFormatter::roundToStep(1435, 10), 1440.0);
+    EXPECT_EQ(MoneyFormatter::roundToStep(-2550, 100), -2600.0);
+    EXPECT_EQ(MoneyFormatter::roundToStep(0.35 * 4100, 10), 1440.0);
+    EXPECT_EQ(MoneyFormatter::roundToStep(4150.4, 0), 4150.4);  // no step, no rounding
+    EXPECT_EQ(MoneyFormatter::roundToStep(-40, 100), 0.0);
+}
+
+} // namespace

@@ -88,6 +88,18 @@ TEST_F(BakongFixture, TooSmallAnAmountFailsWithoutARequest) {
     EXPECT_EQ(standin.requestCount(QStringLiteral("bakong/generate")), 0);
 }
 
+// The request asks for the amount to the cent, so the code charges what the counter shows:
+// 3.105 shows as $3.11, while printing it with two decimals would give 3.10.
+TEST_F(BakongFixture, TheAmountIsRequestedToTheCent) {
+    await(cubit->generateQr(3.45 - 0.345));
+    const auto generate = standin.requests();
+    ASSERT_FALSE(generate.isEmpty());
+    EXPECT_EQ(Json::parse(generate.back().body.toStdString())["amount"], 3.11);
+    ASSERT_TRUE(cubit->state().qrString);
+    EXPECT_TRUE(cubit->state().qrString->contains(QStringLiteral("54043.11"))) << cubit->state().qrString->toStdString();
+    EXPECT_EQ(cubit->state().amount, 3.11);
+}
+
 TEST_F(BakongFixture, GeneratesShowsPollsAndAnnouncesPaidOnce) {
     await(cubit->generateQr(12.5));
     const auto &s = cubit->state();

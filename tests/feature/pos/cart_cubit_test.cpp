@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 using namespace pos;
@@ -111,7 +112,69 @@ TEST_F(CartCubitTest, MergeKeepsTheDiscount) {
     const auto &merged = cart->state().items[0];
     EXPECT_EQ(merged.qty, 5);
     EXPECT_EQ(merged.discountPct, 10.0);
-    EXPECT_EQ(merged.lineTotal, 5 * 3.3 - 0.1 * (5 * 3.3));
+    EXPECT_EQ(merged.lineTotal, 14.85);
+}
+
+// Line amounts are cents: the line total rounds where it is computed (ties away from zero) and
+// the discount is what it leaves of the gross, so the cart's figures add up as shown.
+TEST_F(CartCubitTest, LineAmountsAreCents) {
+    await(cart->addItem(product("a", 3.25)));
+    await(cart->setItemDiscount(0, 10)); // 2.925 is a tie
+    await(cart->addItem(product("b", 1.15), {.qty = 3}));
+    await(cart->setItemDiscount(0, 10)); // 3 × 1.15 is 3.4499… as a double
+    const auto &s = cart->state();
+    EXPECT_EQ(s.items[1].lineTotal, 2.93);
+    EXPECT_EQ(s.items[0].lineTotal, 3.11);
+    EXPECT_EQ(s.subtotal, 6.7);
+    EXPECT_EQ(s.discountAmount, 0.66);
+    EXPECT_EQ(s.total, 6.04);
+    EXPECT_EQ(display->total(), 6.04);
+}
+
+// A discount above 100 % arrives only with a parked sale: its line is worth nothing, never less,
+// and the total is still the sum of the line totals.
+TEST_F(CartCubitTest, ALineTotalIsNeverNegative) {
+    await(cart->loadFromDraft(ParkedSale{.items = {line("a", 1, 10.0, 150), line("b", 2, 4.0)}}));
+    const auto &s = cart->state();
+    EXPECT_EQ(s.items[0].lineTotal, 0.0);
+    EXPECT_FALSE(std::signbit(s.items[0].lineTotal));
+    EXPECT_EQ(s.items[1].lineTotal, 8.0);
+    EXPECT_EQ(s.subtotal, 18.0);
+    EXPECT_EQ(s.discountAmount, 10.0);
+    EXPECT_EQ(s.total, s.items[0].lineTotal + s.items[1].lineTotal);
+}
+
+// Each operation publishes one state holding its totals, so the display hears of it once.
+TEST_F(CartCubitTest, EachOperationPublishesOneStateWithItsTotals) {
+    const std::vector<std::pair<const char *, std::function<void()>>> operations{
+        {"addItem", [this] { await(cart->addItem(product("a", 2.0))); }},
+        {"addSame", [this] { await(cart->addItem(product("a", 2.0), {.qty = 2})); }},
+        {"addOther", [this] { await(cart->addItem(product("b", 1.5))); }},
+        {"updateItemQty", [this] { await(cart->updateItemQty(0, 4)); }},
+        {"setItemDiscount", [this] { await(cart->setItemDiscount(1, 50)); }},
+        {"linkCustomer", [this] { await(cart->linkCustomer({"c1", "Dara", {}, {}, {}, 10, 0.1})); }},
+        {"unlinkCustomer", [this] { await(cart->unlinkCustomer()); }},
+        {"removeItem", [this] { await(cart->removeItem(0)); }},
+        {"removeToZero", [this] { await(cart->updateItemQty(0, 0)); }},
+        {"loadFromDraft", [this] { await(cart->loadFromDraft(ParkedSale{.items = {line("c", 1, 5.0)}, .total = 1})); }},
+        {"loadFailing", [this] { await(cart->loadFromDraft(ParkedSale{.items = {line("c", 0, 5.0)}, .total = 1})); }},
+    };
+    QList<CartState> published;
+    QObject scope;
+    cart->listen(&scope, [&published](const CartState &, const CartState &now) { published.append(now); });
+    for (const auto &[name, run] : operations) {
+        SCOPED_TRACE(name);
+        published.clear();
+        const int updates = displayUpdates;
+        run();
+        ASSERT_EQ(published.size(), 1);
+        EXPECT_EQ(displayUpdates, updates + 1);
+        EXPECT_EQ(published.front(), cart->state());
+        if (cart->state().status == CartStatus::idle) {
+            EXPECT_EQ(cart->state(), CartCubit::calculated(cart->state()));
+            EXPECT_EQ(display->total(), cart->state().total);
+        }
+    }
 }
 
 TEST_F(CartCubitTest, NothingHappensForZeroQuantityOrAnIndexOutOfRange) {
@@ -268,14 +331,14 @@ TEST_F(CartCubitTest, LinkingACustomerChangesNoAmount) {
 
 TEST_F(CartCubitTest, EveryPublishedStateReachesTheDisplayEvenWhenNotReannounced) {
     await(cart->addItem(product("a", 1.0)));
-    EXPECT_EQ(displayUpdates, 1 + 2); // the lines, then the totals
+    EXPECT_EQ(displayUpdates, 1 + 1); // the lines with their totals
     EXPECT_EQ(display->items(), cart->state().items);
 
     cart->clearCart();
     const int seen = announced;
     cart->clearCart(); // already empty: listeners hear nothing new
     EXPECT_EQ(announced, seen);
-    EXPECT_EQ(displayUpdates, 1 + 2 + 2);
+    EXPECT_EQ(displayUpdates, 1 + 1 + 2);
 }
 
 TEST_F(CartCubitTest, ClearCartDropsEverything) {

@@ -38,6 +38,10 @@ INSTANTIATE_TEST_SUITE_P(
                     RielCase{"step500", 4100, 500, 2.5, 10500.0}, RielCase{"noRounding", 4100, 0, 1.23, 1.23 * 4100},
                     RielCase{"negativeStepNoRounding", 4100, -5, 0.25, 1025.0},
                     RielCase{"negativeHalfAwayFromZero", 4100, 100, -0.5, -2100.0},
+                    // Riel comes from the amount to the cent, and is whole even without a step.
+                    RielCase{"fromTheCent", 4100, 1, 2.925, 12013.0},
+                    RielCase{"wholeWithoutStep", 4087, 0, 0.73, 2984.0},
+                    RielCase{"halfRielWithoutStepAwayFromZero", 4087, 0, 0.5, 2044.0},
                     RielCase{"zeroRate", 0, 100, 1, std::nullopt}, RielCase{"negativeRate", -4100, 100, 1, std::nullopt},
                     RielCase{"infiniteRate", std::numeric_limits<double>::infinity(), 100, 1, std::nullopt},
                     RielCase{"nanRate", std::nan(""), 100, 1, std::nullopt}),

@@ -79,6 +79,12 @@ TEST(CustomerDisplayPaymentData, ChangeIsNeverNegativeAndCopyMarksPaid) {
     EXPECT_EQ(cash.change(), 7.5);
     cash.cashGiven = 10;
     EXPECT_EQ(cash.change(), 0.0);
+    // Change is cents: 5.00 − 2.93 is 2.0700000000000003 as a double.
+    cash.amount = 2.93;
+    cash.cashGiven = 5.0;
+    EXPECT_EQ(cash.change(), 2.07);
+    cash.amount = 12.5;
+    cash.cashGiven = 10;
     const auto paid = cash.copyWith();
     EXPECT_EQ(paid.status, CustomerDisplayPaymentStatus::paid);
     EXPECT_EQ(paid.cashGiven, 10.0);

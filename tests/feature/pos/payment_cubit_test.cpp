@@ -225,3 +225,13 @@ TEST(PaymentCubit, AChargeWhileOneIsPostingIsIgnored) {
     EXPECT_EQ(c.cubit->state().status, PaymentStatus::success);
     EXPECT_EQ(c.repository->posted.size(), 1);
 }
+
+TEST(PaymentCubit, TenderIsTakenToTheCent) {
+    Checkout c;
+    c.cubit->setCashReceived(10.004999);
+    c.cubit->setSplitCash(1.005);  // a tie, stored as 1.00499999… in binary
+    c.cubit->setSplitCard(-2.675);
+    EXPECT_EQ(c.cubit->state().cashReceived, 10.0);
+    EXPECT_EQ(c.cubit->state().splitCash, 1.01);
+    EXPECT_EQ(c.cubit->state().splitCard, -2.68);
+}

@@ -4,6 +4,7 @@
 #include "core/errors/error_message.h"
 #include "core/network/api_client.h"
 #include "core/utils/date_helpers.h"
+#include "core/utils/money_formatter.h"
 #include "feature/pos/presentation/customer_display_controller.h"
 
 #include <QTimer>
@@ -80,7 +81,9 @@ QCoro::Task<> BakongCubit::generateQr(double amount) {
     emit(state().copyWith({.status = BakongStatus::generating, .errorMessage = std::nullopt}));
 
     auto self = std::static_pointer_cast<BakongCubit>(shared_from_this());
-    const double rate = display_ ? display_->currencySettings().usdToKhrRate : 4100.0;
+    const double rate = display_ ? display_->currencySettings().usdToKhrRate : CurrencySettingsEntity{}.usdToKhrRate;
+    // The code charges the cents the counter shows, whatever the server's own formatting does.
+    amount = MoneyFormatter::roundToCents(amount);
     std::exception_ptr failure;
     std::optional<ApiResponse<Json>> response;
     try {

@@ -1,5 +1,6 @@
 #include "feature/pos/presentation/cart_cubit.h"
 
+#include "core/utils/money_formatter.h"
 #include "feature/pos/pos_placeholders.h"
 
 #include <QStringList>
@@ -23,6 +24,22 @@ qint64 saturatingAdd(qint64 a, qint64 b) {
 
 bool sameValue(double a, double b) { return a == b && std::signbit(a) == std::signbit(b); }
 
+// A line's amounts in cents: the gross, the total after its discount (rounded where it is
+// computed, never below 0), and the discount as what the total leaves of the gross.
+struct LineAmounts {
+    double gross = 0.0;
+    double total = 0.0;
+    double discount = 0.0;
+};
+
+LineAmounts lineAmounts(qint64 qty, double unitPrice, double discountPct) {
+    LineAmounts a;
+    a.gross = MoneyFormatter::roundToCents(unitPrice * static_cast<double>(qty));
+    a.total = std::max(MoneyFormatter::roundToCents(a.gross - (discountPct / 100.0) * a.gross), 0.0);
+    a.discount = MoneyFormatter::roundToCents(a.gross - a.total);
+    return a;
+}
+
 PosCartItemEntity newLine(const PosProductEntity &product, const std::optional<PosVariantEntity> &variant, qint64 qty) {
     PosCartItemEntity line;
     line.productId = product.id;
@@ -43,7 +60,7 @@ PosCartItemEntity newLine(const PosProductEntity &product, const std::optional<P
     }
     line.qty = qty;
     line.discountPct = 0.0;
-    line.lineTotal = line.unitPrice * static_cast<double>(qty);
+    line.lineTotal = CartCubit::lineTotal(qty, line.unitPrice, 0.0);
     line.imageUrl = product.imageUrl;
     return line;
 }
@@ -55,8 +72,7 @@ CartCubit::CartCubit(std::shared_ptr<CustomerDisplayController> display)
 }
 
 double CartCubit::lineTotal(qint64 qty, double unitPrice, double discountPct) {
-    const double gross = unitPrice * static_cast<double>(qty);
-    return gross - (discountPct / 100.0) * gross;
+    return lineAmounts(qty, unitPrice, discountPct).total;
 }
 
 // These coroutines never suspend, so the cart cannot go away while one runs.
@@ -76,8 +92,7 @@ QCoro::Task<> CartCubit::addItem(PosProductEntity product, AddOptions options) {
         const qint64 qty = saturatingAdd(line.qty, options.qty);
         items[index] = line.copyWith({.qty = qty, .lineTotal = lineTotal(qty, line.unitPrice, line.discountPct)});
     }
-    emitState(state().copyWith({.items = std::move(items)}));
-    calculate();
+    commit(state().copyWith({.items = std::move(items)}));
 }
 
 QCoro::Task<> CartCubit::updateItemQty(qsizetype index, qint64 qty) {
@@ -88,15 +103,13 @@ QCoro::Task<> CartCubit::updateItemQty(qsizetype index, qint64 qty) {
     }
     const PosCartItemEntity &line = state().items.at(index);
     replaceLine(index, line.copyWith({.qty = qty, .lineTotal = lineTotal(qty, line.unitPrice, line.discountPct)}));
-    calculate();
 }
 
 QCoro::Task<> CartCubit::removeItem(qsizetype index) {
     if (!validIndex(index) || isClosed()) co_return;
     QList<PosCartItemEntity> items = state().items;
     items.removeAt(index);
-    emitState(state().copyWith({.items = std::move(items)}));
-    calculate();
+    commit(state().copyWith({.items = std::move(items)}));
 }
 
 QCoro::Task<> CartCubit::setItemDiscount(qsizetype index, double percent) {
@@ -105,25 +118,21 @@ QCoro::Task<> CartCubit::setItemDiscount(qsizetype index, double percent) {
     const double clamped = std::isnan(percent) ? 0.0 : std::clamp(percent, 0.0, 100.0);
     const PosCartItemEntity &line = state().items.at(index);
     replaceLine(index, line.copyWith({.discountPct = clamped, .lineTotal = lineTotal(line.qty, line.unitPrice, clamped)}));
-    calculate();
 }
 
 QCoro::Task<> CartCubit::linkCustomer(PosCustomerEntity customer) {
     if (isClosed()) co_return;
-    emitState(state().copyWith({.customer = std::move(customer)}));
-    calculate();
+    commit(state().copyWith({.customer = std::move(customer)}));
 }
 
 QCoro::Task<> CartCubit::unlinkCustomer() {
     if (isClosed()) co_return;
-    emitState(state().copyWith({.customer = std::nullopt, .loyaltyPointsUsed = 0}));
-    calculate();
+    commit(state().copyWith({.customer = std::nullopt, .loyaltyPointsUsed = 0}));
 }
 
 QCoro::Task<> CartCubit::restore(CartState restored) {
     if (isClosed()) co_return;
-    emitState(std::move(restored));
-    calculate();
+    commit(std::move(restored));
 }
 
 void CartCubit::clearCart() {
@@ -134,7 +143,7 @@ void CartCubit::clearCart() {
 void CartCubit::replaceLine(qsizetype index, PosCartItemEntity line) {
     QList<PosCartItemEntity> items = state().items;
     items[index] = std::move(line);
-    emitState(state().copyWith({.items = std::move(items)}));
+    commit(state().copyWith({.items = std::move(items)}));
 }
 
 void CartCubit::emitState(CartState next) {
@@ -146,7 +155,8 @@ void CartCubit::syncCustomerDisplay(const CartState &published) {
     if (display) display->updateFromCart(published);
 }
 
-void CartCubit::calculate() { emitState(calculated(state())); }
+// One state per change, already holding its totals: the display hears of each change once.
+void CartCubit::commit(CartState changed) { emitState(calculated(changed)); }
 
 CartState CartCubit::calculated(const CartState &state) {
     if (state.items.isEmpty())
@@ -164,6 +174,8 @@ CartState CartCubit::calculated(const CartState &state) {
 
     // Shares the lines until a line total actually changes: the operations have already set the
     // totals of the lines they touched, so usually no second copy of the list is made.
+    // Every amount is cents, rounded where it is computed, so the total is the sum of the line
+    // totals and subtotal − discount gives it exactly.
     QList<PosCartItemEntity> lines = state.items;
     double subtotal = 0.0;
     double discount = 0.0;
@@ -172,17 +184,16 @@ CartState CartCubit::calculated(const CartState &state) {
         if (line.qty < 1 || !std::isfinite(line.unitPrice) || line.unitPrice < 0 || !std::isfinite(line.discountPct) ||
             line.discountPct < 0)
             return failed(kInvalidItem);
-        const double gross = line.unitPrice * static_cast<double>(line.qty);
-        const double total = gross - (line.discountPct / 100.0) * gross;
-        // A discount above 100 % (only a parked sale brings one) takes at most the gross.
-        const double lineDiscount = std::clamp(gross - total, 0.0, gross);
-        if (!std::isfinite(gross) || !std::isfinite(total) || !std::isfinite(lineDiscount)) return failed(kOverflow);
-        if (!sameValue(line.lineTotal, total)) lines[i] = line.copyWith({.lineTotal = total});
-        discount += lineDiscount;
-        subtotal += gross;
+        // A discount above 100 % (only a parked sale brings one) leaves the line worth 0.
+        const LineAmounts amounts = lineAmounts(line.qty, line.unitPrice, line.discountPct);
+        if (!std::isfinite(amounts.gross) || !std::isfinite(amounts.total) || !std::isfinite(amounts.discount))
+            return failed(kOverflow);
+        if (!sameValue(line.lineTotal, amounts.total)) lines[i] = line.copyWith({.lineTotal = amounts.total});
+        discount = MoneyFormatter::roundToCents(discount + amounts.discount);
+        subtotal = MoneyFormatter::roundToCents(subtotal + amounts.gross);
     }
     if (!std::isfinite(subtotal) || !std::isfinite(discount)) return failed(kOverflow);
-    const double total = (subtotal - discount) + 0.0;
+    const double total = MoneyFormatter::roundToCents(subtotal - discount) + 0.0;
     if (!std::isfinite(total)) return failed(kOverflow);
 
     const bool hasCoupon = state.couponCode && !state.couponCode->isEmpty();

@@ -19,8 +19,9 @@ struct CartAddOptions {
 };
 
 // The cart of the sale being built. Every change recalculates the line totals and the cart
-// totals, and every published state also goes to the customer display. Each change costs time
-// linear in the number of lines: one copy of the list, one walk to recalculate.
+// totals in cents and publishes one state holding them, which also goes to the customer display.
+// Each change costs time linear in the number of lines: one copy of the list, one walk to
+// recalculate.
 class CartCubit final : public Cubit<CartState> {
 public:
     explicit CartCubit(std::shared_ptr<CustomerDisplayController> display);
@@ -54,7 +55,8 @@ public:
     }
     void clearCart();
 
-    // Line total of `qty` at `unitPrice` less `discountPct` percent of it.
+    // Line total of `qty` at `unitPrice` less `discountPct` percent of it, to the cent and never
+    // below 0.
     static double lineTotal(qint64 qty, double unitPrice, double discountPct);
     // The state with its line totals and cart totals recalculated, or marked failed.
     static CartState calculated(const CartState &state);
@@ -68,7 +70,7 @@ private:
     void replaceLine(qsizetype index, PosCartItemEntity line);
     void emitState(CartState next);
     void syncCustomerDisplay(const CartState &published);
-    void calculate();
+    void commit(CartState changed);
 };
 
 } // namespace pos

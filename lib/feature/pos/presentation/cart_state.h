@@ -27,7 +27,8 @@ struct Nullable {
 
 enum class CartStatus { idle, error };
 
-// The sale being built at the counter. Amounts are US dollars and never rounded.
+// The sale being built at the counter. Amounts are US dollars, each rounded to the cent where the
+// cart computes it.
 struct CartState {
     CartStatus status = CartStatus::idle;
     QList<PosCartItemEntity> items; // newest first

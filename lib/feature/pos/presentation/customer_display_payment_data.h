@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utils/money_formatter.h"
+
 #include <QString>
 
 #include <algorithm>
@@ -22,8 +24,8 @@ struct CustomerDisplayPaymentData {
     CustomerDisplayPaymentStatus status = CustomerDisplayPaymentStatus::showingQr;
     std::optional<double> cashGiven;  // USD; absent until entered
 
-    // Cash to hand back; never negative.
-    double change() const { return cashGiven ? std::max(*cashGiven - amount, 0.0) : 0.0; }
+    // Cash to hand back, to the cent; never negative.
+    double change() const { return cashGiven ? MoneyFormatter::roundToCents(std::max(*cashGiven - amount, 0.0)) : 0.0; }
 
     // The same payment, marked paid.
     CustomerDisplayPaymentData copyWith() const {

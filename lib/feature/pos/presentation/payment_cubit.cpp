@@ -1,6 +1,7 @@
 #include "feature/pos/presentation/payment_cubit.h"
 
 #include "core/errors/error_message.h"
+#include "core/utils/money_formatter.h"
 #include "feature/pos/domain/pos_repository.h"
 
 #include <exception>
@@ -12,10 +13,13 @@ PaymentCubit::PaymentCubit(std::shared_ptr<PosRepository> repository)
 
 void PaymentCubit::reset() { emit(PaymentState{}); }
 void PaymentCubit::selectMethod(PosPaymentMethod method) { emit(state().copyWith({.selectedMethod = method})); }
-void PaymentCubit::setCashReceived(double amount) { emit(state().copyWith({.cashReceived = amount})); }
+// Tender is money like the cart's: kept to the cent, so received − total is the change exactly.
+void PaymentCubit::setCashReceived(double amount) {
+    emit(state().copyWith({.cashReceived = MoneyFormatter::roundToCents(amount)}));
+}
 void PaymentCubit::setCardAuthCode(QString code) { emit(state().copyWith({.cardAuthCode = std::move(code)})); }
-void PaymentCubit::setSplitCash(double amount) { emit(state().copyWith({.splitCash = amount})); }
-void PaymentCubit::setSplitCard(double amount) { emit(state().copyWith({.splitCard = amount})); }
+void PaymentCubit::setSplitCash(double amount) { emit(state().copyWith({.splitCash = MoneyFormatter::roundToCents(amount)})); }
+void PaymentCubit::setSplitCard(double amount) { emit(state().copyWith({.splitCard = MoneyFormatter::roundToCents(amount)})); }
 
 Json PaymentCubit::saleBody(const CartState &cart, const PaymentState &tender, const QString &shiftId,
                             const QString &terminalId, const std::optional<Json> &qrData) {

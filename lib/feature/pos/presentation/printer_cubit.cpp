@@ -1,6 +1,7 @@
 #include "feature/pos/presentation/printer_cubit.h"
 
 #include "core/errors/error_message.h"
+#include "core/utils/money_formatter.h"
 
 #include <QDebug>
 
@@ -43,7 +44,8 @@ std::optional<ReceiptData> PrinterCubit::receiptFromPayment(const CartState &car
     // the sale was made must not print cash that was never taken.
     if (sale.paymentMethod == PosPaymentMethod::cash) {
         receipt.cashReceived = payment.cashReceived;
-        if (payment.cashReceived > 0) receipt.changeGiven = std::max(0.0, payment.cashReceived - cart.total);
+        if (payment.cashReceived > 0)
+            receipt.changeGiven = MoneyFormatter::roundToCents(std::max(0.0, payment.cashReceived - cart.total));
     }
     if (cart.customer) receipt.customerName = cart.customer->name;
     receipt.cashierName = std::move(cashierName);

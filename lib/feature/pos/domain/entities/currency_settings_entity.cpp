@@ -98,14 +98,19 @@ std::optional<SupportedCurrency> supportedCurrencyFromWire(const Json &value) {
 bool CurrencySettingsEntity::hasValidUsdToKhrRate() const { return std::isfinite(usdToKhrRate) && usdToKhrRate > 0; }
 
 double CurrencySettingsEntity::roundToRielStep(double riel) const {
-    if (khrRoundingStep <= 0) return riel;
-    const double step = static_cast<double>(khrRoundingStep);
-    return std::round(riel / step) * step;
+    return MoneyFormatter::roundToStep(riel, static_cast<double>(khrRoundingStep));
+}
+
+double CurrencySettingsEntity::rielForUsd(double usd) const {
+    const double riel = MoneyFormatter::roundToCents(usd) * usdToKhrRate;
+    // Riel has no fraction: without a step the figure is still a whole number, so every place
+    // that shows it (display, paper, document) shows the same one.
+    return khrRoundingStep > 0 ? roundToRielStep(riel) : MoneyFormatter::roundTo(riel, 0);
 }
 
 std::optional<double> CurrencySettingsEntity::khrTotalForUsd(double usd) const {
     if (!khrEnabled || !hasValidUsdToKhrRate()) return std::nullopt;
-    return roundToRielStep(usd * usdToKhrRate);
+    return rielForUsd(usd);
 }
 
 QString CurrencySettingsEntity::formatAmount(double riel) const {

@@ -42,6 +42,10 @@ struct CurrencySettingsEntity {
     // The riel figure of a dollar amount rounded to the riel step; none when riel is off or
     // the rate is unusable.
     std::optional<double> khrTotalForUsd(double usd) const;
+    // The one conversion behind every riel figure shown, sent or printed: the amount to the cent,
+    // times the rate, rounded to the riel step (to whole riel when no step is set) by the money
+    // rounding rule. Looks neither at `khrEnabled` nor at the rate's validity.
+    double rielForUsd(double usd) const;
     // A riel amount as shown: rounded to the step, fraction dropped, through the money formatter.
     QString formatAmount(double riel) const;
     // Riel to dollars, unrounded. Throws std::logic_error when the rate is not valid.

@@ -191,7 +191,7 @@ void CartItemRow::setItem(const PosCartItemEntity &item, const CurrencySettingsE
                                   : QStringLiteral("-"));
     styleText(discount_, 16, 600, discounted ? tone::green : tone::muted);
 
-    const double gross = double(item.qty) * item.unitPrice;
+    const double gross = MoneyFormatter::roundToCents(double(item.qty) * item.unitPrice);
     const bool showGross = gross - item.lineTotal > 0;
     gross_->setText(showGross ? dollarText(gross) : QString());
     gross_->setVisible(showGross);
@@ -368,7 +368,7 @@ void TotalsPanel::setData(const CustomerDisplayController &controller) {
     if (settings.khrEnabled) {
         const QString riels = customer_display::rielText(controller.total(), settings);
         // The riel total pops only when its whole-riel value changes.
-        const double whole = std::trunc(settings.roundToRielStep(controller.total() * settings.usdToKhrRate));
+        const double whole = std::trunc(settings.rielForUsd(controller.total()));
         dollarTotal_->setPoppingText(dollars);
         rielTotal_->setPoppingText(riels, QString::number(whole, 'f', 0));
         dollarTotal_->setAccessibleName(

@@ -7,7 +7,7 @@ namespace pos::customer_display {
 QString dollarText(double usd) { return MoneyFormatter::formatUsd(usd); }
 
 QString rielText(double usd, const CurrencySettingsEntity &settings) {
-    return settings.formatAmount(usd * settings.usdToKhrRate);
+    return settings.formatAmount(settings.rielForUsd(usd));
 }
 
 QString currencyText(double amount, const QString &currency) {
