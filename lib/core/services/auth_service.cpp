@@ -88,7 +88,8 @@ QCoro::Task<> AuthService::setAuth(auth::AuthResponse response) {
     co_await std::move(storing);
 }
 
-QCoro::Task<> AuthService::saveAuthResponse(Json json) {
+QCoro::Task<bool> AuthService::saveAuthResponse(Json json, std::optional<QString> spentRefreshToken) {
+    if (spentRefreshToken && getRefreshToken() != spentRefreshToken) co_return false;
     if (!json.is_object()) throw JsonReadError(QStringLiteral("a refresh answer must be an object"));
     auth::AuthResponse next;
     if (!authResponse_ || json.contains("user")) {
@@ -102,6 +103,7 @@ QCoro::Task<> AuthService::saveAuthResponse(Json json) {
     // A refresh renews the tokens of the same sign-in; the cashier's open shift stays.
     auto storing = storeSession(std::move(next), /*clearShift*/ false);
     co_await std::move(storing);
+    co_return true;
 }
 
 QCoro::Task<> AuthService::storeSession(auth::AuthResponse response, bool clearShift) {
