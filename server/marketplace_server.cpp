@@ -20,6 +20,7 @@
 #include <QWebSocket>
 
 #include <stdexcept>
+#include <utility>
 
 namespace standin {
 
@@ -73,6 +74,12 @@ QString bearerToken(const QMap<QString, QString> &headers) {
 }
 
 } // namespace
+
+// An answer that waits for releaseHeldAnswers().
+struct MarketplaceServer::HeldAnswer {
+    QPointer<QTcpSocket> socket;
+    Reply reply;
+};
 
 MarketplaceServer::MarketplaceServer(ServerOptions options, QObject *parent)
     : QAbstractHttpServer(parent), options_(std::move(options)) {
@@ -145,6 +152,20 @@ int MarketplaceServer::requestCount(const QString &pathSuffix) const {
     return count;
 }
 
+int MarketplaceServer::heldAnswerCount() const { return int(held_.size()); }
+
+void MarketplaceServer::holdAnswers(const QString &pathSuffix) {
+    if (!holdSuffixes_.contains(pathSuffix)) holdSuffixes_.append(pathSuffix);
+}
+
+int MarketplaceServer::releaseHeldAnswers() {
+    holdSuffixes_.clear();
+    const auto held = std::exchange(held_, {});
+    for (const auto &answer : held)
+        if (answer.socket) send(answer.socket, answer.reply);
+    return int(held.size());
+}
+
 int MarketplaceServer::pushNotification(Json event, QString userId) {
     return realtime_ ? realtime_->pushToUser(event, userId) : 0;
 }
@@ -181,7 +202,8 @@ bool MarketplaceServer::handleRequest(const QHttpServerRequest &incoming, QTcpSo
     request.body = incoming.body();
 
     const auto rawPath = incoming.url().path(QUrl::FullyEncoded);
-    recorded_.append({request.method, QUrl::fromPercentEncoding(rawPath.toLatin1()), request.headers, request.body});
+    const QString recordedPath = QUrl::fromPercentEncoding(rawPath.toLatin1());
+    recorded_.append({request.method, recordedPath, request.headers, request.body});
 
     Reply reply;
     try {
@@ -202,6 +224,12 @@ bool MarketplaceServer::handleRequest(const QHttpServerRequest &incoming, QTcpSo
         qWarning().noquote() << QStringLiteral("[Standin] %1 %2 failed: %3")
                                     .arg(request.method, request.path, QString::fromUtf8(e.what()));
         reply = failure(500, QStringLiteral("Internal server error"), QStringLiteral("internal_error"));
+    }
+
+    for (const auto &suffix : std::as_const(holdSuffixes_)) {
+        if (!recordedPath.endsWith(suffix)) continue;
+        held_.append({QPointer<QTcpSocket>(socket), reply});
+        return true;
     }
 
     if (reply.delayMs > 0) {

@@ -6,6 +6,7 @@
 
 #include <QAbstractHttpServer>
 #include <QList>
+#include <QStringList>
 #include <QUrl>
 
 #include <memory>
@@ -46,6 +47,12 @@ public:
     QList<RecordedRequest> requests() const { return recorded_; }
     int requestCount(const QString &pathSuffix) const;
     void clearRequests() { recorded_.clear(); }
+    // Answers to requests whose path ends with `pathSuffix` are worked out as usual (tokens are
+    // spent, records written) but held back until releaseHeldAnswers(); holding stops there too.
+    void holdAnswers(const QString &pathSuffix);
+    // Sends every held answer in arrival order and gives how many went out.
+    int releaseHeldAnswers();
+    int heldAnswerCount() const;
 
     // The realtime channel "/ws/notifications" (valid after start()): pushes {"type":"notification",
     // ...event} to the connections that joined the user's room or subscribed to the store's topic,
@@ -74,6 +81,9 @@ private:
     std::unique_ptr<RealtimeHub> realtime_;
     quint16 port_ = 0;
     QList<RecordedRequest> recorded_;
+    QStringList holdSuffixes_;
+    struct HeldAnswer;
+    QList<HeldAnswer> held_;
 };
 
 } // namespace standin

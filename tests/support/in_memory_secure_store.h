@@ -15,11 +15,13 @@ public:
     bool failReads = false;
     bool failWrites = false;
     bool failRemoves = false;
+    bool unavailable = false;  // every call throws SecureStoreUnavailable, as without a Secret Service
     int failNextWrites = 0;  // counts down: only the next N writes fail
     int writeCount = 0;      // attempts, failed ones included
     int removeCount = 0;
 
     QCoro::Task<std::optional<QString>> read(QString key) override {
+        if (unavailable) throw SecureStoreUnavailable("no key store");
         if (failReads) throw SecureStoreError("secure store read failed");
         auto it = values.constFind(key);
         if (it == values.constEnd()) co_return std::nullopt;
@@ -28,6 +30,7 @@ public:
 
     QCoro::Task<> write(QString key, QString value) override {
         ++writeCount;
+        if (unavailable) throw SecureStoreUnavailable("no key store");
         if (failWrites) throw SecureStoreError("secure store write failed");
         if (failNextWrites > 0) {
             --failNextWrites;
@@ -39,6 +42,7 @@ public:
 
     QCoro::Task<> remove(QString key) override {
         ++removeCount;
+        if (unavailable) throw SecureStoreUnavailable("no key store");
         if (failRemoves) throw SecureStoreError("secure store remove failed");
         values.remove(key);
         co_return;

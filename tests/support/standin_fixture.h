@@ -37,6 +37,11 @@ public:
     int requestCount(const QString &pathSuffix) const { return server_->requestCount(pathSuffix); }
     QList<standin::RecordedRequest> requests() const { return server_->requests(); }
     void clearRequests() { server_->clearRequests(); }
+    // Holds back the answers to requests whose path ends with `pathSuffix` (they are still worked
+    // out and logged) until releaseHeldAnswers(), which sends them and stops holding.
+    void holdAnswers(const QString &pathSuffix) { server_->holdAnswers(pathSuffix); }
+    int releaseHeldAnswers() { return server_->releaseHeldAnswers(); }
+    int heldAnswerCount() const { return server_->heldAnswerCount(); }
 
     void expireAccessTokens() { server_->expireAccessTokens(); }
     // The last one-time code issued to the account of `identifier`; empty when none.

@@ -312,6 +312,10 @@ std::optional<QString> bodyMessageText(const Json &body) {
     return std::nullopt;
 }
 
+// How a token refresh ended. `superseded`: the session it was for has gone meanwhile (signed
+// out, or another sign-in); its answer is dropped and the session now in place is left alone.
+enum class Renewal { renewed, failed, superseded };
+
 SharedTask<bool> &pendingRenewal() {
     static SharedTask<bool> renewal;
     return renewal;
@@ -476,8 +480,10 @@ struct ApiClient::Impl {
         auto tick = QCoro::sleepFor(std::chrono::milliseconds(0));
         co_await std::move(tick);
         auto refreshing = refreshToken(session, connection, settings);
-        const bool ok = co_await std::move(refreshing);
-        if (!ok && session) {
+        const Renewal result = co_await std::move(refreshing);
+        if (result == Renewal::superseded)
+            qInfo().noquote() << "[ApiClient] The session changed during the token refresh; its answer is dropped";
+        if (result == Renewal::failed && session) {
             qWarning().noquote() << "[ApiClient] Token refresh failed; signing out";
             try {
                 auto leaving = session->logout();
@@ -486,15 +492,15 @@ struct ApiClient::Impl {
                 qWarning().noquote() << "[ApiClient] Sign-out after a failed refresh failed";
             }
         }
-        co_return ok;
+        co_return result == Renewal::renewed;
     }
 
-    // Asks for new tokens on the renewal connection; true only when a usable session was stored.
-    static QCoro::Task<bool> refreshToken(std::shared_ptr<AuthService> session,
-                                          std::shared_ptr<QNetworkAccessManager> connection, AppConfig settings) {
-        if (!session) co_return false;
+    // Asks for new tokens on the renewal connection; renewed only when a usable session was stored.
+    static QCoro::Task<Renewal> refreshToken(std::shared_ptr<AuthService> session,
+                                             std::shared_ptr<QNetworkAccessManager> connection, AppConfig settings) {
+        if (!session) co_return Renewal::failed;
         const auto refresh = session->getRefreshToken();
-        if (!refresh || refresh->isEmpty()) co_return false;
+        if (!refresh || refresh->isEmpty()) co_return Renewal::failed;
 
         Prepared req;
         req.method = "POST";
@@ -513,21 +519,25 @@ struct ApiClient::Impl {
         } catch (...) {
             sent = false;
         }
-        if (!sent || ex.status != 200) co_return false;
+        // Whatever the answer says, it is about a session that may have gone while it was on its
+        // way: neither its tokens nor its failure may touch the session in place now.
+        if (session->getRefreshToken() != refresh) co_return Renewal::superseded;
+        if (!sent || ex.status != 200) co_return Renewal::failed;
         const auto body = json::tryParse(ex.body);
-        if (!body || !body->is_object()) co_return false;
+        if (!body || !body->is_object()) co_return Renewal::failed;
         // An answer without a new access token is no renewal, whatever its status says.
         const auto access = body->find("access_token");
-        if (access == body->end() || !access->is_string() || access->get<std::string>().empty()) co_return false;
+        if (access == body->end() || !access->is_string() || access->get<std::string>().empty())
+            co_return Renewal::failed;
 
-        bool saved = true;
+        Renewal result = Renewal::renewed;
         try {
-            auto saving = session->saveAuthResponse(*body);
-            co_await std::move(saving);
+            auto saving = session->saveAuthResponse(*body, refresh);
+            if (!co_await std::move(saving)) result = Renewal::superseded;
         } catch (...) {
-            saved = false;
+            result = Renewal::failed;
         }
-        co_return saved;
+        co_return result;
     }
 
     static ApiResponse<Json> readSuccess(const Exchange &ex) {

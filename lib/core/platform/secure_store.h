@@ -12,8 +12,15 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Secrets (session tokens) kept by the system's key store. Failures throw SecureStoreError;
-// there is never a plain-text fallback.
+// The system has no key store to ask (no Secret Service on the session bus): nothing can be read,
+// written or deleted, as opposed to an entry that failed.
+class SecureStoreUnavailable : public SecureStoreError {
+public:
+    using SecureStoreError::SecureStoreError;
+};
+
+// Secrets (session tokens) kept by the system's key store. Failures throw SecureStoreError
+// (SecureStoreUnavailable when there is no key store at all); there is never a plain-text fallback.
 class SecureStore {
 public:
     virtual ~SecureStore() = default;

@@ -34,18 +34,27 @@ AuthService::AuthService(std::shared_ptr<SecureStore> secureStore, std::shared_p
 
 QCoro::Task<> AuthService::init() {
     bool restored = true;
+    bool keyStoreMissing = false;
     std::optional<auth::AuthResponse> session;
     std::optional<pos::PosShiftEntity> shift;
     try {
         // Each store call is started in its own statement and then awaited: g++ 12 mishandles
         // temporaries that live across a co_await in the same full expression.
-        auto reading = secureStore_->read(kSession);
-        auto text = co_await std::move(reading);
+        std::optional<QString> text;
+        try {
+            auto reading = secureStore_->read(kSession);
+            text = co_await std::move(reading);
+        } catch (const SecureStoreUnavailable &) {
+            // No key store on this machine: nothing stored is unreadable, there is just nothing.
+            keyStoreMissing = true;
+        }
         const auto legacy = preferences_->getString(kSession);
         if (!text && legacy) {
             // A session left in the preferences by an older version moves into the key store once.
-            auto migrating = secureStore_->write(kSession, *legacy);
-            co_await std::move(migrating);
+            if (!keyStoreMissing) {
+                auto migrating = secureStore_->write(kSession, *legacy);
+                co_await std::move(migrating);
+            }
             text = legacy;
         }
         // Never keep a token in the plain-text preferences, migrated or not.
@@ -60,6 +69,7 @@ QCoro::Task<> AuthService::init() {
         restored = false;
     }
 
+    if (keyStoreMissing) qWarning() << "[AuthService] Key store not available; the session is kept in memory only";
     if (restored) {
         authResponse_ = std::move(session);
         posShift_ = std::move(shift);
@@ -88,7 +98,8 @@ QCoro::Task<> AuthService::setAuth(auth::AuthResponse response) {
     co_await std::move(storing);
 }
 
-QCoro::Task<> AuthService::saveAuthResponse(Json json) {
+QCoro::Task<bool> AuthService::saveAuthResponse(Json json, std::optional<QString> spentRefreshToken) {
+    if (spentRefreshToken && getRefreshToken() != spentRefreshToken) co_return false;
     if (!json.is_object()) throw JsonReadError(QStringLiteral("a refresh answer must be an object"));
     auth::AuthResponse next;
     if (!authResponse_ || json.contains("user")) {
@@ -102,6 +113,7 @@ QCoro::Task<> AuthService::saveAuthResponse(Json json) {
     // A refresh renews the tokens of the same sign-in; the cashier's open shift stays.
     auto storing = storeSession(std::move(next), /*clearShift*/ false);
     co_await std::move(storing);
+    co_return true;
 }
 
 QCoro::Task<> AuthService::storeSession(auth::AuthResponse response, bool clearShift) {
@@ -111,13 +123,20 @@ QCoro::Task<> AuthService::storeSession(auth::AuthResponse response, bool clearS
     const auto user = authResponse_->user;
 
     bool written = true;
+    bool keyStoreMissing = false;
     try {
         auto writing = secureStore_->write(kSession, text);
         co_await std::move(writing);
+    } catch (const SecureStoreUnavailable &) {
+        // Clearing and writing again cannot help without a key store.
+        written = false;
+        keyStoreMissing = true;
     } catch (const std::exception &) {
         written = false;
     }
-    if (!written) {
+    if (keyStoreMissing) {
+        qInfo() << "[AuthService] Key store not available; the session is kept in memory only";
+    } else if (!written) {
         try {
             auto removing = secureStore_->remove(kSession);
             co_await std::move(removing);

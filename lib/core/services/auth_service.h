@@ -29,8 +29,10 @@ public:
     // clears the stored shift, stores the session and announces its user.
     QCoro::Task<> setAuth(auth::AuthResponse response);
     // Stores the answer of a token refresh. Unlike setAuth, the open shift survives a refresh.
-    // Throws JsonReadError when the answer's tokens are of the wrong type.
-    QCoro::Task<> saveAuthResponse(Json json);
+    // Throws JsonReadError when the answer's tokens are of the wrong type. With `spentRefreshToken`
+    // (the token the refresh used), an answer for a session that has gone meanwhile (signed out,
+    // or another sign-in) stores nothing and gives false.
+    QCoro::Task<bool> saveAuthResponse(Json json, std::optional<QString> spentRefreshToken = std::nullopt);
     void setPosShift(pos::PosShiftEntity shift);
     void clearPosSession();
     QCoro::Task<> logout();

@@ -289,6 +289,49 @@ TEST_F(ApiClientLoopback, RefreshAnswerWithoutAccessTokenIsAFailedRenewal) {
     EXPECT_FALSE(auth->authResponse());
 }
 
+// A renewal whose answer arrives after the session it renewed has gone (signed out, or another
+// account signed in meanwhile) changes nothing, and the request that waited fails as it was.
+class RefreshOutlivedBySessionChange : public ApiClientLoopback, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RefreshOutlivedBySessionChange, DropsTheLateAnswer) {
+    const bool anotherSignsIn = GetParam();
+    signIn(testing_support::demo::shop());
+    server.expireAccessTokens();
+    server.holdAnswers(QStringLiteral("auth/refresh"));
+    bool announcedAfterChange = false;
+
+    auto call = api->get(QStringLiteral("users/meta"));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return server.heldAnswerCount() == 1; }));
+    if (anotherSignsIn) {
+        signIn(testing_support::demo::admin());
+    } else {
+        await(auth->logout());
+    }
+    const auto sessionAfterChange = auth->authResponse();
+    const auto storedAfterChange = secure->values;
+    QObject::connect(auth.get(), &AuthService::userChanged, [&] { announcedAfterChange = true; });
+
+    ASSERT_EQ(server.releaseHeldAnswers(), 1);
+    EXPECT_THROW(await(std::move(call)), ExpiredTokenException);
+    EXPECT_EQ(requestsTo(QStringLiteral("users/meta")).size(), 1);  // not re-sent with the other session
+
+    EXPECT_TRUE(auth->authResponse() == sessionAfterChange);
+    EXPECT_TRUE(secure->values == storedAfterChange);
+    EXPECT_FALSE(announcedAfterChange);
+    if (anotherSignsIn) {
+        ASSERT_TRUE(auth->currentUser());
+        EXPECT_EQ(auth->currentUser()->id, testing_support::demo::admin().userId);
+        // The second account's own session still works.
+        EXPECT_TRUE(await(api->get(QStringLiteral("users/meta"))).success);
+    } else {
+        EXPECT_FALSE(auth->authResponse());
+        EXPECT_FALSE(secure->values.contains(AuthService::kSessionKey));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SignOutOrOtherAccount, RefreshOutlivedBySessionChange, ::testing::Values(false, true),
+                         [](const auto &info) { return info.param ? "AnotherAccountSignsIn" : "SignedOut"; });
+
 TEST_F(ApiClientLoopback, PathsStayUnderTheApiBase) {
     await(api->get(QStringLiteral("/test/status/204")));
     EXPECT_EQ(lastRequest().path, "/api/v1/test/status/204");

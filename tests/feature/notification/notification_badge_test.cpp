@@ -155,6 +155,30 @@ TEST_F(BadgePoll, ANewUserStartsFromZeroAndOldAnswersAreDropped) {
     EXPECT_EQ(badge->state(), (UnreadCount{1, 0, 0, 1}));
 }
 
+TEST_F(BadgePoll, SignOutStopsThePollUntilTheNextShellStartsIt) {
+    badge->startPolling();
+    repo->answer(0, {2, 2, 0, 0});
+    ASSERT_TRUE(timers[0]->running);
+
+    await(auth->logout());
+    EXPECT_FALSE(badge->isPolling());
+    EXPECT_FALSE(timers[0]->running);
+    timers[0]->fire();
+    EXPECT_EQ(repo->calls.size(), 1u);
+    // With nobody signed in there is nobody to poll for.
+    badge->startPolling();
+    EXPECT_FALSE(badge->isPolling());
+    EXPECT_EQ(repo->calls.size(), 1u);
+
+    await(auth->setAuth(sessionOf(QStringLiteral("user-b"))));
+    EXPECT_FALSE(badge->isPolling());  // the next shell build starts it
+    badge->startPolling();
+    EXPECT_TRUE(badge->isPolling());
+    ASSERT_EQ(repo->calls.size(), 2u);
+    repo->answer(1, {1, 1, 0, 0});
+    EXPECT_EQ(badge->state().total, 1);
+}
+
 TEST(BadgeCounters, MarkReadLowersTheRightCounterAndNeverBelowZero) {
     auto repo = std::make_shared<GatedRepository>();
     auto badge = std::make_shared<NotificationBadgeCubit>(repo);

@@ -50,6 +50,8 @@ std::optional<QString> NotificationBadgeCubit::currentUserId() const {
 }
 
 void NotificationBadgeCubit::switchUser(std::optional<QString> userId) {
+    // Signed out: nobody to poll for until the next shell build starts the poll again.
+    if (auth_ && !userId) stopTimer();
     if (userId == userId_) return;
     userId_ = std::move(userId);
     ++sessionEpoch_;
@@ -60,7 +62,8 @@ void NotificationBadgeCubit::startPolling() {
     if (isClosed()) return;
     // A shell built for another user than the counters belong to starts from zero.
     switchUser(currentUserId());
-    if (timer_) timer_->stop();
+    if (auth_ && !userId_) return;
+    stopTimer();
     timer_ = timers_();
     detached(refresh(), "[NotificationBadgeCubit]");
     timer_->start(kPollIntervalMs, [this] { detached(refresh(), "[NotificationBadgeCubit]"); });
@@ -96,9 +99,13 @@ void NotificationBadgeCubit::onMarkRead(NotificationCategory category) {
 
 void NotificationBadgeCubit::onMarkAllRead() { emit(UnreadCount{}); }
 
-void NotificationBadgeCubit::close() {
+void NotificationBadgeCubit::stopTimer() {
     if (timer_) timer_->stop();
     timer_.reset();
+}
+
+void NotificationBadgeCubit::close() {
+    stopTimer();
     Cubit::close();
 }
 

@@ -27,7 +27,8 @@ using PollTimerFactory = std::function<std::unique_ptr<PollTimer>()>;
 
 // The inbox's unread counters, polled every 60 s once the seller shell starts it. Lives for the
 // whole process. Counters belong to one signed-in user: a change of user (sign-out, another
-// sign-in) resets them to zero and drops every answer asked for before the change.
+// sign-in) resets them to zero and drops every answer asked for before the change. Sign-out
+// stops the poll; the shell built for the next sign-in starts it again.
 class NotificationBadgeCubit final : public Cubit<UnreadCount> {
 public:
     static constexpr int kPollIntervalMs = 60 * 1000;
@@ -37,7 +38,7 @@ public:
                                     std::shared_ptr<AuthService> auth = nullptr, PollTimerFactory timers = {});
     ~NotificationBadgeCubit() override;
 
-    // Restarts the poll: refreshes at once, then every 60 s.
+    // Restarts the poll: refreshes at once, then every 60 s. With nobody signed in it stays off.
     void startPolling();
     // One fetch of the counters; a failure keeps the last ones.
     QCoro::Task<> refresh();
@@ -50,6 +51,7 @@ public:
 private:
     std::optional<QString> currentUserId() const;
     void switchUser(std::optional<QString> userId);
+    void stopTimer();
 
     std::shared_ptr<NotificationRepository> repository_;
     std::shared_ptr<AuthService> auth_;
