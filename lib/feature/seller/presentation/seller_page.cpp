@@ -321,7 +321,9 @@ void SellerPageContent::followApplicationNavigator() {
     QWidget *top = application->currentPage();
     if (!top || top == this || top->isAncestorOf(this)) return;
     const auto section = sectionForRoute(application->currentSettings().name);
-    if (!section || *section == section_index::pos || *section == navigation_->state()) return;
+    if (!section || *section == section_index::overview || *section == section_index::pos ||
+        *section == navigation_->state())
+        return;
     navigation_->emit(*section);
 }
 
