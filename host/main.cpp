@@ -6,6 +6,7 @@
 #include "register_generated_plugins.h"
 #include "screens_channel.h"
 
+#include "core/widgets/app_icon.h"
 #include "core/di/service_locator.h"
 #include "core/platform/plugin_registry.h"
 #include "main.h"
@@ -19,6 +20,9 @@ int main(int argc, char **argv) {
     QApplication::setApplicationName(QStringLiteral("orvane_inventory"));
     QApplication::setApplicationVersion(QStringLiteral(ORVANE_VERSION));
     QApplication::setQuitOnLastWindowClosed(true);
+    QApplication::setWindowIcon(applicationIcon());
+    // Lets the desktop match the windows to the desktop entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("orvane-inventory"));
 
     QString error;
     const auto arguments = parseHostArguments(QApplication::arguments(), &error);

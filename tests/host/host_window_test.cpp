@@ -2,6 +2,8 @@
 #include "main_host_window.h"
 #include "settings_preferences.h"
 
+#include "core/widgets/app_icon.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -20,6 +22,17 @@ TEST(MainHostWindow, OpensWithItsOwnFrameNotTheContentsPreferredSize) {
     window.show();
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Orvane Inventory"));
     EXPECT_EQ(window.size(), QSize(1280, 800));
+}
+
+TEST(MainHostWindow, ShowsTheApplicationIconDrawnInEverySize) {
+    MainHostWindow window;
+    ASSERT_FALSE(window.windowIcon().isNull());
+    const QList<QSize> available = window.windowIcon().availableSizes();
+    for (int size : applicationIconSizes()) {
+        EXPECT_TRUE(QFile::exists(applicationIconFile(size))) << size;
+        EXPECT_TRUE(available.contains(QSize(size, size))) << size;
+    }
+    EXPECT_EQ(window.windowIcon().pixmap(QSize(48, 48)).size(), QSize(48, 48));
 }
 
 struct ArgumentsCase {

@@ -1,6 +1,8 @@
 #include "core/routing/navigator.h"
 
 #include <QDebug>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QStackedLayout>
 
 #include <algorithm>
@@ -142,6 +144,49 @@ bool Navigator::removePage(QWidget *page) {
         return true;
     }
     return false;
+}
+
+bool Navigator::goBack() {
+    // The chain of navigators on show, outermost first: each one's current page may hold the next.
+    std::vector<Navigator *> chain{this};
+    for (;;) {
+        QWidget *page = chain.back()->currentPage();
+        if (!page) break;
+        Navigator *inner = nullptr;
+        for (Navigator *candidate : page->findChildren<Navigator *>())
+            if (candidate->isVisible() && Navigator::of(candidate) == chain.back()) {
+                inner = candidate;
+                break;
+            }
+        if (!inner) break;
+        chain.push_back(inner);
+    }
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        if ((*it)->pop()) return true;
+    return false;
+}
+
+void Navigator::keyPressEvent(QKeyEvent *event) {
+    const bool back = (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) ||
+                      (event->key() == Qt::Key_Left && event->modifiers() == Qt::AltModifier) ||
+                      event->key() == Qt::Key_Back;
+    if (!back) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    // A held key leaves one page, not the whole stack. Unused, the key goes on to an outer navigator.
+    if (event->isAutoRepeat() || goBack())
+        event->accept();
+    else
+        event->ignore();
+}
+
+void Navigator::mousePressEvent(QMouseEvent *event) {
+    if (event->button() == Qt::BackButton && goBack()) {
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
 }
 
 QWidget *Navigator::currentPage() const {

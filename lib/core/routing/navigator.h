@@ -8,6 +8,8 @@
 #include <functional>
 #include <vector>
 
+class QKeyEvent;
+class QMouseEvent;
 class QStackedLayout;
 
 // A stack of pages, one shown at a time. Pages are owned by the navigator; a page that leaves
@@ -41,6 +43,9 @@ public:
     void popToFirst();
     // Removes one page wherever it lies in the stack (not the last one left).
     bool removePage(QWidget *page);
+    // What the user's back inputs do (Escape, Alt+Left, the back key, the mouse's back button):
+    // the innermost navigator on show that can pop does. False when none can.
+    bool goBack();
 
     bool canPop() const { return entries_.size() > 1; }
     int depth() const { return int(entries_.size()); }
@@ -57,6 +62,10 @@ public:
 
 Q_SIGNALS:
     void changed();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
 
 private:
     struct Entry {

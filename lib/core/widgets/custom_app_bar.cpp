@@ -121,6 +121,32 @@ CustomAppBar::CustomAppBar(QString title, QList<QWidget *> actions, QWidget *bot
     if (bottom) column->addWidget(bottom);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     applyColors();
+    updateBackButton();
+}
+
+void CustomAppBar::updateBackButton() {
+    Navigator *navigator = Navigator::of(this);
+    if (navigator != navigator_) {
+        if (navigator_) disconnect(navigator_, nullptr, this, nullptr);
+        navigator_ = navigator;
+        if (navigator) connect(navigator, &Navigator::changed, this, &CustomAppBar::updateBackButton);
+    }
+    // Outside a navigator, or before the page has entered it, the chevron stays.
+    bool leavable = true;
+    if (navigator) {
+        const QList<QWidget *> pages = navigator->pages();
+        for (int i = 0; i < pages.size(); ++i)
+            if (pages[i] == this || pages[i]->isAncestorOf(this)) {
+                leavable = i > 0;
+                break;
+            }
+    }
+    back_->setVisible(leavable);
+}
+
+void CustomAppBar::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    updateBackButton();
 }
 
 void CustomAppBar::setTitle(const QString &title) {

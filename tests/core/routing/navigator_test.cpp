@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -89,6 +91,78 @@ TEST(Navigator, TopmostFollowsNestedNavigators) {
 
     outer.push(labelled("cover"));
     EXPECT_FALSE(Navigator::isTopmost(second)) << "a covered section is not on top";
+}
+
+// A window whose root navigator holds a home page with a nested navigator in it, as the seller
+// shell's content area does; every page has a text field to type into.
+struct NestedWindow {
+    QWidget window;
+    Navigator *outer = new Navigator(&window);
+    Navigator *inner = nullptr;
+
+    NestedWindow() {
+        window.resize(400, 300);
+        outer->resize(400, 300);
+        outer->push(PageRoute{{"home", {}}, [this](QWidget *parent) {
+                                  auto *home = new QWidget(parent);
+                                  inner = new Navigator(home);
+                                  inner->resize(400, 300);
+                                  inner->push(field("overview"));
+                                  return home;
+                              }});
+        window.show();
+    }
+    static PageRoute field(const QString &name) {
+        return PageRoute{{name, {}}, [name](QWidget *parent) {
+                             auto *page = new QWidget(parent);
+                             page->setObjectName(name);
+                             new QLineEdit(page);
+                             return page;
+                         }};
+    }
+    // What a user's key press reaches: the text field of the page on show.
+    static QWidget *typingIn(Navigator *navigator) { return navigator->currentPage()->findChild<QLineEdit *>(); }
+};
+
+using BackKey = std::pair<Qt::Key, Qt::KeyboardModifiers>;
+
+class NavigatorBackKey : public ::testing::TestWithParam<BackKey> {};
+
+TEST_P(NavigatorBackKey, LeavesTheInnermostPageThatCanBeLeft) {
+    const auto [key, modifiers] = GetParam();
+    NestedWindow w;
+    w.inner->push(NestedWindow::field("section"));
+    w.outer->push(NestedWindow::field("full"));
+
+    QTest::keyClick(NestedWindow::typingIn(w.outer), key, modifiers);
+    EXPECT_EQ(names(*w.outer), QStringList({"home"})) << "a full page above the shell goes first";
+    EXPECT_EQ(names(*w.inner), QStringList({"overview", "section"}));
+
+    // The focus may sit outside the content area (on the rail): the content area still goes back.
+    QTest::keyClick(w.outer->currentPage(), key, modifiers);
+    EXPECT_EQ(names(*w.inner), QStringList({"overview"}));
+
+    // Nothing left to leave: the first pages stay.
+    QTest::keyClick(NestedWindow::typingIn(w.inner), key, modifiers);
+    EXPECT_EQ(names(*w.inner), QStringList({"overview"}));
+    EXPECT_EQ(names(*w.outer), QStringList({"home"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, NavigatorBackKey,
+                         ::testing::Values(BackKey{Qt::Key_Escape, Qt::NoModifier},
+                                           BackKey{Qt::Key_Left, Qt::AltModifier},
+                                           BackKey{Qt::Key_Back, Qt::NoModifier}));
+
+TEST(Navigator, TheMouseBackButtonLeavesThePageAndOtherKeysDoNot) {
+    NestedWindow w;
+    w.inner->push(NestedWindow::field("section"));
+
+    QTest::keyClick(NestedWindow::typingIn(w.inner), Qt::Key_Left);
+    QTest::keyClick(NestedWindow::typingIn(w.inner), Qt::Key_Escape, Qt::ShiftModifier);
+    EXPECT_EQ(w.inner->depth(), 2);
+
+    QTest::mouseClick(w.inner->currentPage(), Qt::BackButton);
+    EXPECT_EQ(names(*w.inner), QStringList({"overview"}));
 }
 
 TEST(OverlayHost, LayersStackAboveTheContentAndFillTheHost) {

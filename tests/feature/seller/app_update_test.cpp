@@ -1,4 +1,5 @@
 #include "core/errors/app_exception.h"
+#include "core/i18n/i18n.h"
 #include "core/network/api_client.h"
 #include "core/platform/package_info.h"
 #include "core/services/auth_service.h"
@@ -13,6 +14,7 @@
 #include "support/in_memory_secure_store.h"
 #include "support/standin_fixture.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -216,8 +218,7 @@ TEST(UpdatePrompt, OptionalPromptButtons) {
         const char *button;
         std::optional<QString> stored;
     };
-    for (const auto &c : {Case{"updateNow", std::nullopt}, Case{"remindLater", std::nullopt},
-                          Case{"skipVersion", QStringLiteral("1.1.0")}}) {
+    for (const auto &c : {Case{"remindLater", std::nullopt}, Case{"skipVersion", QStringLiteral("1.1.0")}}) {
         UpdateFixture f;
         auto finished = std::make_shared<bool>(false);
         QWidget window;
@@ -233,6 +234,36 @@ TEST(UpdatePrompt, OptionalPromptButtons) {
         EXPECT_TRUE(testing_support::waitUntil([&] { return *finished; })) << c.button;
         EXPECT_EQ(f.prefs->get(QStringLiteral("seller_skipped_version")), c.stored) << c.button;
     }
+}
+
+// The desktop application has no download address: "Update Now" says so in the prompt, which
+// stays open, whether the update is required or not.
+TEST(UpdatePrompt, UpdateNowWithoutADownloadAddressSaysSo) {
+    QFile english(assetsDirectory() + QStringLiteral("/translations/en.json"));
+    ASSERT_TRUE(english.open(QIODevice::ReadOnly));
+    Localization::instance().setTexts(QStringLiteral("en"), Json::parse(english.readAll().toStdString()));
+    Localization::instance().setLanguage(QStringLiteral("en"));
+    for (const UpdateDecision decision : {UpdateDecision::optional, UpdateDecision::force}) {
+        UpdateFixture f;
+        auto finished = std::make_shared<bool>(false);
+        QWidget window;
+        window.resize(800, 700);
+        window.show();
+        auto *prompt = openPrompt(window, decision, f.service(QStringLiteral("1.0.0")), finished);
+        ASSERT_TRUE(prompt);
+        auto *note = prompt->findChild<QLabel *>(QStringLiteral("updateUnavailable"));
+        ASSERT_TRUE(note);
+        EXPECT_FALSE(note->isVisible());
+
+        QTest::mouseClick(button(prompt, "updateNow"), Qt::LeftButton);
+        ASSERT_TRUE(testing_support::waitUntil([&] { return note->isVisible(); }));
+        const QString expected = i18n(QStringLiteral("app_update.no_download_address"), {{"version", "1.1.0"}});
+        EXPECT_EQ(note->text(), expected);
+        EXPECT_TRUE(expected.contains(QStringLiteral("1.1.0"))) << "a translated text, not the bare key";
+        EXPECT_FALSE(*finished);
+        EXPECT_FALSE(ModalSheet::of(prompt)->isClosing());
+    }
+    Localization::instance().setTexts(QStringLiteral("en"), Json::object());
 }
 
 } // namespace

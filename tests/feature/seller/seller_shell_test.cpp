@@ -1,13 +1,19 @@
 #include "core/services/locale_service.h"
+#include "core/services/notification_service.h"
+#include "core/widgets/custom_app_bar.h"
 #include "core/widgets/modal_sheet.h"
 #include "core/widgets/permission_guard.h"
 #include "feature/inventory/inventory_placeholder_pages.h"
+#include "feature/notification/presentation/notification_page.h"
+#include "feature/notification/presentation/widgets/notification_tile.h"
 #include "feature/pos/pos_screen_placeholders.h"
 #include "feature/seller/presentation/seller_layout.h"
 #include "feature/seller/presentation/seller_nav_rail.h"
 #include "feature/seller/presentation/seller_navigation_cubit.h"
 #include "feature/seller/presentation/seller_pos_gate.h"
 #include "feature/seller/presentation/seller_sections.h"
+#include "feature/seller/presentation/home/feature_cards.h"
+#include "feature/seller/presentation/home/feature_grids.h"
 #include "feature/seller/presentation/seller_shell_dialogs.h"
 #include "seller_fixture.h"
 
@@ -16,6 +22,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -162,11 +169,14 @@ TEST_F(SellerShellTest, SectionsOpenInTheContentAreaOneAtATime) {
     EXPECT_EQ(content->currentPage()->objectName(), QStringLiteral("ProductListPage"));
     EXPECT_TRUE(page->content()->rail()->item(2)->isSelected());
 
-    // A page the section pushed itself survives selecting the same section again.
+    // Clicking the highlighted section again shows its first page: what it pushed itself goes.
+    QWidget *first = content->currentPage();
     content->push(PageRoute{RouteSettings{QStringLiteral("/products/detail"), {}},
                             [](QWidget *parent) { return new QWidget(parent); }});
     QTest::mouseClick(page->content()->rail()->item(2), Qt::LeftButton);
-    EXPECT_EQ(content->depth(), 3);
+    EXPECT_EQ(content->depth(), 2);
+    EXPECT_EQ(content->currentPage(), first);
+    EXPECT_EQ(page->navigation()->state(), 2);
 
     // Another section replaces it: the overview and one section.
     QTest::mouseClick(page->content()->rail()->item(5), Qt::LeftButton);
@@ -198,6 +208,132 @@ TEST_F(SellerShellTest, LayoutChangesKeepTheSectionAndRestartTheContentArea) {
     EXPECT_TRUE(page->content()->rail()->item(3)->isSelected());
 }
 
+// The back chevron of the bar of the page on show, when it has one.
+QToolButton *backOf(QWidget *page) {
+    auto *bar = page ? page->findChild<CustomAppBar *>() : nullptr;
+    return bar ? bar->backButton() : nullptr;
+}
+
+QStringList routeNames(const Navigator &navigator) {
+    QStringList out;
+    for (const RouteSettings &settings : navigator.history()) out << settings.name;
+    return out;
+}
+
+TEST_F(SellerShellTest, ASectionInTheContentAreaIsLeftByItsBackButtonOrTheBackKeys) {
+    signInOwner();
+    ASSERT_NE(openShell(kDesktop), nullptr);
+    Navigator *content = page->content()->contentNavigator();
+    DesktopNavRail *rail = page->content()->rail();
+    ASSERT_NE(backOf(content->currentPage()), nullptr);
+    EXPECT_FALSE(backOf(content->currentPage())->isVisible()) << "the overview is the first page";
+
+    QTest::mouseClick(rail->item(2), Qt::LeftButton);
+    ASSERT_EQ(content->depth(), 2);
+    ASSERT_TRUE(backOf(content->currentPage())->isVisible());
+    QTest::mouseClick(backOf(content->currentPage()), Qt::LeftButton);
+    EXPECT_EQ(content->depth(), 1);
+    EXPECT_EQ(page->navigation()->state(), 0) << "the rail follows the content area back";
+    EXPECT_TRUE(rail->item(0)->isSelected());
+
+    QTest::mouseClick(rail->item(3), Qt::LeftButton);
+    ASSERT_EQ(content->depth(), 2);
+    // Escape from wherever the focus is, the rail included.
+    QTest::keyClick(rail->item(3), Qt::Key_Escape);
+    EXPECT_EQ(content->depth(), 1);
+    EXPECT_EQ(page->navigation()->state(), 0);
+    QTest::keyClick(rail->item(3), Qt::Key_Escape);
+    EXPECT_EQ(navigator->depth(), 1) << "the shell itself stays";
+    EXPECT_EQ(navigator->currentPage(), page);
+}
+
+// What a click on a desktop notification runs.
+struct NotificationTaps : NotificationService {
+    void tap(const Json &event) { handleNotificationTap(event); }
+};
+
+TEST_F(SellerShellTest, OpeningASectionFromTheInboxOrANotificationMovesTheSelection) {
+    signInOwner();
+    ASSERT_NE(openShell(kDesktop), nullptr);
+    Navigator *content = page->content()->contentNavigator();
+    DesktopNavRail *rail = page->content()->rail();
+    QTest::mouseClick(rail->item(22), Qt::LeftButton);
+    auto *inbox = qobject_cast<notification::NotificationPage *>(content->currentPage());
+    ASSERT_NE(inbox, nullptr);
+    notification::NotificationTile *orderTile = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (auto *tile : inbox->view()->tiles())
+            if (tile->item().screen() == QStringLiteral("order_detail")) orderTile = tile;
+        return orderTile != nullptr;
+    }));
+    QTest::mouseClick(orderTile, Qt::LeftButton, {}, QPoint(100, orderTile->height() / 2));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(content->currentPage()->objectName(), QStringLiteral("OrderListPage"));
+    EXPECT_EQ(page->navigation()->state(), 3);
+    EXPECT_TRUE(rail->item(3)->isSelected());
+    EXPECT_FALSE(rail->item(22)->isSelected());
+
+    // Clicking the highlighted section shows that section's own first page.
+    QTest::mouseClick(rail->item(3), Qt::LeftButton);
+    EXPECT_EQ(routeNames(*content), QStringList({"/", "/orders"}));
+    EXPECT_EQ(page->navigation()->state(), 3);
+
+    // A desktop notification opens its page over the shell; the shell moves to that section below it.
+    navigatorKey.attach(navigator);
+    NotificationTaps().tap(Json{{"screen", "stock_in"}, {"product_id", "p1"}});
+    QCoreApplication::processEvents();
+    ASSERT_EQ(navigator->depth(), 2);
+    EXPECT_EQ(page->navigation()->state(), 5);
+    EXPECT_EQ(routeNames(*content), QStringList({"/", "/stock"}));
+    EXPECT_TRUE(navigator->pop());
+    EXPECT_EQ(navigator->currentPage(), page);
+    EXPECT_TRUE(rail->item(5)->isSelected());
+}
+
+// At tablet and phone widths sections are full pages over the shell: each can be left again.
+class SellerShellFullPages : public SellerShellFixture, public ::testing::WithParamInterface<QSize> {};
+
+TEST_P(SellerShellFullPages, ASectionOpenedFromTheHomeCanBeLeft) {
+    signInOwner();
+    ASSERT_NE(openShell(GetParam()), nullptr);
+    MainFeatureCard *products = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        auto *grid = page->findChild<MainFeatureGrid *>();
+        if (!grid || !grid->shownGrid()) return false;
+        const auto cards = grid->shownGrid()->findChildren<MainFeatureCard *>();
+        products = cards.isEmpty() ? nullptr : cards.first();
+        return products != nullptr;
+    }));
+
+    const auto open = [&] {
+        products->tap();
+        QCoreApplication::processEvents();
+        return navigator->depth() == 2 ? navigator->currentPage() : nullptr;
+    };
+    QWidget *section = open();
+    ASSERT_NE(section, nullptr);
+    ASSERT_NE(backOf(section), nullptr);
+    EXPECT_TRUE(backOf(section)->isVisible());
+    QTest::mouseClick(backOf(section), Qt::LeftButton);
+    EXPECT_EQ(navigator->depth(), 1);
+
+    section = open();
+    ASSERT_NE(section, nullptr);
+    QTest::keyClick(section, Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(navigator->depth(), 1);
+
+    section = open();
+    ASSERT_NE(section, nullptr);
+    QTest::mouseClick(section, Qt::BackButton);
+    EXPECT_EQ(navigator->depth(), 1);
+    EXPECT_EQ(navigator->currentPage(), page);
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, SellerShellFullPages, ::testing::Values(kTablet, QSize(500, 900)),
+                         [](const auto &info) {
+                             return std::to_string(info.param.width()) + "x" + std::to_string(info.param.height());
+                         });
+
 // Sends a key to the shell's content the way a user at the keyboard would.
 void press(SellerPage *page, Qt::Key key, Qt::KeyboardModifiers modifiers) {
     QWidget *target = QApplication::focusWidget();
@@ -220,16 +356,11 @@ TEST_F(SellerShellTest, ShortcutsNeedExactModifiersAndAShownItem) {
     EXPECT_EQ(navigation.state(), 3);
     press(page, Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(navigation.state(), 8);
-    // POS goes straight to its section, without the shift sheet.
-    press(page, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(navigation.state(), 1);
-    EXPECT_TRUE(host.findChildren<ModalSheet *>().isEmpty());
-    EXPECT_EQ(page->content()->contentNavigator()->currentSettings().name, QStringLiteral("/pos"));
     // Other modifiers do nothing.
     press(page, Qt::Key_O, Qt::ControlModifier | Qt::AltModifier);
     press(page, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
     press(page, Qt::Key_O, Qt::NoModifier);
-    EXPECT_EQ(navigation.state(), 1);
+    EXPECT_EQ(navigation.state(), 8);
 }
 
 TEST_F(SellerShellTest, AShortcutOfAHiddenItemDoesNothing) {
@@ -299,6 +430,32 @@ TEST_F(SellerShellTest, AnOwnOpenShiftOpensThePosSectionOnTheDesktop) {
     EXPECT_EQ(openSheet(host), nullptr);
     EXPECT_EQ(page->content()->contentNavigator()->currentPage()->objectName(), QStringLiteral("PosScreen"));
     EXPECT_EQ(navigator->depth(), 1);
+}
+
+// The POS shortcut is one more way in through the gate: the same shift sheet as the rail.
+TEST_F(SellerShellTest, ThePosShortcutPassesTheShiftGate) {
+    signInCashier();
+    session().setPosShift(shiftOf(QStringLiteral("someone-else")));
+    ASSERT_NE(openShell(kDesktop), nullptr);
+    host.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    ASSERT_TRUE(waitUntil([&] { return page->isAncestorOf(QApplication::focusWidget()); }));
+
+    press(page, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(waitUntil([&] { return openSheet(host) != nullptr; }));
+    EXPECT_EQ(openSheet(host)->content()->objectName(), QString::fromLatin1(pos::ShiftSetupSheet::kContentName));
+    EXPECT_EQ(page->navigation()->state(), 0);
+    openSheet(host)->closeWith();
+    ASSERT_TRUE(waitUntil([&] { return openSheet(host) == nullptr; }));
+    EXPECT_EQ(page->navigation()->state(), 0);
+    EXPECT_EQ(page->content()->contentNavigator()->depth(), 1);
+
+    // With an open shift of one's own the shortcut opens the selling screen in the content area.
+    session().setPosShift(shiftOf(testing_support::demo::seller().userId));
+    press(page, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(waitUntil([&] { return page->navigation()->state() == 1; }));
+    EXPECT_EQ(openSheet(host), nullptr);
+    EXPECT_EQ(page->content()->contentNavigator()->currentSettings().name, QStringLiteral("/pos"));
 }
 
 TEST_F(SellerShellTest, AnOwnOpenShiftPushesThePosScreenOnNarrowWindows) {

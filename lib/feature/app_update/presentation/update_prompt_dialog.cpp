@@ -1,5 +1,6 @@
 #include "feature/app_update/presentation/update_prompt_dialog.h"
 
+#include "core/i18n/i18n.h"
 #include "core/state/detached.h"
 #include "core/state/state_holder.h"
 #include "core/theme/app_theme.h"
@@ -161,6 +162,14 @@ UpdatePromptDialog::UpdatePromptDialog(UpdateCheckResult result, std::shared_ptr
     updateButton_->setMinimumHeight(48);
     updateButton_->setCursor(Qt::PointingHandCursor);
     body->addWidget(updateButton_);
+    // Shown once "Update Now" finds no download address to open.
+    unavailable_ = label(i18n(QStringLiteral("app_update.no_download_address"),
+                              {{QStringLiteral("version"), result_.latestVersion.value_or(QString())}}),
+                         QStringLiteral("updateUnavailable"), 13, 500, colors.onSurfaceVariant, this);
+    unavailable_->setWordWrap(true);
+    unavailable_->setAlignment(Qt::AlignCenter);
+    unavailable_->hide();
+    body->addWidget(unavailable_);
     connect(updateButton_, &QPushButton::clicked, this, [this] { detached(updateNow(), "[UpdatePromptDialog]"); });
 
     if (!forced) {
@@ -188,11 +197,11 @@ void UpdatePromptDialog::closePrompt() {
 QCoro::Task<> UpdatePromptDialog::updateNow() {
     QPointer<UpdatePromptDialog> self(this);
     auto service = service_;
-    const bool forced = isForced();
     auto launching = service->launchStore();
     const bool opened = co_await std::move(launching);
-    if (!self) co_return;
-    if (!opened && !forced) closePrompt();
+    if (!self || opened) co_return;
+    // Nothing could be opened: say so, and leave the choice to the prompt's other buttons.
+    self->unavailable_->show();
 }
 
 QCoro::Task<> UpdatePromptDialog::skipThisVersion() {

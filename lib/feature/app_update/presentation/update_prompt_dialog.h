@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class QLabel;
 class QPushButton;
 
 namespace app_update {
@@ -40,6 +41,7 @@ private:
     UpdateCheckResult result_;
     std::shared_ptr<AppUpdateService> service_;
     QPushButton *updateButton_ = nullptr;
+    QLabel *unavailable_ = nullptr;
 };
 
 } // namespace app_update

@@ -1,5 +1,6 @@
 #include "feature/onboarding/presentation/splash_page.h"
 
+#include "core/widgets/app_icon.h"
 #include "core/di/service_locator.h"
 #include "core/routing/app_router.h"
 #include "core/routing/navigator.h"
@@ -71,14 +72,12 @@ SplashPage::SplashPage(Settings settings, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addStretch();
 
-    auto *tile = new QFrame(this);
+    // The application's own icon, with the animated mark below it while the session is read.
+    auto *tile = new QLabel(this);
     tile->setObjectName(QStringLiteral("splashIconTile"));
     tile->setFixedSize(120, 120);
-    tile->setStyleSheet(QStringLiteral("#splashIconTile { background: %1; border-radius: 28px; }")
-                            .arg(palette().color(QPalette::Highlight).name()));
-    auto *tileLayout = new QVBoxLayout(tile);
-    tileLayout->setAlignment(Qt::AlignCenter);
-    tileLayout->addWidget(new AnimatedAppIcon(84, AppIconAnimationPhase::entrance, false, tile));
+    tile->setPixmap(applicationIcon().pixmap(QSize(120, 120), devicePixelRatioF()));
+    tile->setScaledContents(true);
     layout->addWidget(tile, 0, Qt::AlignHCenter);
     layout->addSpacing(24);
 
@@ -87,6 +86,8 @@ SplashPage::SplashPage(Settings settings, QWidget *parent)
     title->setAlignment(Qt::AlignCenter);
     title->setProperty("textRole", QStringLiteral("displaySmall"));
     layout->addWidget(title);
+    layout->addSpacing(16);
+    layout->addWidget(new AnimatedAppIcon(48, AppIconAnimationPhase::entrance, false, this), 0, Qt::AlignHCenter);
     layout->addSpacing(16);
 
     errorCard_ = new QFrame(this);

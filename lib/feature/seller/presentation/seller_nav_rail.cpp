@@ -379,7 +379,7 @@ void DesktopNavRail::select(int index) {
         detached(handlePosNavigation(QPointer<QWidget>(this)), "[SellerPage]");
         return;
     }
-    if (navigation_) navigation_->emit(index);
+    if (navigation_) navigation_->select(index);
 }
 
 void DesktopNavRail::setSelectedIndex(int index) {

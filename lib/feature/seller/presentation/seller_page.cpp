@@ -23,6 +23,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
@@ -111,8 +112,13 @@ SellerPageContent::SellerPageContent(QWidget *parent) : QWidget(parent) {
     cardAnimation_->setEasingCurve(QEasingCurve::OutCubic);
     cardAnimation_->start();
 
-    if (navigation_)
+    if (navigation_) {
         navigation_->listen(this, [this](const int &, const int &now) { onSectionSelected(now); });
+        connect(navigation_.get(), &SellerNavigationCubit::reselected, this,
+                [this](int index) { onSectionReselected(index); });
+    }
+    if (Navigator *application = applicationNavigatorOf(this))
+        connect(application, &Navigator::changed, this, [this] { followApplicationNavigator(); });
     applyLayout(sellerLayoutFor(parent ? parent->size() : size()));
 }
 
@@ -186,6 +192,9 @@ QWidget *SellerPageContent::buildDesktop() {
     row->addWidget(navigator, 1);
     contentNavigator_ = navigator;
     navigator->pushNamed(QStringLiteral("/"));
+    // Connected after the first page: a content area that starts at the overview keeps the
+    // section the rail marks until the content area moves.
+    connect(navigator, &Navigator::changed, this, [this] { followContentArea(); });
 
     struct Binding {
         QKeySequence keys;
@@ -258,7 +267,8 @@ QWidget *SellerPageContent::buildHome(const SellerLayout &layout) {
 
 void SellerPageContent::onSectionSelected(int index) {
     Navigator *navigator = contentNavigator_;
-    if (!navigator) return;
+    if (!navigator || following_) return;
+    const QScopedValueRollback guard(navigating_, true);
     if (index == section_index::overview) {
         navigator->popToFirst();
         return;
@@ -269,10 +279,62 @@ void SellerPageContent::onSectionSelected(int index) {
     navigator->pushNamed(*route);
 }
 
-void SellerPageContent::shortcut(int index) {
-    // A shortcut works only for a section the rail shows; POS goes straight to its section.
-    if (!rail_ || !navigation_ || !rail_->showsItem(index)) return;
+void SellerPageContent::onSectionReselected(int index) {
+    Navigator *navigator = contentNavigator_;
+    if (!navigator) return;
+    const auto route = routeForIndex(index);
+    const QList<RouteSettings> history = navigator->history();
+    if (!route || (history.size() >= 2 && history[1].name == *route)) {
+        // The section is open: back to its own first page (the overview for 0).
+        const QScopedValueRollback guard(navigating_, true);
+        const int keep = route ? 2 : 1;
+        while (navigator->depth() > keep && navigator->pop()) {}
+        return;
+    }
+    // The rail marks a section that the content area does not show (after a layout change, or
+    // after a page of another section took over): open it afresh.
+    onSectionSelected(index);
+}
+
+void SellerPageContent::followContentArea() {
+    Navigator *navigator = contentNavigator_;
+    if (!navigator || navigating_ || !navigation_) return;
+    // The topmost page that stands for a section decides; pages a section pushes itself do not.
+    int index = section_index::overview;
+    const QList<RouteSettings> history = navigator->history();
+    for (auto it = history.crbegin(); it != history.crend(); ++it)
+        if (const auto section = sectionForRoute(it->name)) {
+            index = *section;
+            break;
+        }
+    if (index == navigation_->state()) return;
+    const QScopedValueRollback guard(following_, true);
     navigation_->emit(index);
+}
+
+void SellerPageContent::followApplicationNavigator() {
+    // A desktop notification opens its page over the whole shell: the content area below moves to
+    // that page's section, so that going back lands where the page belongs. The selling screen
+    // never opens this way; it has its gate.
+    Navigator *application = applicationNavigatorOf(this);
+    if (!application || !contentNavigator_ || !navigation_) return;
+    QWidget *top = application->currentPage();
+    if (!top || top == this || top->isAncestorOf(this)) return;
+    const auto section = sectionForRoute(application->currentSettings().name);
+    if (!section || *section == section_index::overview || *section == section_index::pos ||
+        *section == navigation_->state())
+        return;
+    navigation_->emit(*section);
+}
+
+void SellerPageContent::shortcut(int index) {
+    // A shortcut works only for a section the rail shows; POS passes the shift gate like the rail.
+    if (!rail_ || !navigation_ || !rail_->showsItem(index)) return;
+    if (index == section_index::pos) {
+        detached(handlePosNavigation(QPointer<QWidget>(rail_.data())), "[SellerPage]");
+        return;
+    }
+    navigation_->select(index);
 }
 
 void SellerPageContent::openNotifications() {

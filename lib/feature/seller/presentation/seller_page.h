@@ -61,6 +61,9 @@ private:
     QWidget *buildDesktop();
     QWidget *buildHome(const SellerLayout &layout);
     void onSectionSelected(int index);
+    void onSectionReselected(int index);
+    void followContentArea();
+    void followApplicationNavigator();
     void shortcut(int index);
     void openNotifications();
     void afterFirstFrame();
@@ -77,6 +80,10 @@ private:
     QPointer<ShopAppBar> appBar_;
     QPointer<QScrollArea> homeScroll_;
     QPointer<QWidget> homeColumn_;
+    // Set while the shell moves the content area itself, and while it mirrors the content area
+    // in the selection: each keeps the other from reacting.
+    bool navigating_ = false;
+    bool following_ = false;
     bool firstFrameScheduled_ = false;
     bool afterFirstFrameDone_ = false;
 };

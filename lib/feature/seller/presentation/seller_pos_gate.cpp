@@ -63,7 +63,7 @@ void openPosScreen(QWidget *context) {
     if (!context) return;
     if (shellWidth(context) >= breakpoints::desktop) {
         if (auto navigation = HolderScope::find<SellerNavigationCubit>(context))
-            navigation->emit(section_index::pos);
+            navigation->select(section_index::pos);
         else
             qWarning() << "[SellerPage] no section state in scope for the selling screen";
         return;

@@ -17,7 +17,8 @@ namespace seller {
 // shift the selling screen opens (openPosScreen). Stops when `context` goes meanwhile.
 QCoro::Task<> handlePosNavigation(QPointer<QWidget> context);
 
-// From a window width of 950 selects section 1 in the shell's content area; below, pushes the
+// From a window width of 950 selects section 1 in the shell's content area (its first page again
+// when it is the selected one already); below, pushes the
 // selling screen as a full page on the application's navigator.
 void openPosScreen(QWidget *context);
 

@@ -171,6 +171,18 @@ std::optional<QString> routeForIndex(int index) {
     return section->route;
 }
 
+std::optional<int> sectionForRoute(const QString &routeName) {
+    if (routeName.isEmpty()) return std::nullopt;
+    if (routeName == QLatin1String("/")) return section_index::overview;
+    for (const SellerSection &section : sellerSections())
+        if (section.route == routeName) return section.index;
+    // The names under which the inbox and the notification service push their targets.
+    if (routeName == QLatin1String("OrderListPage") || routeName == QLatin1String("OrderDetailPage"))
+        return section_index::orders;
+    if (routeName == QLatin1String("StockInPage")) return section_index::stock;
+    return std::nullopt;
+}
+
 QWidget *buildSectionPage(const QString &routeName, QWidget *parent) {
     const auto &builders = pageBuilders();
     const auto it = builders.constFind(routeName);

@@ -35,6 +35,7 @@ inline constexpr int overview = 0;
 inline constexpr int pos = 1;
 inline constexpr int products = 2;
 inline constexpr int orders = 3;
+inline constexpr int stock = 5;
 inline constexpr int shopSettings = 8;
 inline constexpr int notifications = 22;
 } // namespace section_index
@@ -54,6 +55,10 @@ std::optional<RailGroupTitle> railGroupTitle(SellerRailGroup group);
 
 // The content area's route of a section; none for 0 and for indices the table does not hold.
 std::optional<QString> routeForIndex(int index);
+
+// The section whose selection a page of `routeName` stands for: a section's own route, or one of
+// the pages that the inbox and the desktop notifications open; none for every other name.
+std::optional<int> sectionForRoute(const QString &routeName);
 
 // The page of a content-area route, built with `parent`; the store overview for "/", an empty
 // name and every name the table does not hold.
