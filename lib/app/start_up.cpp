@@ -33,17 +33,19 @@ void listenToUser(QMainWindow *window) {
 }
 } // namespace
 
-QCoro::Task<> runBackOfficeStartUp(QMainWindow *window) {
-    auto preferences = PluginRegistry::instance().get<Preferences>();
+QCoro::Task<> runBackOfficeStartUp(QPointer<QMainWindow> window, injection_container::InitOptions options) {
+    auto preferences = options.preferences ? options.preferences : PluginRegistry::instance().get<Preferences>();
     Localization::instance().init(preferences);
     LocaleService::instance().init(Localization::instance().languageCode());
 
-    auto registering = injection_container::init();
+    auto registering = injection_container::init(std::move(options));
     co_await std::move(registering);
+    if (!window) co_return;
 
     auto auth = sl.get<AuthService>();
     auto restoring = auth->init();
     co_await std::move(restoring);
+    if (!window) co_return;
 
     listenToUser(window);
     detached(initServicesInBackground(), "[StartUp]");

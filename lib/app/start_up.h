@@ -1,7 +1,10 @@
 #pragma once
 
+#include "core/di/injection_container.h"
+
 #include <qcoro/qcorotask.h>
 
+#include <QPointer>
 #include <QString>
 
 class QMainWindow;
@@ -10,8 +13,10 @@ namespace app {
 
 // The back-office start-up, each step finished before the next: language, language service,
 // box store and locator, session restore, the user listener; then the background services
-// start without being awaited. A failure of an awaited step ends the start-up (rethrown).
-QCoro::Task<> runBackOfficeStartUp(QMainWindow *window);
+// start without being awaited. A failure of an awaited step ends the start-up (rethrown). When
+// the window is closed meanwhile, the start-up ends at its next step and starts nothing more.
+// `options` are the locator's (tests give their own stores and box folder).
+QCoro::Task<> runBackOfficeStartUp(QPointer<QMainWindow> window, injection_container::InitOptions options = {});
 
 // Started by the start-up and not awaited: installation id, notifications, realtime channel.
 QCoro::Task<> initServicesInBackground();

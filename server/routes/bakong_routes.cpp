@@ -50,8 +50,15 @@ void addBakongRoutes(Router &router, Backend &backend) {
         const auto currency = optionalText(body, "currency").value_or(QStringLiteral("USD"));
         if (currency != QLatin1String("USD") && currency != QLatin1String("KHR"))
             throw HttpError(422, QStringLiteral("currency must be USD or KHR"), QStringLiteral("validation_error"));
-        if (currency == QLatin1String("USD") && amount < 0.01)
-            throw HttpError(422, QStringLiteral("amount must be at least 0.01"), QStringLiteral("validation_error"));
+        // Only an amount the code itself can carry is accepted, and that amount is what it charges.
+        const auto carried = khqr::amountText(amount, currency);
+        if (!carried)
+            throw HttpError(422,
+                            currency == QLatin1String("KHR")
+                                ? QStringLiteral("amount must be a whole number of riels, at least 1")
+                                : QStringLiteral("amount must be at least 0.01 with at most two decimals"),
+                            QStringLiteral("validation_error"));
+        const double charged = carried->toDouble();
 
         const auto store = b->documents().get(QStringLiteral("stores"), request.session.storeId);
         const auto storeName = store ? textOf(*store, "name") : QString();
@@ -62,8 +69,9 @@ void addBakongRoutes(Router &router, Backend &backend) {
         payment.merchantName = storeName.isEmpty() ? QStringLiteral("Orvane Store") : storeName;
         payment.merchantCity = QStringLiteral("Phnom Penh");
         payment.currency = currency;
-        payment.amount = amount;
+        payment.amount = charged;
         payment.createdMs = now;
+        payment.expiresMs = now + kLifetimeMs;
         const auto qr = khqr::build(payment);
         const auto md5 = QString::fromLatin1(QCryptographicHash::hash(qr.toUtf8(), QCryptographicHash::Md5).toHex());
 
@@ -71,23 +79,23 @@ void addBakongRoutes(Router &router, Backend &backend) {
                                                               {"user_id", str(request.session.userId)},
                                                               {"md5", str(md5)},
                                                               {"qr_string", str(qr)},
-                                                              {"amount", amount},
+                                                              {"amount", charged},
                                                               {"currency", str(currency)},
                                                               {"currency_rate", rate},
                                                               {"merchant_name", str(payment.merchantName)},
                                                               {"status", "pending"},
-                                                              {"expires_ms", now + kLifetimeMs},
+                                                              {"expires_ms", payment.expiresMs},
                                                               {"answer_delay_ms", 0}});
         if (b->options().testRoutes)
-            qInfo().noquote() << "[Bakong] KHQR" << md5 << "for" << amount << currency
+            qInfo().noquote() << "[Bakong] KHQR" << md5 << "for" << *carried << currency
                               << "- mark it paid with POST test/bakong/" + md5 + "/status {\"status\":\"paid\"}";
         return envelope({{"id", stored.value("_id", Json(""))},
                          {"qr_string", str(qr)},
                          {"md5", str(md5)},
                          {"merchant_name", str(payment.merchantName)},
-                         {"amount", amount},
+                         {"amount", charged},
                          {"currency", str(currency)},
-                         {"expires_at", str(isoUtc(now + kLifetimeMs))},
+                         {"expires_at", str(isoUtc(payment.expiresMs))},
                          {"status", "pending"}},
                         QStringLiteral("KHQR generated"), 201);
     });

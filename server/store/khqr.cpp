@@ -18,11 +18,23 @@ QString asciiOnly(const QString &text, int maxLength) {
     return out.trimmed();
 }
 
-QString amountText(double amount, bool riel) {
-    return riel ? QString::number(qRound64(amount)) : QString::number(amount, 'f', 2);
-}
+constexpr int kMaxAmountLength = 13;
 
 } // namespace
+
+std::optional<QString> amountText(double amount, const QString &currency) {
+    const bool riel = currency == QLatin1String("KHR");
+    // Read to 15 significant digits, so 0.1 + 0.2 counts as the 0.3 it was meant to be.
+    const QString read = QString::number(amount, 'g', 15);
+    if (read.contains(QLatin1Char('e')) || read.startsWith(QLatin1Char('-'))) return std::nullopt;
+    const auto point = read.indexOf(QLatin1Char('.'));
+    const auto decimals = point < 0 ? 0 : read.size() - point - 1;
+    const double value = read.toDouble();
+    if (riel ? (decimals > 0 || value < 1.0) : (decimals > 2 || value < 0.01)) return std::nullopt;
+    const QString text = QString::number(value, 'f', riel ? 0 : 2);
+    if (text.size() > kMaxAmountLength) return std::nullopt;
+    return text;
+}
 
 quint16 crc16(const QByteArray &data) {
     quint16 crc = 0xFFFF;
@@ -42,11 +54,11 @@ QString build(const Payment &payment) {
     payload += field("29", field("00", asciiOnly(payment.accountId, 32)));
     payload += field("52", QStringLiteral("5999"));
     payload += field("53", riel ? QStringLiteral("116") : QStringLiteral("840"));
-    payload += field("54", amountText(payment.amount, riel));
+    payload += field("54", amountText(payment.amount, payment.currency).value_or(QString()));
     payload += field("58", QStringLiteral("KH"));
     payload += field("59", asciiOnly(payment.merchantName, 25));
     payload += field("60", asciiOnly(payment.merchantCity, 15));
-    payload += field("99", field("00", QString::number(payment.createdMs)));
+    payload += field("99", field("00", QString::number(payment.createdMs)) + field("01", QString::number(payment.expiresMs)));
     payload += QStringLiteral("6304");
     return payload + QStringLiteral("%1").arg(crc16(payload.toLatin1()), 4, 16, QLatin1Char('0')).toUpper();
 }

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+#include <QRegularExpression>
+
 #include <map>
 
 using testing_support::StandinServer;
@@ -33,6 +36,95 @@ HttpAnswer generate(StandinHttp &http, const QString &token, Json body) {
     return http.send("POST", QStringLiteral("bakong/generate"), body, token);
 }
 
+// What a KHQR verifier reads from a code, checked the way a verifier checks it: the reader and
+// the CRC are written here again so they do not share a fault with the code under test.
+struct TlvField {
+    QString tag;
+    QString value;
+};
+
+// Tag-length-value fields in their order; fails the test when a length runs past the end or a
+// tag or length is not two digits.
+QList<TlvField> readTlv(const QString &text) {
+    QList<TlvField> out;
+    int at = 0;
+    while (at < text.size()) {
+        bool tagOk = false;
+        bool lengthOk = false;
+        const auto tag = text.mid(at, 2);
+        tag.toInt(&tagOk);
+        const int length = text.mid(at + 2, 2).toInt(&lengthOk);
+        if (!tagOk || !lengthOk || tag.size() != 2 || at + 4 + length > text.size()) {
+            ADD_FAILURE() << "broken field at " << at << " in " << text.toStdString();
+            return out;
+        }
+        out.append({tag, text.mid(at + 4, length)});
+        at += 4 + length;
+    }
+    return out;
+}
+
+quint16 ccittFalse(const QByteArray &bytes) {
+    quint16 crc = 0xFFFF;
+    for (const char byte : bytes) {
+        crc ^= static_cast<quint16>(static_cast<quint8>(byte) << 8);
+        for (int bit = 0; bit < 8; ++bit) crc = (crc & 0x8000) ? quint16((crc << 1) ^ 0x1021) : quint16(crc << 1);
+    }
+    return crc;
+}
+
+QString valueOf(const QList<TlvField> &list, const char *tag) {
+    for (const auto &f : list)
+        if (f.tag == QLatin1String(tag)) return f.value;
+    return {};
+}
+
+bool isEpochMillis(const QString &text) {
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{13}$"));
+    return digits.match(text).hasMatch();
+}
+
+// Everything a public verifier refuses a dynamic code for; `lifetimeMs` is what the expiry must
+// add to the creation time.
+void expectVerifiableDynamicKhqr(const QString &qr, qint64 lifetimeMs) {
+    SCOPED_TRACE(qr.toStdString());
+    const auto top = readTlv(qr);
+    ASSERT_GE(top.size(), 2);
+
+    // Ascending tags, each once, the CRC last over everything before its value.
+    for (qsizetype i = 1; i < top.size(); ++i)
+        if (top[i].tag != QLatin1String("63")) EXPECT_LT(top[i - 1].tag.toInt(), top[i].tag.toInt()) << top[i].tag.toStdString();
+    EXPECT_EQ(top.last().tag, QStringLiteral("63"));
+    ASSERT_EQ(top.last().value.size(), 4);
+    EXPECT_EQ(top.last().value, top.last().value.toUpper());
+    EXPECT_EQ(top.last().value.toUShort(nullptr, 16), ccittFalse(qr.left(qr.size() - 4).toLatin1()));
+
+    EXPECT_EQ(valueOf(top, "00"), QStringLiteral("01"));
+    EXPECT_EQ(valueOf(top, "01"), QStringLiteral("12"));
+    const auto account = readTlv(valueOf(top, "29"));
+    ASSERT_FALSE(account.isEmpty());
+    EXPECT_EQ(account.first().tag, QStringLiteral("00"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[^@]+@[^@]+$")).match(account.first().value).hasMatch());
+    EXPECT_LE(account.first().value.size(), 32);
+    EXPECT_TRUE(valueOf(top, "53") == QLatin1String("840") || valueOf(top, "53") == QLatin1String("116"));
+    EXPECT_FALSE(valueOf(top, "54").isEmpty());
+    EXPECT_LE(valueOf(top, "54").size(), 13);
+    EXPECT_EQ(valueOf(top, "58"), QStringLiteral("KH"));
+    EXPECT_FALSE(valueOf(top, "59").trimmed().isEmpty());
+    EXPECT_LE(valueOf(top, "59").size(), 25);
+    EXPECT_FALSE(valueOf(top, "60").trimmed().isEmpty());
+    EXPECT_LE(valueOf(top, "60").size(), 15);
+
+    const auto times = readTlv(valueOf(top, "99"));
+    const auto created = valueOf(times, "00");
+    const auto expires = valueOf(times, "01");
+    ASSERT_TRUE(isEpochMillis(created)) << created.toStdString();
+    ASSERT_TRUE(isEpochMillis(expires)) << expires.toStdString();
+    EXPECT_EQ(expires.toLongLong() - created.toLongLong(), lifetimeMs);
+}
+
+constexpr qint64 kLifetimeMs = 10LL * 60 * 1000;
+
 } // namespace
 
 TEST(Khqr, CrcIsCcittFalse) {
@@ -42,9 +134,10 @@ TEST(Khqr, CrcIsCcittFalse) {
 
 TEST(Khqr, PayloadFollowsTheMerchantPresentedLayout) {
     khqr::Payment payment{QStringLiteral("orvane_pp01@aclb"), QStringLiteral("Phsar Psar Mart – Toul Kork"),
-                          QStringLiteral("Phnom Penh"), QStringLiteral("USD"), 12.5, 1765000000000};
+                          QStringLiteral("Phnom Penh"), QStringLiteral("USD"), 12.5, 1765000000000, 1765000600000};
     const auto payload = khqr::build(payment);
     ASSERT_TRUE(khqr::hasValidCrc(payload));
+    expectVerifiableDynamicKhqr(payload, 600000);
     const auto f = fields(payload);
     EXPECT_EQ(f.at(QStringLiteral("00")), QStringLiteral("01"));
     EXPECT_EQ(f.at(QStringLiteral("01")), QStringLiteral("12"));
@@ -57,7 +150,7 @@ TEST(Khqr, PayloadFollowsTheMerchantPresentedLayout) {
     EXPECT_EQ(f.at(QStringLiteral("63")).size(), 4);
 
     payment.currency = QStringLiteral("KHR");
-    payment.amount = 41000.4;
+    payment.amount = 41000;
     const auto riel = fields(khqr::build(payment));
     EXPECT_EQ(riel.at(QStringLiteral("53")), QStringLiteral("116"));
     EXPECT_EQ(riel.at(QStringLiteral("54")), QStringLiteral("41000"));
@@ -81,8 +174,14 @@ TEST(StandinBakong, GeneratesAPendingPaymentThatATestCanFlipToPaid) {
     EXPECT_EQ(made.data().value("amount", 0.0), 12.5);
     EXPECT_EQ(text(made.data(), "currency"), QStringLiteral("USD"));
     EXPECT_EQ(text(made.data(), "status"), QStringLiteral("pending"));
-    EXPECT_FALSE(text(made.data(), "expires_at").isEmpty());
     EXPECT_FALSE(text(made.data(), "id").isEmpty());
+    // The code carries the expiry the answer announces.
+    expectVerifiableDynamicKhqr(qr, kLifetimeMs);
+    const auto expiresAt = QDateTime::fromString(text(made.data(), "expires_at"), Qt::ISODateWithMs);
+    ASSERT_TRUE(expiresAt.isValid()) << text(made.data(), "expires_at").toStdString();
+    const auto times = readTlv(valueOf(readTlv(qr), "99"));
+    EXPECT_EQ(valueOf(times, "01").toLongLong(), expiresAt.toMSecsSinceEpoch());
+    EXPECT_EQ(valueOf(times, "00").toLongLong(), expiresAt.toMSecsSinceEpoch() - kLifetimeMs);
 
     auto check = http.send("GET", QStringLiteral("bakong/check/") + md5, std::nullopt, session.accessToken);
     ASSERT_EQ(check.status, 200);
@@ -110,9 +209,18 @@ TEST(StandinBakong, RefusesBadRequestsAndOtherStoresPayments) {
                                            {"zero amount", {{"amount", 0}, {"currency_rate", 4100.0}}},
                                            {"text amount", {{"amount", "10"}, {"currency_rate", 4100.0}}},
                                            {"below a cent", {{"amount", 0.005}, {"currency_rate", 4100.0}}},
+                                           {"a tenth of a cent", {{"amount", 12.345}, {"currency_rate", 4100.0}}},
+                                           {"too long for the code", {{"amount", 12345678901234.0}, {"currency_rate", 4100.0}}},
+                                           {"part of a riel", {{"amount", 41000.5}, {"currency_rate", 4100.0}, {"currency", "KHR"}}},
+                                           {"below a riel", {{"amount", 0.5}, {"currency_rate", 4100.0}, {"currency", "KHR"}}},
                                            {"no rate", {{"amount", 1.0}}},
                                            {"unknown currency", {{"amount", 1.0}, {"currency_rate", 4100.0}, {"currency", "EUR"}}}})
-        EXPECT_EQ(generate(http, seller.accessToken, c.body).status, 422) << c.name;
+    {
+        const auto refused = generate(http, seller.accessToken, c.body);
+        EXPECT_EQ(refused.status, 422) << c.name;
+        EXPECT_EQ(QString::fromStdString(refused.json.value("error_code", std::string())), QStringLiteral("validation_error"))
+            << c.name;
+    }
 
     EXPECT_EQ(generate(http, server.appToken(), {{"amount", 1.0}, {"currency_rate", 4100.0}}).status, 401);
 
@@ -132,4 +240,32 @@ TEST(StandinBakong, AnUnpaidPaymentExpiresAfterItsLifetime) {
     server.server().backend().advanceClock(11LL * 60 * 1000);
     const auto check = http.send("GET", QStringLiteral("bakong/check/") + md5, std::nullopt, seller.accessToken);
     EXPECT_EQ(text(check.data(), "status"), QStringLiteral("expired"));
+}
+
+// The answer's amount is the amount the code charges, read the way the code reads it.
+TEST(StandinBakong, TheAnswersAmountIsTheAmountTheCodeCharges) {
+    StandinServer server;
+    StandinHttp http(server.baseUrl());
+    const auto seller = signIn(http, server.appToken(), demo::seller(), demo::storePhnomPenhId());
+    struct Case {
+        const char *name;
+        double amount;
+        const char *currency;
+        const char *carried;
+        double answered;
+    };
+    for (const auto &c : std::vector<Case>{{"dollars", 12.5, "USD", "12.50", 12.5},
+                                           {"one cent", 0.01, "USD", "0.01", 0.01},
+                                           {"a sum that float arithmetic blurred", 0.1 + 0.2, "USD", "0.30", 0.3},
+                                           {"riels", 41000.0, "KHR", "41000", 41000.0}}) {
+        const auto made = generate(http, seller.accessToken, {{"amount", c.amount}, {"currency_rate", 4100.0}, {"currency", c.currency}});
+        ASSERT_EQ(made.status, 201) << c.name << " " << made.body.toStdString();
+        const auto qr = text(made.data(), "qr_string");
+        expectVerifiableDynamicKhqr(qr, kLifetimeMs);
+        EXPECT_EQ(valueOf(readTlv(qr), "54"), QString::fromLatin1(c.carried)) << c.name;
+        EXPECT_EQ(made.data().value("amount", 0.0), c.answered) << c.name;
+        const auto check = http.send("GET", QStringLiteral("bakong/check/") + text(made.data(), "md5"), std::nullopt,
+                                     seller.accessToken);
+        EXPECT_EQ(check.data().value("amount", 0.0), c.answered) << c.name;
+    }
 }

@@ -9,8 +9,10 @@
 #include <chrono>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
+#include <type_traits>
 
 namespace testing_support {
 
@@ -25,29 +27,44 @@ inline bool waitUntil(const std::function<bool()> &done, std::chrono::millisecon
     return true;
 }
 
-// Runs a task to its end on the event loop and gives its value (or rethrows its failure).
+namespace await_detail {
+
+// What the awaiting coroutine touches. It is shared, not on the waiter's stack: after a time-out
+// the waiter returns, and the task may still end later (in a later test).
 template <class T>
-T await(QCoro::Task<T> task, std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+struct State {
+    explicit State(QCoro::Task<T> awaited) : task(std::move(awaited)) {}
+    QCoro::Task<T> task;
     std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> value;
     std::exception_ptr error;
     bool finished = false;
-    auto runner = [&]() -> QCoro::Task<> {
-        try {
-            if constexpr (std::is_void_v<T>) {
-                co_await std::move(task);
-                value = true;
-            } else {
-                value = co_await std::move(task);
-            }
-        } catch (...) {
-            error = std::current_exception();
+};
+
+template <class T>
+QCoro::Task<> runToEnd(std::shared_ptr<State<T>> state) {
+    try {
+        if constexpr (std::is_void_v<T>) {
+            co_await std::move(state->task);
+            state->value = true;
+        } else {
+            state->value = co_await std::move(state->task);
         }
-        finished = true;
-    };
-    auto running = runner();
-    if (!waitUntil([&] { return finished; }, timeout)) throw std::runtime_error("task did not finish in time");
-    if (error) std::rethrow_exception(error);
-    if constexpr (!std::is_void_v<T>) return std::move(*value);
+    } catch (...) {
+        state->error = std::current_exception();
+    }
+    state->finished = true;
+}
+
+} // namespace await_detail
+
+// Runs a task to its end on the event loop and gives its value (or rethrows its failure).
+template <class T>
+T await(QCoro::Task<T> task, std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+    auto state = std::make_shared<await_detail::State<T>>(std::move(task));
+    auto running = await_detail::runToEnd(state);
+    if (!waitUntil([&state] { return state->finished; }, timeout)) throw std::runtime_error("task did not finish in time");
+    if (state->error) std::rethrow_exception(state->error);
+    if constexpr (!std::is_void_v<T>) return std::move(*state->value);
 }
 
 } // namespace testing_support

@@ -7,6 +7,7 @@
 
 #include <QTimer>
 
+#include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotimer.h>
 
 #include <gtest/gtest.h>
@@ -174,4 +175,90 @@ TEST(DetachedTest, FailureIsLoggedNotThrown) {
     };
     detached(failing(&ran), "[Test]");
     EXPECT_TRUE(ran);
+}
+
+namespace {
+// Ends after `ms` with `value`, or fails with `failure` when it is given; `ended` says it ran out.
+QCoro::Task<int> endsLater(int value, int ms, std::shared_ptr<bool> ended, const char *failure = nullptr) {
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(ms);
+    co_await timer;
+    *ended = true;
+    if (failure) throw std::runtime_error(failure);
+    co_return value;
+}
+} // namespace
+
+TEST(WhenAllTest, AwaitsEveryTaskBeforeTheFirstFailureLeaves) {
+    // The first task fails at once; the second still runs and must be waited for.
+    auto firstEnded = std::make_shared<bool>(false);
+    auto secondEnded = std::make_shared<bool>(false);
+    auto failingFirst = [&]() -> QCoro::Task<std::tuple<int, int>> {
+        co_return co_await whenAll(endsLater(1, 0, firstEnded, "first"), endsLater(2, 40, secondEnded));
+    };
+    try {
+        await(failingFirst());
+        ADD_FAILURE() << "the failure was swallowed";
+    } catch (const std::runtime_error &e) {
+        EXPECT_STREQ(e.what(), "first");
+    }
+    EXPECT_TRUE(*firstEnded);
+    EXPECT_TRUE(*secondEnded);
+
+    // Both fail, the later argument sooner: the failure of the first argument is the one thrown.
+    auto a = std::make_shared<bool>(false);
+    auto b = std::make_shared<bool>(false);
+    auto bothFail = [&]() -> QCoro::Task<std::tuple<int, int>> {
+        co_return co_await whenAll(endsLater(1, 30, a, "slow first"), endsLater(2, 0, b, "quick second"));
+    };
+    try {
+        await(bothFail());
+        ADD_FAILURE() << "the failure was swallowed";
+    } catch (const std::runtime_error &e) {
+        EXPECT_STREQ(e.what(), "slow first");
+    }
+
+    // Without failures the values come back in argument order.
+    auto fine = [&]() -> QCoro::Task<std::tuple<int, int>> {
+        co_return co_await whenAll(endsLater(1, 20, a), endsLater(2, 0, b));
+    };
+    EXPECT_EQ(await(fine()), std::make_tuple(1, 2));
+}
+
+namespace {
+// Ends when the gate fires; `given` watches the answer it hands back.
+QCoro::Task<std::shared_ptr<int>> answerAtGate(std::shared_ptr<QTimer> gate, std::shared_ptr<std::weak_ptr<int>> given,
+                                               std::shared_ptr<bool> ended) {
+    co_await qCoro(gate.get(), &QTimer::timeout);
+    auto answer = std::make_shared<int>(7);
+    *given = answer;
+    *ended = true;
+    co_return answer;
+}
+
+// Gives up on the task with a short time-out, in a frame that is gone when the task ends.
+[[gnu::noinline]] void giveUpOn(QCoro::Task<std::shared_ptr<int>> task) {
+    EXPECT_THROW(await(std::move(task), std::chrono::milliseconds(1)), std::runtime_error);
+}
+
+// Writes over the stack where a returned frame's locals were.
+[[gnu::noinline]] void overwriteTheStack() {
+    volatile unsigned char junk[16384];
+    for (auto &byte : junk) byte = 0xA5;
+}
+} // namespace
+
+TEST(AwaitHelperTest, ATaskEndingAfterItsTimeOutWritesOnlyIntoTheWaitersOwnState) {
+    auto gate = std::make_shared<QTimer>();
+    gate->setSingleShot(true);
+    auto given = std::make_shared<std::weak_ptr<int>>();
+    auto ended = std::make_shared<bool>(false);
+    giveUpOn(answerAtGate(gate, given, ended));
+    overwriteTheStack();
+
+    gate->start(0);
+    ASSERT_TRUE(waitUntil([&] { return *ended; }));
+    // The waiter took the late answer into its own state and let it go with it.
+    EXPECT_TRUE(given->expired());
 }

@@ -392,7 +392,8 @@ TEST_F(InboxFixture, MarkAsReadIsOptimisticAndRollsBackOnlyThatItem) {
     await(list->markAsRead(marked->copyWith(true)));
     EXPECT_EQ(switchable->markCalls, calls);
 
-    // Failure: that entry goes back to unread, the badge refreshes from the server, no error.
+    // Failure: that entry goes back to unread with its place in the unread count, the badge
+    // refreshes from the server, no error.
     auto other = std::find_if(list->state().items.begin(), list->state().items.end(),
                               [](const auto &i) { return !i.read; });
     ASSERT_NE(other, list->state().items.end());
@@ -404,7 +405,7 @@ TEST_F(InboxFixture, MarkAsReadIsOptimisticAndRollsBackOnlyThatItem) {
     auto rolledBack = std::find_if(after.items.begin(), after.items.end(), [&](const auto &i) { return i.id == second.id; });
     ASSERT_NE(rolledBack, after.items.end());
     EXPECT_FALSE(rolledBack->read);
-    EXPECT_EQ(after.unreadCount, listUnread - 1);  // not raised again
+    EXPECT_EQ(after.unreadCount, listUnread);
     EXPECT_FALSE(after.error);
     EXPECT_EQ(badge->state().total, badgeBefore.total - 1);  // the server's count, not the optimistic one
     int readNow = 0;
@@ -434,6 +435,30 @@ TEST_F(InboxFixture, MarkAllAsReadAsksTheServerFirst) {
     EXPECT_EQ(list->state().unreadCount, 0);
     EXPECT_EQ(badge->state(), UnreadCount{});
     EXPECT_EQ(await(repo->getUnreadCount()), UnreadCount{});
+}
+
+TEST_F(InboxFixture, MarkAllOnTheUnreadTabLeavesNoReadEntryListed) {
+    auto badge = std::make_shared<NotificationBadgeCubit>(switchable);
+    auto list = std::make_shared<NotificationListCubit>(switchable, badge);
+    await(list->setTab(NotificationTab::unread));
+    ASSERT_FALSE(list->state().items.isEmpty());
+
+    await(list->markAllAsRead());
+    const auto after = list->state();
+    for (const auto &item : after.items) EXPECT_FALSE(item.read) << item.id.toStdString();
+    EXPECT_TRUE(after.items.isEmpty());
+    EXPECT_EQ(after.unreadCount, 0);
+    EXPECT_FALSE(after.error);
+    // Nothing further to page through: the server has no unread entry left either.
+    EXPECT_GE(after.page, after.totalPages);
+    standin.clearRequests();
+    await(list->loadMore());
+    EXPECT_EQ(standin.requestCount(QStringLiteral("notifications")), 0);
+
+    // The other tabs keep their entries, now read.
+    await(list->setTab(NotificationTab::all));
+    ASSERT_FALSE(list->state().items.isEmpty());
+    for (const auto &item : list->state().items) EXPECT_TRUE(item.read) << item.id.toStdString();
 }
 
 TEST_F(InboxFixture, LoadFailureKeepsItemsAndSetsTheError) {

@@ -52,6 +52,7 @@ public:
     }
     QCoro::Task<PosProductEntity> getProductByBarcode(QString code) override {
         calls << QStringLiteral("barcode ") + code;
+        co_await gate();
         co_return need(barcode)(code);
     }
     QCoro::Task<QList<PosCustomerEntity>> lookupCustomer(QString name, QString phone) override {

@@ -202,6 +202,46 @@ TEST_F(GridWithFake, FailedListKeepsTheProductsItShowed) {
     EXPECT_EQ(grid->state().status, PosProductStatus::error);
 }
 
+// Two quick scans whose answers come back in the other order: the later scan is what shows,
+// whether the earlier one found its product or failed.
+struct OvertakenScanCase {
+    const char *name;
+    bool earlierFails;
+};
+
+class OvertakenScan : public ::testing::TestWithParam<OvertakenScanCase> {};
+
+TEST_P(OvertakenScan, TheLaterScanShows) {
+    auto repo = std::make_shared<FakePosRepository>();
+    const bool earlierFails = GetParam().earlierFails;
+    repo->barcode = [earlierFails](QString code) -> PosProductEntity {
+        if (code == QLatin1String("111") && earlierFails) throw ServerException(QStringLiteral("Scanner gateway down"));
+        return productModel(QStringLiteral("product-") + code).toEntity();
+    };
+    auto grid = std::make_shared<PosProductCubit>(repo);
+    repo->hold = true;
+    auto earlier = grid->scanBarcode(QStringLiteral("111"));
+    auto later = grid->scanBarcode(QStringLiteral("222"));
+    ASSERT_EQ(repo->held(), 2);
+
+    repo->release(1);
+    const auto found = await(std::move(later));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->id, QStringLiteral("product-222"));
+    const auto shown = grid->state();
+
+    repo->release(0);
+    EXPECT_EQ(await(std::move(earlier)), std::nullopt);  // dropped, not thrown
+    EXPECT_EQ(grid->state(), shown);
+    EXPECT_EQ(grid->state().status, PosProductStatus::productFound);
+    ASSERT_TRUE(grid->state().scannedProduct);
+    EXPECT_EQ(grid->state().scannedProduct->id, QStringLiteral("product-222"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, OvertakenScan,
+                         ::testing::Values(OvertakenScanCase{"earlier_found", false}, OvertakenScanCase{"earlier_failed", true}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 struct ScanFailureCase {
     const char *name;
     std::function<void()> fail;

@@ -40,17 +40,26 @@ QList<NotificationItem> NotificationListCubit::keepForTab(NotificationTab tab, c
     return kept;
 }
 
-int NotificationListCubit::applyLocalMarks(QList<NotificationItem> &items, quint64 askedAt) const {
+int NotificationListCubit::applyLocalMarks(QList<NotificationItem> &items, quint64 askedAt, NotificationTab tab) const {
     int turned = 0;
     for (const LocalMark &mark : marks_) {
         if (mark.confirmedAt && *mark.confirmedAt < askedAt) continue;
-        for (auto &entry : items) {
-            if (entry.read) continue;
-            const bool covered = mark.id.isEmpty() ? (!entry.createdAt || *entry.createdAt <= mark.at)
-                                                   : entry.id == mark.id;
-            if (!covered) continue;
-            entry = entry.copyWith(true, mark.at);
+        for (qsizetype i = 0; i < items.size();) {
+            auto &entry = items[i];
+            const bool covered = !entry.read && (mark.id.isEmpty() ? (!entry.createdAt || *entry.createdAt <= mark.at)
+                                                                   : entry.id == mark.id);
+            if (!covered) {
+                ++i;
+                continue;
+            }
             ++turned;
+            // The unread tab lists nothing a mark-all has read; a single mark stays in its place.
+            if (mark.id.isEmpty() && tab == NotificationTab::unread) {
+                items.removeAt(i);
+                continue;
+            }
+            entry = entry.copyWith(true, mark.at);
+            ++i;
         }
     }
     return turned;
@@ -88,7 +97,7 @@ QCoro::Task<> NotificationListCubit::load(bool refresh) {
     if (isClosed() || !generation_.isCurrent(ticket)) co_return;
     if (page) {
         QList<NotificationItem> items = keepForTab(tab, page->items);
-        const int turned = applyLocalMarks(items, askedAt);
+        const int turned = applyLocalMarks(items, askedAt, tab);
         forgetMarksBefore(askedAt);
         emit(with(state(), [&](auto &s) {
             s.initialLoading = false;
@@ -133,7 +142,7 @@ QCoro::Task<> NotificationListCubit::loadMore() {
     }
     if (page) {
         QList<NotificationItem> items = keepForTab(tab, page->items);
-        const int turned = applyLocalMarks(items, askedAt);
+        const int turned = applyLocalMarks(items, askedAt, tab);
         emit(with(state(), [&](auto &s) {
             s.loadingMore = false;
             s.items.append(items);
@@ -193,8 +202,14 @@ QCoro::Task<> NotificationListCubit::markAsRead(NotificationItem item) {
     }
     if (mine != marks_.end()) marks_.erase(mine);
     emit(with(state(), [&](auto &s) {
-        for (auto &entry : s.items)
-            if (entry.id == id) entry = entry.copyWith(false);
+        bool restored = false;
+        for (auto &entry : s.items) {
+            if (entry.id != id || !entry.read) continue;
+            entry = entry.copyWith(false);
+            restored = true;
+        }
+        // The entry is unread again, and so counts again.
+        if (restored) ++s.unreadCount;
     }));
     if (badge_) {
         auto refreshing = badge_->refresh();
@@ -220,6 +235,13 @@ QCoro::Task<> NotificationListCubit::markAllAsRead() {
     marks_.append(LocalMark{QString(), askedAt, ++sequence_});
     const QDateTime now = QDateTime::currentDateTime();
     emit(with(state(), [&](auto &s) {
+        if (s.tab == NotificationTab::unread) {
+            // Every entry of this tab is read now: none is left to list or to page through.
+            s.items.clear();
+            s.page = 1;
+            s.totalPages = 0;
+            s.total = 0;
+        }
         for (auto &entry : s.items) entry = entry.copyWith(true, now);
         s.unreadCount = 0;
     }));

@@ -69,8 +69,9 @@ private:
     QList<LocalMark> marks_;
     quint64 sequence_ = 0;
 
-    // Lays the marks over a page asked for at `askedAt`; returns how many entries it turned read.
-    int applyLocalMarks(QList<NotificationItem> &items, quint64 askedAt) const;
+    // Lays the marks over a page of `tab` asked for at `askedAt`; returns how many unread entries
+    // it turned read (or, on the unread tab, took out for a mark-all).
+    int applyLocalMarks(QList<NotificationItem> &items, quint64 askedAt, NotificationTab tab) const;
     // Marks the server had confirmed before `askedAt` show in every later page by themselves.
     void forgetMarksBefore(quint64 askedAt);
 };

@@ -143,6 +143,7 @@ QCoro::Task<std::optional<PosProductEntity>> PosProductCubit::scanBarcode(QStrin
     const QString trimmed = code.trimmed();
     if (trimmed.isEmpty()) co_return std::nullopt;
     auto self = std::static_pointer_cast<PosProductCubit>(shared_from_this());
+    const auto ticket = scans_.next();
 
     std::exception_ptr failure;
     PosProductEntity product;
@@ -152,6 +153,8 @@ QCoro::Task<std::optional<PosProductEntity>> PosProductCubit::scanBarcode(QStrin
     } catch (...) {
         failure = std::current_exception();
     }
+    // A newer scan replaced this one: its answer, whatever it is, is not the cashier's last scan.
+    if (isClosed() || !scans_.isCurrent(ticket)) co_return std::nullopt;
     if (failure) {
         if (isNotFound(failure)) {
             emit(state().copyWith({.status = PosProductStatus::productNotFound,

@@ -30,7 +30,8 @@ public:
     QCoro::Task<> refreshProducts();
 
     // The product of a scanned code when it is in stock, else none. Unknown codes give the
-    // productNotFound state; any other failure gives the error state and is thrown on.
+    // productNotFound state; any other failure gives the error state and is thrown on. A scan
+    // answered after a newer scan started is dropped: it changes nothing and gives none.
     QCoro::Task<std::optional<PosProductEntity>> scanBarcode(QString code);
     void clearScanResult();
 
@@ -40,6 +41,7 @@ private:
     std::shared_ptr<PosRepository> repository_;
     RequestGeneration lists_;
     RequestGeneration::Ticket listTicket_ = 0;  // of the load whose list the state shows
+    RequestGeneration scans_;
 };
 
 } // namespace pos

@@ -1,0 +1,93 @@
+#include "app/start_up.h"
+#include "core/di/service_locator.h"
+#include "core/platform/plugin_registry.h"
+#include "core/platform/preferences.h"
+#include "core/services/auth_service.h"
+#include "support/async.h"
+#include "support/in_memory_preferences.h"
+#include "support/in_memory_secure_store.h"
+
+#include <QMainWindow>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <qcoro/qcorosignal.h>
+
+#include <gtest/gtest.h>
+
+using testing_support::await;
+
+namespace {
+
+// A key store whose reads wait until the test lets them through, so the start-up is suspended
+// inside its session restore.
+class HeldSecureStore final : public testing_support::InMemorySecureStore {
+public:
+    QTimer gate;
+    bool open = false;
+
+    QCoro::Task<std::optional<QString>> read(QString key) override {
+        if (!open) co_await qCoro(&gate, &QTimer::timeout);
+        auto reading = InMemorySecureStore::read(key);
+        co_return co_await std::move(reading);
+    }
+    void letThrough() {
+        open = true;
+        gate.setSingleShot(true);
+        gate.start(0);
+    }
+};
+
+class BackOfficeStartUp : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sl.reset();
+        previousPreferences_ = PluginRegistry::instance().find<Preferences>();
+        PluginRegistry::instance().set<Preferences>(preferences);
+    }
+    void TearDown() override {
+        sl.reset();
+        PluginRegistry::instance().set<Preferences>(previousPreferences_);
+    }
+
+    injection_container::InitOptions options() {
+        return {.config = AppConfig::defaults(),
+                .boxHomeFolder = dir.path() + QStringLiteral("/boxes"),
+                .secureStore = store,
+                .preferences = preferences};
+    }
+
+    // Whether anything listens to the user's changes; tells by breaking those connections.
+    static bool userListenerConnected() {
+        return QObject::disconnect(sl.get<AuthService>().get(), &AuthService::userChanged, nullptr, nullptr);
+    }
+
+    QTemporaryDir dir;
+    std::shared_ptr<HeldSecureStore> store = std::make_shared<HeldSecureStore>();
+    std::shared_ptr<testing_support::InMemoryPreferences> preferences =
+        std::make_shared<testing_support::InMemoryPreferences>();
+
+private:
+    std::shared_ptr<Preferences> previousPreferences_;
+};
+
+TEST_F(BackOfficeStartUp, AWindowClosedDuringTheStartUpEndsItAndNothingListensForIt) {
+    auto *window = new QMainWindow;
+    auto starting = app::runBackOfficeStartUp(window, options());
+    ASSERT_FALSE(starting.isReady());  // waiting in the session restore
+
+    delete window;
+    store->letThrough();
+    await(std::move(starting));
+    EXPECT_FALSE(userListenerConnected());
+}
+
+TEST_F(BackOfficeStartUp, AWindowThatStaysGetsTheUserListener) {
+    QMainWindow window;
+    auto starting = app::runBackOfficeStartUp(&window, options());
+    store->letThrough();
+    await(std::move(starting));
+    EXPECT_TRUE(userListenerConnected());
+}
+
+} // namespace
