@@ -203,7 +203,7 @@ TEST_F(GridWithFake, FailedListKeepsTheProductsItShowed) {
 }
 
 // Two quick scans whose answers come back in the other order: the later scan is what shows,
-// whether the earlier one found its product or failed.
+// whether the earlier one found its product or failed; the earlier product is still handed back.
 struct OvertakenScanCase {
     const char *name;
     bool earlierFails;
@@ -231,7 +231,15 @@ TEST_P(OvertakenScan, TheLaterScanShows) {
     const auto shown = grid->state();
 
     repo->release(0);
-    EXPECT_EQ(await(std::move(earlier)), std::nullopt);  // dropped, not thrown
+    // The state stays on the later scan; the caller still gets the earlier product (or none,
+    // not a failure) so both scans can reach the cart.
+    const auto earlierFound = await(std::move(earlier));
+    if (earlierFails) {
+        EXPECT_EQ(earlierFound, std::nullopt);
+    } else {
+        ASSERT_TRUE(earlierFound);
+        EXPECT_EQ(earlierFound->id, QStringLiteral("product-111"));
+    }
     EXPECT_EQ(grid->state(), shown);
     EXPECT_EQ(grid->state().status, PosProductStatus::productFound);
     ASSERT_TRUE(grid->state().scannedProduct);

@@ -153,8 +153,13 @@ QCoro::Task<std::optional<PosProductEntity>> PosProductCubit::scanBarcode(QStrin
     } catch (...) {
         failure = std::current_exception();
     }
-    // A newer scan replaced this one: its answer, whatever it is, is not the cashier's last scan.
-    if (isClosed() || !scans_.isCurrent(ticket)) co_return std::nullopt;
+    if (isClosed()) co_return std::nullopt;
+    // A newer scan replaced this one: the screen shows the newer scan, but the caller still gets
+    // this scan's product, so two quick scans both reach the cart.
+    if (!scans_.isCurrent(ticket)) {
+        if (failure || !inStock(product)) co_return std::nullopt;
+        co_return product;
+    }
     if (failure) {
         if (isNotFound(failure)) {
             emit(state().copyWith({.status = PosProductStatus::productNotFound,
