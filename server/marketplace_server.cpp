@@ -203,7 +203,8 @@ bool MarketplaceServer::handleRequest(const QHttpServerRequest &incoming, QTcpSo
 
     const auto rawPath = incoming.url().path(QUrl::FullyEncoded);
     const QString recordedPath = QUrl::fromPercentEncoding(rawPath.toLatin1());
-    recorded_.append({request.method, recordedPath, request.headers, request.body});
+    recorded_.append({request.method, recordedPath, request.headers, request.body,
+                      QUrlQuery(incoming.url().query(QUrl::FullyEncoded))});
 
     Reply reply;
     try {

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QMap>
 #include <QString>
+#include <QUrlQuery>
 
 namespace standin {
 
@@ -28,6 +29,9 @@ struct RecordedRequest {
     QString path;                     // without the query
     QMap<QString, QString> headers;   // lower-case names
     QByteArray body;
+    // The query as it arrived, percent-encoded: query(QUrl::FullyEncoded) gives the text after
+    // "?", queryItems(QUrl::FullyDecoded) and queryItemValue(name, QUrl::FullyDecoded) the values.
+    QUrlQuery query;
 };
 
 } // namespace standin

@@ -89,6 +89,32 @@ TEST(StandinRecording, KeepsMethodPathHeadersAndBody) {
     EXPECT_TRUE(server.requests().isEmpty());
 }
 
+TEST(StandinRecording, KeepsTheQueryAsSent) {
+    StandinServer server;
+    StandinHttp http(server.baseUrl());
+    // Escaped delimiters, a repeated key, a "+", an empty value and a non-ASCII letter.
+    const QString sent = QStringLiteral("q=milk%20%26%20eggs&tag=a%2Fb%3Dc&plus=1+2&empty=&name=%E1%9E%80&q=again");
+    auto request = http.request("test/status/204", {});
+    QUrl url = request.url();
+    url.setQuery(sent, QUrl::StrictMode);
+    request.setUrl(url);
+    std::unique_ptr<QNetworkReply> reply(http.manager().get(request));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return reply->isFinished(); }));
+    EXPECT_EQ(readAnswer(reply.get()).status, 204);
+    http.send("GET", "test/status/200", std::nullopt, {});
+
+    const auto recorded = server.requests();
+    ASSERT_EQ(recorded.size(), 2);
+    EXPECT_EQ(recorded[0].path, "/api/v1/test/status/204");
+    EXPECT_EQ(recorded[0].query.query(QUrl::FullyEncoded), sent);
+    const QList<QPair<QString, QString>> items{{"q", "milk & eggs"}, {"tag", "a/b=c"}, {"plus", "1+2"},
+                                               {"empty", ""}, {"name", QString::fromUtf8("\xE1\x9E\x80")},
+                                               {"q", "again"}};
+    EXPECT_EQ(recorded[0].query.queryItems(QUrl::FullyDecoded), items);
+    EXPECT_EQ(recorded[0].query.queryItemValue("tag", QUrl::FullyDecoded), "a/b=c");
+    EXPECT_TRUE(recorded[1].query.isEmpty());
+}
+
 TEST(StandinDatabase, AnExistingFileIsReusedAsIs) {
     QTemporaryDir dir;
     standin::ServerOptions options;

@@ -3,6 +3,7 @@
 #include "core/services/auth_service.h"
 #include "feature/auth/data/auth_repository_impl.h"
 #include "feature/pos/data/pos_repository_impl.h"
+#include "marketplace_server.h"
 #include "routes/router.h"
 #include "seed/pos_seed.h"
 #include "support/async.h"
@@ -146,7 +147,7 @@ TEST(BarcodeSegment, EncodesTheCodeAsOneSegment) {
     EXPECT_THROW(pos_wire::barcodeSegment(QStringLiteral("..")), ValidationException);
 }
 
-// --- requests and canned answers: routes under "canned/" of the stand-in record what arrives ---
+// --- requests and canned answers: routes under "canned/" of the stand-in answer, its log tells what arrived ---
 
 struct Seen {
     QString method;
@@ -160,24 +161,31 @@ struct CannedFixture : ::testing::Test {
     std::shared_ptr<AuthService> session = std::make_shared<AuthService>(
         std::make_shared<testing_support::InMemorySecureStore>(), std::make_shared<testing_support::InMemoryPreferences>());
     std::shared_ptr<PosRepositoryImpl> repo;
-    QList<Seen> seen;
     int status = 200;
     QByteArray answer = R"({"success":true,"data":null})";
 
     void SetUp() override {
         for (const char *pattern : {"canned/:a/:b", "canned/:a/:b/:c", "canned/:a/:b/:c/:d"})
             standin.server().router().add(QStringLiteral("*"), QLatin1String(pattern), standin::Access::of(standin::Caller::none),
-                                          [this](const standin::Request &request) {
-                                              Seen s{request.method, request.path,
-                                                     request.query.queryItems(QUrl::FullyDecoded), Json()};
-                                              if (!request.body.isEmpty()) s.body = Json::parse(request.body.toStdString());
-                                              seen.append(s);
+                                          [this](const standin::Request &) {
                                               return standin::Reply::raw(status, answer, "application/json");
                                           });
         auto config = AppConfig::defaults();
         config.apiBaseUrl = QUrl(standin.baseUrl().toString() + QStringLiteral("canned/"));
         config.appToken = standin.appToken();
         repo = std::make_shared<PosRepositoryImpl>(std::make_shared<ApiClient>(session, config));
+    }
+
+    // What reached the routes, path below "/api/v1/".
+    QList<Seen> seen() const {
+        const QString prefix = QStringLiteral("/api/v1/");
+        QList<Seen> all;
+        for (const auto &request : standin.requests()) {
+            Seen s{request.method, request.path.mid(prefix.size()), request.query.queryItems(QUrl::FullyDecoded), Json()};
+            if (!request.body.isEmpty()) s.body = Json::parse(request.body.toStdString());
+            all.append(s);
+        }
+        return all;
     }
 
     void reply(const char *body, int code = 200) {
@@ -241,24 +249,24 @@ TEST_F(CannedFixture, EachCallSendsItsExactRequest) {
         {"GET", "canned/pos/shifts/current", {kv("cashier_id", "c 1"), kv("terminal_id", "t1")}, {}},
         {"GET", "canned/pos/shifts/sh1/summary", {}, {}},
     };
-    ASSERT_EQ(seen.size(), expected.size());
+    ASSERT_EQ(seen().size(), expected.size());
     for (qsizetype i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE(expected.at(i).path.toStdString() + " #" + std::to_string(i));
-        EXPECT_EQ(seen.at(i).method, expected.at(i).method);
-        EXPECT_EQ(seen.at(i).path, expected.at(i).path);
-        EXPECT_EQ(seen.at(i).query, expected.at(i).query);
-        EXPECT_EQ(seen.at(i).body, expected.at(i).body) << seen.at(i).body.dump();
+        EXPECT_EQ(seen().at(i).method, expected.at(i).method);
+        EXPECT_EQ(seen().at(i).path, expected.at(i).path);
+        EXPECT_EQ(seen().at(i).query, expected.at(i).query);
+        EXPECT_EQ(seen().at(i).body, expected.at(i).body) << seen().at(i).body.dump();
     }
     // The float is a JSON real on the wire, not an integer.
-    EXPECT_TRUE(seen.at(14).body.at("closing_cash").is_number_float());
+    EXPECT_TRUE(seen().at(14).body.at("closing_cash").is_number_float());
 }
 
 TEST_F(CannedFixture, BarcodeTravelsAsOneSegment) {
     reply(R"({"success":true,"data":{"_id":"p1","name":"Box"}})");
     const auto product = await(repo->getProductByBarcode(QStringLiteral("A/B 1")));
     EXPECT_EQ(product.id, QStringLiteral("p1"));
-    ASSERT_EQ(seen.size(), 1);
-    EXPECT_EQ(seen.at(0).path, QStringLiteral("canned/pos/products/barcode/A/B 1"));  // 4 segments: the code is one
+    ASSERT_EQ(seen().size(), 1);
+    EXPECT_EQ(seen().at(0).path, QStringLiteral("canned/pos/products/barcode/A/B 1"));  // 4 segments: the code is one
 }
 
 struct ShiftAnswer {
@@ -297,7 +305,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(CannedFixture, ActiveShiftBlankTerminalAsksNothingAndFailuresReachTheCaller) {
     EXPECT_FALSE(await(repo->getActiveShift(QStringLiteral("c1"), QStringLiteral("   "))).has_value());
-    EXPECT_TRUE(seen.isEmpty());
+    EXPECT_TRUE(seen().isEmpty());
 
     // "Could not ask" must never read as "no shift", or the cashier would open a second one.
     reply(R"({"success":false,"message":"boom"})", 500);
