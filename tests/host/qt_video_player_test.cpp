@@ -5,6 +5,7 @@
 #include "support/standin_fixture.h"
 
 #include "backend.h"
+#include "marketplace_server.h"
 
 #include <QDir>
 #include <QWidget>

@@ -1,6 +1,7 @@
 #include "standin_http.h"
 
 #include "backend.h"
+#include "marketplace_server.h"
 #include "store/khqr.h"
 #include "support/demo_accounts.h"
 #include "support/standin_fixture.h"

@@ -1,5 +1,6 @@
 #include "standin_http.h"
 
+#include "marketplace_server.h"
 #include "routes/router.h"
 #include "support/demo_accounts.h"
 #include "support/standin_fixture.h"

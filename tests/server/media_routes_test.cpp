@@ -1,6 +1,7 @@
 #include "standin_http.h"
 
 #include "backend.h"
+#include "marketplace_server.h"
 #include "routes/media_routes.h"
 #include "support/async.h"
 #include "support/demo_accounts.h"

@@ -4,6 +4,7 @@
 #include "core/services/auth_service.h"
 #include "core/services/notification_service.h"
 #include "feature/auth/domain/auth_response.h"
+#include "marketplace_server.h"
 #include "support/async.h"
 #include "support/demo_accounts.h"
 #include "support/in_memory_preferences.h"

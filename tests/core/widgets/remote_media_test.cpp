@@ -9,6 +9,7 @@
 #include "core/widgets/video_address_resolver.h"
 
 #include "backend.h"
+#include "marketplace_server.h"
 #include "routes/router.h"
 #include "support/async.h"
 #include "support/demo_accounts.h"

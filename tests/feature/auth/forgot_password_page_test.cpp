@@ -13,6 +13,7 @@
 #include "feature/auth/presentation/forgot_password_page.h"
 #include "feature/auth/presentation/password_reset_form.h"
 #include "feature/auth/presentation/widgets/auth_layout.h"
+#include "marketplace_server.h"
 #include "support/async.h"
 #include "support/demo_accounts.h"
 #include "support/in_memory_preferences.h"

@@ -16,6 +16,7 @@
 #include "feature/auth/presentation/otp_verification_pages.h"
 #include "feature/auth/presentation/widgets/auth_code_entry.h"
 #include "feature/auth/presentation/widgets/auth_layout.h"
+#include "marketplace_server.h"
 #include "support/async.h"
 #include "support/demo_accounts.h"
 #include "support/in_memory_preferences.h"
