@@ -1,6 +1,7 @@
 #include "qt_file_dialogs.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFileDialog>
 #include <QPointer>
 #include <QStandardPaths>
@@ -9,8 +10,18 @@
 
 namespace {
 
+// The active window can still be a dialog that was just closed and is about to be deleted; a
+// dialog parented to it would die with it and never report a choice.
+QWidget *dialogParent() {
+    QWidget *active = QApplication::activeWindow();
+    if (active && active->isVisible() && !qobject_cast<QDialog *>(active)) return active;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (widget->isVisible() && !widget->parentWidget() && !qobject_cast<QDialog *>(widget)) return widget;
+    return nullptr;
+}
+
 QFileDialog *newDialog(const QString &caption) {
-    auto *dialog = new QFileDialog(QApplication::activeWindow(), caption);
+    auto *dialog = new QFileDialog(dialogParent(), caption);
     dialog->setWindowModality(Qt::WindowModal);
     return dialog;
 }
