@@ -32,7 +32,7 @@ public:
     };
     std::vector<std::shared_ptr<Pending>> calls;
 
-    QCoro::Task<data::NotificationPage> list(int, int, std::optional<bool>) override { co_return {}; }
+    QCoro::Task<data::NotificationListResult> list(int, int, std::optional<bool>) override { co_return {}; }
     QCoro::Task<UnreadCount> getUnreadCount() override {
         auto pending = std::make_shared<Pending>();
         calls.push_back(pending);

@@ -2,7 +2,7 @@
 #include "core/network/api_client.h"
 #include "core/services/auth_service.h"
 #include "feature/auth/domain/auth_response.h"
-#include "feature/notification/data/notification_page.h"
+#include "feature/notification/data/notification_list_result.h"
 #include "feature/notification/data/notification_repository_impl.h"
 #include "feature/notification/domain/notification_item.h"
 #include "feature/notification/domain/unread_count.h"
@@ -170,9 +170,9 @@ ApiResponse<Json> answer(const char *data, std::optional<ApiMeta> meta = std::nu
 }
 
 TEST(NotificationListAnswer, ShapesOfTheData) {
-    using data::NotificationPage;
+    using data::NotificationListResult;
     // A bare list: objects only, numbers from the envelope, no unread count.
-    const auto bare = NotificationPage::fromResponse(answer(R"([{"_id":"a"},"junk",{"_id":"b"}])",
+    const auto bare = NotificationListResult::fromResponse(answer(R"([{"_id":"a"},"junk",{"_id":"b"}])",
                                                             ApiMeta{2, 20, 45, 0}),
                                                      2);
     EXPECT_EQ(bare.items.size(), 2);
@@ -182,13 +182,13 @@ TEST(NotificationListAnswer, ShapesOfTheData) {
     EXPECT_EQ(bare.page, 2);
 
     // No paging block at all: the requested page, nothing else.
-    const auto plain = NotificationPage::fromResponse(answer(R"([{"_id":"a"}])"), 4);
+    const auto plain = NotificationListResult::fromResponse(answer(R"([{"_id":"a"}])"), 4);
     EXPECT_EQ(plain.page, 4);
     EXPECT_EQ(plain.total, 0);
     EXPECT_EQ(plain.totalPages, 0);
 
     // An object: its own meta replaces the envelope's numbers where they are numbers.
-    const auto object = NotificationPage::fromResponse(
+    const auto object = NotificationListResult::fromResponse(
         answer(R"({"data":[{"_id":"a"},7],"meta":{"total":41.0,"page":"9","total_pages":null},"unread_count":6.7})",
                ApiMeta{1, 20, 3, 1}),
         1);
@@ -198,10 +198,10 @@ TEST(NotificationListAnswer, ShapesOfTheData) {
     EXPECT_EQ(object.totalPages, 1);  // from the envelope
     EXPECT_EQ(object.unreadCount, 6);
 
-    const auto odd = NotificationPage::fromResponse(answer(R"("nothing")", ApiMeta{1, 20, 5, 0}), 1);
+    const auto odd = NotificationListResult::fromResponse(answer(R"("nothing")", ApiMeta{1, 20, 5, 0}), 1);
     EXPECT_TRUE(odd.items.isEmpty());
     EXPECT_EQ(odd.totalPages, 1);
-    const auto badUnread = NotificationPage::fromResponse(answer(R"({"data":"x","unread_count":"4"})"), 1);
+    const auto badUnread = NotificationListResult::fromResponse(answer(R"({"data":"x","unread_count":"4"})"), 1);
     EXPECT_TRUE(badUnread.items.isEmpty());
     EXPECT_EQ(badUnread.unreadCount, 0);
 }
@@ -215,7 +215,7 @@ public:
     bool failMarks = false;
     int markCalls = 0;
 
-    QCoro::Task<data::NotificationPage> list(int page, int limit, std::optional<bool> isRead) override {
+    QCoro::Task<data::NotificationListResult> list(int page, int limit, std::optional<bool> isRead) override {
         return real_->list(page, limit, isRead);
     }
     QCoro::Task<UnreadCount> getUnreadCount() override { return real_->getUnreadCount(); }

@@ -76,7 +76,7 @@ public:
     QStringList marked;
     int markAllCalls = 0;
 
-    QCoro::Task<data::NotificationPage> list(int page, int limit, std::optional<bool> isRead) override {
+    QCoro::Task<data::NotificationListResult> list(int page, int limit, std::optional<bool> isRead) override {
         listCalls.append({page, isRead});
         if (holdLists) {
             auto gate = std::make_shared<StateHolder>();
@@ -125,11 +125,11 @@ public:
     int heldCount() const { return int(gates_.size()); }
 
 private:
-    data::NotificationPage cannedPage(int page, int limit, std::optional<bool> isRead) const {
+    data::NotificationListResult cannedPage(int page, int limit, std::optional<bool> isRead) const {
         QList<NotificationItem> matching;
         for (const auto &item : *canned)
             if (!isRead || item.read == *isRead) matching.append(item);
-        data::NotificationPage out;
+        data::NotificationListResult out;
         out.page = page;
         out.total = int(matching.size());
         out.totalPages = (out.total + limit - 1) / limit;

@@ -358,14 +358,22 @@ TEST(CartState, CopyRules) {
     s.errorMessage = QStringLiteral("boom");
     s.isCalculating = true;
 
-    const CartState kept = s.copyWith({.total = 3.0});
+    const CartState kept = with(s, [](auto &c) { c.total = 3.0; });
     EXPECT_EQ(kept.customer, s.customer);
     EXPECT_EQ(kept.errorMessage, "boom");
     EXPECT_EQ(kept.couponCode, "X");
-    EXPECT_FALSE(kept.isCalculating);
     EXPECT_EQ(kept.total, 3.0);
 
-    const CartState cleared = s.copyWith({.customer = std::nullopt, .errorMessage = std::nullopt});
+    // A recalculated cart is never still calculating, and keeps the parked coupon.
+    const CartState recalculated = CartCubit::calculated(s);
+    EXPECT_FALSE(recalculated.isCalculating);
+    EXPECT_EQ(recalculated.couponCode, "X");
+    EXPECT_EQ(recalculated.customer, s.customer);
+
+    const CartState cleared = with(s, [](auto &c) {
+        c.customer.reset();
+        c.errorMessage.reset();
+    });
     EXPECT_FALSE(cleared.customer);
     EXPECT_FALSE(cleared.errorMessage);
     EXPECT_EQ(cleared.couponCode, "X");

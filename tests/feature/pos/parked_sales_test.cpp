@@ -415,13 +415,22 @@ TEST_F(ParkedSalesBox, NothingHappensOnceClosed) {
 
 TEST(DraftSaleState, CopyTellsLeftOutFromCleared) {
     DraftSaleState s;
-    s = s.copyWith(DraftSaleStatus::loaded, {.errorMessage = QStringLiteral("x"), .lastSavedDraftId = QStringLiteral("d"),
-                                             .cashierId = QStringLiteral("c"), .searchQuery = QStringLiteral("q")});
-    const auto kept = s.copyWith(DraftSaleStatus::saving);
+    s = with(s, [](auto &d) {
+        d.status = DraftSaleStatus::loaded;
+        d.errorMessage = QStringLiteral("x");
+        d.lastSavedDraftId = QStringLiteral("d");
+        d.cashierId = QStringLiteral("c");
+        d.searchQuery = QStringLiteral("q");
+    });
+    const auto kept = with(s, [](auto &d) { d.status = DraftSaleStatus::saving; });
     EXPECT_EQ(kept.errorMessage, QStringLiteral("x"));
     EXPECT_EQ(kept.cashierId, QStringLiteral("c"));
     EXPECT_EQ(kept.searchQuery, QStringLiteral("q"));
-    const auto cleared = s.copyWith(DraftSaleStatus::loaded, {.errorMessage = std::nullopt, .cashierId = std::nullopt});
+    const auto cleared = with(s, [](auto &d) {
+        d.status = DraftSaleStatus::loaded;
+        d.errorMessage.reset();
+        d.cashierId.reset();
+    });
     EXPECT_FALSE(cleared.errorMessage.has_value());
     EXPECT_FALSE(cleared.cashierId.has_value());
     EXPECT_EQ(cleared.lastSavedDraftId, QStringLiteral("d"));

@@ -99,11 +99,11 @@ TEST(PrinterCubitTexts, ConnectionErrorsNameThePrinter) {
     bluetooth.connectionType = PrinterConnectionType::bluetooth;
     PrinterConfig bluetoothById = bluetooth;
     bluetoothById.bluetoothDeviceId = QStringLiteral("AA:BB");
-    EXPECT_EQ(PrinterCubit::_connectionErrorMessage(network), QStringLiteral("Cannot reach printer at 10.0.0.7:9100"));
-    EXPECT_EQ(PrinterCubit::_connectionErrorMessage(usb), QStringLiteral("Cannot open USB printer (device: not set)"));
-    EXPECT_EQ(PrinterCubit::_connectionErrorMessage(bluetooth),
+    EXPECT_EQ(PrinterCubit::connectionErrorMessage(network), QStringLiteral("Cannot reach printer at 10.0.0.7:9100"));
+    EXPECT_EQ(PrinterCubit::connectionErrorMessage(usb), QStringLiteral("Cannot open USB printer (device: not set)"));
+    EXPECT_EQ(PrinterCubit::connectionErrorMessage(bluetooth),
               QStringLiteral("Cannot connect to Bluetooth printer \"unknown\""));
-    EXPECT_EQ(PrinterCubit::_connectionErrorMessage(bluetoothById),
+    EXPECT_EQ(PrinterCubit::connectionErrorMessage(bluetoothById),
               QStringLiteral("Cannot connect to Bluetooth printer \"AA:BB\""));
 }
 

@@ -4,12 +4,12 @@
 
 namespace notification {
 
-QCoro::Task<data::NotificationPage> NotificationRepositoryImpl::list(int page, int limit, std::optional<bool> isRead) {
+QCoro::Task<data::NotificationListResult> NotificationRepositoryImpl::list(int page, int limit, std::optional<bool> isRead) {
     QueryParams query{{QStringLiteral("page"), QString::number(page)}, {QStringLiteral("limit"), QString::number(limit)}};
     if (isRead) query.append({QStringLiteral("is_read"), *isRead ? QStringLiteral("true") : QStringLiteral("false")});
     auto call = api_->get(QStringLiteral("notifications"), RequestArgs{.query = std::move(query), .data = {}, .options = {}});
     const auto response = co_await std::move(call);
-    co_return data::NotificationPage::fromResponse(response, page);
+    co_return data::NotificationListResult::fromResponse(response, page);
 }
 
 QCoro::Task<UnreadCount> NotificationRepositoryImpl::getUnreadCount() {

@@ -12,7 +12,7 @@ class NotificationRepositoryImpl final : public NotificationRepository {
 public:
     explicit NotificationRepositoryImpl(std::shared_ptr<ApiClient> api) : api_(std::move(api)) {}
 
-    QCoro::Task<data::NotificationPage> list(int page, int limit, std::optional<bool> isRead) override;
+    QCoro::Task<data::NotificationListResult> list(int page, int limit, std::optional<bool> isRead) override;
     QCoro::Task<UnreadCount> getUnreadCount() override;
     QCoro::Task<> markAsRead(QString id) override;
     QCoro::Task<> markAllAsRead() override;

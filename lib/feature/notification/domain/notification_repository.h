@@ -1,6 +1,6 @@
 #pragma once
 
-#include "feature/notification/data/notification_page.h"
+#include "feature/notification/data/notification_list_result.h"
 #include "feature/notification/domain/unread_count.h"
 
 #include <QString>
@@ -17,7 +17,7 @@ public:
     virtual ~NotificationRepository() = default;
 
     // `isRead` none: no read filter is sent.
-    virtual QCoro::Task<data::NotificationPage> list(int page, int limit, std::optional<bool> isRead) = 0;
+    virtual QCoro::Task<data::NotificationListResult> list(int page, int limit, std::optional<bool> isRead) = 0;
     virtual QCoro::Task<UnreadCount> getUnreadCount() = 0;
     virtual QCoro::Task<> markAsRead(QString id) = 0;
     virtual QCoro::Task<> markAllAsRead() = 0;

@@ -10,7 +10,7 @@
 
 namespace notification {
 
-using data::NotificationPage;
+using data::NotificationListResult;
 
 NotificationListCubit::NotificationListCubit(std::shared_ptr<NotificationRepository> repository,
                                              std::shared_ptr<NotificationBadgeCubit> badge,
@@ -86,10 +86,10 @@ QCoro::Task<> NotificationListCubit::load(bool refresh) {
         }));
     }
     const NotificationTab tab = state().tab;
-    std::optional<NotificationPage> page;
+    std::optional<NotificationListResult> page;
     std::optional<QString> failure;
     try {
-        auto call = repository_->list(1, NotificationPage::kPageSize, readFilterOf(tab));
+        auto call = repository_->list(1, NotificationListResult::kPageSize, readFilterOf(tab));
         page = co_await std::move(call);
     } catch (const std::exception &e) {
         failure = errorMessage(e);
@@ -126,10 +126,10 @@ QCoro::Task<> NotificationListCubit::loadMore() {
     const int nextPage = state().page + 1;
     const quint64 askedAt = ++sequence_;
     emit(with(state(), [](auto &s) { s.loadingMore = true; }));
-    std::optional<NotificationPage> page;
+    std::optional<NotificationListResult> page;
     std::optional<QString> failure;
     try {
-        auto call = repository_->list(nextPage, NotificationPage::kPageSize, readFilterOf(tab));
+        auto call = repository_->list(nextPage, NotificationListResult::kPageSize, readFilterOf(tab));
         page = co_await std::move(call);
     } catch (const std::exception &e) {
         failure = errorMessage(e);

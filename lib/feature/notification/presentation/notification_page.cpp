@@ -54,7 +54,7 @@ std::optional<QString> dataText(const std::optional<Json> &data, const char *key
 // Stands in when the locator has no inbox repository: every load fails with a clear text.
 class UnavailableRepository final : public NotificationRepository {
 public:
-    QCoro::Task<data::NotificationPage> list(int, int, std::optional<bool>) override {
+    QCoro::Task<data::NotificationListResult> list(int, int, std::optional<bool>) override {
         throw AppException(QStringLiteral("Notifications are not available"));
         co_return {};
     }

@@ -75,10 +75,16 @@ QCoro::Task<> BakongCubit::generateQr(double amount) {
     stopPolling();
     const quint64 generation = ++generation_;
     if (amount < 0.01) {
-        emit(state().copyWith({.status = BakongStatus::failed, .errorMessage = kAmountTooSmall}));
+        emit(with(state(), [](auto &s) {
+            s.status = BakongStatus::failed;
+            s.errorMessage = kAmountTooSmall;
+        }));
         co_return;
     }
-    emit(state().copyWith({.status = BakongStatus::generating, .errorMessage = std::nullopt}));
+    emit(with(state(), [](auto &s) {
+        s.status = BakongStatus::generating;
+        s.errorMessage.reset();
+    }));
 
     auto self = std::static_pointer_cast<BakongCubit>(shared_from_this());
     const double rate = display_ ? display_->currencySettings().usdToKhrRate : CurrencySettingsEntity{}.usdToKhrRate;
@@ -108,15 +114,17 @@ QCoro::Task<> BakongCubit::generateQr(double amount) {
             const auto expiresText = anyText(data, "expires_at");
             const auto expires = expiresText ? parseApiDateTime(Json(expiresText->toStdString())) : std::nullopt;
             const auto merchant = textOrNull(data, "merchant_name");
-            emit(state().copyWith({.status = BakongStatus::ready,
-                                   .id = anyText(data, "id"),
-                                   .qrString = std::optional<QString>(qr),
-                                   .md5 = std::optional<QString>(md5),
-                                   .amount = answeredAmount,
-                                   .currency = currency,
-                                   .merchantName = merchant,
-                                   .expiresAt = expires,
-                                   .apiStatus = anyText(data, "status")}));
+            emit(with(state(), [&](auto &s) {
+                s.status = BakongStatus::ready;
+                s.id = anyText(data, "id");
+                s.qrString = qr;
+                s.md5 = md5;
+                s.amount = answeredAmount;
+                s.currency = currency;
+                s.merchantName = merchant;
+                s.expiresAt = expires;
+                s.apiStatus = anyText(data, "status");
+            }));
             if (display_) {
                 CustomerDisplayPaymentData shown;
                 shown.qrString = qr;
@@ -131,7 +139,10 @@ QCoro::Task<> BakongCubit::generateQr(double amount) {
         }
     }
     if (failure) {
-        emit(state().copyWith({.status = BakongStatus::failed, .errorMessage = errorMessage(failure)}));
+        emit(with(state(), [&](auto &s) {
+            s.status = BakongStatus::failed;
+            s.errorMessage = errorMessage(failure);
+        }));
         co_return;
     }
     startPolling(md5);
@@ -139,7 +150,7 @@ QCoro::Task<> BakongCubit::generateQr(double amount) {
 
 void BakongCubit::startPolling(QString md5) {
     stopPolling();
-    emit(state().copyWith({.status = BakongStatus::polling}));
+    emit(with(state(), [](auto &s) { s.status = BakongStatus::polling; }));
     std::weak_ptr<Cubit<BakongState>> weak = weak_from_this();
     poll_ = timers_(kPollInterval, [weak, md5] {
         if (auto strong = weak.lock()) {
@@ -185,14 +196,18 @@ QCoro::Task<> BakongCubit::checkStatus(QString md5) {
     } catch (...) {
         co_return;
     }
-    emit(state().copyWith({.apiStatus = word}));
+    emit(with(state(), [&](auto &s) { s.apiStatus = word; }));
     if (word == QLatin1String("paid") || word == QLatin1String("completed") || word == QLatin1String("success")) {
         stopPolling();
-        emit(state().copyWith({.status = BakongStatus::paid, .transactionId = transactionId, .paymentData = data}));
+        emit(with(state(), [&](auto &s) {
+            s.status = BakongStatus::paid;
+            s.transactionId = transactionId;
+            s.paymentData = data;
+        }));
         if (display_) display_->markPaymentSuccess();
     } else if (word == QLatin1String("expired") || word == QLatin1String("cancelled") || word == QLatin1String("failed")) {
         stopPolling();
-        emit(state().copyWith({.status = BakongStatus::expired}));
+        emit(with(state(), [](auto &s) { s.status = BakongStatus::expired; }));
         if (display_) display_->clearPayment();
     }
 }

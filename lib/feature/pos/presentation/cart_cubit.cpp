@@ -92,7 +92,7 @@ QCoro::Task<> CartCubit::addItem(PosProductEntity product, AddOptions options) {
         const qint64 qty = saturatingAdd(line.qty, options.qty);
         items[index] = line.copyWith({.qty = qty, .lineTotal = lineTotal(qty, line.unitPrice, line.discountPct)});
     }
-    commit(state().copyWith({.items = std::move(items)}));
+    commit(with(state(), [&](auto &s) { s.items = std::move(items); }));
 }
 
 QCoro::Task<> CartCubit::updateItemQty(qsizetype index, qint64 qty) {
@@ -109,7 +109,7 @@ QCoro::Task<> CartCubit::removeItem(qsizetype index) {
     if (!validIndex(index) || isClosed()) co_return;
     QList<PosCartItemEntity> items = state().items;
     items.removeAt(index);
-    commit(state().copyWith({.items = std::move(items)}));
+    commit(with(state(), [&](auto &s) { s.items = std::move(items); }));
 }
 
 QCoro::Task<> CartCubit::setItemDiscount(qsizetype index, double percent) {
@@ -122,12 +122,15 @@ QCoro::Task<> CartCubit::setItemDiscount(qsizetype index, double percent) {
 
 QCoro::Task<> CartCubit::linkCustomer(PosCustomerEntity customer) {
     if (isClosed()) co_return;
-    commit(state().copyWith({.customer = std::move(customer)}));
+    commit(with(state(), [&](auto &s) { s.customer = std::move(customer); }));
 }
 
 QCoro::Task<> CartCubit::unlinkCustomer() {
     if (isClosed()) co_return;
-    commit(state().copyWith({.customer = std::nullopt, .loyaltyPointsUsed = 0}));
+    commit(with(state(), [](auto &s) {
+        s.customer.reset();
+        s.loyaltyPointsUsed = 0;
+    }));
 }
 
 QCoro::Task<> CartCubit::restore(CartState restored) {
@@ -143,7 +146,7 @@ void CartCubit::clearCart() {
 void CartCubit::replaceLine(qsizetype index, PosCartItemEntity line) {
     QList<PosCartItemEntity> items = state().items;
     items[index] = std::move(line);
-    commit(state().copyWith({.items = std::move(items)}));
+    commit(with(state(), [&](auto &s) { s.items = std::move(items); }));
 }
 
 void CartCubit::emitState(CartState next) {
@@ -160,16 +163,23 @@ void CartCubit::commit(CartState changed) { emitState(calculated(changed)); }
 
 CartState CartCubit::calculated(const CartState &state) {
     if (state.items.isEmpty())
-        return state.copyWith({.status = CartStatus::idle,
-                               .subtotal = 0.0,
-                               .discountAmount = 0.0,
-                               .taxAmount = 0.0,
-                               .total = 0.0,
-                               .couponError = std::nullopt,
-                               .errorMessage = std::nullopt});
+        return with(state, [](auto &s) {
+            s.status = CartStatus::idle;
+            s.subtotal = 0.0;
+            s.discountAmount = 0.0;
+            s.taxAmount = 0.0;
+            s.total = 0.0;
+            s.isCalculating = false;
+            s.couponError.reset();
+            s.errorMessage.reset();
+        });
 
     const auto failed = [&state](const QString &message) {
-        return state.copyWith({.status = CartStatus::error, .errorMessage = message});
+        return with(state, [&](auto &s) {
+            s.status = CartStatus::error;
+            s.isCalculating = false;
+            s.errorMessage = message;
+        });
     };
 
     // Shares the lines until a line total actually changes: the operations have already set the
@@ -197,14 +207,17 @@ CartState CartCubit::calculated(const CartState &state) {
     if (!std::isfinite(total)) return failed(kOverflow);
 
     const bool hasCoupon = state.couponCode && !state.couponCode->isEmpty();
-    return state.copyWith({.status = CartStatus::idle,
-                           .items = std::move(lines),
-                           .subtotal = subtotal,
-                           .discountAmount = discount,
-                           .taxAmount = 0.0,
-                           .total = total,
-                           .couponError = hasCoupon ? Nullable<QString>(kCouponNotValidated) : Nullable<QString>(std::nullopt),
-                           .errorMessage = std::nullopt});
+    return with(state, [&](auto &s) {
+        s.status = CartStatus::idle;
+        s.items = std::move(lines);
+        s.subtotal = subtotal;
+        s.discountAmount = discount;
+        s.taxAmount = 0.0;
+        s.total = total;
+        s.isCalculating = false;
+        s.couponError = hasCoupon ? std::optional<QString>(kCouponNotValidated) : std::nullopt;
+        s.errorMessage.reset();
+    });
 }
 
 } // namespace pos

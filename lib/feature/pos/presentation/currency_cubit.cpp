@@ -28,7 +28,10 @@ CurrencyCubit::CurrencyCubit(std::shared_ptr<CurrencyRepository> repository)
 
 QCoro::Task<> CurrencyCubit::loadSettings() {
     auto self = std::static_pointer_cast<CurrencyCubit>(shared_from_this());
-    emit(state().copyWith({.status = CurrencyStatus::loading, .errorMessage = std::nullopt}));
+    emit(with(state(), [](auto &s) {
+        s.status = CurrencyStatus::loading;
+        s.errorMessage.reset();
+    }));
     std::exception_ptr failure;
     CurrencySettingsEntity settings;
     try {
@@ -40,20 +43,33 @@ QCoro::Task<> CurrencyCubit::loadSettings() {
     if (isClosed()) co_return;
     if (failure) {
         qDebug().noquote() << "[CurrencyCubit] loadSettings error: " + describe(failure);
-        emit(state().copyWith({.status = CurrencyStatus::error, .errorMessage = errorMessage(failure)}));
+        emit(with(state(), [&](auto &s) {
+            s.status = CurrencyStatus::error;
+            s.errorMessage = errorMessage(failure);
+        }));
         co_return;
     }
-    emit(state().copyWith({.status = CurrencyStatus::loaded, .settings = settings, .hasUnsavedChanges = false}));
+    emit(with(state(), [&](auto &s) {
+        s.status = CurrencyStatus::loaded;
+        s.settings = settings;
+        s.hasUnsavedChanges = false;
+    }));
 }
 
 void CurrencyCubit::updateSettings(CurrencySettingsEntity settings) {
-    emit(state().copyWith(
-        {.status = CurrencyStatus::loaded, .settings = std::move(settings), .hasUnsavedChanges = true}));
+    emit(with(state(), [&](auto &s) {
+        s.status = CurrencyStatus::loaded;
+        s.settings = std::move(settings);
+        s.hasUnsavedChanges = true;
+    }));
 }
 
 QCoro::Task<> CurrencyCubit::saveSettings() {
     auto self = std::static_pointer_cast<CurrencyCubit>(shared_from_this());
-    emit(state().copyWith({.status = CurrencyStatus::saving, .errorMessage = std::nullopt}));
+    emit(with(state(), [](auto &s) {
+        s.status = CurrencyStatus::saving;
+        s.errorMessage.reset();
+    }));
     const CurrencySettingsEntity edited = state().settings;
     std::exception_ptr failure;
     try {
@@ -73,10 +89,16 @@ QCoro::Task<> CurrencyCubit::saveSettings() {
     if (isClosed()) co_return;
     if (failure) {
         qDebug().noquote() << "[CurrencyCubit] saveSettings error: " + describe(failure);
-        emit(state().copyWith({.status = CurrencyStatus::error, .errorMessage = errorMessage(failure)}));
+        emit(with(state(), [&](auto &s) {
+            s.status = CurrencyStatus::error;
+            s.errorMessage = errorMessage(failure);
+        }));
         co_return;
     }
-    emit(state().copyWith({.status = CurrencyStatus::loaded, .hasUnsavedChanges = false}));
+    emit(with(state(), [](auto &s) {
+        s.status = CurrencyStatus::loaded;
+        s.hasUnsavedChanges = false;
+    }));
     qDebug().noquote() << "[CurrencyCubit] Settings saved by " + kChangedBy;
 }
 
@@ -96,7 +118,7 @@ QCoro::Task<> CurrencyCubit::loadAuditLog() {
         co_return;
     }
     qDebug().noquote() << QStringLiteral("[CurrencyCubit] Loaded %1 audit entries").arg(entries.size());
-    emit(state().copyWith({.auditLog = std::move(entries)}));
+    emit(with(state(), [&](auto &s) { s.auditLog = std::move(entries); }));
 }
 
 } // namespace pos

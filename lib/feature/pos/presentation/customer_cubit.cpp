@@ -14,8 +14,11 @@ QCoro::Task<> CustomerCubit::lookupCustomer(QString name, QString phone) {
     if (name.isEmpty() && phone.isEmpty()) co_return;
     auto self = std::static_pointer_cast<CustomerCubit>(shared_from_this());
     const auto ticket = searches_.next();
-    emit(state().copyWith(CustomerStatus::searching,
-                          {.results = QList<PosCustomerEntity>{}, .errorMessage = std::nullopt}));
+    emit(with(state(), [](auto &s) {
+        s.status = CustomerStatus::searching;
+        s.results.clear();
+        s.errorMessage.reset();
+    }));
 
     std::exception_ptr failure;
     QList<PosCustomerEntity> found;
@@ -27,21 +30,33 @@ QCoro::Task<> CustomerCubit::lookupCustomer(QString name, QString phone) {
     }
     if (isClosed() || !searches_.isCurrent(ticket)) co_return;
     if (failure) {
-        emit(state().copyWith(CustomerStatus::error,
-                              {.results = QList<PosCustomerEntity>{}, .errorMessage = errorMessage(failure)}));
+        emit(with(state(), [&](auto &s) {
+            s.status = CustomerStatus::error;
+            s.results.clear();
+            s.errorMessage = errorMessage(failure);
+        }));
         co_return;
     }
-    emit(state().copyWith(CustomerStatus::found, {.results = std::move(found)}));
+    emit(with(state(), [&](auto &s) {
+        s.status = CustomerStatus::found;
+        s.results = std::move(found);
+    }));
 }
 
 void CustomerCubit::linkCustomer(PosCustomerEntity customer) {
-    emit(state().copyWith(CustomerStatus::linked, {.linkedCustomer = std::move(customer)}));
+    emit(with(state(), [&](auto &s) {
+        s.status = CustomerStatus::linked;
+        s.linkedCustomer = std::move(customer);
+    }));
 }
 
 void CustomerCubit::clearResults() {
     searches_.invalidate();
-    emit(state().copyWith(CustomerStatus::initial,
-                          {.results = QList<PosCustomerEntity>{}, .errorMessage = std::nullopt}));
+    emit(with(state(), [](auto &s) {
+        s.status = CustomerStatus::initial;
+        s.results.clear();
+        s.errorMessage.reset();
+    }));
 }
 
 } // namespace pos

@@ -20,16 +20,26 @@ DraftSaleCubit::DraftSaleCubit(std::shared_ptr<PosDraftSaleService> service, Clo
 QCoro::Task<> DraftSaleCubit::loadDrafts(std::optional<QString> cashierId, std::optional<QString> terminalId) {
     if (isClosed()) co_return;
     auto self = shared_from_this();
-    emit(state().copyWith(DraftSaleStatus::loading, {.errorMessage = std::nullopt}));
+    emit(with(state(), [](auto &s) {
+        s.status = DraftSaleStatus::loading;
+        s.errorMessage.reset();
+    }));
     std::optional<QString> failure;
     try {
         auto list = drafts->loadDrafts(cashierId, terminalId);
-        emit(state().copyWith(DraftSaleStatus::loaded,
-                              {.drafts = std::move(list), .cashierId = cashierId, .terminalId = terminalId}));
+        emit(with(state(), [&](auto &s) {
+            s.status = DraftSaleStatus::loaded;
+            s.drafts = std::move(list);
+            s.cashierId = cashierId;
+            s.terminalId = terminalId;
+        }));
     } catch (...) {
         failure = errorMessage(std::current_exception());
     }
-    if (failure) emit(state().copyWith(DraftSaleStatus::error, {.errorMessage = failure}));
+    if (failure) emit(with(state(), [&](auto &s) {
+        s.status = DraftSaleStatus::error;
+        s.errorMessage = failure;
+    }));
 }
 
 void DraftSaleCubit::search(const QString &query) {
@@ -38,9 +48,16 @@ void DraftSaleCubit::search(const QString &query) {
     try {
         auto list = drafts->loadDrafts(state().cashierId, state().terminalId,
                                        trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed));
-        emit(state().copyWith(DraftSaleStatus::loaded, {.drafts = std::move(list), .searchQuery = query}));
+        emit(with(state(), [&](auto &s) {
+            s.status = DraftSaleStatus::loaded;
+            s.drafts = std::move(list);
+            s.searchQuery = query;
+        }));
     } catch (...) {
-        emit(state().copyWith(DraftSaleStatus::error, {.errorMessage = errorMessage(std::current_exception())}));
+        emit(with(state(), [](auto &s) {
+            s.status = DraftSaleStatus::error;
+            s.errorMessage = errorMessage(std::current_exception());
+        }));
     }
 }
 
@@ -57,7 +74,10 @@ QCoro::Task<QString> DraftSaleCubit::saveDraft(CartState cart, std::optional<QSt
                                                std::optional<QString> terminalId) {
     if (isClosed()) co_return QString();
     auto self = shared_from_this();
-    emit(state().copyWith(DraftSaleStatus::saving, {.errorMessage = std::nullopt}));
+    emit(with(state(), [](auto &s) {
+        s.status = DraftSaleStatus::saving;
+        s.errorMessage.reset();
+    }));
 
     std::optional<QString> failure;
     PosDraftSaleModel draft;
@@ -91,14 +111,21 @@ QCoro::Task<QString> DraftSaleCubit::saveDraft(CartState cart, std::optional<QSt
     }
     if (isClosed()) co_return failure ? QString() : draft.id;
     if (failure) {
-        emit(state().copyWith(DraftSaleStatus::error, {.errorMessage = failure}));
+        emit(with(state(), [&](auto &s) {
+            s.status = DraftSaleStatus::error;
+            s.errorMessage = failure;
+        }));
         co_return QString();
     }
 
     QList<PosDraftSaleModel> list{draft};
     for (const auto &existing : state().drafts)
         if (existing.id != draft.id) list.append(existing);
-    emit(state().copyWith(DraftSaleStatus::loaded, {.drafts = std::move(list), .lastSavedDraftId = draft.id}));
+    emit(with(state(), [&](auto &s) {
+        s.status = DraftSaleStatus::loaded;
+        s.drafts = std::move(list);
+        s.lastSavedDraftId = draft.id;
+    }));
     co_return draft.id;
 }
 
@@ -114,13 +141,19 @@ QCoro::Task<> DraftSaleCubit::deleteDraft(QString id) {
     }
     if (isClosed()) co_return;
     if (failure) {
-        emit(state().copyWith(DraftSaleStatus::error, {.errorMessage = failure}));
+        emit(with(state(), [&](auto &s) {
+            s.status = DraftSaleStatus::error;
+            s.errorMessage = failure;
+        }));
         co_return;
     }
     QList<PosDraftSaleModel> list;
     for (const auto &existing : state().drafts)
         if (existing.id != id) list.append(existing);
-    emit(state().copyWith(DraftSaleStatus::loaded, {.drafts = std::move(list)}));
+    emit(with(state(), [&](auto &s) {
+        s.status = DraftSaleStatus::loaded;
+        s.drafts = std::move(list);
+    }));
 }
 
 } // namespace pos

@@ -12,14 +12,14 @@ PaymentCubit::PaymentCubit(std::shared_ptr<PosRepository> repository)
     : Cubit<PaymentState>(PaymentState{}), repository_(std::move(repository)) {}
 
 void PaymentCubit::reset() { emit(PaymentState{}); }
-void PaymentCubit::selectMethod(PosPaymentMethod method) { emit(state().copyWith({.selectedMethod = method})); }
+void PaymentCubit::selectMethod(PosPaymentMethod method) { emit(with(state(), [&](auto &s) { s.selectedMethod = method; })); }
 // Tender is money like the cart's: kept to the cent, so received − total is the change exactly.
 void PaymentCubit::setCashReceived(double amount) {
-    emit(state().copyWith({.cashReceived = MoneyFormatter::roundToCents(amount)}));
+    emit(with(state(), [&](auto &s) { s.cashReceived = MoneyFormatter::roundToCents(amount); }));
 }
-void PaymentCubit::setCardAuthCode(QString code) { emit(state().copyWith({.cardAuthCode = std::move(code)})); }
-void PaymentCubit::setSplitCash(double amount) { emit(state().copyWith({.splitCash = MoneyFormatter::roundToCents(amount)})); }
-void PaymentCubit::setSplitCard(double amount) { emit(state().copyWith({.splitCard = MoneyFormatter::roundToCents(amount)})); }
+void PaymentCubit::setCardAuthCode(QString code) { emit(with(state(), [&](auto &s) { s.cardAuthCode = std::move(code); })); }
+void PaymentCubit::setSplitCash(double amount) { emit(with(state(), [&](auto &s) { s.splitCash = MoneyFormatter::roundToCents(amount); })); }
+void PaymentCubit::setSplitCard(double amount) { emit(with(state(), [&](auto &s) { s.splitCard = MoneyFormatter::roundToCents(amount); })); }
 
 Json PaymentCubit::saleBody(const CartState &cart, const PaymentState &tender, const QString &shiftId,
                             const QString &terminalId, const std::optional<Json> &qrData) {
@@ -63,10 +63,18 @@ QCoro::Task<> PaymentCubit::charge(CartState cart, QString shiftId, QString term
     shiftId = shiftId.trimmed();
     terminalId = terminalId.trimmed();
     if (shiftId.isEmpty() || terminalId.isEmpty()) {
-        emit(state().copyWith({.status = PaymentStatus::failure, .completedSale = std::nullopt, .errorMessage = kNoShiftMessage}));
+        emit(with(state(), [](auto &s) {
+            s.status = PaymentStatus::failure;
+            s.completedSale.reset();
+            s.errorMessage = kNoShiftMessage;
+        }));
         co_return;
     }
-    emit(state().copyWith({.status = PaymentStatus::processing, .completedSale = std::nullopt, .errorMessage = std::nullopt}));
+    emit(with(state(), [](auto &s) {
+        s.status = PaymentStatus::processing;
+        s.completedSale.reset();
+        s.errorMessage.reset();
+    }));
 
     auto self = std::static_pointer_cast<PaymentCubit>(shared_from_this());
     std::exception_ptr failure;
@@ -78,11 +86,18 @@ QCoro::Task<> PaymentCubit::charge(CartState cart, QString shiftId, QString term
         failure = std::current_exception();
     }
     if (failure) {
-        self->emit(self->state().copyWith(
-            {.status = PaymentStatus::failure, .completedSale = std::nullopt, .errorMessage = errorMessage(failure)}));
+        self->emit(with(self->state(), [&](auto &s) {
+            s.status = PaymentStatus::failure;
+            s.completedSale.reset();
+            s.errorMessage = errorMessage(failure);
+        }));
         co_return;
     }
-    self->emit(self->state().copyWith({.status = PaymentStatus::success, .completedSale = *sale, .errorMessage = std::nullopt}));
+    self->emit(with(self->state(), [&](auto &s) {
+        s.status = PaymentStatus::success;
+        s.completedSale = *sale;
+        s.errorMessage.reset();
+    }));
 }
 
 } // namespace pos

@@ -2,7 +2,6 @@
 
 #include "feature/pos/domain/entities/pos_enums.h"
 #include "feature/pos/domain/entities/pos_sale_records.h"
-#include "feature/pos/presentation/cart_state.h"
 
 #include <QString>
 
@@ -23,29 +22,6 @@ struct PaymentState {
     double splitCard = 0.0;
     std::optional<PosSaleEntity> completedSale;
     std::optional<QString> errorMessage;
-
-    struct Changes {
-        std::optional<PaymentStatus> status{};
-        std::optional<PosPaymentMethod> selectedMethod{};
-        std::optional<double> cashReceived{};
-        Nullable<QString> cardAuthCode{};
-        std::optional<double> splitCash{};
-        std::optional<double> splitCard{};
-        Nullable<PosSaleEntity> completedSale{};
-        Nullable<QString> errorMessage{};
-    };
-    PaymentState copyWith(Changes changes) const {
-        PaymentState next;
-        next.status = changes.status.value_or(status);
-        next.selectedMethod = changes.selectedMethod.value_or(selectedMethod);
-        next.cashReceived = changes.cashReceived.value_or(cashReceived);
-        next.cardAuthCode = changes.cardAuthCode.apply(cardAuthCode);
-        next.splitCash = changes.splitCash.value_or(splitCash);
-        next.splitCard = changes.splitCard.value_or(splitCard);
-        next.completedSale = changes.completedSale.apply(completedSale);
-        next.errorMessage = changes.errorMessage.apply(errorMessage);
-        return next;
-    }
 
     bool operator==(const PaymentState &) const = default;
 };

@@ -61,13 +61,15 @@ QCoro::Task<> PosProductCubit::loadProducts(std::optional<QString> categoryId, s
     const auto ticket = lists_.next();
     listTicket_ = ticket;
     const std::optional<QString> search = trimmedOrNone(query);
-    emit(state().copyWith({.status = PosProductStatus::loading,
-                           .selectedCategoryId = categoryId,
-                           .searchQuery = search,
-                           .errorMessage = std::nullopt,
-                           .page = 1,
-                           .hasMore = true,
-                           .isLoadingMore = false}));
+    emit(with(state(), [&](auto &s) {
+        s.status = PosProductStatus::loading;
+        s.selectedCategoryId = categoryId;
+        s.searchQuery = search;
+        s.errorMessage.reset();
+        s.page = 1;
+        s.hasMore = true;
+        s.isLoadingMore = false;
+    }));
 
     std::exception_ptr failure;
     PosProductPage page;
@@ -84,19 +86,24 @@ QCoro::Task<> PosProductCubit::loadProducts(std::optional<QString> categoryId, s
     }
     if (isClosed() || !lists_.isCurrent(ticket)) co_return;
     if (failure) {
-        emit(state().copyWith({.status = PosProductStatus::error, .errorMessage = errorMessage(failure)}));
+        emit(with(state(), [&](auto &s) {
+            s.status = PosProductStatus::error;
+            s.errorMessage = errorMessage(failure);
+        }));
         co_return;
     }
     const QList<PosProductEntity> products = entitiesOf(page.products);
     QList<QString> categories;
     addCategories(categories, products);
-    emit(state().copyWith({.status = PosProductStatus::loaded,
-                           .products = products,
-                           .filteredProducts = products,
-                           .promotions = std::move(promotions),
-                           .categories = std::move(categories),
-                           .page = 1,
-                           .hasMore = page.hasMore}));
+    emit(with(state(), [&](auto &s) {
+        s.status = PosProductStatus::loaded;
+        s.products = products;
+        s.filteredProducts = products;
+        s.promotions = std::move(promotions);
+        s.categories = std::move(categories);
+        s.page = 1;
+        s.hasMore = page.hasMore;
+    }));
 }
 
 QCoro::Task<> PosProductCubit::searchProducts(QString query) {
@@ -112,7 +119,7 @@ QCoro::Task<> PosProductCubit::loadMoreProducts() {
     auto self = std::static_pointer_cast<PosProductCubit>(shared_from_this());
     const auto ticket = listTicket_;  // the list this page belongs to
     const int nextPage = state().page + 1;
-    emit(state().copyWith({.isLoadingMore = true}));
+    emit(with(state(), [](auto &s) { s.isLoadingMore = true; }));
 
     std::exception_ptr failure;
     PosProductPage page;
@@ -124,19 +131,21 @@ QCoro::Task<> PosProductCubit::loadMoreProducts() {
     }
     if (isClosed() || !lists_.isCurrent(ticket)) co_return;
     if (failure) {
-        emit(state().copyWith({.isLoadingMore = false}));
+        emit(with(state(), [](auto &s) { s.isLoadingMore = false; }));
         co_return;
     }
     const QList<PosProductEntity> added = entitiesOf(page.products);
     QList<PosProductEntity> products = state().products + added;
     QList<QString> categories = state().categories;
     addCategories(categories, added);
-    emit(state().copyWith({.products = products,
-                           .filteredProducts = products,
-                           .categories = std::move(categories),
-                           .page = nextPage,
-                           .hasMore = page.hasMore,
-                           .isLoadingMore = false}));
+    emit(with(state(), [&](auto &s) {
+        s.products = products;
+        s.filteredProducts = products;
+        s.categories = std::move(categories);
+        s.page = nextPage;
+        s.hasMore = page.hasMore;
+        s.isLoadingMore = false;
+    }));
 }
 
 QCoro::Task<std::optional<PosProductEntity>> PosProductCubit::scanBarcode(QString code) {
@@ -162,21 +171,31 @@ QCoro::Task<std::optional<PosProductEntity>> PosProductCubit::scanBarcode(QStrin
     }
     if (failure) {
         if (isNotFound(failure)) {
-            emit(state().copyWith({.status = PosProductStatus::productNotFound,
-                                   .scannedProduct = std::nullopt,
-                                   .errorMessage = QStringLiteral("Product not found for barcode: ") + code}));
+            emit(with(state(), [&](auto &s) {
+                s.status = PosProductStatus::productNotFound;
+                s.scannedProduct.reset();
+                s.errorMessage = QStringLiteral("Product not found for barcode: ") + code;
+            }));
             co_return std::nullopt;
         }
-        emit(state().copyWith({.status = PosProductStatus::error,
-                               .scannedProduct = std::nullopt,
-                               .errorMessage = errorMessage(failure)}));
+        emit(with(state(), [&](auto &s) {
+            s.status = PosProductStatus::error;
+            s.scannedProduct.reset();
+            s.errorMessage = errorMessage(failure);
+        }));
         std::rethrow_exception(failure);
     }
     if (inStock(product)) {
-        emit(state().copyWith({.status = PosProductStatus::productFound, .scannedProduct = product}));
+        emit(with(state(), [&](auto &s) {
+            s.status = PosProductStatus::productFound;
+            s.scannedProduct = product;
+        }));
         co_return product;
     }
-    emit(state().copyWith({.status = PosProductStatus::outOfStock, .scannedProduct = product}));
+    emit(with(state(), [&](auto &s) {
+        s.status = PosProductStatus::outOfStock;
+        s.scannedProduct = product;
+    }));
     co_return std::nullopt;
 }
 
@@ -185,8 +204,11 @@ void PosProductCubit::clearScanResult() {
     if (status != PosProductStatus::productFound && status != PosProductStatus::productNotFound &&
         status != PosProductStatus::outOfStock)
         return;
-    emit(state().copyWith(
-        {.status = PosProductStatus::loaded, .scannedProduct = std::nullopt, .errorMessage = std::nullopt}));
+    emit(with(state(), [](auto &s) {
+        s.status = PosProductStatus::loaded;
+        s.scannedProduct.reset();
+        s.errorMessage.reset();
+    }));
 }
 
 } // namespace pos

@@ -56,7 +56,7 @@ std::optional<ReceiptData> PrinterCubit::receiptFromPayment(const CartState &car
     return receipt;
 }
 
-QString PrinterCubit::_connectionErrorMessage(const PrinterConfig &config) {
+QString PrinterCubit::connectionErrorMessage(const PrinterConfig &config) {
     switch (config.connectionType) {
     case PrinterConnectionType::network:
         return QStringLiteral("Cannot reach printer at ") + config.ipAddress + QLatin1Char(':') + QString::number(config.port);
@@ -194,7 +194,7 @@ QCoro::Task<> PrinterCubit::checkConnectionFor(PrinterConfig config) {
         auto next = state();
         next.status = PrinterJobStatus::error;
         next.isConnected = false;
-        next.errorMessage = _connectionErrorMessage(config);
+        next.errorMessage = connectionErrorMessage(config);
         emit(next);
         co_return;
     }
@@ -224,7 +224,7 @@ QCoro::Task<> PrinterCubit::checkConnection() {
     auto next = state();
     next.status = PrinterJobStatus::idle;
     next.isConnected = reachable;
-    next.errorMessage = reachable ? std::nullopt : std::optional<QString>(_connectionErrorMessage(checked));
+    next.errorMessage = reachable ? std::nullopt : std::optional<QString>(connectionErrorMessage(checked));
     emit(next);
 }
 

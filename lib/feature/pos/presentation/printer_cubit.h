@@ -29,7 +29,7 @@ public:
     static std::optional<ReceiptData> receiptFromPayment(const CartState &cart, std::optional<QString> cashierName,
                                                          const CurrencySettingsEntity &currency,
                                                          const PaymentState &payment);
-    static QString _connectionErrorMessage(const PrinterConfig &config);
+    static QString connectionErrorMessage(const PrinterConfig &config);
 
     QCoro::Task<> initialize();
     // Throws when the preference store refuses the configuration.

@@ -25,10 +25,12 @@ QCoro::Task<> SaleHistoryCubit::loadSales(std::optional<QDateTime> date) {
     const QString dayText = day.toString(QStringLiteral("yyyy-MM-dd"));
     const auto ticket = loads_.next();
     listTicket_ = ticket;
-    emit(state().copyWith({.status = SaleHistoryStatus::loading,
-                           .errorMessage = std::nullopt,
-                           .actionError = std::nullopt,
-                           .selectedDate = day}));
+    emit(with(state(), [&](auto &s) {
+        s.status = SaleHistoryStatus::loading;
+        s.errorMessage.reset();
+        s.actionError.reset();
+        s.selectedDate = day;
+    }));
 
     std::exception_ptr failure;
     QList<PosSaleEntity> sales;
@@ -40,15 +42,21 @@ QCoro::Task<> SaleHistoryCubit::loadSales(std::optional<QDateTime> date) {
     }
     if (isClosed() || !loads_.isCurrent(ticket)) co_return;
     if (failure) {
-        emit(state().copyWith({.status = SaleHistoryStatus::error, .errorMessage = errorMessage(failure)}));
+        emit(with(state(), [&](auto &s) {
+            s.status = SaleHistoryStatus::error;
+            s.errorMessage = errorMessage(failure);
+        }));
         co_return;
     }
-    emit(state().copyWith({.status = SaleHistoryStatus::loaded, .sales = std::move(sales)}));
+    emit(with(state(), [&](auto &s) {
+        s.status = SaleHistoryStatus::loaded;
+        s.sales = std::move(sales);
+    }));
 }
 
 QCoro::Task<std::optional<Json>> SaleHistoryCubit::fetchReceiptData(QString saleId) {
     auto self = std::static_pointer_cast<SaleHistoryCubit>(shared_from_this());
-    emit(state().copyWith({.printingId = saleId}));
+    emit(with(state(), [&](auto &s) { s.printingId = saleId; }));
 
     std::exception_ptr failure;
     std::optional<Json> answer;
@@ -59,10 +67,13 @@ QCoro::Task<std::optional<Json>> SaleHistoryCubit::fetchReceiptData(QString sale
         failure = std::current_exception();
     }
     if (failure) {
-        emit(state().copyWith({.actionError = errorMessage(failure), .printingId = std::nullopt}));
+        emit(with(state(), [&](auto &s) {
+            s.actionError = errorMessage(failure);
+            s.printingId.reset();
+        }));
         co_return std::nullopt;
     }
-    emit(state().copyWith({.printingId = std::nullopt}));
+    emit(with(state(), [](auto &s) { s.printingId.reset(); }));
     if (answer && answer->is_object()) co_return answer;
     co_return std::nullopt;
 }
@@ -70,7 +81,10 @@ QCoro::Task<std::optional<Json>> SaleHistoryCubit::fetchReceiptData(QString sale
 QCoro::Task<> SaleHistoryCubit::refundSale(QString saleId, QList<Json> items, QString method, QString reason) {
     auto self = std::static_pointer_cast<SaleHistoryCubit>(shared_from_this());
     const auto ticket = listTicket_;  // the list the refund was asked from
-    emit(state().copyWith({.status = SaleHistoryStatus::actioning, .actionError = std::nullopt}));
+    emit(with(state(), [](auto &s) {
+        s.status = SaleHistoryStatus::actioning;
+        s.actionError.reset();
+    }));
 
     std::exception_ptr failure;
     try {
@@ -81,13 +95,13 @@ QCoro::Task<> SaleHistoryCubit::refundSale(QString saleId, QList<Json> items, QS
     }
     if (isClosed()) co_return;
     // After a reload started meanwhile, its own status stands; the refund only edits what is shown.
-    SaleHistoryState::Changes changes;
-    if (loads_.isCurrent(ticket)) changes.status = SaleHistoryStatus::loaded;
-    if (failure)
-        changes.actionError = errorMessage(failure);
-    else
-        changes.sales = without(state().sales, saleId);
-    emit(state().copyWith(std::move(changes)));
+    emit(with(state(), [&](auto &s) {
+        if (loads_.isCurrent(ticket)) s.status = SaleHistoryStatus::loaded;
+        if (failure)
+            s.actionError = errorMessage(failure);
+        else
+            s.sales = without(s.sales, saleId);
+    }));
 }
 
 } // namespace pos

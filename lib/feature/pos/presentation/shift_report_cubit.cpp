@@ -13,7 +13,10 @@ ShiftReportCubit::ShiftReportCubit(std::shared_ptr<PosRepository> repository)
 QCoro::Task<> ShiftReportCubit::loadShiftSummary(QString shiftId) {
     auto self = std::static_pointer_cast<ShiftReportCubit>(shared_from_this());
     const auto ticket = loads_.next();
-    emit(state().copyWith(ShiftReportStatus::loading, {.errorMessage = std::nullopt}));
+    emit(with(state(), [](auto &s) {
+        s.status = ShiftReportStatus::loading;
+        s.errorMessage.reset();
+    }));
 
     std::exception_ptr failure;
     PosZReportEntity report;
@@ -25,10 +28,16 @@ QCoro::Task<> ShiftReportCubit::loadShiftSummary(QString shiftId) {
     }
     if (isClosed() || !loads_.isCurrent(ticket)) co_return;
     if (failure) {
-        emit(state().copyWith(ShiftReportStatus::error, {.errorMessage = errorMessage(failure)}));
+        emit(with(state(), [&](auto &s) {
+            s.status = ShiftReportStatus::error;
+            s.errorMessage = errorMessage(failure);
+        }));
         co_return;
     }
-    emit(state().copyWith(ShiftReportStatus::loaded, {.report = report}));
+    emit(with(state(), [&](auto &s) {
+        s.status = ShiftReportStatus::loaded;
+        s.report = report;
+    }));
 }
 
 } // namespace pos

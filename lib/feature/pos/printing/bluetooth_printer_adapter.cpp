@@ -48,7 +48,7 @@ QCoro::Task<> UnavailableBluetoothLeLink::printData(BlePrinterRecord, QList<int>
 
 BluetoothPrinterAdapter::BluetoothPrinterAdapter(std::shared_ptr<BluetoothLeLink> link) : link_(std::move(link)) {}
 
-void BluetoothPrinterAdapter::_safeStopScan(BluetoothLeLink &link) {
+void BluetoothPrinterAdapter::safeStopScan(BluetoothLeLink &link) {
     try {
         link.stopScan();
     } catch (...) {
@@ -81,7 +81,7 @@ QCoro::Task<QList<BluetoothPrinterDevice>> BluetoothPrinterAdapter::scanDevices(
     }
     if (!failed) {
         co_await QCoro::sleepFor(duration);
-        _safeStopScan(*link);
+        safeStopScan(*link);
     }
     link->setDiscoveryListener({});
     qInfo().noquote() << "[BT] Scan complete — found" << devices->size() << "devices";

@@ -77,7 +77,7 @@ public:
     QCoro::Task<bool> checkConnectivity(PrinterConfig config) override;
 
 private:
-    static void _safeStopScan(BluetoothLeLink &link);
+    static void safeStopScan(BluetoothLeLink &link);
     void forget();
 
     std::shared_ptr<BluetoothLeLink> link_;

@@ -40,19 +40,19 @@ PrinterManager::Parts PrinterManager::standardParts(std::shared_ptr<BluetoothLeL
 }
 
 PrinterManager::PrinterManager(Parts parts)
-    : _adapters(std::move(parts.adapters)), _drivers(std::move(parts.drivers)),
+    : adapters_(std::move(parts.adapters)), drivers_(std::move(parts.drivers)),
       bluetoothLink_(parts.bluetoothLink ? std::move(parts.bluetoothLink)
                                          : std::make_shared<UnavailableBluetoothLeLink>()),
       pause_(std::move(parts.pause)) {}
 
-std::shared_ptr<PrinterConnectionAdapter> PrinterManager::_adapterFor(const PrinterConfig &config) const {
-    auto it = _adapters.find(config.connectionType);
-    return it == _adapters.end() ? nullptr : it->second;
+std::shared_ptr<PrinterConnectionAdapter> PrinterManager::adapterFor(const PrinterConfig &config) const {
+    auto it = adapters_.find(config.connectionType);
+    return it == adapters_.end() ? nullptr : it->second;
 }
 
-std::shared_ptr<PrinterLanguageDriver> PrinterManager::_driverFor(const PrinterConfig &config) const {
-    auto it = _drivers.find(config.printerLanguage);
-    return it == _drivers.end() ? nullptr : it->second;
+std::shared_ptr<PrinterLanguageDriver> PrinterManager::driverFor(const PrinterConfig &config) const {
+    auto it = drivers_.find(config.printerLanguage);
+    return it == drivers_.end() ? nullptr : it->second;
 }
 
 QCoro::Task<> PrinterManager::wait(std::chrono::milliseconds pause) {
@@ -68,7 +68,7 @@ QCoro::Task<PrintResult> PrinterManager::buildAndSend(PrinterConfig config, QStr
     QByteArray bytes;
     std::optional<QString> failure;
     try {
-        auto driver = _driverFor(config);
+        auto driver = driverFor(config);
         if (!driver)
             throw std::runtime_error(
                 (QStringLiteral("Unsupported printer language: ") + enumName(config.printerLanguage)).toStdString());
@@ -81,7 +81,7 @@ QCoro::Task<PrintResult> PrinterManager::buildAndSend(PrinterConfig config, QStr
         qWarning().noquote() << "[Manager]" << failurePrefix + *failure;
         co_return PrintResult{.success = false, .errorMessage = failurePrefix + *failure, .attempts = 0};
     }
-    auto sending = _executeSendWithRetry(std::move(config), std::move(bytes));
+    auto sending = executeSendWithRetry(std::move(config), std::move(bytes));
     co_return co_await std::move(sending);
 }
 
@@ -112,15 +112,15 @@ QCoro::Task<PrintResult> PrinterManager::openCashDrawer(PrinterConfig config) {
         co_return PrintResult{.success = false,
                               .errorMessage = QStringLiteral("Cash drawer is only supported for ESC/POS printers"),
                               .attempts = 0};
-    auto sending = _executeSendWithRetry(std::move(config), EscPosDriver::cmdOpenCashDrawer());
+    auto sending = executeSendWithRetry(std::move(config), EscPosDriver::cmdOpenCashDrawer());
     co_return co_await std::move(sending);
 }
 
-QCoro::Task<PrintResult> PrinterManager::_executeSendWithRetry(PrinterConfig config, QByteArray bytes) {
+QCoro::Task<PrintResult> PrinterManager::executeSendWithRetry(PrinterConfig config, QByteArray bytes) {
     const int attempts = std::max(1, config.maxRetries);
     const auto pause = std::chrono::milliseconds(std::max(0, config.retryDelayMs));
     const QString via = enumName(config.connectionType);
-    auto adapter = _adapterFor(config);
+    auto adapter = adapterFor(config);
     QString lastError;
     for (int k = 1; k <= attempts; ++k) {
         const bool last = k == attempts;
@@ -177,14 +177,14 @@ QCoro::Task<PrintResult> PrinterManager::_executeSendWithRetry(PrinterConfig con
 }
 
 QCoro::Task<bool> PrinterManager::checkConnectivity(PrinterConfig config) {
-    auto adapter = _adapterFor(config);
+    auto adapter = adapterFor(config);
     if (!adapter) co_return false;
     auto checking = adapter->checkConnectivity(std::move(config));
     co_return co_await std::move(checking);
 }
 
 bool PrinterManager::isConnectedFor(const PrinterConfig &config) const {
-    auto adapter = _adapterFor(config);
+    auto adapter = adapterFor(config);
     return adapter && adapter->isConnected();
 }
 

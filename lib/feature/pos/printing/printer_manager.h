@@ -55,14 +55,14 @@ public:
 private:
     using Build = std::function<QCoro::Task<QByteArray>(PrinterLanguageDriver &)>;
 
-    std::shared_ptr<PrinterConnectionAdapter> _adapterFor(const PrinterConfig &config) const;
-    std::shared_ptr<PrinterLanguageDriver> _driverFor(const PrinterConfig &config) const;
+    std::shared_ptr<PrinterConnectionAdapter> adapterFor(const PrinterConfig &config) const;
+    std::shared_ptr<PrinterLanguageDriver> driverFor(const PrinterConfig &config) const;
     QCoro::Task<PrintResult> buildAndSend(PrinterConfig config, QString failurePrefix, Build build);
-    QCoro::Task<PrintResult> _executeSendWithRetry(PrinterConfig config, QByteArray bytes);
+    QCoro::Task<PrintResult> executeSendWithRetry(PrinterConfig config, QByteArray bytes);
     QCoro::Task<> wait(std::chrono::milliseconds pause);
 
-    const Adapters _adapters;
-    const Drivers _drivers;
+    const Adapters adapters_;
+    const Drivers drivers_;
     std::shared_ptr<BluetoothLeLink> bluetoothLink_;
     Pause pause_;
 };

@@ -35,21 +35,21 @@ ThermalPrinterService::ThermalPrinterService(std::shared_ptr<PrinterProfileRepos
     const DocumentCalls fallback = pdfDocuments();
     if (!documents_.previewAndPrint) documents_.previewAndPrint = fallback.previewAndPrint;
     if (!documents_.share) documents_.share = fallback.share;
-    config_ = _normalizeConfig(PrinterConfig::defaultReceipt());
+    config_ = normalizeConfig(PrinterConfig::defaultReceipt());
 }
 
 QString ThermalPrinterService::preferenceKey(PrinterProfile kind) {
     return QStringLiteral("printer_config_v1_") + enumName(kind);
 }
 
-PrinterConfig ThermalPrinterService::_normalizeConfig(PrinterConfig config) const {
+PrinterConfig ThermalPrinterService::normalizeConfig(PrinterConfig config) const {
     config.profile = kind_;
     // Receipts are always ESC/POS, whatever a profile or an imported file says.
     if (kind_ == PrinterProfile::receipt) config.printerLanguage = PrinterLanguage::escPos;
     return config;
 }
 
-bool ThermalPrinterService::_isConnectionConfigured(const PrinterConfig &config) {
+bool ThermalPrinterService::isConnectionConfigured(const PrinterConfig &config) {
     switch (config.connectionType) {
     case PrinterConnectionType::network: return !config.ipAddress.isEmpty();
     case PrinterConnectionType::usb: return config.usbDevicePath && !config.usbDevicePath->isEmpty();
@@ -72,8 +72,8 @@ QCoro::Task<> ThermalPrinterService::loadConfig() {
         qWarning().noquote() << "[Printer] Printer profiles unreadable, using the stored configuration:" << e.what();
     }
     if (profile) {
-        const PrinterConfig fromProfile = _normalizeConfig(profile->config);
-        if (_isConnectionConfigured(fromProfile)) {
+        const PrinterConfig fromProfile = normalizeConfig(profile->config);
+        if (isConnectionConfigured(fromProfile)) {
             config_ = fromProfile;
             try {
                 storeCurrent();
@@ -91,7 +91,7 @@ QCoro::Task<> ThermalPrinterService::loadConfig() {
         if (!text || text->isEmpty()) co_return;
         const Json stored = json::parse(text->toUtf8());
         if (!stored.is_object()) throw std::runtime_error("the stored printer configuration is not an object");
-        config_ = _normalizeConfig(PrinterConfig::fromJson(stored));
+        config_ = normalizeConfig(PrinterConfig::fromJson(stored));
         if (legacy) {
             storeCurrent();
             preferences_->remove(kLegacyReceiptKey);
@@ -106,12 +106,12 @@ QCoro::Task<> ThermalPrinterService::saveConfig() {
     co_return;
 }
 
-void ThermalPrinterService::updateConfig(const PrinterConfig &config) { config_ = _normalizeConfig(config); }
+void ThermalPrinterService::updateConfig(const PrinterConfig &config) { config_ = normalizeConfig(config); }
 
 bool ThermalPrinterService::isConnected() const { return manager_->isConnectedFor(config_); }
 
 QCoro::Task<std::pair<PrinterConfig, std::optional<ReceiptTemplateEntity>>>
-ThermalPrinterService::_resolveReceiptContext() {
+ThermalPrinterService::resolveReceiptContext() {
     std::optional<PrinterProfileEntity> profile;
     try {
         auto reading = repository_->getDefaultProfile(PrinterProfile::receipt);
@@ -122,8 +122,8 @@ ThermalPrinterService::_resolveReceiptContext() {
         co_return std::pair{config_, std::optional<ReceiptTemplateEntity>{}};
     }
     if (!profile) co_return std::pair{config_, std::optional<ReceiptTemplateEntity>{}};
-    const PrinterConfig fromProfile = _normalizeConfig(profile->config);
-    if (_isConnectionConfigured(fromProfile))
+    const PrinterConfig fromProfile = normalizeConfig(profile->config);
+    if (isConnectionConfigured(fromProfile))
         co_return std::pair{fromProfile, std::optional<ReceiptTemplateEntity>{profile->receiptTemplate}};
     qWarning().noquote() << "[Printer] Receipt profile" << profile->name
                          << "has no printer connection; configure the receipt printer in the connection tab of the "
@@ -134,13 +134,13 @@ ThermalPrinterService::_resolveReceiptContext() {
     co_return std::pair{mixed, std::optional<ReceiptTemplateEntity>{profile->receiptTemplate}};
 }
 
-QCoro::Task<PrinterConfig> ThermalPrinterService::_resolveConnectionConfig() {
+QCoro::Task<PrinterConfig> ThermalPrinterService::resolveConnectionConfig() {
     try {
         auto reading = repository_->getDefaultProfile(kind_);
         const auto profile = co_await std::move(reading);
         if (profile) {
-            PrinterConfig fromProfile = _normalizeConfig(profile->config);
-            if (_isConnectionConfigured(fromProfile)) co_return fromProfile;
+            PrinterConfig fromProfile = normalizeConfig(profile->config);
+            if (isConnectionConfigured(fromProfile)) co_return fromProfile;
         }
     } catch (const std::exception &e) {
         qWarning().noquote() << "[Printer] Printer profiles unreadable, using the current configuration:" << e.what();
@@ -150,7 +150,7 @@ QCoro::Task<PrinterConfig> ThermalPrinterService::_resolveConnectionConfig() {
 }
 
 QCoro::Task<PrintResult> ThermalPrinterService::printReceipt(ReceiptData data, std::optional<ReceiptOutputMode> mode) {
-    auto resolving = _resolveReceiptContext();
+    auto resolving = resolveReceiptContext();
     auto [config, receiptTemplate] = co_await std::move(resolving);
     const ReceiptOutputMode output = mode.value_or(config.receiptOutputMode);
     if (output == ReceiptOutputMode::pdf) {
@@ -162,14 +162,14 @@ QCoro::Task<PrintResult> ThermalPrinterService::printReceipt(ReceiptData data, s
 }
 
 QCoro::Task<PrintResult> ThermalPrinterService::shareReceiptPdf(ReceiptData data) {
-    auto resolving = _resolveReceiptContext();
+    auto resolving = resolveReceiptContext();
     auto [config, receiptTemplate] = co_await std::move(resolving);
     auto sharing = documents_.share(config, std::move(data), receiptTemplate);
     co_return co_await std::move(sharing);
 }
 
 QCoro::Task<PrintResult> ThermalPrinterService::openCashDrawer() {
-    auto resolving = _resolveConnectionConfig();
+    auto resolving = resolveConnectionConfig();
     PrinterConfig config = co_await std::move(resolving);
     auto opening = manager_->openCashDrawer(std::move(config));
     co_return co_await std::move(opening);
@@ -180,7 +180,7 @@ QCoro::Task<PrintResult> ThermalPrinterService::printTestPage(PrinterConfig conf
     co_return co_await std::move(printing);
 }
 
-bool ThermalPrinterService::_shouldRetryAsQr(const ProductLabelConfig &label, const PrintResult &first) {
+bool ThermalPrinterService::shouldRetryAsQr(const ProductLabelConfig &label, const PrintResult &first) {
     if (!first.errorMessage) return false;
     if (label.barcodeType == BarcodeLabelType::qrCode || !label.showBarcode) return false;
     if (!label.barcodeData || label.barcodeData->isEmpty()) return false;
@@ -190,13 +190,13 @@ bool ThermalPrinterService::_shouldRetryAsQr(const ProductLabelConfig &label, co
 }
 
 QCoro::Task<PrintResult> ThermalPrinterService::printProductLabel(ProductLabelConfig label) {
-    auto resolving = _resolveConnectionConfig();
+    auto resolving = resolveConnectionConfig();
     const PrinterConfig config = co_await std::move(resolving);
-    if (!_isConnectionConfigured(config))
+    if (!isConnectionConfigured(config))
         qWarning().noquote() << "[Printer] The label printer has no connection configured; trying anyway";
     auto first = manager_->printLabel(label, config);
     const PrintResult r1 = co_await std::move(first);
-    if (r1.success || !_shouldRetryAsQr(label, r1)) co_return r1;
+    if (r1.success || !shouldRetryAsQr(label, r1)) co_return r1;
     qInfo().noquote() << "[Printer] Barcode too narrow for the label, printing it as a QR code";
     auto asQr = label.copyWith({.barcodeType = BarcodeLabelType::qrCode, .showBarcodeText = false});
     auto second = manager_->printLabel(std::move(asQr), config);
@@ -206,13 +206,13 @@ QCoro::Task<PrintResult> ThermalPrinterService::printProductLabel(ProductLabelCo
 }
 
 QCoro::Task<PrinterConfig> ThermalPrinterService::nextJobConnection() {
-    auto resolving = _resolveConnectionConfig();
+    auto resolving = resolveConnectionConfig();
     co_return co_await std::move(resolving);
 }
 
 QCoro::Task<bool> ThermalPrinterService::checkConnectivity() {
     // The printer the next job goes to, which a default profile may name instead of config_.
-    auto resolving = _resolveConnectionConfig();
+    auto resolving = resolveConnectionConfig();
     PrinterConfig config = co_await std::move(resolving);
     auto checking = manager_->checkConnectivity(std::move(config));
     co_return co_await std::move(checking);

@@ -65,13 +65,13 @@ public:
 
     // The preference key of a kind's configuration ("printer_config_v1_receipt").
     static QString preferenceKey(PrinterProfile kind);
-    static bool _isConnectionConfigured(const PrinterConfig &config);
-    static bool _shouldRetryAsQr(const ProductLabelConfig &label, const PrintResult &first);
+    static bool isConnectionConfigured(const PrinterConfig &config);
+    static bool shouldRetryAsQr(const ProductLabelConfig &label, const PrintResult &first);
 
 private:
-    PrinterConfig _normalizeConfig(PrinterConfig config) const;
-    QCoro::Task<std::pair<PrinterConfig, std::optional<ReceiptTemplateEntity>>> _resolveReceiptContext();
-    QCoro::Task<PrinterConfig> _resolveConnectionConfig();
+    PrinterConfig normalizeConfig(PrinterConfig config) const;
+    QCoro::Task<std::pair<PrinterConfig, std::optional<ReceiptTemplateEntity>>> resolveReceiptContext();
+    QCoro::Task<PrinterConfig> resolveConnectionConfig();
     void storeCurrent();
 
     std::shared_ptr<PrinterProfileRepository> repository_;

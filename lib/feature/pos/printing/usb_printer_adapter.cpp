@@ -53,7 +53,7 @@ QString runFailure(const ProgramRun &run) { return run.error.isEmpty() ? QString
 
 UsbPrinterAdapter::UsbPrinterAdapter(UsbSystem system) : system_(std::move(system)) {}
 
-QString UsbPrinterAdapter::_hexDump(const QByteArray &bytes) {
+QString UsbPrinterAdapter::hexDump(const QByteArray &bytes) {
     return QString::fromLatin1(bytes.left(16).toHex(' ').toUpper());
 }
 
@@ -144,7 +144,7 @@ QCoro::Task<bool> UsbPrinterAdapter::checkReadiness(PrinterConfig config) {
         co_return false;
     }
     if (path.startsWith(kCupsPrefix)) {
-        auto call = _checkQueue(path.mid(kCupsPrefix.size()));
+        auto call = checkQueue(path.mid(kCupsPrefix.size()));
         co_return co_await std::move(call);
     }
     const CharacterDevice device = resolveCharacterDevice(path);
@@ -162,7 +162,7 @@ QCoro::Task<bool> UsbPrinterAdapter::checkReadiness(PrinterConfig config) {
     co_return false;
 }
 
-QCoro::Task<bool> UsbPrinterAdapter::_checkQueue(QString queue) {
+QCoro::Task<bool> UsbPrinterAdapter::checkQueue(QString queue) {
     if (!isValidQueueName(queue)) {
         warn(QStringLiteral("refusing CUPS queue name ") + quoted(queue));
         co_return false;
@@ -195,21 +195,21 @@ QCoro::Task<> UsbPrinterAdapter::sendBytes(QByteArray bytes) {
     if (!isConnected()) throw PrinterAdapterException(QStringLiteral("USB printer not connected (Linux)"));
     const QString count = QString::number(bytes.size());
     if (looksLikeEscPos(bytes))
-        log(QStringLiteral("sending ") + count + QStringLiteral(" bytes — first: ") + _hexDump(bytes));
+        log(QStringLiteral("sending ") + count + QStringLiteral(" bytes — first: ") + hexDump(bytes));
     else
-        warn(QStringLiteral("byte stream does not start with ESC @ — first bytes: ") + _hexDump(bytes) +
+        warn(QStringLiteral("byte stream does not start with ESC @ — first bytes: ") + hexDump(bytes) +
              QStringLiteral(". Proceeding anyway."));
     if (queueName_) {
-        auto call = _sendViaCups(std::move(bytes));
+        auto call = sendViaCups(std::move(bytes));
         co_await std::move(call);
     } else {
-        auto call = _writeToDevice(std::move(bytes));
+        auto call = writeToDevice(std::move(bytes));
         co_await std::move(call);
     }
     forget();
 }
 
-QCoro::Task<> UsbPrinterAdapter::_writeToDevice(QByteArray bytes) {
+QCoro::Task<> UsbPrinterAdapter::writeToDevice(QByteArray bytes) {
     const QString path = devicePath_.value_or(QString());
     auto call = writeCharacterDevice(resolvedDevicePath_, bytes, system_.deviceWriteTimeout);
     const DeviceWrite result = co_await std::move(call);
@@ -227,7 +227,7 @@ QCoro::Task<> UsbPrinterAdapter::_writeToDevice(QByteArray bytes) {
     throw PrinterAdapterException(message, result.timedOut);
 }
 
-QCoro::Task<> UsbPrinterAdapter::_sendViaCups(QByteArray bytes) {
+QCoro::Task<> UsbPrinterAdapter::sendViaCups(QByteArray bytes) {
     const QString queue = queueName_.value_or(QString());
     log(QStringLiteral("sending ") + QString::number(bytes.size()) + QStringLiteral(" bytes via CUPS ") + quoted(queue));
 

@@ -42,12 +42,12 @@ public:
     QCoro::Task<bool> checkConnectivity(PrinterConfig config) override;
 
     // The first 16 bytes as upper-case hexadecimal pairs separated by spaces.
-    static QString _hexDump(const QByteArray &bytes);
+    static QString hexDump(const QByteArray &bytes);
 
 private:
-    QCoro::Task<> _writeToDevice(QByteArray bytes);
-    QCoro::Task<> _sendViaCups(QByteArray bytes);
-    QCoro::Task<bool> _checkQueue(QString queue);
+    QCoro::Task<> writeToDevice(QByteArray bytes);
+    QCoro::Task<> sendViaCups(QByteArray bytes);
+    QCoro::Task<bool> checkQueue(QString queue);
     QString connectedPath() const; // the usbDevicePath the open connection was made for
     void forget();
 

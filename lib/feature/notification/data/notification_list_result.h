@@ -7,8 +7,8 @@
 
 namespace notification::data {
 
-// The answer to one list request. (The inbox screen, notification::NotificationPage, is another thing.)
-struct NotificationPage {
+// The answer to one list request: one page of notifications and the counts around it.
+struct NotificationListResult {
     static constexpr int kPageSize = 20;
 
     QList<NotificationItem> items;
@@ -19,9 +19,9 @@ struct NotificationPage {
 
     // The data may be a bare list, an object with "data", "meta" and "unread_count", or anything
     // else (no items); the envelope's paging block gives the numbers the data does not.
-    static NotificationPage fromResponse(const ApiResponse<Json> &response, int requestedPage);
+    static NotificationListResult fromResponse(const ApiResponse<Json> &response, int requestedPage);
 
-    bool operator==(const NotificationPage &) const = default;
+    bool operator==(const NotificationListResult &) const = default;
 };
 
 } // namespace notification::data

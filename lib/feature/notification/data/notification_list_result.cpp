@@ -1,4 +1,4 @@
-#include "feature/notification/data/notification_page.h"
+#include "feature/notification/data/notification_list_result.h"
 
 #include <cmath>
 #include <limits>
@@ -23,8 +23,8 @@ std::optional<int> numberAt(const Json &object, const char *key) {
 
 } // namespace
 
-NotificationPage NotificationPage::fromResponse(const ApiResponse<Json> &response, int requestedPage) {
-    NotificationPage result;
+NotificationListResult NotificationListResult::fromResponse(const ApiResponse<Json> &response, int requestedPage) {
+    NotificationListResult result;
     result.page = requestedPage;
     if (response.meta) {
         result.total = response.meta->total;
