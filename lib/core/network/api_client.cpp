@@ -2,6 +2,7 @@
 
 #include "core/network/api_error_interceptor.h"
 #include "core/services/auth_service.h"
+#include "core/state/await_signal.h"
 #include "core/state/shared_task.h"
 
 #include <QDebug>
@@ -17,7 +18,6 @@
 #endif
 
 #include <qcoro/qcoronetworkreply.h>
-#include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotimer.h>
 
 #include <chrono>
@@ -32,27 +32,6 @@ const QString kRetryHeader = QStringLiteral("x-retry");
 const QString kAuthRetryExtra = QStringLiteral("auth_retry");
 
 using Headers = QList<QPair<QString, QString>>;
-
-// Emits `opened` once the first sign of a reply arrives (headers, body or the end).
-class ReplyGate : public QObject {
-    Q_OBJECT
-public:
-    explicit ReplyGate(QNetworkReply *reply) {
-        connect(reply, &QNetworkReply::metaDataChanged, this, &ReplyGate::open);
-        connect(reply, &QNetworkReply::readyRead, this, &ReplyGate::open);
-        connect(reply, &QNetworkReply::finished, this, &ReplyGate::open);
-    }
-Q_SIGNALS:
-    void opened();
-
-private:
-    void open() {
-        if (open_) return;
-        open_ = true;
-        Q_EMIT opened();
-    }
-    bool open_ = false;
-};
 
 void setHeader(Headers &headers, const QString &name, const QString &value) {
     headers.removeIf([&](const auto &pair) { return pair.first.compare(name, Qt::CaseInsensitive) == 0; });
@@ -623,13 +602,13 @@ struct ApiClient::Impl {
         std::shared_ptr<QNetworkReply> reply(main->get(buildRequest(url, req)), [](QNetworkReply *r) {
             if (r) r->deleteLater();
         });
-        {
-            ReplyGate gate(reply.get());
-            if (!reply->isFinished() && reply->bytesAvailable() == 0 &&
-                !reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
-                auto opening = qCoro(&gate, &ReplyGate::opened);
-                co_await std::move(opening);
-            }
+        // Until the first sign of a reply: headers, body or the end.
+        if (!reply->isFinished() && reply->bytesAvailable() == 0 &&
+            !reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
+            auto opening = awaitSignal(
+                reply.get(), anyOf(&QNetworkReply::metaDataChanged, &QIODevice::readyRead, &QNetworkReply::finished),
+                std::chrono::milliseconds(-1));
+            co_await std::move(opening);
         }
 
         const QVariant statusValue = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -716,4 +695,3 @@ QString ApiClient::pathSegment(const QString &id) {
     return QString::fromLatin1(QUrl::toPercentEncoding(id));
 }
 
-#include "api_client.moc"

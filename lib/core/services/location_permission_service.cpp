@@ -1,11 +1,10 @@
 #include "core/services/location_permission_service.h"
 
 #include "core/platform/plugin_registry.h"
+#include "core/state/await_signal.h"
 
 #include <QDebug>
 #include <QObject>
-
-#include <qcoro/qcorosignal.h>
 
 #include <exception>
 #include <memory>
@@ -67,7 +66,7 @@ QCoro::Task<std::optional<GeoPosition>> LocationPermissionService::getCurrentPos
             co_return std::nullopt;
         // The plug-in gets the limit too, but a plug-in that never answers must not hold the caller.
         readPosition(geolocation, static_cast<int>(timeLimit.count()), pending);
-        if (!pending->done) co_await qCoro(&pending->completion, &Completion::finished, timeLimit);
+        if (!pending->done) co_await awaitSignal(&pending->completion, &Completion::finished, timeLimit);
     } catch (const std::exception &e) {
         qWarning() << "[LocationPermissionService] position unavailable:" << e.what();
         co_return std::nullopt;

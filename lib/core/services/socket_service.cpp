@@ -3,6 +3,7 @@
 #include "core/errors/app_exception.h"
 #include "core/services/auth_service.h"
 #include "core/services/notification_service.h"
+#include "core/state/await_signal.h"
 #include "core/state/detached.h"
 #include "core/utils/app_config.h"
 
@@ -12,7 +13,6 @@
 #include <QWebSocket>
 
 #include <cmath>
-#include <coroutine>
 #include <utility>
 
 namespace {
@@ -41,42 +41,6 @@ public:
                                        std::function<void()> fire) override {
         return std::make_unique<QtSocketTimer>(delay, repeating, std::move(fire));
     }
-};
-
-// The end of an opening: true once the socket is connected; false on an error, a close or the
-// socket's destruction. Listens from construction, so an error raised inside open() is not missed.
-class OpeningWait {
-public:
-    explicit OpeningWait(QWebSocket *socket) : state_(std::make_shared<State>()) {
-        auto &connections = state_->connections;
-        connections[0] = QObject::connect(socket, &QWebSocket::connected, socket, [state = state_] { state->finish(true); });
-        connections[1] = QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), socket,
-                                          [state = state_] { state->finish(false); });
-        connections[2] = QObject::connect(socket, &QWebSocket::disconnected, socket,
-                                          [state = state_] { state->finish(false); });
-        connections[3] = QObject::connect(socket, &QObject::destroyed, [state = state_] { state->finish(false); });
-    }
-
-    bool await_ready() const noexcept { return state_->finished; }
-    void await_suspend(std::coroutine_handle<> waiting) { state_->waiting = waiting; }
-    bool await_resume() const noexcept { return state_->connected; }
-
-private:
-    struct State {
-        void finish(bool connectedNow) {
-            if (finished) return;
-            finished = true;
-            connected = connectedNow;
-            for (auto &connection : connections) QObject::disconnect(connection);
-            // Resumed from the event loop, not from inside the socket's signal (or its destructor).
-            if (waiting) QTimer::singleShot(0, [resume = waiting] { resume.resume(); });
-        }
-        QMetaObject::Connection connections[4];
-        std::coroutine_handle<> waiting;
-        bool finished = false;
-        bool connected = false;
-    };
-    std::shared_ptr<State> state_;
 };
 
 // The text under `key`, trimmed; none when absent or null. Throws JsonReadError for another type.
@@ -183,9 +147,15 @@ QCoro::Task<> SocketService::openChannel() {
 
     const QUrl address = channelAddress(apiBaseUrl_, auth_->getAccessToken().value_or(QString()), *userId_);
     qInfo().noquote() << "[SocketService] Connecting to" << loggableAddress(address);
-    OpeningWait opening(socket);
+    // Watched before open(), so an error raised inside it is not missed; an error, a close or the
+    // socket's end is a failed opening.
+    auto opening = awaitSignal(socket,
+                               anyOf(&QWebSocket::connected, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error),
+                                     &QWebSocket::disconnected),
+                               std::chrono::milliseconds(-1));
     socket->open(address);
-    const bool opened = co_await opening;
+    const std::optional<std::size_t> fired = co_await std::move(opening);
+    const bool opened = fired == std::size_t(0);
 
     if (generation != generation_) co_return;  // closed or replaced while it was opening
     opening_ = false;

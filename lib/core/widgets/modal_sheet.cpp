@@ -1,5 +1,6 @@
 #include "core/widgets/modal_sheet.h"
 
+#include "core/state/await_signal.h"
 #include "core/widgets/overlay_host.h"
 
 #include <QApplication>
@@ -160,11 +161,19 @@ void ModalSheet::finishAnimationForTesting() {
 void ModalSheet::closeWith(const QVariant &result) {
     if (closing_) return;
     closing_ = true;
+    result_ = result;
     rise_->stop();
     hide();
     if (previousFocus_ && previousFocus_->isVisible()) previousFocus_->setFocus(Qt::PopupFocusReason);
     Q_EMIT closed(result);
     deleteLater();
+}
+
+QCoro::Task<QVariant> ModalSheet::result() {
+    if (closing_) co_return result_;
+    auto closing = awaitSignal(this, &ModalSheet::closed, std::chrono::milliseconds(-1));
+    const std::optional<QVariant> closedWith = co_await std::move(closing);
+    co_return closedWith.value_or(QVariant());
 }
 
 void ModalSheet::paintEvent(QPaintEvent *) {

@@ -4,6 +4,8 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <qcoro/qcorotask.h>
+
 class QFrame;
 class QVariantAnimation;
 
@@ -12,7 +14,7 @@ class QVariantAnimation;
 // While it is open the pages beneath get neither clicks nor keys.
 //
 //   auto *sheet = ModalSheet::show(this, new MyPanel, {.showDragHandle = true});
-//   connect(sheet, &ModalSheet::closed, this, [](const QVariant &result) { ... });
+//   const QVariant answer = co_await sheet->result();
 //
 // Content closes its own sheet with `ModalSheet::of(this)->closeWith(value)`.
 class ModalSheet final : public QWidget {
@@ -58,6 +60,10 @@ public:
     // Closes it whatever `dismissible` says; `closed` carries `result`. Later calls do nothing.
     void closeWith(const QVariant &result = {});
 
+    // Completes once it has closed, with what `closed` carried; an invalid result when the sheet
+    // goes without closing. Called after the close, it gives that result at once.
+    QCoro::Task<QVariant> result();
+
 Q_SIGNALS:
     // Once, however it closed; a dismissal (scrim, Escape, drag) carries an invalid result.
     void closed(const QVariant &result);
@@ -85,6 +91,7 @@ private:
     QVariantAnimation *rise_ = nullptr;
     int offset_ = 0;        // how far the sheet sits below its resting place (rise, drag)
     bool closing_ = false;
+    QVariant result_;  // what it closed with
     bool dragging_ = false;
     bool pressOnScrim_ = false;
     int dragStartY_ = 0;

@@ -13,8 +13,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <qcoro/qcorosignal.h>
-
 #include <memory>
 
 namespace {
@@ -117,12 +115,6 @@ ModalSheet *present(QWidget *context, SourcePickerSheet *panel, bool dialog) {
     return ModalSheet::show(context, panel, options);
 }
 
-QCoro::Task<QVariant> untilClosed(QPointer<ModalSheet> sheet) {
-    if (!sheet) co_return QVariant();
-    auto closing = qCoro(sheet.data(), &ModalSheet::closed);
-    co_return co_await std::move(closing);
-}
-
 // Keeps `onPick` (and what its coroutine captures) alive until the pick is over.
 QCoro::Task<> runPick(OnPickSource onPick, PickerSource source) {
     auto picking = onPick(source);
@@ -205,7 +197,7 @@ QCoro::Task<> showImageSourceModal(QWidget *context, OnPickSource onPick) {
          {kCamera, sharedText("shared_widgets.upload.camera", "Camera"),
           sharedText("shared_widgets.upload.take_photo", "Take a photo"), choose}});
     *guard = present(context, panel, dialog);
-    auto closing = untilClosed(*guard);
+    auto closing = (*guard)->result();
     co_await std::move(closing);
 }
 
@@ -225,7 +217,7 @@ QCoro::Task<std::optional<PickerSource>> showVideoSourceSheet(QWidget *context, 
          {kVideoCamera, sharedText("shared_widgets.upload.camera", "Camera"),
           sharedText("shared_widgets.upload.record_video", "Record new video"), choose}});
     *guard = present(context, panel, dialog);
-    auto closing = untilClosed(*guard);
+    auto closing = (*guard)->result();
     const QVariant result = co_await std::move(closing);
     if (!result.isValid()) co_return std::nullopt;
     co_return static_cast<PickerSource>(result.toInt());

@@ -9,27 +9,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <qcoro/qcorosignal.h>
-
 #include <memory>
 
 namespace pos {
 
 namespace {
-
-// Fires once when the sheet has closed or gone, so a waiting caller never hangs.
-class SheetDone final : public QObject {
-    Q_OBJECT
-public:
-    bool done = false;
-    void finish() {
-        if (done) return;
-        done = true;
-        Q_EMIT finished();
-    }
-Q_SIGNALS:
-    void finished();
-};
 
 bool isUsableFor(const PosShiftEntity &shift, const QString &cashierId) {
     return shift.status == PosShiftStatus::open && shift.cashierId == cashierId && !shift.id.trimmed().isEmpty() &&
@@ -68,14 +52,10 @@ QCoro::Task<std::optional<PosShiftEntity>> ShiftSetupSheet::show(QWidget *contex
         if (sheet) sheet->closeWith();
     });
 
-    auto done = std::make_shared<SheetDone>();
     if (!sheet) co_return std::nullopt;
-    QObject::connect(sheet, &ModalSheet::closed, done.get(), [d = done.get()] { d->finish(); });
-    QObject::connect(sheet, &QObject::destroyed, done.get(), [d = done.get()] { d->finish(); });
-    if (!done->done) co_await qCoro(done.get(), &SheetDone::finished);
+    auto closing = sheet->result();
+    co_await std::move(closing);
     co_return std::nullopt;
 }
 
 } // namespace pos
-
-#include "pos_screen_placeholders.moc"

@@ -2,6 +2,7 @@
 
 #include "core/widgets/app_message.h"
 #include "core/widgets/overlay_host.h"
+#include "support/async.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -187,6 +188,28 @@ TEST_F(ModalSheetTest, ClosesWhenThePageThatOpenedItGoes) {
     QSignalSpy spy(sheet, &ModalSheet::closed);
     delete opener;
     EXPECT_EQ(spy.count(), 1);
+}
+
+TEST_F(ModalSheetTest, ResultGivesWhatItClosedWithAndNeverHangs) {
+    using testing_support::await;
+    ModalSheet *chosen = open({});
+    auto answering = chosen->result();
+    chosen->closeWith(QStringLiteral("picked"));
+    // Asked again after the close, before the sheet is deleted: the same answer at once.
+    auto again = chosen->result();
+    EXPECT_EQ(await(std::move(answering)).toString(), QStringLiteral("picked"));
+    EXPECT_EQ(await(std::move(again)).toString(), QStringLiteral("picked"));
+
+    ModalSheet *dismissed = open({});
+    auto dismissing = dismissed->result();
+    tapScrim();
+    EXPECT_FALSE(await(std::move(dismissing)).isValid());
+
+    // Deleted without a close (its window went): an invalid answer, not a wait for ever.
+    ModalSheet *dropped = open({});
+    auto dropping = dropped->result();
+    delete dropped;
+    EXPECT_FALSE(await(std::move(dropping)).isValid());
 }
 
 } // namespace

@@ -2,7 +2,6 @@
 
 #include "core/i18n/i18n.h"
 #include "core/state/detached.h"
-#include "core/state/state_holder.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/icon_font.h"
 #include "core/widgets/modal_sheet.h"
@@ -17,8 +16,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
-
-#include <qcoro/qcorosignal.h>
 
 namespace app_update {
 
@@ -235,17 +232,8 @@ QCoro::Task<> UpdatePromptDialog::show(QWidget *context, UpdateCheckResult resul
     QPointer<ModalSheet> sheet = ModalSheet::show(context, prompt, options);
     if (!sheet) co_return;
 
-    // Completes on `closed`, or when the sheet goes without one.
-    auto done = std::make_shared<StateHolder>();
-    auto finished = std::make_shared<bool>(false);
-    auto finish = [signal = done.get(), finished] {
-        if (*finished) return;
-        *finished = true;
-        Q_EMIT signal->changed();
-    };
-    QObject::connect(sheet, &ModalSheet::closed, done.get(), finish);
-    QObject::connect(sheet, &QObject::destroyed, done.get(), finish);
-    if (!*finished) co_await qCoro(done.get(), &StateHolder::changed);
+    auto closing = sheet->result();
+    co_await std::move(closing);
 }
 
 } // namespace app_update

@@ -33,8 +33,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <qcoro/qcorosignal.h>
-
 namespace notification {
 
 namespace {
@@ -133,12 +131,6 @@ ModalSheet *showMarkAllDialog(QWidget *context) {
                   .confirmName = QStringLiteral("mark_all_confirm"),
                   .confirmColor = c.primary,
                   .onConfirmColor = c.onPrimary});
-}
-
-QCoro::Task<QVariant> answerOf(QPointer<ModalSheet> dialog) {
-    if (!dialog) co_return QVariant();
-    auto closing = qCoro(dialog.data(), &ModalSheet::closed);
-    co_return co_await std::move(closing);
 }
 
 } // namespace
@@ -486,7 +478,7 @@ QCoro::Task<> NotificationView::onLoading() {
 QCoro::Task<> NotificationView::confirmMarkAllRead() {
     QPointer<NotificationView> self(this);
     auto cubit = cubit_;
-    auto asking = answerOf(showMarkAllDialog(this));
+    auto asking = showMarkAllDialog(this)->result();
     const QVariant answer = co_await std::move(asking);
     if (!self || !answer.toBool()) co_return;
     const NotificationListState before = cubit->state();

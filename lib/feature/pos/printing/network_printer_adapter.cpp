@@ -1,14 +1,14 @@
 #include "feature/pos/printing/network_printer_adapter.h"
 
+#include "core/state/await_signal.h"
 #include "feature/pos/printing/printer_adapter_exception.h"
 
-#include <QCoreApplication>
 #include <QDebug>
-#include <QTimer>
+#include <QDeadlineTimer>
 
 #include <qcoro/qcorotimer.h>
 
-#include <coroutine>
+#include <algorithm>
 #include <memory>
 
 namespace pos {
@@ -17,86 +17,48 @@ namespace {
 
 enum class SocketOutcome { done, failed, timedOut };
 
-// Suspends until the socket is connected (Goal::connected) or has nothing left to write
-// (Goal::flushed), reports an error or goes away, or the time-out passes. Resumes from the event
-// loop, never from inside one of the socket's signals.
-class SocketWait {
-public:
-    enum class Goal { connected, flushed };
+// What is left of `deadline`; a passed one gives 0, as a negative time-out means no limit.
+std::chrono::milliseconds remaining(const QDeadlineTimer &deadline) {
+    if (deadline.isForever()) return std::chrono::milliseconds(-1);
+    return std::chrono::milliseconds(std::max<qint64>(0, deadline.remainingTime()));
+}
 
-    SocketWait(QTcpSocket *socket, Goal goal, std::chrono::milliseconds timeout)
-        : socket_(socket), goal_(goal), timeout_(timeout) {}
+// Until the socket is connected, reports an error or goes away, or the time-out passes.
+QCoro::Task<SocketOutcome> untilConnected(QPointer<QTcpSocket> socket, std::chrono::milliseconds timeout) {
+    if (!socket) co_return SocketOutcome::failed;
+    if (socket->state() == QAbstractSocket::ConnectedState) co_return SocketOutcome::done;
+    auto waiting =
+        awaitSignal(socket.data(), anyOf(&QAbstractSocket::connected, &QAbstractSocket::errorOccurred), timeout);
+    const std::optional<std::size_t> fired = co_await std::move(waiting);
+    if (!fired) co_return socket ? SocketOutcome::timedOut : SocketOutcome::failed;
+    co_return *fired == 0 ? SocketOutcome::done : SocketOutcome::failed;
+}
 
-    bool await_ready() {
-        if (!socket_) {
-            outcome_ = SocketOutcome::failed;
-            return true;
-        }
-        if (reached()) return true;
-        return false;
+// Until the socket has nothing left to write, reports an error, closes or goes away, or the
+// time-out passes.
+QCoro::Task<SocketOutcome> untilFlushed(QPointer<QTcpSocket> socket, std::chrono::milliseconds timeout) {
+    const QDeadlineTimer deadline(timeout);
+    // Judged when the bytes went, not on resuming: a close right after a complete write is no
+    // failure, and the buffer a failed write left is cleared by then.
+    QObject watch;
+    bool flushed = false;
+    if (socket)
+        QObject::connect(socket.data(), &QIODevice::bytesWritten, &watch, [&flushed, s = socket.data()] {
+            flushed = flushed || (s->state() == QAbstractSocket::ConnectedState && s->bytesToWrite() == 0);
+        });
+    for (;;) {
+        if (flushed) co_return SocketOutcome::done;
+        if (!socket || socket->state() != QAbstractSocket::ConnectedState) co_return SocketOutcome::failed;
+        if (socket->bytesToWrite() == 0) co_return SocketOutcome::done;
+        auto waiting = awaitSignal(socket.data(),
+                                   anyOf(&QIODevice::bytesWritten, &QAbstractSocket::errorOccurred,
+                                         &QAbstractSocket::disconnected),
+                                   remaining(deadline));
+        const std::optional<std::size_t> fired = co_await std::move(waiting);
+        if (!fired) co_return socket ? SocketOutcome::timedOut : SocketOutcome::failed;
+        if (*fired != 0) co_return SocketOutcome::failed;
     }
-
-    void await_suspend(std::coroutine_handle<> handle) {
-        context_ = std::make_unique<QObject>();
-        QObject *context = context_.get();
-        auto finish = [this, handle](SocketOutcome outcome) {
-            if (finished_) return;
-            finished_ = true;
-            outcome_ = outcome;
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
-        };
-        QTcpSocket *socket = socket_.data();
-        QObject::connect(socket, &QAbstractSocket::errorOccurred, context,
-                         [finish](QAbstractSocket::SocketError) { finish(SocketOutcome::failed); });
-        QObject::connect(socket, &QObject::destroyed, context, [finish] { finish(SocketOutcome::failed); });
-        if (goal_ == Goal::connected) {
-            QObject::connect(socket, &QAbstractSocket::connected, context, [finish] { finish(SocketOutcome::done); });
-        } else {
-            QObject::connect(socket, &QIODevice::bytesWritten, context, [this, finish](qint64) {
-                if (reached()) finish(SocketOutcome::done);
-            });
-            QObject::connect(socket, &QAbstractSocket::disconnected, context,
-                             [finish] { finish(SocketOutcome::failed); });
-        }
-        auto *timer = new QTimer(context);
-        timer->setSingleShot(true);
-        QObject::connect(timer, &QTimer::timeout, context, [finish] { finish(SocketOutcome::timedOut); });
-        timer->start(timeout_);
-    }
-
-    SocketOutcome await_resume() {
-        context_.reset();
-        return outcome_;
-    }
-
-private:
-    bool reached() {
-        if (goal_ == Goal::connected) {
-            if (socket_->state() == QAbstractSocket::ConnectedState) {
-                outcome_ = SocketOutcome::done;
-                return true;
-            }
-            return false;
-        }
-        if (socket_->state() != QAbstractSocket::ConnectedState) {
-            outcome_ = SocketOutcome::failed;
-            return true;
-        }
-        if (socket_->bytesToWrite() == 0) {
-            outcome_ = SocketOutcome::done;
-            return true;
-        }
-        return false;
-    }
-
-    QPointer<QTcpSocket> socket_;
-    Goal goal_;
-    std::chrono::milliseconds timeout_;
-    SocketOutcome outcome_ = SocketOutcome::timedOut;
-    bool finished_ = false;
-    std::unique_ptr<QObject> context_;
-};
+}
 
 QString target(const PrinterConfig &config) {
     return config.ipAddress + QLatin1Char(':') + QString::number(config.port);
@@ -152,7 +114,7 @@ QCoro::Task<bool> NetworkPrinterAdapter::connect(PrinterConfig config) {
     auto *socket = new QTcpSocket();
     QPointer<QTcpSocket> guard(socket);
     socket->connectToHost(config.ipAddress, quint16(config.port));
-    const SocketOutcome outcome = co_await SocketWait(socket, SocketWait::Goal::connected, timings_.connectTimeout);
+    const SocketOutcome outcome = co_await untilConnected(socket, timings_.connectTimeout);
     if (outcome != SocketOutcome::done) {
         qInfo().noquote() << "[Net] SocketException:" << failureText(guard.data(), outcome);
         discard(guard.data());
@@ -180,7 +142,7 @@ QCoro::Task<> NetworkPrinterAdapter::sendBytes(QByteArray bytes) {
         dropSocket();
         throw PrinterAdapterException(QStringLiteral("Network write failed: ") + error);
     }
-    const SocketOutcome outcome = co_await SocketWait(socket.data(), SocketWait::Goal::flushed, timings_.flushTimeout);
+    const SocketOutcome outcome = co_await untilFlushed(socket, timings_.flushTimeout);
     if (outcome != SocketOutcome::done) {
         const QString error = failureText(socket.data(), outcome);
         if (socket_ == socket) dropSocket();
@@ -214,7 +176,7 @@ QCoro::Task<bool> NetworkPrinterAdapter::checkReadiness(PrinterConfig config) {
     auto *probe = new QTcpSocket();
     QPointer<QTcpSocket> guard(probe);
     probe->connectToHost(config.ipAddress, quint16(config.port));
-    const SocketOutcome outcome = co_await SocketWait(probe, SocketWait::Goal::connected, timings_.connectTimeout);
+    const SocketOutcome outcome = co_await untilConnected(probe, timings_.connectTimeout);
     const bool reachable = outcome == SocketOutcome::done;
     if (reachable) qInfo().noquote() << "[Net] Printer reachable at" << where;
     else qInfo().noquote() << "[Net] Printer not reachable at" << where + QStringLiteral(":") << failureText(guard.data(), outcome);

@@ -1,16 +1,16 @@
 #include "feature/pos/printing/usb_system.h"
 
-#include <QCoreApplication>
+#include "core/state/await_signal.h"
+
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFuture>
 #include <QFutureWatcher>
 #include <QPromise>
 #include <QProcess>
 #include <QTemporaryFile>
-#include <QTimer>
 
-#include <coroutine>
-#include <functional>
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -28,51 +28,6 @@
 namespace pos {
 
 namespace {
-
-// Suspends until the wired event calls `done` or the time-out passes; gives true for the event.
-// Resumes from the event loop, never from inside the signal that ended the wait.
-class EventOrTimeout {
-public:
-    using Wire = std::function<void(QObject *context, std::function<void()> done)>;
-
-    EventOrTimeout(std::function<bool()> ready, Wire wire, std::chrono::milliseconds timeout)
-        : ready_(std::move(ready)), wire_(std::move(wire)), timeout_(timeout) {}
-
-    bool await_ready() {
-        happened_ = ready_();
-        return happened_;
-    }
-
-    void await_suspend(std::coroutine_handle<> handle) {
-        context_ = std::make_unique<QObject>();
-        QObject *context = context_.get();
-        auto finish = [this, handle](bool happened) {
-            if (finished_) return;
-            finished_ = true;
-            happened_ = happened;
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
-        };
-        wire_(context, [finish] { finish(true); });
-        auto *timer = new QTimer(context);
-        timer->setSingleShot(true);
-        QObject::connect(timer, &QTimer::timeout, context, [finish] { finish(false); });
-        timer->start(timeout_);
-    }
-
-    bool await_resume() {
-        context_.reset();
-        return happened_;
-    }
-
-private:
-    std::function<bool()> ready_;
-    Wire wire_;
-    std::chrono::milliseconds timeout_;
-    bool happened_ = false;
-    bool finished_ = false;
-    std::unique_ptr<QObject> context_;
-};
 
 // One lock per device: a write that timed out goes on in the background, and the next job for
 // the same device must not start until it has ended.
@@ -140,16 +95,16 @@ QCoro::Task<ProgramRun> runProgram(QString program, QStringList arguments, std::
     p->setArguments(arguments);
     p->setStandardInputFile(QProcess::nullDevice());
     p->start(QIODevice::ReadOnly);
-    EventOrTimeout wait(
-        [p] { return p->state() == QProcess::NotRunning; },
-        [p](QObject *context, std::function<void()> done) {
-            QObject::connect(p, &QProcess::finished, context, [done](int, QProcess::ExitStatus) { done(); });
-            QObject::connect(p, &QProcess::errorOccurred, context, [done](QProcess::ProcessError error) {
-                if (error == QProcess::FailedToStart) done();
-            });
-        },
-        timeout);
-    const bool ended = co_await std::move(wait);
+    // Ends when it finished or failed to start; another error (a crash) leaves it to `finished`.
+    const QDeadlineTimer deadline(timeout);
+    bool ended = p->state() == QProcess::NotRunning;
+    while (!ended) {
+        const qint64 left = deadline.isForever() ? -1 : std::max<qint64>(0, deadline.remainingTime());
+        auto waiting = awaitSignal(p, anyOf(&QProcess::finished, &QProcess::errorOccurred), std::chrono::milliseconds(left));
+        const std::optional<std::size_t> fired = co_await std::move(waiting);
+        if (!fired) break;
+        ended = *fired == 0 || p->error() == QProcess::FailedToStart || p->state() == QProcess::NotRunning;
+    }
 
     ProgramRun run;
     if (!ended) {
@@ -234,14 +189,13 @@ QCoro::Task<DeviceWrite> writeCharacterDevice(QString resolvedPath, QByteArray b
         co_return DeviceWrite{false, QString::fromLocal8Bit(e.what())};
     }
     QFutureWatcher<QString> watcher;
-    EventOrTimeout wait(
-        [future] { return future.isFinished(); },
-        [&watcher](QObject *context, std::function<void()> done) {
-            QObject::connect(&watcher, &QFutureWatcherBase::finished, context, [done] { done(); });
-        },
-        timeout);
+    // The watcher reports a future that finished meanwhile from the event loop, after this.
     watcher.setFuture(future);
-    const bool ended = co_await std::move(wait);
+    bool ended = future.isFinished();
+    if (!ended) {
+        auto waiting = awaitSignal(&watcher, &QFutureWatcherBase::finished, timeout);
+        ended = (co_await std::move(waiting)).has_value();
+    }
     if (!ended) co_return DeviceWrite{true, {}};
     if (future.resultCount() < 1) co_return DeviceWrite{false, QStringLiteral("the write was abandoned")};
     co_return DeviceWrite{false, future.result()};
