@@ -27,7 +27,7 @@ CurrencyCubit::CurrencyCubit(std::shared_ptr<CurrencyRepository> repository)
     : Cubit<CurrencyState>(CurrencyState{}), repository_(std::move(repository)) {}
 
 QCoro::Task<> CurrencyCubit::loadSettings() {
-    auto self = std::static_pointer_cast<CurrencyCubit>(shared_from_this());
+    auto self = keepAlive();
     emit(state().copyWith({.status = CurrencyStatus::loading, .errorMessage = std::nullopt}));
     std::exception_ptr failure;
     CurrencySettingsEntity settings;
@@ -52,7 +52,7 @@ void CurrencyCubit::updateSettings(CurrencySettingsEntity settings) {
 }
 
 QCoro::Task<> CurrencyCubit::saveSettings() {
-    auto self = std::static_pointer_cast<CurrencyCubit>(shared_from_this());
+    auto self = keepAlive();
     emit(state().copyWith({.status = CurrencyStatus::saving, .errorMessage = std::nullopt}));
     const CurrencySettingsEntity edited = state().settings;
     std::exception_ptr failure;
@@ -81,7 +81,7 @@ QCoro::Task<> CurrencyCubit::saveSettings() {
 }
 
 QCoro::Task<> CurrencyCubit::loadAuditLog() {
-    auto self = std::static_pointer_cast<CurrencyCubit>(shared_from_this());
+    auto self = keepAlive();
     std::exception_ptr failure;
     QList<CurrencyAuditLogEntry> entries;
     try {

@@ -68,7 +68,7 @@ QCoro::Task<> PaymentCubit::charge(CartState cart, QString shiftId, QString term
     }
     emit(state().copyWith({.status = PaymentStatus::processing, .completedSale = std::nullopt, .errorMessage = std::nullopt}));
 
-    auto self = std::static_pointer_cast<PaymentCubit>(shared_from_this());
+    auto self = keepAlive();
     std::exception_ptr failure;
     std::optional<PosSaleEntity> sale;
     try {
@@ -78,11 +78,11 @@ QCoro::Task<> PaymentCubit::charge(CartState cart, QString shiftId, QString term
         failure = std::current_exception();
     }
     if (failure) {
-        self->emit(self->state().copyWith(
+        emit(state().copyWith(
             {.status = PaymentStatus::failure, .completedSale = std::nullopt, .errorMessage = errorMessage(failure)}));
         co_return;
     }
-    self->emit(self->state().copyWith({.status = PaymentStatus::success, .completedSale = *sale, .errorMessage = std::nullopt}));
+    emit(state().copyWith({.status = PaymentStatus::success, .completedSale = *sale, .errorMessage = std::nullopt}));
 }
 
 } // namespace pos
