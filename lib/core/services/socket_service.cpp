@@ -98,7 +98,7 @@ QCoro::Task<> SocketService::init() {
 }
 
 QCoro::Task<> SocketService::connect(QString userId) {
-    auto self = shared_from_this();
+    auto self = keepAlive();
     userId_ = userId.isEmpty() ? std::nullopt : std::optional<QString>(userId);
     closedByCaller_ = false;
     attempts_ = 0;
@@ -130,7 +130,7 @@ void SocketService::didChangeAppLifecycleState(Qt::ApplicationState state) {
 }
 
 QCoro::Task<> SocketService::openChannel() {
-    auto self = shared_from_this();
+    auto self = keepAlive();
     if (closedByCaller_ || !userId_) co_return;
     reconnectTimer_.reset();  // this opening takes the place of a pending retry
     closeChannel();
@@ -198,22 +198,19 @@ void SocketService::scheduleReconnect() {
     const int delay = grown >= 5000.0 ? 5000 : int(std::lround(grown));
     ++attempts_;
     qInfo() << "[SocketService] Reconnecting in" << delay << "ms";
-    std::weak_ptr<SocketService> weak = weak_from_this();
-    reconnectTimer_ = timers_->start(std::chrono::milliseconds(delay), false, [weak] {
-        const auto self = weak.lock();
-        if (!self) return;
-        self->reconnectTimer_.reset();
-        if (self->closedByCaller_) return;
-        detached(self->openChannel(), "[SocketService]");
+    // The timers belong to the service and end with it, so `this` outlives every firing.
+    reconnectTimer_ = timers_->start(std::chrono::milliseconds(delay), false, [this] {
+        // This closure belongs to the timer: it stays until the firing returns.
+        const auto firing = std::move(reconnectTimer_);
+        if (closedByCaller_) return;
+        detached(openChannel(), "[SocketService]");
     });
 }
 
 void SocketService::startPing() {
     pingTimer_.reset();
-    std::weak_ptr<SocketService> weak = weak_from_this();
-    pingTimer_ = timers_->start(kPingInterval, true, [weak] {
-        const auto self = weak.lock();
-        if (self && self->connected_) self->sendJson(Json{{"type", "ping"}});
+    pingTimer_ = timers_->start(kPingInterval, true, [this] {
+        if (connected_) sendJson(Json{{"type", "ping"}});
     });
 }
 
@@ -249,7 +246,7 @@ void SocketService::onStreamError(quint64 generation, const QString &error) {
 }
 
 QCoro::Task<> SocketService::handleNotification(Json event) {
-    auto self = shared_from_this();
+    auto self = keepAlive();
     if (!connected_) {
         pendingEvents_.push_back(std::move(event));
         co_return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/state/keep_alive.h"
 #include "core/utils/json.h"
 
 #include <QObject>
@@ -40,7 +41,7 @@ public:
 // user's room and the store's topic after every opening, pings every 30 s, reconnects with a
 // growing delay after every loss until told to disconnect, drops repeated notification ids and
 // hands each event to the notification service.
-class SocketService : public std::enable_shared_from_this<SocketService> {
+class SocketService : public KeepAlive<SocketService> {
 public:
     static constexpr int kRecentIdLimit = 200;
     static constexpr std::chrono::milliseconds kPingInterval{30000};

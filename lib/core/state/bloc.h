@@ -35,7 +35,7 @@ public:
         if (this->isClosed()) return;
         auto &handler = handlers_[event.index()];
         if (!handler) return;
-        detached(dispatch(this->shared_from_this(), handler, std::move(event)), "[Bloc]");
+        detached(dispatch(this->keepAlive(), handler, std::move(event)), "[Bloc]");
     }
 
 protected:
@@ -47,7 +47,7 @@ protected:
     }
 
 private:
-    static QCoro::Task<> dispatch(std::shared_ptr<Cubit<S>> keepAlive, Handler handler, Event event) {
+    static QCoro::Task<> dispatch(typename Cubit<S>::Ref self, Handler handler, Event event) {
         co_await handler(event);
     }
 

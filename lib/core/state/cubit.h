@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/state/keep_alive.h"
 #include "core/state/state_holder.h"
 
 #include <QPointer>
@@ -11,7 +12,7 @@
 // A state holder with one immutable state value. States are delivered only when they differ
 // by value from the current one (the very first emit aside) and never after close().
 template <class S>
-class Cubit : public StateHolder, public std::enable_shared_from_this<Cubit<S>> {
+class Cubit : public StateHolder, public KeepAlive<Cubit<S>> {
 public:
     using State = S;
 

@@ -10,6 +10,8 @@ public:
 
     Ticket next() { return ++current_; }
     bool isCurrent(Ticket ticket) const { return ticket == current_; }
+    // The ticket of the latest load, for work that belongs to it (a further page of its list).
+    Ticket current() const { return current_; }
     // Makes every outstanding ticket stale without starting a new load.
     void invalidate() { ++current_; }
 

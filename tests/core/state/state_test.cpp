@@ -7,6 +7,9 @@
 
 #include <QTimer>
 
+#include <chrono>
+#include <optional>
+
 #include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotimer.h>
 
@@ -30,13 +33,30 @@ public:
 
     // Waits, then writes into the state: the write must not happen once the holder closed.
     QCoro::Task<> setLater(int value, bool *touched) {
-        auto self = shared_from_this();
+        auto self = keepAlive();
         QTimer timer;
         timer.start(20);
         co_await timer;
         if (isClosed()) co_return;
         *touched = true;
         emit(CounterState{value, {}});
+    }
+};
+
+// Starts a wait in its constructor, while nothing owns it yet.
+class EagerCubit final : public Cubit<CounterState> {
+public:
+    EagerCubit(QTimer *gate, bool *touched, std::optional<QCoro::Task<>> *task) : Cubit(CounterState{}) {
+        task->emplace(waitFor(gate, touched));
+    }
+
+private:
+    QCoro::Task<> waitFor(QTimer *gate, bool *touched) {
+        auto self = keepAlive();
+        co_await *gate;
+        if (!self || isClosed()) co_return;
+        *touched = true;
+        emit(CounterState{1, {}});
     }
 };
 
@@ -109,6 +129,25 @@ TEST(CubitTest, CoroutineResumedAfterCloseTouchesNothing) {
     }
     EXPECT_FALSE(touched);
     EXPECT_TRUE(weak.expired());
+}
+
+TEST(CubitTest, WaitStartedByTheConstructorSeesWhetherTheHolderStillExists) {
+    for (const bool kept : {true, false}) {
+        SCOPED_TRACE(kept ? "kept" : "destroyed");
+        QTimer gate;
+        gate.setSingleShot(true);
+        gate.start(std::chrono::hours(1));
+        bool touched = false;
+        std::optional<QCoro::Task<>> task;
+        auto cubit = std::make_shared<EagerCubit>(&gate, &touched, &task);
+        if (!kept) cubit.reset();  // not closed: only the keep-alive's watch can tell
+        gate.start(0);
+        ASSERT_TRUE(waitUntil([&] { return task->isReady(); }));
+        EXPECT_EQ(touched, kept);
+        if (kept) {
+            EXPECT_EQ(cubit->state().value, 1);
+        }
+    }
 }
 
 TEST(BlocTest, EachEventKindRunsItsHandlerAndClosedBlocIgnoresEvents) {

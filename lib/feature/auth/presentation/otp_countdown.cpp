@@ -52,14 +52,14 @@ OtpCountdown::OtpCountdown(int length, std::shared_ptr<OtpTicker> ticker, QObjec
 
 void OtpCountdown::restart() {
     stream_.reset();
-    ++generation_;
+    const auto ticket = generation_.next();
     ticks_ = 0;
     secondsLeft_ = length_;
     canResend_ = false;
     Q_EMIT changed();
     // A tick of a stream that was cancelled, or outlived this countdown, does nothing.
-    stream_ = ticker_->start([self = QPointer<OtpCountdown>(this), generation = generation_] {
-        if (self && self->generation_ == generation) self->onTick();
+    stream_ = ticker_->start([self = QPointer<OtpCountdown>(this), ticket] {
+        if (self && self->generation_.isCurrent(ticket)) self->onTick();
     });
 }
 
@@ -71,7 +71,7 @@ void OtpCountdown::onTick() {
         secondsLeft_ = 0;
         canResend_ = true;
         // Its own tick is running: let the stream go once the tick has returned.
-        ++generation_;
+        generation_.invalidate();
         stream_.release()->deleteLater();
     }
     Q_EMIT changed();

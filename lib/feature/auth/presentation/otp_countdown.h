@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/state/request_generation.h"
+
 #include <QObject>
 #include <QPointer>
 
@@ -59,7 +61,7 @@ private:
     std::shared_ptr<OtpTicker> ticker_;
     std::unique_ptr<QObject> stream_;
     int ticks_ = 0;
-    quint64 generation_ = 0;
+    RequestGeneration generation_;
     int secondsLeft_;
     bool canResend_ = false;
 };

@@ -70,7 +70,7 @@ void NotificationBadgeCubit::startPolling() {
 }
 
 QCoro::Task<> NotificationBadgeCubit::refresh() {
-    auto self = shared_from_this();
+    auto self = keepAlive();
     const quint64 epoch = sessionEpoch_;
     std::optional<UnreadCount> counts;
     try {

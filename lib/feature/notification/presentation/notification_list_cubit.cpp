@@ -70,10 +70,9 @@ void NotificationListCubit::forgetMarksBefore(quint64 askedAt) {
 }
 
 QCoro::Task<> NotificationListCubit::load(bool refresh) {
-    auto self = shared_from_this();
+    auto self = keepAlive();
     const quint64 askedAt = ++sequence_;
     const auto ticket = generation_.next();
-    current_ = ticket;
     if (refresh) {
         emit(with(state(), [](auto &s) {
             s.refreshing = true;
@@ -119,9 +118,9 @@ QCoro::Task<> NotificationListCubit::load(bool refresh) {
 }
 
 QCoro::Task<> NotificationListCubit::loadMore() {
-    auto self = shared_from_this();
+    auto self = keepAlive();
     if (state().loadingMore || state().page >= state().totalPages) co_return;
-    const auto ticket = current_;
+    const auto ticket = generation_.current();
     const NotificationTab tab = state().tab;
     const int nextPage = state().page + 1;
     const quint64 askedAt = ++sequence_;
@@ -161,7 +160,7 @@ QCoro::Task<> NotificationListCubit::loadMore() {
 }
 
 QCoro::Task<> NotificationListCubit::setTab(NotificationTab tab) {
-    auto self = shared_from_this();
+    auto self = keepAlive();
     if (tab == state().tab) co_return;
     emit(with(state(), [tab](auto &s) {
         s.tab = tab;
@@ -174,7 +173,7 @@ QCoro::Task<> NotificationListCubit::setTab(NotificationTab tab) {
 }
 
 QCoro::Task<> NotificationListCubit::markAsRead(NotificationItem item) {
-    auto self = shared_from_this();
+    auto self = keepAlive();
     if (item.read) co_return;
     const QString id = item.id;
     const QDateTime now = QDateTime::currentDateTime();
@@ -218,7 +217,7 @@ QCoro::Task<> NotificationListCubit::markAsRead(NotificationItem item) {
 }
 
 QCoro::Task<> NotificationListCubit::markAllAsRead() {
-    auto self = shared_from_this();
+    auto self = keepAlive();
     const QDateTime askedAt = QDateTime::currentDateTime();
     std::optional<QString> failure;
     try {

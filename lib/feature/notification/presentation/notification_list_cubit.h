@@ -56,7 +56,6 @@ private:
     std::shared_ptr<NotificationBadgeCubit> badge_;
     // A new first-page load (tab change, refresh) makes older answers stale, load-more ones included.
     RequestGeneration generation_;
-    RequestGeneration::Ticket current_ = 0;
 
     // A read mark the server may not have applied yet when a list request left. A page that
     // answers a request sent before the mark was confirmed still shows the entry unread, so the

@@ -28,7 +28,7 @@ void PermissionCubit::onUserChanged(const std::optional<auth::User> &user) {
 QCoro::Task<> PermissionCubit::load() { return fetch(false); }
 
 QCoro::Task<> PermissionCubit::fetch(bool silent) {
-    auto self = shared_from_this();
+    auto self = keepAlive();
     const auto ticket = generation_.next();
     const auto session = authService_->authResponse();
     if (!session || !session->accessToken) {

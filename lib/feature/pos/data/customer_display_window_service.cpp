@@ -143,7 +143,7 @@ QCoro::Task<> CustomerDisplayWindowService::sendClearCart() {
 }
 
 QCoro::Task<> CustomerDisplayWindowService::invoke(QString name, std::optional<QString> text) {
-    auto keepAlive = weak_from_this().lock();
+    auto self = keepAlive();
     const std::shared_ptr<WindowController> window = window_;
     if (!window) co_return;  // the cache holds the text for the first replay
     if (sendsBlockedUntil_ && clock_->now() < *sendsBlockedUntil_) co_return;
@@ -192,7 +192,7 @@ void CustomerDisplayWindowService::scheduleStateSync(std::chrono::milliseconds d
 }
 
 QCoro::Task<> CustomerDisplayWindowService::syncLatestState() {
-    auto keepAlive = weak_from_this().lock();
+    auto self = keepAlive();
     if (!window_) co_return;
     // Each call waits for the previous one so the display sees currency, cart, payment, success in order.
     if (lastCurrencyJson_) co_await invoke(QStringLiteral("updateCurrencySettings"), lastCurrencyJson_);
@@ -224,7 +224,7 @@ void CustomerDisplayWindowService::windowClosed(const WindowController *window) 
 }
 
 QCoro::Task<> CustomerDisplayWindowService::openDisplay() {
-    auto keepAlive = weak_from_this().lock();
+    auto self = keepAlive();
     if (const std::shared_ptr<WindowController> window = window_) {
         QString failure;
         try {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/platform/multi_window.h"
+#include "core/state/keep_alive.h"
 #include "feature/pos/data/display_clock.h"
 #include "feature/pos/domain/entities/currency_settings_entity.h"
 #include "feature/pos/presentation/cart_state.h"
@@ -25,8 +26,8 @@ bool isCustomerDisplayChannelUnavailableError(const QString &errorText);
 // The selling window's writer of the customer display calls. Creates the display window, shows it
 // again on request, keeps the latest text of every kind of call and replays them whenever the
 // window was created or shown again, so a late, hidden or out-of-step display catches up.
-// Create it through std::make_shared: its timers and calls keep it alive through weak references.
-class CustomerDisplayWindowService : public std::enable_shared_from_this<CustomerDisplayWindowService> {
+// Create it through std::make_shared: its calls keep it alive while they run.
+class CustomerDisplayWindowService : public KeepAlive<CustomerDisplayWindowService> {
 public:
     // The window library of this window (looked up when the display is opened) and the system clock.
     CustomerDisplayWindowService();

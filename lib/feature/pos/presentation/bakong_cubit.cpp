@@ -73,7 +73,7 @@ BakongCubit::~BakongCubit() = default;
 QCoro::Task<> BakongCubit::generateQr(double amount) {
     if (isClosed()) co_return;
     stopPolling();
-    const quint64 generation = ++generation_;
+    const auto ticket = generation_.next();
     if (amount < 0.01) {
         emit(with(state(), [](auto &s) {
             s.status = BakongStatus::failed;
@@ -86,7 +86,7 @@ QCoro::Task<> BakongCubit::generateQr(double amount) {
         s.errorMessage.reset();
     }));
 
-    auto self = std::static_pointer_cast<BakongCubit>(shared_from_this());
+    auto self = keepAlive();
     const double rate = display_ ? display_->currencySettings().usdToKhrRate : CurrencySettingsEntity{}.usdToKhrRate;
     // The code charges the cents the counter shows, whatever the server's own formatting does.
     amount = MoneyFormatter::roundToCents(amount);
@@ -99,7 +99,7 @@ QCoro::Task<> BakongCubit::generateQr(double amount) {
     } catch (...) {
         failure = std::current_exception();
     }
-    if (self->isClosed() || generation != self->generation_) co_return;  // reset or a newer payment
+    if (isClosed() || !generation_.isCurrent(ticket)) co_return;  // reset or a newer payment
 
     QString md5;
     if (!failure) {
@@ -151,13 +151,10 @@ QCoro::Task<> BakongCubit::generateQr(double amount) {
 void BakongCubit::startPolling(QString md5) {
     stopPolling();
     emit(with(state(), [](auto &s) { s.status = BakongStatus::polling; }));
-    std::weak_ptr<Cubit<BakongState>> weak = weak_from_this();
-    poll_ = timers_(kPollInterval, [weak, md5] {
-        if (auto strong = weak.lock()) {
-            auto *self = static_cast<BakongCubit *>(strong.get());
-            auto check = self->checkStatus(md5);
-            Q_UNUSED(check);
-        }
+    // The timer belongs to the holder and ends with it, so `this` outlives every tick.
+    poll_ = timers_(kPollInterval, [this, md5] {
+        auto check = checkStatus(md5);
+        Q_UNUSED(check);
     });
 }
 
@@ -170,11 +167,11 @@ QCoro::Task<> BakongCubit::checkStatus(QString md5) {
     }
     // A slow server must not pile up requests: one check at a time.
     if (isChecking()) co_return;
-    const quint64 generation = generation_;
+    const auto ticket = generation_.current();
     checking_ = true;
-    checkingGeneration_ = generation;
+    checkingTicket_ = ticket;
 
-    auto self = std::static_pointer_cast<BakongCubit>(shared_from_this());
+    auto self = keepAlive();
     std::optional<ApiResponse<Json>> response;
     try {
         auto call = api_->get(QStringLiteral("/bakong/check/") + ApiClient::pathSegment(md5));
@@ -182,9 +179,9 @@ QCoro::Task<> BakongCubit::checkStatus(QString md5) {
     } catch (...) {
         response.reset();  // ignored: the next tick asks again
     }
-    if (self->checkingGeneration_ == generation) self->checking_ = false;
+    if (checkingTicket_ == ticket) checking_ = false;
     // Dropped when the payment ended, was reset or replaced while the answer travelled.
-    if (self->isClosed() || generation != self->generation_ || ended(self->state().status) || !response) co_return;
+    if (isClosed() || !generation_.isCurrent(ticket) || ended(state().status) || !response) co_return;
 
     QString word;
     std::optional<QString> transactionId;
@@ -214,14 +211,14 @@ QCoro::Task<> BakongCubit::checkStatus(QString md5) {
 
 void BakongCubit::reset() {
     stopPolling();
-    ++generation_;
+    generation_.invalidate();
     if (display_) display_->clearPayment();
     emit(BakongState{});
 }
 
 void BakongCubit::close() {
     stopPolling();
-    ++generation_;
+    generation_.invalidate();
     Cubit<BakongState>::close();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/state/cubit.h"
+#include "core/state/request_generation.h"
 #include "feature/pos/presentation/bakong_state.h"
 
 #include <qcoro/qcorotask.h>
@@ -41,7 +42,7 @@ public:
     void close() override;
 
     // True while a status request is waiting for its answer; ticks meanwhile send nothing.
-    bool isChecking() const { return checkingGeneration_ == generation_ && checking_; }
+    bool isChecking() const { return generation_.isCurrent(checkingTicket_) && checking_; }
 
 private:
     void startPolling(QString md5);
@@ -53,8 +54,8 @@ private:
     BakongTimerFactory timers_;
     std::unique_ptr<BakongPollTimer> poll_;
     // Bumped by every generate, reset and close: answers of an earlier payment are dropped.
-    quint64 generation_ = 0;
-    quint64 checkingGeneration_ = 0;
+    RequestGeneration generation_;
+    RequestGeneration::Ticket checkingTicket_ = 0;
     bool checking_ = false;
 };
 

@@ -27,7 +27,7 @@ CurrencyCubit::CurrencyCubit(std::shared_ptr<CurrencyRepository> repository)
     : Cubit<CurrencyState>(CurrencyState{}), repository_(std::move(repository)) {}
 
 QCoro::Task<> CurrencyCubit::loadSettings() {
-    auto self = std::static_pointer_cast<CurrencyCubit>(shared_from_this());
+    auto self = keepAlive();
     emit(with(state(), [](auto &s) {
         s.status = CurrencyStatus::loading;
         s.errorMessage.reset();
@@ -65,7 +65,7 @@ void CurrencyCubit::updateSettings(CurrencySettingsEntity settings) {
 }
 
 QCoro::Task<> CurrencyCubit::saveSettings() {
-    auto self = std::static_pointer_cast<CurrencyCubit>(shared_from_this());
+    auto self = keepAlive();
     emit(with(state(), [](auto &s) {
         s.status = CurrencyStatus::saving;
         s.errorMessage.reset();
@@ -103,7 +103,7 @@ QCoro::Task<> CurrencyCubit::saveSettings() {
 }
 
 QCoro::Task<> CurrencyCubit::loadAuditLog() {
-    auto self = std::static_pointer_cast<CurrencyCubit>(shared_from_this());
+    auto self = keepAlive();
     std::exception_ptr failure;
     QList<CurrencyAuditLogEntry> entries;
     try {

@@ -12,7 +12,7 @@ CustomerCubit::CustomerCubit(std::shared_ptr<PosRepository> repository)
 
 QCoro::Task<> CustomerCubit::lookupCustomer(QString name, QString phone) {
     if (name.isEmpty() && phone.isEmpty()) co_return;
-    auto self = std::static_pointer_cast<CustomerCubit>(shared_from_this());
+    auto self = keepAlive();
     const auto ticket = searches_.next();
     emit(with(state(), [](auto &s) {
         s.status = CustomerStatus::searching;

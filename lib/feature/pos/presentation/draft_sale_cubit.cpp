@@ -19,7 +19,7 @@ DraftSaleCubit::DraftSaleCubit(std::shared_ptr<PosDraftSaleService> service, Clo
 
 QCoro::Task<> DraftSaleCubit::loadDrafts(std::optional<QString> cashierId, std::optional<QString> terminalId) {
     if (isClosed()) co_return;
-    auto self = shared_from_this();
+    auto self = keepAlive();
     emit(with(state(), [](auto &s) {
         s.status = DraftSaleStatus::loading;
         s.errorMessage.reset();
@@ -73,7 +73,7 @@ QCoro::Task<QString> DraftSaleCubit::saveDraft(CartState cart, std::optional<QSt
                                                std::optional<QString> cashierName, std::optional<QString> shiftId,
                                                std::optional<QString> terminalId) {
     if (isClosed()) co_return QString();
-    auto self = shared_from_this();
+    auto self = keepAlive();
     emit(with(state(), [](auto &s) {
         s.status = DraftSaleStatus::saving;
         s.errorMessage.reset();
@@ -131,7 +131,7 @@ QCoro::Task<QString> DraftSaleCubit::saveDraft(CartState cart, std::optional<QSt
 
 QCoro::Task<> DraftSaleCubit::deleteDraft(QString id) {
     if (isClosed()) co_return;
-    auto self = shared_from_this();
+    auto self = keepAlive();
     std::optional<QString> failure;
     try {
         auto removal = drafts->deleteDraft(id);

@@ -76,7 +76,7 @@ QCoro::Task<> PaymentCubit::charge(CartState cart, QString shiftId, QString term
         s.errorMessage.reset();
     }));
 
-    auto self = std::static_pointer_cast<PaymentCubit>(shared_from_this());
+    auto self = keepAlive();
     std::exception_ptr failure;
     std::optional<PosSaleEntity> sale;
     try {
@@ -86,14 +86,14 @@ QCoro::Task<> PaymentCubit::charge(CartState cart, QString shiftId, QString term
         failure = std::current_exception();
     }
     if (failure) {
-        self->emit(with(self->state(), [&](auto &s) {
+        emit(with(state(), [&](auto &s) {
             s.status = PaymentStatus::failure;
             s.completedSale.reset();
             s.errorMessage = errorMessage(failure);
         }));
         co_return;
     }
-    self->emit(with(self->state(), [&](auto &s) {
+    emit(with(state(), [&](auto &s) {
         s.status = PaymentStatus::success;
         s.completedSale = *sale;
         s.errorMessage.reset();

@@ -57,7 +57,7 @@ PosProductCubit::PosProductCubit(std::shared_ptr<PosRepository> repository)
     : Cubit<PosProductState>(PosProductState{}), repository_(std::move(repository)) {}
 
 QCoro::Task<> PosProductCubit::loadProducts(std::optional<QString> categoryId, std::optional<QString> query) {
-    auto self = std::static_pointer_cast<PosProductCubit>(shared_from_this());
+    auto self = keepAlive();
     const auto ticket = lists_.next();
     listTicket_ = ticket;
     const std::optional<QString> search = trimmedOrNone(query);
@@ -116,7 +116,7 @@ QCoro::Task<> PosProductCubit::refreshProducts() {
 
 QCoro::Task<> PosProductCubit::loadMoreProducts() {
     if (!state().hasMore || state().isLoadingMore) co_return;
-    auto self = std::static_pointer_cast<PosProductCubit>(shared_from_this());
+    auto self = keepAlive();
     const auto ticket = listTicket_;  // the list this page belongs to
     const int nextPage = state().page + 1;
     emit(with(state(), [](auto &s) { s.isLoadingMore = true; }));
@@ -151,7 +151,7 @@ QCoro::Task<> PosProductCubit::loadMoreProducts() {
 QCoro::Task<std::optional<PosProductEntity>> PosProductCubit::scanBarcode(QString code) {
     const QString trimmed = code.trimmed();
     if (trimmed.isEmpty()) co_return std::nullopt;
-    auto self = std::static_pointer_cast<PosProductCubit>(shared_from_this());
+    auto self = keepAlive();
     const auto ticket = scans_.next();
 
     std::exception_ptr failure;

@@ -74,7 +74,7 @@ QString PrinterCubit::connectionErrorMessage(const PrinterConfig &config) {
 }
 
 QCoro::Task<> PrinterCubit::initialize() {
-    auto self = shared_from_this();
+    auto self = keepAlive();
     auto loading = service->loadConfig();
     co_await std::move(loading);
     auto next = state();
@@ -83,7 +83,7 @@ QCoro::Task<> PrinterCubit::initialize() {
 }
 
 QCoro::Task<> PrinterCubit::updateConfig(PrinterConfig config) {
-    auto self = shared_from_this();
+    auto self = keepAlive();
     service->updateConfig(config);
     auto saving = service->saveConfig();
     co_await std::move(saving);
@@ -95,7 +95,7 @@ QCoro::Task<> PrinterCubit::updateConfig(PrinterConfig config) {
 
 QCoro::Task<> PrinterCubit::printFromPayment(CartState cart, std::optional<QString> cashierName,
                                              CurrencySettingsEntity currency, PaymentState payment) {
-    auto self = shared_from_this();
+    auto self = keepAlive();
     auto receipt = receiptFromPayment(cart, std::move(cashierName), currency, payment);
     if (!receipt) co_return;
     auto printing = print(std::move(*receipt), std::nullopt);
@@ -103,7 +103,7 @@ QCoro::Task<> PrinterCubit::printFromPayment(CartState cart, std::optional<QStri
 }
 
 QCoro::Task<> PrinterCubit::print(ReceiptData data, std::optional<ReceiptOutputMode> mode) {
-    auto self = shared_from_this();
+    auto self = keepAlive();
     const auto ticket = jobs_.next();
     auto starting = state();
     starting.status = PrinterJobStatus::printing;
@@ -132,7 +132,7 @@ QCoro::Task<> PrinterCubit::printReceiptWithMode(ReceiptData data, ReceiptOutput
 }
 
 QCoro::Task<PrintResult> PrinterCubit::shareReceiptPdf(ReceiptData data) {
-    auto self = shared_from_this();
+    auto self = keepAlive();
     const auto ticket = jobs_.next();
     auto starting = state();
     starting.status = PrinterJobStatus::printing;
@@ -150,7 +150,7 @@ QCoro::Task<PrintResult> PrinterCubit::shareReceiptPdf(ReceiptData data) {
 }
 
 QCoro::Task<PrintResult> PrinterCubit::openCashDrawer() {
-    auto self = shared_from_this();
+    auto self = keepAlive();
     auto opening = service->openCashDrawer();
     const PrintResult result = co_await std::move(opening);
     if (!result.success)
@@ -169,7 +169,7 @@ void PrinterCubit::publishTestPage(const PrintResult &result) {
 }
 
 QCoro::Task<> PrinterCubit::printTestPage(PrinterConfig config) {
-    auto self = shared_from_this();
+    auto self = keepAlive();
     const auto ticket = jobs_.next();
     auto starting = state();
     starting.status = PrinterJobStatus::printing;
@@ -182,7 +182,7 @@ QCoro::Task<> PrinterCubit::printTestPage(PrinterConfig config) {
 }
 
 QCoro::Task<> PrinterCubit::checkConnectionFor(PrinterConfig config) {
-    auto self = shared_from_this();
+    auto self = keepAlive();
     const auto ticket = jobs_.next();
     auto connecting = state();
     connecting.status = PrinterJobStatus::connecting;
@@ -210,7 +210,7 @@ QCoro::Task<> PrinterCubit::checkConnectionFor(PrinterConfig config) {
 }
 
 QCoro::Task<> PrinterCubit::checkConnection() {
-    auto self = shared_from_this();
+    auto self = keepAlive();
     const auto ticket = jobs_.next();
     auto connecting = state();
     connecting.status = PrinterJobStatus::connecting;
@@ -229,7 +229,7 @@ QCoro::Task<> PrinterCubit::checkConnection() {
 }
 
 QCoro::Task<> PrinterCubit::listUsbPrinters() {
-    auto self = shared_from_this();
+    auto self = keepAlive();
     auto scanning = state();
     scanning.isScanning = true;
     scanning.errorMessage.reset();
@@ -250,7 +250,7 @@ QCoro::Task<> PrinterCubit::listUsbPrinters() {
 }
 
 QCoro::Task<> PrinterCubit::scanBluetoothPrinters() {
-    auto self = shared_from_this();
+    auto self = keepAlive();
     auto scanning = state();
     scanning.isScanning = true;
     scanning.errorMessage.reset();

@@ -20,7 +20,7 @@ SaleHistoryCubit::SaleHistoryCubit(std::shared_ptr<PosRepository> repository)
     : Cubit<SaleHistoryState>(SaleHistoryState{}), repository_(std::move(repository)) {}
 
 QCoro::Task<> SaleHistoryCubit::loadSales(std::optional<QDateTime> date) {
-    auto self = std::static_pointer_cast<SaleHistoryCubit>(shared_from_this());
+    auto self = keepAlive();
     const QDateTime day = date ? *date : state().selectedDate ? *state().selectedDate : QDateTime::currentDateTime();
     const QString dayText = day.toString(QStringLiteral("yyyy-MM-dd"));
     const auto ticket = loads_.next();
@@ -55,7 +55,7 @@ QCoro::Task<> SaleHistoryCubit::loadSales(std::optional<QDateTime> date) {
 }
 
 QCoro::Task<std::optional<Json>> SaleHistoryCubit::fetchReceiptData(QString saleId) {
-    auto self = std::static_pointer_cast<SaleHistoryCubit>(shared_from_this());
+    auto self = keepAlive();
     emit(with(state(), [&](auto &s) { s.printingId = saleId; }));
 
     std::exception_ptr failure;
@@ -79,7 +79,7 @@ QCoro::Task<std::optional<Json>> SaleHistoryCubit::fetchReceiptData(QString sale
 }
 
 QCoro::Task<> SaleHistoryCubit::refundSale(QString saleId, QList<Json> items, QString method, QString reason) {
-    auto self = std::static_pointer_cast<SaleHistoryCubit>(shared_from_this());
+    auto self = keepAlive();
     const auto ticket = listTicket_;  // the list the refund was asked from
     emit(with(state(), [](auto &s) {
         s.status = SaleHistoryStatus::actioning;

@@ -11,7 +11,7 @@ ShiftReportCubit::ShiftReportCubit(std::shared_ptr<PosRepository> repository)
     : Cubit<ShiftReportState>(ShiftReportState{}), repository_(std::move(repository)) {}
 
 QCoro::Task<> ShiftReportCubit::loadShiftSummary(QString shiftId) {
-    auto self = std::static_pointer_cast<ShiftReportCubit>(shared_from_this());
+    auto self = keepAlive();
     const auto ticket = loads_.next();
     emit(with(state(), [](auto &s) {
         s.status = ShiftReportStatus::loading;

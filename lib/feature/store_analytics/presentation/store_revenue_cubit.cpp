@@ -12,8 +12,7 @@ StoreRevenueCubit::StoreRevenueCubit(std::shared_ptr<StoreAnalyticsRepository> r
 }
 
 QCoro::Task<> StoreRevenueCubit::load(bool forceRefresh, QString period, SalesQueryType queryType) {
-    auto self = weak_from_this().lock();
-    std::weak_ptr<int> life = life_;
+    auto self = keepAlive();
     auto repository = repository_;
     const auto ticket = generation_.next();
     if (std::holds_alternative<StoreRevenueInitial>(state()))
@@ -28,7 +27,7 @@ QCoro::Task<> StoreRevenueCubit::load(bool forceRefresh, QString period, SalesQu
         auto forecastCall = repository->getRevenueForecast(period, queryType, forceRefresh);
         auto both = whenAll(std::move(pointsCall), std::move(forecastCall));
         auto [points, forecast] = co_await std::move(both);
-        if (life.expired() || isClosed() || !generation_.isCurrent(ticket)) co_return;
+        if (!self || isClosed() || !generation_.isCurrent(ticket)) co_return;
         lastPoints_ = points;
         lastForecast_ = forecast;
         emit(StoreRevenueLoaded{period, points, forecast, false});
@@ -36,7 +35,7 @@ QCoro::Task<> StoreRevenueCubit::load(bool forceRefresh, QString period, SalesQu
     } catch (...) {
         failure = std::current_exception();
     }
-    if (life.expired() || isClosed() || !generation_.isCurrent(ticket)) co_return;
+    if (!self || isClosed() || !generation_.isCurrent(ticket)) co_return;
     emit(StoreRevenueError{period, analyticsFailureText(failure), lastPoints_, lastForecast_});
 }
 

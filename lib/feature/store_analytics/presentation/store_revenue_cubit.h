@@ -26,7 +26,6 @@ private:
     RequestGeneration generation_;
     std::optional<QList<RevenuePoint>> lastPoints_;
     std::optional<RevenueForecast> lastForecast_;
-    std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };
 
 } // namespace store_analytics

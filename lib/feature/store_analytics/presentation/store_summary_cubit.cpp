@@ -12,8 +12,7 @@ StoreSummaryCubit::StoreSummaryCubit(std::shared_ptr<StoreAnalyticsRepository> r
 }
 
 QCoro::Task<> StoreSummaryCubit::load(bool forceRefresh, QString period, SalesQueryType queryType) {
-    auto self = weak_from_this().lock();
-    std::weak_ptr<int> life = life_;
+    auto self = keepAlive();
     auto repository = repository_;
     const auto ticket = generation_.next();
     if (std::holds_alternative<StoreSummaryInitial>(state()))
@@ -28,7 +27,7 @@ QCoro::Task<> StoreSummaryCubit::load(bool forceRefresh, QString period, SalesQu
         auto comparisonCall = repository->getSummaryComparison(period, queryType, forceRefresh);
         auto both = whenAll(std::move(cardCall), std::move(comparisonCall));
         auto [card, comparison] = co_await std::move(both);
-        if (life.expired() || isClosed() || !generation_.isCurrent(ticket)) co_return;
+        if (!self || isClosed() || !generation_.isCurrent(ticket)) co_return;
         lastCard_ = card;
         lastComparison_ = comparison;
         emit(StoreSummaryLoaded{period, card, comparison, false});
@@ -36,7 +35,7 @@ QCoro::Task<> StoreSummaryCubit::load(bool forceRefresh, QString period, SalesQu
     } catch (...) {
         failure = std::current_exception();
     }
-    if (life.expired() || isClosed() || !generation_.isCurrent(ticket)) co_return;
+    if (!self || isClosed() || !generation_.isCurrent(ticket)) co_return;
     emit(StoreSummaryError{period, analyticsFailureText(failure), lastCard_, lastComparison_});
 }
 

@@ -27,8 +27,6 @@ private:
     RequestGeneration generation_;
     std::optional<SummaryCard> lastCard_;
     std::optional<SummaryComparison> lastComparison_;
-    // Lets a load begun in the constructor (before any shared owner exists) notice the holder is gone.
-    std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };
 
 } // namespace store_analytics
