@@ -17,7 +17,7 @@ namespace {
 const QString kSession = QStringLiteral("auth_response");
 const QString kShift = QStringLiteral("pos_shift_v1");
 
-auth::User sampleUser(const QString &id = QStringLiteral("u1")) {
+auth::User sampleServiceUser(const QString &id = QStringLiteral("u1")) {
     return auth::User{id, QStringLiteral("dara"), QStringLiteral("Dara"), QStringLiteral("Sok"),
                       std::nullopt, std::nullopt, QStringLiteral("s1"), auth::UserType::storeOwner};
 }
@@ -26,7 +26,7 @@ auth::AuthResponse sampleSession() {
     auth::AuthResponse r;
     r.accessToken = QStringLiteral("access-1");
     r.refreshToken = QStringLiteral("refresh-1");
-    r.user = sampleUser();
+    r.user = sampleServiceUser();
     r.message = QStringLiteral("ok");
     return r;
 }
@@ -62,7 +62,7 @@ TEST_F(AuthServiceRestore, RestoresSessionAndShiftSilently) {
     prefs->values[kShift] = text(AuthService::posShiftToJson(sampleShift()));
     await(service->init());
     EXPECT_EQ(service->authResponse(), sampleSession());
-    EXPECT_EQ(service->currentUser(), sampleUser());
+    EXPECT_EQ(service->currentUser(), sampleServiceUser());
     EXPECT_EQ(service->posShift(), sampleShift());
     EXPECT_EQ(service->getAccessToken(), QStringLiteral("access-1"));
     EXPECT_TRUE(announced.empty());
@@ -190,7 +190,7 @@ TEST_F(AuthServiceSession, SetAuthStoresSessionClearsShiftAndAnnouncesUser) {
     EXPECT_FALSE(prefs->contains(kShift));
     EXPECT_EQ(auth::AuthResponse::fromJson(json::parse(secure->values.value(kSession).toUtf8())), sampleSession());
     ASSERT_EQ(announced.size(), 1u);
-    EXPECT_EQ(announced[0], sampleUser());
+    EXPECT_EQ(announced[0], sampleServiceUser());
 }
 
 TEST_F(AuthServiceSession, RefreshWithTokensOnlyKeepsUserShiftAndMissingRefreshToken) {
@@ -205,13 +205,13 @@ TEST_F(AuthServiceSession, RefreshWithTokensOnlyKeepsUserShiftAndMissingRefreshT
     EXPECT_TRUE(prefs->contains(kShift));
     EXPECT_EQ(auth::AuthResponse::fromJson(json::parse(secure->values.value(kSession).toUtf8())), expected);
     ASSERT_EQ(announced.size(), 2u);
-    EXPECT_EQ(announced[1], sampleUser());
+    EXPECT_EQ(announced[1], sampleServiceUser());
 }
 
 TEST_F(AuthServiceSession, RefreshWithUserReplacesWholeSession) {
     await(service->setAuth(sampleSession()));
     auto replaced = sampleSession();
-    replaced.user = sampleUser(QStringLiteral("u2"));
+    replaced.user = sampleServiceUser(QStringLiteral("u2"));
     replaced.accessToken = QStringLiteral("access-9");
     replaced.refreshToken.reset();
     replaced.message.reset();
@@ -248,7 +248,7 @@ TEST_F(AuthServiceSession, PersistentWriteFailureKeepsSessionInMemoryOnly) {
     EXPECT_FALSE(secure->values.contains(kSession));
     EXPECT_EQ(service->authResponse(), sampleSession());
     ASSERT_EQ(announced.size(), 1u);
-    EXPECT_EQ(announced[0], sampleUser());
+    EXPECT_EQ(announced[0], sampleServiceUser());
 }
 
 TEST_F(AuthServiceSession, LogoutForgetsEverythingEvenWhenDeletionFails) {

@@ -55,7 +55,7 @@ private:
     static void unused() { throw std::logic_error("the checkout does not call this"); }
 };
 
-PosCartItemEntity line(const QString &productId, qint64 qty, double unitPrice, double discountPct = 0.0,
+PosCartItemEntity paymentLine(const QString &productId, qint64 qty, double unitPrice, double discountPct = 0.0,
                        std::optional<QString> variantId = std::nullopt) {
     PosCartItemEntity l;
     l.productId = productId;
@@ -89,7 +89,7 @@ struct Checkout {
 TEST(PaymentCubit, CashSaleBodyCarriesTheCartAndTheCashOnly) {
     Checkout c;
     c.cubit->setCashReceived(5.0);
-    auto cart = cartOf({line(QStringLiteral("p1"), 2, 3.0)});
+    auto cart = cartOf({paymentLine(QStringLiteral("p1"), 2, 3.0)});
     await(c.cubit->charge(cart, QStringLiteral("  shift-1 "), QStringLiteral(" T1 ")));
 
     ASSERT_EQ(c.repository->posted.size(), 1);
@@ -132,7 +132,7 @@ TEST(PaymentCubit, OptionalKeysFollowTheMethodAndTheCart) {
         c.cubit->setSplitCash(4.0);
         c.cubit->setSplitCard(2.0);
         if (k.authCode) c.cubit->setCardAuthCode(*k.authCode);
-        await(c.cubit->charge(cartOf({line(QStringLiteral("p1"), 2, 3.0)}), QStringLiteral("s"), QStringLiteral("t"), k.qr));
+        await(c.cubit->charge(cartOf({paymentLine(QStringLiteral("p1"), 2, 3.0)}), QStringLiteral("s"), QStringLiteral("t"), k.qr));
         ASSERT_EQ(c.repository->posted.size(), 1) << k.name;
         const auto &body = c.repository->posted.front();
         const auto method = k.qr ? std::string("qr") : toWire(k.method).toStdString();
@@ -149,7 +149,7 @@ TEST(PaymentCubit, OptionalKeysFollowTheMethodAndTheCart) {
 
 TEST(PaymentCubit, CustomerCouponPointsAndVariantsReachTheBodyOnlyWhenSet) {
     Checkout c;
-    auto cart = cartOf({line(QStringLiteral("p1"), 1, 2.0, 10.0, QStringLiteral("v9")), line(QStringLiteral("p2"), 1, 1.0)});
+    auto cart = cartOf({paymentLine(QStringLiteral("p1"), 1, 2.0, 10.0, QStringLiteral("v9")), paymentLine(QStringLiteral("p2"), 1, 1.0)});
     PosCustomerEntity customer;
     customer.id = QStringLiteral("cust-1");
     cart.customer = customer;
@@ -181,7 +181,7 @@ TEST(PaymentCubit, EmptyCartOrMissingShiftSendsNothing) {
 
     for (const auto &[shift, terminal] : std::vector<std::pair<QString, QString>>{
              {QStringLiteral("   "), QStringLiteral("t")}, {QStringLiteral("s"), QString()}}) {
-        await(c.cubit->charge(cartOf({line(QStringLiteral("p1"), 1, 1.0)}), shift, terminal));
+        await(c.cubit->charge(cartOf({paymentLine(QStringLiteral("p1"), 1, 1.0)}), shift, terminal));
         EXPECT_EQ(c.cubit->state().status, PaymentStatus::failure);
         EXPECT_EQ(c.cubit->state().errorMessage, PaymentCubit::kNoShiftMessage);
     }
@@ -193,7 +193,7 @@ TEST(PaymentCubit, AFailedPostKeepsTheTenderAndTheNextChargeStartsAgain) {
     c.repository->failWith = std::make_exception_ptr(NetworkException());
     c.cubit->selectMethod(PosPaymentMethod::cash);
     c.cubit->setCashReceived(10.0);
-    const auto cart = cartOf({line(QStringLiteral("p1"), 1, 4.0)});
+    const auto cart = cartOf({paymentLine(QStringLiteral("p1"), 1, 4.0)});
     await(c.cubit->charge(cart, QStringLiteral("s"), QStringLiteral("t")));
     EXPECT_EQ(c.cubit->state().status, PaymentStatus::failure);
     EXPECT_FALSE(c.cubit->state().completedSale);
@@ -214,7 +214,7 @@ TEST(PaymentCubit, AChargeWhileOneIsPostingIsIgnored) {
     QTimer gate;
     gate.setSingleShot(true);
     c.repository->gate = &gate;
-    const auto cart = cartOf({line(QStringLiteral("p1"), 1, 4.0)});
+    const auto cart = cartOf({paymentLine(QStringLiteral("p1"), 1, 4.0)});
     auto first = c.cubit->charge(cart, QStringLiteral("s"), QStringLiteral("t"));
     ASSERT_TRUE(waitUntil([&] { return c.cubit->state().status == PaymentStatus::processing; }));
     await(c.cubit->charge(cart, QStringLiteral("s"), QStringLiteral("t")));  // a second tap
