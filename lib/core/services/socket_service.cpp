@@ -135,7 +135,7 @@ QCoro::Task<> SocketService::openChannel() {
     reconnectTimer_.reset();  // this opening takes the place of a pending retry
     closeChannel();
 
-    const quint64 generation = ++generation_;
+    const auto generation = generation_.next();
     channel_.reset(new QWebSocket());
     QWebSocket *socket = channel_.get();
     opening_ = true;
@@ -157,7 +157,7 @@ QCoro::Task<> SocketService::openChannel() {
     const std::optional<std::size_t> fired = co_await std::move(opening);
     const bool opened = fired == std::size_t(0);
 
-    if (generation != generation_) co_return;  // closed or replaced while it was opening
+    if (!generation_.isCurrent(generation)) co_return;  // closed or replaced while it was opening
     opening_ = false;
     if (!opened || socket->state() != QAbstractSocket::ConnectedState) {
         connected_ = false;
@@ -186,7 +186,7 @@ void SocketService::closeChannel() {
     opening_ = false;
     pingTimer_.reset();
     if (!channel_) return;
-    ++generation_;
+    generation_.invalidate();
     QObject::disconnect(channel_.get(), nullptr, &context_, nullptr);
     channel_->close();
     channel_.reset();
@@ -219,8 +219,8 @@ void SocketService::sendJson(const Json &message) {
     channel_->sendTextMessage(QString::fromUtf8(json::dump(message)));  // a failed write shows as a loss later
 }
 
-void SocketService::onMessage(quint64 generation, const QString &text) {
-    if (generation != generation_) return;
+void SocketService::onMessage(RequestGeneration::Ticket generation, const QString &text) {
+    if (!generation_.isCurrent(generation)) return;
     const auto parsed = json::tryParse(text.toUtf8());
     if (!parsed || !parsed->is_object()) return;
     const auto type = parsed->find("type");
@@ -228,8 +228,8 @@ void SocketService::onMessage(quint64 generation, const QString &text) {
     detached(handleNotification(*parsed), "[SocketService]");
 }
 
-void SocketService::onStreamEnd(quint64 generation) {
-    if (generation != generation_) return;
+void SocketService::onStreamEnd(RequestGeneration::Ticket generation) {
+    if (!generation_.isCurrent(generation)) return;
     const bool wasConnected = connected_;
     connected_ = false;
     pingTimer_.reset();
@@ -237,8 +237,8 @@ void SocketService::onStreamEnd(quint64 generation) {
     if (!closedByCaller_) scheduleReconnect();
 }
 
-void SocketService::onStreamError(quint64 generation, const QString &error) {
-    if (generation != generation_) return;
+void SocketService::onStreamError(RequestGeneration::Ticket generation, const QString &error) {
+    if (!generation_.isCurrent(generation)) return;
     connected_ = false;
     pingTimer_.reset();
     qWarning().noquote() << "[SocketService] Channel error:" << error;

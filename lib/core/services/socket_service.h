@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/state/keep_alive.h"
+#include "core/state/request_generation.h"
 #include "core/utils/json.h"
 
 #include <QObject>
@@ -77,9 +78,9 @@ private:
     void scheduleReconnect();
     void startPing();
     void sendJson(const Json &message);
-    void onMessage(quint64 generation, const QString &text);
-    void onStreamEnd(quint64 generation);
-    void onStreamError(quint64 generation, const QString &error);
+    void onMessage(RequestGeneration::Ticket generation, const QString &text);
+    void onStreamEnd(RequestGeneration::Ticket generation);
+    void onStreamError(RequestGeneration::Ticket generation, const QString &error);
     QCoro::Task<> handleNotification(Json event);
     static QString channelForType(const QString &type);
 
@@ -90,7 +91,7 @@ private:
     QObject context_;  // receiver of the socket's and the application's signals; dies with the service
 
     std::unique_ptr<QWebSocket, SocketDeleter> channel_;
-    quint64 generation_ = 0;  // counts channels, so signals and openings of a closed one are ignored
+    RequestGeneration generation_;  // one ticket per channel: signals and openings of a closed one are ignored
     bool opening_ = false;
     bool connected_ = false;
     std::optional<QString> userId_;
