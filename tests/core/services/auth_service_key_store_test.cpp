@@ -2,6 +2,7 @@
 #include "support/async.h"
 #include "support/in_memory_preferences.h"
 #include "support/in_memory_secure_store.h"
+#include "support/sample_session.h"
 #include "support/log_capture.h"
 
 #include <gtest/gtest.h>
@@ -10,13 +11,7 @@ using testing_support::await;
 
 namespace {
 
-auth::AuthResponse sessionOf(const QString &userId) {
-    auth::AuthResponse r;
-    r.accessToken = QStringLiteral("access-") + userId;
-    r.refreshToken = QStringLiteral("refresh-") + userId;
-    r.user = auth::User{userId, QStringLiteral("u"), QStringLiteral("First"), QStringLiteral("Last")};
-    return r;
-}
+using testing_support::sessionOf;
 
 // A machine without a Secret Service: the key store answers "not available" to every call.
 struct NoKeyStore : ::testing::Test {

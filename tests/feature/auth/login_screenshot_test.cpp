@@ -1,3 +1,4 @@
+#include "support/shipped_texts.h"
 #include "core/i18n/i18n.h"
 #include "core/routing/app_router.h"
 #include "core/routing/navigator.h"
@@ -19,12 +20,6 @@
 
 namespace {
 
-Json readTexts(const QString &code) {
-    QFile file(assetsDirectory() + QStringLiteral("/translations/") + code + QStringLiteral(".json"));
-    if (!file.open(QIODevice::ReadOnly)) return Json::object();
-    return Json::parse(file.readAll().toStdString());
-}
-
 // Renders the sign-in page at 1280 x 800 with the real texts and theme into the build folder,
 // for a look at the layout in both languages.
 class LoginScreenshot : public ::testing::TestWithParam<const char *> {
@@ -33,8 +28,8 @@ protected:
         previousSheet_ = qApp->styleSheet();
         previousPalette_ = QApplication::palette();
         AppTheme::light().apply(*qApp);
-        Localization::instance().setTexts(QStringLiteral("en"), readTexts(QStringLiteral("en")));
-        Localization::instance().setTexts(QStringLiteral("km"), readTexts(QStringLiteral("km")));
+        Localization::instance().setTexts(QStringLiteral("en"), testing_support::readShippedTexts(QStringLiteral("en")));
+        Localization::instance().setTexts(QStringLiteral("km"), testing_support::readShippedTexts(QStringLiteral("km")));
     }
     void TearDown() override {
         Localization::instance().setLanguage(QStringLiteral("en"));

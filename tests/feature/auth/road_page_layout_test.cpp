@@ -1,3 +1,4 @@
+#include "support/shipped_texts.h"
 #include "core/i18n/i18n.h"
 #include "core/routing/app_router.h"
 #include "core/routing/navigator.h"
@@ -29,12 +30,6 @@ using namespace auth;
 
 namespace {
 
-Json readTexts(const QString &code) {
-    QFile file(assetsDirectory() + QStringLiteral("/translations/") + code + QStringLiteral(".json"));
-    if (!file.open(QIODevice::ReadOnly)) return Json::object();
-    return Json::parse(file.readAll().toStdString());
-}
-
 void settle() {
     for (int i = 0; i < 5; ++i) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
@@ -58,8 +53,8 @@ protected:
         previousSheet_ = qApp->styleSheet();
         previousPalette_ = QApplication::palette();
         AppTheme::light().apply(*qApp);
-        Localization::instance().setTexts(QStringLiteral("en"), readTexts(QStringLiteral("en")));
-        Localization::instance().setTexts(QStringLiteral("km"), readTexts(QStringLiteral("km")));
+        Localization::instance().setTexts(QStringLiteral("en"), testing_support::readShippedTexts(QStringLiteral("en")));
+        Localization::instance().setTexts(QStringLiteral("km"), testing_support::readShippedTexts(QStringLiteral("km")));
         Localization::instance().setLanguage(QStringLiteral("km"));
         navigator = new Navigator;
         navigator->setRouteGenerator(&AppRouter::onGenerateRoute);

@@ -9,6 +9,7 @@
 #include "support/async.h"
 #include "support/in_memory_preferences.h"
 #include "support/in_memory_secure_store.h"
+#include "support/sample_session.h"
 
 #include <QToolButton>
 
@@ -84,13 +85,7 @@ private:
     std::shared_ptr<TimerRecord> record_;
 };
 
-auth::AuthResponse sessionOf(const QString &userId) {
-    auth::AuthResponse r;
-    r.accessToken = QStringLiteral("access-") + userId;
-    r.refreshToken = QStringLiteral("refresh-") + userId;
-    r.user = auth::User{userId, QStringLiteral("u"), QStringLiteral("First"), QStringLiteral("Last")};
-    return r;
-}
+using testing_support::sessionOf;
 
 struct BadgePoll : ::testing::Test {
     std::shared_ptr<GatedRepository> repo = std::make_shared<GatedRepository>();

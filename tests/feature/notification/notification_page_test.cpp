@@ -1,3 +1,4 @@
+#include "support/shipped_texts.h"
 #include "core/di/service_locator.h"
 #include "core/errors/app_exception.h"
 #include "core/network/api_client.h"
@@ -720,7 +721,7 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- Screenshot for review ----
 
 TEST_F(InboxPageTest, ScreenshotAtDesktopSize) {
-    Localization::instance().setTexts(QStringLiteral("en"), seller_testing::readTexts(QStringLiteral("en")));
+    Localization::instance().setTexts(QStringLiteral("en"), testing_support::readShippedTexts(QStringLiteral("en")));
     Localization::instance().setLanguage(QStringLiteral("en"));
     openLoaded();
     EXPECT_EQ(view()->findChild<QLabel *>(QStringLiteral("notification_title"))->text(), QStringLiteral("Notifications"));
@@ -736,8 +737,8 @@ TEST_F(InboxPageTest, ScreenshotAtDesktopSize) {
 // At phone widths the frame's refresh chip floats over the top of the list: it must leave the
 // first entry's time readable, read or unread.
 TEST_F(InboxPageTest, AtPhoneWidthTheRefreshChipLeavesTheFirstEntrysTimeClear) {
-    Localization::instance().setTexts(QStringLiteral("en"), seller_testing::readTexts(QStringLiteral("en")));
-    Localization::instance().setTexts(QStringLiteral("km"), seller_testing::readTexts(QStringLiteral("km")));
+    Localization::instance().setTexts(QStringLiteral("en"), testing_support::readShippedTexts(QStringLiteral("en")));
+    Localization::instance().setTexts(QStringLiteral("km"), testing_support::readShippedTexts(QStringLiteral("km")));
     Localization::instance().setLanguage(QStringLiteral("km"));
     const QDateTime now = QDateTime::currentDateTime();
     NotificationTile::setClockForTesting([now] { return now; });

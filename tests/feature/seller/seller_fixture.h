@@ -3,6 +3,7 @@
 // The seller shell in a window as the application builds it: the real locator against the
 // stand-in, the sign-in and permission holders above the window's navigator, the real texts.
 
+#include "support/shipped_texts.h"
 #include "core/di/injection_container.h"
 #include "core/di/service_locator.h"
 #include "core/i18n/i18n.h"
@@ -31,12 +32,6 @@
 
 namespace seller_testing {
 
-inline Json readTexts(const QString &code) {
-    QFile file(assetsDirectory() + QStringLiteral("/translations/") + code + QStringLiteral(".json"));
-    if (!file.open(QIODevice::ReadOnly)) return Json::object();
-    return Json::parse(file.readAll().toStdString());
-}
-
 class SellerShellFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -48,8 +43,8 @@ protected:
                                                           .boxHomeFolder = dir.path() + QStringLiteral("/boxes"),
                                                           .secureStore = secureStore,
                                                           .preferences = preferences}));
-        Localization::instance().setTexts(QStringLiteral("en"), readTexts(QStringLiteral("en")));
-        Localization::instance().setTexts(QStringLiteral("km"), readTexts(QStringLiteral("km")));
+        Localization::instance().setTexts(QStringLiteral("en"), testing_support::readShippedTexts(QStringLiteral("en")));
+        Localization::instance().setTexts(QStringLiteral("km"), testing_support::readShippedTexts(QStringLiteral("km")));
         Localization::instance().setLanguage(QStringLiteral("en"));
         bloc = sl.get<auth::AuthBloc>();
         permissions = sl.get<permission::PermissionCubit>();
