@@ -29,7 +29,9 @@ public:
     const std::shared_ptr<AuthService> &authService() const { return authService_; }
 
     // The stores `identifier` can sign in to, asked before signing in; fails as the repository does.
-    QCoro::Task<UserStoresResult> getUserStores(QString identifier) { return repository_->getUserStores(std::move(identifier)); }
+    QCoro::Task<UserStoresResult> getUserStores(QString identifier) {
+        return repository_->getUserStores(std::move(identifier));
+    }
 
     void close() override;
 
