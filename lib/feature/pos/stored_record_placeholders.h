@@ -6,19 +6,23 @@
 #include "core/services/box_store.h"
 #include "core/services/field_record.h"
 #include "core/services/record_adapter.h"
-#include "core/utils/json.h"
+#include "core/utils/json_value.h"
 #include "feature/pos/printing/stored_printer_profile.h"
 
 namespace pos {
 
 struct StoredCurrencyAuditLogEntry {
-    Json json;
+    JsonValue json;
     bool operator==(const StoredCurrencyAuditLogEntry &) const = default;
 };
 struct StoredExchangeRate {
-    Json json;
+    JsonValue json;
     bool operator==(const StoredExchangeRate &) const = default;
 };
+
+// The readers behind the adapters below, out of line so that this header needs no JSON library.
+JsonValue parseJsonRecord(const QByteArray &bytes);
+JsonValue decodeFieldRecord(const QByteArray &bytes);
 
 template <class T, int Id>
 class JsonRecordAdapter : public TypedRecordAdapter<T> {
@@ -26,8 +30,8 @@ public:
     int typeId() const override { return Id; }
 
 protected:
-    QByteArray encode(const T &record) const override { return json::dump(record.json); }
-    T decode(const QByteArray &bytes) const override { return T{json::parse(bytes)}; }
+    QByteArray encode(const T &record) const override { return json::dump(*record.json); }
+    T decode(const QByteArray &bytes) const override { return T{parseJsonRecord(bytes)}; }
 };
 
 // Records held as numbered fields ("0", "1", ...) written in the field-numbered layout.
@@ -37,8 +41,8 @@ public:
     int typeId() const override { return Id; }
 
 protected:
-    QByteArray encode(const T &record) const override { return field_record::encode(record.json); }
-    T decode(const QByteArray &bytes) const override { return T{field_record::decode(bytes)}; }
+    QByteArray encode(const T &record) const override { return field_record::encode(*record.json); }
+    T decode(const QByteArray &bytes) const override { return T{decodeFieldRecord(bytes)}; }
 };
 
 class StoredCurrencyAuditLogEntryAdapter final : public FieldRecordAdapter<StoredCurrencyAuditLogEntry, 72> {};

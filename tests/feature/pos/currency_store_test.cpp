@@ -149,7 +149,7 @@ TEST_F(CurrencyStore, ChangedRateIsAuditedInBothBoxesThenSaved) {
     EXPECT_EQ(entry.changedBy, QStringLiteral("cashier"));
     EXPECT_EQ(entry.changedAt.toMSecsSinceEpoch(), ms);
     EXPECT_EQ(entry.notes, std::nullopt);
-    EXPECT_EQ(audits.at(0).json.at("1"), "KHR");
+    EXPECT_EQ(audits.at(0).json->at("1"), "KHR");
 
     auto rates = reopened(kHistoryBox);
     EXPECT_EQ(rates->keys(), QStringList{QStringLiteral("USD:KHR:%1").arg(ms)});

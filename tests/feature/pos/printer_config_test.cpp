@@ -2,15 +2,17 @@
 #include "feature/pos/printing/print_result.h"
 #include "feature/pos/printing/printer_adapter_exception.h"
 #include "feature/pos/printing/printer_config.h"
+#include "feature/pos/printing/printing_json.h"
 #include "feature/pos/printing/product_label_config.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 using namespace pos;
 
 namespace {
 
-PrinterConfig read(const char *text) { return PrinterConfig::fromJson(Json::parse(text)); }
+PrinterConfig read(const char *text) { return printerConfigFromJson(Json::parse(text)); }
 
 TEST(PrinterConfigJson, EmptyObjectIsTheDefaultReceiptConfiguration) {
     EXPECT_EQ(read("{}"), PrinterConfig::defaultReceipt());
@@ -42,7 +44,7 @@ TEST(PrinterConfigJson, WrongValueTypesFailTheWholeRead) {
 TEST(PrinterConfigJson, WritesKeysInOrderAndReadsBackEqual) {
     const PrinterConfig plain = PrinterConfig::defaultReceipt();
     std::vector<std::string> keys;
-    const Json plainJson = plain.toJson();
+    const Json plainJson = toJson(plain);
     for (const auto &item : plainJson.items()) keys.push_back(item.key());
     EXPECT_EQ(keys, (std::vector<std::string>{"name", "profile", "paperWidth", "connectionType", "printerLanguage",
                                               "labelDpi", "ipAddress", "port", "fallbackCharset",
@@ -55,11 +57,11 @@ TEST(PrinterConfigJson, WritesKeysInOrderAndReadsBackEqual) {
                                               .usbDevicePath = std::optional<QString>(QStringLiteral("cups:Till_1")),
                                               .fallbackCharset = QStringLiteral("CP1252"),
                                               .retryDelayMs = 500});
-    const Json written = usb.toJson();
+    const Json written = toJson(usb);
     EXPECT_EQ(written.at("usbDevicePath"), "cups:Till_1");
     EXPECT_EQ(written.at("paperWidth"), "mm58");
     EXPECT_FALSE(written.contains("bluetoothDeviceId"));
-    EXPECT_EQ(PrinterConfig::fromJson(written), usb);
+    EXPECT_EQ(printerConfigFromJson(written), usb);
     EXPECT_NE(usb, usb.copyWith({.retryDelayMs = 501}));
 }
 
@@ -85,7 +87,7 @@ TEST(PrintData, EnumTextsAndExceptionText) {
 // ---- product labels ----
 
 TEST(ProductLabelConfigJson, AbsentKeysDifferFromANewConfigurationInFiveFields) {
-    const ProductLabelConfig read = ProductLabelConfig::fromJson(Json::object());
+    const ProductLabelConfig read = productLabelConfigFromJson(Json::object());
     const ProductLabelConfig expected = ProductLabelConfig{}.copyWith({.showBarcodeText = true,
                                                                        .showSku = true,
                                                                        .showStoreName = true,
@@ -93,8 +95,8 @@ TEST(ProductLabelConfigJson, AbsentKeysDifferFromANewConfigurationInFiveFields) 
                                                                        .marginMm = 3.0});
     EXPECT_EQ(read, expected);
     EXPECT_NE(read, ProductLabelConfig{});
-    EXPECT_EQ(ProductLabelConfig::fromJson(Json{{"barcodeType", "QRCODE"}}).barcodeType, BarcodeLabelType::qrCode);
-    EXPECT_EQ(ProductLabelConfig::fromJson(Json{{"barcodeType", "ean13"}}).barcodeType, BarcodeLabelType::ean13);
+    EXPECT_EQ(productLabelConfigFromJson(Json{{"barcodeType", "QRCODE"}}).barcodeType, BarcodeLabelType::qrCode);
+    EXPECT_EQ(productLabelConfigFromJson(Json{{"barcodeType", "ean13"}}).barcodeType, BarcodeLabelType::ean13);
 }
 
 TEST(ProductLabelConfigJson, RoundTripKeepsPersistedFieldsOnly) {
@@ -103,17 +105,17 @@ TEST(ProductLabelConfigJson, RoundTripKeepsPersistedFieldsOnly) {
                                                           .nameMaxLines = 3,
                                                           .barcodeData = std::optional<QString>(QStringLiteral("123")),
                                                           .priceText = std::optional<QString>(QStringLiteral("$12"))});
-    const Json j = c.toJson();
+    const Json j = toJson(c);
     EXPECT_EQ(j.size(), 28u);
     EXPECT_FALSE(j.contains("barcodeData"));
-    const ProductLabelConfig back = ProductLabelConfig::fromJson(j);
+    const ProductLabelConfig back = productLabelConfigFromJson(j);
     EXPECT_EQ(back, c);
     EXPECT_FALSE(back.barcodeData.has_value());
     EXPECT_FALSE(c.copyWith({.priceText = std::optional<QString>()}).priceText.has_value());
     EXPECT_EQ(c.copyWith({.showPrice = false}).priceText, QStringLiteral("$12"));
 
     for (const char *bad : {R"({"showPrice":"yes"})", R"({"nameMaxLines":2.5})", R"({"marginMm":"3"})"})
-        EXPECT_THROW(ProductLabelConfig::fromJson(Json::parse(bad)), JsonReadError) << bad;
+        EXPECT_THROW(productLabelConfigFromJson(Json::parse(bad)), JsonReadError) << bad;
 }
 
 TEST(ProductLabelSizes, MarginsAndDisplayTexts) {

@@ -2,6 +2,7 @@
 #include "core/services/box_store.h"
 #include "core/services/field_record.h"
 #include "feature/pos/printing/printer_profile_repository_impl.h"
+#include "feature/pos/printing/printing_json.h"
 #include "feature/pos/printing/stored_printer_profile.h"
 #include "support/async.h"
 
@@ -11,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 using testing_support::await;
 
@@ -145,7 +147,7 @@ TEST_F(PrinterProfileStore, RecordRoundTripCutsTimesToMilliseconds) {
     const auto stored = std::any_cast<StoredPrinterProfile>(adapter.read(adapter.write(StoredPrinterProfile::fromEntity(profile))));
     EXPECT_EQ(stored.createdAtMs, -1);
     EXPECT_EQ(box->get<StoredPrinterProfile>(profile.id)->toEntity(), profile);
-    EXPECT_EQ(PrinterProfileEntity::fromJson(profile.toJson()), profile);
+    EXPECT_EQ(printerProfileEntityFromJson(toJson(profile)), profile);
 }
 
 TEST_F(PrinterProfileStore, NewIdsAreUniqueInTheProcess) {

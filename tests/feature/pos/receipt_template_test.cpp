@@ -1,7 +1,9 @@
 #include "core/errors/app_exception.h"
 #include "feature/pos/printing/receipt_template_entity.h"
+#include "feature/pos/printing/printing_json.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <vector>
 
@@ -32,12 +34,12 @@ std::vector<Row> rows(const ReceiptTemplateEntity &t) {
 }
 
 TEST(ReceiptTemplateJson, EmptyObjectAndUnknownNames) {
-    const auto empty = ReceiptTemplateEntity::fromJson(Json::object());
+    const auto empty = receiptTemplateEntityFromJson(Json::object());
     EXPECT_TRUE(empty.elements.isEmpty());
     EXPECT_FALSE(empty.showLogo);
     EXPECT_EQ(empty.logoHeightMm, 20.0);
 
-    const auto e = ReceiptTemplateElement::fromJson(Json{{"type", "qr"}, {"alignment", "CENTER"}});
+    const auto e = receiptTemplateElementFromJson(Json{{"type", "qr"}, {"alignment", "CENTER"}});
     EXPECT_EQ(e.type, Type::customText);
     EXPECT_TRUE(e.visible);
     EXPECT_EQ(e.alignment, TextAlignLabel::left);
@@ -46,20 +48,20 @@ TEST(ReceiptTemplateJson, EmptyObjectAndUnknownNames) {
 TEST(ReceiptTemplateJson, MinimalElementWritesNineKeysAndRoundTrips) {
     const ReceiptTemplateElement e(Type::divider);
     std::vector<std::string> keys;
-    const Json j = e.toJson();
+    const Json j = toJson(e);
     for (const auto &item : j.items()) keys.push_back(item.key());
     EXPECT_EQ(keys, (std::vector<std::string>{"type", "visible", "alignment", "bold", "doubleHeight", "order",
                                               "lineStyle", "qrDataSource", "qrSizeMm"}));
     EXPECT_TRUE(j.at("qrSizeMm").is_number_float());
-    EXPECT_EQ(ReceiptTemplateElement::fromJson(j), e);
+    EXPECT_EQ(receiptTemplateElementFromJson(j), e);
 
     ReceiptTemplateEntity full = ReceiptTemplateEntity::defaults();
     full.elements[0] = full.elements[0].copyWith({.imagePath = std::optional<QString>(QStringLiteral("/tmp/l.png")),
                                                   .fontSize = std::optional<double>(20.0),
                                                   .imageWidthMm = std::optional<double>(40.0)});
-    const Json written = full.toJson();
+    const Json written = toJson(full);
     EXPECT_TRUE(written.at("logoHeightMm").is_number_float());
-    EXPECT_EQ(ReceiptTemplateEntity::fromJson(written), full);
+    EXPECT_EQ(receiptTemplateEntityFromJson(written), full);
     EXPECT_FALSE(full.elements[0].copyWith({.imagePath = std::optional<QString>()}).imagePath.has_value());
     EXPECT_EQ(full.elements[0].copyWith({.bold = true}).imagePath, QStringLiteral("/tmp/l.png"));
 }
@@ -68,7 +70,7 @@ TEST(ReceiptTemplateJson, WrongTypesFail) {
     for (const char *bad : {R"({"elements":{}})", R"({"elements":[3]})", R"({"showLogo":"yes"})",
                             R"({"logoHeightMm":"20"})", R"({"elements":[{"order":1.0}]})",
                             R"({"elements":[{"visible":1}]})", R"({"elements":[{"fontSize":"12"}]})"})
-        EXPECT_THROW(ReceiptTemplateEntity::fromJson(Json::parse(bad)), JsonReadError) << bad;
+        EXPECT_THROW(receiptTemplateEntityFromJson(Json::parse(bad)), JsonReadError) << bad;
 }
 
 TEST(ReceiptTemplateMeta, MissingRowsGoBeforeTheItemsListWithADivider) {

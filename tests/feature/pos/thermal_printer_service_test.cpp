@@ -5,6 +5,7 @@
 #include "feature/pos/printing/printer_adapter_exception.h"
 #include "feature/pos/printing/printer_manager.h"
 #include "feature/pos/printing/printer_profile_repository_impl.h"
+#include "feature/pos/printing/printing_json.h"
 #include "feature/pos/printing/stored_printer_profile.h"
 #include "feature/pos/printing/thermal_printer_service.h"
 #include "fake_printing.h"
@@ -15,6 +16,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <deque>
@@ -144,12 +146,12 @@ TEST_F(PrintingFixture, LoadingPrefersAConnectedDefaultProfileAndMirrorsIt) {
     EXPECT_EQ(receipts->config().ipAddress, QStringLiteral("192.168.1.50"));
     EXPECT_EQ(receipts->config().printerLanguage, PrinterLanguage::escPos);
     const auto mirrored = preferences->values.value(QStringLiteral("printer_config_v1_receipt"));
-    EXPECT_EQ(PrinterConfig::fromJson(json::parse(mirrored.toUtf8())), receipts->config());
+    EXPECT_EQ(printerConfigFromJson(json::parse(mirrored.toUtf8())), receipts->config());
 }
 
 TEST_F(PrintingFixture, TheLegacyReceiptKeyMovesAndOnlyTheReceiptServiceReadsIt) {
     PrinterConfig legacy = network(QStringLiteral("10.1.1.1"));
-    preferences->values.insert(QStringLiteral("printer_config_v1"), QString::fromUtf8(json::dump(legacy.toJson())));
+    preferences->values.insert(QStringLiteral("printer_config_v1"), QString::fromUtf8(json::dump(toJson(legacy))));
 
     auto labels = service(PrinterProfile::label);
     await(labels->loadConfig());

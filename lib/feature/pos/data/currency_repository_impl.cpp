@@ -166,7 +166,7 @@ StoredCurrencyAuditLogEntry CurrencyRepositoryImpl::toRecord(const CurrencyAudit
 }
 
 CurrencyAuditLogEntry CurrencyRepositoryImpl::fromRecord(const StoredCurrencyAuditLogEntry &stored) {
-    const Json &record = stored.json;
+    const Json &record = *stored.json;
     CurrencyAuditLogEntry entry;
     entry.id = textField(record, 0, kAuditType);
     entry.currency = currencyOfCode(textField(record, 1, kAuditType));
@@ -190,7 +190,7 @@ StoredExchangeRate CurrencyRepositoryImpl::toRecord(const ExchangeRateEntity &ra
 }
 
 ExchangeRateEntity CurrencyRepositoryImpl::fromRecord(const StoredExchangeRate &stored) {
-    const Json &record = stored.json;
+    const Json &record = *stored.json;
     ExchangeRateEntity rate;
     rate.from = currencyOfCode(textField(record, 0, kRateType));
     rate.to = currencyOfCode(textField(record, 1, kRateType));

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/utils/json.h"
-
 #include <QLatin1String>
 #include <QString>
 
@@ -36,15 +34,6 @@ std::optional<E> enumFromName(std::string_view name) {
     for (std::size_t i = 0; i < names.size(); ++i)
         if (name == names[i]) return static_cast<E>(i);
     return std::nullopt;
-}
-
-// A JSON value read as a name: anything but matching text (absent, misspelt, another type) gives none.
-template <class E>
-std::optional<E> enumFromJson(const Json &object, const char *key) {
-    if (!object.is_object()) return std::nullopt;
-    auto it = object.find(key);
-    if (it == object.end() || !it->is_string()) return std::nullopt;
-    return enumFromName<E>(it->template get_ref<const std::string &>());
 }
 
 } // namespace pos

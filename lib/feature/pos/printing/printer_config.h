@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/utils/json.h"
 #include "feature/pos/printing/printer_enums.h"
 
 #include <QString>
@@ -41,11 +40,6 @@ struct PrinterConfig {
     static PrinterConfig defaultReceipt();
     // The default receipt configuration with kind label and language tsc (its name stays "Default Printer").
     static PrinterConfig defaultLabel();
-
-    // Unknown enumeration names fall back to the defaults; a present value of the wrong JSON type
-    // throws JsonReadError.
-    static PrinterConfig fromJson(const Json &json);
-    Json toJson() const;
 
     struct Changes {
         std::optional<QString> name{};

@@ -1,24 +1,11 @@
 #include "feature/pos/printing/printer_profile_entity.h"
 
-#include "core/errors/app_exception.h"
-
 #include <atomic>
 #include <chrono>
 
 namespace pos {
 
 namespace {
-
-QDateTime requireTime(const Json &json, const char *key) {
-    const QString text = json::requireString(json, key);
-    // A text without a zone is local time.
-    const QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
-    if (!time.isValid())
-        throw JsonReadError(QStringLiteral("Printer profile \"%1\" is not a date-time").arg(QString::fromUtf8(key)));
-    return time;
-}
-
-std::string timeText(const QDateTime &time) { return json::str(time.toString(Qt::ISODateWithMs)); }
 
 qint64 nowMicros() {
     using namespace std::chrono;
@@ -46,31 +33,6 @@ PrinterProfileEntity PrinterProfileEntity::create(PrinterConfig config, QString 
     profile.createdAt = now;
     profile.updatedAt = now;
     return profile;
-}
-
-PrinterProfileEntity PrinterProfileEntity::fromJson(const Json &json) {
-    if (!json.is_object()) throw JsonReadError(QStringLiteral("Printer profile is not an object"));
-    PrinterProfileEntity profile;
-    profile.id = json::requireString(json, "id");
-    profile.name = json::requireString(json, "name");
-    profile.config = PrinterConfig::fromJson(json::requireObject(json, "config"));
-    profile.receiptTemplate = ReceiptTemplateEntity::fromJson(json::requireObject(json, "template"));
-    if (json::hasValue(json, "isDefault")) profile.isDefault = json::requireBool(json, "isDefault");
-    profile.createdAt = requireTime(json, "createdAt");
-    profile.updatedAt = requireTime(json, "updatedAt");
-    return profile;
-}
-
-Json PrinterProfileEntity::toJson() const {
-    Json out = Json::object();
-    out["id"] = json::str(id);
-    out["name"] = json::str(name);
-    out["config"] = config.toJson();
-    out["template"] = receiptTemplate.toJson();
-    out["isDefault"] = isDefault;
-    out["createdAt"] = timeText(createdAt);
-    out["updatedAt"] = timeText(updatedAt);
-    return out;
 }
 
 PrinterProfileEntity PrinterProfileEntity::copyWith(const Changes &changes) const {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/utils/json.h"
 #include "feature/pos/printing/printer_config.h"
 #include "feature/pos/printing/receipt_template_entity.h"
 
@@ -26,10 +25,6 @@ struct PrinterProfileEntity {
     static PrinterProfileEntity create(PrinterConfig config, QString name);
     // Unique within the process: microseconds since the epoch, "-", a rising counter.
     static QString newId();
-
-    // Throws JsonReadError for a missing required key, a wrong type or an unparsable time.
-    static PrinterProfileEntity fromJson(const Json &json);
-    Json toJson() const;
 
     struct Changes {
         std::optional<QString> id{};

@@ -1,7 +1,5 @@
 #include "feature/pos/printing/product_label_config.h"
 
-#include "core/errors/app_exception.h"
-
 #include <tuple>
 
 namespace pos {
@@ -25,20 +23,6 @@ SizeInfo info(LabelSize size) {
     case LabelSize::size32x19: break;
     }
     return {32, 19, u"32×19 mm (Micro)"};
-}
-
-void readFlag(const Json &j, const char *key, bool &field, bool absent) { field = json::optBool(j, key).value_or(absent); }
-void readNumber(const Json &j, const char *key, double &field, double absent) {
-    field = json::optNumber(j, key).value_or(absent);
-}
-void readInteger(const Json &j, const char *key, int &field, int absent) {
-    const auto value = json::optInteger(j, key);
-    field = value ? static_cast<int>(*value) : absent;
-}
-
-template <class E>
-void readEnum(const Json &j, const char *key, E &field, E absent) {
-    field = enumFromJson<E>(j, key).value_or(absent);
 }
 
 template <class T>
@@ -123,73 +107,6 @@ std::optional<QString> ProductLabelData::effectiveBarcodeData(BarcodeLabelType t
     case BarcodeLabelType::qrCode: break;
     }
     return barcode;
-}
-
-ProductLabelConfig ProductLabelConfig::fromJson(const Json &j) {
-    if (!j.is_object()) throw JsonReadError(QStringLiteral("label settings: expected an object"));
-    ProductLabelConfig c;
-    readEnum(j, "size", c.size, LabelSize::size50x80);
-    readEnum(j, "barcodeType", c.barcodeType, BarcodeLabelType::qrCode);
-    readEnum(j, "layout", c.layout, LabelLayout::standard);
-    readFlag(j, "showBarcode", c.showBarcode, true);
-    readFlag(j, "showBarcodeText", c.showBarcodeText, true);
-    readFlag(j, "showPrice", c.showPrice, true);
-    readFlag(j, "showUsdPrice", c.showUsdPrice, true);
-    readFlag(j, "showKhrPrice", c.showKhrPrice, false);
-    readNumber(j, "usdToKhrRate", c.usdToKhrRate, 4100.0);
-    readFlag(j, "showSku", c.showSku, true);
-    readFlag(j, "showWeight", c.showWeight, false);
-    readFlag(j, "showStoreName", c.showStoreName, true);
-    readFlag(j, "showExpiry", c.showExpiry, false);
-    readFlag(j, "showOrigin", c.showOrigin, false);
-    readFlag(j, "showAlignmentGuides", c.showAlignmentGuides, true);
-    readNumber(j, "marginMm", c.marginMm, 3.0);
-    readInteger(j, "barcodeHeightDots", c.barcodeHeightDots, 80);
-    readFlag(j, "showProductName", c.showProductName, true);
-    readEnum(j, "priceFontWeight", c.priceFontWeight, LabelFontWeight::bold);
-    readEnum(j, "priceTextAlign", c.priceTextAlign, LabelTextAlign::right);
-    readEnum(j, "nameFontWeight", c.nameFontWeight, LabelFontWeight::normal);
-    readEnum(j, "nameTextAlign", c.nameTextAlign, LabelTextAlign::left);
-    readInteger(j, "nameMaxLines", c.nameMaxLines, 2);
-    readEnum(j, "globalHorizontalAlign", c.globalHorizontalAlign, LabelTextAlign::center);
-    readEnum(j, "globalVerticalAlign", c.globalVerticalAlign, LabelVerticalAlign::center);
-    readFlag(j, "useManualAlignment", c.useManualAlignment, false);
-    readNumber(j, "manualHorizontalOffsetMm", c.manualHorizontalOffsetMm, 0.0);
-    readNumber(j, "manualVerticalOffsetMm", c.manualVerticalOffsetMm, 0.0);
-    return c;
-}
-
-Json ProductLabelConfig::toJson() const {
-    Json j = Json::object();
-    j["size"] = json::str(enumName(size));
-    j["barcodeType"] = json::str(enumName(barcodeType));
-    j["layout"] = json::str(enumName(layout));
-    j["showBarcode"] = showBarcode;
-    j["showBarcodeText"] = showBarcodeText;
-    j["showPrice"] = showPrice;
-    j["showUsdPrice"] = showUsdPrice;
-    j["showKhrPrice"] = showKhrPrice;
-    j["usdToKhrRate"] = usdToKhrRate;
-    j["showSku"] = showSku;
-    j["showWeight"] = showWeight;
-    j["showStoreName"] = showStoreName;
-    j["showExpiry"] = showExpiry;
-    j["showOrigin"] = showOrigin;
-    j["showAlignmentGuides"] = showAlignmentGuides;
-    j["marginMm"] = marginMm;
-    j["barcodeHeightDots"] = barcodeHeightDots;
-    j["showProductName"] = showProductName;
-    j["priceFontWeight"] = json::str(enumName(priceFontWeight));
-    j["priceTextAlign"] = json::str(enumName(priceTextAlign));
-    j["nameFontWeight"] = json::str(enumName(nameFontWeight));
-    j["nameTextAlign"] = json::str(enumName(nameTextAlign));
-    j["nameMaxLines"] = nameMaxLines;
-    j["globalHorizontalAlign"] = json::str(enumName(globalHorizontalAlign));
-    j["globalVerticalAlign"] = json::str(enumName(globalVerticalAlign));
-    j["useManualAlignment"] = useManualAlignment;
-    j["manualHorizontalOffsetMm"] = manualHorizontalOffsetMm;
-    j["manualVerticalOffsetMm"] = manualVerticalOffsetMm;
-    return j;
 }
 
 ProductLabelConfig ProductLabelConfig::copyWith(const Changes &x) const {

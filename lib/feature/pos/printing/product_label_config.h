@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/utils/json.h"
 #include "feature/pos/printing/print_enum_names.h"
 
 #include <QString>
@@ -117,11 +116,6 @@ struct ProductLabelConfig {
     std::optional<QString> barcodeData;
     std::optional<QString> priceText;
     std::optional<QString> productName;
-
-    // A value of the wrong JSON kind throws JsonReadError; unknown names take the defaults.
-    static ProductLabelConfig fromJson(const Json &json);
-    // The 28 persisted keys.
-    Json toJson() const;
 
     struct Changes {
         std::optional<LabelSize> size{};

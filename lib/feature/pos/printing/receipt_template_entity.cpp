@@ -1,7 +1,5 @@
 #include "feature/pos/printing/receipt_template_entity.h"
 
-#include "core/errors/app_exception.h"
-
 #include <algorithm>
 #include <array>
 #include <set>
@@ -11,10 +9,6 @@ namespace pos {
 namespace {
 
 using Type = ReceiptElementType;
-
-std::optional<QString> text(const Json &object, const char *key) { return json::optString(object, key); }
-std::optional<double> number(const Json &object, const char *key) { return json::optNumber(object, key); }
-bool flag(const Json &object, const char *key, bool fallback) { return json::optBool(object, key).value_or(fallback); }
 
 template <class T>
 void apply(T &field, const std::optional<T> &given) {
@@ -44,62 +38,6 @@ bool ReceiptTemplateElement::isDeletable() const {
     default:
         return true;
     }
-}
-
-ReceiptTemplateElement ReceiptTemplateElement::fromJson(const Json &j) {
-    if (!j.is_object()) throw JsonReadError(QStringLiteral("receipt template: an element must be an object"));
-    ReceiptTemplateElement e(enumFromJson<Type>(j, "type").value_or(Type::customText));
-    e.visible = flag(j, "visible", true);
-    e.inputValue = text(j, "inputValue");
-    e.customText = text(j, "customText");
-    e.imagePath = text(j, "imagePath");
-    e.alignment = enumFromJson<TextAlignLabel>(j, "alignment").value_or(TextAlignLabel::left);
-    e.bold = flag(j, "bold", false);
-    e.doubleHeight = flag(j, "doubleHeight", false);
-    if (const auto order = json::optInteger(j, "order")) e.order = static_cast<int>(*order);
-    e.fontSize = number(j, "fontSize");
-    e.fontFamily = text(j, "fontFamily");
-    e.fontColor = text(j, "fontColor");
-    e.letterSpacing = number(j, "letterSpacing");
-    e.lineSpacing = number(j, "lineSpacing");
-    e.lineStyle = enumFromJson<LineStyle>(j, "lineStyle").value_or(LineStyle::solid);
-    e.qrDataSource = enumFromJson<QrDataSource>(j, "qrDataSource").value_or(QrDataSource::transactionId);
-    e.qrSizeMm = number(j, "qrSizeMm").value_or(25.0);
-    e.qrCustomData = text(j, "qrCustomData");
-    e.imageWidthMm = number(j, "imageWidthMm");
-    e.imageHeightMm = number(j, "imageHeightMm");
-    return e;
-}
-
-Json ReceiptTemplateElement::toJson() const {
-    Json j = Json::object();
-    const auto textKey = [&j](const char *key, const std::optional<QString> &value) {
-        if (value) j[key] = json::str(*value);
-    };
-    const auto numberKey = [&j](const char *key, const std::optional<double> &value) {
-        if (value) j[key] = *value;
-    };
-    j["type"] = json::str(enumName(type));
-    j["visible"] = visible;
-    textKey("inputValue", inputValue);
-    textKey("customText", customText);
-    textKey("imagePath", imagePath);
-    j["alignment"] = json::str(enumName(alignment));
-    j["bold"] = bold;
-    j["doubleHeight"] = doubleHeight;
-    j["order"] = order;
-    numberKey("fontSize", fontSize);
-    textKey("fontFamily", fontFamily);
-    textKey("fontColor", fontColor);
-    numberKey("letterSpacing", letterSpacing);
-    numberKey("lineSpacing", lineSpacing);
-    j["lineStyle"] = json::str(enumName(lineStyle));
-    j["qrDataSource"] = json::str(enumName(qrDataSource));
-    j["qrSizeMm"] = qrSizeMm;
-    textKey("qrCustomData", qrCustomData);
-    numberKey("imageWidthMm", imageWidthMm);
-    numberKey("imageHeightMm", imageHeightMm);
-    return j;
 }
 
 ReceiptTemplateElement ReceiptTemplateElement::copyWith(const Changes &x) const {
@@ -183,27 +121,6 @@ ReceiptTemplateEntity ReceiptTemplateEntity::defaults() {
         t.elements.append(e);
     }
     return t;
-}
-
-ReceiptTemplateEntity ReceiptTemplateEntity::fromJson(const Json &j) {
-    if (!j.is_object()) throw JsonReadError(QStringLiteral("receipt template: expected an object"));
-    ReceiptTemplateEntity t;
-    if (const Json *elements = json::optArray(j, "elements")) {
-        for (const Json &entry : *elements) t.elements.append(ReceiptTemplateElement::fromJson(entry));
-    }
-    t.showLogo = flag(j, "showLogo", false);
-    t.logoHeightMm = number(j, "logoHeightMm").value_or(20.0);
-    return t;
-}
-
-Json ReceiptTemplateEntity::toJson() const {
-    Json list = Json::array();
-    for (const auto &e : elements) list.push_back(e.toJson());
-    Json j = Json::object();
-    j["elements"] = std::move(list);
-    j["showLogo"] = showLogo;
-    j["logoHeightMm"] = logoHeightMm;
-    return j;
 }
 
 ReceiptTemplateEntity ReceiptTemplateEntity::withMandatoryMetaHeaders() const {

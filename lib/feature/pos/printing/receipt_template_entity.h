@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/utils/json.h"
 #include "feature/pos/printing/print_enum_names.h"
 
 #include <QList>
@@ -80,10 +79,6 @@ struct ReceiptTemplateElement {
     // False for the nine types every receipt needs.
     bool isDeletable() const;
 
-    // Unknown names take the defaults; a value of the wrong JSON type throws JsonReadError.
-    static ReceiptTemplateElement fromJson(const Json &json);
-    Json toJson() const;
-
     struct Changes {
         std::optional<bool> visible{};
         std::optional<std::optional<QString>> inputValue{};
@@ -118,10 +113,6 @@ struct ReceiptTemplateEntity {
     double logoHeightMm = 20.0;
 
     static ReceiptTemplateEntity defaults();
-    // Throws JsonReadError when a key holds a value of the wrong JSON type.
-    static ReceiptTemplateEntity fromJson(const Json &json);
-    Json toJson() const;
-
     // Ensures the receipt number, date, sale id (hidden) and cashier rows before the first items list.
     ReceiptTemplateEntity withMandatoryMetaHeaders() const;
     ReceiptTemplateEntity copyWith(QList<ReceiptTemplateElement> newElements) const;

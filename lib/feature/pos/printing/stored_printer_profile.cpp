@@ -2,6 +2,9 @@
 
 #include "core/errors/app_exception.h"
 #include "core/services/field_record.h"
+#include "feature/pos/printing/printing_json.h"
+
+#include <nlohmann/json.hpp>
 
 namespace pos {
 
@@ -47,21 +50,21 @@ Json parseObject(const QString &text, const char *what) {
 StoredPrinterProfile StoredPrinterProfile::fromEntity(const PrinterProfileEntity &profile) {
     return {profile.id,
             profile.name,
-            QString::fromUtf8(json::dump(profile.config.toJson())),
-            QString::fromUtf8(json::dump(profile.receiptTemplate.toJson())),
+            QString::fromUtf8(json::dump(toJson(profile.config))),
+            QString::fromUtf8(json::dump(toJson(profile.receiptTemplate))),
             profile.isDefault,
             floorMs(profile.createdAt),
             floorMs(profile.updatedAt)};
 }
 
-PrinterConfig StoredPrinterProfile::config() const { return PrinterConfig::fromJson(parseObject(configJson, "config")); }
+PrinterConfig StoredPrinterProfile::config() const { return printerConfigFromJson(parseObject(configJson, "config")); }
 
 PrinterProfileEntity StoredPrinterProfile::toEntity() const {
     PrinterProfileEntity profile;
     profile.id = id;
     profile.name = name;
     profile.config = config();
-    profile.receiptTemplate = ReceiptTemplateEntity::fromJson(parseObject(templateJson, "template"));
+    profile.receiptTemplate = receiptTemplateEntityFromJson(parseObject(templateJson, "template"));
     profile.isDefault = isDefault;
     profile.createdAt = localTime(createdAtMs);
     profile.updatedAt = localTime(updatedAtMs);

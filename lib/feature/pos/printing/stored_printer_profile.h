@@ -11,8 +11,8 @@ namespace pos {
 struct StoredPrinterProfile {
     QString id;
     QString name;
-    QString configJson;   // PrinterConfig::toJson as text
-    QString templateJson; // ReceiptTemplateEntity::toJson as text
+    QString configJson;   // the configuration's JSON as text
+    QString templateJson; // the template's JSON as text
     bool isDefault = false;
     qint64 createdAtMs = 0;
     qint64 updatedAtMs = 0;

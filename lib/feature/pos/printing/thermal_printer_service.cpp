@@ -3,9 +3,12 @@
 #include "core/platform/preferences.h"
 #include "core/utils/json.h"
 #include "feature/pos/printing/print_enum_names.h"
+#include "feature/pos/printing/printing_json.h"
 #include "feature/pos/printing/receipt_document.h"
 
 #include <QDebug>
+
+#include <nlohmann/json.hpp>
 
 namespace pos {
 
@@ -59,7 +62,7 @@ bool ThermalPrinterService::isConnectionConfigured(const PrinterConfig &config) 
 }
 
 void ThermalPrinterService::storeCurrent() {
-    if (!preferences_->setString(preferenceKey(kind_), QString::fromUtf8(json::dump(config_.toJson()))))
+    if (!preferences_->setString(preferenceKey(kind_), QString::fromUtf8(json::dump(toJson(config_)))))
         throw std::runtime_error("the preference store refused the printer configuration");
 }
 
@@ -91,7 +94,7 @@ QCoro::Task<> ThermalPrinterService::loadConfig() {
         if (!text || text->isEmpty()) co_return;
         const Json stored = json::parse(text->toUtf8());
         if (!stored.is_object()) throw std::runtime_error("the stored printer configuration is not an object");
-        config_ = normalizeConfig(PrinterConfig::fromJson(stored));
+        config_ = normalizeConfig(printerConfigFromJson(stored));
         if (legacy) {
             storeCurrent();
             preferences_->remove(kLegacyReceiptKey);
