@@ -503,9 +503,11 @@ TEST_F(UsbPrinterAdapterTest, LpFailuresDisconnectAndStillRemoveTheJobFile) {
         {"crash", QStringLiteral("kill -SEGV $$\n"), QStringLiteral("CUPS send error (Linux): "), false},
         {"lp missing", std::nullopt, QStringLiteral("CUPS send error (Linux): "), false},
     };
-    auto quick = system();
-    quick.lpTimeout = 500ms;
     for (const Case &c : cases) {
+        // Only the case that waits for the limit gets a short one: under load a shell that fails
+        // at once can take longer than half a second to start.
+        auto quick = system();
+        if (c.message == kNotTakenInTime) quick.lpTimeout = 500ms;
         for (const char *name : {"lp", "lp.job", "lp.args"}) QFile::remove(dir.filePath(QString::fromLatin1(name)));
         if (c.lpTail) fakeLp(*c.lpTail);
         UsbPrinterAdapter adapter(quick);
