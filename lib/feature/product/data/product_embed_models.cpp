@@ -141,36 +141,74 @@ QString CategoryEmbedModel::toString() const {
     return wire::describe<CategoryEmbed>("CategoryEmbedModel", *this, kCategoryFields);
 }
 
-BrandEmbedModel BrandEmbedModel::fromJson(const Json &json) { return readModel<BrandEmbedModel>(json, "a brand", kBrandFields); }
+BrandEmbedModel BrandEmbedModel::fromJson(const Json &json) {
+    return readModel<BrandEmbedModel>(json, "a brand", kBrandFields);
+}
+
 Json BrandEmbedModel::toJson() const { return wire::writeFields<BrandEmbed>(*this, kBrandFields); }
+
 QString BrandEmbedModel::toString() const { return wire::describe<BrandEmbed>("BrandEmbedModel", *this, kBrandFields); }
 
-UnitEmbedModel UnitEmbedModel::fromJson(const Json &json) { return readModel<UnitEmbedModel>(json, "a unit", kUnitFields); }
+UnitEmbedModel UnitEmbedModel::fromJson(const Json &json) {
+    return readModel<UnitEmbedModel>(json, "a unit", kUnitFields);
+}
+
 Json UnitEmbedModel::toJson() const { return wire::writeFields<UnitEmbed>(*this, kUnitFields); }
+
 QString UnitEmbedModel::toString() const { return wire::describe<UnitEmbed>("UnitEmbedModel", *this, kUnitFields); }
 
-TaxEmbedModel TaxEmbedModel::fromJson(const Json &json) { return readModel<TaxEmbedModel>(json, "a tax", kTaxFields); }
+TaxEmbedModel TaxEmbedModel::fromJson(const Json &json) {
+    return readModel<TaxEmbedModel>(json, "a tax", kTaxFields);
+}
+
 Json TaxEmbedModel::toJson() const { return wire::writeFields<TaxEmbed>(*this, kTaxFields); }
+
 QString TaxEmbedModel::toString() const { return wire::describe<TaxEmbed>("TaxEmbedModel", *this, kTaxFields); }
 
-ImageEmbedModel ImageEmbedModel::fromJson(const Json &json) { return readModel<ImageEmbedModel>(json, "an image", kImageFields); }
+ImageEmbedModel ImageEmbedModel::fromJson(const Json &json) {
+    return readModel<ImageEmbedModel>(json, "an image", kImageFields);
+}
+
 Json ImageEmbedModel::toJson() const { return wire::writeFields<ImageEmbed>(*this, kImageFields); }
+
 QString ImageEmbedModel::toString() const { return wire::describe<ImageEmbed>("ImageEmbedModel", *this, kImageFields); }
 
-DimensionsEmbedModel DimensionsEmbedModel::fromJson(const Json &json) { return readModel<DimensionsEmbedModel>(json, "dimensions", kDimensionsFields); }
-Json DimensionsEmbedModel::toJson() const { return wire::writeFields<DimensionsEmbed>(*this, kDimensionsFields); }
-QString DimensionsEmbedModel::toString() const { return wire::describe<DimensionsEmbed>("DimensionsEmbedModel", *this, kDimensionsFields); }
+DimensionsEmbedModel DimensionsEmbedModel::fromJson(const Json &json) {
+    return readModel<DimensionsEmbedModel>(json, "dimensions", kDimensionsFields);
+}
 
-SEOEmbedModel SEOEmbedModel::fromJson(const Json &json) { return readModel<SEOEmbedModel>(json, "seo", kSeoFields); }
+Json DimensionsEmbedModel::toJson() const { return wire::writeFields<DimensionsEmbed>(*this, kDimensionsFields); }
+
+QString DimensionsEmbedModel::toString() const {
+    return wire::describe<DimensionsEmbed>("DimensionsEmbedModel", *this, kDimensionsFields);
+}
+
+SEOEmbedModel SEOEmbedModel::fromJson(const Json &json) {
+    return readModel<SEOEmbedModel>(json, "seo", kSeoFields);
+}
+
 Json SEOEmbedModel::toJson() const { return wire::writeFields<SEOEmbed>(*this, kSeoFields); }
+
 QString SEOEmbedModel::toString() const { return wire::describe<SEOEmbed>("SEOEmbedModel", *this, kSeoFields); }
 
-WarehouseEmbedModel WarehouseEmbedModel::fromJson(const Json &json) { return readModel<WarehouseEmbedModel>(json, "a warehouse", kWarehouseFields); }
-Json WarehouseEmbedModel::toJson() const { return wire::writeFields<WarehouseEmbed>(*this, kWarehouseFields); }
-QString WarehouseEmbedModel::toString() const { return wire::describe<WarehouseEmbed>("WarehouseEmbedModel", *this, kWarehouseFields); }
+WarehouseEmbedModel WarehouseEmbedModel::fromJson(const Json &json) {
+    return readModel<WarehouseEmbedModel>(json, "a warehouse", kWarehouseFields);
+}
 
-InventoryEmbedModel InventoryEmbedModel::fromJson(const Json &json) { return readModel<InventoryEmbedModel>(json, "an inventory row", kInventoryFields); }
+Json WarehouseEmbedModel::toJson() const { return wire::writeFields<WarehouseEmbed>(*this, kWarehouseFields); }
+
+QString WarehouseEmbedModel::toString() const {
+    return wire::describe<WarehouseEmbed>("WarehouseEmbedModel", *this, kWarehouseFields);
+}
+
+InventoryEmbedModel InventoryEmbedModel::fromJson(const Json &json) {
+    return readModel<InventoryEmbedModel>(json, "an inventory row", kInventoryFields);
+}
+
 Json InventoryEmbedModel::toJson() const { return wire::writeFields<InventoryEmbed>(*this, kInventoryFields); }
-QString InventoryEmbedModel::toString() const { return wire::describe<InventoryEmbed>("InventoryEmbedModel", *this, kInventoryFields); }
+
+QString InventoryEmbedModel::toString() const {
+    return wire::describe<InventoryEmbed>("InventoryEmbedModel", *this, kInventoryFields);
+}
 
 } // namespace product

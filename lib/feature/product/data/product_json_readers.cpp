@@ -139,7 +139,8 @@ QString describe(const char *className, const R &record, std::span<const Field<R
         if (!f.write) continue;
         if (!first) out += QStringLiteral(", ");
         first = false;
-        out += QLatin1String(f.name) + QStringLiteral(": ") + textForm(f.write(record)).value_or(QStringLiteral("null"));
+        out += QLatin1String(f.name) + QStringLiteral(": ");
+        out += textForm(f.write(record)).value_or(QStringLiteral("null"));
     }
     return out + QLatin1Char(')');
 }
