@@ -1,6 +1,8 @@
+#include "feature/product/data/product_json.h"
 #include "feature/product/domain/product.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 using namespace product;
 

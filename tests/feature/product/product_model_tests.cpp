@@ -1,7 +1,9 @@
 #include "core/errors/app_exception.h"
+#include "feature/product/data/product_json.h"
 #include "feature/product/data/product_model.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <functional>
 
@@ -75,7 +77,7 @@ TEST(ProductModelRead, FullAnswerReachesTheEntity) {
     ASSERT_TRUE(p.additionalCategories);
     EXPECT_EQ(p.additionalCategories->at(0).slug, "summer");
     EXPECT_EQ(p.tax->rate, 10.0);
-    EXPECT_EQ(p.specifications->dump(), R"({"material":"cotton","weight_g":180})");  // server order kept
+    EXPECT_EQ(p.specifications->get().dump(), R"({"material":"cotton","weight_g":180})");  // server order kept
     EXPECT_EQ(p.seo->keywords, QStringList({"shirt", "cotton"}));
     EXPECT_EQ(p.thumbnail, "https://cdn/thumb.jpg");
     ASSERT_EQ(p.images.size(), 1);
@@ -277,7 +279,7 @@ TEST(ProductCoinConfig, WrongTypesFailAndTheWriterWritesAllKeys) {
     const auto model = ProductModel::fromJson(minimalProduct());
     EXPECT_THROW(model.toEntityWithCoinConfig(Json::parse(R"({"earn_rate": "10"})")), JsonReadError);
     EXPECT_THROW(model.toEntityWithCoinConfig(Json::array()), JsonReadError);
-    EXPECT_EQ(ProductCoinConfig{}.toJson().dump(),
+    EXPECT_EQ(toJson(ProductCoinConfig{}).dump(),
               R"({"cash_enabled":true,"coin_enabled":false,"cash_price":0.0,"coin_price":0.0,)"
               R"("earn_coins_on_cash":true,"earn_rate":10.0,"earn_coins_on_coin":false})");
 }

@@ -3,15 +3,11 @@
 #include "core/errors/app_exception.h"
 #include "feature/product/data/product_json_readers.h"
 
+#include <nlohmann/json.hpp>
+
 namespace product {
 
 namespace {
-
-void requireObject(const Json &json, const char *what) {
-    if (!json.is_object())
-        throw JsonReadError(QStringLiteral("%1 must be an object, found %2")
-                                .arg(QLatin1String(what), QLatin1String(json.type_name())));
-}
 
 // The slug is usable when present and its text is not blank.
 bool hasUsableSlug(const Json &json) {
@@ -24,6 +20,97 @@ bool hasUsableSlug(const Json &json) {
     }
     const auto text = wire::textForm(*it);
     return text && !text->trimmed().isEmpty();
+}
+
+constexpr wire::Field<CategoryEmbed> kCategoryFields[] = {
+    wire::field<&CategoryEmbed::id>("_id", "id"),
+    wire::field<&CategoryEmbed::name>("name", "name"),
+    wire::field<&CategoryEmbed::slug>("slug", "slug"),
+    wire::field<&CategoryEmbed::parentId>("parent_id", "parentId"),
+    wire::field<&CategoryEmbed::iconUrl>("icon_url", "iconUrl"),
+};
+
+constexpr wire::Field<BrandEmbed> kBrandFields[] = {
+    wire::field<&BrandEmbed::id>("_id", "id"),
+    wire::field<&BrandEmbed::name>("name", "name"),
+    wire::field<&BrandEmbed::logo>("logo", "logo"),
+};
+
+constexpr wire::Field<UnitEmbed> kUnitFields[] = {
+    wire::field<&UnitEmbed::id>("_id", "id"),
+    wire::field<&UnitEmbed::name>("name", "name"),
+    wire::field<&UnitEmbed::symbol>("symbol", "symbol"),
+};
+
+constexpr wire::Field<TaxEmbed> kTaxFields[] = {
+    wire::field<&TaxEmbed::id>("_id", "id"),
+    wire::field<&TaxEmbed::name>("name", "name"),
+    wire::field<&TaxEmbed::rate>("rate", "rate"),
+};
+
+// The identifier is the first present of several keys; it is written back as "image_id".
+void readImageId(const Json *, const char *, const Json &object, ImageEmbed &image) {
+    for (const char *key : {"image_id", "file_id", "_id", "id"}) {
+        if (const Json *value = wire::find(object, key)) {
+            image.imageId = wire::optText(value, key);
+            return;
+        }
+    }
+}
+
+constexpr wire::Field<ImageEmbed> kImageFields[] = {
+    wire::field<&ImageEmbed::type>("type", "type"),
+    {"image_id", "imageId", &readImageId, [](const ImageEmbed &image) { return wire::write(image.imageId); }},
+    wire::field<&ImageEmbed::url>("url", "url"),
+    wire::field<&ImageEmbed::sortOrder>("sort_order", "sortOrder"),
+    wire::field<&ImageEmbed::isCover>("is_cover", "isCover"),
+    wire::field<&ImageEmbed::variantIds>("variant_ids", "variantIds"),
+};
+
+constexpr wire::Field<DimensionsEmbed> kDimensionsFields[] = {
+    wire::field<&DimensionsEmbed::length>("length", "length"),
+    wire::field<&DimensionsEmbed::width>("width", "width"),
+    wire::field<&DimensionsEmbed::height>("height", "height"),
+    wire::field<&DimensionsEmbed::unit>("unit", "unit"),
+};
+
+constexpr wire::Field<SEOEmbed> kSeoFields[] = {
+    wire::field<&SEOEmbed::title>("title", "title"),
+    wire::field<&SEOEmbed::description>("description", "description"),
+    wire::field<&SEOEmbed::keywords>("keywords", "keywords"),
+};
+
+constexpr wire::Field<WarehouseEmbed> kWarehouseFields[] = {
+    wire::field<&WarehouseEmbed::id>("_id", "id"),
+    wire::field<&WarehouseEmbed::name>("name", "name"),
+};
+
+void readWarehouse(const Json *value, const char *key, const Json &, InventoryEmbed &row) {
+    if (!value) return;
+    if (!value->is_object()) wire::wrongType(key, "an object", *value);
+    row.warehouse = WarehouseEmbedModel::fromJson(*value).toEntity();
+}
+
+Json writeWarehouse(const InventoryEmbed &row) {
+    return row.warehouse ? WarehouseEmbedModel{*row.warehouse}.toJson() : Json(nullptr);
+}
+
+constexpr wire::Field<InventoryEmbed> kInventoryFields[] = {
+    wire::field<&InventoryEmbed::id>("_id", "id"),
+    {"warehouse", "warehouse", &readWarehouse, &writeWarehouse},
+    wire::field<&InventoryEmbed::quantity>("quantity", "quantity"),
+    wire::field<&InventoryEmbed::quantityReserved>("quantity_reserved", "quantityReserved"),
+    wire::field<&InventoryEmbed::price>("price", "price"),
+    wire::field<&InventoryEmbed::reorderLevel>("reorder_level", "reorderLevel"),
+};
+
+// One model's reader, writer and text form over its table.
+template <class Model, class Entity, std::size_t N>
+Model readModel(const Json &json, const char *what, const wire::Field<Entity> (&fields)[N]) {
+    wire::requireObject(json, what);
+    Model m;
+    wire::readFields<Entity>(json, fields, m);
+    return m;
 }
 
 } // namespace
@@ -42,217 +129,86 @@ Json CategoryEmbedModel::normalizeJson(const Json &json) {
 }
 
 CategoryEmbedModel CategoryEmbedModel::fromJson(const Json &raw) {
-    requireObject(raw, "a category");
+    wire::requireObject(raw, "a category");
     // Copy only when the slug has to be filled in.
-    const Json normalised = hasUsableSlug(raw) ? Json() : normalizeJson(raw);
-    const Json &json = normalised.is_null() ? raw : normalised;
-    CategoryEmbedModel m;
-    m.id = json::requireString(json, "_id");
-    m.name = json::requireString(json, "name");
-    m.slug = json::requireString(json, "slug");
-    m.parentId = json::optString(json, "parent_id");
-    m.iconUrl = json::optString(json, "icon_url");
-    return m;
+    if (hasUsableSlug(raw)) return readModel<CategoryEmbedModel>(raw, "a category", kCategoryFields);
+    return readModel<CategoryEmbedModel>(normalizeJson(raw), "a category", kCategoryFields);
 }
 
-Json CategoryEmbedModel::toJson() const {
-    Json out = Json::object();
-    out["_id"] = json::str(id);
-    out["name"] = json::str(name);
-    out["slug"] = json::str(slug);
-    out["parent_id"] = wire::orNull(parentId);
-    out["icon_url"] = wire::orNull(iconUrl);
-    return out;
-}
+Json CategoryEmbedModel::toJson() const { return wire::writeFields<CategoryEmbed>(*this, kCategoryFields); }
 
 QString CategoryEmbedModel::toString() const {
-    return wire::describe("CategoryEmbedModel", toJson(), {"id", "name", "slug", "parentId", "iconUrl"});
+    return wire::describe<CategoryEmbed>("CategoryEmbedModel", *this, kCategoryFields);
 }
 
 BrandEmbedModel BrandEmbedModel::fromJson(const Json &json) {
-    requireObject(json, "a brand");
-    BrandEmbedModel m;
-    m.id = json::requireString(json, "_id");
-    m.name = json::requireString(json, "name");
-    m.logo = json::optString(json, "logo");
-    return m;
+    return readModel<BrandEmbedModel>(json, "a brand", kBrandFields);
 }
 
-Json BrandEmbedModel::toJson() const {
-    Json out = Json::object();
-    out["_id"] = json::str(id);
-    out["name"] = json::str(name);
-    out["logo"] = wire::orNull(logo);
-    return out;
-}
+Json BrandEmbedModel::toJson() const { return wire::writeFields<BrandEmbed>(*this, kBrandFields); }
 
-QString BrandEmbedModel::toString() const {
-    return wire::describe("BrandEmbedModel", toJson(), {"id", "name", "logo"});
-}
+QString BrandEmbedModel::toString() const { return wire::describe<BrandEmbed>("BrandEmbedModel", *this, kBrandFields); }
 
 UnitEmbedModel UnitEmbedModel::fromJson(const Json &json) {
-    requireObject(json, "a unit");
-    UnitEmbedModel m;
-    m.id = json::requireString(json, "_id");
-    m.name = json::requireString(json, "name");
-    m.symbol = json::optString(json, "symbol");
-    return m;
+    return readModel<UnitEmbedModel>(json, "a unit", kUnitFields);
 }
 
-Json UnitEmbedModel::toJson() const {
-    Json out = Json::object();
-    out["_id"] = json::str(id);
-    out["name"] = json::str(name);
-    out["symbol"] = wire::orNull(symbol);
-    return out;
-}
+Json UnitEmbedModel::toJson() const { return wire::writeFields<UnitEmbed>(*this, kUnitFields); }
 
-QString UnitEmbedModel::toString() const {
-    return wire::describe("UnitEmbedModel", toJson(), {"id", "name", "symbol"});
-}
+QString UnitEmbedModel::toString() const { return wire::describe<UnitEmbed>("UnitEmbedModel", *this, kUnitFields); }
 
 TaxEmbedModel TaxEmbedModel::fromJson(const Json &json) {
-    requireObject(json, "a tax");
-    TaxEmbedModel m;
-    m.id = json::requireString(json, "_id");
-    m.name = json::requireString(json, "name");
-    m.rate = wire::requireNumber(json, "rate");
-    return m;
+    return readModel<TaxEmbedModel>(json, "a tax", kTaxFields);
 }
 
-Json TaxEmbedModel::toJson() const {
-    Json out = Json::object();
-    out["_id"] = json::str(id);
-    out["name"] = json::str(name);
-    out["rate"] = rate;
-    return out;
-}
+Json TaxEmbedModel::toJson() const { return wire::writeFields<TaxEmbed>(*this, kTaxFields); }
 
-QString TaxEmbedModel::toString() const {
-    return wire::describe("TaxEmbedModel", toJson(), {"id", "name", "rate"});
-}
+QString TaxEmbedModel::toString() const { return wire::describe<TaxEmbed>("TaxEmbedModel", *this, kTaxFields); }
 
 ImageEmbedModel ImageEmbedModel::fromJson(const Json &json) {
-    requireObject(json, "an image");
-    ImageEmbedModel m;
-    m.type = json::optString(json, "type");
-    for (const char *key : {"image_id", "file_id", "_id", "id"}) {
-        if (!json::hasValue(json, key)) continue;
-        m.imageId = json::optString(json, key);
-        break;
-    }
-    m.url = json::requireString(json, "url");
-    m.sortOrder = json::optNumber(json, "sort_order");
-    m.isCover = json::optBool(json, "is_cover");
-    m.variantIds = wire::optTextList(json, "variant_ids");
-    return m;
+    return readModel<ImageEmbedModel>(json, "an image", kImageFields);
 }
 
-Json ImageEmbedModel::toJson() const {
-    Json out = Json::object();
-    out["type"] = wire::orNull(type);
-    out["image_id"] = wire::orNull(imageId);
-    out["url"] = json::str(url);
-    out["sort_order"] = wire::orNull(sortOrder);
-    out["is_cover"] = wire::orNull(isCover);
-    out["variant_ids"] = wire::orNull(variantIds);
-    return out;
-}
+Json ImageEmbedModel::toJson() const { return wire::writeFields<ImageEmbed>(*this, kImageFields); }
 
-QString ImageEmbedModel::toString() const {
-    return wire::describe("ImageEmbedModel", toJson(), {"type", "imageId", "url", "sortOrder", "isCover", "variantIds"});
-}
+QString ImageEmbedModel::toString() const { return wire::describe<ImageEmbed>("ImageEmbedModel", *this, kImageFields); }
 
 DimensionsEmbedModel DimensionsEmbedModel::fromJson(const Json &json) {
-    requireObject(json, "dimensions");
-    DimensionsEmbedModel m;
-    m.length = json::optNumber(json, "length");
-    m.width = json::optNumber(json, "width");
-    m.height = json::optNumber(json, "height");
-    m.unit = json::optString(json, "unit");
-    return m;
+    return readModel<DimensionsEmbedModel>(json, "dimensions", kDimensionsFields);
 }
 
-Json DimensionsEmbedModel::toJson() const {
-    Json out = Json::object();
-    out["length"] = wire::orNull(length);
-    out["width"] = wire::orNull(width);
-    out["height"] = wire::orNull(height);
-    out["unit"] = wire::orNull(unit);
-    return out;
-}
+Json DimensionsEmbedModel::toJson() const { return wire::writeFields<DimensionsEmbed>(*this, kDimensionsFields); }
 
 QString DimensionsEmbedModel::toString() const {
-    return wire::describe("DimensionsEmbedModel", toJson(), {"length", "width", "height", "unit"});
+    return wire::describe<DimensionsEmbed>("DimensionsEmbedModel", *this, kDimensionsFields);
 }
 
 SEOEmbedModel SEOEmbedModel::fromJson(const Json &json) {
-    requireObject(json, "seo");
-    SEOEmbedModel m;
-    m.title = json::optString(json, "title");
-    m.description = json::optString(json, "description");
-    m.keywords = wire::optTextList(json, "keywords");
-    return m;
+    return readModel<SEOEmbedModel>(json, "seo", kSeoFields);
 }
 
-Json SEOEmbedModel::toJson() const {
-    Json out = Json::object();
-    out["title"] = wire::orNull(title);
-    out["description"] = wire::orNull(description);
-    out["keywords"] = wire::orNull(keywords);
-    return out;
-}
+Json SEOEmbedModel::toJson() const { return wire::writeFields<SEOEmbed>(*this, kSeoFields); }
 
-QString SEOEmbedModel::toString() const {
-    return wire::describe("SEOEmbedModel", toJson(), {"title", "description", "keywords"});
-}
+QString SEOEmbedModel::toString() const { return wire::describe<SEOEmbed>("SEOEmbedModel", *this, kSeoFields); }
 
 WarehouseEmbedModel WarehouseEmbedModel::fromJson(const Json &json) {
-    requireObject(json, "a warehouse");
-    WarehouseEmbedModel m;
-    m.id = json::requireString(json, "_id");
-    m.name = json::requireString(json, "name");
-    return m;
+    return readModel<WarehouseEmbedModel>(json, "a warehouse", kWarehouseFields);
 }
 
-Json WarehouseEmbedModel::toJson() const {
-    Json out = Json::object();
-    out["_id"] = json::str(id);
-    out["name"] = json::str(name);
-    return out;
-}
+Json WarehouseEmbedModel::toJson() const { return wire::writeFields<WarehouseEmbed>(*this, kWarehouseFields); }
 
 QString WarehouseEmbedModel::toString() const {
-    return wire::describe("WarehouseEmbedModel", toJson(), {"id", "name"});
+    return wire::describe<WarehouseEmbed>("WarehouseEmbedModel", *this, kWarehouseFields);
 }
 
 InventoryEmbedModel InventoryEmbedModel::fromJson(const Json &json) {
-    requireObject(json, "an inventory row");
-    InventoryEmbedModel m;
-    m.id = json::requireString(json, "_id");
-    if (json::hasValue(json, "warehouse"))
-        m.warehouse = WarehouseEmbedModel::fromJson(json::requireObject(json, "warehouse")).toEntity();
-    m.quantity = wire::requireNumber(json, "quantity");
-    m.quantityReserved = json::optNumber(json, "quantity_reserved");
-    m.price = json::optNumber(json, "price");
-    m.reorderLevel = json::optNumber(json, "reorder_level");
-    return m;
+    return readModel<InventoryEmbedModel>(json, "an inventory row", kInventoryFields);
 }
 
-Json InventoryEmbedModel::toJson() const {
-    Json out = Json::object();
-    out["_id"] = json::str(id);
-    out["warehouse"] = warehouse ? WarehouseEmbedModel{*warehouse}.toJson() : Json(nullptr);
-    out["quantity"] = quantity;
-    out["quantity_reserved"] = wire::orNull(quantityReserved);
-    out["price"] = wire::orNull(price);
-    out["reorder_level"] = wire::orNull(reorderLevel);
-    return out;
-}
+Json InventoryEmbedModel::toJson() const { return wire::writeFields<InventoryEmbed>(*this, kInventoryFields); }
 
 QString InventoryEmbedModel::toString() const {
-    return wire::describe("InventoryEmbedModel", toJson(),
-                          {"id", "warehouse", "quantity", "quantityReserved", "price", "reorderLevel"});
+    return wire::describe<InventoryEmbed>("InventoryEmbedModel", *this, kInventoryFields);
 }
 
 } // namespace product

@@ -3,60 +3,54 @@
 #include "core/errors/app_exception.h"
 #include "feature/product/data/product_json_readers.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cmath>
 
 namespace product {
 
-ProductVariantModel ProductVariantModel::fromJson(const Json &json) {
-    if (!json.is_object()) throw JsonReadError(QStringLiteral("a variant must be an object"));
-    ProductVariantModel m;
-    m.id = json::requireString(json, "_id");
-    m.sku = json::requireString(json, "sku");
-    m.barcode = json::optString(json, "barcode");
-    m.price = wire::requireNumber(json, "price");
-    m.compareAtPrice = json::optNumber(json, "compare_at_price");
-    m.costPrice = json::optNumber(json, "cost_price");
-    m.coinPrice = json::optNumber(json, "coin_price");
-    m.coinEnabled = json::optBool(json, "coin_enabled");
-    m.cashEnabled = json::optBool(json, "cash_enabled");
-    m.hsCode = json::optString(json, "hs_code");
-    m.options = wire::optObject(json, "options");
-    m.imageIds = wire::optTextList(json, "image_ids");
-    m.stockQuantity = json::optNumber(json, "stock_quantity");
-    m.isActive = json::optBool(json, "is_active");
-    if (const auto sortOrder = json::optNumber(json, "sort_order")) {
+namespace {
+
+void readSortOrder(const Json *value, const char *key, const Json &, ProductVariant &v) {
+    if (const auto sortOrder = wire::optNumber(value, key)) {
         // Beyond the integer range the conversion would be undefined.
         if (!(std::abs(*sortOrder) < 9.2e18))
             throw JsonReadError(QStringLiteral("field \"sort_order\" is out of range"));
-        m.sortOrder = static_cast<qint64>(std::trunc(*sortOrder));
+        v.sortOrder = static_cast<qint64>(std::trunc(*sortOrder));
     }
+}
+
+constexpr wire::Field<ProductVariant> kVariantFields[] = {
+    wire::field<&ProductVariant::id>("_id", "id"),
+    wire::field<&ProductVariant::sku>("sku", "sku"),
+    wire::field<&ProductVariant::barcode>("barcode", "barcode"),
+    wire::field<&ProductVariant::price>("price", "price"),
+    wire::field<&ProductVariant::compareAtPrice>("compare_at_price", "compareAtPrice"),
+    wire::field<&ProductVariant::costPrice>("cost_price", "costPrice"),
+    wire::field<&ProductVariant::coinPrice>("coin_price", "coinPrice"),
+    wire::field<&ProductVariant::coinEnabled>("coin_enabled", "coinEnabled"),
+    wire::field<&ProductVariant::cashEnabled>("cash_enabled", "cashEnabled"),
+    wire::field<&ProductVariant::hsCode>("hs_code", "hsCode"),
+    wire::field<&ProductVariant::options>("options", "options"),
+    wire::field<&ProductVariant::imageIds>("image_ids", "imageIds"),
+    wire::field<&ProductVariant::stockQuantity>("stock_quantity", "stockQuantity"),
+    wire::field<&ProductVariant::isActive>("is_active", "isActive"),
+    {"sort_order", "sortOrder", &readSortOrder, [](const ProductVariant &v) { return wire::write(v.sortOrder); }},
+};
+
+} // namespace
+
+ProductVariantModel ProductVariantModel::fromJson(const Json &json) {
+    if (!json.is_object()) throw JsonReadError(QStringLiteral("a variant must be an object"));
+    ProductVariantModel m;
+    wire::readFields<ProductVariant>(json, kVariantFields, m);
     return m;
 }
 
-Json ProductVariantModel::toJson() const {
-    Json out = Json::object();
-    out["_id"] = json::str(id);
-    out["sku"] = json::str(sku);
-    out["barcode"] = wire::orNull(barcode);
-    out["price"] = price;
-    out["compare_at_price"] = wire::orNull(compareAtPrice);
-    out["cost_price"] = wire::orNull(costPrice);
-    out["coin_price"] = wire::orNull(coinPrice);
-    out["coin_enabled"] = wire::orNull(coinEnabled);
-    out["cash_enabled"] = wire::orNull(cashEnabled);
-    out["hs_code"] = wire::orNull(hsCode);
-    out["options"] = wire::orNull(options);
-    out["image_ids"] = wire::orNull(imageIds);
-    out["stock_quantity"] = wire::orNull(stockQuantity);
-    out["is_active"] = wire::orNull(isActive);
-    out["sort_order"] = wire::orNull(sortOrder);
-    return out;
-}
+Json ProductVariantModel::toJson() const { return wire::writeFields<ProductVariant>(*this, kVariantFields); }
 
 QString ProductVariantModel::toString() const {
-    return wire::describe("ProductVariantModel", toJson(),
-                          {"id", "sku", "barcode", "price", "compareAtPrice", "costPrice", "coinPrice", "coinEnabled",
-                           "cashEnabled", "hsCode", "options", "imageIds", "stockQuantity", "isActive", "sortOrder"});
+    return wire::describe<ProductVariant>("ProductVariantModel", *this, kVariantFields);
 }
 
 } // namespace product

@@ -1,7 +1,6 @@
 #include "feature/product/domain/product.h"
 
 #include <algorithm>
-#include <charconv>
 #include <vector>
 
 namespace product {
@@ -27,34 +26,6 @@ std::optional<PriceRange> Product::variantPriceRange() const {
 bool Product::canRequestMarketplaceListing() const {
     return status == ProductStatus::active &&
            (!ecommerceStatus || *ecommerceStatus == EcommerceStatus::rejected);
-}
-
-std::optional<double> toDoubleOrNull(const Json &value) {
-    if (value.is_number()) return value.get<double>();
-    if (!value.is_string()) return std::nullopt;
-    // from_chars ignores the process locale, so "12,5" never reads as 12.5 under a comma locale.
-    const auto &text = value.get_ref<const std::string &>();
-    auto begin = text.data();
-    auto end = text.data() + text.size();
-    const auto isBlank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-    while (begin < end && isBlank(*begin)) ++begin;
-    while (end > begin && isBlank(end[-1])) --end;
-    if (begin < end && *begin == '+') ++begin;
-    if (begin == end) return std::nullopt;
-    double parsed = 0.0;
-    const auto result = std::from_chars(begin, end, parsed);
-    if (result.ec != std::errc() || result.ptr != end) return std::nullopt;
-    return parsed;
-}
-
-std::optional<ProductStatus> productStatusFromJson(const Json &value) {
-    if (!value.is_string()) return std::nullopt;
-    return fromWireValue<ProductStatus>(json::qstr(value.get_ref<const std::string &>()));
-}
-
-std::optional<EcommerceStatus> ecommerceStatusFromJson(const Json &value) {
-    if (!value.is_string()) return std::nullopt;
-    return fromWireValue<EcommerceStatus>(json::qstr(value.get_ref<const std::string &>()));
 }
 
 } // namespace product

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/enums/shared_enums.h"
-#include "core/utils/json.h"
+#include "core/utils/json_value.h"
 #include "feature/product/domain/product_coin_config.h"
 #include "feature/product/domain/product_embeds.h"
 #include "feature/product/domain/product_variant.h"
@@ -43,7 +43,7 @@ struct Product {
     std::optional<QString> description;
     std::optional<QString> shortDescription;
     std::optional<QStringList> keyFeatures;
-    std::optional<Json> specifications;  // a JSON object, in the server's order
+    std::optional<JsonValue> specifications;  // a JSON object, in the server's order
     std::optional<QStringList> tags;
     std::optional<QStringList> autoTags;
     std::optional<SEOEmbed> seo;
@@ -106,12 +106,5 @@ struct Product {
 
     bool operator==(const Product &) const = default;
 };
-
-// Tolerant readers of loose JSON values (request payloads); none of them throws.
-// A number, or text holding one in plain floating-point notation (blanks around allowed).
-std::optional<double> toDoubleOrNull(const Json &value);
-// Exact wire texts only ("pending_review", not "pendingReview").
-std::optional<ProductStatus> productStatusFromJson(const Json &value);
-std::optional<EcommerceStatus> ecommerceStatusFromJson(const Json &value);
 
 } // namespace product

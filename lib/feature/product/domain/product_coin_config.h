@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/utils/json.h"
-
 namespace product {
 
 // How a product may be paid for and earns coins. Deliberately without value equality: a product
@@ -14,12 +12,6 @@ struct ProductCoinConfig {
     bool earnCoinsOnCash = true;
     double earnRate = 10.0;
     bool earnCoinsOnCoin = false;
-
-    // Missing or null keys take the defaults above; a value of another type throws JsonReadError,
-    // as does a value that is not an object.
-    static ProductCoinConfig fromJson(const Json &json);
-    // All seven keys, always present.
-    Json toJson() const;
 };
 
 } // namespace product

@@ -1,5 +1,7 @@
 #include "feature/product/domain/product_variant.h"
 
+#include <nlohmann/json.hpp>
+
 namespace product {
 
 namespace {
@@ -19,10 +21,10 @@ QString textForm(const Json &value) {
 } // namespace
 
 QString ProductVariant::name() const {
-    if (!options || !options->is_object() || options->empty()) return sku;
+    if (!options || !(*options)->is_object() || (*options)->empty()) return sku;
     QStringList parts;
-    parts.reserve(static_cast<qsizetype>(options->size()));
-    for (const auto &[key, value] : options->items())
+    parts.reserve(static_cast<qsizetype>((*options)->size()));
+    for (const auto &[key, value] : (*options)->items())
         parts << capitalize(json::qstr(key)) + QStringLiteral(": ") + textForm(value);
     return parts.join(QStringLiteral(", "));
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/utils/json.h"
+#include "core/utils/json_value.h"
 
 #include <QString>
 #include <QStringList>
@@ -21,7 +21,7 @@ struct ProductVariant {
     std::optional<bool> cashEnabled;
     std::optional<QString> hsCode;
     // Attribute name to value (colour, size, ...), a JSON object in the server's order.
-    std::optional<Json> options;
+    std::optional<JsonValue> options;
     std::optional<QStringList> imageIds;
     std::optional<double> stockQuantity;
     std::optional<bool> isActive;
