@@ -26,7 +26,7 @@ QString sharedText(const char *key, const char *fallback) {
     return hasTranslation(k) ? i18n(k) : QString::fromUtf8(fallback);
 }
 
-QColor primaryOf(const QWidget *widget) { return widget->palette().color(QPalette::Active, QPalette::Highlight); }
+QColor stateViewPrimary(const QWidget *widget) { return widget->palette().color(QPalette::Active, QPalette::Highlight); }
 
 // Stands in for an animation whose file is missing.
 class StateMark final : public QWidget {
@@ -141,7 +141,7 @@ ErrorView::ErrorView(QString message, std::function<void()> onRetry, QWidget *pa
 
 EmptyView::EmptyView(std::optional<QString> message, int animationSize, QWidget *parent) : QWidget(parent) {
     auto *column = centredColumn(this);
-    column->addWidget(animationOrMark(this, "assets/lottie/not_found.json", animationSize, false, primaryOf(this),
+    column->addWidget(animationOrMark(this, "assets/lottie/not_found.json", animationSize, false, stateViewPrimary(this),
                                       StateMark::Kind::inbox, 60, kGrey),
                       0, Qt::AlignHCenter);
     column->addSpacing(16);
@@ -153,8 +153,8 @@ EmptyView::EmptyView(std::optional<QString> message, int animationSize, QWidget 
 
 LoadingWidget::LoadingWidget(std::optional<QString> message, int animationSize, QWidget *parent) : QWidget(parent) {
     auto *column = centredColumn(this);
-    column->addWidget(animationOrMark(this, "assets/lottie/loading.json", animationSize, true, primaryOf(this),
-                                      StateMark::Kind::spinner, 40, primaryOf(this)),
+    column->addWidget(animationOrMark(this, "assets/lottie/loading.json", animationSize, true, stateViewPrimary(this),
+                                      StateMark::Kind::spinner, 40, stateViewPrimary(this)),
                       0, Qt::AlignHCenter);
     if (message) {
         column->addSpacing(16);
