@@ -1,6 +1,6 @@
 #include "core/routing/app_router.h"
 
-#include "feature/auth/domain/user.h"
+#include "core/services/user.h"
 #include "feature/auth/presentation/forgot_password_page.h"
 #include "feature/auth/presentation/login_page.h"
 #include "feature/auth/presentation/mfa_verification_page.h"

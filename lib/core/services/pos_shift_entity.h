@@ -9,7 +9,7 @@ namespace pos {
 
 enum class PosShiftStatus { open, closed };
 
-// The cashier's shift on a terminal.
+// The cashier's shift on a terminal, kept by the session service in core.
 struct PosShiftEntity {
     QString id;
     QString terminalId;

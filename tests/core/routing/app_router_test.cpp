@@ -1,5 +1,5 @@
 #include "core/routing/app_router.h"
-#include "feature/auth/domain/user.h"
+#include "core/services/user.h"
 
 #include <QVariantMap>
 #include <QWidget>
