@@ -4,6 +4,8 @@
 
 #include <QObject>
 
+#include <nlohmann/json.hpp>
+
 #include <map>
 
 // What both kinds of window share: the named host channels of this window.

@@ -2,6 +2,8 @@
 
 #include "core/errors/app_exception.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cmath>
 
 namespace json {
@@ -160,5 +162,11 @@ bool boolean(const Json &object, const char *key, bool fallback) {
     if (value->is_number()) return value->get<double>() != 0.0;
     return fallback;
 }
+
+bool has(const Json &object, const char *key) { return object.is_object() && object.contains(key); }
+
+bool hasValue(const Json &object, const char *key) { return has(object, key) && !object.at(key).is_null(); }
+
+Json orNull(const std::optional<QString> &text) { return text ? Json(str(*text)) : Json(nullptr); }
 
 } // namespace json

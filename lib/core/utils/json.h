@@ -4,11 +4,12 @@
 #include <QString>
 #include <QStringList>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <optional>
 #include <string>
 
+// Forward declarations only: files that touch a value include <nlohmann/json.hpp> themselves.
 // Keeps key order and the integer/decimal kind of numbers through a round trip.
 using Json = nlohmann::ordered_json;
 
@@ -44,14 +45,10 @@ bool boolean(const Json &object, const char *key, bool fallback = false);
 // Text of any scalar: a string as is, numbers and booleans printed; null and containers give nullopt.
 std::optional<QString> scalarText(const Json &value);
 
-inline bool has(const Json &object, const char *key) {
-    return object.is_object() && object.contains(key);
-}
-inline bool hasValue(const Json &object, const char *key) {
-    return has(object, key) && !object.at(key).is_null();
-}
+bool has(const Json &object, const char *key);
+bool hasValue(const Json &object, const char *key);
 
 // JSON null for nullopt, else the text.
-inline Json orNull(const std::optional<QString> &text) { return text ? Json(str(*text)) : Json(nullptr); }
+Json orNull(const std::optional<QString> &text);
 
 } // namespace json
