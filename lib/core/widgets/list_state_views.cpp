@@ -21,7 +21,7 @@ const QColor kGrey(0x9E, 0x9E, 0x9E);
 const QColor kLightRed(0xE5, 0x73, 0x73);
 
 // Shared controls show the key's translation when the localisation layer has one, else English.
-QString sharedText(const char *key, const char *fallback) {
+QString stateViewText(const char *key, const char *fallback) {
     const QString k = QString::fromLatin1(key);
     return hasTranslation(k) ? i18n(k) : QString::fromUtf8(fallback);
 }
@@ -132,7 +132,7 @@ ErrorView::ErrorView(QString message, std::function<void()> onRetry, QWidget *pa
     column->addWidget(message_);
     if (onRetry) {
         column->addSpacing(24);
-        retry_ = CustomButtons::primaryElevatedButton(sharedText("common.retry", "Retry"), std::move(onRetry), false,
+        retry_ = CustomButtons::primaryElevatedButton(stateViewText("common.retry", "Retry"), std::move(onRetry), false,
                                                       150, this);
         column->addWidget(retry_, 0, Qt::AlignHCenter);
     }
@@ -145,7 +145,7 @@ EmptyView::EmptyView(std::optional<QString> message, int animationSize, QWidget 
                                       StateMark::Kind::inbox, 60, kGrey),
                       0, Qt::AlignHCenter);
     column->addSpacing(16);
-    const QString text = message ? *message : sharedText("common.no_data_available", "No data available");
+    const QString text = message ? *message : stateViewText("common.no_data_available", "No data available");
     message_ = makeMessage(this, text, TextRole::bodyLarge, kMidGrey);
     column->addWidget(message_);
     column->addStretch(1);
