@@ -4,8 +4,8 @@
 // The JSON library before the project headers: some of them still need the full type.
 #include <nlohmann/json.hpp>
 
-#include "feature/pos/pos_placeholders.h"
 #include "feature/pos/presentation/cart_cubit.h"
+#include "feature/pos/presentation/customer_display_controller.h"
 
 #include <benchmark/benchmark.h>
 

@@ -85,4 +85,7 @@ private:
     std::unordered_map<Key, Entry, KeyHash> entries_;
 };
 
+// What a feature's registration function is handed.
+using Locator = ServiceLocator;
+
 extern ServiceLocator sl;

@@ -3,7 +3,7 @@
 // Placeholder until the product feature lands.
 
 #include "core/di/placeholder_repository.h"
-#include "feature/pos/pos_placeholders.h"
+#include "feature/pos/printing/thermal_printer_service.h"
 
 #include <memory>
 #include <utility>

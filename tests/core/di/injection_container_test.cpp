@@ -4,10 +4,16 @@
 #include "core/services/box_store.h"
 #include "feature/auth/domain/auth_repository.h"
 #include "feature/auth/presentation/auth_bloc.h"
-#include "feature/notification/notification_placeholders.h"
+#include "feature/notification/presentation/notification_badge_cubit.h"
 #include "feature/onboarding/data/onboarding_service.h"
-#include "feature/pos/pos_placeholders.h"
+#include "feature/pos/data/currency_repository_impl.h"
+#include "feature/pos/data/customer_display_window_service.h"
+#include "feature/pos/data/pos_draft_sale_service.h"
 #include "feature/pos/presentation/cart_cubit.h"
+#include "feature/pos/presentation/customer_display_controller.h"
+#include "feature/pos/presentation/printer_cubit.h"
+#include "feature/pos/printing/thermal_printer_service.h"
+#include "feature/pos/stored_record_placeholders.h"
 #include "feature/pos/printing/printer_profile_repository_impl.h"
 #include "support/async.h"
 #include "support/in_memory_preferences.h"
@@ -31,7 +37,6 @@ protected:
     }
     void TearDown() override {
         sl.reset();
-        onboarding::OnboardingService::onMarkedSeen = nullptr;
     }
 
     QString home() const { return dir.path() + QStringLiteral("/boxes"); }
@@ -107,8 +112,9 @@ TEST_F(InjectionContainerTest, CustomerDisplayRegistrationIsKeptWhenRepeated) {
 
 TEST_F(InjectionContainerTest, OnboardingHookEnsuresReceiptThenLabelDefaults) {
     init();
-    ASSERT_TRUE(onboarding::OnboardingService::onMarkedSeen);
-    await(onboarding::OnboardingService::onMarkedSeen());
+    const auto hook = sl.get<onboarding::OnboardingService::MarkedSeenHook>();
+    ASSERT_TRUE(*hook);
+    await((*hook)());
 
     pos::PrinterConfig receipt;
     receipt.name = QStringLiteral("Default Printer");

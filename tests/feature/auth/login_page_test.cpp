@@ -59,7 +59,6 @@ struct LoginPageTest : ::testing::Test {
         config.appToken = standin.appToken();
         repository = std::make_shared<AuthRepositoryImpl>(std::make_shared<ApiClient>(session, config));
         sl.reset();
-        sl.registerSingleton<AuthRepository>(repository);
         bloc = std::make_shared<AuthBloc>(repository, session, std::make_shared<NotificationService>());
         HolderScope::provide<AuthBloc>(&host, bloc);
         // The pause never ends by itself: each test starts the lookup when it wants it.

@@ -6,7 +6,7 @@
 #include "feature/onboarding/data/onboarding_service.h"
 #include "feature/onboarding/presentation/onboarding_illustrations.h"
 #include "feature/onboarding/presentation/onboarding_page.h"
-#include "feature/pos/pos_placeholders.h"
+#include "feature/pos/printing/printer_profile_repository.h"
 #include "support/async.h"
 #include "support/in_memory_preferences.h"
 #include "support/in_memory_secure_store.h"
@@ -46,15 +46,12 @@ struct OnboardingFixture : ::testing::Test {
                                          .boxHomeFolder = dir.path() + QStringLiteral("/boxes"),
                                          .secureStore = std::make_shared<testing_support::InMemorySecureStore>(),
                                          .preferences = preferences}));
-        OnboardingService::setPreferences(preferences);
         Localization::instance().init(nullptr, assetsDirectory() + QStringLiteral("/translations"), QStringLiteral("en"));
         QApplication::setEffectEnabled(Qt::UI_General, false);
     }
     void TearDown() override {
         delete navigator;
         QApplication::setEffectEnabled(Qt::UI_General, effects);
-        OnboardingService::setPreferences(nullptr);
-        OnboardingService::onMarkedSeen = nullptr;
         sl.reset();
         Localization::instance().init(nullptr, QStringLiteral("/nonexistent"), QStringLiteral("en"));
         Localization::instance().setTexts(QStringLiteral("en"), Json::object());
@@ -123,7 +120,7 @@ struct OnboardingFixture : ::testing::Test {
         ASSERT_TRUE(receipt && label);
         EXPECT_EQ(receipt->name, QStringLiteral("Default Printer"));
         EXPECT_EQ(label->name, QStringLiteral("Default Label Printer"));
-        EXPECT_FALSE(await(OnboardingService::shouldShow()));
+        EXPECT_FALSE(await(sl.get<OnboardingService>()->shouldShow()));
     }
 };
 

@@ -51,10 +51,7 @@ struct SplashFixture : ::testing::Test {
     Navigator *navigator = nullptr;
     SplashPage *splash = nullptr;
 
-    void SetUp() override { OnboardingService::setPreferences(preferences); }
     void TearDown() override {
-        OnboardingService::setPreferences(nullptr);
-        OnboardingService::onMarkedSeen = nullptr;
         if (bloc) bloc->close();
         if (permissions) permissions->close();
     }
@@ -69,6 +66,7 @@ struct SplashFixture : ::testing::Test {
         // A minimum time that never ends by itself: the tests end it.
         SplashPage::Settings settings{std::chrono::hours(1), destination("seller"), destination("login"),
                                       destination("onboarding")};
+        settings.onboardingService = std::make_shared<OnboardingService>(preferences);
         navigator->push(PageRoute{{"/", {}}, [&](QWidget *parent) {
                                       splash = new SplashPage(settings, parent);
                                       return splash;
@@ -148,26 +146,23 @@ TEST_F(SplashFixture, APageClosedBeforeItsTimeNeitherNavigatesNorFails) {
 
 TEST(OnboardingService, MarkSeenSetsTheFlagAndRunsTheHookWhoseFailureIsIgnored) {
     auto preferences = std::make_shared<testing_support::InMemoryPreferences>();
-    OnboardingService::setPreferences(preferences);
     int hookRuns = 0;
-    OnboardingService::onMarkedSeen = [&hookRuns]() -> QCoro::Task<> {
+    OnboardingService service(preferences, [&hookRuns]() -> QCoro::Task<> {
         ++hookRuns;
         throw std::runtime_error("printer store offline");
         co_return;
-    };
-    EXPECT_TRUE(await(OnboardingService::shouldShow()));
-    await(OnboardingService::markSeen());
+    });
+    EXPECT_TRUE(await(service.shouldShow()));
+    await(service.markSeen());
     EXPECT_EQ(preferences->values.value("onboarding_seen"), "true");
     EXPECT_EQ(hookRuns, 1);
-    EXPECT_FALSE(await(OnboardingService::shouldShow()));
+    EXPECT_FALSE(await(service.shouldShow()));
 
     preferences->values.clear();
     preferences->failWrites = true;
-    await(OnboardingService::markSeen());
+    await(service.markSeen());
     EXPECT_EQ(hookRuns, 2) << "the hook runs even when the flag could not be written";
-    EXPECT_TRUE(await(OnboardingService::shouldShow()));
-    OnboardingService::setPreferences(nullptr);
-    OnboardingService::onMarkedSeen = nullptr;
+    EXPECT_TRUE(await(service.shouldShow()));
 }
 
 } // namespace

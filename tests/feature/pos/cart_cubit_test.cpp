@@ -1,5 +1,5 @@
-#include "feature/pos/pos_placeholders.h"
 #include "feature/pos/presentation/cart_cubit.h"
+#include "feature/pos/presentation/customer_display_controller.h"
 #include "support/async.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 #include "core/services/box_store.h"
 #include "feature/pos/data/pos_draft_sale_service.h"
 #include "feature/pos/domain/models/pos_draft_sale_model.h"
-#include "feature/pos/pos_placeholders.h"
 #include "feature/pos/presentation/cart_cubit.h"
+#include "feature/pos/presentation/customer_display_controller.h"
 #include "feature/pos/presentation/draft_sale_cubit.h"
 #include "support/async.h"
 

@@ -84,7 +84,6 @@ struct HomeFixture : ::testing::Test {
 
     void SetUp() override {
         sl.reset();
-        sl.registerSingleton<AuthService>(auth);
     }
     void TearDown() override {
         window.reset();
@@ -113,6 +112,7 @@ struct HomeFixture : ::testing::Test {
         auto *column = new QVBoxLayout(home);
         SellerHomeHooks hooks;
         hooks.openPos = [this] { ++posOpened; };
+        hooks.session = auth;
         items = buildSellerHomeItems(home, mainColumns, secondaryColumns, hooks);
         for (QWidget *item : items) column->addWidget(item);
         window->resize(600, 1600);
@@ -347,7 +347,9 @@ TEST_F(HomeFixture, HomeListScreenshot) {
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(24, 24, 24, 0);
     column->setSpacing(0);
-    for (QWidget *item : buildSellerHomeItems(home, 4, 6, {})) column->addWidget(item);
+    SellerHomeHooks hooks;
+    hooks.session = auth;
+    for (QWidget *item : buildSellerHomeItems(home, 4, 6, hooks)) column->addWidget(item);
     column->addStretch();
     scroll->setWidget(content);
     homeLayout->addWidget(scroll);

@@ -1,6 +1,5 @@
 #include "feature/auth/presentation/auth_bloc.h"
 
-#include "core/di/service_locator.h"
 #include "core/errors/error_message.h"
 #include "core/services/auth_service.h"
 #include "core/services/notification_service.h"
@@ -15,17 +14,12 @@ namespace {
 const QString kUnexpectedResponse = QStringLiteral("Unexpected response from server");
 const QString kMissingRegistrationIdentifier = QStringLiteral("Missing registration identifier");
 
-std::shared_ptr<NotificationService> registeredNotifications() {
-    if (!sl.isRegistered<NotificationService>()) return nullptr;
-    return sl.get<NotificationService>();
-}
-
 } // namespace
 
 AuthBloc::AuthBloc(std::shared_ptr<AuthRepository> repository, std::shared_ptr<AuthService> authService,
                    std::shared_ptr<NotificationService> notifications)
     : Bloc(AuthInitial{}), repository_(std::move(repository)), authService_(std::move(authService)),
-      notifications_(notifications ? std::move(notifications) : registeredNotifications()) {
+      notifications_(std::move(notifications)) {
     on<SessionChecked>([this](SessionChecked e) { return onSessionChecked(std::move(e)); });
     on<LoginRequested>([this](LoginRequested e) { return onLoginRequested(std::move(e)); });
     on<StoreSelected>([this](StoreSelected e) { return onStoreSelected(std::move(e)); });

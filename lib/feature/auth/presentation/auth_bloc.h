@@ -21,12 +21,17 @@ namespace auth {
 // neither stores a session nor emits a state.
 class AuthBloc final : public Bloc<AuthEvent, AuthState> {
 public:
-    // Without `notifications`, the locator's notification service is used when one is registered.
+    // Without `notifications`, signing in tells no notification service.
     AuthBloc(std::shared_ptr<AuthRepository> repository, std::shared_ptr<AuthService> authService,
              std::shared_ptr<NotificationService> notifications = nullptr);
 
     const std::shared_ptr<AuthRepository> &repository() const { return repository_; }
     const std::shared_ptr<AuthService> &authService() const { return authService_; }
+
+    // The stores `identifier` can sign in to, asked before signing in; fails as the repository does.
+    QCoro::Task<UserStoresResult> getUserStores(QString identifier) {
+        return repository_->getUserStores(std::move(identifier));
+    }
 
     void close() override;
 

@@ -1,6 +1,5 @@
 #include "feature/auth/presentation/login_page.h"
 
-#include "core/di/service_locator.h"
 #include "core/errors/app_exception.h"
 #include "core/i18n/i18n.h"
 #include "core/routing/navigator.h"
@@ -506,8 +505,7 @@ QCoro::Task<> LoginPage::fetchUserStores(QString identifier) {
 
     std::optional<UserStoresResult> result;
     try {
-        std::shared_ptr<AuthRepository> repository = sl.get<AuthRepository>();
-        result = co_await repository->getUserStores(identifier);
+        if (bloc_) result = co_await bloc_->getUserStores(identifier);
     } catch (const std::exception &) {
         result.reset();
     }

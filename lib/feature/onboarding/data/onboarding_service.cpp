@@ -1,7 +1,5 @@
 #include "feature/onboarding/data/onboarding_service.h"
 
-#include "core/di/service_locator.h"
-#include "core/platform/plugin_registry.h"
 #include "core/platform/preferences.h"
 
 #include <QDebug>
@@ -10,27 +8,15 @@ namespace onboarding {
 
 namespace {
 const QString kSeenKey = QStringLiteral("onboarding_seen");
-std::shared_ptr<Preferences> &overridePreferences() {
-    static std::shared_ptr<Preferences> one;
-    return one;
-}
 } // namespace
 
-void OnboardingService::setPreferences(std::shared_ptr<Preferences> preferences) {
-    overridePreferences() = std::move(preferences);
-}
-
-std::shared_ptr<Preferences> OnboardingService::preferences() {
-    if (overridePreferences()) return overridePreferences();
-    if (sl.isRegistered<Preferences>()) return sl.get<Preferences>();
-    return PluginRegistry::instance().find<Preferences>();
-}
+OnboardingService::OnboardingService(std::shared_ptr<Preferences> preferences, MarkedSeenHook onMarkedSeen)
+    : preferences_(std::move(preferences)), onMarkedSeen_(std::move(onMarkedSeen)) {}
 
 QCoro::Task<bool> OnboardingService::shouldShow() {
     try {
-        auto store = preferences();
-        if (!store) co_return true;
-        co_return store->getString(kSeenKey) != QStringLiteral("true");
+        if (!preferences_) co_return true;
+        co_return preferences_->getString(kSeenKey) != QStringLiteral("true");
     } catch (const std::exception &e) {
         qWarning().noquote() << "[OnboardingService] The flag could not be read:" << e.what();
         co_return true;
@@ -38,18 +24,20 @@ QCoro::Task<bool> OnboardingService::shouldShow() {
 }
 
 QCoro::Task<> OnboardingService::markSeen() {
+    // The service may go with its screen while the hook still runs.
+    auto store = preferences_;
+    auto hook = onMarkedSeen_;
     try {
-        auto store = preferences();
         if (!store || !store->setString(kSeenKey, QStringLiteral("true")))
             qWarning() << "[OnboardingService] The flag could not be written";
     } catch (const std::exception &e) {
         qWarning().noquote() << "[OnboardingService] The flag could not be written:" << e.what();
     }
-    if (!onMarkedSeen) co_return;
+    if (!hook) co_return;
     bool failed = false;
     try {
-        auto hook = onMarkedSeen();
-        co_await std::move(hook);
+        auto running = hook();
+        co_await std::move(running);
     } catch (...) {
         failed = true;
     }

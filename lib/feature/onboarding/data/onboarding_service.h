@@ -12,19 +12,20 @@ namespace onboarding {
 // The one flag that says whether the onboarding tour has been seen ("onboarding_seen" = "true").
 class OnboardingService {
 public:
-    // Runs after onboarding has been marked as seen; set once by the composition root.
-    inline static std::function<QCoro::Task<>()> onMarkedSeen;
+    // Runs after onboarding has been marked as seen.
+    using MarkedSeenHook = std::function<QCoro::Task<>()>;
+
+    // Without a preference store the tour counts as not seen and marking it seen stores nothing.
+    explicit OnboardingService(std::shared_ptr<Preferences> preferences, MarkedSeenHook onMarkedSeen = {});
 
     // True unless the flag holds exactly "true"; a store that cannot be read counts as not seen.
-    static QCoro::Task<bool> shouldShow();
+    QCoro::Task<bool> shouldShow();
     // Never fails: a write failure only means the tour shows again next time.
-    static QCoro::Task<> markSeen();
-
-    // The preference store used; the locator's when none was set.
-    static void setPreferences(std::shared_ptr<Preferences> preferences);
+    QCoro::Task<> markSeen();
 
 private:
-    static std::shared_ptr<Preferences> preferences();
+    std::shared_ptr<Preferences> preferences_;
+    MarkedSeenHook onMarkedSeen_;
 };
 
 } // namespace onboarding

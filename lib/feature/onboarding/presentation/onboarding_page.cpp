@@ -1,6 +1,9 @@
 #include "feature/onboarding/presentation/onboarding_page.h"
 
+#include "core/di/service_locator.h"
 #include "core/i18n/i18n.h"
+#include "core/platform/plugin_registry.h"
+#include "core/platform/preferences.h"
 #include "core/routing/navigator.h"
 #include "core/state/detached.h"
 #include "feature/onboarding/data/onboarding_service.h"
@@ -723,7 +726,10 @@ void OnboardingPage::finish() {
     if (finished_) return;
     finished_ = true;
     // The flag and the default printer profiles follow in the background; the tour does not wait.
-    detached(OnboardingService::markSeen(), "[OnboardingPage]");
+    auto service = sl.isRegistered<OnboardingService>()
+                       ? sl.get<OnboardingService>()
+                       : std::make_shared<OnboardingService>(PluginRegistry::instance().find<Preferences>());
+    detached(service->markSeen(), "[OnboardingPage]");
     auto *navigator = Navigator::of(this);
     if (navigator && navigator->currentPage() == this) navigator->pushReplacementNamed(QStringLiteral("/login"));
 }

@@ -2,6 +2,8 @@
 
 #include "core/widgets/app_icon.h"
 #include "core/di/service_locator.h"
+#include "core/platform/plugin_registry.h"
+#include "core/platform/preferences.h"
 #include "core/routing/app_router.h"
 #include "core/routing/navigator.h"
 #include "core/services/notification_service.h"
@@ -61,11 +63,18 @@ PageRoute named(const QString &name) {
     return AppRouter::onGenerateRoute(RouteSettings{name, {}});
 }
 
+// The window's flag service; before the window is composed, one on the installation's preferences.
+std::shared_ptr<OnboardingService> splashOnboardingService() {
+    if (sl.isRegistered<OnboardingService>()) return sl.get<OnboardingService>();
+    return std::make_shared<OnboardingService>(PluginRegistry::instance().find<Preferences>());
+}
+
 } // namespace
 
 SplashPage::SplashPage(Settings settings, QWidget *parent)
     : QWidget(parent), settings_(std::move(settings)) {
     setObjectName(QStringLiteral("SplashPage"));
+    if (!settings_.onboardingService) settings_.onboardingService = splashOnboardingService();
     authBloc_ = HolderScope::find<auth::AuthBloc>(this);
     permissions_ = HolderScope::find<permission::PermissionCubit>(this);
 
@@ -168,13 +177,13 @@ void SplashPage::start() {
     if (authBloc_) authBloc_->add(auth::SessionChecked{});
 
     QPointer<SplashPage> self(this);
-    detached([](QPointer<SplashPage> page) -> QCoro::Task<> {
-        auto asking = OnboardingService::shouldShow();
+    detached([](QPointer<SplashPage> page, std::shared_ptr<OnboardingService> service) -> QCoro::Task<> {
+        auto asking = service->shouldShow();
         const bool show = co_await std::move(asking);
         if (!page) co_return;
         page->showOnboarding_ = show;
         page->tryToLeave();
-    }(self), "[SplashPage]");
+    }(self, settings_.onboardingService), "[SplashPage]");
 
     minimumTimer_->start(settings_.minimumDisplayTime);
 }

@@ -17,6 +17,8 @@ namespace permission { class PermissionCubit; }
 
 namespace onboarding {
 
+class OnboardingService;
+
 // The first screen of the back office: shows the mark for a minimum time while the session,
 // the onboarding flag and (for a signed-in user) the permissions settle, then replaces itself
 // once with the seller shell, the onboarding or the sign-in page.
@@ -28,6 +30,8 @@ public:
         PageRoute signedIn;   // the seller shell
         PageRoute nobody;     // the sign-in page
         PageRoute onboarding; // the tour
+        // Whose flag decides on the tour; the locator's when empty.
+        std::shared_ptr<OnboardingService> onboardingService;
     };
 
     SplashPage(Settings settings, QWidget *parent = nullptr);

@@ -1,7 +1,7 @@
 #include "feature/pos/presentation/cart_cubit.h"
 
 #include "core/utils/money_formatter.h"
-#include "feature/pos/pos_placeholders.h"
+#include "feature/pos/presentation/customer_display_controller.h"
 
 #include <QStringList>
 

@@ -1,6 +1,5 @@
 #include "feature/seller/presentation/seller_nav_rail.h"
 
-#include "core/di/service_locator.h"
 #include "core/i18n/i18n.h"
 #include "core/services/auth_service.h"
 #include "core/state/detached.h"
@@ -122,9 +121,9 @@ private:
     bool withChip_;
 };
 
-bool signedInAsAdmin() {
-    if (!sl.isRegistered<AuthService>()) return false;
-    const auto user = sl.get<AuthService>()->currentUser();
+bool signedInAsAdmin(const std::shared_ptr<AuthService> &session) {
+    if (!session) return false;
+    const auto user = session->currentUser();
     return user && user->userType == auth::UserType::admin;
 }
 
@@ -294,7 +293,8 @@ bool SidebarFooter::eventFilter(QObject *watched, QEvent *event) {
 
 // --- DesktopNavRail ---
 
-DesktopNavRail::DesktopNavRail(std::shared_ptr<SellerNavigationCubit> navigation, std::function<void()> onLanguage,
+DesktopNavRail::DesktopNavRail(std::shared_ptr<SellerNavigationCubit> navigation, std::shared_ptr<AuthService> session,
+                               std::function<void()> onLanguage,
                                std::function<QWidget *()> badge, QWidget *parent)
     : QWidget(parent), navigation_(std::move(navigation)) {
     setObjectName(QStringLiteral("DesktopNavRail"));
@@ -322,7 +322,7 @@ DesktopNavRail::DesktopNavRail(std::shared_ptr<SellerNavigationCubit> navigation
     items->setContentsMargins(12, 4, 12, 12);
     items->setSpacing(2);
 
-    platformShown_ = signedInAsAdmin();
+    platformShown_ = signedInAsAdmin(session);
     std::optional<SellerRailGroup> group;
     for (const SellerSection &section : sellerSections()) {
         if (section.adminOnly() && !platformShown_) continue;

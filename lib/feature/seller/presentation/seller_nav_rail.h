@@ -12,6 +12,8 @@
 
 class PermissionGuard;
 
+class AuthService;
+
 namespace seller {
 
 class SellerNavigationCubit;
@@ -93,8 +95,10 @@ class DesktopNavRail final : public QWidget {
 public:
     static constexpr int kWidth = 260;
 
-    // `badge` builds the notification item's trailing badge (none when empty).
-    DesktopNavRail(std::shared_ptr<SellerNavigationCubit> navigation, std::function<void()> onLanguage,
+    // `badge` builds the notification item's trailing badge (none when empty); `session` tells
+    // whether a platform administrator is signed in (without one, nobody is).
+    DesktopNavRail(std::shared_ptr<SellerNavigationCubit> navigation, std::shared_ptr<AuthService> session,
+                   std::function<void()> onLanguage,
                    std::function<QWidget *()> badge = {}, QWidget *parent = nullptr);
 
     int selectedIndex() const { return selectedIndex_; }

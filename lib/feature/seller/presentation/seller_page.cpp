@@ -47,6 +47,11 @@ std::shared_ptr<notification::NotificationBadgeCubit> processBadge() {
     return sl.get<notification::NotificationBadgeCubit>();
 }
 
+std::shared_ptr<AuthService> registeredSession() {
+    if (!sl.isRegistered<AuthService>()) return nullptr;
+    return sl.get<AuthService>();
+}
+
 std::shared_ptr<store_analytics::StoreAnalyticsRepository> analyticsRepository() {
     if (!sl.isRegistered<store_analytics::StoreAnalyticsRepository>()) return nullptr;
     return sl.get<store_analytics::StoreAnalyticsRepository>();
@@ -178,7 +183,7 @@ QWidget *SellerPageContent::buildDesktop() {
 
     auto badge = badge_;
     rail_ = new DesktopNavRail(
-        navigation_, [this] { LanguageSwitcherBottomSheet::show(this); },
+        navigation_, registeredSession(), [this] { LanguageSwitcherBottomSheet::show(this); },
         [badge]() -> QWidget * { return new SidebarBadge(badge); }, desktop);
     row->addWidget(rail_);
 
@@ -254,6 +259,7 @@ QWidget *SellerPageContent::buildHome(const SellerLayout &layout) {
     hooks.selectedPeriod = [this] { return selectedPeriod_; };
     hooks.setSelectedPeriod = [this](int period) { selectedPeriod_ = period; };
     hooks.cardAnimation = cardAnimation_;
+    hooks.session = registeredSession();
     for (QWidget *item : buildSellerHomeItems(items, layout.mainColumns, layout.secondaryColumns, hooks))
         itemsLayout->addWidget(item);
     itemsLayout->addStretch();

@@ -1,6 +1,5 @@
 #include "feature/seller/presentation/home/seller_home_content.h"
 
-#include "core/di/service_locator.h"
 #include "core/i18n/i18n.h"
 #include "core/services/auth_service.h"
 #include "core/widgets/permission_guard.h"
@@ -89,9 +88,9 @@ QWidget *gap(int height, QWidget *parent) {
     return spacer;
 }
 
-bool signedInAsAdmin() {
-    if (!sl.isRegistered<AuthService>()) return false;
-    const auto user = sl.get<AuthService>()->currentUser();
+bool signedInAsAdmin(const std::shared_ptr<AuthService> &session) {
+    if (!session) return false;
+    const auto user = session->currentUser();
     return user && user->userType == auth::UserType::admin;
 }
 
@@ -112,7 +111,7 @@ QList<QWidget *> buildSellerHomeItems(QWidget *context, int mainColumns, int sec
     items.append(new SectionLabel(i18n(QStringLiteral("seller.sections.more_tools")), context));
     items.append(new SecondaryFeatureGrid(secondaryColumns, context));
     // Asked anew at every build: the signed-in user may have changed.
-    if (signedInAsAdmin()) {
+    if (signedInAsAdmin(hooks.session)) {
         items.append(gap(20, context));
         items.append(new AdminSectionLabel(context));
         items.append(new AdminFeatureGrid(secondaryColumns, context));

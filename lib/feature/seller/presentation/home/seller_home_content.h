@@ -8,7 +8,9 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
+class AuthService;
 class QVariantAnimation;
 
 namespace seller {
@@ -19,6 +21,8 @@ struct SellerHomeHooks {
     std::function<int()> selectedPeriod;
     std::function<void(int)> setSelectedPeriod;
     QVariantAnimation *cardAnimation = nullptr;
+    // Whose user decides on the platform-management grid; without one, nobody is signed in.
+    std::shared_ptr<AuthService> session;
 };
 
 // `context` is the home screen widget: tiles push their pages on its navigator and the state

@@ -1,0 +1,12 @@
+#include "feature/category/category_module.h"
+
+#include "core/di/module_rules.h"
+#include "feature/category/category_placeholders.h"
+
+namespace category {
+
+void registerCategory(Locator &locator) {
+    registerRepository<CategoryRepository, CategoryRepositoryImpl>(locator);
+}
+
+} // namespace category

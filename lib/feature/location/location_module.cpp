@@ -1,0 +1,12 @@
+#include "feature/location/location_module.h"
+
+#include "core/di/module_rules.h"
+#include "feature/location/location_placeholders.h"
+
+namespace location {
+
+void registerLocation(Locator &locator) {
+    registerRepository<LocationRepository, LocationRepositoryImpl>(locator);
+}
+
+} // namespace location

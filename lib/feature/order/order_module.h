@@ -1,0 +1,10 @@
+#pragma once
+
+#include "core/di/service_locator.h"
+
+namespace order {
+
+// Registers the order feature's repository.
+void registerOrder(Locator &locator);
+
+} // namespace order

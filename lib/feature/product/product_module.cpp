@@ -1,0 +1,17 @@
+#include "feature/product/product_module.h"
+
+#include "core/di/module_rules.h"
+#include "feature/product/product_placeholders.h"
+
+namespace product {
+
+void registerProduct(Locator &locator) {
+    registerRepository<ProductRepository, ProductRepositoryImpl>(locator);
+    registerRepository<EProductRepository, EProductRepositoryImpl>(locator);
+    locator.registerFactory<ProductLabelCubit>([&locator] {
+        return std::make_shared<ProductLabelCubit>(
+            locator.get<pos::ThermalPrinterService>(QStringLiteral("label_printer_service")));
+    });
+}
+
+} // namespace product

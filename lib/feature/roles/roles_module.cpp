@@ -1,0 +1,13 @@
+#include "feature/roles/roles_module.h"
+
+#include "core/di/module_rules.h"
+#include "feature/roles/roles_placeholders.h"
+
+namespace roles {
+
+void registerRoles(Locator &locator) {
+    registerRepository<RolesRepository, RolesRepositoryImpl>(locator);
+    registerRepository<PermissionCatalogRepository, PermissionCatalogRepositoryImpl>(locator);
+}
+
+} // namespace roles

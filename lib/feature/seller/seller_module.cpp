@@ -1,0 +1,12 @@
+#include "feature/seller/seller_module.h"
+
+#include "core/di/module_rules.h"
+#include "feature/seller/seller_placeholders.h"
+
+namespace seller {
+
+void registerSeller(Locator &locator) {
+    registerEmptyRepository<SellerRepository, SellerRepositoryImpl>(locator);
+}
+
+} // namespace seller

@@ -1,0 +1,13 @@
+#include "feature/subscription/subscription_module.h"
+
+#include "core/di/module_rules.h"
+#include "feature/subscription/subscription_placeholders.h"
+
+namespace subscription {
+
+void registerSubscription(Locator &locator) {
+    registerRepository<SubscriptionRepository, SubscriptionRepositoryImpl>(locator);
+    registerRepository<AdminSubscriptionRepository, AdminSubscriptionRepositoryImpl>(locator);
+}
+
+} // namespace subscription

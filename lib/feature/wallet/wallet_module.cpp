@@ -1,0 +1,12 @@
+#include "feature/wallet/wallet_module.h"
+
+#include "core/di/module_rules.h"
+#include "feature/wallet/wallet_placeholders.h"
+
+namespace wallet {
+
+void registerWallet(Locator &locator) {
+    registerRepository<WalletRepository, WalletRepositoryImpl>(locator);
+}
+
+} // namespace wallet
