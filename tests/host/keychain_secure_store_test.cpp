@@ -1,7 +1,7 @@
 #include "keychain_secure_store.h"
 
 #include "core/utils/json.h"
-#include "feature/auth/domain/auth_response.h"
+#include "core/services/auth_response.h"
 #include "support/async.h"
 
 #include <QDBusConnectionInterface>

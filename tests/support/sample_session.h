@@ -1,6 +1,6 @@
 #pragma once
 
-#include "feature/auth/domain/auth_response.h"
+#include "core/services/auth_response.h"
 
 #include <QString>
 

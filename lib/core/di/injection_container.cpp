@@ -8,6 +8,7 @@
 #include "core/services/auth_service.h"
 #include "core/services/box_store.h"
 #include "core/services/geocoding_service.h"
+#include "core/services/notification_pages.h"
 #include "core/services/notification_service.h"
 #include "core/services/social_auth_service.h"
 #include "core/services/socket_service.h"
@@ -45,6 +46,14 @@
 #include "feature/wallet/wallet_module.h"
 #include "feature/warehouse/warehouse_module.h"
 #include "core/widgets/refresh_bloc.h"
+// Named pages and notification pages, each defined by its feature.
+#include "feature/auth/auth_routes.h"
+#include "feature/inventory/inventory_notification_pages.h"
+#include "feature/onboarding/onboarding_routes.h"
+#include "feature/order/order_notification_pages.h"
+#include "feature/pos/pos_notification_pages.h"
+#include "feature/seller/seller_routes.h"
+#include "feature/settings/settings_routes.h"
 
 #include <QStringList>
 
@@ -78,7 +87,11 @@ QCoro::Task<> init(InitOptions options) {
     sl.registerLazySingleton<AuthService>([secureStore, preferences] {
         return std::make_shared<AuthService>(secureStore, preferences);
     });
-    sl.registerLazySingleton<NotificationService>([] { return NotificationService::instance(); });
+    auto notificationPages = std::make_shared<NotificationPages>();
+    sl.registerSingleton<NotificationPages>(notificationPages);
+    sl.registerLazySingleton<NotificationService>([boxes, notificationPages] {
+        return std::make_shared<NotificationService>(nullptr, boxes, notificationPages);
+    });
     sl.registerLazySingleton<SocketService>([config] {
         return std::make_shared<SocketService>(sl.get<AuthService>(), sl.get<NotificationService>(),
                                                config.apiBaseUrl);
@@ -135,6 +148,15 @@ QCoro::Task<> init(InitOptions options) {
     onboarding::registerOnboarding(sl);
     sl.registerLazySingleton<GeocodingService>(
         [config] { return std::make_shared<GeocodingService>(config.addressSearchUrl); });
+
+    // Named pages and the pages notification taps open, each defined by its feature.
+    auth::registerAuthRoutes();
+    onboarding::registerOnboardingRoutes();
+    settings::registerSettingsRoutes();
+    seller::registerSellerRoutes();
+    order::registerOrderNotificationPages(*notificationPages);
+    pos::registerPosNotificationPages(*notificationPages);
+    inventory::registerInventoryNotificationPages(*notificationPages);
     co_return;
 }
 

@@ -3,8 +3,8 @@
 #include "core/platform/preferences.h"
 #include "core/platform/secure_store.h"
 #include "core/utils/json.h"
-#include "feature/auth/domain/auth_response.h"
-#include "feature/pos/domain/pos_shift_entity.h"
+#include "core/services/auth_response.h"
+#include "core/services/pos_shift_entity.h"
 
 #include <QObject>
 

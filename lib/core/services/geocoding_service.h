@@ -1,6 +1,6 @@
 #pragma once
 
-#include "feature/location/domain/place_suggestion.h"
+#include "core/services/place_suggestion.h"
 
 #include <QList>
 #include <QUrl>

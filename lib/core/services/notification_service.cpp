@@ -1,17 +1,16 @@
 #include "core/services/notification_service.h"
 
-#include "core/di/service_locator.h"
 #include "core/platform/desktop_notifications.h"
 #include "core/platform/plugin_registry.h"
 #include "core/routing/navigator.h"
 #include "core/services/box_store.h"
+#include "core/services/notification_pages.h"
 #include "core/widgets/app_message.h"
-#include "feature/inventory/presentation/stock_in_page.h"
-#include "feature/order/presentation/order_detail_page.h"
-#include "feature/pos/presentation/pos_sale_detail_page.h"
 
 #include <QDateTime>
 #include <QDebug>
+
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <exception>
@@ -53,15 +52,11 @@ QString failureText(const std::exception &e) {
 } // namespace
 
 NotificationService::NotificationService(std::shared_ptr<DesktopNotifications> desktop,
-                                         std::shared_ptr<BoxStore> boxes)
-    : desktop_(std::move(desktop)), boxes_(std::move(boxes)) {}
+                                         std::shared_ptr<BoxStore> boxes,
+                                         std::shared_ptr<const NotificationPages> pages)
+    : desktop_(std::move(desktop)), boxes_(std::move(boxes)), pages_(std::move(pages)) {}
 
 NotificationService::~NotificationService() = default;
-
-std::shared_ptr<NotificationService> NotificationService::instance() {
-    static auto one = std::make_shared<NotificationService>();
-    return one;
-}
 
 qint64 NotificationService::now() const {
     return clock_ ? clock_() : QDateTime::currentMSecsSinceEpoch();
@@ -187,7 +182,6 @@ void NotificationService::showToast(const QString &message, const QString &title
 bool NotificationService::openBox() {
     if (box_) return true;
     try {
-        if (!boxes_ && sl.isRegistered<BoxStore>()) boxes_ = sl.get<BoxStore>();
         if (!boxes_) throw std::runtime_error("no box store");
         box_ = openTextBoxWithRecovery(*boxes_, kBoxName);
     } catch (const std::exception &e) {
@@ -232,23 +226,29 @@ void NotificationService::handleNotificationTap(const Json &event) {
     if (!navigatorKey.isOnScreen()) return;
     Navigator *navigator = navigatorKey.currentState();
 
+    const NotificationPages none;
+    const NotificationPages &pages = pages_ ? *pages_ : none;
+
     if (*screen == QLatin1String("order_detail") || *screen == QLatin1String("store_order_detail")) {
         const auto orderId = textField(event, "order_id");
-        if (!orderId) return;
-        navigator->push(PageRoute{{QStringLiteral("OrderDetailPage"), {}}, [id = *orderId](QWidget *parent) {
-                                      return new order::OrderDetailPage(id, parent);
+        if (!orderId || !pages.orderDetail) return;
+        navigator->push(PageRoute{{QStringLiteral("OrderDetailPage"), {}},
+                                  [build = pages.orderDetail, id = *orderId](QWidget *parent) {
+                                      return build(id, parent);
                                   }});
     } else if (*screen == QLatin1String("pos_sale_detail")) {
         const auto saleId = textField(event, "sale_id");
-        if (!saleId) return;
+        if (!saleId || !pages.posSaleDetail) return;
         navigator->push(PageRoute{{QStringLiteral("PosSaleDetailPage"), {}},
-                                  [id = *saleId, receipt = textField(event, "receipt_number")](QWidget *parent) {
-                                      return new pos::PosSaleDetailPage(id, receipt, parent);
+                                  [build = pages.posSaleDetail, id = *saleId,
+                                   receipt = textField(event, "receipt_number")](QWidget *parent) {
+                                      return build(id, receipt, parent);
                                   }});
     } else if (*screen == QLatin1String("stock_in")) {
+        if (!pages.stockIn) return;
         navigator->push(PageRoute{{QStringLiteral("StockInPage"), {}},
-                                  [product = textField(event, "product_id")](QWidget *parent) {
-                                      return new inventory::StockInPage(product, parent);
+                                  [build = pages.stockIn, product = textField(event, "product_id")](QWidget *parent) {
+                                      return build(product, parent);
                                   }});
     } else if (*screen == QLatin1String("home")) {
         navigator->popToFirst();

@@ -12,19 +12,18 @@
 class BoxStore;
 class DesktopNotifications;
 class TextBox;
+struct NotificationPages;
 
 // Shows the marketplace's realtime events as desktop notifications and in-app toasts, keeps a
 // copy of each in the box "missed_notifications_v1" and opens what an event points to.
 class NotificationService {
 public:
-    // The platform's notification service and the window's box store; either may be null
-    // (then the registry's and the locator's are used when first needed).
+    // The platform's notification service (null: the registry's, when first needed), the
+    // window's box store (null: events are not kept) and the pages a tap opens (null: none).
     explicit NotificationService(std::shared_ptr<DesktopNotifications> desktop = nullptr,
-                                 std::shared_ptr<BoxStore> boxes = nullptr);
+                                 std::shared_ptr<BoxStore> boxes = nullptr,
+                                 std::shared_ptr<const NotificationPages> pages = nullptr);
     virtual ~NotificationService();
-
-    // The one instance of the process, created on first use.
-    static std::shared_ptr<NotificationService> instance();
 
     QCoro::Task<> init();
     QCoro::Task<> loginUser(QString userId);
@@ -47,6 +46,7 @@ protected:
 
     std::shared_ptr<DesktopNotifications> desktop_;
     std::shared_ptr<BoxStore> boxes_;
+    std::shared_ptr<const NotificationPages> pages_;
     std::shared_ptr<TextBox> box_;
     bool initialised_ = false;
     bool permissionPromptRunning_ = false;

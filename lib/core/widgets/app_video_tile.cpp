@@ -1,6 +1,5 @@
 #include "core/widgets/app_video_tile.h"
 
-#include "core/di/service_locator.h"
 #include "core/i18n/i18n.h"
 #include "core/platform/plugin_registry.h"
 #include "core/platform/video_player.h"
@@ -63,11 +62,6 @@ void useIconFont(QWidget *widget, int pixelSize) {
     QFont font(family);
     font.setPixelSize(pixelSize);
     widget->setFont(font);
-}
-
-QUrl apiBaseUrl() {
-    if (sl.isRegistered<AppConfig>()) return sl.get<AppConfig>()->apiBaseUrl;
-    return AppConfig::load().apiBaseUrl;
 }
 
 // `text` laid out at `width`, cut after `maxLines` lines with an ellipsis.
@@ -275,7 +269,8 @@ QCoro::Task<> AppVideoTile::init(RequestGeneration::Ticket ticket) {
     if (hasFile) {
         source = QUrl::fromLocalFile(*options_.file);
     } else {
-        const VideoAddressResolver resolver(apiBaseUrl(), options_.accessToken);
+        const VideoAddressResolver resolver(options_.apiBaseUrl ? *options_.apiBaseUrl : AppConfig::load().apiBaseUrl,
+                                            options_.accessToken);
         auto resolving = resolver.resolvePlayableUriFromUrl(url);
         const auto address = co_await std::move(resolving);
         if (!self || !generation_.isCurrent(ticket)) co_return;

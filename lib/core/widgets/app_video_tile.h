@@ -3,6 +3,7 @@
 #include "core/state/request_generation.h"
 
 #include <QString>
+#include <QUrl>
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
@@ -36,6 +37,8 @@ public:
         int borderRadius = 12;
         std::function<void()> onFullscreen;
         std::optional<QString> accessToken;
+        // Where stored paths are resolved (the API base URL); none: the configured one.
+        std::optional<QUrl> apiBaseUrl;
     };
 
     explicit AppVideoTile(Options options, QWidget *parent = nullptr);

@@ -14,10 +14,15 @@ class HolderScope final : public QObject {
 public:
     using QObject::QObject;
 
+    // A holder that names an interface as `ProvidedAs` is found by that interface too, so parts
+    // in core reach a feature's holder without its header.
     template <class T>
     static void provide(QWidget *owner, std::shared_ptr<T> holder) {
         auto *scope = owner->findChild<HolderScope *>(QString(), Qt::FindDirectChildrenOnly);
         if (!scope) scope = new HolderScope(owner);
+        if constexpr (requires { typename T::ProvidedAs; })
+            scope->holders_[std::type_index(typeid(typename T::ProvidedAs))] =
+                std::shared_ptr<typename T::ProvidedAs>(holder);
         scope->holders_[std::type_index(typeid(T))] = std::move(holder);
     }
 

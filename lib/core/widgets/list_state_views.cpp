@@ -21,12 +21,12 @@ const QColor kGrey(0x9E, 0x9E, 0x9E);
 const QColor kLightRed(0xE5, 0x73, 0x73);
 
 // Shared controls show the key's translation when the localisation layer has one, else English.
-QString sharedText(const char *key, const char *fallback) {
+QString stateViewText(const char *key, const char *fallback) {
     const QString k = QString::fromLatin1(key);
     return hasTranslation(k) ? i18n(k) : QString::fromUtf8(fallback);
 }
 
-QColor primaryOf(const QWidget *widget) { return widget->palette().color(QPalette::Active, QPalette::Highlight); }
+QColor stateViewPrimary(const QWidget *widget) { return widget->palette().color(QPalette::Active, QPalette::Highlight); }
 
 // Stands in for an animation whose file is missing.
 class StateMark final : public QWidget {
@@ -132,7 +132,7 @@ ErrorView::ErrorView(QString message, std::function<void()> onRetry, QWidget *pa
     column->addWidget(message_);
     if (onRetry) {
         column->addSpacing(24);
-        retry_ = CustomButtons::primaryElevatedButton(sharedText("common.retry", "Retry"), std::move(onRetry), false,
+        retry_ = CustomButtons::primaryElevatedButton(stateViewText("common.retry", "Retry"), std::move(onRetry), false,
                                                       150, this);
         column->addWidget(retry_, 0, Qt::AlignHCenter);
     }
@@ -141,11 +141,11 @@ ErrorView::ErrorView(QString message, std::function<void()> onRetry, QWidget *pa
 
 EmptyView::EmptyView(std::optional<QString> message, int animationSize, QWidget *parent) : QWidget(parent) {
     auto *column = centredColumn(this);
-    column->addWidget(animationOrMark(this, "assets/lottie/not_found.json", animationSize, false, primaryOf(this),
+    column->addWidget(animationOrMark(this, "assets/lottie/not_found.json", animationSize, false, stateViewPrimary(this),
                                       StateMark::Kind::inbox, 60, kGrey),
                       0, Qt::AlignHCenter);
     column->addSpacing(16);
-    const QString text = message ? *message : sharedText("common.no_data_available", "No data available");
+    const QString text = message ? *message : stateViewText("common.no_data_available", "No data available");
     message_ = makeMessage(this, text, TextRole::bodyLarge, kMidGrey);
     column->addWidget(message_);
     column->addStretch(1);
@@ -153,8 +153,8 @@ EmptyView::EmptyView(std::optional<QString> message, int animationSize, QWidget 
 
 LoadingWidget::LoadingWidget(std::optional<QString> message, int animationSize, QWidget *parent) : QWidget(parent) {
     auto *column = centredColumn(this);
-    column->addWidget(animationOrMark(this, "assets/lottie/loading.json", animationSize, true, primaryOf(this),
-                                      StateMark::Kind::spinner, 40, primaryOf(this)),
+    column->addWidget(animationOrMark(this, "assets/lottie/loading.json", animationSize, true, stateViewPrimary(this),
+                                      StateMark::Kind::spinner, 40, stateViewPrimary(this)),
                       0, Qt::AlignHCenter);
     if (message) {
         column->addSpacing(16);

@@ -1,7 +1,7 @@
 #include "core/widgets/permission_guard.h"
 
 #include "core/widgets/holder_scope.h"
-#include "feature/permission/presentation/permission_cubit.h"
+#include "core/widgets/permission_checker.h"
 
 #include <QEvent>
 #include <QVBoxLayout>
@@ -19,14 +19,14 @@ PermissionGuard::PermissionGuard(QWidget *child, QString resource, QString actio
 PermissionGuard::~PermissionGuard() { QObject::disconnect(subscription_); }
 
 void PermissionGuard::resolve() {
-    auto found = HolderScope::find<permission::PermissionCubit>(this);
+    auto found = HolderScope::find<PermissionChecker>(this);
     // Once guarded, never fall back to unguarded: a guard taken out of its scope for a moment
     // keeps following the holder it had.
     if (found && found != cubit_.lock()) {
         QObject::disconnect(subscription_);
         cubit_ = found;
         guarded_ = true;
-        subscription_ = found->listen(this, [this](const auto &, const auto &) { apply(); });
+        subscription_ = found->listenToPermissions(this, [this] { apply(); });
     }
     apply();
 }

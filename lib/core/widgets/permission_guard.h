@@ -7,15 +7,16 @@
 
 #include <memory>
 
-namespace permission { class PermissionCubit; }
+class PermissionChecker;
 
 enum class PermissionGuardMode { hide };
 
-// Shows `child` only while the PermissionCubit above the guard grants `action` on `resource`;
-// otherwise the guard and its child are hidden and take no space. Without a PermissionCubit in
-// scope the child is shown unguarded. The holder is looked up when the guard is built with a
-// parent, again when it gets a new parent and when it is first shown, since a part built before
-// it is placed cannot see the holders above it yet.
+// Shows `child` only while the permission holder above the guard (a `PermissionChecker`, the
+// PermissionCubit in the application) grants `action` on `resource`; otherwise the guard and its
+// child are hidden and take no space. Without one in scope the child is shown unguarded. The
+// holder is looked up when the guard is built with a parent, again when it gets a new parent and
+// when it is first shown, since a part built before it is placed cannot see the holders above it
+// yet.
 class PermissionGuard final : public QWidget {
     Q_OBJECT
 public:
@@ -39,7 +40,7 @@ private:
     QString resource_;
     QString action_;
     PermissionGuardMode mode_;
-    std::weak_ptr<permission::PermissionCubit> cubit_;
+    std::weak_ptr<PermissionChecker> cubit_;
     QMetaObject::Connection subscription_;
     bool guarded_ = false;
     bool allowed_ = true;

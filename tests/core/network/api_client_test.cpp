@@ -1,6 +1,6 @@
 #include "core/network/api_client.h"
 #include "core/services/auth_service.h"
-#include "feature/auth/domain/auth_response.h"
+#include "core/services/auth_response.h"
 #include "marketplace_server.h"
 #include "routes/router.h"
 #include "support/async.h"

@@ -1,5 +1,6 @@
 #include "core/routing/app_router.h"
-#include "feature/auth/domain/user.h"
+#include "core/services/user.h"
+#include "support/app_routes.h"
 
 #include <QVariantMap>
 #include <QWidget>
@@ -15,7 +16,10 @@ struct RouteCase {
     const char *page;
 };
 
-class Routes : public ::testing::TestWithParam<RouteCase> {};
+class Routes : public ::testing::TestWithParam<RouteCase> {
+protected:
+    void SetUp() override { testing_support::defineAppRoutes(); }
+};
 
 TEST_P(Routes, EachNameBuildsItsPageAndKeepsItsOwnSettings) {
     const auto &c = GetParam();

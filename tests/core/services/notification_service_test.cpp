@@ -3,10 +3,14 @@
 #include "core/platform/desktop_notifications.h"
 #include "core/routing/navigator.h"
 #include "core/services/box_store.h"
+#include "core/services/notification_pages.h"
 #include "core/widgets/app_message.h"
 #include "core/widgets/overlay_host.h"
+#include "feature/inventory/inventory_notification_pages.h"
 #include "feature/inventory/presentation/stock_in_page.h"
+#include "feature/order/order_notification_pages.h"
 #include "feature/order/presentation/order_detail_page.h"
+#include "feature/pos/pos_notification_pages.h"
 #include "feature/pos/presentation/pos_sale_detail_page.h"
 #include "support/async.h"
 
@@ -72,7 +76,11 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         boxes = BoxStore::initialise(dir.path());
-        service = std::make_shared<NotificationService>(desktop, boxes);
+        auto pages = std::make_shared<NotificationPages>();
+        order::registerOrderNotificationPages(*pages);
+        pos::registerPosNotificationPages(*pages);
+        inventory::registerInventoryNotificationPages(*pages);
+        service = std::make_shared<NotificationService>(desktop, boxes, pages);
         service->setClockForTesting([this] { return clock; });
 
         navigator = new Navigator;

@@ -3,7 +3,7 @@
 #include "backend.h"
 #include "core/services/auth_service.h"
 #include "core/services/notification_service.h"
-#include "feature/auth/domain/auth_response.h"
+#include "core/services/auth_response.h"
 #include "marketplace_server.h"
 #include "support/async.h"
 #include "support/demo_accounts.h"

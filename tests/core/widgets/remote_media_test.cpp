@@ -1,8 +1,6 @@
-#include "core/di/service_locator.h"
 #include "core/platform/plugin_registry.h"
 #include "core/platform/video_player.h"
 #include "core/services/image_loader.h"
-#include "core/utils/app_config.h"
 #include "core/widgets/app_network_image.h"
 #include "core/widgets/app_video_tile.h"
 #include "core/widgets/no_image.h"
@@ -390,15 +388,10 @@ public:
 class AppVideoTileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        sl.reset();
-        auto config = std::make_shared<AppConfig>(AppConfig::defaults());
-        config->apiBaseUrl = server.baseUrl();
-        sl.registerSingleton<AppConfig>(config);
         PluginRegistry::instance().set<VideoPlayer>(player);
     }
     void TearDown() override {
         PluginRegistry::instance().set<VideoPlayer>(std::make_shared<UnavailableVideoPlayer>());
-        sl.reset();
     }
     static bool settled(const AppVideoTile &tile) { return !tile.isLoading(); }
 
@@ -409,7 +402,7 @@ protected:
 
 TEST_F(AppVideoTileTest, AFileIsPlayedInsteadOfTheUrlWithoutAnyRequest) {
     AppVideoTile tile({.url = QStringLiteral("store/PP01/videos/demo_video.avi"), .file = QStringLiteral("/tmp/clips/intro.mp4"),
-                       .accessToken = sessionToken(server, demo::seller())});
+                       .accessToken = sessionToken(server, demo::seller()), .apiBaseUrl = server.baseUrl()});
     ASSERT_TRUE(waitUntil([&] { return settled(tile); }));
     ASSERT_EQ(log->opened.size(), 1);
     EXPECT_EQ(log->opened.first(), QUrl::fromLocalFile(QStringLiteral("/tmp/clips/intro.mp4")));
@@ -429,7 +422,7 @@ TEST_F(AppVideoTileTest, MissingAndUnusableSourcesShowTheirErrorWithoutAPlayer) 
         {QStringLiteral("ftp://127.0.0.1/v.mp4"), VideoTileErrorType::invalidUrl, QStringLiteral("Invalid video URL")},
         {QStringLiteral("videos/v.mp4"), VideoTileErrorType::invalidUrl, QStringLiteral("Invalid video URL")}};
     for (const auto &[url, kind, text] : cases) {
-        AppVideoTile tile({.url = url});
+        AppVideoTile tile({.url = url, .apiBaseUrl = server.baseUrl()});
         tile.resize(320, 180);
         tile.show();
         ASSERT_TRUE(waitUntil([&] { return settled(tile); }));
@@ -445,7 +438,7 @@ TEST_F(AppVideoTileTest, MissingAndUnusableSourcesShowTheirErrorWithoutAPlayer) 
 
 TEST_F(AppVideoTileTest, AFailingPlayerShowsItsTextAndRetryLoadsAgain) {
     log->failWith = QStringLiteral("Exception: codec missing");
-    AppVideoTile tile({.url = QStringLiteral("http://127.0.0.1:1/clip.mp4")});
+    AppVideoTile tile({.url = QStringLiteral("http://127.0.0.1:1/clip.mp4"), .apiBaseUrl = server.baseUrl()});
     tile.resize(320, 180);
     tile.show();
     ASSERT_TRUE(waitUntil([&] { return settled(tile); }));
@@ -472,7 +465,8 @@ TEST_F(AppVideoTileTest, AFailingPlayerShowsItsTextAndRetryLoadsAgain) {
 
 TEST_F(AppVideoTileTest, TapTogglesPlaybackAndThePillShowsDurationAndName) {
     bool fullscreen = false;
-    AppVideoTile tile({.url = QStringLiteral("http://127.0.0.1:1/media/My_Clip.mp4"), .onFullscreen = [&] { fullscreen = true; }});
+    AppVideoTile tile({.url = QStringLiteral("http://127.0.0.1:1/media/My_Clip.mp4"), .onFullscreen = [&] { fullscreen = true; },
+                       .apiBaseUrl = server.baseUrl()});
     tile.resize(320, 180);
     tile.show();
     ASSERT_TRUE(waitUntil([&] { return settled(tile) && tile.player(); }));
@@ -498,7 +492,8 @@ TEST_F(AppVideoTileTest, TapTogglesPlaybackAndThePillShowsDurationAndName) {
 
 TEST_F(AppVideoTileTest, StoredPathWithATokenPlaysTheSignedAddressOnTheApiHost) {
     const QString token = sessionToken(server, demo::seller());
-    AppVideoTile tile({.url = QStringLiteral("/store/PP01/videos/demo_video.avi"), .accessToken = token});
+    AppVideoTile tile(
+        {.url = QStringLiteral("/store/PP01/videos/demo_video.avi"), .accessToken = token, .apiBaseUrl = server.baseUrl()});
     ASSERT_TRUE(waitUntil([&] { return settled(tile); }));
     ASSERT_EQ(log->opened.size(), 1);
     EXPECT_EQ(log->opened.first().path(), QStringLiteral("/api/v1/media/signed/demo_video.avi"));
@@ -513,7 +508,8 @@ TEST_F(AppVideoTileTest, StoredPathWithATokenPlaysTheSignedAddressOnTheApiHost) 
 
 TEST_F(AppVideoTileTest, APlayerThatFinishesAfterTheTileIsGoneIsReleasedAtOnce) {
     log->holdInitialize = true;
-    auto tile = std::make_unique<AppVideoTile>(AppVideoTile::Options{.url = QStringLiteral("http://127.0.0.1:1/v.mp4")});
+    auto tile = std::make_unique<AppVideoTile>(
+        AppVideoTile::Options{.url = QStringLiteral("http://127.0.0.1:1/v.mp4"), .apiBaseUrl = server.baseUrl()});
     ASSERT_TRUE(waitUntil([&] { return log->opened.size() == 1; }));
     tile.reset();
     EXPECT_EQ(log->released, 0);

@@ -2,6 +2,7 @@
 #include "core/i18n/i18n.h"
 #include "core/network/api_client.h"
 #include "core/routing/app_router.h"
+#include "support/app_routes.h"
 #include "core/routing/navigator.h"
 #include "core/services/auth_service.h"
 #include "core/services/notification_service.h"
@@ -63,6 +64,7 @@ struct LoginPageTest : ::testing::Test {
         // The pause never ends by itself: each test starts the lookup when it wants it.
         LoginPage::setLookupPauseForTesting(3600 * 1000);
         navigator = new Navigator;
+        testing_support::defineAppRoutes();
         navigator->setRouteGenerator(&AppRouter::onGenerateRoute);
         host.setContent(navigator);
         host.resize(1000, 800);

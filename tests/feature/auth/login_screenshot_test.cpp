@@ -1,6 +1,7 @@
 #include "support/shipped_texts.h"
 #include "core/i18n/i18n.h"
 #include "core/routing/app_router.h"
+#include "support/app_routes.h"
 #include "core/routing/navigator.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/overlay_host.h"
@@ -49,6 +50,7 @@ TEST_P(LoginScreenshot, RendersTheSignInPage) {
     Localization::instance().setLanguage(code);
     OverlayHost host;
     auto *navigator = new Navigator;
+    testing_support::defineAppRoutes();
     navigator->setRouteGenerator(&AppRouter::onGenerateRoute);
     host.setContent(navigator);
     host.resize(1280, 800);

@@ -2,6 +2,7 @@
 #include "core/i18n/i18n.h"
 #include "core/network/api_client.h"
 #include "core/routing/app_router.h"
+#include "support/app_routes.h"
 #include "core/routing/navigator.h"
 #include "core/services/auth_service.h"
 #include "core/services/notification_service.h"
@@ -52,6 +53,7 @@ struct MfaPageTest : ::testing::Test {
         bloc = std::make_shared<AuthBloc>(repository, session, std::make_shared<NotificationService>());
         HolderScope::provide<AuthBloc>(&host, bloc);
         navigator = new Navigator;
+        testing_support::defineAppRoutes();
         navigator->setRouteGenerator(&AppRouter::onGenerateRoute);
         host.setContent(navigator);
         host.resize(900, 700);

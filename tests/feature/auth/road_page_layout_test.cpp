@@ -1,6 +1,7 @@
 #include "support/shipped_texts.h"
 #include "core/i18n/i18n.h"
 #include "core/routing/app_router.h"
+#include "support/app_routes.h"
 #include "core/routing/navigator.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/overlay_host.h"
@@ -57,6 +58,7 @@ protected:
         Localization::instance().setTexts(QStringLiteral("km"), testing_support::readShippedTexts(QStringLiteral("km")));
         Localization::instance().setLanguage(QStringLiteral("km"));
         navigator = new Navigator;
+        testing_support::defineAppRoutes();
         navigator->setRouteGenerator(&AppRouter::onGenerateRoute);
         host.setContent(navigator);
         host.resize(windowSize());

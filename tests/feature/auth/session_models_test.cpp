@@ -1,5 +1,5 @@
 #include "core/errors/app_exception.h"
-#include "feature/auth/domain/auth_response.h"
+#include "core/services/auth_response.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "core/services/auth_service.h"
 #include "core/state/state_holder.h"
 #include "core/widgets/holder_scope.h"
-#include "feature/auth/domain/auth_response.h"
+#include "core/services/auth_response.h"
 #include "feature/notification/domain/notification_repository.h"
 #include "feature/notification/presentation/notification_badge_cubit.h"
 #include "feature/notification/presentation/widgets/notification_badge.h"

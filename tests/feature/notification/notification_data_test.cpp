@@ -1,7 +1,7 @@
 #include "core/errors/app_exception.h"
 #include "core/network/api_client.h"
 #include "core/services/auth_service.h"
-#include "feature/auth/domain/auth_response.h"
+#include "core/services/auth_response.h"
 #include "feature/notification/data/notification_list_result.h"
 #include "feature/notification/data/notification_repository_impl.h"
 #include "feature/notification/domain/notification_item.h"

@@ -14,7 +14,7 @@
 #include "core/widgets/holder_scope.h"
 #include "core/widgets/modal_sheet.h"
 #include "core/widgets/overlay_host.h"
-#include "feature/auth/domain/auth_response.h"
+#include "core/services/auth_response.h"
 #include "feature/inventory/presentation/stock_in_page.h"
 #include "feature/notification/data/notification_repository_impl.h"
 #include "feature/notification/presentation/notification_badge_cubit.h"

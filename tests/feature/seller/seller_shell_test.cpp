@@ -1,4 +1,5 @@
 #include "core/services/locale_service.h"
+#include "core/services/notification_pages.h"
 #include "core/services/notification_service.h"
 #include "core/widgets/custom_app_bar.h"
 #include "core/widgets/modal_sheet.h"
@@ -249,6 +250,7 @@ TEST_F(SellerShellTest, ASectionInTheContentAreaIsLeftByItsBackButtonOrTheBackKe
 
 // What a click on a desktop notification runs.
 struct NotificationTaps : NotificationService {
+    NotificationTaps() : NotificationService(nullptr, nullptr, sl.get<NotificationPages>()) {}
     void tap(const Json &event) { handleNotificationTap(event); }
 };
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "feature/auth/data/auth_requests.h"
-#include "feature/auth/domain/auth_response.h"
+#include "core/services/auth_response.h"
 #include "feature/auth/domain/store_info.h"
 #include "feature/auth/domain/verify_password_result.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "feature/auth/domain/store_info.h"
-#include "feature/auth/domain/user.h"
+#include "core/services/user.h"
 
 #include <QList>
 #include <QString>

@@ -69,6 +69,10 @@ void PermissionCubit::clear() {
     emit(PermissionInitial{});
 }
 
+QMetaObject::Connection PermissionCubit::listenToPermissions(QObject *context, std::function<void()> onChange) {
+    return listen(context, [onChange = std::move(onChange)](const auto &, const auto &) { onChange(); });
+}
+
 bool PermissionCubit::hasPermission(std::optional<QString> action, std::optional<QString> resource) const {
     const auto *loaded = std::get_if<PermissionLoaded>(&state());
     if (!loaded) return false;

@@ -3,6 +3,7 @@
 #include "core/services/auth_service.h"
 #include "core/state/cubit.h"
 #include "core/state/request_generation.h"
+#include "core/widgets/permission_checker.h"
 #include "feature/permission/domain/permission_repository.h"
 #include "feature/permission/presentation/permission_state.h"
 
@@ -13,15 +14,18 @@ namespace permission {
 
 // The signed-in user's permission catalogue. Follows the session's user announcements by itself:
 // a user loads, nobody clears.
-class PermissionCubit final : public Cubit<PermissionState> {
+class PermissionCubit final : public Cubit<PermissionState>, public PermissionChecker {
 public:
+    using ProvidedAs = PermissionChecker;
+
     PermissionCubit(std::shared_ptr<PermissionRepository> repository, std::shared_ptr<AuthService> authService);
 
     // Never fails to its caller; a newer load or clear() makes an older answer stale.
     QCoro::Task<> load();
     void clear();
     // Exact, case-sensitive; false unless loaded, and false when both are absent.
-    bool hasPermission(std::optional<QString> action, std::optional<QString> resource) const;
+    bool hasPermission(std::optional<QString> action, std::optional<QString> resource) const override;
+    QMetaObject::Connection listenToPermissions(QObject *context, std::function<void()> onChange) override;
     void close() override;
 
 private:

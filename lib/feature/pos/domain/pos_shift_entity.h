@@ -1,27 +1,4 @@
 #pragma once
 
-#include <QDateTime>
-#include <QString>
-
-#include <optional>
-
-namespace pos {
-
-enum class PosShiftStatus { open, closed };
-
-// The cashier's shift on a terminal.
-struct PosShiftEntity {
-    QString id;
-    QString terminalId;
-    QString cashierId;
-    double openingFloat = 0.0;
-    std::optional<double> closingCash;
-    PosShiftStatus status = PosShiftStatus::open;
-    QDateTime openedAt;
-    std::optional<QDateTime> closedAt;
-    std::optional<QString> notes;
-
-    bool operator==(const PosShiftEntity &) const = default;
-};
-
-} // namespace pos
+// The shift is held by the session service in core.
+#include "core/services/pos_shift_entity.h"

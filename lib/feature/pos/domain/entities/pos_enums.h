@@ -1,6 +1,6 @@
 #pragma once
 
-#include "feature/pos/domain/pos_shift_entity.h"
+#include "core/services/pos_shift_entity.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "feature/pos/domain/entities/pos_enums.h"
-#include "feature/pos/domain/pos_shift_entity.h"
+#include "core/services/pos_shift_entity.h"
 
 #include <QDateTime>
 #include <QList>

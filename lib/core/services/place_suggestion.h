@@ -8,7 +8,8 @@
 
 namespace location {
 
-// One place found by the outside address-search service.
+// One place found by the outside address-search service. Kept in core beside the geocoding
+// service that hands it out; the location feature keeps its name.
 struct PlaceSuggestion {
     double latitude = 0.0;
     double longitude = 0.0;

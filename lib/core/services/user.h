@@ -14,7 +14,8 @@ QString userTypeWireValue(UserType type);
 // Exact, case-sensitive match of the wire values; anything else is a customer.
 UserType userTypeFromWire(const QString &value);
 
-// The signed-in user.
+// The signed-in user. Kept in core with the session that announces it; the auth feature keeps
+// its name.
 struct User {
     QString id;
     QString userName;

@@ -1,8 +1,10 @@
-#include "feature/location/domain/place_suggestion.h"
+#include "core/services/place_suggestion.h"
 
 #include "core/errors/app_exception.h"
 
 #include <QStringList>
+
+#include <nlohmann/json.hpp>
 
 #include <initializer_list>
 

@@ -1,6 +1,8 @@
-#include "feature/auth/domain/user.h"
+#include "core/services/user.h"
 
 #include "core/errors/app_exception.h"
+
+#include <nlohmann/json.hpp>
 
 namespace auth {
 

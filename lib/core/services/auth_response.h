@@ -1,10 +1,11 @@
 #pragma once
 
-#include "feature/auth/domain/user.h"
+#include "core/services/user.h"
 
 namespace auth {
 
-// The answer of every call that signs a user in or refreshes the session; also the stored session.
+// The answer of every call that signs a user in or refreshes the session; also the stored session,
+// which is why it lives in core beside the session service.
 struct AuthResponse {
     std::optional<QString> accessToken;
     std::optional<QString> refreshToken;

@@ -1,6 +1,8 @@
-#include "feature/auth/domain/auth_response.h"
+#include "core/services/auth_response.h"
 
 #include "core/errors/app_exception.h"
+
+#include <nlohmann/json.hpp>
 
 namespace auth {
 

@@ -1,0 +1,14 @@
+#include "feature/inventory/inventory_notification_pages.h"
+
+#include "core/services/notification_pages.h"
+#include "feature/inventory/presentation/stock_in_page.h"
+
+namespace inventory {
+
+void registerInventoryNotificationPages(NotificationPages &pages) {
+    pages.stockIn = [](std::optional<QString> productId, QWidget *parent) -> QWidget * {
+        return new StockInPage(std::move(productId), parent);
+    };
+}
+
+} // namespace inventory

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace seller {
+
+// "/seller": the seller shell.
+void registerSellerRoutes();
+
+} // namespace seller

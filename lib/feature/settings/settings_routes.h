@@ -1,0 +1,8 @@
+#pragma once
+
+namespace settings {
+
+// "/language": the language choice.
+void registerSettingsRoutes();
+
+} // namespace settings
