@@ -35,6 +35,7 @@
 #include "feature/reports/reports_module.h"
 #include "feature/roles/roles_module.h"
 #include "feature/seller/seller_module.h"
+#include "feature/settings/settings_module.h"
 #include "feature/spin/spin_module.h"
 #include "feature/store/store_module.h"
 #include "feature/store_analytics/store_analytics_module.h"
@@ -47,13 +48,6 @@
 #include "feature/warehouse/warehouse_module.h"
 #include "core/widgets/refresh_bloc.h"
 // Named pages and notification pages, each defined by its feature.
-#include "feature/auth/auth_routes.h"
-#include "feature/inventory/inventory_notification_pages.h"
-#include "feature/onboarding/onboarding_routes.h"
-#include "feature/order/order_notification_pages.h"
-#include "feature/pos/pos_notification_pages.h"
-#include "feature/seller/seller_routes.h"
-#include "feature/settings/settings_routes.h"
 
 #include <QStringList>
 
@@ -146,17 +140,9 @@ QCoro::Task<> init(InitOptions options) {
     notification::registerNotification(sl);
     pos::registerPos(sl);
     onboarding::registerOnboarding(sl);
+    settings::registerSettings(sl);
     sl.registerLazySingleton<GeocodingService>(
         [config] { return std::make_shared<GeocodingService>(config.addressSearchUrl); });
-
-    // Named pages and the pages notification taps open, each defined by its feature.
-    auth::registerAuthRoutes();
-    onboarding::registerOnboardingRoutes();
-    settings::registerSettingsRoutes();
-    seller::registerSellerRoutes();
-    order::registerOrderNotificationPages(*notificationPages);
-    pos::registerPosNotificationPages(*notificationPages);
-    inventory::registerInventoryNotificationPages(*notificationPages);
     co_return;
 }
 

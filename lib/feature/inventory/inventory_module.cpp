@@ -1,12 +1,15 @@
 #include "feature/inventory/inventory_module.h"
 
 #include "core/di/module_rules.h"
+#include "core/services/notification_pages.h"
+#include "feature/inventory/inventory_notification_pages.h"
 #include "feature/inventory/inventory_placeholders.h"
 
 namespace inventory {
 
 void registerInventory(Locator &locator) {
     registerRepository<InventoryRepository, InventoryRepositoryImpl>(locator);
+    registerInventoryNotificationPages(*locator.get<NotificationPages>());
 }
 
 } // namespace inventory

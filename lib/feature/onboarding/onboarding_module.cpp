@@ -2,6 +2,7 @@
 
 #include "core/platform/preferences.h"
 #include "feature/onboarding/data/onboarding_service.h"
+#include "feature/onboarding/onboarding_routes.h"
 
 namespace onboarding {
 
@@ -12,6 +13,7 @@ void registerOnboarding(Locator &locator) {
         Hook hook = locator.isRegistered<Hook>() ? *locator.get<Hook>() : Hook{};
         return std::make_shared<OnboardingService>(locator.get<Preferences>(), std::move(hook));
     });
+    registerOnboardingRoutes();
 }
 
 } // namespace onboarding

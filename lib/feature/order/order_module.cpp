@@ -1,12 +1,15 @@
 #include "feature/order/order_module.h"
 
 #include "core/di/module_rules.h"
+#include "core/services/notification_pages.h"
+#include "feature/order/order_notification_pages.h"
 #include "feature/order/order_placeholders.h"
 
 namespace order {
 
 void registerOrder(Locator &locator) {
     registerRepository<OrderRepository, OrderRepositoryImpl>(locator);
+    registerOrderNotificationPages(*locator.get<NotificationPages>());
 }
 
 } // namespace order

@@ -1,6 +1,7 @@
 #include "feature/pos/pos_module.h"
 
 #include "core/di/module_rules.h"
+#include "core/services/notification_pages.h"
 #include "core/platform/bluetooth_le.h"
 #include "core/platform/plugin_registry.h"
 #include "core/platform/preferences.h"
@@ -12,6 +13,7 @@
 #include "feature/pos/data/pos_draft_sale_service.h"
 #include "feature/pos/data/pos_repository_impl.h"
 #include "feature/pos/domain/pos_repository.h"
+#include "feature/pos/pos_notification_pages.h"
 #include "feature/pos/presentation/bakong_cubit.h"
 #include "feature/pos/presentation/cart_cubit.h"
 #include "feature/pos/presentation/currency_cubit.h"
@@ -137,6 +139,7 @@ void registerPos(Locator &locator) {
     locator.registerFactory<BakongCubit>([&locator] {
         return std::make_shared<BakongCubit>(locator.get<ApiClient>(), locator.get<CustomerDisplayController>());
     });
+    registerPosNotificationPages(*locator.get<NotificationPages>());
 }
 
 void registerCustomerDisplayIfNeeded(Locator &locator) {

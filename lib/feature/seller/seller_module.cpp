@@ -2,11 +2,13 @@
 
 #include "core/di/module_rules.h"
 #include "feature/seller/seller_placeholders.h"
+#include "feature/seller/seller_routes.h"
 
 namespace seller {
 
 void registerSeller(Locator &locator) {
     registerEmptyRepository<SellerRepository, SellerRepositoryImpl>(locator);
+    registerSellerRoutes();
 }
 
 } // namespace seller
