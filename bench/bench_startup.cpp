@@ -7,6 +7,8 @@
 // Both run under QT_QPA_PLATFORM=offscreen unless the caller chose a platform, with a fresh HOME
 // and XDG folders in a temporary directory, ORVANE_CONFIG naming a file that does not exist and
 // no session bus, so no run reads or writes the user's settings, data or key store.
+#include "bench_startup_programs.h"
+
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>

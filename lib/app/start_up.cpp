@@ -12,7 +12,12 @@
 #include "core/services/socket_service.h"
 #include "core/state/detached.h"
 
+#include <QEvent>
 #include <QMainWindow>
+#include <QTimer>
+
+#include <functional>
+#include <utility>
 
 namespace app {
 
@@ -31,6 +36,39 @@ void listenToUser(QMainWindow *window) {
         detached(socket->connect(user->id), "[StartUp]");
     });
 }
+
+// Runs `start` once, from the event loop, after the window's first frame has been painted, so
+// that work which shows nothing does not hold that frame back. A window that has painted already
+// (or never paints, as a hidden one) gets it after a short wait. Nothing runs once the window is gone.
+class AfterFirstFrame final : public QObject {
+public:
+    static void run(QMainWindow *window, std::function<void()> start) { new AfterFirstFrame(window, std::move(start)); }
+
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched == parent() && event->type() == QEvent::Paint) {
+            parent()->removeEventFilter(this);
+            // Queued: the frame is flushed once this paint has been handled.
+            QTimer::singleShot(0, this, [this] { fire(); });
+        }
+        return false;
+    }
+
+private:
+    AfterFirstFrame(QMainWindow *window, std::function<void()> start) : QObject(window), start_(std::move(start)) {
+        window->installEventFilter(this);
+        QTimer::singleShot(kLongestWaitMs, this, [this] { fire(); });
+    }
+
+    void fire() {
+        if (!start_) return;
+        auto start = std::exchange(start_, nullptr);
+        deleteLater();
+        start();
+    }
+
+    static constexpr int kLongestWaitMs = 1000;
+    std::function<void()> start_;
+};
 } // namespace
 
 QCoro::Task<> runBackOfficeStartUp(QPointer<QMainWindow> window, injection_container::InitOptions options) {
@@ -48,7 +86,7 @@ QCoro::Task<> runBackOfficeStartUp(QPointer<QMainWindow> window, injection_conta
     if (!window) co_return;
 
     listenToUser(window);
-    detached(initServicesInBackground(), "[StartUp]");
+    AfterFirstFrame::run(window, [] { detached(initServicesInBackground(), "[StartUp]"); });
 }
 
 QCoro::Task<> initServicesInBackground() {

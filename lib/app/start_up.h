@@ -12,8 +12,8 @@ class QMainWindow;
 namespace app {
 
 // The back-office start-up, each step finished before the next: language, language service,
-// box store and locator, session restore, the user listener; then the background services
-// start without being awaited. A failure of an awaited step ends the start-up (rethrown). When
+// box store and locator, session restore, the user listener; then, once the window has painted
+// its first frame, the background services start without being awaited. A failure of an awaited step ends the start-up (rethrown). When
 // the window is closed meanwhile, the start-up ends at its next step and starts nothing more.
 // `options` are the locator's (tests give their own stores and box folder).
 QCoro::Task<> runBackOfficeStartUp(QPointer<QMainWindow> window, injection_container::InitOptions options = {});

@@ -1,6 +1,7 @@
 #include "routes/media_routes.h"
 
 #include "backend.h"
+#include "orvane_assets_dir.h"
 #include "routes/router.h"
 #include "store/ids.h"
 

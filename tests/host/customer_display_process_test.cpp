@@ -1,4 +1,5 @@
 #include "main_window_channel.h"
+#include "orvane_inventory_binary.h"
 
 #include "feature/pos/data/customer_display_window_service.h"
 #include "feature/pos/presentation/cart_state.h"

@@ -1,4 +1,5 @@
 #include "main_window_channel.h"
+#include "orvane_inventory_binary.h"
 
 #include "support/async.h"
 

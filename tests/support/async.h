@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QTimer>
 
 #include <qcoro/qcorotask.h>
 
@@ -16,12 +17,18 @@
 
 namespace testing_support {
 
-// Spins the event loop until `done()` holds or the time-out passes; false on time-out.
+// Runs the event loop until `done()` holds or the time-out passes; false on time-out. While
+// nothing happens the thread sleeps, woken by a short repeating timer to look at `done()` again.
+// Once woken it works off everything that is pending (up to 10 ms) before it looks: what an
+// event set going in the same moment (a frame written right after a task ends) lands first.
 inline bool waitUntil(const std::function<bool()> &done, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
     QElapsedTimer timer;
     timer.start();
+    QTimer tick;
+    tick.start(2);
     while (!done()) {
         if (timer.elapsed() > timeout.count()) return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     return true;

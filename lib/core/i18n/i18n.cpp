@@ -1,6 +1,7 @@
 #include "core/i18n/i18n.h"
 
 #include "core/platform/preferences.h"
+#include "orvane_assets_dir.h"
 
 #include <QApplication>
 #include <QCoreApplication>

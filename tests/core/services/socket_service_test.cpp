@@ -355,6 +355,7 @@ TEST_F(SocketServiceTest, LossesReconnectAndASuccessResetsTheDelay) {
     auto channel = service(signIn(shop, demo::storeBattambangId()));
     await(channel->connect(shop.userId));
     ASSERT_TRUE(channel->isConnected());
+    ASSERT_TRUE(waitUntil([&] { return received(shop.userId, "join").size() == 1; }));  // taken before the drop
 
     standin.dropRealtimeConnections();
     ASSERT_TRUE(waitUntil([&] { return timers->reconnectDelays().size() == 1; }));

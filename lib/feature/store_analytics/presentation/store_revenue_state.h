@@ -1,47 +1,24 @@
 #pragma once
 
 #include "feature/store_analytics/domain/revenue_point.h"
+#include "feature/store_analytics/presentation/period_pair_state.h"
 
 #include <QList>
-#include <QString>
-
-#include <optional>
-#include <variant>
 
 namespace store_analytics {
 
-struct StoreRevenueInitial {
-    QString period = QStringLiteral("today");
-    bool operator==(const StoreRevenueInitial &) const = default;
-};
-
-struct StoreRevenueLoading {
-    QString period;
-    bool operator==(const StoreRevenueLoading &) const = default;
-};
-
-struct StoreRevenueLoaded {
-    QString period;
-    QList<RevenuePoint> points;
-    RevenueForecast forecast;
-    bool refreshing = false;
-    bool operator==(const StoreRevenueLoaded &) const = default;
-};
-
-struct StoreRevenueError {
-    QString period;
-    QString message;
-    std::optional<QList<RevenuePoint>> points;
-    std::optional<RevenueForecast> forecast;
-    bool operator==(const StoreRevenueError &) const = default;
-};
-
-using StoreRevenueState = std::variant<StoreRevenueInitial, StoreRevenueLoading, StoreRevenueLoaded, StoreRevenueError>;
+// Loaded and Error hold the points as `primary` and the forecast as `secondary`.
+using StoreRevenueStates = PeriodPairStates<QList<RevenuePoint>, RevenueForecast>;
+using StoreRevenueInitial = StoreRevenueStates::Initial;
+using StoreRevenueLoading = StoreRevenueStates::Loading;
+using StoreRevenueLoaded = StoreRevenueStates::Loaded;
+using StoreRevenueError = StoreRevenueStates::Error;
+using StoreRevenueState = StoreRevenueStates::State;
 
 // The points a screen shows: a loaded state's, those an error state kept, else none.
 inline QList<RevenuePoint> revenuePointsOf(const StoreRevenueState &state) {
-    if (const auto *loaded = std::get_if<StoreRevenueLoaded>(&state)) return loaded->points;
-    if (const auto *error = std::get_if<StoreRevenueError>(&state)) return error->points.value_or(QList<RevenuePoint>{});
+    if (const auto *loaded = std::get_if<StoreRevenueLoaded>(&state)) return loaded->primary;
+    if (const auto *error = std::get_if<StoreRevenueError>(&state)) return error->primary.value_or(QList<RevenuePoint>{});
     return {};
 }
 

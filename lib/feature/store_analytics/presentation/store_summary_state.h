@@ -1,46 +1,22 @@
 #pragma once
 
 #include "feature/store_analytics/domain/summary_card.h"
-
-#include <QString>
-
-#include <optional>
-#include <variant>
+#include "feature/store_analytics/presentation/period_pair_state.h"
 
 namespace store_analytics {
 
-struct StoreSummaryInitial {
-    QString period = QStringLiteral("today");
-    bool operator==(const StoreSummaryInitial &) const = default;
-};
-
-struct StoreSummaryLoading {
-    QString period;
-    bool operator==(const StoreSummaryLoading &) const = default;
-};
-
-struct StoreSummaryLoaded {
-    QString period;
-    SummaryCard card;
-    SummaryComparison comparison;
-    bool refreshing = false;
-    bool operator==(const StoreSummaryLoaded &) const = default;
-};
-
-struct StoreSummaryError {
-    QString period;
-    QString message;
-    std::optional<SummaryCard> card;
-    std::optional<SummaryComparison> comparison;
-    bool operator==(const StoreSummaryError &) const = default;
-};
-
-using StoreSummaryState = std::variant<StoreSummaryInitial, StoreSummaryLoading, StoreSummaryLoaded, StoreSummaryError>;
+// Loaded and Error hold the card as `primary` and its comparison as `secondary`.
+using StoreSummaryStates = PeriodPairStates<SummaryCard, SummaryComparison>;
+using StoreSummaryInitial = StoreSummaryStates::Initial;
+using StoreSummaryLoading = StoreSummaryStates::Loading;
+using StoreSummaryLoaded = StoreSummaryStates::Loaded;
+using StoreSummaryError = StoreSummaryStates::Error;
+using StoreSummaryState = StoreSummaryStates::State;
 
 // The card a screen shows: a loaded state's, or the one an error state kept from the last good load.
 inline std::optional<SummaryCard> summaryCardOf(const StoreSummaryState &state) {
-    if (const auto *loaded = std::get_if<StoreSummaryLoaded>(&state)) return loaded->card;
-    if (const auto *error = std::get_if<StoreSummaryError>(&state)) return error->card;
+    if (const auto *loaded = std::get_if<StoreSummaryLoaded>(&state)) return loaded->primary;
+    if (const auto *error = std::get_if<StoreSummaryError>(&state)) return error->primary;
     return std::nullopt;
 }
 
