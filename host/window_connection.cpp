@@ -1,5 +1,7 @@
 #include "window_connection.h"
 
+#include <nlohmann/json.hpp>
+
 #include <QDebug>
 #include <QLocalSocket>
 

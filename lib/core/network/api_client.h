@@ -3,6 +3,7 @@
 #include "core/errors/app_exception.h"
 #include "core/network/api_response.h"
 #include "core/utils/app_config.h"
+#include "core/utils/json_value.h"
 
 #include <QByteArray>
 #include <QList>
@@ -34,7 +35,7 @@ struct MultipartForm {
     QList<MultipartFile> files;
 };
 
-using RequestBody = std::variant<std::monostate, Json, MultipartForm>;
+using RequestBody = std::variant<std::monostate, JsonValue, MultipartForm>;
 
 // Per-request options: extra headers (replace defaults of the same name), time-outs and extra values.
 struct RequestOptions {
@@ -111,8 +112,10 @@ public:
     // for an id that is empty or holds "/" or "..", before anything is sent.
     static QString pathSegment(const QString &id);
 
-    template <class T>
-    static ApiResponse<T> convert(const ApiResponse<Json> &raw, const std::function<T(const Json &)> &fromJsonT) {
+    // The envelope type is a parameter only so that this header compiles against the forward
+    // declaration of Json; callers name T alone.
+    template <class T, class Envelope = ApiResponse<Json>>
+    static ApiResponse<T> convert(const Envelope &raw, const std::function<T(const Json &)> &fromJsonT) {
         ApiResponse<T> out{raw.success, raw.message, raw.error, std::nullopt, raw.meta};
         if (raw.data) out.data = convertData(*raw.data, fromJsonT);
         return out;
