@@ -16,6 +16,7 @@
 #include "core/widgets/overlay_host.h"
 #include "feature/auth/domain/auth_response.h"
 #include "feature/inventory/presentation/stock_in_page.h"
+#include "feature/notification/data/notification_json.h"
 #include "feature/notification/data/notification_repository_impl.h"
 #include "feature/notification/presentation/notification_badge_cubit.h"
 #include "feature/notification/presentation/notification_page.h"
@@ -48,6 +49,7 @@
 #include <qcoro/qcorosignal.h>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 using namespace notification;
 using testing_support::await;
@@ -146,7 +148,7 @@ private:
 NotificationItem entry(const char *id, const char *type, bool read, Json data = nullptr, const char *title = "T") {
     Json json{{"_id", id}, {"type", type}, {"title", title}, {"message", "m"}, {"read", read}};
     if (!data.is_null()) json["data"] = data;
-    return NotificationItem::fromJson(json);
+    return notificationItemFromJson(json);
 }
 
 // ---- The page in a window, against the stand-in ---------------------------------------------
