@@ -1,5 +1,6 @@
 #include "core/network/api_client.h"
 #include "core/services/auth_service.h"
+#include "feature/auth/data/auth_json.h"
 #include "feature/auth/domain/auth_response.h"
 #include "marketplace_server.h"
 #include "routes/router.h"
@@ -13,6 +14,7 @@
 #include <QTcpServer>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <functional>
 
@@ -43,7 +45,7 @@ protected:
                                                        {"password", account.password.toStdString()}},
                                           .useDefaultToken = true}));
         ASSERT_TRUE(response.data);
-        await(auth->setAuth(auth::AuthResponse::fromJson(*response.data)));
+        await(auth->setAuth(auth::authResponseFromJson(*response.data)));
         ASSERT_TRUE(auth->getAccessToken());
     }
 

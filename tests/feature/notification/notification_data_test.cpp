@@ -1,6 +1,7 @@
 #include "core/errors/app_exception.h"
 #include "core/network/api_client.h"
 #include "core/services/auth_service.h"
+#include "feature/auth/data/auth_json.h"
 #include "feature/auth/domain/auth_response.h"
 #include "feature/notification/data/notification_json.h"
 #include "feature/notification/data/notification_list_result.h"
@@ -259,7 +260,7 @@ struct InboxFixture : ::testing::Test {
     void signInAs(const demo::Account &account, const QString &storeId = {}) {
         StandinHttp http(standin.baseUrl());
         const auto signedIn = ::signIn(http, standin.appToken(), account, storeId);
-        await(session->setAuth(auth::AuthResponse::fromJson(Json{{"access_token", signedIn.accessToken.toStdString()},
+        await(session->setAuth(auth::authResponseFromJson(Json{{"access_token", signedIn.accessToken.toStdString()},
                                                                  {"refresh_token", signedIn.refreshToken.toStdString()},
                                                                  {"user", signedIn.user}})));
     }

@@ -14,6 +14,7 @@
 #include "core/widgets/holder_scope.h"
 #include "core/widgets/modal_sheet.h"
 #include "core/widgets/overlay_host.h"
+#include "feature/auth/data/auth_json.h"
 #include "feature/auth/domain/auth_response.h"
 #include "feature/inventory/presentation/stock_in_page.h"
 #include "feature/notification/data/notification_json.h"
@@ -163,7 +164,7 @@ protected:
         api = std::make_shared<ApiClient>(session, config);
         StandinHttp http(standin.baseUrl());
         const auto signedIn = ::signIn(http, standin.appToken(), demo::seller(), demo::storePhnomPenhId());
-        await(session->setAuth(auth::AuthResponse::fromJson(Json{{"access_token", signedIn.accessToken.toStdString()},
+        await(session->setAuth(auth::authResponseFromJson(Json{{"access_token", signedIn.accessToken.toStdString()},
                                                                  {"refresh_token", signedIn.refreshToken.toStdString()},
                                                                  {"user", signedIn.user}})));
         real = std::make_shared<NotificationRepositoryImpl>(api);

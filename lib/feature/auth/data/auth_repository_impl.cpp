@@ -1,5 +1,6 @@
 #include "feature/auth/data/auth_repository_impl.h"
 
+#include "feature/auth/data/auth_json.h"
 #include "feature/auth/domain/auth_exceptions.h"
 
 #include <nlohmann/json.hpp>
@@ -34,12 +35,12 @@ bool isTrue(const Json &object, const char *key) {
 QList<StoreInfo> readStores(const Json &object) {
     QList<StoreInfo> stores;
     if (!json::hasValue(object, "stores")) return stores;
-    for (const auto &item : json::requireArray(object, "stores")) stores.append(StoreInfo::fromJson(item));
+    for (const auto &item : json::requireArray(object, "stores")) stores.append(storeInfoFromJson(item));
     return stores;
 }
 
 const std::function<AuthResponse(const Json &)> kAuthResponse = [](const Json &data) {
-    return AuthResponse::fromJson(data);
+    return authResponseFromJson(data);
 };
 
 } // namespace
@@ -54,12 +55,12 @@ AuthResponse AuthRepositoryImpl::readSignInReply(const Json &data) {
             throw StoreSelectRequiredException(readStores(data),
                                                json::optString(data, "temp_token").value_or(QString()));
     }
-    return AuthResponse::fromJson(data);
+    return authResponseFromJson(data);
 }
 
 QCoro::Task<AuthResponse> AuthRepositoryImpl::login(LoginRequest request) {
     auto api = api_;  // keeps the client alive until the reply
-    auto call = api->post(QStringLiteral("auth/login"), bodyArgs(request.toJson(), true));
+    auto call = api->post(QStringLiteral("auth/login"), bodyArgs(toJson(request), true));
     auto raw = co_await std::move(call);
     co_return requireData(ApiClient::convert<AuthResponse>(raw, &AuthRepositoryImpl::readSignInReply));
 }
@@ -88,21 +89,21 @@ QCoro::Task<AuthResponse> AuthRepositoryImpl::selectStore(QString tempToken, QSt
 
 QCoro::Task<AuthResponse> AuthRepositoryImpl::registerStore(RegisterRequest request) {
     auto api = api_;  // keeps the client alive until the reply
-    auto call = api->post(QStringLiteral("auth/register/store"), bodyArgs(request.toJson(), true));
+    auto call = api->post(QStringLiteral("auth/register/store"), bodyArgs(toJson(request), true));
     auto raw = co_await std::move(call);
     co_return requireData(ApiClient::convert<AuthResponse>(raw, kAuthResponse));
 }
 
 QCoro::Task<AuthResponse> AuthRepositoryImpl::verifyOtp(VerifyOTPRequest request) {
     auto api = api_;  // keeps the client alive until the reply
-    auto call = api->post(QStringLiteral("auth/verify-otp"), bodyArgs(request.toJson(), true));
+    auto call = api->post(QStringLiteral("auth/verify-otp"), bodyArgs(toJson(request), true));
     auto raw = co_await std::move(call);
     co_return requireData(ApiClient::convert<AuthResponse>(raw, kAuthResponse));
 }
 
 QCoro::Task<> AuthRepositoryImpl::resendEmailVerification(ResendEmailVerificationRequest request) {
     auto api = api_;  // keeps the client alive until the reply
-    auto call = api->post(QStringLiteral("auth/resend-verification"), bodyArgs(request.toJson(), true));
+    auto call = api->post(QStringLiteral("auth/resend-verification"), bodyArgs(toJson(request), true));
     co_await std::move(call);
 }
 
@@ -118,28 +119,28 @@ QCoro::Task<AuthResponse> AuthRepositoryImpl::verifyMfa(QString code, QString te
 
 QCoro::Task<AuthResponse> AuthRepositoryImpl::forgotPassword(ForgotPasswordRequest request) {
     auto api = api_;  // keeps the client alive until the reply
-    auto call = api->post(QStringLiteral("auth/forgot-password"), bodyArgs(request.toJson(), false));
+    auto call = api->post(QStringLiteral("auth/forgot-password"), bodyArgs(toJson(request), false));
     auto raw = co_await std::move(call);
     co_return requireData(ApiClient::convert<AuthResponse>(raw, kAuthResponse));
 }
 
 QCoro::Task<AuthResponse> AuthRepositoryImpl::verifyResetOtp(VerifyResetOtpRequest request) {
     auto api = api_;  // keeps the client alive until the reply
-    auto call = api->post(QStringLiteral("auth/verify-reset-otp"), bodyArgs(request.toJson(), false));
+    auto call = api->post(QStringLiteral("auth/verify-reset-otp"), bodyArgs(toJson(request), false));
     auto raw = co_await std::move(call);
     co_return requireData(ApiClient::convert<AuthResponse>(raw, kAuthResponse));
 }
 
 QCoro::Task<AuthResponse> AuthRepositoryImpl::resetPassword(ResetPasswordRequest request) {
     auto api = api_;  // keeps the client alive until the reply
-    auto call = api->patch(QStringLiteral("auth/reset-password"), request.toJson());
+    auto call = api->patch(QStringLiteral("auth/reset-password"), toJson(request));
     auto raw = co_await std::move(call);
     co_return requireData(ApiClient::convert<AuthResponse>(raw, kAuthResponse));
 }
 
 QCoro::Task<AuthResponse> AuthRepositoryImpl::updateProfile(UpdateProfileRequest request) {
     auto api = api_;  // keeps the client alive until the reply
-    auto call = api->patch(QStringLiteral("my/profile"), request.toJson());
+    auto call = api->patch(QStringLiteral("my/profile"), toJson(request));
     auto raw = co_await std::move(call);
     co_return requireData(ApiClient::convert<AuthResponse>(raw, kAuthResponse));
 }
@@ -147,10 +148,9 @@ QCoro::Task<AuthResponse> AuthRepositoryImpl::updateProfile(UpdateProfileRequest
 QCoro::Task<VerifyPasswordForSensitiveOpsResult> AuthRepositoryImpl::verifyPasswordForSensitiveOps(
     VerifyPasswordForSensitiveOpsRequest request) {
     auto api = api_;  // keeps the client alive until the reply
-    auto call = api->post(QStringLiteral("auth/verify-password"), bodyArgs(request.toJson(), false));
+    auto call = api->post(QStringLiteral("auth/verify-password"), bodyArgs(toJson(request), false));
     auto raw = co_await std::move(call);
-    co_return requireData(ApiClient::convert<VerifyPasswordForSensitiveOpsResult>(
-        raw, [](const Json &data) { return VerifyPasswordForSensitiveOpsResult::fromJson(data); }));
+    co_return requireData(ApiClient::convert<VerifyPasswordForSensitiveOpsResult>(raw, &verifyPasswordResultFromJson));
 }
 
 } // namespace auth
