@@ -10,7 +10,7 @@ namespace {
 RolePermissionCatalogEntity readCatalogue(const Json &data) {
     // No data at all means no roles and no effective permissions.
     if (data.is_null()) return {};
-    return RolePermissionCatalogModel::fromJson(data).toEntity();
+    return rolePermissionCatalogModelFromJson(data).toEntity();
 }
 } // namespace
 
