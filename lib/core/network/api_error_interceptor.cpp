@@ -116,8 +116,8 @@ std::shared_ptr<AppException> ApiErrorInterceptor::mapBadResponse(const Transpor
     const Json body = failure.body ? failure.body->get() : Json();
     const MessageCode fields = extractMessageCode(body);
     if (fields.message && isExpiredTokenText(*fields.message)) return expiredTokenFailure();
-    return mapStatus(failure.status, fields.code, failure.body ? std::optional<Json>(body) : std::nullopt, fields.message, fields.apiMessageKey,
-                     fields.messageKh);
+    return mapStatus(failure.status, fields.code, failure.body ? std::optional<Json>(body) : std::nullopt,
+                     fields.message, fields.apiMessageKey, fields.messageKh);
 }
 
 std::shared_ptr<AppException> ApiErrorInterceptor::mapTransportError(const TransportFailure &failure) {
