@@ -39,7 +39,7 @@ PlaceSuggestion place(double lat, double lon, const char *display, std::optional
 class FromNominatim : public ::testing::TestWithParam<ReadCase> {};
 
 TEST_P(FromNominatim, ReadsTheResult) {
-    EXPECT_EQ(placeSuggestionFromNominatim(Json::parse(GetParam().result)), GetParam().expected);
+    EXPECT_EQ(location::placeSuggestionFromNominatim(Json::parse(GetParam().result)), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -72,8 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(FromNominatimParts, WrongTypesFailMissingPartsDoNot) {
     for (const char *bad : {R"({"address":"Phnom Penh"})", R"({"address":{"house_number":12}})",
                             R"({"address":{"road":["Street 53"]}})", R"({"address":{"town":3}})", R"([1])"})
-        EXPECT_THROW(placeSuggestionFromNominatim(Json::parse(bad)), JsonReadError) << bad;
-    EXPECT_NO_THROW(placeSuggestionFromNominatim(Json::parse(R"({"address":null})")));
+        EXPECT_THROW(location::placeSuggestionFromNominatim(Json::parse(bad)), JsonReadError) << bad;
+    EXPECT_NO_THROW(location::placeSuggestionFromNominatim(Json::parse(R"({"address":null})")));
 }
 
 TEST(PlaceSuggestionLabel, JoinsGivenPartsElseShowsTheDisplayName) {
