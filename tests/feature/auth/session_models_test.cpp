@@ -8,6 +8,8 @@
 using auth::AuthResponse;
 using auth::User;
 using auth::UserType;
+using auth::authResponseFromJson;
+using auth::userFromJson;
 
 namespace {
 
