@@ -120,15 +120,16 @@ TEST_F(ApiClientLoopback, ReadsEnvelopeAndPagingOfARealList) {
         auto created = await(api->post(QStringLiteral("test-items"), {.data = Json{{"name", "item " + std::to_string(i)}}}));
         EXPECT_TRUE(created.success);
     }
-    auto page = await(api->get<int>(QStringLiteral("test-items"), [](const Json &data) { return int(data.size()); },
-                                    {.query = {{"page", "2"}, {"limit", "2"}}}));
+    const auto raw = await(api->get(QStringLiteral("test-items"), {.query = {{"page", "2"}, {"limit", "2"}}}));
+    auto page = ApiClient::convert<int>(raw, [](const Json &data) { return int(data.size()); });
     EXPECT_TRUE(page.success);
     EXPECT_EQ(page.data, 1);
     EXPECT_EQ(page.meta, (ApiMeta{2, 2, 3, 2}));
 
     // A converter failure reaches the caller as an unknown failure with its text.
     try {
-        await(api->get<int>(QStringLiteral("test-items"), [](const Json &) -> int { throw std::runtime_error("bad item"); }));
+        const auto items = await(api->get(QStringLiteral("test-items")));
+        ApiClient::convert<int>(items, [](const Json &) -> int { throw std::runtime_error("bad item"); });
         FAIL() << "expected a failure";
     } catch (const UnknownException &e) {
         EXPECT_EQ(e.message, "bad item");
