@@ -1,13 +1,11 @@
 // The cart engine with up to 1,000 lines: adding lines one by one and changing quantities, each
 // against one copy of the same cart state (the floor: every change copies the line list once).
 // The ratio counter stays flat across sizes when the cost per change is linear in the lines.
-// The JSON library before the project headers: some of them still need the full type.
-#include <nlohmann/json.hpp>
-
 #include "feature/pos/presentation/cart_cubit.h"
 #include "feature/pos/presentation/customer_display_controller.h"
 
 #include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <map>

@@ -1,12 +1,10 @@
 // Reading one enveloped page of 1,000 products: the bare JSON parse (the floor) against parse plus
 // conversion of every item into product::Product through ProductModel.
-// The JSON library before the project headers: some of them still need the full type.
-#include <nlohmann/json.hpp>
-
 #include "core/network/api_response.h"
 #include "feature/product/data/product_model.h"
 
 #include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdio>
 #include <map>

@@ -1,5 +1,7 @@
 #include "child_window_channel.h"
 
+#include <nlohmann/json.hpp>
+
 #include "window_commands.h"
 #include "window_connection.h"
 

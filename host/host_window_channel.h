@@ -4,8 +4,6 @@
 
 #include <QObject>
 
-#include <nlohmann/json.hpp>
-
 #include <map>
 
 // What both kinds of window share: the named host channels of this window.
@@ -18,13 +16,7 @@ public:
         channels_[channel] = std::move(handler);
     }
 
-    QCoro::Task<Json> invokeChannel(QString channel, QString method, Json args) override {
-        auto it = channels_.find(channel);
-        if (it == channels_.end() || !it->second)
-            throw WindowCallError(QString::fromUtf8(window_call::kChannelNotFound), QStringLiteral("no channel ") + channel);
-        auto handler = it->second;
-        co_return co_await handler(std::move(method), std::move(args));
-    }
+    QCoro::Task<Json> invokeChannel(QString channel, QString method, Json args) override;
 
 private:
     std::map<QString, WindowMethodHandler> channels_;

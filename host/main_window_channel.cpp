@@ -1,5 +1,7 @@
 #include "main_window_channel.h"
 
+#include <nlohmann/json.hpp>
+
 #include "process_window_controller.h"
 #include "window_commands.h"
 #include "window_connection.h"

@@ -1,5 +1,7 @@
 #include "process_window_controller.h"
 
+#include <nlohmann/json.hpp>
+
 #include "window_commands.h"
 #include "window_connection.h"
 

@@ -1,5 +1,7 @@
 #include "screens_channel.h"
 
+#include <nlohmann/json.hpp>
+
 #include "core/platform/multi_window.h"
 
 #include <QGuiApplication>

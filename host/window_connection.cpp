@@ -1,5 +1,7 @@
 #include "window_connection.h"
 
+#include <nlohmann/json.hpp>
+
 #include <QDebug>
 #include <QLocalSocket>
 
@@ -48,7 +50,7 @@ QCoro::Task<Json> WindowConnection::call(QString method, Json args) {
     send(request(id, method, std::move(args)));
     co_await pending->done.wait();  // `this` may be gone from here on
     if (pending->error) throw *pending->error;
-    co_return std::move(pending->result);
+    co_return pending->result.get();
 }
 
 void WindowConnection::close() { shutDown(QStringLiteral("the connection was closed")); }

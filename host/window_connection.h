@@ -3,6 +3,7 @@
 #include "async_latch.h"
 
 #include "core/platform/multi_window.h"
+#include "core/utils/json_value.h"
 #include "window_frames.h"
 
 #include <QObject>
@@ -37,7 +38,7 @@ Q_SIGNALS:
 private:
     struct Pending {
         AsyncLatch done;
-        Json result;
+        JsonValue result;
         std::optional<WindowCallError> error;
     };
 

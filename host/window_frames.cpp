@@ -1,5 +1,7 @@
 #include "window_frames.h"
 
+#include <nlohmann/json.hpp>
+
 #include <QtEndian>
 
 namespace window_frames {

@@ -2,6 +2,7 @@
 
 #include "core/utils/json.h"
 #include "core/services/auth_response.h"
+#include "feature/auth/data/auth_json.h"
 #include "support/async.h"
 
 #include <QDBusConnectionInterface>
@@ -9,6 +10,7 @@
 #include <QUuid>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 using testing_support::await;
 
@@ -36,13 +38,13 @@ TEST(KeychainSecureStoreTest, StoresReadsBackAndDeletesASession) {
     session.accessToken = QStringLiteral("access-") + key;
     session.refreshToken = QStringLiteral("refresh-") + key;
     session.user = auth::User{QStringLiteral("u1"), QStringLiteral("dara"), QStringLiteral("Dara"), QStringLiteral("Sok")};
-    const QString text = QString::fromUtf8(json::dump(session.toJson()));
+    const QString text = QString::fromUtf8(json::dump(toJson(session)));
 
     EXPECT_EQ(await(store.read(key), 20s), std::nullopt);
     await(store.write(key, text), 20s);
     const auto back = await(store.read(key), 20s);
     ASSERT_TRUE(back);
-    EXPECT_EQ(auth::AuthResponse::fromJson(json::parse(back->toUtf8())), session);
+    EXPECT_EQ(auth::authResponseFromJson(json::parse(back->toUtf8())), session);
 
     await(store.remove(key), 20s);
     EXPECT_EQ(await(store.read(key), 20s), std::nullopt);

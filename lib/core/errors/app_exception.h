@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/utils/json.h"
+#include "core/utils/json_value.h"
 
 #include <QString>
 
@@ -10,12 +10,12 @@
 // The base of every failure that crosses a repository.
 class AppException : public std::exception {
 public:
-    explicit AppException(QString message, std::optional<QString> code = {}, std::optional<Json> details = {},
+    explicit AppException(QString message, std::optional<QString> code = {}, std::optional<JsonValue> details = {},
                           std::optional<QString> apiMessageKey = {}, std::optional<QString> messageKh = {});
 
     QString message;
     std::optional<QString> code;
-    std::optional<Json> details;
+    std::optional<JsonValue> details;
     std::optional<QString> apiMessageKey;
     std::optional<QString> messageKh;
 

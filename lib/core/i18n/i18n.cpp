@@ -1,5 +1,7 @@
 #include "core/i18n/i18n.h"
 
+#include <nlohmann/json.hpp>
+
 #include "core/platform/preferences.h"
 #include "orvane_assets_dir.h"
 

@@ -5,6 +5,8 @@
 #include "core/state/await_signal.h"
 #include "core/state/shared_task.h"
 
+#include <nlohmann/json.hpp>
+
 #include <QDebug>
 #include <QHttpMultiPart>
 #include <QMetaEnum>
@@ -179,7 +181,7 @@ QNetworkReply *sendRequest(QNetworkAccessManager &nam, const QNetworkRequest &re
         multipart->setParent(reply);
         return reply;
     }
-    if (const auto *json = std::get_if<Json>(&req.body)) return nam.sendCustomRequest(request, req.method, json::dump(*json));
+    if (const auto *json = std::get_if<JsonValue>(&req.body)) return nam.sendCustomRequest(request, req.method, json::dump(**json));
     if (req.method == "GET") return nam.get(request);
     return nam.sendCustomRequest(request, req.method);
 }
@@ -394,7 +396,7 @@ struct ApiClient::Impl {
         if (dynamic_cast<const ExpiredTokenException *>(failure.error.get())) return true;
         if (failure.status != 401 && failure.status != 500) return false;
         if (!failure.body) return false;
-        const auto text = bodyMessageText(*failure.body);
+        const auto text = bodyMessageText(failure.body->get());
         return text && ApiErrorInterceptor::isExpiredTokenText(*text);
     }
 
@@ -543,10 +545,10 @@ struct ApiClient::Impl {
     }
 
     static ApiResponse<Json> readFailure(const TransportFailure &failure) {
-        const bool objectBody = failure.body && failure.body->is_object();
+        const bool objectBody = failure.body && (*failure.body)->is_object();
         if (objectBody && failure.status == 422) {
-            const auto found = failure.body->find("found");
-            if (found != failure.body->end() && found->is_object() && found->contains("success"))
+            const auto found = (*failure.body)->find("found");
+            if (found != (*failure.body)->end() && found->is_object() && found->contains("success"))
                 return api_response_detail::readEnvelope(*found);
         }
         if (failure.error) failure.error->raise();
@@ -554,11 +556,11 @@ struct ApiClient::Impl {
             std::optional<QString> message;
             if (objectBody) {
                 try {
-                    const auto envelope = api_response_detail::readEnvelope(*failure.body);
+                    const auto envelope = api_response_detail::readEnvelope(failure.body->get());
                     message = envelope.error ? envelope.error : envelope.message;
                 } catch (const AppException &) {
-                    message = json::hasValue(*failure.body, "message")
-                                  ? json::scalarText(failure.body->at("message"))
+                    message = json::hasValue(failure.body->get(), "message")
+                                  ? json::scalarText((*failure.body)->at("message"))
                                   : std::nullopt;
                 }
             }

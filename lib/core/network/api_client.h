@@ -3,6 +3,7 @@
 #include "core/errors/app_exception.h"
 #include "core/network/api_response.h"
 #include "core/utils/app_config.h"
+#include "core/utils/json_value.h"
 
 #include <QByteArray>
 #include <QList>
@@ -34,7 +35,7 @@ struct MultipartForm {
     QList<MultipartFile> files;
 };
 
-using RequestBody = std::variant<std::monostate, Json, MultipartForm>;
+using RequestBody = std::variant<std::monostate, JsonValue, MultipartForm>;
 
 // Per-request options: extra headers (replace defaults of the same name), time-outs and extra values.
 struct RequestOptions {
@@ -67,41 +68,6 @@ public:
     QCoro::Task<ApiResponse<Json>> patch(QString path, RequestBody data, RequestArgs args = {});
     QCoro::Task<ApiResponse<Json>> del(QString path, RequestArgs args = {});
 
-    // Typed forms (each call is started in its own statement: g++ 12 mishandles temporaries that
-    // live across a co_await in one expression): the envelope's data goes through `fromJsonT`; a failure while converting becomes
-    // an UnknownException carrying its text (AppException kinds pass unchanged).
-    template <class T>
-    QCoro::Task<ApiResponse<T>> get(QString path, std::function<T(const Json &)> fromJsonT, RequestArgs args = {}) {
-        auto call = get(std::move(path), std::move(args));
-        auto raw = co_await std::move(call);
-        co_return convert<T>(raw, fromJsonT);
-    }
-    template <class T>
-    QCoro::Task<ApiResponse<T>> post(QString path, std::function<T(const Json &)> fromJsonT, RequestArgs args = {}) {
-        auto call = post(std::move(path), std::move(args));
-        auto raw = co_await std::move(call);
-        co_return convert<T>(raw, fromJsonT);
-    }
-    template <class T>
-    QCoro::Task<ApiResponse<T>> put(QString path, std::function<T(const Json &)> fromJsonT, RequestArgs args = {}) {
-        auto call = put(std::move(path), std::move(args));
-        auto raw = co_await std::move(call);
-        co_return convert<T>(raw, fromJsonT);
-    }
-    template <class T>
-    QCoro::Task<ApiResponse<T>> patch(QString path, RequestBody data, std::function<T(const Json &)> fromJsonT,
-                                      RequestArgs args = {}) {
-        auto call = patch(std::move(path), std::move(data), std::move(args));
-        auto raw = co_await std::move(call);
-        co_return convert<T>(raw, fromJsonT);
-    }
-    template <class T>
-    QCoro::Task<ApiResponse<T>> del(QString path, std::function<T(const Json &)> fromJsonT, RequestArgs args = {}) {
-        auto call = del(std::move(path), std::move(args));
-        auto raw = co_await std::move(call);
-        co_return convert<T>(raw, fromJsonT);
-    }
-
     // A server-sent-event stream: the reply is handed over unread; the caller reads it as it arrives.
     QCoro::Task<std::shared_ptr<QNetworkReply>> getStream(QString path);
 
@@ -111,8 +77,13 @@ public:
     // for an id that is empty or holds "/" or "..", before anything is sent.
     static QString pathSegment(const QString &id);
 
-    template <class T>
-    static ApiResponse<T> convert(const ApiResponse<Json> &raw, const std::function<T(const Json &)> &fromJsonT) {
+    // The envelope's data through `fromJsonT`, after the call was awaited in a statement of its own
+    // (g++ 12 mishandles temporaries that live across a co_await in one expression). A failure
+    // while converting becomes an UnknownException carrying its text (AppException kinds pass).
+    // The envelope type is a parameter only so that this header compiles against the forward
+    // declaration of Json; callers name T alone.
+    template <class T, class Envelope = ApiResponse<Json>>
+    static ApiResponse<T> convert(const Envelope &raw, const std::function<T(const Json &)> &fromJsonT) {
         ApiResponse<T> out{raw.success, raw.message, raw.error, std::nullopt, raw.meta};
         if (raw.data) out.data = convertData(*raw.data, fromJsonT);
         return out;

@@ -1,5 +1,7 @@
 #include "core/network/api_error_interceptor.h"
 
+#include <nlohmann/json.hpp>
+
 namespace {
 
 std::optional<QString> nonEmptyText(const Json &object, const char *key) {
@@ -111,11 +113,11 @@ std::shared_ptr<AppException> ApiErrorInterceptor::mapStatus(std::optional<int> 
 }
 
 std::shared_ptr<AppException> ApiErrorInterceptor::mapBadResponse(const TransportFailure &failure) {
-    const Json body = failure.body.value_or(Json());
+    const Json body = failure.body ? failure.body->get() : Json();
     const MessageCode fields = extractMessageCode(body);
     if (fields.message && isExpiredTokenText(*fields.message)) return expiredTokenFailure();
-    return mapStatus(failure.status, fields.code, failure.body, fields.message, fields.apiMessageKey,
-                     fields.messageKh);
+    return mapStatus(failure.status, fields.code, failure.body ? std::optional<Json>(body) : std::nullopt,
+                     fields.message, fields.apiMessageKey, fields.messageKh);
 }
 
 std::shared_ptr<AppException> ApiErrorInterceptor::mapTransportError(const TransportFailure &failure) {

@@ -2,6 +2,7 @@
 
 #include "core/errors/app_exception.h"
 #include "core/utils/json.h"
+#include "core/utils/json_value.h"
 
 #include <QByteArray>
 #include <QList>
@@ -35,7 +36,7 @@ struct TransportFailure {
 
     Kind kind = Kind::unknown;
     std::optional<int> status;       // present when a response arrived
-    std::optional<Json> body;        // the response body; a non-JSON text arrives as a JSON string
+    std::optional<JsonValue> body;   // the response body; a non-JSON text arrives as a JSON string
     QString method;
     QString path;                    // as the caller gave it, relative to the API base URL
     QList<QPair<QString, QString>> requestHeaders;

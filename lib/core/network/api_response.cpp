@@ -2,6 +2,8 @@
 
 #include "core/errors/app_exception.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cmath>
 #include <initializer_list>
 
@@ -93,3 +95,9 @@ QString describe(bool success, const std::optional<QString> &message, const std:
 }
 
 } // namespace api_response_detail
+
+QString toString(const ApiResponse<Json> &r) {
+    return api_response_detail::describe(r.success, r.message, r.error,
+                                         r.data ? QString::fromUtf8(json::dump(*r.data)) : QStringLiteral("null"),
+                                         r.meta);
+}

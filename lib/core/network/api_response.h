@@ -39,16 +39,14 @@ QString describe(bool success, const std::optional<QString> &message, const std:
                  const QString &data, const std::optional<ApiMeta> &meta);
 } // namespace api_response_detail
 
-template <class T>
-ApiResponse<T> apiResponseFromJson(const Json &json, const std::function<T(const Json &)> &fromJsonT) {
+// The JSON type is a parameter only so that this header compiles against the forward declaration
+// of Json; callers name T alone.
+template <class T, class J = Json>
+ApiResponse<T> apiResponseFromJson(const J &json, const std::function<T(const Json &)> &fromJsonT) {
     auto raw = api_response_detail::readEnvelope(json);
     ApiResponse<T> out{raw.success, raw.message, raw.error, std::nullopt, raw.meta};
     if (raw.data) out.data = fromJsonT(*raw.data);
     return out;
 }
 
-inline QString toString(const ApiResponse<Json> &r) {
-    return api_response_detail::describe(r.success, r.message, r.error,
-                                         r.data ? QString::fromUtf8(json::dump(*r.data)) : QStringLiteral("null"),
-                                         r.meta);
-}
+QString toString(const ApiResponse<Json> &r);

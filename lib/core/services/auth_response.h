@@ -14,8 +14,6 @@ struct AuthResponse {
     std::optional<QString> tempToken;
     std::optional<QString> message;
 
-    static AuthResponse fromJson(const Json &json);  // throws JsonReadError
-    Json toJson() const;                             // all six keys, absent ones as null
     bool operator==(const AuthResponse &) const = default;
 };
 

@@ -1,6 +1,9 @@
 #include "core/services/auth_service.h"
 
 #include "core/errors/app_exception.h"
+#include "feature/auth/data/auth_json.h"
+
+#include <nlohmann/json.hpp>
 
 #include <QDebug>
 #include <QTimeZone>
@@ -60,7 +63,7 @@ QCoro::Task<> AuthService::init() {
         // Never keep a token in the plain-text preferences, migrated or not.
         if (legacy) preferences_->remove(kSession);
 
-        if (text) session = auth::AuthResponse::fromJson(json::parse(text->toUtf8()));
+        if (text) session = auth::authResponseFromJson(json::parse(text->toUtf8()));
 
         const auto shiftText = preferences_->getString(kShift);
         if (shiftText && !shiftText->isEmpty()) shift = posShiftFromJson(json::parse(shiftText->toUtf8()));
@@ -103,7 +106,7 @@ QCoro::Task<bool> AuthService::saveAuthResponse(Json json, std::optional<QString
     if (!json.is_object()) throw JsonReadError(QStringLiteral("a refresh answer must be an object"));
     auth::AuthResponse next;
     if (!authResponse_ || json.contains("user")) {
-        next = auth::AuthResponse::fromJson(json);
+        next = auth::authResponseFromJson(json);
     } else {
         next = *authResponse_;
         // optString throws on a value that is neither text nor null: a failed refresh for the caller.
@@ -119,7 +122,7 @@ QCoro::Task<bool> AuthService::saveAuthResponse(Json json, std::optional<QString
 QCoro::Task<> AuthService::storeSession(auth::AuthResponse response, bool clearShift) {
     authResponse_ = std::move(response);
     if (clearShift) clearPosSession();
-    const QString text = QString::fromUtf8(json::dump(authResponse_->toJson()));
+    const QString text = QString::fromUtf8(json::dump(auth::toJson(*authResponse_)));
     const auto user = authResponse_->user;
 
     bool written = true;

@@ -1,5 +1,7 @@
 #include "core/services/field_record.h"
 
+#include <nlohmann/json.hpp>
+
 #include <QtEndian>
 
 #include <cstring>

@@ -1,6 +1,9 @@
 #include "core/services/geocoding_service.h"
 
 #include "core/utils/app_config.h"
+#include "feature/location/data/place_suggestion_json.h"
+
+#include <nlohmann/json.hpp>
 
 #include <QDebug>
 #include <QMetaEnum>
@@ -115,7 +118,7 @@ QCoro::Task<QList<location::PlaceSuggestion>> GeocodingService::searchPlaces(QSt
         for (const Json &item : *fetched.body) {
             if (!item.is_object()) continue;
             if (places.size() == kSearchLimit) break;
-            places.append(location::PlaceSuggestion::fromNominatim(item));
+            places.append(location::placeSuggestionFromNominatim(item));
         }
     } catch (const std::exception &e) {
         unreadable = QString::fromUtf8(e.what());
@@ -150,7 +153,7 @@ QCoro::Task<std::optional<location::PlaceSuggestion>> GeocodingService::reverseG
     std::optional<location::PlaceSuggestion> place;
     QString unreadable;
     try {
-        place = location::PlaceSuggestion::fromNominatim(*fetched.body);
+        place = location::placeSuggestionFromNominatim(*fetched.body);
     } catch (const std::exception &e) {
         unreadable = QString::fromUtf8(e.what());
     }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/utils/json.h"
-
 #include <QString>
 
 #include <optional>
@@ -19,11 +17,6 @@ struct PlaceSuggestion {
     std::optional<QString> state;         // state or province; empty text when the place has neither
     std::optional<QString> country;
     std::optional<QString> postcode;
-
-    // One result object of the service (a search hit or a reverse answer). Missing parts give
-    // empty values; an "address" that is not an object, or a house number, street or city that
-    // is not a text, throws JsonReadError.
-    static PlaceSuggestion fromNominatim(const Json &result);
 
     // Address line, city and country joined by ", "; the display name when none of them is given.
     QString shortLabel() const;

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/utils/json.h"
-
 #include <QString>
 
 #include <optional>
@@ -26,8 +24,6 @@ struct User {
     std::optional<QString> storeId;
     UserType userType = UserType::customer;
 
-    static User fromJson(const Json &json);  // throws JsonReadError
-    Json toJson() const;
     bool operator==(const User &) const = default;
 };
 

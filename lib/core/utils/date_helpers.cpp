@@ -1,5 +1,7 @@
 #include "core/utils/date_helpers.h"
 
+#include <nlohmann/json.hpp>
+
 #include <QLocale>
 #include <QRegularExpression>
 

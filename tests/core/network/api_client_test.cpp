@@ -1,6 +1,7 @@
 #include "core/network/api_client.h"
 #include "core/services/auth_service.h"
 #include "core/services/auth_response.h"
+#include "feature/auth/data/auth_json.h"
 #include "marketplace_server.h"
 #include "routes/router.h"
 #include "support/async.h"
@@ -13,6 +14,7 @@
 #include <QTcpServer>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <functional>
 
@@ -43,7 +45,7 @@ protected:
                                                        {"password", account.password.toStdString()}},
                                           .useDefaultToken = true}));
         ASSERT_TRUE(response.data);
-        await(auth->setAuth(auth::AuthResponse::fromJson(*response.data)));
+        await(auth->setAuth(auth::authResponseFromJson(*response.data)));
         ASSERT_TRUE(auth->getAccessToken());
     }
 
@@ -118,15 +120,16 @@ TEST_F(ApiClientLoopback, ReadsEnvelopeAndPagingOfARealList) {
         auto created = await(api->post(QStringLiteral("test-items"), {.data = Json{{"name", "item " + std::to_string(i)}}}));
         EXPECT_TRUE(created.success);
     }
-    auto page = await(api->get<int>(QStringLiteral("test-items"), [](const Json &data) { return int(data.size()); },
-                                    {.query = {{"page", "2"}, {"limit", "2"}}}));
+    const auto raw = await(api->get(QStringLiteral("test-items"), {.query = {{"page", "2"}, {"limit", "2"}}}));
+    auto page = ApiClient::convert<int>(raw, [](const Json &data) { return int(data.size()); });
     EXPECT_TRUE(page.success);
     EXPECT_EQ(page.data, 1);
     EXPECT_EQ(page.meta, (ApiMeta{2, 2, 3, 2}));
 
     // A converter failure reaches the caller as an unknown failure with its text.
     try {
-        await(api->get<int>(QStringLiteral("test-items"), [](const Json &) -> int { throw std::runtime_error("bad item"); }));
+        const auto items = await(api->get(QStringLiteral("test-items")));
+        ApiClient::convert<int>(items, [](const Json &) -> int { throw std::runtime_error("bad item"); });
         FAIL() << "expected a failure";
     } catch (const UnknownException &e) {
         EXPECT_EQ(e.message, "bad item");

@@ -1,6 +1,7 @@
 #include "core/services/geocoding_service.h"
 
 #include "core/errors/app_exception.h"
+#include "feature/location/data/place_suggestion_json.h"
 #include "support/async.h"
 #include "support/standin_fixture.h"
 
@@ -10,6 +11,7 @@
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <stdexcept>
 
@@ -37,7 +39,7 @@ PlaceSuggestion place(double lat, double lon, const char *display, std::optional
 class FromNominatim : public ::testing::TestWithParam<ReadCase> {};
 
 TEST_P(FromNominatim, ReadsTheResult) {
-    EXPECT_EQ(PlaceSuggestion::fromNominatim(Json::parse(GetParam().result)), GetParam().expected);
+    EXPECT_EQ(location::placeSuggestionFromNominatim(Json::parse(GetParam().result)), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -70,8 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(FromNominatimParts, WrongTypesFailMissingPartsDoNot) {
     for (const char *bad : {R"({"address":"Phnom Penh"})", R"({"address":{"house_number":12}})",
                             R"({"address":{"road":["Street 53"]}})", R"({"address":{"town":3}})", R"([1])"})
-        EXPECT_THROW(PlaceSuggestion::fromNominatim(Json::parse(bad)), JsonReadError) << bad;
-    EXPECT_NO_THROW(PlaceSuggestion::fromNominatim(Json::parse(R"({"address":null})")));
+        EXPECT_THROW(location::placeSuggestionFromNominatim(Json::parse(bad)), JsonReadError) << bad;
+    EXPECT_NO_THROW(location::placeSuggestionFromNominatim(Json::parse(R"({"address":null})")));
 }
 
 TEST(PlaceSuggestionLabel, JoinsGivenPartsElseShowsTheDisplayName) {

@@ -4,6 +4,7 @@
 #include "core/services/auth_service.h"
 #include "core/services/notification_service.h"
 #include "core/services/auth_response.h"
+#include "feature/auth/data/auth_json.h"
 #include "marketplace_server.h"
 #include "support/async.h"
 #include "support/demo_accounts.h"
@@ -15,6 +16,7 @@
 #include <QTcpServer>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <vector>
 
@@ -110,7 +112,7 @@ protected:
         const auto user = backend.accounts().findUser(account.identifier);
         EXPECT_TRUE(user);
         auto auth = session();
-        await(auth->setAuth(auth::AuthResponse::fromJson(backend.signIn(*user, storeId))));
+        await(auth->setAuth(auth::authResponseFromJson(backend.signIn(*user, storeId))));
         return auth;
     }
     static std::shared_ptr<AuthService> session() {
@@ -436,7 +438,7 @@ TEST_F(SocketServiceTest, ReturningToTheForegroundOpensForTheSessionUser) {
 TEST_F(SocketServiceTest, StandinRefusesAnUnknownToken) {
     const auto shop = demo::shop();
     auto auth = session();
-    auto response = auth::AuthResponse::fromJson(standin.server().backend().signIn(
+    auto response = auth::authResponseFromJson(standin.server().backend().signIn(
         *standin.server().backend().accounts().findUser(shop.identifier), demo::storeBattambangId()));
     response.accessToken = QStringLiteral("forged-token");
     await(auth->setAuth(response));

@@ -4,6 +4,7 @@
 #include "core/network/api_client.h"
 #include "core/services/auth_service.h"
 #include "core/services/notification_service.h"
+#include "feature/auth/data/auth_json.h"
 #include "feature/auth/data/auth_repository_impl.h"
 #include "feature/auth/presentation/auth_bloc.h"
 #include "support/async.h"
@@ -17,6 +18,7 @@
 #include <qcoro/qcorosignal.h>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <functional>
 #include <iterator>
@@ -337,7 +339,7 @@ TEST(AuthBlocSessionCheck, TrustsOnlyARestoredSessionWithTokenAndUser) {
         BlocHarness h;
         if (c.stored)
             h.secure->values.insert(QString::fromUtf8(AuthService::kSessionKey),
-                                    QString::fromUtf8(json::dump(c.stored->toJson())));
+                                    QString::fromUtf8(json::dump(toJson(*c.stored))));
         await(h.session->init());
         h.build(std::make_shared<NoServer>());
         const auto emitted = h.send(SessionChecked{});

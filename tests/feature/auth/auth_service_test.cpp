@@ -1,5 +1,6 @@
 #include "core/errors/app_exception.h"
 #include "core/services/auth_service.h"
+#include "feature/auth/data/auth_json.h"
 #include "support/async.h"
 #include "support/in_memory_preferences.h"
 #include "support/in_memory_secure_store.h"
@@ -7,6 +8,7 @@
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 using testing_support::await;
 using testing_support::InMemoryPreferences;
@@ -58,7 +60,7 @@ struct Fixture : ::testing::Test {
 using AuthServiceRestore = Fixture;
 
 TEST_F(AuthServiceRestore, RestoresSessionAndShiftSilently) {
-    secure->values[kSession] = text(sampleSession().toJson());
+    secure->values[kSession] = text(toJson(sampleSession()));
     prefs->values[kShift] = text(AuthService::posShiftToJson(sampleShift()));
     await(service->init());
     EXPECT_EQ(service->authResponse(), sampleSession());
@@ -76,7 +78,7 @@ TEST_F(AuthServiceRestore, ShiftWithoutSessionIsRestored) {
 }
 
 TEST_F(AuthServiceRestore, MigratesLegacyPreferenceIntoSecureStoreOnce) {
-    const auto stored = text(sampleSession().toJson());
+    const auto stored = text(toJson(sampleSession()));
     prefs->values[kSession] = stored;
     await(service->init());
     EXPECT_EQ(service->authResponse(), sampleSession());
@@ -85,10 +87,10 @@ TEST_F(AuthServiceRestore, MigratesLegacyPreferenceIntoSecureStoreOnce) {
 }
 
 TEST_F(AuthServiceRestore, LeftoverLegacyPreferenceIsRemovedWhenSecureStoreHoldsSession) {
-    secure->values[kSession] = text(sampleSession().toJson());
+    secure->values[kSession] = text(toJson(sampleSession()));
     auto other = sampleSession();
     other.accessToken = QStringLiteral("stale");
-    prefs->values[kSession] = text(other.toJson());
+    prefs->values[kSession] = text(toJson(other));
     await(service->init());
     EXPECT_EQ(service->getAccessToken(), QStringLiteral("access-1"));
     EXPECT_FALSE(prefs->contains(kSession));
@@ -117,7 +119,7 @@ TEST_P(AuthServiceCorrupt, DeletesBothEntriesAndAnnouncesNobody) {
     EXPECT_EQ(announced[0], std::nullopt);
 }
 
-const QString kGoodSession = text(sampleSession().toJson());
+const QString kGoodSession = text(toJson(sampleSession()));
 const QString kGoodShift = text(AuthService::posShiftToJson(sampleShift()));
 
 INSTANTIATE_TEST_SUITE_P(
@@ -188,7 +190,7 @@ TEST_F(AuthServiceSession, SetAuthStoresSessionClearsShiftAndAnnouncesUser) {
     await(service->setAuth(sampleSession()));
     EXPECT_EQ(service->posShift(), std::nullopt);
     EXPECT_FALSE(prefs->contains(kShift));
-    EXPECT_EQ(auth::AuthResponse::fromJson(json::parse(secure->values.value(kSession).toUtf8())), sampleSession());
+    EXPECT_EQ(auth::authResponseFromJson(json::parse(secure->values.value(kSession).toUtf8())), sampleSession());
     ASSERT_EQ(announced.size(), 1u);
     EXPECT_EQ(announced[0], sampleServiceUser());
 }
@@ -203,7 +205,7 @@ TEST_F(AuthServiceSession, RefreshWithTokensOnlyKeepsUserShiftAndMissingRefreshT
     EXPECT_EQ(service->authResponse(), expected);
     EXPECT_EQ(service->posShift(), sampleShift());
     EXPECT_TRUE(prefs->contains(kShift));
-    EXPECT_EQ(auth::AuthResponse::fromJson(json::parse(secure->values.value(kSession).toUtf8())), expected);
+    EXPECT_EQ(auth::authResponseFromJson(json::parse(secure->values.value(kSession).toUtf8())), expected);
     ASSERT_EQ(announced.size(), 2u);
     EXPECT_EQ(announced[1], sampleServiceUser());
 }
@@ -215,7 +217,7 @@ TEST_F(AuthServiceSession, RefreshWithUserReplacesWholeSession) {
     replaced.accessToken = QStringLiteral("access-9");
     replaced.refreshToken.reset();
     replaced.message.reset();
-    await(service->saveAuthResponse(replaced.toJson()));
+    await(service->saveAuthResponse(toJson(replaced)));
     EXPECT_EQ(service->authResponse(), replaced);
 }
 
@@ -237,7 +239,7 @@ TEST_F(AuthServiceSession, WriteFailureClearsAndRetriesOnce) {
     secure->failNextWrites = 1;
     await(service->setAuth(sampleSession()));
     EXPECT_EQ(secure->writeCount, 2);
-    EXPECT_EQ(secure->values.value(kSession), text(sampleSession().toJson()));
+    EXPECT_EQ(secure->values.value(kSession), text(toJson(sampleSession())));
     EXPECT_EQ(announced.size(), 1u);
 }
 

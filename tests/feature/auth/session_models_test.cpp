@@ -1,11 +1,15 @@
 #include "core/errors/app_exception.h"
 #include "core/services/auth_response.h"
+#include "feature/auth/data/auth_json.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 using auth::AuthResponse;
 using auth::User;
 using auth::UserType;
+using auth::authResponseFromJson;
+using auth::userFromJson;
 
 namespace {
 
@@ -24,7 +28,7 @@ class UserTypeReading : public ::testing::TestWithParam<UserTypeCase> {};
 TEST_P(UserTypeReading, MapsWireValueExactly) {
     auto json = userJson();
     json["user_type"] = GetParam().wire;
-    EXPECT_EQ(User::fromJson(json).userType, GetParam().expected);
+    EXPECT_EQ(userFromJson(json).userType, GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(WireValues, UserTypeReading,
@@ -51,7 +55,7 @@ TEST_P(UserRejects, InvalidField) {
         json.erase(GetParam().key);
     else
         json[GetParam().key] = GetParam().value;
-    EXPECT_THROW(User::fromJson(json), JsonReadError);
+    EXPECT_THROW(userFromJson(json), JsonReadError);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -71,7 +75,7 @@ TEST(UserModel, OptionalFieldsMayBeMissingAndTextsStayUntouched) {
     json.erase("email");
     json.erase("store_id");
     json["last_name"] = "  Sok ";
-    const auto user = User::fromJson(json);
+    const auto user = userFromJson(json);
     EXPECT_EQ(user.email, std::nullopt);
     EXPECT_EQ(user.phoneNumber, std::nullopt);
     EXPECT_EQ(user.storeId, std::nullopt);
@@ -79,9 +83,9 @@ TEST(UserModel, OptionalFieldsMayBeMissingAndTextsStayUntouched) {
 }
 
 TEST(UserModel, WritesEightKeysInOrderWithWireUserType) {
-    auto user = User::fromJson(userJson());
+    auto user = userFromJson(userJson());
     user.userType = UserType::posUser;
-    const auto out = user.toJson();
+    const auto out = toJson(user);
     std::vector<std::string> keys;
     for (const auto &item : out.items()) keys.push_back(item.key());
     EXPECT_EQ(keys, (std::vector<std::string>{"_id", "user_name", "first_name", "last_name", "email",
@@ -91,29 +95,29 @@ TEST(UserModel, WritesEightKeysInOrderWithWireUserType) {
 }
 
 TEST(AuthResponseModel, EmptyObjectReadsAllAbsentAndWritesSixNulls) {
-    const auto response = AuthResponse::fromJson(Json::object());
+    const auto response = authResponseFromJson(Json::object());
     EXPECT_EQ(response, AuthResponse{});
-    const auto out = response.toJson();
+    const auto out = toJson(response);
     EXPECT_EQ(json::dump(out), QByteArray(R"({"access_token":null,"refresh_token":null,"user":null,)"
                                           R"("mfa_required":null,"temp_token":null,"message":null})"));
 }
 
 TEST(AuthResponseModel, RoundTripsWithAndWithoutUser) {
-    AuthResponse full{QStringLiteral("a"), QStringLiteral("r"), User::fromJson(userJson()), false,
+    AuthResponse full{QStringLiteral("a"), QStringLiteral("r"), userFromJson(userJson()), false,
                       QStringLiteral("t"), QStringLiteral("Welcome")};
-    EXPECT_EQ(AuthResponse::fromJson(json::parse(json::dump(full.toJson()))), full);
+    EXPECT_EQ(authResponseFromJson(json::parse(json::dump(toJson(full)))), full);
     AuthResponse bare;
     bare.mfaRequired = true;
     bare.tempToken = QStringLiteral("tmp");
-    EXPECT_EQ(AuthResponse::fromJson(json::parse(json::dump(bare.toJson()))), bare);
+    EXPECT_EQ(authResponseFromJson(json::parse(json::dump(toJson(bare)))), bare);
 }
 
 TEST(AuthResponseModel, RejectsWrongTypes) {
-    EXPECT_THROW(AuthResponse::fromJson(Json{{"user", "u1"}}), JsonReadError);
-    EXPECT_THROW(AuthResponse::fromJson(Json{{"mfa_required", "true"}}), JsonReadError);
-    EXPECT_THROW(AuthResponse::fromJson(Json{{"access_token", 12}}), JsonReadError);
-    EXPECT_THROW(AuthResponse::fromJson(Json{{"user", Json{{"_id", "u1"}}}}), JsonReadError);
-    EXPECT_THROW(AuthResponse::fromJson(Json::array()), JsonReadError);
+    EXPECT_THROW(authResponseFromJson(Json{{"user", "u1"}}), JsonReadError);
+    EXPECT_THROW(authResponseFromJson(Json{{"mfa_required", "true"}}), JsonReadError);
+    EXPECT_THROW(authResponseFromJson(Json{{"access_token", 12}}), JsonReadError);
+    EXPECT_THROW(authResponseFromJson(Json{{"user", Json{{"_id", "u1"}}}}), JsonReadError);
+    EXPECT_THROW(authResponseFromJson(Json::array()), JsonReadError);
 }
 
 } // namespace

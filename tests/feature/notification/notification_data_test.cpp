@@ -2,6 +2,8 @@
 #include "core/network/api_client.h"
 #include "core/services/auth_service.h"
 #include "core/services/auth_response.h"
+#include "feature/auth/data/auth_json.h"
+#include "feature/notification/data/notification_json.h"
 #include "feature/notification/data/notification_list_result.h"
 #include "feature/notification/data/notification_repository_impl.h"
 #include "feature/notification/domain/notification_item.h"
@@ -16,6 +18,7 @@
 #include "support/standin_fixture.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <set>
 
@@ -42,7 +45,7 @@ class NotificationItemReading : public ::testing::TestWithParam<ItemCase> {};
 
 TEST_P(NotificationItemReading, ReadsTolerantly) {
     const auto &c = GetParam();
-    const auto item = NotificationItem::fromJson(Json::parse(c.json));
+    const auto item = notificationItemFromJson(Json::parse(c.json));
     EXPECT_EQ(item.id, c.id);
     EXPECT_EQ(item.type, c.type);
     EXPECT_EQ(item.title, c.title);
@@ -75,19 +78,19 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(NotificationItemDates, ReadThroughTheApiDateParserAndNeverFailTheEntry) {
-    const auto item = NotificationItem::fromJson(
+    const auto item = notificationItemFromJson(
         Json::parse(R"({"_id":"a","created_at":"2026-03-05T07:04:09.120Z","read_at":"not a date"})"));
     ASSERT_TRUE(item.createdAt);
     EXPECT_EQ(item.createdAt->toUTC(), QDateTime(QDate(2026, 3, 5), QTime(7, 4, 9, 120), Qt::UTC));
     EXPECT_FALSE(item.readAt);
     // Milliseconds beyond any calendar: no time, but the entry stays.
-    const auto huge = NotificationItem::fromJson(Json::parse(R"({"_id":"b","created_at":9000000000000000000})"));
+    const auto huge = notificationItemFromJson(Json::parse(R"({"_id":"b","created_at":9000000000000000000})"));
     EXPECT_EQ(huge.id, QStringLiteral("b"));
     EXPECT_FALSE(huge.createdAt);
 }
 
 TEST(NotificationItemCopy, ReplacesReadFlagAndOnlyAGivenReadTime) {
-    auto item = NotificationItem::fromJson(Json::parse(R"({"_id":"a","title":"t","read_at":"2026-01-01T00:00:00Z"})"));
+    auto item = notificationItemFromJson(Json::parse(R"({"_id":"a","title":"t","read_at":"2026-01-01T00:00:00Z"})"));
     const auto when = QDateTime(QDate(2026, 2, 2), QTime(10, 0));
     const auto read = item.copyWith(true, when);
     EXPECT_TRUE(read.read);
@@ -139,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CategoryCase{"", NotificationCategory::system}));
 
 TEST(NotificationCategoryRules, MissingTypeIsGeneralAndSystem) {
-    const auto item = NotificationItem::fromJson(Json::parse(R"({"_id":"a"})"));
+    const auto item = notificationItemFromJson(Json::parse(R"({"_id":"a"})"));
     EXPECT_EQ(item.type, QStringLiteral("general"));
     EXPECT_EQ(item.category(), NotificationCategory::system);
 }
@@ -257,7 +260,7 @@ struct InboxFixture : ::testing::Test {
     void signInAs(const demo::Account &account, const QString &storeId = {}) {
         StandinHttp http(standin.baseUrl());
         const auto signedIn = ::signIn(http, standin.appToken(), account, storeId);
-        await(session->setAuth(auth::AuthResponse::fromJson(Json{{"access_token", signedIn.accessToken.toStdString()},
+        await(session->setAuth(auth::authResponseFromJson(Json{{"access_token", signedIn.accessToken.toStdString()},
                                                                  {"refresh_token", signedIn.refreshToken.toStdString()},
                                                                  {"user", signedIn.user}})));
     }

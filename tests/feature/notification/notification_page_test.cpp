@@ -15,7 +15,9 @@
 #include "core/widgets/modal_sheet.h"
 #include "core/widgets/overlay_host.h"
 #include "core/services/auth_response.h"
+#include "feature/auth/data/auth_json.h"
 #include "feature/inventory/presentation/stock_in_page.h"
+#include "feature/notification/data/notification_json.h"
 #include "feature/notification/data/notification_repository_impl.h"
 #include "feature/notification/presentation/notification_badge_cubit.h"
 #include "feature/notification/presentation/notification_page.h"
@@ -48,6 +50,7 @@
 #include <qcoro/qcorosignal.h>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 using namespace notification;
 using testing_support::await;
@@ -146,7 +149,7 @@ private:
 NotificationItem entry(const char *id, const char *type, bool read, Json data = nullptr, const char *title = "T") {
     Json json{{"_id", id}, {"type", type}, {"title", title}, {"message", "m"}, {"read", read}};
     if (!data.is_null()) json["data"] = data;
-    return NotificationItem::fromJson(json);
+    return notificationItemFromJson(json);
 }
 
 // ---- The page in a window, against the stand-in ---------------------------------------------
@@ -161,7 +164,7 @@ protected:
         api = std::make_shared<ApiClient>(session, config);
         StandinHttp http(standin.baseUrl());
         const auto signedIn = ::signIn(http, standin.appToken(), demo::seller(), demo::storePhnomPenhId());
-        await(session->setAuth(auth::AuthResponse::fromJson(Json{{"access_token", signedIn.accessToken.toStdString()},
+        await(session->setAuth(auth::authResponseFromJson(Json{{"access_token", signedIn.accessToken.toStdString()},
                                                                  {"refresh_token", signedIn.refreshToken.toStdString()},
                                                                  {"user", signedIn.user}})));
         real = std::make_shared<NotificationRepositoryImpl>(api);

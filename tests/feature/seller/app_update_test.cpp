@@ -21,6 +21,7 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 using namespace app_update;
 using testing_support::await;
@@ -46,7 +47,7 @@ private:
 class ScriptedConfig final : public app_config::AppConfigRepository {
 public:
     std::optional<Json> config;
-    QCoro::Task<Json> getConfig(QString) override {
+    QCoro::Task<JsonValue> getConfig(QString) override {
         if (!config) throw NetworkException();
         co_return *config;
     }

@@ -2,9 +2,11 @@
 
 #include "core/network/api_client.h"
 
+#include <nlohmann/json.hpp>
+
 namespace app_config {
 
-QCoro::Task<Json> AppConfigRepositoryImpl::getConfig(QString appType) {
+QCoro::Task<JsonValue> AppConfigRepositoryImpl::getConfig(QString appType) {
     RequestArgs args;
     args.query = {{QStringLiteral("platform"), QStringLiteral("mobile")},
                   {QStringLiteral("country"), QStringLiteral("KH")},

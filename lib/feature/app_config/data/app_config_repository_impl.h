@@ -12,7 +12,7 @@ class AppConfigRepositoryImpl final : public AppConfigRepository {
 public:
     explicit AppConfigRepositoryImpl(std::shared_ptr<ApiClient> api) : api(std::move(api)) {}
 
-    QCoro::Task<Json> getConfig(QString appType) override;
+    QCoro::Task<JsonValue> getConfig(QString appType) override;
 
     std::shared_ptr<ApiClient> api;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/utils/json.h"
+#include "core/utils/json_value.h"
 
 #include <QString>
 
@@ -14,7 +14,7 @@ public:
     virtual ~AppConfigRepository() = default;
     // The configuration of one app type ("seller", ...): the envelope's data, an empty object when
     // the server sends none. Failures propagate as AppException.
-    virtual QCoro::Task<Json> getConfig(QString appType) = 0;
+    virtual QCoro::Task<JsonValue> getConfig(QString appType) = 0;
 };
 
 } // namespace app_config

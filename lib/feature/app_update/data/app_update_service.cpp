@@ -5,6 +5,8 @@
 #include "core/platform/plugin_registry.h"
 #include "core/services/box_store.h"
 
+#include <nlohmann/json.hpp>
+
 #include <QDebug>
 #include <QRegularExpression>
 
@@ -68,7 +70,7 @@ QCoro::Task<UpdateCheckResult> AppUpdateService::checkForSellerUpdate() {
         co_return result;
     }
 
-    std::optional<Json> config;
+    std::optional<JsonValue> config;
     try {
         auto fetching = configRepository->getConfig(QStringLiteral("seller"));
         config = co_await std::move(fetching);
@@ -79,7 +81,7 @@ QCoro::Task<UpdateCheckResult> AppUpdateService::checkForSellerUpdate() {
 
     VersionConfig version;
     try {
-        version = readVersionConfig(*config);
+        version = readVersionConfig(config->get());
     } catch (const JsonReadError &e) {
         qWarning().noquote() << "[AppUpdateService] Ignoring the version configuration:" << e.message;
         co_return result;

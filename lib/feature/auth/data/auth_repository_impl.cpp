@@ -1,6 +1,9 @@
 #include "feature/auth/data/auth_repository_impl.h"
 
+#include "feature/auth/data/auth_json.h"
 #include "feature/auth/domain/auth_exceptions.h"
+
+#include <nlohmann/json.hpp>
 
 #include <stdexcept>
 
@@ -32,12 +35,12 @@ bool isTrue(const Json &object, const char *key) {
 QList<StoreInfo> readStores(const Json &object) {
     QList<StoreInfo> stores;
     if (!json::hasValue(object, "stores")) return stores;
-    for (const auto &item : json::requireArray(object, "stores")) stores.append(StoreInfo::fromJson(item));
+    for (const auto &item : json::requireArray(object, "stores")) stores.append(storeInfoFromJson(item));
     return stores;
 }
 
 const std::function<AuthResponse(const Json &)> kAuthResponse = [](const Json &data) {
-    return AuthResponse::fromJson(data);
+    return authResponseFromJson(data);
 };
 
 } // namespace
@@ -52,14 +55,14 @@ AuthResponse AuthRepositoryImpl::readSignInReply(const Json &data) {
             throw StoreSelectRequiredException(readStores(data),
                                                json::optString(data, "temp_token").value_or(QString()));
     }
-    return AuthResponse::fromJson(data);
+    return authResponseFromJson(data);
 }
 
 QCoro::Task<AuthResponse> AuthRepositoryImpl::login(LoginRequest request) {
     auto api = api_;  // keeps the client alive until the reply
-    auto call = api->post<AuthResponse>(QStringLiteral("auth/login"), &AuthRepositoryImpl::readSignInReply,
-                                         bodyArgs(request.toJson(), true));
-    co_return requireData(co_await std::move(call));
+    auto call = api->post(QStringLiteral("auth/login"), bodyArgs(toJson(request), true));
+    auto raw = co_await std::move(call);
+    co_return requireData(ApiClient::convert<AuthResponse>(raw, &AuthRepositoryImpl::readSignInReply));
 }
 
 QCoro::Task<UserStoresResult> AuthRepositoryImpl::getUserStores(QString identifier) {
@@ -79,28 +82,28 @@ QCoro::Task<AuthResponse> AuthRepositoryImpl::selectStore(QString tempToken, QSt
     Json body = Json::object();
     body["temp_token"] = json::str(tempToken);
     body["store_id"] = json::str(storeId);
-    auto call = api->post<AuthResponse>(QStringLiteral("auth/select-store"), kAuthResponse,
-                                         bodyArgs(std::move(body), true));
-    co_return requireData(co_await std::move(call));
+    auto call = api->post(QStringLiteral("auth/select-store"), bodyArgs(std::move(body), true));
+    auto raw = co_await std::move(call);
+    co_return requireData(ApiClient::convert<AuthResponse>(raw, kAuthResponse));
 }
 
 QCoro::Task<AuthResponse> AuthRepositoryImpl::registerStore(RegisterRequest request) {
     auto api = api_;  // keeps the client alive until the reply
-    auto call = api->post<AuthResponse>(QStringLiteral("auth/register/store"), kAuthResponse,
-                                         bodyArgs(request.toJson(), true));
-    co_return requireData(co_await std::move(call));
+    auto call = api->post(QStringLiteral("auth/register/store"), bodyArgs(toJson(request), true));
+    auto raw = co_await std::move(call);
+    co_return requireData(ApiClient::convert<AuthResponse>(raw, kAuthResponse));
 }
 
 QCoro::Task<AuthResponse> AuthRepositoryImpl::verifyOtp(VerifyOTPRequest request) {
     auto api = api_;  // keeps the client alive until the reply
-    auto call =
-        api->post<AuthResponse>(QStringLiteral("auth/verify-otp"), kAuthResponse, bodyArgs(request.toJson(), true));
-    co_return requireData(co_await std::move(call));
+    auto call = api->post(QStringLiteral("auth/verify-otp"), bodyArgs(toJson(request), true));
+    auto raw = co_await std::move(call);
+    co_return requireData(ApiClient::convert<AuthResponse>(raw, kAuthResponse));
 }
 
 QCoro::Task<> AuthRepositoryImpl::resendEmailVerification(ResendEmailVerificationRequest request) {
     auto api = api_;  // keeps the client alive until the reply
-    auto call = api->post(QStringLiteral("auth/resend-verification"), bodyArgs(request.toJson(), true));
+    auto call = api->post(QStringLiteral("auth/resend-verification"), bodyArgs(toJson(request), true));
     co_await std::move(call);
 }
 
@@ -109,45 +112,45 @@ QCoro::Task<AuthResponse> AuthRepositoryImpl::verifyMfa(QString code, QString te
     Json body = Json::object();
     body["code"] = json::str(code);
     body["temp_token"] = json::str(tempToken);
-    auto call =
-        api->post<AuthResponse>(QStringLiteral("auth/mfa/verify"), kAuthResponse, bodyArgs(std::move(body), false));
-    co_return requireData(co_await std::move(call));
+    auto call = api->post(QStringLiteral("auth/mfa/verify"), bodyArgs(std::move(body), false));
+    auto raw = co_await std::move(call);
+    co_return requireData(ApiClient::convert<AuthResponse>(raw, kAuthResponse));
 }
 
 QCoro::Task<AuthResponse> AuthRepositoryImpl::forgotPassword(ForgotPasswordRequest request) {
     auto api = api_;  // keeps the client alive until the reply
-    auto call = api->post<AuthResponse>(QStringLiteral("auth/forgot-password"), kAuthResponse,
-                                         bodyArgs(request.toJson(), false));
-    co_return requireData(co_await std::move(call));
+    auto call = api->post(QStringLiteral("auth/forgot-password"), bodyArgs(toJson(request), false));
+    auto raw = co_await std::move(call);
+    co_return requireData(ApiClient::convert<AuthResponse>(raw, kAuthResponse));
 }
 
 QCoro::Task<AuthResponse> AuthRepositoryImpl::verifyResetOtp(VerifyResetOtpRequest request) {
     auto api = api_;  // keeps the client alive until the reply
-    auto call = api->post<AuthResponse>(QStringLiteral("auth/verify-reset-otp"), kAuthResponse,
-                                         bodyArgs(request.toJson(), false));
-    co_return requireData(co_await std::move(call));
+    auto call = api->post(QStringLiteral("auth/verify-reset-otp"), bodyArgs(toJson(request), false));
+    auto raw = co_await std::move(call);
+    co_return requireData(ApiClient::convert<AuthResponse>(raw, kAuthResponse));
 }
 
 QCoro::Task<AuthResponse> AuthRepositoryImpl::resetPassword(ResetPasswordRequest request) {
     auto api = api_;  // keeps the client alive until the reply
-    auto call = api->patch<AuthResponse>(QStringLiteral("auth/reset-password"), request.toJson(), kAuthResponse);
-    co_return requireData(co_await std::move(call));
+    auto call = api->patch(QStringLiteral("auth/reset-password"), toJson(request));
+    auto raw = co_await std::move(call);
+    co_return requireData(ApiClient::convert<AuthResponse>(raw, kAuthResponse));
 }
 
 QCoro::Task<AuthResponse> AuthRepositoryImpl::updateProfile(UpdateProfileRequest request) {
     auto api = api_;  // keeps the client alive until the reply
-    auto call = api->patch<AuthResponse>(QStringLiteral("my/profile"), request.toJson(), kAuthResponse);
-    co_return requireData(co_await std::move(call));
+    auto call = api->patch(QStringLiteral("my/profile"), toJson(request));
+    auto raw = co_await std::move(call);
+    co_return requireData(ApiClient::convert<AuthResponse>(raw, kAuthResponse));
 }
 
 QCoro::Task<VerifyPasswordForSensitiveOpsResult> AuthRepositoryImpl::verifyPasswordForSensitiveOps(
     VerifyPasswordForSensitiveOpsRequest request) {
     auto api = api_;  // keeps the client alive until the reply
-    auto call = api->post<VerifyPasswordForSensitiveOpsResult>(
-        QStringLiteral("auth/verify-password"),
-        [](const Json &data) { return VerifyPasswordForSensitiveOpsResult::fromJson(data); },
-        bodyArgs(request.toJson(), false));
-    co_return requireData(co_await std::move(call));
+    auto call = api->post(QStringLiteral("auth/verify-password"), bodyArgs(toJson(request), false));
+    auto raw = co_await std::move(call);
+    co_return requireData(ApiClient::convert<VerifyPasswordForSensitiveOpsResult>(raw, &verifyPasswordResultFromJson));
 }
 
 } // namespace auth

@@ -1,64 +1,66 @@
-#include "feature/auth/data/auth_requests.h"
+#include "feature/auth/data/auth_json.h"
+
+#include <nlohmann/json.hpp>
 
 namespace auth {
 
 using json::str;
 
-Json LoginRequest::toJson() const {
+Json toJson(const LoginRequest &request) {
     Json out = Json::object();
-    out["identifier"] = str(identifier);
-    out["password"] = str(password);
-    if (storeId) out["store_id"] = str(*storeId);
+    out["identifier"] = str(request.identifier);
+    out["password"] = str(request.password);
+    if (request.storeId) out["store_id"] = str(*request.storeId);
     return out;
 }
 
-Json RegisterRequest::toJson() const {
+Json toJson(const RegisterRequest &request) {
     Json out = Json::object();
-    if (userName) out["user_name"] = str(*userName);
-    out["password"] = str(password);
-    out["first_name"] = str(firstName);
-    out["last_name"] = str(lastName);
-    out["email"] = str(email);
-    if (phoneNumber) out["phone_number"] = str(*phoneNumber);
-    out["store_name"] = str(storeName);
+    if (request.userName) out["user_name"] = str(*request.userName);
+    out["password"] = str(request.password);
+    out["first_name"] = str(request.firstName);
+    out["last_name"] = str(request.lastName);
+    out["email"] = str(request.email);
+    if (request.phoneNumber) out["phone_number"] = str(*request.phoneNumber);
+    out["store_name"] = str(request.storeName);
     return out;
 }
 
-Json VerifyOTPRequest::toJson() const {
+Json toJson(const VerifyOTPRequest &request) {
     Json out = Json::object();
-    out["identifier"] = str(identifier);
-    out["code"] = str(code);
+    out["identifier"] = str(request.identifier);
+    out["code"] = str(request.code);
     return out;
 }
 
-Json VerifyResetOtpRequest::toJson() const {
+Json toJson(const VerifyResetOtpRequest &request) {
     Json out = Json::object();
-    out["identifier"] = str(identifier);
-    out["code"] = str(code);
+    out["identifier"] = str(request.identifier);
+    out["code"] = str(request.code);
     return out;
 }
 
-Json ResendEmailVerificationRequest::toJson() const { return Json{{"email", str(email)}}; }
+Json toJson(const ResendEmailVerificationRequest &request) { return Json{{"email", str(request.email)}}; }
 
-Json ForgotPasswordRequest::toJson() const { return Json{{"identifier", str(identifier)}}; }
+Json toJson(const ForgotPasswordRequest &request) { return Json{{"identifier", str(request.identifier)}}; }
 
-Json ResetPasswordRequest::toJson() const {
+Json toJson(const ResetPasswordRequest &request) {
     Json out = Json::object();
-    out["identifier"] = str(identifier);
-    out["code"] = str(code);
-    out["new_password"] = str(newPassword);
+    out["identifier"] = str(request.identifier);
+    out["code"] = str(request.code);
+    out["new_password"] = str(request.newPassword);
     return out;
 }
 
-Json UpdateProfileRequest::toJson() const {
+Json toJson(const UpdateProfileRequest &request) {
     Json out = Json::object();
-    out["first_name"] = json::orNull(firstName);
-    out["last_name"] = json::orNull(lastName);
-    out["gender"] = json::orNull(gender);
-    out["profile_photo"] = json::orNull(profilePhoto);
+    out["first_name"] = json::orNull(request.firstName);
+    out["last_name"] = json::orNull(request.lastName);
+    out["gender"] = json::orNull(request.gender);
+    out["profile_photo"] = json::orNull(request.profilePhoto);
     return out;
 }
 
-Json VerifyPasswordForSensitiveOpsRequest::toJson() const { return Json{{"password", str(password)}}; }
+Json toJson(const VerifyPasswordForSensitiveOpsRequest &request) { return Json{{"password", str(request.password)}}; }
 
 } // namespace auth

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/utils/json.h"
-
 #include <QString>
 
 #include <optional>
@@ -14,7 +12,6 @@ struct LoginRequest {
     QString password;
     std::optional<QString> storeId;  // "store_id" only when set
 
-    Json toJson() const;
     bool operator==(const LoginRequest &) const = default;
 };
 
@@ -27,7 +24,6 @@ struct RegisterRequest {
     std::optional<QString> phoneNumber;  // only when set
     QString storeName;
 
-    Json toJson() const;
     bool operator==(const RegisterRequest &) const = default;
 };
 
@@ -35,7 +31,6 @@ struct VerifyOTPRequest {
     QString identifier;
     QString code;
 
-    Json toJson() const;
     bool operator==(const VerifyOTPRequest &) const = default;
 };
 
@@ -43,21 +38,18 @@ struct VerifyResetOtpRequest {
     QString identifier;
     QString code;
 
-    Json toJson() const;
     bool operator==(const VerifyResetOtpRequest &) const = default;
 };
 
 struct ResendEmailVerificationRequest {
     QString email;
 
-    Json toJson() const;
     bool operator==(const ResendEmailVerificationRequest &) const = default;
 };
 
 struct ForgotPasswordRequest {
     QString identifier;
 
-    Json toJson() const;
     bool operator==(const ForgotPasswordRequest &) const = default;
 };
 
@@ -66,7 +58,6 @@ struct ResetPasswordRequest {
     QString code;
     QString newPassword;
 
-    Json toJson() const;
     bool operator==(const ResetPasswordRequest &) const = default;
 };
 
@@ -77,14 +68,12 @@ struct UpdateProfileRequest {
     std::optional<QString> gender;
     std::optional<QString> profilePhoto;
 
-    Json toJson() const;
     bool operator==(const UpdateProfileRequest &) const = default;
 };
 
 struct VerifyPasswordForSensitiveOpsRequest {
     QString password;
 
-    Json toJson() const;
     bool operator==(const VerifyPasswordForSensitiveOpsRequest &) const = default;
 };
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/utils/json.h"
-
 #include <QString>
 
 #include <optional>
@@ -16,7 +14,6 @@ struct StoreInfo {
     QString status = QStringLiteral("active");
     std::optional<QString> logo;
 
-    static StoreInfo fromJson(const Json &json);  // throws JsonReadError
     // "Main (MB01)".
     QString toString() const;
     bool operator==(const StoreInfo &) const = default;

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/utils/json.h"
-
 #include <QDateTime>
 
 namespace auth {
@@ -11,9 +9,6 @@ struct VerifyPasswordForSensitiveOpsResult {
     bool verified = false;
     QDateTime expiresAt;
 
-    // "expires_at" with "Z" or an offset is that instant; without a zone it is local wall-clock time.
-    static VerifyPasswordForSensitiveOpsResult fromJson(const Json &json);  // throws JsonReadError
-    Json toJson() const;
     bool operator==(const VerifyPasswordForSensitiveOpsResult &) const = default;
 };
 

@@ -1,5 +1,9 @@
 #include "feature/notification/data/notification_list_result.h"
 
+#include "feature/notification/data/notification_json.h"
+
+#include <nlohmann/json.hpp>
+
 #include <cmath>
 #include <limits>
 
@@ -9,7 +13,7 @@ namespace {
 
 void appendObjects(QList<NotificationItem> &items, const Json &list) {
     for (const Json &element : list)
-        if (element.is_object()) items.append(NotificationItem::fromJson(element));
+        if (element.is_object()) items.append(notificationItemFromJson(element));
 }
 
 // A JSON number as an integer (truncated, kept within int), or none for anything else.

@@ -1,6 +1,9 @@
 #include "feature/notification/data/notification_repository_impl.h"
 
 #include "core/network/api_client.h"
+#include "feature/notification/data/notification_json.h"
+
+#include <nlohmann/json.hpp>
 
 namespace notification {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/utils/json.h"
+#include "core/utils/json_value.h"
 #include "feature/notification/domain/notification_enums.h"
 
 #include <QDateTime>
@@ -16,13 +16,10 @@ struct NotificationItem {
     QString type = QStringLiteral("general");
     QString title;
     QString message;
-    std::optional<Json> data;  // an object, or none
+    std::optional<JsonValue> data;  // an object, or none
     bool read = false;
     std::optional<QDateTime> readAt;
     std::optional<QDateTime> createdAt;
-
-    // Tolerant: every field has a fallback, so one odd entry never fails a whole page.
-    static NotificationItem fromJson(const Json &json);
 
     // The text form of data["screen"]: where a tap on the entry leads.
     std::optional<QString> screen() const;

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/utils/json.h"
-
 namespace notification {
 
 // The badge's counters. All zero is the badge's first state.
@@ -13,8 +11,5 @@ struct UnreadCount {
 
     bool operator==(const UnreadCount &) const = default;
 };
-
-// Reads "total", "order", "promo" and "system"; a value that is no number and no decimal text gives 0.
-UnreadCount unreadCountFromJson(const Json &json);
 
 } // namespace notification

@@ -22,6 +22,8 @@
 #include "feature/order/order_placeholder_pages.h"
 #include "feature/pos/presentation/pos_sale_detail_page.h"
 
+#include <nlohmann/json.hpp>
+
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -42,9 +44,9 @@ constexpr const char *kLog = "[NotificationPage]";
 
 // The text form of a data entry: a text as it is, any other value as its JSON text; absent and
 // null give none.
-std::optional<QString> dataText(const std::optional<Json> &data, const char *key) {
-    if (!data || !data->is_object() || !json::hasValue(*data, key)) return std::nullopt;
-    const Json &value = data->at(key);
+std::optional<QString> dataText(const std::optional<JsonValue> &data, const char *key) {
+    if (!data || !(*data)->is_object() || !json::hasValue(data->get(), key)) return std::nullopt;
+    const Json &value = (*data)->at(key);
     if (value.is_string()) return json::qstr(value.get<std::string>());
     return QString::fromUtf8(json::dump(value));
 }

@@ -2,6 +2,10 @@
 
 #include "core/errors/app_exception.h"
 
+#include <nlohmann/json.hpp>
+
+#include <cstddef>
+
 namespace permission {
 
 namespace {
@@ -10,17 +14,56 @@ void requireObject(const Json &json, const char *what) {
     if (!json.is_object()) throw JsonReadError(QStringLiteral("%1 must be an object").arg(QLatin1String(what)));
 }
 
+// One text field of a model: required (a text) or optional (a text or null).
+template <class M>
+struct TextField {
+    const char *key;
+    QString M::*required = nullptr;
+    std::optional<QString> M::*optional = nullptr;
+};
+
+template <class M, std::size_t N>
+void readTexts(const Json &json, M &model, const TextField<M> (&fields)[N]) {
+    for (const auto &field : fields) {
+        if (field.required) model.*field.required = json::requireString(json, field.key);
+        else model.*field.optional = json::optString(json, field.key);
+    }
+}
+
+template <class M, std::size_t N>
+void writeTexts(Json &out, const M &model, const TextField<M> (&fields)[N]) {
+    for (const auto &field : fields)
+        out[field.key] = field.required ? Json(json::str(model.*field.required)) : json::orNull(model.*field.optional);
+}
+
+// In the order they are written.
+constexpr TextField<PermissionModel> kPermissionTexts[] = {
+    {.key = "_id", .optional = &PermissionModel::id},
+    {.key = "permission", .optional = &PermissionModel::permission},
+    {.key = "module", .required = &PermissionModel::module},
+    {.key = "resource", .required = &PermissionModel::resource},
+    {.key = "action", .required = &PermissionModel::action},
+    {.key = "description", .optional = &PermissionModel::description},
+};
+
+constexpr TextField<RoleWithPermissionsModel> kRoleTexts[] = {
+    {.key = "_id", .required = &RoleWithPermissionsModel::id},
+    {.key = "name", .required = &RoleWithPermissionsModel::name},
+    {.key = "code", .required = &RoleWithPermissionsModel::code},
+    {.key = "description", .optional = &RoleWithPermissionsModel::description},
+};
+
 std::optional<QList<PermissionModel>> optPermissions(const Json &json) {
     if (!json::hasValue(json, "permissions")) return std::nullopt;
     QList<PermissionModel> list;
-    for (const auto &item : json::requireArray(json, "permissions")) list.append(PermissionModel::fromJson(item));
+    for (const auto &item : json::requireArray(json, "permissions")) list.append(permissionModelFromJson(item));
     return list;
 }
 
 Json permissionsJson(const std::optional<QList<PermissionModel>> &list) {
     if (!list) return nullptr;
     Json out = Json::array();
-    for (const auto &p : *list) out.push_back(p.toJson());
+    for (const auto &p : *list) out.push_back(toJson(p));
     return out;
 }
 
@@ -40,26 +83,16 @@ std::optional<QString> nonBlankTrimmed(const std::optional<QString> &text) {
 
 } // namespace
 
-PermissionModel PermissionModel::fromJson(const Json &json) {
+PermissionModel permissionModelFromJson(const Json &json) {
     requireObject(json, "a permission");
     PermissionModel model;
-    model.id = json::optString(json, "_id");
-    model.permission = json::optString(json, "permission");
-    model.module = json::requireString(json, "module");
-    model.resource = json::requireString(json, "resource");
-    model.action = json::requireString(json, "action");
-    model.description = json::optString(json, "description");
+    readTexts(json, model, kPermissionTexts);
     return model;
 }
 
-Json PermissionModel::toJson() const {
+Json toJson(const PermissionModel &model) {
     Json out = Json::object();
-    out["_id"] = json::orNull(id);
-    out["permission"] = json::orNull(permission);
-    out["module"] = json::str(module);
-    out["resource"] = json::str(resource);
-    out["action"] = json::str(action);
-    out["description"] = json::orNull(description);
+    writeTexts(out, model, kPermissionTexts);
     return out;
 }
 
@@ -68,24 +101,18 @@ PermissionEntity PermissionModel::toEntity() const {
     return PermissionEntity{nonBlankTrimmed(id).value_or(key), key, module, resource, action, description};
 }
 
-RoleWithPermissionsModel RoleWithPermissionsModel::fromJson(const Json &json) {
+RoleWithPermissionsModel roleWithPermissionsModelFromJson(const Json &json) {
     requireObject(json, "a role");
     RoleWithPermissionsModel model;
-    model.id = json::requireString(json, "_id");
-    model.name = json::requireString(json, "name");
-    model.code = json::requireString(json, "code");
-    model.description = json::optString(json, "description");
+    readTexts(json, model, kRoleTexts);
     model.permissions = optPermissions(json);
     return model;
 }
 
-Json RoleWithPermissionsModel::toJson() const {
+Json toJson(const RoleWithPermissionsModel &model) {
     Json out = Json::object();
-    out["_id"] = json::str(id);
-    out["name"] = json::str(name);
-    out["code"] = json::str(code);
-    out["description"] = json::orNull(description);
-    out["permissions"] = permissionsJson(permissions);
+    writeTexts(out, model, kRoleTexts);
+    out["permissions"] = permissionsJson(model.permissions);
     return out;
 }
 
@@ -93,20 +120,20 @@ RoleWithPermissionsEntity RoleWithPermissionsModel::toEntity() const {
     return RoleWithPermissionsEntity{id, name, code, description, toEntities(permissions)};
 }
 
-RolePermissionCatalogModel RolePermissionCatalogModel::fromJson(const Json &json) {
+RolePermissionCatalogModel rolePermissionCatalogModelFromJson(const Json &json) {
     requireObject(json, "the permission catalogue");
     RolePermissionCatalogModel model;
-    for (const auto &item : json::requireArray(json, "roles")) model.roles.append(RoleWithPermissionsModel::fromJson(item));
+    for (const auto &item : json::requireArray(json, "roles")) model.roles.append(roleWithPermissionsModelFromJson(item));
     model.permissions = optPermissions(json);
     return model;
 }
 
-Json RolePermissionCatalogModel::toJson() const {
+Json toJson(const RolePermissionCatalogModel &model) {
     Json out = Json::object();
     Json roleList = Json::array();
-    for (const auto &role : roles) roleList.push_back(role.toJson());
+    for (const auto &role : model.roles) roleList.push_back(toJson(role));
     out["roles"] = std::move(roleList);
-    out["permissions"] = permissionsJson(permissions);
+    out["permissions"] = permissionsJson(model.permissions);
     return out;
 }
 

@@ -18,8 +18,6 @@ struct PermissionModel {
     QString action;
     std::optional<QString> description;
 
-    static PermissionModel fromJson(const Json &json);  // throws JsonReadError
-    Json toJson() const;
     // Key: trimmed "permission", else module.resource.action; id: trimmed "_id", else the key.
     PermissionEntity toEntity() const;
     bool operator==(const PermissionModel &) const = default;
@@ -32,8 +30,6 @@ struct RoleWithPermissionsModel {
     std::optional<QString> description;
     std::optional<QList<PermissionModel>> permissions;
 
-    static RoleWithPermissionsModel fromJson(const Json &json);  // throws JsonReadError
-    Json toJson() const;
     RoleWithPermissionsEntity toEntity() const;
     bool operator==(const RoleWithPermissionsModel &) const = default;
 };
@@ -44,11 +40,17 @@ struct RolePermissionCatalogModel {
     QList<RoleWithPermissionsModel> roles;
     std::optional<QList<PermissionModel>> permissions;
 
-    static RolePermissionCatalogModel fromJson(const Json &json);  // throws JsonReadError
-    Json toJson() const;
     // Non-empty effective permissions become one more role "__effective__" after the others.
     RolePermissionCatalogEntity toEntity() const;
     bool operator==(const RolePermissionCatalogModel &) const = default;
 };
+
+// Readers throw JsonReadError; writers write every key, absent values as null.
+PermissionModel permissionModelFromJson(const Json &json);
+Json toJson(const PermissionModel &model);
+RoleWithPermissionsModel roleWithPermissionsModelFromJson(const Json &json);
+Json toJson(const RoleWithPermissionsModel &model);
+RolePermissionCatalogModel rolePermissionCatalogModelFromJson(const Json &json);
+Json toJson(const RolePermissionCatalogModel &model);
 
 } // namespace permission

@@ -2,6 +2,7 @@
 #include "feature/permission/data/permission_models.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 using namespace permission;
 
@@ -23,7 +24,7 @@ struct KeyCase {
 class PermissionKeyAndId : public ::testing::TestWithParam<KeyCase> {};
 
 TEST_P(PermissionKeyAndId, FallsBackToDottedTriple) {
-    const auto entity = PermissionModel::fromJson(GetParam().json).toEntity();
+    const auto entity = permissionModelFromJson(GetParam().json).toEntity();
     EXPECT_EQ(entity.permission, QString::fromUtf8(GetParam().key));
     EXPECT_EQ(entity.id, QString::fromUtf8(GetParam().id));
 }
@@ -42,31 +43,31 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PermissionModels, CopiesFieldsUntrimmedAndRoundTrips) {
     const auto json = perm({{"action", " view"}, {"description", "See orders"}, {"_id", "p1"}});
-    const auto model = PermissionModel::fromJson(json);
+    const auto model = permissionModelFromJson(json);
     EXPECT_EQ(model.toEntity().action, QStringLiteral(" view"));
     EXPECT_EQ(model.toEntity().description, QStringLiteral("See orders"));
-    EXPECT_EQ(PermissionModel::fromJson(model.toJson()), model);
+    EXPECT_EQ(permissionModelFromJson(toJson(model)), model);
 
     const Json catalog{{"roles", Json::array({Json{{"_id", "r1"}, {"name", "Cashier"}, {"code", "cashier"},
                                                    {"permissions", Json::array({json})}}})},
                        {"permissions", Json::array({perm(Json::object())})}};
-    const auto catalogModel = RolePermissionCatalogModel::fromJson(catalog);
-    EXPECT_EQ(RolePermissionCatalogModel::fromJson(catalogModel.toJson()), catalogModel);
+    const auto catalogModel = rolePermissionCatalogModelFromJson(catalog);
+    EXPECT_EQ(rolePermissionCatalogModelFromJson(toJson(catalogModel)), catalogModel);
 }
 
 TEST(PermissionModels, CatalogueAppendsEffectiveRoleOnlyWhenItHasPermissions) {
     const Json roles = Json::array({Json{{"_id", "r1"}, {"name", "Cashier"}, {"code", "cashier"}}});
 
-    const auto withoutEffective = RolePermissionCatalogModel::fromJson(Json{{"roles", roles}}).toEntity();
+    const auto withoutEffective = rolePermissionCatalogModelFromJson(Json{{"roles", roles}}).toEntity();
     ASSERT_EQ(withoutEffective.roles.size(), 1);
     EXPECT_TRUE(withoutEffective.roles[0].permissions.isEmpty());
-    EXPECT_EQ(RolePermissionCatalogModel::fromJson(Json{{"roles", roles}, {"permissions", Json::array()}})
+    EXPECT_EQ(rolePermissionCatalogModelFromJson(Json{{"roles", roles}, {"permissions", Json::array()}})
                   .toEntity()
                   .roles.size(),
               1);
 
     const auto withEffective =
-        RolePermissionCatalogModel::fromJson(
+        rolePermissionCatalogModelFromJson(
             Json{{"roles", roles}, {"permissions", Json::array({perm(Json::object()), perm({{"action", "manage"}})})}})
             .toEntity();
     ASSERT_EQ(withEffective.roles.size(), 2);
@@ -80,12 +81,12 @@ TEST(PermissionModels, CatalogueAppendsEffectiveRoleOnlyWhenItHasPermissions) {
 }
 
 TEST(PermissionModels, RejectsMalformedCatalogues) {
-    EXPECT_THROW(RolePermissionCatalogModel::fromJson(Json::object()), JsonReadError);
-    EXPECT_THROW(RolePermissionCatalogModel::fromJson(Json{{"roles", "all"}}), JsonReadError);
-    EXPECT_THROW(RolePermissionCatalogModel::fromJson(
+    EXPECT_THROW(rolePermissionCatalogModelFromJson(Json::object()), JsonReadError);
+    EXPECT_THROW(rolePermissionCatalogModelFromJson(Json{{"roles", "all"}}), JsonReadError);
+    EXPECT_THROW(rolePermissionCatalogModelFromJson(
                      Json{{"roles", Json::array()}, {"permissions", Json::array({Json{{"module", "m"}, {"action", "a"}}})}}),
                  JsonReadError);
-    EXPECT_THROW(RolePermissionCatalogModel::fromJson(Json{{"roles", Json::array({Json{{"_id", "r1"}, {"name", "n"}}})}}),
+    EXPECT_THROW(rolePermissionCatalogModelFromJson(Json{{"roles", Json::array({Json{{"_id", "r1"}, {"name", "n"}}})}}),
                  JsonReadError);
 }
 
