@@ -31,6 +31,7 @@ const Json &firstPresent(const Json &json, const char *a, const char *b, const c
     const Json &first = memberOr(json, a, b);
     return first.is_null() ? member(json, c) : first;
 }
+
 constexpr TextField<PosTerminalEntity> kTerminalTexts[] = {
     {"code", &PosTerminalEntity::code},
     {"warehouse_id", &PosTerminalEntity::warehouseId},
