@@ -127,7 +127,7 @@ TEST_F(BakongFixture, GeneratesShowsPollsAndAnnouncesPaidOnce) {
     EXPECT_EQ(cubit->state().status, BakongStatus::paid);
     EXPECT_TRUE(cubit->state().transactionId && !cubit->state().transactionId->isEmpty());
     ASSERT_TRUE(cubit->state().paymentData);
-    EXPECT_EQ((*cubit->state().paymentData)["md5"], cubit->state().md5->toStdString());
+    EXPECT_EQ((**cubit->state().paymentData)["md5"], cubit->state().md5->toStdString());
     EXPECT_EQ(display->payment()->status, CustomerDisplayPaymentStatus::paid);
     EXPECT_EQ(poll.running, nullptr);
 

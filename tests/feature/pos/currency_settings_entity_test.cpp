@@ -1,4 +1,5 @@
 #include "core/errors/app_exception.h"
+#include "feature/pos/data/currency_settings_json.h"
 #include "feature/pos/domain/entities/currency_settings_entity.h"
 
 #include <gtest/gtest.h>
@@ -91,10 +92,10 @@ TEST(CurrencySettingsEntity, ConvertToUsd) {
 }
 
 TEST(CurrencySettingsEntity, ReadsDefaultsAndExactCurrencyNames) {
-    EXPECT_EQ(CurrencySettingsEntity::fromJson(Json::object()), CurrencySettingsEntity{});
-    EXPECT_EQ(CurrencySettingsEntity::fromJson(Json::parse(R"({"usdToKhrRate": 4000})")),
+    EXPECT_EQ(currencySettingsFromJson(Json::object()), CurrencySettingsEntity{});
+    EXPECT_EQ(currencySettingsFromJson(Json::parse(R"({"usdToKhrRate": 4000})")),
               CurrencySettingsEntity{}.copyWith({.usdToKhrRate = 4000.0}));
-    const auto read = CurrencySettingsEntity::fromJson(Json::parse(
+    const auto read = currencySettingsFromJson(Json::parse(
         R"({"secondaryCurrency": "thb", "baseCurrency": "USD", "priceInputCurrency": "khr", "khrEnabled": null,
             "lastRateUpdateAt": "not a date"})"));
     EXPECT_EQ(read.secondaryCurrency, SupportedCurrency::khr);
@@ -102,17 +103,17 @@ TEST(CurrencySettingsEntity, ReadsDefaultsAndExactCurrencyNames) {
     EXPECT_EQ(read.priceInputCurrency, SupportedCurrency::khr);
     EXPECT_TRUE(read.khrEnabled);
     EXPECT_FALSE(read.lastRateUpdateAt);
-    EXPECT_EQ(CurrencySettingsEntity::fromJson(Json::parse(R"({"baseCurrency": 1})")).baseCurrency, SupportedCurrency::usd);
+    EXPECT_EQ(currencySettingsFromJson(Json::parse(R"({"baseCurrency": 1})")).baseCurrency, SupportedCurrency::usd);
 }
 
 TEST(CurrencySettingsEntity, WrongJsonTypesFailTheRead) {
     for (const char *json : {R"({"khrEnabled": "yes"})", R"({"khrRoundingStep": 100.0})", R"({"usdToKhrRate": "4100"})",
                              R"({"autoUpdateIntervalHours": "24"})", R"({"lastRateUpdateAt": 5})"})
-        EXPECT_THROW(CurrencySettingsEntity::fromJson(Json::parse(json)), JsonReadError) << json;
+        EXPECT_THROW(currencySettingsFromJson(Json::parse(json)), JsonReadError) << json;
 }
 
 TEST(CurrencySettingsEntity, JsonRoundTrip) {
-    const Json defaults = CurrencySettingsEntity{}.toJson();
+    const Json defaults = toJson(CurrencySettingsEntity{});
     EXPECT_EQ(defaults.size(), 11u);
     EXPECT_FALSE(defaults.contains("lastRateUpdateAt"));
     EXPECT_EQ(json::dump(defaults),
@@ -123,10 +124,10 @@ TEST(CurrencySettingsEntity, JsonRoundTrip) {
     const auto changed = CurrencySettingsEntity{}.copyWith(
         {.baseCurrency = SupportedCurrency::khr, .usdToKhrRate = 4050.5,
          .lastRateUpdateAt = QDateTime(QDate(2024, 2, 3), QTime(4, 5, 6, 7), Qt::UTC), .khrRoundingStep = 0});
-    const Json written = changed.toJson();
+    const Json written = toJson(changed);
     EXPECT_EQ(written.size(), 12u);
     EXPECT_EQ(written["lastRateUpdateAt"], "2024-02-03T04:05:06.007Z");
-    EXPECT_EQ(CurrencySettingsEntity::fromJson(written), changed);
+    EXPECT_EQ(currencySettingsFromJson(written), changed);
 }
 
 TEST(CurrencyRecords, ConstantsAndJsonForms) {
@@ -136,17 +137,17 @@ TEST(CurrencyRecords, ConstantsAndJsonForms) {
 
     const QDateTime at(QDate(2024, 6, 1), QTime(9, 30), Qt::UTC);
     const ExchangeRateEntity rate{SupportedCurrency::usd, SupportedCurrency::khr, 4100.0, true, at};
-    EXPECT_EQ(json::dump(rate.toJson()),
+    EXPECT_EQ(json::dump(toJson(rate)),
               R"({"from":"usd","to":"khr","rate":4100.0,"isManual":true,"effectiveAt":"2024-06-01T09:30:00.000Z"})");
-    EXPECT_EQ(ExchangeRateEntity::fromJson(rate.toJson()), rate);
+    EXPECT_EQ(exchangeRateFromJson(toJson(rate)), rate);
 
     CurrencyAuditLogEntry entry{"a1", SupportedCurrency::khr, 4100.0, 4050.0, true, "u1", at, std::nullopt};
-    EXPECT_FALSE(entry.toJson().contains("notes"));
-    EXPECT_EQ(CurrencyAuditLogEntry::fromJson(entry.toJson()), entry);
+    EXPECT_FALSE(toJson(entry).contains("notes"));
+    EXPECT_EQ(currencyAuditLogEntryFromJson(toJson(entry)), entry);
     entry.notes = QStringLiteral("market");
-    EXPECT_EQ(entry.toJson()["notes"], "market");
-    EXPECT_EQ(CurrencyAuditLogEntry::fromJson(entry.toJson()), entry);
-    EXPECT_THROW(CurrencyAuditLogEntry::fromJson(Json::parse(R"({"id": "a"})")), JsonReadError);
+    EXPECT_EQ(toJson(entry)["notes"], "market");
+    EXPECT_EQ(currencyAuditLogEntryFromJson(toJson(entry)), entry);
+    EXPECT_THROW(currencyAuditLogEntryFromJson(Json::parse(R"({"id": "a"})")), JsonReadError);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "core/errors/app_exception.h"
 #include "core/services/box_store.h"
 #include "feature/pos/data/currency_repository_impl.h"
+#include "feature/pos/data/currency_settings_json.h"
 #include "feature/pos/presentation/currency_cubit.h"
 #include "support/async.h"
 #include "support/in_memory_preferences.h"
@@ -52,7 +53,7 @@ struct CurrencyStore : ::testing::Test {
     std::shared_ptr<RecordBox> reopened(const QString &name) { return storeIn(dir.path())->openRecordBox(name); }
 
     CurrencySettingsEntity storedSettings() const {
-        return CurrencySettingsEntity::fromJson(Json::parse(prefs->values.value(CurrencyRepositoryImpl::kSettingsKey).toStdString()));
+        return currencySettingsFromJson(Json::parse(prefs->values.value(CurrencyRepositoryImpl::kSettingsKey).toStdString()));
     }
 };
 
@@ -81,7 +82,7 @@ TEST_F(CurrencyStore, SaveWritesTheJsonAndReplacesTheCacheAtOnce) {
     EXPECT_EQ(await(repo->getSettings()), CurrencySettingsEntity{});  // nothing stored: the defaults
     await(repo->saveSettings(withRate(4050.0)));
     EXPECT_EQ(prefs->values.value(CurrencyRepositoryImpl::kSettingsKey),
-              QString::fromUtf8(json::dump(withRate(4050.0).toJson())));
+              QString::fromUtf8(json::dump(toJson(withRate(4050.0)))));
     const int reads = prefs->reads;
     EXPECT_DOUBLE_EQ(await(repo->getSettings()).usdToKhrRate, 4050.0);
     EXPECT_EQ(prefs->reads, reads);

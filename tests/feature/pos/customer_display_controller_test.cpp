@@ -1,4 +1,5 @@
 #include "core/errors/app_exception.h"
+#include "feature/pos/data/currency_settings_json.h"
 #include "feature/pos/data/customer_display_window_service.h"
 #include "feature/pos/presentation/customer_display_controller.h"
 #include "feature/pos/presentation/customer_display_method_call.h"
@@ -130,7 +131,7 @@ TEST_F(SellingDisplayTest, EveryChangeNotifiesOnceAndIsForwardedAsItsCall) {
 
     const QList<DisplayCall> expected{
         {"updateCart", text(CustomerDisplayWindowService::cartToJson(cart))},
-        {"updateCurrencySettings", text(QString::fromUtf8(json::dump(settings.toJson())))},
+        {"updateCurrencySettings", text(QString::fromUtf8(json::dump(toJson(settings))))},
         {"showCash", text(R"({"amount":3.2,"currency":"USD","cash_given":5.0})")},
         {"showQr", text(R"({"qr_string":"khqr-m1","md5":"m1","amount":13100.0,"currency":"KHR"})")},
         {"clearPayment", Json()},

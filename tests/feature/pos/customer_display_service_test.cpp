@@ -1,6 +1,7 @@
 #include "feature/pos/data/customer_display_window_service.h"
 
 #include "core/state/detached.h"
+#include "feature/pos/data/currency_settings_json.h"
 #include "support/async.h"
 #include "support/fake_display_windows.h"
 #include "support/log_capture.h"
@@ -111,7 +112,7 @@ TEST_F(DisplayServiceTest, ChangesBeforeTheFirstOpeningAreReplayedSevenHundredMi
 
     clock->advance(1ms);
     const QList<DisplayCall> expected{
-        {"updateCurrencySettings", text(QString::fromUtf8(json::dump(settings.toJson())))},
+        {"updateCurrencySettings", text(QString::fromUtf8(json::dump(toJson(settings))))},
         {"updateCart", text(CustomerDisplayWindowService::cartToJson(teaAndBun()))},
         {"showQr", text(CustomerDisplayWindowService::qrToJson("khqr", "m1", 3.2, "USD"))},
         {"paymentSuccess", Json()},

@@ -1,5 +1,6 @@
 #include "core/errors/app_exception.h"
 #include "core/services/box_store.h"
+#include "feature/pos/data/pos_draft_sale_json.h"
 #include "feature/pos/data/pos_draft_sale_service.h"
 #include "feature/pos/domain/models/pos_draft_sale_model.h"
 #include "feature/pos/presentation/cart_cubit.h"
@@ -93,7 +94,7 @@ protected:
         store.reset();
         open();
     }
-    void put(const PosDraftSaleModel &d) { box->put(d.id, d.toJsonString()); }
+    void put(const PosDraftSaleModel &d) { box->put(d.id, toJsonString(d)); }
     std::shared_ptr<DraftSaleCubit> cubit(DraftSaleCubit::Clock clock = {}) {
         return std::make_shared<DraftSaleCubit>(service, std::move(clock));
     }
@@ -114,7 +115,7 @@ TEST(PosDraftSaleModel, WritesEveryKeyInOrderAndReadsItBack) {
     d.loyaltyPointsUsed = 5;
     d.createdAt = at(1765700000001);
 
-    const Json j = d.toJson();
+    const Json j = toJson(d);
     QStringList keys;
     for (auto it = j.begin(); it != j.end(); ++it) keys << QString::fromStdString(it.key());
     EXPECT_EQ(keys, (QStringList{"id", "created_at", "updated_at", "items", "customer", "coupon_code",
@@ -129,7 +130,7 @@ TEST(PosDraftSaleModel, WritesEveryKeyInOrderAndReadsItBack) {
                                      "discount_pct", "line_total", "image_url"}));
 
     // Same instant, milliseconds included, whatever the reader's zone.
-    EXPECT_EQ(PosDraftSaleModel::fromJsonString(d.toJsonString()), d);
+    EXPECT_EQ(posDraftSaleFromJsonString(toJsonString(d)), d);
 }
 
 TEST(PosDraftSaleModel, ReadsTolerantPartsOfOlderEntries) {
@@ -140,7 +141,7 @@ TEST(PosDraftSaleModel, ReadsTolerantPartsOfOlderEntries) {
         "customer": {"id": "c", "name": "Dara", "loyalty_points": 12.9},
         "subtotal": 3, "discount_amount": 0, "tax_amount": 0, "total": 3
     })");
-    const auto d = PosDraftSaleModel::fromJson(j);
+    const auto d = posDraftSaleFromJson(j);
     ASSERT_EQ(d.items.size(), 1);
     EXPECT_EQ(d.items[0].qty, 2);
     EXPECT_EQ(d.items[0].imageUrl, QStringLiteral("https://cdn/thumb.jpg"));
@@ -173,7 +174,7 @@ class PosDraftSaleModelRejects : public ::testing::TestWithParam<BadEntry> {};
 
 TEST_P(PosDraftSaleModelRejects, WithTheFieldNamed) {
     try {
-        PosDraftSaleModel::fromJsonString(QString::fromUtf8(GetParam().text));
+        posDraftSaleFromJsonString(QString::fromUtf8(GetParam().text));
         FAIL() << "read an entry that should fail";
     } catch (const JsonReadError &e) {
         EXPECT_TRUE(e.message.contains(QString::fromUtf8(GetParam().namedInError))) << e.message.toStdString();

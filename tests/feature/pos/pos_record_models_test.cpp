@@ -1,6 +1,6 @@
 #include "core/errors/app_exception.h"
-#include "feature/pos/domain/models/pos_json_readers.h"
-#include "feature/pos/domain/models/pos_record_models.h"
+#include "feature/pos/data/pos_json_readers.h"
+#include "feature/pos/data/pos_record_models.h"
 
 #include <gtest/gtest.h>
 

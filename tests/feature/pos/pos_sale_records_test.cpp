@@ -1,6 +1,6 @@
 #include "core/errors/app_exception.h"
 #include "feature/pos/domain/entities/pos_sale_payment_entity.h"
-#include "feature/pos/domain/models/pos_sale_models.h"
+#include "feature/pos/data/pos_sale_models.h"
 
 #include <gtest/gtest.h>
 
@@ -55,36 +55,36 @@ INSTANTIATE_TEST_SUITE_P(
 using Rows = QList<QPair<QString, QString>>;
 
 TEST(PosSalePaymentEntity, DetailRowsFollowTheSaleMethod) {
-    const auto cash = PosSalePaymentEntity::tryParse(Json::parse(
+    const auto cash = posSalePaymentFromJson(Json::parse(
         R"({"cash_received": 12, "change_given": 0, "card_last4": "4242"})"));
     EXPECT_EQ(cash->detailRows(PosPaymentMethod::cash),
               (Rows{{"Method", "CASH"}, {"Cash received", "$12.00"}}));
 
-    const auto qr = PosSalePaymentEntity::tryParse(Json::parse(
+    const auto qr = posSalePaymentFromJson(Json::parse(
         R"({"paid_amount": 4100, "currency": "KHR", "status": "paid", "bakong_transaction_id": "ABCDEFGHIJKL12345678",
             "id": "pay1", "md5": "m5"})"));
     EXPECT_EQ(qr->detailRows(PosPaymentMethod::qr),
               (Rows{{"Method", "QR"}, {"Paid amount", "4,100 KHR"}, {"Status", "PAID"},
                     {"Bakong TX", "ABCDEFGHIJKL12345678"}, {"Payment ID", "pay1"}, {"MD5", "m5"}}));
 
-    const auto split = PosSalePaymentEntity::tryParse(Json::parse(
+    const auto split = posSalePaymentFromJson(Json::parse(
         R"({"split_payments": [{"method": "cash", "amount": 5}, {"amount": "x"}]})"));
     EXPECT_EQ(split->detailRows(PosPaymentMethod::split),
               (Rows{{"Method", "SPLIT"}, {"CASH", "$5.00"}, {"CASH", "$0.00"}}));
 
-    const auto card = PosSalePaymentEntity::tryParse(Json::parse(R"({"card_last4": "", "card_auth_code": "Z9"})"));
+    const auto card = posSalePaymentFromJson(Json::parse(R"({"card_last4": "", "card_auth_code": "Z9"})"));
     EXPECT_EQ(card->detailRows(PosPaymentMethod::card), (Rows{{"Method", "CARD"}, {"Auth code", "Z9"}}));
 }
 
 TEST(PosSalePaymentEntity, ParsingRules) {
-    EXPECT_FALSE(PosSalePaymentEntity::tryParse(Json("cash")));
-    EXPECT_FALSE(PosSalePaymentEntity::tryParse(Json()));
-    const auto p = PosSalePaymentEntity::tryParse(Json::parse(
+    EXPECT_FALSE(posSalePaymentFromJson(Json("cash")));
+    EXPECT_FALSE(posSalePaymentFromJson(Json()));
+    const auto p = posSalePaymentFromJson(Json::parse(
         R"({"paid_amount": null, "amount": "7.25", "bakong_payment_id": null, "id": 9, "split_payments": {"a": 1}})"));
     EXPECT_EQ(p->paidAmount, 7.25);
     EXPECT_EQ(p->bakongPaymentId, "9");
     EXPECT_FALSE(p->splitPayments);
-    EXPECT_THROW(PosSalePaymentEntity::tryParse(Json::parse(R"({"split_payments": [{"method": 1}]})")), JsonReadError);
+    EXPECT_THROW(posSalePaymentFromJson(Json::parse(R"({"split_payments": [{"method": 1}]})")), JsonReadError);
 }
 
 // --- sale records ---

@@ -3,8 +3,11 @@
 #include "core/errors/app_exception.h"
 #include "core/platform/preferences.h"
 #include "core/services/box_store.h"
+#include "feature/pos/data/currency_settings_json.h"
 
 #include <QDebug>
+
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -95,7 +98,7 @@ QCoro::Task<CurrencySettingsEntity> CurrencyRepositoryImpl::getSettings() {
         try {
             const Json decoded = json::parse(text->toUtf8());
             if (!decoded.is_object()) throw JsonReadError(QStringLiteral("Currency settings are not an object"));
-            settings = CurrencySettingsEntity::fromJson(decoded);
+            settings = currencySettingsFromJson(decoded);
         } catch (const std::exception &e) {
             qDebug().noquote() << "[CurrencyRepository] Stored settings unreadable, using defaults:" << e.what();
             settings = CurrencySettingsEntity{};
@@ -106,7 +109,7 @@ QCoro::Task<CurrencySettingsEntity> CurrencyRepositoryImpl::getSettings() {
 }
 
 QCoro::Task<> CurrencyRepositoryImpl::saveSettings(CurrencySettingsEntity settings) {
-    const QString text = QString::fromUtf8(json::dump(settings.toJson()));
+    const QString text = QString::fromUtf8(json::dump(toJson(settings)));
     if (!preferences_->setString(kSettingsKey, text))
         throw std::runtime_error("The currency settings could not be stored");
     cache(settings, nowUs());

@@ -2,8 +2,11 @@
 
 #include "core/platform/plugin_registry.h"
 #include "core/state/detached.h"
+#include "feature/pos/data/currency_settings_json.h"
 
 #include <QDebug>
+
+#include <nlohmann/json.hpp>
 
 #include <stdexcept>
 #include <typeinfo>
@@ -102,7 +105,7 @@ QCoro::Task<> CustomerDisplayWindowService::sendCartUpdate(const CartState &stat
 }
 
 QCoro::Task<> CustomerDisplayWindowService::sendCurrencySettings(const CurrencySettingsEntity &settings) {
-    lastCurrencyJson_ = compact(settings.toJson());
+    lastCurrencyJson_ = compact(toJson(settings));
     return invoke(QStringLiteral("updateCurrencySettings"), lastCurrencyJson_);
 }
 

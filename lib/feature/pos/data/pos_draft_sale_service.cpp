@@ -2,8 +2,11 @@
 
 #include "core/errors/app_exception.h"
 #include "core/utils/money_formatter.h"
+#include "feature/pos/data/pos_draft_sale_json.h"
 
 #include <QDebug>
+
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <stdexcept>
@@ -38,7 +41,7 @@ QList<PosDraftSaleService::Entry> PosDraftSaleService::readAll() const {
             entry.failure = QStringLiteral("not JSON");
         } else {
             try {
-                entry.draft = PosDraftSaleModel::fromJson(*parsed);
+                entry.draft = posDraftSaleFromJson(*parsed);
             } catch (const JsonReadError &e) {
                 entry.failure = e.message;
             }
@@ -85,7 +88,7 @@ bool PosDraftSaleService::containsId(const QString &id) const {
 }
 
 QCoro::Task<> PosDraftSaleService::saveDraft(PosDraftSaleModel draft) {
-    box->put(draft.id, draft.toJsonString());
+    box->put(draft.id, toJsonString(draft));
     co_return;
 }
 

@@ -1,11 +1,14 @@
 #include "feature/pos/data/pos_repository_impl.h"
 
 #include "core/errors/app_exception.h"
-#include "feature/pos/domain/models/pos_json_readers.h"
-#include "feature/pos/domain/models/pos_sale_models.h"
+#include "core/network/api_client.h"
+#include "feature/pos/data/pos_json_readers.h"
+#include "feature/pos/data/pos_sale_models.h"
 
 #include <QDebug>
 #include <QUrl>
+
+#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <limits>
@@ -31,16 +34,6 @@ T requireData(std::optional<T> data, const char *operation) {
     return std::move(*data);
 }
 
-std::optional<double> realOf(const Json &value) {
-    if (value.is_number()) return value.get<double>();
-    if (value.is_string()) {
-        bool ok = false;
-        const double parsed = json::qstr(value.get<std::string>()).trimmed().toDouble(&ok);
-        if (ok) return parsed;
-    }
-    return std::nullopt;
-}
-
 std::optional<qint64> integerOf(const Json &value) {
     if (value.is_number_integer() || value.is_number_unsigned()) return parseInt(value);
     if (value.is_number_float()) {
@@ -62,9 +55,9 @@ Json saleItem(const Json &line) {
     item["product_id"] = json::str(productId.is_null() ? QString() : anyText(productId));
     if (present(line, "variant_id")) item["variant_id"] = member(line, "variant_id");
     item["quantity"] = integerOf(memberOr(line, "quantity", "qty")).value_or(1);
-    item["unit_price"] = realOf(member(line, "unit_price")).value_or(0.0);
-    if (auto pct = realOf(memberOr(line, "item_discount_pct", "discount_pct"))) item["item_discount_pct"] = *pct;
-    item["tax_amount"] = realOf(member(line, "tax_amount")).value_or(0.0);
+    item["unit_price"] = parseAmount(member(line, "unit_price")).value_or(0.0);
+    if (auto pct = parseAmount(memberOr(line, "item_discount_pct", "discount_pct"))) item["item_discount_pct"] = *pct;
+    item["tax_amount"] = parseAmount(member(line, "tax_amount")).value_or(0.0);
     return item;
 }
 
@@ -92,13 +85,10 @@ QList<Entity> entitiesOf(const Json &value) {
     return out;
 }
 
+// The one record a single-record answer carries, as its entity.
 template <class Model>
-QList<Model> arrayModels(const Json &value) {
-    QList<Model> out;
-    if (!value.is_array()) return out;
-    for (const Json &entry : value)
-        if (entry.is_object()) out.append(Model::fromJson(entry));
-    return out;
+auto unwrappedEntity(const Json &data) {
+    return Model::fromJson(pos_wire::unwrap(data)).toEntity();
 }
 
 } // namespace
@@ -175,9 +165,9 @@ QCoro::Task<PosTerminalPage> PosRepositoryImpl::listTerminals(int limit, int pag
     QueryParams query{{QStringLiteral("page"), number(page)}, {QStringLiteral("limit"), number(limit)}};
     if (q && !q->trimmed().isEmpty()) query.append({QStringLiteral("q"), q->trimmed()});
     if (status) query.append({QStringLiteral("status"), toWire(*status)});
-    auto call = api->get<QList<PosTerminalModel>>(QStringLiteral("pos/terminals"), &arrayModels<PosTerminalModel>,
-                                                  {.query = query});
-    auto response = co_await std::move(call);
+    auto call = api->get(QStringLiteral("pos/terminals"), {.query = query});
+    auto raw = co_await std::move(call);
+    const auto response = ApiClient::convert<QList<PosTerminalModel>>(raw, &PosTerminalModel::fromJsonList);
     PosTerminalPage result;
     for (const auto &model : response.data.value_or(QList<PosTerminalModel>{})) result.terminals.append(model.toEntity());
     result.hasMore = pos_wire::hasMore(response.meta, page, limit, result.terminals.size());
@@ -193,11 +183,9 @@ QCoro::Task<PosTerminalEntity> PosRepositoryImpl::createTerminal(std::optional<Q
     if (code && !code->trimmed().isEmpty()) body["code"] = json::str(code->trimmed());
     if (warehouseId && !warehouseId->trimmed().isEmpty()) body["warehouse_id"] = json::str(warehouseId->trimmed());
     body["status"] = json::str(toWire(status));
-    auto call = api->post<PosTerminalEntity>(
-        QStringLiteral("pos/terminals"),
-        [](const Json &data) { return PosTerminalModel::fromJson(pos_wire::unwrap(data)).toEntity(); },
-        {.data = body});
-    auto response = co_await std::move(call);
+    auto call = api->post(QStringLiteral("pos/terminals"), {.data = body});
+    auto raw = co_await std::move(call);
+    auto response = ApiClient::convert<PosTerminalEntity>(raw, &unwrappedEntity<PosTerminalModel>);
     co_return requireData(std::move(response.data), "the new terminal");
 }
 
@@ -229,10 +217,9 @@ QCoro::Task<PosShiftEntity> PosRepositoryImpl::openShift(QString cashierId, QStr
     body["terminal_id"] = json::str(terminalId);
     body["cashier_id"] = json::str(cashierId);
     body["opening_float"] = openingFloat;
-    auto call = api->post<PosShiftEntity>(
-        QStringLiteral("pos/shifts/open"),
-        [](const Json &data) { return PosShiftModel::fromJson(pos_wire::unwrap(data)).toEntity(); }, {.data = body});
-    auto response = co_await std::move(call);
+    auto call = api->post(QStringLiteral("pos/shifts/open"), {.data = body});
+    auto raw = co_await std::move(call);
+    auto response = ApiClient::convert<PosShiftEntity>(raw, &unwrappedEntity<PosShiftModel>);
     co_return requireData(std::move(response.data), "the opened shift");
 }
 
@@ -249,9 +236,9 @@ QCoro::Task<void> PosRepositoryImpl::closeShift(std::optional<QString> notes, QS
 QCoro::Task<PosZReportEntity> PosRepositoryImpl::getShiftSummary(QString shiftId) {
     auto api = api_;
     const QString path = QStringLiteral("pos/shifts/") + ApiClient::pathSegment(shiftId) + QStringLiteral("/summary");
-    auto call = api->get<PosZReportEntity>(
-        path, [](const Json &data) { return PosZReportModel::fromJson(pos_wire::unwrap(data)).toEntity(); });
-    auto response = co_await std::move(call);
+    auto call = api->get(path);
+    auto raw = co_await std::move(call);
+    auto response = ApiClient::convert<PosZReportEntity>(raw, &unwrappedEntity<PosZReportModel>);
     co_return requireData(std::move(response.data), "the shift summary");
 }
 
@@ -264,9 +251,9 @@ QCoro::Task<PosProductPage> PosRepositoryImpl::getProducts(std::optional<QString
     query.append({QStringLiteral("page"), number(page)});
     query.append({QStringLiteral("limit"), number(kProductPageSize)});
     query.append({QStringLiteral("select"), QString::fromLatin1(kProductFields)});
-    auto call = api->get<QList<PosProductModel>>(QStringLiteral("pos/products"), &arrayModels<PosProductModel>,
-                                                 {.query = query});
-    auto response = co_await std::move(call);
+    auto call = api->get(QStringLiteral("pos/products"), {.query = query});
+    auto raw = co_await std::move(call);
+    auto response = ApiClient::convert<QList<PosProductModel>>(raw, &PosProductModel::fromJsonList);
     PosProductPage result;
     result.products = response.data.value_or(QList<PosProductModel>{});
     result.hasMore = pos_wire::hasMore(response.meta, page, kProductPageSize, result.products.size());
@@ -276,17 +263,18 @@ QCoro::Task<PosProductPage> PosRepositoryImpl::getProducts(std::optional<QString
 QCoro::Task<PosProductEntity> PosRepositoryImpl::getProductByBarcode(QString code) {
     auto api = api_;
     const QString path = QStringLiteral("pos/products/barcode/") + pos_wire::barcodeSegment(code);
-    auto call = api->get<PosProductEntity>(
-        path, [](const Json &data) { return PosProductModel::fromJson(pos_wire::unwrap(data)).toEntity(); });
-    auto response = co_await std::move(call);
+    auto call = api->get(path);
+    auto raw = co_await std::move(call);
+    auto response = ApiClient::convert<PosProductEntity>(raw, &unwrappedEntity<PosProductModel>);
     co_return requireData(std::move(response.data), "the scanned product");
 }
 
 QCoro::Task<QList<PosPromotionEntity>> PosRepositoryImpl::getActivePromotions() {
     auto api = api_;
-    auto call = api->get<QList<PosPromotionEntity>>(QStringLiteral("pos/promotions/active"),
-                                                    &entitiesOf<PosPromotionModel, PosPromotionEntity>);
-    auto response = co_await std::move(call);
+    auto call = api->get(QStringLiteral("pos/promotions/active"));
+    auto raw = co_await std::move(call);
+    auto response =
+        ApiClient::convert<QList<PosPromotionEntity>>(raw, &entitiesOf<PosPromotionModel, PosPromotionEntity>);
     co_return response.data.value_or(QList<PosPromotionEntity>{});
 }
 
@@ -295,9 +283,9 @@ QCoro::Task<QList<PosCustomerEntity>> PosRepositoryImpl::lookupCustomer(QString 
     QueryParams query;
     if (!phone.isEmpty()) query.append({QStringLiteral("phone"), phone});
     if (!name.isEmpty()) query.append({QStringLiteral("name"), name});
-    auto call = api->get<QList<PosCustomerEntity>>(QStringLiteral("pos/customers/lookup"),
-                                                   &entitiesOf<PosCustomerModel, PosCustomerEntity>, {.query = query});
-    auto response = co_await std::move(call);
+    auto call = api->get(QStringLiteral("pos/customers/lookup"), {.query = query});
+    auto raw = co_await std::move(call);
+    auto response = ApiClient::convert<QList<PosCustomerEntity>>(raw, &entitiesOf<PosCustomerModel, PosCustomerEntity>);
     co_return response.data.value_or(QList<PosCustomerEntity>{});
 }
 
@@ -306,9 +294,9 @@ QCoro::Task<QList<PosSaleEntity>> PosRepositoryImpl::getSales(QString date, QStr
     QueryParams query{{QStringLiteral("page"), number(1)}, {QStringLiteral("limit"), number(kSalePageSize)}};
     if (!date.isEmpty()) query.append({QStringLiteral("date"), date});
     query.append({QStringLiteral("tz"), timeZone});
-    auto call = api->get<QList<PosSaleEntity>>(QStringLiteral("pos/reports/sales"),
-                                               &entitiesOf<PosSaleModel, PosSaleEntity>, {.query = query});
-    auto response = co_await std::move(call);
+    auto call = api->get(QStringLiteral("pos/reports/sales"), {.query = query});
+    auto raw = co_await std::move(call);
+    auto response = ApiClient::convert<QList<PosSaleEntity>>(raw, &entitiesOf<PosSaleModel, PosSaleEntity>);
     co_return response.data.value_or(QList<PosSaleEntity>{});
 }
 
@@ -344,11 +332,9 @@ QCoro::Task<void> PosRepositoryImpl::refundSale(QList<Json> items, QString metho
 QCoro::Task<PosSaleEntity> PosRepositoryImpl::createSale(Json body) {
     auto api = api_;
     const Json request = pos_wire::saleRequest(body);
-    auto call = api->post<PosSaleEntity>(
-        QStringLiteral("pos/sales"),
-        [](const Json &data) { return PosSaleModel::fromJson(pos_wire::unwrap(data)).toEntity(); },
-        {.data = request});
-    auto response = co_await std::move(call);
+    auto call = api->post(QStringLiteral("pos/sales"), {.data = request});
+    auto raw = co_await std::move(call);
+    auto response = ApiClient::convert<PosSaleEntity>(raw, &unwrappedEntity<PosSaleModel>);
     co_return requireData(std::move(response.data), "the posted sale");
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 
-#include "core/network/api_client.h"
 #include "feature/pos/domain/pos_repository.h"
 
 #include <memory>
+#include <optional>
+
+class ApiClient;
+struct ApiMeta;
 
 namespace pos {
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/utils/json.h"
+#include "feature/pos/data/pos_record_models.h"
 #include "feature/pos/domain/entities/pos_records.h"
 #include "feature/pos/domain/entities/pos_sale_records.h"
-#include "feature/pos/domain/models/pos_record_models.h"
 
 #include <QList>
 #include <QString>

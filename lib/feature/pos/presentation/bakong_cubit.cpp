@@ -9,6 +9,8 @@
 
 #include <QTimer>
 
+#include <nlohmann/json.hpp>
+
 namespace pos {
 
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/utils/json.h"
+#include "core/utils/json_value.h"
 
 #include <QDateTime>
 #include <QString>
@@ -24,7 +24,7 @@ struct BakongState {
     std::optional<QString> apiStatus;  // trimmed, lower-case
     std::optional<QString> transactionId;
     std::optional<QString> errorMessage;
-    std::optional<Json> paymentData;   // the whole status answer of a paid payment
+    std::optional<JsonValue> paymentData; // the whole status answer of a paid payment
 
     bool operator==(const BakongState &) const = default;
 };

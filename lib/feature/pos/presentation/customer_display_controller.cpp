@@ -4,6 +4,8 @@
 #include "core/state/detached.h"
 #include "feature/pos/data/customer_display_window_service.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cmath>
 #include <limits>
 

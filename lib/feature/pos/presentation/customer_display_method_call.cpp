@@ -1,7 +1,10 @@
 #include "feature/pos/presentation/customer_display_method_call.h"
 
 #include "core/errors/app_exception.h"
+#include "feature/pos/data/currency_settings_json.h"
 #include "feature/pos/presentation/customer_display_controller.h"
+
+#include <nlohmann/json.hpp>
 
 namespace pos {
 
@@ -17,7 +20,7 @@ QCoro::Task<> handleCustomerDisplayMethodCall(Json argument, std::shared_ptr<Cus
     if (name == QLatin1String("updateCart")) {
         controller->updateFromJson(decodeCustomerDisplayPayload(argument));
     } else if (name == QLatin1String("updateCurrencySettings")) {
-        controller->updateCurrencySettings(CurrencySettingsEntity::fromJson(decodeCustomerDisplayPayload(argument)));
+        controller->updateCurrencySettings(currencySettingsFromJson(decodeCustomerDisplayPayload(argument)));
     } else if (name == QLatin1String("showQr")) {
         controller->showQrFromJson(decodeCustomerDisplayPayload(argument));
     } else if (name == QLatin1String("showCash")) {

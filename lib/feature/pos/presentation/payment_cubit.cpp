@@ -4,6 +4,8 @@
 #include "core/utils/money_formatter.h"
 #include "feature/pos/domain/pos_repository.h"
 
+#include <nlohmann/json.hpp>
+
 #include <exception>
 
 namespace pos {
@@ -22,7 +24,7 @@ void PaymentCubit::setSplitCash(double amount) { emit(with(state(), [&](auto &s)
 void PaymentCubit::setSplitCard(double amount) { emit(with(state(), [&](auto &s) { s.splitCard = MoneyFormatter::roundToCents(amount); })); }
 
 Json PaymentCubit::saleBody(const CartState &cart, const PaymentState &tender, const QString &shiftId,
-                            const QString &terminalId, const std::optional<Json> &qrData) {
+                            const QString &terminalId, const std::optional<JsonValue> &qrData) {
     const PosPaymentMethod method = qrData ? PosPaymentMethod::qr : tender.selectedMethod;
     Json lines = Json::array();
     for (const auto &item : cart.items) {
@@ -49,7 +51,7 @@ Json PaymentCubit::saleBody(const CartState &cart, const PaymentState &tender, c
     if (cart.loyaltyPointsUsed > 0) body["loyalty_points_used"] = cart.loyaltyPointsUsed;
     if (method == PosPaymentMethod::cash) body["cash_received"] = tender.cashReceived;
     if (method == PosPaymentMethod::card && tender.cardAuthCode) body["card_auth_code"] = tender.cardAuthCode->toStdString();
-    if (qrData) body["qr_data"] = *qrData;
+    if (qrData) body["qr_data"] = qrData->get();
     if (method == PosPaymentMethod::split) {
         body["split_cash"] = tender.splitCash;
         body["split_card"] = tender.splitCard;
@@ -57,7 +59,8 @@ Json PaymentCubit::saleBody(const CartState &cart, const PaymentState &tender, c
     return body;
 }
 
-QCoro::Task<> PaymentCubit::charge(CartState cart, QString shiftId, QString terminalId, std::optional<Json> qrData) {
+QCoro::Task<> PaymentCubit::charge(CartState cart, QString shiftId, QString terminalId,
+                                   std::optional<JsonValue> qrData) {
     if (cart.items.isEmpty()) co_return;
     if (state().status == PaymentStatus::processing) co_return;
     shiftId = shiftId.trimmed();

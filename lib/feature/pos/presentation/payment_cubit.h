@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/state/cubit.h"
-#include "core/utils/json.h"
+#include "core/utils/json_value.h"
 #include "feature/pos/presentation/cart_state.h"
 #include "feature/pos/presentation/payment_state.h"
 
@@ -29,11 +29,12 @@ public:
 
     // Posts the cart as one sale. A call while a sale is being posted does nothing, so one tap
     // never becomes two sales.
-    QCoro::Task<> charge(CartState cart, QString shiftId, QString terminalId, std::optional<Json> qrData = std::nullopt);
+    QCoro::Task<> charge(CartState cart, QString shiftId, QString terminalId,
+                         std::optional<JsonValue> qrData = std::nullopt);
 
     // The body `charge` posts for this cart and tender; the ids are already trimmed.
     static Json saleBody(const CartState &cart, const PaymentState &tender, const QString &shiftId,
-                         const QString &terminalId, const std::optional<Json> &qrData);
+                         const QString &terminalId, const std::optional<JsonValue> &qrData);
 
     inline static const QString kNoShiftMessage =
         QStringLiteral("Select a terminal and open a shift before charging.");

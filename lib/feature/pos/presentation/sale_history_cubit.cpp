@@ -3,6 +3,8 @@
 #include "core/errors/error_message.h"
 #include "feature/pos/domain/pos_repository.h"
 
+#include <nlohmann/json.hpp>
+
 #include <exception>
 
 namespace pos {

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/utils/json.h"
-
 #include <QDateTime>
 #include <QString>
 
@@ -19,8 +17,6 @@ QString currencySymbol(SupportedCurrency currency);
 int currencyDecimals(SupportedCurrency currency);
 // The wire form: "usd" / "khr".
 QString toWire(SupportedCurrency currency);
-// Exact wire name only; anything else gives none.
-std::optional<SupportedCurrency> supportedCurrencyFromWire(const Json &value);
 
 // The store's currency settings: the one place where dollars become riels and back.
 struct CurrencySettingsEntity {
@@ -54,10 +50,6 @@ struct CurrencySettingsEntity {
     // Rounds half away from zero to a multiple of the step (no rounding for a step of 0 or less).
     double roundToRielStep(double riel) const;
 
-    // Throws JsonReadError when a value has the wrong JSON type.
-    static CurrencySettingsEntity fromJson(const Json &json);
-    Json toJson() const;
-
     struct Changes {
         std::optional<SupportedCurrency> baseCurrency{};
         std::optional<bool> khrEnabled{};
@@ -86,9 +78,6 @@ struct ExchangeRateEntity {
     bool isManual = true;
     QDateTime effectiveAt;
 
-    Json toJson() const;
-    static ExchangeRateEntity fromJson(const Json &json); // throws JsonReadError
-
     bool operator==(const ExchangeRateEntity &) const = default;
 };
 
@@ -102,9 +91,6 @@ struct CurrencyAuditLogEntry {
     QString changedBy;
     QDateTime changedAt;
     std::optional<QString> notes;
-
-    Json toJson() const;
-    static CurrencyAuditLogEntry fromJson(const Json &json); // throws JsonReadError
 
     bool operator==(const CurrencyAuditLogEntry &) const = default;
 };

@@ -22,6 +22,8 @@ struct PosTerminalEntity {
     std::optional<QDateTime> lastSeenAt;
     std::optional<QDateTime> createdAt;
     std::optional<QDateTime> updatedAt;
+
+    bool operator==(const PosTerminalEntity &) const = default;
 };
 
 // Attribute name and value pairs in the order the server sent them.

@@ -1,7 +1,6 @@
 #include "feature/pos/domain/entities/pos_sale_payment_entity.h"
 
 #include "core/utils/money_formatter.h"
-#include "feature/pos/domain/models/pos_json_readers.h"
 
 #include <QStringList>
 
@@ -11,21 +10,6 @@ namespace pos {
 
 namespace {
 const QString kJoin = QStringLiteral(" · ");
-
-std::optional<double> parseAmount(const Json &value) {
-    if (value.is_number()) return value.get<double>();
-    if (value.is_string()) {
-        bool ok = false;
-        const double parsed = json::qstr(value.get<std::string>()).trimmed().toDouble(&ok);
-        if (ok) return parsed;
-    }
-    return std::nullopt;
-}
-
-std::optional<QString> anyTextOf(const Json &value) {
-    if (value.is_null()) return std::nullopt;
-    return anyText(value);
-}
 
 bool nonEmpty(const std::optional<QString> &text) { return text && !text->isEmpty(); }
 
@@ -51,36 +35,6 @@ std::optional<QString> paidAmountLabel(const PosSalePaymentEntity &p) {
 } // namespace
 
 QString paymentMethodLabel(PosPaymentMethod method) { return toWire(method).toUpper(); }
-
-std::optional<PosSalePaymentEntity> PosSalePaymentEntity::tryParse(const Json &value) {
-    if (!value.is_object()) return std::nullopt;
-    PosSalePaymentEntity p;
-
-    const Json &split = member(value, "split_payments");
-    if (split.is_array()) {
-        QList<PosSplitPaymentLine> lines;
-        for (const Json &entry : split) {
-            if (!entry.is_object()) continue;
-            const auto method = readText(member(entry, "method"), "method");
-            lines.append({parsePaymentMethod(method.value_or(QString())),
-                          parseAmount(member(entry, "amount")).value_or(0.0)});
-        }
-        p.splitPayments = std::move(lines);
-    }
-
-    p.cashReceived = parseAmount(member(value, "cash_received"));
-    p.changeGiven = parseAmount(member(value, "change_given"));
-    p.paidAmount = parseAmount(memberOr(value, "paid_amount", "amount"));
-
-    p.cardLast4 = anyTextOf(member(value, "card_last4"));
-    p.cardAuthCode = anyTextOf(member(value, "card_auth_code"));
-    p.bakongPaymentId = anyTextOf(memberOr(value, "bakong_payment_id", "id"));
-    p.bakongTransactionId = anyTextOf(member(value, "bakong_transaction_id"));
-    p.md5 = anyTextOf(member(value, "md5"));
-    p.paidCurrency = anyTextOf(memberOr(value, "paid_currency", "currency"));
-    p.paymentStatus = anyTextOf(memberOr(value, "payment_status", "status"));
-    return p;
-}
 
 QString PosSalePaymentEntity::buildListSubtitle(PosPaymentMethod method, const QString &suffix) const {
     QStringList parts{paymentMethodLabel(method)};

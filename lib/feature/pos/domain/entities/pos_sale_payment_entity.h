@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/utils/json.h"
 #include "feature/pos/domain/entities/pos_enums.h"
 
 #include <QList>
@@ -19,7 +18,7 @@ struct PosSplitPaymentLine {
     bool operator==(const PosSplitPaymentLine &) const = default;
 };
 
-// The tender details of a posted sale, read tolerantly from its "payment" object.
+// The tender details of a posted sale, as its "payment" object gives them.
 struct PosSalePaymentEntity {
     std::optional<double> cashReceived; // USD
     std::optional<double> changeGiven;  // USD
@@ -32,10 +31,6 @@ struct PosSalePaymentEntity {
     std::optional<QString> paidCurrency;
     std::optional<QString> paymentStatus;
     std::optional<QList<PosSplitPaymentLine>> splitPayments;
-
-    // None unless `value` is a JSON object. Throws JsonReadError only for a split line whose
-    // "method" is not text.
-    static std::optional<PosSalePaymentEntity> tryParse(const Json &value);
 
     // One line for a sale in a list: method, tender details, then `suffix`, joined with " · ".
     QString buildListSubtitle(PosPaymentMethod method, const QString &suffix) const;

@@ -1,7 +1,9 @@
-#include "feature/pos/domain/models/pos_json_readers.h"
+#include "feature/pos/data/pos_json_readers.h"
 
 #include "core/errors/app_exception.h"
 #include "core/utils/date_helpers.h"
+
+#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <limits>
@@ -35,15 +37,17 @@ const Json &memberOr(const Json &object, const char *key, const char *fallbackKe
     return first.is_null() ? member(object, fallbackKey) : first;
 }
 
-double parseDouble(const Json &value) {
+std::optional<double> parseAmount(const Json &value) {
     if (value.is_number()) return value.get<double>();
     if (value.is_string()) {
         bool ok = false;
         const double parsed = json::qstr(value.get<std::string>()).trimmed().toDouble(&ok);
-        return ok ? parsed : 0.0;
+        if (ok) return parsed;
     }
-    return 0.0;
+    return std::nullopt;
 }
+
+double parseDouble(const Json &value) { return parseAmount(value).value_or(0.0); }
 
 qint64 parseInt(const Json &value) {
     if (value.is_number_unsigned()) {
@@ -69,6 +73,8 @@ std::optional<QString> readText(const Json &value, const char *key) {
     return json::qstr(value.get<std::string>());
 }
 
+std::optional<QString> memberText(const Json &object, const char *key) { return readText(member(object, key), key); }
+
 QString anyText(const Json &value) {
     if (value.is_string()) return json::qstr(value.get<std::string>());
     return json::qstr(value.dump(-1, ' ', false, Json::error_handler_t::replace));
@@ -85,6 +91,12 @@ std::optional<QDateTime> readDate(const Json &value) {
     } catch (const std::range_error &) {
         return std::nullopt;
     }
+}
+
+void forEachObject(const Json &list, const std::function<void(const Json &)> &visit) {
+    if (!list.is_array()) return;
+    for (const Json &entry : list)
+        if (entry.is_object()) visit(entry);
 }
 
 } // namespace pos

@@ -1,28 +1,21 @@
-#include "feature/pos/domain/models/pos_record_models.h"
+#include "feature/pos/data/pos_record_models.h"
 
 #include "core/errors/app_exception.h"
-#include "feature/pos/domain/models/pos_json_readers.h"
+#include "feature/pos/data/pos_json_readers.h"
 
 #include <QHash>
 #include <QStringList>
 
+#include <nlohmann/json.hpp>
+
 namespace pos {
 
 namespace {
-std::optional<QString> text(const Json &json, const char *key) { return readText(member(json, key), key); }
+std::optional<QString> text(const Json &json, const char *key) { return memberText(json, key); }
 
 std::optional<QString> textOr(const Json &json, const char *key, const char *fallbackKey) {
     if (auto first = text(json, key)) return first;
     return text(json, fallbackKey);
-}
-
-template <class Model>
-QList<Model> readList(const Json &list) {
-    QList<Model> out;
-    if (!list.is_array()) return out;
-    for (const Json &entry : list)
-        if (entry.is_object()) out.append(Model::fromJson(entry));
-    return out;
 }
 
 std::optional<bool> boolean(const Json &json, const char *key) {
@@ -38,6 +31,21 @@ const Json &firstPresent(const Json &json, const char *a, const char *b, const c
     const Json &first = memberOr(json, a, b);
     return first.is_null() ? member(json, c) : first;
 }
+
+constexpr TextField<PosTerminalEntity> kTerminalTexts[] = {
+    {"code", &PosTerminalEntity::code},
+    {"warehouse_id", &PosTerminalEntity::warehouseId},
+};
+constexpr DateField<PosTerminalEntity> kTerminalDates[] = {
+    {"last_seen_at", &PosTerminalEntity::lastSeenAt},
+    {"created_at", &PosTerminalEntity::createdAt},
+    {"updated_at", &PosTerminalEntity::updatedAt},
+};
+constexpr TextField<PosCustomerEntity> kCustomerTexts[] = {
+    {"phone", &PosCustomerEntity::phone},
+    {"email", &PosCustomerEntity::email},
+    {"tier", &PosCustomerEntity::tier},
+};
 } // namespace
 
 // --- terminal ---
@@ -46,20 +54,13 @@ PosTerminalModel PosTerminalModel::fromJson(const Json &json) {
     PosTerminalModel m;
     m.id = readId(json);
     m.name = text(json, "name").value_or(QString());
-    m.code = text(json, "code");
-    m.warehouseId = text(json, "warehouse_id");
+    readFields(json, m, kTerminalTexts);
     m.status = posTerminalStatusFromString(text(json, "status"));
-    m.lastSeenAt = readDate(member(json, "last_seen_at"));
-    m.createdAt = readDate(member(json, "created_at"));
-    m.updatedAt = readDate(member(json, "updated_at"));
+    readFields(json, m, kTerminalDates);
     return m;
 }
 
-QList<PosTerminalModel> PosTerminalModel::fromJsonList(const Json &list) { return readList<PosTerminalModel>(list); }
-
-PosTerminalEntity PosTerminalModel::toEntity() const {
-    return {id, name, code, warehouseId, status, lastSeenAt, createdAt, updatedAt};
-}
+QList<PosTerminalModel> PosTerminalModel::fromJsonList(const Json &list) { return readObjects(list, &fromJson); }
 
 // --- shift ---
 
@@ -74,12 +75,9 @@ PosShiftModel PosShiftModel::fromJson(const Json &json) {
     m.rawStatus = text(json, "status").value_or(QStringLiteral("OPEN"));
     m.openedAt = readDate(member(json, "opened_at")).value_or(QDateTime::currentDateTime());
     m.closedAt = readDate(member(json, "closed_at"));
+    m.status = parseShiftStatus(m.rawStatus);
     m.notes = text(json, "notes");
     return m;
-}
-
-PosShiftEntity PosShiftModel::toEntity() const {
-    return {id, terminalId, cashierId, openingFloat, closingCash, parseShiftStatus(rawStatus), openedAt, closedAt, notes};
 }
 
 // --- variant ---
@@ -108,8 +106,6 @@ PosVariantModel PosVariantModel::fromJson(const Json &json) {
     return m;
 }
 
-PosVariantEntity PosVariantModel::toEntity() const { return {id, name, sku, price, stockQty, attributes}; }
-
 // --- product ---
 
 PosProductModel PosProductModel::fromJson(const Json &json) {
@@ -134,7 +130,7 @@ PosProductModel PosProductModel::fromJson(const Json &json) {
     if (variants.is_array()) {
         for (const Json &entry : variants) {
             if (!entry.is_object()) continue;
-            PosVariantModel variant = PosVariantModel::fromJson(entry);
+            PosVariantEntity variant = PosVariantModel::fromJson(entry);
             if (auto it = perVariant.constFind(variant.id); it != perVariant.constEnd()) variant.stockQty = *it;
             m.variants.append(std::move(variant));
         }
@@ -195,23 +191,7 @@ PosProductModel PosProductModel::fromJson(const Json &json) {
     return m;
 }
 
-QList<PosProductModel> PosProductModel::fromJsonList(const Json &list) { return readList<PosProductModel>(list); }
-
-PosProductEntity PosProductModel::toEntity() const {
-    PosProductEntity e;
-    e.id = id;
-    e.name = name;
-    e.barcode = barcode;
-    e.sku = sku;
-    e.price = price;
-    e.stockQty = stockQty;
-    e.categoryId = categoryId;
-    e.imageUrl = imageUrl;
-    e.hasVariants = hasVariants;
-    for (const auto &variant : variants) e.variants.append(variant.toEntity());
-    if (scannedVariant) e.scannedVariant = scannedVariant->toEntity();
-    return e;
-}
+QList<PosProductModel> PosProductModel::fromJsonList(const Json &list) { return readObjects(list, &fromJson); }
 
 // --- promotion ---
 
@@ -223,13 +203,10 @@ PosPromotionModel PosPromotionModel::fromJson(const Json &json) {
     m.id = readId(json);
     m.name = text(json, "name").value_or(QString());
     m.rawType = text(json, "type").value_or(QStringLiteral("fixed"));
+    m.type = parsePromotionType(m.rawType);
     m.value = parseDouble(member(json, "value"));
     m.minPurchase = parseDouble(member(json, "min_purchase"));
     return m;
-}
-
-PosPromotionEntity PosPromotionModel::toEntity() const {
-    return {id, name, parsePromotionType(rawType), value, minPurchase, applicableProductIds};
 }
 
 // --- customer ---
@@ -238,18 +215,12 @@ PosCustomerModel PosCustomerModel::fromJson(const Json &json) {
     PosCustomerModel m;
     m.id = readId(json);
     m.name = text(json, "name").value_or(QString());
-    m.phone = text(json, "phone");
-    m.email = text(json, "email");
-    m.tier = text(json, "tier");
+    readFields(json, m, kCustomerTexts);
     m.loyaltyPoints = parseInt(member(json, "loyalty_points"));
     m.pointsValue = parseDouble(member(json, "points_value"));
     return m;
 }
 
-QList<PosCustomerModel> PosCustomerModel::fromJsonList(const Json &list) { return readList<PosCustomerModel>(list); }
-
-PosCustomerEntity PosCustomerModel::toEntity() const {
-    return {id, name, phone, email, tier, loyaltyPoints, pointsValue};
-}
+QList<PosCustomerModel> PosCustomerModel::fromJsonList(const Json &list) { return readObjects(list, &fromJson); }
 
 } // namespace pos
