@@ -1,5 +1,7 @@
 #include "support/fake_window_channel.h"
 
+#include <nlohmann/json.hpp>
+
 namespace testing_support {
 
 namespace {

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QStandardPaths>
 
+#include <nlohmann/json.hpp>
+
 namespace {
 
 QUrl withTrailingSlash(QUrl url) {

@@ -7,6 +7,7 @@
 #include <QNetworkRequest>
 #include <QUrlQuery>
 
+#include <nlohmann/json.hpp>
 #include <qcoro/qcoronetworkreply.h>
 
 #include <memory>
