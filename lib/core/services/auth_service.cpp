@@ -1,7 +1,7 @@
 #include "core/services/auth_service.h"
 
 #include "core/errors/app_exception.h"
-#include "feature/auth/data/auth_json.h"
+#include "core/services/session_json.h"
 
 #include <nlohmann/json.hpp>
 

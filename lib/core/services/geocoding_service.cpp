@@ -1,7 +1,7 @@
 #include "core/services/geocoding_service.h"
 
 #include "core/utils/app_config.h"
-#include "feature/location/data/place_suggestion_json.h"
+#include "core/services/place_suggestion_json.h"
 
 #include <nlohmann/json.hpp>
 

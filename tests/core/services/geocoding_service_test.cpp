@@ -1,7 +1,7 @@
 #include "core/services/geocoding_service.h"
 
 #include "core/errors/app_exception.h"
-#include "feature/location/data/place_suggestion_json.h"
+#include "core/services/place_suggestion_json.h"
 #include "support/async.h"
 #include "support/standin_fixture.h"
 

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "core/services/auth_response.h"
-#include "core/services/user.h"
+#include "core/services/session_json.h"
 #include "core/utils/json.h"
 #include "feature/auth/data/auth_requests.h"
 #include "feature/auth/domain/store_info.h"
@@ -9,13 +8,7 @@
 
 namespace auth {
 
-User userFromJson(const Json &json);  // throws JsonReadError
-Json toJson(const User &user);
-
 StoreInfo storeInfoFromJson(const Json &json);  // throws JsonReadError
-
-AuthResponse authResponseFromJson(const Json &json);  // throws JsonReadError
-Json toJson(const AuthResponse &response);            // all six keys, absent ones as null
 
 // "expires_at" with "Z" or an offset is that instant; without a zone it is local wall-clock time.
 VerifyPasswordForSensitiveOpsResult verifyPasswordResultFromJson(const Json &json);  // throws JsonReadError

@@ -1,4 +1,4 @@
-#include "feature/location/data/place_suggestion_json.h"
+#include "core/services/place_suggestion_json.h"
 
 #include "core/errors/app_exception.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/utils/json.h"
 #include "core/services/place_suggestion.h"
+#include "core/utils/json.h"
 
 namespace location {
 
