@@ -1,6 +1,8 @@
 #include "core/services/auth_service.h"
 
 #include "core/errors/app_exception.h"
+#include "core/platform/preferences.h"
+#include "core/platform/secure_store.h"
 #include "core/services/session_json.h"
 
 #include <nlohmann/json.hpp>

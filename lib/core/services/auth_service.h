@@ -1,10 +1,8 @@
 #pragma once
 
-#include "core/platform/preferences.h"
-#include "core/platform/secure_store.h"
-#include "core/utils/json.h"
 #include "core/services/auth_response.h"
 #include "core/services/pos_shift_entity.h"
+#include "core/utils/json.h"
 
 #include <QObject>
 
@@ -12,6 +10,9 @@
 
 #include <memory>
 #include <optional>
+
+class Preferences;
+class SecureStore;
 
 // The one holder of the session (tokens and signed-in user) and of the cashier's open shift.
 // `userChanged` is the user stream: it reaches only those connected at that moment.
