@@ -1,6 +1,6 @@
 #include "app/start_up.h"
 
-#include "core/di/injection_container.h"
+#include "app/injection_container.h"
 #include "core/di/service_locator.h"
 #include "core/i18n/i18n.h"
 #include "core/platform/plugin_registry.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/di/injection_container.h"
+#include "app/injection_container.h"
 
 #include <qcoro/qcorotask.h>
 

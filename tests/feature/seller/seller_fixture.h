@@ -4,7 +4,7 @@
 // stand-in, the sign-in and permission holders above the window's navigator, the real texts.
 
 #include "support/shipped_texts.h"
-#include "core/di/injection_container.h"
+#include "app/injection_container.h"
 #include "core/di/service_locator.h"
 #include "core/i18n/i18n.h"
 #include "core/routing/app_router.h"

@@ -1,4 +1,4 @@
-#include "core/di/injection_container.h"
+#include "app/injection_container.h"
 
 #include "core/di/service_locator.h"
 #include "core/network/api_client.h"
