@@ -11,7 +11,7 @@ namespace standin {
 
 namespace {
 
-const QString kReviews = QStringLiteral("store_reviews");
+const QString kReviewDocs = QStringLiteral("store_reviews");
 constexpr int kDefaultReviewLimit = 10;
 constexpr int kMaxReviewLimit = 50;
 constexpr int kMaxReplyLength = 2000;
@@ -24,7 +24,7 @@ QString reviewStoreOf(const Request &request) {
     return request.session.storeId;
 }
 
-int wholeNumber(const Request &request, const QString &name, int fallback, int lowest, int highest) {
+int reviewNumber(const Request &request, const QString &name, int fallback, int lowest, int highest) {
     if (!request.query.hasQueryItem(name)) return fallback;
     bool ok = false;
     const int value = request.queryValue(name).trimmed().toInt(&ok);
@@ -33,7 +33,7 @@ int wholeNumber(const Request &request, const QString &name, int fallback, int l
     return value;
 }
 
-std::optional<bool> yesNo(const Request &request, const QString &name) {
+std::optional<bool> reviewFlag(const Request &request, const QString &name) {
     if (!request.query.hasQueryItem(name)) return std::nullopt;
     const auto value = request.queryValue(name).trimmed();
     if (value == QLatin1String("true")) return true;
@@ -41,9 +41,9 @@ std::optional<bool> yesNo(const Request &request, const QString &name) {
     throw reviewInvalid(QStringLiteral("%1 must be true or false").arg(name));
 }
 
-bool isReplied(const Json &review) { return !textOf(review, "reply").trimmed().isEmpty(); }
+bool isAnswered(const Json &review) { return !textOf(review, "reply").trimmed().isEmpty(); }
 
-bool hasPhotos(const Json &review) {
+bool hasReviewPhotos(const Json &review) {
     const auto it = review.find("images");
     if (it == review.end() || !it->is_array()) return false;
     return std::any_of(it->begin(), it->end(), [](const Json &image) { return image.is_string() && !image.get<std::string>().empty(); });
@@ -53,7 +53,7 @@ int ratingOf(const Json &review) { return review.value("rating", 0); }
 
 // The store's reviews, newest first.
 std::vector<Json> reviewsOf(Backend &backend, const QString &storeId) {
-    auto documents = backend.documents().findBy(kReviews, QStringLiteral("store_id"), str(storeId));
+    auto documents = backend.documents().findBy(kReviewDocs, QStringLiteral("store_id"), str(storeId));
     std::stable_sort(documents.begin(), documents.end(), [](const Json &a, const Json &b) {
         return textOf(a, "reviewed_at") > textOf(b, "reviewed_at");
     });
@@ -62,7 +62,7 @@ std::vector<Json> reviewsOf(Backend &backend, const QString &storeId) {
 
 Json storeReview(Backend &backend, const Request &request) {
     const auto id = request.params.value(QStringLiteral("id"));
-    const auto document = backend.documents().get(kReviews, id);
+    const auto document = backend.documents().get(kReviewDocs, id);
     // Another store's review is answered like a missing one.
     if (!document || textOf(*document, "store_id") != reviewStoreOf(request))
         throw HttpError(404, QStringLiteral("No review with id %1").arg(id), QStringLiteral("not_found"));
@@ -70,29 +70,29 @@ Json storeReview(Backend &backend, const Request &request) {
 }
 
 // Stored media paths become addresses of this server, as the client would get them from a CDN.
-Json absolute(const Request &request, const Json &value) {
+Json absoluteMediaUrl(const Request &request, const Json &value) {
     if (!value.is_string()) return value;
     const auto path = qstr(value.get<std::string>());
     if (path.isEmpty() || path.contains(QLatin1String("://"))) return value;
     return str(QStringLiteral("http://%1/api/v1/%2").arg(request.headers.value(QStringLiteral("host")), path));
 }
 
-Json present(const Request &request, const Json &document) {
+Json presentReview(const Request &request, const Json &document) {
     Json out = document;
     const auto id = textOf(document, "_id");
     out["_id"] = boolOf(document, "oid_form") ? Json{{"$oid", str(id)}} : Json(str(id));
     out["created_at"] = document.value("reviewed_at", Json());
     for (const char *key : {"store_id", "reviewed_at", "updated_at", "oid_form"}) out.erase(key);
     if (out.contains("images") && out["images"].is_array())
-        for (auto &image : out["images"]) image = absolute(request, image);
+        for (auto &image : out["images"]) image = absoluteMediaUrl(request, image);
     if (out.contains("product") && out["product"].is_object())
-        out["product"]["thumbnail_url"] = absolute(request, out["product"].value("thumbnail_url", Json()));
+        out["product"]["thumbnail_url"] = absoluteMediaUrl(request, out["product"].value("thumbnail_url", Json()));
     if (out.contains("user") && out["user"].is_object())
-        out["user"]["avatar"] = absolute(request, out["user"].value("avatar", Json()));
+        out["user"]["avatar"] = absoluteMediaUrl(request, out["user"].value("avatar", Json()));
     return out;
 }
 
-bool matchesQuery(const Json &review, const QString &q) {
+bool matchesReviewQuery(const Json &review, const QString &q) {
     if (q.isEmpty()) return true;
     const auto product = review.value("product", Json::object());
     for (const QString &text : {textOf(review, "title"), textOf(review, "comment"), textOf(product, "name")})
@@ -100,7 +100,7 @@ bool matchesQuery(const Json &review, const QString &q) {
     return false;
 }
 
-QString replyText(const Request &request) {
+QString replyTextOf(const Request &request) {
     const QString reply = requireText(request.jsonBody(), "reply").trimmed();
     if (reply.toUcs4().size() > kMaxReplyLength)
         throw reviewInvalid(QStringLiteral("reply must be at most %1 characters").arg(kMaxReplyLength));
@@ -115,26 +115,26 @@ void addReviewRoutes(Router &router, Backend &backend) {
 
     router.add(QStringLiteral("GET"), QStringLiteral("store/reviews"), access, [b](const Request &request) {
         const QString store = reviewStoreOf(request);
-        const int page = wholeNumber(request, QStringLiteral("page"), 1, 1, 1000000);
-        const int limit = wholeNumber(request, QStringLiteral("limit"), kDefaultReviewLimit, 1, kMaxReviewLimit);
+        const int page = reviewNumber(request, QStringLiteral("page"), 1, 1, 1000000);
+        const int limit = reviewNumber(request, QStringLiteral("limit"), kDefaultReviewLimit, 1, kMaxReviewLimit);
         const std::optional<int> rating = request.query.hasQueryItem(QStringLiteral("rating"))
-                                              ? std::optional<int>(wholeNumber(request, QStringLiteral("rating"), 0, 1, 5))
+                                              ? std::optional<int>(reviewNumber(request, QStringLiteral("rating"), 0, 1, 5))
                                               : std::nullopt;
-        const auto replied = yesNo(request, QStringLiteral("replied"));
-        const auto withPhotos = yesNo(request, QStringLiteral("has_images"));
+        const auto replied = reviewFlag(request, QStringLiteral("replied"));
+        const auto withPhotos = reviewFlag(request, QStringLiteral("has_images"));
         const QString q = request.queryValue(QStringLiteral("q")).trimmed();
         std::vector<Json> matching;
         for (const auto &review : reviewsOf(*b, store)) {
             if (rating && ratingOf(review) != *rating) continue;
-            if (replied && isReplied(review) != *replied) continue;
-            if (withPhotos && hasPhotos(review) != *withPhotos) continue;
-            if (!matchesQuery(review, q)) continue;
+            if (replied && isAnswered(review) != *replied) continue;
+            if (withPhotos && hasReviewPhotos(review) != *withPhotos) continue;
+            if (!matchesReviewQuery(review, q)) continue;
             matching.push_back(review);
         }
         Json items = Json::array();
         const qint64 first = qint64(page - 1) * limit;
         for (qint64 i = first; i < qint64(matching.size()) && i < first + limit; ++i)
-            items.push_back(present(request, matching[size_t(i)]));
+            items.push_back(presentReview(request, matching[size_t(i)]));
         return pageEnvelope(std::move(items), page, limit, int(matching.size()));
     });
 
@@ -144,7 +144,7 @@ void addReviewRoutes(Router &router, Backend &backend) {
         qint64 stars = 0;
         Json breakdown = {{"1", 0}, {"2", 0}, {"3", 0}, {"4", 0}, {"5", 0}};
         for (const auto &review : reviews) {
-            replied += isReplied(review) ? 1 : 0;
+            replied += isAnswered(review) ? 1 : 0;
             const int rating = ratingOf(review);
             stars += rating;
             if (rating >= 1 && rating <= 5) {
@@ -163,28 +163,28 @@ void addReviewRoutes(Router &router, Backend &backend) {
 
     router.add(QStringLiteral("POST"), QStringLiteral("store/reviews/:id/reply"), access, [b](const Request &request) {
         const Json review = storeReview(*b, request);
-        if (isReplied(review))
+        if (isAnswered(review))
             throw HttpError(409, QStringLiteral("This review already has a reply"), QStringLiteral("conflict"));
-        const QString reply = replyText(request);
+        const QString reply = replyTextOf(request);
         const auto updated =
-            b->documents().update(kReviews, textOf(review, "_id"), {{"reply", str(reply)}, {"replied_at", str(nowIso())}});
-        return envelope(present(request, *updated), QStringLiteral("Reply sent"), 201);
+            b->documents().update(kReviewDocs, textOf(review, "_id"), {{"reply", str(reply)}, {"replied_at", str(nowIso())}});
+        return envelope(presentReview(request, *updated), QStringLiteral("Reply sent"), 201);
     });
 
     router.add(QStringLiteral("PUT"), QStringLiteral("store/reviews/:id/reply"), access, [b](const Request &request) {
         const Json review = storeReview(*b, request);
-        if (!isReplied(review))
+        if (!isAnswered(review))
             throw HttpError(404, QStringLiteral("This review has no reply yet"), QStringLiteral("not_found"));
-        const QString reply = replyText(request);
-        const auto updated = b->documents().update(kReviews, textOf(review, "_id"), {{"reply", str(reply)}});
-        return envelope(present(request, *updated), QStringLiteral("Reply updated"));
+        const QString reply = replyTextOf(request);
+        const auto updated = b->documents().update(kReviewDocs, textOf(review, "_id"), {{"reply", str(reply)}});
+        return envelope(presentReview(request, *updated), QStringLiteral("Reply updated"));
     });
 
     router.add(QStringLiteral("DELETE"), QStringLiteral("store/reviews/:id/reply"), access, [b](const Request &request) {
         const Json review = storeReview(*b, request);
-        if (!isReplied(review))
+        if (!isAnswered(review))
             throw HttpError(404, QStringLiteral("This review has no reply"), QStringLiteral("not_found"));
-        b->documents().update(kReviews, textOf(review, "_id"), {{"reply", nullptr}, {"replied_at", nullptr}});
+        b->documents().update(kReviewDocs, textOf(review, "_id"), {{"reply", nullptr}, {"replied_at", nullptr}});
         return envelope(Json(nullptr), QStringLiteral("Reply deleted"));
     });
 }

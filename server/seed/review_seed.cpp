@@ -9,8 +9,8 @@ namespace standin::seed {
 
 namespace {
 
-const QString kReviews = QStringLiteral("store_reviews");
-const char *kPhoto = "media/images/demo_image.png";
+const QString kReviewDocs = QStringLiteral("store_reviews");
+const char *kReviewPhoto = "media/images/demo_image.png";
 
 struct ReviewedProduct {
     int store;   // pos seed store index: 1 PP01, 3 BB01
@@ -33,13 +33,13 @@ const ReviewedProduct kReviewedProducts[] = {
     {3, 16, "Cooking Oil Small", "cooking-oil-small", true},
 };
 
-struct Customer {
+struct Reviewer {
     const char *firstName;  // null: no name given
     const char *lastName;
     bool avatar;
 };
 
-const Customer kCustomers[] = {
+const Reviewer kReviewers[] = {
     {"Sophea", "Kim", true},  {"សុខា", "ចាន់", false},  {"Dara", "Pich", false}, {"ស្រីនាង", "ហេង", true},
     {"Visal", "Touch", false}, {"Malis", nullptr, false}, {nullptr, nullptr, false}, {"John", "Carter", true},
     {"វណ្ណា", "សុខ", false},   {"Emily", "Nguyen", false},
@@ -47,7 +47,7 @@ const Customer kCustomers[] = {
 
 struct DemoReview {
     int product;   // index into kReviewedProducts
-    int customer;  // index into kCustomers
+    int customer;  // index into kReviewers
     int rating;
     const char *title;  // null: none
     const char *comment;
@@ -100,19 +100,19 @@ const DemoReview kDemoReviews[] = {
     {8, 9, 5, nullptr, "តែល្អណាស់។", 0, "Thank you for your valuable feedback!", 90, 1, 0},
 };
 
-Json userJson(int index) {
-    const Customer &c = kCustomers[index];
+Json reviewerJson(int index) {
+    const Reviewer &c = kReviewers[index];
     return {{"_id", str(QStringLiteral("66f20000000000000000%1").arg(index + 1, 4, 10, QLatin1Char('0')))},
             {"first_name", c.firstName ? Json(c.firstName) : Json(nullptr)},
             {"last_name", c.lastName ? Json(c.lastName) : Json(nullptr)},
-            {"avatar", c.avatar ? Json(kPhoto) : Json(nullptr)}};
+            {"avatar", c.avatar ? Json(kReviewPhoto) : Json(nullptr)}};
 }
 
-Json productJson(const ReviewedProduct &p) {
+Json reviewedProductJson(const ReviewedProduct &p) {
     return {{"_id", str(posSeedId(p.store, kPosProductKind, p.number))},
             {"name", p.name},
             {"slug", p.slug},
-            {"thumbnail_url", p.thumbnail ? Json(kPhoto) : Json(nullptr)}};
+            {"thumbnail_url", p.thumbnail ? Json(kReviewPhoto) : Json(nullptr)}};
 }
 
 } // namespace
@@ -125,7 +125,7 @@ void seedReviews(DocumentStore &documents) {
         const ReviewedProduct &product = kReviewedProducts[r.product];
         const qint64 reviewed = now - qint64(r.hoursAgo) * 3600 * 1000;
         Json images = Json::array();
-        for (int i = 0; i < r.photos; ++i) images.push_back(str(QStringLiteral("%1?n=%2").arg(QLatin1String(kPhoto)).arg(index * 10 + i)));
+        for (int i = 0; i < r.photos; ++i) images.push_back(str(QStringLiteral("%1?n=%2").arg(QLatin1String(kReviewPhoto)).arg(index * 10 + i)));
         Json document{{"_id", str(QStringLiteral("66f10000000000000000%1").arg(index, 4, 10, QLatin1Char('0')))},
                       {"store_id", product.store == 1 ? kStorePhnomPenhId : kStoreBattambangId},
                       {"rating", r.rating},
@@ -135,14 +135,14 @@ void seedReviews(DocumentStore &documents) {
                       {"reply", r.reply ? Json(r.reply) : Json(nullptr)},
                       {"replied_at", r.reply ? Json(str(isoUtc(reviewed + 3600 * 1000))) : Json(nullptr)},
                       {"reviewed_at", str(isoUtc(reviewed))},
-                      {"product", productJson(product)},
-                      {"user", userJson(r.customer)},
+                      {"product", reviewedProductJson(product)},
+                      {"user", reviewerJson(r.customer)},
                       {"like_count", r.likes},
                       {"report_count", r.reports},
                       {"status", "approved"},
                       // Some answers carry their id the way the marketplace's database writes it.
                       {"oid_form", index % 7 == 3}};
-        documents.insertWithId(kReviews, std::move(document));
+        documents.insertWithId(kReviewDocs, std::move(document));
     }
 }
 

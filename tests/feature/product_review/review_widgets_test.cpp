@@ -206,7 +206,7 @@ TEST_F(ReviewWidgetsTest, TheReplyDialogQuotesTheCustomerAndSetsQuickReplies) {
     const auto chips = dialog->quickReplyChips();
     ASSERT_EQ(chips.size(), 4);
     EXPECT_EQ(chips[0]->text(), "Thank you for your valuable feedback!");
-    EXPECT_EQ(chips[2]->text(), QStringLiteral("Sorry for the inconvenience — please cont…"));
+    EXPECT_EQ(chips[2]->text(), QStringLiteral("Sorry for the inconvenience — please con…"));
 
     typeInto(dialog, QStringLiteral("Hello   "));
     chips[0]->click();

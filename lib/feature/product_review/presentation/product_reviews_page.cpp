@@ -408,7 +408,10 @@ void ProductReviewsView::rebuildHeader(const ProductReviewState &state) {
     shownSummary_ = state.summary;
     const int margin = sideMarginOf(layout_);
     controls_->setParent(nullptr);
-    if (summaryCard_) summaryCard_->deleteLater();
+    if (summaryCard_) {
+        summaryCard_->hide();
+        summaryCard_->deleteLater();
+    }
     delete header_->layout();
     QBoxLayout *arrangement = sideBySide(layout_) ? static_cast<QBoxLayout *>(new QHBoxLayout(header_))
                                                   : static_cast<QBoxLayout *>(new QVBoxLayout(header_));
@@ -428,16 +431,15 @@ void ProductReviewsView::rebuildResults(const ProductReviewState &state) {
     resultsBuilt_ = true;
     shownItems_ = state.items;
     shownActiveFilters_ = state.filter->hasActiveFilters();
-    for (const auto &card : cards_)
-        if (card) card->deleteLater();
     cards_.clear();
-    if (empty_) {
-        empty_->deleteLater();
-        empty_ = nullptr;
-    }
+    empty_ = nullptr;
     delete results_->layout();
-    for (QObject *child : results_->children())
-        if (child->isWidgetType()) static_cast<QWidget *>(child)->deleteLater();
+    // Everything of the old results goes: cards, empty view, their columns.
+    for (QObject *child : results_->children()) {
+        if (!child->isWidgetType()) continue;
+        static_cast<QWidget *>(child)->hide();
+        child->deleteLater();
+    }
     const int margin = sideMarginOf(layout_);
     bottomSpace_->setFixedHeight(layout_ == ReviewsLayout::desktop ? 64 : 56);
 
