@@ -8,6 +8,7 @@
 #include "feature/product_review/presentation/product_reviews_page.h"
 #include "feature/product_review/presentation/widgets/reply_dialog.h"
 #include "feature/product_review/presentation/widgets/review_card.h"
+#include "feature/product_review/presentation/widgets/review_filter_sheet.h"
 #include "feature/product_review/presentation/widgets/review_summary_card.h"
 #include "review_fixture.h"
 #include "support/async.h"
@@ -15,6 +16,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -397,6 +399,57 @@ TEST_F(ReviewPageTest, TheListTellsTheFrameWhenNoMorePagesExist) {
     waitIdle();
     ASSERT_LE(state().totalPages, 1);  // every replied review on one page
     EXPECT_EQ(view->controller()->footerPhase(), FPhase::noMore);
+}
+
+TEST_F(ReviewPageTest, PullDownRefreshTellsTheFrameAndAPictureOpensOverTheInbox) {
+    signInOwner();
+    openSteered();
+    waitIdle();
+    steered->failNextLists = 1;
+    view->refresher()->refresh();
+    ASSERT_TRUE(waitUntil([&] { return view->controller()->headerPhase() == HPhase::failed; }));
+    EXPECT_EQ(view->cards().size(), 10);  // a failed refresh keeps the list
+    ASSERT_TRUE(waitUntil([&] { return view->refresher()->headerPhase() == HPhase::idle; }));
+    view->refresher()->refresh();
+    ASSERT_TRUE(waitUntil([&] { return view->controller()->headerPhase() == HPhase::completed; }));
+    EXPECT_FALSE(state().error);
+
+    ReviewCard *withPhotos = nullptr;
+    for (ReviewCard *card : view->cards())
+        if (!card->review().images.isEmpty()) withPhotos = card;
+    ASSERT_NE(withPhotos, nullptr);
+    auto *photo = withPhotos->findChild<QPushButton *>(QStringLiteral("review_photo"));
+    ASSERT_NE(photo, nullptr);
+    QTest::mouseClick(photo, Qt::LeftButton);
+    ASSERT_NE(openSheet(), nullptr);
+    EXPECT_EQ(openSheet()->content()->objectName(), "review_image_viewer");
+}
+
+TEST_F(ReviewPageTest, TheFilterButtonOpensTheSheetAndAnAppliedFilterReloads) {
+    signInOwner();
+    openSteered();
+    waitIdle();
+    QTest::mouseClick(view->filterButton(), Qt::LeftButton);
+    auto *sheet = openSheet() ? qobject_cast<ReviewFilterSheet *>(openSheet()->content()) : nullptr;
+    ASSERT_NE(sheet, nullptr);
+    QTest::mouseClick(sheet->ratingChip(5), Qt::LeftButton);
+    sheet->photosSwitch()->click();
+    QTest::mouseClick(sheet->applyButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return state().filter->rating == 5; }));
+    waitIdle();
+    EXPECT_EQ(view->filterBadgeText(), "2");
+    const auto query = listRequests().last().query;
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("rating")), "5");
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("has_images")), "true");
+    for (ReviewCard *card : view->cards()) EXPECT_EQ(card->review().rating, 5);
+
+    // A sheet closed without applying changes nothing.
+    const auto held = state().filter;
+    QTest::mouseClick(view->filterButton(), Qt::LeftButton);
+    ASSERT_NE(openSheet(), nullptr);
+    QTest::keyClick(openSheet(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return openSheet() == nullptr; }));
+    EXPECT_EQ(state().filter, held);
 }
 
 } // namespace

@@ -594,12 +594,7 @@ QCoro::Task<> ProductReviewsView::onRefresh() {
     co_await std::move(loading);
     if (!self) co_return;
     const ProductReviewState &state = cubit->state();
-    if (!state.error) {
-        controller_->refreshCompleted(true);
-        if (state.page >= state.totalPages) controller_->loadNoData();
-    } else {
-        controller_->refreshFailed();
-    }
+    controller_->refreshEnded(state.error.has_value(), state.page < state.totalPages);
 }
 
 QCoro::Task<> ProductReviewsView::onLoading() {
@@ -612,13 +607,7 @@ QCoro::Task<> ProductReviewsView::onLoading() {
     auto loading = cubit->loadMore();
     co_await std::move(loading);
     if (!self) co_return;
-    const ProductReviewState &state = cubit->state();
-    if (state.error)
-        controller_->loadFailed();
-    else if (state.page < state.totalPages)
-        controller_->loadComplete();
-    else
-        controller_->loadNoData();
+    controller_->loadEnded(cubit->state().error.has_value(), cubit->state().page < cubit->state().totalPages);
 }
 
 void ProductReviewsView::resizeEvent(QResizeEvent *event) {

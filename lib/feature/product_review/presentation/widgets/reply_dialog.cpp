@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
 namespace product_review {
@@ -104,6 +105,7 @@ ReplyDialog::ReplyDialog(ProductReview review, Submit onSubmit, QWidget *parent)
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *body = new QWidget(scroll);
+    body_ = body;
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(20, 16, 20, 18);
     column->setSpacing(12);
@@ -183,6 +185,11 @@ ReplyDialog::ReplyDialog(ProductReview review, Submit onSubmit, QWidget *parent)
     scroll->setWidget(body);
     outer->addWidget(scroll);
     onTextChanged();
+}
+
+QSize ReplyDialog::sizeHint() const {
+    const QSize content = body_->sizeHint();
+    return {std::max(content.width(), 320), content.height() + 2};
 }
 
 QString ReplyDialog::errorText() const { return error_->isHidden() ? QString() : error_->text(); }

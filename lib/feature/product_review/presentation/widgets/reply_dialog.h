@@ -46,6 +46,9 @@ public:
     bool isSubmitting() const { return submitting_; }
     QString counterText() const;
 
+    // As tall as its content, so that the dialog scrolls only when the window is too short.
+    QSize sizeHint() const override;
+
     // The main button.
     void submit();
     void applyQuickReply(const QString &quickReply);
@@ -59,6 +62,7 @@ private:
 
     ProductReview review_;
     Submit onSubmit_;
+    QWidget *body_ = nullptr;
     bool submitting_ = false;
     bool settingText_ = false;
     QPlainTextEdit *field_ = nullptr;

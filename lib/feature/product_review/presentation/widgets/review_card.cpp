@@ -277,6 +277,7 @@ QWidget *ReviewCard::replyBubble(const QString &time) {
     menuButton_->setAutoRaise(true);
     menuButton_->setIcon(reviewGlyphIcon(glyph::moreVert, c.onSurfaceVariant, 18));
     menuButton_->setPopupMode(QToolButton::InstantPopup);
+    menuButton_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
     auto *menu = new QMenu(menuButton_);
     menu->setObjectName(QStringLiteral("review_reply_actions"));
     QAction *edit = menu->addAction(reviewGlyphIcon(glyph::edit, c.onSurface, 16), QStringLiteral("Edit reply"));
