@@ -1,6 +1,7 @@
 #include "feature/product_review/presentation/product_reviews_page.h"
 
 #include "core/di/service_locator.h"
+#include "core/errors/app_exception.h"
 #include "core/errors/error_message.h"
 #include "core/state/detached.h"
 #include "core/theme/app_theme.h"
@@ -147,6 +148,41 @@ QWidget *stateMessage(QChar icon, const QString &title, QLabel **text, QWidget *
     (*text)->setWordWrap(true);
     column->addWidget(*text);
     return box;
+}
+
+// Stands in when the locator has no review repository: every call fails with a clear text.
+class UnavailableReviews final : public ProductReviewRepository {
+public:
+    QCoro::Task<ProductReviewListResult> listReviews(int, int, std::optional<int>, std::optional<bool>,
+                                                     std::optional<bool>, QString) override {
+        throw unavailable();
+        co_return {};
+    }
+    QCoro::Task<ProductReviewSummary> getSummary() override {
+        throw unavailable();
+        co_return {};
+    }
+    QCoro::Task<ProductReview> reply(QString, QString) override {
+        throw unavailable();
+        co_return {};
+    }
+    QCoro::Task<ProductReview> updateReply(QString, QString) override {
+        throw unavailable();
+        co_return {};
+    }
+    QCoro::Task<> deleteReply(QString) override {
+        throw unavailable();
+        co_return;
+    }
+
+private:
+    static AppException unavailable() { return AppException(QStringLiteral("Reviews are not available")); }
+};
+
+std::shared_ptr<ProductReviewRepository> reviewRepository() {
+    if (sl.isRegistered<ProductReviewRepository>()) return sl.get<ProductReviewRepository>();
+    qWarning().noquote() << kReviewsLog << "no review repository registered";
+    return std::make_shared<UnavailableReviews>();
 }
 
 QCoro::Task<> submitReply(QPointer<ProductReviewsView> view, std::shared_ptr<ProductReviewCubit> cubit, bool hadReply,
@@ -624,7 +660,7 @@ void ProductReviewsView::showEvent(QShowEvent *event) {
 
 ProductReviewsPage::ProductReviewsPage(QWidget *parent, std::shared_ptr<RefreshClock> clock) : QWidget(parent) {
     setObjectName(QStringLiteral("ProductReviewsPage"));
-    cubit_ = std::make_shared<ProductReviewCubit>(sl.get<ProductReviewRepository>());
+    cubit_ = std::make_shared<ProductReviewCubit>(reviewRepository());
     HolderScope::provide<ProductReviewCubit>(this, cubit_);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
