@@ -22,6 +22,28 @@ std::optional<QDateTime> &fixedNow() {
     return now;
 }
 
+// One line that ends in an ellipsis when the text does not fit.
+class ElidedLine final : public QLabel {
+public:
+    ElidedLine(QString text, QWidget *parent) : QLabel(parent), full_(std::move(text)) {
+        setTextFormat(Qt::PlainText);
+        setText(full_);
+        setToolTip(full_);
+        setMinimumWidth(40);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+    QString fullText() const { return full_; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override {
+        QLabel::resizeEvent(event);
+        setText(fontMetrics().elidedText(full_, Qt::ElideRight, width()));
+    }
+
+private:
+    QString full_;
+};
+
 QString firstLetter(const QString &name) { return name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper(); }
 
 // A round avatar: the picture when there is one, else the name's first letter.
@@ -180,11 +202,10 @@ QWidget *ReviewCard::productRow() {
         tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px;").arg(c.surfaceContainerHigh.name()));
         layout->addWidget(tile);
     }
-    auto *name = reviewText(product.name.isEmpty() ? QStringLiteral("Product") : product.name, 13, 600, c.onSurface, row);
+    auto *name = new ElidedLine(product.name.isEmpty() ? QStringLiteral("Product") : product.name, row);
     name->setObjectName(QStringLiteral("review_product_name"));
-    name->setMinimumWidth(40);
-    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    name->setToolTip(name->text());
+    name->setFont(reviewFont(13, 600));
+    name->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(c.onSurface.name()));
     layout->addWidget(name, 1);
     layout->addWidget(reviewGlyphLabel(glyph::chevronRight, c.outline, 18, row));
     return row;
