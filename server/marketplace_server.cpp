@@ -10,6 +10,7 @@
 #include "routes/user_routes.h"
 #include "routes/media_routes.h"
 #include "routes/pos_routes.h"
+#include "routes/review_routes.h"
 #include "store/ids.h"
 
 #include <QDebug>
@@ -107,6 +108,7 @@ bool MarketplaceServer::start(QString *error) {
     addPosRoutes(*router_, *backend_);
     addMediaRoutes(*router_, *backend_);
     addBakongRoutes(*router_, *backend_);
+    addReviewRoutes(*router_, *backend_);
     if (options_.testRoutes) {
         addTestRoutes(*router_);
         addRealtimeTestRoutes(*router_, *realtime_);

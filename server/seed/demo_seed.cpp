@@ -4,6 +4,7 @@
 #include "seed/notification_seed.h"
 #include "seed/permission_catalog.h"
 #include "seed/pos_seed.h"
+#include "seed/review_seed.h"
 #include "store/accounts.h"
 #include "store/document_store.h"
 
@@ -97,6 +98,7 @@ void seedDemoData(DocumentStore &documents, Accounts &accounts) {
                             "Runs the marketplace", platformAdminGrants()));
     seedPosDemoData(documents);
     seedNotifications(documents);
+    seedReviews(documents);
 }
 
 } // namespace standin::seed
