@@ -2,6 +2,7 @@
 
 #include "seed/demo_data.h"
 #include "seed/notification_seed.h"
+#include "seed/order_seed.h"
 #include "seed/permission_catalog.h"
 #include "seed/pos_seed.h"
 #include "store/accounts.h"
@@ -97,6 +98,7 @@ void seedDemoData(DocumentStore &documents, Accounts &accounts) {
                             "Runs the marketplace", platformAdminGrants()));
     seedPosDemoData(documents);
     seedNotifications(documents);
+    seedOrderDemoData(documents);
 }
 
 } // namespace standin::seed
