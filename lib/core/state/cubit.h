@@ -10,7 +10,8 @@
 #include <utility>
 
 // A state holder with one immutable state value. States are delivered only when they differ
-// by value from the current one (the very first emit aside) and never after close().
+// by value from the current one (the very first emit aside), or every time once the holder has
+// called announceEveryEmit(), and never after close().
 template <class S>
 class Cubit : public StateHolder, public KeepAlive<Cubit<S>> {
 public:
@@ -33,18 +34,22 @@ public:
 protected:
     void emit(S next) {
         if (closed_) return;
-        if (emitted_ && next == state_) return;
+        if (emitted_ && !announceEvery_ && next == state_) return;
         emitted_ = true;
         previous_ = std::move(state_);
         state_ = std::move(next);
         Q_EMIT changed();
     }
 
+    // For holders whose every state must reach the screen, equal or not (one-shot messages).
+    void announceEveryEmit() { announceEvery_ = true; }
+
 private:
     S state_;
     S previous_;
     bool emitted_ = false;
     bool closed_ = false;
+    bool announceEvery_ = false;
 };
 
 // Copy-and-change helper: `emit(with(state(), [](auto &s) { s.status = ...; }))`.
