@@ -64,6 +64,14 @@ TEST_F(OrderDetailCubitTest, ActionsDoNothingUnlessAnOrderIsShown) {
         await(cubit->markPrinted(seededId(1)));
     };
     everyAction();  // initial
+    standin.holdAnswers(QStringLiteral("sale-orders/") + seededId(1));
+    auto loading = cubit->loadOrder(seededId(1));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return standin.heldAnswerCount() == 1; }));
+    seen.clear();
+    everyAction();  // loading
+    EXPECT_TRUE(seen.isEmpty());
+    standin.releaseHeldAnswers();
+    await(std::move(loading));
     flaky->breakOperation(QStringLiteral("getOrderDetail"));
     await(cubit->loadOrder(seededId(1)));
     seen.clear();
