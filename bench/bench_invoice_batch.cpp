@@ -4,10 +4,10 @@
 // barcodes). Each benchmark reports the process's peak resident memory while it ran; the ratio
 // counter is the batch's cost in floors.
 #include "feature/order/data/services/order_invoice_pdf_service.h"
+#include "gui_benchmark_main.h"
 
 #include <QBuffer>
 #include <QFile>
-#include <QGuiApplication>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
@@ -115,12 +115,4 @@ BENCHMARK(BM_InvoiceBatch200)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return runGuiBenchmarks(argc, argv); }
