@@ -88,6 +88,8 @@ TEST_F(OrderInvoiceActionsTest, PrintingFetchesTheLinesPrintsAndMarksTheOrder) {
     EXPECT_EQ(requestsTo(QStringLiteral("sale-orders/") + order.id).size(), 1);
     ASSERT_EQ(printer->printed.size(), 1);
     EXPECT_EQ(printer->jobNames, QStringList{"Invoice-" + order.orderNumber});
+    // The seeded long order fills three invoice pages.
+    EXPECT_EQ(printer->printed.first().count("/Type /Page\n"), 3);
     EXPECT_EQ(requestsTo(QStringLiteral("mark-printed")).size(), 1);
     EXPECT_EQ(printedCallbacks, 1);
     EXPECT_TRUE(messages().contains(i18n("order.action.preparing_invoice")));
