@@ -2,6 +2,7 @@
 
 #include "seed/demo_data.h"
 #include "seed/notification_seed.h"
+#include "seed/order_seed.h"
 #include "seed/permission_catalog.h"
 #include "seed/pos_seed.h"
 #include "seed/review_seed.h"
@@ -99,6 +100,7 @@ void seedDemoData(DocumentStore &documents, Accounts &accounts) {
     seedPosDemoData(documents);
     seedNotifications(documents);
     seedReviews(documents);
+    seedOrderDemoData(documents);
 }
 
 } // namespace standin::seed
