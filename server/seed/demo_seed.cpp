@@ -4,6 +4,7 @@
 #include "seed/notification_seed.h"
 #include "seed/permission_catalog.h"
 #include "seed/pos_seed.h"
+#include "seed/unit_seed.h"
 #include "store/accounts.h"
 #include "store/document_store.h"
 
@@ -96,6 +97,7 @@ void seedDemoData(DocumentStore &documents, Accounts &accounts) {
                        role(accounts, nullptr, "Platform Administrator", "platform_admin",
                             "Runs the marketplace", platformAdminGrants()));
     seedPosDemoData(documents);
+    seedUnits(documents);
     seedNotifications(documents);
 }
 

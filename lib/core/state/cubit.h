@@ -5,12 +5,15 @@
 
 #include <QPointer>
 
+#include <concepts>
+
 #include <functional>
 #include <memory>
 #include <utility>
 
 // A state holder with one immutable state value. States are delivered only when they differ
-// by value from the current one (the very first emit aside) and never after close().
+// by value from the current one (the very first emit aside) and never after close(). A state
+// type without value equality opts out of the comparison: every state it emits is delivered.
 template <class S>
 class Cubit : public StateHolder, public KeepAlive<Cubit<S>> {
 public:
@@ -33,7 +36,9 @@ public:
 protected:
     void emit(S next) {
         if (closed_) return;
-        if (emitted_ && next == state_) return;
+        if constexpr (std::equality_comparable<S>) {
+            if (emitted_ && next == state_) return;
+        }
         emitted_ = true;
         previous_ = std::move(state_);
         state_ = std::move(next);
