@@ -1,5 +1,6 @@
 #include "backend.h"
 #include "core/routing/navigator.h"
+#include "core/theme/app_theme.h"
 #include "core/widgets/app_message.h"
 #include "core/widgets/custom_buttons.h"
 #include "core/widgets/custom_text_field.h"
@@ -17,6 +18,7 @@
 #include "store/document_store.h"
 #include "uom_fixture.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -404,6 +406,9 @@ TEST_F(UnitPageTest, ARefusedSaveKeepsTheFormOpenWithTheServersReason) {
 // ---- Screenshots for review ----
 
 TEST_F(UnitPageTest, Screenshots) {
+    const QString previousSheet = qApp->styleSheet();
+    const QPalette previousPalette = QApplication::palette();
+    AppTheme::light().apply(*qApp);
     const QString folder = screenshotFolder();
     for (const QSize size : {QSize(1440, 900), QSize(800, 1000)}) {
         resize(size.width(), size.height());
@@ -431,6 +436,8 @@ TEST_F(UnitPageTest, Screenshots) {
         navigator->pop();
         settle();
     }
+    qApp->setStyleSheet(previousSheet);
+    QApplication::setPalette(previousPalette);
 }
 
 } // namespace

@@ -108,6 +108,10 @@ UnitFormPage::UnitFormPage(std::optional<Unit> unit, std::shared_ptr<UnitManagem
                                                  [this] { press(); }, false, 96);
     save_->setObjectName(QStringLiteral("unitFormSave"));
     save_->setFixedHeight(38);
+    // A shade darker than the bar it sits on, so the filled button stands out from it.
+    QPalette shade = save_->palette();
+    shade.setColor(QPalette::Highlight, shade.color(QPalette::Highlight).darker(125));
+    save_->setPalette(shade);
     layout->addWidget(new CustomAppBar(isEditing() ? QStringLiteral("Edit Unit") : QStringLiteral("New Unit"), {save_}));
 
     auto *scroll = new QScrollArea(this);
@@ -270,11 +274,11 @@ QWidget *UnitFormPage::buildTypeSelector() {
     font.setWeight(QFont::DemiBold);
     caption->setFont(font);
     layout->addWidget(caption);
-    // Chips wrap over two rows when the column is narrow.
+    // Seven chips do not fit one row of the column: they take two.
     auto *rows = new QVBoxLayout;
     rows->setSpacing(8);
     QHBoxLayout *row = nullptr;
-    const int perRow = wide_ ? 7 : 4;
+    const int perRow = 4;
     int index = 0;
     for (const UnitType type : allUnitTypes()) {
         if (index++ % perRow == 0) {

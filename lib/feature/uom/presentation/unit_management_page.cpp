@@ -121,7 +121,7 @@ UnitManagementPage::UnitManagementPage(QWidget *parent, std::shared_ptr<UomRepos
     fab_->setFixedHeight(52);
     fab_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 16px; padding: 0 20px 0 16px;"
                                        " font-weight: 600; }")
-                            .arg(unitPrimaryColor().name()));
+                            .arg(unitPrimaryColor(this).name()));
     fab_->setText(QString(kAddGlyph) + QStringLiteral("  New Unit"));
     connect(fab_, &QPushButton::clicked, this, [this] { openForm(std::nullopt); });
     fabHolder_ = guarded(fab_, this);
@@ -150,7 +150,7 @@ void UnitManagementPage::buildBar() {
     newButton_->setCursor(Qt::PointingHandCursor);
     newButton_->setStyleSheet(QStringLiteral("QPushButton { background: white; color: %1; border-radius: 10px;"
                                              " padding: 7px 14px; font-weight: 600; border: none; }")
-                                  .arg(unitPrimaryColor().name()));
+                                  .arg(unitPrimaryColor(this).name()));
     connect(newButton_, &QPushButton::clicked, this, [this] { openForm(std::nullopt); });
     newButtonHolder_ = guarded(newButton_, actions);
     row->addWidget(newButtonHolder_);
@@ -172,7 +172,7 @@ void UnitManagementPage::buildBar() {
 QWidget *UnitManagementPage::buildStats() {
     auto *band = new QFrame;
     band->setObjectName(QStringLiteral("unitStats"));
-    band->setStyleSheet(QStringLiteral("#unitStats { background: %1; }").arg(unitPrimaryColor().name()));
+    band->setStyleSheet(QStringLiteral("#unitStats { background: %1; }").arg(unitPrimaryColor(this).name()));
     auto *row = new QHBoxLayout(band);
     row->setContentsMargins(16, 6, 16, 16);
     row->setSpacing(10);

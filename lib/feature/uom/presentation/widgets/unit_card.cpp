@@ -27,6 +27,7 @@ QString rgba(const QColor &color, double alpha) {
 QWidget *smallChip(const QString &text, QChar glyph, const QColor &color, QWidget *parent) {
     auto *chip = new QFrame(parent);
     chip->setObjectName(QStringLiteral("unitInfoChip"));
+    chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     chip->setStyleSheet(QStringLiteral("#unitInfoChip { background: %1; border-radius: 8px; }").arg(rgba(color, 0.1)));
     auto *row = new QHBoxLayout(chip);
     row->setContentsMargins(6, 1, 7, 1);
@@ -91,7 +92,8 @@ UnitCard::UnitCard(Unit unit, bool compact, Actions actions, QWidget *parent)
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(compact_ ? 4 : 6);
-    QString title = unit_.name.toHtmlEscaped();
+    texts->addStretch();
+    QString title = QStringLiteral("<span style=\"font-weight:600;\">%1</span>").arg(unit_.name.toHtmlEscaped());
     if (unit_.nameKm && !unit_.nameKm->isEmpty())
         title += QStringLiteral(" <span style=\"color:#8A8F98; font-weight:normal;\">/ %1</span>").arg(unit_.nameKm->toHtmlEscaped());
     name_ = new QLabel(this);
@@ -115,6 +117,7 @@ UnitCard::UnitCard(Unit unit, bool compact, Actions actions, QWidget *parent)
         chips->addWidget(smallChip(QString::number(unit_.productCount), kBoxGlyph, QColor(0x75, 0x75, 0x75), this));
     chips->addStretch();
     texts->addLayout(chips);
+    texts->addStretch();
     row->addLayout(texts, 1);
 
     if (unit_.isGlobal) {

@@ -1,6 +1,5 @@
 #include "feature/uom/presentation/widgets/unit_chip.h"
 
-#include "core/theme/app_theme.h"
 #include "core/widgets/icon_font.h"
 
 #include <QFontMetrics>
@@ -19,10 +18,7 @@ constexpr int kChipHeight = 34;
 constexpr int kGlyphSize = 16;
 } // namespace
 
-QColor unitPrimaryColor() {
-    static const QColor primary = AppTheme::light().colors().primary;
-    return primary;
-}
+QColor unitPrimaryColor(const QWidget *widget) { return widget->palette().color(QPalette::Active, QPalette::Highlight); }
 
 QFont unitGlyphFont(int pixelSize) {
     QFont font(materialIconFontFamily());
@@ -70,7 +66,7 @@ QSize UnitChip::sizeHint() const {
 void UnitChip::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor primary = unitPrimaryColor();
+    const QColor primary = unitPrimaryColor(this);
     const QColor border = mix(QColor(0xBD, 0xBD, 0xBD), primary, blend_);
     const QColor fill = mix(idle_, primary, blend_);
     const QColor ink = mix(QColor(0x42, 0x42, 0x42), Qt::white, blend_);

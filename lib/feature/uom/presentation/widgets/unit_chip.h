@@ -32,8 +32,8 @@ private:
     QVariantAnimation *animation_ = nullptr;
 };
 
-// The theme's primary colour.
-QColor unitPrimaryColor();
+// The theme's primary colour as `widget` sees it (what the app bar fills with).
+QColor unitPrimaryColor(const QWidget *widget);
 // A Material Icons glyph as text in a label-sized font.
 QFont unitGlyphFont(int pixelSize);
 
