@@ -195,7 +195,7 @@ TEST_F(UnitPageTest, DeletePathsWarnExplainOrConfirm) {
         ASSERT_NE(openDialog(), nullptr);
         EXPECT_EQ(dialogText("title"), QStringLiteral("Cannot Delete"));
         EXPECT_EQ(dialogText("message"), QString::fromUtf8(inUse.text));
-        QTest::mouseClick(openDialog()->content()->findChild<QPushButton *>(QStringLiteral("unitCannotDeleteOk")), Qt::LeftButton);
+        QTest::mouseClick(openDialog()->content()->findChild<QPushButton *>(QStringLiteral("unitCannotDeleteYes")), Qt::LeftButton);
         ASSERT_TRUE(waitUntil([&] { return openDialog() == nullptr; }));
     }
 

@@ -1,6 +1,7 @@
 #include "feature/uom/presentation/unit_management_page.h"
 
 #include "core/di/service_locator.h"
+#include "core/errors/app_exception.h"
 #include "core/routing/navigator.h"
 #include "core/state/detached.h"
 #include "core/widgets/app_message.h"
@@ -95,7 +96,52 @@ QWidget *guarded(QWidget *control, QWidget *parent) {
     return holder;
 }
 
-std::shared_ptr<UomRepository> locatorRepository() { return sl.get<UomRepository>(); }
+// Where no repository is registered (a page built on its own) every call fails like a server that
+// cannot be reached, and the page shows that failure.
+class UnavailableUomRepository final : public UomRepository {
+public:
+    QCoro::Task<QList<Unit>> getUnits() override {
+        throw AppException(QStringLiteral("Units are not available"));
+        co_return {};
+    }
+    QCoro::Task<std::optional<Unit>> createUnit(JsonValue) override {
+        throw AppException(QStringLiteral("Units are not available"));
+        co_return std::nullopt;
+    }
+    QCoro::Task<std::optional<Unit>> updateUnit(QString, JsonValue) override {
+        throw AppException(QStringLiteral("Units are not available"));
+        co_return std::nullopt;
+    }
+    QCoro::Task<> deleteUnit(QString) override {
+        throw AppException(QStringLiteral("Units are not available"));
+        co_return;
+    }
+};
+
+std::shared_ptr<UomRepository> locatorRepository() {
+    if (sl.isRegistered<UomRepository>()) return sl.get<UomRepository>();
+    qWarning().noquote() << "[UnitManagementPage] no unit repository registered";
+    return std::make_shared<UnavailableUomRepository>();
+}
+
+// The page's dialogs: a title, a text and one or two buttons (no cancel text: only the confirm).
+ModalSheet *unitDialog(QWidget *context, const QString &name, const QString &title, const QString &text,
+                       const QString &cancelText, const QString &confirmText, const QColor &confirmColor) {
+    ConfirmDialogOptions parts;
+    parts.objectName = name;
+    parts.title = [title](QWidget *parent) { return new QLabel(title, parent); };
+    parts.message = [text](QWidget *parent) { return new QLabel(text, parent); };
+    parts.cancelText = cancelText;
+    parts.confirmText = confirmText;
+    parts.cancelName = name + QStringLiteral("No");
+    parts.confirmName = name + QStringLiteral("Yes");
+    parts.confirmColor = confirmColor;
+    parts.onConfirmColor = Qt::white;
+    ModalSheet *dialog = showConfirmDialog(context, parts);
+    if (cancelText.isEmpty() && dialog)
+        if (auto *cancel = dialog->content()->findChild<QPushButton *>(parts.cancelName)) cancel->hide();
+    return dialog;
+}
 
 } // namespace
 
@@ -477,56 +523,20 @@ void UnitManagementPage::requestDelete(const Unit &unit) {
         detached(confirmDelete(unit), "[UnitManagementPage]");
         return;
     }
-    auto *content = new QWidget;
-    content->setObjectName(QStringLiteral("unitCannotDelete"));
-    auto *layout = new QVBoxLayout(content);
-    layout->setContentsMargins(24, 24, 24, 20);
-    layout->setSpacing(12);
-    auto *title = new QLabel(QStringLiteral("Cannot Delete"), content);
-    title->setObjectName(QStringLiteral("title"));
-    QFont font = title->font();
-    font.setPixelSize(20);
-    font.setWeight(QFont::Bold);
-    title->setFont(font);
-    layout->addWidget(title);
-    auto *message = new QLabel(QStringLiteral("%1 is used in %2 product%3. Remove it from all products first.")
-                                   .arg(unit.name)
-                                   .arg(unit.productCount)
-                                   .arg(unit.productCount >= 2 ? QStringLiteral("s") : QString()),
-                               content);
-    message->setObjectName(QStringLiteral("message"));
-    message->setWordWrap(true);
-    layout->addWidget(message);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto *ok = new QPushButton(QStringLiteral("OK"), content);
-    ok->setObjectName(QStringLiteral("unitCannotDeleteOk"));
-    ok->setProperty("variant", QStringLiteral("text"));
-    buttons->addWidget(ok);
-    layout->addLayout(buttons);
-    ModalSheet::Options options;
-    options.kind = ModalSheet::Kind::dialog;
-    options.maxWidth = 400;
-    QPointer<ModalSheet> dialog = ModalSheet::show(this, content, options);
-    connect(ok, &QPushButton::clicked, content, [dialog] {
-        if (dialog) dialog->closeWith(true);
-    });
+    // The confirmation dialog's frame with its one button: it only explains.
+    const QString text = QStringLiteral("%1 is used in %2 product%3. Remove it from all products first.")
+                             .arg(unit.name)
+                             .arg(unit.productCount)
+                             .arg(unit.productCount >= 2 ? QStringLiteral("s") : QString());
+    unitDialog(this, QStringLiteral("unitCannotDelete"), QStringLiteral("Cannot Delete"), text, QString(),
+               QStringLiteral("OK"), unitPrimaryColor(this));
 }
 
 QCoro::Task<> UnitManagementPage::confirmDelete(Unit unit) {
     QPointer<UnitManagementPage> page(this);
     const QString text = QStringLiteral("Delete \"%1 (%2)\"? This cannot be undone.").arg(unit.name, unit.symbol);
-    ConfirmDialogOptions parts;
-    parts.objectName = QStringLiteral("unitDeleteConfirm");
-    parts.title = [](QWidget *parent) { return new QLabel(QStringLiteral("Delete Unit?"), parent); };
-    parts.message = [text](QWidget *parent) { return new QLabel(text, parent); };
-    parts.cancelText = QStringLiteral("Cancel");
-    parts.confirmText = QStringLiteral("Delete");
-    parts.cancelName = QStringLiteral("unitDeleteNo");
-    parts.confirmName = QStringLiteral("unitDeleteYes");
-    parts.confirmColor = QColor(0xD3, 0x2F, 0x2F);
-    parts.onConfirmColor = Qt::white;
-    QPointer<ModalSheet> dialog = showConfirmDialog(this, parts);
+    QPointer<ModalSheet> dialog = unitDialog(this, QStringLiteral("unitDelete"), QStringLiteral("Delete Unit?"), text,
+                                             QStringLiteral("Cancel"), QStringLiteral("Delete"), QColor(0xD3, 0x2F, 0x2F));
     if (!dialog) co_return;
     auto waiting = dialog->result();
     const QVariant answer = co_await std::move(waiting);
