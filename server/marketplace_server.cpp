@@ -7,6 +7,7 @@
 #include "routes/notification_routes.h"
 #include "routes/router.h"
 #include "routes/test_routes.h"
+#include "routes/unit_routes.h"
 #include "routes/user_routes.h"
 #include "routes/media_routes.h"
 #include "routes/order_routes.h"
@@ -112,6 +113,7 @@ bool MarketplaceServer::start(QString *error) {
     addOrderRoutes(*router_, *backend_);
     addBakongRoutes(*router_, *backend_);
     addReviewRoutes(*router_, *backend_);
+    addUnitRoutes(*router_, *backend_, options_.testRoutes);
     if (options_.testRoutes) {
         addTestRoutes(*router_);
         addRealtimeTestRoutes(*router_, *realtime_);

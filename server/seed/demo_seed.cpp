@@ -6,6 +6,7 @@
 #include "seed/permission_catalog.h"
 #include "seed/pos_seed.h"
 #include "seed/review_seed.h"
+#include "seed/unit_seed.h"
 #include "store/accounts.h"
 #include "store/document_store.h"
 
@@ -98,6 +99,7 @@ void seedDemoData(DocumentStore &documents, Accounts &accounts) {
                        role(accounts, nullptr, "Platform Administrator", "platform_admin",
                             "Runs the marketplace", platformAdminGrants()));
     seedPosDemoData(documents);
+    seedUnits(documents);
     seedNotifications(documents);
     seedReviews(documents);
     seedOrderDemoData(documents);

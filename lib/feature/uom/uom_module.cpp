@@ -1,7 +1,7 @@
 #include "feature/uom/uom_module.h"
 
 #include "core/di/module_rules.h"
-#include "feature/uom/uom_placeholders.h"
+#include "feature/uom/data/uom_repository_impl.h"
 
 namespace uom {
 

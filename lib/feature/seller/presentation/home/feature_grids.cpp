@@ -32,7 +32,7 @@
 #include "feature/store_users/store_users_placeholder_pages.h"
 #include "feature/streak/streak_placeholder_pages.h"
 #include "feature/subscription/subscription_placeholder_pages.h"
-#include "feature/uom/uom_placeholder_pages.h"
+#include "feature/uom/presentation/unit_management_page.h"
 #include "feature/wallet/wallet_placeholder_pages.h"
 #include "feature/warehouse/warehouse_placeholder_pages.h"
 
