@@ -10,6 +10,8 @@
 #include "routes/user_routes.h"
 #include "routes/media_routes.h"
 #include "routes/pos_routes.h"
+#include "routes/role_routes.h"
+#include "routes/staff_routes.h"
 #include "store/ids.h"
 
 #include <QDebug>
@@ -107,6 +109,8 @@ bool MarketplaceServer::start(QString *error) {
     addPosRoutes(*router_, *backend_);
     addMediaRoutes(*router_, *backend_);
     addBakongRoutes(*router_, *backend_);
+    addRoleRoutes(*router_, *backend_);
+    addStaffRoutes(*router_, *backend_);
     if (options_.testRoutes) {
         addTestRoutes(*router_);
         addRealtimeTestRoutes(*router_, *realtime_);
