@@ -151,9 +151,12 @@ void SearchListFrame::selectChip(int index) {
 }
 
 void SearchListFrame::setBody(QWidget *body) {
-    if (body_) body_->deleteLater();
-    body_ = body;
     scroll_->takeWidget();
+    if (body_) {
+        body_->hide();
+        body_->deleteLater();
+    }
+    body_ = body;
     scroll_->setWidget(body);
 }
 

@@ -263,7 +263,10 @@ void RoleDetailPage::render(const RoleDetailState &state) {
     }
 
     while (auto *item = contentLayout_->takeAt(0)) {
-        if (auto *w = item->widget()) w->deleteLater();
+        if (auto *w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
         delete item;
     }
     if (std::holds_alternative<RoleDetailLoading>(state)) {

@@ -58,7 +58,7 @@ CreateUserSheet::CreateUserSheet(QList<StoreRoleWithPermissions> roles, std::fun
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(20, 16, 20, 16);
     auto *header = new QHBoxLayout;
-    auto *badge = new QLabel(QStringLiteral("＋"), this);
+    auto *badge = new QLabel(QStringLiteral("+"), this);
     badge->setFixedSize(44, 44);
     badge->setAlignment(Qt::AlignCenter);
     badge->setStyleSheet(QStringLiteral("QLabel { border-radius: 12px; color: white; font-size: 20px;"
@@ -136,7 +136,7 @@ CreateUserSheet::CreateUserSheet(QList<StoreRoleWithPermissions> roles, std::fun
     mustChange_->setObjectName(QStringLiteral("mustChange"));
     mustChange_->setChecked(true);
     grid->addWidget(mustChange_, row++, 0, 1, 2);
-    submit_ = roles::filledButton(QStringLiteral("＋ ") + i18n(QStringLiteral("store_users.create.submit")), QStringLiteral("submit"),
+    submit_ = roles::filledButton(QStringLiteral("+ ") + i18n(QStringLiteral("store_users.create.submit")), QStringLiteral("submit"),
                                   c.primary, c.onPrimary, form);
     connect(submit_, &QPushButton::clicked, this, [this] { submit(); });
     grid->addWidget(submit_, row++, 0, 1, 2);
@@ -259,7 +259,7 @@ void CreateUserSheet::submit() {
 void CreateUserSheet::react(const CreateStoreUserState &state) {
     const bool loading = std::holds_alternative<CreateStoreUserLoading>(state);
     submit_->setEnabled(!loading);
-    submit_->setText(loading ? QStringLiteral("…") : QStringLiteral("＋ ") + i18n(QStringLiteral("store_users.create.submit")));
+    submit_->setText(loading ? QStringLiteral("…") : QStringLiteral("+ ") + i18n(QStringLiteral("store_users.create.submit")));
     if (const auto *success = std::get_if<CreateStoreUserSuccess>(&state)) {
         QWidget *anchor = window();
         const QString name = success->user.fullName();

@@ -151,7 +151,12 @@ void StoreUserDetailPage::resizeEvent(QResizeEvent *event) {
 void StoreUserDetailPage::render() {
     const auto &state = cubit_->state();
     renderedWidthClass_ = (width() >= 720 ? 1 : 0) + (width() >= 900 ? 1 : 0);
-    if (content_) content_->deleteLater();
+    if (content_) {
+        column_->removeWidget(content_);
+        content_->hide();
+        content_->deleteLater();
+    }
+    scrim_ = nullptr;
     chipsHost_ = nullptr;
     selectedCount_ = nullptr;
     content_ = new QWidget(this);
@@ -540,7 +545,7 @@ QWidget *StoreUserDetailPage::permissionsCard(const StoreUserDetailData &data, b
         count->setObjectName(QStringLiteral("directCount"));
         top->addWidget(count);
     }
-    auto *grant = new QPushButton(QStringLiteral("＋ Grant"), frame);
+    auto *grant = new QPushButton(QStringLiteral("+ Grant"), frame);
     grant->setObjectName(QStringLiteral("grantPermissions"));
     grant->setEnabled(!busy);
     connect(grant, &QPushButton::clicked, this, [this] { detached(openGrantSheet(), kDetailLog); });

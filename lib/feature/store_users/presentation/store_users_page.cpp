@@ -56,7 +56,7 @@ StoreUsersPage::StoreUsersPage(std::shared_ptr<StoreUsersCubit> cubit, QWidget *
     frame_->refresher()->setOnRefresh([this] { detached(onRefresh(), kStaffListLog); });
 
     const auto &c = roles::roleColors();
-    auto *add = roles::filledButton(QStringLiteral("＋ ") + i18n(QStringLiteral("store_users.list.add_staff")),
+    auto *add = roles::filledButton(QStringLiteral("+ ") + i18n(QStringLiteral("store_users.list.add_staff")),
                                     QStringLiteral("addStaff"), c.primaryContainer, c.onPrimaryContainer);
     connect(add, &QPushButton::clicked, this, [this] { openCreateSheet(); });
     auto *guard = new PermissionGuard(add, QStringLiteral("user"), QStringLiteral("manage"), PermissionGuardMode::hide, this);
