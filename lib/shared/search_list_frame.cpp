@@ -241,3 +241,16 @@ void SearchListFrame::showEmpty(const QString &titleKey, const QString &subtitle
     column->addStretch();
     setBody(panel);
 }
+
+void SearchListFrame::reportRefresh(bool failed, bool hasMore) {
+    if (failed) controller_->refreshFailed();
+    else controller_->refreshCompleted(true);
+    if (hasMore) controller_->loadComplete();
+    else controller_->loadNoData();
+}
+
+void SearchListFrame::reportLoad(bool failed, bool hasMore) {
+    if (failed) controller_->loadFailed();
+    else if (hasMore) controller_->loadComplete();
+    else controller_->loadNoData();
+}

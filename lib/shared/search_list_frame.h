@@ -58,6 +58,10 @@ public:
     void showEmpty(const QString &titleKey, const QString &subtitleKey);
     void showBusy();
 
+    // What the screen tells the paged frame after a refresh or a further page.
+    void reportRefresh(bool failed, bool hasMore);
+    void reportLoad(bool failed, bool hasMore);
+
 private:
     void selectChip(int index);
 

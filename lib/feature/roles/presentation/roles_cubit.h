@@ -1,8 +1,6 @@
 #pragma once
 
-#include "core/state/cubit.h"
-#include "core/state/request_generation.h"
-#include "core/widgets/refresh_clock.h"
+#include "core/state/paged_search_cubit.h"
 #include "feature/roles/domain/roles_repository.h"
 
 #include <memory>
@@ -31,38 +29,27 @@ struct RolesError {
 };
 using RolesState = std::variant<RolesInitial, RolesLoading, RolesLoaded, RolesError>;
 
-// The roles list: pages of 20, a search typed with a 350 ms pause, a status filter. Only the
-// newest request's answer changes the list.
-class RolesCubit final : public Cubit<RolesState> {
+// The roles list: pages of 20, a search typed with a 350 ms pause ("q"), a status filter.
+class RolesCubit final : public PagedSearchCubit<RolesState, RolesLoaded, RolesLoading, RolesError, Role> {
 public:
-    static constexpr int kPageSize = 20;
-    static constexpr int kSearchDelayMs = 350;
-
     explicit RolesCubit(std::shared_ptr<RolesRepository> repository,
                         std::shared_ptr<RefreshClock> clock = RefreshClock::system())
-        : Cubit(RolesInitial{}), repository_(std::move(repository)), clock_(std::move(clock)) {}
+        : PagedSearchCubit(RolesInitial{},
+                           {&RolesLoaded::roles, &RolesLoaded::hasMore, &RolesLoaded::page, &RolesLoaded::search,
+                            &RolesLoaded::status},
+                           std::move(clock)),
+          repository_(std::move(repository)) {}
 
-    ~RolesCubit() override { cancelSearchDebounce(); }
-
+    // The first load: no search, no status filter.
     QCoro::Task<> load();
-    QCoro::Task<> refresh();
-    QCoro::Task<> loadMore();
-    QCoro::Task<> search(QString text, bool immediate = false);
-    QCoro::Task<> filterByStatus(std::optional<QString> status);
-    void close() override;
 
     // A role code from a name: lower-cased, only a-z, digits and blanks kept, blanks to "_".
     static QString autoCode(const QString &name);
 
 private:
-    QCoro::Task<> fetch(bool append, int page, std::optional<QString> search, std::optional<QString> status);
-    QCoro::Task<> runSearch(std::optional<QString> query);
-    void cancelSearchDebounce();
+    QCoro::Task<QList<Role>> fetchPage(int page, std::optional<QString> search, std::optional<QString> status) override;
 
     std::shared_ptr<RolesRepository> repository_;
-    std::shared_ptr<RefreshClock> clock_;
-    RequestGeneration generation_;
-    int pendingSearch_ = 0;
 };
 
 } // namespace roles

@@ -5,7 +5,6 @@
 #include "core/i18n/i18n.h"
 #include "core/routing/navigator.h"
 #include "core/state/detached.h"
-#include "core/widgets/easy_refresh_controller.h"
 #include "core/widgets/easy_refresher.h"
 #include "core/widgets/modal_sheet.h"
 #include "core/widgets/permission_guard.h"
@@ -244,12 +243,8 @@ QCoro::Task<> RolesPage::onRefresh() {
     auto refreshing = cubit->refresh();
     co_await std::move(refreshing);
     if (!self) co_return;
-    auto *controller = frame_->controller();
-    if (std::holds_alternative<RolesError>(cubit->state())) controller->refreshFailed();
-    else controller->refreshCompleted(true);
     const auto *loaded = std::get_if<RolesLoaded>(&cubit->state());
-    if (loaded && loaded->hasMore) controller->loadComplete();
-    else controller->loadNoData();
+    frame_->reportRefresh(std::holds_alternative<RolesError>(cubit->state()), loaded && loaded->hasMore);
 }
 
 QCoro::Task<> RolesPage::onLoad() {
@@ -258,11 +253,8 @@ QCoro::Task<> RolesPage::onLoad() {
     auto loading = cubit->loadMore();
     co_await std::move(loading);
     if (!self) co_return;
-    auto *controller = frame_->controller();
     const auto *loaded = std::get_if<RolesLoaded>(&cubit->state());
-    if (std::holds_alternative<RolesError>(cubit->state())) controller->loadFailed();
-    else if (loaded && loaded->hasMore) controller->loadComplete();
-    else controller->loadNoData();
+    frame_->reportLoad(std::holds_alternative<RolesError>(cubit->state()), loaded && loaded->hasMore);
 }
 
 void RolesPage::openCreateSheet() {

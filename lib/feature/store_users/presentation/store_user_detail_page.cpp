@@ -478,50 +478,32 @@ void StoreUserDetailPage::selectAllShownRoles() {
     fillChips();
 }
 
-void StoreUserDetailPage::bulkGrant() {
-    const auto *data = detailDataOf(cubit_->state());
-    if (!data) return;
-    QSet<QString> granted;
-    for (const auto &role : data->roles) granted.insert(role.id);
-    QStringList ids;
-    for (const auto &id : selection_)
-        if (!granted.contains(id)) ids << id;
-    if (ids.isEmpty()) {
-        AppMessage::info(this, i18n(QStringLiteral("store_users.detail.change_role.nothing_to_grant")));
-        return;
-    }
-    QPointer<StoreUserDetailPage> self(this);
-    auto run = [](QPointer<StoreUserDetailPage> page, QStringList sent) -> QCoro::Task<> {
-        auto granting = page->cubit_->grantRoles(page->userId_, sent);
-        co_await std::move(granting);
-        if (!page) co_return;
-        for (const auto &id : sent) page->selection_.removeAll(id);
-        page->fillChips();
-    };
-    detached(run(self, ids), kDetailLog);
-}
+void StoreUserDetailPage::bulkGrant() { bulkChange(true); }
 
-void StoreUserDetailPage::bulkRemove() {
+void StoreUserDetailPage::bulkRemove() { bulkChange(false); }
+
+// The selected roles that the change would alter; when none, a note and nothing is sent.
+void StoreUserDetailPage::bulkChange(bool grant) {
     const auto *data = detailDataOf(cubit_->state());
     if (!data) return;
     QSet<QString> granted;
     for (const auto &role : data->roles) granted.insert(role.id);
     QStringList ids;
     for (const auto &id : selection_)
-        if (granted.contains(id)) ids << id;
+        if (granted.contains(id) != grant) ids << id;
     if (ids.isEmpty()) {
-        AppMessage::info(this, i18n(QStringLiteral("store_users.detail.change_role.nothing_to_revoke")));
+        AppMessage::info(this, i18n(grant ? QStringLiteral("store_users.detail.change_role.nothing_to_grant")
+                                          : QStringLiteral("store_users.detail.change_role.nothing_to_revoke")));
         return;
     }
-    QPointer<StoreUserDetailPage> self(this);
-    auto run = [](QPointer<StoreUserDetailPage> page, QStringList sent) -> QCoro::Task<> {
-        auto revoking = page->cubit_->revokeRoles(page->userId_, sent);
-        co_await std::move(revoking);
+    auto run = [](QPointer<StoreUserDetailPage> page, QStringList sent, bool granting) -> QCoro::Task<> {
+        auto changing = granting ? page->cubit_->grantRoles(page->userId_, sent) : page->cubit_->revokeRoles(page->userId_, sent);
+        co_await std::move(changing);
         if (!page) co_return;
         for (const auto &id : sent) page->selection_.removeAll(id);
         page->fillChips();
     };
-    detached(run(self, ids), kDetailLog);
+    detached(run(QPointer<StoreUserDetailPage>(this), ids, grant), kDetailLog);
 }
 
 QWidget *StoreUserDetailPage::permissionsCard(const StoreUserDetailData &data, bool busy) {

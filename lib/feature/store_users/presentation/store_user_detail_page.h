@@ -58,6 +58,7 @@ private:
     QWidget *permissionsCard(const StoreUserDetailData &data, bool busy);
     QList<StoreRoleWithPermissions> shownRoles() const;
     void fillChips();
+    void bulkChange(bool grant);
 
     QString userId_;
     QList<StoreRoleWithPermissions> catalog_;

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "core/state/cubit.h"
-#include "core/state/request_generation.h"
-#include "core/widgets/refresh_clock.h"
+#include "core/state/paged_search_cubit.h"
 #include "feature/store_users/domain/store_users_repository.h"
 
 #include <memory>
@@ -32,37 +30,28 @@ struct StoreUsersError {
 };
 using StoreUsersState = std::variant<StoreUsersInitial, StoreUsersLoading, StoreUsersLoaded, StoreUsersError>;
 
-// The staff list: pages of 20, a search typed with a 350 ms pause, a status filter, and the
-// caller's role catalogue read once. Only the newest request's answer changes the list.
-class StoreUsersCubit final : public Cubit<StoreUsersState> {
+// The staff list: pages of 20, a search typed with a 350 ms pause ("search"), a status filter,
+// and the caller's role catalogue read once by the first load.
+class StoreUsersCubit final
+    : public PagedSearchCubit<StoreUsersState, StoreUsersLoaded, StoreUsersLoading, StoreUsersError, StoreUser> {
 public:
-    static constexpr int kPageSize = 20;
-    static constexpr int kSearchDelayMs = 350;
-
     explicit StoreUsersCubit(std::shared_ptr<StoreUsersRepository> repository,
                              std::shared_ptr<RefreshClock> clock = RefreshClock::system())
-        : Cubit(StoreUsersInitial{}), repository_(std::move(repository)), clock_(std::move(clock)) {}
-    ~StoreUsersCubit() override { cancelSearchDebounce(); }
+        : PagedSearchCubit(StoreUsersInitial{},
+                           {&StoreUsersLoaded::users, &StoreUsersLoaded::hasMore, &StoreUsersLoaded::page,
+                            &StoreUsersLoaded::searchQuery, &StoreUsersLoaded::statusFilter},
+                           std::move(clock)),
+          repository_(std::move(repository)) {}
 
     QCoro::Task<> load();
-    QCoro::Task<> refresh();
-    QCoro::Task<> search(QString text, bool immediate = false);
-    QCoro::Task<> filterByStatus(std::optional<QString> status);
-    QCoro::Task<> loadMore();
-    void close() override;
-
     const QList<StoreRoleWithPermissions> &roleCatalog() const { return roles_; }
 
 private:
-    QCoro::Task<> fetch(bool append, int page, std::optional<QString> search, std::optional<QString> status);
-    QCoro::Task<> runSearch(std::optional<QString> query);
-    void cancelSearchDebounce();
+    QCoro::Task<QList<StoreUser>> fetchPage(int page, std::optional<QString> search, std::optional<QString> status) override;
+    void complete(StoreUsersLoaded &loaded) const override { loaded.roles = roles_; }
 
     std::shared_ptr<StoreUsersRepository> repository_;
-    std::shared_ptr<RefreshClock> clock_;
     QList<StoreRoleWithPermissions> roles_;
-    RequestGeneration generation_;
-    int pendingSearch_ = 0;
 };
 
 } // namespace store_users

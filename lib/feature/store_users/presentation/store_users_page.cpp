@@ -5,7 +5,6 @@
 #include "core/routing/navigator.h"
 #include "core/state/detached.h"
 #include "core/widgets/breakpoints.h"
-#include "core/widgets/easy_refresh_controller.h"
 #include "core/widgets/easy_refresher.h"
 #include "core/widgets/permission_guard.h"
 #include "feature/roles/presentation/role_widgets.h"
@@ -142,12 +141,8 @@ QCoro::Task<> StoreUsersPage::onRefresh() {
     auto refreshing = cubit->refresh();
     co_await std::move(refreshing);
     if (!self) co_return;
-    auto *controller = frame_->controller();
-    if (std::holds_alternative<StoreUsersError>(cubit->state())) controller->refreshFailed();
-    else controller->refreshCompleted(true);
     const auto *loaded = std::get_if<StoreUsersLoaded>(&cubit->state());
-    if (loaded && loaded->hasMore) controller->loadComplete();
-    else controller->loadNoData();
+    frame_->reportRefresh(std::holds_alternative<StoreUsersError>(cubit->state()), loaded && loaded->hasMore);
 }
 
 QCoro::Task<> StoreUsersPage::onLoad() {
@@ -156,11 +151,8 @@ QCoro::Task<> StoreUsersPage::onLoad() {
     auto loading = cubit->loadMore();
     co_await std::move(loading);
     if (!self) co_return;
-    auto *controller = frame_->controller();
     const auto *loaded = std::get_if<StoreUsersLoaded>(&cubit->state());
-    if (std::holds_alternative<StoreUsersError>(cubit->state())) controller->loadFailed();
-    else if (loaded && loaded->hasMore) controller->loadComplete();
-    else controller->loadNoData();
+    frame_->reportLoad(std::holds_alternative<StoreUsersError>(cubit->state()), loaded && loaded->hasMore);
 }
 
 void StoreUsersPage::openCreateSheet() {
