@@ -1,6 +1,7 @@
 #include "shared/search_list_frame.h"
 
 #include "core/i18n/i18n.h"
+#include "core/state/detached.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/easy_refresh_controller.h"
 #include "core/widgets/easy_refresher.h"
@@ -8,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -242,15 +244,37 @@ void SearchListFrame::showEmpty(const QString &titleKey, const QString &subtitle
     setBody(panel);
 }
 
-void SearchListFrame::reportRefresh(bool failed, bool hasMore) {
-    if (failed) controller_->refreshFailed();
+void SearchListFrame::setPaging(Paging paging) {
+    paging_ = std::move(paging);
+    refresher_->setOnRefresh([this] { detached(refresh(), "[SearchListFrame]"); });
+}
+
+void SearchListFrame::updatePaging() {
+    const bool more = paging_.hasMore && paging_.hasMore();
+    refresher_->setHasMore(more);
+    if (more) refresher_->setOnLoad([this] { detached(loadMore(), "[SearchListFrame]"); });
+    else refresher_->setOnLoad({});
+}
+
+QCoro::Task<> SearchListFrame::refresh() {
+    QPointer<SearchListFrame> self(this);
+    auto paging = paging_;
+    auto refreshing = paging.refresh();
+    co_await std::move(refreshing);
+    if (!self) co_return;
+    if (paging.failed()) controller_->refreshFailed();
     else controller_->refreshCompleted(true);
-    if (hasMore) controller_->loadComplete();
+    if (paging.hasMore()) controller_->loadComplete();
     else controller_->loadNoData();
 }
 
-void SearchListFrame::reportLoad(bool failed, bool hasMore) {
-    if (failed) controller_->loadFailed();
-    else if (hasMore) controller_->loadComplete();
+QCoro::Task<> SearchListFrame::loadMore() {
+    QPointer<SearchListFrame> self(this);
+    auto paging = paging_;
+    auto loading = paging.loadMore();
+    co_await std::move(loading);
+    if (!self) co_return;
+    if (paging.failed()) controller_->loadFailed();
+    else if (paging.hasMore()) controller_->loadComplete();
     else controller_->loadNoData();
 }

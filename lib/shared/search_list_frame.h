@@ -5,6 +5,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <qcoro/qcorotask.h>
+
 #include <functional>
 #include <optional>
 
@@ -58,12 +60,24 @@ public:
     void showEmpty(const QString &titleKey, const QString &subtitleKey);
     void showBusy();
 
-    // What the screen tells the paged frame after a refresh or a further page.
-    void reportRefresh(bool failed, bool hasMore);
-    void reportLoad(bool failed, bool hasMore);
+    // The holder behind the list: its reload and further page, and how its state stands. The
+    // frame runs them on a pull or near the end and tells the paged frame how they ended.
+    struct Paging {
+        std::function<QCoro::Task<>()> refresh;
+        std::function<QCoro::Task<>()> loadMore;
+        std::function<bool()> failed;
+        std::function<bool()> hasMore;
+    };
+    void setPaging(Paging paging);
+    // After each new state: a further page is offered only while one may exist.
+    void updatePaging();
+    QCoro::Task<> refresh();
+    QCoro::Task<> loadMore();
 
 private:
     void selectChip(int index);
+
+    Paging paging_;
 
     QLineEdit *search_ = nullptr;
     QToolButton *clear_ = nullptr;

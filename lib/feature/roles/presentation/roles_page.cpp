@@ -5,7 +5,6 @@
 #include "core/i18n/i18n.h"
 #include "core/routing/navigator.h"
 #include "core/state/detached.h"
-#include "core/widgets/easy_refresher.h"
 #include "core/widgets/modal_sheet.h"
 #include "core/widgets/permission_guard.h"
 #include "feature/roles/presentation/role_detail_page.h"
@@ -180,7 +179,12 @@ RolesPage::RolesPage(std::shared_ptr<RolesCubit> cubit, QWidget *parent) : QWidg
     frame_->onSearchSubmitted = [this](const QString &text) { detached(cubit_->search(text, true), kRolesLog); };
     frame_->onSearchCleared = [this] { detached(cubit_->search(QString(), true), kRolesLog); };
     frame_->onFilter = [this](std::optional<QString> status) { detached(cubit_->filterByStatus(status), kRolesLog); };
-    frame_->refresher()->setOnRefresh([this] { detached(onRefresh(), kRolesLog); });
+    frame_->setPaging({[cubit = cubit_] { return cubit->refresh(); }, [cubit = cubit_] { return cubit->loadMore(); },
+                       [cubit = cubit_] { return std::holds_alternative<RolesError>(cubit->state()); },
+                       [cubit = cubit_] {
+                           const auto *loaded = std::get_if<RolesLoaded>(&cubit->state());
+                           return loaded && loaded->hasMore;
+                       }});
 
     const auto &c = roleColors();
     auto *create = filledButton(QStringLiteral("+ ") + i18n(QStringLiteral("roles.create.title")), QStringLiteral("createRole"),
@@ -203,10 +207,7 @@ RolesPage::~RolesPage() { cubit_->close(); }
 
 void RolesPage::render(const RolesState &state) {
     const auto *loaded = std::get_if<RolesLoaded>(&state);
-    const bool more = loaded && loaded->hasMore;
-    frame_->refresher()->setHasMore(more);
-    if (more) frame_->refresher()->setOnLoad([this] { detached(onLoad(), kRolesLog); });
-    else frame_->refresher()->setOnLoad({});
+    frame_->updatePaging();
     if (std::holds_alternative<RolesInitial>(state)) {
         frame_->showBusy();
     } else if (std::holds_alternative<RolesLoading>(state)) {
@@ -235,26 +236,6 @@ void RolesPage::render(const RolesState &state) {
         rows->addStretch();
         frame_->setBody(list);
     }
-}
-
-QCoro::Task<> RolesPage::onRefresh() {
-    QPointer<RolesPage> self(this);
-    auto cubit = cubit_;
-    auto refreshing = cubit->refresh();
-    co_await std::move(refreshing);
-    if (!self) co_return;
-    const auto *loaded = std::get_if<RolesLoaded>(&cubit->state());
-    frame_->reportRefresh(std::holds_alternative<RolesError>(cubit->state()), loaded && loaded->hasMore);
-}
-
-QCoro::Task<> RolesPage::onLoad() {
-    QPointer<RolesPage> self(this);
-    auto cubit = cubit_;
-    auto loading = cubit->loadMore();
-    co_await std::move(loading);
-    if (!self) co_return;
-    const auto *loaded = std::get_if<RolesLoaded>(&cubit->state());
-    frame_->reportLoad(std::holds_alternative<RolesError>(cubit->state()), loaded && loaded->hasMore);
 }
 
 void RolesPage::openCreateSheet() {

@@ -41,8 +41,6 @@ public:
 
 private:
     void render(const RolesState &state);
-    QCoro::Task<> onRefresh();
-    QCoro::Task<> onLoad();
 
     std::shared_ptr<RolesCubit> cubit_;
     SearchListFrame *frame_ = nullptr;

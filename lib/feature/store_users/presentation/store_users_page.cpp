@@ -5,7 +5,6 @@
 #include "core/routing/navigator.h"
 #include "core/state/detached.h"
 #include "core/widgets/breakpoints.h"
-#include "core/widgets/easy_refresher.h"
 #include "core/widgets/permission_guard.h"
 #include "feature/roles/presentation/role_widgets.h"
 #include "feature/store_users/presentation/create_user_sheet.h"
@@ -52,7 +51,12 @@ StoreUsersPage::StoreUsersPage(std::shared_ptr<StoreUsersCubit> cubit, QWidget *
     frame_->onSearchSubmitted = [this](const QString &text) { detached(cubit_->search(text, true), kStaffListLog); };
     frame_->onSearchCleared = [this] { detached(cubit_->search(QString(), true), kStaffListLog); };
     frame_->onFilter = [this](std::optional<QString> status) { detached(cubit_->filterByStatus(status), kStaffListLog); };
-    frame_->refresher()->setOnRefresh([this] { detached(onRefresh(), kStaffListLog); });
+    frame_->setPaging({[cubit = cubit_] { return cubit->refresh(); }, [cubit = cubit_] { return cubit->loadMore(); },
+                       [cubit = cubit_] { return std::holds_alternative<StoreUsersError>(cubit->state()); },
+                       [cubit = cubit_] {
+                           const auto *loaded = std::get_if<StoreUsersLoaded>(&cubit->state());
+                           return loaded && loaded->hasMore;
+                       }});
 
     const auto &c = roles::roleColors();
     auto *add = roles::filledButton(QStringLiteral("+ ") + i18n(QStringLiteral("store_users.list.add_staff")),
@@ -90,10 +94,7 @@ void StoreUsersPage::resizeEvent(QResizeEvent *event) {
 
 void StoreUsersPage::render(const StoreUsersState &state) {
     const auto *loaded = std::get_if<StoreUsersLoaded>(&state);
-    const bool more = loaded && loaded->hasMore;
-    frame_->refresher()->setHasMore(more);
-    if (more) frame_->refresher()->setOnLoad([this] { detached(onLoad(), kStaffListLog); });
-    else frame_->refresher()->setOnLoad({});
+    frame_->updatePaging();
     if (std::holds_alternative<StoreUsersInitial>(state)) {
         frame_->showBusy();
         return;
@@ -103,7 +104,7 @@ void StoreUsersPage::render(const StoreUsersState &state) {
         return;
     }
     if (const auto *error = std::get_if<StoreUsersError>(&state)) {
-        frame_->showError(QStringLiteral("store_users.list.error_title"), error->message, [this] { detached(onRefresh(), kStaffListLog); });
+        frame_->showError(QStringLiteral("store_users.list.error_title"), error->message, [this] { detached(frame_->refresh(), kStaffListLog); });
         return;
     }
     if (loaded->users.isEmpty()) {
@@ -135,31 +136,11 @@ void StoreUsersPage::render(const StoreUsersState &state) {
     frame_->setBody(body);
 }
 
-QCoro::Task<> StoreUsersPage::onRefresh() {
-    QPointer<StoreUsersPage> self(this);
-    auto cubit = cubit_;
-    auto refreshing = cubit->refresh();
-    co_await std::move(refreshing);
-    if (!self) co_return;
-    const auto *loaded = std::get_if<StoreUsersLoaded>(&cubit->state());
-    frame_->reportRefresh(std::holds_alternative<StoreUsersError>(cubit->state()), loaded && loaded->hasMore);
-}
-
-QCoro::Task<> StoreUsersPage::onLoad() {
-    QPointer<StoreUsersPage> self(this);
-    auto cubit = cubit_;
-    auto loading = cubit->loadMore();
-    co_await std::move(loading);
-    if (!self) co_return;
-    const auto *loaded = std::get_if<StoreUsersLoaded>(&cubit->state());
-    frame_->reportLoad(std::holds_alternative<StoreUsersError>(cubit->state()), loaded && loaded->hasMore);
-}
-
 void StoreUsersPage::openCreateSheet() {
     const auto *loaded = std::get_if<StoreUsersLoaded>(&cubit_->state());
     QPointer<StoreUsersPage> self(this);
     CreateUserSheet::show(this, loaded ? loaded->roles : QList<StoreRoleWithPermissions>{}, [self] {
-        if (self) detached(self->onRefresh(), kStaffListLog);
+        if (self) detached(self->frame_->refresh(), kStaffListLog);
     });
 }
 
@@ -172,7 +153,7 @@ void StoreUsersPage::openMember(const QString &userId) {
     navigator->push(PageRoute{{QStringLiteral("StoreUserDetailPage"), userId}, [userId, catalog, self](QWidget *parent) {
                                   auto *page = new StoreUserDetailPage(userId, catalog, parent);
                                   QObject::connect(page, &StoreUserDetailPage::deleted, page, [self] {
-                                      if (self) detached(self->onRefresh(), kStaffListLog);
+                                      if (self) detached(self->frame_->refresh(), kStaffListLog);
                                   });
                                   return page;
                               }});

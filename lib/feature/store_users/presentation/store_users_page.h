@@ -30,8 +30,6 @@ protected:
 
 private:
     void render(const StoreUsersState &state);
-    QCoro::Task<> onRefresh();
-    QCoro::Task<> onLoad();
 
     std::shared_ptr<StoreUsersCubit> cubit_;
     SearchListFrame *frame_ = nullptr;
