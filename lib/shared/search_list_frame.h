@@ -8,7 +8,9 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <variant>
 
 class EasyRefreshController;
 class EasyRefresher;
@@ -89,3 +91,15 @@ private:
     EasyRefreshController *controller_ = nullptr;
     EasyRefresher *refresher_ = nullptr;
 };
+
+// The paging of a list holder whose states are a variant with `Loaded` (with `hasMore`) and `Error`.
+template <class Error, class Loaded, class Holder>
+SearchListFrame::Paging pagingOf(std::shared_ptr<Holder> holder) {
+    return {[holder] { return holder->refresh(); }, [holder] { return holder->loadMore(); },
+            [holder] { return std::holds_alternative<Error>(holder->state()); },
+            [holder] {
+                const auto *loaded = std::get_if<Loaded>(&holder->state());
+                return loaded && loaded->hasMore;
+            }};
+}
+

@@ -2,6 +2,7 @@
 
 #include "core/i18n/i18n.h"
 #include "core/utils/permission_grouping.h"
+#include "core/widgets/permission_guard.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -99,6 +100,20 @@ QPushButton *filledButton(const QString &text, const QString &objectName, const 
     button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 8px; padding: 6px 16px;"
                                          " font-weight: 600; } QPushButton:disabled { background: #DDD; color: #888; }")
                               .arg(css(fill), css(onFill)));
+    return button;
+}
+
+QPushButton *addGuardedAction(QVBoxLayout *column, const QString &text, const QString &objectName,
+                              const QString &resource, const QString &action, QWidget *parent) {
+    const auto &c = roleColors();
+    auto *button = filledButton(text, objectName, c.primaryContainer, c.onPrimaryContainer);
+    auto *guard = new PermissionGuard(button, resource, action, PermissionGuardMode::hide, parent);
+    guard->setObjectName(objectName + QStringLiteral("Guard"));
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(16, 8, 16, 16);
+    row->addStretch();
+    row->addWidget(guard);
+    column->addLayout(row);
     return button;
 }
 

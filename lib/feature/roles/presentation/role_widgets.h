@@ -7,6 +7,7 @@
 #include <QPair>
 
 class QPushButton;
+class QVBoxLayout;
 class QWidget;
 
 namespace roles {
@@ -40,6 +41,10 @@ QWidget *dialogContent(const QString &objectName, const QString &title, QWidget 
 QPushButton *textButton(const QString &text, const QString &objectName, QWidget *parent = nullptr);
 QPushButton *filledButton(const QString &text, const QString &objectName, const QColor &fill, const QColor &onFill,
                           QWidget *parent = nullptr);
+
+// A filled action at the bottom end of `column`, shown only with the permission.
+QPushButton *addGuardedAction(QVBoxLayout *column, const QString &text, const QString &objectName,
+                              const QString &resource, const QString &action, QWidget *parent);
 
 // The first character upper-cased; the empty text stays empty.
 QString capitalize(const QString &text);

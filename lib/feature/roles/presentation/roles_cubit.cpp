@@ -1,5 +1,6 @@
 #include "feature/roles/presentation/roles_cubit.h"
 
+#include "core/errors/app_exception.h"
 #include "core/state/paged_search_cubit_impl.h"
 
 #include <QRegularExpression>
@@ -26,6 +27,7 @@ QCoro::Task<> RolesCubit::load() {
 }
 
 QCoro::Task<QList<Role>> RolesCubit::fetchPage(int page, std::optional<QString> search, std::optional<QString> status) {
+    if (!repository_) throw UnknownException(QStringLiteral("Roles are not available"));
     auto call = repository_->listRoles(kPageSize, page, search, status);
     auto result = co_await std::move(call);
     co_return result.data;

@@ -12,6 +12,7 @@
 #include "shared/search_list_frame.h"
 
 #include <QComboBox>
+#include <QDebug>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -165,7 +166,14 @@ void RoleTile::mouseReleaseEvent(QMouseEvent *event) {
     if (event->button() == Qt::LeftButton && onTap_) onTap_();
 }
 
-RolesPage::RolesPage(QWidget *parent) : RolesPage(std::make_shared<RolesCubit>(sl.get<RolesRepository>()), parent) {}
+// A page built where the roles feature is not registered shows the list's error view.
+static std::shared_ptr<RolesRepository> locatorRoles() {
+    if (sl.isRegistered<RolesRepository>()) return sl.get<RolesRepository>();
+    qWarning().noquote() << kRolesLog << "no roles repository registered";
+    return nullptr;
+}
+
+RolesPage::RolesPage(QWidget *parent) : RolesPage(std::make_shared<RolesCubit>(locatorRoles()), parent) {}
 
 RolesPage::RolesPage(std::shared_ptr<RolesCubit> cubit, QWidget *parent) : QWidget(parent), cubit_(std::move(cubit)) {
     setObjectName(QStringLiteral("RolesPage"));
@@ -179,24 +187,11 @@ RolesPage::RolesPage(std::shared_ptr<RolesCubit> cubit, QWidget *parent) : QWidg
     frame_->onSearchSubmitted = [this](const QString &text) { detached(cubit_->search(text, true), kRolesLog); };
     frame_->onSearchCleared = [this] { detached(cubit_->search(QString(), true), kRolesLog); };
     frame_->onFilter = [this](std::optional<QString> status) { detached(cubit_->filterByStatus(status), kRolesLog); };
-    frame_->setPaging({[cubit = cubit_] { return cubit->refresh(); }, [cubit = cubit_] { return cubit->loadMore(); },
-                       [cubit = cubit_] { return std::holds_alternative<RolesError>(cubit->state()); },
-                       [cubit = cubit_] {
-                           const auto *loaded = std::get_if<RolesLoaded>(&cubit->state());
-                           return loaded && loaded->hasMore;
-                       }});
+    frame_->setPaging(pagingOf<RolesError, RolesLoaded>(cubit_));
 
-    const auto &c = roleColors();
-    auto *create = filledButton(QStringLiteral("+ ") + i18n(QStringLiteral("roles.create.title")), QStringLiteral("createRole"),
-                                c.primaryContainer, c.onPrimaryContainer);
+    auto *create = addGuardedAction(column, QStringLiteral("+ ") + i18n(QStringLiteral("roles.create.title")),
+                                    QStringLiteral("createRole"), QStringLiteral("role"), QStringLiteral("manage"), this);
     connect(create, &QPushButton::clicked, this, [this] { openCreateSheet(); });
-    auto *guard = new PermissionGuard(create, QStringLiteral("role"), QStringLiteral("manage"), PermissionGuardMode::hide, this);
-    guard->setObjectName(QStringLiteral("createRoleGuard"));
-    auto *fab = new QHBoxLayout;
-    fab->setContentsMargins(16, 8, 16, 16);
-    fab->addStretch();
-    fab->addWidget(guard);
-    column->addLayout(fab);
 
     cubit_->listen(this, [this](const auto &, const auto &now) { render(now); });
     render(cubit_->state());

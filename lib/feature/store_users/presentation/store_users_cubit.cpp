@@ -1,5 +1,6 @@
 #include "feature/store_users/presentation/store_users_cubit.h"
 
+#include "core/errors/app_exception.h"
 #include "core/state/paged_search_cubit_impl.h"
 
 template class PagedSearchCubit<store_users::StoreUsersState, store_users::StoreUsersLoaded, store_users::StoreUsersLoading,
@@ -13,6 +14,7 @@ QCoro::Task<> StoreUsersCubit::load() {
     cancelSearchDebounce();
     emit(StoreUsersLoading{});
     try {
+        if (!repository_) throw UnknownException(QStringLiteral("Staff are not available"));
         auto reading = repository_->getRolePermissionCatalog();
         auto catalog = co_await std::move(reading);
         roles_ = catalog.roles;
@@ -26,6 +28,7 @@ QCoro::Task<> StoreUsersCubit::load() {
 
 QCoro::Task<QList<StoreUser>> StoreUsersCubit::fetchPage(int page, std::optional<QString> search,
                                                          std::optional<QString> status) {
+    if (!repository_) throw UnknownException(QStringLiteral("Staff are not available"));
     auto call = repository_->getStoreUsers(kPageSize, page, search, status);
     co_return co_await std::move(call);
 }

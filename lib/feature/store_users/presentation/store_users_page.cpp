@@ -12,6 +12,7 @@
 #include "feature/store_users/presentation/store_user_widgets.h"
 #include "shared/search_list_frame.h"
 
+#include <QDebug>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPointer>
@@ -35,8 +36,14 @@ int gridColumns(int width) { return width >= 1100 ? 3 : width >= 720 ? 2 : 1; }
 
 } // namespace
 
-StoreUsersPage::StoreUsersPage(QWidget *parent)
-    : StoreUsersPage(std::make_shared<StoreUsersCubit>(sl.get<StoreUsersRepository>()), parent) {}
+// A page built where the staff feature is not registered shows the list's error view.
+static std::shared_ptr<StoreUsersRepository> locatorStaff() {
+    if (sl.isRegistered<StoreUsersRepository>()) return sl.get<StoreUsersRepository>();
+    qWarning().noquote() << kStaffListLog << "no staff repository registered";
+    return nullptr;
+}
+
+StoreUsersPage::StoreUsersPage(QWidget *parent) : StoreUsersPage(std::make_shared<StoreUsersCubit>(locatorStaff()), parent) {}
 
 StoreUsersPage::StoreUsersPage(std::shared_ptr<StoreUsersCubit> cubit, QWidget *parent)
     : QWidget(parent), cubit_(std::move(cubit)) {
@@ -51,24 +58,11 @@ StoreUsersPage::StoreUsersPage(std::shared_ptr<StoreUsersCubit> cubit, QWidget *
     frame_->onSearchSubmitted = [this](const QString &text) { detached(cubit_->search(text, true), kStaffListLog); };
     frame_->onSearchCleared = [this] { detached(cubit_->search(QString(), true), kStaffListLog); };
     frame_->onFilter = [this](std::optional<QString> status) { detached(cubit_->filterByStatus(status), kStaffListLog); };
-    frame_->setPaging({[cubit = cubit_] { return cubit->refresh(); }, [cubit = cubit_] { return cubit->loadMore(); },
-                       [cubit = cubit_] { return std::holds_alternative<StoreUsersError>(cubit->state()); },
-                       [cubit = cubit_] {
-                           const auto *loaded = std::get_if<StoreUsersLoaded>(&cubit->state());
-                           return loaded && loaded->hasMore;
-                       }});
+    frame_->setPaging(pagingOf<StoreUsersError, StoreUsersLoaded>(cubit_));
 
-    const auto &c = roles::roleColors();
-    auto *add = roles::filledButton(QStringLiteral("+ ") + i18n(QStringLiteral("store_users.list.add_staff")),
-                                    QStringLiteral("addStaff"), c.primaryContainer, c.onPrimaryContainer);
+    auto *add = roles::addGuardedAction(column, QStringLiteral("+ ") + i18n(QStringLiteral("store_users.list.add_staff")),
+                                        QStringLiteral("addStaff"), QStringLiteral("user"), QStringLiteral("manage"), this);
     connect(add, &QPushButton::clicked, this, [this] { openCreateSheet(); });
-    auto *guard = new PermissionGuard(add, QStringLiteral("user"), QStringLiteral("manage"), PermissionGuardMode::hide, this);
-    guard->setObjectName(QStringLiteral("addStaffGuard"));
-    auto *fab = new QHBoxLayout;
-    fab->setContentsMargins(16, 8, 16, 16);
-    fab->addStretch();
-    fab->addWidget(guard);
-    column->addLayout(fab);
 
     cubit_->listen(this, [this](const auto &, const auto &now) { render(now); });
     render(cubit_->state());
