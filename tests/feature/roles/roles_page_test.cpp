@@ -8,6 +8,8 @@
 #include "feature/store_users/presentation/store_user_widgets.h"
 #include "roles_fixture.h"
 #include "shared/search_list_frame.h"
+#include "backend.h"
+#include "seed/permission_catalog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -203,6 +205,34 @@ TEST_F(StaffAndRolesPages, ACashierSeesNoCreateButtonAndNoRoleMenu) {
     auto *create = rolesPage->findChild<QPushButton *>(QStringLiteral("createRole"));
     ASSERT_TRUE(create);
     EXPECT_FALSE(create->isVisibleTo(rolesPage));
+}
+
+// A member who may view roles but not manage them sees neither the menu nor the assign button.
+TEST_F(StaffAndRolesPages, TheAssignButtonIsForThoseWhoManageRoles) {
+    auto &backend = standin.server().backend();
+    const QString store = testing_support::demo::storePhnomPenhId();
+    const auto viewer = backend.accounts().createRole(store, QStringLiteral("Viewer"), QStringLiteral("viewer"), QString(),
+                                                      standin::seed::permissionKeys({QStringLiteral("role.view")}));
+    const auto user = backend.documents().create(QStringLiteral("users"), {{"user_name", "viewer"},
+                                                                          {"first_name", "View"},
+                                                                          {"last_name", "Only"},
+                                                                          {"email", "viewer@example.com"},
+                                                                          {"email_verified", true}});
+    const QString userId = QString::fromStdString(user.at("_id").get<std::string>());
+    backend.accounts().setPassword(userId, QStringLiteral("viewing-123"));
+    backend.accounts().grantRole(userId, store, QString::fromStdString(viewer.at("_id").get<std::string>()));
+    signIn({QStringLiteral("viewer"), QStringLiteral("viewing-123"), QStringLiteral("viewer"), userId}, store);
+
+    const QString roleId = QString::fromStdString(viewer.at("_id").get<std::string>());
+    auto *detail = open<roles::RoleDetailPage>({1280, 800}, [roleId](QWidget *parent) { return new roles::RoleDetailPage(roleId, parent); });
+    ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<roles::RoleDetailLoaded>(detail->cubit().state()); }));
+    settle();
+    auto *assign = detail->findChild<QPushButton *>(QStringLiteral("assignButton"));
+    ASSERT_TRUE(assign);
+    EXPECT_FALSE(assign->isVisibleTo(detail));
+    auto *menu = detail->findChild<QWidget *>(QStringLiteral("roleMenu"));
+    ASSERT_TRUE(menu);
+    EXPECT_FALSE(menu->isVisibleTo(detail));
 }
 
 } // namespace
