@@ -13,6 +13,8 @@
 #include "routes/order_routes.h"
 #include "routes/pos_routes.h"
 #include "routes/review_routes.h"
+#include "routes/role_routes.h"
+#include "routes/staff_routes.h"
 #include "store/ids.h"
 
 #include <QDebug>
@@ -114,6 +116,8 @@ bool MarketplaceServer::start(QString *error) {
     addBakongRoutes(*router_, *backend_);
     addReviewRoutes(*router_, *backend_);
     addUnitRoutes(*router_, *backend_, options_.testRoutes);
+    addRoleRoutes(*router_, *backend_);
+    addStaffRoutes(*router_, *backend_);
     if (options_.testRoutes) {
         addTestRoutes(*router_);
         addRealtimeTestRoutes(*router_, *realtime_);

@@ -16,6 +16,7 @@ const QString kStores = QStringLiteral("stores");
 const QString kRoles = QStringLiteral("roles");
 const QString kPermissions = QStringLiteral("permissions");
 const QString kUserRoles = QStringLiteral("user_roles");
+const QString kUserPermissions = QStringLiteral("user_permissions");
 
 std::optional<Json> first(std::vector<Json> documents) {
     if (documents.empty()) return std::nullopt;
@@ -78,14 +79,8 @@ std::vector<Json> Accounts::rolesOf(const QString &userId, const QString &storeI
         if (role->contains("permission_ids") && role->at("permission_ids").is_array()) {
             for (const auto &id : role->at("permission_ids")) {
                 if (!id.is_string()) continue;
-                if (auto permission = docs_.get(kPermissions, qstr(id.get<std::string>()))) {
-                    permissions.push_back({{"_id", permission->value("_id", "")},
-                                           {"permission", permission->value("permission", "")},
-                                           {"module", permission->value("module", "")},
-                                           {"resource", permission->value("resource", "")},
-                                           {"action", permission->value("action", "")},
-                                           {"description", permission->value("description", Json(nullptr))}});
-                }
+                if (auto permission = docs_.get(kPermissions, qstr(id.get<std::string>())))
+                    permissions.push_back(permissionView(*permission));
             }
         }
         roles.push_back({{"_id", role->value("_id", "")},
@@ -108,7 +103,32 @@ std::vector<Json> Accounts::effectivePermissions(const QString &userId, const QS
             permissions.push_back(permission);
         }
     }
+    for (auto &permission : directPermissions(userId, storeId)) {
+        const auto id = textOf(permission, "_id");
+        if (seen.contains(id)) continue;
+        seen.insert(id);
+        permissions.push_back(std::move(permission));
+    }
     return permissions;
+}
+
+std::vector<Json> Accounts::directPermissions(const QString &userId, const QString &storeId) const {
+    std::vector<Json> permissions;
+    for (const auto &grant : docs_.findBy(kUserPermissions, QStringLiteral("user_id"), Json(str(userId)))) {
+        if (textOf(grant, "store_id") != storeId) continue;
+        if (auto permission = docs_.get(kPermissions, textOf(grant, "permission_id")))
+            permissions.push_back(permissionView(*permission));
+    }
+    return permissions;
+}
+
+Json Accounts::permissionView(const Json &permission) {
+    return {{"_id", permission.value("_id", "")},
+            {"permission", permission.value("permission", "")},
+            {"module", permission.value("module", "")},
+            {"resource", permission.value("resource", "")},
+            {"action", permission.value("action", "")},
+            {"description", permission.value("description", Json(nullptr))}};
 }
 
 bool Accounts::hasPermission(const QString &userId, const QString &storeId, const QString &resource,

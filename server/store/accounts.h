@@ -35,7 +35,12 @@ public:
     // The caller's own roles for the bound store (platform roles, without a store, always count),
     // each with its permissions; and the union of those permissions.
     std::vector<Json> rolesOf(const QString &userId, const QString &storeId) const;
+    // Roles' permissions first, then the direct overrides granted to the user in that store.
     std::vector<Json> effectivePermissions(const QString &userId, const QString &storeId) const;
+    // The overrides (collection "user_permissions"), each as a permission of the catalogue.
+    std::vector<Json> directPermissions(const QString &userId, const QString &storeId) const;
+    // A permission document as answers show it.
+    static Json permissionView(const Json &permission);
     bool hasPermission(const QString &userId, const QString &storeId, const QString &resource,
                        const QString &action) const;
 

@@ -1,7 +1,7 @@
 #include "feature/roles/roles_module.h"
 
 #include "core/di/module_rules.h"
-#include "feature/roles/roles_placeholders.h"
+#include "feature/roles/data/roles_repository_impl.h"
 
 namespace roles {
 

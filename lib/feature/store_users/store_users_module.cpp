@@ -1,7 +1,7 @@
 #include "feature/store_users/store_users_module.h"
 
 #include "core/di/module_rules.h"
-#include "feature/store_users/store_users_placeholders.h"
+#include "feature/store_users/data/store_users_repository_impl.h"
 
 namespace store_users {
 

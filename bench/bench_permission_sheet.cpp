@@ -1,0 +1,95 @@
+// One tick in the permission assignment sheet with 2,000 permissions in 100 resource groups:
+// the new selection state and the sheet bringing every box in line with it, against copying
+// the 2,000-id selection once (the floor: each tick copies the set). A tick never regroups.
+#include "feature/roles/presentation/assign_permissions_sheet.h"
+#include "feature/roles/presentation/permission_catalog_cubit.h"
+
+#include <QApplication>
+#include <QCheckBox>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <stdexcept>
+
+namespace {
+
+using namespace roles;
+
+class BenchCatalogue final : public PermissionCatalogRepository {
+public:
+    QCoro::Task<QList<PermissionGroup>> getPermissionCatalog() override {
+        QList<PermissionGroup> groups;
+        for (int g = 0; g < 100; ++g) {
+            PermissionGroup group;
+            for (int i = 0; i < 20; ++i) {
+                const int n = g * 20 + i;
+                group.permissions << Permission{QStringLiteral("%1").arg(n, 24, 16, QLatin1Char('0')),
+                                                QStringLiteral("module%1.resource%2.action%3").arg(g % 7).arg(g).arg(i),
+                                                QStringLiteral("module%1").arg(g % 7), QStringLiteral("resource%1").arg(g),
+                                                QStringLiteral("action%1").arg(i), std::nullopt};
+            }
+            groups << group;
+        }
+        co_return groups;
+    }
+};
+
+double g_floorSeconds = 0;
+
+double since(std::chrono::steady_clock::time_point started, benchmark::State &state) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() / double(state.iterations());
+}
+
+void BM_CopySelection(benchmark::State &state) {
+    QStringList ids;
+    for (int n = 0; n < 2000; ++n) ids << QStringLiteral("%1").arg(n, 24, 16, QLatin1Char('0'));
+    const SelectedIds selection(ids);
+    const auto started = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        SelectedIds copy = selection;
+        copy.insert(QStringLiteral("x"));  // detaches: the copy a tick makes
+        benchmark::DoNotOptimize(copy);
+    }
+    g_floorSeconds = since(started, state);
+}
+BENCHMARK(BM_CopySelection)->Unit(benchmark::kMicrosecond);
+
+void BM_TickInSheet(benchmark::State &state) {
+    auto cubit = std::make_shared<PermissionCatalogCubit>(std::make_shared<BenchCatalogue>());
+    AssignPermissionsSheet sheet(cubit, {});
+    sheet.resize(800, 900);
+    bool loaded = false;
+    auto loading = [](std::shared_ptr<PermissionCatalogCubit> c, bool &done) -> QCoro::Task<> {
+        co_await c->load();
+        done = true;
+    }(cubit, loaded);
+    while (!loaded) QCoreApplication::processEvents();
+    cubit->selectAll();
+    const auto &first = std::get<PermissionCatalogLoaded>(cubit->state());
+    const auto groups = first.resourceGroups.constBegin();
+    const QString id = first.resourceGroups.at(50).permissions.at(10).id;
+    const auto started = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        cubit->togglePermission(id);
+        benchmark::DoNotOptimize(sheet.rowCheck(id)->isChecked());
+    }
+    const double seconds = since(started, state);
+    if (std::get<PermissionCatalogLoaded>(cubit->state()).resourceGroups.constBegin() != groups)
+        throw std::logic_error("a tick regrouped the catalogue");
+    state.counters["permissions"] = 2000;
+    if (g_floorSeconds > 0) state.counters["ratio"] = seconds / g_floorSeconds;
+}
+BENCHMARK(BM_TickInSheet)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "feature/roles/domain/roles_repository.h"
+
+#include <memory>
+
+class ApiClient;
+
+namespace roles {
+
+class RolesRepositoryImpl final : public RolesRepository {
+public:
+    explicit RolesRepositoryImpl(std::shared_ptr<ApiClient> api) : api_(std::move(api)) {}
+
+    QCoro::Task<RoleListResult> listRoles(int limit, int page, std::optional<QString> search,
+                                          std::optional<QString> status) override;
+    QCoro::Task<Role> getRole(QString id) override;
+    QCoro::Task<Role> createRole(QString code, std::optional<QString> description, QString name,
+                                 QString status) override;
+    QCoro::Task<Role> updateRole(QString id, std::optional<QString> code, std::optional<QString> description,
+                                 std::optional<QString> name, std::optional<QString> status) override;
+    QCoro::Task<> deleteRole(QString id) override;
+    QCoro::Task<QList<Permission>> getRolePermissions(QString id) override;
+    QCoro::Task<QList<Permission>> assignRolePermissions(QString id, QStringList permissionIds) override;
+
+private:
+    std::shared_ptr<ApiClient> api_;
+};
+
+class PermissionCatalogRepositoryImpl final : public PermissionCatalogRepository {
+public:
+    explicit PermissionCatalogRepositoryImpl(std::shared_ptr<ApiClient> api) : api_(std::move(api)) {}
+    QCoro::Task<QList<PermissionGroup>> getPermissionCatalog() override;
+
+private:
+    std::shared_ptr<ApiClient> api_;
+};
+
+} // namespace roles

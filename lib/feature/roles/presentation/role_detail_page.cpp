@@ -1,0 +1,451 @@
+#include "feature/roles/presentation/role_detail_page.h"
+
+#include "core/di/service_locator.h"
+#include "core/i18n/i18n.h"
+#include "core/routing/navigator.h"
+#include "core/state/detached.h"
+#include "core/widgets/app_message.h"
+#include "core/widgets/confirm_dialog.h"
+#include "core/widgets/modal_sheet.h"
+#include "core/widgets/permission_guard.h"
+#include "feature/roles/presentation/assign_permissions_sheet.h"
+#include "feature/roles/presentation/role_widgets.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace roles {
+
+namespace {
+
+QFrame *card(QWidget *parent) {
+    auto *frame = new QFrame(parent);
+    frame->setObjectName(QStringLiteral("card"));
+    frame->setStyleSheet(QStringLiteral("QFrame#card { background: %1; border: 1px solid %2; border-radius: 14px; }")
+                             .arg(css(roleColors().surface), css(roleColors().outlineVariant)));
+    return frame;
+}
+
+QLabel *heading(const QString &text, QWidget *parent) {
+    auto *label = new QLabel(text, parent);
+    label->setStyleSheet(QStringLiteral("QLabel { color: %1; font-weight: 700; font-size: 15px; }").arg(css(roleColors().primary)));
+    return label;
+}
+
+QWidget *divider(QWidget *parent) {
+    auto *line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setStyleSheet(QStringLiteral("color: %1;").arg(css(roleColors().outlineVariant)));
+    return line;
+}
+
+// A label in a 110 wide column beside its value, aligned at the top.
+QWidget *infoRow(const QString &labelKey, QWidget *value, QWidget *parent) {
+    auto *row = new QWidget(parent);
+    row->setObjectName(QStringLiteral("infoRow"));
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 4, 0, 4);
+    auto *label = new QLabel(i18n(labelKey), row);
+    label->setFixedWidth(110);
+    label->setStyleSheet(QStringLiteral("QLabel { color: %1; font-size: 12px; }").arg(css(roleColors().onSurfaceVariant)));
+    line->addWidget(label, 0, Qt::AlignTop);
+    value->setParent(row);
+    line->addWidget(value, 1, Qt::AlignTop);
+    return row;
+}
+
+QLabel *valueLabel(const QString &text, bool mono = false) {
+    auto *label = new QLabel(text);
+    label->setWordWrap(true);
+    label->setStyleSheet(QStringLiteral("QLabel { font-weight: 600; %1 }").arg(mono ? QStringLiteral("font-family: monospace;") : QString()));
+    return label;
+}
+
+// One resource's permissions, collapsed at first.
+QWidget *groupTile(const RolePermissionResourceGroup &group, QWidget *parent) {
+    const auto &c = roleColors();
+    auto *tile = new QWidget(parent);
+    tile->setObjectName(QStringLiteral("permissionGroupTile"));
+    auto *column = new QVBoxLayout(tile);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *head = new QPushButton(tile);
+    head->setFlat(true);
+    auto *row = new QHBoxLayout(head);
+    row->addWidget(new QLabel(QStringLiteral("🔒"), head));
+    auto *texts = new QVBoxLayout;
+    auto *name = new QLabel(capitalize(group.resource), head);
+    name->setObjectName(QStringLiteral("groupResource"));
+    name->setStyleSheet(QStringLiteral("QLabel { font-weight: 700; }"));
+    auto *modules = new QLabel(group.modules.join(QStringLiteral(", ")), head);
+    modules->setStyleSheet(QStringLiteral("QLabel { font-size: 11px; color: %1; }").arg(css(c.onSurfaceVariant)));
+    texts->addWidget(name);
+    texts->addWidget(modules);
+    row->addLayout(texts, 1);
+    row->addWidget(pill(QString::number(group.permissions.size()), c.surfaceContainerHigh, c.onSurface, 11, head));
+    auto *chevron = new QLabel(QStringLiteral("▸"), head);
+    row->addWidget(chevron);
+    head->setMinimumHeight(52);
+    column->addWidget(head);
+    auto *lines = new QWidget(tile);
+    lines->setObjectName(QStringLiteral("groupLines"));
+    auto *linesColumn = new QVBoxLayout(lines);
+    linesColumn->setContentsMargins(28, 0, 0, 4);
+    for (const auto &p : group.permissions) {
+        auto *line = new QHBoxLayout;
+        line->addWidget(new QLabel(QStringLiteral("•"), lines));
+        auto *key = new QLabel(p.permission, lines);
+        key->setStyleSheet(QStringLiteral("QLabel { font-family: monospace; }"));
+        line->addWidget(key, 1);
+        line->addWidget(actionChip(p.action, 9, lines));
+        linesColumn->addLayout(line);
+    }
+    lines->hide();
+    column->addWidget(lines);
+    column->addWidget(divider(tile));
+    QObject::connect(head, &QPushButton::clicked, tile, [lines, chevron] {
+        lines->setVisible(!lines->isVisible());
+        chevron->setText(lines->isVisible() ? QStringLiteral("▾") : QStringLiteral("▸"));
+    });
+    return tile;
+}
+
+// The card's head: one row from 380 wide on, the button under the title below that.
+class PermissionsHead final : public QWidget {
+public:
+    PermissionsHead(QLabel *title, QLabel *count, QPushButton *assign, QWidget *parent)
+        : QWidget(parent), title_(title), count_(count), assign_(assign) {
+        for (QWidget *w : {static_cast<QWidget *>(title), static_cast<QWidget *>(count), static_cast<QWidget *>(assign)})
+            w->setParent(this);
+        setMinimumHeight(40);
+    }
+    bool isWide() const { return width() >= 380; }
+    QSize sizeHint() const override { return {380, isWide() ? 44 : 88}; }
+    int heightForWidth(int w) const override { return w >= 380 ? 44 : 88; }
+    bool hasHeightForWidth() const override { return true; }
+
+protected:
+    void resizeEvent(QResizeEvent *) override {
+        const int w = width();
+        const QSize badge = count_->sizeHint();
+        // The assign button keeps its guard's visibility: hidden without the permission.
+        QWidget *button = assign_->parentWidget() == this ? static_cast<QWidget *>(assign_) : assign_->parentWidget();
+        if (isWide()) {
+            const int buttonWidth = button->sizeHint().width();
+            count_->setGeometry(w - badge.width(), (44 - badge.height()) / 2, badge.width(), badge.height());
+            button->setGeometry(w - badge.width() - 8 - buttonWidth, 4, buttonWidth, 36);
+            title_->setGeometry(0, 0, w - badge.width() - buttonWidth - 16, 44);
+            setMinimumHeight(44);
+        } else {
+            count_->setGeometry(w - badge.width(), (44 - badge.height()) / 2, badge.width(), badge.height());
+            title_->setGeometry(0, 0, w - badge.width() - 8, 44);
+            button->setGeometry(0, 48, w, 36);
+            setMinimumHeight(88);
+        }
+    }
+
+private:
+    QLabel *title_;
+    QLabel *count_;
+    QPushButton *assign_;
+};
+
+} // namespace
+
+RoleDetailPage::RoleDetailPage(QString roleId, QWidget *parent)
+    : RoleDetailPage(std::move(roleId), std::make_shared<RoleDetailCubit>(sl.get<RolesRepository>()), parent) {}
+
+RoleDetailPage::RoleDetailPage(QString roleId, std::shared_ptr<RoleDetailCubit> cubit, QWidget *parent)
+    : QWidget(parent), roleId_(std::move(roleId)), cubit_(std::move(cubit)) {
+    setObjectName(QStringLiteral("RoleDetailPage"));
+    const auto &c = roleColors();
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto *bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("roleHeader"));
+    bar->setAttribute(Qt::WA_StyledBackground);
+    bar->setStyleSheet(QStringLiteral("QWidget#roleHeader { background: %1; } QWidget#roleHeader QLabel { color: %2; }")
+                           .arg(css(c.primary), css(c.onPrimary)));
+    bar->setMinimumHeight(56);
+    auto *barRow = new QHBoxLayout(bar);
+    barRow->setContentsMargins(8, 8, 12, 8);
+    auto *back = new QToolButton(bar);
+    back->setObjectName(QStringLiteral("back"));
+    back->setText(QStringLiteral("←"));
+    back->setStyleSheet(QStringLiteral("QToolButton { color: %1; font-size: 20px; border: none; }").arg(css(c.onPrimary)));
+    connect(back, &QToolButton::clicked, this, [this] {
+        if (auto *navigator = Navigator::of(this)) navigator->removePage(this);
+    });
+    avatar_ = new QLabel(bar);
+    avatar_->setFixedSize(52, 52);
+    avatar_->setAlignment(Qt::AlignCenter);
+    avatar_->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 26px; font-size: 20px; font-weight: 700; }")
+                               .arg(css(c.onPrimary), css(c.primary)));
+    auto *texts = new QVBoxLayout;
+    title_ = new QLabel(bar);
+    title_->setObjectName(QStringLiteral("roleTitle"));
+    title_->setWordWrap(true);
+    title_->setStyleSheet(QStringLiteral("QLabel { font-size: 20px; font-weight: 700; }"));
+    code_ = new QLabel(bar);
+    code_->setObjectName(QStringLiteral("roleCode"));
+    code_->setStyleSheet(QStringLiteral("QLabel { font-family: monospace; font-size: 12px; }"));
+    texts->addWidget(title_);
+    texts->addWidget(code_);
+    busy_ = new QLabel(QStringLiteral("…"), bar);
+    busy_->setObjectName(QStringLiteral("actionBusy"));
+    menu_ = new QToolButton(bar);
+    menu_->setObjectName(QStringLiteral("roleMenu"));
+    menu_->setText(QStringLiteral("⋮"));
+    menu_->setPopupMode(QToolButton::InstantPopup);
+    menu_->setStyleSheet(QStringLiteral("QToolButton { color: %1; font-size: 20px; border: none; }").arg(css(c.onPrimary)));
+    auto *menu = new QMenu(menu_);
+    menu->addAction(i18n(QStringLiteral("roles.detail.menu.edit")), this, [this] { openEditDialog(); })
+        ->setObjectName(QStringLiteral("edit"));
+    menu->addAction(i18n(QStringLiteral("roles.detail.menu.assign_permissions")), this,
+                    [this] { detached(openAssignSheet(), "[RoleDetailPage]"); })
+        ->setObjectName(QStringLiteral("assignPermissions"));
+    menu->addSeparator();
+    menu->addAction(i18n(QStringLiteral("roles.detail.menu.delete")), this, [this] { openDeleteDialog(); })
+        ->setObjectName(QStringLiteral("delete"));
+    menu_->setMenu(menu);
+    menuGuard_ = new PermissionGuard(menu_, QStringLiteral("role"), QStringLiteral("manage"), PermissionGuardMode::hide, bar);
+    barRow->addWidget(back, 0, Qt::AlignTop);
+    barRow->addWidget(avatar_);
+    barRow->addLayout(texts, 1);
+    barRow->addWidget(busy_, 0, Qt::AlignTop);
+    barRow->addWidget(menuGuard_, 0, Qt::AlignTop);
+    column->addWidget(bar);
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    content_ = new QWidget(scroll);
+    contentLayout_ = new QVBoxLayout(content_);
+    contentLayout_->setContentsMargins(16, 16, 16, 120);
+    contentLayout_->setSpacing(16);
+    scroll->setWidget(content_);
+    column->addWidget(scroll, 1);
+
+    cubit_->listen(this, [this](const auto &, const auto &now) {
+        render(now);
+        react(now);
+    });
+    render(cubit_->state());
+    detached(cubit_->load(roleId_), "[RoleDetailPage]");
+}
+
+RoleDetailPage::~RoleDetailPage() { cubit_->close(); }
+
+void RoleDetailPage::render(const RoleDetailState &state) {
+    const RoleDetailData *data = dataOf(state);
+    const bool actionLoading = std::holds_alternative<RoleDetailActionLoading>(state);
+    busy_->setVisible(actionLoading);
+    menu_->setVisible(data && !actionLoading);
+    menuGuard_->setVisible(data && !actionLoading && static_cast<PermissionGuard *>(menuGuard_)->isAllowed());
+    avatar_->setVisible(data);
+    code_->setVisible(data);
+    if (data) {
+        avatar_->setText(data->role.initial());
+        title_->setText(data->role.name);
+        code_->setText(data->role.code);
+    } else {
+        title_->setText(i18n(QStringLiteral("roles.detail.title")));
+    }
+
+    while (auto *item = contentLayout_->takeAt(0)) {
+        if (auto *w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    if (std::holds_alternative<RoleDetailLoading>(state)) {
+        auto *loading = new QLabel(i18n(QStringLiteral("common.loading")), content_);
+        loading->setObjectName(QStringLiteral("roleLoading"));
+        loading->setAlignment(Qt::AlignCenter);
+        contentLayout_->addWidget(loading, 1);
+    } else if (const auto *error = std::get_if<RoleDetailError>(&state)) {
+        auto *panel = new QWidget(content_);
+        panel->setObjectName(QStringLiteral("roleError"));
+        auto *panelColumn = new QVBoxLayout(panel);
+        auto *icon = new QLabel(QStringLiteral("⚠"), panel);
+        icon->setAlignment(Qt::AlignCenter);
+        auto *message = new QLabel(error->message, panel);
+        message->setObjectName(QStringLiteral("errorMessage"));
+        message->setAlignment(Qt::AlignCenter);
+        message->setWordWrap(true);
+        auto *retry = new QPushButton(QStringLiteral("⟳ ") + i18n(QStringLiteral("common.retry")), panel);
+        retry->setObjectName(QStringLiteral("retry"));
+        connect(retry, &QPushButton::clicked, this, [this] { detached(cubit_->load(roleId_), "[RoleDetailPage]"); });
+        panelColumn->addStretch();
+        panelColumn->addWidget(icon);
+        panelColumn->addWidget(message);
+        panelColumn->addWidget(retry, 0, Qt::AlignCenter);
+        panelColumn->addStretch();
+        contentLayout_->addWidget(panel, 1);
+    } else if (data) {
+        contentLayout_->addWidget(infoCard(data->role));
+        contentLayout_->addWidget(permissionsCard(*data));
+        contentLayout_->addStretch();
+    }
+}
+
+QWidget *RoleDetailPage::infoCard(const Role &role) {
+    auto *frame = card(content_);
+    frame->setObjectName(QStringLiteral("card"));
+    frame->setProperty("cardName", QStringLiteral("info"));
+    auto *column = new QVBoxLayout(frame);
+    column->setContentsMargins(16, 14, 16, 14);
+    column->addWidget(heading(i18n(QStringLiteral("roles.detail.info_card")), frame));
+    column->addWidget(divider(frame));
+    column->addWidget(infoRow(QStringLiteral("roles.fields.name"), valueLabel(role.name), frame));
+    column->addWidget(infoRow(QStringLiteral("roles.fields.code"), valueLabel(role.code, true), frame));
+    if (role.description && !role.description->isEmpty())
+        column->addWidget(infoRow(QStringLiteral("roles.fields.description"), valueLabel(*role.description), frame));
+    auto *badgeHost = new QWidget;
+    auto *badgeRow = new QHBoxLayout(badgeHost);
+    badgeRow->setContentsMargins(0, 0, 0, 0);
+    badgeRow->addWidget(new RoleStatusBadge(role.status, false, badgeHost));
+    badgeRow->addStretch();
+    column->addWidget(infoRow(QStringLiteral("roles.fields.status"), badgeHost, frame));
+    if (role.createdAt)
+        column->addWidget(infoRow(QStringLiteral("store_users.detail.contact.joined"),
+                                  valueLabel(QLocale(QLocale::English).toString(role.createdAt->date(), QStringLiteral("dd MMM yyyy"))),
+                                  frame));
+    return frame;
+}
+
+QWidget *RoleDetailPage::permissionsCard(const RoleDetailData &data) {
+    const auto &c = roleColors();
+    auto *frame = card(content_);
+    frame->setProperty("cardName", QStringLiteral("permissions"));
+    auto *column = new QVBoxLayout(frame);
+    column->setContentsMargins(16, 14, 16, 14);
+    auto *title = heading(i18n(QStringLiteral("roles.detail.permissions_card")), nullptr);
+    auto *count = pill(i18n(QStringLiteral("roles.detail.permission_count"), {{QStringLiteral("count"), data.permissions.size()}}),
+                       c.primaryContainer, c.onPrimaryContainer, 11, nullptr);
+    count->setObjectName(QStringLiteral("permissionCount"));
+    auto *assign = new QPushButton(QStringLiteral("✎ ") + i18n(QStringLiteral("roles.detail.menu.assign_permissions")));
+    assign->setObjectName(QStringLiteral("assignButton"));
+    connect(assign, &QPushButton::clicked, this, [this] { detached(openAssignSheet(), "[RoleDetailPage]"); });
+    auto *head = new PermissionsHead(title, count, assign, frame);
+    // Like the menu: only who may manage roles changes a role's permissions.
+    new PermissionGuard(assign, QStringLiteral("role"), QStringLiteral("manage"), PermissionGuardMode::hide, head);
+    column->addWidget(head);
+    column->addWidget(divider(frame));
+    if (data.groups.isEmpty()) {
+        auto *none = new QLabel(i18n(QStringLiteral("roles.detail.no_permissions")), frame);
+        none->setObjectName(QStringLiteral("noPermissions"));
+        none->setAlignment(Qt::AlignCenter);
+        column->addWidget(none);
+    }
+    for (const auto &group : data.groups) column->addWidget(groupTile(group, frame));
+    return frame;
+}
+
+void RoleDetailPage::react(const RoleDetailState &state) {
+    if (const auto *success = std::get_if<RoleDetailActionSuccess>(&state)) {
+        AppMessage::success(this, i18n(success->messageKey));
+        if (success->messageKey.contains(QLatin1String("delete"))) {
+            Q_EMIT deleted();
+            if (auto *navigator = Navigator::of(this)) navigator->removePage(this);
+        }
+    } else if (const auto *error = std::get_if<RoleDetailActionError>(&state)) {
+        AppMessage::error(this, error->message);
+    }
+}
+
+QCoro::Task<> RoleDetailPage::openAssignSheet() {
+    QPointer<RoleDetailPage> self(this);
+    QStringList current;
+    if (const auto *data = dataOf(cubit_->state()))
+        for (const auto &p : data->permissions) current << p.id;
+    auto showing = AssignPermissionsSheet::show(this, current);
+    const auto chosen = co_await std::move(showing);
+    if (!self || !chosen) co_return;
+    auto assigning = cubit_->assignPermissions(roleId_, *chosen);
+    co_await std::move(assigning);
+}
+
+void RoleDetailPage::openEditDialog() {
+    const auto *data = dataOf(cubit_->state());
+    if (!data) return;
+    const Role role = data->role;
+    auto *form = new QWidget;
+    auto *layout = new QFormLayout(form);
+    auto *name = new QLineEdit(role.name, form);
+    name->setObjectName(QStringLiteral("nameField"));
+    auto *nameError = new QLabel(form);
+    nameError->setObjectName(QStringLiteral("nameError"));
+    nameError->setStyleSheet(QStringLiteral("QLabel { color: %1; font-size: 11px; }").arg(css(roleColors().error)));
+    nameError->hide();
+    auto *code = new QLineEdit(role.code, form);
+    code->setObjectName(QStringLiteral("codeField"));
+    auto *description = new QLineEdit(role.description.value_or(QString()), form);
+    description->setObjectName(QStringLiteral("descriptionField"));
+    auto *status = new QComboBox(form);
+    status->setObjectName(QStringLiteral("statusField"));
+    status->addItem(i18n(QStringLiteral("roles.status.active")), QStringLiteral("active"));
+    status->addItem(i18n(QStringLiteral("roles.status.inactive")), QStringLiteral("inactive"));
+    status->setCurrentIndex(role.status == RoleStatus::active ? 0 : 1);
+    layout->addRow(i18n(QStringLiteral("roles.fields.name")), name);
+    layout->addRow(QString(), nameError);
+    layout->addRow(i18n(QStringLiteral("roles.fields.code")), code);
+    layout->addRow(i18n(QStringLiteral("roles.fields.description")), description);
+    layout->addRow(i18n(QStringLiteral("roles.fields.status")), status);
+    connect(name, &QLineEdit::returnPressed, code, qOverload<>(&QWidget::setFocus));
+    auto *cancel = textButton(i18n(QStringLiteral("common.cancel")), QStringLiteral("cancel"));
+    auto *submit = filledButton(i18n(QStringLiteral("roles.detail.edit.submit")), QStringLiteral("submit"), roleColors().primary,
+                                roleColors().onPrimary);
+    auto *content = dialogContent(QStringLiteral("EditRoleDialog"), i18n(QStringLiteral("roles.detail.edit.title")), form,
+                                  {cancel, submit});
+    auto *dialog = ModalSheet::show(this, content, {.kind = ModalSheet::Kind::dialog});
+    connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->closeWith(); });
+    connect(submit, &QPushButton::clicked, dialog, [this, dialog, name, nameError, code, description, status] {
+        const QString trimmedName = name->text().trimmed();
+        if (trimmedName.isEmpty()) {
+            nameError->setText(i18n(QStringLiteral("common.required")));
+            nameError->show();
+            return;
+        }
+        const QString trimmedCode = code->text().trimmed();
+        const QString trimmedDescription = description->text().trimmed();
+        detached(cubit_->updateRole(roleId_, trimmedCode.isEmpty() ? std::nullopt : std::optional(trimmedCode),
+                                    trimmedDescription.isEmpty() ? std::nullopt : std::optional(trimmedDescription),
+                                    trimmedName, status->currentData().toString()),
+                 "[RoleDetailPage]");
+        dialog->closeWith();
+    });
+}
+
+void RoleDetailPage::openDeleteDialog() {
+    const auto &c = roleColors();
+    QPointer<ModalSheet> dialog = showConfirmDialog(
+        this, {.objectName = QStringLiteral("DeleteRoleDialog"),
+               .title = [](QWidget *parent) { return new QLabel(i18n(QStringLiteral("roles.detail.delete.title")), parent); },
+               .message = [](QWidget *parent) { return new QLabel(i18n(QStringLiteral("roles.detail.delete.message")), parent); },
+               .cancelText = i18n(QStringLiteral("common.cancel")),
+               .confirmText = i18n(QStringLiteral("roles.detail.delete.confirm")),
+               .cancelName = QStringLiteral("deleteCancel"),
+               .confirmName = QStringLiteral("deleteConfirm"),
+               .confirmColor = c.error,
+               .onConfirmColor = c.onError});
+    if (!dialog) return;
+    QPointer<RoleDetailPage> self(this);
+    connect(dialog, &ModalSheet::closed, this, [self](const QVariant &answer) {
+        if (!self || !answer.toBool()) return;
+        detached(self->cubit_->deleteRole(self->roleId_), "[RoleDetailPage]");
+    });
+}
+
+} // namespace roles

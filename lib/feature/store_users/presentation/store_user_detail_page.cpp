@@ -1,0 +1,742 @@
+#include "feature/store_users/presentation/store_user_detail_page.h"
+
+#include "core/di/service_locator.h"
+#include "core/i18n/i18n.h"
+#include "core/routing/navigator.h"
+#include "core/state/detached.h"
+#include "core/widgets/app_message.h"
+#include "core/widgets/modal_sheet.h"
+#include "core/widgets/permission_guard.h"
+#include "feature/roles/presentation/assign_permissions_sheet.h"
+#include "feature/roles/presentation/role_widgets.h"
+#include "feature/store_users/presentation/create_store_user_cubit.h"
+#include "feature/store_users/presentation/store_user_widgets.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace store_users {
+
+using roles::css;
+using roles::roleColors;
+
+namespace {
+
+constexpr const char *kDetailLog = "[StoreUserDetailPage]";
+
+QWidget *guarded(QWidget *child, const char *action, QWidget *parent) {
+    return new PermissionGuard(child, QStringLiteral("user"), QString::fromLatin1(action), PermissionGuardMode::hide, parent);
+}
+
+// A flat card: a header row with the icon, the title and an optional trailing control, then the body.
+QFrame *card(const QString &objectName, const QString &icon, const QString &title, QVBoxLayout **body,
+             QWidget *trailing = nullptr) {
+    const auto &c = roleColors();
+    auto *frame = new QFrame;
+    frame->setObjectName(objectName);
+    frame->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 14px; }")
+                             .arg(objectName, css(c.surface), css(c.outlineVariant)));
+    auto *column = new QVBoxLayout(frame);
+    column->setContentsMargins(14, 12, 14, 12);
+    auto *head = new QHBoxLayout;
+    auto *mark = new QLabel(icon, frame);
+    mark->setFixedSize(30, 30);
+    mark->setAlignment(Qt::AlignCenter);
+    mark->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 8px; }").arg(css(c.primaryContainer)));
+    auto *heading = new QLabel(title, frame);
+    heading->setStyleSheet(QStringLiteral("QLabel { font-weight: 700; font-size: 15px; }"));
+    head->addWidget(mark);
+    head->addWidget(heading, 1);
+    if (trailing) {
+        trailing->setParent(frame);
+        head->addWidget(trailing);
+    }
+    column->addLayout(head);
+    auto *line = new QFrame(frame);
+    line->setFrameShape(QFrame::HLine);
+    column->addWidget(line);
+    *body = column;
+    return frame;
+}
+
+QWidget *infoRow(const QString &icon, const QString &label, const QString &value, const QColor &valueColor = {}) {
+    auto *row = new QWidget;
+    row->setObjectName(QStringLiteral("infoRow"));
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 3, 0, 3);
+    line->addWidget(new QLabel(icon, row));
+    auto *name = new QLabel(label, row);
+    name->setFixedWidth(90);
+    name->setStyleSheet(QStringLiteral("QLabel { color: %1; font-size: 12px; }").arg(css(roleColors().onSurfaceVariant)));
+    auto *shown = new QLabel(value, row);
+    shown->setObjectName(QStringLiteral("infoValue"));
+    shown->setWordWrap(true);
+    if (valueColor.isValid()) shown->setStyleSheet(QStringLiteral("QLabel { color: %1; font-weight: 600; }").arg(css(valueColor)));
+    line->addWidget(name);
+    line->addWidget(shown, 1);
+    return row;
+}
+
+// Words split at underscores and blanks, each with its first character upper-cased.
+QString titleize(const QString &text) {
+    static const QRegularExpression separators(QStringLiteral("[_\\s]+"));
+    QStringList parts;
+    for (const auto &part : text.split(separators, Qt::SkipEmptyParts)) parts << roles::capitalize(part);
+    return parts.join(QLatin1Char(' '));
+}
+
+QColor dotColor(const QString &action) {
+    const auto &c = roleColors();
+    switch (permission_grouping::permissionOrder(action)) {
+    case 0: return c.tertiary;
+    case 1: return c.secondary;
+    case 2: return c.primary;
+    case 3: return c.error;
+    default: return c.onSurfaceVariant;
+    }
+}
+
+QPushButton *dialogButton(const QString &key, const QString &name, bool filled, const QColor &fill = {}) {
+    const auto &c = roleColors();
+    if (!filled) return roles::textButton(i18n(key), name);
+    return roles::filledButton(i18n(key), name, fill.isValid() ? fill : c.primary, c.onPrimary);
+}
+
+} // namespace
+
+StoreUserDetailPage::StoreUserDetailPage(QString userId, QList<StoreRoleWithPermissions> catalog, QWidget *parent)
+    : StoreUserDetailPage(std::move(userId), std::move(catalog),
+                          std::make_shared<StoreUserDetailCubit>(sl.get<StoreUsersRepository>(), sl.get<roles::RolesRepository>()),
+                          parent) {}
+
+StoreUserDetailPage::StoreUserDetailPage(QString userId, QList<StoreRoleWithPermissions> catalog,
+                                         std::shared_ptr<StoreUserDetailCubit> cubit, QWidget *parent)
+    : QWidget(parent), userId_(std::move(userId)), catalog_(std::move(catalog)), cubit_(std::move(cubit)) {
+    setObjectName(QStringLiteral("StoreUserDetailPage"));
+    column_ = new QVBoxLayout(this);
+    column_->setContentsMargins(0, 0, 0, 0);
+    cubit_->listen(this, [this](const auto &, const auto &now) {
+        render();
+        react(now);
+    });
+    render();
+    detached(cubit_->load(userId_), kDetailLog);
+}
+
+StoreUserDetailPage::~StoreUserDetailPage() { cubit_->close(); }
+
+QList<StoreRoleWithPermissions> StoreUserDetailPage::roleChoices() const {
+    const auto *data = detailDataOf(cubit_->state());
+    return mergeRoles(data ? data->availableRoles : QList<StoreRoleWithPermissions>{}, catalog_, false);
+}
+
+void StoreUserDetailPage::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    const int widthClass = (width() >= 720 ? 1 : 0) + (width() >= 900 ? 1 : 0);
+    if (widthClass != renderedWidthClass_) render();
+}
+
+void StoreUserDetailPage::render() {
+    const auto &state = cubit_->state();
+    renderedWidthClass_ = (width() >= 720 ? 1 : 0) + (width() >= 900 ? 1 : 0);
+    if (content_) {
+        column_->removeWidget(content_);
+        content_->hide();
+        content_->deleteLater();
+    }
+    scrim_ = nullptr;
+    chipsHost_ = nullptr;
+    selectedCount_ = nullptr;
+    content_ = new QWidget(this);
+    column_->addWidget(content_);
+    auto *layout = new QVBoxLayout(content_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    const auto *data = detailDataOf(state);
+    if (!data) {
+        if (const auto *error = std::get_if<StoreUserDetailError>(&state)) {
+            auto *bar = new QLabel(i18n(QStringLiteral("store_users.detail.title")), content_);
+            bar->setAlignment(Qt::AlignCenter);
+            bar->setMinimumHeight(56);
+            bar->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; font-weight: 700; font-size: 17px; }")
+                                   .arg(css(roleColors().primary), css(roleColors().onPrimary)));
+            layout->addWidget(bar);
+            auto *message = new QLabel(error->message, content_);
+            message->setObjectName(QStringLiteral("errorMessage"));
+            message->setAlignment(Qt::AlignCenter);
+            layout->addWidget(message, 1);
+        } else {
+            auto *loading = new QLabel(i18n(QStringLiteral("store_users.detail.loading")), content_);
+            loading->setObjectName(QStringLiteral("detailLoading"));
+            loading->setAlignment(Qt::AlignCenter);
+            layout->addWidget(loading, 1);
+        }
+        return;
+    }
+    const bool busy = std::holds_alternative<StoreUserDetailActionLoading>(state);
+    const auto *updating = std::get_if<StoreUserDetailRolesUpdating>(&state);
+    const QStringList updatingIds = updating ? updating->updatingRoleIds : QStringList{};
+
+    auto *scroll = new QScrollArea(content_);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *inner = new QWidget(scroll);
+    auto *innerColumn = new QVBoxLayout(inner);
+    innerColumn->setContentsMargins(0, 0, 0, 24);
+    innerColumn->addWidget(header(*data, busy));
+    auto *cards = new QGridLayout;
+    cards->setContentsMargins(16, 16, 16, 0);
+    cards->setSpacing(16);
+    auto *contact = contactCard(data->detail.user);
+    auto *rolesBox = guarded(rolesCard(*data, updatingIds, busy), "assign", inner);
+    rolesBox->setObjectName(QStringLiteral("rolesCardGuard"));
+    auto *permissions = permissionsCard(*data, busy);
+    if (width() >= 900) {
+        auto *left = new QVBoxLayout;
+        left->addWidget(contact);
+        left->addWidget(rolesBox);
+        left->addStretch();
+        cards->addLayout(left, 0, 0);
+        auto *right = new QVBoxLayout;
+        right->addWidget(permissions);
+        right->addStretch();
+        cards->addLayout(right, 0, 1);
+    } else {
+        cards->addWidget(contact, 0, 0);
+        cards->addWidget(rolesBox, 1, 0);
+        cards->addWidget(permissions, 2, 0);
+    }
+    innerColumn->addLayout(cards);
+    innerColumn->addStretch();
+    scroll->setWidget(inner);
+    layout->addWidget(scroll);
+
+    if (busy) {
+        scrim_ = new QWidget(content_);
+        scrim_->setObjectName(QStringLiteral("processingLayer"));
+        scrim_->setAttribute(Qt::WA_StyledBackground);
+        scrim_->setStyleSheet(QStringLiteral("QWidget#processingLayer { background: rgba(0, 0, 0, 115); }"));
+        auto *centre = new QVBoxLayout(scrim_);
+        auto *box = new QLabel(QStringLiteral("⟳  ") + i18n(QStringLiteral("store_users.detail.processing")), scrim_);
+        box->setStyleSheet(QStringLiteral("QLabel { background: white; border-radius: 12px; padding: 16px 24px; }"));
+        centre->addWidget(box, 0, Qt::AlignCenter);
+        scrim_->setGeometry(0, 0, std::max(width(), 1), std::max(height(), 1));
+        scrim_->raise();
+    }
+}
+
+QWidget *StoreUserDetailPage::header(const StoreUserDetailData &data, bool busy) {
+    const auto &c = roleColors();
+    const StoreUser &user = data.detail.user;
+    const bool wide = width() >= 720;
+    auto *head = new QWidget;
+    head->setObjectName(QStringLiteral("detailHeader"));
+    head->setAttribute(Qt::WA_StyledBackground);
+    head->setMinimumHeight(240);
+    head->setStyleSheet(QStringLiteral("QWidget#detailHeader { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %1, stop:1 %2); }"
+                                       " QWidget#detailHeader QLabel { color: %3; }")
+                            .arg(css(c.primary), css(c.primary.lighter(115)), css(c.onPrimary)));
+    auto *column = new QVBoxLayout(head);
+    auto *bar = new QHBoxLayout;
+    auto *back = new QToolButton(head);
+    back->setObjectName(QStringLiteral("back"));
+    back->setText(QStringLiteral("←"));
+    back->setStyleSheet(QStringLiteral("QToolButton { color: %1; font-size: 20px; border: none; }").arg(css(c.onPrimary)));
+    connect(back, &QToolButton::clicked, this, [this] {
+        if (auto *navigator = Navigator::of(this)) navigator->removePage(this);
+    });
+    bar->addWidget(back);
+    bar->addStretch();
+    if (!busy) {
+        auto *menuButton = new QToolButton(head);
+        menuButton->setObjectName(QStringLiteral("detailMenu"));
+        menuButton->setText(QStringLiteral("⋮"));
+        menuButton->setPopupMode(QToolButton::InstantPopup);
+        menuButton->setStyleSheet(QStringLiteral("QToolButton { color: %1; font-size: 20px; border: none; }").arg(css(c.onPrimary)));
+        auto *menu = new QMenu(menuButton);
+        menu->addAction(i18n(QStringLiteral("store_users.detail.menu.edit_info")), this, [this] { openEditDialog(); })
+            ->setObjectName(QStringLiteral("edit"));
+        menu->addAction(i18n(QStringLiteral("store_users.detail.menu.change_status")), this, [this] { openStatusDialog(); })
+            ->setObjectName(QStringLiteral("change_status"));
+        menu->addAction(i18n(QStringLiteral("store_users.detail.menu.reset_password")), this, [this] { openResetPasswordDialog(); })
+            ->setObjectName(QStringLiteral("reset_password"));
+        menu->addSeparator();
+        menu->addAction(i18n(QStringLiteral("store_users.detail.menu.delete_user")), this, [this] { openDeleteDialog(); })
+            ->setObjectName(QStringLiteral("delete"));
+        menuButton->setMenu(menu);
+        bar->addWidget(guarded(menuButton, "manage", head));
+    }
+    column->addLayout(bar);
+
+    auto *avatar = userAvatar(user, 44, QColor(255, 255, 255, 46), c.onPrimary, head);
+    auto *name = new QLabel(user.fullName(), head);
+    name->setObjectName(QStringLiteral("memberName"));
+    name->setStyleSheet(QStringLiteral("QLabel { font-size: 22px; font-weight: 700; }"));
+    auto *handle = new QLabel(QLatin1Char('@') + user.userName, head);
+    auto *badges = new QHBoxLayout;
+    badges->addWidget(new UserStatusBadge(user.status, head));
+    if (user.role && !user.role->name.isEmpty())
+        badges->addWidget(roles::pill(user.role->name, QColor(255, 255, 255, 46), c.onPrimary, 10, head));
+    if (user.mustChangePassword.value_or(false)) {
+        auto *mark = new QLabel(QStringLiteral("🔒"), head);
+        mark->setObjectName(QStringLiteral("mustChangeMark"));
+        mark->setToolTip(i18n(QStringLiteral("store_users.detail.contact.must_change_password")));
+        badges->addWidget(mark);
+    }
+    if (wide) {
+        auto *row = new QHBoxLayout;
+        row->setContentsMargins(16, 0, 16, 16);
+        row->addWidget(avatar);
+        auto *texts = new QVBoxLayout;
+        texts->addWidget(name);
+        texts->addWidget(handle);
+        badges->addStretch();
+        texts->addLayout(badges);
+        row->addLayout(texts, 1);
+        auto *edit = new QPushButton(QStringLiteral("✎ ") + i18n(QStringLiteral("store_users.detail.menu.edit_info")), head);
+        edit->setObjectName(QStringLiteral("editInfo"));
+        edit->setEnabled(!busy);
+        connect(edit, &QPushButton::clicked, this, [this] { openEditDialog(); });
+        row->addWidget(guarded(edit, "manage", head));
+        column->addLayout(row);
+    } else {
+        column->addWidget(avatar, 0, Qt::AlignHCenter);
+        name->setAlignment(Qt::AlignCenter);
+        handle->setAlignment(Qt::AlignCenter);
+        column->addWidget(name);
+        column->addWidget(handle);
+        auto *centred = new QHBoxLayout;
+        centred->addStretch();
+        centred->addLayout(badges);
+        centred->addStretch();
+        column->addLayout(centred);
+    }
+    return head;
+}
+
+QWidget *StoreUserDetailPage::contactCard(const StoreUser &user) {
+    QVBoxLayout *body = nullptr;
+    auto *frame = card(QStringLiteral("contactCard"), QStringLiteral("✉"), i18n(QStringLiteral("store_users.detail.contact.title")), &body);
+    if (user.email && !user.email->isEmpty())
+        body->addWidget(infoRow(QStringLiteral("✉"), i18n(QStringLiteral("store_users.fields.email")), *user.email));
+    if (user.phoneNumber && !user.phoneNumber->isEmpty())
+        body->addWidget(infoRow(QStringLiteral("☎"), i18n(QStringLiteral("store_users.fields.phone")), *user.phoneNumber));
+    body->addWidget(infoRow(QStringLiteral("@"), i18n(QStringLiteral("store_users.fields.username")), QLatin1Char('@') + user.userName));
+    // Only a date the server sent: never the moment the record was read.
+    if (user.createdAt) {
+        const QDate day = user.createdAt->date();
+        body->addWidget(infoRow(QStringLiteral("📅"), i18n(QStringLiteral("store_users.detail.contact.joined")),
+                                QStringLiteral("%1/%2/%3").arg(day.day()).arg(day.month()).arg(day.year())));
+    }
+    if (user.mustChangePassword.value_or(false))
+        body->addWidget(infoRow(QStringLiteral("⚠"), i18n(QStringLiteral("store_users.detail.contact.note")),
+                                i18n(QStringLiteral("store_users.detail.contact.must_change_password")), roleColors().tertiary));
+    return frame;
+}
+
+QList<StoreRoleWithPermissions> StoreUserDetailPage::shownRoles() const {
+    const QString query = search_.trimmed().toLower();
+    QList<StoreRoleWithPermissions> shown;
+    for (const auto &role : roleChoices())
+        if (query.isEmpty() || role.name.toLower().contains(query) || role.code.toLower().contains(query)) shown << role;
+    std::stable_sort(shown.begin(), shown.end(), [](const auto &a, const auto &b) { return a.name < b.name; });
+    return shown;
+}
+
+QWidget *StoreUserDetailPage::rolesCard(const StoreUserDetailData &data, const QStringList &updating, bool busy) {
+    auto *toggle = new QToolButton;
+    toggle->setObjectName(QStringLiteral("bulkToggle"));
+    toggle->setText(bulk_ ? QStringLiteral("✕") : QStringLiteral("☰"));
+    toggle->setToolTip(i18n(bulk_ ? QStringLiteral("common.close") : QStringLiteral("store_users.detail.change_role.bulk")));
+    toggle->setEnabled(!busy);
+    connect(toggle, &QToolButton::clicked, this, [this] { setBulkMode(!bulk_); });
+    QVBoxLayout *body = nullptr;
+    auto *frame = card(QStringLiteral("rolesCard"), QStringLiteral("🛡"), i18n(QStringLiteral("store_users.detail.role.title")), &body, toggle);
+    auto *search = new QLineEdit(search_, frame);
+    search->setObjectName(QStringLiteral("roleSearch"));
+    search->setPlaceholderText(i18n(QStringLiteral("store_users.detail.change_role.search")));
+    connect(search, &QLineEdit::textChanged, this, [this](const QString &text) {
+        search_ = text;
+        fillChips();
+    });
+    body->addWidget(search);
+    if (bulk_) {
+        selectedCount_ = new QLabel(frame);
+        selectedCount_->setObjectName(QStringLiteral("bulkCount"));
+        body->addWidget(selectedCount_);
+        auto *actions = new QHBoxLayout;
+        const QList<QPair<QString, std::function<void()>>> buttons = {
+            {QStringLiteral("common.select_all"), [this] { selectAllShownRoles(); }},
+            {QStringLiteral("common.clear"), [this] { selection_.clear(); fillChips(); }},
+            {QStringLiteral("common.grant"), [this] { bulkGrant(); }},
+            {QStringLiteral("common.remove"), [this] { bulkRemove(); }},
+            {QStringLiteral("common.clear_all"), [this] { detached(cubit_->revokeAllRoles(userId_), kDetailLog); }},
+        };
+        for (const auto &[key, action] : buttons) {
+            auto *button = new QPushButton(i18n(key), frame);
+            button->setObjectName(key.section(QLatin1Char('.'), 1));
+            connect(button, &QPushButton::clicked, this, action);
+            actions->addWidget(button);
+        }
+        actions->addStretch();
+        body->addLayout(actions);
+    }
+    chipsHost_ = new QWidget(frame);
+    chipsHost_->setObjectName(QStringLiteral("roleChips"));
+    chipsHost_->setProperty("updating", updating);
+    chipsHost_->setProperty("busy", busy || !updating.isEmpty());
+    chipsHost_->setEnabled(!busy);
+    new QGridLayout(chipsHost_);
+    body->addWidget(chipsHost_);
+    Q_UNUSED(data);
+    fillChips();
+    return frame;
+}
+
+void StoreUserDetailPage::fillChips() {
+    if (!chipsHost_) return;
+    const auto *data = detailDataOf(cubit_->state());
+    if (!data) return;
+    auto *grid = static_cast<QGridLayout *>(chipsHost_->layout());
+    while (auto *item = grid->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    QSet<QString> granted;
+    for (const auto &role : data->roles) granted.insert(role.id);
+    const QStringList updating = chipsHost_->property("updating").toStringList();
+    const auto shown = shownRoles();
+    const auto &c = roleColors();
+    if (selectedCount_)
+        selectedCount_->setText(i18n(QStringLiteral("store_users.detail.change_role.selected")) + QStringLiteral(": ") +
+                                QString::number(selection_.size()));
+    if (auto *frame = chipsHost_->parentWidget()) {
+        if (auto *selectAll = frame->findChild<QPushButton *>(QStringLiteral("select_all"))) selectAll->setEnabled(!shown.isEmpty());
+        for (const char *name : {"clear", "grant", "remove"})
+            if (auto *button = frame->findChild<QPushButton *>(QString::fromLatin1(name))) button->setEnabled(!selection_.isEmpty());
+        if (auto *clearAll = frame->findChild<QPushButton *>(QStringLiteral("clear_all"))) clearAll->setEnabled(!data->roles.isEmpty());
+    }
+    if (shown.isEmpty()) {
+        auto *none = new QLabel(i18n(QStringLiteral("common.no_data_available")), chipsHost_);
+        none->setObjectName(QStringLiteral("noRoleChoices"));
+        grid->addWidget(none, 0, 0);
+        return;
+    }
+    for (int i = 0; i < shown.size(); ++i) {
+        const auto &role = shown.at(i);
+        const bool isGranted = granted.contains(role.id);
+        const bool spinning = updating.contains(role.id);
+        const bool selected = bulk_ ? selection_.contains(role.id) : isGranted;
+        auto *chip = new QPushButton(chipsHost_);
+        chip->setObjectName(QStringLiteral("roleChip"));
+        chip->setProperty("roleId", role.id);
+        chip->setProperty("granted", isGranted);
+        chip->setText((spinning ? QStringLiteral("⟳ ") : isGranted ? QStringLiteral("✔ ") : QStringLiteral("○ ")) + role.name);
+        chip->setEnabled(!spinning);
+        const QColor fill = selected ? (bulk_ ? c.primaryContainer : c.secondaryContainer) : c.surfaceContainerLow;
+        chip->setStyleSheet(QStringLiteral("QPushButton { background: %1; border-radius: 14px; padding: 5px 12px; border: 1px solid %2; }")
+                                .arg(css(fill), css(c.outlineVariant)));
+        const QString id = role.id;
+        connect(chip, &QPushButton::clicked, this, [this, id, isGranted] {
+            if (bulk_) {
+                toggleBulkSelection(id);
+                return;
+            }
+            if (isGranted) detached(cubit_->revokeRoles(userId_, {id}), kDetailLog);
+            else detached(cubit_->grantRoles(userId_, {id}), kDetailLog);
+        });
+        grid->addWidget(chip, i / 3, i % 3);
+    }
+}
+
+void StoreUserDetailPage::setBulkMode(bool on) {
+    bulk_ = on;
+    selection_.clear();
+    render();
+}
+
+void StoreUserDetailPage::toggleBulkSelection(const QString &roleId) {
+    if (selection_.contains(roleId)) selection_.removeAll(roleId);
+    else selection_ << roleId;
+    fillChips();
+}
+
+void StoreUserDetailPage::selectAllShownRoles() {
+    selection_.clear();
+    for (const auto &role : shownRoles()) selection_ << role.id;
+    fillChips();
+}
+
+void StoreUserDetailPage::bulkGrant() { bulkChange(true); }
+
+void StoreUserDetailPage::bulkRemove() { bulkChange(false); }
+
+// The selected roles that the change would alter; when none, a note and nothing is sent.
+void StoreUserDetailPage::bulkChange(bool grant) {
+    const auto *data = detailDataOf(cubit_->state());
+    if (!data) return;
+    QSet<QString> granted;
+    for (const auto &role : data->roles) granted.insert(role.id);
+    QStringList ids;
+    for (const auto &id : selection_)
+        if (granted.contains(id) != grant) ids << id;
+    if (ids.isEmpty()) {
+        AppMessage::info(this, i18n(grant ? QStringLiteral("store_users.detail.change_role.nothing_to_grant")
+                                          : QStringLiteral("store_users.detail.change_role.nothing_to_revoke")));
+        return;
+    }
+    auto run = [](QPointer<StoreUserDetailPage> page, QStringList sent, bool granting) -> QCoro::Task<> {
+        auto changing = granting ? page->cubit_->grantRoles(page->userId_, sent) : page->cubit_->revokeRoles(page->userId_, sent);
+        co_await std::move(changing);
+        if (!page) co_return;
+        for (const auto &id : sent) page->selection_.removeAll(id);
+        page->fillChips();
+    };
+    detached(run(QPointer<StoreUserDetailPage>(this), ids, grant), kDetailLog);
+}
+
+QWidget *StoreUserDetailPage::permissionsCard(const StoreUserDetailData &data, bool busy) {
+    const auto &c = roleColors();
+    QVBoxLayout *body = nullptr;
+    auto *frame = card(QStringLiteral("permissionsCard"), QStringLiteral("🔑"), i18n(QStringLiteral("store_users.detail.permissions.title")), &body);
+    auto *top = new QHBoxLayout;
+    auto *texts = new QVBoxLayout;
+    auto *title = new QLabel(QStringLiteral("Direct permissions"), frame);
+    title->setStyleSheet(QStringLiteral("QLabel { font-weight: 600; }"));
+    auto *hint = new QLabel(data.directPermissions.isEmpty() ? QStringLiteral("Direct overrides are not assigned yet.")
+                                                             : QStringLiteral("Tap grant to add overrides or use remove on each permission."),
+                            frame);
+    hint->setObjectName(QStringLiteral("directHint"));
+    hint->setWordWrap(true);
+    texts->addWidget(title);
+    texts->addWidget(hint);
+    top->addLayout(texts, 1);
+    if (!data.directPermissions.isEmpty()) {
+        auto *count = roles::pill(QString::number(data.directPermissions.size()), c.primaryContainer, c.onPrimaryContainer, 11, frame);
+        count->setObjectName(QStringLiteral("directCount"));
+        top->addWidget(count);
+    }
+    auto *grant = new QPushButton(QStringLiteral("+ Grant"), frame);
+    grant->setObjectName(QStringLiteral("grantPermissions"));
+    grant->setEnabled(!busy);
+    connect(grant, &QPushButton::clicked, this, [this] { detached(openGrantSheet(), kDetailLog); });
+    top->addWidget(guarded(grant, "assign", frame));
+    body->addLayout(top);
+
+    qsizetype direct = 0;
+    for (const auto &group : data.permissionGroups) direct += group.permissions.size();
+    auto *summary = new QHBoxLayout;
+    auto *effective = roles::pill(QStringLiteral("Effective: %1").arg(data.detail.permissions.size()), c.secondaryContainer,
+                                  c.onSecondaryContainer, 11, frame);
+    effective->setObjectName(QStringLiteral("effectiveCount"));
+    auto *directPill = roles::pill(QStringLiteral("Direct: %1").arg(direct), c.tertiaryContainer, c.onTertiaryContainer, 11, frame);
+    directPill->setObjectName(QStringLiteral("directTotal"));
+    summary->addWidget(effective);
+    summary->addWidget(directPill);
+    summary->addStretch();
+    body->addLayout(summary);
+
+    if (data.permissionGroups.isEmpty()) {
+        auto *none = new QLabel(QStringLiteral("No direct permissions assigned"), frame);
+        none->setObjectName(QStringLiteral("noDirect"));
+        none->setAlignment(Qt::AlignCenter);
+        body->addWidget(none);
+    }
+    for (const auto &group : data.permissionGroups) {
+        auto *head = new QPushButton(frame);
+        head->setObjectName(QStringLiteral("directGroup"));
+        head->setFlat(true);
+        const bool open = !collapsed_.contains(group.resource);
+        QStringList modules;
+        for (const auto &module : group.modules) modules << titleize(module);
+        head->setText(QStringLiteral("%1 %2   [%3]%4")
+                          .arg(open ? QStringLiteral("▾") : QStringLiteral("▸"), titleize(group.resource))
+                          .arg(group.permissions.size())
+                          .arg(modules.isEmpty() ? QString() : QStringLiteral("\n") + modules.join(QStringLiteral(" • "))));
+        head->setStyleSheet(QStringLiteral("QPushButton { text-align: left; font-weight: 600; padding: 6px; }"));
+        const QString resource = group.resource;
+        connect(head, &QPushButton::clicked, this, [this, resource] {
+            if (!collapsed_.remove(resource)) collapsed_.insert(resource);
+            render();
+        });
+        body->addWidget(head);
+        if (!open) continue;
+        for (const auto &p : group.permissions) {
+            auto *row = new QHBoxLayout;
+            auto *dot = new QLabel(QStringLiteral("●"), frame);
+            dot->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(css(dotColor(p.action))));
+            auto *words = new QVBoxLayout;
+            auto *key = new QLabel(p.permission, frame);
+            key->setStyleSheet(QStringLiteral("QLabel { font-family: monospace; }"));
+            words->addWidget(key);
+            words->addWidget(new QLabel(p.module + QStringLiteral(" • ") + p.action, frame));
+            auto *revoke = new QToolButton(frame);
+            revoke->setObjectName(QStringLiteral("revokePermission"));
+            revoke->setProperty("permissionId", p.id);
+            revoke->setText(QStringLiteral("⊖"));
+            revoke->setToolTip(QStringLiteral("Revoke"));
+            revoke->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; font-size: 16px; }").arg(css(c.error)));
+            revoke->setEnabled(!busy);
+            const QString id = p.id;
+            connect(revoke, &QToolButton::clicked, this, [this, id] { detached(cubit_->revokePermissions(userId_, {id}), kDetailLog); });
+            row->addWidget(dot);
+            row->addLayout(words, 1);
+            row->addWidget(guarded(revoke, "assign", frame));
+            body->addLayout(row);
+        }
+    }
+    return frame;
+}
+
+QCoro::Task<> StoreUserDetailPage::openGrantSheet() {
+    QPointer<StoreUserDetailPage> self(this);
+    QStringList current;
+    if (const auto *data = detailDataOf(cubit_->state()))
+        for (const auto &p : data->directPermissions) current << p.id;
+    auto showing = roles::AssignPermissionsSheet::show(this, current);
+    const auto chosen = co_await std::move(showing);
+    if (!self || !chosen) co_return;
+    QStringList added, removed;
+    for (const auto &id : *chosen)
+        if (!current.contains(id)) added << id;
+    for (const auto &id : current)
+        if (!chosen->contains(id)) removed << id;
+    if (added.isEmpty() && removed.isEmpty()) co_return;
+    QCoro::Task<> change = !removed.isEmpty() && !added.isEmpty() ? cubit_->assignPermissions(userId_, *chosen)
+                           : !added.isEmpty()                     ? cubit_->grantPermissions(userId_, added)
+                                                                  : cubit_->revokePermissions(userId_, removed);
+    co_await std::move(change);
+}
+
+void StoreUserDetailPage::react(const StoreUserDetailState &state) {
+    if (const auto *success = std::get_if<StoreUserDetailActionSuccess>(&state)) {
+        AppMessage::success(this, success->message);
+        if (success->message.contains(QLatin1String("deleted"))) {
+            Q_EMIT deleted();
+            if (auto *navigator = Navigator::of(this)) navigator->removePage(this);
+        }
+    } else if (const auto *error = std::get_if<StoreUserDetailActionError>(&state)) {
+        AppMessage::error(this, error->message);
+    }
+}
+
+void StoreUserDetailPage::openEditDialog() {
+    const auto *data = detailDataOf(cubit_->state());
+    if (!data) return;
+    const StoreUser user = data->detail.user;
+    auto *form = new QWidget;
+    auto *layout = new QFormLayout(form);
+    auto *first = new QLineEdit(user.firstName, form);
+    first->setObjectName(QStringLiteral("firstName"));
+    auto *last = new QLineEdit(user.lastName, form);
+    last->setObjectName(QStringLiteral("lastName"));
+    auto *phone = new QLineEdit(user.phoneNumber.value_or(QString()), form);
+    phone->setObjectName(QStringLiteral("phone"));
+    layout->addRow(i18n(QStringLiteral("store_users.fields.first_name")), first);
+    layout->addRow(i18n(QStringLiteral("store_users.fields.last_name")), last);
+    layout->addRow(i18n(QStringLiteral("store_users.fields.phone")), phone);
+    auto *cancel = dialogButton(QStringLiteral("common.cancel"), QStringLiteral("cancel"), false);
+    auto *save = dialogButton(QStringLiteral("common.save"), QStringLiteral("save"), true);
+    auto *dialog = ModalSheet::show(this, roles::dialogContent(QStringLiteral("EditUserDialog"), i18n(QStringLiteral("store_users.detail.edit.title")),
+                                                               form, {cancel, save}),
+                                    {.kind = ModalSheet::Kind::dialog});
+    connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->closeWith(); });
+    connect(save, &QPushButton::clicked, dialog, [this, dialog, first, last, phone] {
+        const QString number = phone->text().trimmed();
+        detached(cubit_->updateUser(userId_, first->text().trimmed(), last->text().trimmed(),
+                                    number.isEmpty() ? std::nullopt : std::optional(number)),
+                 kDetailLog);
+        dialog->closeWith();
+    });
+}
+
+void StoreUserDetailPage::openStatusDialog() {
+    const auto *data = detailDataOf(cubit_->state());
+    if (!data) return;
+    const QString current = storeUserStatusText(data->detail.user.status);
+    auto *form = new QWidget;
+    auto *layout = new QFormLayout(form);
+    auto *choice = new QComboBox(form);
+    choice->setObjectName(QStringLiteral("newStatus"));
+    for (const char *value : {"active", "inactive", "suspended"})
+        choice->addItem(i18n(QStringLiteral("store_users.status.") + QLatin1String(value)), QString::fromLatin1(value));
+    // An invited member matches none of the choices: nothing is chosen and the status stays.
+    choice->setCurrentIndex(choice->findData(current));
+    auto *reason = new QLineEdit(form);
+    reason->setObjectName(QStringLiteral("reason"));
+    layout->addRow(i18n(QStringLiteral("store_users.detail.change_status.new_status")), choice);
+    layout->addRow(i18n(QStringLiteral("store_users.detail.change_status.reason_optional")), reason);
+    auto *cancel = dialogButton(QStringLiteral("common.cancel"), QStringLiteral("cancel"), false);
+    auto *apply = dialogButton(QStringLiteral("common.apply"), QStringLiteral("apply"), true);
+    auto *dialog = ModalSheet::show(this, roles::dialogContent(QStringLiteral("ChangeStatusDialog"),
+                                                               i18n(QStringLiteral("store_users.detail.change_status.title")), form,
+                                                               {cancel, apply}),
+                                    {.kind = ModalSheet::Kind::dialog});
+    connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->closeWith(); });
+    connect(apply, &QPushButton::clicked, dialog, [this, dialog, choice, reason, current] {
+        const QString status = choice->currentIndex() >= 0 ? choice->currentData().toString() : current;
+        const QString why = reason->text().trimmed();
+        detached(cubit_->changeStatus(userId_, status, why.isEmpty() ? std::nullopt : std::optional(why)), kDetailLog);
+        dialog->closeWith();
+    });
+}
+
+void StoreUserDetailPage::openResetPasswordDialog() {
+    auto *form = new QWidget;
+    auto *layout = new QFormLayout(form);
+    auto *password = new QLineEdit(form);
+    password->setObjectName(QStringLiteral("newPassword"));
+    password->setEchoMode(QLineEdit::Password);
+    auto *mustChange = new QCheckBox(i18n(QStringLiteral("store_users.detail.reset_password.must_change_on_login")), form);
+    mustChange->setObjectName(QStringLiteral("mustChange"));
+    mustChange->setChecked(true);
+    layout->addRow(i18n(QStringLiteral("store_users.detail.reset_password.new_password")), password);
+    layout->addRow(mustChange);
+    auto *cancel = dialogButton(QStringLiteral("common.cancel"), QStringLiteral("cancel"), false);
+    auto *reset = dialogButton(QStringLiteral("common.reset"), QStringLiteral("reset"), true);
+    auto *dialog = ModalSheet::show(this, roles::dialogContent(QStringLiteral("ResetPasswordDialog"),
+                                                               i18n(QStringLiteral("store_users.detail.reset_password.title")), form,
+                                                               {cancel, reset}),
+                                    {.kind = ModalSheet::Kind::dialog});
+    connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->closeWith(); });
+    connect(reset, &QPushButton::clicked, dialog, [this, dialog, password, mustChange] {
+        const QString text = password->text().trimmed();
+        if (text.isEmpty()) return;
+        detached(cubit_->resetPassword(userId_, text, mustChange->isChecked()), kDetailLog);
+        dialog->closeWith();
+    });
+}
+
+void StoreUserDetailPage::openDeleteDialog() {
+    const auto *data = detailDataOf(cubit_->state());
+    if (!data) return;
+    const auto &c = roleColors();
+    auto *message = new QLabel(i18n(QStringLiteral("store_users.detail.delete.confirm"), {{QStringLiteral("name"), data->detail.user.fullName()}}));
+    message->setObjectName(QStringLiteral("deleteMessage"));
+    message->setAlignment(Qt::AlignCenter);
+    message->setWordWrap(true);
+    auto *cancel = dialogButton(QStringLiteral("common.cancel"), QStringLiteral("cancel"), false);
+    auto *confirm = dialogButton(QStringLiteral("common.delete"), QStringLiteral("confirmDelete"), true, c.error);
+    auto *dialog = ModalSheet::show(this, roles::dialogContent(QStringLiteral("DeleteUserDialog"),
+                                                               QStringLiteral("🗑  ") + i18n(QStringLiteral("store_users.detail.delete.title")),
+                                                               message, {cancel, confirm}),
+                                    {.kind = ModalSheet::Kind::dialog});
+    connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->closeWith(); });
+    connect(confirm, &QPushButton::clicked, dialog, [this, dialog] {
+        detached(cubit_->deleteUser(userId_), kDetailLog);
+        dialog->closeWith();
+    });
+}
+
+} // namespace store_users

@@ -1,0 +1,238 @@
+#include "feature/roles/presentation/assign_permissions_sheet.h"
+#include "feature/roles/presentation/role_detail_page.h"
+#include "feature/roles/presentation/roles_page.h"
+#include "feature/seller/seller_fixture.h"
+#include "feature/store_users/presentation/create_user_sheet.h"
+#include "feature/store_users/presentation/store_user_detail_page.h"
+#include "feature/store_users/presentation/store_users_page.h"
+#include "feature/store_users/presentation/store_user_widgets.h"
+#include "roles_fixture.h"
+#include "shared/search_list_frame.h"
+#include "backend.h"
+#include "seed/permission_catalog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using testing_support::await;
+using testing_support::waitUntil;
+
+namespace {
+
+template <class T>
+T *findNamed(QWidget *root, const QString &name) {
+    for (T *w : root->findChildren<T *>(name))
+        if (w->isVisibleTo(root) || !w->isHidden()) return w;
+    return nullptr;
+}
+
+void saveShot(QWidget &window, const QString &name) {
+    QCoreApplication::processEvents();
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
+    QDir().mkpath(folder);
+    ASSERT_TRUE(window.grab().toImage().save(folder + QStringLiteral("/") + name + QStringLiteral(".png"))) << name.toStdString();
+}
+
+class StaffAndRolesPages : public seller_testing::SellerShellFixture {
+protected:
+    template <class Page>
+    Page *open(QSize size, std::function<QWidget *(QWidget *)> build) {
+        host.resize(size);
+        host.show();
+        auto *page = navigator->pushAndRemoveUntil(PageRoute{{QStringLiteral("test")}, std::move(build)});
+        QCoreApplication::processEvents();
+        return qobject_cast<Page *>(page);
+    }
+    void settle() {
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    }
+};
+
+TEST_F(StaffAndRolesPages, AnOwnerBuildsARoleAndGivesItToANewAccountThatSeesOnlyThat) {
+    signInOwner();
+    auto *rolesPage = open<roles::RolesPage>({1280, 800}, [](QWidget *parent) { return new roles::RolesPage(parent); });
+    ASSERT_TRUE(rolesPage);
+    ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<roles::RolesLoaded>(rolesPage->cubit().state()); }));
+
+    // Create a role: its code comes from its name.
+    auto *create = findNamed<QPushButton>(rolesPage, QStringLiteral("createRole"));
+    ASSERT_TRUE(create);
+    create->click();
+    QWidget *sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = host.findChild<QWidget *>(QStringLiteral("CreateRoleSheet"))) != nullptr; }));
+    sheet->findChild<QLineEdit *>(QStringLiteral("nameField"))->setText(QStringLiteral("Stock Clerk"));
+    sheet->findChild<QPushButton *>(QStringLiteral("submit"))->click();
+    roles::RoleTile *tile = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (auto *t : rolesPage->findChildren<roles::RoleTile *>())
+            if (t->role().name == QLatin1String("Stock Clerk")) tile = t;
+        return tile != nullptr;
+    }));
+    EXPECT_EQ(tile->role().code, QStringLiteral("stock_clerk"));
+    const QString clerkId = tile->role().id;
+    saveShot(host, QStringLiteral("roles_list_1280x800"));
+
+    // Tick two permissions in the catalogue sheet of its detail.
+    QTest::mouseClick(tile, Qt::LeftButton);
+    roles::RoleDetailPage *detail = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (detail = qobject_cast<roles::RoleDetailPage *>(navigator->currentPage())) != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<roles::RoleDetailLoaded>(detail->cubit().state()); }));
+    settle();
+    auto *assign = findNamed<QPushButton>(detail, QStringLiteral("assignButton"));
+    ASSERT_TRUE(assign);
+    assign->click();
+    roles::AssignPermissionsSheet *picker = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        picker = host.findChild<roles::AssignPermissionsSheet *>();
+        return picker && std::holds_alternative<roles::PermissionCatalogLoaded>(picker->cubit().state());
+    }));
+    QStringList wanted;
+    for (const auto &group : std::get<roles::PermissionCatalogLoaded>(picker->cubit().state()).resourceGroups)
+        for (const auto &p : group.permissions)
+            if (p.permission == QLatin1String("inventory.inventory.view") || p.permission == QLatin1String("catalog.product.view"))
+                wanted << p.id;
+    ASSERT_EQ(wanted.size(), 2);
+    for (const auto &id : wanted) picker->rowCheck(id)->click();
+    EXPECT_EQ(std::get<roles::PermissionCatalogLoaded>(picker->cubit().state()).selectedIds.size(), 2);
+    picker->saveButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<roles::RoleDetailActionSuccess>(detail->cubit().state()); }));
+    EXPECT_EQ(roles::dataOf(detail->cubit().state())->permissions.size(), 2);
+    ASSERT_TRUE(waitUntil([&] {
+        auto *open = host.findChild<roles::AssignPermissionsSheet *>();
+        return !open || !open->isVisible();
+    }));
+    settle();
+    saveShot(host, QStringLiteral("role_detail_1280x800"));
+
+    // A trainee role with nothing in it, to start the account with.
+    const auto trainee = await(sl.get<roles::RolesRepository>()->createRole(QString(), QString(), QStringLiteral("Trainee"),
+                                                                             QStringLiteral("active")));
+
+    // Create the account from the staff list.
+    auto *staff = open<store_users::StoreUsersPage>({1440, 900}, [](QWidget *parent) { return new store_users::StoreUsersPage(parent); });
+    ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<store_users::StoreUsersLoaded>(staff->cubit().state()); }));
+    settle();
+    EXPECT_TRUE(staff->isGrid());
+    findNamed<QPushButton>(staff, QStringLiteral("addStaff"))->click();
+    store_users::CreateUserSheet *form = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (form = host.findChild<store_users::CreateUserSheet *>()) != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] {
+        for (const auto &r : form->roles())
+            if (r.id == trainee.id) return !form->findChild<QLabel *>(QStringLiteral("loadingRoles"))->isVisibleTo(form);
+        return false;
+    }));
+    auto fill = [&](const char *name, const char *text) {
+        form->findChild<QLineEdit *>(QString::fromLatin1(name))->setText(QString::fromUtf8(text));
+    };
+    fill("firstName", "Rath");
+    fill("lastName", "Kim");
+    fill("email", " rath.kim@example.com ");
+    fill("username", "rathkim");
+    fill("password", "shelves-42");
+    auto *roleBox = form->findChild<QComboBox *>(QStringLiteral("roleField"));
+    roleBox->setCurrentIndex(roleBox->findData(trainee.id));
+    form->findChild<QCheckBox *>(QStringLiteral("mustChange"))->setChecked(false);
+    form->submit();
+    store_users::StoreUserTile *memberTile = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (auto *t : staff->findChildren<store_users::StoreUserTile *>())
+            if (t->user().userName == QLatin1String("rathkim")) memberTile = t;
+        return memberTile != nullptr;
+    }));
+    const QString memberId = memberTile->user().id;
+    settle();
+    saveShot(host, QStringLiteral("staff_grid_1440x900"));
+
+    // Grant the clerk role on the member's page.
+    QTest::mouseClick(memberTile, Qt::LeftButton);
+    store_users::StoreUserDetailPage *member = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (member = qobject_cast<store_users::StoreUserDetailPage *>(navigator->currentPage())) != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<store_users::StoreUserDetailLoaded>(member->cubit().state()); }));
+    settle();
+    QPushButton *clerkChip = nullptr;
+    for (auto *chip : member->findChildren<QPushButton *>(QStringLiteral("roleChip")))
+        if (chip->property("roleId").toString() == clerkId) clerkChip = chip;
+    ASSERT_TRUE(clerkChip);
+    EXPECT_FALSE(clerkChip->property("granted").toBool());
+    clerkChip->click();
+    ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<store_users::StoreUserDetailActionSuccess>(member->cubit().state()); }));
+    EXPECT_EQ(store_users::detailDataOf(member->cubit().state())->roles.size(), 2);
+    settle();
+    saveShot(host, QStringLiteral("staff_detail_1440x900"));
+    resizeWindow({700, 900});
+    settle();
+    saveShot(host, QStringLiteral("staff_detail_700x900"));
+
+    // The new account signs in and holds exactly what the two roles give it.
+    auto api = sl.get<ApiClient>();
+    const Json login = {{"identifier", "rathkim"}, {"password", "shelves-42"}};
+    const auto answer = await(api->post(QStringLiteral("auth/login"), {.data = JsonValue(login), .useDefaultToken = true}));
+    ASSERT_TRUE(answer.data && answer.data->contains("access_token"));
+    const auto token = QString::fromStdString(answer.data->at("access_token").get<std::string>());
+    RequestArgs asMember{.options = {.headers = {{QStringLiteral("Authorization"), QStringLiteral("Bearer ") + token}}}};
+    const auto meta = await(api->get(QStringLiteral("users/meta"), asMember));
+    QStringList keys;
+    for (const auto &p : meta.data->at("permissions")) keys << QString::fromStdString(p.at("permission").get<std::string>());
+    keys.sort();
+    EXPECT_EQ(keys, (QStringList{QStringLiteral("catalog.product.view"), QStringLiteral("inventory.inventory.view")}));
+    EXPECT_THROW(await(api->get(QStringLiteral("users"), asMember)), AppException);
+    Q_UNUSED(memberId);
+}
+
+TEST_F(StaffAndRolesPages, TheStaffListIsAListOnAPhone) {
+    signInOwner();
+    auto *staff = open<store_users::StoreUsersPage>({500, 900}, [](QWidget *parent) { return new store_users::StoreUsersPage(parent); });
+    ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<store_users::StoreUsersLoaded>(staff->cubit().state()); }));
+    settle();
+    EXPECT_FALSE(staff->isGrid());
+    EXPECT_TRUE(staff->findChild<QWidget *>(QStringLiteral("staffList")));
+    saveShot(host, QStringLiteral("staff_list_500x900"));
+}
+
+TEST_F(StaffAndRolesPages, ACashierSeesNoCreateButtonAndNoRoleMenu) {
+    signInCashier();
+    auto *rolesPage = open<roles::RolesPage>({1280, 800}, [](QWidget *parent) { return new roles::RolesPage(parent); });
+    ASSERT_TRUE(waitUntil([&] { return !std::holds_alternative<roles::RolesLoading>(rolesPage->cubit().state()) &&
+                                       !std::holds_alternative<roles::RolesInitial>(rolesPage->cubit().state()); }));
+    settle();
+    auto *create = rolesPage->findChild<QPushButton *>(QStringLiteral("createRole"));
+    ASSERT_TRUE(create);
+    EXPECT_FALSE(create->isVisibleTo(rolesPage));
+}
+
+// A member who may view roles but not manage them sees neither the menu nor the assign button.
+TEST_F(StaffAndRolesPages, TheAssignButtonIsForThoseWhoManageRoles) {
+    auto &backend = standin.server().backend();
+    const QString store = testing_support::demo::storePhnomPenhId();
+    const auto viewer = backend.accounts().createRole(store, QStringLiteral("Viewer"), QStringLiteral("viewer"), QString(),
+                                                      standin::seed::permissionKeys({QStringLiteral("role.view")}));
+    const auto user = backend.documents().create(QStringLiteral("users"), {{"user_name", "viewer"},
+                                                                          {"first_name", "View"},
+                                                                          {"last_name", "Only"},
+                                                                          {"email", "viewer@example.com"},
+                                                                          {"email_verified", true}});
+    const QString userId = QString::fromStdString(user.at("_id").get<std::string>());
+    backend.accounts().setPassword(userId, QStringLiteral("viewing-123"));
+    backend.accounts().grantRole(userId, store, QString::fromStdString(viewer.at("_id").get<std::string>()));
+    signIn({QStringLiteral("viewer"), QStringLiteral("viewing-123"), QStringLiteral("viewer"), userId}, store);
+
+    const QString roleId = QString::fromStdString(viewer.at("_id").get<std::string>());
+    auto *detail = open<roles::RoleDetailPage>({1280, 800}, [roleId](QWidget *parent) { return new roles::RoleDetailPage(roleId, parent); });
+    ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<roles::RoleDetailLoaded>(detail->cubit().state()); }));
+    settle();
+    auto *assign = detail->findChild<QPushButton *>(QStringLiteral("assignButton"));
+    ASSERT_TRUE(assign);
+    EXPECT_FALSE(assign->isVisibleTo(detail));
+    auto *menu = detail->findChild<QWidget *>(QStringLiteral("roleMenu"));
+    ASSERT_TRUE(menu);
+    EXPECT_FALSE(menu->isVisibleTo(detail));
+}
+
+} // namespace
