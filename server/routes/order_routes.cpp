@@ -59,7 +59,7 @@ Json ownOrder(Backend &backend, const QString &id, const QString &store) {
     return *order;
 }
 
-QString statusOf(const Json &order) { return textOf(order, "sale_order_status").toLower(); }
+QString orderStatusOf(const Json &order) { return textOf(order, "sale_order_status").toLower(); }
 
 QString provinceOf(const Json &order) {
     const auto it = order.find("shipping_address");
@@ -96,11 +96,11 @@ Reply listOrders(Backend &backend, const Request &request) {
 
     std::vector<Json> kept;
     for (auto &order : backend.documents().findBy(seed::kSaleOrders, QStringLiteral("store_id"), str(store))) {
-        if (!status.isEmpty() && statusOf(order) != status) continue;
+        if (!status.isEmpty() && orderStatusOf(order) != status) continue;
         if (!number.isEmpty() && !textOf(order, "order_number").contains(number, Qt::CaseInsensitive)) continue;
         if (!province.isEmpty() && provinceOf(order).compare(province, Qt::CaseInsensitive) != 0) continue;
         if (unprinted && !textOf(order, "printed_at").isEmpty()) continue;
-        if (excluded.contains(statusOf(order))) continue;
+        if (excluded.contains(orderStatusOf(order))) continue;
         kept.push_back(std::move(order));
     }
     const bool ascending = sortOrder == QLatin1String("asc");
@@ -139,7 +139,7 @@ Reply confirmOrder(Backend &backend, const Request &request) {
     const QString store = requireOrderGrant(backend, request, {QStringLiteral("process"), QStringLiteral("manage")});
     const QString id = request.params.value(QStringLiteral("id"));
     const Json order = ownOrder(backend, id, store);
-    if (statusOf(order) != QLatin1String("draft"))
+    if (orderStatusOf(order) != QLatin1String("draft"))
         throw HttpError(409, QStringLiteral("Only a draft order can be confirmed"), QStringLiteral("invalid_status"));
     return envelope(updated(backend, id, {{"sale_order_status", "APPROVED"}}), QStringLiteral("Order confirmed"));
 }
@@ -152,7 +152,7 @@ Reply moveOrder(Backend &backend, const Request &request) {
     if (!orderStatuses().contains(status) || status == QLatin1String("draft") || status == QLatin1String("cancelled"))
         throw orderInvalid(QStringLiteral("status must be approved, posted, partially_shipped or completed"));
     Json order = ownOrder(backend, id, store);
-    const QString current = statusOf(order);
+    const QString current = orderStatusOf(order);
     if (current == QLatin1String("cancelled") || current == QLatin1String("completed"))
         throw HttpError(409, QStringLiteral("The order is %1").arg(current), QStringLiteral("invalid_status"));
     Json fields{{"sale_order_status", str(status.toUpper())}};
@@ -173,7 +173,7 @@ Reply cancelOrder(Backend &backend, const Request &request) {
     const Json body = request.jsonBody();
     const auto reason = optionalText(body, "reason");
     const Json order = ownOrder(backend, id, store);
-    const QString current = statusOf(order);
+    const QString current = orderStatusOf(order);
     if (current == QLatin1String("cancelled") || current == QLatin1String("completed"))
         throw HttpError(409, QStringLiteral("The order is %1").arg(current), QStringLiteral("invalid_status"));
     return envelope(updated(backend, id, {{"sale_order_status", "CANCELLED"},

@@ -60,7 +60,7 @@ Json storeRole(DocumentStore &docs, const Request &request) {
     return *role;
 }
 
-QString statusOf(const Json &body) {
+QString roleStatusOf(const Json &body) {
     const auto status = optionalText(body, "status").value_or(QStringLiteral("active"));
     if (status != QLatin1String("active") && status != QLatin1String("inactive"))
         throw HttpError(422, QStringLiteral("status must be active or inactive"), QStringLiteral("validation_error"));
@@ -142,7 +142,7 @@ void addRoleRoutes(Router &router, Backend &backend) {
         const auto created = docs.create(kRoleDocs, {{"name", str(name)},
                                                   {"code", str(code)},
                                                   {"description", textOrNull(optionalText(body, "description").value_or(QString()))},
-                                                  {"status", str(statusOf(body))},
+                                                  {"status", str(roleStatusOf(body))},
                                                   {"store_id", str(request.session.storeId)},
                                                   {"permission_ids", Json::array()}});
         return envelope(roleView(docs, created), QStringLiteral("Role created"), 201);
@@ -159,7 +159,7 @@ void addRoleRoutes(Router &router, Backend &backend) {
         if (body.contains("code")) changes["code"] = str(optionalText(body, "code").value_or(QString()));
         if (body.contains("description"))
             changes["description"] = textOrNull(optionalText(body, "description").value_or(QString()));
-        if (body.contains("status")) changes["status"] = str(statusOf(body));
+        if (body.contains("status")) changes["status"] = str(roleStatusOf(body));
         const auto updated = docs.update(kRoleDocs, textOf(role, "_id"), changes);
         return envelope(roleView(docs, *updated), QStringLiteral("Role updated"));
     });
