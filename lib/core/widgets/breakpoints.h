@@ -19,3 +19,15 @@ constexpr WindowClass windowClassFor(int width) {
     if (width >= breakpoints::tablet) return WindowClass::tablet;
     return WindowClass::mobile;
 }
+
+// The window classes of the pages that tell a portrait tablet window from a landscape one.
+enum class WindowLayout { mobile, tabletPortrait, tabletLandscape, desktop };
+
+constexpr WindowLayout windowLayoutFor(int width, int height) {
+    switch (windowClassFor(width)) {
+    case WindowClass::desktop: return WindowLayout::desktop;
+    case WindowClass::tablet: return width > height ? WindowLayout::tabletLandscape : WindowLayout::tabletPortrait;
+    case WindowClass::mobile: break;
+    }
+    return WindowLayout::mobile;
+}

@@ -137,13 +137,7 @@ ModalSheet *showMarkAllDialog(QWidget *context) {
 
 } // namespace
 
-NotificationLayout notificationLayoutFor(QSize windowSize) {
-    const int width = windowSize.width();
-    if (width >= breakpoints::desktop) return NotificationLayout::desktop;
-    if (width >= breakpoints::tablet)
-        return width > windowSize.height() ? NotificationLayout::tabletLandscape : NotificationLayout::tabletPortrait;
-    return NotificationLayout::mobile;
-}
+NotificationLayout notificationLayoutFor(QSize windowSize) { return windowLayoutFor(windowSize.width(), windowSize.height()); }
 
 int pageInsetOf(NotificationLayout layout) {
     switch (layout) {

@@ -3,6 +3,7 @@
 // The seller's notification inbox: tab chips, a paged list with pull-down refresh, read marks and
 // a tap that opens what an entry points to.
 
+#include "core/widgets/breakpoints.h"
 #include "feature/notification/domain/notification_item.h"
 #include "feature/notification/presentation/notification_list_cubit.h"
 
@@ -30,7 +31,7 @@ class NotificationTabsRow;
 class NotificationTile;
 
 // The screen types of the inbox, by the window's size (the seller shell's breakpoints).
-enum class NotificationLayout { mobile, tabletPortrait, tabletLandscape, desktop };
+using NotificationLayout = WindowLayout;
 NotificationLayout notificationLayoutFor(QSize windowSize);
 // The horizontal inset of the page: 12, 20, 28 and 36.
 int pageInsetOf(NotificationLayout layout);

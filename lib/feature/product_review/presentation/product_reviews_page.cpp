@@ -199,13 +199,7 @@ QCoro::Task<> submitReply(QPointer<ProductReviewsView> view, std::shared_ptr<Pro
 
 } // namespace
 
-ReviewsLayout reviewsLayoutFor(QSize windowSize) {
-    const int width = windowSize.width();
-    if (width >= breakpoints::desktop) return ReviewsLayout::desktop;
-    if (width >= breakpoints::tablet)
-        return width > windowSize.height() ? ReviewsLayout::tabletLandscape : ReviewsLayout::tabletPortrait;
-    return ReviewsLayout::mobile;
-}
+ReviewsLayout reviewsLayoutFor(QSize windowSize) { return windowLayoutFor(windowSize.width(), windowSize.height()); }
 
 int reviewColumnsOf(ReviewsLayout layout) {
     switch (layout) {

@@ -3,6 +3,7 @@
 // The store's review inbox: summary, search, status chips and filter sheet over the review cards,
 // in one to three columns by window, with pull-down refresh, further pages and the reply actions.
 
+#include "core/widgets/breakpoints.h"
 #include "feature/product_review/domain/product_review.h"
 #include "feature/product_review/presentation/product_review_cubit.h"
 
@@ -33,7 +34,7 @@ class ReviewCard;
 class ReviewSummaryCard;
 
 // The screen's arrangement by the window's size.
-enum class ReviewsLayout { mobile, tabletPortrait, tabletLandscape, desktop };
+using ReviewsLayout = WindowLayout;
 ReviewsLayout reviewsLayoutFor(QSize windowSize);
 int reviewColumnsOf(ReviewsLayout layout);
 
