@@ -28,6 +28,8 @@
 #include "support/loopback_printer.h"
 
 #include <QImage>
+#include <QLineEdit>
+#include <QTabBar>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -257,6 +259,83 @@ TEST_F(PosScreenTest, ChargingWithoutAShiftAsksForOne) {
     openSheet()->closeWith();
     ASSERT_TRUE(waitUntil([&] { return messageShown(i18n("pos.charge.open_shift_required")); }));
     EXPECT_TRUE(salesPosted().isEmpty());
+}
+
+TEST_F(PosScreenTest, CategoryTabsLoadOnceAndSearchHidesThem) {
+    ASSERT_NE(openScreen(1200, 800), nullptr);
+    PosProductPanel *panel = screen->productPanel();
+    ASSERT_TRUE(waitUntil([&] { return !panel->tabCategories().isEmpty(); }));
+    QList<QString> expected;
+    for (const auto &p : screen->products()->state().products)
+        if (p.categoryId && !expected.contains(*p.categoryId)) expected << *p.categoryId;
+    EXPECT_EQ(panel->tabCategories(), expected);
+    EXPECT_EQ(panel->tabBar()->count(), expected.size() + 1);
+    ASSERT_TRUE(waitUntil([&] { return panel->categoryNames().size() == expected.size(); }));
+    EXPECT_EQ(panel->tabBar()->tabText(1), panel->categoryNames().value(expected.first()));
+
+    auto categoryLoads = [&] {
+        int n = 0;
+        for (const auto &r : standin.requests())
+            // First pages only: the tab's frame may ask for the next page by itself.
+            if (r.path.endsWith(QLatin1String("pos/products")) && r.query.hasQueryItem(QStringLiteral("category_id")) &&
+                r.query.queryItemValue(QStringLiteral("page")) == QLatin1String("1"))
+                ++n;
+        return n;
+    };
+    standin.clearRequests();
+    panel->selectTab(1);
+    ASSERT_TRUE(waitUntil([&] { return panel->visibleGrid() && !panel->visibleGrid()->cards().isEmpty(); }));
+    panel->selectTab(0);
+    panel->selectTab(1);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(panel->isCategoryLoaded(expected.first()));
+    EXPECT_EQ(categoryLoads(), 1);
+
+    // Every keystroke searches; while a query stands the tabs are hidden.
+    standin.clearRequests();
+    QTest::keyClicks(panel->searchField(), QStringLiteral("co"));
+    ASSERT_TRUE(waitUntil([&] { return screen->products()->state().searchQuery == QStringLiteral("co") &&
+                                       screen->products()->state().status == PosProductStatus::loaded; }));
+    QStringList searched;
+    for (const auto &r : standin.requests())
+        if (r.path.endsWith(QLatin1String("pos/products")) && r.query.hasQueryItem(QStringLiteral("q")))
+            searched << r.query.queryItemValue(QStringLiteral("q"));
+    EXPECT_EQ(searched, (QStringList{QStringLiteral("c"), QStringLiteral("co")}));
+    EXPECT_FALSE(panel->tabBar()->isVisible());
+    EXPECT_EQ(panel->visibleGrid()->objectName(), QStringLiteral("posSearchGrid"));
+    panel->searchField()->clear();
+    ASSERT_TRUE(waitUntil([&] { return !screen->products()->state().searchQuery &&
+                                       screen->products()->state().status == PosProductStatus::loaded; }));
+    EXPECT_TRUE(panel->tabBar()->isVisible());
+}
+
+TEST(PosTopBarTest, ShiftBadgeCloseShiftAndCompactMenu) {
+    PosTopBar::Fields fields;
+    fields.storeName = QStringLiteral("Store");
+    PosTopBar bar(fields);
+    bar.show();
+    EXPECT_FALSE(bar.findChild<QLabel *>(QStringLiteral("posShiftBadge"))->isVisible());
+    PosShiftEntity closed;
+    closed.status = PosShiftStatus::closed;
+    fields.shift = closed;
+    int closes = 0;
+    bar.setFields(fields);
+    EXPECT_TRUE(bar.findChild<QLabel *>(QStringLiteral("posShiftBadge"))->isVisible());
+    EXPECT_TRUE(bar.findChild<QLabel *>(QStringLiteral("posShiftBadge"))->text().contains(i18n("pos.top_bar.shift_closed")));
+    EXPECT_FALSE(bar.findChild<QWidget *>(QStringLiteral("posCloseShift"))->isVisible());
+    bar.setWindowWidth(699);
+    EXPECT_FALSE(bar.isWide());
+    EXPECT_EQ(bar.menuEntries().size(), 3);
+    fields.shift->status = PosShiftStatus::open;
+    fields.onCloseShift = [&] { ++closes; };
+    bar.setFields(fields);
+    ASSERT_EQ(bar.menuEntries().size(), 4);
+    bar.runMenuEntry(1);
+    EXPECT_EQ(closes, 1);
+    bar.setWindowWidth(700);
+    EXPECT_TRUE(bar.isWide());
+    EXPECT_TRUE(bar.findChild<QWidget *>(QStringLiteral("posCloseShift"))->isVisible());
+    EXPECT_EQ(PosTopBar::timeText(QDateTime(QDate(2026, 1, 5), QTime(17, 4, 9))), QStringLiteral("17:04:09"));
 }
 
 } // namespace

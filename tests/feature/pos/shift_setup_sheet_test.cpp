@@ -141,9 +141,16 @@ TEST_F(ShiftSetupSheetTest, OnlyTheFirstHundredTerminalsAreListed) {
                                                              {"warehouse_id", nullptr},
                                                              {"status", "active"},
                                                              {"last_seen_at", nullptr}});
+    documents().create(QStringLiteral("pos_terminals"), {{"store_id", standin::seed::kStorePhnomPenhId},
+                                                         {"name", "Retired Counter"},
+                                                         {"code", "OLD"},
+                                                         {"warehouse_id", nullptr},
+                                                         {"status", "inactive"},
+                                                         {"last_seen_at", nullptr}});
     auto *content = openContent();
     ASSERT_NE(content, nullptr);
     EXPECT_EQ(content->rows().size(), 100);
+    for (const auto &row : content->rows()) EXPECT_NE(row.terminal.name, QStringLiteral("Retired Counter"));
     EXPECT_EQ(standin.requestCount(QStringLiteral("pos/shifts/current")), 100);
 }
 

@@ -143,8 +143,9 @@ void CurrencyAmountField::showEvent(QShowEvent *event) {
     shownOnce_ = true;
     // After the first frame, as the field's text controller would be filled.
     QTimer::singleShot(0, this, [this] {
+        // Text typed before this runs is the cashier's and stays.
         const QString text = currency_amount::textOfAmount(value_, input_, settings_);
-        if (edit_->text() != text) edit_->setText(text);
+        if (!edited_ && edit_->text() != text) edit_->setText(text);
         lastText_ = edit_->text();
         if (options_.autofocus) edit_->setFocus(Qt::OtherFocusReason);
         refresh();
@@ -152,6 +153,7 @@ void CurrencyAmountField::showEvent(QShowEvent *event) {
 }
 
 void CurrencyAmountField::onEdited(const QString &text) {
+    edited_ = true;
     const CurrencyAmountTextInputFormatter formatter(input_, Localization::instance().languageCode());
     const QString formatted = formatter.format(lastText_, text);
     if (formatted != text) edit_->setText(formatted);

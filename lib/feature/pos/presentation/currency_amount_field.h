@@ -87,6 +87,7 @@ private:
     QString lastText_;
     bool shownOnce_ = false;
     bool editing_ = false;
+    bool edited_ = false;
 };
 
 } // namespace pos

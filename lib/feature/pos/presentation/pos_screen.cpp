@@ -136,6 +136,10 @@ PosScreen::PosScreen(QWidget *parent) : PosScreen(Options{}, parent) {}
 PosScreen::PosScreen(Options options, QWidget *parent) : QWidget(parent), options_(std::move(options)) {
     setObjectName(QStringLiteral("PosScreen"));
     if (!options_.clock) options_.clock = DisplayClock::system();
+}
+
+// The holders are made when the screen is first shown, not when it is built.
+void PosScreen::build() {
     products_ = sl.get<PosProductCubit>();
     cart_ = sl.get<CartCubit>();
     payment_ = sl.get<PaymentCubit>();
@@ -238,6 +242,7 @@ PosScreen::PosScreen(Options options, QWidget *parent) : QWidget(parent), option
 }
 
 PosScreen::~PosScreen() {
+    if (!products_) return;
     products_->close();
     cart_->close();
     payment_->close();
@@ -328,6 +333,7 @@ bool PosScreen::eventFilter(QObject *watched, QEvent *event) {
 
 void PosScreen::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
+    if (!products_) build();
     QWidget *outer = OverlayHost::of(this) ? static_cast<QWidget *>(OverlayHost::of(this)) : window();
     if (outer != watchedWindow_.data()) {
         if (watchedWindow_) watchedWindow_->removeEventFilter(this);

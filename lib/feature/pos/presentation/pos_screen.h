@@ -56,6 +56,7 @@ public:
         std::chrono::milliseconds receiptBound{2000};
     };
 
+    // Builds nothing until it is first shown.
     explicit PosScreen(QWidget *parent = nullptr);
     PosScreen(Options options, QWidget *parent);
     ~PosScreen() override;
@@ -106,6 +107,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void build();
     void startUp();
     void buildCartPanel();
     void relayout();
