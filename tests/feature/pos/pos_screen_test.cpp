@@ -118,7 +118,11 @@ TEST_F(PosScreenTest, TheLayoutFollowsTheWindow) {
     EXPECT_TRUE(screen->topBar()->isWide());
     ASSERT_TRUE(waitUntil([&] { return !screen->productPanel()->tabCategories().isEmpty(); }));
     // The tab labels come from "categories/{id}".
-    ASSERT_TRUE(waitUntil([&] { return !screen->productPanel()->categoryNames().isEmpty(); }));
+    auto allNamed = [&] {
+        const auto *panel = screen->productPanel();
+        return !panel->tabCategories().isEmpty() && panel->categoryNames().size() == panel->tabCategories().size();
+    };
+    ASSERT_TRUE(waitUntil(allNamed));
     EXPECT_GT(standin.requestCount(QStringLiteral("categories/") + screen->productPanel()->tabCategories().first()), 0);
     auto *grid = screen->productPanel()->visibleGrid();
     ASSERT_NE(grid, nullptr);
@@ -127,7 +131,7 @@ TEST_F(PosScreenTest, TheLayoutFollowsTheWindow) {
     Localization::instance().setLanguage(QStringLiteral("km"));
     delete screen;
     ASSERT_NE(openScreen(1440, 900), nullptr);
-    ASSERT_TRUE(waitUntil([&] { return !screen->productPanel()->categoryNames().isEmpty(); }));
+    ASSERT_TRUE(waitUntil(allNamed));
     shoot(QStringLiteral("pos_screen_wide_km"));
     Localization::instance().setLanguage(QStringLiteral("en"));
 

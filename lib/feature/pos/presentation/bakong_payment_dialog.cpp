@@ -154,7 +154,10 @@ BakongPaymentDialogContent::BakongPaymentDialogContent(QWidget *parent) : QWidge
 void BakongPaymentDialogContent::render(const BakongState &state, Actions actions) {
     actions_ = std::move(actions);
     close_->setVisible(bool(actions_.onCancel));
-    if (shown_) shown_->deleteLater();
+    if (shown_) {
+        shown_->hide();
+        shown_->deleteLater();
+    }
     auto *page = new QWidget(this);
     shown_ = page;
     auto *column = new QVBoxLayout(page);

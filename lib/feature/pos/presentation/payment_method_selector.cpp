@@ -59,7 +59,10 @@ void PaymentMethodSelector::render() {
     cashTab_->setChecked(cash);
     qrTab_->setChecked(state.selectedMethod == PosPaymentMethod::qr);
     if (!cash) {
-        if (cashField_) cashField_->deleteLater();
+        if (cashField_) {
+            cashField_->hide();
+            cashField_->deleteLater();
+        }
         cashField_.clear();
         return;
     }

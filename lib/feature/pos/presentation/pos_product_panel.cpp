@@ -55,6 +55,7 @@ private:
         const PosProductState &state = holder->state();
         if (status_) {
             stack_->removeWidget(status_);
+            status_->hide();
             status_->deleteLater();
             status_ = nullptr;
         }
@@ -297,6 +298,7 @@ void PosProductPanel::rebuildContent() {
     const PosProductState &state = main_->state();
     if (mainStatus_) {
         content_->removeWidget(mainStatus_);
+        mainStatus_->hide();
         mainStatus_->deleteLater();
         mainStatus_ = nullptr;
     }

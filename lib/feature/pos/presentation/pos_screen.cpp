@@ -428,13 +428,20 @@ void PosScreen::renderCartLines() {
         lines_->insertWidget(int(i) + 1, row);
         rows_.append(row);
     }
-    while (rows_.size() > state.items.size()) rows_.takeLast()->deleteLater();
+    while (rows_.size() > state.items.size()) {
+        CartItemRow *gone = rows_.takeLast();
+        gone->hide();
+        gone->deleteLater();
+    }
 }
 
 void PosScreen::renderCustomer() {
     auto *line = static_cast<QHBoxLayout *>(customerRow_->layout());
     while (QLayoutItem *item = line->takeAt(0)) {
-        if (item->widget()) item->widget()->deleteLater();
+        if (QWidget *gone = item->widget()) {
+            gone->hide();
+            gone->deleteLater();
+        }
         delete item;
     }
     line->setContentsMargins(10, 6, 10, 6);

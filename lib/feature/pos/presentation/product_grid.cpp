@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 #include <limits>
 
 namespace pos {
@@ -148,7 +149,8 @@ public:
                 badge->setStyleSheet(QStringLiteral("QLabel{background:palette(highlight);color:white;font-weight:bold;"
                                                     "font-size:10px;border-radius:10px;padding:0 4px;}"));
                 badge->move(4, 4);
-                add->setStyleSheet(QStringLiteral("QPushButton{border:1px solid palette(highlight);border-radius:8px;}"));
+                add->setStyleSheet(QStringLiteral("QPushButton{border:1px solid palette(highlight);border-radius:8px;"
+                                                  "padding-left:26px;}"));
             } else {
                 add->setText(QStringLiteral("🛒 ") + i18n(QStringLiteral("pos.products.add_to_cart")));
                 add->setStyleSheet(QStringLiteral("QPushButton{background:palette(highlight);color:white;border-radius:8px;}"));
@@ -156,6 +158,7 @@ public:
             QObject::connect(add, &QPushButton::clicked, this, [this] {
                 if (onTap) onTap(this->product);
             });
+            column->addWidget(add);
         }
     }
 
@@ -296,9 +299,12 @@ void ProductGrid::setProducts(const QList<PosProductEntity> &products, const QHa
         };
         next.append(card);
     }
-    for (auto *stale : cards_)
-        if (stale) stale->deleteLater();
-    cards_ = next;
+    const QList<PosProductCard *> stale = std::exchange(cards_, next);
+    for (auto *card : stale) {
+        if (!card) continue;
+        card->hide();  // gone from the grid now, deleted once the event loop gets to it
+        card->deleteLater();
+    }
     if (products.isEmpty() && !empty_) {
         empty_ = new EmptyView(i18n(QStringLiteral("pos.products.empty")), 120, area_);
         empty_->setObjectName(QStringLiteral("productGridEmpty"));
@@ -337,6 +343,7 @@ void ProductGrid::relayout() {
     }
     std::vector<int> heights(size_t(columns), kSpacing);
     for (auto *card : cards_) {
+        if (!card) continue;
         const auto shortest = std::min_element(heights.begin(), heights.end());
         const int c = int(shortest - heights.begin());
         const int h = card->heightAt(cardWidth);

@@ -279,7 +279,10 @@ void ShiftSetupContent::render() {
     if (selecting) {
         const QString key = selected_->terminal.id + (resume ? QStringLiteral("|resume") : QStringLiteral("|open"));
         if (!selectionView_ || selectionKey_ != key) {
-            if (body_) body_->deleteLater();
+            if (body_) {
+        body_->hide();
+        body_->deleteLater();
+    }
             selectionKey_ = key;
             selectionView_ = buildSelectionView();
             body_ = selectionView_;
@@ -293,7 +296,10 @@ void ShiftSetupContent::render() {
         }
         return;
     }
-    if (body_) body_->deleteLater();
+    if (body_) {
+        body_->hide();
+        body_->deleteLater();
+    }
     selectionView_.clear();
     selectionKey_.clear();
     body_ = buildBody();
