@@ -32,16 +32,21 @@ QList<pos::PosProductEntity> products() {
 void BM_ProductGridColumnChange(benchmark::State &state) {
     pos::ProductGrid grid;
     grid.resize(1000, 800);
+    grid.show();
     grid.setWindowWidthForLayout(1000);
     grid.setProducts(products(), {{QStringLiteral("p1"), 2}});
+    QCoreApplication::processEvents();
     bool wide = false;
+    int height = 0;
     for (auto _ : state) {
+        // Shown, so the resize reaches the viewport at once; the width also moves the columns.
         grid.setWindowWidthForLayout(wide ? 1000 : 800);
-        grid.resize(wide ? 1000 : 800, 800);
-        grid.relayout();
+        grid.resize(wide ? 1000 : 800, 800);  // lays the cards out once, from the viewport's resize
+        height = grid.scrollArea()->widget()->height();
         wide = !wide;
     }
     state.counters["columns"] = grid.columnCount();
+    state.counters["height"] = height;
 }
 BENCHMARK(BM_ProductGridColumnChange)->Unit(benchmark::kMillisecond);
 
@@ -51,6 +56,7 @@ void BM_GridLayoutFloor(benchmark::State &state) {
     source.setProducts(products(), {{QStringLiteral("p1"), 2}});
     const QList<QWidget *> cards = source.cards();
     QWidget container;
+    container.show();
     auto *layout = new QGridLayout(&container);
     layout->setSpacing(10);
     layout->setContentsMargins(10, 10, 10, 10);

@@ -167,15 +167,16 @@ public:
     bool outOfStock;
     ProductGrid::ProductAction onTap;
     ProductGrid::ProductAction onLongPress;
-    int cachedWidth = -1;
-    int cachedHeight = 0;
+    // Heights by width: a column change moves between a few widths, each measured once.
+    QHash<int, int> heights;
 
     int heightAt(int width) {
-        if (width != cachedWidth) {
-            cachedWidth = width;
-            cachedHeight = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : sizeHint().height();
-        }
-        return cachedHeight;
+        const auto found = heights.constFind(width);
+        if (found != heights.cend()) return *found;
+        if (heights.size() >= 4) heights.clear();
+        const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : sizeHint().height();
+        heights.insert(width, height);
+        return height;
     }
 
 protected:
@@ -260,10 +261,7 @@ void ProductGrid::setRefresh(EasyRefreshController *controller, std::function<vo
     outer->addWidget(refresher_);
 }
 
-void ProductGrid::setWindowWidthForLayout(int width) {
-    windowWidth_ = width;
-    relayout();
-}
+void ProductGrid::setWindowWidthForLayout(int width) { windowWidth_ = width; }
 
 QList<QWidget *> ProductGrid::cards() const {
     QList<QWidget *> out;

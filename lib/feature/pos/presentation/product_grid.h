@@ -38,7 +38,7 @@ public:
     void setRefresh(EasyRefreshController *controller, std::function<void()> onRefresh,
                     std::function<void()> onLoadMore);
 
-    // The window width the columns follow; 0 reads the window's own.
+    // The window width the columns follow from the next layout on; 0 reads the window's own.
     void setWindowWidthForLayout(int width);
     int columnCount() const { return columns_; }
     QList<QWidget *> cards() const;
