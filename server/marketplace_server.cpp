@@ -2,6 +2,7 @@
 
 #include "backend.h"
 #include "routes/bakong_routes.h"
+#include "routes/category_routes.h"
 #include "routes/address_search_routes.h"
 #include "routes/auth_routes.h"
 #include "routes/notification_routes.h"
@@ -118,6 +119,7 @@ bool MarketplaceServer::start(QString *error) {
     addUnitRoutes(*router_, *backend_, options_.testRoutes);
     addRoleRoutes(*router_, *backend_);
     addStaffRoutes(*router_, *backend_);
+    addCategoryRoutes(*router_, *backend_);
     if (options_.testRoutes) {
         addTestRoutes(*router_);
         addRealtimeTestRoutes(*router_, *realtime_);

@@ -1,11 +1,13 @@
 #pragma once
 
-// The POS screens that have not landed yet: the selling screen, the terminal list and the shift
-// set-up sheet. The pages name themselves and say so; the sheet hands back a usable stored shift
-// and otherwise only tells the cashier that shift set-up comes with the selling screen.
+// The POS pages and dialogs that have not landed yet name themselves and say so. The selling
+// screen and the shift set-up sheet are real; their headers are included here so the shell's way
+// in stays one include.
 
 #include "core/i18n/i18n.h"
-#include "feature/pos/domain/pos_shift_entity.h"
+#include "feature/pos/domain/entities/pos_records.h"
+#include "feature/pos/presentation/pos_screen.h"
+#include "feature/pos/presentation/shift_setup_sheet.h"
 #include "shared/placeholder_page.h"
 
 #include <QString>
@@ -18,13 +20,6 @@ class QWidget;
 
 namespace pos {
 
-class PosScreen final : public PlaceholderPage {
-    Q_OBJECT
-public:
-    explicit PosScreen(QWidget *parent = nullptr)
-        : PlaceholderPage(QStringLiteral("PosScreen"), i18n(QStringLiteral("seller.features.pos")), parent) {}
-};
-
 class PosTerminalsPage final : public PlaceholderPage {
     Q_OBJECT
 public:
@@ -33,14 +28,39 @@ public:
                           parent) {}
 };
 
-class ShiftSetupSheet {
+// Pages the selling screen opens from its top bar.
+class SaleHistoryScreen final : public PlaceholderPage {
+    Q_OBJECT
 public:
-    // The stored shift when it is open, belongs to `cashierId` and has an id and a terminal id;
-    // otherwise a bottom sheet saying shift set-up is not here yet, and none once it is closed.
-    static QCoro::Task<std::optional<PosShiftEntity>> show(QWidget *context, QString cashierId);
-
-    // The object name of the sheet's content, for finding it on screen.
-    static constexpr const char *kContentName = "ShiftSetupSheet";
+    explicit SaleHistoryScreen(QWidget *parent = nullptr)
+        : PlaceholderPage(QStringLiteral("SaleHistoryScreen"), i18n(QStringLiteral("pos.top_bar.reports")), parent) {}
 };
+
+class ShiftCloseScreen final : public PlaceholderPage {
+    Q_OBJECT
+public:
+    explicit ShiftCloseScreen(QWidget *parent = nullptr)
+        : PlaceholderPage(QStringLiteral("ShiftCloseScreen"), i18n(QStringLiteral("pos.exit_shift.close_shift")),
+                          parent) {}
+};
+
+class PrinterSettingsPage final : public PlaceholderPage {
+    Q_OBJECT
+public:
+    explicit PrinterSettingsPage(QWidget *parent = nullptr)
+        : PlaceholderPage(QStringLiteral("PrinterSettingsPage"), i18n(QStringLiteral("common.settings")), parent) {}
+};
+
+class CurrencySettingsPage final : public PlaceholderPage {
+    Q_OBJECT
+public:
+    explicit CurrencySettingsPage(QWidget *parent = nullptr)
+        : PlaceholderPage(QStringLiteral("CurrencySettingsPage"), i18n(QStringLiteral("pos.top_bar.exchange_rate")),
+                          parent) {}
+};
+
+// Dialogs of the selling screen that are still to come: each shows a small sheet naming itself
+// and hands back nothing.
+QCoro::Task<> showPlaceholderDialog(QWidget *context, QString name);
 
 } // namespace pos

@@ -23,7 +23,7 @@ namespace {
 
 const QString kUnregistered = QString::fromUtf8(window_call::kChannelUnregistered);
 
-PosCartItemEntity line(const QString &name, qint64 qty, double unitPrice, double discountPct, double lineTotal) {
+PosCartItemEntity serviceLine(const QString &name, qint64 qty, double unitPrice, double discountPct, double lineTotal) {
     PosCartItemEntity l;
     l.productId = QStringLiteral("prod-") + name;
     l.variantId = QStringLiteral("var-") + name;
@@ -38,10 +38,10 @@ PosCartItemEntity line(const QString &name, qint64 qty, double unitPrice, double
 
 CartState teaAndBun() {
     CartState cart;
-    auto tea = line(QStringLiteral("Tea"), 2, 1.5, 10, 2.7);
+    auto tea = serviceLine(QStringLiteral("Tea"), 2, 1.5, 10, 2.7);
     tea.variantName = QStringLiteral("Large");
     tea.imageUrl = QStringLiteral("https://cdn/tea.jpg");
-    cart.items = {tea, line(QStringLiteral("Bun"), 1, 0.5, 0, 0.5)};
+    cart.items = {tea, serviceLine(QStringLiteral("Bun"), 1, 0.5, 0, 0.5)};
     cart.subtotal = 3.5;
     cart.discountAmount = 0.3;
     cart.total = 3.2;

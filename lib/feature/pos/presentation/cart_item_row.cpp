@@ -1,0 +1,177 @@
+#include "feature/pos/presentation/cart_item_row.h"
+
+#include "core/utils/money_formatter.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace pos {
+
+namespace {
+
+QToolButton *stepButton(const QString &text, const char *name, const QString &colour, QWidget *parent) {
+    auto *button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setText(text);
+    button->setStyleSheet(QStringLiteral("QToolButton{color:%1;font-weight:bold;}").arg(colour));
+    button->setFixedSize(28, 28);
+    return button;
+}
+
+} // namespace
+
+CartDiscountField::CartDiscountField(double percent, std::function<void(double)> onCommit,
+                                     std::shared_ptr<DisplayClock> clock, QWidget *parent)
+    : QLineEdit(parent), onCommit_(std::move(onCommit)), clock_(std::move(clock)) {
+    setObjectName(QStringLiteral("cartDiscountField"));
+    setPlaceholderText(QStringLiteral("0"));
+    setAlignment(Qt::AlignCenter);
+    setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    setFixedWidth(56);
+    setText(displayForm(percent));
+    connect(this, &QLineEdit::textEdited, this, &CartDiscountField::onEdited);
+    connect(this, &QLineEdit::returnPressed, this, &CartDiscountField::commit);
+}
+
+QString CartDiscountField::displayForm(double percent) {
+    if (!(percent > 0.0)) return {};
+    return MoneyFormatter::formatNumber(percent, 0);
+}
+
+QString CartDiscountField::filtered(const QString &text) {
+    static const QRegularExpression kLeading(QStringLiteral("^\\d{0,3}(\\.\\d{0,2})?"));
+    return kLeading.match(text).captured(0);
+}
+
+double CartDiscountField::committedValue(const QString &text) {
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (!ok || !std::isfinite(value)) return 0.0;
+    return std::clamp(value, 0.0, 100.0);
+}
+
+void CartDiscountField::setPercent(double percent) {
+    if (hasFocus()) return;
+    const QString shown = displayForm(percent);
+    if (text() != shown) setText(shown);
+}
+
+void CartDiscountField::onEdited(const QString &typed) {
+    const QString kept = filtered(typed);
+    if (kept != typed) {
+        setText(kept);
+        setCursorPosition(int(kept.size()));
+    }
+    pending_ = clock_->startOneShot(kCommitDelay, [this] { commit(); });
+}
+
+void CartDiscountField::focusOutEvent(QFocusEvent *event) {
+    QLineEdit::focusOutEvent(event);
+    commit();
+}
+
+void CartDiscountField::commit() {
+    pending_.reset();
+    if (onCommit_) onCommit_(committedValue(text()));
+}
+
+QString CartItemRow::lineName(const PosCartItemEntity &item) {
+    return item.variantName ? item.name + QLatin1Char('(') + *item.variantName + QLatin1Char(')') : item.name;
+}
+
+CartItemRow::CartItemRow(PosCartItemEntity item, qsizetype index, CurrencySettingsEntity settings, Actions actions,
+                         std::shared_ptr<DisplayClock> clock, QWidget *parent)
+    : QWidget(parent), item_(std::move(item)), index_(index), actions_(std::move(actions)) {
+    setObjectName(QStringLiteral("CartItemRow"));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(8, 6, 8, 6);
+    row->setSpacing(6);
+
+    auto *names = new QVBoxLayout;
+    names->setSpacing(2);
+    name_ = new QLabel(this);
+    name_->setObjectName(QStringLiteral("cartLineName"));
+    name_->setWordWrap(true);
+    name_->setMaximumHeight(name_->fontMetrics().lineSpacing() * 2 + 2);
+    QFont semiBold = name_->font();
+    semiBold.setWeight(QFont::DemiBold);
+    name_->setFont(semiBold);
+    names->addWidget(name_);
+    sku_ = new QLabel(this);
+    sku_->setObjectName(QStringLiteral("cartLineSku"));
+    sku_->setProperty("textRole", QStringLiteral("bodySmall"));
+    names->addWidget(sku_);
+    row->addLayout(names, 1);
+
+    auto *minus = stepButton(QStringLiteral("−"), "cartQtyMinus", QStringLiteral("#D32F2F"), this);
+    row->addWidget(minus);
+    qty_ = new QLabel(this);
+    qty_->setObjectName(QStringLiteral("cartLineQty"));
+    QFont bold = qty_->font();
+    bold.setBold(true);
+    qty_->setFont(bold);
+    qty_->setAlignment(Qt::AlignCenter);
+    qty_->setMinimumWidth(22);
+    row->addWidget(qty_);
+    auto *plus = stepButton(QStringLiteral("+"), "cartQtyPlus", QStringLiteral("palette(highlight)"), this);
+    row->addWidget(plus);
+
+    discount_ = new CartDiscountField(
+        item_.discountPct, [this](double percent) {
+            if (actions_.onDiscountChanged) actions_.onDiscountChanged(index_, percent);
+        },
+        std::move(clock), this);
+    row->addWidget(discount_);
+    row->addWidget(new QLabel(QStringLiteral("%"), this));
+
+    auto *amounts = new QVBoxLayout;
+    amounts->setSpacing(0);
+    amount_ = new QLabel(this);
+    amount_->setObjectName(QStringLiteral("cartLineAmount"));
+    amount_->setFont(bold);
+    amount_->setAlignment(Qt::AlignRight);
+    amounts->addWidget(amount_);
+    riel_ = new QLabel(this);
+    riel_->setObjectName(QStringLiteral("cartLineRiel"));
+    riel_->setProperty("textRole", QStringLiteral("bodySmall"));
+    riel_->setAlignment(Qt::AlignRight);
+    amounts->addWidget(riel_);
+    row->addLayout(amounts);
+
+    auto *remove = stepButton(QStringLiteral("✕"), "cartLineRemove", QStringLiteral("#D32F2F"), this);
+    row->addWidget(remove);
+
+    connect(minus, &QToolButton::clicked, this, [this] {
+        if (actions_.onQtyChanged) actions_.onQtyChanged(index_, item_.qty - 1);
+    });
+    connect(plus, &QToolButton::clicked, this, [this] {
+        if (actions_.onQtyChanged) actions_.onQtyChanged(index_, item_.qty + 1);
+    });
+    connect(remove, &QToolButton::clicked, this, [this] {
+        if (actions_.onRemove) actions_.onRemove(index_);
+    });
+    update(item_, index_, settings);
+}
+
+void CartItemRow::update(const PosCartItemEntity &item, qsizetype index, const CurrencySettingsEntity &settings) {
+    item_ = item;
+    index_ = index;
+    name_->setText(lineName(item));
+    sku_->setText(item.sku.value_or(QString()));
+    sku_->setVisible(item.sku.has_value());
+    qty_->setText(QString::number(item.qty));
+    amount_->setText(QStringLiteral("$") + MoneyFormatter::formatNumber(item.lineTotal, 2));
+    // A rate that is not a finite number gives no riel figure.
+    const bool riel = settings.khrEnabled && settings.showDualCurrency && std::isfinite(settings.usdToKhrRate);
+    riel_->setVisible(riel);
+    riel_->setText(riel ? settings.formatAmount(item.lineTotal * settings.usdToKhrRate) : QString());
+    discount_->setPercent(item.discountPct);
+}
+
+} // namespace pos

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "feature/pos/data/display_clock.h"
+#include "feature/pos/domain/entities/currency_settings_entity.h"
+#include "feature/pos/domain/entities/pos_records.h"
+
+#include <QLineEdit>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QToolButton;
+
+namespace pos {
+
+// The line discount in percent: filtered as typed, committed 350 ms after the last change, on
+// focus loss and on Enter. Its text is never replaced while it has focus.
+class CartDiscountField final : public QLineEdit {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::milliseconds kCommitDelay{350};
+
+    CartDiscountField(double percent, std::function<void(double)> onCommit, std::shared_ptr<DisplayClock> clock,
+                      QWidget *parent = nullptr);
+
+    // The line's percent after a rebuild.
+    void setPercent(double percent);
+
+    // "13" for 12.5; empty for 0 or less.
+    static QString displayForm(double percent);
+    // The leading part of the text that reads as at most three digits and two decimals.
+    static QString filtered(const QString &text);
+    // The percent a text commits: unreadable reads as 0, clamped to 0 … 100.
+    static double committedValue(const QString &text);
+
+protected:
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    void onEdited(const QString &text);
+    void commit();
+
+    std::function<void(double)> onCommit_;
+    std::shared_ptr<DisplayClock> clock_;
+    std::unique_ptr<DisplayTimer> pending_;
+};
+
+// One cart line: name, quantity stepper, discount, amount and remove. It holds no cart logic.
+class CartItemRow final : public QWidget {
+    Q_OBJECT
+public:
+    struct Actions {
+        std::function<void(qsizetype, qint64)> onQtyChanged;
+        std::function<void(qsizetype, double)> onDiscountChanged;
+        std::function<void(qsizetype)> onRemove;
+    };
+
+    CartItemRow(PosCartItemEntity item, qsizetype index, CurrencySettingsEntity settings, Actions actions,
+                std::shared_ptr<DisplayClock> clock = DisplayClock::system(), QWidget *parent = nullptr);
+
+    // The row rebuilt with another line at its place.
+    void update(const PosCartItemEntity &item, qsizetype index, const CurrencySettingsEntity &settings);
+
+    CartDiscountField *discountField() const { return discount_; }
+    QLabel *nameLabel() const { return name_; }
+    QLabel *amountLabel() const { return amount_; }
+    QLabel *rielLabel() const { return riel_; }
+
+    // "Shirt(Red)" for a line with a variant.
+    static QString lineName(const PosCartItemEntity &item);
+
+private:
+    PosCartItemEntity item_;
+    qsizetype index_;
+    Actions actions_;
+    QLabel *name_ = nullptr;
+    QLabel *sku_ = nullptr;
+    QLabel *qty_ = nullptr;
+    QLabel *amount_ = nullptr;
+    QLabel *riel_ = nullptr;
+    CartDiscountField *discount_ = nullptr;
+};
+
+} // namespace pos

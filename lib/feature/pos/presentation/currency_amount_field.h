@@ -1,0 +1,93 @@
+#pragma once
+
+#include "feature/pos/domain/entities/currency_settings_entity.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QToolButton;
+
+namespace pos {
+
+// The text rules of the money field, kept apart from the widget so they can be checked alone.
+namespace currency_amount {
+
+// Riel can be typed: riel is on and the rate is finite and above 0.
+bool rielInputAvailable(const CurrencySettingsEntity &settings);
+// The field text of a dollar amount in the input currency; empty for 0 or less, and for riel
+// without a usable rate.
+QString textOfAmount(double usd, SupportedCurrency input, const CurrencySettingsEntity &settings);
+// The dollar amount of a field text; none when it cannot be read (riel text needs a usable rate).
+std::optional<double> amountOfText(const QString &text, SupportedCurrency input,
+                                   const CurrencySettingsEntity &settings);
+// The small line under the field; empty when none is shown.
+QString conversionLine(double usd, SupportedCurrency input, const CurrencySettingsEntity &settings);
+
+} // namespace currency_amount
+
+// Regroups the text on every edit; a refused edit keeps the previous text.
+class CurrencyAmountTextInputFormatter {
+public:
+    CurrencyAmountTextInputFormatter(SupportedCurrency input, QString languageTag)
+        : input_(input), languageTag_(std::move(languageTag)) {}
+    QString format(const QString &oldText, const QString &newText) const;
+
+private:
+    SupportedCurrency input_;
+    QString languageTag_;
+};
+
+// The money field of the counter: a dollar amount typed in dollars or in riel.
+class CurrencyAmountField final : public QWidget {
+    Q_OBJECT
+public:
+    struct Options {
+        QString label;
+        bool autofocus = false;
+        std::function<void()> onSubmitted;
+    };
+
+    CurrencyAmountField(double value, CurrencySettingsEntity settings, std::function<void(double)> onChanged,
+                        Options options, QWidget *parent = nullptr);
+
+    // The caller's new value and settings. Without focus the text follows them; riel input falls
+    // back to dollars when riel can no longer be typed.
+    void update(double value, const CurrencySettingsEntity &settings);
+
+    SupportedCurrency inputCurrency() const { return input_; }
+    QLineEdit *lineEdit() const { return edit_; }
+    QLabel *conversionLabel() const { return line_; }
+    QToolButton *toggleButton() const { return toggle_; }
+    // Switches the input currency as a tap on the toggle does.
+    void toggleCurrency();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void onEdited(const QString &text);
+    void setInput(SupportedCurrency input);
+    void writeAmount(double usd);
+    void refresh();
+
+    double value_ = 0.0;
+    CurrencySettingsEntity settings_;
+    std::function<void(double)> onChanged_;
+    Options options_;
+    SupportedCurrency input_ = SupportedCurrency::usd;
+    QLineEdit *edit_ = nullptr;
+    QLabel *prefix_ = nullptr;
+    QLabel *line_ = nullptr;
+    QToolButton *toggle_ = nullptr;
+    QString lastText_;
+    bool shownOnce_ = false;
+    bool editing_ = false;
+    bool edited_ = false;
+};
+
+} // namespace pos

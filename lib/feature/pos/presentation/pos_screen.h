@@ -1,0 +1,167 @@
+#pragma once
+
+#include "feature/pos/data/display_clock.h"
+#include "feature/pos/domain/entities/pos_records.h"
+#include "feature/pos/domain/pos_shift_entity.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+class QFrame;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QToolButton;
+class QVBoxLayout;
+
+namespace auth {
+struct User;
+}
+
+namespace pos {
+
+class CartCubit;
+class CartItemRow;
+class CurrencyCubit;
+class CustomerCubit;
+class DraftSaleCubit;
+class OrderSummary;
+class PaymentCubit;
+class PaymentMethodSelector;
+class PosProductCubit;
+class PosProductPanel;
+class PosTopBar;
+class PrinterCubit;
+class ShiftReportCubit;
+struct PaymentState;
+struct CartState;
+
+// The cashier's selling screen: products beside the cart in a wide window, two pages in a narrow
+// one. It makes the holders of one sale for itself and closes them when it goes.
+class PosScreen final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kWideFrom = 700;
+    static constexpr std::chrono::milliseconds kDisplayClearDelay{800};
+
+    struct Options {
+        std::shared_ptr<DisplayClock> clock;  // the display clear after a sale; the system's when empty
+        std::chrono::milliseconds drawerBound{1000};
+        std::chrono::milliseconds receiptBound{2000};
+    };
+
+    // Builds nothing until it is first shown.
+    explicit PosScreen(QWidget *parent = nullptr);
+    PosScreen(Options options, QWidget *parent);
+    ~PosScreen() override;
+
+    // The holders of this screen.
+    const std::shared_ptr<PosProductCubit> &products() const { return products_; }
+    const std::shared_ptr<CartCubit> &cart() const { return cart_; }
+    const std::shared_ptr<PaymentCubit> &payment() const { return payment_; }
+    const std::shared_ptr<PrinterCubit> &printer() const { return printer_; }
+    const std::shared_ptr<DraftSaleCubit> &drafts() const { return drafts_; }
+    const std::shared_ptr<CurrencyCubit> &currency() const { return currency_; }
+
+    PosTopBar *topBar() const { return topBar_; }
+    PosProductPanel *productPanel() const { return productPanel_; }
+    QWidget *cartPanel() const { return cartPanel_; }
+    QPushButton *chargeButton() const { return charge_; }
+    bool isWideLayout() const { return wide_; }
+    int mobilePage() const { return mobilePage_; }
+    void setMobilePage(int page);
+    QString navBadgeText() const;
+    QString draftBadgeText() const;
+    const std::optional<PosShiftEntity> &shiftCopy() const { return shift_; }
+    const std::optional<QString> &lastCompletedSaleId() const { return lastSaleId_; }
+    const std::optional<QString> &activeDraftId() const { return activeDraftId_; }
+
+    // The sale flows, as the screen's controls run them.
+    void handleProductTap(const PosProductEntity &product);
+    void changeQuantity(qsizetype index, qint64 qty);
+    QCoro::Task<> chargeAction(bool qr);
+    QCoro::Task<> saveDraftManually();
+    QCoro::Task<> openDrafts();
+    void openCustomerDisplay();
+    // What a payment success does; each sale is handled once.
+    QCoro::Task<> onPaymentSuccess(PaymentState state);
+
+    static bool isWideFor(int windowWidth) { return windowWidth >= kWideFrom; }
+    static int cartPanelWidthFor(int windowWidth);
+    // The count on a badge: none for 0, "99+" (cap 99) or "9+" (cap 9) above the cap.
+    static QString countBadge(qsizetype count, int cap);
+    static QString cashierDisplayName(const std::optional<auth::User> &user);
+
+Q_SIGNALS:
+    // The drawer and receipt of a sale are done with (or given up on).
+    void postPaymentFinished();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void build();
+    void startUp();
+    void buildCartPanel();
+    void relayout();
+    void renderCartLines();
+    void renderCustomer();
+    void renderCharge();
+    void renderDraftBadge();
+    void renderTopBar();
+    void tenderToDisplay();
+    QCoro::Task<> postPaymentAutomation(PaymentState state, CartState receiptCart);
+    std::optional<std::pair<QString, QString>> resolveOpenShift() const;
+    void openSaleHistory();
+    QCoro::Task<> openCloseShift();
+    void openSettings();
+    void openCurrency();
+    int windowWidth() const;
+
+    Options options_;
+    std::shared_ptr<PosProductCubit> products_;
+    std::shared_ptr<CartCubit> cart_;
+    std::shared_ptr<PaymentCubit> payment_;
+    std::shared_ptr<PrinterCubit> printer_;
+    std::shared_ptr<DraftSaleCubit> drafts_;
+    std::shared_ptr<CurrencyCubit> currency_;
+    std::shared_ptr<ShiftReportCubit> shiftReport_;
+
+    std::optional<PosShiftEntity> shift_;
+    std::optional<QString> activeDraftId_;
+    std::optional<QString> lastSaleId_;
+    bool started_ = false;
+    bool wide_ = true;
+    int mobilePage_ = 0;
+    int laidOutWidth_ = -1;
+
+    PosTopBar *topBar_ = nullptr;
+    PosProductPanel *productPanel_ = nullptr;
+    QFrame *divider_ = nullptr;
+    QWidget *cartPanel_ = nullptr;
+    QWidget *navBar_ = nullptr;
+    QPushButton *navProducts_ = nullptr;
+    QPushButton *navCart_ = nullptr;
+    QLabel *navBadge_ = nullptr;
+    QToolButton *scanButton_ = nullptr;
+    QWidget *customerRow_ = nullptr;
+    QPushButton *draftOpen_ = nullptr;
+    QLabel *draftBadge_ = nullptr;
+    QScrollArea *linesArea_ = nullptr;
+    QVBoxLayout *lines_ = nullptr;
+    QLabel *emptyCart_ = nullptr;
+    QList<CartItemRow *> rows_;
+    OrderSummary *summary_ = nullptr;
+    PaymentMethodSelector *tender_ = nullptr;
+    QPushButton *charge_ = nullptr;
+    QPointer<QWidget> watchedWindow_;
+};
+
+} // namespace pos

@@ -1,0 +1,139 @@
+#include "feature/pos/presentation/currency_amount_field.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+using namespace pos;
+
+namespace {
+
+CurrencySettingsEntity rielAt(double rate, bool khrEnabled = true) {
+    CurrencySettingsEntity settings;
+    settings.usdToKhrRate = rate;
+    settings.khrEnabled = khrEnabled;
+    return settings;
+}
+
+TEST(CurrencyAmountText, AmountsBecomeFieldTexts) {
+    struct Case {
+        double usd;
+        SupportedCurrency input;
+        QString text;
+    };
+    const Case cases[] = {
+        {1234.5, SupportedCurrency::usd, QStringLiteral("1,234.50")},
+        {10.0, SupportedCurrency::khr, QStringLiteral("41,000")},
+        {1.234, SupportedCurrency::khr, QStringLiteral("5,059")},  // 5059.4, no riel step here
+        {0.0, SupportedCurrency::usd, QString()},
+        {-3.0, SupportedCurrency::khr, QString()},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(currency_amount::textOfAmount(c.usd, c.input, rielAt(4100)), c.text) << c.usd;
+}
+
+TEST(CurrencyAmountText, TheFormatterRegroupsAndRefuses) {
+    struct Case {
+        SupportedCurrency input;
+        QString before;
+        QString typed;
+        QString after;
+    };
+    const auto usd = SupportedCurrency::usd;
+    const auto khr = SupportedCurrency::khr;
+    const Case cases[] = {
+        {usd, QString(), QStringLiteral("12."), QStringLiteral("12.")},
+        {usd, QString(), QStringLiteral("1234.567"), QStringLiteral("1,234.56")},
+        {usd, QString(), QStringLiteral("."), QStringLiteral("0.")},
+        {usd, QString(), QStringLiteral("1.2.3"), QStringLiteral("1.23")},
+        {usd, QString(), QStringLiteral("abc"), QString()},
+        {usd, QStringLiteral("5"), QStringLiteral("99999999999999999999"), QStringLiteral("5")},
+        {khr, QString(), QStringLiteral("1.5"), QStringLiteral("15")},
+        {khr, QString(), QStringLiteral("20500"), QStringLiteral("20,500")},
+        {khr, QStringLiteral("1,000"), QStringLiteral("."), QStringLiteral("1,000")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(CurrencyAmountTextInputFormatter(c.input, QStringLiteral("en")).format(c.before, c.typed), c.after)
+            << c.typed.toStdString();
+}
+
+TEST(CurrencyAmountText, RielTextNeedsAUsableRate) {
+    EXPECT_DOUBLE_EQ(*currency_amount::amountOfText(QStringLiteral("20,500"), SupportedCurrency::khr, rielAt(4100)), 5.0);
+    EXPECT_EQ(currency_amount::amountOfText(QStringLiteral("20,500"), SupportedCurrency::khr,
+                                            rielAt(std::numeric_limits<double>::quiet_NaN())),
+              std::nullopt);
+    EXPECT_EQ(currency_amount::amountOfText(QString(), SupportedCurrency::khr, rielAt(0)), 0.0);
+    // No riel figure from a rate that is not a finite number.
+    EXPECT_EQ(currency_amount::conversionLine(5, SupportedCurrency::usd, rielAt(std::numeric_limits<double>::infinity())),
+              QString());
+    EXPECT_EQ(currency_amount::conversionLine(12.34, SupportedCurrency::usd, rielAt(4100)), QStringLiteral("≈ ៛50,600"));
+}
+
+struct FieldHarness {
+    explicit FieldHarness(double value, CurrencySettingsEntity settings)
+        : field(value, std::move(settings), [this](double usd) { sent.push_back(usd); }, {.label = QStringLiteral("Cash")}) {
+        field.show();
+        QCoreApplication::processEvents();
+    }
+    QString text() const { return field.lineEdit()->text(); }
+    QString line() const { return field.conversionLabel()->isVisibleTo(&field) ? field.conversionLabel()->text() : QString(); }
+    void retype(const QString &text) {
+        field.lineEdit()->clear();
+        QTest::keyClicks(field.lineEdit(), text);
+    }
+    std::vector<double> sent;
+    CurrencyAmountField field;
+};
+
+TEST(CurrencyAmountFieldTest, RielInputConvertsAndTogglesBothWays) {
+    FieldHarness h(10.0, rielAt(4100));
+    EXPECT_EQ(h.field.inputCurrency(), SupportedCurrency::khr);
+    EXPECT_EQ(h.text(), QStringLiteral("41,000"));
+    h.retype(QStringLiteral("20500"));
+    EXPECT_EQ(h.text(), QStringLiteral("20,500"));
+    ASSERT_FALSE(h.sent.empty());
+    EXPECT_DOUBLE_EQ(h.sent.back(), 5.0);
+    EXPECT_EQ(h.line(), QStringLiteral("≈ $5.00"));
+    const auto sentBefore = h.sent.size();
+    h.field.toggleCurrency();
+    EXPECT_EQ(h.text(), QStringLiteral("5.00"));
+    EXPECT_EQ(h.line(), QStringLiteral("≈ ៛20,500"));
+    h.field.toggleCurrency();
+    EXPECT_EQ(h.text(), QStringLiteral("20,500"));
+    EXPECT_EQ(h.sent.size(), sentBefore);  // toggling tells the caller nothing
+}
+
+TEST(CurrencyAmountFieldTest, WithoutRielTheFieldTakesDollarsOnly) {
+    FieldHarness h(0.0, rielAt(4100, false));
+    EXPECT_EQ(h.field.inputCurrency(), SupportedCurrency::usd);
+    EXPECT_FALSE(h.field.toggleButton()->isEnabled());
+    EXPECT_EQ(h.text(), QString());
+    h.retype(QStringLiteral("."));
+    EXPECT_EQ(h.text(), QStringLiteral("0."));
+    EXPECT_DOUBLE_EQ(h.sent.back(), 0.0);
+    h.retype(QStringLiteral("7"));
+    EXPECT_EQ(h.line(), QString());
+    h.field.lineEdit()->selectAll();
+    QTest::keyClick(h.field.lineEdit(), Qt::Key_Backspace);
+    EXPECT_DOUBLE_EQ(h.sent.back(), 0.0);  // cleared text is 0
+}
+
+TEST(CurrencyAmountFieldTest, ARateThatStopsBeingUsableFallsBackToDollars) {
+    FieldHarness h(0.0, rielAt(4100));
+    h.retype(QStringLiteral("41000"));
+    ASSERT_EQ(h.field.inputCurrency(), SupportedCurrency::khr);
+    h.field.lineEdit()->setFocus();
+    h.field.update(10.0, rielAt(std::numeric_limits<double>::quiet_NaN()));
+    EXPECT_EQ(h.field.inputCurrency(), SupportedCurrency::usd);
+    EXPECT_EQ(h.text(), QStringLiteral("10.00"));
+    EXPECT_EQ(h.line(), QString());
+    EXPECT_NO_THROW(h.retype(QStringLiteral("12")));
+    EXPECT_DOUBLE_EQ(h.sent.back(), 12.0);
+}
+
+} // namespace

@@ -1,0 +1,96 @@
+#pragma once
+
+// The selling screens in a window as the application builds them: the real locator against the
+// stand-in, signed in as the owner of PP01, with the shipped texts.
+
+#include <nlohmann/json.hpp>
+
+#include "app/injection_container.h"
+#include "core/di/service_locator.h"
+#include "core/i18n/i18n.h"
+#include "core/network/api_client.h"
+#include "core/services/auth_service.h"
+#include "core/utils/app_config.h"
+#include "core/widgets/modal_sheet.h"
+#include "core/widgets/overlay_host.h"
+#include "feature/auth/data/auth_repository_impl.h"
+#include "support/async.h"
+#include "support/demo_accounts.h"
+#include "support/in_memory_preferences.h"
+#include "support/in_memory_secure_store.h"
+#include "support/shipped_texts.h"
+#include "support/standin_fixture.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace pos_testing {
+
+class PosScreenFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sl.reset();
+        auto config = AppConfig::defaults();
+        config.apiBaseUrl = standin.baseUrl();
+        config.appToken = standin.appToken();
+        config.defaultPrinterAddress = QStringLiteral("127.0.0.1");
+        testing_support::await(injection_container::init({.config = config,
+                                                          .boxHomeFolder = dir.path() + QStringLiteral("/boxes"),
+                                                          .secureStore = secureStore,
+                                                          .preferences = preferences}));
+        Localization::instance().setTexts(QStringLiteral("en"), testing_support::readShippedTexts(QStringLiteral("en")));
+        Localization::instance().setTexts(QStringLiteral("km"), testing_support::readShippedTexts(QStringLiteral("km")));
+        Localization::instance().setLanguage(QStringLiteral("en"));
+        host.resize(1200, 800);
+        page = new QWidget;
+        host.setContent(page);
+    }
+
+    void TearDown() override {
+        host.hide();
+        QCoreApplication::processEvents();
+        Localization::instance().setLanguage(QStringLiteral("en"));
+        Localization::instance().setTexts(QStringLiteral("en"), Json::object());
+        Localization::instance().setTexts(QStringLiteral("km"), Json::object());
+        sl.reset();
+    }
+
+    AuthService &session() { return *sl.get<AuthService>(); }
+
+    void signIn(const testing_support::demo::Account &account = testing_support::demo::seller(),
+                QString storeId = testing_support::demo::storePhnomPenhId()) {
+        auth::AuthRepositoryImpl repository(sl.get<ApiClient>());
+        auto response = testing_support::await(repository.login({account.identifier, account.password, storeId}));
+        testing_support::await(session().setAuth(response));
+        standin.clearRequests();
+    }
+
+    QString cashierId() const { return testing_support::demo::seller().userId; }
+
+    ModalSheet *openSheet() {
+        for (ModalSheet *sheet : host.findChildren<ModalSheet *>())
+            if (!sheet->isClosing()) return sheet;
+        return nullptr;
+    }
+
+    // The folder screenshots are written to, under the build folder.
+    static QString artifactFolder() {
+        const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
+        QDir().mkpath(folder);
+        return folder;
+    }
+
+    testing_support::StandinServer standin;
+    QTemporaryDir dir;
+    std::shared_ptr<testing_support::InMemorySecureStore> secureStore =
+        std::make_shared<testing_support::InMemorySecureStore>();
+    std::shared_ptr<testing_support::InMemoryPreferences> preferences =
+        std::make_shared<testing_support::InMemoryPreferences>();
+    OverlayHost host;
+    QWidget *page = nullptr;
+};
+
+} // namespace pos_testing

@@ -1,0 +1,310 @@
+// The rules of the selling screen's parts, as tables: layout widths, badges, grid columns,
+// availability, prices, stock checks, the discount field, the totals and the KHQR dialog.
+
+#include <nlohmann/json.hpp>
+
+#include "core/i18n/i18n.h"
+#include "core/services/user.h"
+#include "feature/pos/presentation/bakong_payment_dialog.h"
+#include "feature/pos/presentation/cart_cubit.h"
+#include "feature/pos/presentation/cart_item_row.h"
+#include "feature/pos/presentation/customer_display_controller.h"
+#include "feature/pos/presentation/order_summary.h"
+#include "feature/pos/presentation/payment_cubit.h"
+#include "feature/pos/presentation/pos_screen.h"
+#include "feature/pos/presentation/pos_stock_checks.h"
+#include "feature/pos/presentation/product_grid.h"
+
+#include "support/async.h"
+#include "support/fake_display_windows.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QTest>
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+using namespace pos;
+
+namespace {
+
+PosVariantEntity variantOf(QString id, qint64 stock, double price = 2.0) {
+    PosVariantEntity v;
+    v.id = std::move(id);
+    v.name = v.id;
+    v.stockQty = stock;
+    v.price = price;
+    return v;
+}
+
+PosProductEntity productOf(qint64 stock, QList<PosVariantEntity> variants = {}, bool hasVariants = false) {
+    PosProductEntity p;
+    p.id = QStringLiteral("p1");
+    p.name = QStringLiteral("Iced coffee");
+    p.price = 1.5;
+    p.stockQty = stock;
+    p.variants = std::move(variants);
+    p.hasVariants = hasVariants || !p.variants.isEmpty();
+    return p;
+}
+
+PosCartItemEntity lineOf(qint64 qty, std::optional<QString> variant = std::nullopt) {
+    PosCartItemEntity line;
+    line.productId = QStringLiteral("p1");
+    line.variantId = std::move(variant);
+    line.name = QStringLiteral("Iced coffee");
+    line.qty = qty;
+    line.unitPrice = 1.5;
+    line.lineTotal = 1.5 * double(qty);
+    return line;
+}
+
+TEST(PosScreenLayout, WidthsBadgesAndColumns) {
+    EXPECT_FALSE(PosScreen::isWideFor(699));
+    EXPECT_TRUE(PosScreen::isWideFor(700));
+    for (auto [window, panel] : {std::pair{700, 320}, {1000, 380}, {1200, 420}})
+        EXPECT_EQ(PosScreen::cartPanelWidthFor(window), panel) << window;
+    struct Badge {
+        qsizetype count;
+        int cap;
+        const char *text;
+    };
+    for (const Badge &b : {Badge{0, 99, ""}, {3, 99, "3"}, {99, 99, "99"}, {100, 99, "99+"}, {9, 9, "9"}, {10, 9, "9+"}})
+        EXPECT_EQ(PosScreen::countBadge(b.count, b.cap), QString::fromLatin1(b.text)) << b.count;
+    for (auto [window, columns] : {std::pair{599, 2}, {600, 3}, {949, 3}, {950, 4}})
+        EXPECT_EQ(ProductGrid::columnsFor(window), columns) << window;
+}
+
+TEST(PosScreenLayout, CashierNames) {
+    auth::User user;
+    user.userName = QStringLiteral(" dara ");
+    EXPECT_EQ(PosScreen::cashierDisplayName(std::nullopt), QString());
+    EXPECT_EQ(PosScreen::cashierDisplayName(user), QStringLiteral(" dara "));
+    user.firstName = QStringLiteral(" Dara ");
+    user.lastName = QStringLiteral(" Chan ");
+    EXPECT_EQ(PosScreen::cashierDisplayName(user), QStringLiteral("Dara Chan"));
+}
+
+TEST(ProductGridRules, AvailabilityBadgesAndPrices) {
+    struct Case {
+        PosProductEntity product;
+        bool inStock;
+        std::optional<QString> badge;
+        QString price;
+    };
+    const QString out = QStringLiteral("pos.products.out_of_stock_badge");
+    const QString low = QStringLiteral("pos.products.low_stock_badge");
+    const Case cases[] = {
+        {productOf(4), true, low, QStringLiteral("$1.50")},
+        {productOf(5), true, std::nullopt, QStringLiteral("$1.50")},
+        {productOf(0), false, out, QStringLiteral("$1.50")},
+        // Variants decide, not the product's own stock.
+        {productOf(9, {variantOf("a", 0), variantOf("b", 0)}), false, out, QStringLiteral("$2.00")},
+        {productOf(0, {variantOf("a", 0, 2.0), variantOf("b", 3, 3.5), variantOf("c", 1, 2.0)}), true, std::nullopt,
+         QStringLiteral("$2.00 - $3.50")},
+        // Flagged with variants but none delivered: its own stock and price.
+        {productOf(2, {}, true), true, low, QStringLiteral("$1.50")},
+    };
+    for (const auto &c : cases) {
+        const bool inStock = ProductGrid::isInStock(c.product);
+        EXPECT_EQ(inStock, c.inStock) << c.price.toStdString();
+        EXPECT_EQ(ProductGrid::badgeKey(c.product, !inStock), c.badge) << c.price.toStdString();
+        EXPECT_EQ(ProductGrid::priceDisplay(c.product), c.price);
+    }
+}
+
+TEST(ProductGridRules, CardsShowCartCountsAndDropTapsWhenOutOfStock) {
+    ProductGrid grid;
+    grid.resize(800, 600);
+    grid.setWindowWidthForLayout(800);
+    PosProductEntity sold = productOf(10);
+    PosProductEntity gone = productOf(0);
+    gone.id = QStringLiteral("p2");
+    QList<QString> taps;
+    grid.setOnProductTap([&](const PosProductEntity &p) { taps << p.id; });
+    grid.setProducts({sold, gone}, {{QStringLiteral("p1"), 120}, {QStringLiteral("p2"), 3}});
+    ASSERT_EQ(grid.cards().size(), 2);
+    EXPECT_EQ(grid.columnCount(), 3);
+    EXPECT_EQ(grid.cards().at(0)->findChild<QLabel *>(QStringLiteral("cartBadge"))->text(), QStringLiteral("120"));
+    EXPECT_EQ(grid.cards().at(1)->findChild<QWidget *>(QStringLiteral("addToCart")), nullptr);
+    QTest::mouseClick(grid.cards().at(1), Qt::LeftButton);
+    QTest::mouseClick(grid.cards().at(0), Qt::LeftButton);
+    EXPECT_EQ(taps, QList<QString>{QStringLiteral("p1")});
+    grid.setProducts({}, {});
+    EXPECT_NE(grid.findChild<QWidget *>(QStringLiteral("productGridEmpty")), nullptr);
+}
+
+TEST(SaleStockChecks, ProductTaps) {
+    using Kind = stock_checks::TapDecision::Kind;
+    const QString insufficient1 = stock_checks::insufficientStock(1);
+    PosProductEntity scanned = productOf(0, {variantOf("v", 2)});
+    scanned.scannedVariant = variantOf("v", 2);
+    struct Case {
+        const char *what;
+        PosProductEntity product;
+        QList<PosCartItemEntity> cart;
+        Kind kind;
+        QString warning;
+    };
+    const Case cases[] = {
+        {"plain, none in cart", productOf(1), {}, Kind::add, {}},
+        {"plain, stock already in cart", productOf(1), {lineOf(1)}, Kind::warn, insufficient1},
+        {"plain, no stock", productOf(0), {}, Kind::warn, i18n("pos.products.out_of_stock")},
+        {"flagged, no variants", productOf(3, {}, true), {}, Kind::warn,
+         QStringLiteral("Variants are not available for this product. Please refresh.")},
+        {"variants all empty", productOf(3, {variantOf("a", 0)}), {}, Kind::warn,
+         i18n("pos.products.all_variants_out_of_stock")},
+        {"variants with stock", productOf(0, {variantOf("a", 1)}), {}, Kind::chooseVariant, {}},
+        {"scanned variant fits", scanned, {lineOf(1, QStringLiteral("v"))}, Kind::add, {}},
+        {"scanned variant used up", scanned, {lineOf(2, QStringLiteral("v"))}, Kind::warn, stock_checks::insufficientStock(2)},
+    };
+    for (const auto &c : cases) {
+        const auto decision = stock_checks::decideTap(c.product, c.cart);
+        EXPECT_EQ(decision.kind, c.kind) << c.what;
+        EXPECT_EQ(decision.warning, c.warning) << c.what;
+    }
+    // Choosing 3 of a variant with 5 while 3 are in the cart is refused; 2 is added.
+    const QList<PosCartItemEntity> three{lineOf(3, QStringLiteral("a"))};
+    EXPECT_EQ(stock_checks::refuseVariantChoice(variantOf("a", 5), 3, three, QStringLiteral("p1")),
+              stock_checks::insufficientStock(5));
+    EXPECT_EQ(stock_checks::refuseVariantChoice(variantOf("a", 5), 2, three, QStringLiteral("p1")), std::nullopt);
+}
+
+TEST(SaleStockChecks, QuantityChanges) {
+    PosProductState loaded;
+    loaded.products = {productOf(2)};
+    struct Case {
+        const char *what;
+        QList<PosCartItemEntity> cart;
+        qint64 qty;
+        PosProductState products;
+        std::optional<QString> refusal;
+    };
+    const Case cases[] = {
+        {"raise beyond stock", {lineOf(2)}, 3, loaded, stock_checks::insufficientStock(2)},
+        {"lower", {lineOf(3)}, 1, loaded, std::nullopt},
+        {"product not loaded", {lineOf(2)}, 9, PosProductState{}, std::nullopt},
+        {"variant not found counts as 0", {lineOf(1, QStringLiteral("x"))}, 2, loaded, stock_checks::insufficientStock(0)},
+    };
+    for (const auto &c : cases) EXPECT_EQ(stock_checks::refuseQuantity(c.cart, 0, c.qty, c.products), c.refusal) << c.what;
+}
+
+TEST(CartDiscount, FilterAndCommit) {
+    for (auto [typed, kept] : {std::pair{"12.345", "12.34"}, {"1234", "123"}, {"5%", "5"}, {"abc", ""}, {".5", ".5"}})
+        EXPECT_EQ(CartDiscountField::filtered(QString::fromLatin1(typed)), QString::fromLatin1(kept)) << typed;
+    for (auto [text, value] : {std::pair{"150", 100.0}, {"", 0.0}, {".", 0.0}, {"12.5", 12.5}})
+        EXPECT_DOUBLE_EQ(CartDiscountField::committedValue(QString::fromLatin1(text)), value) << text;
+    EXPECT_EQ(CartDiscountField::displayForm(12.5), QStringLiteral("13"));
+    EXPECT_EQ(CartDiscountField::displayForm(0), QString());
+
+    auto clock = std::make_shared<testing_support::ManualDisplayClock>();
+    std::vector<double> commits;
+    CartDiscountField field(0, [&](double pct) { commits.push_back(pct); }, clock);
+    field.show();
+    QTest::keyClicks(&field, QStringLiteral("150"));
+    clock->advance(std::chrono::milliseconds(349));
+    EXPECT_TRUE(commits.empty());
+    clock->advance(std::chrono::milliseconds(1));
+    EXPECT_EQ(commits, std::vector<double>{100.0});
+    EXPECT_EQ(field.text(), QStringLiteral("150"));
+    // A rebuild with focus leaves the text; without focus it follows the line.
+    field.setFocus();
+    field.setPercent(100);
+    if (field.hasFocus()) EXPECT_EQ(field.text(), QStringLiteral("150"));
+    field.clearFocus();
+    field.setPercent(100);
+    EXPECT_EQ(field.text(), QStringLiteral("100"));
+}
+
+TEST(OrderSummaryTotals, ChangeShortfallAndRiel) {
+    auto display = std::make_shared<CustomerDisplayController>();
+    auto cart = std::make_shared<CartCubit>(display);
+    auto payment = std::make_shared<PaymentCubit>(nullptr);
+    PosProductEntity product = productOf(50);
+    product.price = 12.34;
+    testing_support::await(cart->addItem(product));
+    OrderSummary summary(cart, payment, CurrencySettingsEntity{});
+    auto label = [&](const char *name) { return summary.findChild<QLabel *>(QString::fromLatin1(name)); };
+    EXPECT_EQ(label("summaryTotal")->text(), QStringLiteral("$12.34"));
+    EXPECT_EQ(label("summaryTotalRiel")->text(), QStringLiteral("≈ ៛50,600"));
+    struct Case {
+        double cash;
+        const char *key;
+        const char *amount;
+    };
+    for (const Case &c : {Case{12.34, "pos.payment.change_due", "$0.00"}, {12.33, "pos.payment.short_by", "$0.01"},
+                          {20.0, "pos.payment.change_due", "$7.66"}}) {
+        payment->setCashReceived(c.cash);
+        EXPECT_EQ(label("summaryTenderLabel")->text(), i18n(QString::fromLatin1(c.key))) << c.cash;
+        EXPECT_EQ(label("summaryTenderAmount")->text(), QString::fromLatin1(c.amount)) << c.cash;
+    }
+    payment->setCashReceived(0);
+    EXPECT_FALSE(summary.findChild<QWidget *>(QStringLiteral("summaryTenderBox"))->isVisibleTo(&summary));
+    CurrencySettingsEntity single;
+    single.showDualCurrency = false;
+    CartItemRow row(cart->state().items.first(), 0, single, {});
+    EXPECT_FALSE(row.rielLabel()->isVisibleTo(&row));
+    PosCartItemEntity shirt = cart->state().items.first();
+    shirt.name = QStringLiteral("Shirt");
+    shirt.variantName = QStringLiteral("Red");
+    EXPECT_EQ(CartItemRow::lineName(shirt), QStringLiteral("Shirt(Red)"));
+}
+
+TEST(BakongDialogRules, AmountLineQrDataAndSize) {
+    BakongState state;
+    state.currency = QStringLiteral(" khr ");
+    state.amount = 50600;
+    EXPECT_EQ(BakongPaymentDialogContent::amountLine(state), QStringLiteral("៛ 50,600"));
+    state.currency = QStringLiteral("USD");
+    state.amount = 12.34;
+    EXPECT_EQ(BakongPaymentDialogContent::amountLine(state), QStringLiteral("$12.34 USD"));
+    state.currency = QStringLiteral("THB");
+    EXPECT_EQ(BakongPaymentDialogContent::amountLine(state), QStringLiteral("THB 12.34"));
+    // The riel amount is the server's, never rounded to the riel step.
+    state.currency = QStringLiteral("KHR");
+    state.amount = 50649;
+    EXPECT_EQ(BakongPaymentDialogContent::amountLine(state), QStringLiteral("៛ 50,649"));
+
+    for (auto [width, side] : {std::pair{420, 260}, {260, 232}, {100, 200}})
+        EXPECT_EQ(BakongPaymentDialogContent::qrSide(width), side) << width;
+
+    BakongState paid;
+    paid.id = QStringLiteral("pay-1");
+    paid.md5 = QStringLiteral("m5");
+    paid.transactionId = QStringLiteral("tx-9");
+    paid.paymentData = JsonValue(Json{{"status", "paid"}, {"id", nullptr}});
+    const Json data = buildBakongSaleQrData(paid).get();
+    EXPECT_EQ(data, (Json{{"status", "paid"}, {"id", "pay-1"}, {"md5", "m5"}, {"bakong_transaction_id", "tx-9"}}));
+    paid.paymentData = JsonValue(Json{{"id", "kept"}});
+    EXPECT_EQ(buildBakongSaleQrData(paid).get()["id"], "kept");
+    paid.paymentData.reset();
+    paid.transactionId.reset();
+    EXPECT_EQ(buildBakongSaleQrData(paid).get(), (Json{{"md5", "m5"}, {"id", "pay-1"}}));
+}
+
+TEST(BakongDialogRules, PaidBodyShowsReferenceOnlyWithATransaction) {
+    BakongPaymentDialogContent content;
+    BakongState paid;
+    paid.status = BakongStatus::paid;
+    content.render(paid, {.onDone = [] {}});
+    EXPECT_EQ(content.findChild<QLabel *>(QStringLiteral("bakongReference")), nullptr);
+    paid.transactionId = QStringLiteral("tx-1");
+    content.render(paid, {.onDone = [] {}});
+    QCoreApplication::processEvents();
+    auto *reference = content.findChild<QLabel *>(QStringLiteral("bakongReference"));
+    ASSERT_NE(reference, nullptr);
+    EXPECT_EQ(reference->text(), QStringLiteral("tx-1"));
+    EXPECT_FALSE(content.findChild<QWidget *>(QStringLiteral("bakongClose"))->isVisibleTo(&content));
+    paid.amount = 12.34;
+    content.render(paid, {.onDone = [] {}});
+    content.resize(420, 460);
+    content.show();
+    QCoreApplication::processEvents();
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
+    QDir().mkpath(folder);
+    EXPECT_TRUE(content.grab().toImage().save(folder + QStringLiteral("/bakong_dialog_paid.png")));
+}
+
+} // namespace

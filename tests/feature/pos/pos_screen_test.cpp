@@ -1,0 +1,345 @@
+// The selling screen against the stand-in with the real holders, the loopback receipt printer
+// and a hand-driven display clock.
+
+#include "pos_screen_fixture.h"
+
+#include "backend.h"
+#include "marketplace_server.h"
+#include "seed/demo_data.h"
+#include "seed/pos_seed.h"
+
+#include "core/widgets/app_message.h"
+#include "feature/pos/domain/pos_repository.h"
+#include "feature/pos/presentation/bakong_payment_dialog.h"
+#include "feature/pos/presentation/cart_cubit.h"
+#include "feature/pos/presentation/customer_display_controller.h"
+#include "feature/pos/presentation/payment_cubit.h"
+#include "feature/pos/presentation/payment_method_selector.h"
+#include "feature/pos/presentation/pos_product_cubit.h"
+#include "feature/pos/presentation/pos_product_panel.h"
+#include "feature/pos/presentation/pos_screen.h"
+#include "feature/pos/presentation/pos_top_bar.h"
+#include "feature/pos/presentation/printer_cubit.h"
+#include "feature/pos/presentation/product_grid.h"
+#include "feature/pos/presentation/shift_setup_sheet.h"
+#include "feature/pos/printing/printer_config.h"
+
+#include "support/fake_display_windows.h"
+#include "support/loopback_printer.h"
+
+#include <QImage>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <nlohmann/json.hpp>
+
+using namespace pos;
+using testing_support::await;
+using testing_support::waitUntil;
+
+namespace {
+
+class PosScreenTest : public pos_testing::PosScreenFixture {
+protected:
+    void SetUp() override {
+        PosScreenFixture::SetUp();
+        signIn();
+        const QString terminal = standin::seed::posSeedId(1, standin::seed::kPosTerminalKind, 1);
+        session().setPosShift(await(sl.get<PosRepository>()->openShift(cashierId(), terminal, 0)));
+        standin.clearRequests();
+    }
+
+    PosScreen *openScreen(int width, int height, PosScreen::Options options = {}) {
+        if (!options.clock) options.clock = clock;
+        host.resize(width, height);
+        screen = new PosScreen(options, nullptr);
+        host.setContent(screen);
+        host.show();
+        QObject::connect(screen, &PosScreen::postPaymentFinished, screen, [this] { ++automationRuns; });
+        if (!waitUntil([&] { return screen->products()->state().status == PosProductStatus::loaded; })) return nullptr;
+        PrinterConfig config = PrinterConfig::defaultReceipt();
+        config.ipAddress = printer.host();
+        config.port = printer.port();
+        config.maxRetries = 1;
+        await(screen->printer()->updateConfig(config));
+        QCoreApplication::processEvents();
+        return screen;
+    }
+
+    PosProductEntity plainProduct() {
+        for (const auto &p : screen->products()->state().products)
+            if (p.variants.isEmpty() && !p.hasVariants && p.stockQty > 2) return p;
+        ADD_FAILURE() << "no plain product in stock";
+        return {};
+    }
+
+    QList<Json> salesPosted() {
+        QList<Json> bodies;
+        for (const auto &r : standin.requests())
+            if (r.method == QLatin1String("POST") && r.path.endsWith(QLatin1String("pos/sales")))
+                bodies << Json::parse(r.body.toStdString());
+        return bodies;
+    }
+
+    bool messageShown(const QString &prefix) {
+        for (auto *card : host.findChildren<AppMessageCard *>())
+            for (auto *label : card->findChildren<QLabel *>())
+                if (label->text().contains(prefix)) return true;
+        return false;
+    }
+
+    // The connection carrying the drawer pulse (ESC p), or -1.
+    int drawerConnection() {
+        const auto all = printer.connections();
+        for (int i = 0; i < all.size(); ++i)
+            if (all.at(i).contains(QByteArray("\x1b\x70", 2))) return i;
+        return -1;
+    }
+
+    void shoot(const QString &name) {
+        QCoreApplication::processEvents();
+        const QImage image = host.grab().toImage();
+        EXPECT_TRUE(image.save(artifactFolder() + QStringLiteral("/") + name + QStringLiteral(".png")));
+    }
+
+    std::shared_ptr<testing_support::ManualDisplayClock> clock = std::make_shared<testing_support::ManualDisplayClock>();
+    testing_support::LoopbackPrinter printer;
+    PosScreen *screen = nullptr;
+    int automationRuns = 0;
+};
+
+TEST_F(PosScreenTest, TheLayoutFollowsTheWindow) {
+    ASSERT_NE(openScreen(1440, 900), nullptr);
+    EXPECT_TRUE(screen->isWideLayout());
+    EXPECT_EQ(screen->cartPanel()->width(), 420);
+    EXPECT_TRUE(screen->topBar()->isWide());
+    ASSERT_TRUE(waitUntil([&] { return !screen->productPanel()->tabCategories().isEmpty(); }));
+    // The tab labels come from "categories/{id}".
+    auto allNamed = [&] {
+        const auto *panel = screen->productPanel();
+        return !panel->tabCategories().isEmpty() && panel->categoryNames().size() == panel->tabCategories().size();
+    };
+    ASSERT_TRUE(waitUntil(allNamed));
+    EXPECT_GT(standin.requestCount(QStringLiteral("categories/") + screen->productPanel()->tabCategories().first()), 0);
+    auto *grid = screen->productPanel()->visibleGrid();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->columnCount(), 4);
+    shoot(QStringLiteral("pos_screen_wide_en"));
+    Localization::instance().setLanguage(QStringLiteral("km"));
+    delete screen;
+    ASSERT_NE(openScreen(1440, 900), nullptr);
+    ASSERT_TRUE(waitUntil(allNamed));
+    shoot(QStringLiteral("pos_screen_wide_km"));
+    Localization::instance().setLanguage(QStringLiteral("en"));
+
+    host.resize(699, 1000);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(screen->isWideLayout());
+    EXPECT_FALSE(screen->topBar()->isWide());
+    host.resize(700, 1000);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(screen->isWideLayout());
+    EXPECT_EQ(screen->cartPanel()->width(), 320);
+
+    host.resize(600, 1000);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(screen->isWideLayout());
+    EXPECT_EQ(screen->productPanel()->visibleGrid()->columnCount(), 3);
+    EXPECT_EQ(screen->navBadgeText(), QString());
+    screen->handleProductTap(plainProduct());
+    ASSERT_TRUE(waitUntil([&] { return screen->cart()->state().items.size() == 1; }));
+    EXPECT_EQ(screen->navBadgeText(), QStringLiteral("1"));
+    shoot(QStringLiteral("pos_screen_narrow"));
+    screen->setMobilePage(1);
+    EXPECT_TRUE(screen->cartPanel()->isVisible());
+    EXPECT_FALSE(screen->productPanel()->isVisible());
+}
+
+TEST_F(PosScreenTest, ACashSaleIsRecordedClearedPrintedAndShownPaid) {
+    ASSERT_NE(openScreen(1200, 800), nullptr);
+    const PosProductEntity product = plainProduct();
+    screen->handleProductTap(product);
+    screen->handleProductTap(product);
+    ASSERT_TRUE(waitUntil([&] { return !screen->cart()->state().items.isEmpty() && screen->cart()->state().items.first().qty == 2; }));
+    const double total = screen->cart()->state().total;
+    screen->payment()->setCashReceived(20);
+    auto display = sl.get<CustomerDisplayController>();
+    ASSERT_TRUE(display->payment().has_value());
+    EXPECT_EQ(display->payment()->status, CustomerDisplayPaymentStatus::showingCash);
+
+    ASSERT_TRUE(screen->chargeButton()->isEnabled());
+    QTest::mouseClick(screen->chargeButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return automationRuns == 1; }));
+
+    const auto sales = salesPosted();
+    ASSERT_EQ(sales.size(), 1);
+    EXPECT_DOUBLE_EQ(sales.first()["total"].get<double>(), total);
+    EXPECT_DOUBLE_EQ(sales.first()["cash_received"].get<double>(), 20.0);
+    EXPECT_EQ(sales.first()["payment_method"], "cash");
+    EXPECT_TRUE(screen->cart()->state().items.isEmpty());
+    EXPECT_EQ(screen->payment()->state().status, PaymentStatus::idle);
+    ASSERT_TRUE(screen->lastCompletedSaleId().has_value());
+
+    // The drawer pulse first, then the receipt.
+    ASSERT_TRUE(waitUntil([&] { return drawerConnection() >= 0 && printer.connectionCount() > drawerConnection() + 1; }))
+        << printer.connectionCount();
+    EXPECT_GT(printer.connections().last().size(), 100);  // the receipt, after the pulse
+
+    ASSERT_TRUE(display->payment().has_value());
+    EXPECT_EQ(display->payment()->status, CustomerDisplayPaymentStatus::paid);
+    clock->advance(PosScreen::kDisplayClearDelay);
+    EXPECT_FALSE(display->payment().has_value());
+    EXPECT_TRUE(display->items().isEmpty());
+
+    // The same success again changes nothing: the next cart stays.
+    PaymentState again;
+    again.status = PaymentStatus::success;
+    PosSaleEntity sale;
+    sale.saleId = *screen->lastCompletedSaleId();
+    again.completedSale = sale;
+    screen->handleProductTap(product);
+    ASSERT_TRUE(waitUntil([&] { return screen->cart()->state().items.size() == 1; }));
+    await(screen->onPaymentSuccess(again));
+    EXPECT_EQ(screen->cart()->state().items.size(), 1);
+    EXPECT_EQ(automationRuns, 1);
+}
+
+TEST_F(PosScreenTest, AStalledDrawerSkipsTheReceiptButTheSaleStays) {
+    // A bound of 0: the drawer cannot have answered when it runs out.
+    ASSERT_NE(openScreen(1200, 800, {.drawerBound = std::chrono::milliseconds(0)}), nullptr);
+    screen->handleProductTap(plainProduct());
+    ASSERT_TRUE(waitUntil([&] { return screen->cart()->state().items.size() == 1; }));
+    QTest::mouseClick(screen->chargeButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return automationRuns == 1; }));
+    EXPECT_TRUE(messageShown(QStringLiteral("Automation failed: ")));
+    EXPECT_EQ(salesPosted().size(), 1);
+    EXPECT_TRUE(screen->cart()->state().items.isEmpty());
+    // The drawer command finishes on its own; no receipt follows it.
+    ASSERT_TRUE(waitUntil([&] { return drawerConnection() >= 0; }));
+    const int seen = printer.connectionCount();
+    QTest::qWait(300);
+    EXPECT_EQ(printer.connectionCount(), seen);
+    EXPECT_EQ(drawerConnection(), seen - 1);
+}
+
+TEST_F(PosScreenTest, AQrSaleFlippedToPaidRecordsOneSale) {
+    ASSERT_NE(openScreen(1200, 800), nullptr);
+    screen->handleProductTap(plainProduct());
+    ASSERT_TRUE(waitUntil([&] { return screen->cart()->state().items.size() == 1; }));
+    QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("tenderQr")), Qt::LeftButton);
+    ASSERT_EQ(screen->payment()->state().selectedMethod, PosPaymentMethod::qr);
+    QTest::mouseClick(screen->chargeButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return host.findChild<QWidget *>(QStringLiteral("bakongQr")) != nullptr; }));
+    EXPECT_TRUE(salesPosted().isEmpty());
+    shoot(QStringLiteral("bakong_dialog_ready"));
+
+    auto &documents = standin.server().backend().documents();
+    const auto payments = documents.all(QStringLiteral("bakong_payments"));
+    ASSERT_EQ(payments.size(), 1u);
+    const QString id = QString::fromStdString(payments.front()["_id"].get<std::string>());
+    documents.update(QStringLiteral("bakong_payments"), id, {{"status", "paid"}});
+    ASSERT_TRUE(waitUntil([&] { return automationRuns == 1; }, std::chrono::seconds(15)));
+    const auto sales = salesPosted();
+    ASSERT_EQ(sales.size(), 1);
+    EXPECT_EQ(sales.first()["payment_method"], "qr");
+    EXPECT_TRUE(sales.first()["qr_data"].contains("md5"));
+    EXPECT_TRUE(screen->cart()->state().items.isEmpty());
+}
+
+TEST_F(PosScreenTest, ChargingWithoutAShiftAsksForOne) {
+    session().clearPosSession();
+    ASSERT_NE(openScreen(1200, 800), nullptr);
+    screen->handleProductTap(plainProduct());
+    ASSERT_TRUE(waitUntil([&] { return screen->cart()->state().items.size() == 1; }));
+    QTest::mouseClick(screen->chargeButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return openSheet() != nullptr; }));
+    auto *content = qobject_cast<ShiftSetupContent *>(openSheet()->content());
+    ASSERT_NE(content, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !content->isLoading(); }));
+    shoot(QStringLiteral("shift_setup_sheet"));
+    openSheet()->closeWith();
+    ASSERT_TRUE(waitUntil([&] { return messageShown(i18n("pos.charge.open_shift_required")); }));
+    EXPECT_TRUE(salesPosted().isEmpty());
+}
+
+TEST_F(PosScreenTest, CategoryTabsLoadOnceAndSearchHidesThem) {
+    ASSERT_NE(openScreen(1200, 800), nullptr);
+    PosProductPanel *panel = screen->productPanel();
+    ASSERT_TRUE(waitUntil([&] { return !panel->tabCategories().isEmpty(); }));
+    QList<QString> expected;
+    for (const auto &p : screen->products()->state().products)
+        if (p.categoryId && !expected.contains(*p.categoryId)) expected << *p.categoryId;
+    EXPECT_EQ(panel->tabCategories(), expected);
+    EXPECT_EQ(panel->tabBar()->count(), expected.size() + 1);
+    ASSERT_TRUE(waitUntil([&] { return panel->categoryNames().size() == expected.size(); }));
+    EXPECT_EQ(panel->tabBar()->tabText(1), panel->categoryNames().value(expected.first()));
+
+    auto categoryLoads = [&] {
+        int n = 0;
+        for (const auto &r : standin.requests())
+            // First pages only: the tab's frame may ask for the next page by itself.
+            if (r.path.endsWith(QLatin1String("pos/products")) && r.query.hasQueryItem(QStringLiteral("category_id")) &&
+                r.query.queryItemValue(QStringLiteral("page")) == QLatin1String("1"))
+                ++n;
+        return n;
+    };
+    standin.clearRequests();
+    panel->selectTab(1);
+    ASSERT_TRUE(waitUntil([&] { return panel->visibleGrid() && !panel->visibleGrid()->cards().isEmpty(); }));
+    panel->selectTab(0);
+    panel->selectTab(1);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(panel->isCategoryLoaded(expected.first()));
+    EXPECT_EQ(categoryLoads(), 1);
+
+    // Every keystroke searches; while a query stands the tabs are hidden.
+    standin.clearRequests();
+    QTest::keyClicks(panel->searchField(), QStringLiteral("co"));
+    ASSERT_TRUE(waitUntil([&] { return screen->products()->state().searchQuery == QStringLiteral("co") &&
+                                       screen->products()->state().status == PosProductStatus::loaded; }));
+    QStringList searched;
+    for (const auto &r : standin.requests())
+        if (r.path.endsWith(QLatin1String("pos/products")) && r.query.hasQueryItem(QStringLiteral("q")))
+            searched << r.query.queryItemValue(QStringLiteral("q"));
+    EXPECT_EQ(searched, (QStringList{QStringLiteral("c"), QStringLiteral("co")}));
+    EXPECT_FALSE(panel->tabBar()->isVisible());
+    EXPECT_EQ(panel->visibleGrid()->objectName(), QStringLiteral("posSearchGrid"));
+    panel->searchField()->clear();
+    ASSERT_TRUE(waitUntil([&] { return !screen->products()->state().searchQuery &&
+                                       screen->products()->state().status == PosProductStatus::loaded; }));
+    EXPECT_TRUE(panel->tabBar()->isVisible());
+}
+
+TEST(PosTopBarTest, ShiftBadgeCloseShiftAndCompactMenu) {
+    PosTopBar::Fields fields;
+    fields.storeName = QStringLiteral("Store");
+    PosTopBar bar(fields);
+    bar.show();
+    EXPECT_FALSE(bar.findChild<QLabel *>(QStringLiteral("posShiftBadge"))->isVisible());
+    PosShiftEntity closed;
+    closed.status = PosShiftStatus::closed;
+    fields.shift = closed;
+    int closes = 0;
+    bar.setFields(fields);
+    EXPECT_TRUE(bar.findChild<QLabel *>(QStringLiteral("posShiftBadge"))->isVisible());
+    EXPECT_TRUE(bar.findChild<QLabel *>(QStringLiteral("posShiftBadge"))->text().contains(i18n("pos.top_bar.shift_closed")));
+    EXPECT_FALSE(bar.findChild<QWidget *>(QStringLiteral("posCloseShift"))->isVisible());
+    bar.setWindowWidth(699);
+    EXPECT_FALSE(bar.isWide());
+    EXPECT_EQ(bar.menuEntries().size(), 3);
+    fields.shift->status = PosShiftStatus::open;
+    fields.onCloseShift = [&] { ++closes; };
+    bar.setFields(fields);
+    ASSERT_EQ(bar.menuEntries().size(), 4);
+    bar.runMenuEntry(1);
+    EXPECT_EQ(closes, 1);
+    bar.setWindowWidth(700);
+    EXPECT_TRUE(bar.isWide());
+    EXPECT_TRUE(bar.findChild<QWidget *>(QStringLiteral("posCloseShift"))->isVisible());
+    EXPECT_EQ(PosTopBar::timeText(QDateTime(QDate(2026, 1, 5), QTime(17, 4, 9))), QStringLiteral("17:04:09"));
+}
+
+} // namespace
