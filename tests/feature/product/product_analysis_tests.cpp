@@ -1,19 +1,15 @@
 #include "core/errors/app_exception.h"
 #include "core/network/api_client.h"
-#include "core/services/auth_service.h"
-#include "feature/auth/data/auth_repository_impl.h"
 #include "feature/product/data/analysis_clock.h"
 #include "feature/product/data/product_analysis_models.h"
 #include "feature/product/data/product_repository_impl.h"
+#include "feature/product/signed_in_standin.h"
 #include "feature/product/data/sse_frame_reader.h"
 #include "marketplace_server.h"
 #include "routes/router.h"
 #include "seed/pos_seed.h"
 #include "seed/product_seed.h"
 #include "support/async.h"
-#include "support/demo_accounts.h"
-#include "support/in_memory_preferences.h"
-#include "support/in_memory_secure_store.h"
 #include "support/standin_fixture.h"
 
 #include <QFile>
@@ -24,7 +20,6 @@
 
 using namespace product;
 using testing_support::await;
-namespace demo = testing_support::demo;
 namespace seed = standin::seed;
 
 namespace {
@@ -99,11 +94,7 @@ public:
     }
 };
 
-struct AnalysisStandin : ::testing::Test {
-    testing_support::StandinServer standin;
-    std::shared_ptr<AuthService> session = std::make_shared<AuthService>(
-        std::make_shared<testing_support::InMemorySecureStore>(), std::make_shared<testing_support::InMemoryPreferences>());
-    std::shared_ptr<ApiClient> api;
+struct AnalysisStandin : product_testing::SignedInStandin {
     std::shared_ptr<RecordingClock> clock = std::make_shared<RecordingClock>();
     std::shared_ptr<ProductRepositoryImpl> repo;
     QTemporaryDir dir;
@@ -114,14 +105,8 @@ struct AnalysisStandin : ::testing::Test {
     bool done = false;
 
     void SetUp() override {
-        auto config = AppConfig::defaults();
-        config.apiBaseUrl = standin.baseUrl();
-        config.appToken = standin.appToken();
-        api = std::make_shared<ApiClient>(session, config);
+        SignedInStandin::SetUp();
         repo = std::make_shared<ProductRepositoryImpl>(api, clock);
-        auth::AuthRepositoryImpl authRepo(api);
-        await(session->setAuth(await(authRepo.login({demo::seller().identifier, demo::seller().password,
-                                                     demo::storePhnomPenhId()}))));
         photo = dir.filePath(QStringLiteral("photo.bmp"));
         QFile out(photo);
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));

@@ -1,18 +1,14 @@
 #include "core/errors/app_exception.h"
 #include "core/network/api_client.h"
-#include "core/services/auth_service.h"
-#include "feature/auth/data/auth_repository_impl.h"
 #include "feature/product/data/chunked_upload.h"
 #include "feature/product/data/product_repository_impl.h"
+#include "feature/product/signed_in_standin.h"
 #include "marketplace_server.h"
 #include "routes/multipart_form.h"
 #include "routes/request.h"
 #include "seed/pos_seed.h"
 #include "seed/product_seed.h"
 #include "support/async.h"
-#include "support/demo_accounts.h"
-#include "support/in_memory_preferences.h"
-#include "support/in_memory_secure_store.h"
 #include "support/standin_fixture.h"
 
 #include <QFile>
@@ -25,7 +21,6 @@
 
 using namespace product;
 using testing_support::await;
-namespace demo = testing_support::demo;
 namespace seed = standin::seed;
 
 namespace {
@@ -50,25 +45,14 @@ TEST(ChunkPlan, CountsAndSlices) {
     EXPECT_EQ(variantImageContentType("a.webp"), "image/webp");
 }
 
-struct UploadStandin : ::testing::Test {
-    testing_support::StandinServer standin;
-    std::shared_ptr<AuthService> session = std::make_shared<AuthService>(
-        std::make_shared<testing_support::InMemorySecureStore>(), std::make_shared<testing_support::InMemoryPreferences>());
-    std::shared_ptr<ApiClient> api;
+struct UploadStandin : product_testing::SignedInStandin {
     std::shared_ptr<ProductRepositoryImpl> repo;
     const QString product1 = seed::posSeedId(1, seed::kPosProductKind, 1);
     QTemporaryDir files;
 
     void SetUp() override {
-        auto config = AppConfig::defaults();
-        config.apiBaseUrl = standin.baseUrl();
-        config.appToken = standin.appToken();
-        api = std::make_shared<ApiClient>(session, config);
+        SignedInStandin::SetUp();
         repo = std::make_shared<ProductRepositoryImpl>(api);
-        auth::AuthRepositoryImpl authRepo(api);
-        await(session->setAuth(await(authRepo.login({demo::seller().identifier, demo::seller().password,
-                                                     demo::storePhnomPenhId()}))));
-        standin.clearRequests();
     }
 
     static QByteArray patterned(qint64 size) {
