@@ -67,6 +67,10 @@ void completeProductCatalogue(DocumentStore &documents) {
             entry["_id"] = str(id + QStringLiteral("-stock-") + QString::number(++row));
             entry["warehouse"] = {{"_id", entry.value("warehouse_id", Json(""))}, {"name", "Main warehouse"}};
         }
+        // A product answer names a variant's attributes "options".
+        Json variants = product.value("variants", Json::array());
+        for (auto &variant : variants)
+            if (!variant.contains("options")) variant["options"] = variant.value("attributes", Json::object());
         documents.update(kCatalogue, id,
                          {{"slug", str(slugOf(textOf(product, "name")))},
                           {"status", "active"},
@@ -77,7 +81,8 @@ void completeProductCatalogue(DocumentStore &documents) {
                                                    {"sort_order", 0},
                                                    {"is_cover", true},
                                                    {"type", "image"}}})},
-                          {"inventories", std::move(rows)}});
+                          {"inventories", std::move(rows)},
+                          {"variants", std::move(variants)}});
     }
 }
 

@@ -154,6 +154,7 @@ TEST_F(UploadStandin, AVariantImageUploadsAndNamesItsFile) {
     const QString product = seed::posSeedId(1, seed::kPosProductKind, seed::kPhnomPenhProductCount - 5);
     const Product shirt = await(repo->getProductById({product, std::nullopt}));
     ASSERT_TRUE(shirt.variants && !shirt.variants->isEmpty());
+    EXPECT_EQ(shirt.variants->first().name(), "Size: S, Colour: Black");
     const QString variant = shirt.variants->first().id;
     const QByteArray image = patterned(1048577);
     const QString uploadId = await(repo->initVariantUpload(product, variant, "red.jpg", variantImageContentType("red.jpg"),
