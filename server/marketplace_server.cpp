@@ -9,8 +9,10 @@
 #include "routes/test_routes.h"
 #include "routes/user_routes.h"
 #include "routes/media_routes.h"
+#include "routes/order_routes.h"
 #include "routes/pos_routes.h"
 #include "routes/product_routes.h"
+#include "routes/review_routes.h"
 #include "store/ids.h"
 
 #include <QDebug>
@@ -108,8 +110,11 @@ bool MarketplaceServer::start(QString *error) {
     addNotificationRoutes(*router_, *backend_);
     addPosRoutes(*router_, *backend_);
     addMediaRoutes(*router_, *backend_);
+    addSingleUploadRoutes(*router_, *backend_);
+    addOrderRoutes(*router_, *backend_);
     addBakongRoutes(*router_, *backend_);
     addProductRoutes(*router_, *backend_);
+    addReviewRoutes(*router_, *backend_);
     if (options_.testRoutes) {
         addProductTestRoutes(*router_, *backend_);
         addTestRoutes(*router_);

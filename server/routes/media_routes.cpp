@@ -2,6 +2,7 @@
 
 #include "backend.h"
 #include "orvane_assets_dir.h"
+#include "routes/multipart_body.h"
 #include "routes/router.h"
 #include "store/ids.h"
 #include "store/upload_store.h"
@@ -110,8 +111,8 @@ void addMediaRoutes(Router &router, Backend &backend) {
         router.add(QStringLiteral("GET"), pattern, Access::of(Caller::session), storedVideo);
     }
 
-    // Files received by uploads, served back as they came.
-    router.add(QStringLiteral("GET"), QStringLiteral("media/uploads/:file"), Access::of(Caller::none),
+    // Files received by chunked uploads, served back as they came.
+    router.add(QStringLiteral("GET"), QStringLiteral("media/files/:file"), Access::of(Caller::none),
                [b](const Request &request) { return uploads::serve(*b, request.params.value(QStringLiteral("file"))); });
 
     router.add(QStringLiteral("GET"), QStringLiteral("media/signed/:file"), Access::of(Caller::none),
@@ -126,6 +127,40 @@ void addMediaRoutes(Router &router, Backend &backend) {
                        throw HttpError(403, QStringLiteral("Signed address expired"), QStringLiteral("expired"));
                    auto bytes = readMedia(name);
                    return Reply::raw(200, std::move(bytes), contentTypeOf(name));
+               });
+}
+
+void addSingleUploadRoutes(Router &router, Backend &backend) {
+    static const QString kUploads = QStringLiteral("uploads");
+    static const QStringList kDirectories{QStringLiteral("orders")};
+    auto *b = &backend;
+    router.add(QStringLiteral("POST"), QStringLiteral("upload/single"), Access::of(Caller::session),
+               [b](const Request &request) {
+                   const auto parts = multipartParts(request);
+                   const auto directory = formPart(parts, QStringLiteral("directory"));
+                   const QString folder = directory ? QString::fromUtf8(directory->bytes).trimmed() : QString();
+                   if (!kDirectories.contains(folder))
+                       throw HttpError(422, QStringLiteral("directory must be one of: ") + kDirectories.join(QStringLiteral(", ")),
+                                       QStringLiteral("validation_error"));
+                   const auto file = formPart(parts, QStringLiteral("file"));
+                   if (!file || file->bytes.isEmpty())
+                       throw HttpError(422, QStringLiteral("file is required"), QStringLiteral("validation_error"));
+                   const QString type = file->contentType.isEmpty() ? QStringLiteral("application/octet-stream") : file->contentType;
+                   const Json stored = b->documents().create(
+                       kUploads, {{"directory", str(folder)}, {"file_name", str(file->fileName)}, {"content_type", str(type)},
+                                  {"bytes", file->bytes.toBase64().toStdString()}});
+                   const auto host = request.headers.value(QStringLiteral("host"));
+                   if (host.isEmpty() || host.contains(QLatin1Char('/')) || host.contains(QLatin1Char('@')))
+                       throw HttpError(400, QStringLiteral("Missing host"), QStringLiteral("bad_request"));
+                   const QString url = QStringLiteral("http://%1/api/v1/media/uploads/%2").arg(host, textOf(stored, "_id"));
+                   return envelope({{"url", str(url)}}, QStringLiteral("Uploaded"), 201);
+               });
+    router.add(QStringLiteral("GET"), QStringLiteral("media/uploads/:id"), Access::of(Caller::none),
+               [b](const Request &request) {
+                   const auto stored = b->documents().get(kUploads, request.params.value(QStringLiteral("id")));
+                   if (!stored) throw HttpError(404, QStringLiteral("No such upload"), QStringLiteral("not_found"));
+                   return Reply::raw(200, QByteArray::fromBase64(textOf(*stored, "bytes").toLatin1()),
+                                     textOf(*stored, "content_type").toLatin1());
                });
 }
 

@@ -14,6 +14,11 @@ class Router;
 // - GET "media/signed/<file>?expires=&sig=": the video behind a signed address.
 void addMediaRoutes(Router &router, Backend &backend);
 
+// POST "upload/single" (session, multipart): one picture, field "file", with a "directory"
+// ("orders" for shipping photographs); answers {"url"} of GET "media/uploads/<id>", which serves
+// the stored bytes.
+void addSingleUploadRoutes(Router &router, Backend &backend);
+
 // The folder the media are read from: ORVANE_STANDIN_MEDIA_DIR, else ORVANE_ASSETS_DIR +
 // "/standin_media", else the assets folder of the source tree.
 QString standinMediaDirectory();

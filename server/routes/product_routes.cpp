@@ -1,7 +1,7 @@
 #include "routes/product_routes.h"
 
 #include "backend.h"
-#include "routes/multipart_form.h"
+#include "routes/multipart_body.h"
 #include "routes/router.h"
 #include "seed/product_seed.h"
 #include "store/ids.h"
@@ -334,8 +334,8 @@ QList<QByteArray> pictureDigests(Backend &backend, const Json &product) {
     QList<QByteArray> digests{digestOf(seed::seededProductImage(textOf(product, "_id")))};
     for (const auto &image : product.value("images", Json::array())) {
         const QString url = textOf(image, "url");
-        if (!url.startsWith(QLatin1String("media/uploads/"))) continue;
-        if (auto bytes = uploads::read(backend, url.mid(14))) digests << digestOf(*bytes);
+        if (!url.startsWith(QLatin1String("media/files/"))) continue;
+        if (auto bytes = uploads::read(backend, url.mid(12))) digests << digestOf(*bytes);
     }
     return digests;
 }
@@ -347,10 +347,10 @@ std::optional<Json> productWithPicture(Backend &backend, const QString &store, c
     return std::nullopt;
 }
 
-const FormPart &requirePart(const QList<FormPart> &parts, const char *name) {
-    const FormPart *part = formPart(parts, QLatin1String(name));
+FormPart requirePart(const QList<FormPart> &parts, const char *name) {
+    auto part = formPart(parts, QLatin1String(name));
     if (!part) throw invalidField(QStringLiteral("%1 is required").arg(QLatin1String(name)));
-    return *part;
+    return std::move(*part);
 }
 
 // --- uploads ---
@@ -384,14 +384,14 @@ Reply beginUpload(Backend &backend, const Request &request, const QString &owner
 }
 
 Reply receiveChunk(Backend &backend, const Request &request, const QString &owner) {
-    const auto parts = parseMultipartForm(request);
-    const QString uploadId = QString::fromUtf8(requirePart(parts, "uploadId").body);
+    const auto parts = multipartParts(request);
+    const QString uploadId = QString::fromUtf8(requirePart(parts, "uploadId").bytes);
     bool ok = false;
-    const int index = QString::fromUtf8(requirePart(parts, "chunkIndex").body).toInt(&ok);
+    const int index = QString::fromUtf8(requirePart(parts, "chunkIndex").bytes).toInt(&ok);
     if (!ok) throw invalidField(QStringLiteral("chunkIndex must be a whole number"));
-    const FormPart &chunk = requirePart(parts, "chunk");
-    uploads::writeChunk(backend, owner, uploadId, index, chunk.body);
-    return envelope({{"uploadId", str(uploadId)}, {"chunkIndex", index}, {"size", chunk.body.size()}});
+    const FormPart chunk = requirePart(parts, "chunk");
+    uploads::writeChunk(backend, owner, uploadId, index, chunk.bytes);
+    return envelope({{"uploadId", str(uploadId)}, {"chunkIndex", index}, {"size", chunk.bytes.size()}});
 }
 
 Json attachToProduct(Json product, const uploads::StoredFile &file, const Json &body) {
@@ -507,13 +507,12 @@ void addProductRoutes(Router &router, Backend &backend) {
     });
 
     router.add(QStringLiteral("POST"), QStringLiteral("products/search-by-image"), readingPosts, [b](const Request &request) {
-        const auto parts = parseMultipartForm(request);
-        const FormPart &image = requirePart(parts, "image");
-        const QString category = formPart(parts, QStringLiteral("category_id"))
-                                     ? QString::fromUtf8(formPart(parts, QStringLiteral("category_id"))->body)
-                                     : QString();
+        const auto parts = multipartParts(request);
+        const FormPart image = requirePart(parts, "image");
+        const auto categoryPart = formPart(parts, QStringLiteral("category_id"));
+        const QString category = categoryPart ? QString::fromUtf8(categoryPart->bytes) : QString();
         Json hits = Json::array();
-        const QByteArray digest = digestOf(image.body);
+        const QByteArray digest = digestOf(image.bytes);
         for (auto &product : b->documents().findBy(kCatalogue, QStringLiteral("store_id"), str(storeOfSession(request)))) {
             if (!category.isEmpty() && !inCategories(product, {category})) continue;
             if (pictureDigests(*b, product).contains(digest))
@@ -718,13 +717,13 @@ void addProductRoutes(Router &router, Backend &backend) {
 
     // --- photo analysis ---
     router.add(QStringLiteral("POST"), QStringLiteral("products/analyze"), readingPosts, [b](const Request &request) {
-        const auto parts = parseMultipartForm(request);
-        const FormPart &image = requirePart(parts, "image");
+        const auto parts = multipartParts(request);
+        const FormPart image = requirePart(parts, "image");
         const QString store = storeOfSession(request);
-        const auto match = productWithPicture(*b, store, image.body);
+        const auto match = productWithPicture(*b, store, image.bytes);
         const Json job = b->documents().create(kJobs, {{"store_id", str(store)},
                                                        {"mode", str(analysisMode(*b))},
-                                                       {"image_hash", digestOf(image.body).toHex().toStdString()},
+                                                       {"image_hash", digestOf(image.bytes).toHex().toStdString()},
                                                        {"category_id", match ? match->value("primary_category_id", Json())
                                                                              : Json(nullptr)}});
         if (request.queryValue(QStringLiteral("async")) != QLatin1String("true")) return envelope(jobState(job, false));

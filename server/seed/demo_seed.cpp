@@ -2,8 +2,10 @@
 
 #include "seed/demo_data.h"
 #include "seed/notification_seed.h"
+#include "seed/order_seed.h"
 #include "seed/permission_catalog.h"
 #include "seed/pos_seed.h"
+#include "seed/review_seed.h"
 #include "store/accounts.h"
 #include "store/document_store.h"
 
@@ -97,6 +99,8 @@ void seedDemoData(DocumentStore &documents, Accounts &accounts) {
                             "Runs the marketplace", platformAdminGrants()));
     seedPosDemoData(documents);
     seedNotifications(documents);
+    seedReviews(documents);
+    seedOrderDemoData(documents);
 }
 
 } // namespace standin::seed

@@ -107,7 +107,7 @@ QStringList managerGrants() {
             QStringLiteral("order.process"),    QStringLiteral("inventory.view"),
             QStringLiteral("inventory.stock-in"), QStringLiteral("inventory.stock-out"),
             QStringLiteral("sale.create"),      QStringLiteral("sale.view"),
-            QStringLiteral("report.view")};
+            QStringLiteral("report.view"),      QStringLiteral("review.view")};
 }
 
 QStringList cashierGrants() {

@@ -15,7 +15,7 @@ namespace standin::uploads {
 
 namespace upload_store_detail {
 
-const QString kUploads = QStringLiteral("uploads");
+const QString kUploads = QStringLiteral("chunk_uploads");
 const QString kFiles = QStringLiteral("media_files");
 
 QString rootOf(Backend &backend) {
@@ -53,7 +53,7 @@ StoredFile remember(Backend &backend, const QString &fileName, const QString &co
         throw HttpError(500, QStringLiteral("Cannot store the file"), QStringLiteral("internal_error"));
     return backend.documents().insertWithId(kFiles, {{"_id", str(id)},
                                                      {"name", str(name)},
-                                                     {"url", str(QStringLiteral("media/uploads/") + name)},
+                                                     {"url", str(QStringLiteral("media/files/") + name)},
                                                      {"file_name", str(fileName)},
                                                      {"content_type", str(contentType)},
                                                      {"size", size}});

@@ -13,11 +13,11 @@ class Backend;
 struct Reply;
 
 // Files the stand-in receives, kept under "uploads" beside its database file. A chunked upload
-// is a record of collection "uploads" plus one file per chunk; completing it joins the chunks into
-// one stored file, served back under "media/uploads/<name>".
+// is a record of collection "chunk_uploads" plus one file per chunk; completing it joins the chunks
+// into one stored file, served back under "media/files/<name>".
 namespace uploads {
 
-// {"_id", "name", "url" (the path below the API, "media/uploads/<name>"), "content_type", "size"}
+// {"_id", "name", "url" (the path below the API, "media/files/<name>"), "content_type", "size"}
 using StoredFile = Json;
 
 // Opens an upload for `owner` (the product or variant it is for); gives its record.
@@ -33,7 +33,7 @@ StoredFile complete(Backend &backend, const QString &owner, const QString &uploa
 StoredFile storeWhole(Backend &backend, const QString &fileName, const QString &contentType, const QByteArray &bytes);
 // The bytes of a stored file; none for an unknown or unsafe name.
 std::optional<QByteArray> read(Backend &backend, const QString &name);
-// GET "media/uploads/<name>": the file with its content type, 404 when unknown.
+// GET "media/files/<name>": the file with its content type, 404 when unknown.
 Reply serve(Backend &backend, const QString &name);
 
 } // namespace uploads

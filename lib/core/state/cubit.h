@@ -10,7 +10,8 @@
 #include <utility>
 
 // A state holder with one immutable state value. States are delivered only when they differ
-// by value from the current one (the very first emit aside) and never after close().
+// by value from the current one (the very first emit aside) and never after close(). A holder
+// whose every emit must reach its listeners says so at construction (Delivery::everyEmit).
 template <class S>
 class Cubit : public StateHolder, public KeepAlive<Cubit<S>> {
 public:
@@ -31,9 +32,12 @@ public:
     virtual void close() { closed_ = true; }
 
 protected:
+    enum class Delivery { distinctOnly, everyEmit };
+    Cubit(S initial, Delivery delivery) : Cubit(std::move(initial)) { delivery_ = delivery; }
+
     void emit(S next) {
         if (closed_) return;
-        if (emitted_ && next == state_) return;
+        if (emitted_ && delivery_ == Delivery::distinctOnly && next == state_) return;
         emitted_ = true;
         previous_ = std::move(state_);
         state_ = std::move(next);
@@ -45,6 +49,7 @@ private:
     S previous_;
     bool emitted_ = false;
     bool closed_ = false;
+    Delivery delivery_ = Delivery::distinctOnly;
 };
 
 // Copy-and-change helper: `emit(with(state(), [](auto &s) { s.status = ...; }))`.

@@ -66,6 +66,8 @@ void applyFile(AppConfig &config, const QString &path) {
     readUrl(*parsed, "map_tile_url", config.mapTileUrl);
     readText(*parsed, "default_printer_address", config.defaultPrinterAddress);
     readText(*parsed, "chat_bot_name", config.chatBotName);
+    readText(*parsed, "invoice_sender_name", config.invoiceSenderName);
+    readText(*parsed, "invoice_sender_phones", config.invoiceSenderPhones);
 }
 
 } // namespace
@@ -78,6 +80,7 @@ AppConfig AppConfig::defaults() {
     config.mapTileUrl = QUrl(QStringLiteral("http://127.0.0.1:8787/tiles/{z}/{x}/{y}.png"));
     config.defaultPrinterAddress = QStringLiteral("192.168.1.100");
     config.chatBotName = QStringLiteral("orvane_alerts_bot");
+    config.invoiceSenderName = QStringLiteral("Vetralo Online Shop");
     return config;
 }
 
@@ -90,6 +93,8 @@ AppConfig AppConfig::load() {
     readEnvUrl("ORVANE_MAP_TILE_URL", config.mapTileUrl);
     readEnv("ORVANE_DEFAULT_PRINTER_ADDRESS", config.defaultPrinterAddress);
     readEnv("ORVANE_CHAT_BOT_NAME", config.chatBotName);
+    readEnv("ORVANE_INVOICE_SENDER_NAME", config.invoiceSenderName);
+    readEnv("ORVANE_INVOICE_SENDER_PHONES", config.invoiceSenderPhones);
     config.apiBaseUrl = withTrailingSlash(config.apiBaseUrl);
     config.addressSearchUrl = withTrailingSlash(config.addressSearchUrl);
     return config;

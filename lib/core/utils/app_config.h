@@ -12,6 +12,8 @@ struct AppConfig {
     QUrl mapTileUrl;             // a template with {z}/{x}/{y}
     QString defaultPrinterAddress;
     QString chatBotName;
+    QString invoiceSenderName;    // the shop on invoices and their documents' producer
+    QString invoiceSenderPhones;  // one or more numbers separated by "/" or ","
 
     // Defaults, then the file (ORVANE_CONFIG or <config dir>/orvane_inventory/config.json), then the environment.
     static AppConfig load();

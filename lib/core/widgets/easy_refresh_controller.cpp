@@ -34,6 +34,24 @@ void EasyRefreshController::loadNoData() { setFooterPhase(FPhase::noMore); }
 
 void EasyRefreshController::loadFailed() { setFooterPhase(FPhase::failed); }
 
+void EasyRefreshController::refreshEnded(bool failed, bool morePages) {
+    if (failed) {
+        refreshFailed();
+        return;
+    }
+    refreshCompleted(true);
+    if (!morePages) loadNoData();
+}
+
+void EasyRefreshController::loadEnded(bool failed, bool morePages) {
+    if (failed)
+        loadFailed();
+    else if (morePages)
+        loadComplete();
+    else
+        loadNoData();
+}
+
 void EasyRefreshController::dispose() {
     if (disposed_) return;
     disposed_ = true;

@@ -31,6 +31,9 @@ public:
     void loadComplete();
     void loadNoData();
     void loadFailed();
+    // How a refresh or a further page ended, in one call: failed, else whether more pages follow.
+    void refreshEnded(bool failed, bool morePages);
+    void loadEnded(bool failed, bool morePages);
 
     // Forgets the attached frame and stops notifying; every later call is ignored.
     void dispose();

@@ -2,8 +2,8 @@
 
 #include "core/di/module_rules.h"
 #include "core/services/notification_pages.h"
+#include "feature/order/data/repositories/order_repository_impl.h"
 #include "feature/order/order_notification_pages.h"
-#include "feature/order/order_placeholders.h"
 
 namespace order {
 

@@ -23,6 +23,7 @@
 #include "feature/pos/presentation/payment_cubit.h"
 #include "feature/pos/presentation/pos_product_cubit.h"
 #include "feature/pos/presentation/printer_cubit.h"
+#include "feature/pos/presentation/printer_profile_cubit.h"
 #include "feature/pos/presentation/sale_history_cubit.h"
 #include "feature/pos/presentation/shift_report_cubit.h"
 #include "feature/pos/printing/platform_bluetooth_le_link.h"
@@ -31,7 +32,6 @@
 #include "feature/pos/printing/printer_profile_repository_impl.h"
 #include "feature/pos/printing/stored_printer_profile.h"
 #include "feature/pos/printing/thermal_printer_service.h"
-#include "feature/pos/printing_placeholders.h"
 #include "feature/pos/stored_record_placeholders.h"
 
 namespace pos {
@@ -110,8 +110,11 @@ void registerPos(Locator &locator) {
         kLabelPrinterCubit);
     locator.registerLazySingleton<PrinterProfileRepository>(
         [&locator] { return std::make_shared<PrinterProfileRepositoryImpl>(locator.get<RecordBox>(kPrinterProfilesBox)); });
-    locator.registerFactory<PrinterProfileCubit>(
-        [&locator] { return std::make_shared<PrinterProfileCubit>(locator.get<PrinterProfileRepository>()); });
+    locator.registerFactory<PrinterProfileCubit>([&locator] {
+        return std::make_shared<PrinterProfileCubit>(
+            locator.get<PrinterProfileRepository>(), locator.get<onboarding::OnboardingService>(),
+            defaultPrinterConfig(locator.get<AppConfig>()->defaultPrinterAddress));
+    });
 
     const QString printerAddress = locator.get<AppConfig>()->defaultPrinterAddress;
     locator.registerSingleton<onboarding::OnboardingService::MarkedSeenHook>(

@@ -1,7 +1,7 @@
 #include "feature/product_review/product_review_module.h"
 
 #include "core/di/module_rules.h"
-#include "feature/product_review/product_review_placeholders.h"
+#include "feature/product_review/data/product_review_repository_impl.h"
 
 namespace product_review {
 

@@ -12,6 +12,7 @@
 #include "feature/pos/presentation/cart_cubit.h"
 #include "feature/pos/presentation/customer_display_controller.h"
 #include "feature/pos/presentation/printer_cubit.h"
+#include "feature/pos/presentation/printer_profile_cubit.h"
 #include "feature/pos/printing/thermal_printer_service.h"
 #include "feature/pos/stored_record_placeholders.h"
 #include "feature/pos/printing/printer_profile_repository_impl.h"
@@ -83,6 +84,9 @@ TEST_F(InjectionContainerTest, PrinterHoldersAreFreshAndBoundToTheirService) {
     EXPECT_EQ(label->service->kind(), pos::PrinterProfile::label);
     EXPECT_NE(label->service, first->service);
     EXPECT_EQ(label->service->repository(), first->service->repository());
+    auto profiles = sl.get<pos::PrinterProfileCubit>();
+    EXPECT_NE(profiles, sl.get<pos::PrinterProfileCubit>());
+    EXPECT_EQ(profiles->repository, first->service->repository());
 }
 
 TEST_F(InjectionContainerTest, LifetimesOfSharedAndPerScreenHolders) {

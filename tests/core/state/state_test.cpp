@@ -99,6 +99,31 @@ TEST(CubitTest, AnnouncesOnlyStatesThatDifferByValue) {
     EXPECT_EQ(cubit->state().label, "b");
 }
 
+// A holder that opts in to every emit announces equal states too; closing still stops it.
+class EveryEmitCubit final : public Cubit<CounterState> {
+public:
+    EveryEmitCubit() : Cubit(CounterState{}, Delivery::everyEmit) {}
+    void set(int value) { emit(CounterState{value, {}}); }
+};
+
+TEST(CubitTest, AHolderThatOptsInAnnouncesEveryEmitAndOthersKeepDroppingEqualOnes) {
+    auto every = std::make_shared<EveryEmitCubit>();
+    auto distinct = std::make_shared<CounterCubit>();
+    QObject context;
+    int everySeen = 0, distinctSeen = 0;
+    every->listen(&context, [&](const CounterState &, const CounterState &) { ++everySeen; });
+    distinct->listen(&context, [&](const CounterState &, const CounterState &) { ++distinctSeen; });
+    for (int i = 0; i < 3; ++i) {
+        every->set(7);
+        distinct->set(7);
+    }
+    EXPECT_EQ(everySeen, 3);
+    EXPECT_EQ(distinctSeen, 1);
+    every->close();
+    every->set(7);
+    EXPECT_EQ(everySeen, 3);
+}
+
 TEST(CubitTest, DropsEmitsAfterCloseAndListenerDiesWithContext) {
     auto cubit = std::make_shared<CounterCubit>();
     int calls = 0;

@@ -4,7 +4,7 @@
 #include "feature/product/data/product_repository_impl.h"
 #include "feature/product/signed_in_standin.h"
 #include "marketplace_server.h"
-#include "routes/multipart_form.h"
+#include "routes/multipart_body.h"
 #include "routes/request.h"
 #include "seed/pos_seed.h"
 #include "seed/product_seed.h"
@@ -78,7 +78,7 @@ struct UploadStandin : product_testing::SignedInStandin {
             standin::Request request;
             request.headers = recorded.headers;
             request.body = recorded.body;
-            const auto parts = standin::parseMultipartForm(request);
+            const auto parts = standin::multipartParts(request);
             EXPECT_EQ(parts.size(), 3);
             if (parts.size() == 3) {
                 EXPECT_EQ(parts.at(0).name, "uploadId");
@@ -117,7 +117,7 @@ TEST_F(UploadStandin, AFileArrivesInMebibyteChunksAndIsStoredWhole) {
     ASSERT_EQ(chunks.size(), 3);
     const qint64 sizes[] = {1048576, 1048576, 524288};
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(chunks.at(i).body.size(), sizes[i]);
+        EXPECT_EQ(chunks.at(i).bytes.size(), sizes[i]);
         EXPECT_EQ(chunks.at(i).fileName, QStringLiteral("chunk_%1").arg(i));
     }
     const Json complete = Json::parse(standin.requests().last().body.toStdString());
@@ -136,7 +136,7 @@ TEST_F(UploadStandin, AnEmptyFileIsOneEmptyChunkAndAVideoSendsNoQuality) {
     const Product after = await(repo->completeDraftUpload(draft.id, uploadId, "video", {}));
     const auto received = receivedChunks();
     ASSERT_EQ(received.size(), 1);
-    EXPECT_TRUE(received.first().body.isEmpty());
+    EXPECT_TRUE(received.first().bytes.isEmpty());
     EXPECT_EQ(Json::parse(standin.requests().last().body.toStdString()).dump(),
               R"({"uploadId":")" + uploadId.toStdString() + R"(","purpose":"video","generateThumbnail":true})");
     ASSERT_TRUE(after.videoUrl);
@@ -181,7 +181,7 @@ TEST_F(UploadStandin, ACopyOfAProductsPictureFindsIt) {
     sent.headers = standin.requests().last().headers;
     sent.body = standin.requests().last().body;
     QStringList names;
-    for (const auto &part : standin::parseMultipartForm(sent)) names << part.name;
+    for (const auto &part : standin::multipartParts(sent)) names << part.name;
     names.sort();
     EXPECT_EQ(names, (QStringList{"image", "page", "page_size"}));
 

@@ -15,6 +15,8 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <nlohmann/json.hpp>
+
 #include <stdexcept>
 
 namespace pos {

@@ -293,7 +293,8 @@ QString PosReceiptPdfService::khmerFontFamily() {
     throw std::runtime_error("no Khmer font is installed (Noto Sans Khmer or Khmer OS)");
 }
 
-QImage PosReceiptPdfService::rasterizeKhmer(const QString &text, double pointSize, bool bold, Qt::Alignment align) {
+QImage PosReceiptPdfService::rasterizeKhmer(const QString &text, double pointSize, bool bold, Qt::Alignment align,
+                                            double widthLimitPoints) {
     QFont font(khmerFontFamily());
     font.setPixelSize(std::max(1, int(std::lround(kKhmerPixelsPerPoint * pointSize))));
     font.setWeight(bold ? QFont::Bold : QFont::Normal);
@@ -319,9 +320,12 @@ QImage PosReceiptPdfService::rasterizeKhmer(const QString &text, double pointSiz
         return QSizeF(longest, height);
     };
 
+    const bool limited = widthLimitPoints > 0;
+    const double layoutWidth = limited ? kKhmerPixelsPerPoint * widthLimitPoints : double(kKhmerMaxPixels);
     QTextLayout measured(paragraph, font);
-    const QSizeF natural = layOut(measured, kKhmerMaxPixels);
-    const int width = std::clamp(int(std::ceil(natural.width())), 1, kKhmerMaxPixels);
+    const QSizeF natural = layOut(measured, layoutWidth);
+    const int width = limited ? std::max(1, int(std::ceil(layoutWidth)))
+                              : std::clamp(int(std::ceil(natural.width())), 1, kKhmerMaxPixels);
     const int height = std::clamp(int(std::ceil(natural.height())), 1, kKhmerMaxPixels);
 
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);

@@ -13,7 +13,7 @@
 #include "feature/platform_notification/platform_notification_placeholder_pages.h"
 #include "feature/pos/pos_screen_placeholders.h"
 #include "feature/product/product_placeholder_pages.h"
-#include "feature/product_review/product_review_placeholder_pages.h"
+#include "feature/product_review/presentation/product_reviews_page.h"
 #include "feature/promotion/promotion_placeholder_pages.h"
 #include "feature/reports/reports_placeholder_pages.h"
 #include "feature/roles/roles_placeholder_pages.h"

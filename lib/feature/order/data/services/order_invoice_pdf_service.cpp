@@ -1,0 +1,542 @@
+#include "feature/order/data/services/order_invoice_pdf_service.h"
+
+#include "core/i18n/i18n.h"
+#include "core/platform/file_dialogs.h"
+#include "core/platform/plugin_registry.h"
+#include "core/platform/print_dialog.h"
+#include "core/utils/app_config.h"
+#include "core/utils/kh_phone_formatter.h"
+#include "core/utils/khmer_normalizer.h"
+#include "core/utils/money_formatter.h"
+#include "feature/pos/printing/receipt_document.h"
+#include "feature/pos/printing/receipt_document_blocks.h"
+
+#include <QBuffer>
+#include <QDateTime>
+#include <QFile>
+#include <QHash>
+#include <QImage>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#include <ZXing/BitMatrix.h>
+#include <ZXing/MultiFormatWriter.h>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace order {
+
+namespace {
+
+using namespace pos::receipt_document;
+
+constexpr double kPointsPerMm = 72.0 / 25.4;
+constexpr double kPageWidth = 100 * kPointsPerMm;
+constexpr double kPageHeight = 150 * kPointsPerMm;
+constexpr double kMargin = 5 * kPointsPerMm;
+constexpr double kContentWidth = 90 * kPointsPerMm;
+constexpr double kContentHeight = kPageHeight - 2 * kMargin;
+constexpr double kPixelsPerPoint = 3.0;
+constexpr double kNumberColumn = 22;
+constexpr double kQtyBox = 20;
+constexpr double kDescriptionPad = 6;
+constexpr double kDescriptionWidth = kContentWidth - kNumberColumn - 2 * kDescriptionPad - kQtyBox;
+constexpr double kLogoBox = 30;
+constexpr double kLogoSide = 20;
+constexpr double kGap = 4;
+constexpr double kBarcodeBoxWidth = 30 * kPointsPerMm;
+constexpr double kBarcodeBoxHeight = 12 * kPointsPerMm;
+
+const QColor kDividerGrey(0x61, 0x61, 0x61);
+const QColor kGridGrey(0x75, 0x75, 0x75);
+const QColor kHeaderFill(0xEE, 0xEE, 0xEE);
+
+const QString kDeliveryNotice = QStringLiteral("បញ្ជាក់ : !!! -- សូមជួយថតវីដេអូមុនពេលបើកកញ្ចប់អីវ៉ាន់ --!!!");
+const QString kVillage = QStringLiteral("ភូមិ");
+const QString kShopTitle = QStringLiteral("Orvane Shop");
+const QString kDateFormat = QStringLiteral("dd/MM/yyyy HH:mm");
+
+// `inner` cut at `width`.
+Piece clipped(Piece inner, double width) {
+    if (inner.isEmpty()) return {};
+    Piece piece;
+    piece.width = std::min(width, inner.width);
+    piece.height = inner.height;
+    piece.paint = [inner = std::move(inner), width](QPainter &painter, QPointF origin) {
+        painter.save();
+        painter.setClipRect(QRectF(origin, QSizeF(width, inner.height)), Qt::IntersectClip);
+        inner.paint(painter, origin);
+        painter.restore();
+    };
+    return piece;
+}
+
+// `left` at the left edge and `right` at the right edge of `width`, both centred vertically;
+// the left one cut where the right one's box begins.
+Piece sideBySide(Piece left, Piece right, double width, double rightBox) {
+    Piece piece;
+    piece.width = width;
+    piece.height = std::max(left.height, right.height);
+    const double height = piece.height;
+    left = clipped(std::move(left), width - rightBox);
+    piece.paint = [left, right, width, height](QPainter &painter, QPointF origin) {
+        if (!left.isEmpty()) left.paint(painter, origin + QPointF(0, (height - left.height) / 2));
+        if (!right.isEmpty())
+            right.paint(painter, origin + QPointF(width - right.width, (height - right.height) / 2));
+    };
+    return piece;
+}
+
+// One row of the items table: two cells with grey grid lines, contents centred vertically.
+Piece gridRow(Piece first, Piece second, double firstPad, double secondPadX, double secondPadY,
+              std::optional<QColor> fill = std::nullopt) {
+    Piece piece;
+    piece.width = kContentWidth;
+    piece.height = std::max(first.height + 2 * firstPad, second.height + 2 * secondPadY);
+    const double height = piece.height;
+    piece.paint = [first, second, secondPadX, height, fill](QPainter &painter, QPointF origin) {
+        const QRectF one(origin, QSizeF(kNumberColumn, height));
+        const QRectF two(origin + QPointF(kNumberColumn, 0), QSizeF(kContentWidth - kNumberColumn, height));
+        if (fill) {
+            painter.fillRect(one, *fill);
+            painter.fillRect(two, *fill);
+        }
+        if (!first.isEmpty())
+            first.paint(painter, origin + QPointF((kNumberColumn - first.width) / 2, (height - first.height) / 2));
+        if (!second.isEmpty())
+            second.paint(painter, origin + QPointF(kNumberColumn + secondPadX, (height - second.height) / 2));
+        painter.save();
+        painter.setPen(QPen(kGridGrey, 0.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(one);
+        painter.drawRect(two);
+        painter.restore();
+    };
+    return piece;
+}
+
+std::optional<Modules> code128Of(const QString &value) {
+    const QString text = value.trimmed();
+    if (text.isEmpty()) return std::nullopt;
+    for (const QChar c : text)
+        if (c.unicode() > 0x7F) return std::nullopt;
+    try {
+        ZXing::MultiFormatWriter writer(ZXing::BarcodeFormat::Code128);
+        writer.setMargin(0);
+        const ZXing::BitMatrix matrix = writer.encode(text.toStdWString(), 0, 0);
+        Modules m;
+        m.columns = matrix.width();
+        m.rows = 1;
+        for (int x = 0; x < m.columns; ++x) m.dark.append(matrix.get(x, 0));
+        return m;
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
+QImage blackLogo() {
+    QImage source(assetsDirectory() + QStringLiteral("/images/app_icon.png"));
+    if (source.isNull()) return {};
+    QImage tinted = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&tinted);
+    if (!painter.isActive()) return {};
+    // Every pixel black, its own opacity kept.
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(tinted.rect(), Qt::black);
+    painter.end();
+    return tinted;
+}
+
+// A PDF text string that holds any character: UTF-16BE in hex with its byte-order mark.
+QByteArray pdfText(const QString &text) {
+    QByteArray out = "<FEFF";
+    for (const QChar c : text) out += QByteArray::number(c.unicode(), 16).rightJustified(4, '0').toUpper();
+    return out + '>';
+}
+
+// Qt's writer rounds the page box down to whole points but prints it with six decimals: the
+// exact box has the same length, so no offset of the file moves.
+void exactPageBoxes(QByteArray &pdf) {
+    const auto box = [](double width, double height) {
+        return "/MediaBox [0 0 " + QByteArray::number(width, 'f', 6) + ' ' + QByteArray::number(height, 'f', 6) + ']';
+    };
+    const QByteArray rounded = box(std::floor(kPageWidth), std::floor(kPageHeight));
+    const QByteArray exact = box(kPageWidth, kPageHeight);
+    if (rounded.size() == exact.size()) pdf.replace(rounded, exact);
+}
+
+// The document information (title, creator, producer) as an incremental update: Qt's writer
+// names itself as producer and has no setting for it.
+QByteArray withDocumentInfo(QByteArray pdf, const QString &title, const QString &producer) {
+    exactPageBoxes(pdf);
+    const qsizetype startxref = pdf.lastIndexOf("startxref");
+    const qsizetype trailer = pdf.lastIndexOf("trailer");
+    if (startxref < 0 || trailer < 0 || trailer > startxref)
+        throw std::runtime_error("the PDF writer's output has no trailer");
+    const QString tail = QString::fromLatin1(pdf.mid(trailer));
+    const auto size = QRegularExpression(QStringLiteral(R"(/Size\s+(\d+))")).match(tail);
+    const auto root = QRegularExpression(QStringLiteral(R"(/Root\s+(\d+\s+\d+\s+R))")).match(tail);
+    const auto previous = QRegularExpression(QStringLiteral(R"(startxref\s+(\d+))")).match(tail);
+    if (!size.hasMatch() || !root.hasMatch() || !previous.hasMatch())
+        throw std::runtime_error("the PDF writer's trailer cannot be read");
+    const int object = size.captured(1).toInt();
+    if (!pdf.endsWith('\n')) pdf += '\n';
+    const qsizetype objectAt = pdf.size();
+    pdf += QByteArray::number(object) + " 0 obj\n<<\n/Title " + pdfText(title) + "\n/Creator " + pdfText(producer) +
+           "\n/Producer " + pdfText(producer) + "\n>>\nendobj\n";
+    const qsizetype xrefAt = pdf.size();
+    pdf += "xref\n" + QByteArray::number(object) + " 1\n" + QByteArray::number(objectAt).rightJustified(10, '0') +
+           " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(object + 1) + " /Root " + root.captured(1).toLatin1() +
+           " /Info " + QByteArray::number(object) + " 0 R /Prev " + previous.captured(1).toLatin1() + " >>\n";
+    pdf += "startxref\n" + QByteArray::number(xrefAt) + "\n%%EOF\n";
+    return pdf;
+}
+
+// One order's section: the header of each of its pages, the body rows that flow over them, and
+// what its footers print.
+struct InvoiceSection {
+    Piece header;
+    QList<Piece> rows;
+    QString orderNumber;
+    int totalQuantity = 0;
+};
+
+struct InvoicePage {
+    int section = 0;
+    int firstRow = 0;
+    int rowCount = 0;
+};
+
+class InvoiceLayout {
+public:
+    InvoiceLayout(const QPaintDevice *device, InvoiceSender sender, QImage logo)
+        : device_(device), sender_(std::move(sender)), logo_(std::move(logo)) {}
+
+    InvoiceSection section(const SaleOrderEntity &order) {
+        images_.clear();  // one cache per section
+        InvoiceSection s;
+        s.orderNumber = order.orderNumber;
+        s.totalQuantity = OrderInvoicePdfService::totalItemQuantity(order);
+        s.header = columnPiece({topRow(order), divider(), fromBlock(), divider(), toBlock(order),
+                                spacePiece(kContentWidth, 4)});
+        s.rows = bodyRows(order);
+        return s;
+    }
+
+    Piece footer(const InvoiceSection &s, int page, int pages) const {
+        const double part = (kContentWidth - kGap) / 3;
+        Piece count = sideBySide(text(QStringLiteral("Total items"), 9, true), text(QString::number(s.totalQuantity), 9, true),
+                                 part, text(QString::number(s.totalQuantity), 9, true).width);
+        Piece numbering = text(s.orderNumber + QStringLiteral(" · Page %1/%2").arg(page).arg(pages), 10, false,
+                               2 * part, kDividerGrey);
+        return rowPiece({Cell{count, Qt::AlignLeft, 0, 0}, Cell{}, Cell{numbering, Qt::AlignRight, 0, 0}},
+                        {part, kGap, 2 * part});
+    }
+
+private:
+    QFont font(double size, bool bold, double letterSpacing = 0) const {
+        QFont f(QStringLiteral("Helvetica"));
+        f.setPointSizeF(size);
+        f.setWeight(bold ? QFont::Bold : QFont::Normal);
+        if (letterSpacing > 0) f.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
+        return f;
+    }
+
+    Piece text(const QString &value, double size, bool bold, double maxWidth = kContentWidth,
+               QColor color = Qt::black, bool wrap = false, double letterSpacing = 0) const {
+        return textPiece(value, font(size, bold, letterSpacing), maxWidth, Qt::AlignLeft, device_, color, wrap);
+    }
+
+    // Text with a subscript sign as its picture (made once per section), else as PDF text.
+    Piece khmerOrText(const QString &value, double size, bool bold, double widthLimit, double maxWidth,
+                      bool wrap = false) {
+        if (!hasCoeng(value)) return text(value, size, bold, maxWidth, Qt::black, wrap);
+        const QString key = value + QChar(0) + QString::number(size) + QChar(bold ? 'b' : 'r') + QString::number(widthLimit);
+        auto it = images_.find(key);
+        if (it == images_.end())
+            it = images_.insert(key, pos::PosReceiptPdfService::rasterizeKhmer(value, size, bold, Qt::AlignLeft, widthLimit));
+        return imagePiece(*it, kPixelsPerPoint, maxWidth);
+    }
+
+    Piece labelled(const QString &label, Piece value, double labelSize = 9) const {
+        Piece head = text(label.trimmed(), labelSize, true);
+        // The blank after the colon: a laid-out line's width leaves trailing blanks out.
+        const double labelWidth = head.width + labelSize / 3;
+        return rowPiece({Cell{head, Qt::AlignLeft, 0, 0}, Cell{value, Qt::AlignLeft, 0, 0}},
+                        {labelWidth, kContentWidth - labelWidth});
+    }
+
+    Piece divider() const {
+        return alignedPiece(clipped(text(QString(60, QLatin1Char('.')), 8, false, 10000, kDividerGrey), kContentWidth),
+                            kContentWidth, Qt::AlignLeft, 2, 2);
+    }
+
+    Piece topRow(const SaleOrderEntity &order) const {
+        Piece logoBox;
+        logoBox.width = kLogoBox;
+        logoBox.height = kLogoBox;
+        logoBox.paint = [logo = logo_](QPainter &painter, QPointF origin) {
+            if (logo.isNull()) return;
+            QSizeF size = QSizeF(logo.size()).scaled(kLogoSide, kLogoSide, Qt::KeepAspectRatio);
+            const QPointF at = origin + QPointF((kLogoBox - size.width()) / 2, (kLogoBox - size.height()) / 2);
+            painter.save();
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(QRectF(at, size), logo);
+            painter.restore();
+        };
+        const double middle = kContentWidth - kLogoBox - 2 * kGap - kBarcodeBoxWidth;
+        const QDateTime when = order.createdAt.value_or(QDateTime::currentDateTime()).toLocalTime();
+        Piece info = columnPiece({text(QStringLiteral("Order #: ") + order.orderNumber, 9, true, middle),
+                                  spacePiece(1, 1),
+                                  text(QStringLiteral("Date: ") + when.toString(kDateFormat), 9, false, middle)});
+        QList<Piece> right;
+        if (const auto modules = code128Of(order.orderNumber)) {
+            // The drawing's 240 x 70 proportions, fitted into the box.
+            const double width = std::min(kBarcodeBoxWidth, kBarcodeBoxHeight * 240 / 70);
+            right << alignedPiece(modulesPiece(*modules, width, width * 70 / 240), kBarcodeBoxWidth, Qt::AlignHCenter, 0, 1);
+        }
+        right << alignedPiece(text(kShopTitle, 10, true, kBarcodeBoxWidth, Qt::black, false, 0.5), kBarcodeBoxWidth,
+                              Qt::AlignHCenter, 0, 0);
+        return rowPiece({Cell{logoBox, Qt::AlignLeft, 0, 0}, Cell{}, Cell{info, Qt::AlignLeft, 0, 0}, Cell{},
+                         Cell{columnPiece(right), Qt::AlignHCenter, 0, 0}},
+                        {kLogoBox, kGap, middle, kGap, kBarcodeBoxWidth});
+    }
+
+    Piece fromBlock() {
+        const QString phones = KhPhoneFormatter::forDisplay(sender_.phones);
+        return columnPiece({labelled(QStringLiteral("From: "), khmerOrText(sender_.name, 11, true, 0, kContentWidth)),
+                            text(QStringLiteral("Phone: ") + phones, 9, false),
+                            spacePiece(1, 1), khmerOrText(kDeliveryNotice, 10, true, 0, kContentWidth)});
+    }
+
+    Piece toBlock(const SaleOrderEntity &order) {
+        const QString customer = order.customerName.value_or(QString());
+        QList<Piece> parts;
+        parts << labelled(QStringLiteral("To: "),
+                          customer.isEmpty() ? text(QStringLiteral("-"), 9, true) : khmerOrText(customer, 9, true, 0, kContentWidth));
+        const QString recipient = order.shippingAddress ? order.shippingAddress->recipientName : QString();
+        if (!recipient.isEmpty() && recipient != customer) parts << khmerOrText(recipient, 9, false, 0, kContentWidth);
+        const QString address = OrderInvoicePdfService::invoiceAddressLine(order.shippingAddress);
+        if (!address.isEmpty()) parts << khmerOrText(address, 9, false, kContentWidth, kContentWidth, true);
+        const QString phone = KhPhoneFormatter::forDisplay(
+            order.shippingAddress ? order.shippingAddress->phone : order.customerPhone.value_or(QString()));
+        if (!phone.isEmpty()) parts << text(QStringLiteral("Tel: ") + phone, 9, false);
+        return columnPiece(parts);
+    }
+
+    QList<Piece> bodyRows(const SaleOrderEntity &order) {
+        const double inner = kContentWidth - kNumberColumn;
+        QList<Piece> rows;
+        Piece qtyHead = text(QStringLiteral("Qty"), 9, true, kQtyBox);
+        rows << gridRow(text(QStringLiteral("No."), 9, true, kNumberColumn - 4),
+                        sideBySide(text(QStringLiteral("Description"), 9, true), qtyHead, inner - 4, kQtyBox), 2, 2, 2,
+                        kHeaderFill);
+        const QList<OrderLineItem> lines = order.lines.value_or(QList<OrderLineItem>{});
+        for (int i = 0; i < lines.size(); ++i) {
+            const OrderLineItem &line = lines.at(i);
+            Piece description = khmerOrText(OrderInvoicePdfService::itemDescriptionLabel(line), 8, false, 0, 100000);
+            Piece quantity = text(QStringLiteral("×") + QString::number(line.quantity), 8, true, kQtyBox);
+            rows << gridRow(text(QString::number(i + 1), 8, false, kNumberColumn - 4),
+                            sideBySide(description, quantity, kDescriptionWidth + kQtyBox, kQtyBox), 2, kDescriptionPad, 2);
+        }
+        Piece total = text(MoneyFormatter::formatUsd(order.totalAmount), 9, true);
+        rows << columnPiece({spacePiece(kContentWidth, 2),
+                             sideBySide(text(QStringLiteral("Amount"), 9, false), total, kContentWidth, total.width)});
+        return rows;
+    }
+
+    const QPaintDevice *device_;
+    InvoiceSender sender_;
+    QImage logo_;
+    QHash<QString, QImage> images_;
+};
+
+// Pages of the whole document: each section's rows flow over as many pages as they need below
+// its header and above the footer.
+QList<InvoicePage> paginate(const QList<InvoiceSection> &sections, double footerHeight) {
+    QList<InvoicePage> pages;
+    for (int s = 0; s < sections.size(); ++s) {
+        const InvoiceSection &section = sections.at(s);
+        const double room = kContentHeight - section.header.height - footerHeight;
+        InvoicePage page{s, 0, 0};
+        double used = 0;
+        for (int r = 0; r < section.rows.size(); ++r) {
+            const double height = section.rows.at(r).height;
+            if (page.rowCount > 0 && used + height > room) {
+                pages << page;
+                page = InvoicePage{s, r, 0};
+                used = 0;
+            }
+            used += height;
+            ++page.rowCount;
+        }
+        pages << page;
+    }
+    return pages;
+}
+
+std::shared_ptr<PrintDialog> printDialogOr(std::shared_ptr<PrintDialog> dialog) {
+    return dialog ? std::move(dialog) : PluginRegistry::instance().get<PrintDialog>();
+}
+
+} // namespace
+
+InvoiceSender InvoiceSender::fromConfig(const AppConfig &config) {
+    InvoiceSender sender;
+    if (!config.invoiceSenderName.trimmed().isEmpty()) sender.name = config.invoiceSenderName;
+    sender.phones = config.invoiceSenderPhones;
+    return sender;
+}
+
+QPageSize OrderInvoicePdfService::pageFormat() {
+    return QPageSize(QSizeF(100, 150), QPageSize::Millimeter, QStringLiteral("Invoice 100 x 150 mm"),
+                     QPageSize::ExactMatch);
+}
+
+QByteArray OrderInvoicePdfService::renderDocument(const QList<SaleOrderEntity> &orders, const QString &title,
+                                                  const InvoiceSender &sender) {
+    // Fails early, before anything is drawn, when no font can shape Khmer.
+    pos::PosReceiptPdfService::khmerFontFamily();
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setResolution(72);  // painter units are points
+    writer.setTitle(title);
+    writer.setCreator(sender.name);
+    if (!writer.setPageLayout(QPageLayout(pageFormat(), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0))))
+        throw std::runtime_error("the PDF writer refused the invoice page size");
+
+    InvoiceLayout layout(&writer, sender, blackLogo());
+    QList<InvoiceSection> sections;
+    sections.reserve(orders.size());
+    for (const SaleOrderEntity &order : orders) sections << layout.section(order);
+    if (sections.isEmpty()) sections << InvoiceSection{};
+    const double footerHeight = layout.footer(sections.first(), 1, 1).height;
+    const QList<InvoicePage> pages = paginate(sections, footerHeight);
+
+    QPainter painter;
+    if (!painter.begin(&writer)) throw std::runtime_error("cannot start the PDF document");
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (int p = 0; p < pages.size(); ++p) {
+        if (p > 0 && !writer.newPage()) throw std::runtime_error("cannot add a PDF page");
+        const InvoicePage &page = pages.at(p);
+        const InvoiceSection &section = sections.at(page.section);
+        if (!section.header.isEmpty()) section.header.paint(painter, QPointF(kMargin, kMargin));
+        double y = kMargin + section.header.height;
+        for (int r = page.firstRow; r < page.firstRow + page.rowCount; ++r) {
+            section.rows.at(r).paint(painter, QPointF(kMargin, y));
+            y += section.rows.at(r).height;
+        }
+        const Piece footer = layout.footer(section, p + 1, int(pages.size()));
+        footer.paint(painter, QPointF(kMargin, kPageHeight - kMargin - footer.height));
+    }
+    if (!painter.end()) throw std::runtime_error("cannot finish the PDF document");
+    return withDocumentInfo(buffer.data(), title, sender.name);
+}
+
+QCoro::Task<QByteArray> OrderInvoicePdfService::buildPdf(SaleOrderEntity order, InvoiceSender sender) {
+    co_return renderDocument({order}, documentTitle(order), sender);
+}
+
+QCoro::Task<QByteArray> OrderInvoicePdfService::buildBatchPdf(QList<SaleOrderEntity> orders, InvoiceSender sender) {
+    co_return renderDocument(orders, batchTitle(int(orders.size())), sender);
+}
+
+QCoro::Task<bool> OrderInvoicePdfService::previewAndPrint(SaleOrderEntity order, InvoiceSender sender,
+                                                          std::shared_ptr<PrintDialog> dialog) {
+    const QByteArray pdf = renderDocument({order}, documentTitle(order), sender);
+    auto target = printDialogOr(std::move(dialog));
+    auto call = target->printPdf(pdf, jobName(order));
+    const bool printed = co_await std::move(call);
+    co_return printed;
+}
+
+QCoro::Task<bool> OrderInvoicePdfService::previewAndPrintBatch(QList<SaleOrderEntity> orders, InvoiceSender sender,
+                                                               std::shared_ptr<PrintDialog> dialog) {
+    if (orders.isEmpty()) co_return false;
+    const int count = int(orders.size());
+    const QByteArray pdf = renderDocument(orders, batchTitle(count), sender);
+    auto target = printDialogOr(std::move(dialog));
+    auto call = target->printPdf(pdf, batchJobName(count));
+    const bool printed = co_await std::move(call);
+    co_return printed;
+}
+
+QCoro::Task<std::optional<QString>> OrderInvoicePdfService::saveToPickedLocation(SaleOrderEntity order,
+                                                                                 InvoiceSender sender,
+                                                                                 std::shared_ptr<FileDialogs> dialogs) {
+    const QByteArray pdf = renderDocument({order}, documentTitle(order), sender);
+    auto target = dialogs ? std::move(dialogs) : PluginRegistry::instance().get<FileDialogs>();
+    auto choosing = target->saveFile(FileTypeGroup{QStringLiteral("PDF"), {QStringLiteral("pdf")}},
+                                     suggestedFileName(order), QString());
+    std::optional<QString> chosen = co_await std::move(choosing);
+    if (!chosen) co_return std::nullopt;
+    QString path = *chosen;
+    if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) path += QStringLiteral(".pdf");
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size() || !file.commit())
+        throw std::runtime_error(("Cannot save " + path + ": " + file.errorString()).toStdString());
+    co_return path;
+}
+
+QString OrderInvoicePdfService::documentTitle(const SaleOrderEntity &order) {
+    return QStringLiteral("Invoice ") + order.orderNumber;
+}
+
+QString OrderInvoicePdfService::batchTitle(int count) { return QStringLiteral("Invoices (%1)").arg(count); }
+
+QString OrderInvoicePdfService::jobName(const SaleOrderEntity &order) {
+    return QStringLiteral("Invoice-") + order.orderNumber;
+}
+
+QString OrderInvoicePdfService::batchJobName(int count) { return QStringLiteral("Invoices-%1").arg(count); }
+
+QString OrderInvoicePdfService::suggestedFileName(const SaleOrderEntity &order) {
+    QString name = jobName(order);
+    for (QChar &c : name)
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control) c = QLatin1Char('_');
+    return name + QStringLiteral(".pdf");
+}
+
+QString OrderInvoicePdfService::invoiceAddressLine(const std::optional<OrderAddress> &address) {
+    if (!address) return {};
+    const QString line = address->displayLine().trimmed();
+    if (line.isEmpty()) return {};
+    QStringList parts;
+    for (const QString &part : line.split(QLatin1Char(',')))
+        if (const QString trimmed = part.trimmed(); !trimmed.isEmpty()) parts << trimmed;
+    for (qsizetype i = 0; i < parts.size(); ++i)
+        if (parts.at(i).startsWith(kVillage)) return parts.mid(i).join(QStringLiteral(", "));
+    const qsizetype village = line.indexOf(kVillage);
+    return village >= 0 ? line.mid(village).trimmed() : line;
+}
+
+QString OrderInvoicePdfService::truncate(const QString &text, int n) {
+    const QList<uint> points = text.toUcs4();
+    if (points.size() <= n) return text;
+    QList<uint> kept = points.mid(0, std::max(0, n - 1));
+    return QString::fromUcs4(reinterpret_cast<const char32_t *>(kept.constData()), kept.size()) + QChar(0x2026);
+}
+
+QString OrderInvoicePdfService::itemDescriptionLabel(const OrderLineItem &line) {
+    QStringList parts;
+    if (const QString hs = line.hsCode.value_or(QString()).trimmed(); !hs.isEmpty()) parts << hs;
+    parts << truncate(normalizeKhmer(line.productName.trimmed()), 30);
+    if (const QString label = line.variantLabel.value_or(QString()).trimmed(); !label.isEmpty())
+        parts << normalizeKhmer(label);
+    return truncate(parts.join(QStringLiteral(" · ")), 55);
+}
+
+int OrderInvoicePdfService::totalItemQuantity(const SaleOrderEntity &order) {
+    int total = 0;
+    for (const OrderLineItem &line : order.lines.value_or(QList<OrderLineItem>{})) total += line.quantity;
+    return total;
+}
+
+} // namespace order

@@ -1,0 +1,179 @@
+#include "feature/pos/printing/printer_profile_serializer.h"
+#include "feature/pos/printing/profile_text_fields.h"
+
+#include <QHash>
+#include <QRegularExpression>
+
+namespace pos::profile_files {
+
+namespace {
+
+using Attributes = QHash<QString, QString>;
+
+// The five references the writer makes; apostrophes, line feeds and the rest are written as they are.
+QString xmlEscape(QString text) {
+    text.replace(QLatin1Char('&'), QStringLiteral("&amp;"));
+    text.replace(QLatin1Char('"'), QStringLiteral("&quot;"));
+    text.replace(QLatin1Char('<'), QStringLiteral("&lt;"));
+    text.replace(QLatin1Char('>'), QStringLiteral("&gt;"));
+    return text;
+}
+
+// One pass from left to right, so a replacement never forms a further reference.
+QString xmlUnescape(const QString &text) {
+    static const std::array<std::pair<QLatin1String, QChar>, 4> kReferences{
+        {{QLatin1String("&amp;"), QLatin1Char('&')},
+         {QLatin1String("&quot;"), QLatin1Char('"')},
+         {QLatin1String("&lt;"), QLatin1Char('<')},
+         {QLatin1String("&gt;"), QLatin1Char('>')}}};
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size();) {
+        bool replaced = false;
+        if (text.at(i) == QLatin1Char('&')) {
+            for (const auto &[reference, character] : kReferences) {
+                if (QStringView(text).mid(i).startsWith(reference)) {
+                    out += character;
+                    i += reference.size();
+                    replaced = true;
+                    break;
+                }
+            }
+        }
+        if (!replaced) out += text.at(i++);
+    }
+    return out;
+}
+
+// Every name="value" pair of a tag's text; a name given twice keeps its last value.
+Attributes xmlAttrs(const QString &tag) {
+    static const QRegularExpression pair(QStringLiteral("(\\w+)=\"([^\"]*)\""));
+    Attributes attributes;
+    auto it = pair.globalMatch(tag);
+    while (it.hasNext()) {
+        const auto match = it.next();
+        attributes.insert(match.captured(1), xmlUnescape(match.captured(2)));
+    }
+    return attributes;
+}
+
+// The text of the tag opened at `from` up to its first ">" (none without one).
+std::optional<QString> tagAt(const QString &block, qsizetype from) {
+    const qsizetype close = block.indexOf(QLatin1Char('>'), from);
+    if (close < 0) return std::nullopt;
+    return block.mid(from, close - from + 1);
+}
+
+std::optional<QString> firstTag(const QString &block, const QString &opening) {
+    const qsizetype at = block.indexOf(opening);
+    if (at < 0) return std::nullopt;
+    return tagAt(block, at);
+}
+
+// Every tag opened by `opening` that closes with "/>", in text order.
+QStringList selfClosingTags(const QString &block, const QString &opening) {
+    QStringList tags;
+    for (qsizetype at = block.indexOf(opening); at >= 0; at = block.indexOf(opening, at + opening.size())) {
+        const auto tag = tagAt(block, at);
+        if (!tag) break;
+        if (tag->endsWith(QStringLiteral("/>"))) tags.append(*tag);
+    }
+    return tags;
+}
+
+FieldLookup attributeLookup(Attributes attributes) {
+    return [attributes = std::move(attributes)](const char *key) -> std::optional<FieldValue> {
+        const auto it = attributes.constFind(QString::fromLatin1(key));
+        if (it == attributes.constEnd()) return std::nullopt;
+        return FieldValue(*it);
+    };
+}
+
+QString attributeText(const QList<TextField> &fields) {
+    QString out;
+    for (const auto &f : fields)
+        if (f.value)
+            out += QLatin1Char(' ') + QLatin1String(f.key) + QStringLiteral("=\"") + xmlEscape(*f.value) +
+                   QLatin1Char('"');
+    return out;
+}
+
+const TextReadRules kXmlRules{
+    .emptyOptionalTextIsAbsent = false, .autoPrintUnlessFalse = true, .makeIdWhenMissing = true};
+
+} // namespace
+
+ProfileEncodeResult encodeXmlFile(const QList<PrinterProfileEntity> &profiles, const ProfileProgress &onProgress) {
+    QString out = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<printerProfiles version=\"1\">\n");
+    for (qsizetype i = 0; i < profiles.size(); ++i) {
+        const auto &p = profiles[i];
+        out += QStringLiteral("  <profile");
+        for (const auto &f : profileFields(p))
+            out += QStringLiteral("\n    ") + QLatin1String(f.key) + QStringLiteral("=\"") +
+                   xmlEscape(f.value.value_or(QString())) + QLatin1Char('"');
+        out += QStringLiteral(">\n    <config") + attributeText(configFields(p.config)) + QStringLiteral("/>\n");
+        out +=
+            QStringLiteral("    <template") + attributeText(templateFields(p.receiptTemplate)) + QStringLiteral(">\n");
+        for (const auto &element : p.receiptTemplate.elements)
+            out += QStringLiteral("      <element") + attributeText(elementFields(element)) + QStringLiteral("/>\n");
+        out += QStringLiteral("    </template>\n  </profile>\n");
+        reportProgress(onProgress, i + 1, profiles.size(), 0.9);
+    }
+    out += QStringLiteral("</printerProfiles>\n");
+    return {out.toUtf8(), 0};
+}
+
+ProfileDecodeResult decodeXmlFile(const QByteArray &bytes) {
+    QString text;
+    try {
+        text = decodeUtf8Strict(bytes);
+    } catch (...) {
+        return failedDecode(ProfileExportFormat::xml, QStringLiteral("XML parse error: "));
+    }
+    ProfileDecodeResult result;
+    result.format = ProfileExportFormat::xml;
+    const QString opening = QStringLiteral("<profile");
+    const QString closing = QStringLiteral("</profile>");
+    for (qsizetype start = text.indexOf(opening); start >= 0;) {
+        const qsizetype end = text.indexOf(closing, start + opening.size());
+        if (end < 0) break; // a block that never closes is not read
+        const QString block = text.mid(start, end + closing.size() - start);
+        start = text.indexOf(opening, end + closing.size());
+
+        QList<ReceiptTemplateElement> elements;
+        for (const QString &tag : selfClosingTags(block, QStringLiteral("<element"))) {
+            try {
+                elements.append(readElement(attributeLookup(xmlAttrs(tag)), kXmlRules));
+            } catch (...) {
+                result.errors.append(QStringLiteral("XML element parse: ") + failureText(std::current_exception()));
+            }
+        }
+        try {
+            const auto configTags = selfClosingTags(block, QStringLiteral("<config"));
+            auto profile = readProfile(
+                attributeLookup(xmlAttrs(firstTag(block, opening).value_or(QString()))),
+                attributeLookup(configTags.isEmpty() ? Attributes{} : xmlAttrs(configTags.first())),
+                attributeLookup(xmlAttrs(firstTag(block, QStringLiteral("<template")).value_or(QString()))), kXmlRules);
+            profile.receiptTemplate.elements = std::move(elements);
+            result.profiles.append(std::move(profile));
+        } catch (...) {
+            result.errors.append(QStringLiteral("XML profile parse: ") + failureText(std::current_exception()));
+        }
+    }
+    return result;
+}
+
+} // namespace pos::profile_files
+
+namespace pos {
+
+ProfileEncodeResult PrinterProfileSerializer::encodeXml(const QList<PrinterProfileEntity> &profiles,
+                                                        const ProfileProgress &onProgress) {
+    return profile_files::encodeXmlFile(profiles, onProgress);
+}
+
+ProfileDecodeResult PrinterProfileSerializer::decodeXml(const QByteArray &bytes) {
+    return profile_files::decodeXmlFile(bytes);
+}
+
+} // namespace pos

@@ -1,0 +1,674 @@
+#include "feature/product_review/presentation/product_reviews_page.h"
+
+#include "core/di/service_locator.h"
+#include "core/errors/app_exception.h"
+#include "core/errors/error_message.h"
+#include "core/state/detached.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/app_message.h"
+#include "core/widgets/app_network_image.h"
+#include "core/widgets/breakpoints.h"
+#include "core/widgets/confirm_dialog.h"
+#include "core/widgets/custom_app_bar.h"
+#include "core/widgets/easy_refresh_controller.h"
+#include "core/widgets/easy_refresher.h"
+#include "core/widgets/holder_scope.h"
+#include "core/widgets/modal_sheet.h"
+#include "core/widgets/refresh_clock.h"
+#include "feature/product_review/presentation/widgets/reply_dialog.h"
+#include "feature/product_review/presentation/widgets/review_card.h"
+#include "feature/product_review/presentation/widgets/review_filter_sheet.h"
+#include "feature/product_review/presentation/widgets/review_style.h"
+#include "feature/product_review/presentation/widgets/review_summary_card.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QToolButton>
+#include <QVariantAnimation>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+namespace product_review {
+
+namespace {
+
+constexpr const char *kReviewsLog = "[ProductReviewsPage]";
+
+int sideMarginOf(ReviewsLayout layout) {
+    switch (layout) {
+    case ReviewsLayout::mobile: return 12;
+    case ReviewsLayout::tabletPortrait: return 20;
+    case ReviewsLayout::tabletLandscape: return 28;
+    case ReviewsLayout::desktop: return 32;
+    }
+    return 12;
+}
+
+bool sideBySide(ReviewsLayout layout) {
+    return layout == ReviewsLayout::tabletLandscape || layout == ReviewsLayout::desktop;
+}
+
+// A placeholder card of the loading view whose blocks pulse while it is shown.
+class SkeletonCard final : public QFrame {
+public:
+    explicit SkeletonCard(QWidget *parent) : QFrame(parent) {
+        setObjectName(QStringLiteral("review_skeleton"));
+        setProperty("card", true);
+        setFixedHeight(168);
+        pulse_ = new QVariantAnimation(this);
+        pulse_->setDuration(2200);
+        pulse_->setKeyValueAt(0.0, 0.05);
+        pulse_->setKeyValueAt(0.5, 0.12);
+        pulse_->setKeyValueAt(1.0, 0.05);
+        pulse_->setLoopCount(-1);
+        connect(pulse_, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+            opacity_ = value.toDouble();
+            update();
+        });
+        pulse_->start();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override {
+        QFrame::paintEvent(event);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 0, 0, int(opacity_ * 255)));
+        const int w = width();
+        p.drawEllipse(QRectF(16, 16, 36, 36));
+        p.drawRoundedRect(QRectF(62, 18, w * 0.35, 12), 6, 6);
+        p.drawRoundedRect(QRectF(62, 38, w * 0.2, 10), 5, 5);
+        for (int i = 0; i < 3; ++i) p.drawRoundedRect(QRectF(16, 66 + i * 18, (w - 32) * (i == 2 ? 0.6 : 1.0), 10), 5, 5);
+        p.drawRoundedRect(QRectF(16, 126, 150, 28), 14, 14);
+    }
+
+private:
+    QVariantAnimation *pulse_ = nullptr;
+    double opacity_ = 0.05;
+};
+
+// A picture on black that the wheel zooms between 1 and 4 times.
+class ZoomableImage final : public QWidget {
+public:
+    ZoomableImage(const QString &url, QWidget *parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("review_image_viewer"));
+        setAutoFillBackground(true);
+        QPalette palette = this->palette();
+        palette.setColor(QPalette::Window, Qt::black);
+        setPalette(palette);
+        image_ = new AppNetworkImage(url, {.width = std::nullopt, .height = std::nullopt, .fit = ImageFit::contain}, this);
+        setMinimumSize(240, 240);
+    }
+    double zoom() const { return zoom_; }
+
+protected:
+    QSize sizeHint() const override { return {900, 700}; }
+    void resizeEvent(QResizeEvent *) override { place(); }
+    void wheelEvent(QWheelEvent *event) override {
+        const double step = event->angleDelta().y() > 0 ? 1.25 : 0.8;
+        zoom_ = std::clamp(zoom_ * step, 1.0, 4.0);
+        place();
+        event->accept();
+    }
+
+private:
+    void place() {
+        const QSize scaled = size() * zoom_;
+        image_->setGeometry((width() - scaled.width()) / 2, (height() - scaled.height()) / 2, scaled.width(),
+                            scaled.height());
+    }
+    AppNetworkImage *image_ = nullptr;
+    double zoom_ = 1.0;
+};
+
+QWidget *stateMessage(QChar icon, const QString &title, QLabel **text, QWidget *parent) {
+    const AppColorScheme c = AppColorScheme::light();
+    auto *box = new QWidget(parent);
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(24, 32, 24, 32);
+    column->setSpacing(10);
+    column->addWidget(reviewGlyphLabel(icon, c.onSurfaceVariant, 56, box), 0, Qt::AlignHCenter);
+    auto *heading = reviewText(title, 18, 700, c.onSurface, box);
+    heading->setObjectName(QStringLiteral("state_title"));
+    heading->setAlignment(Qt::AlignCenter);
+    column->addWidget(heading);
+    *text = reviewText(QString(), 14, 400, c.onSurfaceVariant, box);
+    (*text)->setObjectName(QStringLiteral("state_text"));
+    (*text)->setAlignment(Qt::AlignCenter);
+    (*text)->setWordWrap(true);
+    column->addWidget(*text);
+    return box;
+}
+
+// Stands in when the locator has no review repository: every call fails with a clear text.
+class UnavailableReviews final : public ProductReviewRepository {
+public:
+    QCoro::Task<ProductReviewListResult> listReviews(int, int, std::optional<int>, std::optional<bool>,
+                                                     std::optional<bool>, QString) override {
+        throw unavailable();
+        co_return {};
+    }
+    QCoro::Task<ProductReviewSummary> getSummary() override {
+        throw unavailable();
+        co_return {};
+    }
+    QCoro::Task<ProductReview> reply(QString, QString) override {
+        throw unavailable();
+        co_return {};
+    }
+    QCoro::Task<ProductReview> updateReply(QString, QString) override {
+        throw unavailable();
+        co_return {};
+    }
+    QCoro::Task<> deleteReply(QString) override {
+        throw unavailable();
+        co_return;
+    }
+
+private:
+    static AppException unavailable() { return AppException(QStringLiteral("Reviews are not available")); }
+};
+
+std::shared_ptr<ProductReviewRepository> reviewRepository() {
+    if (sl.isRegistered<ProductReviewRepository>()) return sl.get<ProductReviewRepository>();
+    qWarning().noquote() << kReviewsLog << "no review repository registered";
+    return std::make_shared<UnavailableReviews>();
+}
+
+QCoro::Task<> submitReply(QPointer<ProductReviewsView> view, std::shared_ptr<ProductReviewCubit> cubit, bool hadReply,
+                          QString reviewId, QString text) {
+    if (hadReply) {
+        auto call = cubit->updateReply(reviewId, text);
+        co_await std::move(call);
+    } else {
+        auto call = cubit->replyToReview(reviewId, text);
+        co_await std::move(call);
+    }
+    if (view) AppMessage::success(view, hadReply ? QStringLiteral("Reply updated") : QStringLiteral("Reply sent"));
+}
+
+} // namespace
+
+ReviewsLayout reviewsLayoutFor(QSize windowSize) {
+    const int width = windowSize.width();
+    if (width >= breakpoints::desktop) return ReviewsLayout::desktop;
+    if (width >= breakpoints::tablet)
+        return width > windowSize.height() ? ReviewsLayout::tabletLandscape : ReviewsLayout::tabletPortrait;
+    return ReviewsLayout::mobile;
+}
+
+int reviewColumnsOf(ReviewsLayout layout) {
+    switch (layout) {
+    case ReviewsLayout::tabletLandscape: return 2;
+    case ReviewsLayout::desktop: return 3;
+    default: return 1;
+    }
+}
+
+// --- ProductReviewsView ---
+
+ProductReviewsView::ProductReviewsView(std::shared_ptr<ProductReviewCubit> cubit, std::shared_ptr<RefreshClock> clock,
+                                       QWidget *parent)
+    : QWidget(parent), cubit_(std::move(cubit)), clock_(clock ? std::move(clock) : RefreshClock::system()) {
+    setObjectName(QStringLiteral("ProductReviewsView"));
+    controller_ = new EasyRefreshController(this);
+    layout_ = reviewsLayoutFor(window() ? window()->size() : size());
+    columns_ = reviewColumnsOf(layout_);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new CustomAppBar(QStringLiteral("Product Reviews"), {}, nullptr, this));
+
+    auto *body = new QWidget(this);
+    stack_ = new QStackedLayout(body);
+    loading_ = buildLoadingView();
+    error_ = buildErrorView();
+    list_ = new QScrollArea;
+    list_->setObjectName(QStringLiteral("reviews_list"));
+    list_->setFrameShape(QFrame::NoFrame);
+    list_->setWidgetResizable(true);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *content = new QWidget(list_);
+    listColumn_ = new QVBoxLayout(content);
+    listColumn_->setSpacing(12);
+    list_->setWidget(content);
+    EasyRefresher::Options options;
+    options.enableRefresh = true;
+    options.hasMore = false;
+    options.headerExtent = 72;
+    options.triggerDistance = 68;
+    options.loadMoreOffset = 160;
+    refresher_ = new EasyRefresher(controller_, list_, options, body);
+    refresher_->setObjectName(QStringLiteral("reviews_refresher"));
+    refresher_->setOnRefresh([this] { detached(onRefresh(), kReviewsLog); });
+    refresher_->setOnLoad([this] { detached(onLoading(), kReviewsLog); });
+    stack_->addWidget(loading_);
+    stack_->addWidget(error_);
+    stack_->addWidget(refresher_);
+    column->addWidget(body, 1);
+
+    controls_ = buildControls();
+    header_ = new QWidget(content);
+    header_->setObjectName(QStringLiteral("reviews_header"));
+    results_ = new QWidget(content);
+    results_->setObjectName(QStringLiteral("reviews_results"));
+    bottomSpace_ = new QWidget(content);
+    listColumn_->addWidget(header_);
+    listColumn_->addWidget(results_);
+    listColumn_->addWidget(bottomSpace_);
+    listColumn_->addStretch(1);
+
+    cubit_->listen(this, [this](const ProductReviewState &previous, const ProductReviewState &state) {
+        render(previous, state, false);
+        afterLoad(previous, state);
+    });
+    render(cubit_->state(), cubit_->state(), true);
+}
+
+ProductReviewsView::~ProductReviewsView() {
+    // A pending search is dropped with the screen.
+    if (searchTimer_) clock_->cancel(searchTimer_);
+    controller_->dispose();
+}
+
+QWidget *ProductReviewsView::buildLoadingView() {
+    auto *view = new QWidget;
+    view->setObjectName(QStringLiteral("reviews_loading"));
+    auto *column = new QVBoxLayout(view);
+    column->setSpacing(12);
+    for (int i = 0; i < kSkeletonCards; ++i) column->addWidget(new SkeletonCard(view));
+    column->addStretch(1);
+    return view;
+}
+
+QWidget *ProductReviewsView::buildErrorView() {
+    const AppColorScheme c = AppColorScheme::light();
+    auto *view = new QWidget;
+    view->setObjectName(QStringLiteral("reviews_error"));
+    auto *column = new QVBoxLayout(view);
+    column->addStretch(1);
+    QWidget *message = stateMessage(glyph::errorOutline, QStringLiteral("Couldn't load reviews"), &errorText_, view);
+    errorText_->setMaximumHeight(errorText_->fontMetrics().lineSpacing() * 3 + 4);
+    auto *retry = new QPushButton(QStringLiteral("Try again"), message);
+    retry->setObjectName(QStringLiteral("reviews_retry"));
+    retry->setProperty("variant", "filled");
+    retry->setIcon(reviewGlyphIcon(glyph::refresh, c.onPrimary, 18));
+    connect(retry, &QPushButton::clicked, this, [this] { detached(cubit_->load(), kReviewsLog); });
+    static_cast<QVBoxLayout *>(message->layout())->addWidget(retry, 0, Qt::AlignHCenter);
+    column->addWidget(message);
+    column->addStretch(1);
+    return view;
+}
+
+QWidget *ProductReviewsView::buildControls() {
+    const AppColorScheme c = AppColorScheme::light();
+    auto *panel = new QFrame;
+    panel->setObjectName(QStringLiteral("reviews_controls"));
+    panel->setStyleSheet(QStringLiteral("QFrame#reviews_controls { background: %1; border-radius: 16px; }")
+                             .arg(c.surfaceContainerLow.name()));
+    auto *column = new QVBoxLayout(panel);
+    column->setContentsMargins(14, 14, 14, 14);
+    column->setSpacing(10);
+    auto *row = new QHBoxLayout;
+    row->setSpacing(8);
+    search_ = new QLineEdit(panel);
+    search_->setObjectName(QStringLiteral("reviews_search"));
+    search_->setPlaceholderText(QStringLiteral("Search reviews or products"));
+    search_->addAction(reviewGlyphIcon(glyph::search, c.onSurfaceVariant, 18), QLineEdit::LeadingPosition);
+    search_->setMinimumHeight(40);
+    connect(search_, &QLineEdit::textChanged, this, [this](const QString &text) { onSearchChanged(text); });
+    row->addWidget(search_, 1);
+    filterButton_ = new QToolButton(panel);
+    filterButton_->setObjectName(QStringLiteral("reviews_filter"));
+    filterButton_->setToolTip(QStringLiteral("Filter"));
+    filterButton_->setIcon(reviewGlyphIcon(glyph::tune, c.onSurface, 22));
+    filterButton_->setIconSize(QSize(22, 22));
+    filterButton_->setFixedSize(40, 40);
+    connect(filterButton_, &QToolButton::clicked, this, [this] { detached(openFilterSheet(), kReviewsLog); });
+    badge_ = new QLabel(filterButton_);
+    badge_->setObjectName(QStringLiteral("reviews_filter_badge"));
+    badge_->setAlignment(Qt::AlignCenter);
+    badge_->setFixedSize(16, 16);
+    badge_->setFont(reviewFont(10, 700));
+    badge_->setStyleSheet(
+        QStringLiteral("color: %1; background: %2; border-radius: 8px;").arg(c.onError.name(), c.error.name()));
+    badge_->move(40 - 16, 0);
+    badge_->hide();
+    row->addWidget(filterButton_);
+    column->addLayout(row);
+    auto *chipsRow = new QHBoxLayout;
+    chipsRow->setSpacing(8);
+    for (const auto &[status, text] : {std::pair{ReviewFilterStatus::all, QStringLiteral("All reviews")},
+                                       std::pair{ReviewFilterStatus::replied, QStringLiteral("Replied")},
+                                       std::pair{ReviewFilterStatus::unreplied, QStringLiteral("Needs reply")}}) {
+        auto *chip = new QPushButton(text, panel);
+        chip->setObjectName(QStringLiteral("reviews_status_chip"));
+        chip->setProperty("variant", "chip");
+        chip->setCheckable(true);
+        chip->setCursor(Qt::PointingHandCursor);
+        connect(chip, &QPushButton::clicked, this, [this, status] {
+            cubit_->updateFilter(cubit_->state().filter->copyWith(std::nullopt, status));
+        });
+        chipsRow->addWidget(chip);
+        chips_.append({status, chip});
+    }
+    chipsRow->addStretch(1);
+    column->addLayout(chipsRow);
+    column->addStretch(1);
+    return panel;
+}
+
+bool ProductReviewsView::isHeaderSideBySide() const { return sideBySide(layout_); }
+
+QString ProductReviewsView::filterBadgeText() const { return badge_->isHidden() ? QString() : badge_->text(); }
+
+QPushButton *ProductReviewsView::statusChip(ReviewFilterStatus status) const {
+    for (const auto &[value, chip] : chips_)
+        if (value == status) return chip;
+    return nullptr;
+}
+
+QList<ReviewCard *> ProductReviewsView::cards() const {
+    QList<ReviewCard *> out;
+    for (const auto &card : cards_)
+        if (card) out.append(card);
+    return out;
+}
+
+ReviewSummaryCard *ProductReviewsView::summaryCard() const { return summaryCard_; }
+
+QString ProductReviewsView::mode() const {
+    if (stack_->currentWidget() == loading_) return QStringLiteral("loading");
+    if (stack_->currentWidget() == error_) return QStringLiteral("error");
+    return empty_ ? QStringLiteral("empty") : QStringLiteral("list");
+}
+
+QWidget *ProductReviewsView::errorView() const { return stack_->currentWidget() == error_ ? error_ : nullptr; }
+
+int ProductReviewsView::skeletonCount() const {
+    return stack_->currentWidget() == loading_ ? int(loading_->findChildren<QFrame *>(QStringLiteral("review_skeleton")).size())
+                                               : 0;
+}
+
+void ProductReviewsView::render(const ProductReviewState &, const ProductReviewState &state, bool first) {
+    syncControls(state);
+    if (state.initialLoading) {
+        // The loading view stands in for the whole body, the header with it.
+        stack_->setCurrentWidget(loading_);
+        return;
+    }
+    if (state.error && state.items.isEmpty()) {
+        errorText_->setText(errorText_->fontMetrics().elidedText(*state.error, Qt::ElideRight,
+                                                                  std::max(200, width() - 48) * 3));
+        stack_->setCurrentWidget(error_);
+        return;
+    }
+    stack_->setCurrentWidget(refresher_);
+    if (first || !headerBuilt_ || shownSummary_ != state.summary) rebuildHeader(state);
+    if (!resultsBuilt_ || shownItems_ != state.items ||
+        (state.items.isEmpty() && shownActiveFilters_ != state.filter->hasActiveFilters()))
+        rebuildResults(state);
+    const bool hasMore = !state.items.isEmpty();
+    if (hasMore && !refresher_->hasMore()) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    refresher_->setHasMore(hasMore);
+}
+
+void ProductReviewsView::afterLoad(const ProductReviewState &previous, const ProductReviewState &state) {
+    const bool finished = (previous.initialLoading && !state.initialLoading) ||
+                          (previous.refreshing && !state.refreshing) || (previous.loadingMore && !state.loadingMore);
+    if (!finished) return;
+    if (!state.error && state.page >= state.totalPages && !state.items.isEmpty()) controller_->loadNoData();
+}
+
+void ProductReviewsView::syncControls(const ProductReviewState &state) {
+    const int active = state.filter->activeCount();
+    badge_->setText(QString::number(active));
+    badge_->setVisible(active > 0);
+    badge_->raise();
+    for (const auto &[status, chip] : chips_) chip->setChecked(status == state.filter->status);
+}
+
+void ProductReviewsView::rebuildHeader(const ProductReviewState &state) {
+    headerBuilt_ = true;
+    shownSummary_ = state.summary;
+    const int margin = sideMarginOf(layout_);
+    controls_->setParent(nullptr);
+    if (summaryCard_) {
+        summaryCard_->hide();
+        summaryCard_->deleteLater();
+    }
+    delete header_->layout();
+    QBoxLayout *arrangement = sideBySide(layout_) ? static_cast<QBoxLayout *>(new QHBoxLayout(header_))
+                                                  : static_cast<QBoxLayout *>(new QVBoxLayout(header_));
+    arrangement->setContentsMargins(margin, 12, margin, 0);
+    arrangement->setSpacing(sideBySide(layout_) ? 16 : 12);
+    if (state.summary) {
+        summaryCard_ = new ReviewSummaryCard(*state.summary, layout_ == ReviewsLayout::mobile, header_);
+        arrangement->addWidget(summaryCard_, 3);
+    }
+    controls_->setParent(header_);
+    arrangement->addWidget(controls_, 2);
+    controls_->show();
+    if (summaryCard_) summaryCard_->show();
+}
+
+void ProductReviewsView::rebuildResults(const ProductReviewState &state) {
+    resultsBuilt_ = true;
+    shownItems_ = state.items;
+    shownActiveFilters_ = state.filter->hasActiveFilters();
+    cards_.clear();
+    empty_ = nullptr;
+    delete results_->layout();
+    // Everything of the old results goes: cards, empty view, their columns.
+    for (QObject *child : results_->children()) {
+        if (!child->isWidgetType()) continue;
+        static_cast<QWidget *>(child)->hide();
+        child->deleteLater();
+    }
+    const int margin = sideMarginOf(layout_);
+    bottomSpace_->setFixedHeight(layout_ == ReviewsLayout::desktop ? 64 : 56);
+
+    if (state.items.isEmpty()) {
+        const AppColorScheme c = AppColorScheme::light();
+        auto *column = new QVBoxLayout(results_);
+        column->setContentsMargins(margin, 12, margin, 0);
+        const bool filtered = state.filter->hasActiveFilters();
+        QLabel *text = nullptr;
+        empty_ = stateMessage(filtered ? glyph::filterOff : glyph::reviews,
+                              filtered ? QStringLiteral("No reviews match these filters") : QStringLiteral("No reviews yet"),
+                              &text, results_);
+        empty_->setObjectName(QStringLiteral("reviews_empty"));
+        text->setText(filtered ? QStringLiteral("Try clearing or adjusting your filters.")
+                               : QStringLiteral("Once customers leave reviews, you can respond to them here."));
+        if (filtered) {
+            auto *clear = new QPushButton(QStringLiteral("Clear filters"), empty_);
+            clear->setObjectName(QStringLiteral("reviews_clear_filters"));
+            clear->setProperty("variant", "outlined");
+            clear->setIcon(reviewGlyphIcon(glyph::refresh, c.primary, 18));
+            connect(clear, &QPushButton::clicked, this, [this] { cubit_->clearFilters(); });
+            static_cast<QVBoxLayout *>(empty_->layout())->addWidget(clear, 0, Qt::AlignHCenter);
+        }
+        column->addWidget(empty_);
+        // The empty view fills what is left of the height.
+        results_->setMinimumHeight(std::max(0, list_->viewport()->height() - header_->sizeHint().height() - 80));
+        empty_->show();
+        return;
+    }
+    results_->setMinimumHeight(0);
+
+    auto *row = new QHBoxLayout(results_);
+    row->setContentsMargins(margin, 0, margin, 0);
+    row->setSpacing(14);
+    const int available = std::max(200, (list_->viewport()->width() > 0 ? list_->viewport()->width()
+                                                                          : (window() ? window()->width() : width())) -
+                                             2 * margin);
+    const int columnWidth = std::max(120, (available - 14 * (columns_ - 1)) / columns_);
+    QList<QVBoxLayout *> columns;
+    QList<int> heights;
+    for (int i = 0; i < columns_; ++i) {
+        auto *column = new QVBoxLayout;
+        column->setSpacing(8);
+        row->addLayout(column, 1);
+        columns.append(column);
+        heights.append(0);
+    }
+    for (const ProductReview &review : state.items) {
+        ReviewCard::Actions actions;
+        actions.onReply = [this, review] { openReply(review); };
+        actions.onEditReply = [this, review] { openReply(review); };
+        actions.onDeleteReply = [this, review] { detached(confirmDeleteReply(review), kReviewsLog); };
+        actions.onOpenImage = [this](const QString &url) { openImage(url); };
+        auto *card = new ReviewCard(review, std::move(actions), results_);
+        // Masonry: each card goes into the column that is shortest so far.
+        const auto shortest = int(std::min_element(heights.begin(), heights.end()) - heights.begin());
+        int height = card->hasHeightForWidth() ? card->heightForWidth(columnWidth) : -1;
+        if (height <= 0) height = card->sizeHint().height();
+        heights[shortest] += height + 8;
+        columns[shortest]->addWidget(card);
+        card->show();
+        cards_.append(card);
+    }
+    for (QVBoxLayout *column : columns) column->addStretch(1);
+}
+
+void ProductReviewsView::applyLayout(bool force) {
+    const ReviewsLayout layout = reviewsLayoutFor(window() ? window()->size() : size());
+    if (layout == layout_ && !force) return;
+    layout_ = layout;
+    columns_ = reviewColumnsOf(layout);
+    const ProductReviewState &state = cubit_->state();
+    if (!headerBuilt_ && !resultsBuilt_) return;
+    rebuildHeader(state);
+    rebuildResults(state);
+}
+
+void ProductReviewsView::onSearchChanged(const QString &text) {
+    if (searchTimer_) clock_->cancel(searchTimer_);
+    QPointer<ProductReviewsView> self(this);
+    searchTimer_ = clock_->schedule(kSearchPauseMs, [self, text] {
+        if (!self) return;
+        self->searchTimer_ = 0;
+        self->cubit_->updateFilter(self->cubit_->state().filter->copyWith(std::nullopt, std::nullopt, std::nullopt, text));
+    });
+}
+
+QCoro::Task<> ProductReviewsView::openFilterSheet() {
+    QPointer<ProductReviewsView> self(this);
+    auto cubit = cubit_;
+    auto picking = ReviewFilterSheet::show(this, cubit->state().filter);
+    FilterPtr chosen = co_await std::move(picking);
+    if (!self || !chosen) co_return;
+    cubit->updateFilter(chosen);
+}
+
+void ProductReviewsView::openReply(const ProductReview &review) {
+    QPointer<ProductReviewsView> self(this);
+    auto cubit = cubit_;
+    const bool hadReply = review.hasReply();
+    const QString id = review.id;
+    ReplyDialog::show(
+        this, [self, cubit, hadReply, id](QString text) { return submitReply(self, cubit, hadReply, id, std::move(text)); },
+        review);
+}
+
+QCoro::Task<> ProductReviewsView::confirmDeleteReply(ProductReview review) {
+    QPointer<ProductReviewsView> self(this);
+    auto cubit = cubit_;
+    const AppColorScheme c = AppColorScheme::light();
+    ModalSheet *dialog = showConfirmDialog(
+        this, {.objectName = QStringLiteral("DeleteReplyDialog"),
+               .title = [](QWidget *parent) { return new QLabel(QStringLiteral("Delete reply?"), parent); },
+               .message =
+                   [](QWidget *parent) {
+                       return new QLabel(QStringLiteral("Customers will no longer see your response to this review."),
+                                         parent);
+                   },
+               .cancelText = QStringLiteral("Cancel"),
+               .confirmText = QStringLiteral("Delete"),
+               .cancelName = QStringLiteral("delete_reply_cancel"),
+               .confirmName = QStringLiteral("delete_reply_confirm"),
+               .confirmColor = c.error,
+               .onConfirmColor = c.onError});
+    auto asking = dialog->result();
+    const QVariant answer = co_await std::move(asking);
+    if (!self || !answer.toBool()) co_return;
+    std::optional<QString> failure;
+    try {
+        auto call = cubit->deleteReply(review.id);
+        co_await std::move(call);
+    } catch (const std::exception &e) {
+        failure = errorMessage(e);
+    }
+    if (!self) co_return;
+    if (failure)
+        AppMessage::error(this, QStringLiteral("Failed to delete reply: ") + *failure);
+    else
+        AppMessage::success(this, QStringLiteral("Reply deleted"));
+}
+
+void ProductReviewsView::openImage(const QString &url) {
+    const int windowWidth = window() ? window()->width() : width();
+    ModalSheet::show(this, new ZoomableImage(url, nullptr),
+                     {.kind = ModalSheet::Kind::dialog, .maxWidth = std::max(240, windowWidth - 40), .cornerRadius = 0});
+}
+
+QCoro::Task<> ProductReviewsView::onRefresh() {
+    QPointer<ProductReviewsView> self(this);
+    auto cubit = cubit_;
+    auto loading = cubit->load(true);
+    co_await std::move(loading);
+    if (!self) co_return;
+    const ProductReviewState &state = cubit->state();
+    controller_->refreshEnded(state.error.has_value(), state.page < state.totalPages);
+}
+
+QCoro::Task<> ProductReviewsView::onLoading() {
+    QPointer<ProductReviewsView> self(this);
+    auto cubit = cubit_;
+    if (cubit->state().page >= cubit->state().totalPages) {
+        controller_->loadNoData();
+        co_return;
+    }
+    auto loading = cubit->loadMore();
+    co_await std::move(loading);
+    if (!self) co_return;
+    controller_->loadEnded(cubit->state().error.has_value(), cubit->state().page < cubit->state().totalPages);
+}
+
+void ProductReviewsView::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    applyLayout(false);
+}
+
+void ProductReviewsView::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    applyLayout(false);
+}
+
+// --- ProductReviewsPage ---
+
+ProductReviewsPage::ProductReviewsPage(QWidget *parent, std::shared_ptr<RefreshClock> clock) : QWidget(parent) {
+    setObjectName(QStringLiteral("ProductReviewsPage"));
+    cubit_ = std::make_shared<ProductReviewCubit>(reviewRepository());
+    HolderScope::provide<ProductReviewCubit>(this, cubit_);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    view_ = new ProductReviewsView(cubit_, std::move(clock), this);
+    layout->addWidget(view_);
+    detached(cubit_->load(), kReviewsLog);
+}
+
+ProductReviewsPage::~ProductReviewsPage() { cubit_->close(); }
+
+} // namespace product_review

@@ -1,0 +1,180 @@
+#include "seed/order_seed.h"
+
+#include "seed/demo_data.h"
+#include "store/document_store.h"
+#include "store/ids.h"
+
+#include <array>
+
+namespace standin::seed {
+
+namespace {
+
+struct SeedCustomer {
+    const char *name;
+    const char *phone;
+};
+
+// Khmer names with and without subscript consonants, and Latin ones.
+constexpr std::array<SeedCustomer, 8> kOrderCustomers{{
+    {"សុខ ចន្ទា", "012 345 678"},
+    {"Dara Keo", "+85515222333"},
+    {"ស្រីពៅ វណ្ណា", "0977001122"},
+    {"Sophea Lim", "010 998 877"},
+    {"ចាន់ ធីតា", "+855 16 555 444"},
+    {"Vanna Heng", "087654321"},
+    {"ពេជ្រ រស្មី", "011 222 333"},
+    {"Mony Chea", "092 111 000 / 012 000 111"},
+}};
+
+struct SeedPlace {
+    const char *province;
+    const char *addressLine1;
+    const char *addressKh;  // empty: no Khmer line
+};
+
+constexpr std::array<SeedPlace, 6> kOrderPlaces{{
+    {"Phnom Penh", "No. 12, Street 271", "ផ្ទះលេខ ១២, ផ្លូវ ២៧១, ភូមិ ទួលគោក, សង្កាត់ ទឹកល្អក់, ខណ្ឌ ទួលគោក, ភ្នំពេញ"},
+    {"Siem Reap", "Sivatha Road 8", ""},
+    {"Battambang", "Street 3, Svay Por", "ភូមិ ព្រែកមហាទេព, ឃុំ ស្វាយប៉ោ, ក្រុង បាត់ដំបង"},
+    {"Kampot", "Riverside 45", ""},
+    {"Kep", "Crab Market Lane 2", "ផ្ទះ ៤, ផ្សារក្តាម, ក្រុង កែប"},
+    {"Takeo", "National Road 2, km 70", ""},
+}};
+
+struct SeedProduct {
+    const char *id;
+    const char *name;
+    const char *hsCode;  // empty: none
+};
+
+constexpr std::array<SeedProduct, 6> kOrderProducts{{
+    {"66d000000000000000000001", "Cotton T-Shirt", "6109.10"},
+    {"66d000000000000000000002", "កាបូបស្ពាយ Leather Backpack", ""},
+    {"66d000000000000000000003", "Kampot Pepper Gift Box", "0904.11"},
+    {"66d000000000000000000004", "Silk Krama Scarf", "6214.10"},
+    {"66d000000000000000000005", "Palm Sugar 500 g", ""},
+    {"66d000000000000000000006", "Bamboo Water Bottle", "4419.90"},
+}};
+
+constexpr std::array<const char *, 8> kStatusCycle{"APPROVED", "POSTED", "POSTED", "PARTIALLY_SHIPPED",
+                                                   "COMPLETED", "APPROVED", "DRAFT", "CANCELLED"};
+constexpr std::array<const char *, 4> kPaymentCycle{"PAID", "PENDING", "paid", "PAYMENT_FAILED"};
+
+const char *storeIdOf(int store) { return store == 3 ? kStoreBattambangId : kStorePhnomPenhId; }
+
+// The three wire shapes of a line: plain ids, an expanded product, an expanded variant.
+Json orderLine(int store, int number, int index) {
+    const SeedProduct &product = kOrderProducts.at(size_t(index) % kOrderProducts.size());
+    const int quantity = 1 + (index + number) % 3;
+    const double unit = 2.5 + double((index * 7 + number) % 20);
+    Json line{{"_id", str(QStringLiteral("66e%1%2%3").arg(store).arg(number, 5, 10, QLatin1Char('0')).arg(index, 15, 10, QLatin1Char('0')))},
+              {"quantity", quantity},
+              {"quantity_shipped", 0},
+              {"unit_price", unit},
+              {"total_price", unit * quantity}};
+    switch (index % 3) {
+    case 0:
+        line["product_id"] = product.id;
+        line["product_name"] = product.name;
+        line["sku"] = str(QStringLiteral("SKU-%1").arg(index + 1));
+        if (*product.hsCode) line["hs_code"] = product.hsCode;
+        break;
+    case 1: {
+        Json expanded{{"_id", product.id}, {"name", product.name}};
+        if (*product.hsCode) expanded["hs_code"] = product.hsCode;
+        line["product_id"] = std::move(expanded);
+        break;
+    }
+    default:
+        line["variant_id"] = Json{{"_id", str(QStringLiteral("66f00000000000000000%1").arg(index % 10000, 4, 10, QLatin1Char('0')))},
+                                  {"sku", str(QStringLiteral("VAR-%1").arg(index + 1))},
+                                  {"options", Json{{"color", index % 2 ? "Red" : "ខៀវ"}, {"size", "M"}}},
+                                  {"product_id", Json{{"_id", product.id}, {"name", product.name}}}};
+        break;
+    }
+    return line;
+}
+
+Json saleOrder(int store, int number, const char *status, int lineCount, int customer, int place) {
+    const SeedCustomer &c = kOrderCustomers.at(size_t(customer) % kOrderCustomers.size());
+    const SeedPlace &p = kOrderPlaces.at(size_t(place) % kOrderPlaces.size());
+    // One order an hour back from a fixed day, newest last in the store.
+    const qint64 placedMs = 1796083200000LL /* 2026-12-01T00:00:00Z */ + qint64(number) * 3600 * 1000;
+    Json lines = Json::array();
+    double total = 0;
+    for (int i = 0; i < lineCount; ++i) {
+        lines.push_back(orderLine(store, number, i));
+        total += lines.back().at("total_price").get<double>();
+    }
+    const double delivery = number % 4 == 0 ? 0.0 : 1.5;
+    Json address{{"recipient_name", number % 5 == 0 ? "Recipient " + std::to_string(number) : std::string(c.name)},
+                 {"phone", c.phone},
+                 {"address_line1", p.addressLine1},
+                 {"city", p.province},
+                 {"province", p.province},
+                 {"postal_code", number % 2 ? "120101" : ""},
+                 {"country_code", "KH"}};
+    if (*p.addressKh) address["address_line_kh"] = p.addressKh;
+    Json order{{"_id", str(orderSeedId(store, number))},
+               {"order_number", str(orderSeedNumber(store, number))},
+               {"store_id", storeIdOf(store)},
+               {"customer_id", str(QStringLiteral("66c1000000000000000000%1").arg(customer % 100, 2, 10, QLatin1Char('0')))},
+               {"created_by", nullptr},
+               {"customer_name", c.name},
+               {"customer_phone", c.phone},
+               {"sale_order_status", status},
+               {"payment_status", kPaymentCycle.at(size_t(number) % kPaymentCycle.size())},
+               {"fulfillment_status", std::string(status) == "PARTIALLY_SHIPPED" ? "PARTIAL" : "UNFULFILLED"},
+               {"sub_total_amount", total},
+               {"tax_amount", 0},
+               {"delivery_fee", delivery},
+               {"discount_amount", 0},
+               {"total_amount", total + delivery},
+               {"payment_method_type", number % 3 ? "ABA_PAY" : "CASH_ON_DELIVERY"},
+               {"is_cod", number % 3 == 0},
+               {"order_source", "MARKETPLACE"},
+               {"shipping_address", std::move(address)},
+               {"placed_at", str(isoUtc(placedMs))},
+               {"printed_at", number > 4 && number % 12 == 0 ? Json(str(isoUtc(placedMs + 600000))) : Json(nullptr)},
+               {"lines", std::move(lines)},
+               {"shipments", Json::array()},
+               {"shipping_images", Json::array()}};
+    return order;
+}
+
+} // namespace
+
+QString orderSeedId(int store, int number) {
+    return QStringLiteral("66c%1%2").arg(store).arg(number, 20, 10, QLatin1Char('0'));
+}
+
+QString orderSeedNumber(int store, int number) {
+    return QStringLiteral("SO%1-%2").arg(store == 3 ? QStringLiteral("BB") : QStringLiteral("PP")).arg(number, 6, 10, QLatin1Char('0'));
+}
+
+void seedOrderDemoData(DocumentStore &documents) {
+    for (int n = 1; n <= kPhnomPenhOrderCount; ++n) {
+        const char *status = kStatusCycle.at(size_t(n) % kStatusCycle.size());
+        int lineCount = 1 + n % 3;
+        int customer = n;
+        if (n == 1) status = "DRAFT";
+        if (n == kLongOrderNumber) {
+            status = "APPROVED";
+            lineCount = kLongOrderLineCount;
+        }
+        if (n == 3) {
+            status = "POSTED";
+            customer = 0;  // Khmer name with a subscript consonant
+        }
+        if (n == 4) {
+            status = "APPROVED";
+            customer = 1;  // Latin name
+        }
+        documents.insertWithId(kSaleOrders, saleOrder(1, n, status, lineCount, customer, n));
+    }
+    for (int n = 1; n <= kBattambangOrderCount; ++n)
+        documents.insertWithId(kSaleOrders, saleOrder(3, n, kStatusCycle.at(size_t(n) % kStatusCycle.size()), 2, n, 2));
+}
+
+} // namespace standin::seed

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+namespace standin {
+class DocumentStore;
+} // namespace standin
+
+namespace standin::seed {
+
+// The marketplace sale orders of PP01 (and a few of BB01): every status, several provinces,
+// Khmer names and addresses with subscript consonants, one order long enough for three invoice
+// pages, and more than 200 unprinted orders that a batch print may take. Deterministic ids,
+// numbers and times, so tests can name them.
+void seedOrderDemoData(DocumentStore &documents);
+
+inline const QString kSaleOrders = QStringLiteral("sale_orders");
+
+// The id and number of order `number` (from 1) of `store` (1 PP01, 3 BB01).
+QString orderSeedId(int store, int number);
+QString orderSeedNumber(int store, int number);
+
+// How many orders PP01 has; order 1 is a draft, order 2 the long one, order 3 has a Khmer name
+// with a subscript consonant, order 4 a Latin name.
+inline constexpr int kPhnomPenhOrderCount = 320;
+inline constexpr int kLongOrderNumber = 2;
+inline constexpr int kLongOrderLineCount = 36;
+inline constexpr int kBattambangOrderCount = 6;
+
+} // namespace standin::seed
