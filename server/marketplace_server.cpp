@@ -13,6 +13,7 @@
 #include "routes/media_routes.h"
 #include "routes/order_routes.h"
 #include "routes/pos_routes.h"
+#include "routes/product_routes.h"
 #include "routes/review_routes.h"
 #include "routes/role_routes.h"
 #include "routes/staff_routes.h"
@@ -25,6 +26,7 @@
 #include <QTimer>
 #include <QWebSocket>
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -115,12 +117,14 @@ bool MarketplaceServer::start(QString *error) {
     addSingleUploadRoutes(*router_, *backend_);
     addOrderRoutes(*router_, *backend_);
     addBakongRoutes(*router_, *backend_);
+    addProductRoutes(*router_, *backend_);
     addReviewRoutes(*router_, *backend_);
     addUnitRoutes(*router_, *backend_, options_.testRoutes);
     addRoleRoutes(*router_, *backend_);
     addStaffRoutes(*router_, *backend_);
     addCategoryRoutes(*router_, *backend_);
     if (options_.testRoutes) {
+        addProductTestRoutes(*router_, *backend_);
         addTestRoutes(*router_);
         addRealtimeTestRoutes(*router_, *realtime_);
         addBakongTestRoutes(*router_, *backend_);
@@ -166,6 +170,13 @@ int MarketplaceServer::requestCount(const QString &pathSuffix) const {
 }
 
 int MarketplaceServer::heldAnswerCount() const { return int(held_.size()); }
+
+int MarketplaceServer::openStreamCount() const {
+    int open = 0;
+    for (const auto &socket : streams_)
+        if (socket && socket->state() == QAbstractSocket::ConnectedState) ++open;
+    return open;
+}
 
 void MarketplaceServer::holdAnswers(const QString &pathSuffix) {
     if (!holdSuffixes_.contains(pathSuffix)) holdSuffixes_.append(pathSuffix);
@@ -314,12 +325,48 @@ void MarketplaceServer::authorize(Request &request, int routeCaller) const {
 
 void MarketplaceServer::send(QTcpSocket *socket, const Reply &reply) {
     if (!socket || !socket->isOpen()) return;
+    if (reply.stream) {
+        sendStream(socket, reply);
+        return;
+    }
     QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
     head += "Content-Type: " + reply.contentType + "\r\n";
     for (const auto &[name, value] : reply.headers) head += name + ": " + value + "\r\n";
     head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n";
     socket->write(head);
     socket->write(reply.body);
+}
+
+// Chunked transfer encoding keeps the connection usable after the stream ends; each part goes out
+// on its own timer, so the client sees the frames arrive one by one.
+void MarketplaceServer::sendStream(QTcpSocket *socket, const Reply &reply) {
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
+    head += "Content-Type: " + reply.contentType + "\r\n";
+    for (const auto &[name, value] : reply.headers) head += name + ": " + value + "\r\n";
+    head += "Cache-Control: no-cache\r\nTransfer-Encoding: chunked\r\n\r\n";
+    socket->write(head);
+    socket->flush();
+
+    QPointer<QTcpSocket> guarded(socket);
+    streams_.removeAll(nullptr);
+    streams_.append(guarded);
+    const auto stream = reply.stream;
+    int at = 0;
+    for (const auto &part : stream->parts) {
+        at += std::max(part.delayMs, 0);
+        QTimer::singleShot(at, this, [guarded, bytes = part.bytes] {
+            if (!guarded || bytes.isEmpty()) return;
+            guarded->write(QByteArray::number(bytes.size(), 16) + "\r\n" + bytes + "\r\n");
+            guarded->flush();
+        });
+    }
+    if (stream->keepOpen) return;
+    QTimer::singleShot(at, this, [this, guarded] {
+        streams_.removeAll(guarded);
+        if (!guarded) return;
+        guarded->write("0\r\n\r\n");
+        guarded->flush();
+    });
 }
 
 } // namespace standin

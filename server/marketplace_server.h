@@ -6,6 +6,7 @@
 
 #include <QAbstractHttpServer>
 #include <QList>
+#include <QPointer>
 #include <QStringList>
 #include <QUrl>
 
@@ -53,6 +54,8 @@ public:
     // Sends every held answer in arrival order and gives how many went out.
     int releaseHeldAnswers();
     int heldAnswerCount() const;
+    // Streamed answers still being written or held open.
+    int openStreamCount() const;
 
     // The realtime channel "/ws/notifications" (valid after start()): pushes {"type":"notification",
     // ...event} to the connections that joined the user's room or subscribed to the store's topic,
@@ -74,6 +77,7 @@ private:
     Reply dispatch(Request &request, const QStringList &segments);
     void authorize(Request &request, int routeCaller) const;
     void send(QTcpSocket *socket, const Reply &reply);
+    void sendStream(QTcpSocket *socket, const Reply &reply);
 
     ServerOptions options_;
     std::unique_ptr<Backend> backend_;
@@ -84,6 +88,7 @@ private:
     QStringList holdSuffixes_;
     struct HeldAnswer;
     QList<HeldAnswer> held_;
+    QList<QPointer<QTcpSocket>> streams_;
 };
 
 } // namespace standin

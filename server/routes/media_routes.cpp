@@ -5,6 +5,7 @@
 #include "routes/multipart_body.h"
 #include "routes/router.h"
 #include "store/ids.h"
+#include "store/upload_store.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -109,6 +110,10 @@ void addMediaRoutes(Router &router, Backend &backend) {
         pattern += QStringLiteral("/:s%1").arg(depth);
         router.add(QStringLiteral("GET"), pattern, Access::of(Caller::session), storedVideo);
     }
+
+    // Files received by chunked uploads, served back as they came.
+    router.add(QStringLiteral("GET"), QStringLiteral("media/files/:file"), Access::of(Caller::none),
+               [b](const Request &request) { return uploads::serve(*b, request.params.value(QStringLiteral("file"))); });
 
     router.add(QStringLiteral("GET"), QStringLiteral("media/signed/:file"), Access::of(Caller::none),
                [secret, b](const Request &request) {

@@ -8,17 +8,30 @@
 #include <QString>
 
 #include <exception>
+#include <memory>
 
 namespace standin {
 
+// An answer written as it goes (server-sent events): each part after its delay, in chunked
+// transfer encoding; the answer ends after the last part unless `keepOpen`.
+struct ReplyStream {
+    struct Part {
+        int delayMs = 0;
+        QByteArray bytes;
+    };
+    QList<Part> parts;
+    bool keepOpen = false;
+};
+
 // What a handler answers: a status, a body and its content type; `delayMs` holds the answer back
-// without blocking the server.
+// without blocking the server. With `stream` set the body is ignored and the parts are streamed.
 struct Reply {
     int status = 200;
     QByteArray body;
     QByteArray contentType = "application/json";
     int delayMs = 0;
     QList<QPair<QByteArray, QByteArray>> headers;  // further response headers, e.g. Retry-After
+    std::shared_ptr<const ReplyStream> stream;
 
     static Reply json(int status, const Json &body);
     static Reply raw(int status, QByteArray body, QByteArray contentType);

@@ -1,6 +1,7 @@
 #include "seed/pos_seed.h"
 
 #include "seed/demo_data.h"
+#include "seed/product_seed.h"
 #include "store/document_store.h"
 
 #include <QStringList>
@@ -255,6 +256,8 @@ void seedPosDemoData(DocumentStore &documents) {
     addPromotion(documents, phnomPenh, 2, "Spend 20, Save 2", "fixed", 2.0, 20.0, {}, true);
     addPromotion(documents, phnomPenh, 3, "New Year Bundle", "buy_x_get_y", 1.0, 0.0, {}, false);
     addPromotion(documents, siemReap, 1, "Market Day 5% Off", "percentage", 5.0, 10.0, {}, true);
+
+    completeProductCatalogue(documents);
 }
 
 } // namespace standin::seed

@@ -1,6 +1,7 @@
 #include "feature/product/product_module.h"
 
 #include "core/di/module_rules.h"
+#include "feature/product/data/product_repository_impl.h"
 #include "feature/product/product_placeholders.h"
 
 namespace product {

@@ -10,7 +10,6 @@
 
 namespace product {
 
-ORVANE_PLACEHOLDER_REPOSITORY(ProductRepository)
 ORVANE_PLACEHOLDER_REPOSITORY(EProductRepository)
 
 class ProductLabelCubit {
