@@ -131,7 +131,6 @@ void addMediaRoutes(Router &router, Backend &backend) {
 }
 
 void addSingleUploadRoutes(Router &router, Backend &backend) {
-    static const QString kUploads = QStringLiteral("uploads");
     static const QStringList kDirectories{QStringLiteral("orders")};
     auto *b = &backend;
     router.add(QStringLiteral("POST"), QStringLiteral("upload/single"), Access::of(Caller::session),
@@ -145,22 +144,14 @@ void addSingleUploadRoutes(Router &router, Backend &backend) {
                    const auto file = formPart(parts, QStringLiteral("file"));
                    if (!file || file->bytes.isEmpty())
                        throw HttpError(422, QStringLiteral("file is required"), QStringLiteral("validation_error"));
-                   const QString type = file->contentType.isEmpty() ? QStringLiteral("application/octet-stream") : file->contentType;
-                   const Json stored = b->documents().create(
-                       kUploads, {{"directory", str(folder)}, {"file_name", str(file->fileName)}, {"content_type", str(type)},
-                                  {"bytes", file->bytes.toBase64().toStdString()}});
+                   // Checked before storing, so a refused request leaves no file behind.
                    const auto host = request.headers.value(QStringLiteral("host"));
                    if (host.isEmpty() || host.contains(QLatin1Char('/')) || host.contains(QLatin1Char('@')))
                        throw HttpError(400, QStringLiteral("Missing host"), QStringLiteral("bad_request"));
-                   const QString url = QStringLiteral("http://%1/api/v1/media/uploads/%2").arg(host, textOf(stored, "_id"));
+                   const QString type = file->contentType.isEmpty() ? QStringLiteral("application/octet-stream") : file->contentType;
+                   const auto stored = uploads::storeWhole(*b, file->fileName, type, file->bytes);
+                   const QString url = QStringLiteral("http://%1/api/v1/").arg(host) + textOf(stored, "url");
                    return envelope({{"url", str(url)}}, QStringLiteral("Uploaded"), 201);
-               });
-    router.add(QStringLiteral("GET"), QStringLiteral("media/uploads/:id"), Access::of(Caller::none),
-               [b](const Request &request) {
-                   const auto stored = b->documents().get(kUploads, request.params.value(QStringLiteral("id")));
-                   if (!stored) throw HttpError(404, QStringLiteral("No such upload"), QStringLiteral("not_found"));
-                   return Reply::raw(200, QByteArray::fromBase64(textOf(*stored, "bytes").toLatin1()),
-                                     textOf(*stored, "content_type").toLatin1());
                });
 }
 

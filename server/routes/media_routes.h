@@ -15,8 +15,8 @@ class Router;
 void addMediaRoutes(Router &router, Backend &backend);
 
 // POST "upload/single" (session, multipart): one picture, field "file", with a "directory"
-// ("orders" for shipping photographs); answers {"url"} of GET "media/uploads/<id>", which serves
-// the stored bytes.
+// ("orders" for shipping photographs); kept in the same file store as chunked uploads and
+// answers {"url"}: the absolute address of its GET "media/files/<name>".
 void addSingleUploadRoutes(Router &router, Backend &backend);
 
 // The folder the media are read from: ORVANE_STANDIN_MEDIA_DIR, else ORVANE_ASSETS_DIR +

@@ -2,6 +2,9 @@
 
 #include "feature/order/data/models/sale_order_model.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QUrlQuery>
@@ -152,7 +155,13 @@ TEST_F(OrderRepositoryTest, UploadsAShippingPhotographAndGetsAnAddressTheServerS
     const QByteArray png = QByteArray::fromBase64(
         "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==");
     const QString url = await(repo->uploadShippingImage({QStringLiteral("/tmp/x/box.png"), QStringLiteral("box.png"), png}));
-    ASSERT_TRUE(url.startsWith(standin.baseUrl().toString())) << url.toStdString();
+    // Kept as a file of the one file store beside the database, not inside it.
+    const QString filesBase = standin.baseUrl().toString() + QStringLiteral("media/files/");
+    ASSERT_TRUE(url.startsWith(filesBase)) << url.toStdString();
+    QFile kept(QFileInfo(standin.databasePath()).absoluteDir().filePath(QStringLiteral("uploads/") +
+                                                                         url.mid(filesBase.size())));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly)) << kept.fileName().toStdString();
+    EXPECT_EQ(kept.readAll(), png);
     const auto sent = requestsTo(QStringLiteral("upload/single"));
     ASSERT_EQ(sent.size(), 1);
     EXPECT_TRUE(sent.first().headers.value("content-type").startsWith("multipart/form-data"));
