@@ -55,8 +55,9 @@ QCoro::Task<> ProductReviewCubit::load(bool refresh) {
                                              request.query);
         auto summary = summaryOrEmpty(repository_);
         auto both = whenAll(std::move(list), std::move(summary));
-        auto [result, read] = co_await std::move(both);
-        page = std::move(result);
+        auto answers = co_await std::move(both);
+        page = std::move(std::get<0>(answers));
+        auto read = std::move(std::get<1>(answers));
         if (!isClosed() && generation_.isCurrent(ticket)) {
             emit(with(state(), [&](auto &s) {
                 s.initialLoading = false;

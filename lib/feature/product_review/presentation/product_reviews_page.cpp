@@ -343,9 +343,10 @@ QWidget *ProductReviewsView::buildControls() {
     column->addLayout(row);
     auto *chipsRow = new QHBoxLayout;
     chipsRow->setSpacing(8);
-    for (const auto &[status, text] : {std::pair{ReviewFilterStatus::all, QStringLiteral("All reviews")},
+    for (const auto &[choice, text] : {std::pair{ReviewFilterStatus::all, QStringLiteral("All reviews")},
                                        std::pair{ReviewFilterStatus::replied, QStringLiteral("Replied")},
                                        std::pair{ReviewFilterStatus::unreplied, QStringLiteral("Needs reply")}}) {
+        const ReviewFilterStatus status = choice;  // a lambda cannot capture a structured binding in clang 14
         auto *chip = new QPushButton(text, panel);
         chip->setObjectName(QStringLiteral("reviews_status_chip"));
         chip->setProperty("variant", "chip");

@@ -65,9 +65,10 @@ ReviewFilterSheet::ReviewFilterSheet(FilterPtr filter, QWidget *parent)
     column->addWidget(sectionLabel(QStringLiteral("Reply status"), this));
     auto *statusRow = new QHBoxLayout;
     statusRow->setSpacing(8);
-    for (const auto &[status, text] : {std::pair{ReviewFilterStatus::all, QStringLiteral("All")},
+    for (const auto &[choice, text] : {std::pair{ReviewFilterStatus::all, QStringLiteral("All")},
                                        std::pair{ReviewFilterStatus::replied, QStringLiteral("Replied")},
                                        std::pair{ReviewFilterStatus::unreplied, QStringLiteral("Needs reply")}}) {
+        const ReviewFilterStatus status = choice;  // a lambda cannot capture a structured binding in clang 14
         QPushButton *chip = choiceChip(text, this);
         chip->setObjectName(QStringLiteral("filter_status_chip"));
         connect(chip, &QPushButton::clicked, this, [this, status] { setFilter(filter_->copyWith(std::nullopt, status)); });
