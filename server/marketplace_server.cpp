@@ -15,6 +15,7 @@
 #include "routes/review_routes.h"
 #include "routes/role_routes.h"
 #include "routes/staff_routes.h"
+#include "routes/store_analytics_routes.h"
 #include "store/ids.h"
 
 #include <QDebug>
@@ -118,6 +119,7 @@ bool MarketplaceServer::start(QString *error) {
     addUnitRoutes(*router_, *backend_, options_.testRoutes);
     addRoleRoutes(*router_, *backend_);
     addStaffRoutes(*router_, *backend_);
+    addStoreAnalyticsRoutes(*router_, *backend_);
     if (options_.testRoutes) {
         addTestRoutes(*router_);
         addRealtimeTestRoutes(*router_, *realtime_);
