@@ -103,7 +103,12 @@ SectionSlot::SectionSlot(QWidget *parent) : QWidget(parent), layout_(new QVBoxLa
 }
 
 void SectionSlot::setFace(QWidget *face) {
-    if (face_) face_->deleteLater();
+    if (face_) {
+        // Off the layout at once: deletion waits for the event loop.
+        layout_->removeWidget(face_);
+        face_->hide();
+        face_->deleteLater();
+    }
     face_ = face;
     if (face_) {
         face_->setParent(this);
