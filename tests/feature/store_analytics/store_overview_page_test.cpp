@@ -11,6 +11,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
+#include <QScopeGuard>
+
+#include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
 
@@ -170,6 +173,13 @@ TEST_F(OverviewFixture, SummaryPanelShowsTheFiguresAndTheComparison) {
 }
 
 TEST_F(OverviewFixture, HomePageScreenshots) {
+    // The shipped English texts for the pictures; every other test runs without them.
+    Localization::instance().init(nullptr, assetsDirectory() + QStringLiteral("/translations"), QStringLiteral("en"));
+    const auto restore = qScopeGuard([] {
+        Localization::instance().init(nullptr, QStringLiteral("/nonexistent"), QStringLiteral("en"));
+        Localization::instance().setTexts(QStringLiteral("en"), Json::object());
+        Localization::instance().setTexts(QStringLiteral("km"), Json::object());
+    });
     const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
     QDir().mkpath(dir);
     for (const QSize size : {QSize(1440, 900), QSize(800, 1000)}) {
