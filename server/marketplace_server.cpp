@@ -17,6 +17,7 @@
 #include "routes/review_routes.h"
 #include "routes/role_routes.h"
 #include "routes/staff_routes.h"
+#include "routes/store_analytics_routes.h"
 #include "store/ids.h"
 
 #include <QDebug>
@@ -123,6 +124,7 @@ bool MarketplaceServer::start(QString *error) {
     addRoleRoutes(*router_, *backend_);
     addStaffRoutes(*router_, *backend_);
     addCategoryRoutes(*router_, *backend_);
+    addStoreAnalyticsRoutes(*router_, *backend_);
     if (options_.testRoutes) {
         addProductTestRoutes(*router_, *backend_);
         addTestRoutes(*router_);

@@ -26,7 +26,12 @@ struct Request {
     bool signedIn = false;   // a valid session access token came with it
     TokenGrant session;      // its user and bound store when signedIn
 
-    QString queryValue(const QString &name) const { return query.queryItemValue(name, QUrl::FullyDecoded); }
+    // Decoded as servers decode a query: "+" is a blank, "%2B" a plus.
+    QString queryValue(const QString &name) const {
+        QString raw = query.queryItemValue(name, QUrl::FullyEncoded);
+        raw.replace(u'+', QStringLiteral("%20"));
+        return QUrl::fromPercentEncoding(raw.toUtf8());
+    }
     // The body as a JSON object; 400 when it is missing, malformed or not an object.
     Json jsonBody() const;
 };

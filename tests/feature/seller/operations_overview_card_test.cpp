@@ -1,10 +1,12 @@
 #include "core/errors/app_exception.h"
 #include "core/routing/navigator.h"
+#include "core/state/detached.h"
 #include "core/widgets/holder_scope.h"
 #include "feature/seller/presentation/home/operations_overview_card.h"
 #include "feature/store_analytics/presentation/store_revenue_cubit.h"
 #include "feature/store_analytics/presentation/store_summary_cubit.h"
 #include "support/async.h"
+#include "support/zero_analytics_repository.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -40,8 +42,8 @@ struct PeriodAnswer {
     bool fail = false;
 };
 
-// Stands in for the analytics server, which does not exist yet; the real repository is a placeholder.
-class GatedAnalytics : public StoreAnalyticsRepository {
+// Answers per period under the test's control, so answer order can be steered.
+class GatedAnalytics : public testing_support::ZeroAnalyticsRepository {
 public:
     bool openByDefault = true;
     QMap<QString, PeriodAnswer> answers;
@@ -66,21 +68,22 @@ public:
         co_return a;
     }
 
-    QCoro::Task<SummaryCard> getSummaryCard(QString period, SalesQueryType, bool) override {
+    QCoro::Task<SummaryCard> getSummaryCards(QString period, SalesQueryType, bool) override {
         auto call = answer(period, QStringLiteral("card"));
         co_return (co_await std::move(call)).card;
     }
-    QCoro::Task<SummaryComparison> getSummaryComparison(QString period, SalesQueryType, bool) override {
+    QCoro::Task<PeriodComparison> getComparison(QString period, SalesQueryType, bool) override {
         auto call = answer(period, QStringLiteral("comparison"));
         co_await std::move(call);
-        co_return SummaryComparison{};
+        co_return PeriodComparison{};
     }
-    QCoro::Task<QList<RevenuePoint>> getRevenuePoints(QString period, SalesQueryType, bool) override {
+    QCoro::Task<QList<RevenuePoint>> getRevenue(QString period, SalesQueryType, bool) override {
         auto call = answer(period, QStringLiteral("points"));
         co_return (co_await std::move(call)).points;
     }
-    QCoro::Task<RevenueForecast> getRevenueForecast(QString period, SalesQueryType, bool) override {
-        auto call = answer(period, QStringLiteral("forecast"));
+    // The forecast has no period: it waits on "today"'s gate.
+    QCoro::Task<RevenueForecast> getRevenueForecast(SalesQueryType, bool) override {
+        auto call = answer(QStringLiteral("today"), QStringLiteral("forecast"));
         co_await std::move(call);
         co_return RevenueForecast{};
     }
@@ -110,6 +113,8 @@ struct CardFixture : ::testing::Test {
     void build() {
         summary = std::make_shared<StoreSummaryCubit>(repo);
         revenue = std::make_shared<StoreRevenueCubit>(repo);
+        detached(summary->load(), "[CardFixture]");
+        detached(revenue->load(), "[CardFixture]");
         HolderScope::provide<StoreSummaryCubit>(window.get(), summary);
         HolderScope::provide<StoreRevenueCubit>(window.get(), revenue);
         auto *layout = new QVBoxLayout(window.get());
@@ -263,6 +268,7 @@ TEST(StoreSummaryCubitTest, LaterLoadsRefreshWithTheLastFigures) {
     auto repo = std::make_shared<GatedAnalytics>();
     repo->answers[QStringLiteral("today")] = {{5, 1}, {}};
     auto cubit = std::make_shared<StoreSummaryCubit>(repo);
+    testing_support::await(cubit->load());
     ASSERT_EQ(cubit->state(), StoreSummaryState(StoreSummaryLoaded{QStringLiteral("today"), {5, 1}, {}, false}));
     std::vector<StoreSummaryState> seen;
     QObject context;

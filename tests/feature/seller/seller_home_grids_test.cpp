@@ -12,7 +12,7 @@
 #include "feature/seller/presentation/home/seller_home_content.h"
 #include "feature/store_analytics/presentation/store_revenue_cubit.h"
 #include "feature/store_analytics/presentation/store_summary_cubit.h"
-#include "feature/store_analytics/store_analytics_placeholders.h"
+#include "support/zero_analytics_repository.h"
 #include "support/async.h"
 #include "support/in_memory_preferences.h"
 #include "support/in_memory_secure_store.h"
@@ -324,10 +324,11 @@ TEST_F(HomeFixture, CancellingOrDismissingLogoutKeepsTheUser) {
 // --- screenshot ---
 
 TEST_F(HomeFixture, HomeListScreenshot) {
-    auto summary = std::make_shared<store_analytics::StoreSummaryCubit>(
-        std::make_shared<store_analytics::StoreAnalyticsRepositoryImpl>(nullptr, nullptr));
-    auto revenue = std::make_shared<store_analytics::StoreRevenueCubit>(
-        std::make_shared<store_analytics::StoreAnalyticsRepositoryImpl>(nullptr, nullptr));
+    auto zero = std::make_shared<testing_support::ZeroAnalyticsRepository>();
+    auto summary = std::make_shared<store_analytics::StoreSummaryCubit>(zero);
+    auto revenue = std::make_shared<store_analytics::StoreRevenueCubit>(zero);
+    testing_support::await(summary->load());
+    testing_support::await(revenue->load());
     HolderScope::provide<store_analytics::StoreSummaryCubit>(window.get(), summary);
     HolderScope::provide<store_analytics::StoreRevenueCubit>(window.get(), revenue);
     signIn(auth::UserType::admin);

@@ -75,8 +75,10 @@ QCoro::Task<> checkForUpdate(QPointer<QWidget> context) {
 SellerPage::SellerPage(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("SellerPage"));
     if (auto repository = analyticsRepository()) {
-        summary_ = std::make_shared<store_analytics::StoreSummaryCubit>(repository, store_analytics::SalesQueryType::all);
-        revenue_ = std::make_shared<store_analytics::StoreRevenueCubit>(repository, store_analytics::SalesQueryType::all);
+        summary_ = std::make_shared<store_analytics::StoreSummaryCubit>(repository);
+        revenue_ = std::make_shared<store_analytics::StoreRevenueCubit>(repository);
+        detached(summary_->load(), "[SellerPage]");
+        detached(revenue_->load(), "[SellerPage]");
         HolderScope::provide<store_analytics::StoreSummaryCubit>(this, summary_);
         HolderScope::provide<store_analytics::StoreRevenueCubit>(this, revenue_);
     }

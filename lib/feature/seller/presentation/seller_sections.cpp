@@ -19,7 +19,7 @@
 #include "feature/roles/presentation/roles_page.h"
 #include "feature/spin/spin_placeholder_pages.h"
 #include "feature/store/store_placeholder_pages.h"
-#include "feature/store_analytics/store_analytics_placeholder_pages.h"
+#include "feature/store_analytics/presentation/pages/store_overview_page.h"
 #include "feature/store_management/store_management_placeholder_pages.h"
 #include "feature/store_users/presentation/store_users_page.h"
 #include "feature/streak/streak_placeholder_pages.h"

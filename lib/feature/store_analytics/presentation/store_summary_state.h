@@ -1,25 +1,57 @@
 #pragma once
 
-#include "feature/store_analytics/domain/summary_card.h"
-#include "feature/store_analytics/presentation/period_pair_state.h"
+#include "feature/store_analytics/domain/store_analytics_entities.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+#include <variant>
 
 namespace store_analytics {
 
-// Loaded and Error hold the card as `primary` and its comparison as `secondary`.
-using StoreSummaryStates = PeriodPairStates<SummaryCard, SummaryComparison>;
-using StoreSummaryInitial = StoreSummaryStates::Initial;
-using StoreSummaryLoading = StoreSummaryStates::Loading;
-using StoreSummaryLoaded = StoreSummaryStates::Loaded;
-using StoreSummaryError = StoreSummaryStates::Error;
-using StoreSummaryState = StoreSummaryStates::State;
+// The summary panel: the key figures and their comparison with the period before.
+// Every variant carries the period of the load that produced it ("today" before the first).
+struct StoreSummaryInitial {
+    QString period = QStringLiteral("today");
+    bool operator==(const StoreSummaryInitial &) const = default;
+};
 
-// The card a screen shows: a loaded state's, or the one an error state kept from the last good load.
-inline std::optional<SummaryCard> summaryCardOf(const StoreSummaryState &state) {
-    if (const auto *loaded = std::get_if<StoreSummaryLoaded>(&state)) return loaded->primary;
-    if (const auto *error = std::get_if<StoreSummaryError>(&state)) return error->primary;
-    return std::nullopt;
-}
+struct StoreSummaryLoading {
+    QString period;
+    bool operator==(const StoreSummaryLoading &) const = default;
+};
+
+struct StoreSummaryLoaded {
+    QString period;
+    SummaryCard card;
+    PeriodComparison comparison;
+    bool isRefreshing = false;
+    bool operator==(const StoreSummaryLoaded &) const = default;
+};
+
+// Keeps the data the holder had before the failed load began.
+struct StoreSummaryError {
+    QString period;
+    QString message;
+    std::optional<SummaryCard> card;
+    std::optional<PeriodComparison> comparison;
+    bool operator==(const StoreSummaryError &) const = default;
+};
+
+using StoreSummaryState = std::variant<StoreSummaryInitial, StoreSummaryLoading, StoreSummaryLoaded, StoreSummaryError>;
 
 inline bool isLoading(const StoreSummaryState &state) { return std::holds_alternative<StoreSummaryLoading>(state); }
+
+inline QString periodOf(const StoreSummaryState &state) {
+    return std::visit([](const auto &s) { return s.period; }, state);
+}
+
+// The card the sidebar shows: a loaded or error state's, else none.
+inline std::optional<SummaryCard> summaryCardOf(const StoreSummaryState &state) {
+    if (const auto *loaded = std::get_if<StoreSummaryLoaded>(&state)) return loaded->card;
+    if (const auto *error = std::get_if<StoreSummaryError>(&state)) return error->card;
+    return std::nullopt;
+}
 
 } // namespace store_analytics

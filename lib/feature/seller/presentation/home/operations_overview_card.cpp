@@ -12,7 +12,7 @@
 #include "feature/seller/presentation/home/home_painting.h"
 #include "feature/store_analytics/presentation/store_revenue_cubit.h"
 #include "feature/store_analytics/presentation/store_summary_cubit.h"
-#include "feature/store_analytics/store_analytics_placeholder_pages.h"
+#include "feature/store_analytics/presentation/pages/store_overview_page.h"
 
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "feature/seller/presentation/home/seller_home_content.h"
-#include "feature/store_analytics/domain/revenue_point.h"
+#include "feature/store_analytics/domain/store_analytics_entities.h"
 #include "feature/store_analytics/presentation/store_revenue_state.h"
 #include "feature/store_analytics/presentation/store_summary_state.h"
 

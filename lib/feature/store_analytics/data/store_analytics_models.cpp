@@ -1,0 +1,473 @@
+#include "feature/store_analytics/data/store_analytics_models.h"
+
+#include "core/errors/app_exception.h"
+#include "core/utils/date_helpers.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+
+namespace store_analytics {
+
+namespace {
+
+[[noreturn]] void wrongKind(const char *key, const char *expected) {
+    throw JsonReadError(QStringLiteral("%1 must be %2").arg(QLatin1String(key), QLatin1String(expected)));
+}
+
+const Json &objectOf(const Json &json, const char *what) {
+    if (!json.is_object()) wrongKind(what, "an object");
+    return json;
+}
+
+const Json *present(const Json &object, const char *key) {
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null()) return nullptr;
+    return &*it;
+}
+
+double decimal(const Json &object, const char *key) {
+    const Json *value = present(object, key);
+    if (!value) return 0.0;
+    if (!value->is_number()) wrongKind(key, "a number");
+    return value->get<double>();
+}
+
+int whole(const Json &object, const char *key) {
+    const Json *value = present(object, key);
+    if (!value) return 0;
+    if (!value->is_number()) wrongKind(key, "a number");
+    if (value->is_number_float()) return int(std::trunc(value->get<double>()));
+    return int(value->get<qint64>());
+}
+
+QString text(const Json &object, const char *key, const QString &fallback = {}) {
+    const Json *value = present(object, key);
+    if (!value) return fallback;
+    if (!value->is_string()) wrongKind(key, "a text");
+    return QString::fromStdString(value->get<std::string>());
+}
+
+std::optional<QString> optText(const Json &object, const char *key) {
+    if (!present(object, key)) return std::nullopt;
+    return text(object, key);
+}
+
+// A nested object, or null when absent.
+const Json *nested(const Json &object, const char *key) {
+    const Json *value = present(object, key);
+    if (value && !value->is_object()) wrongKind(key, "an object");
+    return value;
+}
+
+template <class Model>
+QList<Model> listOf(const Json &object, const char *key) {
+    QList<Model> out;
+    const Json *value = present(object, key);
+    if (!value) return out;
+    if (!value->is_array()) wrongKind(key, "a list");
+    for (const auto &item : *value) {
+        if (!item.is_object()) wrongKind(key, "a list of objects");
+        out.append(Model::fromJson(item));
+    }
+    return out;
+}
+
+template <class Model>
+Json listJson(const QList<Model> &items) {
+    Json out = Json::array();
+    for (const auto &item : items) out.push_back(item.toJson());
+    return out;
+}
+
+Json textJson(const QString &value) { return value.toStdString(); }
+Json optTextJson(const std::optional<QString> &value) { return value ? Json(value->toStdString()) : Json(nullptr); }
+
+// Trimmed text when the value is text that is not blank; anything else counts as missing.
+std::optional<QString> usableText(const Json &object, const char *key) {
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_string()) return std::nullopt;
+    const QString trimmed = QString::fromStdString(it->get<std::string>()).trimmed();
+    if (trimmed.isEmpty()) return std::nullopt;
+    return trimmed;
+}
+
+double percentChange(double current, double previous) {
+    if (previous != 0.0) return (current - previous) / previous * 100.0;
+    return current > 0.0 ? 100.0 : 0.0;
+}
+
+// The value of the first non-null revenue member when it is a number; otherwise none.
+std::optional<double> revenueMember(const Json &object) {
+    for (const char *key : {"predicted_revenue", "revenue", "total_revenue", "value"}) {
+        const Json *value = present(object, key);
+        if (!value) continue;
+        if (value->is_number()) return value->get<double>();
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+SalesQueryType salesQueryTypeFromJson(const Json &value) {
+    if (value.is_null()) return SalesQueryType::all;
+    const QString wire = value.is_string() ? QString::fromStdString(value.get<std::string>())
+                                           : QString::fromStdString(value.dump());
+    const QString normal = wire.toLower().trimmed();
+    if (normal == QLatin1String("online")) return SalesQueryType::online;
+    if (normal == QLatin1String("pos")) return SalesQueryType::pos;
+    return SalesQueryType::all;
+}
+
+// --- summary and comparison ---
+
+SummaryCardModel SummaryCardModel::fromJson(const Json &json) {
+    const Json &o = objectOf(json, "summary");
+    return {decimal(o, "income"), whole(o, "orders"), decimal(o, "avg_order_value"), decimal(o, "refund_rate")};
+}
+Json SummaryCardModel::toJson() const {
+    return {{"income", income}, {"orders", orders}, {"avg_order_value", aov}, {"refund_rate", refundRate}};
+}
+SummaryCard SummaryCardModel::toEntity() const { return {income, orders, aov, refundRate}; }
+
+ComparisonBlockModel ComparisonBlockModel::fromJson(const Json &json) {
+    const Json &o = objectOf(json, "comparison block");
+    return {decimal(o, "income"), whole(o, "orders"), decimal(o, "avg_order_value")};
+}
+Json ComparisonBlockModel::toJson() const {
+    return {{"income", income}, {"orders", orders}, {"avg_order_value", avgOrderValue}};
+}
+
+ComparisonChangesModel ComparisonChangesModel::fromJson(const Json &json) {
+    const Json &o = objectOf(json, "changes");
+    return {decimal(o, "income_pct"), decimal(o, "orders_pct"), decimal(o, "avg_order_value_pct")};
+}
+Json ComparisonChangesModel::toJson() const {
+    return {{"income_pct", incomePct}, {"orders_pct", ordersPct}, {"avg_order_value_pct", aovPct}};
+}
+
+ComparisonPeriodRangeModel ComparisonPeriodRangeModel::fromJson(const Json &json) {
+    const Json &o = objectOf(json, "range");
+    return {text(o, "from"), text(o, "to")};
+}
+Json ComparisonPeriodRangeModel::toJson() const { return {{"from", textJson(from)}, {"to", textJson(to)}}; }
+
+ComparisonPeriodModel ComparisonPeriodModel::fromJson(const Json &json) {
+    const Json &o = objectOf(json, "period");
+    ComparisonPeriodModel m;
+    if (const Json *c = nested(o, "current")) m.current = ComparisonPeriodRangeModel::fromJson(*c);
+    if (const Json *p = nested(o, "previous")) m.previous = ComparisonPeriodRangeModel::fromJson(*p);
+    return m;
+}
+Json ComparisonPeriodModel::toJson() const {
+    return {{"current", current ? current->toJson() : Json(nullptr)},
+            {"previous", previous ? previous->toJson() : Json(nullptr)}};
+}
+
+ComparisonDataModel ComparisonDataModel::fromJson(const Json &json) {
+    const Json &o = objectOf(json, "comparison");
+    const Json *current = nested(o, "current");
+    const Json *previous = nested(o, "previous");
+    if (!current) throw JsonReadError(QStringLiteral("current is required"));
+    if (!previous) throw JsonReadError(QStringLiteral("previous is required"));
+    ComparisonDataModel m{ComparisonBlockModel::fromJson(*current), ComparisonBlockModel::fromJson(*previous), {}, {}};
+    if (const Json *changes = nested(o, "changes")) m.changes = ComparisonChangesModel::fromJson(*changes);
+    if (const Json *period = nested(o, "period")) m.period = ComparisonPeriodModel::fromJson(*period);
+    return m;
+}
+Json ComparisonDataModel::toJson() const {
+    return {{"current", current.toJson()},
+            {"previous", previous.toJson()},
+            {"changes", changes ? changes->toJson() : Json(nullptr)},
+            {"period", period ? period->toJson() : Json(nullptr)}};
+}
+PeriodComparison ComparisonDataModel::toEntity() const {
+    PeriodComparison e;
+    e.incomeDelta = current.income - previous.income;
+    e.ordersDelta = current.orders - previous.orders;
+    e.avgOrderValueDelta = current.avgOrderValue - previous.avgOrderValue;
+    if (changes) {
+        e.incomePct = changes->incomePct;
+        e.ordersPct = changes->ordersPct;
+        e.avgOrderValuePct = changes->aovPct;
+    } else {
+        e.incomePct = percentChange(current.income, previous.income);
+        e.ordersPct = percentChange(double(current.orders), double(previous.orders));
+        e.avgOrderValuePct = percentChange(current.avgOrderValue, previous.avgOrderValue);
+    }
+    if (period && period->previous) {
+        e.previousFrom = period->previous->from;
+        e.previousTo = period->previous->to;
+    }
+    return e;
+}
+
+// --- revenue ---
+
+RevenuePointModel RevenuePointModel::fromJson(const Json &json) {
+    const Json &o = objectOf(json, "revenue point");
+    return {text(o, "label"), decimal(o, "revenue")};
+}
+Json RevenuePointModel::toJson() const { return {{"label", textJson(label)}, {"revenue", value}}; }
+
+RevenueDataModel RevenueDataModel::fromJson(const Json &json) {
+    const Json &o = objectOf(json, "revenue");
+    return {text(o, "group_by"), listOf<RevenuePointModel>(o, "data")};
+}
+Json RevenueDataModel::toJson() const { return {{"group_by", textJson(groupBy)}, {"data", listJson(data)}}; }
+
+double forecastTotalFromJson(const Json &value) {
+    if (value.is_number()) return value.get<double>();
+    if (value.is_array()) {
+        double sum = 0.0;
+        for (const auto &item : value) {
+            if (item.is_number()) sum += item.get<double>();
+            else if (item.is_object()) sum += revenueMember(item).value_or(0.0);
+        }
+        return sum;
+    }
+    if (value.is_object()) return revenueMember(value).value_or(0.0);
+    return 0.0;
+}
+
+RevenueForecastModel RevenueForecastModel::fromJson(const Json &json) {
+    const Json &o = objectOf(json, "forecast");
+    const Json *seven = present(o, "next_7_days");
+    const Json *thirty = present(o, "next_30_days");
+    return {seven ? forecastTotalFromJson(*seven) : 0.0, thirty ? forecastTotalFromJson(*thirty) : 0.0,
+            whole(o, "based_on_days"), whole(o, "days_with_sales")};
+}
+Json RevenueForecastModel::toJson() const {
+    return {{"next_7_days", next7Days}, {"next_30_days", next30Days}, {"based_on_days", basedOnDays},
+            {"days_with_sales", daysWithSales}};
+}
+
+QList<BreakdownSlice> slicesFromJson(const Json &value, const char *labelKey, const char *fallbackKey) {
+    QList<BreakdownSlice> out;
+    if (!value.is_array()) return out;
+    for (const auto &item : value) {
+        if (!item.is_object()) continue;
+        BreakdownSlice slice;
+        for (const char *key : {labelKey, fallbackKey}) {
+            const auto it = item.find(key);
+            if (it != item.end() && it->is_string() && !it->get<std::string>().empty()) {
+                slice.key = QString::fromStdString(it->get<std::string>());
+                break;
+            }
+        }
+        slice.revenue = decimal(item, "revenue");
+        slice.orders = whole(item, "orders");
+        out.append(slice);
+    }
+    return out;
+}
+
+RevenueBreakdownModel RevenueBreakdownModel::fromJson(const Json &json) {
+    const Json &o = objectOf(json, "breakdown");
+    const auto slices = [&o](const char *key, const char *label) {
+        const Json *value = present(o, key);
+        return value ? slicesFromJson(*value, label, "key") : QList<BreakdownSlice>{};
+    };
+    return {slices("by_payment_method", "payment_method"), slices("by_product_type", "order_type"),
+            slices("by_order_source", "source")};
+}
+Json RevenueBreakdownModel::toJson() const { return Json::object(); }
+
+// --- profit and loss ---
+
+ProfitAndLossPeriodModel ProfitAndLossPeriodModel::fromJson(const Json &json) {
+    const Json &o = objectOf(json, "period");
+    return {text(o, "from"), text(o, "to")};
+}
+Json ProfitAndLossPeriodModel::toJson() const { return {{"from", textJson(from)}, {"to", textJson(to)}}; }
+
+ProfitAndLossSummaryModel ProfitAndLossSummaryModel::fromJson(const Json &json) {
+    const Json &o = objectOf(json, "summary");
+    return {decimal(o, "gross_sales"),  decimal(o, "discounts"),          decimal(o, "sales_tax"),
+            decimal(o, "refunds"),      decimal(o, "net_sales"),          decimal(o, "net_revenue"),
+            decimal(o, "cogs"),         decimal(o, "gross_profit"),       decimal(o, "operating_expenses"),
+            decimal(o, "net_profit"),   whole(o, "missing_cost_lines")};
+}
+Json ProfitAndLossSummaryModel::toJson() const {
+    return {{"gross_sales", grossSales},   {"discounts", discounts},
+            {"sales_tax", salesTax},       {"refunds", refunds},
+            {"net_sales", netSales},       {"net_revenue", netRevenue},
+            {"cogs", cogs},                {"gross_profit", grossProfit},
+            {"operating_expenses", operatingExpenses}, {"net_profit", netProfit},
+            {"missing_cost_lines", missingCostLines}};
+}
+ProfitAndLossSummary ProfitAndLossSummaryModel::toEntity() const {
+    return {grossSales, discounts, refunds, netSales, netRevenue, cogs, grossProfit, operatingExpenses, netProfit,
+            missingCostLines};
+}
+
+ProfitAndLossSegmentModel ProfitAndLossSegmentModel::fromJson(const Json &json) {
+    const Json &o = objectOf(json, "segment");
+    return {text(o, "key"), text(o, "label"), decimal(o, "amount")};
+}
+Json ProfitAndLossSegmentModel::toJson() const {
+    return {{"key", textJson(key)}, {"label", textJson(label)}, {"amount", amount}};
+}
+
+ProfitAndLossPieModel ProfitAndLossPieModel::fromJson(const Json &json) {
+    const Json &o = objectOf(json, "pie");
+    return {text(o, "basis"), decimal(o, "basis_amount"), listOf<ProfitAndLossSegmentModel>(o, "segments")};
+}
+Json ProfitAndLossPieModel::toJson() const {
+    return {{"basis", textJson(basis)}, {"basis_amount", basisAmount}, {"segments", listJson(segments)}};
+}
+ProfitAndLossPie ProfitAndLossPieModel::toEntity() const {
+    ProfitAndLossPie pie{basis, basisAmount, {}};
+    for (const auto &segment : segments) pie.segments.append(segment.toEntity());
+    return pie;
+}
+
+ProfitAndLossModel ProfitAndLossModel::fromJson(const Json &json) {
+    const Json &o = objectOf(json, "profit and loss");
+    ProfitAndLossModel m;
+    const auto it = o.find("query_type");
+    m.queryType = it == o.end() ? SalesQueryType::all : salesQueryTypeFromJson(*it);
+    if (const Json *period = nested(o, "period")) m.period = ProfitAndLossPeriodModel::fromJson(*period);
+    if (const Json *summary = nested(o, "summary")) m.summary = ProfitAndLossSummaryModel::fromJson(*summary);
+    if (const Json *pie = nested(o, "pie")) m.pie = ProfitAndLossPieModel::fromJson(*pie);
+    return m;
+}
+Json ProfitAndLossModel::toJson() const {
+    return {{"query_type", salesQueryTypeWireValue(queryType).toStdString()},
+            {"period", period.toJson()},
+            {"summary", summary.toJson()},
+            {"pie", pie.toJson()}};
+}
+
+// --- orders ---
+
+OrderStatusStatsModel OrderStatusStatsModel::fromJson(const Json &json) {
+    const Json &o = objectOf(json, "order stats");
+    return {whole(o, "pending"), whole(o, "processing"), whole(o, "shipped"), whole(o, "delivered"),
+            whole(o, "cancelled")};
+}
+Json OrderStatusStatsModel::toJson() const {
+    return {{"pending", pending}, {"processing", confirmed}, {"shipped", shipped}, {"delivered", completed},
+            {"cancelled", cancelled}};
+}
+
+std::optional<QDateTime> analyticsDateTimeFromJson(const Json &value) {
+    Json inner = value;
+    if (value.is_object()) {
+        const auto it = value.find("$date");
+        inner = it == value.end() ? Json(nullptr) : *it;
+    }
+    if (inner.is_number_float()) inner = qint64(std::trunc(inner.get<double>()));
+    return parseApiDateTime(inner);
+}
+
+RecentOrderItemModel RecentOrderItemModel::fromJson(const Json &json) {
+    const Json &o = objectOf(json, "recent order");
+    RecentOrderItemModel m;
+    m.id = text(o, "_id");
+    m.orderNumber = text(o, "order_number");
+    m.channel = text(o, "channel", QStringLiteral("online"));
+    m.customerId = text(o, "customer_id");
+    const auto customerIt = o.find("customer");
+    const Json customer = customerIt != o.end() && customerIt->is_object() ? *customerIt : Json::object();
+    m.customerName = usableText(o, "customer_name").value_or(usableText(customer, "name").value_or(QString()));
+    m.customerPhone = usableText(customer, "phone").value_or(QString());
+    m.customerEmail = usableText(customer, "email").value_or(QString());
+    m.profilePicture = usableText(customer, "profile_picture");
+    m.customerType = usableText(customer, "customer_type").value_or(QStringLiteral("normal"));
+    m.total = decimal(o, "total_amount");
+    m.status = text(o, "status");
+    m.paymentStatus = text(o, "payment_status");
+    const auto created = o.find("created_at");
+    if (created != o.end()) m.createdAt = analyticsDateTimeFromJson(*created);
+    return m;
+}
+Json RecentOrderItemModel::toJson() const {
+    return {{"_id", textJson(id)},
+            {"order_number", textJson(orderNumber)},
+            {"channel", textJson(channel)},
+            {"customer_id", textJson(customerId)},
+            {"customerName", textJson(customerName)},
+            {"customerPhone", textJson(customerPhone)},
+            {"customerEmail", textJson(customerEmail)},
+            {"profilePicture", optTextJson(profilePicture)},
+            {"customerType", textJson(customerType)},
+            {"total_amount", total},
+            {"status", textJson(status)},
+            {"payment_status", textJson(paymentStatus)},
+            {"created_at", createdAt ? Json(createdAt->toLocalTime().toString(Qt::ISODateWithMs).toStdString())
+                                     : Json(nullptr)}};
+}
+RecentOrderItem RecentOrderItemModel::toEntity() const {
+    return {id,     orderNumber,   channel, customerId, customerName, customerPhone, customerEmail, profilePicture,
+            total,  status,        paymentStatus, createdAt.value_or(QDateTime::currentDateTime())};
+}
+
+PendingActionOrderModel PendingActionOrderModel::fromJson(const Json &json) {
+    const Json &o = objectOf(json, "pending order");
+    return {text(o, "_id"), text(o, "type"), text(o, "customer_name"), decimal(o, "total_amount")};
+}
+Json PendingActionOrderModel::toJson() const {
+    return {{"_id", textJson(id)}, {"type", textJson(type)}, {"customer_name", textJson(customerName)},
+            {"total_amount", total}};
+}
+
+PendingActionDataModel PendingActionDataModel::fromJson(const Json &json) {
+    const Json &o = objectOf(json, "pending action");
+    return {listOf<PendingActionOrderModel>(o, "unconfirmed"), listOf<PendingActionOrderModel>(o, "dispute_open")};
+}
+Json PendingActionDataModel::toJson() const {
+    return {{"unconfirmed", listJson(unconfirmed)}, {"dispute_open", listJson(disputeOpen)}};
+}
+
+// --- customers and stock ---
+
+CustomerStatsModel CustomerStatsModel::fromJson(const Json &json) {
+    const Json &o = objectOf(json, "customer stats");
+    return {whole(o, "new_customers"), whole(o, "returning_customers"), whole(o, "total"), decimal(o, "churn_rate"),
+            decimal(o, "avg_ltv")};
+}
+Json CustomerStatsModel::toJson() const {
+    return {{"new_customers", newCustomers}, {"returning_customers", returningCustomers}, {"total", total},
+            {"churn_rate", churnRate}, {"avg_ltv", avgLtv}};
+}
+
+TopCustomerModel TopCustomerModel::fromJson(const Json &json) {
+    const Json &o = objectOf(json, "top customer");
+    TopCustomerModel m;
+    // The first non-null of the two ids decides, even when it is empty text.
+    m.id = present(o, "customer_id") ? text(o, "customer_id") : text(o, "user_id");
+    m.userId = text(o, "user_id");
+    m.name = usableText(o, "name").value_or(QString());
+    m.email = text(o, "email");
+    m.phone = text(o, "phone");
+    m.profilePicture = optText(o, "profile_picture");
+    m.customerType = text(o, "customer_type", QStringLiteral("normal"));
+    m.totalSpend = decimal(o, "total_spend");
+    m.orderCount = whole(o, "order_count");
+    return m;
+}
+Json TopCustomerModel::toJson() const {
+    return {{"id", textJson(id)},          {"user_id", textJson(userId)},
+            {"name", textJson(name)},      {"email", textJson(email)},
+            {"phone", textJson(phone)},    {"profile_picture", optTextJson(profilePicture)},
+            {"customer_type", textJson(customerType)}, {"total_spend", totalSpend},
+            {"order_count", orderCount}};
+}
+
+TopCustomersDataModel TopCustomersDataModel::fromJson(const Json &json) {
+    return {listOf<TopCustomerModel>(objectOf(json, "top customers"), "top_customers")};
+}
+Json TopCustomersDataModel::toJson() const { return {{"top_customers", listJson(topCustomers)}}; }
+
+StockLevelModel StockLevelModel::fromJson(const Json &json) {
+    const Json &o = objectOf(json, "stock level");
+    return {whole(o, "total_products"), whole(o, "high_stock"), whole(o, "low_stock"), whole(o, "out_of_stock")};
+}
+Json StockLevelModel::toJson() const {
+    return {{"total_products", totalProducts}, {"high_stock", highStock}, {"low_stock", lowStock},
+            {"out_of_stock", outOfStock}};
+}
+
+} // namespace store_analytics

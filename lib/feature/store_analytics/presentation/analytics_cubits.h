@@ -1,0 +1,53 @@
+#pragma once
+
+// The shared load rules of the analytics holders. Each load records its channel, announces its
+// start at once (refreshing behind the data already shown where there is some), runs its reads
+// side by side and ends loaded or in an error that keeps the data of before; a load never throws.
+// An answer of a load that a newer load of the same holder replaced is dropped.
+
+#include "core/state/cubit.h"
+#include "core/state/request_generation.h"
+#include "feature/store_analytics/domain/store_analytics_repository.h"
+
+#include <memory>
+
+namespace store_analytics {
+
+// Two reads per load (summary, revenue, customers). Every state but the initial one counts as
+// prior data, so a reload shows a refreshing loaded state, with zero values for absent parts.
+template <class Traits>
+class PairAnalyticsCubit : public Cubit<typename Traits::State> {
+public:
+    SalesQueryType queryType() const { return queryType_; }
+
+protected:
+    explicit PairAnalyticsCubit(std::shared_ptr<StoreAnalyticsRepository> repository)
+        : Cubit<typename Traits::State>(typename Traits::Initial{}), repository_(std::move(repository)) {}
+
+    QCoro::Task<> run(bool forceRefresh, QString period, SalesQueryType queryType);
+
+    std::shared_ptr<StoreAnalyticsRepository> repository_;
+    SalesQueryType queryType_ = SalesQueryType::all;
+    RequestGeneration generation_;
+};
+
+// One read per load (breakdown, profit and loss). Only a loaded or error state that holds the
+// data counts as prior data; without it a reload passes through loading.
+template <class Traits>
+class SingleAnalyticsCubit : public Cubit<typename Traits::State> {
+public:
+    SalesQueryType queryType() const { return queryType_; }
+
+    QCoro::Task<> load(bool forceRefresh = false, QString period = QStringLiteral("today"),
+                       SalesQueryType queryType = SalesQueryType::all);
+
+protected:
+    explicit SingleAnalyticsCubit(std::shared_ptr<StoreAnalyticsRepository> repository)
+        : Cubit<typename Traits::State>(typename Traits::Initial{}), repository_(std::move(repository)) {}
+
+    std::shared_ptr<StoreAnalyticsRepository> repository_;
+    SalesQueryType queryType_ = SalesQueryType::all;
+    RequestGeneration generation_;
+};
+
+} // namespace store_analytics

@@ -1,0 +1,361 @@
+#include "feature/store_analytics/presentation/pages/store_overview_page.h"
+
+#include "core/di/service_locator.h"
+#include "core/i18n/i18n.h"
+#include "core/routing/navigator.h"
+#include "core/state/detached.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/breakpoints.h"
+#include "core/widgets/custom_app_bar.h"
+#include "core/widgets/easy_refresh_controller.h"
+#include "core/widgets/easy_refresher.h"
+#include "feature/store_analytics/presentation/pages/overview_sections.h"
+#include "feature/store_analytics/presentation/pages/summary_panel.h"
+#include "feature/store_analytics/presentation/store_breakdown_cubit.h"
+#include "feature/store_analytics/presentation/store_customers_cubit.h"
+#include "feature/store_analytics/presentation/store_orders_cubit.h"
+#include "feature/store_analytics/presentation/store_profit_loss_cubit.h"
+#include "feature/store_analytics/presentation/store_revenue_cubit.h"
+#include "feature/store_analytics/presentation/store_stock_level_cubit.h"
+#include "feature/store_analytics/presentation/store_summary_cubit.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace store_analytics {
+
+using namespace overview_detail;
+
+namespace {
+
+struct PeriodChoice {
+    const char *key;
+    const char *label;
+};
+constexpr PeriodChoice kPeriods[] = {{"today", "seller.period.today"},
+                                     {"yesterday", "seller.period.yesterday"},
+                                     {"7d", "seller.period.days_7"},
+                                     {"30d", "seller.period.days_30"}};
+
+constexpr SalesQueryType kChannels[] = {SalesQueryType::all, SalesQueryType::online, SalesQueryType::pos};
+
+// The panels the other dashboard cards fill show their skeleton at the height their card will have.
+constexpr int kSummaryHeight = 220, kRevenueHeight = 220, kStockHeight = 260, kBreakdownHeight = 220,
+              kProfitLossHeight = 220, kOrdersHeight = 300, kCustomersHeight = 280;
+
+const AppColorScheme &pageColors() {
+    static const AppColorScheme scheme = AppTheme::light().colors();
+    return scheme;
+}
+
+// One panel that follows its holder: skeleton while loading, error card with retry, or `loaded`.
+template <class Holder, class Loaded, class Error, class Retry, class Content>
+SectionSlot *bindSection(QWidget *parent, const std::shared_ptr<Holder> &holder, int height, Retry retry,
+                         Content content) {
+    auto *slot = new SectionSlot(parent);
+    const auto face = [slot, height, retry, content](const typename Holder::State &state) -> QWidget * {
+        if (const auto *error = std::get_if<Error>(&state)) return new SectionError(error->message, [retry, error = *error] { retry(error); }, slot);
+        if (const auto *loaded = std::get_if<Loaded>(&state)) {
+            if (QWidget *shown = content(*loaded, slot)) return shown;
+        }
+        return new SectionSkeleton(height, slot);
+    };
+    slot->setFace(face(holder->state()));
+    holder->listen(slot, [slot, face](const auto &, const auto &now) { slot->setFace(face(now)); });
+    return slot;
+}
+
+// A panel whose loaded content another card supplies: until then its skeleton stays.
+template <class Loaded>
+QWidget *skeletonContent(const Loaded &, QWidget *) {
+    return nullptr;
+}
+
+QWidget *titled(const char *titleKey, QWidget *panel, QWidget *parent) {
+    auto *box = new QWidget(parent);
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    layout->addWidget(sectionHeader(i18n(QLatin1String(titleKey)), box));
+    layout->addWidget(panel);
+    return box;
+}
+
+} // namespace
+
+StoreOverviewPage::StoreOverviewPage(QWidget *parent, std::shared_ptr<StoreAnalyticsRepository> repository)
+    : QWidget(parent), repository_(std::move(repository)) {
+    setObjectName(QStringLiteral("StoreOverviewPage"));
+    if (!repository_ && sl.isRegistered<StoreAnalyticsRepository>()) repository_ = sl.get<StoreAnalyticsRepository>();
+    summary_ = std::make_shared<StoreSummaryCubit>(repository_);
+    revenue_ = std::make_shared<StoreRevenueCubit>(repository_);
+    breakdown_ = std::make_shared<StoreBreakdownCubit>(repository_);
+    profitLoss_ = std::make_shared<StoreProfitLossCubit>(repository_);
+    orders_ = std::make_shared<StoreOrdersCubit>(repository_);
+    customers_ = std::make_shared<StoreCustomersCubit>(repository_);
+    stock_ = std::make_shared<StoreStockLevelCubit>(repository_);
+
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(0xF7, 0xF8, 0xFA));
+    setPalette(pal);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    buildHeader(layout);
+    buildPeriodBar(layout);
+
+    scroll_ = new QScrollArea(this);
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    sections_ = new QWidget(scroll_);
+    sections_->setObjectName(QStringLiteral("overviewSections"));
+    scroll_->setWidget(sections_);
+    refreshController_ = new EasyRefreshController(this);
+    refresher_ = new EasyRefresher(refreshController_, scroll_, EasyRefresher::Options{}, this);
+    refresher_->setOnRefresh([this] {
+        refreshAll();
+        // The panels show their own progress: the indicator retracts at once.
+        refreshController_->refreshCompleted();
+    });
+    layout->addWidget(refresher_, 1);
+    if (repository_) {
+        buildSections();
+        detached(summary_->load(), "[StoreOverviewPage]");
+        detached(revenue_->load(), "[StoreOverviewPage]");
+        detached(breakdown_->load(), "[StoreOverviewPage]");
+        detached(profitLoss_->load(), "[StoreOverviewPage]");
+        detached(orders_->load(), "[StoreOverviewPage]");
+        orders_->startAutoRefresh();
+        detached(customers_->load(), "[StoreOverviewPage]");
+        detached(stock_->load(), "[StoreOverviewPage]");
+    }
+}
+
+StoreOverviewPage::~StoreOverviewPage() {
+    summary_->close();
+    revenue_->close();
+    breakdown_->close();
+    profitLoss_->close();
+    orders_->close();
+    customers_->close();
+    stock_->close();
+}
+
+void StoreOverviewPage::buildHeader(QBoxLayout *layout) {
+    auto *header = new QWidget(this);
+    header->setObjectName(QStringLiteral("overviewHeader"));
+    header->setFixedHeight(130);
+    const QColor primary = pageColors().primary;
+    QColor faded = primary;
+    faded.setAlphaF(0.75);
+    header->setStyleSheet(QStringLiteral("#overviewHeader { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, "
+                                         "stop:0 %1, stop:1 %2); }")
+                              .arg(primary.name(), faded.name(QColor::HexArgb)));
+    auto *column = new QVBoxLayout(header);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addStretch();
+    // The shared bar: its back button returns to the previous route and hides on the first.
+    auto *bar = new CustomAppBar(i18n(QStringLiteral("seller.overview.title")), {}, nullptr, header);
+    column->addWidget(bar);
+    layout->addWidget(header);
+}
+
+void StoreOverviewPage::buildPeriodBar(QBoxLayout *layout) {
+    auto *bar = new QWidget(this);
+    bar->setFixedHeight(60);
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(16, 8, 16, 8);
+    row->setSpacing(10);
+    auto *field = new QWidget(bar);
+    field->setObjectName(QStringLiteral("periodSelector"));
+    field->setFixedHeight(44);
+    field->setStyleSheet(QStringLiteral("#periodSelector { background: white; border-radius: 12px; }"));
+    auto *segments = new QHBoxLayout(field);
+    segments->setContentsMargins(4, 4, 4, 4);
+    segments->setSpacing(4);
+    for (const auto &choice : kPeriods) {
+        auto *segment = new QPushButton(i18n(QLatin1String(choice.label)), field);
+        segment->setFlat(true);
+        segment->setObjectName(QLatin1String(choice.key));
+        const QString key = QLatin1String(choice.key);
+        connect(segment, &QPushButton::clicked, this, [this, key] { changePeriod(key); });
+        segments->addWidget(segment, 1);
+        segments_.append(segment);
+    }
+    channel_ = new QComboBox(bar);
+    channel_->setFixedHeight(44);
+    channel_->setAccessibleName(i18n(QStringLiteral("seller.overview.query_type.title")));
+    for (const auto type : kChannels)
+        channel_->addItem(i18n(QStringLiteral("seller.overview.query_type.") + salesQueryTypeWireValue(type)), int(type));
+    connect(channel_, &QComboBox::activated, this, [this](int index) {
+        if (index >= 0) changeQueryType(SalesQueryType(channel_->itemData(index).toInt()));
+    });
+    row->addWidget(field, 1);
+    row->addWidget(channel_);
+    layout->addWidget(bar);
+    redrawPeriodBar();
+}
+
+void StoreOverviewPage::redrawPeriodBar() {
+    const QColor primary = pageColors().primary;
+    for (auto *segment : segments_) {
+        const bool selected = segment->objectName() == period_;
+        segment->setStyleSheet(selected ? QStringLiteral("background: %1; color: %2; font-weight: bold; "
+                                                         "border-radius: 10px; font-size: 12px;")
+                                              .arg(primary.name(), pageColors().onPrimary.name())
+                                        : QStringLiteral("color: #667085; font-weight: 500; font-size: 12px;"));
+    }
+    const int index = channel_->findData(int(queryType_));
+    if (index != channel_->currentIndex()) channel_->setCurrentIndex(index);
+}
+
+void StoreOverviewPage::buildSections() {
+    // A panel's retry repeats its failed load, forced, with the error's period and the holder's channel.
+    const auto pairRetry = [](auto holder) {
+        return [holder](const auto &error) { detached(holder->load(true, error.period, holder->queryType()), "[StoreOverviewPage]"); };
+    };
+    auto *summary = bindSection<StoreSummaryCubit, StoreSummaryLoaded, StoreSummaryError>(
+        sections_, summary_, kSummaryHeight, pairRetry(summary_), [this](const StoreSummaryLoaded &loaded, QWidget *slot) {
+            summaryPanel_ = new SummaryPanel(loaded, slot);
+            return static_cast<QWidget *>(summaryPanel_);
+        });
+    summarySection_ = summary;
+    pendingSection_ = new QWidget(sections_);  // the pending-actions strip shows nothing until its card lands
+    pendingSection_->setFixedHeight(0);
+    revenueSection_ = titled("seller.overview.revenue_title",
+                             bindSection<StoreRevenueCubit, StoreRevenueLoaded, StoreRevenueError>(
+                                 sections_, revenue_, kRevenueHeight, pairRetry(revenue_),
+                                 skeletonContent<StoreRevenueLoaded>),
+                             sections_);
+    breakdownSection_ = titled("seller.overview.breakdown_title",
+                               bindSection<StoreBreakdownCubit, StoreBreakdownLoaded, StoreBreakdownError>(
+                                   sections_, breakdown_, kBreakdownHeight, pairRetry(breakdown_),
+                                   skeletonContent<StoreBreakdownLoaded>),
+                               sections_);
+    profitLossSection_ = titled("seller.overview.pnl_title",
+                                bindSection<StoreProfitLossCubit, StoreProfitLossLoaded, StoreProfitLossError>(
+                                    sections_, profitLoss_, kProfitLossHeight, pairRetry(profitLoss_),
+                                    skeletonContent<StoreProfitLossLoaded>),
+                                sections_);
+    ordersSection_ = titled("seller.overview.order_stats_title",
+                            bindSection<StoreOrdersCubit, StoreOrdersLoaded, StoreOrdersError>(
+                                sections_, orders_, kOrdersHeight, pairRetry(orders_), skeletonContent<StoreOrdersLoaded>),
+                            sections_);
+    auto customers = customers_;
+    customersSection_ = titled("seller.overview.customers_title",
+                               bindSection<StoreCustomersCubit, StoreCustomersLoaded, StoreCustomersError>(
+                                   sections_, customers_, kCustomersHeight,
+                                   [customers](const StoreCustomersError &error) {
+                                       detached(customers->load(true, error.period), "[StoreOverviewPage]");
+                                   },
+                                   skeletonContent<StoreCustomersLoaded>),
+                               sections_);
+    auto stock = stock_;
+    stockSection_ = titled("seller.overview.stock_level_title",
+                           bindSection<StoreStockLevelCubit, StoreStockLevelLoaded, StoreStockLevelError>(
+                               sections_, stock_, kStockHeight,
+                               [stock](const StoreStockLevelError &) { detached(stock->load(true), "[StoreOverviewPage]"); },
+                               skeletonContent<StoreStockLevelLoaded>),
+                           sections_);
+    arrange();
+}
+
+int StoreOverviewPage::windowWidth() const { return window() ? window()->width() : width(); }
+
+int StoreOverviewPage::sideMargin() const {
+    switch (windowClassFor(windowWidth())) {
+    case WindowClass::desktop: return 32;
+    case WindowClass::tablet: return 24;
+    case WindowClass::mobile: break;
+    }
+    return 16;
+}
+
+void StoreOverviewPage::arrange() {
+    if (!summarySection_) return;
+    const int columns = windowWidth() >= kTwoColumnWidth ? 2 : 1;
+    const int margin = sideMargin();
+    if (columns == columns_ && margin == margin_) return;
+    columns_ = columns;
+    margin_ = margin;
+    delete sections_->layout();
+    auto *outer = new QHBoxLayout(sections_);
+    outer->setContentsMargins(margin, 16, margin, 32);
+    outer->setSpacing(16);
+    const auto stack = [this](QVBoxLayout *column, const QList<QWidget *> &panels) {
+        for (int i = 0; i < panels.size(); ++i) {
+            const bool tight = panels[i - (i ? 1 : 0)] == summarySection_ || panels[i - (i ? 1 : 0)] == pendingSection_;
+            if (i) column->addSpacing(tight ? 16 : 20);
+            column->addWidget(panels[i]);
+        }
+        column->addStretch();
+    };
+    if (columns == 2) {
+        auto *left = new QVBoxLayout();
+        auto *right = new QVBoxLayout();
+        left->setSpacing(0);
+        right->setSpacing(0);
+        stack(left, {summarySection_, pendingSection_, stockSection_, customersSection_});
+        stack(right, {revenueSection_, breakdownSection_, profitLossSection_, ordersSection_});
+        outer->addLayout(left, 1);
+        outer->addLayout(right, 1);
+    } else {
+        auto *single = new QVBoxLayout();
+        single->setSpacing(0);
+        stack(single, {summarySection_, pendingSection_, stockSection_, revenueSection_, breakdownSection_,
+                       profitLossSection_, ordersSection_, customersSection_});
+        outer->addLayout(single, 1);
+    }
+}
+
+void StoreOverviewPage::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    arrange();
+}
+
+void StoreOverviewPage::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    arrange();
+}
+
+void StoreOverviewPage::loadAll(bool forceRefresh) {
+    if (!repository_) return;
+    detached(summary_->load(forceRefresh, period_, queryType_), "[StoreOverviewPage]");
+    detached(revenue_->load(forceRefresh, period_, queryType_), "[StoreOverviewPage]");
+    detached(breakdown_->load(forceRefresh, period_, queryType_), "[StoreOverviewPage]");
+    detached(profitLoss_->load(forceRefresh, period_, queryType_), "[StoreOverviewPage]");
+    detached(orders_->load(forceRefresh, period_, queryType_), "[StoreOverviewPage]");
+    detached(customers_->load(forceRefresh, period_), "[StoreOverviewPage]");
+    if (forceRefresh) detached(stock_->load(true), "[StoreOverviewPage]");
+}
+
+void StoreOverviewPage::changePeriod(const QString &period) {
+    if (period == period_) return;
+    period_ = period;
+    redrawPeriodBar();
+    loadAll(false);
+}
+
+void StoreOverviewPage::changeQueryType(SalesQueryType queryType) {
+    if (queryType == queryType_) return;
+    queryType_ = queryType;
+    redrawPeriodBar();
+    loadAll(false);
+}
+
+void StoreOverviewPage::refreshAll() { loadAll(true); }
+
+} // namespace store_analytics
+
+namespace store_analytics {
+
+overview_detail::SummaryPanel *StoreOverviewPage::summaryPanel() const {
+    return qobject_cast<overview_detail::SummaryPanel *>(summaryPanel_.data());
+}
+
+} // namespace store_analytics

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "feature/store_analytics/presentation/store_summary_state.h"
+
+#include <QList>
+#include <QWidget>
+
+class QGridLayout;
+class QLabel;
+
+namespace store_analytics::overview_detail {
+
+// One compared figure of the comparison strip, for tests and assistive technology.
+struct ComparisonItemView {
+    QString percentText;
+    QString differenceText;
+    bool rises = true;
+};
+
+// The four key figures and the comparison with the previous period, for a loaded summary state.
+class SummaryPanel final : public QWidget {
+    Q_OBJECT
+public:
+    explicit SummaryPanel(const StoreSummaryLoaded &state, QWidget *parent = nullptr);
+
+    QStringList valueTexts() const;
+    QString headingText() const;
+    QList<ComparisonItemView> comparisonItems() const { return items_; }
+    int gridColumns() const { return columns_; }
+
+    // 4 columns on a desktop-wide window, else 2.
+    static int columnsForWindow(int windowWidth);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void placeCards();
+
+    QList<QWidget *> cards_;
+    QList<QLabel *> values_;
+    QLabel *heading_ = nullptr;
+    QGridLayout *grid_ = nullptr;
+    QList<ComparisonItemView> items_;
+    int columns_ = 0;
+};
+
+} // namespace store_analytics::overview_detail

@@ -1,0 +1,431 @@
+#include "routes/store_analytics_routes.h"
+
+#include "backend.h"
+#include "routes/router.h"
+#include "seed/order_seed.h"
+#include "store/document_store.h"
+#include "store/ids.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTimeZone>
+
+#include <algorithm>
+#include <map>
+
+namespace standin {
+
+namespace {
+
+const QString kAnalyticsSales = QStringLiteral("pos_sales");
+const QString kAnalyticsProducts = QStringLiteral("pos_products");
+constexpr qint64 kDayMs = 24LL * 3600 * 1000;
+
+// One sale of either channel, as the figures need it.
+struct Sale {
+    QString id;
+    QString number;
+    QString channel;  // "online" or "pos"
+    qint64 atMs = 0;
+    double total = 0;
+    double discount = 0;
+    double tax = 0;
+    bool refunded = false;
+    bool counted = true;  // drafts and cancelled orders are no sales
+    QString status;       // the dashboard's order status word
+    QString paymentStatus;
+    QString paymentMethod;
+    QString source;
+    QString customerId;
+    QString customerName;
+    QString customerPhone;
+    int lines = 0;
+};
+
+QString analyticsStoreOf(const Request &request) {
+    if (request.session.storeId.isEmpty())
+        throw HttpError(403, QStringLiteral("Select a store first"), QStringLiteral("forbidden"));
+    return request.session.storeId;
+}
+
+double numberIn(const Json &object, const char *key) {
+    const auto it = object.find(key);
+    return it != object.end() && it->is_number() ? it->get<double>() : 0.0;
+}
+
+qint64 msOf(const QString &iso) { return QDateTime::fromString(iso, Qt::ISODateWithMs).toMSecsSinceEpoch(); }
+
+QString orderStatusWord(const QString &status) {
+    if (status == QLatin1String("POSTED")) return QStringLiteral("processing");
+    if (status == QLatin1String("PARTIALLY_SHIPPED")) return QStringLiteral("shipped");
+    if (status == QLatin1String("COMPLETED")) return QStringLiteral("delivered");
+    if (status == QLatin1String("CANCELLED")) return QStringLiteral("cancelled");
+    return QStringLiteral("pending");
+}
+
+std::vector<Sale> salesOf(Backend &backend, const QString &store, const QString &channel) {
+    std::vector<Sale> out;
+    if (channel != QLatin1String("pos"))
+        for (const auto &order : backend.documents().findBy(seed::kSaleOrders, QStringLiteral("store_id"), str(store))) {
+            Sale s;
+            s.id = textOf(order, "_id");
+            s.number = textOf(order, "order_number");
+            s.channel = QStringLiteral("online");
+            s.atMs = msOf(textOf(order, "placed_at"));
+            s.total = numberIn(order, "total_amount");
+            s.discount = numberIn(order, "discount_amount");
+            s.tax = numberIn(order, "tax_amount");
+            const QString status = textOf(order, "sale_order_status");
+            s.counted = status != QLatin1String("DRAFT") && status != QLatin1String("CANCELLED");
+            s.status = orderStatusWord(status);
+            s.paymentStatus = textOf(order, "payment_status").toLower();
+            s.paymentMethod = textOf(order, "payment_method_type").toLower();
+            s.source = textOf(order, "order_source").toLower();
+            s.customerId = textOf(order, "customer_id");
+            s.customerName = textOf(order, "customer_name");
+            s.customerPhone = textOf(order, "customer_phone");
+            s.lines = order.contains("lines") ? int(order.at("lines").size()) : 0;
+            out.push_back(s);
+        }
+    if (channel != QLatin1String("online"))
+        for (const auto &sale : backend.documents().findBy(kAnalyticsSales, QStringLiteral("store_id"), str(store))) {
+            Sale s;
+            s.id = textOf(sale, "_id");
+            s.number = textOf(sale, "receipt_number");
+            s.channel = QStringLiteral("pos");
+            s.atMs = msOf(textOf(sale, "created_at"));
+            s.total = numberIn(sale, "total");
+            s.discount = numberIn(sale, "discount_total");
+            s.tax = numberIn(sale, "tax_total");
+            s.refunded = textOf(sale, "status") == QLatin1String("refunded");
+            s.status = QStringLiteral("delivered");
+            s.paymentStatus = QStringLiteral("paid");
+            s.paymentMethod = textOf(sale, "payment_method");
+            s.source = QStringLiteral("pos");
+            s.customerId = textOf(sale, "customer_id");
+            s.lines = sale.contains("items") ? int(sale.at("items").size()) : 0;
+            out.push_back(s);
+        }
+    std::sort(out.begin(), out.end(), [](const Sale &a, const Sale &b) { return a.atMs < b.atMs; });
+    return out;
+}
+
+int tzSecondsOf(const Request &request) {
+    static const QRegularExpression pattern(QStringLiteral("^([+-])(\\d{2}):(\\d{2})$"));
+    const QString tz = request.queryValue(QStringLiteral("tz"));
+    if (tz.isEmpty()) return 0;
+    const auto match = pattern.match(tz);
+    if (!match.hasMatch())
+        throw HttpError(422, QStringLiteral("tz must look like +07:00"), QStringLiteral("validation_error"));
+    const int seconds = match.captured(2).toInt() * 3600 + match.captured(3).toInt() * 60;
+    return match.captured(1) == QLatin1String("-") ? -seconds : seconds;
+}
+
+// [from, to) of a period and of the one before it.
+struct Window {
+    qint64 from = 0;
+    qint64 to = 0;
+    qint64 previousFrom = 0;
+    qint64 previousTo = 0;
+    int days = 1;
+    int tzSeconds = 0;
+};
+
+Window windowOf(const Request &request, const std::vector<Sale> &allSales) {
+    const int tz = tzSecondsOf(request);
+    const QString period = request.queryValue(QStringLiteral("period"));
+    const qint64 latest = allSales.empty() ? nowMs() : allSales.back().atMs;
+    const qint64 local = latest + qint64(tz) * 1000;
+    const qint64 dayStart = local - ((local % kDayMs) + kDayMs) % kDayMs - qint64(tz) * 1000;
+    Window w;
+    w.tzSeconds = tz;
+    qint64 end = dayStart + kDayMs;
+    if (period == QLatin1String("today") || period.isEmpty()) w.days = 1;
+    else if (period == QLatin1String("yesterday")) {
+        w.days = 1;
+        end = dayStart;
+    } else if (period == QLatin1String("7d")) w.days = 7;
+    else if (period == QLatin1String("30d")) w.days = 30;
+    else throw HttpError(422, QStringLiteral("period must be today, yesterday, 7d or 30d"), QStringLiteral("validation_error"));
+    w.to = end;
+    w.from = end - w.days * kDayMs;
+    w.previousTo = w.from;
+    w.previousFrom = w.from - w.days * kDayMs;
+    return w;
+}
+
+std::vector<Sale> between(const std::vector<Sale> &sales, qint64 from, qint64 to) {
+    std::vector<Sale> out;
+    for (const auto &s : sales)
+        if (s.atMs >= from && s.atMs < to) out.push_back(s);
+    return out;
+}
+
+struct Figures {
+    double income = 0;
+    int orders = 0;
+    int refunded = 0;
+    double aov() const { return orders ? income / orders : 0.0; }
+};
+
+Figures figuresOf(const std::vector<Sale> &sales) {
+    Figures f;
+    for (const auto &s : sales) {
+        if (!s.counted) continue;
+        if (s.refunded) {
+            ++f.refunded;
+            continue;
+        }
+        f.income += s.total;
+        ++f.orders;
+    }
+    return f;
+}
+
+double pct(double current, double previous) {
+    if (previous != 0) return (current - previous) / previous * 100.0;
+    return current > 0 ? 100.0 : 0.0;
+}
+
+Json block(const Figures &f) { return {{"income", f.income}, {"orders", f.orders}, {"avg_order_value", f.aov()}}; }
+Json range(qint64 from, qint64 to) { return {{"from", str(isoUtc(from))}, {"to", str(isoUtc(to - 1))}}; }
+
+QString channelOf(const Request &request) {
+    const QString channel = request.queryValue(QStringLiteral("query_type"));
+    return channel.isEmpty() ? QStringLiteral("all") : channel;
+}
+
+// The sales of the caller's store and channel, and the period window over them.
+struct Scope {
+    std::vector<Sale> all;
+    Window window;
+    std::vector<Sale> current() const { return between(all, window.from, window.to); }
+    std::vector<Sale> previous() const { return between(all, window.previousFrom, window.previousTo); }
+};
+
+Scope scopeOf(Backend &backend, const Request &request, bool everyChannel = false) {
+    Scope scope;
+    scope.all = salesOf(backend, analyticsStoreOf(request), everyChannel ? QStringLiteral("all") : channelOf(request));
+    // The window follows the store's latest sale of any channel, so channels compare like for like.
+    scope.window = windowOf(request, salesOf(backend, analyticsStoreOf(request), QStringLiteral("all")));
+    return scope;
+}
+
+Json slices(const std::vector<Sale> &sales, QString Sale::*field, const char *labelKey) {
+    std::map<QString, std::pair<double, int>> by;
+    for (const auto &s : sales) {
+        if (!s.counted || s.refunded) continue;
+        auto &entry = by[s.*field];
+        entry.first += s.total;
+        ++entry.second;
+    }
+    Json out = Json::array();
+    for (const auto &[key, value] : by)
+        out.push_back({{labelKey, str(key)}, {"revenue", value.first}, {"orders", value.second}});
+    return out;
+}
+
+} // namespace
+
+void addStoreAnalyticsRoutes(Router &router, Backend &backend) {
+    auto *b = &backend;
+    const Access access = Access::viewManage(QStringLiteral("analytics"));
+
+    router.add(QStringLiteral("GET"), QStringLiteral("stores/overview/summary-cards"), access, [b](const Request &request) {
+        const Scope scope = scopeOf(*b, request);
+        const Figures f = figuresOf(scope.current());
+        const int all = f.orders + f.refunded;
+        return envelope(Json{{"income", f.income},
+                             {"orders", f.orders},
+                             {"avg_order_value", f.aov()},
+                             {"refund_rate", all ? f.refunded * 100.0 / all : 0.0}});
+    });
+
+    router.add(QStringLiteral("GET"), QStringLiteral("stores/overview/comparison"), access, [b](const Request &request) {
+        const Scope scope = scopeOf(*b, request);
+        const Figures now = figuresOf(scope.current());
+        const Figures before = figuresOf(scope.previous());
+        return envelope(Json{{"current", block(now)},
+                             {"previous", block(before)},
+                             {"changes",
+                              {{"income_pct", pct(now.income, before.income)},
+                               {"orders_pct", pct(now.orders, before.orders)},
+                               {"avg_order_value_pct", pct(now.aov(), before.aov())}}},
+                             {"period",
+                              {{"current", range(scope.window.from, scope.window.to)},
+                               {"previous", range(scope.window.previousFrom, scope.window.previousTo)}}}});
+    });
+
+    router.add(QStringLiteral("GET"), QStringLiteral("stores/revenue"), access, [b](const Request &request) {
+        const Scope scope = scopeOf(*b, request);
+        const Window &w = scope.window;
+        const bool hourly = w.days == 1;
+        const qint64 step = hourly ? 3600 * 1000 : kDayMs;
+        Json points = Json::array();
+        for (qint64 at = w.from; at < w.to; at += step) {
+            const Figures f = figuresOf(between(scope.all, at, at + step));
+            const QDateTime local = QDateTime::fromMSecsSinceEpoch(at, QTimeZone(w.tzSeconds));
+            points.push_back({{"label", str(local.toString(hourly ? QStringLiteral("HH:00") : QStringLiteral("yyyy-MM-dd")))},
+                              {"revenue", f.income}});
+        }
+        return envelope(Json{{"group_by", hourly ? "hour" : "day"}, {"data", std::move(points)}});
+    });
+
+    router.add(QStringLiteral("GET"), QStringLiteral("stores/revenue/forecast"), access, [b](const Request &request) {
+        Scope scope = scopeOf(*b, request);
+        const qint64 to = scope.window.to;
+        const auto last30 = between(scope.all, to - 30 * kDayMs, to);
+        QSet<qint64> days;
+        for (const auto &s : last30)
+            if (s.counted && !s.refunded) days.insert((s.atMs - (to - 30 * kDayMs)) / kDayMs);
+        const double daily = figuresOf(last30).income / 30.0;
+        return envelope(Json{{"next_7_days", daily * 7},
+                             {"next_30_days", daily * 30},
+                             {"based_on_days", 30},
+                             {"days_with_sales", int(days.size())}});
+    });
+
+    router.add(QStringLiteral("GET"), QStringLiteral("stores/revenue/breakdown"), access, [b](const Request &request) {
+        const auto sales = scopeOf(*b, request).current();
+        return envelope(Json{{"by_payment_method", slices(sales, &Sale::paymentMethod, "payment_method")},
+                             {"by_product_type", slices(sales, &Sale::channel, "order_type")},
+                             {"by_order_source", slices(sales, &Sale::source, "source")}});
+    });
+
+    router.add(QStringLiteral("GET"), QStringLiteral("stores/profit-and-loss"), access, [b](const Request &request) {
+        const Scope scope = scopeOf(*b, request);
+        double gross = 0, discounts = 0, tax = 0, refunds = 0;
+        int lines = 0;
+        for (const auto &s : scope.current()) {
+            if (!s.counted) continue;
+            gross += s.total + s.discount;
+            discounts += s.discount;
+            tax += s.tax;
+            if (s.refunded) refunds += s.total;
+            lines += s.lines;
+        }
+        const double net = gross - discounts - refunds;
+        // No purchase costs are kept here: every line misses its cost, so profit equals net sales.
+        return envelope(Json{{"query_type", str(channelOf(request))},
+                             {"period", range(scope.window.from, scope.window.to)},
+                             {"summary",
+                              {{"gross_sales", gross}, {"discounts", discounts}, {"sales_tax", tax},
+                               {"refunds", refunds}, {"net_sales", net}, {"net_revenue", net - tax},
+                               {"cogs", 0}, {"gross_profit", net}, {"operating_expenses", 0},
+                               {"net_profit", net}, {"missing_cost_lines", lines}}},
+                             {"pie",
+                              {{"basis", "net_sales"},
+                               {"basis_amount", net},
+                               {"segments", Json::array({{{"key", "gross_profit"}, {"label", "Gross profit"}, {"amount", net}}})}}}});
+    });
+
+    router.add(QStringLiteral("GET"), QStringLiteral("stores/orders/stats"), access, [b](const Request &request) {
+        QHash<QString, int> counts;
+        for (const auto &s : scopeOf(*b, request).current()) ++counts[s.status];
+        return envelope(Json{{"pending", counts.value(QStringLiteral("pending"))},
+                             {"processing", counts.value(QStringLiteral("processing"))},
+                             {"shipped", counts.value(QStringLiteral("shipped"))},
+                             {"delivered", counts.value(QStringLiteral("delivered"))},
+                             {"cancelled", counts.value(QStringLiteral("cancelled"))}});
+    });
+
+    router.add(QStringLiteral("GET"), QStringLiteral("stores/orders/recent"), access, [b](const Request &request) {
+        const auto sales = salesOf(*b, analyticsStoreOf(request), channelOf(request));
+        const int limit = std::clamp(request.queryValue(QStringLiteral("limit")).toInt(), 1, 50);
+        Json out = Json::array();
+        for (auto it = sales.rbegin(); it != sales.rend() && int(out.size()) < limit; ++it)
+            out.push_back({{"_id", str(it->id)},
+                           {"order_number", str(it->number)},
+                           {"channel", str(it->channel)},
+                           {"customer_id", textOrNull(it->customerId)},
+                           {"customer_name", str(it->customerName)},
+                           {"customer", {{"name", str(it->customerName)}, {"phone", str(it->customerPhone)}}},
+                           {"total_amount", it->total},
+                           {"status", str(it->status)},
+                           {"payment_status", str(it->paymentStatus)},
+                           {"created_at", str(isoUtc(it->atMs))}});
+        return envelope(out);
+    });
+
+    router.add(QStringLiteral("GET"), QStringLiteral("stores/orders/pending-action"), access, [b](const Request &request) {
+        Json unconfirmed = Json::array();
+        for (const auto &s : salesOf(*b, analyticsStoreOf(request), QStringLiteral("online")))
+            if (s.status == QLatin1String("pending"))
+                unconfirmed.push_back({{"_id", str(s.id)}, {"type", "unconfirmed"},
+                                       {"customer_name", str(s.customerName)}, {"total_amount", s.total}});
+        return envelope(Json{{"unconfirmed", std::move(unconfirmed)}, {"dispute_open", Json::array()}});
+    });
+
+    router.add(QStringLiteral("GET"), QStringLiteral("stores/customers/stats"), access, [b](const Request &request) {
+        const Scope scope = scopeOf(*b, request, true);
+        QSet<QString> before, now, previous, everyone;
+        double lifetime = 0;
+        for (const auto &s : scope.all) {
+            if (s.customerId.isEmpty() || !s.counted || s.refunded) continue;
+            everyone.insert(s.customerId);
+            lifetime += s.total;
+            if (s.atMs < scope.window.from) before.insert(s.customerId);
+            if (s.atMs >= scope.window.from && s.atMs < scope.window.to) now.insert(s.customerId);
+            if (s.atMs >= scope.window.previousFrom && s.atMs < scope.window.previousTo) previous.insert(s.customerId);
+        }
+        int returning = 0;
+        for (const auto &id : now) returning += before.contains(id) ? 1 : 0;
+        int lost = 0;
+        for (const auto &id : previous) lost += now.contains(id) ? 0 : 1;
+        return envelope(Json{{"new_customers", int(now.size()) - returning},
+                             {"returning_customers", returning},
+                             {"total", int(now.size())},
+                             {"churn_rate", previous.isEmpty() ? 0.0 : lost * 100.0 / previous.size()},
+                             {"avg_ltv", everyone.isEmpty() ? 0.0 : lifetime / everyone.size()}});
+    });
+
+    router.add(QStringLiteral("GET"), QStringLiteral("stores/customers/top"), access, [b](const Request &request) {
+        const Scope scope = scopeOf(*b, request, true);
+        struct Spend {
+            QString name, phone;
+            double total = 0;
+            int orders = 0;
+        };
+        QHash<QString, Spend> by;
+        for (const auto &s : scope.current()) {
+            if (s.customerId.isEmpty() || !s.counted || s.refunded) continue;
+            auto &spend = by[s.customerId];
+            if (spend.name.isEmpty()) spend.name = s.customerName;
+            if (spend.phone.isEmpty()) spend.phone = s.customerPhone;
+            spend.total += s.total;
+            ++spend.orders;
+        }
+        QStringList ids = by.keys();
+        std::sort(ids.begin(), ids.end(), [&by](const QString &l, const QString &r) {
+            return by[l].total != by[r].total ? by[l].total > by[r].total : l < r;
+        });
+        const int limit = std::clamp(request.queryValue(QStringLiteral("limit")).toInt(), 1, 50);
+        Json top = Json::array();
+        for (const auto &id : ids.mid(0, limit)) {
+            const Spend &spend = by[id];
+            top.push_back({{"customer_id", str(id)}, {"name", str(spend.name)}, {"phone", str(spend.phone)},
+                           {"email", nullptr}, {"customer_type", "normal"}, {"total_spend", spend.total},
+                           {"order_count", spend.orders}});
+        }
+        return envelope(Json{{"top_customers", std::move(top)}});
+    });
+
+    router.add(QStringLiteral("GET"), QStringLiteral("stores/inventory/stock-level"), access, [b](const Request &request) {
+        int total = 0, high = 0, low = 0, out = 0;
+        for (const auto &product :
+             b->documents().findBy(kAnalyticsProducts, QStringLiteral("store_id"), str(analyticsStoreOf(request)))) {
+            int quantity = 0;
+            if (product.contains("inventories"))
+                for (const auto &inventory : product.at("inventories")) quantity += int(numberIn(inventory, "quantity"));
+            ++total;
+            if (quantity <= 0) ++out;
+            else if (quantity <= 10) ++low;
+            else ++high;
+        }
+        return envelope(Json{{"total_products", total}, {"high_stock", high}, {"low_stock", low}, {"out_of_stock", out}});
+    });
+}
+
+} // namespace standin
