@@ -181,7 +181,7 @@ void OrderTabPage::setLayoutMode(int sideMargin, bool grid) {
 
 void OrderTabPage::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
-    if (grid_ && gridShape(width() - 2 * sideMargin_).first != columns_) render();
+    if (grid_ && gridShape(width()).first != columns_) render();
 }
 
 QList<OrderCard *> OrderTabPage::cards() const {
@@ -208,7 +208,8 @@ void OrderTabPage::openDetail(const QString &orderId) {
 void OrderTabPage::render() {
     const auto &s = cubit_->state();
     const int oldScroll = scroll_->verticalScrollBar()->value();
-    auto *content = new QWidget;
+    // Parented at once, so the cards find the permission holder above the page while they are built.
+    auto *content = new QWidget(scroll_->viewport());
     content->setObjectName(QStringLiteral("order_tab_content"));
     if (s.orders.isEmpty()) {
         auto *column = new QVBoxLayout(content);
@@ -239,7 +240,7 @@ void OrderTabPage::render() {
     };
     auto *column = new QVBoxLayout(content);
     if (grid_) {
-        const auto [columns, height] = gridShape(width() - 2 * sideMargin_);
+        const auto [columns, height] = gridShape(width());
         columns_ = columns;
         cellHeight_ = height;
         column->setContentsMargins(sideMargin_, 12, sideMargin_, 12);
