@@ -68,8 +68,8 @@ bool blank(const std::optional<QString> &text) { return !text || text->trimmed()
 } // namespace
 
 DetailSectionCard::DetailSectionCard(const QString &title, QChar icon, QWidget *parent) : QFrame(parent) {
-    setObjectName(QStringLiteral("DetailSectionCard"));
-    setStyleSheet(QStringLiteral("#DetailSectionCard{background:white;border-radius:12px;}"));
+    setProperty("sectionCard", true);
+    setStyleSheet(QStringLiteral("QFrame[sectionCard=\"true\"]{background:white;border-radius:12px;}"));
     auto *shadow = new QGraphicsDropShadowEffect(this);
     shadow->setBlurRadius(10);
     shadow->setOffset(0, 1);

@@ -286,10 +286,13 @@ QList<QPair<DetailMenuAction, bool>> OrderDetailPage::menuEntries() const { retu
 void OrderDetailPage::render() {
     const auto &state = cubit_->state();
     const auto *loaded = std::get_if<OrderDetailLoaded>(&state);
-    if (appBar_) appBar_->deleteLater();
-    if (body_) body_->deleteLater();
-    if (actionBar_) actionBar_->deleteLater();
-    if (veil_) veil_->deleteLater();
+    // Taken out at once: the old parts must not share the frame with the new ones until deleted.
+    for (QWidget *old : {appBar_, body_, actionBar_, veil_}) {
+        if (!old) continue;
+        old->hide();
+        frame_->removeWidget(old);
+        old->deleteLater();
+    }
     actionBar_ = nullptr;
     veil_ = nullptr;
     menuButton_ = nullptr;
