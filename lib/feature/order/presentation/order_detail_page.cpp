@@ -21,6 +21,7 @@
 #include "feature/order/presentation/order_invoice_actions.h"
 #include "feature/order/presentation/order_status_actions.h"
 #include "feature/order/presentation/shipping_image_upload_sheet.h"
+#include "feature/order/presentation/order_repository_access.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QGridLayout>
@@ -252,7 +253,7 @@ QList<QPair<QString, QString>> OrderDetailPage::totalsRows(const SaleOrderEntity
 }
 
 OrderDetailPage::OrderDetailPage(QString orderId, QWidget *parent)
-    : QWidget(parent), orderId_(std::move(orderId)), cubit_(std::make_shared<OrderDetailCubit>(sl.get<OrderRepository>())) {
+    : QWidget(parent), orderId_(std::move(orderId)), cubit_(std::make_shared<OrderDetailCubit>(orderRepository())) {
     setObjectName(QStringLiteral("OrderDetailPage"));
     setStyleSheet(QStringLiteral("#OrderDetailPage{background:#F5F6FA;}"));
     setAttribute(Qt::WA_StyledBackground);

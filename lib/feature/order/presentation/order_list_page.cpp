@@ -23,6 +23,7 @@
 #include "feature/order/presentation/order_detail_page.h"
 #include "feature/order/presentation/order_invoice_actions.h"
 #include "feature/order/presentation/order_list_cubit.h"
+#include "feature/order/presentation/order_repository_access.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -289,7 +290,7 @@ QString OrderListPage::emptyKeyOf(int index) {
     return status ? QStringLiteral("order.empty.") + *status : QStringLiteral("order.empty.all");
 }
 
-OrderListPage::OrderListPage(QWidget *parent) : QWidget(parent), repository_(sl.get<OrderRepository>()) {
+OrderListPage::OrderListPage(QWidget *parent) : QWidget(parent), repository_(orderRepository()) {
     setObjectName(QStringLiteral("OrderListPage"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

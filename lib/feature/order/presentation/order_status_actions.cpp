@@ -9,6 +9,7 @@
 #include "core/widgets/permission_checker.h"
 #include "feature/order/domain/repositories/order_repository.h"
 #include "feature/order/presentation/shipping_image_upload_sheet.h"
+#include "feature/order/presentation/order_repository_access.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -168,7 +169,7 @@ QCoro::Task<std::optional<QString>> OrderStatusActions::askCancelReason(QWidget 
 
 QCoro::Task<bool> OrderStatusActions::changeStatus(QWidget *contextWidget, SaleOrderEntity order, SaleOrderStatus target) {
     QPointer<QWidget> context = contextWidget;
-    auto repository = sl.get<OrderRepository>();
+    auto repository = orderRepository();
     std::exception_ptr failure;
     try {
         switch (target) {

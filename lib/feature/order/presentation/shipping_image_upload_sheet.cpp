@@ -10,6 +10,7 @@
 #include "core/widgets/modal_sheet.h"
 #include "core/widgets/source_picker_sheet.h"
 #include "feature/order/domain/repositories/order_repository.h"
+#include "feature/order/presentation/order_repository_access.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -159,7 +160,7 @@ QCoro::Task<> ShippingImageUploadSheet::confirm() {
         QFile file(picked_);
         if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read " + picked_.toStdString());
         LocalImageFile local{picked_, QFileInfo(picked_).fileName(), file.readAll()};
-        auto repository = sl.get<OrderRepository>();
+        auto repository = orderRepository();
         auto uploading = repository->uploadShippingImage(std::move(local));
         reference = co_await std::move(uploading);
     } catch (...) {
