@@ -154,6 +154,7 @@ OrderTabPage::OrderTabPage(std::shared_ptr<OrderListCubit> cubit, QString emptyK
     scroll_ = new QScrollArea(this);
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     column->addWidget(scroll_);
     connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         auto *bar = scroll_->verticalScrollBar();
@@ -250,6 +251,8 @@ void OrderTabPage::render() {
         for (int i = 0; i < s.orders.size(); ++i) {
             auto *card = makeCard(s.orders[i], true, content);
             card->setFixedHeight(height);
+            // Cells share the width evenly; a long number is cut rather than widening a column.
+            card->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
             grid->addWidget(card, i / columns, i % columns);
         }
         for (int c = 0; c < columns; ++c) grid->setColumnStretch(c, 1);
