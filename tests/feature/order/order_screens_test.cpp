@@ -397,3 +397,35 @@ TEST_F(OrderDetailScreens, CancelNeedsAReasonAndSendsItTrimmed) {
 }
 
 } // namespace
+
+namespace {
+
+// The action bar and the actions menu follow the real permission catalogue of each demo user.
+TEST_F(OrderDetailScreens, BarAndMenuFollowEachUsersOrderRights) {
+    using A = DetailAction;
+    struct Case {
+        const char *name;
+        testing_support::demo::Account account;
+        QList<A> approved;  // buttons for an approved order
+        bool markPrintedEntry;
+    } cases[] = {
+        {"process only", testing_support::demo::shop(), {A::markPosted}, true},
+        {"manage only", testing_support::demo::orderManage(), {A::markPosted, A::markCompleted}, false},
+        {"cancel only", testing_support::demo::orderCancel(), {A::cancel}, false},
+        {"none", testing_support::demo::orderView(), {}, false},
+    };
+    for (const auto &c : cases) {
+        switchUser(c.account, testing_support::demo::storeBattambangId());
+        const auto approved = firstWith(QStringLiteral("approved"));
+        ASSERT_FALSE(approved.id.isEmpty()) << "BB01 needs an approved order";
+        auto *page = openDetail(approved.id);
+        QList<A> shown;
+        for (auto *button : page->actionButtons()) shown << static_cast<A>(button->objectName().section('_', -1).toInt());
+        EXPECT_EQ(shown, c.approved) << c.name;
+        const auto entries = page->menuEntries();
+        EXPECT_EQ(entries.size(), c.markPrintedEntry ? 3 : 2) << c.name;
+        EXPECT_EQ(page->findChild<QWidget *>(QStringLiteral("order_action_bar")) != nullptr, !c.approved.isEmpty()) << c.name;
+    }
+}
+
+} // namespace
