@@ -429,3 +429,47 @@ TEST_F(OrderDetailScreens, BarAndMenuFollowEachUsersOrderRights) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(OrderDetailScreens, ShippingPhotosOpenTheViewerAtTheTappedOne) {
+    SaleOrderEntity order;
+    order.shippingImages = {QStringLiteral("orders/a.jpg"), QStringLiteral("orders/b.jpg"), QStringLiteral("orders/c.jpg")};
+    auto *card = pushPage<OrderDetailShippingImagesCard>(
+        [order](QWidget *parent) { return new OrderDetailShippingImagesCard(order, parent); });
+    const auto thumbs = card->findChildren<QPushButton *>(QStringLiteral("shipping_thumb"));
+    ASSERT_EQ(thumbs.size(), 3);
+    QTest::mouseClick(thumbs[1], Qt::LeftButton);
+    auto *viewer = host->findChild<ShippingImageViewer *>();
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(viewer->currentIndex(), 1);
+    QTest::keyClick(viewer, Qt::Key_Left);
+    EXPECT_EQ(viewer->currentIndex(), 0);
+    QTest::keyClick(viewer, Qt::Key_Right);
+    QTest::keyClick(viewer, Qt::Key_Right);
+    EXPECT_EQ(viewer->currentIndex(), 2);
+    viewer->setZoom(9);
+    EXPECT_EQ(viewer->zoom(), 4.0);
+    viewer->setZoom(0.2);
+    EXPECT_EQ(viewer->zoom(), 1.0);
+
+    SaleOrderEntity none;
+    OrderDetailShippingImagesCard hidden(none);
+    EXPECT_TRUE(hidden.isHidden()) << "no photographs, no card";
+}
+
+TEST_F(OrderScreens, TappingACardOpensTheDetailAndClosingItReloadsTheTab) {
+    auto *page = openList();
+    auto cards = page->tabPage(0)->cards();
+    ASSERT_FALSE(cards.isEmpty());
+    const QString id = cards.first()->order().id;
+    standin.clearRequests();
+    QTest::mouseClick(cards.first(), Qt::LeftButton, {}, QPoint(cards.first()->width() / 2, cards.first()->height() - 8));
+    auto *detail = qobject_cast<OrderDetailPage *>(navigator->currentPage());
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(detail->orderId(), id);
+    navigator->pop();
+    ASSERT_TRUE(waitUntil([&] { return !listRequests().isEmpty(); })) << "the tab reloads once the detail has gone";
+}
+
+} // namespace

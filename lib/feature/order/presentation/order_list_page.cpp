@@ -201,9 +201,13 @@ void OrderTabPage::openDetail(const QString &orderId) {
                                          [orderId](QWidget *parent) { return new OrderDetailPage(orderId, parent); }});
     }
     if (!page) return;
-    QPointer<OrderTabPage> self = this;
-    connect(page, &QObject::destroyed, this, [self] {
-        if (self) self->reload();
+    // The detail has closed once the list's own page is on top again.
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(navigator, &Navigator::changed, this, [this, navigator, connection] {
+        QWidget *current = navigator->currentPage();
+        if (!current || !current->isAncestorOf(this)) return;
+        QObject::disconnect(*connection);
+        reload();
     });
 }
 
