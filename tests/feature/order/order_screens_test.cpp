@@ -473,3 +473,33 @@ TEST_F(OrderScreens, TappingACardOpensTheDetailAndClosingItReloadsTheTab) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(OrderScreens, CompletionDismissedMovesNothingAndAFailedMoveReportsFalse) {
+    const auto approved = firstWith(QStringLiteral("approved"));
+    auto *context = pushPage<QWidget>([](QWidget *parent) { return new QWidget(parent); });
+    auto run = [&](bool confirm) {
+        auto answer = std::make_shared<std::optional<bool>>();
+        detached([](QWidget *ctx, SaleOrderEntity order, std::shared_ptr<std::optional<bool>> out) -> QCoro::Task<> {
+            auto moving = OrderStatusActions::changeStatus(ctx, std::move(order), S::completed);
+            *out = co_await std::move(moving);
+        }(context, approved, answer),
+                 "[test]");
+        auto *dialog = openSheetNamed(QStringLiteral("OrderCompleteConfirmDialog"));
+        EXPECT_NE(dialog, nullptr);
+        if (!dialog) return std::optional<bool>();
+        if (confirm) dialog->closeWith(true);
+        else dialog->closeWith();  // tapped outside
+        EXPECT_TRUE(waitUntil([&] { return answer->has_value(); }));
+        return *answer;
+    };
+    EXPECT_EQ(run(false), std::optional<bool>(false));
+    EXPECT_EQ(flaky->calls(QStringLiteral("updateOrderStatus")), 0);
+
+    flaky->breakOperation(QStringLiteral("updateOrderStatus"));
+    EXPECT_EQ(run(true), std::optional<bool>(false)) << "a failed request gives false";
+    EXPECT_EQ(flaky->calls(QStringLiteral("updateOrderStatus")), 1);
+}
+
+} // namespace
