@@ -31,6 +31,17 @@ inline constexpr const char *kMfaUserName = "mfa";
 inline constexpr const char *kPendingId = "66a000000000000000000005";
 inline constexpr const char *kPendingEmail = "pending@orvane.test";
 inline constexpr const char *kPendingUserName = "pending";
+// Staff of BB01 whose order rights differ: manage only, cancel only, none (view only).
+inline constexpr const char *kOrderStaffPassword = "Demo#2026";
+inline constexpr const char *kOrderManageId = "66a0000000000000000000a1";
+inline constexpr const char *kOrderManageEmail = "orders.manage@orvane.test";
+inline constexpr const char *kOrderManageUserName = "orders_manage";
+inline constexpr const char *kOrderCancelId = "66a0000000000000000000a2";
+inline constexpr const char *kOrderCancelEmail = "orders.cancel@orvane.test";
+inline constexpr const char *kOrderCancelUserName = "orders_cancel";
+inline constexpr const char *kOrderViewId = "66a0000000000000000000a3";
+inline constexpr const char *kOrderViewEmail = "orders.view@orvane.test";
+inline constexpr const char *kOrderViewUserName = "orders_view";
 
 inline constexpr const char *kStorePhnomPenhId = "66a000000000000000000101";  // "Phnom Penh Central" PP01
 inline constexpr const char *kStoreSiemReapId = "66a000000000000000000102";   // "Siem Reap Market" SR01

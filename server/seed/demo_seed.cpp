@@ -1,5 +1,7 @@
 #include "seed/demo_seed.h"
 
+#include <tuple>
+
 #include "seed/demo_data.h"
 #include "seed/notification_seed.h"
 #include "seed/order_seed.h"
@@ -95,6 +97,14 @@ void seedDemoData(DocumentStore &documents, Accounts &accounts) {
     accounts.grantRole(q(kMfaId), q(kStoreKepId),
                        role(accounts, kStoreKepId, "Manager", "manager", "Runs the shop floor", managerGrants()));
     accounts.grantRole(q(kPendingId), q(kStoreKampotId), createStoreOwnerRole(accounts, q(kStoreKampotId)));
+    for (const auto &[id, email, userName, code, grants] :
+         {std::tuple{kOrderManageId, kOrderManageEmail, kOrderManageUserName, "order_supervisor", orderStaffGrants("manage")},
+          std::tuple{kOrderCancelId, kOrderCancelEmail, kOrderCancelUserName, "order_clerk", orderStaffGrants("cancel")},
+          std::tuple{kOrderViewId, kOrderViewEmail, kOrderViewUserName, "order_viewer", orderStaffGrants(nullptr)}}) {
+        addUser(documents, accounts, {id, userName, "Order", "Staff", email, nullptr, "store", kOrderStaffPassword, true, false});
+        accounts.grantRole(q(id), q(kStoreBattambangId),
+                           role(accounts, kStoreBattambangId, code, code, "Works on orders", grants));
+    }
     accounts.grantRole(q(kAdminId), {},
                        role(accounts, nullptr, "Platform Administrator", "platform_admin",
                             "Runs the marketplace", platformAdminGrants()));

@@ -114,6 +114,12 @@ QStringList cashierGrants() {
     return {QStringLiteral("sale.create"), QStringLiteral("sale.view"), QStringLiteral("product.view")};
 }
 
+QStringList orderStaffGrants(const char *orderAction) {
+    QStringList grants{QStringLiteral("order.view"), QStringLiteral("product.view")};
+    if (orderAction) grants << QStringLiteral("order.") + QString::fromLatin1(orderAction);
+    return grants;
+}
+
 QStringList platformAdminGrants() {
     return {QStringLiteral("banner.manage"),     QStringLiteral("coin.view"),
             QStringLiteral("coin.manage"),       QStringLiteral("wallet.view"),

@@ -25,6 +25,8 @@ QStringList permissionKeys(const QStringList &resourceActions);
 QStringList storeOwnerGrants();
 QStringList managerGrants();
 QStringList cashierGrants();
+// "order.view" and, when given, one more order action.
+QStringList orderStaffGrants(const char *orderAction);
 QStringList platformAdminGrants();
 
 } // namespace standin::seed

@@ -35,6 +35,20 @@ inline Account pending() {  // e-mail not verified yet: sign-in answers verify_r
             QString::fromUtf8(standin::seed::kPendingUserName), QString::fromUtf8(standin::seed::kPendingId)};
 }
 
+// Staff of BB01 with only "manage", only "cancel" or no action on "order" (view only).
+inline Account orderManage() {
+    return {QString::fromUtf8(standin::seed::kOrderManageEmail), QString::fromUtf8(standin::seed::kOrderStaffPassword),
+            QString::fromUtf8(standin::seed::kOrderManageUserName), QString::fromUtf8(standin::seed::kOrderManageId)};
+}
+inline Account orderCancel() {
+    return {QString::fromUtf8(standin::seed::kOrderCancelEmail), QString::fromUtf8(standin::seed::kOrderStaffPassword),
+            QString::fromUtf8(standin::seed::kOrderCancelUserName), QString::fromUtf8(standin::seed::kOrderCancelId)};
+}
+inline Account orderView() {
+    return {QString::fromUtf8(standin::seed::kOrderViewEmail), QString::fromUtf8(standin::seed::kOrderStaffPassword),
+            QString::fromUtf8(standin::seed::kOrderViewUserName), QString::fromUtf8(standin::seed::kOrderViewId)};
+}
+
 inline const char *kSellerPhone = standin::seed::kSellerPhone;
 inline QString storePhnomPenhId() { return QString::fromUtf8(standin::seed::kStorePhnomPenhId); }   // PP01
 inline QString storeSiemReapId() { return QString::fromUtf8(standin::seed::kStoreSiemReapId); }     // SR01

@@ -24,7 +24,8 @@
 #include "feature/notification/presentation/widgets/notification_list_states.h"
 #include "feature/notification/presentation/widgets/notification_tabs_row.h"
 #include "feature/notification/presentation/widgets/notification_tile.h"
-#include "feature/order/order_placeholder_pages.h"
+#include "feature/order/data/repositories/order_repository_impl.h"
+#include "feature/order/presentation/order_list_page.h"
 #include "feature/pos/presentation/pos_sale_detail_page.h"
 #include "feature/seller/presentation/seller_nav_rail.h"
 #include "feature/seller/presentation/shop_app_bar.h"
@@ -170,6 +171,8 @@ protected:
         real = std::make_shared<NotificationRepositoryImpl>(api);
         repo = std::make_shared<InboxRepository>(real);
         sl.registerSingleton<NotificationRepository>(repo);
+        // The order list that an order notification opens reads the real orders.
+        sl.registerSingleton<order::OrderRepository>(std::make_shared<order::OrderRepositoryImpl>(api));
         badge = std::make_shared<NotificationBadgeCubit>(repo);
         HolderScope::provide<NotificationBadgeCubit>(&host, badge);
         navigator = new Navigator;

@@ -19,7 +19,7 @@
 #include "feature/notification/presentation/widgets/notification_list_states.h"
 #include "feature/notification/presentation/widgets/notification_tabs_row.h"
 #include "feature/notification/presentation/widgets/notification_tile.h"
-#include "feature/order/order_placeholder_pages.h"
+#include "feature/order/presentation/order_list_page.h"
 #include "feature/pos/presentation/pos_sale_detail_page.h"
 
 #include <nlohmann/json.hpp>

@@ -8,7 +8,7 @@
 #include "feature/coin/coin_placeholder_pages.h"
 #include "feature/delivery_config/delivery_config_placeholder_pages.h"
 #include "feature/inventory/inventory_placeholder_pages.h"
-#include "feature/order/order_placeholder_pages.h"
+#include "feature/order/presentation/order_list_page.h"
 #include "feature/notification/presentation/notification_page.h"
 #include "feature/platform_notification/platform_notification_placeholder_pages.h"
 #include "feature/pos/pos_screen_placeholders.h"

@@ -13,7 +13,7 @@
 #include "feature/coin/coin_placeholder_pages.h"
 #include "feature/delivery_config/delivery_config_placeholder_pages.h"
 #include "feature/inventory/inventory_placeholder_pages.h"
-#include "feature/order/order_placeholder_pages.h"
+#include "feature/order/presentation/order_list_page.h"
 #include "feature/permission/presentation/permission_cubit.h"
 #include "feature/pos/pos_screen_placeholders.h"
 #include "feature/product/product_placeholder_pages.h"

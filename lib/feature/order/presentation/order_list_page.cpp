@@ -1,0 +1,520 @@
+#include "feature/order/presentation/order_list_page.h"
+
+#include "core/di/service_locator.h"
+#include "core/errors/app_exception.h"
+#include "core/errors/error_message.h"
+#include "core/i18n/i18n.h"
+#include "core/routing/navigator.h"
+#include "core/state/detached.h"
+#include "core/utils/app_config.h"
+#include "core/widgets/app_message.h"
+#include "core/widgets/app_search_text_field.h"
+#include "core/widgets/barcode_scanner_page.h"
+#include "core/widgets/breakpoints.h"
+#include "core/widgets/custom_app_bar.h"
+#include "core/widgets/custom_loader.h"
+#include "core/widgets/icon_font.h"
+#include "core/widgets/list_state_views.h"
+#include "core/widgets/modal_sheet.h"
+#include "feature/order/data/models/sale_order_model.h"
+#include "feature/order/data/services/order_invoice_pdf_service.h"
+#include "feature/order/domain/repositories/order_repository.h"
+#include "feature/order/presentation/order_card.h"
+#include "feature/order/presentation/order_detail_page.h"
+#include "feature/order/presentation/order_invoice_actions.h"
+#include "feature/order/presentation/order_list_cubit.h"
+#include "feature/order/presentation/order_repository_access.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace order {
+
+namespace {
+
+struct FilterOption {
+    const char *status;  // null: every status
+    const char *labelKey;
+};
+
+constexpr FilterOption kFilterOptions[OrderListPage::kTabCount] = {
+    {nullptr, "order.status.all"},
+    {"draft", "order.status.draft"},
+    {"approved", "order.status.approved"},
+    {"posted", "order.status.posted"},
+    {"partially_shipped", "order.status.partially_shipped"},
+    {"completed", "order.status.completed"},
+    {"cancelled", "order.status.cancelled"},
+};
+
+int sideMarginFor(int width) {
+    switch (windowClassFor(width)) {
+    case WindowClass::desktop: return 32;
+    case WindowClass::tablet: return 16;
+    case WindowClass::mobile: break;
+    }
+    return 0;
+}
+
+QToolButton *barAction(QChar glyph, const QString &tooltip, const QString &name, QWidget *parent) {
+    auto *button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setAutoRaise(true);
+    button->setToolTip(tooltip);
+    button->setText(glyph);
+    button->setStyleSheet(QStringLiteral("QToolButton{font-family:'%1';font-size:22px;border:none;padding:4px;}")
+                              .arg(materialIconFontFamily()));
+    return button;
+}
+
+// The province sheet: the all option, then the server's provinces with their order counts.
+class ProvinceFilterSheet final : public QWidget {
+public:
+    ProvinceFilterSheet(std::shared_ptr<OrderRepository> repository, std::optional<QString> current)
+        : current_(std::move(current)) {
+        setObjectName(QStringLiteral("ProvinceFilterSheet"));
+        column_ = new QVBoxLayout(this);
+        column_->setContentsMargins(16, 8, 16, 16);
+        auto *title = new QLabel(i18n(QStringLiteral("order.filter.by_province")), this);
+        title->setStyleSheet(QStringLiteral("font-size:16px;font-weight:700;"));
+        column_->addWidget(title);
+        column_->addWidget(option(i18n(QStringLiteral("order.filter.all_provinces")), QString(), !current_, {}));
+        auto *line = new QFrame(this);
+        line->setFrameShape(QFrame::HLine);
+        column_->addWidget(line);
+        status_ = new QLabel(QStringLiteral("\u231B"), this);
+        status_->setAlignment(Qt::AlignCenter);
+        column_->addWidget(status_);
+        detached(load(std::move(repository)), "[ProvinceFilterSheet]");
+    }
+
+private:
+    QPushButton *option(const QString &label, const QString &value, bool selected, std::optional<int> count) {
+        auto *button = new QPushButton(this);
+        button->setObjectName(QStringLiteral("province_option"));
+        button->setProperty("province", value);
+        button->setCheckable(true);
+        button->setChecked(selected);
+        button->setText(count ? QStringLiteral("%1    %2").arg(label).arg(*count) : label);
+        button->setStyleSheet(QStringLiteral("QPushButton{text-align:left;padding:10px;border:none;}"
+                                             "QPushButton:checked{background:#E3F2FD;font-weight:700;}"));
+        connect(button, &QPushButton::clicked, this, [this, value] {
+            if (auto *sheet = ModalSheet::of(this)) sheet->closeWith(value);
+        });
+        return button;
+    }
+
+    QCoro::Task<> load(std::shared_ptr<OrderRepository> repository) {
+        QPointer<ProvinceFilterSheet> self = this;
+        QList<ShippingProvinceCount> provinces;
+        std::exception_ptr failure;
+        try {
+            auto fetching = repository->getShippingProvinces();
+            provinces = co_await std::move(fetching);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!self) co_return;
+        if (failure) {
+            status_->setText(errorMessage(failure));
+            status_->setStyleSheet(QStringLiteral("color:#C62828;"));
+            co_return;
+        }
+        if (provinces.isEmpty()) {
+            status_->setText(i18n(QStringLiteral("order.filter.no_provinces")));
+            co_return;
+        }
+        status_->hide();
+        for (const auto &p : provinces)
+            column_->addWidget(option(p.province, p.province, current_ == p.province, p.count));
+    }
+
+    std::optional<QString> current_;
+    QVBoxLayout *column_ = nullptr;
+    QLabel *status_ = nullptr;
+};
+
+} // namespace
+
+// ---- tab page ----
+
+OrderTabPage::OrderTabPage(std::shared_ptr<OrderListCubit> cubit, QString emptyKey, QWidget *parent)
+    : QWidget(parent), cubit_(std::move(cubit)), emptyKey_(std::move(emptyKey)) {
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    scroll_ = new QScrollArea(this);
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    column->addWidget(scroll_);
+    connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        auto *bar = scroll_->verticalScrollBar();
+        const auto &s = cubit_->state();
+        if (bar->maximum() - value > 160 || !s.hasMore) return;
+        if (s.status == OrderListStatus::loading || s.status == OrderListStatus::loadingMore) return;
+        detached(cubit_->loadMoreOrders(), "[OrderTabPage]");
+    });
+    subscription_ = cubit_->listen(this, [this](const OrderListState &, const OrderListState &) { render(); });
+    render();
+}
+
+OrderTabPage::~OrderTabPage() { QObject::disconnect(subscription_); }
+
+std::pair<int, int> OrderTabPage::gridShape(int width) {
+    const int columns = std::clamp(width / 320, 2, 4);
+    return {columns, columns == 4 ? 188 : 200};
+}
+
+void OrderTabPage::setLayoutMode(int sideMargin, bool grid) {
+    if (sideMargin == sideMargin_ && grid == grid_ && !mode_.isEmpty()) return;
+    sideMargin_ = sideMargin;
+    grid_ = grid;
+    render();
+}
+
+void OrderTabPage::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    if (grid_ && gridShape(width()).first != columns_) render();
+}
+
+QList<OrderCard *> OrderTabPage::cards() const {
+    if (!scroll_->widget()) return {};
+    return scroll_->widget()->findChildren<OrderCard *>();
+}
+
+void OrderTabPage::reload() { detached(cubit_->refreshOrders(), "[OrderTabPage]"); }
+
+void OrderTabPage::openDetail(const QString &orderId) {
+    auto *navigator = Navigator::of(this);
+    QWidget *page = nullptr;
+    if (navigator) {
+        page = navigator->push(PageRoute{{QStringLiteral("/order-detail"), orderId},
+                                         [orderId](QWidget *parent) { return new OrderDetailPage(orderId, parent); }});
+    }
+    if (!page) return;
+    // The detail has closed once the list's own page is on top again.
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(navigator, &Navigator::changed, this, [this, navigator, connection] {
+        QWidget *current = navigator->currentPage();
+        if (!current || !current->isAncestorOf(this)) return;
+        QObject::disconnect(*connection);
+        reload();
+    });
+}
+
+void OrderTabPage::render() {
+    const auto &s = cubit_->state();
+    const int oldScroll = scroll_->verticalScrollBar()->value();
+    // Parented at once, so the cards find the permission holder above the page while they are built.
+    auto *content = new QWidget(scroll_->viewport());
+    content->setObjectName(QStringLiteral("order_tab_content"));
+    if (s.orders.isEmpty()) {
+        auto *column = new QVBoxLayout(content);
+        if (s.status == OrderListStatus::loading || s.status == OrderListStatus::initial) {
+            mode_ = QStringLiteral("loading");
+            column->addWidget(new LoadingWidget(std::nullopt, 80, content));
+        } else if (s.status == OrderListStatus::failure) {
+            mode_ = QStringLiteral("error");
+            column->addWidget(new ErrorView(s.errorMessage.value_or(i18n(QStringLiteral("order.list.load_failed"))),
+                                            [this] { reload(); }, content));
+        } else {
+            mode_ = QStringLiteral("empty");
+            auto *empty = new EmptyView(i18n(emptyKey_), 120, content);
+            empty->setObjectName(QStringLiteral("order_empty_view"));
+            column->addWidget(empty);
+        }
+        scroll_->setWidget(content);
+        return;
+    }
+    mode_ = QStringLiteral("list");
+    auto makeCard = [this](const SaleOrderEntity &order, bool compact, QWidget *parent) {
+        const QString id = order.id;
+        OrderCard::Options options{.onTap = [this, id] { openDetail(id); }, .onChanged = [this] { reload(); }};
+        options.compact = compact;
+        if (compact) options.margin = {};
+        auto *card = new OrderCard(order, options, parent);
+        return card;
+    };
+    auto *column = new QVBoxLayout(content);
+    if (grid_) {
+        const auto [columns, height] = gridShape(width());
+        columns_ = columns;
+        cellHeight_ = height;
+        column->setContentsMargins(sideMargin_, 12, sideMargin_, 12);
+        auto *grid = new QGridLayout;
+        grid->setSpacing(12);
+        for (int i = 0; i < s.orders.size(); ++i) {
+            auto *card = makeCard(s.orders[i], true, content);
+            card->setFixedHeight(height);
+            // Cells share the width evenly; a long number is cut rather than widening a column.
+            card->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+            grid->addWidget(card, i / columns, i % columns);
+        }
+        for (int c = 0; c < columns; ++c) grid->setColumnStretch(c, 1);
+        column->addLayout(grid);
+    } else {
+        columns_ = 1;
+        cellHeight_ = 0;
+        column->setContentsMargins(sideMargin_, 8, sideMargin_, 8);
+        column->setSpacing(0);
+        for (const auto &order : s.orders) {
+            auto *holder = new QWidget(content);
+            auto *box = new QVBoxLayout(holder);
+            box->setContentsMargins(16, 6, 16, 6);
+            box->addWidget(makeCard(order, false, holder));
+            column->addWidget(holder);
+        }
+    }
+    if (s.status == OrderListStatus::loadingMore) {
+        auto *spinner = new QLabel(QStringLiteral("\u231B"), content);
+        spinner->setObjectName(QStringLiteral("order_loading_more"));
+        spinner->setAlignment(Qt::AlignCenter);
+        column->addWidget(spinner);
+    }
+    column->addStretch();
+    scroll_->setWidget(content);
+    scroll_->verticalScrollBar()->setValue(oldScroll);
+}
+
+// ---- page ----
+
+std::optional<QString> OrderListPage::tabStatus(int index) {
+    const char *status = kFilterOptions[index].status;
+    return status ? std::optional<QString>(QString::fromLatin1(status)) : std::nullopt;
+}
+
+QString OrderListPage::emptyKeyOf(int index) {
+    const auto status = tabStatus(index);
+    return status ? QStringLiteral("order.empty.") + *status : QStringLiteral("order.empty.all");
+}
+
+OrderListPage::OrderListPage(QWidget *parent) : QWidget(parent), repository_(orderRepository()) {
+    setObjectName(QStringLiteral("OrderListPage"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    provinceButton_ = barAction(QChar(0xEF4F), i18n(QStringLiteral("order.filter.by_province")),
+                                QStringLiteral("order_province_filter"), this);
+    viewToggle_ = barAction(QChar(0xE9B0), i18n(QStringLiteral("order.view.grid")), QStringLiteral("order_view_toggle"), this);
+    printButton_ = barAction(QChar(0xE8AD), i18n(QStringLiteral("order.print.print_unprinted")),
+                             QStringLiteral("order_print_unprinted"), this);
+    column->addWidget(new CustomAppBar(i18n(QStringLiteral("order.list.title")), {provinceButton_, viewToggle_, printButton_},
+                                       nullptr, this));
+
+    auto *scan = barAction(QChar(0xF206), i18n(QStringLiteral("shared_widgets.barcode_scanner.title")),
+                           QStringLiteral("order_scan_barcode"), this);
+    search_ = new AppSearchTextField(
+        {.hint = i18n(QStringLiteral("order.list.search_hint")),
+         .onChanged = [this](const QString &text) { detached(cubits_[tabs_->currentIndex()]->search(text), "[OrderListPage]"); },
+         .debounce = std::chrono::milliseconds(kSearchPauseMs),
+         .trailing = scan},
+        this);
+    search_->setObjectName(QStringLiteral("order_search"));
+    auto *searchRow = new QHBoxLayout;
+    searchRow->setContentsMargins(16, 8, 16, 4);
+    searchRow->addWidget(search_);
+    column->addLayout(searchRow);
+
+    provinceChip_ = new QWidget(this);
+    provinceChip_->setObjectName(QStringLiteral("order_province_chip"));
+    auto *chipRow = new QHBoxLayout(provinceChip_);
+    chipRow->setContentsMargins(16, 4, 16, 4);
+    provinceChipText_ = new QLabel(provinceChip_);
+    provinceChipText_->setStyleSheet(QStringLiteral("background:#E3F2FD;border-radius:12px;padding:4px 10px;"));
+    auto *chipRemove = new QToolButton(provinceChip_);
+    chipRemove->setObjectName(QStringLiteral("order_province_chip_remove"));
+    chipRemove->setText(QStringLiteral("\u2715"));
+    chipRemove->setAutoRaise(true);
+    chipRow->addWidget(provinceChipText_);
+    chipRow->addWidget(chipRemove);
+    chipRow->addStretch();
+    column->addWidget(provinceChip_);
+
+    tabs_ = new QTabBar(this);
+    tabs_->setObjectName(QStringLiteral("order_status_tabs"));
+    tabs_->setExpanding(false);
+    tabs_->setUsesScrollButtons(true);
+    stack_ = new QStackedWidget(this);
+    for (int i = 0; i < kTabCount; ++i) {
+        tabs_->addTab(i18n(QString::fromLatin1(kFilterOptions[i].labelKey)));
+        cubits_[i] = std::make_shared<OrderListCubit>(repository_);
+        pages_[i] = new OrderTabPage(cubits_[i], emptyKeyOf(i), stack_);
+        stack_->addWidget(pages_[i]);
+    }
+    column->addWidget(tabs_);
+    column->addWidget(stack_, 1);
+
+    connect(tabs_, &QTabBar::currentChanged, this, [this](int index) { handleTabChanged(index); });
+    connect(provinceButton_, &QToolButton::clicked, this, [this] { detached(openProvinceFilter(), "[OrderListPage]"); });
+    connect(viewToggle_, &QToolButton::clicked, this, [this] { setGrid(!grid_); });
+    connect(printButton_, &QToolButton::clicked, this, [this] { detached(printAllUnprinted(), "[OrderListPage]"); });
+    connect(scan, &QToolButton::clicked, this, [this] { detached(scanBarcodeForOrder(), "[OrderListPage]"); });
+    connect(chipRemove, &QToolButton::clicked, this, [this] { applyProvince(std::nullopt); });
+
+    refreshChrome();
+    applyMargins();
+    ensureLoaded(0);
+}
+
+OrderListPage::~OrderListPage() {
+    for (auto &cubit : cubits_) cubit->close();
+}
+
+void OrderListPage::ensureLoaded(int index) {
+    if (loaded_.contains(index)) return;
+    loaded_.insert(index);
+    detached(cubits_[index]->filterByStatus(tabStatus(index)), "[OrderListPage]");
+}
+
+void OrderListPage::handleTabChanged(int index) {
+    if (index < 0) return;
+    stack_->setCurrentIndex(index);
+    ensureLoaded(index);
+    const QString query = cubits_[index]->state().searchQuery.value_or(QString());
+    if (search_->text() != query) {
+        search_->setText(query);
+        search_->lineEdit()->setCursorPosition(query.size());
+    }
+}
+
+void OrderListPage::applyMargins() {
+    const int margin = sideMarginFor(window()->width());
+    for (auto *page : pages_) page->setLayoutMode(margin, grid_);
+}
+
+void OrderListPage::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    applyMargins();
+}
+
+void OrderListPage::setGrid(bool grid) {
+    grid_ = grid;
+    refreshChrome();
+    applyMargins();
+}
+
+void OrderListPage::refreshChrome() {
+    viewToggle_->setText(grid_ ? QChar(0xE896) : QChar(0xE9B0));
+    viewToggle_->setToolTip(i18n(grid_ ? QStringLiteral("order.view.list") : QStringLiteral("order.view.grid")));
+    provinceButton_->setText(province_ ? QChar(0xEF4F) : QChar(0xE152));
+    provinceButton_->setProperty("badge", province_.has_value());
+    provinceChip_->setVisible(province_.has_value());
+    if (province_)
+        provinceChipText_->setText(QStringLiteral("\u25CF ") +
+                                   i18n(QStringLiteral("order.filter.province_chip"), {{QStringLiteral("province"), *province_}}));
+    printButton_->setEnabled(!printingAll_);
+    printButton_->setText(printingAll_ ? QChar(0xE863) : QChar(0xE8AD));
+}
+
+void OrderListPage::applyProvince(std::optional<QString> province) {
+    if (province == province_) return;
+    province_ = province;
+    refreshChrome();
+    for (int i = 0; i < kTabCount; ++i) {
+        if (loaded_.contains(i)) detached(cubits_[i]->filterByProvince(province), "[OrderListPage]");
+        else cubits_[i]->storeProvince(province);
+    }
+}
+
+QCoro::Task<> OrderListPage::openProvinceFilter() {
+    QPointer<OrderListPage> self = this;
+    auto *content = new ProvinceFilterSheet(repository_, province_);
+    QPointer<ModalSheet> sheet = ModalSheet::show(this, content, {.showDragHandle = true, .scrollControlled = true});
+    if (!sheet) co_return;
+    sheet->setMaximumHeight(window()->height() * 7 / 10);
+    auto waiting = sheet->result();
+    const QVariant answer = co_await std::move(waiting);
+    if (!self || answer.typeId() != QMetaType::QString) co_return;
+    const QString chosen = answer.toString();
+    applyProvince(chosen.isEmpty() ? std::nullopt : std::optional<QString>(chosen));
+}
+
+QCoro::Task<> OrderListPage::scanBarcodeForOrder() {
+    QPointer<OrderListPage> self = this;
+    auto scanning = BarcodeScannerPage::scan(this);
+    const std::optional<QString> code = co_await std::move(scanning);
+    if (!self || !code) co_return;
+    const QString text = code->trimmed();
+    if (text.isEmpty()) co_return;
+    search_->setText(text);
+    search_->lineEdit()->setCursorPosition(text.size());
+    detached(cubits_[tabs_->currentIndex()]->search(text), "[OrderListPage]");
+}
+
+QCoro::Task<> OrderListPage::printAllUnprinted() {
+    if (printingAll_) co_return;
+    QPointer<OrderListPage> self = this;
+    printingAll_ = true;
+    refreshChrome();
+    CustomLoader::show(i18n(QStringLiteral("order.print.printing")));
+    auto services = InvoiceActionServices::fromLocator();
+    std::exception_ptr failure;
+    try {
+        QList<SaleOrderEntity> collected;
+        for (int page = 1; collected.size() < kBatchLimit; ++page) {
+            OrderListQuery query;
+            query.page = page;
+            query.unprinted = true;
+            query.excludeStatuses = QStringList{QStringLiteral("draft"), QStringLiteral("cancelled")};
+            query.sortOrder = QStringLiteral("asc");
+            auto fetching = repository_->getOrders(kBatchPageSize, query);
+            const QList<SaleOrderModel> rows = co_await std::move(fetching);
+            for (const auto &row : rows) collected << static_cast<const SaleOrderEntity &>(row);
+            if (rows.size() < kBatchPageSize) break;
+        }
+        if (collected.size() > kBatchLimit) collected.resize(kBatchLimit);
+        QList<SaleOrderEntity> ready;
+        for (auto &order : collected) {
+            if (order.hasLines()) {
+                ready << order;
+                continue;
+            }
+            try {
+                auto fetching = repository_->getOrderDetail(order.id);
+                ready << co_await std::move(fetching);
+            } catch (const NotFoundException &) {
+                // deleted since it was listed: left out without a word
+            }
+        }
+        if (ready.isEmpty()) {
+            CustomLoader::dismiss();
+            if (self) AppMessage::info(this, i18n(QStringLiteral("order.print.no_unprinted")));
+        } else {
+            CustomLoader::dismiss();
+            auto printing = OrderInvoicePdfService::previewAndPrintBatch(ready, services.sender, services.printDialog);
+            const bool printed = co_await std::move(printing);
+            if (printed) {
+                QStringList ids;
+                for (const auto &order : ready) ids << order.id;
+                for (qsizetype at = 0; at < ids.size(); at += kBatchLimit) {
+                    auto marking = repository_->markPrinted(ids.mid(at, kBatchLimit));
+                    co_await std::move(marking);
+                }
+                if (self) {
+                    AppMessage::success(this, i18n(QStringLiteral("order.print.batch_printed"),
+                                                   {{QStringLiteral("0"), QString::number(ready.size())}}));
+                    for (int i : loaded_) detached(cubits_[i]->refreshOrders(), "[OrderListPage]");
+                }
+            }
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    CustomLoader::dismiss();
+    if (!self) co_return;
+    if (failure) AppMessage::error(this, errorMessage(failure));
+    printingAll_ = false;
+    refreshChrome();
+}
+
+} // namespace order

@@ -1,0 +1,148 @@
+#pragma once
+
+// The order screens in a window against the stand-in: the real repository in the locator, the
+// signed-in user's real permission catalogue above the pages, the shipped texts, a recording
+// print dialog and an image picker that answers with a real file.
+
+#include "order_invoice_fakes.h"
+#include "order_standin_session.h"
+
+#include "core/di/service_locator.h"
+#include "core/i18n/i18n.h"
+#include "core/platform/plugin_registry.h"
+#include "core/routing/navigator.h"
+#include "core/utils/app_config.h"
+#include "core/widgets/holder_scope.h"
+#include "core/widgets/modal_sheet.h"
+#include "core/widgets/overlay_host.h"
+#include "feature/permission/data/permission_repository_impl.h"
+#include "feature/permission/presentation/permission_cubit.h"
+#include "support/shipped_texts.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+
+namespace order_testing {
+
+// The image picker: answers with the files it was given, one per call (none: cancelled).
+class PickingFileDialogs final : public FileDialogs {
+public:
+    QStringList answers;
+    int opened = 0;
+    QCoro::Task<QStringList> openFiles(FileTypeGroup, bool) override {
+        ++opened;
+        QStringList out;
+        if (!answers.isEmpty()) out << answers.takeFirst();
+        co_return out;
+    }
+    QCoro::Task<std::optional<QString>> saveFile(FileTypeGroup, QString, QString) override { co_return std::nullopt; }
+};
+
+struct OrderScreensFixture : OrderStandinSession {
+    QTemporaryDir dir;
+    std::shared_ptr<RecordingPrintDialog> printDialog = std::make_shared<RecordingPrintDialog>();
+    std::shared_ptr<PickingFileDialogs> picker = std::make_shared<PickingFileDialogs>();
+    std::shared_ptr<permission::PermissionCubit> permissions;
+    OverlayHost *host = nullptr;
+    Navigator *navigator = nullptr;
+
+    void SetUp() override {
+        sl.reset();
+        OrderStandinSession::SetUp();
+        Localization::instance().setTexts(QStringLiteral("en"), testing_support::readShippedTexts(QStringLiteral("en")));
+        Localization::instance().setLanguage(QStringLiteral("en"));
+        PluginRegistry::instance().set<PrintDialog>(printDialog);
+        PluginRegistry::instance().set<FileDialogs>(picker);
+        startScreens();
+    }
+
+    void TearDown() override {
+        stopScreens();
+        PluginRegistry::instance().clear();
+        Localization::instance().setTexts(QStringLiteral("en"), Json::object());
+        sl.reset();
+    }
+
+    void startScreens() {
+        auto config = AppConfig::defaults();
+        config.apiBaseUrl = standin.baseUrl();
+        sl.registerSingleton<AppConfig>(std::make_shared<AppConfig>(config));
+        sl.registerSingleton<order::OrderRepository>(std::static_pointer_cast<order::OrderRepository>(flaky));
+        permissions = std::make_shared<permission::PermissionCubit>(
+            std::make_shared<permission::PermissionRepositoryImpl>(api), session);
+        testing_support::await(permissions->load());
+        host = new OverlayHost;
+        HolderScope::provide<permission::PermissionCubit>(host, permissions);
+        navigator = new Navigator;
+        host->setContent(navigator);
+        navigatorKey.attach(navigator);
+        host->resize(1280, 900);
+        host->show();
+        standin.clearRequests();
+    }
+
+    void stopScreens() {
+        delete host;
+        host = nullptr;
+        navigator = nullptr;
+        QCoreApplication::processEvents();
+        if (permissions) permissions->close();
+        sl.reset();
+    }
+
+    // Signs in as someone else and rebuilds the window.
+    void switchUser(const testing_support::demo::Account &account, const QString &storeId) {
+        stopScreens();
+        signIn(account, storeId);
+        startScreens();
+    }
+
+    template <class Page>
+    Page *pushPage(std::function<Page *(QWidget *)> build) {
+        return static_cast<Page *>(navigator->push(PageRoute{{QStringLiteral("test"), {}}, std::move(build)}));
+    }
+
+    // The open sheet whose content is a T, waiting for it.
+    template <class T>
+    T *openSheetContent() {
+        T *found = nullptr;
+        testing_support::waitUntil([&] {
+            for (auto *sheet : host->findChildren<ModalSheet *>())
+                if (!sheet->isClosing())
+                    if (auto *content = qobject_cast<T *>(sheet->content())) found = content;
+            return found != nullptr;
+        });
+        return found;
+    }
+
+    ModalSheet *openSheetNamed(const QString &name) {
+        ModalSheet *found = nullptr;
+        testing_support::waitUntil([&] {
+            for (auto *sheet : host->findChildren<ModalSheet *>())
+                if (!sheet->isClosing() && sheet->content() && sheet->content()->objectName() == name) found = sheet;
+            return found != nullptr;
+        });
+        return found;
+    }
+
+    QString writeImage() {
+        const QString path = dir.filePath(QStringLiteral("parcel.png"));
+        QImage image(64, 48, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        image.save(path);
+        return path;
+    }
+
+    void screenshot(const QString &name) {
+        const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
+        QDir().mkpath(folder);
+        QCoreApplication::processEvents();
+        const QImage image = host->grab().toImage();
+        ASSERT_FALSE(image.isNull());
+        EXPECT_TRUE(image.save(QDir(folder).absoluteFilePath(name)));
+    }
+};
+
+} // namespace order_testing
