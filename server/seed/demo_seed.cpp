@@ -80,6 +80,8 @@ void seedDemoData(DocumentStore &documents, Accounts &accounts) {
                                   true, true});
     addUser(documents, accounts, {kPendingId, kPendingUserName, "New", "User", kPendingEmail, nullptr, "store",
                                   kPendingPassword, false, false});
+    addUser(documents, accounts, {kCashierId, kCashierUserName, "Sophea", "Kong", kCashierEmail, nullptr, "store",
+                                  kCashierPassword, true, false});
 
     accounts.createStore(QStringLiteral("Phnom Penh Central"), q(kSellerId), q(kStorePhnomPenhId), QStringLiteral("PP01"));
     accounts.createStore(QStringLiteral("Siem Reap Market"), q(kSellerId), q(kStoreSiemReapId), QStringLiteral("SR01"));
@@ -95,6 +97,8 @@ void seedDemoData(DocumentStore &documents, Accounts &accounts) {
     accounts.grantRole(q(kMfaId), q(kStoreKepId),
                        role(accounts, kStoreKepId, "Manager", "manager", "Runs the shop floor", managerGrants()));
     accounts.grantRole(q(kPendingId), q(kStoreKampotId), createStoreOwnerRole(accounts, q(kStoreKampotId)));
+    accounts.grantRole(q(kCashierId), q(kStorePhnomPenhId),
+                       role(accounts, kStorePhnomPenhId, "Cashier", "cashier", "Sells at the counter", cashierGrants()));
     accounts.grantRole(q(kAdminId), {},
                        role(accounts, nullptr, "Platform Administrator", "platform_admin",
                             "Runs the marketplace", platformAdminGrants()));

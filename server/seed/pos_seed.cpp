@@ -3,6 +3,7 @@
 #include "seed/demo_data.h"
 #include "seed/product_seed.h"
 #include "store/document_store.h"
+#include "store/ids.h"
 
 #include <QStringList>
 
@@ -17,6 +18,7 @@ const QString kProducts = QStringLiteral("pos_products");
 const QString kCustomers = QStringLiteral("pos_customers");
 const QString kPromotions = QStringLiteral("pos_promotions");
 const QString kCategories = QStringLiteral("pos_categories");
+const QString kShifts = QStringLiteral("pos_shifts");
 
 struct Category {
     const char *code;
@@ -87,13 +89,14 @@ double money(int cents) { return cents / 100.0; }
 QString categoryId(int store, int category) { return posSeedId(store, kPosCategoryKind, category + 1); }
 QString warehouseId(int store) { return posSeedId(store, kPosWarehouseKind, 1); }
 
-void addTerminal(DocumentStore &documents, const Shop &shop, int number, const char *name, const char *code) {
+void addTerminal(DocumentStore &documents, const Shop &shop, int number, const char *name, const char *code,
+                 const char *status = "active") {
     documents.insertWithId(kTerminals, {{"_id", str(posSeedId(shop.index, kPosTerminalKind, number))},
                                         {"store_id", shop.storeId},
                                         {"name", name},
                                         {"code", code},
                                         {"warehouse_id", str(warehouseId(shop.index))},
-                                        {"status", "active"},
+                                        {"status", status},
                                         {"last_seen_at", nullptr}});
 }
 
@@ -240,6 +243,7 @@ void seedPosDemoData(DocumentStore &documents) {
 
     addTerminal(documents, phnomPenh, 1, "Front Counter", "PP01-T1");
     addTerminal(documents, phnomPenh, 2, "Back Counter", "PP01-T2");
+    addTerminal(documents, phnomPenh, 3, "Retired Counter", "PP01-R1", "inactive");
     addTerminal(documents, siemReap, 1, "Market Counter", "SR01-T1");
     addTerminal(documents, battambang, 1, "Corner Counter", "BB01-T1");
 
@@ -251,6 +255,21 @@ void seedPosDemoData(DocumentStore &documents) {
     addCustomer(documents, phnomPenh, 2, "Vichea Sok", "+85517888999", "vichea@example.test", "silver", 300);
     addCustomer(documents, siemReap, 1, "Rithy Meas", "+85512777666", "rithy@example.test", "bronze", 80);
     addCustomer(documents, battambang, 1, "Chenda Ly", "+85596555444", "chenda@example.test", "silver", 420);
+
+    // The second cashier is selling on the Back Counter: its lookups find their shift, an open
+    // there by anyone else is refused.
+    const QString opened = nowIso();
+    documents.insertWithId(kShifts, {{"_id", str(posSeedId(phnomPenh.index, kPosShiftKind, 1))},
+                                     {"store_id", phnomPenh.storeId},
+                                     {"terminal_id", str(posSeedId(phnomPenh.index, kPosTerminalKind, 2))},
+                                     {"cashier_id", kCashierId},
+                                     {"opening_float", 20.0},
+                                     {"closing_cash", nullptr},
+                                     {"status", "open"},
+                                     {"opened_at", str(opened)},
+                                     {"closed_at", nullptr},
+                                     {"notes", nullptr}});
+    documents.update(kTerminals, posSeedId(phnomPenh.index, kPosTerminalKind, 2), {{"last_seen_at", str(opened)}});
 
     addPromotion(documents, phnomPenh, 1, "Drinks 10% Off", "percentage", 10.0, 0.0, drinks, true);
     addPromotion(documents, phnomPenh, 2, "Spend 20, Save 2", "fixed", 2.0, 20.0, {}, true);

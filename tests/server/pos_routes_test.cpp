@@ -106,10 +106,12 @@ TEST_F(PosRoutes, SeededCatalogueOfThePhnomPenhStore) {
     EXPECT_GT(soldOut, 0);
 
     const auto terminals = get(QStringLiteral("pos/terminals"));
-    ASSERT_EQ(terminals.data().size(), 2u);
+    ASSERT_EQ(terminals.data().size(), 3u);
     EXPECT_EQ(text(terminals.data().at(0), "name"), QStringLiteral("Front Counter"));
     EXPECT_EQ(text(terminals.data().at(1), "name"), QStringLiteral("Back Counter"));
-    EXPECT_EQ(terminals.json.at("meta").at("total"), 2);
+    EXPECT_EQ(text(terminals.data().at(2), "name"), QStringLiteral("Retired Counter"));
+    EXPECT_EQ(text(terminals.data().at(2), "status"), QStringLiteral("inactive"));
+    EXPECT_EQ(terminals.json.at("meta").at("total"), 3);
 }
 
 TEST_F(PosRoutes, CatalogueFiltersSelectAndStoreOfTheToken) {
@@ -165,8 +167,21 @@ TEST_F(PosRoutes, ShiftLifecycleAndRefusals) {
                             {{"terminal_id", terminal.toStdString()}, {"cashier_id", standin::seed::kSellerId},
                              {"opening_float", 0.0}});
     EXPECT_EQ(again.status, 409);
-    // The other terminal may open its own.
-    openShift(sid(1, seed::kPosTerminalKind, 2));
+    // The Back Counter keeps the second cashier's shift: theirs to find, not the seller's, and no
+    // second one opens there.
+    const auto back = sid(1, seed::kPosTerminalKind, 2);
+    const auto currentOn = [&](const char *cashier) {
+        return get(QStringLiteral("pos/shifts/current"),
+                   query({{"terminal_id", back}, {"cashier_id", QString::fromUtf8(cashier)}}))
+            .data()
+            .at("shift");
+    };
+    EXPECT_TRUE(currentOn(standin::seed::kSellerId).is_null());
+    EXPECT_EQ(text(currentOn(standin::seed::kCashierId), "_id"), sid(1, seed::kPosShiftKind, 1));
+    EXPECT_EQ(post(QStringLiteral("pos/shifts/open"),
+                   {{"terminal_id", back.toStdString()}, {"cashier_id", standin::seed::kSellerId}, {"opening_float", 0.0}})
+                  .status,
+              409);
 
     EXPECT_EQ(post(QStringLiteral("pos/sales"), sale(shift)).status, 201);
     Json card = sale(shift, 1);
@@ -309,7 +324,7 @@ TEST_F(PosRoutes, TerminalsPromotionsCustomersAndGrants) {
     ASSERT_EQ(created.status, 201);
     EXPECT_EQ(text(created.data(), "store_id"), demo::storePhnomPenhId());
     EXPECT_EQ(post(QStringLiteral("pos/terminals"), {{"name", "Again"}, {"code", "k1"}}).status, 409);
-    EXPECT_EQ(get(QStringLiteral("pos/terminals"), query({{"status", "inactive"}})).data().size(), 1u);
+    EXPECT_EQ(get(QStringLiteral("pos/terminals"), query({{"status", "inactive"}})).data().size(), 2u);
     EXPECT_EQ(get(QStringLiteral("pos/terminals"), query({{"q", "front"}})).data().size(), 1u);
     EXPECT_EQ(get(QStringLiteral("pos/terminals"), query({{"status", "broken"}})).status, 422);
     // Opening a shift on an inactive terminal is refused.
@@ -335,6 +350,10 @@ TEST_F(PosRoutes, TerminalsPromotionsCustomersAndGrants) {
     EXPECT_EQ(get(QStringLiteral("pos/terminals"), {}, cashier).data().size(), 1u);
     EXPECT_EQ(post(QStringLiteral("pos/terminals"), {{"name", "Mine"}}, {}, cashier).status, 403);
     EXPECT_EQ(get(QStringLiteral("pos/terminals"), {}, QStringLiteral("not-a-token")).status, 401);
+    // So does the second cashier of PP01.
+    const auto second = signIn(http, standin.appToken(), demo::cashier()).accessToken;
+    EXPECT_EQ(get(QStringLiteral("pos/terminals"), {}, second).data().size(), 4u);
+    EXPECT_EQ(post(QStringLiteral("pos/terminals"), {{"name", "Mine"}}, {}, second).status, 403);
 }
 
 } // namespace
