@@ -399,6 +399,18 @@ void addPosRoutes(Router &router, Backend &backend) {
         QStringList fields;
         for (const auto &field : request.queryValue(QStringLiteral("select")).split(QLatin1Char(',')))
             if (!field.trimmed().isEmpty()) fields << field.trimmed();
+        if (q.isEmpty()) {
+            // Without a search the database pages the catalogue: a page costs the same in any size
+            // of store.
+            const int pageNumber = queryNumber(request, QStringLiteral("page"), 1);
+            const int limit = limitOf(request);
+            std::vector<std::pair<QString, QString>> equal{{QStringLiteral("store_id"), storeOf(request)}};
+            if (!category.isEmpty()) equal.emplace_back(QStringLiteral("primary_category_id"), category);
+            auto found = b->documents().findPage(kProducts, equal, pageNumber, limit);
+            Json items = Json::array();
+            for (const auto &product : found.items) items.push_back(selected(product, fields));
+            return pageEnvelope(std::move(items), pageNumber, limit, found.total);
+        }
         std::vector<Json> found;
         for (auto &product : ofStore(*b, kProducts, storeOf(request))) {
             if (!category.isEmpty() && textOf(product, "primary_category_id") != category) continue;

@@ -61,7 +61,7 @@ QString createStoreOwnerRole(Accounts &accounts, const QString &storeId) {
     return textOf(document, "_id");
 }
 
-void seedDemoData(DocumentStore &documents, Accounts &accounts) {
+void seedDemoData(DocumentStore &documents, Accounts &accounts, int posProductCount) {
     for (const auto &entry : permissionCatalog()) {
         documents.create(QStringLiteral("permissions"), {{"permission", str(permissionKey(entry))},
                                                          {"module", entry.module},
@@ -102,7 +102,7 @@ void seedDemoData(DocumentStore &documents, Accounts &accounts) {
     accounts.grantRole(q(kAdminId), {},
                        role(accounts, nullptr, "Platform Administrator", "platform_admin",
                             "Runs the marketplace", platformAdminGrants()));
-    seedPosDemoData(documents);
+    seedPosDemoData(documents, posProductCount);
     seedUnits(documents);
     seedNotifications(documents);
     seedReviews(documents);

@@ -188,6 +188,49 @@ QStringList addCatalogue(DocumentStore &documents, const Shop &shop) {
     return firstCategory;
 }
 
+// A large catalogue for PP01 in place of the demo one: `count` plain products dealt over the
+// eight categories in turn. Returns the first category's ids among the first demo-sized run, so
+// the drinks promotion stays as small as in the demo.
+QStringList addGeneratedCatalogue(DocumentStore &documents, const Shop &shop, int count) {
+    const auto &all = categories();
+    const int categoryCount = static_cast<int>(all.size());
+    for (int c = 0; c < categoryCount; ++c)
+        documents.insertWithId(kCategories, {{"_id", str(categoryId(shop.index, c))},
+                                             {"store_id", shop.storeId},
+                                             {"name", all.at(c).name},
+                                             {"code", all.at(c).code}});
+    QStringList firstCategory;
+    for (int number = 1; number <= count; ++number) {
+        const int c = (number - 1) % categoryCount;
+        const Category &category = all.at(c);
+        const int itemCount = static_cast<int>(category.items.size());
+        const int i = ((number - 1) / categoryCount) % itemCount;
+        const int s = ((number - 1) / (categoryCount * itemCount)) % static_cast<int>(category.sizes.size());
+        const QString id = posSeedId(shop.index, kPosProductKind, number);
+        if (c == 0 && number <= kPhnomPenhProductCount) firstCategory << id;
+        const int cents = category.baseCents + s * category.stepCents + (i % 4) * 25;
+        const int quantity = number % 19 == 0 ? 0 : 5 + (number * 37) % 120;
+        documents.insertWithId(
+            kProducts,
+            {{"_id", str(id)},
+             {"store_id", shop.storeId},
+             {"name", str(QStringLiteral("%1 %2 %3").arg(QLatin1String(category.items.at(i)),
+                                                         QLatin1String(category.sizes.at(s)))
+                              .arg(number))},
+             {"sku", str(QStringLiteral("%1-%2").arg(QLatin1String(category.code)).arg(number, 6, 10, QLatin1Char('0')))},
+             {"barcode", str(posSeedBarcode(shop.index, number))},
+             {"selling_price", money(cents)},
+             {"thumbnail_url", nullptr},
+             {"has_variants", false},
+             {"primary_category_id", str(categoryId(shop.index, c))},
+             {"inventories", Json::array({{{"warehouse_id", str(warehouseId(shop.index))},
+                                           {"variant_id", nullptr},
+                                           {"quantity", quantity}}})},
+             {"variants", Json::array()}});
+    }
+    return firstCategory;
+}
+
 void addCustomer(DocumentStore &documents, const Shop &shop, int number, const char *name, const char *phone,
                  const char *email, const char *tier, int points) {
     documents.insertWithId(kCustomers, {{"_id", str(posSeedId(shop.index, kPosCustomerKind, number))},
@@ -236,7 +279,7 @@ QString posSeedBarcode(int store, int number) {
     return twelve + QString::number(ean13CheckDigit(twelve));
 }
 
-void seedPosDemoData(DocumentStore &documents) {
+void seedPosDemoData(DocumentStore &documents, int phnomPenhProductCount) {
     const Shop phnomPenh{1, kStorePhnomPenhId, 8, 3, 6};
     const Shop siemReap{2, kStoreSiemReapId, 3, 1, 2};
     const Shop battambang{3, kStoreBattambangId, 3, 1, 2};
@@ -247,7 +290,9 @@ void seedPosDemoData(DocumentStore &documents) {
     addTerminal(documents, siemReap, 1, "Market Counter", "SR01-T1");
     addTerminal(documents, battambang, 1, "Corner Counter", "BB01-T1");
 
-    const QStringList drinks = addCatalogue(documents, phnomPenh);
+    const QStringList drinks = phnomPenhProductCount > 0
+                                   ? addGeneratedCatalogue(documents, phnomPenh, phnomPenhProductCount)
+                                   : addCatalogue(documents, phnomPenh);
     addCatalogue(documents, siemReap);
     addCatalogue(documents, battambang);
 

@@ -12,7 +12,9 @@ namespace standin::seed {
 // shift on its Back Counter), a sellable catalogue, loyalty customers and active
 // promotions for PP01 (the full set) and smaller sets for SR01 and BB01. Deterministic ids,
 // names, SKUs and EAN-13 barcodes, so tests and screenshots can name them.
-void seedPosDemoData(DocumentStore &documents);
+// `phnomPenhProductCount` above 0: PP01 gets that many generated plain products in its eight
+// categories in place of its demo catalogue (for timing the counter against a large store).
+void seedPosDemoData(DocumentStore &documents, int phnomPenhProductCount = 0);
 
 // The ids the seed gives: `store` 1 is PP01, 2 SR01, 3 BB01; `kind` one of the constants below.
 QString posSeedId(int store, int kind, int number);

@@ -27,6 +27,7 @@ Database::Database(const QString &path)
     run(QStringLiteral("PRAGMA journal_mode = WAL"));
     run(QStringLiteral("PRAGMA synchronous = NORMAL"));
     createSchema();
+    createIndexes();
 }
 
 Database::~Database() {
@@ -38,6 +39,10 @@ Database::~Database() {
 }
 
 QSqlQuery Database::run(const QString &sql, std::initializer_list<QVariant> values) const {
+    return run(sql, QVariantList(values));
+}
+
+QSqlQuery Database::run(const QString &sql, const QVariantList &values) const {
     QSqlQuery query(QSqlDatabase::database(connectionName_, false));
     if (!query.prepare(sql)) throw sqlFailure(QStringLiteral("cannot prepare statement"), query.lastError());
     for (const auto &value : values) query.addBindValue(value);
@@ -84,6 +89,16 @@ void Database::createSchema() {
                            " PRIMARY KEY (user_id, purpose))"));
         run(QStringLiteral("INSERT INTO meta (key, value) VALUES ('schema_version', '1')"));
     });
+}
+
+void Database::createIndexes() {
+    // A store's documents in insertion order, and a store's catalogue by category: paging them
+    // reads only the page (expression indexes, so older files gain them on opening).
+    run(QStringLiteral("CREATE INDEX IF NOT EXISTS documents_by_store"
+                       " ON documents (collection, json_extract(body, '$.store_id'))"));
+    run(QStringLiteral("CREATE INDEX IF NOT EXISTS documents_by_store_category"
+                       " ON documents (collection, json_extract(body, '$.store_id'),"
+                       " json_extract(body, '$.primary_category_id'))"));
 }
 
 QString Database::meta(const QString &key) const {

@@ -123,6 +123,28 @@ std::vector<Json> DocumentStore::findBy(const QString &collection, const QString
     return collect(rows);
 }
 
+DocumentStore::Page DocumentStore::findPage(const QString &collection,
+                                            const std::vector<std::pair<QString, QString>> &equal, int page,
+                                            int limit) const {
+    // The paths are spelt out in the statement, as an index on an expression only serves the same
+    // expression; fieldPath lets nothing but a plain name through.
+    QString where = QStringLiteral("collection = ?");
+    QVariantList values{collection};
+    for (const auto &[field, text] : equal) {
+        where += QStringLiteral(" AND json_extract(body, '%1') = ?").arg(fieldPath(field));
+        values << text;
+    }
+    Page result;
+    auto count = db_.run(QStringLiteral("SELECT count(*) FROM documents WHERE ") + where, values);
+    if (count.next()) result.total = count.value(0).toInt();
+    values << limit << qint64(page - 1) * limit;
+    auto rows = db_.run(QStringLiteral("SELECT body FROM documents WHERE ") + where +
+                            QStringLiteral(" ORDER BY seq LIMIT ? OFFSET ?"),
+                        values);
+    result.items = collect(rows);
+    return result;
+}
+
 std::vector<Json> DocumentStore::findByTextIgnoringCase(const QString &collection, const QString &field,
                                                         const QString &text) const {
     auto rows = db_.run(QStringLiteral("SELECT body FROM documents WHERE collection = ? "
