@@ -404,9 +404,9 @@ void addPosRoutes(Router &router, Backend &backend) {
             // of store.
             const int pageNumber = queryNumber(request, QStringLiteral("page"), 1);
             const int limit = limitOf(request);
-            std::vector<std::pair<QString, QString>> equal{{QStringLiteral("store_id"), storeOf(request)}};
-            if (!category.isEmpty()) equal.emplace_back(QStringLiteral("primary_category_id"), category);
-            auto found = b->documents().findPage(kProducts, equal, pageNumber, limit);
+            const auto found = b->documents().storePage(
+                kProducts, storeOf(request), category.isEmpty() ? std::nullopt : std::optional(category), pageNumber,
+                limit);
             Json items = Json::array();
             for (const auto &product : found.items) items.push_back(selected(product, fields));
             return pageEnvelope(std::move(items), pageNumber, limit, found.total);

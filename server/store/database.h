@@ -31,7 +31,7 @@ public:
 
 private:
     void createSchema();
-    void createIndexes();
+    void createStoreIndexes();
 
     QString connectionName_;
 };

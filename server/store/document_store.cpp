@@ -123,19 +123,20 @@ std::vector<Json> DocumentStore::findBy(const QString &collection, const QString
     return collect(rows);
 }
 
-DocumentStore::Page DocumentStore::findPage(const QString &collection,
-                                            const std::vector<std::pair<QString, QString>> &equal, int page,
-                                            int limit) const {
-    // The paths are spelt out in the statement, as an index on an expression only serves the same
-    // expression; fieldPath lets nothing but a plain name through.
-    QString where = QStringLiteral("collection = ?");
-    QVariantList values{collection};
-    for (const auto &[field, text] : equal) {
-        where += QStringLiteral(" AND json_extract(body, '%1') = ?").arg(fieldPath(field));
-        values << text;
+DocumentStore::Page DocumentStore::storePage(const QString &collection, const QString &storeId,
+                                             const std::optional<QString> &categoryId, int page, int limit) const {
+    // The paths are spelt out as the indexes spell them: an index on an expression serves only
+    // the same expression.
+    QString where = QStringLiteral("collection = ? AND json_extract(body, '$.store_id') = ?");
+    QString counted = QStringLiteral("collection = ? AND store_id = ?");
+    QVariantList values{collection, storeId};
+    if (categoryId) {
+        where += QStringLiteral(" AND json_extract(body, '$.primary_category_id') = ?");
+        counted += QStringLiteral(" AND category_id = ?");
+        values << *categoryId;
     }
     Page result;
-    auto count = db_.run(QStringLiteral("SELECT count(*) FROM documents WHERE ") + where, values);
+    auto count = db_.run(QStringLiteral("SELECT coalesce(sum(n), 0) FROM store_counts WHERE ") + counted, values);
     if (count.next()) result.total = count.value(0).toInt();
     values << limit << qint64(page - 1) * limit;
     auto rows = db_.run(QStringLiteral("SELECT body FROM documents WHERE ") + where +

@@ -1,5 +1,7 @@
 #include "standin_http.h"
 
+#include "backend.h"
+#include "marketplace_server.h"
 #include "seed/pos_seed.h"
 #include "support/demo_accounts.h"
 #include "support/standin_fixture.h"
@@ -135,6 +137,39 @@ TEST_F(PosRoutes, CatalogueFiltersSelectAndStoreOfTheToken) {
     for (const auto &product : theirs.data()) EXPECT_EQ(text(product, "store_id"), demo::storeBattambangId());
     EXPECT_EQ(get(QStringLiteral("pos/products/barcode/") + seed::posSeedBarcode(1, 1), {}, shop).status, 404);
     EXPECT_EQ(get(QStringLiteral("pos/customers/lookup"), query({{"phone", "011222333"}}), shop).data().size(), 0u);
+}
+
+TEST_F(PosRoutes, CataloguePageCountsFollowWritesToTheCatalogue) {
+    const QString drinks = sid(1, seed::kPosCategoryKind, 1);
+    const QString snacks = sid(1, seed::kPosCategoryKind, 3);
+    const auto total = [&](const QString &category) {
+        auto q = query({{"limit", "1"}});
+        if (!category.isEmpty()) q.addQueryItem(QStringLiteral("category_id"), category);
+        return get(QStringLiteral("pos/products"), q).json.at("meta").at("total").get<int>();
+    };
+    const int all = total({});
+    const int inDrinks = total(drinks);
+    const int inSnacks = total(snacks);
+    ASSERT_EQ(all, seed::kPhnomPenhProductCount);
+
+    auto &documents = standin.server().backend().documents();
+    const auto added = documents.create(QStringLiteral("pos_products"), {{"store_id", standin::seed::kStorePhnomPenhId},
+                                                                         {"name", "Palm Wine"},
+                                                                         {"primary_category_id", drinks.toStdString()}});
+    EXPECT_EQ(total({}), all + 1);
+    EXPECT_EQ(total(drinks), inDrinks + 1);
+    const QString id = QString::fromStdString(added.at("_id").get<std::string>());
+    documents.update(QStringLiteral("pos_products"), id, {{"primary_category_id", snacks.toStdString()}});
+    EXPECT_EQ(total(drinks), inDrinks);
+    EXPECT_EQ(total(snacks), inSnacks + 1);
+    // The last page ends with it, in insertion order.
+    const auto last = get(QStringLiteral("pos/products"),
+                          query({{"category_id", snacks}, {"limit", "1"}, {"page", QString::number(inSnacks + 1)}}));
+    ASSERT_EQ(last.data().size(), 1u);
+    EXPECT_EQ(text(last.data().at(0), "_id"), id);
+    ASSERT_TRUE(documents.remove(QStringLiteral("pos_products"), id));
+    EXPECT_EQ(total({}), all);
+    EXPECT_EQ(total(snacks), inSnacks);
 }
 
 TEST_F(PosRoutes, BarcodeLookupFindsProductsAndVariants) {
