@@ -1,8 +1,9 @@
 // The selling screen opened against the in-process stand-in whose PP01 catalogue holds 100,000
 // products, and one holding 200 (the floor): from construction until the first page of the grid
 // is drawn. The screen pages through the catalogue, so the two should cost about the same. Then
-// one catalogue page of 20 at either size.
+// one catalogue page of 20 at either size, over loopback and from the document store.
 #include "app/injection_container.h"
+#include "backend.h"
 #include "core/di/service_locator.h"
 #include "core/network/api_client.h"
 #include "core/services/auth_service.h"
@@ -14,6 +15,7 @@
 #include "feature/pos/presentation/pos_product_panel.h"
 #include "feature/pos/presentation/pos_screen.h"
 #include "feature/pos/presentation/product_grid.h"
+#include "marketplace_server.h"
 #include "seed/pos_seed.h"
 #include "support/async.h"
 #include "support/demo_accounts.h"
@@ -101,7 +103,7 @@ void BM_PosScreenOpen(benchmark::State &state) {
 }
 BENCHMARK(BM_PosScreenOpen)->Arg(200)->Arg(100000)->Iterations(20)->Unit(benchmark::kMillisecond);
 
-// One page of 20 over loopback, as the screen asks for it: the stand-in's answer at either size.
+// Pages 1 to 10 of 20 over loopback, as the screen asks for them: the stand-in's answer at either size.
 void BM_PosProductPage(benchmark::State &state) {
     ScreenRig rig(static_cast<int>(state.range(0)));
     auto repository = sl.get<pos::PosRepository>();
@@ -109,10 +111,24 @@ void BM_PosProductPage(benchmark::State &state) {
     for (auto _ : state) {
         const auto answer = testing_support::await(repository->getProducts(std::nullopt, page, std::nullopt));
         benchmark::DoNotOptimize(answer.products.size());
-        page = page % 50 + 1;
+        page = page % 10 + 1;  // pages both sizes have
     }
 }
 BENCHMARK(BM_PosProductPage)->Arg(200)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The same pages read from the stand-in's document store itself, without the loopback trip.
+void BM_PosStorePage(benchmark::State &state) {
+    ScreenRig rig(static_cast<int>(state.range(0)));
+    auto &documents = rig.standin.server().backend().documents();
+    const QString store = testing_support::demo::storePhnomPenhId();
+    int page = 1;
+    for (auto _ : state) {
+        const auto found = documents.storePage(QStringLiteral("pos_products"), store, std::nullopt, page, 20);
+        benchmark::DoNotOptimize(found.total);
+        page = page % 10 + 1;
+    }
+}
+BENCHMARK(BM_PosStorePage)->Arg(200)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
