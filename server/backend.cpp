@@ -23,7 +23,7 @@ Backend::Backend(ServerOptions options)
       accounts_(*database_, documents_) {
     if (database_->meta(QStringLiteral("seeded")).isEmpty()) {
         database_->transaction([this] {
-            seed::seedDemoData(documents_, accounts_);
+            seed::seedDemoData(documents_, accounts_, options_.posProductCount);
             database_->setMeta(QStringLiteral("seeded"), nowIso());
         });
         qInfo().noquote() << "[Standin] seeded demo data into" << options_.databasePath;

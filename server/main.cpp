@@ -36,15 +36,23 @@ int main(int argc, char **argv) {
     const QCommandLineOption printerOutput(QStringLiteral("printer-output"),
                                            QStringLiteral("File the printer jobs are appended to."),
                                            QStringLiteral("file"), QStringLiteral("printer-jobs.bin"));
-    parser.addOptions({port, database, appToken, accessTtl, logCodes, testRoutes, printerPort, printerOutput});
+    const QCommandLineOption posProducts(QStringLiteral("pos-products"),
+                                         QStringLiteral("Seed a new database with this many generated products for "
+                                                        "PP01 in place of its demo catalogue."),
+                                         QStringLiteral("N"), QStringLiteral("0"));
+    parser.addOptions({port, database, appToken, accessTtl, logCodes, testRoutes, printerPort, printerOutput, posProducts});
     parser.process(app);
 
     bool portOk = false;
     const uint portNumber = parser.value(port).toUInt(&portOk);
     bool ttlOk = false;
     const int ttl = parser.value(accessTtl).toInt(&ttlOk);
-    if (!portOk || portNumber > 65535 || !ttlOk || ttl < 1 || parser.value(database).isEmpty()) {
-        std::fprintf(stderr, "marketplace-standin: --database FILE is required; --port 0..65535; --access-ttl >= 1\n");
+    bool productsOk = false;
+    const int productCount = parser.value(posProducts).toInt(&productsOk);
+    if (!portOk || portNumber > 65535 || !ttlOk || ttl < 1 || !productsOk || productCount < 0 ||
+        productCount > 9999999 || parser.value(database).isEmpty()) {
+        std::fprintf(stderr, "marketplace-standin: --database FILE is required; --port 0..65535; --access-ttl >= 1; "
+                             "--pos-products 0..9999999\n");
         return 2;
     }
 
@@ -55,6 +63,7 @@ int main(int argc, char **argv) {
     options.accessTtlSeconds = ttl;
     options.logCodes = parser.isSet(logCodes);
     options.testRoutes = parser.isSet(testRoutes);
+    options.posProductCount = productCount;
 
     standin::MarketplaceServer server(options);
     QString error;

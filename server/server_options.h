@@ -21,6 +21,7 @@ struct ServerOptions {
     int accessTtlSeconds = 900;
     bool testRoutes = false;       // ANY test/status/<code>, POST test/notify
     bool logCodes = false;         // print one-time codes (demo convenience)
+    int posProductCount = 0;       // above 0: a new database seeds PP01 with this many generated products
 };
 
 // One request as received, for tests.

@@ -399,6 +399,18 @@ void addPosRoutes(Router &router, Backend &backend) {
         QStringList fields;
         for (const auto &field : request.queryValue(QStringLiteral("select")).split(QLatin1Char(',')))
             if (!field.trimmed().isEmpty()) fields << field.trimmed();
+        if (q.isEmpty()) {
+            // Without a search the database pages the catalogue: a page costs the same in any size
+            // of store.
+            const int pageNumber = queryNumber(request, QStringLiteral("page"), 1);
+            const int limit = limitOf(request);
+            const auto found = b->documents().storePage(
+                kProducts, storeOf(request), category.isEmpty() ? std::nullopt : std::optional(category), pageNumber,
+                limit);
+            Json items = Json::array();
+            for (const auto &product : found.items) items.push_back(selected(product, fields));
+            return pageEnvelope(std::move(items), pageNumber, limit, found.total);
+        }
         std::vector<Json> found;
         for (auto &product : ofStore(*b, kProducts, storeOf(request))) {
             if (!category.isEmpty() && textOf(product, "primary_category_id") != category) continue;

@@ -9,6 +9,7 @@ inline constexpr const char *kShopPassword = "Demo#2026";
 inline constexpr const char *kAdminPassword = "Admin#2026";
 inline constexpr const char *kMfaPassword = "Demo#2026";
 inline constexpr const char *kPendingPassword = "Demo#2026";
+inline constexpr const char *kCashierPassword = "Demo#2026";
 
 // A seller with two stores: "Store Owner" on PP01, "Cashier" on SR01.
 inline constexpr const char *kSellerId = "66a000000000000000000001";
@@ -42,6 +43,10 @@ inline constexpr const char *kOrderCancelUserName = "orders_cancel";
 inline constexpr const char *kOrderViewId = "66a0000000000000000000a3";
 inline constexpr const char *kOrderViewEmail = "orders.view@orvane.test";
 inline constexpr const char *kOrderViewUserName = "orders_view";
+// A second "Cashier" of PP01, whose shift is open on the Back Counter.
+inline constexpr const char *kCashierId = "66a000000000000000000006";
+inline constexpr const char *kCashierEmail = "cashier@orvane.test";
+inline constexpr const char *kCashierUserName = "cashier";
 
 inline constexpr const char *kStorePhnomPenhId = "66a000000000000000000101";  // "Phnom Penh Central" PP01
 inline constexpr const char *kStoreSiemReapId = "66a000000000000000000102";   // "Siem Reap Market" SR01

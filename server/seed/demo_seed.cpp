@@ -63,7 +63,7 @@ QString createStoreOwnerRole(Accounts &accounts, const QString &storeId) {
     return textOf(document, "_id");
 }
 
-void seedDemoData(DocumentStore &documents, Accounts &accounts) {
+void seedDemoData(DocumentStore &documents, Accounts &accounts, int posProductCount) {
     for (const auto &entry : permissionCatalog()) {
         documents.create(QStringLiteral("permissions"), {{"permission", str(permissionKey(entry))},
                                                          {"module", entry.module},
@@ -82,6 +82,8 @@ void seedDemoData(DocumentStore &documents, Accounts &accounts) {
                                   true, true});
     addUser(documents, accounts, {kPendingId, kPendingUserName, "New", "User", kPendingEmail, nullptr, "store",
                                   kPendingPassword, false, false});
+    addUser(documents, accounts, {kCashierId, kCashierUserName, "Sophea", "Kong", kCashierEmail, nullptr, "store",
+                                  kCashierPassword, true, false});
 
     accounts.createStore(QStringLiteral("Phnom Penh Central"), q(kSellerId), q(kStorePhnomPenhId), QStringLiteral("PP01"));
     accounts.createStore(QStringLiteral("Siem Reap Market"), q(kSellerId), q(kStoreSiemReapId), QStringLiteral("SR01"));
@@ -105,10 +107,12 @@ void seedDemoData(DocumentStore &documents, Accounts &accounts) {
         accounts.grantRole(q(id), q(kStoreBattambangId),
                            role(accounts, kStoreBattambangId, code, code, "Works on orders", grants));
     }
+    accounts.grantRole(q(kCashierId), q(kStorePhnomPenhId),
+                       role(accounts, kStorePhnomPenhId, "Cashier", "cashier", "Sells at the counter", cashierGrants()));
     accounts.grantRole(q(kAdminId), {},
                        role(accounts, nullptr, "Platform Administrator", "platform_admin",
                             "Runs the marketplace", platformAdminGrants()));
-    seedPosDemoData(documents);
+    seedPosDemoData(documents, posProductCount);
     seedUnits(documents);
     seedNotifications(documents);
     seedReviews(documents);

@@ -10,7 +10,8 @@ class DocumentStore;
 namespace standin::seed {
 
 // Fills a new database: the permission catalogue, the demo stores, roles and accounts.
-void seedDemoData(DocumentStore &documents, Accounts &accounts);
+// `posProductCount`: see seedPosDemoData.
+void seedDemoData(DocumentStore &documents, Accounts &accounts, int posProductCount = 0);
 
 // The "Store Owner" role of a store that registers itself, with the owner's permissions.
 QString createStoreOwnerRole(Accounts &accounts, const QString &storeId);

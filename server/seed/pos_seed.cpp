@@ -3,6 +3,7 @@
 #include "seed/demo_data.h"
 #include "seed/product_seed.h"
 #include "store/document_store.h"
+#include "store/ids.h"
 
 #include <QStringList>
 
@@ -17,6 +18,7 @@ const QString kProducts = QStringLiteral("pos_products");
 const QString kCustomers = QStringLiteral("pos_customers");
 const QString kPromotions = QStringLiteral("pos_promotions");
 const QString kCategories = QStringLiteral("pos_categories");
+const QString kShifts = QStringLiteral("pos_shifts");
 
 struct Category {
     const char *code;
@@ -87,13 +89,14 @@ double money(int cents) { return cents / 100.0; }
 QString categoryId(int store, int category) { return posSeedId(store, kPosCategoryKind, category + 1); }
 QString warehouseId(int store) { return posSeedId(store, kPosWarehouseKind, 1); }
 
-void addTerminal(DocumentStore &documents, const Shop &shop, int number, const char *name, const char *code) {
+void addTerminal(DocumentStore &documents, const Shop &shop, int number, const char *name, const char *code,
+                 const char *status = "active") {
     documents.insertWithId(kTerminals, {{"_id", str(posSeedId(shop.index, kPosTerminalKind, number))},
                                         {"store_id", shop.storeId},
                                         {"name", name},
                                         {"code", code},
                                         {"warehouse_id", str(warehouseId(shop.index))},
-                                        {"status", "active"},
+                                        {"status", status},
                                         {"last_seen_at", nullptr}});
 }
 
@@ -185,6 +188,49 @@ QStringList addCatalogue(DocumentStore &documents, const Shop &shop) {
     return firstCategory;
 }
 
+// A large catalogue for PP01 in place of the demo one: `count` plain products dealt over the
+// eight categories in turn. Returns the first category's ids among the first demo-sized run, so
+// the drinks promotion stays as small as in the demo.
+QStringList addGeneratedCatalogue(DocumentStore &documents, const Shop &shop, int count) {
+    const auto &all = categories();
+    const int categoryCount = static_cast<int>(all.size());
+    for (int c = 0; c < categoryCount; ++c)
+        documents.insertWithId(kCategories, {{"_id", str(categoryId(shop.index, c))},
+                                             {"store_id", shop.storeId},
+                                             {"name", all.at(c).name},
+                                             {"code", all.at(c).code}});
+    QStringList firstCategory;
+    for (int number = 1; number <= count; ++number) {
+        const int c = (number - 1) % categoryCount;
+        const Category &category = all.at(c);
+        const int itemCount = static_cast<int>(category.items.size());
+        const int i = ((number - 1) / categoryCount) % itemCount;
+        const int s = ((number - 1) / (categoryCount * itemCount)) % static_cast<int>(category.sizes.size());
+        const QString id = posSeedId(shop.index, kPosProductKind, number);
+        if (c == 0 && number <= kPhnomPenhProductCount) firstCategory << id;
+        const int cents = category.baseCents + s * category.stepCents + (i % 4) * 25;
+        const int quantity = number % 19 == 0 ? 0 : 5 + (number * 37) % 120;
+        documents.insertWithId(
+            kProducts,
+            {{"_id", str(id)},
+             {"store_id", shop.storeId},
+             {"name", str(QStringLiteral("%1 %2 %3").arg(QLatin1String(category.items.at(i)),
+                                                         QLatin1String(category.sizes.at(s)))
+                              .arg(number))},
+             {"sku", str(QStringLiteral("%1-%2").arg(QLatin1String(category.code)).arg(number, 6, 10, QLatin1Char('0')))},
+             {"barcode", str(posSeedBarcode(shop.index, number))},
+             {"selling_price", money(cents)},
+             {"thumbnail_url", nullptr},
+             {"has_variants", false},
+             {"primary_category_id", str(categoryId(shop.index, c))},
+             {"inventories", Json::array({{{"warehouse_id", str(warehouseId(shop.index))},
+                                           {"variant_id", nullptr},
+                                           {"quantity", quantity}}})},
+             {"variants", Json::array()}});
+    }
+    return firstCategory;
+}
+
 void addCustomer(DocumentStore &documents, const Shop &shop, int number, const char *name, const char *phone,
                  const char *email, const char *tier, int points) {
     documents.insertWithId(kCustomers, {{"_id", str(posSeedId(shop.index, kPosCustomerKind, number))},
@@ -233,17 +279,20 @@ QString posSeedBarcode(int store, int number) {
     return twelve + QString::number(ean13CheckDigit(twelve));
 }
 
-void seedPosDemoData(DocumentStore &documents) {
+void seedPosDemoData(DocumentStore &documents, int phnomPenhProductCount) {
     const Shop phnomPenh{1, kStorePhnomPenhId, 8, 3, 6};
     const Shop siemReap{2, kStoreSiemReapId, 3, 1, 2};
     const Shop battambang{3, kStoreBattambangId, 3, 1, 2};
 
     addTerminal(documents, phnomPenh, 1, "Front Counter", "PP01-T1");
     addTerminal(documents, phnomPenh, 2, "Back Counter", "PP01-T2");
+    addTerminal(documents, phnomPenh, 3, "Retired Counter", "PP01-R1", "inactive");
     addTerminal(documents, siemReap, 1, "Market Counter", "SR01-T1");
     addTerminal(documents, battambang, 1, "Corner Counter", "BB01-T1");
 
-    const QStringList drinks = addCatalogue(documents, phnomPenh);
+    const QStringList drinks = phnomPenhProductCount > 0
+                                   ? addGeneratedCatalogue(documents, phnomPenh, phnomPenhProductCount)
+                                   : addCatalogue(documents, phnomPenh);
     addCatalogue(documents, siemReap);
     addCatalogue(documents, battambang);
 
@@ -251,6 +300,21 @@ void seedPosDemoData(DocumentStore &documents) {
     addCustomer(documents, phnomPenh, 2, "Vichea Sok", "+85517888999", "vichea@example.test", "silver", 300);
     addCustomer(documents, siemReap, 1, "Rithy Meas", "+85512777666", "rithy@example.test", "bronze", 80);
     addCustomer(documents, battambang, 1, "Chenda Ly", "+85596555444", "chenda@example.test", "silver", 420);
+
+    // The second cashier is selling on the Back Counter: its lookups find their shift, an open
+    // there by anyone else is refused.
+    const QString opened = nowIso();
+    documents.insertWithId(kShifts, {{"_id", str(posSeedId(phnomPenh.index, kPosShiftKind, 1))},
+                                     {"store_id", phnomPenh.storeId},
+                                     {"terminal_id", str(posSeedId(phnomPenh.index, kPosTerminalKind, 2))},
+                                     {"cashier_id", kCashierId},
+                                     {"opening_float", 20.0},
+                                     {"closing_cash", nullptr},
+                                     {"status", "open"},
+                                     {"opened_at", str(opened)},
+                                     {"closed_at", nullptr},
+                                     {"notes", nullptr}});
+    documents.update(kTerminals, posSeedId(phnomPenh.index, kPosTerminalKind, 2), {{"last_seen_at", str(opened)}});
 
     addPromotion(documents, phnomPenh, 1, "Drinks 10% Off", "percentage", 10.0, 0.0, drinks, true);
     addPromotion(documents, phnomPenh, 2, "Spend 20, Save 2", "fixed", 2.0, 20.0, {}, true);

@@ -8,10 +8,13 @@ class DocumentStore;
 
 namespace standin::seed {
 
-// The counter's demo data: terminals, a sellable catalogue, loyalty customers and active
+// The counter's demo data: terminals (PP01 also has a retired one and the second cashier's open
+// shift on its Back Counter), a sellable catalogue, loyalty customers and active
 // promotions for PP01 (the full set) and smaller sets for SR01 and BB01. Deterministic ids,
 // names, SKUs and EAN-13 barcodes, so tests and screenshots can name them.
-void seedPosDemoData(DocumentStore &documents);
+// `phnomPenhProductCount` above 0: PP01 gets that many generated plain products in its eight
+// categories in place of its demo catalogue (for timing the counter against a large store).
+void seedPosDemoData(DocumentStore &documents, int phnomPenhProductCount = 0);
 
 // The ids the seed gives: `store` 1 is PP01, 2 SR01, 3 BB01; `kind` one of the constants below.
 QString posSeedId(int store, int kind, int number);
@@ -22,6 +25,7 @@ inline constexpr int kPosCustomerKind = 4;
 inline constexpr int kPosPromotionKind = 5;
 inline constexpr int kPosCategoryKind = 6;
 inline constexpr int kPosWarehouseKind = 7;
+inline constexpr int kPosShiftKind = 8;
 
 // The seeded EAN-13 code of product `number` (from 1) of `store`; variants count on from 5001.
 QString posSeedBarcode(int store, int number);

@@ -27,6 +27,7 @@ Database::Database(const QString &path)
     run(QStringLiteral("PRAGMA journal_mode = WAL"));
     run(QStringLiteral("PRAGMA synchronous = NORMAL"));
     createSchema();
+    createStoreIndexes();
 }
 
 Database::~Database() {
@@ -38,6 +39,10 @@ Database::~Database() {
 }
 
 QSqlQuery Database::run(const QString &sql, std::initializer_list<QVariant> values) const {
+    return run(sql, QVariantList(values));
+}
+
+QSqlQuery Database::run(const QString &sql, const QVariantList &values) const {
     QSqlQuery query(QSqlDatabase::database(connectionName_, false));
     if (!query.prepare(sql)) throw sqlFailure(QStringLiteral("cannot prepare statement"), query.lastError());
     for (const auto &value : values) query.addBindValue(value);
@@ -83,6 +88,44 @@ void Database::createSchema() {
                            " expires_at INTEGER NOT NULL, tries INTEGER NOT NULL DEFAULT 0,"
                            " PRIMARY KEY (user_id, purpose))"));
         run(QStringLiteral("INSERT INTO meta (key, value) VALUES ('schema_version', '1')"));
+    });
+}
+
+void Database::createStoreIndexes() {
+    // A store's documents in insertion order, and a store's catalogue by category: paging them
+    // reads only the page (expression indexes, so older files gain them on opening).
+    run(QStringLiteral("CREATE INDEX IF NOT EXISTS documents_by_store"
+                       " ON documents (collection, json_extract(body, '$.store_id'))"));
+    run(QStringLiteral("CREATE INDEX IF NOT EXISTS documents_by_store_category"
+                       " ON documents (collection, json_extract(body, '$.store_id'),"
+                       " json_extract(body, '$.primary_category_id'))"));
+
+    // How many documents each store has in each collection and category, kept by triggers: counting
+    // a large store through the index would read all of it for every page.
+    auto known = run(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'store_counts'"));
+    if (known.next() && known.value(0).toInt() > 0) return;
+    const QString store = QStringLiteral("coalesce(json_extract(%1.body, '$.store_id'), '')");
+    const QString category = QStringLiteral("coalesce(json_extract(%1.body, '$.primary_category_id'), '')");
+    const QString add = QStringLiteral(
+                            "INSERT INTO store_counts (collection, store_id, category_id, n)"
+                            " VALUES (new.collection, %1, %2, 1)"
+                            " ON CONFLICT (collection, store_id, category_id) DO UPDATE SET n = n + 1;")
+                            .arg(store.arg(QLatin1String("new")), category.arg(QLatin1String("new")));
+    const QString take = QStringLiteral(
+                             "UPDATE store_counts SET n = n - 1"
+                             " WHERE collection = old.collection AND store_id = %1 AND category_id = %2;")
+                             .arg(store.arg(QLatin1String("old")), category.arg(QLatin1String("old")));
+    transaction([&] {
+        run(QStringLiteral("CREATE TABLE store_counts (collection TEXT NOT NULL, store_id TEXT NOT NULL,"
+                           " category_id TEXT NOT NULL, n INTEGER NOT NULL,"
+                           " PRIMARY KEY (collection, store_id, category_id))"));
+        run(QStringLiteral("INSERT INTO store_counts (collection, store_id, category_id, n)"
+                           " SELECT collection, %1, %2, count(*) FROM documents GROUP BY 1, 2, 3")
+                .arg(store.arg(QLatin1String("documents")), category.arg(QLatin1String("documents"))));
+        run(QStringLiteral("CREATE TRIGGER store_counts_insert AFTER INSERT ON documents BEGIN %1 END").arg(add));
+        run(QStringLiteral("CREATE TRIGGER store_counts_delete AFTER DELETE ON documents BEGIN %1 END").arg(take));
+        run(QStringLiteral("CREATE TRIGGER store_counts_update AFTER UPDATE OF body ON documents BEGIN %1 %2 END")
+                .arg(take, add));
     });
 }
 

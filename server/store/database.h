@@ -25,11 +25,13 @@ public:
 
     // Prepares `sql`, binds `values` in order and runs it.
     QSqlQuery run(const QString &sql, std::initializer_list<QVariant> values = {}) const;
+    QSqlQuery run(const QString &sql, const QVariantList &values) const;
     // Runs `work` inside one transaction; rolls back and rethrows when it throws.
     void transaction(const std::function<void()> &work) const;
 
 private:
     void createSchema();
+    void createStoreIndexes();
 
     QString connectionName_;
 };

@@ -123,6 +123,29 @@ std::vector<Json> DocumentStore::findBy(const QString &collection, const QString
     return collect(rows);
 }
 
+DocumentStore::Page DocumentStore::storePage(const QString &collection, const QString &storeId,
+                                             const std::optional<QString> &categoryId, int page, int limit) const {
+    // The paths are spelt out as the indexes spell them: an index on an expression serves only
+    // the same expression.
+    QString where = QStringLiteral("collection = ? AND json_extract(body, '$.store_id') = ?");
+    QString counted = QStringLiteral("collection = ? AND store_id = ?");
+    QVariantList values{collection, storeId};
+    if (categoryId) {
+        where += QStringLiteral(" AND json_extract(body, '$.primary_category_id') = ?");
+        counted += QStringLiteral(" AND category_id = ?");
+        values << *categoryId;
+    }
+    Page result;
+    auto count = db_.run(QStringLiteral("SELECT coalesce(sum(n), 0) FROM store_counts WHERE ") + counted, values);
+    if (count.next()) result.total = count.value(0).toInt();
+    values << limit << qint64(page - 1) * limit;
+    auto rows = db_.run(QStringLiteral("SELECT body FROM documents WHERE ") + where +
+                            QStringLiteral(" ORDER BY seq LIMIT ? OFFSET ?"),
+                        values);
+    result.items = collect(rows);
+    return result;
+}
+
 std::vector<Json> DocumentStore::findByTextIgnoringCase(const QString &collection, const QString &field,
                                                         const QString &text) const {
     auto rows = db_.run(QStringLiteral("SELECT body FROM documents WHERE collection = ? "

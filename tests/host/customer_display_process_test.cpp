@@ -4,14 +4,34 @@
 #include "feature/pos/data/customer_display_window_service.h"
 #include "feature/pos/presentation/cart_state.h"
 
+#include "app/injection_container.h"
+#include "core/di/service_locator.h"
+#include "core/network/api_client.h"
+#include "core/services/auth_service.h"
 #include "core/state/detached.h"
+#include "core/utils/app_config.h"
+#include "core/widgets/overlay_host.h"
+#include "feature/auth/data/auth_repository_impl.h"
+#include "feature/pos/domain/pos_repository.h"
+#include "feature/pos/presentation/cart_cubit.h"
+#include "feature/pos/presentation/payment_cubit.h"
+#include "feature/pos/presentation/pos_product_cubit.h"
+#include "feature/pos/presentation/pos_screen.h"
+#include "seed/pos_seed.h"
 #include "support/async.h"
+#include "support/demo_accounts.h"
+#include "support/fake_display_windows.h"
+#include "support/in_memory_preferences.h"
+#include "support/in_memory_secure_store.h"
+#include "support/standin_fixture.h"
 
 #include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -154,6 +174,105 @@ TEST(CustomerDisplayProcess, TheDisplayShowsCartCashPaidAndClear) {
     EXPECT_EQ(child->state(), QProcess::Running);
 
     service.reset();
+    EXPECT_TRUE(waitUntil([&] { return !child; }, std::chrono::seconds(15)));
+}
+
+// A cash sale on the selling screen, with the real program as its display window: the customer
+// sees paid, and the welcome only once the clear delay has passed.
+TEST(PosScreenDisplayProcess, ACashSaleShowsPaidThenClearOnTheDisplayProcess) {
+    const QString binary = hostBinary();
+    if (binary.isEmpty() || !QFileInfo(binary).isExecutable()) GTEST_SKIP() << "the host program is not built";
+
+    testing_support::StandinServer standin;
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QPointer<QProcess> child;
+    QByteArray output;
+    auto channel = std::make_shared<MainWindowChannel>(binary, [&](const QStringList &arguments) {
+        auto process = std::make_unique<QProcess>();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("default.debug=true"));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+        environment.insert(QStringLiteral("LANGUAGE"), QStringLiteral("en"));
+        process->setProcessEnvironment(environment);
+        process->setProcessChannelMode(QProcess::MergedChannels);
+        process->setProgram(binary);
+        process->setArguments(arguments);
+        QObject::connect(process.get(), &QProcess::readyRead, process.get(),
+                         [&output, raw = process.get()] { output += raw->readAll(); });
+        process->start();
+        child = process.get();
+        return process;
+    });
+    ASSERT_TRUE(channel->listen());
+    const auto clock = std::make_shared<testing_support::ManualDisplayClock>();
+
+    // The application's services, but the display window is the real program's.
+    sl.reset();
+    // The hand-driven clock is the screen's clear delay only; the service keeps its own times.
+    sl.registerLazySingleton<pos::CustomerDisplayWindowService>([channel] {
+        return std::make_shared<pos::CustomerDisplayWindowService>(channel, pos::DisplayClock::system());
+    });
+    auto config = AppConfig::defaults();
+    config.apiBaseUrl = standin.baseUrl();
+    config.appToken = standin.appToken();
+    await(injection_container::init({.config = config,
+                                     .boxHomeFolder = home.filePath(QStringLiteral("boxes")),
+                                     .secureStore = std::make_shared<testing_support::InMemorySecureStore>(),
+                                     .preferences = std::make_shared<testing_support::InMemoryPreferences>()}));
+    auth::AuthRepositoryImpl repository(sl.get<ApiClient>());
+    const auto seller = testing_support::demo::seller();
+    auto session = sl.get<AuthService>();
+    await(session->setAuth(
+        await(repository.login({seller.identifier, seller.password, testing_support::demo::storePhnomPenhId()}))));
+    session->setPosShift(await(sl.get<pos::PosRepository>()->openShift(
+        seller.userId, standin::seed::posSeedId(1, standin::seed::kPosTerminalKind, 1), 0)));
+
+    {
+        OverlayHost host;
+        host.resize(1200, 800);
+        auto *screen = new pos::PosScreen({.clock = clock}, nullptr);
+        host.setContent(screen);
+        host.show();
+        ASSERT_TRUE(waitUntil([&] { return screen->products()->state().status == pos::PosProductStatus::loaded; }));
+        screen->openCustomerDisplay();
+        ASSERT_TRUE(waitUntil([&] { return sl.get<pos::CustomerDisplayWindowService>()->hasWindow(); },
+                              std::chrono::seconds(30)));
+        // Where in the display's log a view was first shown after `from`; -1 when it never was.
+        const auto shownAfter = [&](const char *part, qsizetype from) {
+            waitUntil([&] { return output.indexOf(part, from) >= 0; }, std::chrono::seconds(30));
+            return output.indexOf(part, from);
+        };
+
+        std::optional<pos::PosProductEntity> product;
+        for (const auto &p : screen->products()->state().products)
+            if (!product && p.variants.isEmpty() && !p.hasVariants && p.stockQty > 2) product = p;
+        ASSERT_TRUE(product.has_value());
+        screen->handleProductTap(*product);
+        ASSERT_TRUE(waitUntil([&] { return screen->cart()->state().items.size() == 1; }));
+        screen->payment()->setCashReceived(20);
+        const qsizetype cash = shownAfter("left=cash", 0);
+        ASSERT_GE(cash, 0) << output.toStdString();
+
+        QTest::mouseClick(screen->chargeButton(), Qt::LeftButton);
+        const qsizetype paid = shownAfter("overlay=paid", cash);
+        ASSERT_GE(paid, 0) << output.toStdString();
+        // Paid stays up until the clear delay has passed.
+        ASSERT_TRUE(waitUntil([&] { return screen->cart()->state().items.isEmpty(); }));
+        QTest::qWait(200);
+        EXPECT_LT(output.indexOf("view=welcome overlay=none", paid), 0) << output.toStdString();
+        clock->advance(pos::PosScreen::kDisplayClearDelay);
+        EXPECT_GE(shownAfter("; shows view=welcome overlay=none", paid), 0) << output.toStdString();
+        EXPECT_FALSE(output.contains("IPC handler error")) << output.toStdString();
+        ASSERT_TRUE(child);
+        EXPECT_EQ(child->state(), QProcess::Running);
+        host.hide();
+    }
+    QCoreApplication::processEvents();
+    sl.reset();
     EXPECT_TRUE(waitUntil([&] { return !child; }, std::chrono::seconds(15)));
 }
 

@@ -1,5 +1,7 @@
 #include "standin_http.h"
 
+#include "backend.h"
+#include "marketplace_server.h"
 #include "seed/pos_seed.h"
 #include "support/demo_accounts.h"
 #include "support/standin_fixture.h"
@@ -106,10 +108,12 @@ TEST_F(PosRoutes, SeededCatalogueOfThePhnomPenhStore) {
     EXPECT_GT(soldOut, 0);
 
     const auto terminals = get(QStringLiteral("pos/terminals"));
-    ASSERT_EQ(terminals.data().size(), 2u);
+    ASSERT_EQ(terminals.data().size(), 3u);
     EXPECT_EQ(text(terminals.data().at(0), "name"), QStringLiteral("Front Counter"));
     EXPECT_EQ(text(terminals.data().at(1), "name"), QStringLiteral("Back Counter"));
-    EXPECT_EQ(terminals.json.at("meta").at("total"), 2);
+    EXPECT_EQ(text(terminals.data().at(2), "name"), QStringLiteral("Retired Counter"));
+    EXPECT_EQ(text(terminals.data().at(2), "status"), QStringLiteral("inactive"));
+    EXPECT_EQ(terminals.json.at("meta").at("total"), 3);
 }
 
 TEST_F(PosRoutes, CatalogueFiltersSelectAndStoreOfTheToken) {
@@ -133,6 +137,39 @@ TEST_F(PosRoutes, CatalogueFiltersSelectAndStoreOfTheToken) {
     for (const auto &product : theirs.data()) EXPECT_EQ(text(product, "store_id"), demo::storeBattambangId());
     EXPECT_EQ(get(QStringLiteral("pos/products/barcode/") + seed::posSeedBarcode(1, 1), {}, shop).status, 404);
     EXPECT_EQ(get(QStringLiteral("pos/customers/lookup"), query({{"phone", "011222333"}}), shop).data().size(), 0u);
+}
+
+TEST_F(PosRoutes, CataloguePageCountsFollowWritesToTheCatalogue) {
+    const QString drinks = sid(1, seed::kPosCategoryKind, 1);
+    const QString snacks = sid(1, seed::kPosCategoryKind, 3);
+    const auto total = [&](const QString &category) {
+        auto q = query({{"limit", "1"}});
+        if (!category.isEmpty()) q.addQueryItem(QStringLiteral("category_id"), category);
+        return get(QStringLiteral("pos/products"), q).json.at("meta").at("total").get<int>();
+    };
+    const int all = total({});
+    const int inDrinks = total(drinks);
+    const int inSnacks = total(snacks);
+    ASSERT_EQ(all, seed::kPhnomPenhProductCount);
+
+    auto &documents = standin.server().backend().documents();
+    const auto added = documents.create(QStringLiteral("pos_products"), {{"store_id", standin::seed::kStorePhnomPenhId},
+                                                                         {"name", "Palm Wine"},
+                                                                         {"primary_category_id", drinks.toStdString()}});
+    EXPECT_EQ(total({}), all + 1);
+    EXPECT_EQ(total(drinks), inDrinks + 1);
+    const QString id = QString::fromStdString(added.at("_id").get<std::string>());
+    documents.update(QStringLiteral("pos_products"), id, {{"primary_category_id", snacks.toStdString()}});
+    EXPECT_EQ(total(drinks), inDrinks);
+    EXPECT_EQ(total(snacks), inSnacks + 1);
+    // The last page ends with it, in insertion order.
+    const auto last = get(QStringLiteral("pos/products"),
+                          query({{"category_id", snacks}, {"limit", "1"}, {"page", QString::number(inSnacks + 1)}}));
+    ASSERT_EQ(last.data().size(), 1u);
+    EXPECT_EQ(text(last.data().at(0), "_id"), id);
+    ASSERT_TRUE(documents.remove(QStringLiteral("pos_products"), id));
+    EXPECT_EQ(total({}), all);
+    EXPECT_EQ(total(snacks), inSnacks);
 }
 
 TEST_F(PosRoutes, BarcodeLookupFindsProductsAndVariants) {
@@ -165,8 +202,21 @@ TEST_F(PosRoutes, ShiftLifecycleAndRefusals) {
                             {{"terminal_id", terminal.toStdString()}, {"cashier_id", standin::seed::kSellerId},
                              {"opening_float", 0.0}});
     EXPECT_EQ(again.status, 409);
-    // The other terminal may open its own.
-    openShift(sid(1, seed::kPosTerminalKind, 2));
+    // The Back Counter keeps the second cashier's shift: theirs to find, not the seller's, and no
+    // second one opens there.
+    const auto back = sid(1, seed::kPosTerminalKind, 2);
+    const auto currentOn = [&](const char *cashier) {
+        return get(QStringLiteral("pos/shifts/current"),
+                   query({{"terminal_id", back}, {"cashier_id", QString::fromUtf8(cashier)}}))
+            .data()
+            .at("shift");
+    };
+    EXPECT_TRUE(currentOn(standin::seed::kSellerId).is_null());
+    EXPECT_EQ(text(currentOn(standin::seed::kCashierId), "_id"), sid(1, seed::kPosShiftKind, 1));
+    EXPECT_EQ(post(QStringLiteral("pos/shifts/open"),
+                   {{"terminal_id", back.toStdString()}, {"cashier_id", standin::seed::kSellerId}, {"opening_float", 0.0}})
+                  .status,
+              409);
 
     EXPECT_EQ(post(QStringLiteral("pos/sales"), sale(shift)).status, 201);
     Json card = sale(shift, 1);
@@ -309,7 +359,7 @@ TEST_F(PosRoutes, TerminalsPromotionsCustomersAndGrants) {
     ASSERT_EQ(created.status, 201);
     EXPECT_EQ(text(created.data(), "store_id"), demo::storePhnomPenhId());
     EXPECT_EQ(post(QStringLiteral("pos/terminals"), {{"name", "Again"}, {"code", "k1"}}).status, 409);
-    EXPECT_EQ(get(QStringLiteral("pos/terminals"), query({{"status", "inactive"}})).data().size(), 1u);
+    EXPECT_EQ(get(QStringLiteral("pos/terminals"), query({{"status", "inactive"}})).data().size(), 2u);
     EXPECT_EQ(get(QStringLiteral("pos/terminals"), query({{"q", "front"}})).data().size(), 1u);
     EXPECT_EQ(get(QStringLiteral("pos/terminals"), query({{"status", "broken"}})).status, 422);
     // Opening a shift on an inactive terminal is refused.
@@ -335,6 +385,10 @@ TEST_F(PosRoutes, TerminalsPromotionsCustomersAndGrants) {
     EXPECT_EQ(get(QStringLiteral("pos/terminals"), {}, cashier).data().size(), 1u);
     EXPECT_EQ(post(QStringLiteral("pos/terminals"), {{"name", "Mine"}}, {}, cashier).status, 403);
     EXPECT_EQ(get(QStringLiteral("pos/terminals"), {}, QStringLiteral("not-a-token")).status, 401);
+    // So does the second cashier of PP01.
+    const auto second = signIn(http, standin.appToken(), demo::cashier()).accessToken;
+    EXPECT_EQ(get(QStringLiteral("pos/terminals"), {}, second).data().size(), 4u);
+    EXPECT_EQ(post(QStringLiteral("pos/terminals"), {{"name", "Mine"}}, {}, second).status, 403);
 }
 
 } // namespace

@@ -34,6 +34,10 @@ inline Account pending() {  // e-mail not verified yet: sign-in answers verify_r
     return {QString::fromUtf8(standin::seed::kPendingEmail), QString::fromUtf8(standin::seed::kPendingPassword),
             QString::fromUtf8(standin::seed::kPendingUserName), QString::fromUtf8(standin::seed::kPendingId)};
 }
+inline Account cashier() {  // one store: "Cashier" on PP01, shift open on its Back Counter
+    return {QString::fromUtf8(standin::seed::kCashierEmail), QString::fromUtf8(standin::seed::kCashierPassword),
+            QString::fromUtf8(standin::seed::kCashierUserName), QString::fromUtf8(standin::seed::kCashierId)};
+}
 
 // Staff of BB01 with only "manage", only "cancel" or no action on "order" (view only).
 inline Account orderManage() {

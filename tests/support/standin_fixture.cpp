@@ -4,6 +4,7 @@
 #include "marketplace_server.h"
 
 #include <QFile>
+#include <QMap>
 
 #include <stdexcept>
 
@@ -13,24 +14,28 @@ namespace {
 
 // Seeding hashes every demo password, most of a stand-in's start-up: the first stand-in of the
 // process seeds a file in a private folder kept until exit, and every stand-in starts from a copy.
-QString seededTemplate() {
-    static const QString path = [] {
-        static QTemporaryDir dir;
-        if (!dir.isValid()) throw std::runtime_error("cannot create a temporary folder for the seeded database");
-        const QString file = dir.filePath(QStringLiteral("seeded.sqlite"));
+// One template for each product count asked for.
+QString seededTemplate(int posProductCount) {
+    static QTemporaryDir dir;
+    static QMap<int, QString> paths;
+    if (const auto it = paths.constFind(posProductCount); it != paths.cend()) return *it;
+    if (!dir.isValid()) throw std::runtime_error("cannot create a temporary folder for the seeded database");
+    const QString file = dir.filePath(QStringLiteral("seeded-%1.sqlite").arg(posProductCount));
+    {
         standin::ServerOptions options;
         options.databasePath = file;
+        options.posProductCount = posProductCount;
         standin::Backend seeded(options);  // closing it folds the write-ahead log into the file
-        return file;
-    }();
-    return path;
+    }
+    paths.insert(posProductCount, file);
+    return file;
 }
 
 } // namespace
 
 StandinServer::StandinServer(Options options) {
     if (!dir_.isValid()) throw std::runtime_error("cannot create a temporary folder for the stand-in");
-    if (!QFile::copy(seededTemplate(), databasePath()))
+    if (!QFile::copy(seededTemplate(options.posProductCount), databasePath()))
         throw std::runtime_error("cannot copy the seeded database for the stand-in");
     standin::ServerOptions serverOptions;
     serverOptions.databasePath = databasePath();

@@ -25,6 +25,7 @@ struct StandinOptions {
     int accessTtlSeconds = 900;
     bool testRoutes = true;
     QString appToken = QStringLiteral("test-app-token");
+    int posProductCount = 0;  // above 0: PP01 seeded with this many generated products
 };
 
 // The marketplace stand-in, in-process on this thread's event loop, on a free loopback port with

@@ -569,7 +569,7 @@ TEST_F(PosFixture, CatalogueTerminalsPromotionsCustomers) {
     const auto created = await(repo->createTerminal(QStringLiteral(" PP01-T3 "), QStringLiteral("Kiosk"),
                                                     PosTerminalStatus::inactive, std::nullopt));
     EXPECT_EQ(created.code, QStringLiteral("PP01-T3"));
-    EXPECT_EQ(await(repo->listTerminals(20, 1, PosTerminalStatus::inactive)).terminals.size(), 1);
+    EXPECT_EQ(await(repo->listTerminals(20, 1, PosTerminalStatus::inactive)).terminals.size(), 2);  // and the retired one
     EXPECT_EQ(await(repo->listTerminals(20, 1, std::nullopt, QStringLiteral("back"))).terminals.size(), 1);
 
     const auto promotions = await(repo->getActivePromotions());

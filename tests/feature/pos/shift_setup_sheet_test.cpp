@@ -141,12 +141,6 @@ TEST_F(ShiftSetupSheetTest, OnlyTheFirstHundredTerminalsAreListed) {
                                                              {"warehouse_id", nullptr},
                                                              {"status", "active"},
                                                              {"last_seen_at", nullptr}});
-    documents().create(QStringLiteral("pos_terminals"), {{"store_id", standin::seed::kStorePhnomPenhId},
-                                                         {"name", "Retired Counter"},
-                                                         {"code", "OLD"},
-                                                         {"warehouse_id", nullptr},
-                                                         {"status", "inactive"},
-                                                         {"last_seen_at", nullptr}});
     auto *content = openContent();
     ASSERT_NE(content, nullptr);
     EXPECT_EQ(content->rows().size(), 100);
@@ -155,18 +149,18 @@ TEST_F(ShiftSetupSheetTest, OnlyTheFirstHundredTerminalsAreListed) {
 }
 
 TEST_F(ShiftSetupSheetTest, AnOpenShiftOnTheTerminalIsResumedWithoutARequest) {
-    addOpenShift(ppTerminal(2), cashierId());
+    addOpenShift(ppTerminal(1), cashierId());
     auto *content = openContent();
     ASSERT_NE(content, nullptr);
-    EXPECT_EQ(badges(content), (QStringList{i18n("pos_shift_setup.badge_start"), i18n("pos_shift_setup.badge_resume")}));
-    content->select(1);
+    EXPECT_EQ(badges(content), (QStringList{i18n("pos_shift_setup.badge_resume"), i18n("pos_shift_setup.badge_start")}));
+    content->select(0);
     ASSERT_TRUE(waitUntil([&] { return content->selected().has_value(); }));
     EXPECT_NE(content->findChild<QWidget *>(QStringLiteral("shiftSetupResume")), nullptr);
     standin.clearRequests();
     QTest::mouseClick(content->findChild<QPushButton *>(QStringLiteral("shiftSetupAction")), Qt::LeftButton);
     const auto answer = finished();
     ASSERT_TRUE(answer && answer->has_value());
-    EXPECT_EQ((*answer)->terminalId, ppTerminal(2));
+    EXPECT_EQ((*answer)->terminalId, ppTerminal(1));
     EXPECT_EQ(session().posShift()->id, (*answer)->id);
     EXPECT_TRUE(standin.requests().isEmpty());
 }
@@ -190,11 +184,11 @@ TEST_F(ShiftSetupSheetTest, AFloatTypedInRielOpensTheShiftInDollars) {
 }
 
 TEST_F(ShiftSetupSheetTest, ARefusedOpenShowsTheFailureAndKeepsTheForm) {
-    // Another cashier's open shift: this cashier's lookup finds none, the server refuses the open.
-    addOpenShift(ppTerminal(1), QStringLiteral("66c000000000000000000099"));
+    // The second cashier's shift on the Back Counter: this cashier's lookup finds none, the server
+    // refuses the open.
     auto *content = openContent();
     ASSERT_NE(content, nullptr);
-    content->select(0);
+    content->select(1);
     ASSERT_TRUE(waitUntil([&] { return content->amountField() != nullptr; }));
     QTest::keyClicks(content->amountField()->lineEdit(), QStringLiteral("20500"));
     content->submit();
