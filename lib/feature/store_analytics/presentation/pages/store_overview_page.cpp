@@ -1,14 +1,17 @@
 #include "feature/store_analytics/presentation/pages/store_overview_page.h"
 
 #include "core/di/service_locator.h"
+#include "core/errors/app_exception.h"
 #include "core/i18n/i18n.h"
 #include "core/routing/navigator.h"
 #include "core/state/detached.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/app_error_boundary.h"
 #include "core/widgets/breakpoints.h"
 #include "core/widgets/custom_app_bar.h"
 #include "core/widgets/easy_refresh_controller.h"
 #include "core/widgets/easy_refresher.h"
+#include "core/widgets/list_state_views.h"
 #include "feature/store_analytics/presentation/pages/overview_sections.h"
 #include "feature/store_analytics/presentation/pages/summary_panel.h"
 #include "feature/store_analytics/presentation/store_breakdown_cubit.h"
@@ -106,25 +109,25 @@ StoreOverviewPage::StoreOverviewPage(QWidget *parent, std::shared_ptr<StoreAnaly
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    buildHeader(layout);
-    buildPeriodBar(layout);
-
-    scroll_ = new QScrollArea(this);
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    sections_ = new QWidget(scroll_);
-    sections_->setObjectName(QStringLiteral("overviewSections"));
-    scroll_->setWidget(sections_);
-    refreshController_ = new EasyRefreshController(this);
-    refresher_ = new EasyRefresher(refreshController_, scroll_, EasyRefresher::Options{}, this);
-    refresher_->setOnRefresh([this] {
-        refreshAll();
-        // The panels show their own progress: the indicator retracts at once.
-        refreshController_->refreshCompleted();
-    });
-    layout->addWidget(refresher_, 1);
+    auto *boundary = new AppErrorBoundary(
+        [this](QWidget *host) { return buildView(host); },
+        [repository = repository_](QWidget *host, const std::exception_ptr &error, QString) {
+            return fallbackPage(host, error, repository);
+        },
+        this);
+    layout->addWidget(boundary);
+    if (boundary->failed()) {
+        // The boundary dropped what the view had built; nothing of it may be touched again.
+        segments_.clear();
+        channel_ = nullptr;
+        refreshController_ = nullptr;
+        refresher_ = nullptr;
+        scroll_ = nullptr;
+        sections_ = nullptr;
+        summarySection_ = nullptr;
+        return;
+    }
     if (repository_) {
-        buildSections();
         detached(summary_->load(), "[StoreOverviewPage]");
         detached(revenue_->load(), "[StoreOverviewPage]");
         detached(breakdown_->load(), "[StoreOverviewPage]");
@@ -134,6 +137,65 @@ StoreOverviewPage::StoreOverviewPage(QWidget *parent, std::shared_ptr<StoreAnaly
         detached(customers_->load(), "[StoreOverviewPage]");
         detached(stock_->load(), "[StoreOverviewPage]");
     }
+}
+
+QWidget *StoreOverviewPage::buildView(QWidget *host) {
+    auto *view = new QWidget(host);
+    auto *layout = new QVBoxLayout(view);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    buildHeader(view, layout);
+    buildPeriodBar(view, layout);
+
+    scroll_ = new QScrollArea(view);
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    sections_ = new QWidget(scroll_);
+    sections_->setObjectName(QStringLiteral("overviewSections"));
+    scroll_->setWidget(sections_);
+    refreshController_ = new EasyRefreshController(view);
+    refresher_ = new EasyRefresher(refreshController_, scroll_, EasyRefresher::Options{}, view);
+    refresher_->setOnRefresh([this] {
+        refreshAll();
+        // The panels show their own progress: the indicator retracts at once.
+        refreshController_->refreshCompleted();
+    });
+    layout->addWidget(refresher_, 1);
+    if (repository_) buildSections();
+    return view;
+}
+
+QWidget *StoreOverviewPage::fallbackPage(QWidget *parent, const std::exception_ptr &error,
+                                         std::shared_ptr<StoreAnalyticsRepository> repository) {
+    QString message;
+    try {
+        std::rethrow_exception(error);
+    } catch (const AppException &e) {
+        message = e.message;
+    } catch (const std::exception &e) {
+        message = QString::fromUtf8(e.what());
+    } catch (...) {
+    }
+    auto *page = new QWidget(parent);
+    page->setObjectName(QStringLiteral("overviewFallback"));
+    page->setAutoFillBackground(true);
+    QPalette pal = page->palette();
+    pal.setColor(QPalette::Window, pageColors().surface);
+    page->setPalette(pal);
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    const QPointer<QWidget> guard(page);
+    layout->addWidget(new ErrorView(
+        message,
+        [guard, repository] {
+            Navigator *navigator = guard ? Navigator::of(guard) : nullptr;
+            if (!navigator) return;
+            navigator->pushReplacement(PageRoute{navigator->currentSettings(), [repository](QWidget *host) {
+                                                     return new StoreOverviewPage(host, repository);
+                                                 }});
+        },
+        page));
+    return page;
 }
 
 StoreOverviewPage::~StoreOverviewPage() {
@@ -146,8 +208,8 @@ StoreOverviewPage::~StoreOverviewPage() {
     stock_->close();
 }
 
-void StoreOverviewPage::buildHeader(QBoxLayout *layout) {
-    auto *header = new QWidget(this);
+void StoreOverviewPage::buildHeader(QWidget *view, QBoxLayout *layout) {
+    auto *header = new QWidget(view);
     header->setObjectName(QStringLiteral("overviewHeader"));
     header->setFixedHeight(130);
     const QColor primary = pageColors().primary;
@@ -165,8 +227,8 @@ void StoreOverviewPage::buildHeader(QBoxLayout *layout) {
     layout->addWidget(header);
 }
 
-void StoreOverviewPage::buildPeriodBar(QBoxLayout *layout) {
-    auto *bar = new QWidget(this);
+void StoreOverviewPage::buildPeriodBar(QWidget *view, QBoxLayout *layout) {
+    auto *bar = new QWidget(view);
     bar->setFixedHeight(60);
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(16, 8, 16, 8);
@@ -202,6 +264,7 @@ void StoreOverviewPage::buildPeriodBar(QBoxLayout *layout) {
 }
 
 void StoreOverviewPage::redrawPeriodBar() {
+    if (!channel_) return;
     const QColor primary = pageColors().primary;
     for (auto *segment : segments_) {
         const bool selected = segment->objectName() == period_;

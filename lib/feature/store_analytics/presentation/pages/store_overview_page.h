@@ -7,6 +7,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <exception>
 #include <memory>
 
 class EasyRefreshController;
@@ -45,6 +46,11 @@ public:
     explicit StoreOverviewPage(QWidget *parent = nullptr, std::shared_ptr<StoreAnalyticsRepository> repository = {});
     ~StoreOverviewPage() override;
 
+    // What the page shows when building its view throws: the error's text and a retry that puts a
+    // fresh overview page in place of the current route.
+    static QWidget *fallbackPage(QWidget *parent, const std::exception_ptr &error,
+                                 std::shared_ptr<StoreAnalyticsRepository> repository);
+
     QString selectedPeriod() const { return period_; }
     SalesQueryType selectedQueryType() const { return queryType_; }
     void changePeriod(const QString &period);
@@ -64,8 +70,9 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void buildHeader(QBoxLayout *layout);
-    void buildPeriodBar(QBoxLayout *layout);
+    QWidget *buildView(QWidget *host);
+    void buildHeader(QWidget *view, QBoxLayout *layout);
+    void buildPeriodBar(QWidget *view, QBoxLayout *layout);
     void buildSections();
     void arrange();
     void loadAll(bool forceRefresh);
