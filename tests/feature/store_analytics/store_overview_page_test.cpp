@@ -17,6 +17,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <nlohmann/json.hpp>
 
@@ -166,6 +168,19 @@ TEST_F(OverviewFixture, AViewThatFailsToBuildShowsItsErrorAndRetryPutsAFreshPage
     EXPECT_EQ(fresh->selectedPeriod(), QStringLiteral("today"));
     EXPECT_EQ(fresh->selectedQueryType(), SalesQueryType::all);
     EXPECT_TRUE(testing_support::waitUntil([&] { return fresh->summaryPanel() != nullptr; }));
+}
+
+TEST_F(OverviewFixture, HeaderShrinksFromExpandedToCollapsedAsThePageScrolls) {
+    open(1200, 600);
+    auto *header = page->findChild<QWidget *>(QStringLiteral("overviewHeader"));
+    auto *scroll = page->findChild<QScrollArea *>()->verticalScrollBar();
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->height(), 130);
+    ASSERT_GT(scroll->maximum(), 130 - 56);
+    scroll->setValue(scroll->maximum());
+    EXPECT_EQ(header->height(), 56);
+    scroll->setValue(0);
+    EXPECT_EQ(header->height(), 130);
 }
 
 TEST(SummaryTextsTest, PatternsFollowTheOneFormatter) {

@@ -12,7 +12,6 @@
 
 class EasyRefreshController;
 class EasyRefresher;
-class QBoxLayout;
 class QComboBox;
 class QPushButton;
 class QScrollArea;
@@ -41,6 +40,8 @@ class StoreOverviewPage final : public QWidget {
 public:
     // Window widths from which the panels sit in two columns and the margins and cards widen.
     static constexpr int kTwoColumnWidth = 900;
+    // The header shrinks from its expanded to its collapsed height as the page scrolls, then stays.
+    static constexpr int kHeaderExpanded = 130, kHeaderCollapsed = 56, kPeriodBarHeight = 60;
 
     // Without a repository, the one the application registered.
     explicit StoreOverviewPage(QWidget *parent = nullptr, std::shared_ptr<StoreAnalyticsRepository> repository = {});
@@ -71,8 +72,8 @@ protected:
 
 private:
     QWidget *buildView(QWidget *host);
-    void buildHeader(QWidget *view, QBoxLayout *layout);
-    void buildPeriodBar(QWidget *view, QBoxLayout *layout);
+    QWidget *buildHeader(QWidget *view);
+    QWidget *buildPeriodBar(QWidget *view);
     void buildSections();
     void arrange();
     void loadAll(bool forceRefresh);
