@@ -31,6 +31,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QScrollBar>
+#include <QVariantAnimation>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -207,6 +208,27 @@ public:
         return event->type() == QEvent::Paint && watched == parent();
     }
 };
+
+// How far a period segment shows as selected: 0 plain, 1 filled with a bold light label.
+constexpr char kSelectedness[] = "selectedness";
+
+QColor blend(const QColor &from, const QColor &to, double t) {
+    return QColor::fromRgbF(float(from.redF() + (to.redF() - from.redF()) * t),
+                            float(from.greenF() + (to.greenF() - from.greenF()) * t),
+                            float(from.blueF() + (to.blueF() - from.blueF()) * t),
+                            float(from.alphaF() + (to.alphaF() - from.alphaF()) * t));
+}
+
+void paintSegment(QPushButton *segment, double t) {
+    segment->setProperty(kSelectedness, t);
+    QColor fill = pageColors().primary;
+    fill.setAlphaF(float(t));
+    const QColor label = blend(QColor(0x66, 0x70, 0x85), pageColors().onPrimary, t);
+    segment->setStyleSheet(QStringLiteral("background: %1; color: %2; font-weight: %3; border-radius: 10px; "
+                                          "font-size: 12px;")
+                               .arg(fill.name(QColor::HexArgb), label.name(), t >= 0.5 ? QStringLiteral("bold")
+                                                                                        : QStringLiteral("500")));
+}
 
 QWidget *titled(const char *titleKey, QWidget *panel, QWidget *parent) {
     auto *box = new QWidget(parent);
@@ -390,13 +412,24 @@ QWidget *StoreOverviewPage::buildPeriodBar(QWidget *view) {
 
 void StoreOverviewPage::redrawPeriodBar() {
     if (!channel_) return;
-    const QColor primary = pageColors().primary;
     for (auto *segment : segments_) {
-        const bool selected = segment->objectName() == period_;
-        segment->setStyleSheet(selected ? QStringLiteral("background: %1; color: %2; font-weight: bold; "
-                                                         "border-radius: 10px; font-size: 12px;")
-                                              .arg(primary.name(), pageColors().onPrimary.name())
-                                        : QStringLiteral("color: #667085; font-weight: 500; font-size: 12px;"));
+        const double target = segment->objectName() == period_ ? 1 : 0;
+        auto *animation = segment->findChild<QVariantAnimation *>();
+        if (!animation) {
+            // The first face is drawn at once; later changes blend fill and label over 180 ms.
+            animation = new QVariantAnimation(segment);
+            animation->setDuration(180);
+            connect(animation, &QVariantAnimation::valueChanged, segment,
+                    [segment](const QVariant &value) { paintSegment(segment, value.toDouble()); });
+            paintSegment(segment, target);
+            continue;
+        }
+        const double shown = segment->property(kSelectedness).toDouble();
+        if (animation->state() != QAbstractAnimation::Running && shown == target) continue;
+        animation->stop();
+        animation->setStartValue(shown);
+        animation->setEndValue(target);
+        animation->start();
     }
     const int index = channel_->findData(int(queryType_));
     if (index != channel_->currentIndex()) channel_->setCurrentIndex(index);
