@@ -1,5 +1,9 @@
 #include "core/errors/app_exception.h"
 #include "core/i18n/i18n.h"
+#include "core/routing/navigator.h"
+#include "core/widgets/app_error_boundary.h"
+#include "core/widgets/custom_buttons.h"
+#include "core/widgets/list_state_views.h"
 #include "feature/store_analytics/presentation/pages/store_overview_page.h"
 #include "feature/store_analytics/presentation/pages/summary_panel.h"
 #include "feature/store_analytics/presentation/pages/summary_texts.h"
@@ -11,7 +15,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
+#include <QLabel>
 #include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <nlohmann/json.hpp>
 
@@ -135,6 +142,45 @@ TEST_F(OverviewFixture, ColumnsMarginsAndCardsFollowTheWindowWidth) {
         EXPECT_EQ(page->sideMargin(), c.margin) << c.width;
         EXPECT_EQ(page->summaryPanel()->gridColumns(), c.cards) << c.width;
     }
+}
+
+TEST_F(OverviewFixture, AViewThatFailsToBuildShowsItsErrorAndRetryPutsAFreshPageInItsPlace) {
+    Navigator navigator;
+    navigator.resize(1200, 900);
+    navigator.push(PageRoute{{QStringLiteral("/"), {}}, [this](QWidget *host) -> QWidget * {
+        return new AppErrorBoundary([](QWidget *) -> QWidget * { throw ServerException(QStringLiteral("View broke")); },
+                                    [this](QWidget *parent, const std::exception_ptr &error, QString) {
+                                        return StoreOverviewPage::fallbackPage(parent, error, repo);
+                                    },
+                                    host);
+    }});
+    navigator.show();
+    QWidget *failed = navigator.currentPage();
+    auto *errorView = failed->findChild<ErrorView *>();
+    ASSERT_NE(errorView, nullptr);
+    EXPECT_EQ(errorView->messageLabel()->text(), QStringLiteral("View broke"));
+    ASSERT_NE(errorView->retryButton(), nullptr);
+    errorView->retryButton()->click();
+    EXPECT_EQ(navigator.depth(), 1);
+    EXPECT_EQ(navigator.currentSettings().name, QStringLiteral("/"));
+    auto *fresh = qobject_cast<StoreOverviewPage *>(navigator.currentPage());
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->selectedPeriod(), QStringLiteral("today"));
+    EXPECT_EQ(fresh->selectedQueryType(), SalesQueryType::all);
+    EXPECT_TRUE(testing_support::waitUntil([&] { return fresh->summaryPanel() != nullptr; }));
+}
+
+TEST_F(OverviewFixture, HeaderShrinksFromExpandedToCollapsedAsThePageScrolls) {
+    open(1200, 600);
+    auto *header = page->findChild<QWidget *>(QStringLiteral("overviewHeader"));
+    auto *scroll = page->findChild<QScrollArea *>()->verticalScrollBar();
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->height(), 130);
+    ASSERT_GT(scroll->maximum(), 130 - 56);
+    scroll->setValue(scroll->maximum());
+    EXPECT_EQ(header->height(), 56);
+    scroll->setValue(0);
+    EXPECT_EQ(header->height(), 130);
 }
 
 TEST(SummaryTextsTest, PatternsFollowTheOneFormatter) {

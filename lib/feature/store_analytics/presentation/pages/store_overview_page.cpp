@@ -1,14 +1,18 @@
 #include "feature/store_analytics/presentation/pages/store_overview_page.h"
 
 #include "core/di/service_locator.h"
+#include "core/errors/app_exception.h"
 #include "core/i18n/i18n.h"
 #include "core/routing/navigator.h"
 #include "core/state/detached.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/app_error_boundary.h"
 #include "core/widgets/breakpoints.h"
 #include "core/widgets/custom_app_bar.h"
 #include "core/widgets/easy_refresh_controller.h"
 #include "core/widgets/easy_refresher.h"
+#include "core/widgets/icon_font.h"
+#include "core/widgets/list_state_views.h"
 #include "feature/store_analytics/presentation/pages/overview_sections.h"
 #include "feature/store_analytics/presentation/pages/summary_panel.h"
 #include "feature/store_analytics/presentation/store_breakdown_cubit.h"
@@ -20,11 +24,21 @@
 #include "feature/store_analytics/presentation/store_summary_cubit.h"
 
 #include <QComboBox>
+#include <QEvent>
+#include <QGraphicsBlurEffect>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsScene>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QScrollBar>
+#include <QVariantAnimation>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace store_analytics {
 
@@ -75,6 +89,147 @@ QWidget *skeletonContent(const Loaded &, QWidget *) {
     return nullptr;
 }
 
+// The header's decoration: a diagonal primary gradient, six large faint money and chart icons,
+// turned and blurred together, and a faint white sheen over all.
+class BlurredHeaderBackground final : public QWidget {
+public:
+    explicit BlurredHeaderBackground(QWidget *parent) : QWidget(parent) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        const AppColorScheme &colors = pageColors();
+        QPainter p(this);
+        // The bar itself is primary; the gradient only shades it, so nothing below shows through.
+        p.fillRect(rect(), colors.primary);
+        QLinearGradient base(rect().topLeft(), rect().bottomRight());
+        QColor faded = colors.primary;
+        faded.setAlphaF(0.75);
+        base.setColorAt(0, colors.primary);
+        base.setColorAt(1, faded);
+        p.fillRect(rect(), base);
+        if (icons_.size() != size() * devicePixelRatio()) icons_ = blurredIcons();
+        p.drawImage(rect(), icons_);
+        QLinearGradient sheen(rect().topLeft(), rect().bottomRight());
+        sheen.setColorAt(0, QColor(255, 255, 255, qRound(255 * 0.04)));
+        sheen.setColorAt(1, QColor(255, 255, 255, qRound(255 * 0.01)));
+        p.fillRect(rect(), sheen);
+    }
+
+private:
+    // Drawn once per size: the icons on a transparent layer, then one blur over the layer.
+    QImage blurredIcons() const {
+        struct Mark {
+            QChar glyph;
+            int size;
+            double degrees;
+            double x, y;  // centre as a share of the width and of the expanded height
+        };
+        static constexpr Mark kMarks[] = {
+            {QChar(0xE227), 104, -18, 0.06, 0.30},   // dollar sign
+            {QChar(0xE6E1), 108, 10.8, 0.30, 0.85},  // line chart
+            {QChar(0xE5D8), 74, 18, 0.48, 0.20},     // up arrow
+            {QChar(0xE8B0), 132, -10.8, 0.66, 0.75}, // receipt
+            {QChar(0xE850), 94, 25.2, 0.84, 0.15},   // wallet
+            {QChar(0xE26B), 84, -14.4, 0.97, 0.80},  // bar chart
+        };
+        const qreal ratio = devicePixelRatio();
+        QImage layer(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        layer.setDevicePixelRatio(ratio);
+        layer.fill(Qt::transparent);
+        const QString family = materialIconFontFamily();
+        if (family.isEmpty()) return layer;
+        {
+            QPainter p(&layer);
+            p.setRenderHint(QPainter::Antialiasing);
+            QColor ink = pageColors().onPrimary;
+            ink.setAlphaF(0.16);
+            p.setPen(ink);
+            for (const Mark &mark : kMarks) {
+                QFont font(family);
+                font.setPixelSize(mark.size);
+                p.setFont(font);
+                p.save();
+                p.translate(mark.x * width(), mark.y * StoreOverviewPage::kHeaderExpanded);
+                p.rotate(mark.degrees);
+                p.drawText(QRectF(-mark.size, -mark.size, 2 * mark.size, 2 * mark.size), Qt::AlignCenter, QString(mark.glyph));
+                p.restore();
+            }
+        }
+        // Sigma 2 in both directions; Qt's blur radius spans about two and a half sigmas.
+        QGraphicsScene scene;
+        auto *item = scene.addPixmap(QPixmap::fromImage(layer));
+        auto *blur = new QGraphicsBlurEffect;
+        blur->setBlurRadius(2 * 2.5 * ratio);
+        blur->setBlurHints(QGraphicsBlurEffect::QualityHint);
+        item->setGraphicsEffect(blur);
+        const QRectF area(QPointF(0, 0), QSizeF(layer.size()));
+        scene.setSceneRect(area);
+        QImage blurred(layer.size(), QImage::Format_ARGB32_Premultiplied);
+        blurred.fill(Qt::transparent);
+        {
+            QPainter p(&blurred);
+            scene.render(&p, area, area);
+        }
+        blurred.setDevicePixelRatio(ratio);
+        return blurred;
+    }
+
+    mutable QImage icons_;
+};
+
+// The page's view: the header and the period bar float over the top of the scrolling panels; the
+// header gives up the first scrolled pixels until it is collapsed, and the bar stays under it.
+class PinnedHeaderView final : public QWidget {
+public:
+    explicit PinnedHeaderView(QWidget *parent) : QWidget(parent) {}
+    QWidget *header = nullptr, *bar = nullptr, *body = nullptr;
+    QScrollBar *scroll = nullptr;
+
+    void place() {
+        if (!body) return;
+        const int shown = std::clamp(StoreOverviewPage::kHeaderExpanded - scroll->value(),
+                                     StoreOverviewPage::kHeaderCollapsed, StoreOverviewPage::kHeaderExpanded);
+        body->setGeometry(rect());
+        header->setGeometry(0, 0, width(), shown);
+        bar->setGeometry(0, shown, width(), StoreOverviewPage::kPeriodBarHeight);
+        header->raise();
+        bar->raise();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *) override { place(); }
+};
+
+// Lets the parent's decoration show through a widget that fills itself.
+class SkipOwnPaint final : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        return event->type() == QEvent::Paint && watched == parent();
+    }
+};
+
+// How far a period segment shows as selected: 0 plain, 1 filled with a bold light label.
+constexpr char kSelectedness[] = "selectedness";
+
+QColor blend(const QColor &from, const QColor &to, double t) {
+    return QColor::fromRgbF(float(from.redF() + (to.redF() - from.redF()) * t),
+                            float(from.greenF() + (to.greenF() - from.greenF()) * t),
+                            float(from.blueF() + (to.blueF() - from.blueF()) * t),
+                            float(from.alphaF() + (to.alphaF() - from.alphaF()) * t));
+}
+
+void paintSegment(QPushButton *segment, double t) {
+    segment->setProperty(kSelectedness, t);
+    QColor fill = pageColors().primary;
+    fill.setAlphaF(float(t));
+    const QColor label = blend(QColor(0x66, 0x70, 0x85), pageColors().onPrimary, t);
+    segment->setStyleSheet(QStringLiteral("background: %1; color: %2; font-weight: %3; border-radius: 10px; "
+                                          "font-size: 12px;")
+                               .arg(fill.name(QColor::HexArgb), label.name(), t >= 0.5 ? QStringLiteral("bold")
+                                                                                        : QStringLiteral("500")));
+}
+
 QWidget *titled(const char *titleKey, QWidget *panel, QWidget *parent) {
     auto *box = new QWidget(parent);
     auto *layout = new QVBoxLayout(box);
@@ -106,25 +261,25 @@ StoreOverviewPage::StoreOverviewPage(QWidget *parent, std::shared_ptr<StoreAnaly
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    buildHeader(layout);
-    buildPeriodBar(layout);
-
-    scroll_ = new QScrollArea(this);
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    sections_ = new QWidget(scroll_);
-    sections_->setObjectName(QStringLiteral("overviewSections"));
-    scroll_->setWidget(sections_);
-    refreshController_ = new EasyRefreshController(this);
-    refresher_ = new EasyRefresher(refreshController_, scroll_, EasyRefresher::Options{}, this);
-    refresher_->setOnRefresh([this] {
-        refreshAll();
-        // The panels show their own progress: the indicator retracts at once.
-        refreshController_->refreshCompleted();
-    });
-    layout->addWidget(refresher_, 1);
+    auto *boundary = new AppErrorBoundary(
+        [this](QWidget *host) { return buildView(host); },
+        [repository = repository_](QWidget *host, const std::exception_ptr &error, QString) {
+            return fallbackPage(host, error, repository);
+        },
+        this);
+    layout->addWidget(boundary);
+    if (boundary->failed()) {
+        // The boundary dropped what the view had built; nothing of it may be touched again.
+        segments_.clear();
+        channel_ = nullptr;
+        refreshController_ = nullptr;
+        refresher_ = nullptr;
+        scroll_ = nullptr;
+        sections_ = nullptr;
+        summarySection_ = nullptr;
+        return;
+    }
     if (repository_) {
-        buildSections();
         detached(summary_->load(), "[StoreOverviewPage]");
         detached(revenue_->load(), "[StoreOverviewPage]");
         detached(breakdown_->load(), "[StoreOverviewPage]");
@@ -134,6 +289,64 @@ StoreOverviewPage::StoreOverviewPage(QWidget *parent, std::shared_ptr<StoreAnaly
         detached(customers_->load(), "[StoreOverviewPage]");
         detached(stock_->load(), "[StoreOverviewPage]");
     }
+}
+
+QWidget *StoreOverviewPage::buildView(QWidget *host) {
+    auto *view = new PinnedHeaderView(host);
+    scroll_ = new QScrollArea(view);
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    sections_ = new QWidget(scroll_);
+    sections_->setObjectName(QStringLiteral("overviewSections"));
+    scroll_->setWidget(sections_);
+    refreshController_ = new EasyRefreshController(view);
+    refresher_ = new EasyRefresher(refreshController_, scroll_, EasyRefresher::Options{}, view);
+    refresher_->setOnRefresh([this] {
+        refreshAll();
+        // The panels show their own progress: the indicator retracts at once.
+        refreshController_->refreshCompleted();
+    });
+    view->body = refresher_;
+    view->header = buildHeader(view);
+    view->bar = buildPeriodBar(view);
+    view->scroll = scroll_->verticalScrollBar();
+    connect(view->scroll, &QScrollBar::valueChanged, view, [view] { view->place(); });
+    if (repository_) buildSections();
+    view->place();
+    return view;
+}
+
+QWidget *StoreOverviewPage::fallbackPage(QWidget *parent, const std::exception_ptr &error,
+                                         std::shared_ptr<StoreAnalyticsRepository> repository) {
+    QString message;
+    try {
+        std::rethrow_exception(error);
+    } catch (const AppException &e) {
+        message = e.message;
+    } catch (const std::exception &e) {
+        message = QString::fromUtf8(e.what());
+    } catch (...) {
+    }
+    auto *page = new QWidget(parent);
+    page->setObjectName(QStringLiteral("overviewFallback"));
+    page->setAutoFillBackground(true);
+    QPalette pal = page->palette();
+    pal.setColor(QPalette::Window, pageColors().surface);
+    page->setPalette(pal);
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    const QPointer<QWidget> guard(page);
+    layout->addWidget(new ErrorView(
+        message,
+        [guard, repository] {
+            Navigator *navigator = guard ? Navigator::of(guard) : nullptr;
+            if (!navigator) return;
+            navigator->pushReplacement(PageRoute{navigator->currentSettings(), [repository](QWidget *host) {
+                                                     return new StoreOverviewPage(host, repository);
+                                                 }});
+        },
+        page));
+    return page;
 }
 
 StoreOverviewPage::~StoreOverviewPage() {
@@ -146,28 +359,24 @@ StoreOverviewPage::~StoreOverviewPage() {
     stock_->close();
 }
 
-void StoreOverviewPage::buildHeader(QBoxLayout *layout) {
-    auto *header = new QWidget(this);
+QWidget *StoreOverviewPage::buildHeader(QWidget *view) {
+    auto *header = new BlurredHeaderBackground(view);
     header->setObjectName(QStringLiteral("overviewHeader"));
-    header->setFixedHeight(130);
-    const QColor primary = pageColors().primary;
-    QColor faded = primary;
-    faded.setAlphaF(0.75);
-    header->setStyleSheet(QStringLiteral("#overviewHeader { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, "
-                                         "stop:0 %1, stop:1 %2); }")
-                              .arg(primary.name(), faded.name(QColor::HexArgb)));
     auto *column = new QVBoxLayout(header);
     column->setContentsMargins(0, 0, 0, 0);
     column->addStretch();
     // The shared bar: its back button returns to the previous route and hides on the first.
     auto *bar = new CustomAppBar(i18n(QStringLiteral("seller.overview.title")), {}, nullptr, header);
+    bar->installEventFilter(new SkipOwnPaint(bar));
+    bar->titleLabel()->setStyleSheet(
+        QStringLiteral("color: %1; font-size: 18pt; font-weight: bold;").arg(pageColors().onPrimary.name()));
     column->addWidget(bar);
-    layout->addWidget(header);
+    return header;
 }
 
-void StoreOverviewPage::buildPeriodBar(QBoxLayout *layout) {
-    auto *bar = new QWidget(this);
-    bar->setFixedHeight(60);
+QWidget *StoreOverviewPage::buildPeriodBar(QWidget *view) {
+    auto *bar = new QWidget(view);
+    bar->setAutoFillBackground(true);
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(16, 8, 16, 8);
     row->setSpacing(10);
@@ -197,18 +406,30 @@ void StoreOverviewPage::buildPeriodBar(QBoxLayout *layout) {
     });
     row->addWidget(field, 1);
     row->addWidget(channel_);
-    layout->addWidget(bar);
     redrawPeriodBar();
+    return bar;
 }
 
 void StoreOverviewPage::redrawPeriodBar() {
-    const QColor primary = pageColors().primary;
+    if (!channel_) return;
     for (auto *segment : segments_) {
-        const bool selected = segment->objectName() == period_;
-        segment->setStyleSheet(selected ? QStringLiteral("background: %1; color: %2; font-weight: bold; "
-                                                         "border-radius: 10px; font-size: 12px;")
-                                              .arg(primary.name(), pageColors().onPrimary.name())
-                                        : QStringLiteral("color: #667085; font-weight: 500; font-size: 12px;"));
+        const double target = segment->objectName() == period_ ? 1 : 0;
+        auto *animation = segment->findChild<QVariantAnimation *>();
+        if (!animation) {
+            // The first face is drawn at once; later changes blend fill and label over 180 ms.
+            animation = new QVariantAnimation(segment);
+            animation->setDuration(180);
+            connect(animation, &QVariantAnimation::valueChanged, segment,
+                    [segment](const QVariant &value) { paintSegment(segment, value.toDouble()); });
+            paintSegment(segment, target);
+            continue;
+        }
+        const double shown = segment->property(kSelectedness).toDouble();
+        if (animation->state() != QAbstractAnimation::Running && shown == target) continue;
+        animation->stop();
+        animation->setStartValue(shown);
+        animation->setEndValue(target);
+        animation->start();
     }
     const int index = channel_->findData(int(queryType_));
     if (index != channel_->currentIndex()) channel_->setCurrentIndex(index);
@@ -285,7 +506,8 @@ void StoreOverviewPage::arrange() {
     margin_ = margin;
     delete sections_->layout();
     auto *outer = new QHBoxLayout(sections_);
-    outer->setContentsMargins(margin, 16, margin, 32);
+    // The panels start below the expanded header and the period bar that float over them.
+    outer->setContentsMargins(margin, kHeaderExpanded + kPeriodBarHeight + 16, margin, 32);
     outer->setSpacing(16);
     const auto stack = [this](QVBoxLayout *column, const QList<QWidget *> &panels) {
         for (int i = 0; i < panels.size(); ++i) {

@@ -7,11 +7,11 @@
 #include <QString>
 #include <QWidget>
 
+#include <exception>
 #include <memory>
 
 class EasyRefreshController;
 class EasyRefresher;
-class QBoxLayout;
 class QComboBox;
 class QPushButton;
 class QScrollArea;
@@ -40,10 +40,17 @@ class StoreOverviewPage final : public QWidget {
 public:
     // Window widths from which the panels sit in two columns and the margins and cards widen.
     static constexpr int kTwoColumnWidth = 900;
+    // The header shrinks from its expanded to its collapsed height as the page scrolls, then stays.
+    static constexpr int kHeaderExpanded = 130, kHeaderCollapsed = 56, kPeriodBarHeight = 60;
 
     // Without a repository, the one the application registered.
     explicit StoreOverviewPage(QWidget *parent = nullptr, std::shared_ptr<StoreAnalyticsRepository> repository = {});
     ~StoreOverviewPage() override;
+
+    // What the page shows when building its view throws: the error's text and a retry that puts a
+    // fresh overview page in place of the current route.
+    static QWidget *fallbackPage(QWidget *parent, const std::exception_ptr &error,
+                                 std::shared_ptr<StoreAnalyticsRepository> repository);
 
     QString selectedPeriod() const { return period_; }
     SalesQueryType selectedQueryType() const { return queryType_; }
@@ -64,8 +71,9 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void buildHeader(QBoxLayout *layout);
-    void buildPeriodBar(QBoxLayout *layout);
+    QWidget *buildView(QWidget *host);
+    QWidget *buildHeader(QWidget *view);
+    QWidget *buildPeriodBar(QWidget *view);
     void buildSections();
     void arrange();
     void loadAll(bool forceRefresh);
