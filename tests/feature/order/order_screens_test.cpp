@@ -4,6 +4,8 @@
 #include "core/services/notification_service.h"
 #include "core/state/detached.h"
 #include "core/widgets/app_search_text_field.h"
+#include "core/widgets/easy_refresh_controller.h"
+#include "core/widgets/easy_refresher.h"
 #include "core/widgets/source_picker_sheet.h"
 #include "feature/order/order_notification_pages.h"
 #include "feature/order/data/models/sale_order_model.h"
@@ -16,6 +18,9 @@
 #include "feature/order/presentation/shipping_image_upload_sheet.h"
 
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -500,6 +505,56 @@ TEST_F(OrderScreens, CompletionDismissedMovesNothingAndAFailedMoveReportsFalse) 
     flaky->breakOperation(QStringLiteral("updateOrderStatus"));
     EXPECT_EQ(run(true), std::optional<bool>(false)) << "a failed request gives false";
     EXPECT_EQ(flaky->calls(QStringLiteral("updateOrderStatus")), 1);
+}
+
+// A finger dragging the list down from its top by `distance` and letting go.
+void pullTabDown(OrderTabPage *tab, int distance) {
+    QWidget *viewport = tab->scrollArea()->viewport();
+    const QPoint from(viewport->width() / 2, 10);
+    auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, QPointF(at), QPointF(viewport->mapToGlobal(at)), Qt::LeftButton, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &event);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    for (int step = 1; step <= 4; ++step) send(QEvent::MouseMove, from + QPoint(0, distance * step / 4), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, from + QPoint(0, distance), Qt::NoButton);
+}
+
+TEST_F(OrderScreens, PullingATabDownReloadsItsFirstPageOnlyAndItsEndAppendsTheNext) {
+    auto *page = openList();
+    page->tabBar()->setCurrentIndex(2);
+    ASSERT_TRUE(waitUntil([&] { return page->tabCubit(2)->state().status == OrderListStatus::success; }));
+    page->tabBar()->setCurrentIndex(0);
+    OrderTabPage *tab = page->tabPage(0);
+    ASSERT_TRUE(tab->refresher()->hasMore());
+    const auto firstPage = page->tabCubit(0)->state().orders;
+    ASSERT_EQ(firstPage.size(), 20);
+    standin.clearRequests();
+
+    pullTabDown(tab, 100);
+    ASSERT_TRUE(waitUntil([&] { return tab->controller()->headerPhase() == HPhase::completed; }));
+    auto requests = listRequests();
+    ASSERT_EQ(requests.size(), 1) << "only the pulled tab reloads";
+    EXPECT_EQ(requests[0].query.queryItemValue(QStringLiteral("page")), QStringLiteral("1"));
+    EXPECT_FALSE(requests[0].query.hasQueryItem(QStringLiteral("status")));
+    EXPECT_EQ(tab->controller()->footerPhase(), FPhase::idle) << "more pages follow";
+    EXPECT_EQ(tab->cards().size(), 20);
+
+    ASSERT_TRUE(waitUntil([&] { return tab->refresher()->headerPhase() == HPhase::idle; }));
+    standin.clearRequests();
+    QScrollBar *bar = tab->scrollArea()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(bar->maximum());
+    ASSERT_TRUE(waitUntil([&] {
+        const auto &s = page->tabCubit(0)->state();
+        return s.status == OrderListStatus::success && s.orders.size() == 40;
+    }));
+    requests = listRequests();
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests[0].query.queryItemValue(QStringLiteral("page")), QStringLiteral("2"));
+    EXPECT_EQ(page->tabCubit(0)->state().orders.mid(0, 20), firstPage) << "the next page is appended";
+    EXPECT_EQ(tab->cards().size(), 40);
+    EXPECT_EQ(tab->controller()->footerPhase(), FPhase::idle);
 }
 
 } // namespace

@@ -13,6 +13,8 @@
 #include "core/widgets/breakpoints.h"
 #include "core/widgets/custom_app_bar.h"
 #include "core/widgets/custom_loader.h"
+#include "core/widgets/easy_refresh_controller.h"
+#include "core/widgets/easy_refresher.h"
 #include "core/widgets/icon_font.h"
 #include "core/widgets/list_state_views.h"
 #include "core/widgets/modal_sheet.h"
@@ -25,6 +27,7 @@
 #include "feature/order/presentation/order_list_cubit.h"
 #include "feature/order/presentation/order_repository_access.h"
 
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -155,19 +158,64 @@ OrderTabPage::OrderTabPage(std::shared_ptr<OrderListCubit> cubit, QString emptyK
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    column->addWidget(scroll_);
-    connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-        auto *bar = scroll_->verticalScrollBar();
-        const auto &s = cubit_->state();
-        if (bar->maximum() - value > 160 || !s.hasMore) return;
-        if (s.status == OrderListStatus::loading || s.status == OrderListStatus::loadingMore) return;
-        detached(cubit_->loadMoreOrders(), "[OrderTabPage]");
+    controller_ = new EasyRefreshController(this);
+    EasyRefresher::Options options;
+    options.enableRefresh = true;
+    options.headerExtent = 72;
+    options.triggerDistance = 68;
+    options.loadMoreOffset = 160;
+    refresher_ = new EasyRefresher(controller_, scroll_, options, this);
+    refresher_->setObjectName(QStringLiteral("order_tab_refresher"));
+    refresher_->setOnRefresh([this] { detached(onRefresh(), "[OrderTabPage]"); });
+    refresher_->setOnLoad([this] { detached(onLoad(), "[OrderTabPage]"); });
+    column->addWidget(refresher_);
+    subscription_ = cubit_->listen(this, [this](const OrderListState &previous, const OrderListState &state) {
+        render();
+        afterLoad(previous, state);
     });
-    subscription_ = cubit_->listen(this, [this](const OrderListState &, const OrderListState &) { render(); });
     render();
 }
 
-OrderTabPage::~OrderTabPage() { QObject::disconnect(subscription_); }
+OrderTabPage::~OrderTabPage() {
+    QObject::disconnect(subscription_);
+    // The frame goes with this page; the controller tells nobody anything after it.
+    controller_->dispose();
+}
+
+void OrderTabPage::afterLoad(const OrderListState &previous, const OrderListState &state) {
+    // Reloads also come from the search, the province and the cards, not only from a pull: the
+    // footer must not stay at "no more" from the rows that were replaced.
+    if (previous.status == OrderListStatus::loading && state.status != OrderListStatus::loading)
+        controller_->loadEnded(false, state.hasMore);
+}
+
+QCoro::Task<> OrderTabPage::onRefresh() {
+    QPointer<OrderTabPage> self(this);
+    auto cubit = cubit_;
+    auto refreshing = cubit->refreshOrders();
+    co_await std::move(refreshing);
+    if (!self) co_return;
+    const auto &s = cubit->state();
+    const bool failed = s.status == OrderListStatus::failure;
+    controller_->refreshEnded(failed, s.hasMore);
+    // A failed reload still leaves the footer following the tab's hasMore.
+    if (failed) controller_->loadEnded(false, s.hasMore);
+}
+
+QCoro::Task<> OrderTabPage::onLoad() {
+    QPointer<OrderTabPage> self(this);
+    auto cubit = cubit_;
+    const auto &before = cubit->state();
+    if (!before.hasMore || before.status == OrderListStatus::loading || before.status == OrderListStatus::loadingMore) {
+        controller_->loadNoData();
+        co_return;
+    }
+    auto loading = cubit->loadMoreOrders();
+    co_await std::move(loading);
+    if (!self) co_return;
+    const auto &s = cubit->state();
+    controller_->loadEnded(s.status == OrderListStatus::failure, s.hasMore);
+}
 
 std::pair<int, int> OrderTabPage::gridShape(int width) {
     const int columns = std::clamp(width / 320, 2, 4);
@@ -233,6 +281,8 @@ void OrderTabPage::render() {
             column->addWidget(empty);
         }
         scroll_->setWidget(content);
+        // Nothing to append to: a failed or running first page must not ask for page 2.
+        refresher_->setHasMore(false);
         return;
     }
     mode_ = QStringLiteral("list");
@@ -283,6 +333,9 @@ void OrderTabPage::render() {
     column->addStretch();
     scroll_->setWidget(content);
     scroll_->verticalScrollBar()->setValue(oldScroll);
+    // Laid out first, so the frame judges the new rows' height rather than an empty viewport.
+    if (s.hasMore && !refresher_->hasMore()) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    refresher_->setHasMore(s.hasMore);
 }
 
 // ---- page ----

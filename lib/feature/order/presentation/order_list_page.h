@@ -13,6 +13,8 @@
 #include <set>
 
 class AppSearchTextField;
+class EasyRefreshController;
+class EasyRefresher;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -27,7 +29,8 @@ class OrderListCubit;
 class OrderRepository;
 struct OrderListState;
 
-// One status tab: its holder's orders as cards in a list or a grid, with load-more near the end.
+// One status tab: its holder's orders as cards in a list or a grid, in the paged list frame
+// (pull down to reload the tab, the next page near the end).
 class OrderTabPage final : public QWidget {
     Q_OBJECT
 public:
@@ -43,6 +46,8 @@ public:
     // "loading", "error", "empty" or "list".
     QString mode() const { return mode_; }
     QScrollArea *scrollArea() const { return scroll_; }
+    EasyRefresher *refresher() const { return refresher_; }
+    EasyRefreshController *controller() const { return controller_; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -51,6 +56,9 @@ private:
     void render();
     void openDetail(const QString &orderId);
     void reload();
+    void afterLoad(const OrderListState &previous, const OrderListState &state);
+    QCoro::Task<> onRefresh();
+    QCoro::Task<> onLoad();
 
     std::shared_ptr<OrderListCubit> cubit_;
     QString emptyKey_;
@@ -60,6 +68,8 @@ private:
     int cellHeight_ = 0;
     QString mode_;
     QScrollArea *scroll_ = nullptr;
+    EasyRefreshController *controller_ = nullptr;
+    EasyRefresher *refresher_ = nullptr;
     QMetaObject::Connection subscription_;
 };
 
