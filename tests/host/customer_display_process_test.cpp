@@ -115,16 +115,11 @@ TEST(CustomerDisplayProcess, TheSellingWindowsCartReachesTheDisplayWindowsContro
 
 // A sale as the customer sees it in the real display process: the cart, the cash tender with
 // change, the thank-you card and the cleared welcome. Each applied call logs what the page shows.
-TEST(CustomerDisplayProcess, TheDisplayShowsCartCashPaidAndClear) {
-    const QString binary = hostBinary();
-    if (binary.isEmpty() || !QFileInfo(binary).isExecutable()) GTEST_SKIP() << "the host program is not built";
-
-    // A fresh preference folder: no saved language, so the display starts in English.
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    QPointer<QProcess> child;
-    QByteArray output;
-    auto main = std::make_shared<MainWindowChannel>(binary, [&](const QStringList &arguments) {
+// The main window's channel to a display process started from the host program, with a fresh
+// preference folder and English texts; the process's output collects in `output`.
+std::shared_ptr<MainWindowChannel> displayChannel(const QString &binary, const QTemporaryDir &home,
+                                                  QByteArray &output, QPointer<QProcess> &child) {
+    return std::make_shared<MainWindowChannel>(binary, [binary, &home, &output, &child](const QStringList &arguments) {
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -143,6 +138,18 @@ TEST(CustomerDisplayProcess, TheDisplayShowsCartCashPaidAndClear) {
         child = process.get();
         return process;
     });
+}
+
+TEST(CustomerDisplayProcess, TheDisplayShowsCartCashPaidAndClear) {
+    const QString binary = hostBinary();
+    if (binary.isEmpty() || !QFileInfo(binary).isExecutable()) GTEST_SKIP() << "the host program is not built";
+
+    // A fresh preference folder: no saved language, so the display starts in English.
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QPointer<QProcess> child;
+    QByteArray output;
+    auto main = displayChannel(binary, home, output, child);
     ASSERT_TRUE(main->listen());
     auto service = std::make_shared<pos::CustomerDisplayWindowService>(main, pos::DisplayClock::system());
     const auto shows = [&](const char *line) {
@@ -188,25 +195,7 @@ TEST(PosScreenDisplayProcess, ACashSaleShowsPaidThenClearOnTheDisplayProcess) {
     ASSERT_TRUE(home.isValid());
     QPointer<QProcess> child;
     QByteArray output;
-    auto channel = std::make_shared<MainWindowChannel>(binary, [&](const QStringList &arguments) {
-        auto process = std::make_unique<QProcess>();
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("default.debug=true"));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
-        environment.insert(QStringLiteral("LANGUAGE"), QStringLiteral("en"));
-        process->setProcessEnvironment(environment);
-        process->setProcessChannelMode(QProcess::MergedChannels);
-        process->setProgram(binary);
-        process->setArguments(arguments);
-        QObject::connect(process.get(), &QProcess::readyRead, process.get(),
-                         [&output, raw = process.get()] { output += raw->readAll(); });
-        process->start();
-        child = process.get();
-        return process;
-    });
+    auto channel = displayChannel(binary, home, output, child);
     ASSERT_TRUE(channel->listen());
     const auto clock = std::make_shared<testing_support::ManualDisplayClock>();
 
