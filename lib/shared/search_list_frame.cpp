@@ -37,20 +37,25 @@ QWidget *block(int width, int height, int radius, QWidget *parent) {
 
 } // namespace
 
-SearchListFrame::SearchListFrame(Texts texts, QList<FilterOption> options, QWidget *parent)
+SearchListFrame::SearchListFrame(Texts texts, QList<FilterOption> options, CollapsingHeader::Heights heights,
+                                 QWidget *parent)
     : QWidget(parent), options_(std::move(options)) {
     const auto &c = frameColors();
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
+    // The title block and the search field scroll away with the list; the chips stay pinned.
     auto *header = new QWidget(this);
     header->setObjectName(QStringLiteral("listHeader"));
     header->setAttribute(Qt::WA_StyledBackground);
     header->setStyleSheet(QStringLiteral("QWidget#listHeader { background: %1; } QWidget#listHeader QLabel { color: %2; }")
                               .arg(hex(c.primary), hex(c.onPrimary)));
-    auto *headerColumn = new QVBoxLayout(header);
+    auto *flexible = new QWidget(header);
+    flexible->setObjectName(QStringLiteral("listHeaderContent"));
+    auto *headerColumn = new QVBoxLayout(flexible);
     headerColumn->setContentsMargins(16, 16, 16, 8);
+    headerColumn->addStretch();
     auto *titleRow = new QHBoxLayout;
     auto *icon = new QLabel(texts.icon, header);
     icon->setFixedSize(44, 44);
@@ -104,10 +109,14 @@ SearchListFrame::SearchListFrame(Texts texts, QList<FilterOption> options, QWidg
         if (onSearchCleared) onSearchCleared();
     });
 
-    auto *chipRow = new QHBoxLayout;
-    chipRow->setContentsMargins(0, 6, 0, 0);
+    auto *filterBar = new QWidget(this);
+    filterBar->setObjectName(QStringLiteral("filterBar"));
+    filterBar->setAttribute(Qt::WA_StyledBackground);
+    filterBar->setStyleSheet(QStringLiteral("QWidget#filterBar { background: %1; }").arg(hex(c.primary)));
+    auto *chipRow = new QHBoxLayout(filterBar);
+    chipRow->setContentsMargins(16, 4, 16, 8);
     for (int i = 0; i < options_.size(); ++i) {
-        auto *chip = new QPushButton(i18n(options_.at(i).second), header);
+        auto *chip = new QPushButton(i18n(options_.at(i).second), filterBar);
         chip->setObjectName(QStringLiteral("filterChip"));
         chip->setProperty("filterIndex", i);
         chip->setCursor(Qt::PointingHandCursor);
@@ -119,14 +128,20 @@ SearchListFrame::SearchListFrame(Texts texts, QList<FilterOption> options, QWidg
         chipRow->addWidget(chip);
     }
     chipRow->addStretch();
-    headerColumn->addLayout(chipRow);
-    column->addWidget(header);
     selectChip(0);
 
     scroll_ = new QScrollArea(this);
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    header_ = new CollapsingHeader(scroll_, header, filterBar, heights);
+    header_->setContent(flexible, 0);
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("listContent"));
+    contentColumn_ = new QVBoxLayout(content);
+    contentColumn_->setContentsMargins(0, header_->contentTop(), 0, 0);
+    contentColumn_->setSpacing(0);
+    scroll_->setWidget(content);
     controller_ = new EasyRefreshController(this);
     EasyRefresher::Options refresherOptions;
     refresher_ = new EasyRefresher(controller_, scroll_, refresherOptions, this);
@@ -153,13 +168,14 @@ void SearchListFrame::selectChip(int index) {
 }
 
 void SearchListFrame::setBody(QWidget *body) {
-    scroll_->takeWidget();
     if (body_) {
+        contentColumn_->removeWidget(body_);
         body_->hide();
         body_->deleteLater();
     }
     body_ = body;
-    scroll_->setWidget(body);
+    contentColumn_->addWidget(body, 1);
+    body->show();
 }
 
 void SearchListFrame::showBusy() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/collapsing_header.h"
+
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -36,7 +38,10 @@ public:
         QString searchHintKey;
     };
 
-    SearchListFrame(Texts texts, QList<FilterOption> options, QWidget *parent = nullptr);
+    // The header collapses to `heights.collapsed` as the list scrolls; the chips form the bar
+    // pinned under it.
+    SearchListFrame(Texts texts, QList<FilterOption> options, CollapsingHeader::Heights heights,
+                    QWidget *parent = nullptr);
     ~SearchListFrame() override;
 
     std::function<void(const QString &)> onSearchChanged;
@@ -52,6 +57,7 @@ public:
     EasyRefreshController *controller() const { return controller_; }
     // The frame's width for the body's own layout choices.
     int bodyWidth() const;
+    CollapsingHeader *header() const { return header_; }
 
     // The body: the widget replaces what was shown (it is deleted later).
     void setBody(QWidget *body);
@@ -87,6 +93,8 @@ private:
     QList<FilterOption> options_;
     std::optional<QString> selected_;
     QScrollArea *scroll_ = nullptr;
+    CollapsingHeader *header_ = nullptr;
+    QVBoxLayout *contentColumn_ = nullptr;
     QWidget *body_ = nullptr;
     EasyRefreshController *controller_ = nullptr;
     EasyRefresher *refresher_ = nullptr;

@@ -7,6 +7,7 @@
 #include "feature/store_users/presentation/store_users_page.h"
 #include "feature/store_users/presentation/store_user_widgets.h"
 #include "roles_fixture.h"
+#include "shared/collapsing_header.h"
 #include "shared/search_list_frame.h"
 #include "backend.h"
 #include "seed/permission_catalog.h"
@@ -17,6 +18,8 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -233,6 +236,108 @@ TEST_F(StaffAndRolesPages, TheAssignButtonIsForThoseWhoManageRoles) {
     auto *menu = detail->findChild<QWidget *>(QStringLiteral("roleMenu"));
     ASSERT_TRUE(menu);
     EXPECT_FALSE(menu->isVisibleTo(detail));
+}
+
+// The header's height and where its sliding content sits, as the list under it scrolls.
+TEST(CollapsingHeaders, HeightAndSlidingContentFollowTheScrollOffset) {
+    const CollapsingHeader::Heights staffList{240, 56, 50};
+    struct Case { int offset; int extent; };
+    for (const Case c : {Case{-30, 240}, Case{0, 240}, Case{1, 239}, Case{100, 140}, Case{184, 56}, Case{900, 56}})
+        EXPECT_EQ(CollapsingHeader::extentAt(staffList, c.offset), c.extent) << c.offset;
+    // Content laid out from the top is gone (bottom at or above 0) once the header is collapsed.
+    EXPECT_EQ(CollapsingHeader::slidingTop(staffList, 0, 240), 0);
+    EXPECT_LE(CollapsingHeader::slidingTop(staffList, 0, 56) + 240, 0);
+    const CollapsingHeader::Heights roleDetail{160, 56, 0};
+    EXPECT_EQ(CollapsingHeader::slidingTop(roleDetail, 56, 160), 56);
+    EXPECT_LE(CollapsingHeader::slidingTop(roleDetail, 56, 56) + (160 - 56), 0);
+}
+
+TEST(CollapsingHeaders, TheNarrowStaffHeaderStepsWithItsHeight) {
+    using Step = store_users::StoreUserDetailPage::HeaderStep;
+    struct Case { int extent; Step step; };
+    for (const Case c : {Case{240, {44, 22, 14, true}}, Case{239, {34, 18, 12, false}}, Case{210, {34, 18, 12, false}},
+                         Case{209, {28, 15, 12, false}}, Case{56, {28, 15, 12, false}}})
+        EXPECT_EQ(store_users::StoreUserDetailPage::headerStepAt(c.extent), c.step) << c.extent;
+}
+
+QScrollBar *pageScroll(QWidget *page) {
+    for (auto *area : page->findChildren<QScrollArea *>())
+        if (area->findChild<CollapsingHeader *>()) return area->verticalScrollBar();
+    return nullptr;
+}
+
+// The title block and search field scroll away; the chips stay pinned under the collapsed bar.
+TEST_F(StaffAndRolesPages, ListHeadersCollapseAndKeepTheirChips) {
+    signInOwner();
+    auto &accounts = standin.server().backend().accounts();
+    for (int i = 0; i < 16; ++i)
+        accounts.createRole(testing_support::demo::storePhnomPenhId(), QStringLiteral("Shift %1").arg(i),
+                            QStringLiteral("shift_%1").arg(i), QString(), {});
+    auto *rolesPage = open<roles::RolesPage>({1280, 800}, [](QWidget *parent) { return new roles::RolesPage(parent); });
+    ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<roles::RolesLoaded>(rolesPage->cubit().state()); }));
+    settle();
+    auto *frame = rolesPage->findChild<SearchListFrame *>();
+    auto *bar = rolesPage->findChild<QWidget *>(QStringLiteral("filterBar"));
+    auto *content = rolesPage->findChild<QWidget *>(QStringLiteral("listHeaderContent"));
+    QScrollBar *scroll = pageScroll(rolesPage);
+    ASSERT_TRUE(frame && bar && content && scroll);
+    ASSERT_GT(scroll->maximum(), 200);
+    EXPECT_EQ(bar->y(), 132);
+    scroll->setValue(40);
+    EXPECT_EQ(frame->header()->extent(), 92);
+    EXPECT_EQ(bar->y(), 92);
+    scroll->setValue(scroll->maximum());
+    EXPECT_EQ(frame->header()->extent(), 56);
+    EXPECT_EQ(bar->y(), 56);
+    EXPECT_LE(content->geometry().bottom(), 0);
+    EXPECT_TRUE(frame->chips().first()->isVisible());
+    saveShot(host, QStringLiteral("roles_list_collapsed_1280x800"));
+
+    auto *staff = open<store_users::StoreUsersPage>({500, 900}, [](QWidget *parent) { return new store_users::StoreUsersPage(parent); });
+    ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<store_users::StoreUsersLoaded>(staff->cubit().state()); }));
+    settle();
+    auto *staffBar = staff->findChild<QWidget *>(QStringLiteral("filterBar"));
+    ASSERT_TRUE(staffBar);
+    EXPECT_EQ(staffBar->y(), 240);
+    EXPECT_EQ(staffBar->height(), 50);
+}
+
+TEST_F(StaffAndRolesPages, DetailHeadersCollapseToTheirBar) {
+    signInOwner();
+    const QString roleId = standin.server().backend().accounts().createRole(
+        testing_support::demo::storePhnomPenhId(), QStringLiteral("Night"), QStringLiteral("night"), QString(), {})
+        .at("_id").get<std::string>().c_str();
+    auto *role = open<roles::RoleDetailPage>({1280, 800}, [roleId](QWidget *parent) { return new roles::RoleDetailPage(roleId, parent); });
+    ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<roles::RoleDetailLoaded>(role->cubit().state()); }));
+    settle();
+    QScrollBar *scroll = pageScroll(role);
+    ASSERT_TRUE(scroll);
+    // Short content still scrolls far enough to collapse the header.
+    EXPECT_GE(scroll->maximum(), roles::RoleDetailPage::kBarExpanded - roles::RoleDetailPage::kBarCollapsed);
+    EXPECT_EQ(role->header()->extent(), 160);
+    scroll->setValue(scroll->maximum());
+    EXPECT_EQ(role->header()->extent(), 56);
+    EXPECT_LE(role->findChild<QWidget *>(QStringLiteral("roleIdentity"))->geometry().bottom(), 0);
+    EXPECT_TRUE(role->findChild<QWidget *>(QStringLiteral("roleMenu"))->isVisible());
+
+    const QString ownerId = testing_support::demo::seller().userId;
+    auto *member = open<store_users::StoreUserDetailPage>(
+        {700, 600}, [ownerId](QWidget *parent) { return new store_users::StoreUserDetailPage(ownerId, {}, parent); });
+    ASSERT_TRUE(waitUntil([&] { return store_users::detailDataOf(member->cubit().state()) != nullptr; }));
+    settle();
+    auto *avatar = member->findChild<QLabel *>(QStringLiteral("userAvatar"));
+    auto *badges = member->findChild<QWidget *>(QStringLiteral("memberBadges"));
+    QScrollBar *memberScroll = pageScroll(member);
+    ASSERT_TRUE(avatar && badges && memberScroll);
+    EXPECT_EQ(avatar->width(), 88);
+    EXPECT_TRUE(badges->isVisible());
+    memberScroll->setValue(15);
+    EXPECT_EQ(member->header()->extent(), 225);
+    EXPECT_EQ(avatar->width(), 68);
+    EXPECT_FALSE(badges->isVisible());
+    memberScroll->setValue(0);
+    EXPECT_EQ(avatar->width(), 88);
+    EXPECT_TRUE(badges->isVisible());
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/modal_sheet.h"
 #include "core/widgets/permission_guard.h"
+#include "shared/collapsing_header.h"
 #include "feature/roles/presentation/assign_permissions_sheet.h"
 #include "feature/roles/presentation/role_widgets.h"
 
@@ -171,39 +172,51 @@ RoleDetailPage::RoleDetailPage(QString roleId, std::shared_ptr<RoleDetailCubit> 
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
+    // The header collapses to its bar as the page scrolls: the back control and the actions stay,
+    // the role's avatar, name and code slide away under them.
     auto *bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("roleHeader"));
     bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(QStringLiteral("QWidget#roleHeader { background: %1; } QWidget#roleHeader QLabel { color: %2; }")
+    bar->setStyleSheet(QStringLiteral("QWidget#roleHeader, QWidget#roleToolbar { background: %1; }"
+                                      " QWidget#roleHeader QLabel { color: %2; }")
                            .arg(css(c.primary), css(c.onPrimary)));
-    bar->setMinimumHeight(56);
-    auto *barRow = new QHBoxLayout(bar);
+    auto *toolbar = new QWidget(bar);
+    toolbar->setObjectName(QStringLiteral("roleToolbar"));
+    toolbar->setAttribute(Qt::WA_StyledBackground);
+    toolbar->setFixedHeight(kBarCollapsed);
+    auto *barRow = new QHBoxLayout(toolbar);
     barRow->setContentsMargins(8, 8, 12, 8);
-    auto *back = new QToolButton(bar);
+    auto *back = new QToolButton(toolbar);
     back->setObjectName(QStringLiteral("back"));
     back->setText(QStringLiteral("←"));
     back->setStyleSheet(QStringLiteral("QToolButton { color: %1; font-size: 20px; border: none; }").arg(css(c.onPrimary)));
     connect(back, &QToolButton::clicked, this, [this] {
         if (auto *navigator = Navigator::of(this)) navigator->removePage(this);
     });
-    avatar_ = new QLabel(bar);
+    auto *identity = new QWidget(bar);
+    identity->setObjectName(QStringLiteral("roleIdentity"));
+    auto *identityRow = new QHBoxLayout(identity);
+    identityRow->setContentsMargins(20, 0, 16, 16);
+    avatar_ = new QLabel(identity);
     avatar_->setFixedSize(52, 52);
     avatar_->setAlignment(Qt::AlignCenter);
     avatar_->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 26px; font-size: 20px; font-weight: 700; }")
                                .arg(css(c.onPrimary), css(c.primary)));
     auto *texts = new QVBoxLayout;
-    title_ = new QLabel(bar);
+    title_ = new QLabel(identity);
     title_->setObjectName(QStringLiteral("roleTitle"));
     title_->setWordWrap(true);
     title_->setStyleSheet(QStringLiteral("QLabel { font-size: 20px; font-weight: 700; }"));
-    code_ = new QLabel(bar);
+    code_ = new QLabel(identity);
     code_->setObjectName(QStringLiteral("roleCode"));
     code_->setStyleSheet(QStringLiteral("QLabel { font-family: monospace; font-size: 12px; }"));
     texts->addWidget(title_);
     texts->addWidget(code_);
-    busy_ = new QLabel(QStringLiteral("…"), bar);
+    identityRow->addWidget(avatar_);
+    identityRow->addLayout(texts, 1);
+    busy_ = new QLabel(QStringLiteral("…"), toolbar);
     busy_->setObjectName(QStringLiteral("actionBusy"));
-    menu_ = new QToolButton(bar);
+    menu_ = new QToolButton(toolbar);
     menu_->setObjectName(QStringLiteral("roleMenu"));
     menu_->setText(QStringLiteral("⋮"));
     menu_->setPopupMode(QToolButton::InstantPopup);
@@ -218,23 +231,28 @@ RoleDetailPage::RoleDetailPage(QString roleId, std::shared_ptr<RoleDetailCubit> 
     menu->addAction(i18n(QStringLiteral("roles.detail.menu.delete")), this, [this] { openDeleteDialog(); })
         ->setObjectName(QStringLiteral("delete"));
     menu_->setMenu(menu);
-    menuGuard_ = new PermissionGuard(menu_, QStringLiteral("role"), QStringLiteral("manage"), PermissionGuardMode::hide, bar);
-    barRow->addWidget(back, 0, Qt::AlignTop);
-    barRow->addWidget(avatar_);
-    barRow->addLayout(texts, 1);
-    barRow->addWidget(busy_, 0, Qt::AlignTop);
-    barRow->addWidget(menuGuard_, 0, Qt::AlignTop);
-    column->addWidget(bar);
+    menuGuard_ = new PermissionGuard(menu_, QStringLiteral("role"), QStringLiteral("manage"), PermissionGuardMode::hide, toolbar);
+    barRow->addWidget(back);
+    barRow->addStretch();
+    barRow->addWidget(busy_);
+    barRow->addWidget(menuGuard_);
+    auto *barColumn = new QVBoxLayout(bar);
+    barColumn->setContentsMargins(0, 0, 0, 0);
+    barColumn->addWidget(toolbar);
+    barColumn->addStretch();
 
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     content_ = new QWidget(scroll);
     contentLayout_ = new QVBoxLayout(content_);
-    contentLayout_->setContentsMargins(16, 16, 16, 120);
     contentLayout_->setSpacing(16);
     scroll->setWidget(content_);
     column->addWidget(scroll, 1);
+    header_ = new CollapsingHeader(scroll, bar, nullptr, {kBarExpanded, kBarCollapsed, 0});
+    header_->setContent(identity, kBarCollapsed);
+    contentLayout_->setContentsMargins(16, header_->contentTop() + 16, 16, 120);
+    header_->keepCollapsible(content_);
 
     cubit_->listen(this, [this](const auto &, const auto &now) {
         render(now);

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class CollapsingHeader;
 class QLabel;
 class QStackedLayout;
 class QToolButton;
@@ -24,6 +25,9 @@ public:
     ~RoleDetailPage() override;
 
     RoleDetailCubit &cubit() const { return *cubit_; }
+    CollapsingHeader *header() const { return header_; }
+
+    static constexpr int kBarExpanded = 160, kBarCollapsed = 56;
 
     void openEditDialog();
     void openDeleteDialog();
@@ -40,6 +44,7 @@ private:
 
     QString roleId_;
     std::shared_ptr<RoleDetailCubit> cubit_;
+    CollapsingHeader *header_ = nullptr;
     QLabel *title_ = nullptr;
     QLabel *avatar_ = nullptr;
     QLabel *code_ = nullptr;

@@ -181,7 +181,7 @@ RolesPage::RolesPage(std::shared_ptr<RolesCubit> cubit, QWidget *parent) : QWidg
     column->setContentsMargins(0, 0, 0, 0);
     frame_ = new SearchListFrame({QStringLiteral("🛡"), QStringLiteral("roles.list.title"), QStringLiteral("roles.list.subtitle"),
                                   QStringLiteral("roles.list.search_hint")},
-                                 roleFilters(), this);
+                                 roleFilters(), {132, 56, 48}, this);
     column->addWidget(frame_);
     frame_->onSearchChanged = [this](const QString &text) { detached(cubit_->search(text), kRolesLog); };
     frame_->onSearchSubmitted = [this](const QString &text) { detached(cubit_->search(text, true), kRolesLog); };

@@ -11,6 +11,7 @@
 #include "feature/roles/presentation/role_widgets.h"
 #include "feature/store_users/presentation/create_store_user_cubit.h"
 #include "feature/store_users/presentation/store_user_widgets.h"
+#include "shared/collapsing_header.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -157,6 +158,8 @@ void StoreUserDetailPage::render() {
         content_->deleteLater();
     }
     scrim_ = nullptr;
+    header_ = nullptr;
+    headBlock_ = nullptr;
     chipsHost_ = nullptr;
     selectedCount_ = nullptr;
     content_ = new QWidget(this);
@@ -193,8 +196,15 @@ void StoreUserDetailPage::render() {
     scroll->setFrameShape(QFrame::NoFrame);
     auto *inner = new QWidget(scroll);
     auto *innerColumn = new QVBoxLayout(inner);
-    innerColumn->setContentsMargins(0, 0, 0, 24);
-    innerColumn->addWidget(header(*data, busy));
+    auto *head = header(*data, busy);
+    header_ = new CollapsingHeader(scroll, head, nullptr, {kHeaderExpanded, kHeaderCollapsed, 0});
+    if (headBlock_) {
+        header_->setContent(headBlock_, kHeaderCollapsed, width() >= 720 ? CollapsingHeader::Fit::slide
+                                                                          : CollapsingHeader::Fit::fit);
+        connect(header_, &CollapsingHeader::extentChanged, this, [this](int extent) { fitHeader(extent); });
+        fitHeader(header_->extent());
+    }
+    innerColumn->setContentsMargins(0, header_->contentTop(), 0, 24);
     auto *cards = new QGridLayout;
     cards->setContentsMargins(16, 16, 16, 0);
     cards->setSpacing(16);
@@ -243,13 +253,16 @@ QWidget *StoreUserDetailPage::header(const StoreUserDetailData &data, bool busy)
     auto *head = new QWidget;
     head->setObjectName(QStringLiteral("detailHeader"));
     head->setAttribute(Qt::WA_StyledBackground);
-    head->setMinimumHeight(240);
     head->setStyleSheet(QStringLiteral("QWidget#detailHeader { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %1, stop:1 %2); }"
                                        " QWidget#detailHeader QLabel { color: %3; }")
                             .arg(css(c.primary), css(c.primary.lighter(115)), css(c.onPrimary)));
     auto *column = new QVBoxLayout(head);
-    auto *bar = new QHBoxLayout;
-    auto *back = new QToolButton(head);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *toolbar = new QWidget(head);
+    toolbar->setFixedHeight(kHeaderCollapsed);
+    auto *bar = new QHBoxLayout(toolbar);
+    bar->setContentsMargins(8, 4, 8, 4);
+    auto *back = new QToolButton(toolbar);
     back->setObjectName(QStringLiteral("back"));
     back->setText(QStringLiteral("←"));
     back->setStyleSheet(QStringLiteral("QToolButton { color: %1; font-size: 20px; border: none; }").arg(css(c.onPrimary)));
@@ -259,7 +272,7 @@ QWidget *StoreUserDetailPage::header(const StoreUserDetailData &data, bool busy)
     bar->addWidget(back);
     bar->addStretch();
     if (!busy) {
-        auto *menuButton = new QToolButton(head);
+        auto *menuButton = new QToolButton(toolbar);
         menuButton->setObjectName(QStringLiteral("detailMenu"));
         menuButton->setText(QStringLiteral("⋮"));
         menuButton->setPopupMode(QToolButton::InstantPopup);
@@ -275,54 +288,97 @@ QWidget *StoreUserDetailPage::header(const StoreUserDetailData &data, bool busy)
         menu->addAction(i18n(QStringLiteral("store_users.detail.menu.delete_user")), this, [this] { openDeleteDialog(); })
             ->setObjectName(QStringLiteral("delete"));
         menuButton->setMenu(menu);
-        bar->addWidget(guarded(menuButton, "manage", head));
+        bar->addWidget(guarded(menuButton, "manage", toolbar));
     }
-    column->addLayout(bar);
+    column->addWidget(toolbar);
+    column->addStretch();
 
-    auto *avatar = userAvatar(user, 44, QColor(255, 255, 255, 46), c.onPrimary, head);
-    auto *name = new QLabel(user.fullName(), head);
+    // The member's block below the toolbar: the header places and sizes it as it collapses.
+    auto *block = new QWidget(head);
+    block->setObjectName(QStringLiteral("memberBlock"));
+    auto *avatar = userAvatar(user, 44, QColor(255, 255, 255, 46), c.onPrimary, block);
+    auto *name = new QLabel(user.fullName(), block);
     name->setObjectName(QStringLiteral("memberName"));
     name->setStyleSheet(QStringLiteral("QLabel { font-size: 22px; font-weight: 700; }"));
-    auto *handle = new QLabel(QLatin1Char('@') + user.userName, head);
-    auto *badges = new QHBoxLayout;
-    badges->addWidget(new UserStatusBadge(user.status, head));
+    auto *handle = new QLabel(QLatin1Char('@') + user.userName, block);
+    handle->setObjectName(QStringLiteral("memberHandle"));
+    auto *badgeBox = new QWidget(block);
+    badgeBox->setObjectName(QStringLiteral("memberBadges"));
+    auto *badges = new QHBoxLayout(badgeBox);
+    badges->setContentsMargins(0, 0, 0, 0);
+    badges->addWidget(new UserStatusBadge(user.status, badgeBox));
     if (user.role && !user.role->name.isEmpty())
-        badges->addWidget(roles::pill(user.role->name, QColor(255, 255, 255, 46), c.onPrimary, 10, head));
+        badges->addWidget(roles::pill(user.role->name, QColor(255, 255, 255, 46), c.onPrimary, 10, badgeBox));
     if (user.mustChangePassword.value_or(false)) {
-        auto *mark = new QLabel(QStringLiteral("🔒"), head);
+        auto *mark = new QLabel(QStringLiteral("🔒"), badgeBox);
         mark->setObjectName(QStringLiteral("mustChangeMark"));
         mark->setToolTip(i18n(QStringLiteral("store_users.detail.contact.must_change_password")));
         badges->addWidget(mark);
     }
+    headBlock_ = block;
     if (wide) {
-        auto *row = new QHBoxLayout;
+        auto *row = new QHBoxLayout(block);
         row->setContentsMargins(16, 0, 16, 16);
-        row->addWidget(avatar);
+        row->addWidget(avatar, 0, Qt::AlignBottom);
         auto *texts = new QVBoxLayout;
+        texts->addStretch();
         texts->addWidget(name);
         texts->addWidget(handle);
         badges->addStretch();
-        texts->addLayout(badges);
+        texts->addWidget(badgeBox);
         row->addLayout(texts, 1);
-        auto *edit = new QPushButton(QStringLiteral("✎ ") + i18n(QStringLiteral("store_users.detail.menu.edit_info")), head);
+        auto *edit = new QPushButton(QStringLiteral("✎ ") + i18n(QStringLiteral("store_users.detail.menu.edit_info")), block);
         edit->setObjectName(QStringLiteral("editInfo"));
         edit->setEnabled(!busy);
         connect(edit, &QPushButton::clicked, this, [this] { openEditDialog(); });
-        row->addWidget(guarded(edit, "manage", head));
-        column->addLayout(row);
+        row->addWidget(guarded(edit, "manage", block), 0, Qt::AlignBottom);
+        headAvatar_ = nullptr;
     } else {
-        column->addWidget(avatar, 0, Qt::AlignHCenter);
+        auto *blockColumn = new QVBoxLayout(block);
+        blockColumn->setContentsMargins(16, 0, 16, 8);
+        blockColumn->setSpacing(4);
+        blockColumn->addStretch();
+        blockColumn->addWidget(avatar, 0, Qt::AlignHCenter);
         name->setAlignment(Qt::AlignCenter);
         handle->setAlignment(Qt::AlignCenter);
-        column->addWidget(name);
-        column->addWidget(handle);
-        auto *centred = new QHBoxLayout;
-        centred->addStretch();
-        centred->addLayout(badges);
-        centred->addStretch();
-        column->addLayout(centred);
+        blockColumn->addWidget(name);
+        blockColumn->addWidget(handle);
+        blockColumn->addWidget(badgeBox, 0, Qt::AlignHCenter);
+        blockColumn->addStretch();
+        headAvatar_ = avatar;
+        headName_ = name;
+        headHandle_ = handle;
+        headBadges_ = badgeBox;
     }
     return head;
+}
+
+StoreUserDetailPage::HeaderStep StoreUserDetailPage::headerStepAt(int extent) {
+    if (extent >= 240) return {44, 22, 14, true};
+    if (extent >= 210) return {34, 18, 12, false};
+    return {28, 15, 12, false};
+}
+
+// Under 720 wide the block follows the header's height in steps; below the last step it
+// shrinks as a whole until it fits what is left under the toolbar.
+void StoreUserDetailPage::fitHeader(int extent) {
+    if (!headAvatar_) return;
+    const HeaderStep step = headerStepAt(extent);
+    const int room = extent - kHeaderCollapsed - 8;
+    const int natural = step.avatarRadius * 2 + step.namePixels + step.handlePixels + 20 +
+                        (step.badges ? headBadges_->sizeHint().height() + 4 : 0);
+    const double scale = room >= natural ? 1.0 : std::max(room, 0) / double(natural);
+    const auto scaled = [scale](int pixels) { return std::max(1, int(pixels * scale)); };
+    headBlock_->setVisible(scale > 0.2);
+    const int radius = scaled(step.avatarRadius);
+    headAvatar_->setFixedSize(radius * 2, radius * 2);
+    headAvatar_->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: %3px; font-weight: 800; font-size: %4px; }")
+                                   .arg(css(QColor(255, 255, 255, 46)), css(roleColors().onPrimary))
+                                   .arg(radius)
+                                   .arg(scaled(16)));
+    headName_->setStyleSheet(QStringLiteral("QLabel { font-size: %1px; font-weight: 700; }").arg(scaled(step.namePixels)));
+    headHandle_->setStyleSheet(QStringLiteral("QLabel { font-size: %1px; }").arg(scaled(step.handlePixels)));
+    headBadges_->setVisible(step.badges);
 }
 
 QWidget *StoreUserDetailPage::contactCard(const StoreUser &user) {

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class CollapsingHeader;
 class QLabel;
 class QLineEdit;
 class QVBoxLayout;
@@ -25,6 +26,19 @@ public:
     ~StoreUserDetailPage() override;
 
     StoreUserDetailCubit &cubit() const { return *cubit_; }
+    // The collapsing header of the detail view (none before the member is known).
+    CollapsingHeader *header() const { return header_; }
+
+    static constexpr int kHeaderExpanded = 240, kHeaderCollapsed = 56;
+    // How the narrow header's centred block looks at a header height.
+    struct HeaderStep {
+        int avatarRadius;
+        int namePixels;
+        int handlePixels;
+        bool badges;
+        friend bool operator==(const HeaderStep &, const HeaderStep &) = default;
+    };
+    static HeaderStep headerStepAt(int extent);
     // The role choices: the available roles, then the catalogue's roles not among them.
     QList<StoreRoleWithPermissions> roleChoices() const;
 
@@ -53,6 +67,7 @@ private:
     void render();
     void react(const StoreUserDetailState &state);
     QWidget *header(const StoreUserDetailData &data, bool busy);
+    void fitHeader(int extent);
     QWidget *contactCard(const StoreUser &user);
     QWidget *rolesCard(const StoreUserDetailData &data, const QStringList &updating, bool busy);
     QWidget *permissionsCard(const StoreUserDetailData &data, bool busy);
@@ -65,6 +80,13 @@ private:
     std::shared_ptr<StoreUserDetailCubit> cubit_;
     QVBoxLayout *column_ = nullptr;
     QWidget *content_ = nullptr;
+    CollapsingHeader *header_ = nullptr;
+    // The narrow header's block, restyled as the header collapses.
+    QWidget *headBlock_ = nullptr;
+    QLabel *headAvatar_ = nullptr;
+    QLabel *headName_ = nullptr;
+    QLabel *headHandle_ = nullptr;
+    QWidget *headBadges_ = nullptr;
     QWidget *scrim_ = nullptr;
     QWidget *chipsHost_ = nullptr;
     QLabel *selectedCount_ = nullptr;

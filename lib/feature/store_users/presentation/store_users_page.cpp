@@ -52,7 +52,7 @@ StoreUsersPage::StoreUsersPage(std::shared_ptr<StoreUsersCubit> cubit, QWidget *
     column->setContentsMargins(0, 0, 0, 0);
     frame_ = new SearchListFrame({QStringLiteral("👥"), QStringLiteral("store_users.list.title"),
                                   QStringLiteral("store_users.list.subtitle"), QStringLiteral("store_users.list.search_hint")},
-                                 staffFilters(), this);
+                                 staffFilters(), {240, 56, 50}, this);
     column->addWidget(frame_, 1, Qt::AlignHCenter);
     frame_->onSearchChanged = [this](const QString &text) { detached(cubit_->search(text), kStaffListLog); };
     frame_->onSearchSubmitted = [this](const QString &text) { detached(cubit_->search(text, true), kStaffListLog); };
