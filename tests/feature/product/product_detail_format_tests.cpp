@@ -9,7 +9,7 @@ using namespace product;
 
 namespace {
 
-Product pricedAt(double selling, std::optional<double> compareAt = std::nullopt, std::optional<double> cost = std::nullopt) {
+Product productPricedAt(double selling, std::optional<double> compareAt = std::nullopt, std::optional<double> cost = std::nullopt) {
     Product p;
     p.sellingPrice = selling;
     p.compareAtPrice = compareAt;
@@ -25,7 +25,7 @@ std::shared_ptr<const ProductCoinConfig> coinConfigOf(bool enabled, double cash,
     return config;
 }
 
-InventoryEmbed stockOf(double quantity) {
+InventoryEmbed warehouseStockOf(double quantity) {
     InventoryEmbed entry;
     entry.quantity = quantity;
     return entry;
@@ -45,7 +45,7 @@ TEST(ProductDetailFormat, DiscountPercentOnlyBelowTheCompareAtPrice) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.selling << " vs " << c.compareAt.value_or(-1));
-        EXPECT_EQ(discountPercent(pricedAt(c.selling, c.compareAt)), c.percent);
+        EXPECT_EQ(discountPercent(productPricedAt(c.selling, c.compareAt)), c.percent);
     }
     EXPECT_EQ(formatDollars(20), "$20.00");
     EXPECT_EQ(formatDollars(1234.5), "$1,234.50");
@@ -65,7 +65,7 @@ TEST(ProductDetailFormat, MarginNeedsACostAndASellingPriceAboveZero) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.selling << " cost " << c.cost.value_or(-1));
-        const auto margin = marginPercent(pricedAt(c.selling, std::nullopt, c.cost));
+        const auto margin = marginPercent(productPricedAt(c.selling, std::nullopt, c.cost));
         ASSERT_EQ(margin.has_value(), c.margin.has_value());
         if (!margin) continue;
         EXPECT_NEAR(*margin, *c.margin, 1e-9);
@@ -100,7 +100,7 @@ TEST(ProductDetailFormat, PriceBlockFollowsTheCurrencySettings) {
         settings.usdToKhrRate = c.rate;
         settings.khrRoundingStep = c.step;
         settings.priceInputCurrency = c.input;
-        const auto block = priceBlock(pricedAt(2.5), settings);
+        const auto block = priceBlock(productPricedAt(2.5), settings);
         EXPECT_EQ(block.primary, c.primary);
         EXPECT_EQ(block.secondary, c.secondary);
         EXPECT_EQ(block.rateLine, c.rateLine);
@@ -143,7 +143,7 @@ TEST(ProductDetailFormat, CoinsOfAVariantRow) {
 TEST(ProductDetailFormat, StockFiguresAndBadges) {
     Product p;
     EXPECT_EQ(totalStock(p), 0);
-    p.inventories = QList<InventoryEmbed>{stockOf(2.7), stockOf(0.5)};
+    p.inventories = QList<InventoryEmbed>{warehouseStockOf(2.7), warehouseStockOf(0.5)};
     EXPECT_EQ(totalStock(p), 3);  // summed first, truncated once
 
     struct Case {
@@ -182,7 +182,7 @@ TEST(ProductDetailFormat, SectionVisibilityFromTheProductAlone) {
     EXPECT_FALSE(shows([](Product &p) { p.videoUrl = QStringLiteral("  "); }).media);
     EXPECT_TRUE(shows([](Product &p) { p.videoUrl = QStringLiteral(" v.mp4 "); }).media);
     EXPECT_FALSE(shows([](Product &p) { p.inventories = QList<InventoryEmbed>{}; }).inventory);
-    EXPECT_TRUE(shows([](Product &p) { p.inventories = QList<InventoryEmbed>{stockOf(1)}; }).inventory);
+    EXPECT_TRUE(shows([](Product &p) { p.inventories = QList<InventoryEmbed>{warehouseStockOf(1)}; }).inventory);
     EXPECT_TRUE(shows([](Product &p) { p.hasVariants = true; }).inventory);
     EXPECT_TRUE(shows([](Product &p) { p.weight = 0.0; }).shipping);
     EXPECT_TRUE(shows([](Product &p) { p.dimensions = DimensionsEmbed{}; }).shipping);

@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -91,7 +92,7 @@ Product bareDetailProduct() {
     return p;
 }
 
-QStringList names(std::initializer_list<const char *> list) {
+QStringList sectionNames(std::initializer_list<const char *> list) {
     QStringList out;
     for (const char *name : list) out << QString::fromLatin1(name);
     return out;
@@ -110,7 +111,7 @@ struct DetailBody {
 } // namespace
 
 TEST(ProductDetailSections, ColumnsFollowTheWindowWidth) {
-    const QStringList singleColumn = names({"ProductListingSection", "ProductPricingSection", "ProductOverviewSection",
+    const QStringList singleColumn = sectionNames({"ProductListingSection", "ProductPricingSection", "ProductOverviewSection",
                                             "ProductDescriptionSection", "ProductMediaSection", "ProductInventorySection",
                                             "ProductShippingSection", "ProductAdditionalSection"});
     DetailBody narrow(fullDetailProduct(), 899);
@@ -121,15 +122,15 @@ TEST(ProductDetailSections, ColumnsFollowTheWindowWidth) {
     narrow.body->resize(900, 900);
     QCoreApplication::processEvents();
     EXPECT_TRUE(narrow.body->isTwoColumns());
-    EXPECT_EQ(narrow.body->leftColumn(), names({"ProductListingSection", "ProductPricingSection", "ProductOverviewSection",
+    EXPECT_EQ(narrow.body->leftColumn(), sectionNames({"ProductListingSection", "ProductPricingSection", "ProductOverviewSection",
                                                 "ProductDescriptionSection", "ProductAdditionalSection"}));
-    EXPECT_EQ(narrow.body->rightColumn(), names({"ProductMediaSection", "ProductInventorySection", "ProductShippingSection"}));
+    EXPECT_EQ(narrow.body->rightColumn(), sectionNames({"ProductMediaSection", "ProductInventorySection", "ProductShippingSection"}));
     EXPECT_TRUE(narrow.body->mediaSection()->isVisible());
 
     // Nothing for the right column: one full-width column even on a wide window.
     DetailBody bare(bareDetailProduct(), 1440);
     EXPECT_FALSE(bare.body->isTwoColumns());
-    EXPECT_EQ(bare.body->leftColumn(), names({"ProductListingSection", "ProductPricingSection", "ProductOverviewSection"}));
+    EXPECT_EQ(bare.body->leftColumn(), sectionNames({"ProductListingSection", "ProductPricingSection", "ProductOverviewSection"}));
 }
 
 TEST(ProductDetailSections, SectionsShowAndHideWithEachNewProduct) {
@@ -145,7 +146,7 @@ TEST(ProductDetailSections, SectionsShowAndHideWithEachNewProduct) {
     EXPECT_FALSE(wide.body->listingSection()->isVisible());  // drafts are never listed
     EXPECT_FALSE(wide.body->mediaSection()->isVisible());
     EXPECT_FALSE(wide.body->shippingSection()->isVisible());
-    EXPECT_EQ(wide.body->rightColumn(), names({"ProductInventorySection"}));
+    EXPECT_EQ(wide.body->rightColumn(), sectionNames({"ProductInventorySection"}));
     EXPECT_FALSE(wide.body->leftColumn().contains(QStringLiteral("ProductListingSection")));
 
     wide.body->setProduct(fullDetailProduct(), false);
@@ -338,4 +339,48 @@ TEST(ProductDetailSections, Screenshots) {
             EXPECT_TRUE(shot.save(dir + QStringLiteral("/product_detail_sections_%1_%2.png").arg(width).arg(language)));
         }
     }
+}
+
+TEST(ProductDetailSections, HeaderPagesDotsAndBadges) {
+    struct Case {
+        int images;
+        bool pageView;
+        bool placeholder;
+    };
+    const Case cases[] = {{0, false, true}, {1, false, false}, {3, true, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.images);
+        auto product = fullDetailProduct();
+        product.images = product.images.mid(0, c.images);
+        ProductImageHeader header(product, QStringLiteral("product_image_p1"));
+        header.resize(800, 280);
+        EXPECT_EQ(header.findChild<QWidget *>(QStringLiteral("productHeaderPageView")) != nullptr, c.pageView);
+        EXPECT_EQ(header.findChild<QWidget *>(QStringLiteral("productHeaderNoImage")) != nullptr, c.placeholder);
+        EXPECT_EQ(header.findChildren<QWidget *>(QRegularExpression(QStringLiteral("^productHeaderDot\\d+$"))).size(),
+                  c.pageView ? c.images : 0);
+        if (c.images > 0) {
+            // Only the first picture flies in from the list card.
+            const auto pictures = header.findChildren<QWidget *>(QStringLiteral("productHeaderImage"));
+            ASSERT_FALSE(pictures.isEmpty());
+            EXPECT_EQ(pictures.first()->property("transitionTag"), "product_image_p1");
+        }
+    }
+    ProductImageHeader header(fullDetailProduct());
+    EXPECT_EQ(header.findChild<QWidget *>(QStringLiteral("productHeaderDot0"))->width(), ProductImageHeader::kWideDot);
+    EXPECT_EQ(header.findChild<QWidget *>(QStringLiteral("productHeaderDot2"))->width(), ProductImageHeader::kNarrowDot);
+    QSignalSpy turned(&header, &ProductImageHeader::currentIndexChanged);
+    QTest::keyClick(&header, Qt::Key_Right);
+    EXPECT_EQ(header.currentIndex(), 1);
+    EXPECT_EQ(turned.size(), 1);
+
+    auto draft = fullDetailProduct();
+    draft.status = ProductStatus::draft;
+    draft.ecommerceStatus = EcommerceStatus::rejected;
+    header.setProduct(draft);
+    EXPECT_NE(header.findChild<QLabel *>(QStringLiteral("statusBadge")), nullptr);
+    EXPECT_EQ(header.findChild<QLabel *>(QStringLiteral("ecommerceStatusBadge")), nullptr);
+    draft.status = ProductStatus::active;
+    header.setProduct(draft);
+    EXPECT_NE(header.findChild<QLabel *>(QStringLiteral("ecommerceStatusBadge")), nullptr);
+    EXPECT_EQ(header.currentIndex(), 1);  // same pictures: the page stays
 }

@@ -157,7 +157,7 @@ void clearLayout(QLayout *layout) {
     }
 }
 
-QLabel *pill(const QString &text, const QColor &textColor, const QColor &tint, double fill, double border,
+QLabel *detailPill(const QString &text, const QColor &textColor, const QColor &tint, double fill, double border,
              QWidget *parent, bool bold = false) {
     auto *label = new QLabel(text, parent);
     label->setStyleSheet(QStringLiteral("color:%1;background:%2;border:1px solid %3;border-radius:10px;"
@@ -171,17 +171,30 @@ QLabel *pill(const QString &text, const QColor &textColor, const QColor &tint, d
 
 void ProductDetailCard::clearContent() { clearLayout(content_); }
 
+namespace {
+// A row's box that tests and screen readers can ask for what it says.
+QWidget *describedBox(const char *name, const QString &label, const QString &value, QWidget *parent) {
+    auto *box = new QWidget(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setProperty("label", label);
+    box->setProperty("value", value);
+    return box;
+}
+
+QLabel *captionLabel(const QString &label, QWidget *parent) {
+    auto *name = new QLabel(label, parent);
+    name->setStyleSheet(QStringLiteral("color:%1;font-size:12px;").arg(mutedTextColor().name()));
+    return name;
+}
+} // namespace
+
 QWidget *infoRow(const QString &label, const QString &value, QWidget *trailing, QWidget *parent) {
-    auto *row = new QWidget(parent);
-    row->setObjectName(QStringLiteral("infoRow"));
-    row->setProperty("label", label);
-    row->setProperty("value", value);
+    auto *row = describedBox("infoRow", label, value, parent);
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto *name = new QLabel(label, row);
-    name->setStyleSheet(QStringLiteral("color:%1;font-size:12px;").arg(mutedTextColor().name()));
+    auto *name = captionLabel(label, row);
     auto *text = new QLabel(value, row);
     text->setObjectName(QStringLiteral("infoValue"));
     text->setWordWrap(true);
@@ -198,15 +211,11 @@ QWidget *infoRow(const QString &label, const QString &value, QWidget *trailing, 
 }
 
 QWidget *labelValue(const QString &label, const QString &value, std::optional<QColor> valueColor, QWidget *parent) {
-    auto *box = new QWidget(parent);
-    box->setObjectName(QStringLiteral("labelValue"));
-    box->setProperty("label", label);
-    box->setProperty("value", value);
+    auto *box = describedBox("labelValue", label, value, parent);
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
-    auto *name = new QLabel(label, box);
-    name->setStyleSheet(QStringLiteral("color:%1;font-size:12px;").arg(mutedTextColor().name()));
+    auto *name = captionLabel(label, box);
     auto *text = new QLabel(value, box);
     text->setStyleSheet(QStringLiteral("font-size:14px;font-weight:600;color:%1;")
                             .arg(valueColor.value_or(QColor(0x1A1A1A)).name()));
@@ -235,14 +244,14 @@ QWidget *flagChip(const QString &label, bool on, QWidget *parent) {
 
 QLabel *stockBadge(qint64 quantity, QWidget *parent) {
     const auto look = stockBadgeLook(quantity);
-    auto *badge = pill(look.text, look.color, look.color, 0.1, 0.4, parent);
+    auto *badge = detailPill(look.text, look.color, look.color, 0.1, 0.4, parent);
     badge->setObjectName(QStringLiteral("stockBadge"));
     return badge;
 }
 
 QLabel *statusBadge(ProductStatus status, QWidget *parent) {
     const QColor color = statusColor(status);
-    auto *badge = pill(QStringLiteral("<span style='color:%1'>●</span>&nbsp;%2").arg(color.name(), statusLabel(status)),
+    auto *badge = detailPill(QStringLiteral("<span style='color:%1'>●</span>&nbsp;%2").arg(color.name(), statusLabel(status)),
                        Qt::white, color, 0.2, 0.5, parent);
     badge->setObjectName(QStringLiteral("statusBadge"));
     badge->setTextFormat(Qt::RichText);
@@ -252,13 +261,13 @@ QLabel *statusBadge(ProductStatus status, QWidget *parent) {
 
 QLabel *ecommerceStatusBadge(EcommerceStatus status, QWidget *parent) {
     const auto visual = ecommerceStatusVisual(status);
-    auto *badge = pill(visual.label, visual.textColor, visual.color, 0.15, 0.45, parent, true);
+    auto *badge = detailPill(visual.label, visual.textColor, visual.color, 0.15, 0.45, parent, true);
     badge->setObjectName(QStringLiteral("ecommerceStatusBadge"));
     return badge;
 }
 
 QLabel *discountBadge(int percent, QWidget *parent) {
-    auto *badge = pill(QStringLiteral("-%1%").arg(percent), QColor(0xC62828), QColor(0xFFCDD2), 1.0, 1.0, parent, true);
+    auto *badge = detailPill(QStringLiteral("-%1%").arg(percent), QColor(0xC62828), QColor(0xFFCDD2), 1.0, 1.0, parent, true);
     badge->setObjectName(QStringLiteral("discountBadge"));
     return badge;
 }

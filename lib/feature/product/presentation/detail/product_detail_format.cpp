@@ -123,18 +123,18 @@ QString unitText(const UnitEmbed &unit) {
 }
 
 namespace {
-bool filled(const std::optional<QString> &text) { return text && !text->isEmpty(); }
-bool filled(const std::optional<QStringList> &list) { return list && !list->isEmpty(); }
+bool hasEntries(const std::optional<QString> &text) { return text && !text->isEmpty(); }
+bool hasEntries(const std::optional<QStringList> &list) { return list && !list->isEmpty(); }
 } // namespace
 
 DetailSectionVisibility sectionVisibility(const Product &product) {
     DetailSectionVisibility v;
     v.listing = product.status != ProductStatus::draft;
-    v.description = filled(product.description);
+    v.description = hasEntries(product.description);
     v.media = !product.images.isEmpty() || trimmedVideoUrl(product).has_value();
     v.inventory = (product.inventories && !product.inventories->isEmpty()) || product.hasVariants.value_or(false);
     v.shipping = product.weight.has_value() || product.dimensions.has_value();
-    v.additional = filled(product.tags) || filled(product.keyFeatures) || product.seo.has_value();
+    v.additional = hasEntries(product.tags) || hasEntries(product.keyFeatures) || product.seo.has_value();
     return v;
 }
 

@@ -20,7 +20,7 @@ constexpr int kStatsGap = 20;
 constexpr int kSectionGap = 16;
 constexpr int kFreeBand = 80;
 
-void setShown(QWidget *widget, bool shown) {
+void showSection(QWidget *widget, bool shown) {
     if (widget) widget->setVisible(shown);
 }
 } // namespace
@@ -93,12 +93,12 @@ void ResponsiveProductDetailSections::updateSections() {
         if (!additional_) additional_ = new ProductAdditionalSection(product_, this);
         else additional_->setProduct(product_);
     }
-    setShown(listing_, v.listing);
-    setShown(description_, v.description);
-    setShown(media_, v.media);
-    setShown(inventory_, v.inventory);
-    setShown(shipping_, v.shipping);
-    setShown(additional_, v.additional);
+    showSection(listing_, v.listing);
+    showSection(description_, v.description);
+    showSection(media_, v.media);
+    showSection(inventory_, v.inventory);
+    showSection(shipping_, v.shipping);
+    showSection(additional_, v.additional);
 }
 
 QList<QWidget *> ResponsiveProductDetailSections::leftSections() const {
