@@ -6,11 +6,15 @@
 #include "feature/product/presentation/detail/product_info_sections.h"
 #include "feature/product/presentation/detail/product_listing_section.h"
 #include "feature/product/presentation/detail/product_media_section.h"
+#include "feature/product/presentation/detail/product_overview_section.h"
 #include "feature/product/presentation/detail/product_pricing_section.h"
 #include "support/async.h"
 #include "support/in_memory_preferences.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QToolButton>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
@@ -383,4 +387,32 @@ TEST(ProductDetailSections, HeaderPagesDotsAndBadges) {
     header.setProduct(draft);
     EXPECT_NE(header.findChild<QLabel *>(QStringLiteral("ecommerceStatusBadge")), nullptr);
     EXPECT_EQ(header.currentIndex(), 1);  // same pictures: the page stays
+}
+
+TEST(ProductDetailSections, OverviewRowsAndTheSkuCopy) {
+    auto product = fullDetailProduct();
+    product.ecommerceStatus = EcommerceStatus::public_;
+    ProductOverviewSection overview(product);
+    const auto labels = [&overview] {
+        QStringList out;
+        for (const auto *row : overview.findChildren<QWidget *>(QStringLiteral("infoRow")))
+            out << row->property("label").toString();
+        return out;
+    };
+    EXPECT_EQ(labels(), QStringList({i18n("product.edit.review.sku"), i18n("product.edit.review.barcode"),
+                                     i18n("product.detail.overview.category"), i18n("product.detail.overview.brand"),
+                                     i18n("product.detail.overview.unit"), i18n("product.edit.review.status"),
+                                     i18n("product.marketplace.title"), i18n("product.edit.review.has_variants")}));
+    QTest::mouseClick(overview.findChild<QToolButton *>(QStringLiteral("copySku")), Qt::LeftButton);
+    EXPECT_EQ(QApplication::clipboard()->text(), "COF-001");
+
+    product.status = ProductStatus::draft;
+    product.barcode = QString();
+    product.primaryCategory.reset();
+    product.primaryCategoryId = QStringLiteral("cat-9");
+    overview.setProduct(product);
+    EXPECT_FALSE(labels().contains(i18n("product.marketplace.title")));
+    EXPECT_FALSE(labels().contains(i18n("product.edit.review.barcode")));
+    for (const auto *row : overview.findChildren<QWidget *>(QStringLiteral("infoRow")))
+        if (row->property("label") == i18n("product.detail.overview.category")) EXPECT_EQ(row->property("value"), "cat-9");
 }
