@@ -161,7 +161,7 @@ void PosScreen::build() {
         products_, cart_, sl.get<ApiClient>(), [] { return sl.get<PosProductCubit>(); },
         [this](const PosProductEntity &product) { handleProductTap(product); },
         [this](const PosProductEntity &) { detached(showPlaceholderDialog(this, QStringLiteral("StockInDialog")), "[PosScreen]"); },
-        this);
+        options_.clock, this);
     body->addWidget(productPanel_, 1);
     divider_ = new QFrame(this);
     divider_->setFrameShape(QFrame::VLine);
