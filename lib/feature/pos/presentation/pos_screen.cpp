@@ -30,6 +30,7 @@
 #include "feature/pos/presentation/printer_cubit.h"
 #include "feature/pos/presentation/shift_report_cubit.h"
 #include "feature/pos/presentation/shift_setup_sheet.h"
+#include "feature/pos/presentation/variant_selector_dialog.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -523,9 +524,19 @@ void PosScreen::handleProductTap(const PosProductEntity &product) {
     case Kind::warn:
         AppMessage::warning(this, decision.warning);
         return;
-    case Kind::chooseVariant:
-        detached(showPlaceholderDialog(this, QStringLiteral("VariantSelectorDialog")), "[PosScreen]");
+    case Kind::chooseVariant: {
+        QPointer<PosScreen> self(this);
+        auto chosen = [self, product](const PosVariantEntity &variant, qint64 qty) {
+            if (!self) return;
+            if (const auto refusal = stock_checks::refuseVariantChoice(variant, qty, self->cart_->state().items, product.id)) {
+                AppMessage::warning(self, *refusal);
+                return;
+            }
+            detached(self->cart_->addItem(product, {.variant = variant, .qty = qty}), "[PosScreen]");
+        };
+        detached(VariantSelectorDialog::show(this, product, std::move(chosen)), "[PosScreen]");
         return;
+    }
     }
 }
 
