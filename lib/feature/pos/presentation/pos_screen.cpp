@@ -17,8 +17,10 @@
 #include "feature/pos/presentation/cart_cubit.h"
 #include "feature/pos/presentation/cart_item_row.h"
 #include "feature/pos/presentation/currency_cubit.h"
+#include "feature/pos/presentation/customer_cubit.h"
 #include "feature/pos/presentation/customer_display/customer_display_screen.h"
 #include "feature/pos/presentation/customer_display_controller.h"
+#include "feature/pos/presentation/customer_lookup_dialog.h"
 #include "feature/pos/presentation/draft_sale_cubit.h"
 #include "feature/pos/presentation/order_summary.h"
 #include "feature/pos/presentation/payment_cubit.h"
@@ -147,6 +149,7 @@ void PosScreen::build() {
     printer_ = sl.get<PrinterCubit>();
     drafts_ = sl.get<DraftSaleCubit>();
     currency_ = sl.get<CurrencyCubit>();
+    customers_ = sl.get<CustomerCubit>();
     detached(products_->loadProducts(), "[PosScreen]");
     detached(printer_->initialize(), "[PosScreen]");
     detached(currency_->loadSettings(), "[PosScreen]");
@@ -251,6 +254,7 @@ PosScreen::~PosScreen() {
     drafts_->close();
     currency_->close();
     if (shiftReport_) shiftReport_->close();
+    customers_->close();
 }
 
 void PosScreen::buildCartPanel() {
@@ -452,7 +456,7 @@ void PosScreen::renderCustomer() {
         add->setObjectName(QStringLiteral("posCustomerAdd"));
         add->setFlat(true);
         connect(add, &QPushButton::clicked, this,
-                [this] { detached(showPlaceholderDialog(this, QStringLiteral("CustomerLookupDialog")), "[PosScreen]"); });
+                [this] { detached(CustomerLookupDialog::show(this, customers_, cart_), "[PosScreen]"); });
         line->addWidget(add);
         line->addStretch();
         return;
