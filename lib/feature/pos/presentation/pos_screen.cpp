@@ -22,6 +22,7 @@
 #include "feature/pos/presentation/customer_display_controller.h"
 #include "feature/pos/presentation/customer_lookup_dialog.h"
 #include "feature/pos/presentation/draft_sale_cubit.h"
+#include "feature/pos/presentation/draft_sale_page.h"
 #include "feature/pos/presentation/order_summary.h"
 #include "feature/pos/presentation/payment_cubit.h"
 #include "feature/pos/presentation/payment_method_selector.h"
@@ -710,9 +711,15 @@ QCoro::Task<> PosScreen::saveDraftManually() {
 }
 
 QCoro::Task<> PosScreen::openDrafts() {
-    // The parked sales page is still to come: it hands back no parked sale.
-    auto showing = showPlaceholderDialog(this, QStringLiteral("DraftSalePage"));
-    co_await std::move(showing);
+    QPointer<PosScreen> self(this);
+    auto cart = cart_;
+    auto choosing = DraftSalePage::show(this, drafts_);
+    const std::optional<PosDraftSaleModel> chosen = co_await std::move(choosing);
+    if (!chosen || !self) co_return;
+    co_await cart->loadFromDraft(*chosen);
+    if (!self) co_return;
+    activeDraftId_ = chosen->id;
+    AppMessage::success(this, i18n(QStringLiteral("pos.drafts.loaded")));
 }
 
 void PosScreen::openCustomerDisplay() {
