@@ -29,21 +29,19 @@ bool isCharacter(const QString &text) {
     return true;
 }
 
-bool looksLikeNetworkFailure(const QString &text) {
-    return text.contains(QLatin1String("SocketException")) || text.contains(QLatin1String("Failed host lookup")) ||
-           text.contains(QLatin1String("Network"));
-}
-
-QString failureText(const std::exception_ptr &failure) {
+// Decided on the failure's own text form, the way the lookup reports it.
+bool isNetworkFailure(const std::exception_ptr &failure) {
+    QString text;
     try {
         std::rethrow_exception(failure);
     } catch (const AppException &e) {
-        return e.toString();
+        text = e.toString();
     } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
+        text = QString::fromUtf8(e.what());
     } catch (...) {
-        return {};
     }
+    return text.contains(QLatin1String("SocketException")) || text.contains(QLatin1String("Failed host lookup")) ||
+           text.contains(QLatin1String("Network"));
 }
 
 } // namespace
@@ -189,8 +187,8 @@ QCoro::Task<> BarcodeScanField::processBarcode(QString code) {
     }
     if (!self) co_return;
     if (failure) {
-        const QString key = looksLikeNetworkFailure(failureText(failure)) ? QStringLiteral("pos.barcode.network_error")
-                                                                            : QStringLiteral("pos.barcode.error");
+        const QString key =
+            isNetworkFailure(failure) ? QStringLiteral("pos.barcode.network_error") : QStringLiteral("pos.barcode.error");
         showCard(false, i18n(key));
     } else if (found) {
         showCard(true, i18n(QStringLiteral("pos.barcode.scanned")));
