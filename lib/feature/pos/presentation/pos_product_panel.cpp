@@ -5,16 +5,19 @@
 #include "core/state/detached.h"
 #include "core/widgets/easy_refresh_controller.h"
 #include "core/widgets/list_state_views.h"
+#include "feature/pos/presentation/barcode_scan_field.h"
 #include "feature/pos/presentation/cart_cubit.h"
 #include "feature/pos/presentation/pos_product_cubit.h"
 #include "feature/pos/presentation/product_grid.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QStackedLayout>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <nlohmann/json.hpp>
@@ -119,7 +122,7 @@ QHash<QString, qint64> PosProductPanel::cartCounts(const QList<PosCartItemEntity
 
 PosProductPanel::PosProductPanel(std::shared_ptr<PosProductCubit> main, std::shared_ptr<CartCubit> cart,
                                  std::shared_ptr<ApiClient> api, HolderFactory makeHolder, ProductAction onProductTap,
-                                 ProductAction onLongPress, QWidget *parent)
+                                 ProductAction onLongPress, std::shared_ptr<DisplayClock> clock, QWidget *parent)
     : QWidget(parent),
       main_(std::move(main)),
       cart_(std::move(cart)),
@@ -131,12 +134,21 @@ PosProductPanel::PosProductPanel(std::shared_ptr<PosProductCubit> main, std::sha
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    scan_ = new BarcodeScanField(main_,
+                                 {.onProductFound = onTap_,
+                                  .onBarcode = [this](const QString &code) { applyBarcodeToSearch(code); },
+                                  .duplicateWindow = std::chrono::milliseconds(800),
+                                  .onFocusRequesterReady = [this](std::function<void()> focus) { focusScanField_ = std::move(focus); },
+                                  .clock = std::move(clock)},
+                                 this);
     search_ = new QLineEdit(this);
     search_->setObjectName(QStringLiteral("posProductSearch"));
     search_->setPlaceholderText(QStringLiteral("🔍 ") + i18n(QStringLiteral("pos.products.search_hint")));
     search_->setClearButtonEnabled(true);
     auto *margin = new QVBoxLayout;
     margin->setContentsMargins(10, 8, 10, 4);
+    margin->setSpacing(6);
+    margin->addWidget(scan_);
     margin->addWidget(search_);
     column->addLayout(margin);
     tabs_ = new QTabBar(this);
@@ -159,7 +171,13 @@ PosProductPanel::PosProductPanel(std::shared_ptr<PosProductCubit> main, std::sha
     // Every change of the text searches at once.
     connect(search_, &QLineEdit::textChanged, this,
             [this](const QString &text) { detached(main_->searchProducts(text), "[PosProductPanel]"); });
-    connect(search_, &QLineEdit::returnPressed, search_, [this] { search_->clearFocus(); });
+    connect(search_, &QLineEdit::returnPressed, search_, [this] {
+        search_->clearFocus();
+        refocusScanField();
+    });
+    // The clear button empties the text (which searches again) and hands the keys back to the scanner.
+    if (auto *clear = search_->findChild<QAction *>(QStringLiteral("_q_qlineeditclearaction")))
+        connect(clear, &QAction::triggered, this, [this] { QTimer::singleShot(0, this, [this] { refocusScanField(); }); });
     connect(tabs_, &QTabBar::currentChanged, this, [this](int index) {
         ensureCategoryTabLoaded(index);
         rebuildContent();
@@ -188,6 +206,10 @@ void PosProductPanel::pushCartCounts() {
     for (auto *page : tabPages_)
         if (page) page->setCartCounts(counts_);
     if (main_->state().searchQuery) searchGrid_->setProducts(main_->state().filteredProducts, counts_);
+}
+
+void PosProductPanel::refocusScanField() {
+    if (focusScanField_) focusScanField_();
 }
 
 void PosProductPanel::syncTabs(const QList<QString> &categories) {

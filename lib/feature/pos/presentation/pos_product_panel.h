@@ -1,5 +1,6 @@
 #pragma once
 
+#include "feature/pos/data/display_clock.h"
 #include "feature/pos/domain/entities/pos_records.h"
 
 #include <QHash>
@@ -21,6 +22,7 @@ class QTabBar;
 
 namespace pos {
 
+class BarcodeScanField;
 class CartCubit;
 class PosProductCubit;
 class PosProductsTab;
@@ -37,9 +39,10 @@ public:
 
     PosProductPanel(std::shared_ptr<PosProductCubit> main, std::shared_ptr<CartCubit> cart,
                     std::shared_ptr<ApiClient> api, HolderFactory makeHolder, ProductAction onProductTap,
-                    ProductAction onLongPress, QWidget *parent = nullptr);
+                    ProductAction onLongPress, std::shared_ptr<DisplayClock> clock = {}, QWidget *parent = nullptr);
     ~PosProductPanel() override;
 
+    BarcodeScanField *scanField() const { return scan_; }
     QLineEdit *searchField() const { return search_; }
     QTabBar *tabBar() const { return tabs_; }
     const QList<QString> &tabCategories() const { return tabCategories_; }
@@ -61,6 +64,7 @@ private:
     void ensureCategoryTabLoaded(int index);
     void rebuildContent();
     void pushCartCounts();
+    void refocusScanField();
 
     std::shared_ptr<PosProductCubit> main_;
     std::shared_ptr<CartCubit> cart_;
@@ -69,6 +73,8 @@ private:
     ProductAction onTap_;
     ProductAction onLongPress_;
 
+    BarcodeScanField *scan_ = nullptr;
+    std::function<void()> focusScanField_;
     QLineEdit *search_ = nullptr;
     QTabBar *tabs_ = nullptr;
     QStackedWidget *content_ = nullptr;

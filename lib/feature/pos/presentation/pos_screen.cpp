@@ -17,9 +17,12 @@
 #include "feature/pos/presentation/cart_cubit.h"
 #include "feature/pos/presentation/cart_item_row.h"
 #include "feature/pos/presentation/currency_cubit.h"
+#include "feature/pos/presentation/customer_cubit.h"
 #include "feature/pos/presentation/customer_display/customer_display_screen.h"
 #include "feature/pos/presentation/customer_display_controller.h"
+#include "feature/pos/presentation/customer_lookup_dialog.h"
 #include "feature/pos/presentation/draft_sale_cubit.h"
+#include "feature/pos/presentation/draft_sale_page.h"
 #include "feature/pos/presentation/order_summary.h"
 #include "feature/pos/presentation/payment_cubit.h"
 #include "feature/pos/presentation/payment_method_selector.h"
@@ -30,6 +33,7 @@
 #include "feature/pos/presentation/printer_cubit.h"
 #include "feature/pos/presentation/shift_report_cubit.h"
 #include "feature/pos/presentation/shift_setup_sheet.h"
+#include "feature/pos/presentation/variant_selector_dialog.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -146,6 +150,7 @@ void PosScreen::build() {
     printer_ = sl.get<PrinterCubit>();
     drafts_ = sl.get<DraftSaleCubit>();
     currency_ = sl.get<CurrencyCubit>();
+    customers_ = sl.get<CustomerCubit>();
     detached(products_->loadProducts(), "[PosScreen]");
     detached(printer_->initialize(), "[PosScreen]");
     detached(currency_->loadSettings(), "[PosScreen]");
@@ -161,7 +166,7 @@ void PosScreen::build() {
         products_, cart_, sl.get<ApiClient>(), [] { return sl.get<PosProductCubit>(); },
         [this](const PosProductEntity &product) { handleProductTap(product); },
         [this](const PosProductEntity &) { detached(showPlaceholderDialog(this, QStringLiteral("StockInDialog")), "[PosScreen]"); },
-        this);
+        options_.clock, this);
     body->addWidget(productPanel_, 1);
     divider_ = new QFrame(this);
     divider_->setFrameShape(QFrame::VLine);
@@ -250,6 +255,7 @@ PosScreen::~PosScreen() {
     drafts_->close();
     currency_->close();
     if (shiftReport_) shiftReport_->close();
+    customers_->close();
 }
 
 void PosScreen::buildCartPanel() {
@@ -451,7 +457,7 @@ void PosScreen::renderCustomer() {
         add->setObjectName(QStringLiteral("posCustomerAdd"));
         add->setFlat(true);
         connect(add, &QPushButton::clicked, this,
-                [this] { detached(showPlaceholderDialog(this, QStringLiteral("CustomerLookupDialog")), "[PosScreen]"); });
+                [this] { detached(CustomerLookupDialog::show(this, customers_, cart_), "[PosScreen]"); });
         line->addWidget(add);
         line->addStretch();
         return;
@@ -523,9 +529,19 @@ void PosScreen::handleProductTap(const PosProductEntity &product) {
     case Kind::warn:
         AppMessage::warning(this, decision.warning);
         return;
-    case Kind::chooseVariant:
-        detached(showPlaceholderDialog(this, QStringLiteral("VariantSelectorDialog")), "[PosScreen]");
+    case Kind::chooseVariant: {
+        QPointer<PosScreen> self(this);
+        auto chosen = [self, product](const PosVariantEntity &variant, qint64 qty) {
+            if (!self) return;
+            if (const auto refusal = stock_checks::refuseVariantChoice(variant, qty, self->cart_->state().items, product.id)) {
+                AppMessage::warning(self, *refusal);
+                return;
+            }
+            detached(self->cart_->addItem(product, {.variant = variant, .qty = qty}), "[PosScreen]");
+        };
+        detached(VariantSelectorDialog::show(this, product, std::move(chosen)), "[PosScreen]");
         return;
+    }
     }
 }
 
@@ -695,9 +711,15 @@ QCoro::Task<> PosScreen::saveDraftManually() {
 }
 
 QCoro::Task<> PosScreen::openDrafts() {
-    // The parked sales page is still to come: it hands back no parked sale.
-    auto showing = showPlaceholderDialog(this, QStringLiteral("DraftSalePage"));
-    co_await std::move(showing);
+    QPointer<PosScreen> self(this);
+    auto cart = cart_;
+    auto choosing = DraftSalePage::show(this, drafts_);
+    const std::optional<PosDraftSaleModel> chosen = co_await std::move(choosing);
+    if (!chosen || !self) co_return;
+    co_await cart->loadFromDraft(*chosen);
+    if (!self) co_return;
+    activeDraftId_ = chosen->id;
+    AppMessage::success(this, i18n(QStringLiteral("pos.drafts.loaded")));
 }
 
 void PosScreen::openCustomerDisplay() {

@@ -68,6 +68,7 @@ public:
     const std::shared_ptr<PrinterCubit> &printer() const { return printer_; }
     const std::shared_ptr<DraftSaleCubit> &drafts() const { return drafts_; }
     const std::shared_ptr<CurrencyCubit> &currency() const { return currency_; }
+    const std::shared_ptr<CustomerCubit> &customers() const { return customers_; }
 
     PosTopBar *topBar() const { return topBar_; }
     PosProductPanel *productPanel() const { return productPanel_; }
@@ -133,6 +134,7 @@ private:
     std::shared_ptr<DraftSaleCubit> drafts_;
     std::shared_ptr<CurrencyCubit> currency_;
     std::shared_ptr<ShiftReportCubit> shiftReport_;
+    std::shared_ptr<CustomerCubit> customers_;
 
     std::optional<PosShiftEntity> shift_;
     std::optional<QString> activeDraftId_;
