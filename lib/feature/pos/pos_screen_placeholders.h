@@ -36,14 +36,6 @@ public:
         : PlaceholderPage(QStringLiteral("SaleHistoryScreen"), i18n(QStringLiteral("pos.top_bar.reports")), parent) {}
 };
 
-class ShiftCloseScreen final : public PlaceholderPage {
-    Q_OBJECT
-public:
-    explicit ShiftCloseScreen(QWidget *parent = nullptr)
-        : PlaceholderPage(QStringLiteral("ShiftCloseScreen"), i18n(QStringLiteral("pos.exit_shift.close_shift")),
-                          parent) {}
-};
-
 class PrinterSettingsPage final : public PlaceholderPage {
     Q_OBJECT
 public:
