@@ -43,14 +43,6 @@ public:
         : PlaceholderPage(QStringLiteral("PrinterSettingsPage"), i18n(QStringLiteral("common.settings")), parent) {}
 };
 
-class CurrencySettingsPage final : public PlaceholderPage {
-    Q_OBJECT
-public:
-    explicit CurrencySettingsPage(QWidget *parent = nullptr)
-        : PlaceholderPage(QStringLiteral("CurrencySettingsPage"), i18n(QStringLiteral("pos.top_bar.exchange_rate")),
-                          parent) {}
-};
-
 // Dialogs of the selling screen that are still to come: each shows a small sheet naming itself
 // and hands back nothing.
 QCoro::Task<> showPlaceholderDialog(QWidget *context, QString name);

@@ -17,6 +17,7 @@
 #include "feature/pos/presentation/cart_cubit.h"
 #include "feature/pos/presentation/cart_item_row.h"
 #include "feature/pos/presentation/currency_cubit.h"
+#include "feature/pos/presentation/currency_settings_page.h"
 #include "feature/pos/presentation/customer_display/customer_display_screen.h"
 #include "feature/pos/presentation/customer_display_controller.h"
 #include "feature/pos/presentation/draft_sale_cubit.h"
