@@ -7,6 +7,7 @@
 #include "core/i18n/i18n.h"
 #include "feature/pos/domain/entities/pos_records.h"
 #include "feature/pos/presentation/pos_screen.h"
+#include "feature/pos/presentation/pos_terminals_page.h"
 #include "feature/pos/presentation/shift_setup_sheet.h"
 #include "shared/placeholder_page.h"
 
@@ -19,14 +20,6 @@
 class QWidget;
 
 namespace pos {
-
-class PosTerminalsPage final : public PlaceholderPage {
-    Q_OBJECT
-public:
-    explicit PosTerminalsPage(QWidget *parent = nullptr)
-        : PlaceholderPage(QStringLiteral("PosTerminalsPage"), i18n(QStringLiteral("seller.features.terminals")),
-                          parent) {}
-};
 
 // Pages the selling screen opens from its top bar.
 class SaleHistoryScreen final : public PlaceholderPage {
