@@ -4,6 +4,7 @@
 #include "feature/pos/domain/pos_repository.h"
 
 #include <exception>
+#include <stdexcept>
 
 namespace pos {
 
@@ -55,6 +56,7 @@ QCoro::Task<> PosTerminalsCubit::load(bool append) {
     PosTerminalPage answer;
     std::exception_ptr failure;
     try {
+        if (!repository_) throw std::logic_error("no POS repository");
         auto listing = repository_->listTerminals(kLimit, page, status,
                                                   query.isEmpty() ? std::nullopt : std::optional<QString>(query));
         answer = co_await std::move(listing);
@@ -90,6 +92,7 @@ QCoro::Task<std::optional<QString>> PosTerminalsCubit::createTerminal(QString na
     }));
     std::exception_ptr failure;
     try {
+        if (!repository_) throw std::logic_error("no POS repository");
         auto creating = repository_->createTerminal(terminalTextOrNone(code), name.trimmed(), status, terminalTextOrNone(warehouseId));
         co_await std::move(creating);
     } catch (...) {

@@ -13,6 +13,7 @@
 #include "core/widgets/permission_guard.h"
 
 #include <QComboBox>
+#include <QDebug>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -172,7 +173,14 @@ private:
 
 } // namespace
 
-PosTerminalsPage::PosTerminalsPage(QWidget *parent) : QWidget(parent), cubit_(sl.get<PosTerminalsCubit>()) {
+// Built where the POS feature is not registered, the page shows its error view.
+static std::shared_ptr<PosTerminalsCubit> locatorTerminals() {
+    if (sl.isRegistered<PosTerminalsCubit>()) return sl.get<PosTerminalsCubit>();
+    qWarning().noquote() << "[PosTerminalsPage] no POS repository registered";
+    return std::make_shared<PosTerminalsCubit>(nullptr);
+}
+
+PosTerminalsPage::PosTerminalsPage(QWidget *parent) : QWidget(parent), cubit_(locatorTerminals()) {
     setObjectName(QStringLiteral("PosTerminalsPage"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
