@@ -49,7 +49,7 @@ CartState teaAndBun() {
     return cart;
 }
 
-Json text(const QString &value) { return Json(value.toStdString()); }
+Json jsonText(const QString &value) { return Json(value.toStdString()); }
 
 class DisplayServiceTest : public testing::Test {
 protected:
@@ -112,9 +112,9 @@ TEST_F(DisplayServiceTest, ChangesBeforeTheFirstOpeningAreReplayedSevenHundredMi
 
     clock->advance(1ms);
     const QList<DisplayCall> expected{
-        {"updateCurrencySettings", text(QString::fromUtf8(json::dump(toJson(settings))))},
-        {"updateCart", text(CustomerDisplayWindowService::cartToJson(teaAndBun()))},
-        {"showQr", text(CustomerDisplayWindowService::qrToJson("khqr", "m1", 3.2, "USD"))},
+        {"updateCurrencySettings", jsonText(QString::fromUtf8(json::dump(toJson(settings))))},
+        {"updateCart", jsonText(CustomerDisplayWindowService::cartToJson(teaAndBun()))},
+        {"showQr", jsonText(CustomerDisplayWindowService::qrToJson("khqr", "m1", 3.2, "USD"))},
         {"paymentSuccess", Json()},
     };
     EXPECT_EQ(window->calls, expected);
