@@ -147,6 +147,28 @@ TEST_F(PosTerminalsPageTest, PagesSearchesAfterThePauseAndFilters) {
     EXPECT_TRUE(image.save(artifactFolder() + QStringLiteral("/pos_terminals_page.png")));
 }
 
+TEST_F(PosTerminalsPageTest, AFailedFurtherPageShowsTheErrorAndRetryStartsAgain) {
+    signInWithPermissions(testing_support::demo::storePhnomPenhId());
+    addTills(22);
+    // The 26th terminal cannot be read: its name is a number.
+    standin.server().backend().documents().create(
+        QStringLiteral("pos_terminals"),
+        {{"store_id", standin::seed::kStorePhnomPenhId}, {"name", 42}, {"status", "active"}});
+    openPage();
+    ASSERT_EQ(names().size(), 20);
+    await(page->loadMore());
+    ASSERT_TRUE(waitUntil([&] { return visible("terminalsError"); }));
+    EXPECT_TRUE(names().isEmpty());
+    EXPECT_FALSE(page->findChild<QLabel *>(QStringLiteral("terminalsErrorText"))->text().isEmpty());
+
+    standin.clearRequests();
+    QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("terminalsRetry")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return listQueries().size() == 1 && !page->cubit()->state().loading; }));
+    EXPECT_EQ(names().size(), 20);
+    EXPECT_FALSE(visible("terminalsError"));
+    EXPECT_EQ(listQueries().at(0).queryItemValue(QStringLiteral("page")), QStringLiteral("1"));
+}
+
 TEST_F(PosTerminalsPageTest, AnAnswerThatANewerFilterReplacedIsDropped) {
     signInWithPermissions(testing_support::demo::storePhnomPenhId());
     addTills(3);
