@@ -192,6 +192,14 @@ int MarketplaceServer::releaseHeldAnswers() {
     return int(held.size());
 }
 
+bool MarketplaceServer::releaseNewestHeldAnswer() {
+    if (held_.empty()) return false;
+    const HeldAnswer answer = held_.back();
+    held_.pop_back();
+    if (answer.socket) send(answer.socket, answer.reply);
+    return true;
+}
+
 int MarketplaceServer::pushNotification(Json event, QString userId) {
     return realtime_ ? realtime_->pushToUser(event, userId) : 0;
 }

@@ -53,6 +53,8 @@ public:
     void holdAnswers(const QString &pathSuffix);
     // Sends every held answer in arrival order and gives how many went out.
     int releaseHeldAnswers();
+    // Sends only the latest held answer (an older request answered after a newer one); holding goes on.
+    bool releaseNewestHeldAnswer();
     int heldAnswerCount() const;
     // Streamed answers still being written or held open.
     int openStreamCount() const;

@@ -376,6 +376,10 @@ void addPosRoutes(Router &router, Backend &backend) {
         const auto notes = optionalText(body, "notes");
         const auto shift = openShiftOn(*b, store, terminalId);
         if (!shift) throw notFound(QStringLiteral("No open shift on terminal %1").arg(terminalId));
+        // A terminal's shift is its cashier's to close: another signed-in user counts no one else's drawer.
+        if (textOf(*shift, "cashier_id") != request.session.userId)
+            throw HttpError(403, QStringLiteral("The open shift on terminal %1 belongs to another cashier").arg(terminalId),
+                            QStringLiteral("forbidden"));
         auto closed = b->documents().update(kShifts, textOf(*shift, "_id"),
                                             {{"status", "closed"},
                                              {"closing_cash", closingCash},

@@ -217,6 +217,15 @@ TEST_F(PosRoutes, ShiftLifecycleAndRefusals) {
                    {{"terminal_id", back.toStdString()}, {"cashier_id", standin::seed::kSellerId}, {"opening_float", 0.0}})
                   .status,
               409);
+    // Nor does the seller close it: the second cashier's shift stays open until they close it.
+    const auto foreignClose =
+        post(QStringLiteral("pos/shifts/close"), {{"closing_cash", 1.0}}, query({{"terminal_id", back}}));
+    EXPECT_EQ(foreignClose.status, 403) << foreignClose.body.toStdString();
+    EXPECT_EQ(text(currentOn(standin::seed::kCashierId), "_id"), sid(1, seed::kPosShiftKind, 1));
+    const auto second = signIn(http, standin.appToken(), demo::cashier()).accessToken;
+    EXPECT_EQ(post(QStringLiteral("pos/shifts/close"), {{"closing_cash", 1.0}}, query({{"terminal_id", back}}), second).status,
+              200);
+    EXPECT_TRUE(currentOn(standin::seed::kCashierId).is_null());
 
     EXPECT_EQ(post(QStringLiteral("pos/sales"), sale(shift)).status, 201);
     Json card = sale(shift, 1);

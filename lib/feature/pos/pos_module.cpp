@@ -22,6 +22,7 @@
 #include "feature/pos/presentation/draft_sale_cubit.h"
 #include "feature/pos/presentation/payment_cubit.h"
 #include "feature/pos/presentation/pos_product_cubit.h"
+#include "feature/pos/presentation/pos_terminals_cubit.h"
 #include "feature/pos/presentation/printer_cubit.h"
 #include "feature/pos/presentation/printer_profile_cubit.h"
 #include "feature/pos/presentation/sale_history_cubit.h"
@@ -139,6 +140,7 @@ void registerPos(Locator &locator) {
     posHolder<PaymentCubit>(locator);
     posHolder<SaleHistoryCubit>(locator);
     posHolder<ShiftReportCubit>(locator);
+    posHolder<PosTerminalsCubit>(locator);
     locator.registerFactory<BakongCubit>([&locator] {
         return std::make_shared<BakongCubit>(locator.get<ApiClient>(), locator.get<CustomerDisplayController>());
     });

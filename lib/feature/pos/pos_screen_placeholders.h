@@ -7,6 +7,7 @@
 #include "core/i18n/i18n.h"
 #include "feature/pos/domain/entities/pos_records.h"
 #include "feature/pos/presentation/pos_screen.h"
+#include "feature/pos/presentation/pos_terminals_page.h"
 #include "feature/pos/presentation/shift_setup_sheet.h"
 #include "shared/placeholder_page.h"
 
@@ -20,14 +21,6 @@ class QWidget;
 
 namespace pos {
 
-class PosTerminalsPage final : public PlaceholderPage {
-    Q_OBJECT
-public:
-    explicit PosTerminalsPage(QWidget *parent = nullptr)
-        : PlaceholderPage(QStringLiteral("PosTerminalsPage"), i18n(QStringLiteral("seller.features.terminals")),
-                          parent) {}
-};
-
 // Pages the selling screen opens from its top bar.
 class SaleHistoryScreen final : public PlaceholderPage {
     Q_OBJECT
@@ -36,27 +29,11 @@ public:
         : PlaceholderPage(QStringLiteral("SaleHistoryScreen"), i18n(QStringLiteral("pos.top_bar.reports")), parent) {}
 };
 
-class ShiftCloseScreen final : public PlaceholderPage {
-    Q_OBJECT
-public:
-    explicit ShiftCloseScreen(QWidget *parent = nullptr)
-        : PlaceholderPage(QStringLiteral("ShiftCloseScreen"), i18n(QStringLiteral("pos.exit_shift.close_shift")),
-                          parent) {}
-};
-
 class PrinterSettingsPage final : public PlaceholderPage {
     Q_OBJECT
 public:
     explicit PrinterSettingsPage(QWidget *parent = nullptr)
         : PlaceholderPage(QStringLiteral("PrinterSettingsPage"), i18n(QStringLiteral("common.settings")), parent) {}
-};
-
-class CurrencySettingsPage final : public PlaceholderPage {
-    Q_OBJECT
-public:
-    explicit CurrencySettingsPage(QWidget *parent = nullptr)
-        : PlaceholderPage(QStringLiteral("CurrencySettingsPage"), i18n(QStringLiteral("pos.top_bar.exchange_rate")),
-                          parent) {}
 };
 
 // Dialogs of the selling screen that are still to come: each shows a small sheet naming itself

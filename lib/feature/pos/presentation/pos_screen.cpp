@@ -17,6 +17,7 @@
 #include "feature/pos/presentation/cart_cubit.h"
 #include "feature/pos/presentation/cart_item_row.h"
 #include "feature/pos/presentation/currency_cubit.h"
+#include "feature/pos/presentation/currency_settings_page.h"
 #include "feature/pos/presentation/customer_cubit.h"
 #include "feature/pos/presentation/customer_display/customer_display_screen.h"
 #include "feature/pos/presentation/customer_display_controller.h"
@@ -31,6 +32,7 @@
 #include "feature/pos/presentation/pos_stock_checks.h"
 #include "feature/pos/presentation/pos_top_bar.h"
 #include "feature/pos/presentation/printer_cubit.h"
+#include "feature/pos/presentation/shift_close_screen.h"
 #include "feature/pos/presentation/shift_report_cubit.h"
 #include "feature/pos/presentation/shift_setup_sheet.h"
 #include "feature/pos/presentation/variant_selector_dialog.h"
@@ -664,7 +666,9 @@ QCoro::Task<> PosScreen::openCloseShift() {
     Navigator *navigator = Navigator::of(this);
     if (!navigator) co_return;
     QPointer<QWidget> page = navigator->push(PageRoute{RouteSettings{QStringLiteral("/pos/shift-close"), {}},
-                                                       [](QWidget *parent) { return new ShiftCloseScreen(parent); }});
+                                                       [report = shiftReport_](QWidget *parent) {
+                                                           return new ShiftCloseScreen(report, parent);
+                                                       }});
     if (page) {
         auto closing = awaitSignal(page.data(), &QObject::destroyed, std::chrono::milliseconds(-1));
         co_await std::move(closing);

@@ -1,0 +1,245 @@
+// The shift close page against the stand-in: the server's summary, the close of the held shift
+// from the selling screen, and the closes that must not forget the shift.
+
+#include "pos_screen_fixture.h"
+
+#include "backend.h"
+#include "marketplace_server.h"
+#include "seed/demo_data.h"
+#include "seed/pos_seed.h"
+
+#include "core/routing/navigator.h"
+#include "core/widgets/app_message.h"
+#include "core/widgets/custom_buttons.h"
+#include "feature/pos/domain/pos_repository.h"
+#include "feature/pos/presentation/currency_amount_field.h"
+#include "feature/pos/presentation/pos_product_cubit.h"
+#include "feature/pos/presentation/pos_screen.h"
+#include "feature/pos/presentation/shift_close_screen.h"
+#include "feature/pos/presentation/shift_report_cubit.h"
+
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QToolButton>
+
+#include <nlohmann/json.hpp>
+
+using namespace pos;
+using testing_support::await;
+using testing_support::waitUntil;
+
+namespace {
+
+QString closeTerminal(int number) { return standin::seed::posSeedId(1, standin::seed::kPosTerminalKind, number); }
+
+class ShiftCloseScreenTest : public pos_testing::PosScreenFixture {
+protected:
+    void SetUp() override {
+        PosScreenFixture::SetUp();
+        signIn();
+        navigator = new Navigator;
+        host.setContent(navigator);
+        host.resize(1280, 800);
+        host.show();
+    }
+
+    standin::DocumentStore &documents() { return standin.server().backend().documents(); }
+
+    // An open shift of the seller whose drawer was counted `variance` off, with a cash, a card
+    // and a QR sale (the store stamps them with this hour).
+    PosShiftEntity countedShift(double variance) {
+        const double opening = 20.0, cash = 10.0;
+        const auto shift = documents().create(QStringLiteral("pos_shifts"),
+                                              {{"store_id", standin::seed::kStorePhnomPenhId},
+                                               {"terminal_id", closeTerminal(1).toStdString()},
+                                               {"cashier_id", standin::seed::kSellerId},
+                                               {"opening_float", opening},
+                                               {"closing_cash", opening + cash + variance},
+                                               {"status", "open"},
+                                               {"opened_at", "2026-12-16T01:00:00Z"},
+                                               {"closed_at", nullptr},
+                                               {"notes", nullptr}});
+        const auto sale = [&](const char *method, double total, double discount) {
+            documents().create(QStringLiteral("pos_sales"), {{"store_id", standin::seed::kStorePhnomPenhId},
+                                                             {"shift_id", shift.at("_id")},
+                                                             {"terminal_id", shift.at("terminal_id")},
+                                                             {"payment_method", method},
+                                                             {"total", total},
+                                                             {"discount_total", discount},
+                                                             {"status", "completed"},
+                                                             {"items", Json::array()}});
+        };
+        sale("cash", 10.0, 1.0);
+        sale("card", 4.5, 0.0);
+        sale("qr", 3.0, 0.0);
+        PosShiftEntity held;
+        held.id = QString::fromStdString(shift.at("_id").get<std::string>());
+        held.terminalId = closeTerminal(1);
+        held.cashierId = cashierId();
+        held.status = PosShiftStatus::open;
+        return held;
+    }
+
+    ShiftCloseScreen *openPage() {
+        if (navigator->depth() == 0) navigator->push(PageRoute{RouteSettings{QStringLiteral("/base"), {}},
+                                                               [](QWidget *parent) { return new QWidget(parent); }});
+        auto report = sl.get<ShiftReportCubit>();
+        auto *page = qobject_cast<ShiftCloseScreen *>(navigator->push(PageRoute{
+            RouteSettings{QStringLiteral("/pos/shift-close"), {}},
+            [report](QWidget *parent) { return new ShiftCloseScreen(report, parent); }}));
+        QCoreApplication::processEvents();
+        return page;
+    }
+
+    static QLabel *statValue(QWidget *page, const QString &labelKey) {
+        for (auto *card : page->findChildren<QWidget *>(QStringLiteral("statCard")))
+            if (card->property("labelKey").toString() == labelKey) return card->findChild<QLabel *>(QStringLiteral("statValue"));
+        return nullptr;
+    }
+
+    static QString paymentAmount(QWidget *page, const QString &labelKey) {
+        for (auto *row : page->findChildren<QWidget *>(QStringLiteral("paymentRow")))
+            if (row->property("labelKey").toString() == labelKey)
+                return row->findChild<QLabel *>(QStringLiteral("paymentAmount"))->text();
+        return {};
+    }
+
+    bool messageShown(const QString &text) {
+        for (auto *card : host.findChildren<AppMessageCard *>())
+            for (auto *label : card->findChildren<QLabel *>())
+                if (label->text().contains(text)) return true;
+        return false;
+    }
+
+    int errorCards() {
+        int count = 0;
+        for (auto *card : host.findChildren<AppMessageCard *>()) count += card->type() == AppMessageType::error;
+        return count;
+    }
+
+    QList<Json> closeBodies() {
+        QList<Json> bodies;
+        for (const auto &r : standin.requests())
+            if (r.method == QLatin1String("POST") && r.path.endsWith(QLatin1String("pos/shifts/close")))
+                bodies << Json::parse(r.body.toStdString());
+        return bodies;
+    }
+
+    Navigator *navigator = nullptr;
+};
+
+TEST_F(ShiftCloseScreenTest, TheSummaryShowsTheServersFiguresAndFlagsADollarOff) {
+    struct Case {
+        double variance;
+        QString text;
+        QString tone;
+    };
+    for (const Case &c : {Case{-5.0, QStringLiteral("-$5.00"), QStringLiteral("red")},
+                          Case{0.99, QStringLiteral("+$0.99"), QStringLiteral("green")},
+                          Case{1.0, QStringLiteral("+$1.00"), QStringLiteral("red")}}) {
+        SCOPED_TRACE(c.text.toStdString());
+        session().setPosShift(countedShift(c.variance));
+        auto *page = openPage();
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return statValue(page, QStringLiteral("pos.shift_close.cash_variance")) != nullptr; }));
+        auto *variance = statValue(page, QStringLiteral("pos.shift_close.cash_variance"));
+        EXPECT_EQ(variance->text(), c.text);
+        EXPECT_EQ(variance->property("tone").toString(), c.tone);
+        navigator->pop();
+    }
+    auto *page = openPage();
+    ASSERT_TRUE(waitUntil([&] { return statValue(page, QStringLiteral("pos.shift_close.revenue")) != nullptr; }));
+    EXPECT_EQ(statValue(page, QStringLiteral("pos.shift_close.total_sales"))->text(), QStringLiteral("3"));
+    EXPECT_EQ(statValue(page, QStringLiteral("pos.shift_close.revenue"))->text(), QStringLiteral("$17.50"));
+    EXPECT_EQ(statValue(page, QStringLiteral("pos.shift_close.discounts"))->text(), QStringLiteral("$1.00"));
+    EXPECT_EQ(paymentAmount(page, QStringLiteral("pos.payment.cash")), QStringLiteral("$10.00"));
+    EXPECT_EQ(paymentAmount(page, QStringLiteral("pos.payment.card")), QStringLiteral("$4.50"));
+    EXPECT_EQ(paymentAmount(page, QStringLiteral("pos.payment.qr")), QStringLiteral("$3.00"));
+    // One hour of sales: the scale tops at 1.2 times its revenue.
+    auto *chart = page->findChild<ShiftHourlyChart *>();
+    ASSERT_NE(chart, nullptr);
+    EXPECT_DOUBLE_EQ(chart->scaleTop(), 17.5 * 1.2);
+    QTest::qWait(200);  // the bars' growth
+    const QImage image = host.grab().toImage();
+    EXPECT_EQ(image.size(), QSize(1280, 800));
+    EXPECT_TRUE(image.save(artifactFolder() + QStringLiteral("/shift_close_screen.png")));
+}
+
+TEST_F(ShiftCloseScreenTest, ClosingFromTheSellingScreenForgetsTheShiftAndItsCloseAction) {
+    session().setPosShift(await(sl.get<PosRepository>()->openShift(cashierId(), closeTerminal(1), 20.0)));
+    auto *screen = qobject_cast<PosScreen *>(navigator->push(
+        PageRoute{RouteSettings{QStringLiteral("/pos"), {}}, [](QWidget *parent) { return new PosScreen(parent); }}));
+    ASSERT_TRUE(waitUntil([&] { return screen->products()->state().status == PosProductStatus::loaded; }));
+    auto *closeAction = screen->findChild<QToolButton *>(QStringLiteral("posCloseShift"));
+    ASSERT_TRUE(closeAction && closeAction->isVisible());
+    QTest::mouseClick(closeAction, Qt::LeftButton);
+    ShiftCloseScreen *page = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (page = qobject_cast<ShiftCloseScreen *>(navigator->currentPage())) != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return page->findChild<QWidget *>(QStringLiteral("shiftSummary")) != nullptr; }));
+
+    // Counted in riel at the stored rate of 4,100: 102,500 ៛ is $25.
+    auto *amount = page->amountField();
+    if (amount->inputCurrency() != SupportedCurrency::khr) amount->toggleCurrency();
+    ASSERT_EQ(amount->inputCurrency(), SupportedCurrency::khr);
+    QTest::keyClicks(amount->lineEdit(), QStringLiteral("102500"));
+    EXPECT_EQ(amount->lineEdit()->text(), QStringLiteral("102,500"));
+    EXPECT_DOUBLE_EQ(page->countedCash(), 25.0);
+    page->notesField()->setPlainText(QStringLiteral("  counted twice \n"));
+
+    standin.clearRequests();
+    standin.holdAnswers(QStringLiteral("pos/shifts/close"));
+    QTest::mouseClick(page->closeButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return standin.heldAnswerCount() == 1; }));
+    EXPECT_TRUE(page->closeButton()->isLoading());
+    page->submit();  // a second tap while the close runs
+    QTest::qWait(50);
+    EXPECT_EQ(standin.requestCount(QStringLiteral("pos/shifts/close")), 1);
+    standin.releaseHeldAnswers();
+
+    ASSERT_TRUE(waitUntil([&] { return navigator->currentPage() == screen; }));
+    EXPECT_FALSE(session().posShift().has_value());
+    EXPECT_TRUE(messageShown(i18n("pos.shift_close.success")));
+    const auto bodies = closeBodies();
+    ASSERT_EQ(bodies.size(), 1);
+    EXPECT_DOUBLE_EQ(bodies.at(0).at("closing_cash").get<double>(), 25.0);
+    EXPECT_EQ(bodies.at(0).at("notes"), "counted twice");
+    EXPECT_EQ(standin.requests().back().query.queryItemValue(QStringLiteral("terminal_id")), closeTerminal(1));
+    ASSERT_TRUE(waitUntil([&] { return !closeAction->isVisible(); }));
+}
+
+TEST_F(ShiftCloseScreenTest, ACloseThatCannotBeDoneKeepsTheHeldShift) {
+    // No terminal on the held shift: nothing is asked.
+    PosShiftEntity blank;
+    blank.id = QStringLiteral("shift-x");
+    blank.terminalId = QStringLiteral("  ");
+    blank.cashierId = cashierId();
+    session().setPosShift(blank);
+    auto *page = openPage();
+    QTest::mouseClick(page->closeButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return messageShown(i18n("pos.shift_close.failed")); }));
+    EXPECT_EQ(standin.requestCount(QStringLiteral("pos/shifts/close")), 0);
+    navigator->pop();
+
+    // The shift on the Back Counter is the second cashier's: the server refuses, the shift stays.
+    PosShiftEntity foreign;
+    foreign.id = standin::seed::posSeedId(1, standin::seed::kPosShiftKind, 1);
+    foreign.terminalId = closeTerminal(2);
+    foreign.cashierId = cashierId();
+    foreign.status = PosShiftStatus::open;
+    session().setPosShift(foreign);
+    page = openPage();
+    const int shown = errorCards();
+    QTest::mouseClick(page->closeButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return errorCards() > shown; }));
+    EXPECT_FALSE(page->isBusy());
+    EXPECT_TRUE(page->closeButton()->isEnabled());
+    EXPECT_EQ(navigator->currentPage(), page);
+    ASSERT_TRUE(session().posShift().has_value());
+    EXPECT_EQ(session().posShift()->id, foreign.id);
+    EXPECT_EQ(standin.requestCount(QStringLiteral("pos/shifts/close")), 1);
+}
+
+} // namespace
