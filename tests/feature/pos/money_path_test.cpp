@@ -165,7 +165,8 @@ TEST_P(MoneyPath, EveryPlaceShowsTheSameCents) {
     payment->setSplitCard(c.splitCard);
     await(payment->charge(sale, shift.id, terminal));
     ASSERT_EQ(payment->state().status, PaymentStatus::success) << payment->state().errorMessage.value_or(QString()).toStdString();
-    const Json stored = await(repo->getSaleDetail(payment->state().completedSale->id));
+    const Json detail = await(repo->getSaleDetail(payment->state().completedSale->id));
+    const Json stored = detail.at("sale");
     const auto storedCents = [&stored](const char *key) { return cents(stored.at(key).get<double>()); };
     EXPECT_EQ(storedCents("subtotal"), c.subtotalCents);
     EXPECT_EQ(storedCents("discount_total"), c.discountCents);
