@@ -272,8 +272,13 @@ Json saleHead(const Json &sale) {
 Json customerOf(Backend &backend, const Json &sale) {
     const auto customer = backend.documents().get(kCustomers, textOf(sale, "customer_id"));
     if (!customer) return nullptr;
+    // The loyalty record keeps one name; the sale screens read a person's first and last name.
+    const QString name = textOf(*customer, "name").trimmed();
+    const qsizetype blank = name.indexOf(QLatin1Char(' '));
     return {{"_id", customer->at("_id")},
             {"name", customer->value("name", Json())},
+            {"first_name", str(blank < 0 ? name : name.left(blank))},
+            {"last_name", str(blank < 0 ? QString() : name.mid(blank + 1))},
             {"phone_number", customer->value("phone", Json())},
             {"tier", customer->value("tier", Json())}};
 }

@@ -29,13 +29,6 @@ public:
 };
 
 // Pages the selling screen opens from its top bar.
-class SaleHistoryScreen final : public PlaceholderPage {
-    Q_OBJECT
-public:
-    explicit SaleHistoryScreen(QWidget *parent = nullptr)
-        : PlaceholderPage(QStringLiteral("SaleHistoryScreen"), i18n(QStringLiteral("pos.top_bar.reports")), parent) {}
-};
-
 class ShiftCloseScreen final : public PlaceholderPage {
     Q_OBJECT
 public:
