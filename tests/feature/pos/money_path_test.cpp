@@ -15,6 +15,7 @@
 #include "feature/pos/printing/receipt_document.h"
 #include "feature/pos/printing/receipt_template_entity.h"
 
+#include "pdf_text.h"
 #include "pos_standin_session.h"
 #include "support/fake_display_windows.h"
 
@@ -102,18 +103,8 @@ protected:
     int cartMessages() const { return int(window->methods().count(QStringLiteral("updateCart"))); }
 
     static QStringList pdfLines(const QByteArray &pdf) {
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("receipt.pdf"));
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(pdf);
-        file.close();
-        QProcess process;
-        process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"),
-                                                    path, QStringLiteral("-")});
-        EXPECT_TRUE(process.waitForFinished(60000)) << "pdftotext (poppler-utils) is needed";
         QStringList lines;
-        for (const QString &line : QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n')))
+        for (const QString &line : pos_testing::pdfToText(pdf).split(QLatin1Char('\n')))
             lines << line.normalized(QString::NormalizationForm_KC).simplified();
         return lines;
     }

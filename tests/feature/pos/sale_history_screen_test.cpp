@@ -1,3 +1,4 @@
+#include "pdf_text.h"
 #include "pos_screen_fixture.h"
 
 #include "seed/pos_history_seed.h"
@@ -74,19 +75,7 @@ public:
     }
 };
 
-QString pdfText(const QByteArray &pdf) {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("receipt.pdf"));
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(pdf);
-    file.close();
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), path,
-                                                QStringLiteral("-")});
-    EXPECT_TRUE(process.waitForFinished(60000)) << "pdftotext (poppler-utils) is needed";
-    return QString::fromUtf8(process.readAllStandardOutput()).simplified();
-}
+QString pdfText(const QByteArray &pdf) { return pos_testing::pdfToText(pdf).simplified(); }
 
 class SaleHistoryScreenTest : public pos_testing::PosScreenFixture {
 protected:
@@ -332,6 +321,9 @@ TEST_F(SaleHistoryScreenTest, DetailsSheetOfASale) {
     ModalSheet *sheet = openSheet();
     QWidget *content = sheet->content();
     ASSERT_EQ(content->objectName(), QStringLiteral("SaleDetailsSheet"));
+    sheet->finishAnimationForTesting();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(host.grab().toImage().save(artifactFolder() + QStringLiteral("/sale_history_details_sheet.png")));
     EXPECT_EQ(content->findChild<QLabel *>(QStringLiteral("saleDetailsNumber"))->text(), sale.receiptNumber);
     EXPECT_EQ(content->findChild<QLabel *>(QStringLiteral("saleDetailsTime"))->text(),
               sale.createdAt.toString(QStringLiteral("dd MMM yyyy, HH:mm")));

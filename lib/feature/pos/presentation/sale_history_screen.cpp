@@ -268,6 +268,17 @@ QWidget *detailsSheetContent(const PosSaleEntity &sale, const SaleDetailsContent
     return content;
 }
 
+// What `read` gives from a receipt payload, or none when the payload holds a field it cannot read.
+template <class Read>
+auto readOrNone(const QString &saleId, Read read) -> std::optional<decltype(read())> {
+    try {
+        return read();
+    } catch (const std::exception &e) {
+        qWarning().noquote() << QStringLiteral("[SaleHistoryScreen] Unreadable sale %1: %2").arg(saleId, QString::fromUtf8(e.what()));
+    }
+    return std::nullopt;
+}
+
 // Tells the tests that one tile action has run its course, however it ended.
 struct ActionEnd {
     QPointer<SaleHistoryScreen> screen;
@@ -440,14 +451,8 @@ QCoro::Task<> SaleHistoryScreen::showSaleDetails(PosSaleEntity sale) {
     auto fetch = history->fetchReceiptData(sale.saleId);
     const std::optional<Json> payload = co_await std::move(fetch);
     if (!self || !tileShown(sale.saleId)) co_return;
-    std::optional<SaleDetailsContent> details;
-    if (payload) {
-        try {
-            details = saleDetailsFromPayload(*payload, sale);
-        } catch (const std::exception &e) {
-            qWarning().noquote() << QStringLiteral("[SaleHistoryScreen] Unreadable sale %1: %2").arg(sale.saleId, QString::fromUtf8(e.what()));
-        }
-    }
+    const auto details = payload ? readOrNone(sale.saleId, [&] { return saleDetailsFromPayload(*payload, sale); })
+                                 : std::nullopt;
     if (!details) {
         AppMessage::error(this, kDetailsFailed);
         co_return;
@@ -474,12 +479,7 @@ QCoro::Task<> SaleHistoryScreen::handlePrint(PosSaleEntity sale) {
     auto settingsRead = sl.get<CurrencyRepository>()->getSettings();
     const CurrencySettingsEntity settings = co_await std::move(settingsRead);
     if (!self || !tileShown(sale.saleId)) co_return;
-    std::optional<ReceiptData> receipt;
-    try {
-        receipt = receiptFromSalePayload(*payload, sale, settings);
-    } catch (const std::exception &e) {
-        qWarning().noquote() << QStringLiteral("[SaleHistoryScreen] Unreadable receipt %1: %2").arg(sale.saleId, QString::fromUtf8(e.what()));
-    }
+    const auto receipt = readOrNone(sale.saleId, [&] { return receiptFromSalePayload(*payload, sale, settings); });
     if (!receipt) {
         AppMessage::error(this, kReceiptFailed);
         co_return;
