@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QTest>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -71,7 +72,9 @@ protected:
         return QStringLiteral("<none>");
     }
     QList<PosSaleEntity> todays() {
-        return await(repo->getSales(QDate::currentDate().toString(Qt::ISODate), QStringLiteral("Asia/Phnom_Penh")));
+        // The counter's day, which the stand-in reckons in Phnom Penh time.
+        const QDate day = QDateTime::currentDateTimeUtc().toTimeZone(QTimeZone("Asia/Phnom_Penh")).date();
+        return await(repo->getSales(day.toString(Qt::ISODate), QStringLiteral("Asia/Phnom_Penh")));
     }
 
     std::shared_ptr<PosRepository> repo;
