@@ -214,6 +214,81 @@ QString receiptNumber(Backend &backend, const QString &store) {
     return QStringLiteral("%1-%2").arg(code).arg(static_cast<qulonglong>(count + 1), 6, 10, QLatin1Char('0'));
 }
 
+// A person as the sale screens show one; null when the user is unknown.
+Json personOf(Backend &backend, const QString &userId) {
+    const auto user = backend.documents().get(QStringLiteral("users"), userId);
+    if (!user) return nullptr;
+    return {{"_id", user->at("_id")},
+            {"first_name", user->value("first_name", Json())},
+            {"last_name", user->value("last_name", Json())},
+            {"user_name", user->value("user_name", Json())},
+            {"phone_number", user->value("phone_number", Json())}};
+}
+
+// The sold lines with their product and variant filled in from the catalogue.
+Json populatedLines(Backend &backend, const Json &sale) {
+    Json lines = Json::array();
+    for (const auto &item : sale.value("items", Json::array())) {
+        if (!item.is_object()) continue;
+        const auto product = backend.documents().get(kProducts, textOf(item, "product_id"));
+        Json productMap = {{"_id", item.value("product_id", Json())},
+                           {"name", product ? product->value("name", Json()) : item.value("product_name", Json())},
+                           {"sku", product ? product->value("sku", Json()) : Json()},
+                           {"thumbnail_url", product ? product->value("thumbnail_url", Json()) : Json()}};
+        Json variantMap = nullptr;
+        const Json variantId = item.value("variant_id", Json());
+        if (!variantId.is_null() && product)
+            for (const auto &variant : product->value("variants", Json::array()))
+                if (variant.is_object() && variant.value("_id", Json()) == variantId)
+                    variantMap = {{"_id", variantId},
+                                  {"name", variant.value("name", Json())},
+                                  {"sku", variant.value("sku", Json())},
+                                  {"price", variant.value("price", Json())},
+                                  {"options", variant.value("attributes", Json::object())}};
+        const qint64 quantity = item.value("quantity", Json()).is_number() ? item.at("quantity").get<qint64>() : 1;
+        const Json lineTotal = item.value("line_total", Json()).is_number()
+                                   ? item.at("line_total")
+                                   : Json(std::round(quantity * numberOf(item, "unit_price") * 100.0) / 100.0);
+        lines.push_back({{"product_id", std::move(productMap)},
+                         {"variant_id", std::move(variantMap)},
+                         {"product_name", item.value("product_name", Json())},
+                         {"variant_name", item.value("variant_name", Json())},
+                         {"quantity", quantity},
+                         {"unit_price", item.value("unit_price", Json())},
+                         {"line_total", lineTotal},
+                         {"item_discount_pct", item.value("item_discount_pct", Json(0.0))},
+                         {"refunded_quantity", textOf(sale, "status") == QLatin1String("refunded") ? quantity : 0}});
+    }
+    return lines;
+}
+
+// The sale as stored, without its raw lines (they come populated beside it).
+Json saleHead(const Json &sale) {
+    Json head = sale;
+    head.erase("items");
+    return head;
+}
+
+Json customerOf(Backend &backend, const Json &sale) {
+    const auto customer = backend.documents().get(kCustomers, textOf(sale, "customer_id"));
+    if (!customer) return nullptr;
+    // The loyalty record keeps one name; the sale screens read a person's first and last name.
+    const QString name = textOf(*customer, "name").trimmed();
+    const qsizetype blank = name.indexOf(QLatin1Char(' '));
+    return {{"_id", customer->at("_id")},
+            {"name", customer->value("name", Json())},
+            {"first_name", str(blank < 0 ? name : name.left(blank))},
+            {"last_name", str(blank < 0 ? QString() : name.mid(blank + 1))},
+            {"phone_number", customer->value("phone", Json())},
+            {"tier", customer->value("tier", Json())}};
+}
+
+// Refunds belong to the counter's day: a sale of an earlier (or later) Phnom Penh day stays.
+bool soldToday(const Json &sale) {
+    const QTimeZone zone("Asia/Phnom_Penh");
+    return utcOf(sale, "created_at").toTimeZone(zone).date() == QDateTime::currentDateTimeUtc().toTimeZone(zone).date();
+}
+
 Json summaryOf(Backend &backend, const Json &shift) {
     double revenue = 0, cash = 0, card = 0, qr = 0, discounts = 0, taxes = 0;
     qint64 count = 0;
@@ -519,8 +594,26 @@ void addPosRoutes(Router &router, Backend &backend) {
 
     router.add(QStringLiteral("GET"), QStringLiteral("pos/sales/:id"), session, [b](const Request &request) {
         requireSalesView(*b, request);
-        return envelope(ownDocument(*b, kSales, request.params.value(QStringLiteral("id")), storeOf(request),
-                                    QStringLiteral("sale")));
+        const auto sale = ownDocument(*b, kSales, request.params.value(QStringLiteral("id")), storeOf(request),
+                                      QStringLiteral("sale"));
+        const auto terminal = b->documents().get(kTerminals, textOf(sale, "terminal_id"));
+        const auto shift = b->documents().get(kShifts, textOf(sale, "shift_id"));
+        Json payment = sale.value("payment", Json::object());
+        if (!payment.is_object()) payment = Json::object();
+        if (!payment.contains("method")) payment["method"] = str(methodOf(sale));
+        return envelope({{"sale", saleHead(sale)},
+                         {"lines", populatedLines(*b, sale)},
+                         {"cashier", personOf(*b, textOf(sale, "cashier_id"))},
+                         {"terminal", terminal ? Json{{"_id", terminal->at("_id")},
+                                                      {"name", terminal->value("name", Json())},
+                                                      {"code", terminal->value("code", Json())}}
+                                               : Json()},
+                         {"shift", shift ? Json{{"_id", shift->at("_id")},
+                                                {"status", shift->value("status", Json())},
+                                                {"opened_at", shift->value("opened_at", Json())}}
+                                         : Json()},
+                         {"customer", customerOf(*b, sale)},
+                         {"payment", std::move(payment)}});
     });
 
     router.add(QStringLiteral("GET"), QStringLiteral("pos/sales/:id/receipt"), session, [b](const Request &request) {
@@ -531,34 +624,15 @@ void addPosRoutes(Router &router, Backend &backend) {
         const auto sale = ownDocument(*b, kSales, request.params.value(QStringLiteral("id")), store, QStringLiteral("sale"));
         const auto storeDocument = b->documents().get(QStringLiteral("stores"), store);
         const auto terminal = b->documents().get(kTerminals, textOf(sale, "terminal_id"));
-        const auto cashier = b->documents().get(QStringLiteral("users"), textOf(sale, "cashier_id"));
-        Json lines = Json::array();
-        for (const auto &item : sale.value("items", Json::array()))
-            lines.push_back({{"product_id", item.value("product_id", Json())},
-                             {"name", item.value("product_name", Json())},
-                             {"variant_name", item.value("variant_name", Json())},
-                             {"quantity", item.value("quantity", Json())},
-                             {"unit_price", item.value("unit_price", Json())},
-                             {"item_discount_pct", item.value("item_discount_pct", Json())},
-                             {"tax_amount", item.value("tax_amount", Json())}});
-        return envelope({{"sale_id", sale.at("_id")},
-                         {"receipt_number", sale.value("receipt_number", Json())},
-                         {"created_at", sale.value("created_at", Json())},
-                         {"status", sale.value("status", Json())},
+        // The sale with its people filled in; the lines beside it.
+        Json head = saleHead(sale);
+        head["cashier_id"] = personOf(*b, textOf(sale, "cashier_id"));
+        head["customer"] = customerOf(*b, sale);
+        return envelope({{"sale", std::move(head)},
+                         {"lines", populatedLines(*b, sale)},
                          {"store", {{"name", storeDocument ? storeDocument->value("name", Json()) : Json()},
                                     {"code", storeDocument ? storeDocument->value("code", Json()) : Json()}}},
-                         {"terminal", terminal ? terminal->value("name", Json()) : Json()},
-                         {"cashier", cashier ? Json(str(textOf(*cashier, "first_name") + QLatin1Char(' ') +
-                                                       textOf(*cashier, "last_name")))
-                                             : Json()},
-                         {"items", std::move(lines)},
-                         {"subtotal", sale.value("subtotal", Json())},
-                         {"discount_total", sale.value("discount_total", Json())},
-                         {"tax_total", sale.value("tax_total", Json())},
-                         {"total", sale.value("total", Json())},
-                         {"payment_method", sale.value("payment_method", Json())},
-                         {"payment", sale.value("payment", Json())},
-                         {"customer_id", sale.value("customer_id", Json())}});
+                         {"terminal", terminal ? terminal->value("name", Json()) : Json()}});
     });
 
     router.add(QStringLiteral("POST"), QStringLiteral("pos/sales/:id/refund"), session, [b](const Request &request) {
@@ -571,6 +645,8 @@ void addPosRoutes(Router &router, Backend &backend) {
         if (textOf(sale, "status") == QLatin1String("refunded"))
             throw HttpError(409, QStringLiteral("Sale %1 is already refunded").arg(textOf(sale, "_id")),
                             QStringLiteral("already_refunded"));
+        if (!soldToday(sale))
+            throw HttpError(422, QStringLiteral("Only sales made today can be refunded"), QStringLiteral("refund_window_closed"));
         // The counter refunds a sale as a whole; the lines sent are kept with the refund.
         restock(*b, sale, +1);
         auto refunded = b->documents().update(kSales, textOf(sale, "_id"),

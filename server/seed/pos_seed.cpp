@@ -1,10 +1,12 @@
 #include "seed/pos_seed.h"
 
 #include "seed/demo_data.h"
+#include "seed/pos_history_seed.h"
 #include "seed/product_seed.h"
 #include "store/document_store.h"
 #include "store/ids.h"
 
+#include <QDateTime>
 #include <QStringList>
 
 #include <array>
@@ -321,6 +323,7 @@ void seedPosDemoData(DocumentStore &documents, int phnomPenhProductCount) {
     addPromotion(documents, phnomPenh, 3, "New Year Bundle", "buy_x_get_y", 1.0, 0.0, {}, false);
     addPromotion(documents, siemReap, 1, "Market Day 5% Off", "percentage", 5.0, 10.0, {}, true);
 
+    seedPosSaleHistory(documents, QDateTime::currentDateTimeUtc());
     completeProductCatalogue(documents);
 }
 

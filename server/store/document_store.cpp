@@ -80,8 +80,10 @@ Json DocumentStore::create(const QString &collection, Json fields) {
 Json DocumentStore::insertWithId(const QString &collection, Json document) {
     const auto id = textOf(document, "_id");
     if (id.isEmpty()) throw std::invalid_argument("insertWithId needs an \"_id\" text");
+    // Demo history keeps the time it names; everything else is stamped now.
     const auto now = nowIso();
-    return store(collection, ordered(id, document, now, now));
+    const auto given = textOf(document, "created_at");
+    return store(collection, ordered(id, document, given.isEmpty() ? now : given, now));
 }
 
 Json DocumentStore::store(const QString &collection, Json document) {

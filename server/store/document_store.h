@@ -28,7 +28,8 @@ public:
     std::optional<Json> get(const QString &collection, const QString &id) const;
     // Stores a new document under a fresh id (any "_id" or timestamps in `fields` are replaced).
     Json create(const QString &collection, Json fields);
-    // Stores a document under its own "_id" (demo data with fixed ids).
+    // Stores a document under its own "_id" (demo data with fixed ids), and its "created_at" when
+    // it names one.
     Json insertWithId(const QString &collection, Json document);
     // Merges the top-level keys of `fields` into the document; "_id" and "created_at" stay.
     std::optional<Json> update(const QString &collection, const QString &id, const Json &fields);

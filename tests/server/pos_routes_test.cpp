@@ -2,6 +2,7 @@
 
 #include "backend.h"
 #include "marketplace_server.h"
+#include "seed/pos_history_seed.h"
 #include "seed/pos_seed.h"
 #include "support/demo_accounts.h"
 #include "support/standin_fixture.h"
@@ -338,12 +339,28 @@ TEST_F(PosRoutes, HistoryReceiptRefundAndOtherStores) {
     EXPECT_EQ(get(QStringLiteral("pos/reports/sales"), query({{"date", "2026-13-01"}})).status, 422);
     EXPECT_EQ(get(QStringLiteral("pos/reports/sales"), query({{"tz", "Mars/Olympus"}})).status, 422);
 
-    EXPECT_EQ(text(get(QStringLiteral("pos/sales/") + id).data(), "_id"), id);
+    // The detail: the sale with the people, places and lines it names filled in.
+    const auto detail = get(QStringLiteral("pos/sales/") + id);
+    ASSERT_EQ(detail.status, 200);
+    EXPECT_EQ(text(detail.data().at("sale"), "_id"), id);
+    EXPECT_FALSE(detail.data().at("sale").contains("items"));
+    EXPECT_EQ(text(detail.data().at("cashier"), "first_name"), QStringLiteral("Sokha"));
+    EXPECT_EQ(text(detail.data().at("terminal"), "code"), QStringLiteral("PP01-T1"));
+    EXPECT_EQ(text(detail.data().at("shift"), "status"), QStringLiteral("open"));
+    EXPECT_TRUE(detail.data().at("customer").is_null());
+    EXPECT_EQ(text(detail.data().at("payment"), "method"), QStringLiteral("cash"));
+    const Json &line = detail.data().at("lines").at(0);
+    EXPECT_FALSE(text(line.at("product_id"), "name").isEmpty());
+    EXPECT_EQ(line.at("quantity"), 2);
+    EXPECT_EQ(line.at("line_total"), 3.0);  // quantity times price when the sale names none
+    EXPECT_EQ(line.at("refunded_quantity"), 0);
+
     const auto receipt = get(QStringLiteral("pos/sales/") + id + QStringLiteral("/receipt"), query({{"format", "json"}}));
     ASSERT_EQ(receipt.status, 200);
-    EXPECT_EQ(text(receipt.data(), "receipt_number"), QStringLiteral("PP01-000001"));
+    EXPECT_EQ(text(receipt.data().at("sale"), "receipt_number"), QStringLiteral("PP01-000001"));
+    EXPECT_EQ(text(receipt.data().at("sale").at("cashier_id"), "last_name"), QStringLiteral("Chan"));
     EXPECT_EQ(text(receipt.data().at("store"), "code"), QStringLiteral("PP01"));
-    EXPECT_FALSE(text(receipt.data().at("items").at(0), "name").isEmpty());
+    EXPECT_FALSE(text(receipt.data().at("lines").at(0).at("product_id"), "name").isEmpty());
 
     // Another store's session finds neither the sale nor its receipt, and cannot refund it.
     const auto shop = signIn(http, standin.appToken(), demo::shop()).accessToken;
@@ -361,6 +378,48 @@ TEST_F(PosRoutes, HistoryReceiptRefundAndOtherStores) {
     EXPECT_EQ(text(refunded.data(), "status"), QStringLiteral("refunded"));
     EXPECT_EQ(post(QStringLiteral("pos/sales/") + id + QStringLiteral("/refund"), refund).status, 409);
     EXPECT_EQ(day().data().size(), 0u);
+    EXPECT_EQ(get(QStringLiteral("pos/sales/") + id).data().at("lines").at(0).at("refunded_quantity"), 2);
+}
+
+// SR01's seeded counter history: a full day today and a few sales on earlier days.
+TEST_F(PosRoutes, SeededHistoryAndRefundsOfOtherDays) {
+    const auto cashier = signIn(http, standin.appToken(), demo::seller(), demo::storeSiemReapId()).accessToken;
+    const QTimeZone zone("Asia/Phnom_Penh");
+    const QDate today = QDateTime::currentDateTimeUtc().toTimeZone(zone).date();
+    const auto dayOf = [&](const QDate &date, const char *page) {
+        return get(QStringLiteral("pos/reports/sales"),
+                   query({{"date", date.toString(Qt::ISODate)}, {"tz", "Asia/Phnom_Penh"}, {"page", page}}), cashier);
+    };
+    const auto first = dayOf(today, "1");
+    ASSERT_EQ(first.status, 200);
+    EXPECT_EQ(first.data().size(), 20u);
+    EXPECT_EQ(first.json.at("meta").at("total"), seed::kSiemReapSalesToday);
+    EXPECT_EQ(dayOf(today, "2").data().size(), 5u);
+    const auto yesterday = dayOf(today.addDays(-1), "1");
+    ASSERT_GE(yesterday.data().size(), 1u);
+
+    std::set<QString> methods;
+    for (const auto &date : {today, today.addDays(-1), today.addDays(-2)})
+        for (const char *page : {"1", "2"}) {
+            const auto answer = dayOf(date, page);
+            for (const auto &sale : answer.data()) {
+                methods.insert(text(sale.at("payment"), "method"));
+                EXPECT_NEAR(sale.at("subtotal").get<double>() - sale.at("discount_total").get<double>(),
+                            sale.at("total").get<double>(), 1e-9);
+            }
+        }
+    EXPECT_EQ(methods, (std::set<QString>{"cash", "card", "qr", "split"}));
+
+    // Yesterday's sale stays; today's goes, and only once.
+    const Json refund{{"items", Json::array()}, {"method", "cash"}, {"reason", "Damaged"}};
+    const QString old = text(yesterday.data().at(0), "_id");
+    const auto refused = post(QStringLiteral("pos/sales/") + old + QStringLiteral("/refund"), refund, {}, cashier);
+    EXPECT_EQ(refused.status, 422);
+    EXPECT_EQ(refused.message(), QStringLiteral("Only sales made today can be refunded"));
+    const QString fresh = text(first.data().at(0), "_id");
+    EXPECT_EQ(post(QStringLiteral("pos/sales/") + fresh + QStringLiteral("/refund"), refund, {}, cashier).status, 200);
+    EXPECT_EQ(post(QStringLiteral("pos/sales/") + fresh + QStringLiteral("/refund"), refund, {}, cashier).status, 409);
+    EXPECT_EQ(dayOf(today, "2").data().size(), 4u);
 }
 
 TEST_F(PosRoutes, TerminalsPromotionsCustomersAndGrants) {

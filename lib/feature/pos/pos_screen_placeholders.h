@@ -21,14 +21,7 @@ class QWidget;
 
 namespace pos {
 
-// Pages the selling screen opens from its top bar.
-class SaleHistoryScreen final : public PlaceholderPage {
-    Q_OBJECT
-public:
-    explicit SaleHistoryScreen(QWidget *parent = nullptr)
-        : PlaceholderPage(QStringLiteral("SaleHistoryScreen"), i18n(QStringLiteral("pos.top_bar.reports")), parent) {}
-};
-
+// The printer settings page the selling screen opens from its top bar.
 class PrinterSettingsPage final : public PlaceholderPage {
     Q_OBJECT
 public:

@@ -15,6 +15,7 @@
 #include "feature/pos/printing/receipt_document.h"
 #include "feature/pos/printing/receipt_template_entity.h"
 
+#include "pdf_text.h"
 #include "pos_standin_session.h"
 #include "support/fake_display_windows.h"
 
@@ -102,18 +103,8 @@ protected:
     int cartMessages() const { return int(window->methods().count(QStringLiteral("updateCart"))); }
 
     static QStringList pdfLines(const QByteArray &pdf) {
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("receipt.pdf"));
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(pdf);
-        file.close();
-        QProcess process;
-        process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"),
-                                                    path, QStringLiteral("-")});
-        EXPECT_TRUE(process.waitForFinished(60000)) << "pdftotext (poppler-utils) is needed";
         QStringList lines;
-        for (const QString &line : QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n')))
+        for (const QString &line : pos_testing::pdfToText(pdf).split(QLatin1Char('\n')))
             lines << line.normalized(QString::NormalizationForm_KC).simplified();
         return lines;
     }
@@ -165,7 +156,8 @@ TEST_P(MoneyPath, EveryPlaceShowsTheSameCents) {
     payment->setSplitCard(c.splitCard);
     await(payment->charge(sale, shift.id, terminal));
     ASSERT_EQ(payment->state().status, PaymentStatus::success) << payment->state().errorMessage.value_or(QString()).toStdString();
-    const Json stored = await(repo->getSaleDetail(payment->state().completedSale->id));
+    const Json detail = await(repo->getSaleDetail(payment->state().completedSale->id));
+    const Json stored = detail.at("sale");
     const auto storedCents = [&stored](const char *key) { return cents(stored.at(key).get<double>()); };
     EXPECT_EQ(storedCents("subtotal"), c.subtotalCents);
     EXPECT_EQ(storedCents("discount_total"), c.discountCents);

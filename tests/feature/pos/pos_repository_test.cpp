@@ -527,10 +527,10 @@ TEST_F(PosFixture, ShiftDaySaleHistoryAndRefund) {
     EXPECT_TRUE(await(repo->getSales(QStringLiteral("2020-01-01"), QStringLiteral("Asia/Phnom_Penh"))).isEmpty());
 
     const auto detail = await(repo->getSaleDetail(sale.id));
-    EXPECT_EQ(json::qstr(detail.at("receipt_number").get<std::string>()), sale.receiptNumber);
+    EXPECT_EQ(json::qstr(detail.at("sale").at("receipt_number").get<std::string>()), sale.receiptNumber);
     const auto receipt = await(repo->getReceipt(sale.id, {}));
     ASSERT_TRUE(receipt && receipt->is_object());
-    EXPECT_EQ(receipt->at("items").at(0).at("quantity"), 2);
+    EXPECT_EQ(receipt->at("lines").at(0).at("quantity"), 2);
 
     await(repo->refundSale({}, QStringLiteral("cash"), QStringLiteral("Wrong item"), sale.id));
     sales = await(repo->getSales(today, QStringLiteral("Asia/Phnom_Penh")));

@@ -64,7 +64,7 @@ TEST_F(HistoryOnStandin, DayListReprintAndRefund) {
 
     const auto receipt = await(history->fetchReceiptData(first.id));
     ASSERT_TRUE(receipt);
-    EXPECT_EQ(json::qstr(receipt->at("receipt_number").get<std::string>()), first.receiptNumber);
+    EXPECT_EQ(json::qstr(receipt->at("sale").at("receipt_number").get<std::string>()), first.receiptNumber);
     EXPECT_EQ(history->state().printingId, std::nullopt);
     EXPECT_EQ(history->state().status, SaleHistoryStatus::loaded);
 

@@ -32,6 +32,8 @@
 #include "feature/pos/presentation/pos_stock_checks.h"
 #include "feature/pos/presentation/pos_top_bar.h"
 #include "feature/pos/presentation/printer_cubit.h"
+#include "feature/pos/presentation/sale_history_cubit.h"
+#include "feature/pos/presentation/sale_history_screen.h"
 #include "feature/pos/presentation/shift_close_screen.h"
 #include "feature/pos/presentation/shift_report_cubit.h"
 #include "feature/pos/presentation/shift_setup_sheet.h"
@@ -656,7 +658,9 @@ QCoro::Task<> PosScreen::postPaymentAutomation(PaymentState state, CartState rec
 void PosScreen::openSaleHistory() {
     if (Navigator *navigator = Navigator::of(this))
         navigator->push(PageRoute{RouteSettings{QStringLiteral("/pos/sale-history"), {}},
-                                  [](QWidget *parent) { return new SaleHistoryScreen(parent); }});
+                                  [printer = printer_](QWidget *parent) {
+                                      return new SaleHistoryScreen(sl.get<SaleHistoryCubit>(), printer, parent);
+                                  }});
 }
 
 QCoro::Task<> PosScreen::openCloseShift() {

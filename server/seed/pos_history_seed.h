@@ -1,0 +1,20 @@
+#pragma once
+
+class QDateTime;
+
+namespace standin {
+class DocumentStore;
+} // namespace standin
+
+namespace standin::seed {
+
+// Past sales of SR01's Market Counter, sold by the demo seller in closed shifts: 25 today (all
+// before `now`) and a few on earlier days, paid by cash, card, KHQR and split, some with a
+// loyalty customer, some with a garment variant and a line discount. Amounts are whole cents.
+// Needs the SR01 catalogue of seedPosDemoData.
+void seedPosSaleHistory(DocumentStore &documents, const QDateTime &now);
+
+// How many sales the seed gives SR01 for today.
+inline constexpr int kSiemReapSalesToday = 25;
+
+} // namespace standin::seed
