@@ -688,24 +688,26 @@ QCoro::Task<bool> ProductDetailPage::confirmDiscard() {
 
 void ProductDetailPage::requestBack() { detached(leaveAfterAsking(), "[ProductDetailPage]"); }
 
+QCoro::Task<bool> ProductDetailPage::mayDropEdits() {
+    QPointer<ProductDetailPage> self(this);
+    if (!bloc_->state().hasUnsavedChanges) co_return true;
+    auto asking = confirmDiscard();
+    const bool discard = co_await std::move(asking);
+    co_return self && discard;
+}
+
 QCoro::Task<> ProductDetailPage::leaveAfterAsking() {
     QPointer<ProductDetailPage> self(this);
-    if (bloc_->state().hasUnsavedChanges) {
-        auto asking = confirmDiscard();
-        const bool discard = co_await std::move(asking);
-        if (!self || !discard) co_return;
-    }
-    closeWith(false);
+    auto asking = mayDropEdits();
+    const bool leave = co_await std::move(asking);
+    if (leave && self) closeWith(false);
 }
 
 QCoro::Task<> ProductDetailPage::closeWizard() {
     QPointer<ProductDetailPage> self(this);
-    if (bloc_->state().hasUnsavedChanges) {
-        auto asking = confirmDiscard();
-        const bool discard = co_await std::move(asking);
-        if (!self || !discard) co_return;
-    }
-    bloc_->add(Discarded{});
+    auto asking = mayDropEdits();
+    const bool discard = co_await std::move(asking);
+    if (discard && self) bloc_->add(Discarded{});
 }
 
 void ProductDetailPage::closeWith(bool changed) {

@@ -94,6 +94,8 @@ private:
     QCoro::Task<> showStatusSheet(ProductStatus current);
     QCoro::Task<> confirmDelete();
     QCoro::Task<bool> confirmDiscard();
+    // True when there is nothing to lose or the user agreed to lose it, and the page is still there.
+    QCoro::Task<bool> mayDropEdits();
     QCoro::Task<> leaveAfterAsking();
     QCoro::Task<> closeWizard();
 
