@@ -302,6 +302,18 @@ TEST_F(DetailPageScreens, SaveFromTheWizardClosesWithTrue) {
     EXPECT_EQ(documents().get(QStringLiteral("pos_products"), seeded(6))->value("wholesale_price", Json()), 2.25);
 }
 
+TEST_F(DetailPageScreens, ListingRequestKeepsThePageOpen) {
+    auto *page = open(seeded(8));  // active, its listing was rejected
+    Q_EMIT page->sections()->marketplaceListingRequested();
+    ASSERT_TRUE(waitUntil([&] { return page->bloc()->state().product->ecommerceStatus == EcommerceStatus::requested; }));
+    ASSERT_TRUE(waitUntil([&] { return page->menuButton() != nullptr; }));
+    EXPECT_EQ(navigator->currentPage(), page);
+    EXPECT_TRUE(results.isEmpty());
+    // Only the listing section's own word: it saw the state change because it was redrawn in place.
+    waitUntil([&] { return !messages().isEmpty(); });
+    EXPECT_EQ(messages(), QStringList{i18n(QStringLiteral("product.marketplace.submit_success"))});
+}
+
 TEST_F(DetailPageScreens, FailedLoadOffersARetryForTheSameProduct) {
     auto *page = open(QStringLiteral("pd-not-yet"), "error");
     auto *message = page->findChild<QLabel *>(QStringLiteral("product_detail_error_message"));
