@@ -250,6 +250,16 @@ QLabel *dialogText(QWidget *parent, const QString &text, const char *style) {
     return label;
 }
 
+// A question whose yes is red; true only for that yes (a dismissal answers nothing).
+QCoro::Task<bool> askWithRedYes(QWidget *context, ConfirmDialogOptions options) {
+    options.confirmColor = kDanger;
+    options.onConfirmColor = Qt::white;
+    QPointer<ModalSheet> dialog = showConfirmDialog(context, options);
+    auto waiting = dialog->result();
+    const QVariant answer = co_await std::move(waiting);
+    co_return answer.isValid() && answer.toBool();
+}
+
 } // namespace
 
 QList<ProductStatus> offeredStatuses() {
@@ -657,12 +667,9 @@ QCoro::Task<> ProductDetailPage::confirmDelete() {
     options.confirmText = i18n(QStringLiteral("common.delete"));
     options.cancelName = QStringLiteral("product_delete_cancel");
     options.confirmName = QStringLiteral("product_delete_confirm");
-    options.confirmColor = kDanger;
-    options.onConfirmColor = Qt::white;
-    QPointer<ModalSheet> dialog = showConfirmDialog(this, options);
-    auto waiting = dialog->result();
-    const QVariant answer = co_await std::move(waiting);
-    if (answer.isValid() && answer.toBool()) bloc->add(Deleted{});
+    auto asking = askWithRedYes(this, std::move(options));
+    const bool confirmed = co_await std::move(asking);
+    if (confirmed) bloc->add(Deleted{});
 }
 
 QCoro::Task<bool> ProductDetailPage::confirmDiscard() {
@@ -678,12 +685,9 @@ QCoro::Task<bool> ProductDetailPage::confirmDiscard() {
     options.confirmText = i18n(QStringLiteral("product.edit.discard"));
     options.cancelName = QStringLiteral("product_discard_keep");
     options.confirmName = QStringLiteral("product_discard_confirm");
-    options.confirmColor = kDanger;
-    options.onConfirmColor = Qt::white;
-    QPointer<ModalSheet> dialog = showConfirmDialog(this, options);
-    auto waiting = dialog->result();
-    const QVariant answer = co_await std::move(waiting);
-    co_return answer.isValid() && answer.toBool();
+    auto asking = askWithRedYes(this, std::move(options));
+    const bool discard = co_await std::move(asking);
+    co_return discard;
 }
 
 void ProductDetailPage::requestBack() { detached(leaveAfterAsking(), "[ProductDetailPage]"); }
