@@ -1,10 +1,14 @@
 #include "seed/product_seed.h"
 
+#include "seed/pos_seed.h"
 #include "store/document_store.h"
+#include "store/ids.h"
 
 #include <QCryptographicHash>
 #include <QRegularExpression>
 #include <QtEndian>
+
+#include <cmath>
 
 namespace standin::seed {
 
@@ -20,6 +24,120 @@ QString slugOf(const QString &name) {
 
 void putLe(QByteArray &out, quint32 value, int bytes) {
     for (int i = 0; i < bytes; ++i) out.append(char((value >> (8 * i)) & 0xff));
+}
+
+// One seeded product's place in the catalogue's life: status, listing and offers. Numbers are
+// the product's running number within its store; every store gets the same set.
+struct Listing {
+    int number;
+    const char *status;
+    const char *listing;   // ecommerce_status, or null
+    double compareAtFactor; // compare-at price as a multiple of the selling price (0: none)
+    double coinPrice;       // coin offer (0: none)
+    const char *hsCode;
+};
+
+const Listing kListings[] = {
+    {2, "active", "public", 1.25, 12.9, nullptr},
+    {3, "active", "requested", 0, 0, "2101.11"},
+    {4, "inactive", nullptr, 0, 0, nullptr},
+    {5, "draft", "pending", 0, 0, nullptr},
+    {6, "archived", nullptr, 0, 0, nullptr},
+    {7, "pending_review", "requested", 0, 0, nullptr},
+    {8, "active", "rejected", 0, 0, "2202.10"},
+    {9, "rejected", nullptr, 0, 0, nullptr},
+    {11, "discounted", "public", 1.5, 0, nullptr},
+    {12, "active", "suspended", 0, 0, nullptr},
+    {13, "active", "pending", 0, 40, nullptr},
+    // Every nineteenth product has sold out (the counter's seed).
+    {19, "out_of_stock", nullptr, 0, 0, nullptr},
+};
+
+constexpr int kSplitStockNumber = 14;  // stock in both warehouses, a few units reserved in each
+constexpr int kLowStockNumber = 15;    // both warehouses, nearly all reserved
+constexpr int kVideoNumber = 16;
+
+Json warehouseRow(const QString &productId, int row, const QString &warehouseId, const char *name, qint64 quantity,
+                  qint64 reserved) {
+    return {{"_id", str(productId + QStringLiteral("-stock-") + QString::number(row))},
+            {"warehouse_id", str(warehouseId)},
+            {"variant_id", nullptr},
+            {"quantity", quantity},
+            {"quantity_reserved", reserved},
+            {"warehouse", {{"_id", str(warehouseId)}, {"name", name}}}};
+}
+
+// Splits a plain product's stock over the store's two warehouses (the total stays, so the
+// counter sells the same), with `reserved` units held in the first and one in the second.
+Json splitStock(const QString &productId, int store, qint64 total, qint64 reserved) {
+    const qint64 second = total / 3;
+    return Json::array({warehouseRow(productId, 1, posSeedId(store, kPosWarehouseKind, 1), "Main warehouse",
+                                     total - second, std::min(reserved, total - second)),
+                        warehouseRow(productId, 2, posSeedId(store, kPosWarehouseKind, 2), "Riverside store room",
+                                     second, second > 0 ? 1 : 0)});
+}
+
+qint64 stockOf(const Json &product) {
+    qint64 total = 0;
+    for (const auto &row : product.value("inventories", Json::array())) total += row.value("quantity", qint64{0});
+    return total;
+}
+
+Json coinOffer(double price) {
+    return {{"cash_enabled", true}, {"coin_enabled", true},          {"cash_price", nullptr}, {"coin_price", price},
+            {"earn_coins_on_cash", true}, {"earn_rate", 10.0}, {"earn_coins_on_coin", false}};
+}
+
+void seedListings(DocumentStore &documents) {
+    for (int store = 1; store <= 3; ++store) {
+        for (const Listing &listing : kListings) {
+            const QString id = posSeedId(store, kPosProductKind, listing.number);
+            const auto product = documents.get(kCatalogue, id);
+            if (!product) continue;
+            const double selling = product->value("selling_price", 0.0);
+            Json changes = {{"status", listing.status}};
+            if (listing.listing) {
+                changes["ecommerce_status"] = listing.listing;
+                changes["ecommerce_submission_at"] = str(nowIso());
+            }
+            if (listing.listing && QLatin1String(listing.listing) == QLatin1String("rejected")) {
+                changes["ecommerce_rejected_at"] = str(nowIso());
+                changes["ecommerce_rejection_reason"] = "The photos do not show the product clearly.";
+            }
+            if (listing.compareAtFactor > 0) changes["compare_at_price"] = std::round(selling * listing.compareAtFactor * 100) / 100;
+            if (listing.coinPrice > 0) {
+                changes["coin_eligible"] = true;
+                changes["coin_config"] = coinOffer(listing.coinPrice);
+            }
+            if (listing.hsCode) changes["hs_code"] = listing.hsCode;
+            documents.update(kCatalogue, id, changes);
+        }
+        const QString split = posSeedId(store, kPosProductKind, kSplitStockNumber);
+        if (const auto product = documents.get(kCatalogue, split))
+            documents.update(kCatalogue, split, {{"inventories", splitStock(split, store, stockOf(*product), 3)}});
+        const QString low = posSeedId(store, kPosProductKind, kLowStockNumber);
+        if (const auto product = documents.get(kCatalogue, low)) {
+            const qint64 total = stockOf(*product);
+            documents.update(kCatalogue, low, {{"inventories", splitStock(low, store, total, total - total / 3 - 2)}});
+        }
+        const QString video = posSeedId(store, kPosProductKind, kVideoNumber);
+        if (documents.get(kCatalogue, video))
+            documents.update(kCatalogue, video,
+                             {{"video_url", str(QStringLiteral("images/videos/file/store/S%1/videos/demo_video.avi").arg(store))}});
+    }
+}
+
+// The sellers' garments: a coin offer and a compare-at price, which a variant price range hides.
+void seedGarmentOffers(DocumentStore &documents) {
+    for (auto &product : documents.all(kCatalogue)) {
+        if (!product.value("has_variants", false)) continue;
+        const QString id = textOf(product, "_id");
+        documents.update(kCatalogue, id,
+                         {{"compare_at_price", product.value("selling_price", 0.0) * 2},
+                          {"coin_eligible", true},
+                          {"coin_config", coinOffer(25)}});
+        return;
+    }
 }
 
 } // namespace product_seed_detail
@@ -75,6 +193,10 @@ void completeProductCatalogue(DocumentStore &documents) {
                          {{"slug", str(slugOf(textOf(product, "name")))},
                           {"status", "active"},
                           {"sold_count", (number * 37) % 240},
+                          {"rating_avg", 3.0 + ((number * 13) % 21) / 10.0},
+                          {"rating_count", (number * 17) % 90},
+                          // Every fourth product has no thumbnail of its own, only its picture.
+                          {"thumbnail_url", number % 4 == 0 ? Json() : Json(str(picture))},
                           {"image", str(picture)},
                           {"images", Json::array({{{"image_id", str(id + QStringLiteral("-image"))},
                                                    {"url", str(picture)},
@@ -84,6 +206,8 @@ void completeProductCatalogue(DocumentStore &documents) {
                           {"inventories", std::move(rows)},
                           {"variants", std::move(variants)}});
     }
+    seedListings(documents);
+    seedGarmentOffers(documents);
 }
 
 } // namespace standin::seed

@@ -181,7 +181,10 @@ TEST_F(ProductStandin, SortsAndFiltersTheSeededCatalogue) {
     }
     ProductListQuery drafts;
     drafts.status = QStringLiteral("draft");
-    EXPECT_TRUE(await(repo->listProducts(drafts)).isEmpty());
+    const auto seededDrafts = await(repo->listProducts(drafts));
+    ASSERT_EQ(seededDrafts.size(), 1);
+    EXPECT_EQ(seededDrafts.first().id, seed::posSeedId(1, seed::kPosProductKind, 5));
+    EXPECT_EQ(seededDrafts.first().status, ProductStatus::draft);
 }
 
 TEST_F(ProductStandin, QueryValuesArriveUnchanged) {
