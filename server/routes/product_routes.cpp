@@ -74,11 +74,17 @@ Json presented(Json product, const Request &request) {
     return product;
 }
 
+// The list's cards read stock, variants, pictures and the listing state whatever is projected.
+const QStringList kAlwaysListed = {QStringLiteral("inventories"), QStringLiteral("variants"),
+                                   QStringLiteral("has_variants"), QStringLiteral("images"),
+                                   QStringLiteral("ecommerce_status")};
+
 Json projected(const Json &product, const QString &projection) {
     QStringList fields;
     for (const auto &field : projection.split(QLatin1Char(',')))
         if (!field.trimmed().isEmpty()) fields << field.trimmed();
     if (fields.isEmpty()) return product;
+    fields << kAlwaysListed;
     Json out = {{"_id", product.at("_id")}};
     for (const auto &field : fields)
         if (const auto it = product.find(str(field)); it != product.end()) out[str(field)] = *it;
@@ -510,13 +516,26 @@ void addProductRoutes(Router &router, Backend &backend) {
         const auto parts = multipartParts(request);
         const FormPart image = requirePart(parts, "image");
         const auto categoryPart = formPart(parts, QStringLiteral("category_id"));
-        const QString category = categoryPart ? QString::fromUtf8(categoryPart->bytes) : QString();
+        // One category id, or several joined with ",".
+        const QStringList categories =
+            categoryPart ? QString::fromUtf8(categoryPart->bytes).split(QLatin1Char(','), Qt::SkipEmptyParts) : QStringList();
+        const auto wholePart = [&parts](const char *name, int fallback) {
+            const auto part = formPart(parts, QLatin1String(name));
+            bool ok = false;
+            const int value = part ? QString::fromUtf8(part->bytes).trimmed().toInt(&ok) : fallback;
+            if (part && (!ok || value < 1))
+                throw invalidField(QStringLiteral("%1 must be a positive whole number").arg(QLatin1String(name)));
+            return value;
+        };
+        const int page = wholePart("page", 1);
+        const int pageSize = std::min(wholePart("page_size", product_routes_detail::kMaxLimit), product_routes_detail::kMaxLimit);
         Json hits = Json::array();
         const QByteArray digest = digestOf(image.bytes);
+        int matched = 0;
         for (auto &product : b->documents().findBy(kCatalogue, QStringLiteral("store_id"), str(storeOfSession(request)))) {
-            if (!category.isEmpty() && !inCategories(product, {category})) continue;
-            if (pictureDigests(*b, product).contains(digest))
-                hits.push_back({{"product", presented(product, request)}, {"score", 1.0}});
+            if (!categories.isEmpty() && !inCategories(product, categories)) continue;
+            if (!pictureDigests(*b, product).contains(digest)) continue;
+            if (matched++ / pageSize == page - 1) hits.push_back({{"product", presented(product, request)}, {"score", 1.0}});
         }
         return envelope(hits);
     });

@@ -2,6 +2,7 @@
 
 #include "core/di/module_rules.h"
 #include "feature/product/data/product_repository_impl.h"
+#include "feature/product/presentation/product_list_bloc.h"
 #include "feature/product/product_placeholders.h"
 
 namespace product {
@@ -9,6 +10,8 @@ namespace product {
 void registerProduct(Locator &locator) {
     registerRepository<ProductRepository, ProductRepositoryImpl>(locator);
     registerRepository<EProductRepository, EProductRepositoryImpl>(locator);
+    locator.registerFactory<ProductListBloc>(
+        [&locator] { return std::make_shared<ProductListBloc>(locator.get<ProductRepository>()); });
     locator.registerFactory<ProductLabelCubit>([&locator] {
         return std::make_shared<ProductLabelCubit>(
             locator.get<pos::ThermalPrinterService>(QStringLiteral("label_printer_service")));
