@@ -199,8 +199,8 @@ void ElidedText::paintEvent(QPaintEvent *) {
 
 ProductCardBase::ProductCardBase(Product product, std::function<void()> onTap, QWidget *parent)
     : QFrame(parent), product_(std::move(product)), onTap_(std::move(onTap)) {
-    setProperty("card", true);
     setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_StyledBackground);
 }
 
 void ProductCardBase::mousePressEvent(QMouseEvent *event) {
@@ -296,6 +296,8 @@ ProductGridCard::ProductGridCard(Product product, std::function<void()> onTap, Q
     : ProductCardBase(std::move(product), std::move(onTap), parent) {
     setObjectName(QStringLiteral("product_grid_card"));
     const auto &c = cardColors();
+    setStyleSheet(QStringLiteral("QFrame#product_grid_card { background: %1; border: 1px solid %2; border-radius: 12px; }")
+                      .arg(c.surface.name(), c.outlineVariant.name()));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 10);
     column->setSpacing(6);
@@ -358,6 +360,8 @@ ProductListCard::ProductListCard(Product product, std::function<void()> onTap, Q
     : ProductCardBase(std::move(product), std::move(onTap), parent) {
     setObjectName(QStringLiteral("product_list_card"));
     const auto &c = cardColors();
+    setStyleSheet(QStringLiteral("QFrame#product_list_card { background: %1; border: 1px solid %2; border-radius: 12px; }")
+                      .arg(c.surface.name(), c.outlineVariant.name()));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(10, 10, 10, 10);
     row->setSpacing(12);
