@@ -193,8 +193,19 @@ Json productChanges(const Json &body, const Json &current) {
         } else if (key == "images") {
             if (!value.is_array()) throw fail("a list");
             Json images = Json::array();
-            for (const auto &image : value)
+            const Json stored = current.value("images", Json::array());
+            for (const auto &image : value) {
                 if (image.is_object() && image.contains("url") && image["url"].is_string()) images.push_back(image);
+                // A saved edit names the images it keeps by stored id or address, in their new order.
+                if (!image.is_string()) continue;
+                for (const auto &known : stored)
+                    if (known.value("image_id", Json()) == image || known.value("url", Json()) == image) {
+                        Json kept = known;
+                        kept["sort_order"] = images.size();
+                        images.push_back(std::move(kept));
+                        break;
+                    }
+            }
             changes[key] = std::move(images);
         } else if (key == "variants") {
             if (!value.is_array()) throw fail("a list");

@@ -1,11 +1,21 @@
 #pragma once
 
-// Pages of this feature and its neighbours that have not landed yet: each names itself and says so.
+// Section pages of this feature that have not landed yet: each names itself and says so.
 
 #include "shared/placeholder_page.h"
 #include "core/i18n/i18n.h"
+#include "core/utils/json_value.h"
 
+#include <QMap>
 #include <QVariant>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
 
 namespace product {
 
@@ -33,25 +43,45 @@ private:
     QVariant result_;
 };
 
-// Stands in for the product detail screen on the list's way into a product.
-class ProductDetailStandInPage final : public PlaceholderPage {
+struct Product;
+struct ProductDetailState;
+
+// Stands in for the edit wizard of product editing until it lands: a step rail over a few fields
+// of the edit data, raising the same four actions (field change, step change, save, close).
+class EditProductWizard final : public QWidget {
     Q_OBJECT
 public:
-    ProductDetailStandInPage(QString productId, QString transitionTag, QWidget *parent = nullptr)
-        : PlaceholderPage(QStringLiteral("ProductDetailStandInPage"), QStringLiteral("Product ") + productId, parent),
-          productId_(std::move(productId)), transitionTag_(std::move(transitionTag)) {}
-    ~ProductDetailStandInPage() override { Q_EMIT closedWith(result_); }
-    QString productId() const { return productId_; }
-    QString transitionTag() const { return transitionTag_; }
-    void setResult(QVariant result) { result_ = std::move(result); }
+    struct Actions {
+        std::function<void(QString key, JsonValue value)> fieldChanged;
+        std::function<void(int step)> stepChanged;
+        std::function<void()> save;
+        std::function<void()> close;
+    };
 
-Q_SIGNALS:
-    void closedWith(const QVariant &result);
+    EditProductWizard(const ProductDetailState &state, Actions actions, QWidget *parent = nullptr);
+    void setState(const ProductDetailState &state);
+
+    // The field editing `key` of the edit data ("name", "selling_price", ...).
+    QLineEdit *field(const QString &key) const { return fields_.value(key); }
+    QPushButton *backButton() const { return back_; }
+    QPushButton *nextButton() const { return next_; }
+    QPushButton *saveButton() const { return save_; }
 
 private:
-    QString productId_;
-    QString transitionTag_;
-    QVariant result_;
+    Actions actions_;
+    int step_ = 0;
+    QMap<QString, QLineEdit *> fields_;
+    QLabel *stepLabel_ = nullptr;
+    QPushButton *back_ = nullptr;
+    QPushButton *next_ = nullptr;
+    QPushButton *save_ = nullptr;
+};
+
+// Stands in for the product label sheet until label printing lands: names the product on a sheet
+// and completes when the sheet closes.
+class PrintLabelSheet {
+public:
+    static QCoro::Task<> show(QWidget *context, Product product);
 };
 
 } // namespace product

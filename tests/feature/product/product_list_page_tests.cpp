@@ -2,6 +2,7 @@
 
 #include "core/widgets/easy_refresher.h"
 #include "core/widgets/permission_guard.h"
+#include "feature/product/presentation/product_detail_page.h"
 #include "feature/product/presentation/product_list_bloc.h"
 #include "feature/product/presentation/product_list_layout.h"
 #include "feature/product/presentation/product_list_page.h"
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -207,47 +209,93 @@ TEST_F(ListScreen, PhotoSearchKeepsRecentPhotosUntilClearAll) {
     EXPECT_EQ(view()->header()->height(), 78);
 }
 
-TEST_F(ListScreen, ResultsOfPushedPagesDecideTheReload) {
+TEST_F(ListScreen, ChangesOnTheDetailRefreshTheList) {
     open();
-    const auto cards = view()->cards();
-    ASSERT_FALSE(cards.isEmpty());
-    const QString first = cards.first()->product().id;
-    view()->refresher()->setOnLoad({});  // only the pushed pages' results may load
-
-    struct Case {
-        const char *name;
-        QVariant result;
-        bool refreshes;
-    };
-    for (const auto &c : std::vector<Case>{{"closed with false", false, false}, {"left", QVariant(), false}, {"closed with true", true, true}}) {
-        SCOPED_TRACE(c.name);
+    view()->refresher()->setOnLoad({});  // only the detail's result may load
+    const auto openFirst = [&]() -> ProductDetailPage * {
         QTest::mouseClick(view()->cards().first(), Qt::LeftButton, {}, QPoint(200, 30));
-        ASSERT_TRUE(waitUntil([&] { return qobject_cast<ProductDetailStandInPage *>(navigator->currentPage()) != nullptr; }));
-        auto *detail = qobject_cast<ProductDetailStandInPage *>(navigator->currentPage());
-        EXPECT_EQ(detail->productId(), first);
-        EXPECT_EQ(detail->transitionTag(), "product_image_" + first);
-        const int before = listRequests();
-        detail->setResult(c.result);
-        navigator->pop();
-        ASSERT_TRUE(waitUntil([&] { return navigator->currentPage() == page; }));
-        QTest::qWait(50);
-        ASSERT_TRUE(settled());
-        EXPECT_EQ(listRequests(), before + (c.refreshes ? 1 : 0));
-    }
+        ProductDetailPage *detail = nullptr;
+        EXPECT_TRUE(waitUntil([&] {
+            detail = qobject_cast<ProductDetailPage *>(navigator->currentPage());
+            return detail && detail->mode() == QLatin1String("view");
+        }));
+        return detail;
+    };
+    const auto sheetRow = [&](const QString &name) -> QPushButton * {
+        QPushButton *found = nullptr;
+        waitUntil([&] {
+            for (auto *sheet : host->findChildren<ModalSheet *>())
+                if (!sheet->isClosing() && sheet->content()) {
+                    sheet->finishAnimationForTesting();
+                    found = sheet->content()->findChild<QPushButton *>(name);
+                }
+            return found != nullptr;
+        });
+        return found;
+    };
+    const QString first = view()->cards().first()->product().id;
+
+    // Left without a change: no reload.
+    ProductDetailPage *detail = openFirst();
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(detail->productId(), first);
+    EXPECT_EQ(detail->transitionTag(), "product_image_" + first);
+    int before = listRequests();
+    detail->requestBack();
+    ASSERT_TRUE(waitUntil([&] { return navigator->currentPage() == page; }));
+    QTest::qWait(50);
+    EXPECT_EQ(listRequests(), before);
+
+    // A status change closes the detail with true and the list shows the new status.
+    detail = openFirst();
+    ASSERT_NE(detail, nullptr);
+    detail->chooseMenuEntry(DetailMenuEntry::status);
+    QPushButton *outOfStock = sheetRow(QStringLiteral("status_row_outOfStock"));
+    ASSERT_NE(outOfStock, nullptr);
+    before = listRequests();
+    QTest::mouseClick(outOfStock, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return navigator->currentPage() == page && listRequests() == before + 1; }));
+    ASSERT_TRUE(settled());
+    ASSERT_TRUE(waitUntil([&] {
+        auto *row = qobject_cast<ProductListCard *>(view()->cards().first());
+        return row && row->product().id == first && row->statusPill()->text() == i18n("product.status.outOfStock");
+    }));
+
+    // A delete closes it once; the refreshed list no longer holds the product.
+    detail = openFirst();
+    ASSERT_NE(detail, nullptr);
+    int finished = 0;
+    QObject::connect(detail, &ProductDetailPage::finished, host, [&](bool) { ++finished; });
+    detail->chooseMenuEntry(DetailMenuEntry::remove);
+    QPushButton *confirm = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (auto *sheet : host->findChildren<ModalSheet *>())
+            if (!sheet->isClosing() && sheet->content())
+                for (auto *button : sheet->content()->findChildren<QPushButton *>())
+                    if (button->objectName().contains(QLatin1String("confirm"))) confirm = button;
+        return confirm != nullptr;
+    }));
+    before = listRequests();
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return navigator->currentPage() == page && listRequests() == before + 1; }));
+    ASSERT_TRUE(settled());
+    QTest::qWait(50);
+    EXPECT_EQ(finished, 1);
+    EXPECT_TRUE(std::none_of(state().products.begin(), state().products.end(), [&](const Product &p) { return p.id == first; }));
 
     // A creation closing with true loads afresh: the list is emptied while it loads.
     QTest::mouseClick(view()->addButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return qobject_cast<ProductCreatePage *>(navigator->currentPage()) != nullptr; }));
     qobject_cast<ProductCreatePage *>(navigator->currentPage())->setResult(true);
-    QList<ProductListStatus> seen;
+    QList<bool> loadsEmptied;
     QObject spy;
     page->bloc()->listen(&spy, [&](const ProductListState &, const ProductListState &now) {
-        if (now.status == ProductListStatus::loading) seen << (now.products.isEmpty() ? ProductListStatus::initial : now.status);
+        if (now.status == ProductListStatus::loading) loadsEmptied << now.products.isEmpty();
     });
     navigator->pop();
     QTest::qWait(50);  // the page goes (and tells its result) once deleted
-    ASSERT_TRUE(waitUntil([&] { return !seen.isEmpty(); }));
-    EXPECT_EQ(seen.first(), ProductListStatus::initial) << "a full load, not a refresh";
+    ASSERT_TRUE(waitUntil([&] { return !loadsEmptied.isEmpty(); }));
+    EXPECT_TRUE(loadsEmptied.first()) << "a full load, not a refresh";
     ASSERT_TRUE(settled());
 }
 

@@ -177,6 +177,7 @@ Json toJson(const ProductWizardPayload &p) {
     w.put("name", p.name);
     w.put("sku", p.sku);
     w.put("slug", p.slug);
+    w.put("product_type", p.productType);
     if (p.status) w.out["status"] = json::str(wireValue(*p.status));
     if (p.ecommerceStatus) w.out["ecommerce_status"] = json::str(wireValue(*p.ecommerceStatus));
     w.put("primary_category_id", p.primaryCategoryId);
@@ -189,6 +190,7 @@ Json toJson(const ProductWizardPayload &p) {
     w.put("cost_price", p.costPrice);
     w.put("selling_price", p.sellingPrice);
     w.put("compare_at_price", p.compareAtPrice);
+    w.put("wholesale_price", p.wholesalePrice);
     w.put("coin_eligible", p.coinEligible);
     w.put("coin_discount_rate", p.coinDiscountRate);
     if (p.coinConfig) w.out["coin_config"] = toJson(static_cast<const ProductCoinConfig &>(*p.coinConfig));
@@ -254,6 +256,7 @@ ProductWizardPayload productWizardPayloadFromJson(const Json &m) {
     p.name = strictText(m, "name");
     p.sku = strictText(m, "sku");
     p.slug = strictText(m, "slug");
+    p.productType = strictText(m, "product_type");
     if (const Json *v = at(m, "status")) p.status = productStatusFromJson(*v);
     if (const Json *v = at(m, "ecommerce_status")) p.ecommerceStatus = ecommerceStatusFromJson(*v);
     p.primaryCategoryId = strictText(m, "primary_category_id");
@@ -266,6 +269,7 @@ ProductWizardPayload productWizardPayloadFromJson(const Json &m) {
     p.costPrice = number(m, "cost_price");
     p.sellingPrice = number(m, "selling_price");
     p.compareAtPrice = number(m, "compare_at_price");
+    p.wholesalePrice = number(m, "wholesale_price");
     p.coinEligible = strictFlag(m, "coin_eligible");
     p.coinDiscountRate = number(m, "coin_discount_rate");
     if (const Json *v = at(m, "coin_config"); v && v->is_object())

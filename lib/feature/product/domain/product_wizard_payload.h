@@ -63,6 +63,7 @@ struct ProductWizardPayload {
     std::optional<QString> name;
     std::optional<QString> sku;
     std::optional<QString> slug;
+    std::optional<QString> productType;
     std::optional<ProductStatus> status;
     std::optional<EcommerceStatus> ecommerceStatus;
     std::optional<QString> primaryCategoryId;
@@ -75,6 +76,7 @@ struct ProductWizardPayload {
     std::optional<double> costPrice;
     std::optional<double> sellingPrice;
     std::optional<double> compareAtPrice;
+    std::optional<double> wholesalePrice;
     std::optional<bool> coinEligible;
     std::optional<double> coinDiscountRate;
     std::optional<PayloadCoinConfig> coinConfig;

@@ -18,6 +18,7 @@
 #include "core/widgets/list_state_views.h"
 #include "core/widgets/modal_sheet.h"
 #include "core/widgets/permission_guard.h"
+#include "feature/product/presentation/product_detail_page.h"
 #include "feature/product/presentation/product_list_bloc.h"
 #include "feature/product/presentation/widgets/product_cards.h"
 #include "feature/product/product_placeholder_pages.h"
@@ -95,25 +96,35 @@ QLabel *glyphMark(QChar glyph, int size, const QColor &color, QWidget *parent) {
     return label;
 }
 
-// Pushes a page built by `build` and waits until it goes: what it closed with, or an invalid value.
-template <class Page>
-QCoro::Task<QVariant> pushForResult(QWidget *context, QString name, std::function<Page *(QWidget *)> build) {
+// Pushes a page built by `build` and waits until it tells its result by `signal` (its one
+// argument) or goes without: what it told, or an invalid value.
+template <class Page, class Arg>
+QCoro::Task<QVariant> pushForResult(QWidget *context, QString name, std::function<Page *(QWidget *)> build,
+                                    void (Page::*signal)(Arg)) {
     Navigator *navigator = Navigator::of(context);
     if (!navigator) navigator = navigatorKey.currentState();
     if (!navigator) co_return QVariant();
     struct Outcome {
         QVariant result;
+        bool told = false;
         QTimer wake;
     };
     auto outcome = std::make_shared<Outcome>();
     outcome->wake.setSingleShot(true);
     outcome->wake.setInterval(0);
-    navigator->push({{name, {}}, [outcome, build](QWidget *parent) -> QWidget * {
+    navigator->push({{name, {}}, [outcome, build, signal](QWidget *parent) -> QWidget * {
                          Page *page = build(parent);
                          // Woken through the event loop: the result may come from the page's destructor.
-                         QObject::connect(page, &Page::closedWith, &outcome->wake, [raw = outcome.get()](const QVariant &r) {
-                             if (raw->wake.isActive()) return;
-                             raw->result = r;
+                         auto *raw = outcome.get();
+                         QObject::connect(page, signal, &raw->wake, [raw](Arg result) {
+                             if (raw->told) return;
+                             raw->told = true;
+                             raw->result = QVariant::fromValue(std::decay_t<Arg>(result));
+                             raw->wake.start();
+                         });
+                         QObject::connect(page, &QObject::destroyed, &raw->wake, [raw] {
+                             if (raw->told) return;
+                             raw->told = true;
                              raw->wake.start();
                          });
                          return page;
@@ -731,8 +742,9 @@ void ProductListView::clearAll() {
 
 QCoro::Task<> ProductListView::navigateToCreate() {
     QPointer<ProductListView> self(this);
-    auto creating = pushForResult<ProductCreatePage>(this, QStringLiteral("/products/create"),
-                                                     [](QWidget *parent) { return new ProductCreatePage(parent); });
+    auto creating = pushForResult<ProductCreatePage>(
+        this, QStringLiteral("/products/create"), [](QWidget *parent) { return new ProductCreatePage(parent); },
+        &ProductCreatePage::closedWith);
     const QVariant result = co_await std::move(creating);
     if (!self || !(result.typeId() == QMetaType::Bool && result.toBool())) co_return;
     bloc_->add(list_events::Load{});
@@ -741,9 +753,10 @@ QCoro::Task<> ProductListView::navigateToCreate() {
 QCoro::Task<> ProductListView::openProduct(Product product) {
     QPointer<ProductListView> self(this);
     const QString id = product.id;
-    auto opening = pushForResult<ProductDetailStandInPage>(
+    auto opening = pushForResult<ProductDetailPage>(
         this, QStringLiteral("/products/detail"),
-        [id](QWidget *parent) { return new ProductDetailStandInPage(id, ProductListCard::transitionTag(id), parent); });
+        [id](QWidget *parent) { return new ProductDetailPage(id, ProductListCard::transitionTag(id), parent); },
+        &ProductDetailPage::finished);
     const QVariant result = co_await std::move(opening);
     if (!self || !(result.typeId() == QMetaType::Bool && result.toBool())) co_return;
     bloc_->add(list_events::Refresh{});

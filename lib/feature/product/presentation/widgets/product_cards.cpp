@@ -1,12 +1,13 @@
 #include "feature/product/presentation/widgets/product_cards.h"
 
 #include "core/i18n/i18n.h"
+#include "core/state/detached.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_network_image.h"
 #include "core/widgets/icon_font.h"
-#include "core/widgets/modal_sheet.h"
 #include "feature/product/presentation/widgets/product_card_values.h"
 #include "feature/product/presentation/widgets/stock_badge.h"
+#include "feature/product/product_placeholder_pages.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -93,10 +94,7 @@ QWidget *pill(QWidget *parent, const QColor &background, const QList<QWidget *> 
 
 // The label sheet opens on its own: the card does not wait for it.
 void openLabelSheet(QWidget *context, const Product &product) {
-    auto *content = new QLabel(QStringLiteral("PrintLabelSheet: ") + product.name);
-    content->setObjectName(QStringLiteral("PrintLabelSheet"));
-    content->setMargin(24);
-    ModalSheet::show(context, content, {.showDragHandle = true, .scrollControlled = true});
+    detached(PrintLabelSheet::show(context, product), "[ProductCard]");
 }
 
 // The square picture of a tile with what sits on its corners.

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "core/utils/json.h"
+#include "feature/product/domain/product.h"
+#include "feature/product/domain/product_wizard_payload.h"
+
+#include <QStringList>
+
+namespace product {
+
+// The edit wizard's entries for `product`, every key present (JSON null where the product has
+// nothing), prices as numbers, the status as its wire text.
+Json productEditData(const Product &product);
+
+// The category is chosen: a non-blank "primary_category_id" or a "selected_primary_category".
+bool hasPrimaryCategory(const Json &editData);
+
+// The partial update the edit data asks for. Throws ValidationException while an image has not
+// finished uploading, JsonReadError for an entry of the wrong kind.
+ProductWizardPayload productUpdatePayload(const Json &editData);
+
+// Entries of `editData` that differ from what `product` gives and that the update body `body`
+// (as it goes on the wire) does not carry: edits a save would lose without a word.
+QStringList droppedEdits(const Json &editData, const Product &product, const Json &body);
+
+} // namespace product

@@ -1,0 +1,318 @@
+#include "backend.h"
+#include "core/di/service_locator.h"
+#include "core/i18n/i18n.h"
+#include "core/routing/navigator.h"
+#include "core/utils/app_config.h"
+#include "core/widgets/app_message.h"
+#include "core/widgets/holder_scope.h"
+#include "core/widgets/modal_sheet.h"
+#include "core/widgets/overlay_host.h"
+#include "feature/permission/data/permission_repository_impl.h"
+#include "feature/permission/presentation/permission_cubit.h"
+#include "feature/product/data/product_repository_impl.h"
+#include "feature/product/presentation/product_detail_bloc.h"
+#include "feature/product/presentation/product_detail_page.h"
+#include "feature/product/product_placeholder_pages.h"
+#include "feature/product/signed_in_standin.h"
+#include "marketplace_server.h"
+#include "seed/demo_data.h"
+#include "seed/pos_seed.h"
+#include "store/document_store.h"
+#include "support/shipped_texts.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextDocumentFragment>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+using namespace product;
+using testing_support::await;
+using testing_support::waitUntil;
+namespace seed = standin::seed;
+namespace demo = testing_support::demo;
+
+namespace {
+
+TEST(ProductDetailFrame, HeaderHeightsMarginsAndWidths) {
+    for (const auto &[offset, height] : {std::pair{-40, 320}, {0, 280}, {100, 180}, {224, 56}, {225, 56}, {900, 56}})
+        EXPECT_EQ(ProductDetailPage::headerHeight(offset), height) << offset;
+    struct Case {
+        int window, margin, content;
+    };
+    for (const Case &c : {Case{420, 16, 420}, Case{599, 16, 599}, Case{600, 24, 600}, Case{899, 24, 899},
+                          Case{900, 24, 900}, Case{949, 24, 949}, Case{950, 32, 950}, Case{1440, 32, 1100}}) {
+        EXPECT_EQ(ProductDetailPage::sideMargin(c.window), c.margin) << c.window;
+        EXPECT_EQ(ProductDetailPage::contentWidth(c.window), c.content) << c.window;
+    }
+}
+
+// The detail page in a window against the stand-in, above a first page it returns to.
+struct DetailPageScreens : product_testing::SignedInStandin {
+    std::shared_ptr<permission::PermissionCubit> permissions;
+    OverlayHost *host = nullptr;
+    Navigator *navigator = nullptr;
+    QList<bool> results;
+
+    void SetUp() override {
+        sl.reset();
+        SignedInStandin::SetUp();
+        Localization::instance().setTexts(QStringLiteral("en"), testing_support::readShippedTexts(QStringLiteral("en")));
+        Localization::instance().setLanguage(QStringLiteral("en"));
+        startScreens();
+    }
+    void TearDown() override {
+        stopScreens();
+        Localization::instance().setTexts(QStringLiteral("en"), Json::object());
+    }
+
+    void startScreens() {
+        sl.registerSingleton<ProductRepository>(std::make_shared<ProductRepositoryImpl>(api));
+        permissions = std::make_shared<permission::PermissionCubit>(
+            std::make_shared<permission::PermissionRepositoryImpl>(api), session);
+        await(permissions->load());
+        host = new OverlayHost;
+        HolderScope::provide<permission::PermissionCubit>(host, permissions);
+        navigator = new Navigator;
+        host->setContent(navigator);
+        navigator->push(PageRoute{{QStringLiteral("/products"), {}}, [](QWidget *parent) { return new QWidget(parent); }});
+        host->resize(1280, 900);
+        host->show();
+    }
+    void stopScreens() {
+        delete host;
+        host = nullptr;
+        QCoreApplication::processEvents();
+        if (permissions) permissions->close();
+        sl.reset();
+    }
+    void signInAs(const demo::Account &account, const QString &storeId) {
+        stopScreens();
+        auth::AuthRepositoryImpl authRepo(api);
+        await(session->setAuth(await(authRepo.login({account.identifier, account.password, storeId}))));
+        startScreens();
+    }
+
+    standin::DocumentStore &documents() { return standin.server().backend().documents(); }
+    QString seeded(int number) const { return seed::posSeedId(1, seed::kPosProductKind, number); }
+
+    ProductDetailPage *open(const QString &id, const char *mode = "view") {
+        auto *page = static_cast<ProductDetailPage *>(navigator->push(PageRoute{
+            {QStringLiteral("/product-detail"), id},
+            [id](QWidget *parent) { return new ProductDetailPage(id, QStringLiteral("product_image_") + id, parent); }}));
+        QObject::connect(page, &ProductDetailPage::finished, host, [this](bool changed) { results << changed; });
+        EXPECT_TRUE(waitUntil([page, mode] { return page->mode() == QLatin1String(mode); })) << page->mode().toStdString();
+        return page;
+    }
+    bool closed(ProductDetailPage *page) {
+        return waitUntil([this, page] { return navigator->currentPage() != page && !results.isEmpty(); });
+    }
+    template <class T = QWidget>
+    T *inSheet(const QString &sheetName, const QString &child = {}) {
+        T *found = nullptr;
+        waitUntil([&] {
+            for (auto *sheet : host->findChildren<ModalSheet *>())
+                if (!sheet->isClosing() && sheet->content() && sheet->content()->objectName() == sheetName) {
+                    sheet->finishAnimationForTesting();
+                    found = child.isEmpty() ? qobject_cast<T *>(sheet->content()) : sheet->content()->findChild<T *>(child);
+                }
+            return found != nullptr;
+        });
+        return found;
+    }
+    bool sheetOpen(const QString &name) {
+        for (auto *sheet : host->findChildren<ModalSheet *>())
+            if (!sheet->isClosing() && sheet->content() && sheet->content()->objectName() == name) return true;
+        return false;
+    }
+    void answer(const QString &dialog, const QString &button) {
+        auto *pressed = inSheet<QPushButton>(dialog, button);
+        ASSERT_NE(pressed, nullptr) << button.toStdString();
+        QTest::mouseClick(pressed, Qt::LeftButton);
+        waitUntil([&] { return !sheetOpen(dialog); });
+    }
+    QStringList messages() {
+        QStringList texts;
+        for (AppMessageCard *card : AppMessageOverlay::of(host)->cards())
+            if (auto *label = card->findChild<QLabel *>(QStringLiteral("AppMessageText")))
+                texts << QTextDocumentFragment::fromHtml(label->text()).toPlainText();
+        return texts;
+    }
+    QStringList menuNames(ProductDetailPage *page) {
+        QTest::mouseClick(page->menuButton(), Qt::LeftButton);
+        QStringList names;
+        if (auto *menu = page->findChild<QMenu *>(QStringLiteral("product_detail_actions"))) {
+            for (QAction *action : menu->actions()) names << action->objectName();
+            menu->close();
+        }
+        QCoreApplication::processEvents();
+        return names;
+    }
+    void typeInto(ProductDetailPage *page, const QString &key, const QString &text) {
+        QLineEdit *field = page->wizard()->field(key);
+        field->setText(text);
+        Q_EMIT field->editingFinished();
+    }
+};
+
+TEST_F(DetailPageScreens, MenuFollowsThePermissions) {
+    struct Case {
+        const char *who;
+        QStringList entries;
+    };
+    auto *page = open(seeded(1));
+    EXPECT_EQ(menuNames(page), (QStringList{"status", "edit", "delete"}));
+
+    // Manager of BB01: edits, but neither publishes nor deletes.
+    signInAs(demo::shop(), demo::storeBattambangId());
+    EXPECT_EQ(ProductDetailPage::menuEntries(permissions.get()), QList<DetailMenuEntry>{DetailMenuEntry::edit});
+    Json own = {{"_id", "pd-bb01"}, {"store_id", seed::kStoreBattambangId}, {"name", "Kettle"}, {"slug", "kettle"},
+                {"sku", "K-1"}, {"status", "active"}, {"selling_price", 20}, {"primary_category_id", "c"},
+                {"images", Json::array()}, {"variants", Json::array()}, {"inventories", Json::array()}};
+    documents().insertWithId(QStringLiteral("pos_products"), own);
+    page = open(QStringLiteral("pd-bb01"));
+    EXPECT_EQ(menuNames(page), QStringList{"edit"});
+
+    // A cashier may do none of the three: the button opens nothing.
+    signInAs(demo::cashier(), demo::storePhnomPenhId());
+    page = open(seeded(1));
+    EXPECT_TRUE(menuNames(page).isEmpty());
+    EXPECT_EQ(page->findChild<QMenu *>(), nullptr);
+}
+
+TEST_F(DetailPageScreens, StatusSheetChangesTheStatusAndClosesWithTrue) {
+    documents().update(QStringLiteral("pos_products"), seeded(2), {{"status", "pending_review"}});
+    auto *pending = open(seeded(2));
+    pending->chooseMenuEntry(DetailMenuEntry::status);
+    ASSERT_NE(inSheet(QStringLiteral("product_status_sheet")), nullptr);
+    for (const ProductStatus status : offeredStatuses()) {
+        auto *row = inSheet<QPushButton>(QStringLiteral("product_status_sheet"), QStringLiteral("status_row_") + codeName(status));
+        ASSERT_NE(row, nullptr);
+        EXPECT_TRUE(row->isEnabled()) << codeName(status).toStdString();  // none is highlighted
+    }
+    // While the change is on its way the menu gives way to the saving label.
+    standin.holdAnswers(QStringLiteral("/status"));
+    QTest::mouseClick(inSheet<QPushButton>(QStringLiteral("product_status_sheet"), QStringLiteral("status_row_active")),
+                      Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return pending->savingIndicator() != nullptr; }));
+    EXPECT_EQ(pending->menuButton(), nullptr);
+    EXPECT_EQ(pending->savingIndicator()->findChild<QLabel *>(QStringLiteral("product_saving_label"))->text(),
+              QStringLiteral("Uploading 0%"));  // a status change starts its progress at 0
+    standin.releaseHeldAnswers();
+    ASSERT_TRUE(closed(pending));
+    EXPECT_EQ(results, QList<bool>{true});
+    EXPECT_TRUE(messages().contains(QStringLiteral("Status updated to active")));
+    EXPECT_EQ(documents().get(QStringLiteral("pos_products"), seeded(2))->value("status", Json()), "active");
+
+    auto *active = open(seeded(3));
+    active->chooseMenuEntry(DetailMenuEntry::status);
+    auto *current = inSheet<QPushButton>(QStringLiteral("product_status_sheet"), QStringLiteral("status_row_active"));
+    ASSERT_NE(current, nullptr);
+    EXPECT_FALSE(current->isEnabled());
+    EXPECT_NE(current->findChild<QLabel *>(QStringLiteral("status_check")), nullptr);
+    QTest::mouseClick(inSheet<QPushButton>(QStringLiteral("product_status_sheet"), QStringLiteral("status_row_outOfStock")),
+                      Qt::LeftButton);
+    ASSERT_TRUE(closed(active));
+    EXPECT_EQ(results, (QList<bool>{true, true}));
+    EXPECT_TRUE(messages().contains(QStringLiteral("Status updated to outOfStock")));
+}
+
+TEST_F(DetailPageScreens, DeleteAsksFirstAndClosesOnce) {
+    auto *page = open(seeded(4));
+    page->chooseMenuEntry(DetailMenuEntry::remove);
+    answer(QStringLiteral("product_delete_dialog"), QStringLiteral("product_delete_cancel"));
+    EXPECT_EQ(page->mode(), QStringLiteral("view"));
+    EXPECT_EQ(standin.requestCount(QStringLiteral("/products/") + seeded(4)), 0);
+
+    page->chooseMenuEntry(DetailMenuEntry::remove);
+    answer(QStringLiteral("product_delete_dialog"), QStringLiteral("product_delete_confirm"));
+    ASSERT_TRUE(closed(page));
+    QTest::qWait(50);
+    EXPECT_EQ(results, QList<bool>{true});
+    EXPECT_EQ(navigator->depth(), 1);
+    EXPECT_TRUE(messages().contains(QStringLiteral("Product deleted successfully")));
+    EXPECT_FALSE(documents().get(QStringLiteral("pos_products"), seeded(4)).has_value());
+}
+
+TEST_F(DetailPageScreens, UnsavedEditsAskBeforeTheyAreDropped) {
+    auto *page = open(seeded(5));
+    page->chooseMenuEntry(DetailMenuEntry::edit);
+    ASSERT_TRUE(waitUntil([&] { return page->mode() == QLatin1String("edit"); }));
+    // Without edits the wizard's close returns at once.
+    QTest::mouseClick(page->wizard()->backButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return page->mode() == QLatin1String("view"); }));
+    EXPECT_FALSE(sheetOpen(QStringLiteral("product_discard_dialog")));
+
+    page->chooseMenuEntry(DetailMenuEntry::edit);
+    ASSERT_TRUE(waitUntil([&] { return page->mode() == QLatin1String("edit"); }));
+    typeInto(page, QStringLiteral("name"), QStringLiteral("Renamed"));
+    ASSERT_TRUE(page->bloc()->state().hasUnsavedChanges);
+
+    // Back with edits: keeping them, or dismissing the question, stays in the wizard.
+    QTest::keyClick(page, Qt::Key_Escape);
+    answer(QStringLiteral("product_discard_dialog"), QStringLiteral("product_discard_keep"));
+    EXPECT_EQ(page->mode(), QStringLiteral("edit"));
+    page->requestBack();
+    auto *dialog = inSheet(QStringLiteral("product_discard_dialog"));
+    ASSERT_NE(dialog, nullptr);
+    ModalSheet::of(dialog)->closeWith();
+    waitUntil([&] { return !sheetOpen(QStringLiteral("product_discard_dialog")); });
+    EXPECT_EQ(page->mode(), QStringLiteral("edit"));
+    EXPECT_TRUE(results.isEmpty());
+
+    // The wizard's own close asks too; discarding shows the product as loaded.
+    QTest::mouseClick(page->wizard()->backButton(), Qt::LeftButton);
+    answer(QStringLiteral("product_discard_dialog"), QStringLiteral("product_discard_confirm"));
+    ASSERT_TRUE(waitUntil([&] { return page->mode() == QLatin1String("view"); }));
+    EXPECT_NE(page->findChild<QLabel *>(QStringLiteral("product_detail_name"))->text(), QStringLiteral("Renamed"));
+
+    // Discarding on the way out closes the page with no result.
+    page->chooseMenuEntry(DetailMenuEntry::edit);
+    ASSERT_TRUE(waitUntil([&] { return page->mode() == QLatin1String("edit"); }));
+    typeInto(page, QStringLiteral("name"), QStringLiteral("Renamed again"));
+    page->requestBack();
+    answer(QStringLiteral("product_discard_dialog"), QStringLiteral("product_discard_confirm"));
+    ASSERT_TRUE(closed(page));
+    EXPECT_EQ(results, QList<bool>{false});
+    EXPECT_EQ(standin.requestCount(QStringLiteral("/products/") + seeded(5)), 0);
+}
+
+TEST_F(DetailPageScreens, SaveFromTheWizardClosesWithTrue) {
+    auto *page = open(seeded(6));
+    page->chooseMenuEntry(DetailMenuEntry::edit);
+    ASSERT_TRUE(waitUntil([&] { return page->mode() == QLatin1String("edit"); }));
+    typeInto(page, QStringLiteral("wholesale_price"), QStringLiteral("2.25"));
+    QTest::mouseClick(page->wizard()->nextButton(), Qt::LeftButton);
+    EXPECT_EQ(page->bloc()->state().currentEditStep, 1);
+    QTest::mouseClick(page->wizard()->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(closed(page));
+    EXPECT_EQ(results, QList<bool>{true});
+    EXPECT_TRUE(messages().contains(QStringLiteral("Product updated successfully")));
+    EXPECT_EQ(documents().get(QStringLiteral("pos_products"), seeded(6))->value("wholesale_price", Json()), 2.25);
+}
+
+TEST_F(DetailPageScreens, FailedLoadOffersARetryForTheSameProduct) {
+    auto *page = open(QStringLiteral("pd-not-yet"), "error");
+    auto *message = page->findChild<QLabel *>(QStringLiteral("product_detail_error_message"));
+    ASSERT_NE(message, nullptr);
+    EXPECT_FALSE(message->text().isEmpty());
+    Json later = {{"_id", "pd-not-yet"}, {"store_id", seed::kStorePhnomPenhId}, {"name", "Late Tea"}, {"slug", "late-tea"},
+                  {"sku", "LT"}, {"status", "active"}, {"selling_price", 3}, {"images", Json::array()},
+                  {"variants", Json::array()}, {"inventories", Json::array()}};
+    documents().insertWithId(QStringLiteral("pos_products"), later);
+    QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("product_detail_retry")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return page->mode() == QLatin1String("view"); }));
+    EXPECT_EQ(page->findChild<QLabel *>(QStringLiteral("product_detail_name"))->text(), QStringLiteral("Late Tea"));
+    EXPECT_EQ(page->bloc()->state().product->id, QStringLiteral("pd-not-yet"));
+}
+
+} // namespace
