@@ -7,6 +7,9 @@ namespace category {
 
 void registerCategory(Locator &locator) {
     registerRepository<CategoryRepository, CategoryRepositoryImpl>(locator);
+    locator.registerFactory<CategoryBloc>([&locator] {
+        return std::make_shared<CategoryBloc>(std::make_shared<CategoryRepositoryImpl>(locator.get<ApiClient>()));
+    });
 }
 
 } // namespace category

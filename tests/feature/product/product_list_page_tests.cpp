@@ -2,6 +2,7 @@
 
 #include "core/widgets/easy_refresher.h"
 #include "core/widgets/permission_guard.h"
+#include "feature/product/presentation/active_filter_chips.h"
 #include "feature/product/presentation/product_detail_page.h"
 #include "feature/product/presentation/product_list_bloc.h"
 #include "feature/product/presentation/product_list_layout.h"
@@ -75,32 +76,6 @@ TEST(ProductListLayoutRules, ColumnsPaddingAndHeader) {
     EXPECT_EQ(productListHeaderHeight(false, true), 122);
     EXPECT_EQ(productListHeaderHeight(true, true), 170);
 
-    ProductListState state;
-    EXPECT_FALSE(hasActiveFilterChips(state));
-    state.selectedTab = QStringLiteral("outOfStock");
-    EXPECT_TRUE(hasActiveFilterChips(state));
-    state.selectedTab = QStringLiteral("all");
-    state.activeQuery = ProductListQuery{};
-    EXPECT_FALSE(hasActiveFilterChips(state));
-    state.activeQuery->sort = QStringLiteral("newest");
-    EXPECT_TRUE(hasActiveFilterChips(state));
-
-    ProductListQuery active;
-    active.page = 3;
-    active.limit = 20;
-    active.search = QStringLiteral("tea");
-    active.categoryIds = QStringLiteral("c1,c2");
-    active.status = QStringLiteral("active");
-    active.minPrice = 1;
-    active.maxPrice = 9;
-    active.sort = QStringLiteral("price_asc");
-    active.minRating = 4;
-    active.projection = QStringLiteral("name");
-    ProductListQuery expected = active;
-    expected.sort.reset();
-    expected.minRating.reset();
-    EXPECT_EQ(withoutSort(active), expected);
-    EXPECT_EQ(withoutSort(std::nullopt), std::nullopt);
 }
 
 TEST(ProductListLayoutRules, RecentPhotoSearches) {
@@ -297,6 +272,39 @@ TEST_F(ListScreen, ChangesOnTheDetailRefreshTheList) {
     ASSERT_TRUE(waitUntil([&] { return !loadsEmptied.isEmpty(); }));
     EXPECT_TRUE(loadsEmptied.first()) << "a full load, not a refresh";
     ASSERT_TRUE(settled());
+}
+
+TEST_F(ListScreen, FilterChipsInTheHeader) {
+    open();
+    ASSERT_TRUE(waitUntil([&] {
+        for (const auto &r : standin.requests())
+            if (r.path.endsWith(QLatin1String("/categories"))) return true;
+        return false;
+    }));
+    for (const auto &r : standin.requests())
+        if (r.path.endsWith(QLatin1String("/categories"))) {
+            EXPECT_EQ(r.query.queryItemValue(QStringLiteral("limit")), "100");
+            EXPECT_EQ(r.query.queryItemValue(QStringLiteral("sort_by")), "created_at");
+            EXPECT_EQ(r.query.queryItemValue(QStringLiteral("sort_order")), "desc");
+        }
+
+    ProductListQuery filter;
+    filter.sort = QStringLiteral("price_asc");
+    filter.status = QStringLiteral("inactive");
+    page->bloc()->add(list_events::FiltersApplied{filter});
+    ASSERT_TRUE(settled());
+    ASSERT_TRUE(waitUntil([&] { return view()->activeFilterChips()->sortChipClose() != nullptr; }));
+    EXPECT_EQ(view()->header()->height(), 122);
+    QTest::mouseClick(view()->activeFilterChips()->sortChipClose(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return state().activeQuery && !state().activeQuery->sort; }));
+    EXPECT_EQ(state().selectedTab, "inactive");
+    EXPECT_EQ(view()->header()->height(), 122) << "the status chip stays";
+    ASSERT_TRUE(settled());
+    ASSERT_TRUE(waitUntil([&] { return view()->activeFilterChips()->clearAllButton() != nullptr; }));
+    QTest::mouseClick(view()->activeFilterChips()->clearAllButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return state().selectedTab == QLatin1String("all"); }));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(view()->header()->height(), 78);
 }
 
 TEST_F(ListScreen, AddButtonNeedsTheCreatePermission) {

@@ -73,6 +73,7 @@ struct ProductScreens : SignedInStandin {
         auto config = AppConfig::defaults();
         config.apiBaseUrl = standin.baseUrl();
         sl.registerSingleton<AppConfig>(std::make_shared<AppConfig>(config));
+        sl.registerSingleton<ApiClient>(api);
         sl.registerSingleton<product::ProductRepository>(
             std::static_pointer_cast<product::ProductRepository>(std::make_shared<product::ProductRepositoryImpl>(api)));
         permissions = std::make_shared<permission::PermissionCubit>(

@@ -26,25 +26,6 @@ int productListHeaderHeight(bool hasRecentImageSearches, bool hasActiveFilterChi
     return 78 + (hasRecentImageSearches ? 48 : 0) + (hasActiveFilterChips ? 44 : 0);
 }
 
-bool hasActiveFilterChips(const ProductListState &state) {
-    return (state.activeQuery && state.activeQuery->sort) || state.selectedTab != QLatin1String("all");
-}
-
-std::optional<ProductListQuery> withoutSort(const std::optional<ProductListQuery> &active) {
-    if (!active) return std::nullopt;
-    ProductListQuery query;
-    query.page = active->page;
-    query.limit = active->limit;
-    query.search = active->search;
-    query.storeId = active->storeId;
-    query.categoryIds = active->categoryIds;
-    query.status = active->status;
-    query.minPrice = active->minPrice;
-    query.maxPrice = active->maxPrice;
-    query.projection = active->projection;
-    return query;
-}
-
 void RecentImageSearches::add(const ImageFile &file, const std::optional<ImageFile> &makeActive) {
     files.removeIf([&](const ImageFile &f) { return f.path == file.path; });
     files.prepend(file);

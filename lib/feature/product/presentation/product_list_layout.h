@@ -3,7 +3,6 @@
 // The product list screen's rules that need no widget: its arrangement by window width, the
 // height of its floating header and the row of recent photo searches.
 
-#include "feature/product/domain/product_queries.h"
 #include "feature/product/presentation/product_list_state.h"
 
 #include <QList>
@@ -23,12 +22,6 @@ inline constexpr int kProductListSpacing = 12;
 
 // 78 for the search row, 48 more with recent photo searches, 44 more while filter chips show.
 int productListHeaderHeight(bool hasRecentImageSearches, bool hasActiveFilterChips);
-// The chips show something while the active query sorts or a status tab is chosen.
-bool hasActiveFilterChips(const ProductListState &state);
-
-// The active query without its sort (the sort chip's remove action); none without a query.
-std::optional<ProductListQuery> withoutSort(const std::optional<ProductListQuery> &active);
-
 // The photos searched with on one screen, newest first, at most eight, one per path, and the one
 // whose results are shown.
 struct RecentImageSearches {

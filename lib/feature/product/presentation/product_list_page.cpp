@@ -1,6 +1,7 @@
 #include "feature/product/presentation/product_list_page.h"
 
 #include "core/di/service_locator.h"
+#include "core/network/api_client.h"
 #include "core/i18n/i18n.h"
 #include "core/platform/file_dialogs.h"
 #include "core/platform/plugin_registry.h"
@@ -18,7 +19,10 @@
 #include "core/widgets/list_state_views.h"
 #include "core/widgets/modal_sheet.h"
 #include "core/widgets/permission_guard.h"
+#include "feature/category/category_placeholders.h"
+#include "feature/product/presentation/active_filter_chips.h"
 #include "feature/product/presentation/product_detail_page.h"
+#include "feature/product/presentation/product_filter_sheet.h"
 #include "feature/product/presentation/product_list_bloc.h"
 #include "feature/product/presentation/widgets/product_cards.h"
 #include "feature/product/product_placeholder_pages.h"
@@ -278,8 +282,9 @@ std::shared_ptr<ProductRepository> listRepository() { return sl.get<ProductRepos
 
 // --- ProductListView ---
 
-ProductListView::ProductListView(std::shared_ptr<ProductListBloc> bloc, QWidget *parent)
-    : QWidget(parent), bloc_(std::move(bloc)) {
+ProductListView::ProductListView(std::shared_ptr<ProductListBloc> bloc, std::shared_ptr<category::CategoryBloc> categories,
+                                 QWidget *parent)
+    : QWidget(parent), bloc_(std::move(bloc)), categories_(std::move(categories)) {
     setObjectName(QStringLiteral("ProductListView"));
     const auto &c = listColors();
     auto *column = new QVBoxLayout(this);
@@ -344,6 +349,12 @@ ProductListView::ProductListView(std::shared_ptr<ProductListBloc> bloc, QWidget 
     chipsSlot_ = new QWidget(header_);
     chipsSlot_->setObjectName(QStringLiteral("active_filter_chips_slot"));
     chipsSlot_->setFixedHeight(44);
+    auto *chipsColumn = new QVBoxLayout(chipsSlot_);
+    chipsColumn->setContentsMargins(16, 4, 16, 4);
+    chips_ = new ActiveFilterChips(bloc_, chipsSlot_);
+    chipsColumn->addWidget(chips_);
+    connect(chips_, &ActiveFilterChips::removeSortRequested, this, &ProductListView::removeSort);
+    connect(chips_, &ActiveFilterChips::clearAllRequested, this, &ProductListView::clearAll);
     headerColumn_->addWidget(chipsSlot_);
     auto *divider = new QFrame(header_);
     divider->setFrameShape(QFrame::HLine);
@@ -369,7 +380,7 @@ ProductListView::ProductListView(std::shared_ptr<ProductListBloc> bloc, QWidget 
     addGuard_ = new PermissionGuard(add, QStringLiteral("product"), QStringLiteral("create"), PermissionGuardMode::hide, stage_);
     addGuard_->setObjectName(QStringLiteral("add_product_guard"));
 
-    connect(filter_, &QToolButton::clicked, this, [] {});
+    connect(filter_, &QToolButton::clicked, this, [this] { detached(openFilterSheet(), kListLog); });
 
     bloc_->listen(this, [this](const ProductListState &previous, const ProductListState &state) { onState(previous, state); });
     updateToggle(bloc_->state().viewMode);
@@ -588,7 +599,7 @@ void ProductListView::appendCards(const QList<Product> &products, qsizetype from
 void ProductListView::rebuildHeader() {
     const ProductListState &state = bloc_->state();
     const bool recent = !recent_.files.isEmpty();
-    const bool chips = hasActiveFilterChips(state);
+    const bool chips = ActiveFilterChips::hasChips(state);
     recentRow_->setVisible(recent);
     chipsSlot_->setVisible(chips);
     rebuildRecentChips();
@@ -730,7 +741,13 @@ void ProductListView::removeRecentImageSearch(const ImageFile &file) {
 }
 
 void ProductListView::removeSort() {
-    if (const auto query = withoutSort(bloc_->state().activeQuery)) bloc_->add(list_events::FiltersApplied{*query});
+    if (const auto &active = bloc_->state().activeQuery)
+        bloc_->add(list_events::FiltersApplied{ActiveFilterChips::withoutSort(*active)});
+}
+
+QCoro::Task<> ProductListView::openFilterSheet() {
+    auto opening = ProductFilterSheet::open(this, bloc_, categories_);
+    co_await std::move(opening);
 }
 
 void ProductListView::clearAll() {
@@ -767,17 +784,28 @@ QCoro::Task<> ProductListView::openProduct(Product product) {
 ProductListPage::ProductListPage(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("ProductListPage"));
     bloc_ = std::make_shared<ProductListBloc>(listRepository());
+    categories_ = std::make_shared<category::CategoryBloc>(std::make_shared<category::CategoryRepositoryImpl>(sl.get<ApiClient>()));
     HolderScope::provide<ProductListBloc>(this, bloc_);
+    HolderScope::provide<category::CategoryBloc>(this, categories_);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    view_ = new ProductListView(bloc_, this);
+    view_ = new ProductListView(bloc_, categories_, this);
     layout->addWidget(view_);
-    // After the first frame.
-    QTimer::singleShot(0, this, [bloc = bloc_] {
+    // After the first frame; the filter sheet shows only the store's own categories.
+    QTimer::singleShot(0, this, [bloc = bloc_, categories = categories_] {
         if (!bloc->isClosed()) bloc->add(list_events::Load{});
+        category::CategoryListQuery query;
+        query.page = 1;
+        query.limit = 100;
+        query.sortBy = QStringLiteral("created_at");
+        query.sortOrder = QStringLiteral("desc");
+        if (!categories->isClosed()) categories->add(category::FetchCategories{query, false});
     });
 }
 
-ProductListPage::~ProductListPage() { bloc_->close(); }
+ProductListPage::~ProductListPage() {
+    bloc_->close();
+    categories_->close();
+}
 
 } // namespace product

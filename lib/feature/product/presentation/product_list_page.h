@@ -26,8 +26,13 @@ class QToolButton;
 class QVBoxLayout;
 class RefreshClock;
 
+namespace category {
+class CategoryBloc;
+} // namespace category
+
 namespace product {
 
+class ActiveFilterChips;
 class ProductListBloc;
 class ProductCardBase;
 
@@ -35,7 +40,8 @@ class ProductCardBase;
 class ProductListView final : public QWidget {
     Q_OBJECT
 public:
-    explicit ProductListView(std::shared_ptr<ProductListBloc> bloc, QWidget *parent = nullptr);
+    ProductListView(std::shared_ptr<ProductListBloc> bloc, std::shared_ptr<category::CategoryBloc> categories,
+                    QWidget *parent = nullptr);
     ~ProductListView() override;
 
     // What the body shows: "loading", "error", "empty", "list" or "grid".
@@ -50,6 +56,7 @@ public:
     QWidget *addButton() const;
     QWidget *header() const { return header_; }
     QWidget *recentChipsRow() const { return recentRow_; }
+    ActiveFilterChips *activeFilterChips() const { return chips_; }
     EasyRefresher *refresher() const { return refresher_; }
     EasyRefreshController *controller() const { return controller_; }
     QScrollArea *scrollArea() const { return scroll_; }
@@ -59,6 +66,7 @@ public:
     const RecentImageSearches &recentImageSearches() const { return recent_; }
 
     // The screen's actions, as its controls run them.
+    QCoro::Task<> openFilterSheet();
     QCoro::Task<> scanBarcode();
     QCoro::Task<> openCameraSheet();
     QCoro::Task<> pickImage(PickerSource source);
@@ -88,6 +96,7 @@ private:
     QWidget *buildSearchRow();
 
     std::shared_ptr<ProductListBloc> bloc_;
+    std::shared_ptr<category::CategoryBloc> categories_;
     RecentImageSearches recent_;
     QString bodyMode_;
     int columns_ = 0;
@@ -101,6 +110,7 @@ private:
     QVBoxLayout *headerColumn_ = nullptr;
     QWidget *recentRow_ = nullptr;
     QWidget *chipsSlot_ = nullptr;
+    ActiveFilterChips *chips_ = nullptr;
     QLineEdit *search_ = nullptr;
     QToolButton *clear_ = nullptr;
     QToolButton *scan_ = nullptr;
@@ -121,8 +131,8 @@ private:
     QList<Product> shownProducts_;
 };
 
-// The page of "/products": its own list holder over the locator's product repository, closed
-// with the page.
+// The page of "/products": its own list holder over the locator's product repository and its own
+// category holder over the locator's API client, both closed with the page.
 class ProductListPage final : public QWidget {
     Q_OBJECT
 public:
@@ -130,10 +140,12 @@ public:
     ~ProductListPage() override;
 
     const std::shared_ptr<ProductListBloc> &bloc() const { return bloc_; }
+    const std::shared_ptr<category::CategoryBloc> &categories() const { return categories_; }
     ProductListView *view() const { return view_; }
 
 private:
     std::shared_ptr<ProductListBloc> bloc_;
+    std::shared_ptr<category::CategoryBloc> categories_;
     ProductListView *view_ = nullptr;
 };
 
