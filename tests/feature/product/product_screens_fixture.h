@@ -19,6 +19,7 @@
 #include "feature/permission/presentation/permission_cubit.h"
 #include "feature/product/data/product_repository_impl.h"
 #include "signed_in_standin.h"
+#include "support/picking_file_dialogs.h"
 #include "support/shipped_texts.h"
 
 #include <QCoreApplication>
@@ -27,18 +28,7 @@
 
 namespace product_testing {
 
-class ProductPickerDialogs final : public FileDialogs {
-public:
-    QStringList answers;
-    int opened = 0;
-    QCoro::Task<QStringList> openFiles(FileTypeGroup, bool) override {
-        ++opened;
-        QStringList out;
-        if (!answers.isEmpty()) out << answers.takeFirst();
-        co_return out;
-    }
-    QCoro::Task<std::optional<QString>> saveFile(FileTypeGroup, QString, QString) override { co_return std::nullopt; }
-};
+using ProductPickerDialogs = testing_support::PickingFileDialogs;
 
 struct ProductScreens : SignedInStandin {
     std::shared_ptr<ProductPickerDialogs> picker = std::make_shared<ProductPickerDialogs>();

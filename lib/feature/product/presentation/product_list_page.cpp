@@ -276,8 +276,6 @@ private:
     std::function<void()> onTap_;
 };
 
-std::shared_ptr<ProductRepository> listRepository() { return sl.get<ProductRepository>(); }
-
 } // namespace
 
 // --- ProductListView ---
@@ -783,12 +781,17 @@ QCoro::Task<> ProductListView::openProduct(Product product) {
 
 ProductListPage::ProductListPage(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("ProductListPage"));
-    bloc_ = std::make_shared<ProductListBloc>(listRepository());
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (!sl.isRegistered<ProductRepository>() || !sl.isRegistered<ApiClient>()) {
+        qWarning().noquote() << kListLog << "no product repository or API client registered";
+        layout->addWidget(new ErrorView(i18n(QStringLiteral("product.list.load_failed")), {}, this));
+        return;
+    }
+    bloc_ = std::make_shared<ProductListBloc>(sl.get<ProductRepository>());
     categories_ = std::make_shared<category::CategoryBloc>(std::make_shared<category::CategoryRepositoryImpl>(sl.get<ApiClient>()));
     HolderScope::provide<ProductListBloc>(this, bloc_);
     HolderScope::provide<category::CategoryBloc>(this, categories_);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
     view_ = new ProductListView(bloc_, categories_, this);
     layout->addWidget(view_);
     // After the first frame; the filter sheet shows only the store's own categories.
@@ -804,8 +807,8 @@ ProductListPage::ProductListPage(QWidget *parent) : QWidget(parent) {
 }
 
 ProductListPage::~ProductListPage() {
-    bloc_->close();
-    categories_->close();
+    if (bloc_) bloc_->close();
+    if (categories_) categories_->close();
 }
 
 } // namespace product

@@ -132,7 +132,8 @@ private:
 };
 
 // The page of "/products": its own list holder over the locator's product repository and its own
-// category holder over the locator's API client, both closed with the page.
+// category holder over the locator's API client, both closed with the page. Without those services
+// it shows only a failure panel (and has no holders).
 class ProductListPage final : public QWidget {
     Q_OBJECT
 public:
