@@ -14,6 +14,7 @@
 #include "support/demo_accounts.h"
 #include "support/in_memory_preferences.h"
 #include "support/in_memory_secure_store.h"
+#include "support/manual_refresh_clock.h"
 #include "support/standin_fixture.h"
 
 #include <gtest/gtest.h>
@@ -66,35 +67,6 @@ public:
     std::shared_ptr<store_users::StoreUsersRepositoryImpl> users;
 };
 
-// Time that moves only when the test says so.
-class ManualRolesClock final : public RefreshClock {
-public:
-    qint64 nowMs() const override { return now_; }
-    int schedule(int delayMs, std::function<void()> callback) override {
-        timers_[++next_] = {now_ + delayMs, std::move(callback)};
-        return next_;
-    }
-    void cancel(int id) override { timers_.erase(id); }
-    void advance(qint64 ms) {
-        now_ += ms;
-        for (bool fired = true; fired;) {
-            fired = false;
-            for (auto it = timers_.begin(); it != timers_.end(); ++it) {
-                if (it->second.first > now_) continue;
-                auto callback = std::move(it->second.second);
-                timers_.erase(it);
-                callback();
-                fired = true;
-                break;
-            }
-        }
-    }
-    int pending() const { return int(timers_.size()); }
-
-private:
-    qint64 now_ = 0;
-    int next_ = 0;
-    std::map<int, std::pair<qint64, std::function<void()>>> timers_;
-};
+using ManualRolesClock = testing_support::ManualRefreshClock;
 
 } // namespace roles_testing

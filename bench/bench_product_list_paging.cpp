@@ -1,0 +1,152 @@
+// The product list holder paging up to 1,000 products by 20, every state published to a listener,
+// against copying a list of that many products once (the floor). A further page costs about one
+// copy of the list it joins: its time grows in step with the list, never faster.
+#include "feature/product/presentation/product_list_bloc.h"
+
+#include <QCoreApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+using namespace product;
+
+constexpr int kPage = ProductListBloc::kPageSize;
+
+// Products as a list page carries them: texts, a picture, stock and, for a third, variants.
+QList<Product> catalogue(int count) {
+    QList<Product> products;
+    products.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        Product p;
+        p.id = QStringLiteral("65f1c0a2b3d4e5f6a7b8%1").arg(i, 4, 10, QLatin1Char('0'));
+        p.name = QStringLiteral("Organic jasmine rice %1 kg").arg(i);
+        p.slug = QStringLiteral("organic-jasmine-rice-%1").arg(i);
+        p.sku = QStringLiteral("RICE-%1").arg(i);
+        p.status = ProductStatus::active;
+        p.sellingPrice = 12.5 + i % 9;
+        p.thumbnail = QStringLiteral("https://cdn.example.test/p/%1-thumb.jpg").arg(i);
+        p.images = {ImageEmbed{QStringLiteral("file-%1").arg(i), QStringLiteral("https://cdn.example.test/p/%1.jpg").arg(i),
+                               0.0, true, std::nullopt, QStringLiteral("image")}};
+        InventoryEmbed stock;
+        stock.quantity = 120 - i % 100;
+        p.inventories = QList<InventoryEmbed>{stock};
+        p.hasVariants = i % 3 == 0;
+        if (i % 3 == 0) {
+            QList<ProductVariant> variants;
+            for (int k = 0; k < 3; ++k) {
+                ProductVariant v;
+                v.id = QStringLiteral("var-%1-%2").arg(i).arg(k);
+                v.sku = QStringLiteral("RICE-%1-%2").arg(i).arg(k);
+                v.price = 12.5 + k;
+                variants.append(v);
+            }
+            p.variants = variants;
+        }
+        products.append(p);
+    }
+    return products;
+}
+
+// Answers list pages from memory at once, so only the holder's own work is timed.
+class MemoryCatalogue final : public ProductRepository {
+public:
+    explicit MemoryCatalogue(QList<Product> products) : products_(std::move(products)) {}
+
+    QCoro::Task<QList<Product>> listProducts(ProductListQuery query) override {
+        co_return products_.mid(qsizetype(query.page - 1) * query.limit, query.limit);
+    }
+
+    [[noreturn]] static void unused() { throw std::logic_error("not used by the list"); }
+    QCoro::Task<Product> getProductById(ProductDetailQuery) override { unused(); }
+    QCoro::Task<QList<Product>> searchByImage(QString, int, int, std::optional<QString>) override { unused(); }
+    QCoro::Task<Product> getOrCreateDraft(QString) override { unused(); }
+    QCoro::Task<Product> patchDraft(QString, JsonValue) override { unused(); }
+    QCoro::Task<Product> createProduct(QString, ProductWizardPayload) override { unused(); }
+    QCoro::Task<Product> updateProduct(QString, ProductWizardPayload) override { unused(); }
+    QCoro::Task<Product> updateProductStatus(QString, ProductStatus) override { unused(); }
+    QCoro::Task<QString> deleteProduct(QString) override { unused(); }
+    QCoro::Task<Product> requestMarketplaceListing(QString) override { unused(); }
+    QCoro::Task<ProductVariant> createVariant(QString, JsonValue, double, double, NewVariantFields) override { unused(); }
+    QCoro::Task<ProductVariant> updateVariant(QString, QString, VariantChanges) override { unused(); }
+    QCoro::Task<QString> deleteVariant(QString, QString) override { unused(); }
+    QCoro::Task<QString> initDraftUpload(QString, QString, QString, qint64, int, QString) override { unused(); }
+    QCoro::Task<> uploadDraftChunk(QString, QString, int, QByteArray) override { unused(); }
+    QCoro::Task<Product> completeDraftUpload(QString, QString, QString, UploadCompletion) override { unused(); }
+    QCoro::Task<QString> initVariantUpload(QString, QString, QString, QString, qint64, int) override { unused(); }
+    QCoro::Task<> uploadVariantChunk(QString, QString, QString, int, QByteArray) override { unused(); }
+    QCoro::Task<QString> completeVariantUpload(QString, QString, QString) override { unused(); }
+    std::shared_ptr<AnalysisSubscription> analyzeProductImageStream(QString, AnalysisListener) override { unused(); }
+
+private:
+    QList<Product> products_;
+};
+
+// Load, then further pages until the catalogue's end: every state goes to a listener.
+void BM_PagesUpTo(benchmark::State &state) {
+    const int total = int(state.range(0));
+    // The empty page after the last full one ends the paging.
+    auto repository = std::make_shared<MemoryCatalogue>(catalogue(total));
+    const int pages = total / kPage + 1;
+    qsizetype published = 0;
+    for (auto _ : state) {
+        auto bloc = std::make_shared<ProductListBloc>(repository);
+        QObject listener;
+        bloc->listen(&listener, [&published](const ProductListState &, const ProductListState &) { ++published; });
+        bloc->add(list_events::Load{});
+        for (int page = 2; page <= pages && !bloc->state().hasReachedMax; ++page) bloc->add(list_events::LoadMore{});
+        if (bloc->state().products.size() != total || !bloc->state().hasReachedMax)
+            state.SkipWithError("the paging did not end at the catalogue's end");
+        bloc->close();
+    }
+    state.counters["pages"] = pages;
+    state.counters["states"] = double(published) / double(state.iterations());
+}
+BENCHMARK(BM_PagesUpTo)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// One further page joining a list that already holds `range(0)` products.
+void BM_OnePageJoining(benchmark::State &state) {
+    const int held = int(state.range(0));
+    auto repository = std::make_shared<MemoryCatalogue>(catalogue(held + kPage));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto bloc = std::make_shared<ProductListBloc>(repository);
+        QObject listener;
+        int published = 0;
+        bloc->listen(&listener, [&published](const ProductListState &, const ProductListState &) { ++published; });
+        bloc->add(list_events::Load{});
+        while (bloc->state().products.size() < held) bloc->add(list_events::LoadMore{});
+        state.ResumeTiming();
+        bloc->add(list_events::LoadMore{});
+        state.PauseTiming();
+        if (bloc->state().products.size() != held + kPage) state.SkipWithError("the page did not join");
+        bloc->close();
+        bloc.reset();
+        state.ResumeTiming();
+    }
+}
+// Few iterations: building the list before each timed page is the slow part.
+BENCHMARK(BM_OnePageJoining)->Arg(200)->Arg(400)->Arg(600)->Arg(800)->Arg(980)->Iterations(40)->Unit(benchmark::kMicrosecond);
+
+void BM_CopyTheListOnce(benchmark::State &state) {
+    const QList<Product> products = catalogue(int(state.range(0)));
+    for (auto _ : state) {
+        QList<Product> copy = products;
+        copy.detach();
+        benchmark::DoNotOptimize(copy.data());
+    }
+}
+BENCHMARK(BM_CopyTheListOnce)->Arg(200)->Arg(400)->Arg(600)->Arg(800)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
