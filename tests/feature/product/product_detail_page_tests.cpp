@@ -2,6 +2,7 @@
 #include "core/di/service_locator.h"
 #include "core/i18n/i18n.h"
 #include "core/routing/navigator.h"
+#include "core/theme/app_theme.h"
 #include "core/utils/app_config.h"
 #include "core/widgets/app_message.h"
 #include "core/widgets/holder_scope.h"
@@ -11,6 +12,7 @@
 #include "feature/permission/presentation/permission_cubit.h"
 #include "feature/product/data/product_repository_impl.h"
 #include "feature/product/presentation/product_detail_bloc.h"
+#include "feature/product/presentation/detail/product_detail_sections.h"
 #include "feature/product/presentation/product_detail_page.h"
 #include "feature/product/product_placeholder_pages.h"
 #include "feature/product/signed_in_standin.h"
@@ -273,7 +275,7 @@ TEST_F(DetailPageScreens, UnsavedEditsAskBeforeTheyAreDropped) {
     QTest::mouseClick(page->wizard()->backButton(), Qt::LeftButton);
     answer(QStringLiteral("product_discard_dialog"), QStringLiteral("product_discard_confirm"));
     ASSERT_TRUE(waitUntil([&] { return page->mode() == QLatin1String("view"); }));
-    EXPECT_NE(page->findChild<QLabel *>(QStringLiteral("product_detail_name"))->text(), QStringLiteral("Renamed"));
+    EXPECT_NE(page->findChild<QLabel *>(QStringLiteral("productHeaderName"))->text(), QStringLiteral("Renamed"));
 
     // Discarding on the way out closes the page with no result.
     page->chooseMenuEntry(DetailMenuEntry::edit);
@@ -300,6 +302,18 @@ TEST_F(DetailPageScreens, SaveFromTheWizardClosesWithTrue) {
     EXPECT_EQ(documents().get(QStringLiteral("pos_products"), seeded(6))->value("wholesale_price", Json()), 2.25);
 }
 
+TEST_F(DetailPageScreens, ListingRequestKeepsThePageOpen) {
+    auto *page = open(seeded(8));  // active, its listing was rejected
+    Q_EMIT page->sections()->marketplaceListingRequested();
+    ASSERT_TRUE(waitUntil([&] { return page->bloc()->state().product->ecommerceStatus == EcommerceStatus::requested; }));
+    ASSERT_TRUE(waitUntil([&] { return page->menuButton() != nullptr; }));
+    EXPECT_EQ(navigator->currentPage(), page);
+    EXPECT_TRUE(results.isEmpty());
+    // Only the listing section's own word: it saw the state change because it was redrawn in place.
+    waitUntil([&] { return !messages().isEmpty(); });
+    EXPECT_EQ(messages(), QStringList{i18n(QStringLiteral("product.marketplace.submit_success"))});
+}
+
 TEST_F(DetailPageScreens, FailedLoadOffersARetryForTheSameProduct) {
     auto *page = open(QStringLiteral("pd-not-yet"), "error");
     auto *message = page->findChild<QLabel *>(QStringLiteral("product_detail_error_message"));
@@ -311,8 +325,54 @@ TEST_F(DetailPageScreens, FailedLoadOffersARetryForTheSameProduct) {
     documents().insertWithId(QStringLiteral("pos_products"), later);
     QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("product_detail_retry")), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return page->mode() == QLatin1String("view"); }));
-    EXPECT_EQ(page->findChild<QLabel *>(QStringLiteral("product_detail_name"))->text(), QStringLiteral("Late Tea"));
+    EXPECT_EQ(page->findChild<QLabel *>(QStringLiteral("productHeaderName"))->text(), QStringLiteral("Late Tea"));
     EXPECT_EQ(page->bloc()->state().product->id, QStringLiteral("pd-not-yet"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DetailPageScreens, ScreenshotsInBothLanguagesAtTwoSizes) {
+    const QString previousSheet = qApp->styleSheet();
+    const QPalette previousPalette = QApplication::palette();
+    AppTheme::light().apply(*qApp);
+    Localization::instance().setTexts(QStringLiteral("km"), testing_support::readShippedTexts(QStringLiteral("km")));
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
+    QDir().mkpath(folder);
+    // A listed product with a compare-at price and a coin offer.
+    const QString id = seeded(2);
+    for (const char *language : {"en", "km"}) {
+        for (const QSize size : {QSize(1440, 900), QSize(800, 1000)}) {
+            const QString name = QStringLiteral("product_detail_%1_%2x%3.png").arg(QLatin1String(language)).arg(size.width()).arg(size.height());
+            SCOPED_TRACE(name.toStdString());
+            Localization::instance().setLanguage(QString::fromLatin1(language));
+            host->resize(size);
+            auto *page = open(id);
+            ASSERT_NE(page->sections(), nullptr);
+            EXPECT_EQ(page->sections()->isTwoColumns(), size.width() >= ResponsiveProductDetailSections::kTwoColumnWidth);
+            // The scroll view keeps to 1100 and sits in the middle of a wide window.
+            auto *column = page->findChild<QWidget *>(QStringLiteral("product_detail_column"));
+            EXPECT_EQ(column->width(), ProductDetailPage::contentWidth(size.width()));
+            EXPECT_EQ(page->header()->height(), ProductDetailPage::kExpandedHeader);
+            QTest::qWait(300);  // pictures arrive over loopback
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QCoreApplication::processEvents();
+            const QImage shot = host->grab().toImage();
+            ASSERT_FALSE(shot.isNull());
+            EXPECT_TRUE(shot.save(QDir(folder).absoluteFilePath(name)));
+            // Scrolled down, the header stays pinned at its bar height.
+            page->scrollArea()->verticalScrollBar()->setValue(page->scrollArea()->verticalScrollBar()->maximum());
+            if (page->scrollArea()->verticalScrollBar()->maximum() >= ProductDetailPage::kExpandedHeader)
+                EXPECT_EQ(page->header()->height(), ProductDetailPage::kPinnedHeader);
+            navigator->pop();
+            QCoreApplication::processEvents();
+        }
+    }
+    Localization::instance().setLanguage(QStringLiteral("en"));
+    Localization::instance().setTexts(QStringLiteral("km"), Json::object());
+    qApp->setStyleSheet(previousSheet);
+    QApplication::setPalette(previousPalette);
 }
 
 } // namespace

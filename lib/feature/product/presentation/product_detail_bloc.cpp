@@ -16,6 +16,43 @@ namespace product {
 using namespace product_detail_event;
 using Status = ProductDetailStatus;
 
+namespace {
+
+// What a repository call came to: its answer, or the user's text of its failure.
+template <class T>
+struct Outcome {
+    std::optional<T> value;
+    std::optional<QString> failure;
+};
+
+template <class T>
+QCoro::Task<Outcome<T>> outcomeOf(QCoro::Task<T> call) {
+    Outcome<T> out;
+    try {
+        out.value = co_await std::move(call);
+    } catch (...) {
+        out.failure = errorMessage(std::current_exception());
+    }
+    co_return out;
+}
+
+// The edit data as one update; refused before anything is sent while an image still uploads or
+// when an edit has no place in the body.
+QCoro::Task<Product> sendEdits(std::shared_ptr<ProductRepository> repository, Product loaded, JsonValue editData) {
+    ProductWizardPayload payload = productUpdatePayload(*editData);
+    // The update drops blank and empty entries, so an edit that clears a field, or one that has
+    // no place in the body, would vanish while the save still said it was done.
+    const QStringList dropped = droppedEdits(*editData, loaded, product_wire::productBody(payload, true));
+    if (!dropped.isEmpty())
+        throw ValidationException(i18n(QStringLiteral("product.edit.validation.not_saved"),
+                                       {{QStringLiteral("fields"), dropped.join(QStringLiteral(", "))}}));
+    auto call = repository->updateProduct(loaded.id, std::move(payload));
+    Product updated = co_await std::move(call);
+    co_return updated;
+}
+
+} // namespace
+
 ProductDetailBloc::ProductDetailBloc(std::shared_ptr<ProductRepository> repository)
     : Bloc(ProductDetailState{}), repository_(std::move(repository)) {
     on<Load>([this](Load e) { return onLoad(std::move(e)); });
@@ -42,27 +79,18 @@ QCoro::Task<> ProductDetailBloc::onLoad(Load event) {
         s.status = Status::loading;
         s.errorMessage.reset();
     }));
-    std::optional<Product> loaded;
-    std::exception_ptr failure;
-    try {
-        auto call = repository_->getProductById(std::move(event.query));
-        loaded = co_await std::move(call);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    auto call = outcomeOf(repository_->getProductById(std::move(event.query)));
+    Outcome<Product> outcome = co_await std::move(call);
     if (!self || isClosed() || !loads_.isCurrent(ticket)) co_return;
-    if (failure) {
-        const QString message = errorMessage(failure);
-        emit(with(state(), [&message](auto &s) {
+    emit(with(state(), [&outcome](auto &s) {
+        if (outcome.failure) {
             s.status = Status::error;
-            s.errorMessage = message;
-        }));
-    } else {
-        emit(with(state(), [&loaded](auto &s) {
+            s.errorMessage = outcome.failure;
+        } else {
             s.status = Status::loaded;
-            s.product = std::move(loaded);
-        }));
-    }
+            s.product = std::move(outcome.value);
+        }
+    }));
 }
 
 QCoro::Task<> ProductDetailBloc::onEditToggled() {
@@ -122,43 +150,22 @@ QCoro::Task<> ProductDetailBloc::onSaved() {
         s.successMessage.reset();
     }));
 
-    const QString productId = state().product->id;
-    std::optional<Product> updated;
-    std::exception_ptr failure;
-    try {
-        const Json editData = *state().editData;
-        ProductWizardPayload payload = productUpdatePayload(editData);
-        // The update drops blank and empty entries, so an edit that clears a field, or one that
-        // has no place in the body, would vanish while the save still said it was done.
-        const QStringList dropped =
-            droppedEdits(editData, *state().product, product_wire::productBody(payload, true));
-        if (!dropped.isEmpty())
-            throw ValidationException(i18n(QStringLiteral("product.edit.validation.not_saved"),
-                                           {{QStringLiteral("fields"), dropped.join(QStringLiteral(", "))}}));
-        auto call = repository_->updateProduct(productId, std::move(payload));
-        updated = co_await std::move(call);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    auto call = outcomeOf(sendEdits(repository_, *state().product, state().editData));
+    Outcome<Product> outcome = co_await std::move(call);
     if (!self || isClosed()) co_return;
-    if (failure) {
-        const QString message = errorMessage(failure);
-        emit(with(state(), [&message](auto &s) {
-            s.status = Status::loaded;
-            s.errorMessage = message;
-            s.uploadProgress.reset();
-            s.successMessage.reset();
-        }));
-        co_return;
-    }
-    emit(with(state(), [&updated](auto &s) {
+    emit(with(state(), [&outcome](auto &s) {
         s.status = Status::loaded;
-        s.product = std::move(updated);
+        s.uploadProgress.reset();
+        if (outcome.failure) {
+            s.errorMessage = outcome.failure;
+            s.successMessage.reset();
+            return;
+        }
+        s.product = std::move(outcome.value);
         s.isEditing = false;
         s.currentEditStep = 0;
         s.hasUnsavedChanges = false;
         s.editData = ProductDetailState::emptyEditData();
-        s.uploadProgress.reset();
         s.errorMessage.reset();
         s.successMessage = QStringLiteral("Product updated successfully");
     }));
@@ -187,25 +194,17 @@ QCoro::Task<> ProductDetailBloc::onStatusChanged(StatusChanged event) {
         s.errorMessage.reset();
         s.successMessage.reset();
     }));
-    std::optional<Product> updated;
-    std::exception_ptr failure;
-    try {
-        auto call = repository_->updateProductStatus(state().product->id, event.newStatus);
-        updated = co_await std::move(call);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    auto call = outcomeOf(repository_->updateProductStatus(state().product->id, event.newStatus));
+    Outcome<Product> outcome = co_await std::move(call);
     if (!self || isClosed()) co_return;
-    const QString message = failure ? errorMessage(failure) : QString();
     emit(with(state(), [&](auto &s) {
         s.status = Status::loaded;
         s.uploadProgress.reset();
-        if (failure) {
-            s.errorMessage = message;
+        s.errorMessage = outcome.failure;
+        if (outcome.failure) {
             s.successMessage.reset();
         } else {
-            s.product = std::move(updated);
-            s.errorMessage.reset();
+            s.product = std::move(outcome.value);
             s.successMessage = QStringLiteral("Status updated to ") + codeName(event.newStatus);
         }
     }));
@@ -220,25 +219,14 @@ QCoro::Task<> ProductDetailBloc::onDeleted() {
         s.errorMessage.reset();
         s.successMessage.reset();
     }));
-    std::exception_ptr failure;
-    try {
-        auto call = repository_->deleteProduct(state().product->id);
-        co_await std::move(call);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    auto call = outcomeOf(repository_->deleteProduct(state().product->id));
+    const Outcome<QString> outcome = co_await std::move(call);
     if (!self || isClosed()) co_return;
-    const QString message = failure ? errorMessage(failure) : QString();
-    emit(with(state(), [&](auto &s) {
-        if (failure) {
-            s.status = Status::loaded;
-            s.errorMessage = message;
-            s.successMessage.reset();
-        } else {
-            s.status = Status::deleted;
-            s.errorMessage.reset();
-            s.successMessage = QStringLiteral("Product deleted successfully");
-        }
+    emit(with(state(), [&outcome](auto &s) {
+        s.status = outcome.failure ? Status::loaded : Status::deleted;
+        s.errorMessage = outcome.failure;
+        if (outcome.failure) s.successMessage.reset();
+        else s.successMessage = QStringLiteral("Product deleted successfully");
     }));
 }
 
@@ -249,25 +237,14 @@ QCoro::Task<> ProductDetailBloc::onMarketplaceListingRequested() {
         s.status = Status::saving;
         s.errorMessage.reset();
     }));
-    std::optional<Product> updated;
-    std::exception_ptr failure;
-    try {
-        auto call = repository_->requestMarketplaceListing(state().product->id);
-        updated = co_await std::move(call);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    auto call = outcomeOf(repository_->requestMarketplaceListing(state().product->id));
+    Outcome<Product> outcome = co_await std::move(call);
     if (!self || isClosed()) co_return;
-    const QString message = failure ? errorMessage(failure) : QString();
-    emit(with(state(), [&](auto &s) {
+    emit(with(state(), [&outcome](auto &s) {
         s.status = Status::loaded;
-        if (failure) {
-            s.errorMessage = message;
-            s.successMessage.reset();
-        } else {
-            s.product = std::move(updated);
-            s.errorMessage.reset();
-        }
+        s.errorMessage = outcome.failure;
+        if (outcome.failure) s.successMessage.reset();
+        else s.product = std::move(outcome.value);
     }));
 }
 

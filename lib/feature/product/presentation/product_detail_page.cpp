@@ -1,6 +1,7 @@
 #include "feature/product/presentation/product_detail_page.h"
 
 #include "core/di/service_locator.h"
+#include "core/services/auth_service.h"
 #include "core/i18n/i18n.h"
 #include "core/routing/navigator.h"
 #include "core/state/detached.h"
@@ -11,7 +12,10 @@
 #include "core/widgets/icon_font.h"
 #include "core/widgets/modal_sheet.h"
 #include "core/widgets/permission_checker.h"
+#include "feature/pos/domain/currency_repository.h"
 #include "feature/product/domain/product_repository.h"
+#include "feature/product/presentation/detail/product_detail_header.h"
+#include "feature/product/presentation/detail/product_detail_sections.h"
 #include "feature/product/presentation/product_detail_bloc.h"
 #include "feature/product/presentation/widgets/product_card_values.h"
 #include "feature/product/product_placeholder_pages.h"
@@ -219,28 +223,11 @@ QWidget *errorView(ProductDetailPage *page, const QString &message, std::functio
     return view;
 }
 
-// Until the detail sections land: one block per section, in their order.
-QWidget *detailSections(const Product &product, bool saving, int margin, std::function<void()> requestListing,
-                        QWidget *parent) {
-    auto *box = new QWidget(parent);
-    box->setObjectName(QStringLiteral("product_detail_sections"));
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(margin, 16, margin, 24);
-    column->setSpacing(12);
-    auto *name = new QLabel(product.name, box);
-    name->setObjectName(QStringLiteral("product_detail_name"));
-    name->setStyleSheet(QStringLiteral("font-size:20px;font-weight:800;"));
-    column->addWidget(name);
-    for (const char *section : {"pricing", "stock", "media", "listing", "other"}) {
-        auto *block = new QLabel(QString::fromLatin1(section), box);
-        block->setMinimumHeight(80);
-        block->setStyleSheet(QStringLiteral("background:white;border-radius:12px;padding:12px;color:#9E9E9E;"));
-        column->addWidget(block);
-    }
-    Q_UNUSED(saving);
-    Q_UNUSED(requestListing);
-    column->addStretch();
-    return box;
+ResponsiveProductDetailSections::Options sectionOptions() {
+    ResponsiveProductDetailSections::Options options;
+    if (sl.isRegistered<pos::CurrencyRepository>()) options.currency = sl.get<pos::CurrencyRepository>();
+    if (sl.isRegistered<AuthService>()) options.accessToken = sl.get<AuthService>()->getAccessToken();
+    return options;
 }
 
 // Keeps the floating header over the top of its column.
@@ -261,6 +248,16 @@ QLabel *dialogText(QWidget *parent, const QString &text, const char *style) {
     label->setWordWrap(true);
     label->setStyleSheet(QString::fromLatin1(style));
     return label;
+}
+
+// A question whose yes is red; true only for that yes (a dismissal answers nothing).
+QCoro::Task<bool> askWithRedYes(QWidget *context, ConfirmDialogOptions options) {
+    options.confirmColor = kDanger;
+    options.onConfirmColor = Qt::white;
+    QPointer<ModalSheet> dialog = showConfirmDialog(context, options);
+    auto waiting = dialog->result();
+    const QVariant answer = co_await std::move(waiting);
+    co_return answer.isValid() && answer.toBool();
 }
 
 } // namespace
@@ -374,10 +371,15 @@ void ProductDetailPage::render(const ProductDetailState &state) {
         replaceContent(new QWidget, QStringLiteral("empty"), false);
         return;
     }
-    const int scrolled = scroll_ ? scroll_->verticalScrollBar()->value() : 0;
-    const bool fromEdit = mode_ == QLatin1String("edit");
-    replaceContent(buildView(state), QStringLiteral("view"), fromEdit);
-    if (scroll_ && !fromEdit) scroll_->verticalScrollBar()->setValue(scrolled);
+    if (mode_ == QLatin1String("view") && sections_ && imageHeader_) {
+        // Drawn again in place: the sections keep what they show (picture, listing state).
+        const bool saving = state.status == ProductDetailStatus::saving;
+        sections_->setProduct(*state.product, saving);
+        imageHeader_->setProduct(*state.product);
+        fillActions(state);
+        return;
+    }
+    replaceContent(buildView(state), QStringLiteral("view"), mode_ == QLatin1String("edit"));
 }
 
 void ProductDetailPage::replaceContent(QWidget *content, const QString &mode, bool fade) {
@@ -390,6 +392,9 @@ void ProductDetailPage::replaceContent(QWidget *content, const QString &mode, bo
     if (mode != QLatin1String("edit")) wizard_ = nullptr;
     if (mode != QLatin1String("view")) {
         header_ = nullptr;
+        sections_ = nullptr;
+        imageHeader_ = nullptr;
+        actionSlot_ = nullptr;
         scroll_ = nullptr;
         column_ = nullptr;
         menuButton_ = nullptr;
@@ -421,8 +426,16 @@ QWidget *ProductDetailPage::buildView(const ProductDetailState &state) {
     row->setContentsMargins(0, 0, 0, 0);
     auto *column = new HeaderColumn(view);
     column->setObjectName(QStringLiteral("product_detail_column"));
-    if (windowWidth >= kWideFrom) column->setMaximumWidth(kWideMaxWidth);
-    row->addWidget(column, 1, windowWidth >= kWideFrom ? Qt::AlignHCenter : Qt::Alignment());
+    column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    if (windowWidth >= kWideFrom) {
+        // The column takes all it may; what is left of a wide window goes evenly to both sides.
+        column->setMaximumWidth(kWideMaxWidth);
+        row->addStretch(1);
+        row->addWidget(column, 1000);
+        row->addStretch(1);
+    } else {
+        row->addWidget(column);
+    }
     auto *stack = new QVBoxLayout(column);
     stack->setContentsMargins(0, 0, 0, 0);
 
@@ -438,8 +451,16 @@ QWidget *ProductDetailPage::buildView(const ProductDetailState &state) {
     auto *body = new QVBoxLayout(inner);
     body->setContentsMargins(0, kExpandedHeader, 0, 0);
     body->setSpacing(0);
-    body->addWidget(detailSections(*state.product, saving, sideMargin(windowWidth),
-                                   [this] { bloc_->add(MarketplaceListingRequested{}); }, inner));
+    auto *margins = new QWidget(inner);
+    auto *marginBox = new QVBoxLayout(margins);
+    const int margin = sideMargin(windowWidth);
+    marginBox->setContentsMargins(margin, 16, margin, 0);
+    auto *sections = new ResponsiveProductDetailSections(*state.product, saving, sectionOptions(), margins);
+    connect(sections, &ResponsiveProductDetailSections::marketplaceListingRequested, this,
+            [this] { bloc_->add(MarketplaceListingRequested{}); });
+    marginBox->addWidget(sections);
+    body->addWidget(margins);
+    sections_ = sections;
     scroll->setWidget(inner);
     stack->addWidget(scroll);
 
@@ -458,30 +479,45 @@ QWidget *ProductDetailPage::buildHeader(const ProductDetailState &state, QWidget
     header->setObjectName(QStringLiteral("product_detail_header"));
     auto *layers = new QStackedLayout(header);
     layers->setStackingMode(QStackedLayout::StackAll);
-    auto *picture = new QLabel(product.name, header);
-    picture->setObjectName(QStringLiteral("product_image_header"));
-    picture->setProperty("transitionTag", transitionTag_);
-    picture->setAlignment(Qt::AlignCenter);
-    picture->setStyleSheet(QStringLiteral("background:#37474F;color:white;font-size:22px;font-weight:700;"));
-    auto *overlay = new QWidget(header);
-    auto *bar = new QHBoxLayout(overlay);
-    bar->setContentsMargins(8, 8, 8, 8);
-    bar->addWidget(roundedBackButton(this, overlay), 0, Qt::AlignTop);
-    bar->addStretch();
-    if (state.status == ProductDetailStatus::saving) {
-        savingIndicator_ = savingIndicatorFor(state.uploadProgress, overlay);
-        bar->addWidget(savingIndicator_, 0, Qt::AlignTop);
-    } else {
-        auto *menu = iconContainer(QChar(0xE5D4), QStringLiteral("product_detail_menu"), overlay);
-        connect(menu, &QToolButton::clicked, this, [this] { openMenu(); });
-        menuButton_ = menu;
-        bar->addWidget(menu, 0, Qt::AlignTop);
-    }
-    layers->addWidget(overlay);
+    auto *picture = new ProductImageHeader(product, transitionTag_, header);
+    imageHeader_ = picture;
+    // Only the buttons take the pointer; the pictures beneath still turn by swipe and click.
+    auto *back = roundedBackButton(this, header);
+    back->move(8, 8);
+    auto *actions = new QWidget(header);
+    actions->setObjectName(QStringLiteral("product_detail_header_actions"));
+    auto *slot = new QHBoxLayout(actions);
+    slot->setContentsMargins(0, 0, 0, 0);
+    actionSlot_ = actions;
     layers->addWidget(picture);
-    overlay->raise();
+    fillActions(state);
+    back->raise();
     header->raise();
     return header;
+}
+
+void ProductDetailPage::fillActions(const ProductDetailState &state) {
+    if (!actionSlot_) return;
+    for (QWidget *old : actionSlot_->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        old->hide();
+        old->deleteLater();
+    }
+    menuButton_ = nullptr;
+    savingIndicator_ = nullptr;
+    QWidget *shown = nullptr;
+    if (state.status == ProductDetailStatus::saving) {
+        savingIndicator_ = savingIndicatorFor(state.uploadProgress, actionSlot_);
+        shown = savingIndicator_;
+    } else {
+        auto *menu = iconContainer(QChar(0xE5D4), QStringLiteral("product_detail_menu"), actionSlot_);
+        connect(menu, &QToolButton::clicked, this, [this] { openMenu(); });
+        menuButton_ = menu;
+        shown = menu;
+    }
+    actionSlot_->layout()->addWidget(shown);
+    shown->show();
+    actionSlot_->adjustSize();
+    placeHeader();
 }
 
 void ProductDetailPage::placeHeader() {
@@ -489,6 +525,11 @@ void ProductDetailPage::placeHeader() {
     const int height = headerHeight(scroll_->verticalScrollBar()->value());
     const int barWidth = scroll_->verticalScrollBar()->isVisible() ? scroll_->verticalScrollBar()->width() : 0;
     header_->setGeometry(0, 0, column_->width() - barWidth, height);
+    if (actionSlot_) {
+        actionSlot_->adjustSize();
+        actionSlot_->move(header_->width() - actionSlot_->width() - 8, 8);
+        actionSlot_->raise();
+    }
     header_->raise();
 }
 
@@ -626,12 +667,9 @@ QCoro::Task<> ProductDetailPage::confirmDelete() {
     options.confirmText = i18n(QStringLiteral("common.delete"));
     options.cancelName = QStringLiteral("product_delete_cancel");
     options.confirmName = QStringLiteral("product_delete_confirm");
-    options.confirmColor = kDanger;
-    options.onConfirmColor = Qt::white;
-    QPointer<ModalSheet> dialog = showConfirmDialog(this, options);
-    auto waiting = dialog->result();
-    const QVariant answer = co_await std::move(waiting);
-    if (answer.isValid() && answer.toBool()) bloc->add(Deleted{});
+    auto asking = askWithRedYes(this, std::move(options));
+    const bool confirmed = co_await std::move(asking);
+    if (confirmed) bloc->add(Deleted{});
 }
 
 QCoro::Task<bool> ProductDetailPage::confirmDiscard() {
@@ -647,34 +685,33 @@ QCoro::Task<bool> ProductDetailPage::confirmDiscard() {
     options.confirmText = i18n(QStringLiteral("product.edit.discard"));
     options.cancelName = QStringLiteral("product_discard_keep");
     options.confirmName = QStringLiteral("product_discard_confirm");
-    options.confirmColor = kDanger;
-    options.onConfirmColor = Qt::white;
-    QPointer<ModalSheet> dialog = showConfirmDialog(this, options);
-    auto waiting = dialog->result();
-    const QVariant answer = co_await std::move(waiting);
-    co_return answer.isValid() && answer.toBool();
+    auto asking = askWithRedYes(this, std::move(options));
+    const bool discard = co_await std::move(asking);
+    co_return discard;
 }
 
 void ProductDetailPage::requestBack() { detached(leaveAfterAsking(), "[ProductDetailPage]"); }
 
+QCoro::Task<bool> ProductDetailPage::mayDropEdits() {
+    QPointer<ProductDetailPage> self(this);
+    if (!bloc_->state().hasUnsavedChanges) co_return true;
+    auto asking = confirmDiscard();
+    const bool discard = co_await std::move(asking);
+    co_return self && discard;
+}
+
 QCoro::Task<> ProductDetailPage::leaveAfterAsking() {
     QPointer<ProductDetailPage> self(this);
-    if (bloc_->state().hasUnsavedChanges) {
-        auto asking = confirmDiscard();
-        const bool discard = co_await std::move(asking);
-        if (!self || !discard) co_return;
-    }
-    closeWith(false);
+    auto asking = mayDropEdits();
+    const bool leave = co_await std::move(asking);
+    if (leave && self) closeWith(false);
 }
 
 QCoro::Task<> ProductDetailPage::closeWizard() {
     QPointer<ProductDetailPage> self(this);
-    if (bloc_->state().hasUnsavedChanges) {
-        auto asking = confirmDiscard();
-        const bool discard = co_await std::move(asking);
-        if (!self || !discard) co_return;
-    }
-    bloc_->add(Discarded{});
+    auto asking = mayDropEdits();
+    const bool discard = co_await std::move(asking);
+    if (discard && self) bloc_->add(Discarded{});
 }
 
 void ProductDetailPage::closeWith(bool changed) {
@@ -711,7 +748,8 @@ void ProductDetailPage::resizeEvent(QResizeEvent *event) {
     const int arrangement = sideMargin(width) * 2 + (width >= kWideFrom ? 1 : 0);
     if (arrangement == arrangement_) return;
     arrangement_ = arrangement;
-    if (mode_ == QLatin1String("view")) render(bloc_->state());
+    if (mode_ == QLatin1String("view") && bloc_->state().product)
+        replaceContent(buildView(bloc_->state()), QStringLiteral("view"), false);
 }
 
 } // namespace product

@@ -18,6 +18,8 @@ class QToolButton;
 namespace product {
 
 class EditProductWizard;
+class ProductImageHeader;
+class ResponsiveProductDetailSections;
 class ProductDetailBloc;
 struct ProductDetailState;
 
@@ -60,6 +62,7 @@ public:
     QWidget *savingIndicator() const { return savingIndicator_; }
     EditProductWizard *wizard() const { return wizard_; }
     QWidget *header() const { return header_; }
+    ResponsiveProductDetailSections *sections() const { return sections_; }
     QScrollArea *scrollArea() const { return scroll_; }
 
     // What choosing an entry of the menu does.
@@ -83,6 +86,7 @@ private:
     QWidget *buildView(const ProductDetailState &state);
     QWidget *buildHeader(const ProductDetailState &state, QWidget *parent);
     void placeHeader();
+    void fillActions(const ProductDetailState &state);
     void openMenu();
     void closeWith(bool changed);
     void load();
@@ -90,6 +94,8 @@ private:
     QCoro::Task<> showStatusSheet(ProductStatus current);
     QCoro::Task<> confirmDelete();
     QCoro::Task<bool> confirmDiscard();
+    // True when there is nothing to lose or the user agreed to lose it, and the page is still there.
+    QCoro::Task<bool> mayDropEdits();
     QCoro::Task<> leaveAfterAsking();
     QCoro::Task<> closeWizard();
 
@@ -99,6 +105,9 @@ private:
     QString mode_;
     QPointer<QWidget> content_;
     QPointer<QWidget> header_;
+    QPointer<ProductImageHeader> imageHeader_;
+    QPointer<ResponsiveProductDetailSections> sections_;
+    QPointer<QWidget> actionSlot_;
     QPointer<QScrollArea> scroll_;
     QPointer<QWidget> column_;
     QPointer<QToolButton> menuButton_;
