@@ -7,6 +7,7 @@
 #include "core/utils/json_value.h"
 
 #include <QMap>
+#include <QVariant>
 
 #include <qcoro/qcorotask.h>
 
@@ -18,18 +19,28 @@ class QPushButton;
 
 namespace product {
 
-class ProductListPage final : public PlaceholderPage {
-    Q_OBJECT
-public:
-    explicit ProductListPage(QWidget *parent = nullptr)
-        : PlaceholderPage(QStringLiteral("ProductListPage"), i18n(QStringLiteral("seller.features.product")), parent) {}
-};
-
 class EProductPage final : public PlaceholderPage {
     Q_OBJECT
 public:
     explicit EProductPage(QWidget *parent = nullptr)
         : PlaceholderPage(QStringLiteral("EProductPage"), QStringLiteral("E-Product"), parent) {}
+};
+
+// The product creation wizard. It tells how it closed when it goes: true once a product was
+// created, nothing when it was left (always, until the wizard lands).
+class ProductCreatePage final : public PlaceholderPage {
+    Q_OBJECT
+public:
+    explicit ProductCreatePage(QWidget *parent = nullptr)
+        : PlaceholderPage(QStringLiteral("ProductCreatePage"), i18n(QStringLiteral("product.create.title")), parent) {}
+    ~ProductCreatePage() override { Q_EMIT closedWith(result_); }
+    void setResult(QVariant result) { result_ = std::move(result); }
+
+Q_SIGNALS:
+    void closedWith(const QVariant &result);
+
+private:
+    QVariant result_;
 };
 
 struct Product;

@@ -17,6 +17,7 @@
 #include "core/widgets/overlay_host.h"
 #include "feature/permission/data/permission_repository_impl.h"
 #include "feature/permission/presentation/permission_cubit.h"
+#include "support/picking_file_dialogs.h"
 #include "support/shipped_texts.h"
 
 #include <QCoreApplication>
@@ -26,19 +27,7 @@
 
 namespace order_testing {
 
-// The image picker: answers with the files it was given, one per call (none: cancelled).
-class PickingFileDialogs final : public FileDialogs {
-public:
-    QStringList answers;
-    int opened = 0;
-    QCoro::Task<QStringList> openFiles(FileTypeGroup, bool) override {
-        ++opened;
-        QStringList out;
-        if (!answers.isEmpty()) out << answers.takeFirst();
-        co_return out;
-    }
-    QCoro::Task<std::optional<QString>> saveFile(FileTypeGroup, QString, QString) override { co_return std::nullopt; }
-};
+using PickingFileDialogs = testing_support::PickingFileDialogs;
 
 struct OrderScreensFixture : OrderStandinSession {
     QTemporaryDir dir;

@@ -78,7 +78,7 @@ TEST_F(FilterSheetTest, CategoriesAreTheStoresOwnNewestFirst) {
 }
 
 TEST_F(FilterSheetTest, ApplySendsSortCategoriesStatusAndPriceAsOneFilter) {
-    send(Load{});
+    send(list_events::Load{});
     ASSERT_TRUE(settled());
     fetchCategories();
     auto closing = ProductFilterSheet::open(&window, bloc, categories);
@@ -127,7 +127,7 @@ TEST_F(FilterSheetTest, ApplySendsSortCategoriesStatusAndPriceAsOneFilter) {
 }
 
 TEST_F(FilterSheetTest, ReopenedSheetStartsFromTheListAndOnlyApplySends) {
-    send(Load{});
+    send(list_events::Load{});
     ASSERT_TRUE(settled());
     fetchCategories();
     ProductListQuery filter;
@@ -199,7 +199,7 @@ TEST_F(FilterSheetTest, ChipsShowSortAndStatusAndEachActionRemovesItsFilter) {
         send(ClearImageSearch{});
         send(FiltersApplied{});
     });
-    send(Load{});
+    send(list_events::Load{});
     ASSERT_TRUE(settled());
     EXPECT_FALSE(chips.isVisible());
 

@@ -36,7 +36,7 @@ struct ProductListBlocTest : product_testing::ProductListFixture {
 };
 
 TEST_F(ProductListBlocTest, FirstPageAsksForTwentyWithTheListProjection) {
-    send(Load{});
+    send(list_events::Load{});
     EXPECT_EQ(state().status, ProductListStatus::loading);
     ASSERT_TRUE(settled());
     ASSERT_EQ(listCalls().size(), 1);
@@ -165,7 +165,7 @@ TEST_F(ProductListBlocTest, FiltersChooseTheStatusTab) {
 
 TEST_F(ProductListBlocTest, PhotoSearchPagesThroughItsOwnHits) {
     const ImageFile picture = sharedPicture(QStringLiteral("Zebu"), 25);
-    send(Load{});
+    send(list_events::Load{});
     ASSERT_TRUE(settled());
     const QList<Product> ordinary = state().products;
 
@@ -197,7 +197,7 @@ TEST_F(ProductListBlocTest, PhotoSearchPagesThroughItsOwnHits) {
     EXPECT_EQ(state().products.size(), 20);
 
     // A load and a filter each end the photo search: later pages are of the ordinary list.
-    for (const ProductListEvent &ending : {ProductListEvent(Load{}), ProductListEvent(FiltersApplied{})}) {
+    for (const ProductListEvent &ending : {ProductListEvent(list_events::Load{}), ProductListEvent(FiltersApplied{})}) {
         send(SearchByImage{picture});
         ASSERT_TRUE(settled());
         standin.clearRequests();
@@ -216,7 +216,7 @@ TEST_F(ProductListBlocTest, PhotoSearchPagesThroughItsOwnHits) {
 
 TEST_F(ProductListBlocTest, AFailedPhotoSearchKeepsTheListAndTheNextOneClearsItsText) {
     const ImageFile picture = sharedPicture(QStringLiteral("Tapir"), 2);
-    send(Load{});
+    send(list_events::Load{});
     ASSERT_TRUE(settled());
     const QList<Product> ordinary = state().products;
 
@@ -247,7 +247,7 @@ TEST_F(ProductListBlocTest, AnswersThatANewerRequestReplacedNeverShow) {
 
     // Two list requests answered in the order they were sent: the first answer is dropped.
     standin.holdAnswers(QStringLiteral("/products"));
-    send(Load{});
+    send(list_events::Load{});
     send(FiltersApplied{filter([](auto &q) { q.categoryIds = QStringLiteral("cat-ibis"); })});
     ASSERT_TRUE(testing_support::waitUntil([&] { return standin.heldAnswerCount() == 2; }));
     standin.releaseHeldAnswers();
@@ -272,7 +272,7 @@ TEST_F(ProductListBlocTest, AnswersThatANewerRequestReplacedNeverShow) {
     standin.holdAnswers(QStringLiteral("/search-by-image"));
     send(SearchByImage{picture});
     ASSERT_TRUE(testing_support::waitUntil([&] { return standin.heldAnswerCount() == 1; }));
-    send(Load{});
+    send(list_events::Load{});
     ASSERT_TRUE(settled());
     published.clear();
     standin.releaseHeldAnswers();
@@ -302,7 +302,7 @@ TEST_F(ProductListBlocTest, ClosingStopsThePauseAndDropsLateAnswers) {
     auto other = std::make_shared<Bloc>(std::make_shared<ProductRepositoryImpl>(api), clock);
     int publishedAfterClose = 0;
     standin.holdAnswers(QStringLiteral("/products"));
-    other->add(Load{});
+    other->add(list_events::Load{});
     ASSERT_TRUE(testing_support::waitUntil([&] { return standin.heldAnswerCount() == 1; }));
     other->close();
     other->listen(&listener, [&](const State &, const State &) { ++publishedAfterClose; });

@@ -24,7 +24,7 @@ void endPhotoSearch(ProductListState &s, std::optional<int> page) {
 
 ProductListBloc::ProductListBloc(std::shared_ptr<ProductRepository> repository, std::shared_ptr<RefreshClock> clock)
     : Bloc(ProductListState{}), repository_(std::move(repository)), clock_(std::move(clock)) {
-    on<Load>([this](Load) { return onLoad(); });
+    on<list_events::Load>([this](list_events::Load) { return onLoad(); });
     on<Refresh>([this](Refresh) { return onRefresh(); });
     on<LoadMore>([this](LoadMore) { return onLoadMore(); });
     on<SearchChanged>([this](SearchChanged e) { return onSearchChanged(std::move(e.search)); });

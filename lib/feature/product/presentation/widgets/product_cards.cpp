@@ -1,12 +1,13 @@
 #include "feature/product/presentation/widgets/product_cards.h"
 
 #include "core/i18n/i18n.h"
+#include "core/state/detached.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_network_image.h"
 #include "core/widgets/icon_font.h"
-#include "core/widgets/modal_sheet.h"
 #include "feature/product/presentation/widgets/product_card_values.h"
 #include "feature/product/presentation/widgets/stock_badge.h"
+#include "feature/product/product_placeholder_pages.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -93,10 +94,7 @@ QWidget *pill(QWidget *parent, const QColor &background, const QList<QWidget *> 
 
 // The label sheet opens on its own: the card does not wait for it.
 void openLabelSheet(QWidget *context, const Product &product) {
-    auto *content = new QLabel(QStringLiteral("PrintLabelSheet: ") + product.name);
-    content->setObjectName(QStringLiteral("PrintLabelSheet"));
-    content->setMargin(24);
-    ModalSheet::show(context, content, {.showDragHandle = true, .scrollControlled = true});
+    detached(PrintLabelSheet::show(context, product), "[ProductCard]");
 }
 
 // The square picture of a tile with what sits on its corners.
@@ -199,8 +197,8 @@ void ElidedText::paintEvent(QPaintEvent *) {
 
 ProductCardBase::ProductCardBase(Product product, std::function<void()> onTap, QWidget *parent)
     : QFrame(parent), product_(std::move(product)), onTap_(std::move(onTap)) {
-    setProperty("card", true);
     setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_StyledBackground);
 }
 
 void ProductCardBase::mousePressEvent(QMouseEvent *event) {
@@ -296,6 +294,8 @@ ProductGridCard::ProductGridCard(Product product, std::function<void()> onTap, Q
     : ProductCardBase(std::move(product), std::move(onTap), parent) {
     setObjectName(QStringLiteral("product_grid_card"));
     const auto &c = cardColors();
+    setStyleSheet(QStringLiteral("QFrame#product_grid_card { background: %1; border: 1px solid %2; border-radius: 12px; }")
+                      .arg(c.surface.name(), c.outlineVariant.name()));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 10);
     column->setSpacing(6);
@@ -358,6 +358,8 @@ ProductListCard::ProductListCard(Product product, std::function<void()> onTap, Q
     : ProductCardBase(std::move(product), std::move(onTap), parent) {
     setObjectName(QStringLiteral("product_list_card"));
     const auto &c = cardColors();
+    setStyleSheet(QStringLiteral("QFrame#product_list_card { background: %1; border: 1px solid %2; border-radius: 12px; }")
+                      .arg(c.surface.name(), c.outlineVariant.name()));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(10, 10, 10, 10);
     row->setSpacing(12);

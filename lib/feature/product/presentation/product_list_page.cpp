@@ -1,0 +1,814 @@
+#include "feature/product/presentation/product_list_page.h"
+
+#include "core/di/service_locator.h"
+#include "core/network/api_client.h"
+#include "core/i18n/i18n.h"
+#include "core/platform/file_dialogs.h"
+#include "core/platform/plugin_registry.h"
+#include "core/routing/navigator.h"
+#include "core/state/detached.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/app_message.h"
+#include "core/widgets/barcode_scanner_page.h"
+#include "core/widgets/custom_app_bar.h"
+#include "core/widgets/custom_loader.h"
+#include "core/widgets/easy_refresh_controller.h"
+#include "core/widgets/easy_refresher.h"
+#include "core/widgets/holder_scope.h"
+#include "core/widgets/icon_font.h"
+#include "core/widgets/list_state_views.h"
+#include "core/widgets/modal_sheet.h"
+#include "core/widgets/permission_guard.h"
+#include "feature/category/category_placeholders.h"
+#include "feature/product/presentation/active_filter_chips.h"
+#include "feature/product/presentation/product_detail_page.h"
+#include "feature/product/presentation/product_filter_sheet.h"
+#include "feature/product/presentation/product_list_bloc.h"
+#include "feature/product/presentation/widgets/product_cards.h"
+#include "feature/product/product_placeholder_pages.h"
+
+#include <QFileInfo>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QVariantAnimation>
+#include <QVBoxLayout>
+
+#include <qcoro/qcorosignal.h>
+
+#include <algorithm>
+
+namespace product {
+
+namespace {
+
+constexpr const char *kListLog = "[ProductListPage]";
+
+namespace list_glyph {
+inline constexpr QChar search{0xE8B6};
+inline constexpr QChar close{0xE5CD};
+inline constexpr QChar scanner{0xE3C2};
+inline constexpr QChar camera{0xE3AF};
+inline constexpr QChar library{0xE413};
+inline constexpr QChar grid{0xE9B0};
+inline constexpr QChar list{0xE896};
+inline constexpr QChar tune{0xE429};
+inline constexpr QChar add{0xE145};
+inline constexpr QChar image{0xE3F4};
+inline constexpr QChar inventory{0xE179};
+} // namespace list_glyph
+
+const AppColorScheme &listColors() {
+    static const AppColorScheme scheme = AppColorScheme::light();
+    return scheme;
+}
+
+QFont glyphFont(int size) {
+    QFont font(materialIconFontFamily());
+    font.setPixelSize(size);
+    return font;
+}
+
+QToolButton *glyphButton(QChar glyph, const QString &tooltipKey, const QString &name, QWidget *parent, int side = 32) {
+    auto *button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setToolTip(i18n(tooltipKey));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFixedSize(side, side);
+    button->setAutoRaise(true);
+    if (!materialIconFontFamily().isEmpty()) {
+        button->setFont(glyphFont(20));
+        button->setText(QString(glyph));
+    }
+    return button;
+}
+
+QLabel *glyphMark(QChar glyph, int size, const QColor &color, QWidget *parent) {
+    auto *label = new QLabel(parent);
+    if (!materialIconFontFamily().isEmpty()) {
+        label->setFont(glyphFont(size));
+        label->setText(QString(glyph));
+    }
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name(QColor::HexArgb)));
+    return label;
+}
+
+// Pushes a page built by `build` and waits until it tells its result by `signal` (its one
+// argument) or goes without: what it told, or an invalid value.
+template <class Page, class Arg>
+QCoro::Task<QVariant> pushForResult(QWidget *context, QString name, std::function<Page *(QWidget *)> build,
+                                    void (Page::*signal)(Arg)) {
+    Navigator *navigator = Navigator::of(context);
+    if (!navigator) navigator = navigatorKey.currentState();
+    if (!navigator) co_return QVariant();
+    struct Outcome {
+        QVariant result;
+        bool told = false;
+        QTimer wake;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    outcome->wake.setSingleShot(true);
+    outcome->wake.setInterval(0);
+    navigator->push({{name, {}}, [outcome, build, signal](QWidget *parent) -> QWidget * {
+                         Page *page = build(parent);
+                         // Woken through the event loop: the result may come from the page's destructor.
+                         auto *raw = outcome.get();
+                         QObject::connect(page, signal, &raw->wake, [raw](Arg result) {
+                             if (raw->told) return;
+                             raw->told = true;
+                             raw->result = QVariant::fromValue(std::decay_t<Arg>(result));
+                             raw->wake.start();
+                         });
+                         QObject::connect(page, &QObject::destroyed, &raw->wake, [raw] {
+                             if (raw->told) return;
+                             raw->told = true;
+                             raw->wake.start();
+                         });
+                         return page;
+                     }});
+    co_await qCoro(&outcome->wake, &QTimer::timeout);
+    co_return outcome->result;
+}
+
+// The choice of photo source: a handle, the title, a divider and the two rows.
+class CameraSourceSheet final : public QWidget {
+public:
+    explicit CameraSourceSheet(QWidget *parent = nullptr) : QWidget(parent) {
+        setObjectName(QStringLiteral("CameraSourceSheet"));
+        const auto &c = listColors();
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 8, 0, 16);
+        column->setSpacing(0);
+        auto *title = new QLabel(i18n(QStringLiteral("product.image_search.sheet_title")), this);
+        title->setProperty("textRole", QStringLiteral("titleMedium"));
+        title->setContentsMargins(20, 8, 20, 12);
+        column->addWidget(title);
+        auto *divider = new QFrame(this);
+        divider->setFrameShape(QFrame::HLine);
+        divider->setProperty("divider", true);
+        column->addWidget(divider);
+        const auto row = [&](QChar glyph, const QString &key, const QString &name, PickerSource source) {
+            auto *button = new QPushButton(this);
+            button->setObjectName(name);
+            button->setProperty("variant", "text");
+            button->setCursor(Qt::PointingHandCursor);
+            auto *line = new QHBoxLayout(button);
+            line->setContentsMargins(20, 0, 20, 0);
+            line->setSpacing(16);
+            line->addWidget(glyphMark(glyph, 22, c.primary, button));
+            auto *text = new QLabel(i18n(key), button);
+            text->setProperty("textRole", QStringLiteral("bodyLarge"));
+            line->addWidget(text, 1);
+            button->setMinimumHeight(52);
+            connect(button, &QPushButton::clicked, this, [this, source] {
+                if (auto *sheet = ModalSheet::of(this)) sheet->closeWith(int(source));
+            });
+            column->addWidget(button);
+        };
+        row(list_glyph::camera, QStringLiteral("product.image_search.take_photo"), QStringLiteral("take_photo_row"),
+            PickerSource::camera);
+        row(list_glyph::library, QStringLiteral("product.image_search.upload_gallery"), QStringLiteral("gallery_row"),
+            PickerSource::gallery);
+    }
+};
+
+// The panel shown without products: it fades in and rises a little as it enters.
+class EmptyProductState final : public QWidget {
+public:
+    explicit EmptyProductState(QWidget *parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("empty_product_state"));
+        const auto &c = listColors();
+        auto *outer = new QVBoxLayout(this);
+        outer->setContentsMargins(0, 0, 0, 0);
+        inner_ = new QWidget(this);
+        auto *column = new QVBoxLayout(inner_);
+        column->setSpacing(8);
+        QColor faded = c.onSurfaceVariant;
+        faded.setAlphaF(0.4f);
+        column->addWidget(glyphMark(list_glyph::inventory, 64, faded, inner_), 0, Qt::AlignHCenter);
+        auto *title = new QLabel(i18n(QStringLiteral("product.empty.title")), inner_);
+        title->setObjectName(QStringLiteral("empty_title"));
+        title->setProperty("textRole", QStringLiteral("titleMedium"));
+        title->setAlignment(Qt::AlignCenter);
+        column->addWidget(title);
+        auto *subtitle = new QLabel(i18n(QStringLiteral("product.empty.subtitle")), inner_);
+        subtitle->setProperty("textRole", QStringLiteral("bodyMedium"));
+        subtitle->setAlignment(Qt::AlignCenter);
+        subtitle->setWordWrap(true);
+        column->addWidget(subtitle);
+        outer->addWidget(inner_);
+        auto *opacity = new QGraphicsOpacityEffect(inner_);
+        opacity->setOpacity(0);
+        inner_->setGraphicsEffect(opacity);
+        auto *entrance = new QVariantAnimation(this);
+        entrance->setDuration(400);
+        entrance->setStartValue(0.0);
+        entrance->setEndValue(1.0);
+        connect(entrance, &QVariantAnimation::valueChanged, this, [this, opacity](const QVariant &value) {
+            const double t = value.toDouble();
+            opacity->setOpacity(t);  // linear
+            const double rise = QEasingCurve(QEasingCurve::OutCubic).valueForProgress(t);
+            offset_ = int((1.0 - rise) * 0.08 * inner_->height());
+            layout()->setContentsMargins(0, offset_, 0, 0);
+        });
+        entrance->start(QAbstractAnimation::DeleteWhenStopped);
+    }
+
+private:
+    QWidget *inner_ = nullptr;
+    int offset_ = 0;
+};
+
+// One recent photo search: its picture, its name and a remove mark.
+class RecentImageChip final : public QFrame {
+public:
+    RecentImageChip(const ImageFile &file, bool selected, std::function<void()> onTap, std::function<void()> onRemove,
+                    QWidget *parent)
+        : QFrame(parent), onTap_(std::move(onTap)) {
+        setObjectName(QStringLiteral("recent_image_chip"));
+        setProperty("selected", selected);
+        setProperty("path", file.path);
+        setCursor(Qt::PointingHandCursor);
+        const auto &c = listColors();
+        setStyleSheet(QStringLiteral("QFrame#recent_image_chip { background: %1; border: 1px solid %2; border-radius: 16px; }")
+                          .arg(selected ? c.primaryContainer.name() : c.surfaceContainerLow.name(),
+                               selected ? c.primary.name() : c.outlineVariant.name()));
+        setFixedHeight(selected ? 34 : 32);
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(6, 0, 4, 0);
+        row->setSpacing(6);
+        auto *thumb = new QLabel(this);
+        thumb->setFixedSize(22, 22);
+        const QImage picture(file.path);
+        if (!picture.isNull())
+            thumb->setPixmap(QPixmap::fromImage(picture.scaled(22, 22, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation)
+                                                    .copy(0, 0, 22, 22)));
+        else
+            thumb = glyphMark(list_glyph::image, 18, c.onSurfaceVariant, this);
+        row->addWidget(thumb);
+        auto *name = new QLabel(this);
+        name->setObjectName(QStringLiteral("recent_image_name"));
+        const QString text = file.name.isEmpty() ? i18n(QStringLiteral("product.list.image")) : file.name;
+        name->setText(name->fontMetrics().elidedText(text, Qt::ElideRight, 60));
+        name->setToolTip(text);
+        row->addWidget(name);
+        auto *remove = glyphButton(list_glyph::close, QStringLiteral("common.remove"), QStringLiteral("recent_image_remove"), this, 22);
+        remove->setFont(glyphFont(14));
+        connect(remove, &QToolButton::clicked, this, [onRemove = std::move(onRemove)] { onRemove(); });
+        row->addWidget(remove);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override { event->accept(); }
+    void mouseReleaseEvent(QMouseEvent *event) override {
+        event->accept();
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) onTap_();
+    }
+
+private:
+    std::function<void()> onTap_;
+};
+
+} // namespace
+
+// --- ProductListView ---
+
+ProductListView::ProductListView(std::shared_ptr<ProductListBloc> bloc, std::shared_ptr<category::CategoryBloc> categories,
+                                 QWidget *parent)
+    : QWidget(parent), bloc_(std::move(bloc)), categories_(std::move(categories)) {
+    setObjectName(QStringLiteral("ProductListView"));
+    const auto &c = listColors();
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    filter_ = glyphButton(list_glyph::tune, QStringLiteral("product.list.filter_tooltip"), QStringLiteral("filter_button"), nullptr, 40);
+    filter_->setStyleSheet(QStringLiteral("QToolButton { color: %1; }").arg(c.onPrimary.name()));
+    column->addWidget(new CustomAppBar(i18n(QStringLiteral("product.list.title")), {filter_}, nullptr, this));
+
+    stage_ = new QWidget(this);
+    column->addWidget(stage_, 1);
+
+    scroll_ = new QScrollArea;
+    scroll_->setObjectName(QStringLiteral("product_list_scroll"));
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    content_ = new QWidget(scroll_);
+    content_->setObjectName(QStringLiteral("product_list_content"));
+    auto *contentColumn = new QVBoxLayout(content_);
+    contentColumn->setContentsMargins(0, 0, 0, 0);
+    contentColumn->setSpacing(0);
+    headerSpace_ = new QWidget(content_);
+    contentColumn->addWidget(headerSpace_);
+    body_ = new QWidget(content_);
+    body_->setObjectName(QStringLiteral("product_list_body"));
+    contentColumn->addWidget(body_);
+    contentColumn->addStretch(1);
+    scroll_->setWidget(content_);
+
+    controller_ = new EasyRefreshController(this);
+    EasyRefresher::Options options;
+    options.enableRefresh = true;
+    options.hasMore = false;
+    options.headerExtent = 72;
+    options.triggerDistance = 68;
+    options.loadMoreOffset = 160;
+    refresher_ = new EasyRefresher(controller_, scroll_, options, stage_);
+    refresher_->setObjectName(QStringLiteral("product_list_refresher"));
+    refresher_->setOnRefresh([this] { bloc_->add(list_events::Refresh{}); });
+    refresher_->setOnLoad([this] {
+        // A list that has ended tells the frame so at once; one that is loading answers when it ends.
+        if (bloc_->state().hasReachedMax) controller_->loadNoData();
+        else bloc_->add(list_events::LoadMore{});
+    });
+    connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, &ProductListView::onScrolled);
+
+    header_ = new QWidget(stage_);
+    header_->setObjectName(QStringLiteral("product_list_header"));
+    header_->setAttribute(Qt::WA_StyledBackground);
+    header_->setStyleSheet(QStringLiteral("QWidget#product_list_header { background: %1; }").arg(c.surface.name()));
+    headerColumn_ = new QVBoxLayout(header_);
+    headerColumn_->setContentsMargins(0, 0, 0, 0);
+    headerColumn_->setSpacing(0);
+    headerColumn_->addStretch(1);  // the content sits at the bottom and is clipped from the top
+    headerColumn_->addWidget(buildSearchRow());
+    recentRow_ = new QWidget(header_);
+    recentRow_->setObjectName(QStringLiteral("recent_image_searches"));
+    recentRow_->setFixedHeight(48);
+    headerColumn_->addWidget(recentRow_);
+    chipsSlot_ = new QWidget(header_);
+    chipsSlot_->setObjectName(QStringLiteral("active_filter_chips_slot"));
+    chipsSlot_->setFixedHeight(44);
+    auto *chipsColumn = new QVBoxLayout(chipsSlot_);
+    chipsColumn->setContentsMargins(16, 4, 16, 4);
+    chips_ = new ActiveFilterChips(bloc_, chipsSlot_);
+    chipsColumn->addWidget(chips_);
+    connect(chips_, &ActiveFilterChips::removeSortRequested, this, &ProductListView::removeSort);
+    connect(chips_, &ActiveFilterChips::clearAllRequested, this, &ProductListView::clearAll);
+    headerColumn_->addWidget(chipsSlot_);
+    auto *divider = new QFrame(header_);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setProperty("divider", true);
+    divider->setFixedHeight(1);
+    headerColumn_->addWidget(divider);
+
+    auto *add = new QPushButton;
+    add->setObjectName(QStringLiteral("add_product_button"));
+    add->setProperty("variant", "fab");
+    add->setCursor(Qt::PointingHandCursor);
+    add->setFixedSize(56, 56);
+    add->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 16px; }")
+                           .arg(c.onPrimary.name(), c.primary.name()));
+    add->setToolTip(i18n(QStringLiteral("product.create.title")));
+    if (!materialIconFontFamily().isEmpty()) {
+        add->setFont(glyphFont(26));
+        add->setText(QString(list_glyph::add));
+    } else {
+        add->setText(QStringLiteral("+"));
+    }
+    connect(add, &QPushButton::clicked, this, [this] { detached(navigateToCreate(), kListLog); });
+    addGuard_ = new PermissionGuard(add, QStringLiteral("product"), QStringLiteral("create"), PermissionGuardMode::hide, stage_);
+    addGuard_->setObjectName(QStringLiteral("add_product_guard"));
+
+    connect(filter_, &QToolButton::clicked, this, [this] { detached(openFilterSheet(), kListLog); });
+
+    bloc_->listen(this, [this](const ProductListState &previous, const ProductListState &state) { onState(previous, state); });
+    updateToggle(bloc_->state().viewMode);
+    rebuildHeader();
+    renderBody(bloc_->state(), true);
+}
+
+ProductListView::~ProductListView() { controller_->dispose(); }
+
+QWidget *ProductListView::buildSearchRow() {
+    const auto &c = listColors();
+    auto *row = new QWidget(header_);
+    row->setFixedHeight(78);
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(16, 17, 16, 17);
+    line->setSpacing(10);
+
+    auto *box = new QFrame(row);
+    box->setObjectName(QStringLiteral("product_search_box"));
+    box->setFixedHeight(44);
+    box->setStyleSheet(QStringLiteral("QFrame#product_search_box { background: %1; border: 1px solid %2; border-radius: 12px; }"
+                                      " QLineEdit { border: none; background: transparent; }")
+                           .arg(c.surfaceContainerLow.name(), c.outlineVariant.name()));
+    auto *inside = new QHBoxLayout(box);
+    inside->setContentsMargins(10, 0, 4, 0);
+    inside->setSpacing(2);
+    inside->addWidget(glyphMark(list_glyph::search, 20, c.onSurfaceVariant, box));
+    search_ = new QLineEdit(box);
+    search_->setObjectName(QStringLiteral("product_search_field"));
+    search_->setPlaceholderText(i18n(QStringLiteral("product.list.search_hint")));
+    inside->addWidget(search_, 1);
+    clear_ = glyphButton(list_glyph::close, QStringLiteral("product.list.clear_search_tooltip"), QStringLiteral("clear_search_button"), box);
+    clear_->hide();
+    scan_ = glyphButton(list_glyph::scanner, QStringLiteral("product.list.scan_barcode_tooltip"), QStringLiteral("scan_barcode_button"), box);
+    photo_ = glyphButton(list_glyph::camera, QStringLiteral("product.list.search_by_image_tooltip"), QStringLiteral("search_by_image_button"), box);
+    inside->addWidget(clear_);
+    inside->addWidget(scan_);
+    inside->addWidget(photo_);
+    line->addWidget(box, 1);
+
+    toggle_ = glyphButton(list_glyph::grid, QStringLiteral("product.list.switch_to_grid"), QStringLiteral("view_toggle"), row, 44);
+    toggle_->setStyleSheet(QStringLiteral("QToolButton { color: %1; background: %2; border-radius: 12px; }")
+                               .arg(c.primary.name(), c.primaryContainer.name()));
+    line->addWidget(toggle_);
+
+    connect(search_, &QLineEdit::textChanged, this, [this](const QString &text) {
+        clear_->setVisible(!text.isEmpty());
+        bloc_->add(list_events::SearchChanged{text});
+    });
+    connect(search_, &QLineEdit::returnPressed, this, [this] { bloc_->add(list_events::SearchChanged{search_->text()}); });
+    connect(clear_, &QToolButton::clicked, this, &ProductListView::clearSearch);
+    connect(scan_, &QToolButton::clicked, this, [this] { detached(scanBarcode(), kListLog); });
+    connect(photo_, &QToolButton::clicked, this, [this] { detached(openCameraSheet(), kListLog); });
+    connect(toggle_, &QToolButton::clicked, this, [this] {
+        const auto mode = bloc_->state().viewMode == ProductListViewMode::list ? ProductListViewMode::grid : ProductListViewMode::list;
+        bloc_->add(list_events::ViewModeChanged{mode});
+    });
+    return row;
+}
+
+QWidget *ProductListView::addButton() const { return addGuard_->child(); }
+
+QList<ProductCardBase *> ProductListView::cards() const {
+    QList<ProductCardBase *> out;
+    for (const auto &card : cards_)
+        if (card) out << card;
+    return out;
+}
+
+void ProductListView::updateToggle(ProductListViewMode mode) {
+    const bool list = mode == ProductListViewMode::list;
+    if (!materialIconFontFamily().isEmpty()) toggle_->setText(QString(list ? list_glyph::grid : list_glyph::list));
+    else toggle_->setText(list ? QStringLiteral("▦") : QStringLiteral("☰"));
+    toggle_->setToolTip(i18n(list ? QStringLiteral("product.list.switch_to_grid") : QStringLiteral("product.list.switch_to_list")));
+    toggle_->setProperty("mode", list ? QStringLiteral("list") : QStringLiteral("grid"));
+}
+
+void ProductListView::onState(const ProductListState &previous, const ProductListState &state) {
+    if (previous.viewMode != state.viewMode) updateToggle(state.viewMode);
+    if (previous.activeQuery != state.activeQuery || previous.selectedTab != state.selectedTab) rebuildHeader();
+    if (previous.isImageSearching != state.isImageSearching) {
+        if (state.isImageSearching) CustomLoader::show(i18n(QStringLiteral("product.list.searching")));
+        else CustomLoader::dismiss();
+    }
+    if (previous.imageSearchError != state.imageSearchError && state.imageSearchError && !state.imageSearchError->isEmpty()) {
+        CustomLoader::dismiss();
+        AppMessage::error(this, *state.imageSearchError);
+    }
+    renderBody(state, false);
+    syncFrame(previous, state);
+}
+
+void ProductListView::syncFrame(const ProductListState &previous, const ProductListState &state) {
+    const bool ended = previous.status != state.status || previous.products != state.products ||
+                       previous.hasReachedMax != state.hasReachedMax;
+    if (!ended) return;
+    if (state.status == ProductListStatus::success) {
+        controller_->refreshCompleted(true);
+        if (state.hasReachedMax) controller_->loadNoData();
+        else controller_->loadComplete();
+    } else if (state.status == ProductListStatus::failure) {
+        controller_->refreshFailed();
+        controller_->loadFailed();
+    }
+}
+
+void ProductListView::renderBody(const ProductListState &state, bool force) {
+    const bool none = state.products.isEmpty();
+    QString mode;
+    if (state.status == ProductListStatus::loading && none) mode = QStringLiteral("loading");
+    else if (state.status == ProductListStatus::failure && none) mode = QStringLiteral("error");
+    else if (none) mode = QStringLiteral("empty");
+    else mode = state.viewMode == ProductListViewMode::grid ? QStringLiteral("grid") : QStringLiteral("list");
+    refresher_->setHasMore(!state.hasReachedMax && !none);
+
+    const bool cardsMode = mode == QLatin1String("list") || mode == QLatin1String("grid");
+    const bool sameForm = !force && mode == bodyMode_;
+    if (sameForm && cardsMode && shownProducts_ == state.products) return;
+    if (sameForm && !cardsMode && mode != QLatin1String("error")) return;
+    // A further page of the same list adds its cards below the ones shown.
+    if (sameForm && cardsMode && state.products.size() > shownProducts_.size() &&
+        std::equal(shownProducts_.begin(), shownProducts_.end(), state.products.begin())) {
+        const qsizetype from = shownProducts_.size();
+        shownProducts_ = state.products;
+        appendCards(state.products, from);
+        return;
+    }
+
+    bodyMode_ = mode;
+    shownProducts_ = cardsMode ? state.products : QList<Product>{};
+    cards_.clear();
+    gridColumns_.clear();
+    gridHeights_.clear();
+    listColumn_ = nullptr;
+    delete body_->layout();
+    for (QObject *child : body_->children()) {
+        if (!child->isWidgetType()) continue;
+        static_cast<QWidget *>(child)->hide();
+        child->deleteLater();
+    }
+    const int side = padding_ > 0 ? padding_ : productListSidePadding(window() ? window()->width() : width());
+    if (!cardsMode) {
+        auto *column = new QVBoxLayout(body_);
+        column->setContentsMargins(side, 0, side, 0);
+        if (mode == QLatin1String("loading")) {
+            column->addSpacing(180);
+            column->addWidget(new LoadingWidget(std::nullopt, 80, body_));
+        } else if (mode == QLatin1String("error")) {
+            column->addSpacing(140);
+            const QString message = state.errorMessage && !state.errorMessage->isEmpty()
+                                        ? *state.errorMessage
+                                        : i18n(QStringLiteral("product.list.load_failed"));
+            auto *error = new ErrorView(message, [this] { bloc_->add(list_events::Load{}); }, body_);
+            error->setObjectName(QStringLiteral("product_list_error"));
+            column->addWidget(error);
+        } else {
+            column->addSpacing(160);
+            column->addWidget(new EmptyProductState(body_));
+        }
+        return;
+    }
+    if (mode == QLatin1String("grid")) {
+        auto *row = new QHBoxLayout(body_);
+        row->setContentsMargins(side, kProductListTopPadding, side, kProductListBottomPadding);
+        row->setSpacing(kProductListSpacing);
+        const int columns = std::max(1, columns_);
+        for (int i = 0; i < columns; ++i) {
+            auto *column = new QVBoxLayout;
+            column->setSpacing(kProductListSpacing);
+            column->addStretch(1);
+            row->addLayout(column, 1);
+            gridColumns_ << column;
+            gridHeights_ << 0;
+        }
+    } else {
+        listColumn_ = new QVBoxLayout(body_);
+        listColumn_->setContentsMargins(side, kProductListTopPadding, side, kProductListBottomPadding);
+        listColumn_->setSpacing(8);
+        listColumn_->addStretch(1);
+    }
+    appendCards(state.products, 0);
+}
+
+void ProductListView::appendCards(const QList<Product> &products, qsizetype from) {
+    QPointer<ProductListView> self(this);
+    const auto opener = [self](const Product &product) {
+        return [self, product] {
+            if (self) detached(self->openProduct(product), kListLog);
+        };
+    };
+    if (listColumn_) {
+        for (qsizetype i = from; i < products.size(); ++i) {
+            auto *card = new ProductListCard(products.at(i), opener(products.at(i)), body_);
+            listColumn_->insertWidget(listColumn_->count() - 1, card);
+            card->show();
+            cards_ << card;
+        }
+        return;
+    }
+    if (gridColumns_.isEmpty()) return;
+    const int side = padding_;
+    const int available = std::max(200, (scroll_->viewport()->width() > 0 ? scroll_->viewport()->width() : width()) - 2 * side);
+    const int columnWidth = std::max(80, (available - kProductListSpacing * (int(gridColumns_.size()) - 1)) / int(gridColumns_.size()));
+    for (qsizetype i = from; i < products.size(); ++i) {
+        auto *card = new ProductGridCard(products.at(i), opener(products.at(i)), body_);
+        // Staggered: each tile keeps its own height and goes into the shortest column.
+        const auto shortest = int(std::min_element(gridHeights_.begin(), gridHeights_.end()) - gridHeights_.begin());
+        gridHeights_[shortest] += card->heightForWidth(columnWidth) + kProductListSpacing;
+        QVBoxLayout *column = gridColumns_.at(shortest);
+        column->insertWidget(column->count() - 1, card);
+        card->show();
+        cards_ << card;
+    }
+}
+
+void ProductListView::rebuildHeader() {
+    const ProductListState &state = bloc_->state();
+    const bool recent = !recent_.files.isEmpty();
+    const bool chips = ActiveFilterChips::hasChips(state);
+    recentRow_->setVisible(recent);
+    chipsSlot_->setVisible(chips);
+    rebuildRecentChips();
+    const int height = productListHeaderHeight(recent, chips);
+    header_->setFixedHeight(height);
+    headerSpace_->setFixedHeight(height);
+    placeOverlays();
+}
+
+void ProductListView::rebuildRecentChips() {
+    delete recentRow_->layout();
+    for (QObject *child : recentRow_->children()) {
+        if (!child->isWidgetType()) continue;
+        static_cast<QWidget *>(child)->hide();
+        child->deleteLater();
+    }
+    auto *row = new QHBoxLayout(recentRow_);
+    row->setContentsMargins(16, 4, 16, 4);
+    row->setSpacing(8);
+    QPointer<ProductListView> self(this);
+    for (const ImageFile &file : recent_.files) {
+        const bool selected = recent_.active && recent_.active->path == file.path;
+        auto *chip = new RecentImageChip(
+            file, selected, [self, file] { if (self) self->selectRecentImageSearch(file); },
+            [self, file] {
+                // After the chip's own click has finished: removing rebuilds the row.
+                QTimer::singleShot(0, self, [self, file] { if (self) self->removeRecentImageSearch(file); });
+            },
+            recentRow_);
+        row->addWidget(chip, 0, Qt::AlignVCenter);
+        chip->show();
+    }
+    row->addStretch(1);
+}
+
+void ProductListView::placeOverlays() {
+    if (!stage_) return;
+    refresher_->setGeometry(stage_->rect());
+    header_->setGeometry(0, -headerShift_, stage_->width(), header_->height());
+    header_->raise();
+    const QSize fab = addGuard_->sizeHint();
+    addGuard_->setGeometry(stage_->width() - fab.width() - 24, stage_->height() - fab.height() - 24, fab.width(), fab.height());
+    addGuard_->raise();
+}
+
+void ProductListView::onScrolled(int value) {
+    // Moving up hides the header by as much as the list moved; any move back down shows it whole.
+    const int delta = value - lastScroll_;
+    lastScroll_ = value;
+    headerShift_ = delta > 0 ? std::min(header_->height(), headerShift_ + delta) : 0;
+    header_->move(0, -headerShift_);
+}
+
+void ProductListView::applyWidth(bool force) {
+    const int windowWidth = window() ? window()->width() : width();
+    const int columns = productGridColumns(windowWidth);
+    const int padding = productListSidePadding(windowWidth);
+    if (!force && columns == columns_ && padding == padding_) return;
+    columns_ = columns;
+    padding_ = padding;
+    renderBody(bloc_->state(), true);
+}
+
+void ProductListView::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    placeOverlays();
+    applyWidth(false);
+}
+
+void ProductListView::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    placeOverlays();
+    applyWidth(false);
+}
+
+void ProductListView::clearSearch() {
+    {
+        const QSignalBlocker quiet(search_);
+        search_->clear();
+    }
+    clear_->hide();
+    bloc_->add(list_events::SearchChanged{QString()});
+}
+
+QCoro::Task<> ProductListView::scanBarcode() {
+    QPointer<ProductListView> self(this);
+    auto scanning = BarcodeScannerPage::scan(this);
+    const std::optional<QString> code = co_await std::move(scanning);
+    if (!self || !code || code->isEmpty()) co_return;
+    {
+        const QSignalBlocker quiet(search_);
+        search_->setText(*code);
+    }
+    clear_->show();
+    bloc_->add(list_events::SearchChanged{*code});
+}
+
+QCoro::Task<> ProductListView::openCameraSheet() {
+    QPointer<ProductListView> self(this);
+    ModalSheet *sheet = ModalSheet::show(this, new CameraSourceSheet, {.showDragHandle = true});
+    auto choosing = sheet->result();
+    const QVariant chosen = co_await std::move(choosing);
+    if (!self || !chosen.isValid()) co_return;
+    auto picking = pickImage(PickerSource(chosen.toInt()));
+    co_await std::move(picking);
+}
+
+QCoro::Task<> ProductListView::pickImage(PickerSource) {
+    // Both sources open the image file picker on this system.
+    QPointer<ProductListView> self(this);
+    const auto dialogs = PluginRegistry::instance().find<FileDialogs>();
+    if (!dialogs) co_return;
+    auto asking = dialogs->openFiles({i18n(QStringLiteral("product.list.image")), {"png", "jpg", "jpeg", "webp", "bmp"}}, false);
+    const QStringList paths = co_await std::move(asking);
+    if (!self || paths.isEmpty()) co_return;
+    const ImageFile file{paths.first(), QFileInfo(paths.first()).fileName()};
+    recent_.add(file, file);
+    rebuildHeader();
+    bloc_->add(list_events::SearchByImage{file});
+}
+
+void ProductListView::selectRecentImageSearch(const ImageFile &file) {
+    recent_.add(file, file);
+    rebuildHeader();
+    bloc_->add(list_events::SearchByImage{file});
+}
+
+void ProductListView::removeRecentImageSearch(const ImageFile &file) {
+    const auto removal = recent_.remove(file);
+    rebuildHeader();
+    switch (removal.next) {
+    case RecentImageSearches::Next::searchOther: bloc_->add(list_events::SearchByImage{*removal.search}); break;
+    case RecentImageSearches::Next::clearAndRefresh:
+        bloc_->add(list_events::ClearImageSearch{});
+        bloc_->add(list_events::Refresh{});
+        break;
+    case RecentImageSearches::Next::nothing: break;
+    }
+}
+
+void ProductListView::removeSort() {
+    if (const auto &active = bloc_->state().activeQuery)
+        bloc_->add(list_events::FiltersApplied{ActiveFilterChips::withoutSort(*active)});
+}
+
+QCoro::Task<> ProductListView::openFilterSheet() {
+    auto opening = ProductFilterSheet::open(this, bloc_, categories_);
+    co_await std::move(opening);
+}
+
+void ProductListView::clearAll() {
+    recent_.active.reset();
+    rebuildHeader();
+    bloc_->add(list_events::ClearImageSearch{});
+    bloc_->add(list_events::FiltersApplied{ProductListQuery{}});
+}
+
+QCoro::Task<> ProductListView::navigateToCreate() {
+    QPointer<ProductListView> self(this);
+    auto creating = pushForResult<ProductCreatePage>(
+        this, QStringLiteral("/products/create"), [](QWidget *parent) { return new ProductCreatePage(parent); },
+        &ProductCreatePage::closedWith);
+    const QVariant result = co_await std::move(creating);
+    if (!self || !(result.typeId() == QMetaType::Bool && result.toBool())) co_return;
+    bloc_->add(list_events::Load{});
+}
+
+QCoro::Task<> ProductListView::openProduct(Product product) {
+    QPointer<ProductListView> self(this);
+    const QString id = product.id;
+    auto opening = pushForResult<ProductDetailPage>(
+        this, QStringLiteral("/products/detail"),
+        [id](QWidget *parent) { return new ProductDetailPage(id, ProductListCard::transitionTag(id), parent); },
+        &ProductDetailPage::finished);
+    const QVariant result = co_await std::move(opening);
+    if (!self || !(result.typeId() == QMetaType::Bool && result.toBool())) co_return;
+    bloc_->add(list_events::Refresh{});
+}
+
+// --- ProductListPage ---
+
+ProductListPage::ProductListPage(QWidget *parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("ProductListPage"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (!sl.isRegistered<ProductRepository>() || !sl.isRegistered<ApiClient>()) {
+        qWarning().noquote() << kListLog << "no product repository or API client registered";
+        layout->addWidget(new ErrorView(i18n(QStringLiteral("product.list.load_failed")), {}, this));
+        return;
+    }
+    bloc_ = std::make_shared<ProductListBloc>(sl.get<ProductRepository>());
+    categories_ = std::make_shared<category::CategoryBloc>(std::make_shared<category::CategoryRepositoryImpl>(sl.get<ApiClient>()));
+    HolderScope::provide<ProductListBloc>(this, bloc_);
+    HolderScope::provide<category::CategoryBloc>(this, categories_);
+    view_ = new ProductListView(bloc_, categories_, this);
+    layout->addWidget(view_);
+    // After the first frame; the filter sheet shows only the store's own categories.
+    QTimer::singleShot(0, this, [bloc = bloc_, categories = categories_] {
+        if (!bloc->isClosed()) bloc->add(list_events::Load{});
+        category::CategoryListQuery query;
+        query.page = 1;
+        query.limit = 100;
+        query.sortBy = QStringLiteral("created_at");
+        query.sortOrder = QStringLiteral("desc");
+        if (!categories->isClosed()) categories->add(category::FetchCategories{query, false});
+    });
+}
+
+ProductListPage::~ProductListPage() {
+    if (bloc_) bloc_->close();
+    if (categories_) categories_->close();
+}
+
+} // namespace product
