@@ -118,6 +118,23 @@ TEST_F(ProductPickerTest, AFailedLoadOffersRetryOfTheSameIdWithOrWithoutTheSeedC
     }
 }
 
+TEST_F(ProductPickerTest, AnOlderLoadAnsweredAfterANewerOneIsDropped) {
+    product::ProductListQuery query;
+    query.limit = 2;
+    const auto two = await(product::ProductRepositoryImpl(api).listProducts(query));
+    ASSERT_EQ(two.size(), 2);
+    standin.holdAnswers(QStringLiteral("products/detail"));
+    auto *picker = makePicker(two.at(0).id, false);
+    picker->setProductId(two.at(1).id);
+    ASSERT_TRUE(waitUntil([&] { return standin.heldAnswerCount() == 2; }));
+    standin.releaseHeldAnswers();
+    ASSERT_TRUE(waitUntil([&] { return !picker->isLoading(); }));
+    QTest::qWait(20);
+    ASSERT_EQ(changes.size(), 1);
+    EXPECT_EQ(changes.first()->id, two.at(1).id);
+    EXPECT_EQ(picker->product()->id, two.at(1).id);
+}
+
 TEST_F(ProductPickerTest, ALockedSeedPickerShowsTheRecordAndNeverAnswersTaps) {
     auto record = someRecord();
     record.quantity = 0;
