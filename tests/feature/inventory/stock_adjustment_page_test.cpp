@@ -1,10 +1,12 @@
 #include "core/widgets/custom_text_field.h"
+#include "feature/inventory/presentation/stock_action_pages.h"
 #include "feature/inventory/presentation/stock_adjustment_page.h"
 #include "stock_form_window.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -74,12 +76,18 @@ struct StockAdjustmentPageTest : inventory_testing::StockFormWindow {
                 break;
             }
         ASSERT_FALSE(record.id.isEmpty());
+        // Built as the stock row's action builds it; what the page finished with is read the moment
+        // it leaves the navigator (it is deleted later).
         const auto item = record;
         page = qobject_cast<StockAdjustmentPage *>(navigator->push(PageRoute{
-            {QStringLiteral("/stock/adjustment")}, [item](QWidget *parent) { return new StockAdjustmentPage(item, parent); }}));
+            {QStringLiteral("/stock/adjustment")},
+            [item](QWidget *parent) { return inventory::buildStockActionPage(inventory::StockAction::adjustment, item, parent); }}));
         ASSERT_NE(page, nullptr);
+        QPointer<StockAdjustmentPage> watched(page);
         auto out = result;
-        QObject::connect(page, &StockAdjustmentPage::recorded, page, [out] { *out = true; });
+        QObject::connect(navigator, &Navigator::changed, navigator, [this, watched, out] {
+            if (watched && !navigator->pages().contains(watched.data())) *out = watched->property("stockPageRecorded").toBool();
+        });
         standin.clearRequests();
     }
 

@@ -1,7 +1,6 @@
 #include "feature/inventory/presentation/stock_adjustment_page.h"
 
 #include "core/di/service_locator.h"
-#include "core/routing/navigator.h"
 #include "core/state/detached.h"
 #include "core/widgets/app_message.h"
 #include "core/widgets/custom_app_bar.h"
@@ -9,6 +8,7 @@
 #include "feature/inventory/domain/inventory_repository.h"
 #include "feature/inventory/presentation/inventory_cubit.h"
 #include "feature/inventory/presentation/product_picker.h"
+#include "feature/inventory/presentation/stock_action_pages.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -154,8 +154,7 @@ void StockAdjustmentPage::onStateChanged(const InventoryState &previous, const I
     if (state.submitSuccess) {
         finished_ = true;
         AppMessage::success(this, QStringLiteral("Adjustment submitted"));
-        Q_EMIT recorded();
-        if (auto *navigator = Navigator::of(this)) navigator->removePage(this);
+        finishStockPage(this, true);
         return;
     }
     if (state.submitError) AppMessage::error(this, *state.submitError);

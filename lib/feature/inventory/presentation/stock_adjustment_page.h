@@ -66,10 +66,6 @@ public:
     const InventoryItem &item() const { return item_; }
     StockAdjustmentForm *form() const { return form_; }
 
-Q_SIGNALS:
-    // The server recorded the adjustment; the page leaves its navigator right after.
-    void recorded();
-
 private:
     void onStateChanged(const InventoryState &previous, const InventoryState &state);
 
