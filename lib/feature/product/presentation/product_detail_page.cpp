@@ -285,6 +285,9 @@ ProductDetailPage::ProductDetailPage(QString productId, QString transitionTag, Q
     load();
 }
 
+ResponsiveProductDetailSections *ProductDetailPage::sections() const { return sections_; }
+EditProductWizard *ProductDetailPage::wizard() const { return wizard_; }
+
 ProductDetailPage::~ProductDetailPage() {
     QObject::disconnect(subscription_);
     bloc_->close();

@@ -60,9 +60,9 @@ public:
     const QString &mode() const { return mode_; }
     QToolButton *menuButton() const { return menuButton_; }
     QWidget *savingIndicator() const { return savingIndicator_; }
-    EditProductWizard *wizard() const { return wizard_; }
+    EditProductWizard *wizard() const;
     QWidget *header() const { return header_; }
-    ResponsiveProductDetailSections *sections() const { return sections_; }
+    ResponsiveProductDetailSections *sections() const;
     QScrollArea *scrollArea() const { return scroll_; }
 
     // What choosing an entry of the menu does.
