@@ -5,6 +5,7 @@
 #include "routes/category_routes.h"
 #include "routes/address_search_routes.h"
 #include "routes/auth_routes.h"
+#include "routes/inventory_routes.h"
 #include "routes/notification_routes.h"
 #include "routes/router.h"
 #include "routes/test_routes.h"
@@ -125,6 +126,7 @@ bool MarketplaceServer::start(QString *error) {
     addStaffRoutes(*router_, *backend_);
     addCategoryRoutes(*router_, *backend_);
     addStoreAnalyticsRoutes(*router_, *backend_);
+    addInventoryRoutes(*router_, *backend_);
     if (options_.testRoutes) {
         addProductTestRoutes(*router_, *backend_);
         addTestRoutes(*router_);

@@ -152,25 +152,29 @@ QString methodOf(const Json &sale) {
     return fromPayment.isEmpty() ? textOf(sale, "payment_method") : fromPayment;
 }
 
-// Moves stock of one sold or returned line: `delta` is added to the matching inventory row.
-void moveStock(Json &product, const Json &variantId, qint64 delta) {
+} // namespace
+
+void moveStock(Json &product, const Json &variantId, qint64 delta, const Json &warehouseId) {
     auto &rows = product["inventories"];
     if (!rows.is_array()) rows = Json::array();
     for (auto &row : rows) {
         const Json &rowVariant = row.value("variant_id", Json());
+        if (!warehouseId.is_null() && row.value("warehouse_id", Json()) != warehouseId) continue;
         if ((variantId.is_null() && rowVariant.is_null()) || (!variantId.is_null() && rowVariant == variantId)) {
             row["quantity"] = row.value("quantity", qint64{0}) + delta;
             return;
         }
     }
-    rows.push_back({{"warehouse_id", nullptr}, {"variant_id", variantId}, {"quantity", delta}});
+    rows.push_back({{"warehouse_id", warehouseId}, {"variant_id", variantId}, {"quantity", delta}});
 }
+
+namespace {
 
 void restock(Backend &backend, const Json &sale, int direction) {
     for (const auto &item : sale.value("items", Json::array())) {
         auto product = backend.documents().get(kProducts, textOf(item, "product_id"));
         if (!product) continue;
-        moveStock(*product, item.value("variant_id", Json()), direction * item.value("quantity", qint64{0}));
+        moveStock(*product, item.value("variant_id", Json()), direction * item.value("quantity", qint64{0}), Json());
         backend.documents().update(kProducts, textOf(*product, "_id"), {{"inventories", product->at("inventories")}});
     }
 }

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QtGlobal>
+
+#include <nlohmann/json_fwd.hpp>
+
 namespace standin {
 class Backend;
 class Router;
@@ -8,4 +12,10 @@ class Router;
 // their summaries, the sellable catalogue with barcode lookup, active promotions, loyalty
 // customers, sales with receipts and refunds. The store always comes from the session.
 void addPosRoutes(Router &router, Backend &backend);
+
+// The one stock store of products: adds `delta` to the product's inventory row of `variantId`
+// (null: the product itself) in `warehouseId` (null: the first row of that variant, whatever its
+// warehouse), adding the row when there is none.
+void moveStock(nlohmann::ordered_json &product, const nlohmann::ordered_json &variantId, qint64 delta,
+               const nlohmann::ordered_json &warehouseId);
 } // namespace standin

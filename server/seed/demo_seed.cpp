@@ -3,6 +3,7 @@
 #include <tuple>
 
 #include "seed/demo_data.h"
+#include "seed/inventory_seed.h"
 #include "seed/notification_seed.h"
 #include "seed/order_seed.h"
 #include "seed/permission_catalog.h"
@@ -113,6 +114,7 @@ void seedDemoData(DocumentStore &documents, Accounts &accounts, int posProductCo
                        role(accounts, nullptr, "Platform Administrator", "platform_admin",
                             "Runs the marketplace", platformAdminGrants()));
     seedPosDemoData(documents, posProductCount);
+    seedInventory(documents);
     seedUnits(documents);
     seedNotifications(documents);
     seedReviews(documents);

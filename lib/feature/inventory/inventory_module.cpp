@@ -3,7 +3,7 @@
 #include "core/di/module_rules.h"
 #include "core/services/notification_pages.h"
 #include "feature/inventory/inventory_notification_pages.h"
-#include "feature/inventory/inventory_placeholders.h"
+#include "feature/inventory/data/inventory_repository_impl.h"
 
 namespace inventory {
 

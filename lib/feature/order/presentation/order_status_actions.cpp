@@ -22,7 +22,7 @@ namespace order {
 
 namespace {
 
-const QString kResource = QStringLiteral("order");
+const QString kStatusActionResource = QStringLiteral("order");
 
 QString successKeyOf(SaleOrderStatus target) {
     switch (target) {
@@ -58,7 +58,7 @@ QList<SaleOrderStatus> OrderStatusActions::candidateTargets(SaleOrderStatus curr
 
 bool OrderStatusActions::canPerform(const PermissionChecker *permissions, SaleOrderStatus target) {
     if (!permissions) return false;
-    auto has = [&](const char *action) { return permissions->hasPermission(QString::fromLatin1(action), kResource); };
+    auto has = [&](const char *action) { return permissions->hasPermission(QString::fromLatin1(action), kStatusActionResource); };
     switch (target) {
     case SaleOrderStatus::draft: return has("manage");
     case SaleOrderStatus::approved: return has("process");

@@ -1,0 +1,101 @@
+#include "feature/inventory/data/inventory_repository_impl.h"
+
+#include "core/network/api_client.h"
+#include "feature/inventory/data/inventory_models.h"
+#include "feature/inventory/data/stock_request_json.h"
+
+#include <nlohmann/json.hpp>
+
+namespace inventory {
+
+namespace {
+
+constexpr int kPageSize = 20;
+
+template <class T>
+QList<T> readArray(const std::optional<Json> &data, T (*read)(const Json &)) {
+    QList<T> out;
+    if (!data || !data->is_array()) return out;
+    for (const auto &entry : *data) out.append(ApiClient::convertData<T>(entry, read));
+    return out;
+}
+
+InventoryTransaction readTransaction(const Json &json) {
+    return InventoryTransactionModelX::toEntity(InventoryTransactionModelX::fromApiJson(json));
+}
+
+InventoryItem readPlainItem(const Json &json) {
+    return InventoryItemModelX::toEntity(InventoryItemModel::fromJson(json));
+}
+
+[[noreturn]] void missingData(const char *what) {
+    throw UnknownException(QStringLiteral("The server answered without %1").arg(QLatin1String(what)));
+}
+
+} // namespace
+
+InventoryRepositoryImpl::InventoryRepositoryImpl(std::shared_ptr<ApiClient> api) : api_(std::move(api)) {}
+
+QCoro::Task<QList<InventoryItem>> InventoryRepositoryImpl::listInventory(int page, std::optional<QStringList> productIds,
+                                                                         std::optional<QString> warehouseId) {
+    QueryParams query{{QStringLiteral("page"), QString::number(page)},
+                      {QStringLiteral("limit"), QString::number(kPageSize)}};
+    if (productIds)
+        for (const auto &id : *productIds) query.append({QStringLiteral("product_ids"), id});
+    if (warehouseId) query.append({QStringLiteral("warehouse_id"), *warehouseId});
+    auto call = api_->get(QStringLiteral("inventory"), {.query = query});
+    const auto response = co_await std::move(call);
+    co_return readArray<InventoryItem>(response.data, &InventoryItemModelX::entityFromApiJson);
+}
+
+QCoro::Task<TransactionPage> InventoryRepositoryImpl::listTransactions(TransactionListQuery query) {
+    QueryParams params{{QStringLiteral("page"), QString::number(query.page)},
+                       {QStringLiteral("limit"), QString::number(kPageSize)}};
+    const auto addIfSet = [&params](const char *key, const std::optional<QString> &value) {
+        if (value) params.append({QLatin1String(key), *value});
+    };
+    addIfSet("warehouse_id", query.warehouseId);
+    addIfSet("transaction_type", query.transactionType);
+    addIfSet("from_date", query.fromDate);
+    addIfSet("to_date", query.toDate);
+    auto call = api_->get(QStringLiteral("inventory/transactions"), {.query = params});
+    const auto response = co_await std::move(call);
+    TransactionPage page;
+    page.items = readArray<InventoryTransaction>(response.data, &readTransaction);
+    if (response.meta)
+        page.meta = {response.meta->total, response.meta->page, response.meta->limit, response.meta->totalPages};
+    else
+        page.meta = {static_cast<int>(page.items.size()), 1, kPageSize, 1};
+    co_return page;
+}
+
+QCoro::Task<std::optional<InventoryItem>> InventoryRepositoryImpl::stockIn(StockInRequest request) {
+    auto call = api_->post(QStringLiteral("inventory/stock-in"), {.data = JsonValue(toJson(request))});
+    const auto response = co_await std::move(call);
+    // A failed stock-in arrives as an exception; a success without the record is still a success.
+    if (!response.data || !response.data->is_object()) co_return std::nullopt;
+    const auto record = response.data->find("inventory");
+    if (record == response.data->end() || !record->is_object()) co_return std::nullopt;
+    co_return ApiClient::convertData<InventoryItem>(*record, &readPlainItem);
+}
+
+QCoro::Task<InventoryItem> InventoryRepositoryImpl::stockOut(StockOutRequest request) {
+    auto call = api_->post(QStringLiteral("inventory/stock-out"), {.data = JsonValue(toJson(request))});
+    const auto response = co_await std::move(call);
+    if (!response.data || response.data->is_null()) missingData("data");
+    co_return ApiClient::convertData<InventoryItem>(*response.data, &readPlainItem);
+}
+
+QCoro::Task<void> InventoryRepositoryImpl::submitStockAdjustment(StockAdjustment adjustment) {
+    auto call = api_->post(QStringLiteral("inventory/adjustments"), {.data = JsonValue(toJson(adjustment))});
+    co_await std::move(call);
+}
+
+QCoro::Task<void> InventoryRepositoryImpl::createStockTransfer(StockTransfer transfer) {
+    transfer.locationId = transfer.locationId.trimmed();
+    if (transfer.locationId.isEmpty()) throw ValidationException(QStringLiteral("locationId is required"));
+    auto call = api_->post(QStringLiteral("warehouses/transfer-stock"), {.data = JsonValue(toJson(transfer))});
+    co_await std::move(call);
+}
+
+} // namespace inventory

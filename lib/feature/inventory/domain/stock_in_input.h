@@ -1,0 +1,36 @@
+#pragma once
+
+#include "feature/inventory/domain/inventory_item.h"
+#include "feature/inventory/domain/stock_requests.h"
+
+#include <QDate>
+#include <QString>
+
+#include <optional>
+
+// What the stock-in form's fields turn into: the typing filters, the quantity check and the request.
+namespace inventory {
+
+// Only the digits of the text, as the quantity field keeps them.
+QString digitsOnly(const QString &text);
+// The leading part of the text that reads as digits, at most one point, digits ("12.5.3" → "12.5").
+QString leadingDecimal(const QString &text);
+// "Quantity is required", "Must be a positive number", or none when the text is a whole number of 1 or more.
+std::optional<QString> stockInQuantityError(const QString &text);
+
+struct StockInInput {
+    QString productId;
+    QString warehouseId;
+    QString quantity;
+    QString unitCost;
+    QString batchNumber;
+    std::optional<QDate> expiryDate;
+    QString remarks;
+    std::optional<InventoryItem> item;  // supplies the variant
+};
+
+// The request of checked input: optional texts trimmed when their field is not empty, else left
+// out; a unit cost that does not read as a number (a lone point) is left out too.
+StockInRequest stockInRequestOf(const StockInInput &input);
+
+} // namespace inventory

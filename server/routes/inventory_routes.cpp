@@ -1,0 +1,457 @@
+#include "routes/inventory_routes.h"
+
+#include "backend.h"
+#include "routes/pos_routes.h"
+#include "routes/router.h"
+#include "store/ids.h"
+
+#include <QDateTime>
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+namespace standin {
+
+namespace {
+
+const QString kStockProducts = QStringLiteral("pos_products");
+const QString kStockWarehouses = QStringLiteral("warehouses");
+const QString kStockMovements = QStringLiteral("inventory_transactions");
+
+HttpError stockInvalid(const QString &message) { return HttpError(422, message, QStringLiteral("validation_error")); }
+HttpError stockNotFound(const QString &message) { return HttpError(404, message, QStringLiteral("not_found")); }
+
+QString stockStoreOf(const Request &request) {
+    if (request.session.storeId.isEmpty())
+        throw HttpError(403, QStringLiteral("Select a store first"), QStringLiteral("forbidden"));
+    return request.session.storeId;
+}
+
+int pagingNumber(const Request &request, const char *name, int fallback, int most) {
+    const QString key = QLatin1String(name);
+    if (!request.query.hasQueryItem(key)) return fallback;
+    bool ok = false;
+    const int value = request.queryValue(key).trimmed().toInt(&ok);
+    if (!ok || value < 1) throw stockInvalid(QStringLiteral("%1 must be a positive whole number").arg(key));
+    return std::min(value, most);
+}
+
+Reply pageOf(const std::vector<Json> &all, const Request &request) {
+    const int page = pagingNumber(request, "page", 1, 1 << 20);
+    const int limit = pagingNumber(request, "limit", 20, 100);
+    Json items = Json::array();
+    const qsizetype first = static_cast<qsizetype>(page - 1) * limit;
+    for (qsizetype i = first; i < static_cast<qsizetype>(all.size()) && i < first + limit; ++i) items.push_back(all.at(i));
+    return pageEnvelope(std::move(items), page, limit, static_cast<int>(all.size()));
+}
+
+const Json &memberOf(const Json &object, const char *key) {
+    static const Json null;
+    if (!object.is_object()) return null;
+    const auto it = object.find(key);
+    return it == object.end() ? null : *it;
+}
+
+std::optional<Json> warehouseOfStore(Backend &backend, const QString &id, const QString &store) {
+    auto warehouse = backend.documents().get(kStockWarehouses, id);
+    if (!warehouse || textOf(*warehouse, "store_id") != store) return std::nullopt;
+    return warehouse;
+}
+
+Json requireWarehouse(Backend &backend, const Json &body, const char *field, const QString &store) {
+    const QString id = requireText(body, field);
+    auto warehouse = warehouseOfStore(backend, id, store);
+    if (!warehouse) throw stockNotFound(QStringLiteral("No warehouse with id %1").arg(id));
+    return *warehouse;
+}
+
+Json requireProduct(Backend &backend, const QString &id, const QString &store) {
+    auto product = backend.documents().get(kStockProducts, id);
+    if (!product || textOf(*product, "store_id") != store) throw stockNotFound(QStringLiteral("No product with id %1").arg(id));
+    return *product;
+}
+
+qint64 requireWholeQuantity(const Json &body, const char *field, bool allowNegative) {
+    const Json &value = memberOf(body, field);
+    if (!value.is_number_integer() || (!allowNegative && value.get<qint64>() <= 0) || value.get<qint64>() == 0)
+        throw stockInvalid(allowNegative ? QStringLiteral("%1 must be a whole number other than 0").arg(QLatin1String(field))
+                                         : QStringLiteral("%1 must be a whole number above 0").arg(QLatin1String(field)));
+    return value.get<qint64>();
+}
+
+std::optional<Json> stockVariantOf(const Json &product, const Json &variantId) {
+    for (const auto &variant : product.value("variants", Json::array()))
+        if (variant.is_object() && variant.value("_id", Json()) == variantId) return variant;
+    return std::nullopt;
+}
+
+// The variant a body names by id, or by SKU alone; null for the product itself.
+Json requireVariantId(const Json &product, const Json &body, const char *idField) {
+    const Json &id = memberOf(body, idField);
+    if (!id.is_null()) {
+        if (!stockVariantOf(product, id)) throw stockInvalid(QStringLiteral("Unknown variant of product %1").arg(textOf(product, "_id")));
+        return id;
+    }
+    const QString sku = textOf(body, "variant_sku");
+    if (sku.isEmpty()) return nullptr;
+    for (const auto &variant : product.value("variants", Json::array()))
+        if (textOf(variant, "sku") == sku) return variant.value("_id", Json());
+    throw stockInvalid(QStringLiteral("Unknown variant SKU %1").arg(sku));
+}
+
+Json *rowOf(Json &product, const Json &warehouseId, const Json &variantId) {
+    auto &rows = product["inventories"];
+    if (!rows.is_array()) return nullptr;
+    for (auto &row : rows)
+        if (row.value("warehouse_id", Json()) == warehouseId && row.value("variant_id", Json()) == variantId) return &row;
+    return nullptr;
+}
+
+qint64 onHand(Json &product, const Json &warehouseId, const Json &variantId) {
+    const Json *row = rowOf(product, warehouseId, variantId);
+    return row ? row->value("quantity", qint64{0}) : 0;
+}
+
+// Moves the stock of one row and gives the row as it is now, with its own id.
+Json moveRow(Json &product, const Json &warehouse, const Json &variantId, qint64 delta) {
+    const Json warehouseId = warehouse.at("_id");
+    moveStock(product, variantId, delta, warehouseId);
+    Json &row = *rowOf(product, warehouseId, variantId);
+    if (!row.contains("_id")) row["_id"] = str(newObjectId());
+    row["warehouse"] = {{"_id", warehouseId}, {"name", warehouse.value("name", Json())}};
+    row["updated_at"] = str(nowIso());
+    return row;
+}
+
+void storeRows(Backend &backend, const Json &product) {
+    backend.documents().update(kStockProducts, textOf(product, "_id"), {{"inventories", product.at("inventories")}});
+}
+
+// A stock row as the list answers it: flat fields plus the embedded product, warehouse and variant.
+Json recordOf(Backend &backend, const Json &product, const Json &row, bool embed) {
+    const Json &variantId = row.value("variant_id", Json());
+    const auto variant = variantId.is_null() ? std::nullopt : stockVariantOf(product, variantId);
+    Json record{{"_id", row.value("_id", Json(""))},
+                {"store_id", product.value("store_id", Json(""))},
+                {"product_id", product.at("_id")},
+                {"warehouse_id", row.value("warehouse_id", Json(""))},
+                {"quantity", row.value("quantity", qint64{0})},
+                {"reorder_level", row.value("reorder_level", Json(nullptr))},
+                {"quantity_reserved", row.value("quantity_reserved", Json(nullptr))},
+                {"quantity_incoming", row.value("quantity_incoming", Json(nullptr))},
+                {"last_count_date", row.value("last_count_date", Json(nullptr))},
+                {"variant_id", variantId},
+                {"variant_sku", variant ? variant->value("sku", Json(nullptr)) : Json(nullptr)},
+                {"batch_number", row.value("batch_number", Json(nullptr))},
+                {"serial_number", row.value("serial_number", Json(nullptr))},
+                {"expiry_date", row.value("expiry_date", Json(nullptr))},
+                {"bin_location", row.value("bin_location", Json(nullptr))},
+                {"created_at", row.value("created_at", Json(nullptr))},
+                {"updated_at", row.value("updated_at", Json(nullptr))}};
+    if (record.at("warehouse_id").is_null()) record["warehouse_id"] = "";
+    if (!embed) return record;
+    record["product"] = {{"_id", product.at("_id")},
+                         {"name", product.value("name", Json(nullptr))},
+                         {"sku", product.value("sku", Json(nullptr))},
+                         {"thumbnail_url", product.value("thumbnail_url", Json(nullptr))},
+                         {"hs_code", product.value("hs_code", Json(nullptr))},
+                         {"status", product.value("status", Json("active"))}};
+    const auto warehouse = warehouseOfStore(backend, textOf(row, "warehouse_id"), textOf(product, "store_id"));
+    record["warehouse"] = warehouse ? Json{{"_id", warehouse->at("_id")},
+                                           {"name", warehouse->value("name", Json(nullptr))},
+                                           {"code", warehouse->value("code", Json(nullptr))}}
+                                    : row.value("warehouse", Json(nullptr));
+    record["product_variant"] = variant ? Json{{"_id", variant->at("_id")},
+                                               {"sku", variant->value("sku", Json(nullptr))},
+                                               {"options", variant->value("options", variant->value("attributes", Json::object()))},
+                                               {"hs_code", variant->value("hs_code", Json(nullptr))}}
+                                        : Json(nullptr);
+    return record;
+}
+
+Json movement(const QString &store, const Json &product, const Json &row, const char *type, qint64 quantity,
+              const Request &request, const Json &extra) {
+    const Json &variantId = row.value("variant_id", Json());
+    const auto variant = variantId.is_null() ? std::nullopt : stockVariantOf(product, variantId);
+    Json fields{{"store_id", str(store)},
+                {"product_id", product.at("_id")},
+                {"warehouse_id", row.at("warehouse_id")},
+                {"variant_id", variantId},
+                {"variant_sku", variant ? variant->value("sku", Json(nullptr)) : Json(nullptr)},
+                {"transaction_type", type},
+                {"quantity", quantity},
+                {"reference_id", nullptr},
+                {"remarks", nullptr},
+                {"batch_number", nullptr},
+                {"serial_number", nullptr},
+                {"expiry_date", nullptr},
+                {"unit_cost", nullptr},
+                {"performed_by", str(request.session.userId)}};
+    for (const auto &[key, value] : extra.items()) fields[key] = value;
+    return fields;
+}
+
+Json recordMovement(Backend &backend, Json fields) { return backend.documents().create(kStockMovements, std::move(fields)); }
+
+// A movement as the history answers it: its product, warehouse, variant and performer populated.
+Json populated(Backend &backend, const Json &movement) {
+    Json out = movement;
+    out.erase("store_id");
+    if (const auto product = backend.documents().get(kStockProducts, textOf(movement, "product_id")))
+        out["product_id"] = {{"_id", product->at("_id")},
+                             {"name", product->value("name", Json(nullptr))},
+                             {"sku", product->value("sku", Json(nullptr))},
+                             {"thumbnail_url", product->value("thumbnail_url", Json(nullptr))}};
+    if (const auto warehouse = backend.documents().get(kStockWarehouses, textOf(movement, "warehouse_id")))
+        out["warehouse_id"] = {{"_id", warehouse->at("_id")},
+                               {"name", warehouse->value("name", Json(nullptr))},
+                               {"code", warehouse->value("code", Json(nullptr))}};
+    if (!memberOf(movement, "variant_id").is_null())
+        out["variant_id"] = {{"_id", movement.at("variant_id")}, {"sku", movement.value("variant_sku", Json(nullptr))}};
+    if (const auto user = backend.documents().get(QStringLiteral("users"), textOf(movement, "performed_by"))) {
+        const QString name = (textOf(*user, "first_name") + QLatin1Char(' ') + textOf(*user, "last_name")).trimmed();
+        out["performed_by"] = {{"_id", user->at("_id")}, {"name", str(name.isEmpty() ? textOf(*user, "user_name") : name)}};
+    }
+    return out;
+}
+
+QDateTime utcOfText(const QString &text) { return QDateTime::fromString(text, Qt::ISODateWithMs).toUTC(); }
+
+std::optional<double> optionalCost(const Json &body) {
+    const Json &cost = memberOf(body, "unit_cost");
+    if (cost.is_null()) return std::nullopt;
+    if (!cost.is_number() || !std::isfinite(cost.get<double>()) || cost.get<double>() < 0)
+        throw stockInvalid(QStringLiteral("unit_cost must be a number of at least 0"));
+    return cost.get<double>();
+}
+
+// The warehouse list needs either grant: stock staff choose warehouses without managing them.
+void requireWarehouseView(Backend &backend, const Request &request) {
+    const QString store = stockStoreOf(request);
+    auto &accounts = backend.accounts();
+    const QString user = request.session.userId;
+    if (accounts.hasPermission(user, store, QStringLiteral("warehouse"), QStringLiteral("view")) ||
+        accounts.hasPermission(user, store, QStringLiteral("inventory"), QStringLiteral("view")))
+        return;
+    throw HttpError(403, QStringLiteral("Missing permission warehouse view"), QStringLiteral("forbidden"));
+}
+
+Json locationsOf(const Json &nodes, const QString &id) {
+    if (!nodes.is_array()) return Json(nullptr);
+    for (const auto &node : nodes) {
+        if (textOf(node, "_id") == id) return node;
+        const Json found = locationsOf(node.value("children", Json::array()), id);
+        if (!found.is_null()) return found;
+    }
+    return Json(nullptr);
+}
+
+} // namespace
+
+void addInventoryRoutes(Router &router, Backend &backend) {
+    auto *b = &backend;
+    const Permission view{QStringLiteral("inventory"), QStringLiteral("view")};
+    const auto writing = [view](const char *action) {
+        return Access{Caller::session, view, {QStringLiteral("inventory"), QLatin1String(action)}, {}, {}};
+    };
+
+    router.add(QStringLiteral("GET"), QStringLiteral("inventory"), Access{Caller::session, view, {}, {}, {}},
+               [b](const Request &request) {
+                   const QString store = stockStoreOf(request);
+                   QStringList productIds;
+                   for (const auto &value : request.query.allQueryItemValues(QStringLiteral("product_ids")))
+                       productIds << value.split(QLatin1Char(','), Qt::SkipEmptyParts);
+                   const QString warehouse = request.queryValue(QStringLiteral("warehouse_id")).trimmed();
+                   std::vector<Json> records;
+                   for (const auto &product : b->documents().findBy(kStockProducts, QStringLiteral("store_id"), str(store))) {
+                       if (!productIds.isEmpty() && !productIds.contains(textOf(product, "_id"))) continue;
+                       for (const auto &row : product.value("inventories", Json::array())) {
+                           if (!warehouse.isEmpty() && textOf(row, "warehouse_id") != warehouse) continue;
+                           records.push_back(recordOf(*b, product, row, true));
+                       }
+                   }
+                   return pageOf(records, request);
+               });
+
+    router.add(QStringLiteral("GET"), QStringLiteral("inventory/transactions"), Access{Caller::session, view, {}, {}, {}},
+               [b](const Request &request) {
+                   const QString store = stockStoreOf(request);
+                   const QString warehouse = request.queryValue(QStringLiteral("warehouse_id")).trimmed();
+                   const QString type = request.queryValue(QStringLiteral("transaction_type")).trimmed();
+                   const QString from = request.queryValue(QStringLiteral("from_date")).trimmed();
+                   const QString to = request.queryValue(QStringLiteral("to_date")).trimmed();
+                   std::vector<Json> all = b->documents().findBy(kStockMovements, QStringLiteral("store_id"), str(store));
+                   std::vector<Json> chosen;
+                   for (const auto &m : all) {
+                       if (!warehouse.isEmpty() && textOf(m, "warehouse_id") != warehouse) continue;
+                       if (!type.isEmpty() && textOf(m, "transaction_type") != type) continue;
+                       const QDateTime at = utcOfText(textOf(m, "created_at"));
+                       if (!from.isEmpty() && at < utcOfText(from)) continue;
+                       if (!to.isEmpty() && at > utcOfText(to)) continue;
+                       chosen.push_back(populated(*b, m));
+                   }
+                   std::reverse(chosen.begin(), chosen.end());  // newest first
+                   return pageOf(chosen, request);
+               });
+
+    router.add(QStringLiteral("POST"), QStringLiteral("inventory/stock-in"), writing("stock-in"), [b](const Request &request) {
+        const QString store = stockStoreOf(request);
+        const Json body = request.jsonBody();
+        Json product = requireProduct(*b, requireText(body, "product_id"), store);
+        const Json warehouse = requireWarehouse(*b, body, "warehouse_id", store);
+        const qint64 quantity = requireWholeQuantity(body, "quantity", false);
+        const Json variantId = requireVariantId(product, body, "variant_id");
+        const auto cost = optionalCost(body);
+        const auto batch = optionalText(body, "batch_number");
+        const auto expiry = optionalText(body, "expiry_date");
+        if (expiry && !QDate::fromString(*expiry, Qt::ISODate).isValid())
+            throw stockInvalid(QStringLiteral("expiry_date must be a date like 2027-03-09"));
+        Json row = moveRow(product, warehouse, variantId, quantity);
+        if (batch) row["batch_number"] = str(*batch);
+        if (expiry) row["expiry_date"] = str(*expiry + QStringLiteral("T00:00:00.000Z"));
+        *rowOf(product, warehouse.at("_id"), variantId) = row;
+        storeRows(*b, product);
+        const Json moved = recordMovement(
+            *b, movement(store, product, row, "IN", quantity, request,
+                         {{"remarks", textOrNull(optionalText(body, "remarks").value_or(QString()))},
+                          {"batch_number", batch ? Json(str(*batch)) : Json(nullptr)},
+                          {"expiry_date", row.value("expiry_date", Json(nullptr))},
+                          {"unit_cost", cost ? Json(*cost) : Json(nullptr)}}));
+        return envelope({{"inventory", recordOf(*b, product, row, false)}, {"transaction", moved}},
+                        QStringLiteral("Stock received"), 201);
+    });
+
+    router.add(QStringLiteral("POST"), QStringLiteral("inventory/stock-out"), writing("stock-out"), [b](const Request &request) {
+        const QString store = stockStoreOf(request);
+        const Json body = request.jsonBody();
+        Json product = requireProduct(*b, requireText(body, "product_id"), store);
+        const Json warehouse = requireWarehouse(*b, body, "warehouse_id", store);
+        const qint64 quantity = requireWholeQuantity(body, "quantity", false);
+        const QString reason = requireText(body, "reason");
+        static const QStringList reasons{QStringLiteral("sale"), QStringLiteral("damaged"), QStringLiteral("expired"),
+                                         QStringLiteral("count_adjustment"), QStringLiteral("other")};
+        if (!reasons.contains(reason)) throw stockInvalid(QStringLiteral("reason must be one of %1").arg(reasons.join(", ")));
+        const Json variantId = requireVariantId(product, body, "variant_id");
+        const qint64 available = onHand(product, warehouse.at("_id"), variantId);
+        if (quantity > available)
+            throw HttpError(422, QStringLiteral("Not enough stock: %1 on hand").arg(available),
+                            QStringLiteral("insufficient_stock"));
+        const Json row = moveRow(product, warehouse, variantId, -quantity);
+        storeRows(*b, product);
+        QString remarks = optionalText(body, "remarks").value_or(QString());
+        recordMovement(*b, movement(store, product, row, "OUT", quantity, request,
+                                    {{"reference_id", str(reason)}, {"remarks", textOrNull(remarks)}}));
+        return envelope(recordOf(*b, product, row, false), QStringLiteral("Stock issued"), 201);
+    });
+
+    router.add(QStringLiteral("POST"), QStringLiteral("inventory/adjustments"), writing("manage"), [b](const Request &request) {
+        const QString store = stockStoreOf(request);
+        const Json body = request.jsonBody();
+        const QString itemId = requireText(body, "inventory_item_id");
+        static const QStringList types{QStringLiteral("count"),    QStringLiteral("damage"), QStringLiteral("expired"),
+                                       QStringLiteral("transfer"), QStringLiteral("sample"), QStringLiteral("found")};
+        const QString type = requireText(body, "type");
+        if (!types.contains(type)) throw stockInvalid(QStringLiteral("type must be one of %1").arg(types.join(", ")));
+        const qint64 change = requireWholeQuantity(body, "quantity_change", true);
+        const QString reason = requireText(body, "reason");
+        for (auto product : b->documents().findBy(kStockProducts, QStringLiteral("store_id"), str(store))) {
+            for (const auto &candidate : product.value("inventories", Json::array())) {
+                if (textOf(candidate, "_id") != itemId) continue;
+                const Json warehouseId = candidate.value("warehouse_id", Json());
+                const Json variantId = candidate.value("variant_id", Json());
+                const qint64 before = candidate.value("quantity", qint64{0});
+                if (before + change < 0)
+                    throw HttpError(422, QStringLiteral("Not enough stock: %1 on hand").arg(before),
+                                    QStringLiteral("insufficient_stock"));
+                auto warehouse = warehouseOfStore(*b, textOf(candidate, "warehouse_id"), store);
+                const Json row = moveRow(product, warehouse ? *warehouse : Json{{"_id", warehouseId}}, variantId, change);
+                storeRows(*b, product);
+                const Json moved = recordMovement(
+                    *b, movement(store, product, row, "ADJUST", change, request,
+                                 {{"reference_id", memberOf(body, "reference_number")},
+                                  {"remarks", str(type + QStringLiteral(": ") + reason)}}));
+                return envelope({{"inventory", recordOf(*b, product, row, false)}, {"transaction", moved}},
+                                QStringLiteral("Adjustment recorded"), 201);
+            }
+        }
+        throw stockNotFound(QStringLiteral("No stock record with id %1").arg(itemId));
+    });
+
+    router.add(QStringLiteral("GET"), QStringLiteral("warehouses"), Access::of(Caller::session), [b](const Request &request) {
+        requireWarehouseView(*b, request);
+        const QString store = stockStoreOf(request);
+        const QString search = request.queryValue(QStringLiteral("search")).trimmed();
+        const QString status = request.queryValue(QStringLiteral("status")).trimmed();
+        const QString type = request.queryValue(QStringLiteral("type")).trimmed();
+        std::vector<Json> chosen;
+        for (auto warehouse : b->documents().findBy(kStockWarehouses, QStringLiteral("store_id"), str(store))) {
+            if (!status.isEmpty() && textOf(warehouse, "status") != status) continue;
+            if (!type.isEmpty() && textOf(warehouse, "type") != type) continue;
+            if (!search.isEmpty() && !textOf(warehouse, "name").contains(search, Qt::CaseInsensitive) &&
+                !textOf(warehouse, "code").contains(search, Qt::CaseInsensitive))
+                continue;
+            warehouse.erase("locations");
+            chosen.push_back(std::move(warehouse));
+        }
+        return pageOf(chosen, request);
+    });
+
+    router.add(QStringLiteral("GET"), QStringLiteral("warehouses/:id/locations"), Access::of(Caller::session),
+               [b](const Request &request) {
+                   requireWarehouseView(*b, request);
+                   const auto warehouse = warehouseOfStore(*b, request.params.value(QStringLiteral("id")), stockStoreOf(request));
+                   if (!warehouse) throw stockNotFound(QStringLiteral("No warehouse with id %1").arg(request.params.value("id")));
+                   return envelope(warehouse->value("locations", Json::array()));
+               });
+
+    const Access transfer{Caller::session, {}, {QStringLiteral("inventory"), QStringLiteral("transfer")}, {}, {}};
+    router.add(QStringLiteral("POST"), QStringLiteral("warehouses/transfer-stock"), transfer, [b](const Request &request) {
+        const QString store = stockStoreOf(request);
+        const Json body = request.jsonBody();
+        const Json source = requireWarehouse(*b, body, "source_warehouse_id", store);
+        const Json destination = requireWarehouse(*b, body, "destination_warehouse_id", store);
+        if (source.at("_id") == destination.at("_id"))
+            throw stockInvalid(QStringLiteral("The destination must differ from the source"));
+        const QString location = requireText(body, "location_id").trimmed();
+        if (locationsOf(source.value("locations", Json::array()), location).is_null())
+            throw stockInvalid(QStringLiteral("location_id is not a location of the source warehouse"));
+        const Json &lines = memberOf(body, "items");
+        if (!lines.is_array() || lines.empty()) throw stockInvalid(QStringLiteral("items must hold at least one line"));
+        // Checked in full first, so a refused line leaves every other one unmoved.
+        struct Line {
+            Json product;
+            Json variantId;
+            qint64 quantity;
+        };
+        std::vector<Line> checked;
+        for (const auto &line : lines) {
+            if (!line.is_object()) throw stockInvalid(QStringLiteral("items must be objects"));
+            Json product = requireProduct(*b, requireText(line, "product_id"), store);
+            const qint64 quantity = requireWholeQuantity(line, "quantity", false);
+            const Json variantId = requireVariantId(product, line, "product_variant_id");
+            const qint64 available = onHand(product, source.at("_id"), variantId);
+            if (quantity > available)
+                throw HttpError(422, QStringLiteral("Not enough stock of %1: %2 on hand").arg(textOf(product, "name")).arg(available),
+                                QStringLiteral("insufficient_stock"));
+            checked.push_back({std::move(product), variantId, quantity});
+        }
+        const QString reference = newObjectId();
+        const Json remarks = memberOf(body, "remarks");
+        for (auto &line : checked) {
+            Json product = requireProduct(*b, textOf(line.product, "_id"), store);  // an earlier line may have moved it
+            const Json out = moveRow(product, source, line.variantId, -line.quantity);
+            const Json in = moveRow(product, destination, line.variantId, line.quantity);
+            storeRows(*b, product);
+            const Json extra{{"reference_id", str(reference)}, {"remarks", remarks}};
+            recordMovement(*b, movement(store, product, out, "TRANSFER", -line.quantity, request, extra));
+            recordMovement(*b, movement(store, product, in, "TRANSFER", line.quantity, request, extra));
+        }
+        return envelope({{"transfer_id", str(reference)}, {"location_id", str(location)}}, QStringLiteral("Stock transferred"),
+                        201);
+    });
+}
+
+} // namespace standin
