@@ -1,33 +1,55 @@
 #pragma once
 
-// The stock screen has not landed yet: it names itself, keeps what it was opened with and says so.
+// Stock pages that have not landed yet: each names itself, keeps what it was opened with and says so.
 
 #include "core/i18n/i18n.h"
+#include "feature/inventory/domain/inventory_item.h"
 #include "shared/placeholder_page.h"
 
 #include <QString>
 
-#include <optional>
 #include <utility>
 
 namespace inventory {
 
-class InventoryDashboardPage final : public PlaceholderPage {
+class StockOutPage final : public PlaceholderPage {
     Q_OBJECT
 public:
-    // No warehouse means all warehouses; tab 0 is stock, 1 is history.
-    explicit InventoryDashboardPage(std::optional<QString> warehouseId = std::nullopt, int initialTab = 0,
-                                    QWidget *parent = nullptr)
-        : PlaceholderPage(QStringLiteral("InventoryDashboardPage"), i18n(QStringLiteral("seller.features.stock")),
+    explicit StockOutPage(InventoryItem item, QWidget *parent = nullptr)
+        : PlaceholderPage(QStringLiteral("StockOutPage"), i18n(QStringLiteral("inventory_page.actions.stock_out.title")),
                           parent),
-          warehouseId_(std::move(warehouseId)), initialTab_(initialTab) {}
-
-    const std::optional<QString> &warehouseId() const { return warehouseId_; }
-    int initialTab() const { return initialTab_; }
+          item_(std::move(item)) {}
+    const InventoryItem &item() const { return item_; }
 
 private:
-    std::optional<QString> warehouseId_;
-    int initialTab_ = 0;
+    InventoryItem item_;
+};
+
+class StockAdjustmentPage final : public PlaceholderPage {
+    Q_OBJECT
+public:
+    explicit StockAdjustmentPage(InventoryItem item, QWidget *parent = nullptr)
+        : PlaceholderPage(QStringLiteral("StockAdjustmentPage"),
+                          i18n(QStringLiteral("inventory_page.actions.stock_adjustment.title")), parent),
+          item_(std::move(item)) {}
+    const InventoryItem &item() const { return item_; }
+
+private:
+    InventoryItem item_;
+};
+
+// Opened with the source warehouse.
+class StockTransferPage final : public PlaceholderPage {
+    Q_OBJECT
+public:
+    explicit StockTransferPage(QString sourceWarehouseId, QWidget *parent = nullptr)
+        : PlaceholderPage(QStringLiteral("StockTransferPage"),
+                          i18n(QStringLiteral("inventory_page.actions.stock_transfer.title")), parent),
+          sourceWarehouseId_(std::move(sourceWarehouseId)) {}
+    const QString &sourceWarehouseId() const { return sourceWarehouseId_; }
+
+private:
+    QString sourceWarehouseId_;
 };
 
 } // namespace inventory

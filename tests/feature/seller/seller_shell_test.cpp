@@ -4,7 +4,7 @@
 #include "core/widgets/custom_app_bar.h"
 #include "core/widgets/modal_sheet.h"
 #include "core/widgets/permission_guard.h"
-#include "feature/inventory/inventory_placeholder_pages.h"
+#include "feature/inventory/presentation/inventory_dashboard_page.h"
 #include "feature/notification/presentation/notification_page.h"
 #include "feature/notification/presentation/widgets/notification_tile.h"
 #include "feature/pos/pos_screen_placeholders.h"

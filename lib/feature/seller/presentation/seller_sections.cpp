@@ -7,7 +7,7 @@
 #include "feature/category/category_placeholder_pages.h"
 #include "feature/coin/coin_placeholder_pages.h"
 #include "feature/delivery_config/delivery_config_placeholder_pages.h"
-#include "feature/inventory/inventory_placeholder_pages.h"
+#include "feature/inventory/presentation/inventory_dashboard_page.h"
 #include "feature/order/presentation/order_list_page.h"
 #include "feature/notification/presentation/notification_page.h"
 #include "feature/platform_notification/platform_notification_placeholder_pages.h"

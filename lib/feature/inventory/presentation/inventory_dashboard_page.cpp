@@ -1,0 +1,423 @@
+#include "feature/inventory/presentation/inventory_dashboard_page.h"
+
+#include "core/di/service_locator.h"
+#include "core/errors/app_exception.h"
+#include "core/i18n/i18n.h"
+#include "core/state/detached.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/breakpoints.h"
+#include "core/widgets/color_extension.h"
+#include "core/widgets/custom_app_bar.h"
+#include "core/widgets/easy_refresh_controller.h"
+#include "core/widgets/easy_refresher.h"
+#include "core/widgets/holder_scope.h"
+#include "core/widgets/icon_font.h"
+#include "core/widgets/list_state_views.h"
+#include "feature/inventory/domain/inventory_repository.h"
+#include "feature/inventory/presentation/inventory_cubit.h"
+#include "feature/inventory/presentation/stock_item_tile.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace inventory {
+
+namespace {
+
+QString dashboardText(const QString &key) { return i18n(QStringLiteral("inventory_page.") + key); }
+
+// The app bar's colour, as the bar itself takes it from the palette.
+QColor barColor(const QWidget *widget) {
+    return ColorExtension::shift(widget->palette().color(QPalette::Active, QPalette::Highlight), 0.06);
+}
+
+QColor onBarColor() { return AppTheme::light().colors().onPrimary; }
+
+// Where no repository is registered (a page built on its own) every load fails like a server
+// that cannot be reached, and the page shows that failure.
+class UnavailableInventoryRepository final : public InventoryRepository {
+public:
+    QCoro::Task<QList<InventoryItem>> listInventory(int, std::optional<QStringList>, std::optional<QString>) override {
+        throw AppException(unavailable());
+        co_return {};
+    }
+    QCoro::Task<TransactionPage> listTransactions(TransactionListQuery) override {
+        throw AppException(unavailable());
+        co_return {};
+    }
+    QCoro::Task<std::optional<InventoryItem>> stockIn(StockInRequest) override {
+        throw AppException(unavailable());
+        co_return std::nullopt;
+    }
+    QCoro::Task<InventoryItem> stockOut(StockOutRequest) override {
+        throw AppException(unavailable());
+        co_return {};
+    }
+    QCoro::Task<void> submitStockAdjustment(StockAdjustment) override {
+        throw AppException(unavailable());
+        co_return;
+    }
+    QCoro::Task<void> createStockTransfer(StockTransfer) override {
+        throw AppException(unavailable());
+        co_return;
+    }
+
+private:
+    static QString unavailable() { return QStringLiteral("Stock is not available"); }
+};
+
+std::shared_ptr<InventoryRepository> locatorInventoryRepository() {
+    if (sl.isRegistered<InventoryRepository>()) return sl.get<InventoryRepository>();
+    qWarning().noquote() << "[InventoryDashboardPage] no inventory repository registered";
+    return std::make_shared<UnavailableInventoryRepository>();
+}
+
+QLabel *dashboardGlyph(QChar code, int size, QWidget *parent) {
+    auto *label = new QLabel(QString(code), parent);
+    QFont font(materialIconFontFamily());
+    font.setPixelSize(size);
+    label->setFont(font);
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(onBarColor().name()));
+    return label;
+}
+
+constexpr QChar kStockGlyph{0xE1A1};
+constexpr QChar kHistoryGlyph{0xE889};
+
+} // namespace
+
+// The Stock view: the search bar's place and the list area with its four contents.
+class StockContent final : public QWidget {
+public:
+    StockContent(std::shared_ptr<InventoryCubit> cubit, QWidget *parent) : QWidget(parent), cubit_(std::move(cubit)) {
+        setObjectName(QStringLiteral("StockContent"));
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        // The search field with its text, photo and barcode buttons comes with the stock search.
+        auto *search = new QWidget(this);
+        search->setObjectName(QStringLiteral("StockSearchBar"));
+        layout->addWidget(search);
+
+        area_ = new QStackedWidget(this);
+        area_->setObjectName(QStringLiteral("stockListArea"));
+        loading_ = new LoadingWidget(std::nullopt, 80, area_);
+        loading_->setObjectName(QStringLiteral("stockLoading"));
+        empty_ = new EmptyView(dashboardText(QStringLiteral("states.empty")), 120, area_);
+        empty_->setObjectName(QStringLiteral("stockEmpty"));
+        area_->addWidget(loading_);
+        area_->addWidget(empty_);
+
+        scroll_ = new QScrollArea;
+        scroll_->setObjectName(QStringLiteral("stockScroll"));
+        scroll_->setFrameShape(QFrame::NoFrame);
+        scroll_->setWidgetResizable(true);
+        scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        rows_ = new QWidget;
+        rows_->setObjectName(QStringLiteral("stockRows"));
+        rowsLayout_ = new QVBoxLayout(rows_);
+        rowsLayout_->setContentsMargins(12, 12, 12, 12);
+        rowsLayout_->setSpacing(10);
+        rowsLayout_->addStretch(1);
+        scroll_->setWidget(rows_);
+        controller_ = new EasyRefreshController(this);
+        EasyRefresher::Options options;
+        options.headerExtent = 72;
+        options.triggerDistance = 68;
+        options.loadMoreOffset = 160;
+        refresher_ = new EasyRefresher(controller_, scroll_, options, area_);
+        refresher_->setObjectName(QStringLiteral("stockRefresher"));
+        QPointer<StockContent> self(this);
+        refresher_->setOnRefresh([self] {
+            if (self) detached(self->handleRefresh(), "[InventoryDashboardPage]");
+        });
+        refresher_->setOnLoad([self] {
+            if (self) detached(self->handleLoadMore(), "[InventoryDashboardPage]");
+        });
+        area_->addWidget(refresher_);
+        layout->addWidget(area_, 1);
+
+        cubit_->listen(this, [this](const InventoryState &, const InventoryState &now) {
+            if (now.status == InventoryLoadStatus::success) {
+                if (now.hasReachedMax) controller_->loadNoData();
+                else controller_->loadComplete();
+            }
+            render(now);
+        });
+        render(cubit_->state());
+    }
+
+    ~StockContent() override { controller_->dispose(); }
+
+    EasyRefreshController *controller() const { return controller_; }
+
+    QCoro::Task<> handleRefresh() {
+        QPointer<StockContent> self(this);
+        auto cubit = cubit_;
+        const auto ids = cubit->state().productIds;
+        if (ids) {
+            auto loading = cubit->loadInventoryByProductIds(*ids);
+            co_await std::move(loading);
+        } else {
+            auto loading = cubit->loadInventory(false, cubit->state().warehouseId);
+            co_await std::move(loading);
+        }
+        if (!self) co_return;
+        const auto &now = cubit->state();
+        if (now.status == InventoryLoadStatus::failure) {
+            controller_->refreshFailed();
+            co_return;
+        }
+        controller_->refreshCompleted(true);
+        if (now.hasReachedMax) controller_->loadNoData();
+        else controller_->loadComplete();
+    }
+
+    QCoro::Task<> handleLoadMore() {
+        QPointer<StockContent> self(this);
+        auto cubit = cubit_;
+        if (cubit->state().hasReachedMax) {
+            controller_->loadNoData();
+            co_return;
+        }
+        const auto status = cubit->state().status;
+        if (status == InventoryLoadStatus::loading || status == InventoryLoadStatus::loadingMore) co_return;
+        auto loading = cubit->loadMore();
+        co_await std::move(loading);
+        if (!self) co_return;
+        const auto &now = cubit->state();
+        if (now.status == InventoryLoadStatus::failure) controller_->loadFailed();
+        else if (!now.hasReachedMax) controller_->loadComplete();
+        else controller_->loadNoData();
+    }
+
+private:
+    void render(const InventoryState &state) {
+        const bool noItems = state.items.isEmpty();
+        if (state.status == InventoryLoadStatus::loading && noItems) {
+            area_->setCurrentWidget(loading_);
+            return;
+        }
+        if (state.status == InventoryLoadStatus::failure && noItems) {
+            showError(state.errorMessage.value_or(dashboardText(QStringLiteral("states.load_failed"))));
+            return;
+        }
+        if (state.status == InventoryLoadStatus::success && noItems) {
+            area_->setCurrentWidget(empty_);
+            shown_.clear();
+            clearRows();
+            return;
+        }
+        showRows(state.items);
+        refresher_->setHasMore(!state.hasReachedMax);
+        area_->setCurrentWidget(refresher_);
+    }
+
+    void showError(const QString &message) {
+        if (error_) error_->deleteLater();
+        QPointer<StockContent> self(this);
+        error_ = new ErrorView(message, [self] {
+            if (self) detached(self->handleRefresh(), "[InventoryDashboardPage]");
+        }, area_);
+        error_->setObjectName(QStringLiteral("stockError"));
+        area_->addWidget(error_);
+        area_->setCurrentWidget(error_);
+    }
+
+    void clearRows() {
+        while (rowsLayout_->count() > 1) {
+            QLayoutItem *entry = rowsLayout_->takeAt(0);
+            if (auto *widget = entry->widget()) widget->deleteLater();
+            delete entry;
+        }
+    }
+
+    // Appends the rows of a further page; rebuilds when the list changed otherwise.
+    void showRows(const QList<InventoryItem> &items) {
+        if (items == shown_) return;
+        const bool appended = items.size() > shown_.size() && std::equal(shown_.begin(), shown_.end(), items.begin());
+        if (!appended) {
+            clearRows();
+            shown_.clear();
+        }
+        std::weak_ptr<InventoryCubit> holder = cubit_;
+        const auto reload = [holder] {
+            if (auto cubit = holder.lock()) detached(cubit->loadInventory(true, cubit->state().warehouseId), "[InventoryDashboardPage]");
+        };
+        for (qsizetype i = shown_.size(); i < items.size(); ++i)
+            rowsLayout_->insertWidget(rowsLayout_->count() - 1, createStockItemTile(items.at(i), reload, rows_));
+        shown_ = items;
+    }
+
+    std::shared_ptr<InventoryCubit> cubit_;
+    QStackedWidget *area_ = nullptr;
+    LoadingWidget *loading_ = nullptr;
+    EmptyView *empty_ = nullptr;
+    ErrorView *error_ = nullptr;
+    QScrollArea *scroll_ = nullptr;
+    QWidget *rows_ = nullptr;
+    QVBoxLayout *rowsLayout_ = nullptr;
+    EasyRefreshController *controller_ = nullptr;
+    EasyRefresher *refresher_ = nullptr;
+    QList<InventoryItem> shown_;
+};
+
+InventoryDashboardPage::InventoryDashboardPage(std::optional<QString> warehouseId, int initialTab, QWidget *parent,
+                                               std::shared_ptr<InventoryRepository> repository)
+    : QWidget(parent), warehouseId_(std::move(warehouseId)), initialTab_(initialTab), repository_(std::move(repository)) {
+    setObjectName(QStringLiteral("InventoryDashboardPage"));
+    setAutoFillBackground(true);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    tabStrip_ = new QWidget;
+    tabStrip_->setObjectName(QStringLiteral("inventoryTabStrip"));
+    auto *stripLayout = new QHBoxLayout(tabStrip_);
+    stripLayout->setContentsMargins(0, 0, 0, 0);
+    tabs_ = new QTabBar(tabStrip_);
+    tabs_->setObjectName(QStringLiteral("inventoryTabs"));
+    tabs_->setExpanding(true);
+    tabs_->setDrawBase(false);
+    tabs_->addTab(QString(kStockGlyph) + QStringLiteral("  ") + dashboardText(QStringLiteral("tabs.stock")));
+    tabs_->addTab(QString(kHistoryGlyph) + QStringLiteral("  ") + dashboardText(QStringLiteral("tabs.history")));
+    tabs_->setStyleSheet(QStringLiteral("QTabBar::tab { color: %1; background: transparent; padding: 10px; border: none;"
+                                        " border-bottom: 2px solid transparent; }"
+                                        " QTabBar::tab:selected { border-bottom: 2px solid %1; font-weight: 600; }")
+                             .arg(onBarColor().name()));
+    stripLayout->addWidget(tabs_);
+    auto *bar = new CustomAppBar(dashboardText(QStringLiteral("title")), {}, tabStrip_, this);
+    bar->setObjectName(QStringLiteral("inventoryAppBar"));
+    layout->addWidget(bar);
+
+    modes_ = new QStackedWidget(this);
+    tabbed_ = new QStackedWidget(modes_);
+    tabbed_->setObjectName(QStringLiteral("inventoryTabbedBody"));
+    side_ = new QWidget(modes_);
+    side_->setObjectName(QStringLiteral("inventorySideBySide"));
+    sideLayout_ = new QHBoxLayout(side_);
+    sideLayout_->setContentsMargins(0, 0, 0, 0);
+    sideLayout_->setSpacing(0);
+    modes_->addWidget(tabbed_);
+    modes_->addWidget(side_);
+    layout->addWidget(modes_, 1);
+
+    connect(tabs_, &QTabBar::currentChanged, this, [this](int index) { showTab(index); });
+}
+
+InventoryDashboardPage::~InventoryDashboardPage() {
+    if (cubit_) cubit_->close();
+}
+
+int InventoryDashboardPage::currentTab() const { return tabs_->currentIndex(); }
+
+QWidget *InventoryDashboardPage::stockView() {
+    if (!stock_) {
+        if (!repository_) repository_ = locatorInventoryRepository();
+        cubit_ = std::make_shared<InventoryCubit>(repository_);
+        HolderScope::provide(this, cubit_);
+        stock_ = new StockContent(cubit_, this);
+        detached(cubit_->loadInventory(false, warehouseId_), "[InventoryDashboardPage]");
+    }
+    return stock_;
+}
+
+QWidget *InventoryDashboardPage::historyView() {
+    // The movement history comes with its own piece of work; its place keeps the warehouse.
+    if (!history_) {
+        auto *placeholder = new QLabel(i18n(QStringLiteral("placeholder.comesLater")), this);
+        placeholder->setObjectName(QStringLiteral("MovementHistoryView"));
+        placeholder->setAlignment(Qt::AlignCenter);
+        placeholder->setProperty("warehouseId", warehouseId_ ? QVariant(*warehouseId_) : QVariant());
+        history_ = placeholder;
+    }
+    return history_;
+}
+
+QWidget *InventoryDashboardPage::column(QChar glyph, const QString &titleKey, QWidget *view) {
+    auto *holder = new QWidget(side_);
+    holder->setObjectName(QStringLiteral("inventoryColumn"));
+    auto *layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *band = new QWidget(holder);
+    band->setObjectName(QStringLiteral("inventoryColumnHeader"));
+    band->setAutoFillBackground(true);
+    band->setStyleSheet(QStringLiteral("#inventoryColumnHeader { background: %1; }").arg(barColor(this).name()));
+    auto *bandLayout = new QHBoxLayout(band);
+    bandLayout->setContentsMargins(8, 8, 8, 8);
+    bandLayout->addStretch(1);
+    bandLayout->addWidget(dashboardGlyph(glyph, 18, band));
+    auto *title = new QLabel(dashboardText(titleKey), band);
+    title->setStyleSheet(QStringLiteral("color: %1; font-weight: 600; background: transparent;").arg(onBarColor().name()));
+    bandLayout->addWidget(title);
+    bandLayout->addStretch(1);
+    layout->addWidget(band);
+    layout->addWidget(view, 1);
+    return holder;
+}
+
+void InventoryDashboardPage::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    applyLayout();
+}
+
+void InventoryDashboardPage::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    if (laidOut_) applyLayout();
+}
+
+void InventoryDashboardPage::applyLayout() {
+    const bool wide = windowClassFor(window()->width()) == WindowClass::desktop;
+    if (laidOut_ && wide == sideBySide_) return;
+    const bool first = !laidOut_;
+    laidOut_ = true;
+    sideBySide_ = wide;
+    // The views move between the two arrangements; their state goes with them.
+    while (QLayoutItem *entry = sideLayout_->takeAt(0)) {
+        if (auto *widget = entry->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete entry;
+    }
+    if (stock_) tabbed_->removeWidget(stock_);
+    if (history_) tabbed_->removeWidget(history_);
+    if (stock_) stock_->setParent(this);
+    if (history_) history_->setParent(this);
+    tabStrip_->setVisible(!wide);
+    if (wide) {
+        sideLayout_->addWidget(column(kStockGlyph, QStringLiteral("tabs.stock"), stockView()), 1);
+        auto *divider = new QWidget(side_);
+        divider->setFixedWidth(1);
+        divider->setStyleSheet(QStringLiteral("background: %1;").arg(AppTheme::light().colors().outlineVariant.name()));
+        sideLayout_->addWidget(divider);
+        sideLayout_->addWidget(column(kHistoryGlyph, QStringLiteral("tabs.history"), historyView()), 1);
+        stock_->show();
+        history_->show();
+        modes_->setCurrentWidget(side_);
+        return;
+    }
+    modes_->setCurrentWidget(tabbed_);
+    const int index = first ? std::clamp(initialTab_, 0, 1) : tabs_->currentIndex();
+    const QSignalBlocker blocker(tabs_);
+    tabs_->setCurrentIndex(index);
+    showTab(index);
+}
+
+void InventoryDashboardPage::showTab(int index) {
+    if (sideBySide_) return;
+    // Each view is built the first time its tab is shown, and kept while the other one is.
+    QWidget *view = index == 0 ? stockView() : historyView();
+    if (tabbed_->indexOf(view) < 0) tabbed_->addWidget(view);
+    tabbed_->setCurrentWidget(view);
+}
+
+} // namespace inventory

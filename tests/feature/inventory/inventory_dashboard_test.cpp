@@ -1,0 +1,253 @@
+#include "backend.h"
+#include "core/routing/navigator.h"
+#include "core/widgets/easy_refresher.h"
+#include "core/widgets/holder_scope.h"
+#include "core/widgets/list_state_views.h"
+#include "core/widgets/modal_sheet.h"
+#include "core/widgets/overlay_host.h"
+#include "core/widgets/permission_guard.h"
+#include "feature/inventory/inventory_placeholder_pages.h"
+#include "feature/inventory/presentation/inventory_cubit.h"
+#include "feature/inventory/presentation/inventory_dashboard_page.h"
+#include "feature/inventory/presentation/stock_action_pages.h"
+#include "feature/inventory/presentation/stock_in_page.h"
+#include "feature/inventory/presentation/stock_row_values.h"
+#include "feature/permission/data/permission_repository_impl.h"
+#include "feature/permission/presentation/permission_cubit.h"
+#include "inventory_standin_session.h"
+#include "marketplace_server.h"
+#include "seed/pos_seed.h"
+#include "support/shipped_texts.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTest>
+
+using namespace inventory;
+using testing_support::await;
+using testing_support::waitUntil;
+
+namespace {
+
+// --- what a row shows ---
+
+TEST(StockRowValues, StatusAndCounts) {
+    const QDateTime now = QDateTime::currentDateTime();
+    struct Case {
+        const char *name;
+        int quantity;
+        int reorder;
+        std::optional<int> reserved;
+        std::optional<int> expiresInDays;
+        StockStatus status;
+        StockCounts counts;
+    };
+    const Case cases[] = {
+        {"none on hand", 0, 5, std::nullopt, std::nullopt, StockStatus::outOfStock, {0, 0, 0, 0}},
+        {"at the reorder level", 5, 5, std::nullopt, std::nullopt, StockStatus::lowStock, {5, 0, 0, 5}},
+        {"above it, expiring in 10 days", 6, 5, std::nullopt, 10, StockStatus::expiring, {6, 0, 0, 6}},
+        {"expiring in 40 days", 6, 5, std::nullopt, 40, StockStatus::inStock, {6, 0, 0, 6}},
+        {"more reserved than on hand", 3, 0, 5, std::nullopt, StockStatus::inStock, {3, 5, 0, -2}},
+        {"negative is neither out nor low", -1, 5, std::nullopt, 3, StockStatus::expiring, {-1, 0, 0, -1}},
+    };
+    for (const auto &c : cases) {
+        InventoryItem item;
+        item.productId = QStringLiteral("p1");
+        item.quantity = c.quantity;
+        item.reorderLevel = c.reorder;
+        item.quantityReserved = c.reserved;
+        if (c.expiresInDays) item.expiryDate = now.addDays(*c.expiresInDays).addSecs(60);
+        EXPECT_EQ(stockStatusOf(item, now), c.status) << c.name;
+        EXPECT_EQ(stockCountsOf(item), c.counts) << c.name;
+    }
+    InventoryItem unnamed;
+    unnamed.productId = QStringLiteral("p9");
+    unnamed.productName = QStringLiteral("  ");
+    EXPECT_EQ(stockDisplayName(unnamed), QStringLiteral("p9"));
+}
+
+// --- the page against the stand-in ---
+
+struct DashboardTest : inventory_testing::InventoryStandinSession {
+    OverlayHost host;
+    Navigator *navigator = nullptr;
+    std::shared_ptr<permission::PermissionCubit> permissions;
+
+    void SetUp() override {
+        InventoryStandinSession::SetUp();
+        Localization::instance().setTexts(QStringLiteral("en"), testing_support::readShippedTexts(QStringLiteral("en")));
+        navigator = new Navigator;
+        navigator->setRouteGenerator([](const RouteSettings &settings) {
+            return PageRoute{settings, [](QWidget *parent) { return new QWidget(parent); }};
+        });
+        host.setContent(navigator);
+        navigator->pushNamed(QStringLiteral("/"));
+        loadPermissions();
+    }
+    void TearDown() override {
+        host.hide();
+        delete navigator;
+        if (permissions) permissions->close();
+        QCoreApplication::processEvents();
+    }
+    void loadPermissions() {
+        if (permissions) permissions->close();
+        permissions = std::make_shared<permission::PermissionCubit>(
+            std::make_shared<permission::PermissionRepositoryImpl>(api), session);
+        HolderScope::provide<permission::PermissionCubit>(&host, permissions);
+        await(permissions->load());
+        standin.clearRequests();
+    }
+    InventoryDashboardPage *open(int width, int height, std::optional<QString> warehouse = std::nullopt, int tab = 0) {
+        host.resize(width, height);
+        host.show();
+        auto *page = qobject_cast<InventoryDashboardPage *>(navigator->push(PageRoute{
+            RouteSettings{QStringLiteral("/stock"), {}},
+            [this, warehouse, tab](QWidget *parent) { return new InventoryDashboardPage(warehouse, tab, parent, repo); }}));
+        settle();
+        return page;
+    }
+    static void settle() {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+    }
+    static bool loaded(InventoryDashboardPage *page) {
+        return page->inventoryCubit() && page->inventoryCubit()->state().status == InventoryLoadStatus::success;
+    }
+    static QList<QWidget *> rows(InventoryDashboardPage *page) {
+        QList<QWidget *> found;
+        for (auto *row : page->findChildren<QWidget *>(QStringLiteral("stockItemTile")))
+            if (!row->property("deleting").toBool()) found << row;
+        return found;
+    }
+    int inventoryRequests() const { return standin.requestCount(QStringLiteral("/inventory")); }
+    ModalSheet *openSheet() {
+        for (ModalSheet *sheet : host.findChildren<ModalSheet *>())
+            if (!sheet->isClosing()) return sheet;
+        return nullptr;
+    }
+    static QString screenshotFolder() {
+        const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
+        QDir().mkpath(folder);
+        return folder;
+    }
+};
+
+TEST_F(DashboardTest, LayoutFollowsTheWindowWidthAndTheInitialTab) {
+    struct Case {
+        int width;
+        int tab;
+        bool sideBySide;
+        int shownTab;
+        bool stockLoaded;  // the stock list is asked for at once
+    };
+    const Case cases[] = {{950, 0, true, 0, true}, {949, 0, false, 0, true}, {800, 5, false, 1, false}, {800, -1, false, 0, true}};
+    for (const auto &c : cases) {
+        standin.clearRequests();
+        auto *page = open(c.width, 700, std::nullopt, c.tab);
+        EXPECT_EQ(page->isSideBySide(), c.sideBySide) << c.width;
+        if (!c.sideBySide) EXPECT_EQ(page->currentTab(), c.shownTab) << c.tab;
+        if (c.stockLoaded) {
+            ASSERT_TRUE(waitUntil([&] { return loaded(page); })) << c.width;
+            // Opened without a warehouse: every warehouse.
+            EXPECT_FALSE(standin.requests().at(0).query.hasQueryItem(QStringLiteral("warehouse_id")));
+        } else {
+            settle();
+            EXPECT_EQ(inventoryRequests(), 0);
+            page->findChild<QTabBar *>(QStringLiteral("inventoryTabs"))->setCurrentIndex(0);
+            ASSERT_TRUE(waitUntil([&] { return loaded(page); }));
+        }
+        navigator->pop();
+        settle();
+    }
+}
+
+TEST_F(DashboardTest, RowsPageAndAnEmptyWarehouseShowsTheEmptyPanel) {
+    auto *page = open(1440, 900);
+    ASSERT_TRUE(waitUntil([&] { return loaded(page) && rows(page).size() == 20; }));
+    auto *area = page->findChild<QStackedWidget *>(QStringLiteral("stockListArea"));
+    EXPECT_EQ(area->currentWidget()->objectName(), QStringLiteral("stockRefresher"));
+    const auto *first = rows(page).at(0);
+    EXPECT_EQ(first->findChild<QLabel *>(QStringLiteral("stockItemTitle"))->text(), QStringLiteral("Iced Coffee 330 ml"));
+    EXPECT_FALSE(first->findChild<QLabel *>(QStringLiteral("stockStatusLabel"))->text().isEmpty());
+    QTest::qWait(0);
+    QImage shot = host.grab().toImage();
+    EXPECT_TRUE(shot.save(screenshotFolder() + QStringLiteral("/inventory_dashboard_1440x900.png")));
+
+    await(page->inventoryCubit()->loadMore());
+    settle();
+    EXPECT_EQ(rows(page).size(), 40);
+    navigator->pop();
+    settle();
+
+    auto *empty = open(800, 1000, QStringLiteral("no-such-warehouse"));
+    ASSERT_TRUE(waitUntil([&] { return loaded(empty); }));
+    settle();
+    EXPECT_EQ(empty->findChild<QStackedWidget *>(QStringLiteral("stockListArea"))->currentWidget()->objectName(),
+              QStringLiteral("stockEmpty"));
+    EXPECT_EQ(standin.requests().last().query.queryItemValue(QStringLiteral("warehouse_id")), QStringLiteral("no-such-warehouse"));
+}
+
+TEST_F(DashboardTest, NarrowScreenshot) {
+    auto *page = open(800, 1000);
+    ASSERT_TRUE(waitUntil([&] { return loaded(page) && !rows(page).isEmpty(); }));
+    settle();
+    QTest::qWait(0);
+    EXPECT_TRUE(host.grab().toImage().save(screenshotFolder() + QStringLiteral("/inventory_dashboard_800x1000.png")));
+}
+
+QStringList visibleActions(ModalSheet *sheet) {
+    QStringList names;
+    for (auto *guard : sheet->content()->findChildren<PermissionGuard *>())
+        if (guard->isAllowed()) names << guard->child()->objectName();
+    return names;
+}
+
+TEST_F(DashboardTest, SheetOffersWhatThePermissionsAllowAndReloadsOnlyAfterARecordedOperation) {
+    auto *page = open(1440, 900);
+    ASSERT_TRUE(waitUntil([&] { return loaded(page) && !rows(page).isEmpty(); }));
+    QTest::mouseClick(rows(page).at(0), Qt::LeftButton);
+    ModalSheet *sheet = openSheet();
+    ASSERT_NE(sheet, nullptr);
+    sheet->finishAnimationForTesting();
+    EXPECT_EQ(visibleActions(sheet), (QStringList{"stockAction_stock_in", "stockAction_stock_out",
+                                                  "stockAction_stock_adjustment", "stockAction_stock_transfer"}));
+
+    // Backing out of the page reloads nothing.
+    QTest::mouseClick(sheet->content()->findChild<QWidget *>(QStringLiteral("stockAction_stock_out")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<StockOutPage *>(navigator->currentPage()) != nullptr; }));
+    EXPECT_EQ(qobject_cast<StockOutPage *>(navigator->currentPage())->item().productId, rows(page).isEmpty() ? QString()
+              : page->inventoryCubit()->state().items.at(0).productId);
+    standin.clearRequests();
+    navigator->pop();
+    settle();
+    EXPECT_EQ(inventoryRequests(), 0);
+
+    // A page that recorded its operation makes the list reload.
+    QTest::mouseClick(rows(page).at(0), Qt::LeftButton);
+    sheet = openSheet();
+    ASSERT_NE(sheet, nullptr);
+    sheet->finishAnimationForTesting();
+    QTest::mouseClick(sheet->content()->findChild<QWidget *>(QStringLiteral("stockAction_stock_in")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<StockInPage *>(navigator->currentPage()) != nullptr; }));
+    finishStockPage(navigator->currentPage(), true);
+    ASSERT_TRUE(waitUntil([&] { return inventoryRequests() == 1 && loaded(page); }));
+    EXPECT_EQ(navigator->currentPage(), page);
+}
+
+TEST_F(DashboardTest, TheManagerSeesStockInAndOutOnly) {
+    signInAs(testing_support::demo::shop(), testing_support::demo::storeBattambangId());
+    loadPermissions();
+    auto *page = open(1440, 900);
+    ASSERT_TRUE(waitUntil([&] { return loaded(page) && !rows(page).isEmpty(); }));
+    // The store's draft products are not listed.
+    for (const auto &item : page->inventoryCubit()->state().items) EXPECT_FALSE(item.isDraftProduct());
+    QTest::mouseClick(rows(page).at(0), Qt::LeftButton);
+    ModalSheet *sheet = openSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(visibleActions(sheet), (QStringList{"stockAction_stock_in", "stockAction_stock_out"}));
+}
+
+} // namespace
