@@ -12,19 +12,6 @@
 
 namespace inventory {
 
-class StockAdjustmentPage final : public PlaceholderPage {
-    Q_OBJECT
-public:
-    explicit StockAdjustmentPage(InventoryItem item, QWidget *parent = nullptr)
-        : PlaceholderPage(QStringLiteral("StockAdjustmentPage"),
-                          i18n(QStringLiteral("inventory_page.actions.stock_adjustment.title")), parent),
-          item_(std::move(item)) {}
-    const InventoryItem &item() const { return item_; }
-
-private:
-    InventoryItem item_;
-};
-
 // Opened with the source warehouse.
 class StockTransferPage final : public PlaceholderPage {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "backend.h"
 #include "core/routing/navigator.h"
+#include "core/widgets/custom_buttons.h"
 #include "core/widgets/easy_refresher.h"
 #include "core/widgets/holder_scope.h"
 #include "core/widgets/list_state_views.h"
@@ -206,6 +207,43 @@ TEST_F(DashboardTest, NarrowScreenshot) {
     settle();
     QTest::qWait(0);
     EXPECT_TRUE(host.grab().toImage().save(screenshotFolder() + QStringLiteral("/inventory_dashboard_800x1000.png")));
+}
+
+TEST_F(DashboardTest, PullingDownKeepsAProductSearchAndAFailedLoadOffersRetry) {
+    auto *page = open(800, 1000);
+    ASSERT_TRUE(waitUntil([&] { return loaded(page); }));
+    const QString product = standin::seed::posSeedId(1, standin::seed::kPosProductKind, 1);
+    await(page->inventoryCubit()->loadInventoryByProductIds({product}));
+    settle();
+    auto *refresher = page->findChild<EasyRefresher *>(QStringLiteral("stockRefresher"));
+    EXPECT_EQ(refresher->footerPhase(), FPhase::noMore);  // the one page came at once
+    standin.clearRequests();
+    refresher->refresh();
+    ASSERT_TRUE(waitUntil([&] { return inventoryRequests() == 1 && loaded(page); }));
+    EXPECT_EQ(standin.requests().at(0).query.queryItemValue(QStringLiteral("product_ids")), product);
+    navigator->pop();
+    settle();
+
+    // A stock row the reader refuses fails the first load: the error panel and its retry.
+    standin.server().backend().documents().insertWithId(
+        QStringLiteral("pos_products"),
+        {{"_id", "unreadable"},
+         {"store_id", testing_support::demo::storePhnomPenhId().toStdString()},
+         {"inventories", Json::array({{{"_id", "unreadable-row"}, {"warehouse_id", "wh-bad"}, {"quantity", 1},
+                                       {"expiry_date", "soon"}}})}});
+    auto *failing = open(800, 1000, QStringLiteral("wh-bad"));
+    ASSERT_TRUE(waitUntil([&] {
+        return failing->inventoryCubit() && failing->inventoryCubit()->state().status == InventoryLoadStatus::failure;
+    }));
+    settle();
+    auto *area = failing->findChild<QStackedWidget *>(QStringLiteral("stockListArea"));
+    ASSERT_EQ(area->currentWidget()->objectName(), QStringLiteral("stockError"));
+    auto *error = qobject_cast<ErrorView *>(area->currentWidget());
+    ASSERT_NE(error->retryButton(), nullptr);
+    standin.clearRequests();
+    error->retryButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return inventoryRequests() == 1; }));
+    EXPECT_EQ(standin.requests().at(0).query.queryItemValue(QStringLiteral("warehouse_id")), QStringLiteral("wh-bad"));
 }
 
 QStringList visibleActions(ModalSheet *sheet) {

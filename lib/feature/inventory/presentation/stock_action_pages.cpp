@@ -2,6 +2,7 @@
 
 #include "core/routing/navigator.h"
 #include "feature/inventory/inventory_placeholder_pages.h"
+#include "feature/inventory/presentation/stock_adjustment_page.h"
 #include "feature/inventory/presentation/stock_in_page.h"
 #include "feature/inventory/presentation/stock_out_page.h"
 #include "feature/inventory/presentation/stock_row_values.h"

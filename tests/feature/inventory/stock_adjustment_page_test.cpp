@@ -1,0 +1,159 @@
+#include "core/widgets/custom_text_field.h"
+#include "feature/inventory/presentation/stock_action_pages.h"
+#include "feature/inventory/presentation/stock_adjustment_page.h"
+#include "stock_form_window.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+using inventory::AdjustmentType;
+using inventory::StockAdjustmentPage;
+using testing_support::await;
+using testing_support::waitUntil;
+
+namespace {
+
+TEST(AdjustmentChecks, QuantityThenReasonMessages) {
+    const struct {
+        const char *entry;
+        std::optional<QString> message;
+    } quantities[] = {{"", QStringLiteral("Required")},        {"2.5", QStringLiteral("Invalid number")},
+                      {"abc", QStringLiteral("Invalid number")}, {"-", QStringLiteral("Invalid number")},
+                      {"0", QStringLiteral("Cannot be 0")},      {"-0", QStringLiteral("Cannot be 0")},
+                      {"-5", std::nullopt},                      {"5", std::nullopt},
+                      {"+5", std::nullopt}};
+    for (const auto &c : quantities)
+        EXPECT_EQ(inventory::adjustmentQuantityError(QString::fromLatin1(c.entry)), c.message) << c.entry;
+    EXPECT_EQ(inventory::adjustmentReasonError(QStringLiteral("nine char")), QStringLiteral("Min 10 chars required"));
+    EXPECT_EQ(inventory::adjustmentReasonError(QStringLiteral("          ")), std::nullopt);
+}
+
+TEST(AdjustmentBuilt, SignAsTypedReferenceAsTypedOrNone) {
+    inventory::InventoryItem item;
+    item.id = QStringLiteral("inv-1");
+    const QDateTime now = QDateTime::currentDateTime();
+    const struct {
+        AdjustmentType type;
+        int change;
+        const char *reference;
+        std::optional<QString> sent;
+    } cases[] = {{AdjustmentType::damage, 5, "", std::nullopt},
+                 {AdjustmentType::found, -3, "  ", QStringLiteral("  ")},
+                 {AdjustmentType::count, 2, "REF-9", QStringLiteral("REF-9")}};
+    for (const auto &c : cases) {
+        const auto a = inventory::buildStockAdjustment(item, c.type, c.change, QStringLiteral(" reason as typed "),
+                                                       QString::fromLatin1(c.reference), now);
+        EXPECT_EQ(a.quantityChange, c.change);
+        EXPECT_EQ(a.type, c.type);
+        EXPECT_EQ(a.referenceNumber, c.sent);
+        EXPECT_EQ(a.reason, QStringLiteral(" reason as typed "));
+        EXPECT_EQ(a.inventoryItemId, QStringLiteral("inv-1"));
+        EXPECT_TRUE(a.id.isEmpty());
+        EXPECT_TRUE(a.proofImageUrls.isEmpty());
+        EXPECT_EQ(a.userId, QStringLiteral("current_user"));
+        EXPECT_EQ(a.timestamp, now);
+    }
+}
+
+struct StockAdjustmentPageTest : inventory_testing::StockFormWindow {
+    inventory::InventoryItem record;
+    std::shared_ptr<std::optional<bool>> result = std::make_shared<std::optional<bool>>();
+    StockAdjustmentPage *page = nullptr;
+
+    void SetUp() override {
+        StockFormWindow::SetUp();
+        for (const auto &item : await(repo->listInventory(1, std::nullopt, std::nullopt)))
+            if (item.quantity > 0) {
+                record = item;
+                break;
+            }
+        ASSERT_FALSE(record.id.isEmpty());
+        // Built as the stock row's action builds it; what the page finished with is read the moment
+        // it leaves the navigator (it is deleted later).
+        const auto item = record;
+        page = qobject_cast<StockAdjustmentPage *>(navigator->push(PageRoute{
+            {QStringLiteral("/stock/adjustment")},
+            [item](QWidget *parent) { return inventory::buildStockActionPage(inventory::StockAction::adjustment, item, parent); }}));
+        ASSERT_NE(page, nullptr);
+        QPointer<StockAdjustmentPage> watched(page);
+        auto out = result;
+        QObject::connect(navigator, &Navigator::changed, navigator, [this, watched, out] {
+            if (watched && !navigator->pages().contains(watched.data())) *out = watched->property("stockPageRecorded").toBool();
+        });
+        standin.clearRequests();
+    }
+
+    void fill(AdjustmentType type, const QString &quantity, const QString &reason) {
+        auto *form = page->form();
+        form->typeBox()->setCurrentIndex(static_cast<int>(type));
+        QTest::keyClicks(form->quantityField()->lineEdit(), quantity);
+        QTest::keyClicks(form->reasonField()->plainTextEdit(), reason);
+    }
+    void confirm() { QTest::mouseClick(page->form()->confirmButton(), Qt::LeftButton); }
+    QList<nlohmann::json> adjustmentBodies() const {
+        QList<nlohmann::json> out;
+        for (const auto &r : standin.requests())
+            if (r.method == QLatin1String("POST") && r.path.endsWith(QLatin1String("inventory/adjustments")))
+                out << nlohmann::json::parse(r.body.toStdString());
+        return out;
+    }
+    int quantityNow() {
+        for (const auto &item : await(repo->listInventory(1, std::nullopt, std::nullopt)))
+            if (item.id == record.id) return item.quantity;
+        return -1;
+    }
+};
+
+TEST_F(StockAdjustmentPageTest, ARecordedAdjustmentSaysSoAndLeavesWithTrue) {
+    EXPECT_TRUE(hasText(page, QStringLiteral("Stock Adjustment")));
+    EXPECT_EQ(page->form()->typeBox()->currentText(), QStringLiteral("COUNT"));
+    fill(AdjustmentType::damage, QStringLiteral("-1"), QStringLiteral("Dropped on the floor"));
+    confirm();
+    ASSERT_TRUE(waitUntil([&] { return result->has_value(); }));
+    EXPECT_TRUE(**result);
+    EXPECT_TRUE(waitUntil([&] { return navigator->pages().size() == 1; }));
+    EXPECT_TRUE(messageShown(QStringLiteral("Adjustment submitted")));
+    const auto bodies = adjustmentBodies();
+    ASSERT_EQ(bodies.size(), 1);
+    EXPECT_EQ(bodies.first().at("type"), "damage");
+    EXPECT_EQ(bodies.first().at("quantity_change"), -1);
+    EXPECT_EQ(bodies.first().at("inventory_item_id"), record.id.toStdString());
+    EXPECT_TRUE(bodies.first().at("reference_number").is_null());
+    EXPECT_EQ(quantityNow(), record.quantity - 1);
+}
+
+TEST_F(StockAdjustmentPageTest, ARefusedAdjustmentShowsWhyAndKeepsTheForm) {
+    const QString tooMany = QString::number(-(record.quantity + 1));
+    fill(AdjustmentType::count, tooMany, QStringLiteral("Shelf count came out short"));
+    confirm();
+    ASSERT_TRUE(waitUntil([&] { return adjustmentBodies().size() == 1 && page->form()->confirmButton()->isEnabled(); }));
+    EXPECT_TRUE(waitUntil([&] { return messageShown(QStringLiteral("Not enough stock: %1 on hand").arg(record.quantity)); }));
+    EXPECT_FALSE(messageShown(QStringLiteral("Adjustment submitted")));
+    EXPECT_EQ(navigator->currentPage(), page);
+    EXPECT_FALSE(result->has_value());
+    EXPECT_EQ(page->form()->quantityField()->text(), tooMany);
+    EXPECT_EQ(quantityNow(), record.quantity);
+}
+
+TEST_F(StockAdjustmentPageTest, InvalidEntriesAreShownUnderTheFieldsAndNothingIsSent) {
+    confirm();
+    EXPECT_EQ(page->form()->quantityField()->errorText(), QStringLiteral("Required"));
+    EXPECT_EQ(page->form()->reasonField()->errorText(), QStringLiteral("Min 10 chars required"));
+    fill(AdjustmentType::found, QStringLiteral("0"), QStringLiteral("Found it!!"));
+    confirm();
+    EXPECT_EQ(page->form()->quantityField()->errorText(), QStringLiteral("Cannot be 0"));
+    EXPECT_EQ(page->form()->reasonField()->errorText(), std::nullopt);
+    QTest::qWait(20);
+    EXPECT_TRUE(adjustmentBodies().isEmpty());
+    EXPECT_EQ(navigator->currentPage(), page);
+}
+
+} // namespace
