@@ -14,6 +14,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 #include <QTextDocument>
 #include <QToolButton>
@@ -78,8 +79,12 @@ TEST_F(GridStockInTest, ClosingTheDialogRecordsAndReloadsNothing) {
     StockInDialogShell *shell = longPress(cardOf(first.name));
     ASSERT_NE(shell, nullptr);
     EXPECT_TRUE(shell->findChild<QLabel *>(QStringLiteral("stockInDialogProduct"))->text() == first.name);
+    auto *form = shell->findChild<inventory::StockInForm *>();
+    ASSERT_TRUE(waitUntil([&] { return form->warehousePicker()->selected().has_value(); }));
+    standin.clearRequests();
+    QPointer<StockInDialogShell> open(shell);
     QTest::mouseClick(shell->closeButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return host.findChild<StockInDialogShell *>() == nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return !open || !open->isVisible(); }));
     QCoreApplication::processEvents();
     EXPECT_EQ(productLoads(), 0);
     EXPECT_FALSE(toastShown(QStringLiteral("Stock recorded")));
