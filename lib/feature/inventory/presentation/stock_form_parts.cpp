@@ -38,7 +38,7 @@ CustomTextField *quantityField(QWidget *parent) {
 }
 
 SubmitButton::SubmitButton(QString text, QWidget *parent) : QPushButton(text, parent), text_(std::move(text)) {
-    setProperty("filled", true);
+    setProperty("variant", QStringLiteral("filled"));
     setMinimumHeight(48);
     spin_ = new QVariantAnimation(this);
     spin_->setStartValue(0);
