@@ -7,7 +7,7 @@ namespace inventory {
 
 void registerInventoryNotificationPages(NotificationPages &pages) {
     pages.stockIn = [](std::optional<QString> productId, QWidget *parent) -> QWidget * {
-        return new StockInPage(std::move(productId), parent);
+        return new StockInPage(std::nullopt, std::move(productId), parent);
     };
 }
 

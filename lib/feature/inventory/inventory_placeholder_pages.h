@@ -12,19 +12,6 @@
 
 namespace inventory {
 
-class StockOutPage final : public PlaceholderPage {
-    Q_OBJECT
-public:
-    explicit StockOutPage(InventoryItem item, QWidget *parent = nullptr)
-        : PlaceholderPage(QStringLiteral("StockOutPage"), i18n(QStringLiteral("inventory_page.actions.stock_out.title")),
-                          parent),
-          item_(std::move(item)) {}
-    const InventoryItem &item() const { return item_; }
-
-private:
-    InventoryItem item_;
-};
-
 // Opened with the source warehouse.
 class StockTransferPage final : public PlaceholderPage {
     Q_OBJECT

@@ -13,6 +13,15 @@
 #include "feature/pos/pos_notification_pages.h"
 #include "feature/pos/presentation/pos_sale_detail_page.h"
 #include "support/async.h"
+#include "core/di/service_locator.h"
+#include "core/network/api_client.h"
+#include "core/services/auth_service.h"
+#include "feature/inventory/data/inventory_repository_impl.h"
+#include "feature/product/data/product_repository_impl.h"
+#include "feature/warehouse/warehouse_placeholders.h"
+#include "support/in_memory_preferences.h"
+#include "support/in_memory_secure_store.h"
+#include "support/standin_fixture.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -220,7 +229,30 @@ struct RouteCase {
     std::optional<QString> extra;  // receipt number or product id
 };
 
-class NotificationRouting : public NotificationServiceTest, public ::testing::WithParamInterface<RouteCase> {};
+class NotificationRouting : public NotificationServiceTest, public ::testing::WithParamInterface<RouteCase> {
+protected:
+    // The stock-in page reads its repositories from the locator; here they reach a stand-in.
+    void SetUp() override {
+        NotificationServiceTest::SetUp();
+        auto config = AppConfig::defaults();
+        config.apiBaseUrl = standin.baseUrl();
+        config.appToken = standin.appToken();
+        auto api = std::make_shared<ApiClient>(
+            std::make_shared<AuthService>(std::make_shared<testing_support::InMemorySecureStore>(),
+                                          std::make_shared<testing_support::InMemoryPreferences>()),
+            config);
+        sl.reset();
+        sl.registerSingleton<inventory::InventoryRepository>(std::make_shared<inventory::InventoryRepositoryImpl>(api));
+        sl.registerSingleton<product::ProductRepository>(std::make_shared<product::ProductRepositoryImpl>(api));
+        sl.registerSingleton<warehouse::WarehouseRepository>(std::make_shared<warehouse::WarehouseRepositoryImpl>(api));
+    }
+    void TearDown() override {
+        NotificationServiceTest::TearDown();
+        sl.reset();
+    }
+
+    testing_support::StandinServer standin;
+};
 
 TEST_P(NotificationRouting, AClickedNotificationOpensWhatItPointsTo) {
     const RouteCase c = GetParam();

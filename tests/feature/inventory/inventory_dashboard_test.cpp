@@ -12,6 +12,10 @@
 #include "feature/inventory/presentation/inventory_dashboard_page.h"
 #include "feature/inventory/presentation/stock_action_pages.h"
 #include "feature/inventory/presentation/stock_in_page.h"
+#include "feature/inventory/presentation/stock_out_page.h"
+#include "core/di/service_locator.h"
+#include "feature/product/data/product_repository_impl.h"
+#include "feature/warehouse/warehouse_placeholders.h"
 #include "feature/inventory/presentation/stock_row_values.h"
 #include "feature/permission/data/permission_repository_impl.h"
 #include "feature/permission/presentation/permission_cubit.h"
@@ -78,6 +82,11 @@ struct DashboardTest : inventory_testing::InventoryStandinSession {
 
     void SetUp() override {
         InventoryStandinSession::SetUp();
+        // The stock pages the sheet opens read these.
+        sl.reset();
+        sl.registerSingleton<product::ProductRepository>(std::make_shared<product::ProductRepositoryImpl>(api));
+        sl.registerSingleton<warehouse::WarehouseRepository>(std::make_shared<warehouse::WarehouseRepositoryImpl>(api));
+        sl.registerSingleton<inventory::InventoryRepository>(repo);
         Localization::instance().setTexts(QStringLiteral("en"), testing_support::readShippedTexts(QStringLiteral("en")));
         navigator = new Navigator;
         navigator->setRouteGenerator([](const RouteSettings &settings) {
@@ -92,6 +101,7 @@ struct DashboardTest : inventory_testing::InventoryStandinSession {
         delete navigator;
         if (permissions) permissions->close();
         QCoreApplication::processEvents();
+        sl.reset();
     }
     void loadPermissions() {
         if (permissions) permissions->close();

@@ -1,3 +1,6 @@
+#include "feature/inventory/data/inventory_repository_impl.h"
+#include "feature/product/data/product_repository_impl.h"
+#include "feature/warehouse/warehouse_placeholders.h"
 #include "support/shipped_texts.h"
 #include "core/di/service_locator.h"
 #include "core/errors/app_exception.h"
@@ -173,6 +176,10 @@ protected:
         sl.registerSingleton<NotificationRepository>(repo);
         // The order list that an order notification opens reads the real orders.
         sl.registerSingleton<order::OrderRepository>(std::make_shared<order::OrderRepositoryImpl>(api));
+        // The stock-in page a stock notification opens.
+        sl.registerSingleton<inventory::InventoryRepository>(std::make_shared<inventory::InventoryRepositoryImpl>(api));
+        sl.registerSingleton<product::ProductRepository>(std::make_shared<product::ProductRepositoryImpl>(api));
+        sl.registerSingleton<warehouse::WarehouseRepository>(std::make_shared<warehouse::WarehouseRepositoryImpl>(api));
         badge = std::make_shared<NotificationBadgeCubit>(repo);
         HolderScope::provide<NotificationBadgeCubit>(&host, badge);
         navigator = new Navigator;

@@ -4,12 +4,15 @@
 #include "feature/inventory/inventory_placeholder_pages.h"
 #include "feature/inventory/presentation/stock_adjustment_page.h"
 #include "feature/inventory/presentation/stock_in_page.h"
+#include "feature/inventory/presentation/stock_out_page.h"
 #include "feature/inventory/presentation/stock_row_values.h"
 
 #include "core/state/await_signal.h"
 
 #include <QPointer>
 #include <QVariant>
+
+#include <memory>
 
 namespace inventory {
 
@@ -41,7 +44,7 @@ const QList<StockActionSpec> &stockActionSpecs() {
 
 QWidget *buildStockActionPage(StockAction action, const InventoryItem &item, QWidget *parent) {
     switch (action) {
-    case StockAction::stockIn: return new StockInPage(item.productId, parent);
+    case StockAction::stockIn: return new StockInPage(item, std::nullopt, parent);
     case StockAction::stockOut: return new StockOutPage(item, parent);
     case StockAction::adjustment: return new StockAdjustmentPage(item, parent);
     case StockAction::transfer: break;
@@ -61,12 +64,17 @@ QCoro::Task<bool> runStockActionPage(QWidget *context, StockAction action, Inven
     QPointer<QWidget> page = navigator->push(PageRoute{
         RouteSettings{actionRoute(action), {}},
         [action, item](QWidget *parent) { return buildStockActionPage(action, item, parent); }});
-    // The navigator deletes a page that left its stack later, so its answer can still be read.
+    // The page may be deleted before this coroutine resumes, so its answer is read as it leaves.
+    auto recorded = std::make_shared<bool>(false);
+    if (page)
+        QObject::connect(navigator.data(), &Navigator::changed, page.data(), [recorded, page] {
+            if (page) *recorded = page->property(kRecordedProperty).toBool();
+        });
     while (navigator && page && navigator->pages().contains(page.data())) {
         auto change = awaitSignal(navigator.data(), &Navigator::changed, std::chrono::milliseconds(-1));
         co_await std::move(change);
     }
-    co_return page && page->property(kRecordedProperty).toBool();
+    co_return *recorded;
 }
 
 } // namespace inventory

@@ -1,11 +1,31 @@
 #include "feature/inventory/presentation/stock_in_page.h"
 
+#include "core/di/service_locator.h"
 #include "core/i18n/i18n.h"
+#include "core/widgets/app_message.h"
+#include "core/widgets/holder_scope.h"
+#include "feature/inventory/domain/inventory_repository.h"
+#include "feature/inventory/presentation/stock_action_pages.h"
+#include "feature/inventory/presentation/stock_form_parts.h"
+#include "feature/inventory/presentation/stock_in_form.h"
+#include "feature/inventory/presentation/stock_move_cubits.h"
 
 namespace inventory {
 
-StockInPage::StockInPage(std::optional<QString> productId, QWidget *parent)
-    : PlaceholderPage(QStringLiteral("StockInPage"), i18n(QStringLiteral("placeholder.stockIn")), parent),
-      productId_(std::move(productId)) {}
+StockInPage::StockInPage(std::optional<InventoryItem> item, std::optional<QString> productId, QWidget *parent)
+    : QWidget(parent), item_(std::move(item)), productId_(std::move(productId)),
+      cubit_(std::make_shared<StockInCubit>(sl.get<InventoryRepository>())) {
+    setObjectName(QStringLiteral("StockInPage"));
+    HolderScope::provide(this, cubit_);
+    form_ = new StockInForm(item_, productId_, false,
+                            [this](const std::optional<InventoryItem> &) {
+                                AppMessage::success(this, i18n(QStringLiteral("stock_move.stock_in.recorded")));
+                                finishStockPage(this, true);
+                            },
+                            this);
+    stock_form::buildStockPage(this, i18n(QStringLiteral("stock_move.stock_in.title")), form_);
+}
+
+StockInPage::~StockInPage() { cubit_->close(); }
 
 } // namespace inventory

@@ -432,7 +432,7 @@ void NotificationView::navigate(const NotificationItem &item) {
     } else if (*screen == QLatin1String("stock_in")) {
         navigator->push(PageRoute{RouteSettings{QStringLiteral("StockInPage"), {}},
                                   [product = dataText(item.data, "product_id")](QWidget *parent) {
-                                      return new inventory::StockInPage(product, parent);
+                                      return new inventory::StockInPage(std::nullopt, product, parent);
                                   }});
     }
 }

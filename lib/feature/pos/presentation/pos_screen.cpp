@@ -13,6 +13,7 @@
 #include "core/widgets/overlay_host.h"
 #include "feature/pos/data/customer_display_window_service.h"
 #include "feature/pos/pos_screen_placeholders.h"
+#include "feature/pos/presentation/stock_in_dialog.h"
 #include "feature/pos/presentation/bakong_payment_dialog.h"
 #include "feature/pos/presentation/cart_cubit.h"
 #include "feature/pos/presentation/cart_item_row.h"
@@ -169,7 +170,7 @@ void PosScreen::build() {
     productPanel_ = new PosProductPanel(
         products_, cart_, sl.get<ApiClient>(), [] { return sl.get<PosProductCubit>(); },
         [this](const PosProductEntity &product) { handleProductTap(product); },
-        [this](const PosProductEntity &) { detached(showPlaceholderDialog(this, QStringLiteral("StockInDialog")), "[PosScreen]"); },
+        [this](const PosProductEntity &product) { detached(stockInAction(product), "[PosScreen]"); },
         options_.clock, this);
     body->addWidget(productPanel_, 1);
     divider_ = new QFrame(this);
@@ -764,6 +765,23 @@ void PosScreen::openCustomerDisplay() {
                                   [display](QWidget *parent) { return new CustomerDisplayScreen(display, parent); }});
     };
     detached(opening(display, cart, navigator), "[PosScreen]");
+}
+
+QCoro::Task<> PosScreen::stockInAction(PosProductEntity product) {
+    QPointer<PosScreen> self(this);
+    auto dialog = showStockInDialog(this, std::move(product));
+    const bool recorded = co_await std::move(dialog);
+    if (!self || !recorded) co_return;
+    // The grid shows the new stock: the same search again, else the current list.
+    auto products = products_;
+    const auto query = products->state().searchQuery;
+    if (query && !query->isEmpty()) {
+        auto search = products->searchProducts(*query);
+        co_await std::move(search);
+    } else {
+        auto refresh = products->refreshProducts();
+        co_await std::move(refresh);
+    }
 }
 
 } // namespace pos

@@ -89,6 +89,8 @@ public:
     QCoro::Task<> chargeAction(bool qr);
     QCoro::Task<> saveDraftManually();
     QCoro::Task<> openDrafts();
+    // The grid's long press: records received stock, then reloads the grid.
+    QCoro::Task<> stockInAction(PosProductEntity product);
     void openCustomerDisplay();
     // What a payment success does; each sale is handled once.
     QCoro::Task<> onPaymentSuccess(PaymentState state);
