@@ -179,7 +179,10 @@ TEST_F(SaleDetailPageTest, AFailureOffersARetryThatLoadsAgain) {
     ASSERT_NE(error, nullptr);
     EXPECT_EQ(error->messageLabel()->text(), QStringLiteral("Could not load this sale. Please try again."));
     QTest::mouseClick(error->retryButton(), Qt::LeftButton);
-    auto *loading = page->findChild<LoadingWidget *>();
+    // The first load's indicator may still wait for its deferred deletion, hidden.
+    LoadingWidget *loading = nullptr;
+    for (auto *candidate : page->findChildren<LoadingWidget *>())
+        if (candidate->isVisible()) loading = candidate;
     ASSERT_NE(loading, nullptr);
     EXPECT_TRUE(loading->isVisible());
     EXPECT_EQ(loading->messageLabel()->text(), QStringLiteral("Loading sale…"));

@@ -102,6 +102,10 @@ TEST_F(PosTerminalsPageTest, PagesSearchesAfterThePauseAndFilters) {
     signInWithPermissions(testing_support::demo::storePhnomPenhId());
     addTills(22);  // 25 terminals in all
     openPage();
+    // Twenty rows overflow the view: the next page waits until the end is scrolled to.
+    QTest::qWait(300);
+    EXPECT_FALSE(page->cubit()->state().loadingMore);
+    EXPECT_EQ(listQueries().size(), 1);
     ASSERT_EQ(names().size(), 20);
     EXPECT_EQ(names().first(), QStringLiteral("Front Counter"));
     EXPECT_TRUE(page->cubit()->state().hasMore);

@@ -206,7 +206,11 @@ TEST_F(ShiftCloseScreenTest, ClosingFromTheSellingScreenForgetsTheShiftAndItsClo
     ASSERT_EQ(bodies.size(), 1);
     EXPECT_DOUBLE_EQ(bodies.at(0).at("closing_cash").get<double>(), 25.0);
     EXPECT_EQ(bodies.at(0).at("notes"), "counted twice");
-    EXPECT_EQ(standin.requests().back().query.queryItemValue(QStringLiteral("terminal_id")), closeTerminal(1));
+    // The selling screen may ask for more once it is back: look at the close itself.
+    QUrlQuery closeQuery;
+    for (const auto &r : standin.requests())
+        if (r.method == QLatin1String("POST") && r.path.endsWith(QLatin1String("pos/shifts/close"))) closeQuery = r.query;
+    EXPECT_EQ(closeQuery.queryItemValue(QStringLiteral("terminal_id")), closeTerminal(1));
     ASSERT_TRUE(waitUntil([&] { return !closeAction->isVisible(); }));
 }
 

@@ -13,6 +13,7 @@
 #include "core/widgets/permission_guard.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -314,10 +315,15 @@ void PosTerminalsPage::render(const PosTerminalsState &state) {
             i == 0 ? std::nullopt : std::optional(i == 1 ? PosTerminalStatus::active : PosTerminalStatus::inactive);
         chips_.at(i)->setChecked(value == state.statusFilter);
     }
-    refresher_->setHasMore(state.hasMore);
     const bool spinning = state.loading && state.terminals.isEmpty();
     stack_->setCurrentIndex(spinning ? 0 : 1);
-    if (spinning) return;
+    if (spinning) {
+        refresher_->setHasMore(state.hasMore);
+        return;
+    }
+    // Load-more is off while the body is swapped and laid out: measured half way, a long list
+    // looks short and the frame would ask for the next page by itself.
+    refresher_->setHasMore(false);
     const int offset = scroll_->verticalScrollBar()->value();
     QWidget *old = scroll_->takeWidget();
     if (old) {
@@ -327,6 +333,8 @@ void PosTerminalsPage::render(const PosTerminalsState &state) {
     body_ = buildBody(state);
     scroll_->setWidget(body_);
     scroll_->verticalScrollBar()->setValue(offset);
+    if (state.hasMore) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    refresher_->setHasMore(state.hasMore);
 }
 
 QWidget *PosTerminalsPage::buildBody(const PosTerminalsState &state) {
