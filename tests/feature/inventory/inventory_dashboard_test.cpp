@@ -166,8 +166,21 @@ TEST_F(DashboardTest, LayoutFollowsTheWindowWidthAndTheInitialTab) {
 }
 
 TEST_F(DashboardTest, RowsPageAndAnEmptyWarehouseShowsTheEmptyPanel) {
+    // What the first two pages over every warehouse show: the server's rows without drafts.
+    qsizetype firstPage = 0;
+    qsizetype twoPages = 0;
+    for (int number : {1, 2}) {
+        auto items = await(repo->listInventory(number, std::nullopt, std::nullopt));
+        ASSERT_EQ(items.size(), 20) << number;
+        items.removeIf([](const InventoryItem &item) { return item.isDraftProduct(); });
+        (number == 1 ? firstPage : twoPages) = items.size();
+    }
+    twoPages += firstPage;
+    ASSERT_GT(firstPage, 0);
+    standin.clearRequests();
+
     auto *page = open(1440, 900);
-    ASSERT_TRUE(waitUntil([&] { return loaded(page) && rows(page).size() == 20; }));
+    ASSERT_TRUE(waitUntil([&] { return loaded(page) && rows(page).size() == firstPage; }));
     auto *area = page->findChild<QStackedWidget *>(QStringLiteral("stockListArea"));
     EXPECT_EQ(area->currentWidget()->objectName(), QStringLiteral("stockRefresher"));
     const auto *first = rows(page).at(0);
@@ -179,7 +192,7 @@ TEST_F(DashboardTest, RowsPageAndAnEmptyWarehouseShowsTheEmptyPanel) {
 
     await(page->inventoryCubit()->loadMore());
     settle();
-    EXPECT_EQ(rows(page).size(), 40);
+    EXPECT_EQ(rows(page).size(), twoPages);
     navigator->pop();
     settle();
 
