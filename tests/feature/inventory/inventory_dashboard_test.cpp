@@ -1,4 +1,5 @@
 #include "backend.h"
+#include "core/di/service_locator.h"
 #include "core/routing/navigator.h"
 #include "core/widgets/custom_buttons.h"
 #include "core/widgets/easy_refresher.h"
@@ -11,9 +12,12 @@
 #include "feature/inventory/presentation/inventory_cubit.h"
 #include "feature/inventory/presentation/inventory_dashboard_page.h"
 #include "feature/inventory/presentation/stock_action_pages.h"
+#include "feature/inventory/presentation/stock_adjustment_page.h"
 #include "feature/inventory/presentation/stock_in_page.h"
 #include "feature/inventory/presentation/stock_row_values.h"
 #include "feature/permission/data/permission_repository_impl.h"
+#include "feature/product/data/product_repository_impl.h"
+#include "feature/warehouse/warehouse_placeholders.h"
 #include "feature/permission/presentation/permission_cubit.h"
 #include "inventory_standin_session.h"
 #include "marketplace_server.h"
@@ -22,6 +26,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTest>
@@ -78,6 +83,11 @@ struct DashboardTest : inventory_testing::InventoryStandinSession {
 
     void SetUp() override {
         InventoryStandinSession::SetUp();
+        // The stock pages the sheet opens take their repositories from the locator.
+        sl.reset();
+        sl.registerSingleton<product::ProductRepository>(std::make_shared<product::ProductRepositoryImpl>(api));
+        sl.registerSingleton<warehouse::WarehouseRepository>(std::make_shared<warehouse::WarehouseRepositoryImpl>(api));
+        sl.registerSingleton<InventoryRepository>(repo);
         Localization::instance().setTexts(QStringLiteral("en"), testing_support::readShippedTexts(QStringLiteral("en")));
         navigator = new Navigator;
         navigator->setRouteGenerator([](const RouteSettings &settings) {
@@ -92,6 +102,7 @@ struct DashboardTest : inventory_testing::InventoryStandinSession {
         delete navigator;
         if (permissions) permissions->close();
         QCoreApplication::processEvents();
+        sl.reset();
     }
     void loadPermissions() {
         if (permissions) permissions->close();
@@ -276,16 +287,31 @@ TEST_F(DashboardTest, SheetOffersWhatThePermissionsAllowAndReloadsOnlyAfterAReco
     settle();
     EXPECT_EQ(inventoryRequests(), 0);
 
-    // A page that recorded its operation makes the list reload.
-    QTest::mouseClick(rows(page).at(0), Qt::LeftButton);
-    sheet = openSheet();
-    ASSERT_NE(sheet, nullptr);
-    sheet->finishAnimationForTesting();
-    QTest::mouseClick(sheet->content()->findChild<QWidget *>(QStringLiteral("stockAction_stock_in")), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return qobject_cast<StockInPage *>(navigator->currentPage()) != nullptr; }));
-    finishStockPage(navigator->currentPage(), true);
-    ASSERT_TRUE(waitUntil([&] { return inventoryRequests() == 1 && loaded(page); }));
-    EXPECT_EQ(navigator->currentPage(), page);
+    // A page that recorded its operation makes the list reload, even when the page is gone by the
+    // time the sheet's action hears of it.
+    struct Case {
+        const char *action;
+        bool (*isItsPage)(QWidget *);
+    };
+    const Case cases[] = {
+        {"stockAction_stock_in", [](QWidget *w) { return qobject_cast<StockInPage *>(w) != nullptr; }},
+        {"stockAction_stock_adjustment", [](QWidget *w) { return qobject_cast<StockAdjustmentPage *>(w) != nullptr; }},
+    };
+    for (const auto &[action, isItsPage] : cases) {
+        standin.clearRequests();
+        QTest::mouseClick(rows(page).at(0), Qt::LeftButton);
+        sheet = openSheet();
+        ASSERT_NE(sheet, nullptr) << action;
+        sheet->finishAnimationForTesting();
+        QTest::mouseClick(sheet->content()->findChild<QWidget *>(QLatin1String(action)), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return isItsPage(navigator->currentPage()); })) << action;
+        QPointer<QWidget> actionPage = navigator->currentPage();
+        finishStockPage(actionPage, true);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(actionPage.isNull()) << action;
+        ASSERT_TRUE(waitUntil([&] { return inventoryRequests() == 1 && loaded(page); })) << action;
+        EXPECT_EQ(navigator->currentPage(), page);
+    }
 }
 
 TEST_F(DashboardTest, TheManagerSeesStockInAndOutOnly) {

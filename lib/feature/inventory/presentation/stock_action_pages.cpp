@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QVariant>
 
+#include <memory>
+
 namespace inventory {
 
 namespace {
@@ -61,12 +63,19 @@ QCoro::Task<bool> runStockActionPage(QWidget *context, StockAction action, Inven
     QPointer<QWidget> page = navigator->push(PageRoute{
         RouteSettings{actionRoute(action), {}},
         [action, item](QWidget *parent) { return buildStockActionPage(action, item, parent); }});
-    // The navigator deletes a page that left its stack later, so its answer can still be read.
+    // The answer is read as the page leaves the stack: the navigator deletes it later, and that
+    // may well happen before this coroutine resumes.
+    auto recorded = std::make_shared<bool>(false);
+    QObject watcher;
+    QObject::connect(navigator.data(), &Navigator::changed, &watcher, [navigator, page, recorded] {
+        if (navigator && page && !navigator->pages().contains(page.data()))
+            *recorded = page->property(kRecordedProperty).toBool();
+    });
     while (navigator && page && navigator->pages().contains(page.data())) {
         auto change = awaitSignal(navigator.data(), &Navigator::changed, std::chrono::milliseconds(-1));
         co_await std::move(change);
     }
-    co_return page && page->property(kRecordedProperty).toBool();
+    co_return *recorded;
 }
 
 } // namespace inventory
