@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 using namespace inventory;
 using testing_support::await;
 using testing_support::waitUntil;
@@ -134,6 +136,10 @@ TEST_F(InventoryCubitTest, SubmissionStates) {
     adjustment.timestamp = QDateTime::currentDateTime();
     adjustment.userId = QStringLiteral("current_user");
     await(cubit->loadInventory(false, QStringLiteral("wh-any")));
+    const auto product = standin.server().backend().documents().get(
+        QStringLiteral("pos_products"), standin::seed::posSeedId(1, standin::seed::kPosProductKind, 1));
+    ASSERT_TRUE(product.has_value());
+    const int quantityBefore = product->at("inventories").at(0).value("quantity", 0);
     seen.clear();
     await(cubit->submitAdjustment(adjustment));
     ASSERT_GE(seen.size(), 4);
@@ -145,7 +151,16 @@ TEST_F(InventoryCubitTest, SubmissionStates) {
     EXPECT_FALSE(seen.at(2).submitSuccess.has_value());
     EXPECT_FALSE(seen.at(2).warehouseId.has_value());  // the reload covers every warehouse
     EXPECT_EQ(seen.at(3).status, InventoryLoadStatus::success);
-    EXPECT_EQ(seen.at(3).items.size(), 20);
+    // The reload is the first page over every warehouse as the server has it now, drafts left out,
+    // with the adjusted row one up.
+    auto fresh = await(repo->listInventory(1, std::nullopt, std::nullopt));
+    fresh.removeIf([](const InventoryItem &item) { return item.isDraftProduct(); });
+    ASSERT_FALSE(fresh.isEmpty());
+    EXPECT_EQ(seen.at(3).items, fresh);
+    const auto adjusted = std::find_if(seen.at(3).items.cbegin(), seen.at(3).items.cend(),
+                                       [&](const InventoryItem &item) { return item.id == adjustment.inventoryItemId; });
+    ASSERT_NE(adjusted, seen.at(3).items.cend());
+    EXPECT_EQ(adjusted->quantity, quantityBefore + 1);
 
     const auto before = cubit->state().items;
     seen.clear();

@@ -1,4 +1,5 @@
 #include "backend.h"
+#include "core/di/service_locator.h"
 #include "core/routing/navigator.h"
 #include "core/widgets/custom_buttons.h"
 #include "core/widgets/easy_refresher.h"
@@ -11,9 +12,9 @@
 #include "feature/inventory/presentation/inventory_cubit.h"
 #include "feature/inventory/presentation/inventory_dashboard_page.h"
 #include "feature/inventory/presentation/stock_action_pages.h"
+#include "feature/inventory/presentation/stock_adjustment_page.h"
 #include "feature/inventory/presentation/stock_in_page.h"
 #include "feature/inventory/presentation/stock_out_page.h"
-#include "core/di/service_locator.h"
 #include "feature/product/data/product_repository_impl.h"
 #include "feature/warehouse/warehouse_placeholders.h"
 #include "feature/inventory/presentation/stock_row_values.h"
@@ -26,6 +27,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTest>
@@ -176,8 +178,21 @@ TEST_F(DashboardTest, LayoutFollowsTheWindowWidthAndTheInitialTab) {
 }
 
 TEST_F(DashboardTest, RowsPageAndAnEmptyWarehouseShowsTheEmptyPanel) {
+    // What the first two pages over every warehouse show: the server's rows without drafts.
+    qsizetype firstPage = 0;
+    qsizetype twoPages = 0;
+    for (int number : {1, 2}) {
+        auto items = await(repo->listInventory(number, std::nullopt, std::nullopt));
+        ASSERT_EQ(items.size(), 20) << number;
+        items.removeIf([](const InventoryItem &item) { return item.isDraftProduct(); });
+        (number == 1 ? firstPage : twoPages) = items.size();
+    }
+    twoPages += firstPage;
+    ASSERT_GT(firstPage, 0);
+    standin.clearRequests();
+
     auto *page = open(1440, 900);
-    ASSERT_TRUE(waitUntil([&] { return loaded(page) && rows(page).size() == 20; }));
+    ASSERT_TRUE(waitUntil([&] { return loaded(page) && rows(page).size() == firstPage; }));
     auto *area = page->findChild<QStackedWidget *>(QStringLiteral("stockListArea"));
     EXPECT_EQ(area->currentWidget()->objectName(), QStringLiteral("stockRefresher"));
     const auto *first = rows(page).at(0);
@@ -189,7 +204,7 @@ TEST_F(DashboardTest, RowsPageAndAnEmptyWarehouseShowsTheEmptyPanel) {
 
     await(page->inventoryCubit()->loadMore());
     settle();
-    EXPECT_EQ(rows(page).size(), 40);
+    EXPECT_EQ(rows(page).size(), twoPages);
     navigator->pop();
     settle();
 
@@ -273,16 +288,31 @@ TEST_F(DashboardTest, SheetOffersWhatThePermissionsAllowAndReloadsOnlyAfterAReco
     settle();
     EXPECT_EQ(inventoryRequests(), 0);
 
-    // A page that recorded its operation makes the list reload.
-    QTest::mouseClick(rows(page).at(0), Qt::LeftButton);
-    sheet = openSheet();
-    ASSERT_NE(sheet, nullptr);
-    sheet->finishAnimationForTesting();
-    QTest::mouseClick(sheet->content()->findChild<QWidget *>(QStringLiteral("stockAction_stock_in")), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return qobject_cast<StockInPage *>(navigator->currentPage()) != nullptr; }));
-    finishStockPage(navigator->currentPage(), true);
-    ASSERT_TRUE(waitUntil([&] { return inventoryRequests() == 1 && loaded(page); }));
-    EXPECT_EQ(navigator->currentPage(), page);
+    // A page that recorded its operation makes the list reload, even when the page is gone by the
+    // time the sheet's action hears of it.
+    struct Case {
+        const char *action;
+        bool (*isItsPage)(QWidget *);
+    };
+    const Case cases[] = {
+        {"stockAction_stock_in", [](QWidget *w) { return qobject_cast<StockInPage *>(w) != nullptr; }},
+        {"stockAction_stock_adjustment", [](QWidget *w) { return qobject_cast<StockAdjustmentPage *>(w) != nullptr; }},
+    };
+    for (const auto &[action, isItsPage] : cases) {
+        standin.clearRequests();
+        QTest::mouseClick(rows(page).at(0), Qt::LeftButton);
+        sheet = openSheet();
+        ASSERT_NE(sheet, nullptr) << action;
+        sheet->finishAnimationForTesting();
+        QTest::mouseClick(sheet->content()->findChild<QWidget *>(QLatin1String(action)), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return isItsPage(navigator->currentPage()); })) << action;
+        QPointer<QWidget> actionPage = navigator->currentPage();
+        finishStockPage(actionPage, true);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(actionPage.isNull()) << action;
+        ASSERT_TRUE(waitUntil([&] { return inventoryRequests() == 1 && loaded(page); })) << action;
+        EXPECT_EQ(navigator->currentPage(), page);
+    }
 }
 
 TEST_F(DashboardTest, TheManagerSeesStockInAndOutOnly) {
