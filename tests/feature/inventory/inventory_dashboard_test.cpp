@@ -298,7 +298,9 @@ TEST_F(DashboardTest, SheetOffersWhatThePermissionsAllowAndReloadsOnlyAfterAReco
         {"stockAction_stock_in", [](QWidget *w) { return qobject_cast<StockInPage *>(w) != nullptr; }},
         {"stockAction_stock_adjustment", [](QWidget *w) { return qobject_cast<StockAdjustmentPage *>(w) != nullptr; }},
     };
-    for (const auto &[action, isItsPage] : cases) {
+    for (const Case &c : cases) {
+        const char *action = c.action;
+        const auto isItsPage = c.isItsPage;
         standin.clearRequests();
         QTest::mouseClick(rows(page).at(0), Qt::LeftButton);
         sheet = openSheet();
