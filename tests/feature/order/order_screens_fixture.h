@@ -18,6 +18,7 @@
 #include "feature/permission/data/permission_repository_impl.h"
 #include "feature/permission/presentation/permission_cubit.h"
 #include "support/picking_file_dialogs.h"
+#include "support/screen_window.h"
 #include "support/shipped_texts.h"
 
 #include <QCoreApplication>
@@ -59,9 +60,7 @@ struct OrderScreensFixture : OrderStandinSession {
         config.apiBaseUrl = standin.baseUrl();
         sl.registerSingleton<AppConfig>(std::make_shared<AppConfig>(config));
         sl.registerSingleton<order::OrderRepository>(std::static_pointer_cast<order::OrderRepository>(flaky));
-        permissions = std::make_shared<permission::PermissionCubit>(
-            std::make_shared<permission::PermissionRepositoryImpl>(api), session);
-        testing_support::await(permissions->load());
+        permissions = testing_support::loadedPermissions(api, session);
         host = new OverlayHost;
         HolderScope::provide<permission::PermissionCubit>(host, permissions);
         navigator = new Navigator;
@@ -73,11 +72,7 @@ struct OrderScreensFixture : OrderStandinSession {
     }
 
     void stopScreens() {
-        delete host;
-        host = nullptr;
-        navigator = nullptr;
-        QCoreApplication::processEvents();
-        if (permissions) permissions->close();
+        testing_support::closeScreenWindow(host, navigator, permissions);
         sl.reset();
     }
 
@@ -106,15 +101,7 @@ struct OrderScreensFixture : OrderStandinSession {
         return found;
     }
 
-    ModalSheet *openSheetNamed(const QString &name) {
-        ModalSheet *found = nullptr;
-        testing_support::waitUntil([&] {
-            for (auto *sheet : host->findChildren<ModalSheet *>())
-                if (!sheet->isClosing() && sheet->content() && sheet->content()->objectName() == name) found = sheet;
-            return found != nullptr;
-        });
-        return found;
-    }
+    ModalSheet *openSheetNamed(const QString &name) { return testing_support::waitForSheetNamed(host, name); }
 
     QString writeImage() {
         const QString path = dir.filePath(QStringLiteral("parcel.png"));
@@ -124,14 +111,7 @@ struct OrderScreensFixture : OrderStandinSession {
         return path;
     }
 
-    void screenshot(const QString &name) {
-        const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
-        QDir().mkpath(folder);
-        QCoreApplication::processEvents();
-        const QImage image = host->grab().toImage();
-        ASSERT_FALSE(image.isNull());
-        EXPECT_TRUE(image.save(QDir(folder).absoluteFilePath(name)));
-    }
+    void screenshot(const QString &name) { testing_support::saveScreenshot(host, name); }
 };
 
 } // namespace order_testing

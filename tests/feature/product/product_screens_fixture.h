@@ -20,6 +20,7 @@
 #include "feature/product/data/product_repository_impl.h"
 #include "signed_in_standin.h"
 #include "support/picking_file_dialogs.h"
+#include "support/screen_window.h"
 #include "support/shipped_texts.h"
 
 #include <QCoreApplication>
@@ -66,9 +67,7 @@ struct ProductScreens : SignedInStandin {
         sl.registerSingleton<ApiClient>(api);
         sl.registerSingleton<product::ProductRepository>(
             std::static_pointer_cast<product::ProductRepository>(std::make_shared<product::ProductRepositoryImpl>(api)));
-        permissions = std::make_shared<permission::PermissionCubit>(
-            std::make_shared<permission::PermissionRepositoryImpl>(api), session);
-        testing_support::await(permissions->load());
+        permissions = testing_support::loadedPermissions(api, session);
         navigator = new Navigator;
         host = CustomLoader::init(navigator);
         HolderScope::provide<permission::PermissionCubit>(host, permissions);
@@ -81,11 +80,7 @@ struct ProductScreens : SignedInStandin {
     }
 
     void stopScreens() {
-        delete host;
-        host = nullptr;
-        navigator = nullptr;
-        QCoreApplication::processEvents();
-        if (permissions) permissions->close();
+        testing_support::closeScreenWindow(host, navigator, permissions);
         sl.reset();
     }
 
@@ -98,24 +93,9 @@ struct ProductScreens : SignedInStandin {
         startScreens();
     }
 
-    ModalSheet *openSheetNamed(const QString &name) {
-        ModalSheet *found = nullptr;
-        testing_support::waitUntil([&] {
-            for (auto *sheet : host->findChildren<ModalSheet *>())
-                if (!sheet->isClosing() && sheet->content() && sheet->content()->objectName() == name) found = sheet;
-            return found != nullptr;
-        });
-        return found;
-    }
+    ModalSheet *openSheetNamed(const QString &name) { return testing_support::waitForSheetNamed(host, name); }
 
-    void screenshot(const QString &name) {
-        const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
-        QDir().mkpath(folder);
-        QCoreApplication::processEvents();
-        const QImage image = host->grab().toImage();
-        ASSERT_FALSE(image.isNull());
-        EXPECT_TRUE(image.save(QDir(folder).absoluteFilePath(name)));
-    }
+    void screenshot(const QString &name) { testing_support::saveScreenshot(host, name); }
 };
 
 } // namespace product_testing

@@ -73,29 +73,38 @@ QCoro::Task<void> InventoryCubit::loadInventoryByProductIds(QStringList productI
 QCoro::Task<void> InventoryCubit::loadFirstPage(std::optional<QStringList> productIds, std::optional<QString> warehouseId) {
     auto self = keepAlive();
     const auto ticket = generation_.next();
-    std::optional<QList<InventoryItem>> page;
-    QString error;
-    try {
-        auto call = repository_->listInventory(1, std::move(productIds), std::move(warehouseId));
-        auto answer = co_await std::move(call);
-        page = std::move(answer);
-    } catch (const std::exception &e) {
-        error = errorMessage(e);
-    }
-    if (isClosed() || !generation_.isCurrent(ticket)) co_return;
-    if (!page) {
-        emit(with(state(), [&](InventoryState &s) {
-            s.status = InventoryLoadStatus::failure;
-            s.errorMessage = error;
-        }));
-        co_return;
-    }
+    auto fetch = fetchPage(1, std::move(productIds), std::move(warehouseId), ticket);
+    auto page = co_await std::move(fetch);
+    if (!page) co_return;
     emit(with(state(), [&](InventoryState &s) {
         s.status = InventoryLoadStatus::success;
         s.items = visible(*page);
         s.hasReachedMax = page->size() < s.limit;
         s.currentPage = 1;
     }));
+}
+
+QCoro::Task<std::optional<QList<InventoryItem>>> InventoryCubit::fetchPage(int page, std::optional<QStringList> productIds,
+                                                                          std::optional<QString> warehouseId,
+                                                                          RequestGeneration::Ticket ticket) {
+    auto self = keepAlive();
+    std::optional<QList<InventoryItem>> items;
+    QString error;
+    try {
+        auto call = repository_->listInventory(page, std::move(productIds), std::move(warehouseId));
+        auto answer = co_await std::move(call);
+        items = std::move(answer);
+    } catch (const std::exception &e) {
+        error = errorMessage(e);
+    }
+    if (isClosed() || !generation_.isCurrent(ticket)) co_return std::nullopt;
+    if (!items) {
+        emit(with(state(), [&](InventoryState &s) {
+            s.status = InventoryLoadStatus::failure;
+            s.errorMessage = error;
+        }));
+    }
+    co_return items;
 }
 
 QCoro::Task<void> InventoryCubit::loadMore() {
@@ -106,24 +115,10 @@ QCoro::Task<void> InventoryCubit::loadMore() {
     emit(with(state(), [](InventoryState &s) { s.status = InventoryLoadStatus::loadingMore; }));
     const auto ticket = generation_.current();
     const int next = state().currentPage + 1;
-    std::optional<QList<InventoryItem>> page;
-    QString error;
-    try {
-        auto call = repository_->listInventory(next, state().productIds, state().warehouseId);
-        auto answer = co_await std::move(call);
-        page = std::move(answer);
-    } catch (const std::exception &e) {
-        error = errorMessage(e);
-    }
-    // A first-page load started meanwhile owns the list now: this page was of another filter.
-    if (isClosed() || !generation_.isCurrent(ticket)) co_return;
-    if (!page) {
-        emit(with(state(), [&](InventoryState &s) {
-            s.status = InventoryLoadStatus::failure;
-            s.errorMessage = error;
-        }));
-        co_return;
-    }
+    // A first-page load started meanwhile owns the list then: this page is of another filter.
+    auto fetch = fetchPage(next, state().productIds, state().warehouseId, ticket);
+    auto page = co_await std::move(fetch);
+    if (!page) co_return;
     emit(with(state(), [&](InventoryState &s) {
         s.status = InventoryLoadStatus::success;
         s.items.append(visible(*page));

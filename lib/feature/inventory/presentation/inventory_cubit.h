@@ -28,6 +28,10 @@ public:
 
 private:
     QCoro::Task<void> loadFirstPage(std::optional<QStringList> productIds, std::optional<QString> warehouseId);
+    // One page of the list; empty when it failed (the failure is emitted) or when `ticket` went stale.
+    QCoro::Task<std::optional<QList<InventoryItem>>> fetchPage(int page, std::optional<QStringList> productIds,
+                                                               std::optional<QString> warehouseId,
+                                                               RequestGeneration::Ticket ticket);
     QCoro::Task<void> submit(std::function<QCoro::Task<void>()> call, QString message);
 
     std::shared_ptr<InventoryRepository> repository_;

@@ -1,0 +1,61 @@
+#pragma once
+
+// What screen tests share around their window: the signed-in user's loaded permission
+// catalogue, closing the window, waiting for a named sheet, and saving a picture of the window.
+
+#include "async.h"
+
+#include "core/routing/navigator.h"
+#include "core/widgets/modal_sheet.h"
+#include "core/widgets/overlay_host.h"
+#include "feature/permission/data/permission_repository_impl.h"
+#include "feature/permission/presentation/permission_cubit.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace testing_support {
+
+inline std::shared_ptr<permission::PermissionCubit> loadedPermissions(std::shared_ptr<ApiClient> api,
+                                                                      std::shared_ptr<AuthService> session) {
+    auto permissions = std::make_shared<permission::PermissionCubit>(
+        std::make_shared<permission::PermissionRepositoryImpl>(std::move(api)), std::move(session));
+    await(permissions->load());
+    return permissions;
+}
+
+// Deletes the window (and the navigator inside it), then closes the permission holder.
+inline void closeScreenWindow(OverlayHost *&host, Navigator *&navigator,
+                              const std::shared_ptr<permission::PermissionCubit> &permissions) {
+    delete host;
+    host = nullptr;
+    navigator = nullptr;
+    QCoreApplication::processEvents();
+    if (permissions) permissions->close();
+}
+
+inline ModalSheet *waitForSheetNamed(OverlayHost *host, const QString &name) {
+    ModalSheet *found = nullptr;
+    waitUntil([&] {
+        for (auto *sheet : host->findChildren<ModalSheet *>())
+            if (!sheet->isClosing() && sheet->content() && sheet->content()->objectName() == name) found = sheet;
+        return found != nullptr;
+    });
+    return found;
+}
+
+inline void saveScreenshot(QWidget *window, const QString &name) {
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
+    QDir().mkpath(folder);
+    QCoreApplication::processEvents();
+    const QImage image = window->grab().toImage();
+    ASSERT_FALSE(image.isNull());
+    EXPECT_TRUE(image.save(QDir(folder).absoluteFilePath(name)));
+}
+
+} // namespace testing_support
