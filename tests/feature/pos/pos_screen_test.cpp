@@ -8,6 +8,7 @@
 #include "seed/demo_data.h"
 #include "seed/pos_seed.h"
 
+#include "core/state/detached.h"
 #include "core/widgets/app_message.h"
 #include "feature/pos/domain/pos_repository.h"
 #include "feature/pos/presentation/bakong_payment_dialog.h"
@@ -311,6 +312,29 @@ TEST_F(PosScreenTest, CategoryTabsLoadOnceAndSearchHidesThem) {
     ASSERT_TRUE(waitUntil([&] { return !screen->products()->state().searchQuery &&
                                        screen->products()->state().status == PosProductStatus::loaded; }));
     EXPECT_TRUE(panel->tabBar()->isVisible());
+}
+
+// A listener that runs before the panel's and emits again leaves the panel a (previous, now)
+// pair with equal lists; the tabs and their names must still follow the holder.
+TEST_F(PosScreenTest, CategoryTabsFollowTheHolderWhenAnEarlierListenerEmitsAgain) {
+    auto products = sl.get<PosProductCubit>();
+    bool reloaded = false;
+    QObject context;
+    products->listen(&context, [&](const PosProductState &, const PosProductState &now) {
+        if (reloaded || now.categories.isEmpty()) return;
+        reloaded = true;
+        detached(products->loadProducts(), "[PosScreenTest]");
+    });
+    PosProductPanel panel(
+        products, sl.get<CartCubit>(), sl.get<ApiClient>(), [] { return sl.get<PosProductCubit>(); },
+        [](const PosProductEntity &) {}, [](const PosProductEntity &) {}, clock, nullptr);
+    detached(products->loadProducts(), "[PosScreenTest]");
+    ASSERT_TRUE(waitUntil([&] { return reloaded && products->state().status == PosProductStatus::loaded; }));
+    ASSERT_FALSE(products->state().categories.isEmpty());
+    EXPECT_EQ(panel.tabCategories(), products->state().categories);
+    EXPECT_EQ(panel.tabBar()->count(), products->state().categories.size() + 1);
+    ASSERT_TRUE(waitUntil([&] { return panel.categoryNames().size() == products->state().categories.size(); }));
+    EXPECT_EQ(panel.tabBar()->tabText(1), panel.categoryNames().value(products->state().categories.first()));
 }
 
 TEST(PosTopBarTest, ShiftBadgeCloseShiftAndCompactMenu) {

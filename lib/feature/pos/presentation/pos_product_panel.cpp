@@ -182,18 +182,15 @@ PosProductPanel::PosProductPanel(std::shared_ptr<PosProductCubit> main, std::sha
         ensureCategoryTabLoaded(index);
         rebuildContent();
     });
-    main_->listen(this, [this](const PosProductState &previous, const PosProductState &now) {
-        if (now.categories != previous.categories && !now.categories.isEmpty()) {
-            syncTabs(now.categories);
-            detached(syncCategoryNames(now.categories), "[PosProductPanel]");
-        }
+    main_->listen(this, [this](const PosProductState &, const PosProductState &now) {
+        syncCategories(now.categories);
         onMainState();
     });
     cart_->listen(this, [this](const CartState &previous, const CartState &now) {
         if (previous.items != now.items) pushCartCounts();
     });
     counts_ = cartCounts(cart_->state().items);
-    syncTabs(main_->state().categories);
+    syncCategories(main_->state().categories);
     onMainState();
 }
 
@@ -210,6 +207,14 @@ void PosProductPanel::pushCartCounts() {
 
 void PosProductPanel::refocusScanField() {
     if (focusScanField_) focusScanField_();
+}
+
+// Compared with the list the tabs show, not with the holder's previous state: a listener that
+// runs first may emit again, and then every later listener sees that newer emit as "previous".
+void PosProductPanel::syncCategories(const QList<QString> &categories) {
+    if (categories.isEmpty() || categories == tabCategories_) return;
+    syncTabs(categories);
+    detached(syncCategoryNames(categories), "[PosProductPanel]");
 }
 
 void PosProductPanel::syncTabs(const QList<QString> &categories) {

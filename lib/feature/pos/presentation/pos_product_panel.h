@@ -59,6 +59,7 @@ public:
 
 private:
     void onMainState();
+    void syncCategories(const QList<QString> &categories);
     void syncTabs(const QList<QString> &categories);
     QCoro::Task<> syncCategoryNames(QList<QString> categories);
     void ensureCategoryTabLoaded(int index);
