@@ -13,6 +13,14 @@
 
 namespace {
 constexpr int kCacheKilobytes = 64 * 1024;
+
+// The coroutine resumes inside the reply's finished signal, where deleting the reply at once
+// leaves Qt touching freed memory.
+struct LaterDeleter {
+    void operator()(QNetworkReply *reply) const {
+        if (reply) reply->deleteLater();
+    }
+};
 } // namespace
 
 ImageLoader &ImageLoader::instance() {
@@ -52,7 +60,7 @@ QCoro::Task<QImage> ImageLoader::load(QUrl url, QSize decodeSize) {
     if (!manager_) manager_ = std::make_unique<QNetworkAccessManager>();
     QNetworkRequest request(url);
     request.setTransferTimeout(kTimeoutMs);
-    std::unique_ptr<QNetworkReply> reply(manager_->get(request));
+    std::unique_ptr<QNetworkReply, LaterDeleter> reply(manager_->get(request));
     if (!reply->isFinished()) co_await reply.get();
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
