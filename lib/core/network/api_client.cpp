@@ -1,5 +1,7 @@
 #include "core/network/api_client.h"
 
+#include "core/utils/later_deleter.h"
+
 #include "core/network/api_error_interceptor.h"
 #include "core/services/auth_service.h"
 #include "core/state/await_signal.h"
@@ -186,12 +188,7 @@ QNetworkReply *sendRequest(QNetworkAccessManager &nam, const QNetworkRequest &re
     return nam.sendCustomRequest(request, req.method);
 }
 
-struct ReplyDeleter {
-    void operator()(QNetworkReply *reply) const {
-        if (reply) reply->deleteLater();
-    }
-};
-using ReplyHandle = std::unique_ptr<QNetworkReply, ReplyDeleter>;
+using ReplyHandle = LaterDeleted<QNetworkReply>;
 
 // Sends one request and waits for its end. Never throws for what the wire does.
 QCoro::Task<Exchange> transmit(QNetworkAccessManager *nam, Prepared req, QUrl url, int logLimit) {

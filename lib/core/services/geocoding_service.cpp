@@ -1,5 +1,7 @@
 #include "core/services/geocoding_service.h"
 
+#include "core/utils/later_deleter.h"
+
 #include "core/utils/app_config.h"
 #include "core/services/place_suggestion_json.h"
 
@@ -24,11 +26,6 @@ constexpr int kSearchLimit = 5;
 
 using Params = QList<QPair<QString, QString>>;
 
-struct ReplyDeleter {
-    void operator()(QNetworkReply *reply) const {
-        if (reply) reply->deleteLater();
-    }
-};
 
 // What one exchange gave: a failure reason for the log, or the body (none when the answer had none).
 struct Fetched {
@@ -58,7 +55,7 @@ QCoro::Task<Fetched> fetch(std::shared_ptr<QNetworkAccessManager> network, QUrl 
     request.setRawHeader("Accept", "application/json");
     request.setRawHeader("User-Agent", "orvane_store_app/1.0");
     request.setTransferTimeout(kTimeoutMs);
-    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(network->get(request));
+    LaterDeleted<QNetworkReply> reply(network->get(request));
     if (!reply->isFinished()) co_await reply.get();
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

@@ -1,5 +1,7 @@
 #include "core/services/image_loader.h"
 
+#include "core/utils/later_deleter.h"
+
 #include <QBuffer>
 #include <QImageReader>
 #include <QNetworkAccessManager>
@@ -14,13 +16,6 @@
 namespace {
 constexpr int kCacheKilobytes = 64 * 1024;
 
-// The coroutine resumes inside the reply's finished signal, where deleting the reply at once
-// leaves Qt touching freed memory.
-struct LaterDeleter {
-    void operator()(QNetworkReply *reply) const {
-        if (reply) reply->deleteLater();
-    }
-};
 } // namespace
 
 ImageLoader &ImageLoader::instance() {
@@ -60,7 +55,9 @@ QCoro::Task<QImage> ImageLoader::load(QUrl url, QSize decodeSize) {
     if (!manager_) manager_ = std::make_unique<QNetworkAccessManager>();
     QNetworkRequest request(url);
     request.setTransferTimeout(kTimeoutMs);
-    std::unique_ptr<QNetworkReply, LaterDeleter> reply(manager_->get(request));
+    // The coroutine resumes inside the reply's finished signal: deleting it there at once leaves Qt
+    // touching freed memory.
+    LaterDeleted<QNetworkReply> reply(manager_->get(request));
     if (!reply->isFinished()) co_await reply.get();
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

@@ -1,5 +1,7 @@
 #include "core/widgets/video_address_resolver.h"
 
+#include "core/utils/later_deleter.h"
+
 #include "core/utils/json.h"
 
 #include <QNetworkAccessManager>
@@ -172,7 +174,8 @@ std::optional<QUrl> VideoAddressResolver::signedAddressFromBody(const QByteArray
 
 QCoro::Task<std::optional<QUrl>> VideoAddressResolver::tryResolveJsonUrl(QUrl address) const {
     try {
-        auto manager = std::make_unique<QNetworkAccessManager>();
+        // Both may still be inside the reply's finished signal when this returns.
+        LaterDeleted<QNetworkAccessManager> manager(new QNetworkAccessManager);
         QNetworkRequest request(address);
         const auto headers = httpHeaders(address);
         for (const auto &[name, value] : headers) request.setRawHeader(name, value);
@@ -182,7 +185,7 @@ QCoro::Task<std::optional<QUrl>> VideoAddressResolver::tryResolveJsonUrl(QUrl ad
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                              headers.isEmpty() ? QNetworkRequest::NoLessSafeRedirectPolicy
                                                : QNetworkRequest::SameOriginRedirectPolicy);
-        std::unique_ptr<QNetworkReply> reply(manager->get(request));
+        LaterDeleted<QNetworkReply> reply(manager->get(request));
         if (!reply->isFinished()) co_await reply.get();
         // Every status is read: some servers answer the address with a non-2xx envelope.
         if (reply->error() != QNetworkReply::NoError &&
