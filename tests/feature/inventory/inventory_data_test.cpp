@@ -323,7 +323,7 @@ TEST_F(InventoryRepositoryTest, OperationsAndTheirMovements) {
     const auto issued = await(repo->stockOut({product, main, 2, wireName(StockOutReason::sale), QString(), {}, {}}));
     EXPECT_EQ(issued.quantity, received->quantity - 2);
 
-    const auto page = await(repo->listTransactions(TransactionListQuery{}.copyWith(1)));
+    const auto page = await(repo->listTransactions(TransactionListQuery{}));
     ASSERT_EQ(page.items.size(), 2);
     EXPECT_EQ(page.items.at(0).transactionType, QStringLiteral("OUT"));
     EXPECT_EQ(page.items.at(1).productName, QStringLiteral("Iced Coffee 330 ml"));

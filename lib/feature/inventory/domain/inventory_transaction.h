@@ -51,14 +51,6 @@ struct TransactionListQuery {
     std::optional<QString> fromDate;  // ISO-8601 UTC
     std::optional<QString> toDate;
 
-    // The same filters on another page.
-    TransactionListQuery copyWith(int newPage) const {
-        TransactionListQuery next = *this;
-        next.page = newPage;
-        next.limit = 20;
-        return next;
-    }
-
     bool operator==(const TransactionListQuery &) const = default;
 };
 

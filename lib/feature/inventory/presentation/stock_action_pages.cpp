@@ -32,14 +32,14 @@ QString actionRoute(StockAction action) {
 
 } // namespace
 
-const QList<StockActionSpec> &stockActionSpecs() {
-    static const QList<StockActionSpec> specs{
+const QList<StockActionEntry> &stockActionEntries() {
+    static const QList<StockActionEntry> entries{
         {StockAction::stockIn, QStringLiteral("stock_in"), QChar(0xE147), stock_colors::green, QStringLiteral("stock-in")},
         {StockAction::stockOut, QStringLiteral("stock_out"), QChar(0xE15C), stock_colors::red, QStringLiteral("stock-out")},
         {StockAction::adjustment, QStringLiteral("stock_adjustment"), QChar(0xE429), stock_colors::blue, QStringLiteral("manage")},
         {StockAction::transfer, QStringLiteral("stock_transfer"), QChar(0xE8D4), stock_colors::purple, QStringLiteral("transfer")},
     };
-    return specs;
+    return entries;
 }
 
 QWidget *buildStockActionPage(StockAction action, const InventoryItem &item, QWidget *parent) {

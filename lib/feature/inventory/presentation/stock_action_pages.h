@@ -15,14 +15,14 @@ namespace inventory {
 
 enum class StockAction { stockIn, stockOut, adjustment, transfer };
 
-struct StockActionSpec {
+struct StockActionEntry {
     StockAction action;
     QString key;               // below "inventory_page.actions."
     QChar glyph;               // Material Icons
     QColor color;
     QString permissionAction;  // on the resource "inventory"
 };
-const QList<StockActionSpec> &stockActionSpecs();
+const QList<StockActionEntry> &stockActionEntries();
 
 // The one place that builds each operation's page for a record.
 QWidget *buildStockActionPage(StockAction action, const InventoryItem &item, QWidget *parent);

@@ -263,24 +263,24 @@ private:
 // One full-width action of the sheet.
 class SheetAction final : public QFrame {
 public:
-    SheetAction(const StockActionSpec &spec, std::function<void()> onTap, QWidget *parent)
+    SheetAction(const StockActionEntry &entry, std::function<void()> onTap, QWidget *parent)
         : QFrame(parent), onTap_(std::move(onTap)) {
-        setObjectName(QStringLiteral("stockAction_") + spec.key);
+        setObjectName(QStringLiteral("stockAction_") + entry.key);
         setCursor(Qt::PointingHandCursor);
-        const QString title = pageText(QStringLiteral("actions.%1.title").arg(spec.key));
-        const QString subtitle = pageText(QStringLiteral("actions.%1.subtitle").arg(spec.key));
+        const QString title = pageText(QStringLiteral("actions.%1.title").arg(entry.key));
+        const QString subtitle = pageText(QStringLiteral("actions.%1.subtitle").arg(entry.key));
         setAccessibleName(title);
         setAccessibleDescription(subtitle);
         auto *layout = new QHBoxLayout(this);
         layout->setContentsMargins(16, 8, 16, 8);
         layout->setSpacing(14);
-        auto *square = glyph(spec.glyph, 22, spec.color, this);
+        auto *square = glyph(entry.glyph, 22, entry.color, this);
         square->setFixedSize(44, 44);
         square->setStyleSheet(QStringLiteral("color: %1; background: rgba(%2,%3,%4,0.1); border-radius: 12px;")
-                                  .arg(spec.color.name())
-                                  .arg(spec.color.red())
-                                  .arg(spec.color.green())
-                                  .arg(spec.color.blue()));
+                                  .arg(entry.color.name())
+                                  .arg(entry.color.red())
+                                  .arg(entry.color.green())
+                                  .arg(entry.color.blue()));
         layout->addWidget(square);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(1);
@@ -355,15 +355,15 @@ QWidget *createStockActionSheet(const InventoryItem &item, QWidget *origin, std:
 
     QPointer<QWidget> content = sheet;
     QPointer<QWidget> from = origin;
-    for (const auto &spec : stockActionSpecs()) {
-        const StockAction action = spec.action;
+    for (const auto &entry : stockActionEntries()) {
+        const StockAction action = entry.action;
         auto *row = new SheetAction(
-            spec,
+            entry,
             [content, from, action, item, onChanged] {
                 detached(runAction(content, from, action, item, onChanged), "[StockActionSheet]");
             },
             nullptr);
-        layout->addWidget(new PermissionGuard(row, QStringLiteral("inventory"), spec.permissionAction,
+        layout->addWidget(new PermissionGuard(row, QStringLiteral("inventory"), entry.permissionAction,
                                               PermissionGuardMode::hide, sheet));
     }
     layout->addSpacing(8);
