@@ -127,6 +127,8 @@ TEST_F(SearchHolderTest, TypingWaitsForThePauseAndAsksForAtMostFiveProducts) {
 }
 
 TEST_F(SearchHolderTest, AnAnswerForAnOlderTextIsDropped) {
+    const QStringList tea = matching(QStringLiteral("Green Tea"));
+    standin.clearRequests();
     standin.holdAnswers(QStringLiteral("/products"));
     search->nameSearchChanged(QStringLiteral("Iced Coffee"));
     clock->advance(StockSearchCubit::kSearchDelayMs);
@@ -137,7 +139,6 @@ TEST_F(SearchHolderTest, AnAnswerForAnOlderTextIsDropped) {
 
     // The newer text is answered first, the older one after it.
     ASSERT_TRUE(standin.server().releaseNewestHeldAnswer());
-    const QStringList tea = matching(QStringLiteral("Green Tea"));
     ASSERT_TRUE(waitUntil([&] { return listSettled() && list->state().productIds == tea; }));
     EXPECT_EQ(standin.releaseHeldAnswers(), 1);
     // Each search holds its holder while it runs: only the fixture's reference is left once the
@@ -328,7 +329,8 @@ TEST_F(SearchPageTest, ThePhotoStripKeepsEightOnePerPathAndRemovingTheActivePhot
     while (!chips().isEmpty()) {
         standin.clearRequests();
         chips().at(0)->findChild<QToolButton *>(QStringLiteral("stockPhotoChipRemove"))->click();
-        ASSERT_TRUE(waitUntil([&] { return searchStockQueries(standin).size() == 1 && listSettled(); }));
+        // The full list again (its further pages may follow while the rows do not fill the view).
+        ASSERT_TRUE(waitUntil([&] { return !searchStockQueries(standin).isEmpty() && listSettled(); }));
     }
     EXPECT_FALSE(bar()->findChild<QWidget *>(QStringLiteral("stockRecentPhotos"))->isVisible());
 
@@ -342,7 +344,8 @@ TEST_F(SearchPageTest, ThePhotoStripKeepsEightOnePerPathAndRemovingTheActivePhot
     QStringList shown;
     for (auto *card : AppMessageOverlay::of(host)->cards())
         for (auto *label : card->findChildren<QLabel *>()) shown << label->text();
-    EXPECT_TRUE(shown.contains(i18n(QStringLiteral("inventory_page.feedback.no_matching_products")))) << shown.join(" | ").toStdString();
+    EXPECT_TRUE(shown.join(QLatin1Char('\n')).contains(i18n(QStringLiteral("inventory_page.feedback.no_matching_products"))))
+        << shown.join(" | ").toStdString();
     EXPECT_TRUE(loaderIdle());
 }
 
@@ -380,7 +383,7 @@ TEST_F(SearchPageTest, PullingDownKeepsTheResultAndTheWarehouseScopeGoesAfterASe
     standin.clearRequests();
     bar()->findChild<QToolButton *>(QStringLiteral("stockSearchClear"))->click();
     EXPECT_TRUE(bar()->field()->text().isEmpty());
-    ASSERT_TRUE(waitUntil([&] { return searchStockQueries(standin).size() == 1 && listSettled(); }));
+    ASSERT_TRUE(waitUntil([&] { return !searchStockQueries(standin).isEmpty() && listSettled(); }));
     const QUrlQuery full = searchStockQueries(standin).at(0);
     EXPECT_FALSE(full.hasQueryItem(QStringLiteral("warehouse_id")));
     EXPECT_FALSE(full.hasQueryItem(QStringLiteral("product_ids")));
@@ -396,7 +399,9 @@ TEST_F(SearchPageTest, PullingDownKeepsTheResultAndTheWarehouseScopeGoesAfterASe
     EXPECT_EQ(standin.requestCount(QStringLiteral("/products")), 0);  // naming it searched nothing
     QTest::keyClick(bar()->field(), Qt::Key_Backspace);
     ASSERT_TRUE(waitUntil([&] { return standin.requestCount(QStringLiteral("/products")) == 1; }));
-    EXPECT_EQ(standin.requests().last().query.queryItemValue(QStringLiteral("search"), QUrl::FullyDecoded), name.chopped(1));
+    for (const auto &request : standin.requests())
+        if (request.path.endsWith(QLatin1String("/products")))
+            EXPECT_EQ(request.query.queryItemValue(QStringLiteral("search"), QUrl::FullyDecoded), name.chopped(1));
 }
 
 } // namespace
