@@ -118,6 +118,7 @@ QWidget *photoChip(const product::ImageFile &file, bool selected, std::function<
     chip->setProperty("selected", selected);
     chip->setCursor(Qt::PointingHandCursor);
     chip->setFixedHeight(32);
+    chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     chip->setStyleSheet(QStringLiteral("#stockPhotoChip { background: %1; border: 1px solid %2; border-radius: 8px; }")
                             .arg(selected ? c.primaryContainer.name() : c.surfaceContainerLow.name(),
                                  selected ? c.primary.name() : c.outlineVariant.name()));
@@ -146,6 +147,7 @@ QWidget *photoChip(const product::ImageFile &file, bool selected, std::function<
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(label);
     auto *remove = closeMark(QStringLiteral("stockPhotoChipRemove"), 18, chip);
+    remove->setFixedSize(22, 22);
     QObject::connect(remove, &QToolButton::clicked, chip, [onRemove = std::move(onRemove)] { onRemove(); });
     row->addWidget(remove);
     return chip;
@@ -302,7 +304,8 @@ StockSearchBar::StockSearchBar(StockListTarget target, QWidget *parent, std::sha
     strip->setFixedHeight(40);
     strip->setWidgetResizable(true);
     strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // It scrolls sideways by wheel or drag; a scroll bar would not fit in its height.
+    strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     strip_ = new QWidget;
     strip_->setObjectName(QStringLiteral("stockRecentPhotoRow"));
     auto *chips = new QHBoxLayout(strip_);
