@@ -302,6 +302,10 @@ TEST_F(TransferPageTest, OnlyInactiveLocationsLeaveNoFieldAndTheWarningsComeInOr
     submit();
     EXPECT_TRUE(messageShown(QStringLiteral("Location is required")));
     EXPECT_TRUE(transferBodies().isEmpty());
+
+    QTest::mouseClick(page->lineCards().at(0)->findChild<QToolButton *>(QStringLiteral("transferLineDelete")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return page->lines().isEmpty(); }));
+    EXPECT_TRUE(hasText(page, QStringLiteral("No items added")));
 }
 
 TEST_F(TransferPageTest, TheLineDialogRefusesBadQuantitiesAndAChosenProductEditsItsLine) {
@@ -364,13 +368,22 @@ TEST_F(TransferPageTest, TheLineDialogRefusesBadQuantitiesAndAChosenProductEdits
     EXPECT_EQ(navigator->currentPage(), page);
     EXPECT_EQ(page->lines().size(), 2);
 
-    // Deleting every line brings the empty box back.
-    QTest::mouseClick(page->lineCards().at(0)->findChild<QToolButton *>(QStringLiteral("transferLineDelete")), Qt::LeftButton);
+    // With the second line deleted at once and the first lowered, the next try is told as the
+    // success it is, though the last failure's text is still held.
+    QTest::mouseClick(page->lineCards().at(1)->findChild<QToolButton *>(QStringLiteral("transferLineDelete")), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return page->lines().size() == 1; }));
-    EXPECT_EQ(page->lines().at(0).quantity, 2);
-    QTest::mouseClick(page->lineCards().at(0)->findChild<QToolButton *>(QStringLiteral("transferLineDelete")), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return page->lines().isEmpty(); }));
-    EXPECT_TRUE(hasText(page, QStringLiteral("No items added")));
+    EXPECT_EQ(page->lines().at(0).productId, record.productId);
+    QTest::mouseClick(page->lineCards().at(0)->findChild<QToolButton *>(QStringLiteral("transferLineEdit")), Qt::LeftButton);
+    editDialog = qobject_cast<LineDialog *>(testing_support::waitForSheetNamed(&host, QStringLiteral("transferLineDialog"))->content());
+    typeInto(editDialog->quantityField(), QStringLiteral("1"));
+    QTest::mouseClick(editDialog->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return page->lines().at(0).quantity == 1; }));
+    submit();
+    ASSERT_TRUE(waitUntil([&] { return result->has_value(); }));
+    EXPECT_TRUE(**result);
+    EXPECT_TRUE(messageShown(QStringLiteral("Transfer submitted.")));
+    ASSERT_EQ(transferBodies().size(), 3);
+    EXPECT_EQ(transferBodies().at(2).at("items").size(), 1u);
 }
 
 TEST_F(TransferPageTest, LocationsOfAReplacedSourceAreDropped) {
