@@ -231,6 +231,16 @@ TEST_F(TransferPageTest, FromARowWithABinOnlyTheDestinationIsAskedAndTheExactBod
     ASSERT_EQ(bodies.size(), 1);
     EXPECT_EQ(bodies.at(0).dump(), expected.dump());
     EXPECT_EQ(onHand(record.productId, transferWarehouse(1), record.variantId), before - 1);
+    // The stand-in wrote the move as a movement out of the source and one into the destination.
+    inventory::TransactionListQuery query;
+    query.transactionType = QStringLiteral("TRANSFER");
+    QStringList moves;
+    for (const auto &move : await(repo->listTransactions(query)).items)
+        if (move.productId == record.productId) moves << QStringLiteral("%1 %2").arg(move.warehouseId).arg(move.quantity);
+    moves.sort();
+    QStringList expectedMoves{transferWarehouse(1) + QStringLiteral(" -1"), transferWarehouse(2) + QStringLiteral(" 1")};
+    expectedMoves.sort();
+    EXPECT_EQ(moves, expectedMoves);
 }
 
 TEST_F(TransferPageTest, ABlankOrMissingBinLeavesTheLocationToChoose) {
