@@ -2,6 +2,7 @@
 // copied into the documents folder's "receipt_images".
 
 #include "feature/pos/presentation/printer_settings/element_editor_sheet.h"
+#include "receipt_template_texts.h"
 #include "support/picking_file_dialogs.h"
 #include "support/temporary_app_folders.h"
 
@@ -45,6 +46,7 @@ std::unique_ptr<ElementEditorSheet> eesSheet(ReceiptTemplateElement element, Ees
 }
 
 TEST(ElementEditorSheetSections, OfferOnlyWhatTheTypeUses) {
+    pos_testing::ShippedEnglishTexts texts;
     struct Case {
         T type;
         bool removable;
@@ -74,6 +76,7 @@ TEST(ElementEditorSheetEditing, WorksOnACopyThatApplyHandsBack) {
     ReceiptTemplateElement phone(T::phone);
     phone.inputValue = QStringLiteral("011");
     auto sheet = eesSheet(phone, applied);
+    sheet->show();
     sheet->findChild<QLineEdit *>(QStringLiteral("editorInputValue"))->setText(QStringLiteral("012 999"));
     auto *fontSize = sheet->findChild<QCheckBox *>(QStringLiteral("editorFontSizeSwitch"));
     fontSize->click();
@@ -159,6 +162,7 @@ protected:
         return QDir(folders->documentsFolder() + QStringLiteral("/receipt_images")).entryList(QDir::Files);
     }
 
+    pos_testing::ShippedEnglishTexts texts;
     QTemporaryDir picked;
     std::shared_ptr<testing_support::TemporaryAppFolders> folders =
         std::make_shared<testing_support::TemporaryAppFolders>();

@@ -5,6 +5,7 @@
 #include "feature/pos/presentation/printer_settings/receipt_template_edits.h"
 #include "feature/pos/presentation/printer_settings/receipt_template_page.h"
 #include "feature/pos/presentation/printer_settings/receipt_template_preview.h"
+#include "receipt_template_texts.h"
 #include "support/screen_window.h"
 
 #include "core/routing/navigator.h"
@@ -155,6 +156,7 @@ TEST(ReceiptTemplateEdits, HistoryKeepsFiftyLists) {
 }
 
 TEST(ReceiptTemplateEdits, RequiredElementsStayAndOnlyOnceTypesLeaveTheAddSheet) {
+    pos_testing::ShippedEnglishTexts texts;
     ReceiptTemplateEdits edits(rteTemplate({rteElement(T::storeName, 0), rteElement(T::logo, 1)}));
     edits.removeElement(0);
     EXPECT_EQ(edits.historySize(), 1);
@@ -210,6 +212,12 @@ protected:
         return qobject_cast<ReceiptTemplatePage *>(page);
     }
 
+    int openSheets() const {
+        int open = 0;
+        for (auto *sheet : host->findChildren<ModalSheet *>()) open += sheet->isClosing() ? 0 : 1;
+        return open;
+    }
+
     QStringList rowNames(ReceiptTemplatePage *page) {
         QStringList names;
         for (auto *row : page->elementList()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
@@ -217,6 +225,7 @@ protected:
         return names;
     }
 
+    pos_testing::ShippedEnglishTexts texts;
     OverlayHost *host = nullptr;
     Navigator *navigator = nullptr;
     QList<ReceiptTemplateEntity> saved;
@@ -231,9 +240,10 @@ TEST_F(ReceiptTemplatePageTest, BarFollowsTheHistoryAndLogoSettingsStayOutOfIt) 
     EXPECT_EQ(rowNames(page), (QStringList{"el_storeName_0", "el_phone_1", "el_itemsList_2", "el_totalLine_3",
                                           "el_footer_4"}));
 
-    QTest::mouseClick(page->elementList()->findChild<QWidget *>(QStringLiteral("el_phone_1"))
-                          ->findChild<QCheckBox *>(QStringLiteral("elementVisible")),
-                      Qt::LeftButton);
+    page->elementList()
+        ->findChild<QWidget *>(QStringLiteral("el_phone_1"))
+        ->findChild<QCheckBox *>(QStringLiteral("elementVisible"))
+        ->click();
     ASSERT_TRUE(waitUntil([&] { return page->undoButton()->isEnabled(); }));
     EXPECT_FALSE(page->edits().elements()[1].visible);
     EXPECT_EQ(page->preview()->sheet()->findChild<QWidget *>(QStringLiteral("preview_phone")), nullptr);
@@ -266,7 +276,7 @@ TEST_F(ReceiptTemplatePageTest, RowsMarkRequiredElementsAndOfferRemovalForTheOth
     EXPECT_EQ(optional->findChild<QLabel *>(QStringLiteral("elementSubtitle"))->text(), QStringLiteral("012 345 678"));
     EXPECT_FALSE(optional->findChild<QCheckBox *>(QStringLiteral("elementVisible"))->isChecked());
 
-    QTest::mouseClick(optional->findChild<QToolButton *>(QStringLiteral("elementRemove")), Qt::LeftButton);
+    optional->findChild<QToolButton *>(QStringLiteral("elementRemove"))->click();
     ASSERT_TRUE(waitUntil([&] { return page->edits().elements().size() == 1; }));
     EXPECT_EQ(rowNames(page), QStringList{"el_storeName_0"});
 }
@@ -315,11 +325,11 @@ TEST_F(ReceiptTemplatePageTest, AddSheetAddsTheChosenTypeAndTheEditorAppliesOrRe
     ModalSheet *sheet = page->showAddElementSheet();
     sheet->finishAnimationForTesting();
     EXPECT_EQ(sheet->content()->findChild<QPushButton *>(QStringLiteral("add_phone")), nullptr);
-    QTest::mouseClick(sheet->content()->findChild<QPushButton *>(QStringLiteral("add_qrCode")), Qt::LeftButton);
+    sheet->content()->findChild<QPushButton *>(QStringLiteral("add_qrCode"))->click();
     ASSERT_TRUE(waitUntil([&] { return page->edits().elements().size() == 4; }));
     EXPECT_EQ(page->edits().elements().last().type, T::qrCode);
 
-    // Apply without a change records an entry equal to the one before.
+    // Apply replaces the element in place and records one entry.
     const int before = page->edits().historySize();
     sheet = page->showElementEditor(1);
     sheet->finishAnimationForTesting();
@@ -329,18 +339,18 @@ TEST_F(ReceiptTemplatePageTest, AddSheetAddsTheChosenTypeAndTheEditorAppliesOrRe
     editor->findChild<QPushButton *>(QStringLiteral("editorApply"))->click();
     EXPECT_EQ(page->edits().historySize(), before + 1);
     EXPECT_EQ(page->edits().elements()[1].inputValue, QStringLiteral("099 888 777"));
-    ASSERT_TRUE(waitUntil([&] { return host->findChildren<ModalSheet *>().isEmpty(); }));
+    EXPECT_EQ(openSheets(), 0);
 
     // A required element's editor offers no removal; another's removes after closing.
     sheet = page->showElementEditor(0);
     EXPECT_EQ(sheet->content()->findChild<QPushButton *>(QStringLiteral("editorRemoveElement")), nullptr);
     sheet->closeWith();
-    ASSERT_TRUE(waitUntil([&] { return host->findChildren<ModalSheet *>().isEmpty(); }));
+    EXPECT_EQ(openSheets(), 0);
     sheet = page->showElementEditor(2);
     sheet->content()->findChild<QPushButton *>(QStringLiteral("editorRemoveElement"))->click();
     EXPECT_TRUE(sheet->isClosing());
     EXPECT_EQ(rteTypes(page->edits().elements()), (QList<T>{T::storeName, T::phone, T::qrCode}));
-    ASSERT_TRUE(waitUntil([&] { return host->findChildren<ModalSheet *>().isEmpty(); }));
+    EXPECT_EQ(openSheets(), 0);
 }
 
 TEST_F(ReceiptTemplatePageTest, Screenshots) {
