@@ -56,9 +56,9 @@ TEST(ReceiptTemplatePreviewText, RowStyleFollowsTheElement) {
     const auto sample = sampleText(total);
     ASSERT_TRUE(sample);
     TextRowStyle style = textRowStyle(total, sample->baseSize);
-    EXPECT_EQ(style.pointSize, 12);
+    EXPECT_EQ(style.size, 12);
     EXPECT_EQ(style.lineHeight, 1.8);
-    EXPECT_EQ(textRowStyle(total.copyWith({.fontSize = 16.0}), sample->baseSize).pointSize, 16);
+    EXPECT_EQ(textRowStyle(total.copyWith({.fontSize = 16.0}), sample->baseSize).size, 16);
     EXPECT_EQ(textRowStyle(rtpElement(ReceiptElementType::subtotal), 9).lineHeight, 1.3);
 
     using Spacing = std::pair<std::optional<double>, double>;

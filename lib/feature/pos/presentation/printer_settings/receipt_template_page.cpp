@@ -462,7 +462,9 @@ QWidget *ReceiptTemplatePage::elementRow(int index) {
         });
         layout->addWidget(remove);
     } else {
-        layout->addSpacing(48);
+        auto *gap = new QWidget(row); // keeps the switches in line
+        gap->setFixedWidth(48);
+        layout->addWidget(gap);
     }
     return row;
 }

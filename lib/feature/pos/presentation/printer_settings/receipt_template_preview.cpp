@@ -48,7 +48,7 @@ QSize imageBoxSize(std::optional<double> widthMm, std::optional<double> heightMm
 
 TextRowStyle textRowStyle(const ReceiptTemplateElement &element, double baseSize) {
     TextRowStyle style;
-    style.pointSize = element.fontSize.value_or(baseSize);
+    style.size = element.fontSize.value_or(baseSize);
     style.weight = element.bold ? 700 : 400;
     style.lineHeight = element.doubleHeight ? 1.8 : 1.3;
     style.letterSpacing = element.letterSpacing;
@@ -137,10 +137,11 @@ Qt::Alignment previewAlignment(TextAlignLabel alignment) {
     return Qt::AlignLeft;
 }
 
-QFont previewFont(double pointSize, bool serif) {
+// Sizes are logical pixels: the sketch is a 200-pixel sheet, not a page in points.
+QFont previewFont(double size, bool serif) {
     QFont font = serif ? QFont(QStringLiteral("serif")) : QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setStyleHint(serif ? QFont::Serif : QFont::TypeWriter);
-    font.setPointSizeF(pointSize);
+    font.setPixelSize(std::max(1, int(std::lround(size))));
     return font;
 }
 
@@ -148,7 +149,7 @@ QFont previewFont(double pointSize, bool serif) {
 QLabel *previewTextRow(const QString &text, const TextRowStyle &style, QWidget *parent) {
     auto *label = new QLabel(text, parent);
     label->setObjectName(QStringLiteral("previewText"));
-    QFont font = previewFont(style.pointSize, style.serif);
+    QFont font = previewFont(style.size, style.serif);
     font.setWeight(QFont::Weight(style.weight));
     if (style.letterSpacing) font.setLetterSpacing(QFont::AbsoluteSpacing, *style.letterSpacing);
     label->setFont(font);
@@ -199,31 +200,29 @@ QWidget *previewCentred(QWidget *content, int space, QWidget *parent) {
 }
 
 // The symbol drawn in the QR box: three finder squares and a few modules.
-class PreviewQrSymbol final : public QWidget {
-public:
-    PreviewQrSymbol(int side, QWidget *parent) : QWidget(parent) { setFixedSize(side, side); }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter painter(this);
-        painter.setPen(Qt::NoPen);
-        const double m = width() / 7.0;
-        auto finder = [&](double x, double y) {
-            painter.setBrush(QColor(0x42, 0x42, 0x42));
-            painter.drawRect(QRectF(x, y, 3 * m, 3 * m));
-            painter.setBrush(kPreviewBoxGrey);
-            painter.drawRect(QRectF(x + m / 2, y + m / 2, 2 * m, 2 * m));
-            painter.setBrush(QColor(0x42, 0x42, 0x42));
-            painter.drawRect(QRectF(x + m, y + m, m, m));
-        };
-        finder(0, 0);
-        finder(4 * m, 0);
-        finder(0, 4 * m);
-        painter.drawRect(QRectF(4 * m, 4 * m, m, m));
-        painter.drawRect(QRectF(6 * m, 5 * m, m, m));
-        painter.drawRect(QRectF(5 * m, 6 * m, m, m));
-    }
-};
+QPixmap previewQrSymbol(int side) {
+    QPixmap pixmap(side, side);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setPen(Qt::NoPen);
+    const QColor ink(0x42, 0x42, 0x42);
+    const double m = side / 7.0;
+    auto finder = [&](double x, double y) {
+        painter.setBrush(ink);
+        painter.drawRect(QRectF(x, y, 3 * m, 3 * m));
+        painter.setBrush(kPreviewBoxGrey);
+        painter.drawRect(QRectF(x + m / 2, y + m / 2, 2 * m, 2 * m));
+        painter.setBrush(ink);
+        painter.drawRect(QRectF(x + m, y + m, m, m));
+    };
+    finder(0, 0);
+    finder(4 * m, 0);
+    finder(0, 4 * m);
+    painter.drawRect(QRectF(4 * m, 4 * m, m, m));
+    painter.drawRect(QRectF(6 * m, 5 * m, m, m));
+    painter.drawRect(QRectF(5 * m, 6 * m, m, m));
+    return pixmap;
+}
 
 } // namespace
 
@@ -313,9 +312,11 @@ QWidget *ReceiptTemplatePreview::elementRow(const ReceiptTemplateElement &elemen
         QLabel *box = previewGreyBox(imageBoxSize(element.imageWidthMm, element.imageHeightMm), nullptr);
         box->setObjectName(QStringLiteral("previewBox"));
         if (!previewShowImageFile(box, element.imagePath)) {
-            QLabel *symbol = materialIconLabel(material_glyph::image, 20, box);
-            auto *layout = new QVBoxLayout(box);
-            layout->addWidget(symbol, 0, Qt::AlignCenter);
+            // A layout inside the box would shrink it to the symbol; the label centres its text.
+            QLabel *symbol = materialIconLabel(material_glyph::image, 20);
+            box->setFont(symbol->font());
+            box->setText(symbol->text());
+            delete symbol;
         }
         return previewCentred(box, 4, sheet_);
     }
@@ -327,9 +328,7 @@ QWidget *ReceiptTemplatePreview::elementRow(const ReceiptTemplateElement &elemen
         layout->setSpacing(2);
         QLabel *square = previewGreyBox({side, side}, column);
         square->setObjectName(QStringLiteral("previewBox"));
-        auto *squareLayout = new QVBoxLayout(square);
-        squareLayout->setContentsMargins(0, 0, 0, 0);
-        squareLayout->addWidget(new PreviewQrSymbol(int(std::lround(side * 0.6)), square), 0, Qt::AlignCenter);
+        square->setPixmap(previewQrSymbol(int(std::lround(side * 0.6))));
         QString caption;
         switch (element.qrDataSource) {
         case QrDataSource::transactionId: caption = QStringLiteral("Txn ID"); break;

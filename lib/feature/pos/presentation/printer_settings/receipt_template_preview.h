@@ -27,7 +27,7 @@ QSize imageBoxSize(std::optional<double> widthMm, std::optional<double> heightMm
 
 // How one text row of an element is drawn.
 struct TextRowStyle {
-    double pointSize = 9;
+    double size = 9; // logical pixels
     int weight = 400;
     double lineHeight = 1.3; // multiple of the size
     std::optional<double> letterSpacing;
