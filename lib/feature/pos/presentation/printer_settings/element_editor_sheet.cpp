@@ -216,13 +216,12 @@ ElementEditorSheet::ElementEditorSheet(ReceiptTemplateElement element,
     useCustomLineSpacing_ = element_.lineSpacing.has_value();
 
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
     auto *header = new QWidget(this);
     auto *headerLayout = new QHBoxLayout(header);
     headerLayout->setContentsMargins(16, 4, 16, 8);
-    auto *title = new QLabel(i18n(QStringLiteral("receipt_template.editor.title"), {{QStringLiteral("type"), receiptElementLabel(element_.type)}}), header);
+    auto *title = new QLabel(
+        i18n(QStringLiteral("receipt_template.editor.title"), {{QStringLiteral("type"), receiptElementLabel(element_.type)}}),
+        header);
     title->setObjectName(QStringLiteral("editorTitle"));
     title->setProperty("textRole", QStringLiteral("titleMedium"));
     auto *applyButton = new QPushButton(editorText("apply"), header);
@@ -231,20 +230,8 @@ ElementEditorSheet::ElementEditorSheet(ReceiptTemplateElement element,
     connect(applyButton, &QPushButton::clicked, this, &ElementEditorSheet::apply);
     headerLayout->addWidget(title, 1);
     headerLayout->addWidget(applyButton);
-    layout->addWidget(header);
-    auto *divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    layout->addWidget(divider);
-
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    column_ = new QWidget;
-    auto *columnLayout = new QVBoxLayout(column_);
-    columnLayout->setContentsMargins(16, 8, 16, 16);
-    columnLayout->setSpacing(6);
-    scroll->setWidget(column_);
-    layout->addWidget(scroll, 1);
+    column_ = addSheetBody(layout, header);
+    auto *columnLayout = static_cast<QVBoxLayout *>(column_->layout());
 
     const ElType type = element_.type;
     if (editorHasContent(type)) addSection("section.content", buildContent());

@@ -3,7 +3,10 @@
 #include "core/i18n/i18n.h"
 #include "core/widgets/icon_font.h"
 
+#include <QFrame>
 #include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
 
 namespace pos {
 
@@ -77,6 +80,26 @@ QLabel *sheetSectionTitle(const QString &text, QWidget *parent) {
     title->setFont(font);
     title->setStyleSheet(QStringLiteral("color: palette(highlight);"));
     return title;
+}
+
+QWidget *addSheetBody(QVBoxLayout *sheetLayout, QWidget *header) {
+    QWidget *sheet = sheetLayout->parentWidget();
+    sheetLayout->setContentsMargins(0, 0, 0, 0);
+    sheetLayout->setSpacing(0);
+    sheetLayout->addWidget(header);
+    auto *divider = new QFrame(sheet);
+    divider->setFrameShape(QFrame::HLine);
+    sheetLayout->addWidget(divider);
+    auto *scroll = new QScrollArea(sheet);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *column = new QWidget;
+    auto *columnLayout = new QVBoxLayout(column);
+    columnLayout->setContentsMargins(16, 8, 16, 16);
+    columnLayout->setSpacing(6);
+    scroll->setWidget(column);
+    sheetLayout->addWidget(scroll, 1);
+    return column;
 }
 
 } // namespace pos

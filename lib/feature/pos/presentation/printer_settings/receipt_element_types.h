@@ -6,6 +6,7 @@
 #include <QString>
 
 class QLabel;
+class QVBoxLayout;
 class QWidget;
 
 namespace pos {
@@ -18,6 +19,8 @@ QChar receiptElementIconGlyph(ReceiptElementType type);
 QLabel *materialIconLabel(QChar glyph, int pixelSize, QWidget *parent = nullptr);
 // A group title of the template sheets: small, bold, spaced, in the primary colour.
 QLabel *sheetSectionTitle(const QString &text, QWidget *parent);
+// Fills a template sheet: `header`, a divider and a scrolling column, which it gives back.
+QWidget *addSheetBody(QVBoxLayout *sheetLayout, QWidget *header);
 
 namespace material_glyph {
 inline constexpr QChar image{0xE3F4};

@@ -117,20 +117,11 @@ public:
     explicit AddElementSheetContent(const QList<AddElementCategory> &categories) {
         setObjectName(QStringLiteral("addElementSheet"));
         auto *layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
         auto *title = new QLabel(templatePageText("add_element"), this);
         title->setProperty("textRole", QStringLiteral("titleMedium"));
         title->setContentsMargins(16, 4, 16, 8);
-        layout->addWidget(title);
-        auto *divider = new QFrame(this);
-        divider->setFrameShape(QFrame::HLine);
-        layout->addWidget(divider);
-        auto *scroll = new QScrollArea(this);
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        auto *column = new QWidget;
-        auto *columnLayout = new QVBoxLayout(column);
-        columnLayout->setContentsMargins(16, 8, 16, 16);
+        QWidget *column = addSheetBody(layout, title);
+        auto *columnLayout = static_cast<QVBoxLayout *>(column->layout());
         for (const auto &category : categories) {
             QLabel *header = sheetSectionTitle(category.title, column);
             header->setObjectName(QStringLiteral("addCategoryTitle"));
@@ -153,8 +144,6 @@ public:
             }
         }
         columnLayout->addStretch(1);
-        scroll->setWidget(column);
-        layout->addWidget(scroll, 1);
     }
 
     QSize sizeHint() const override {
