@@ -350,10 +350,7 @@ QWidget *ElementEditorSheet::buildAlignment() {
         auto *button = new QToolButton(body);
         button->setCheckable(true);
         button->setToolTip(editorText(choice.key));
-        QLabel *icon = materialIconLabel(choice.glyph, 18);
-        button->setFont(icon->font());
-        button->setText(icon->text());
-        delete icon;
+        setMaterialGlyph(button, choice.glyph, 18);
         button->setFixedSize(40, 36);
         const TextAlignLabel value = choice.value;
         connect(button, &QToolButton::clicked, this, [this, value] { change({.alignment = value}); });
@@ -538,17 +535,9 @@ void ElementEditorSheet::refresh() {
     const QString mm = QStringLiteral(" mm");
     if (imageBox_) {
         const bool has = element_.imagePath && !element_.imagePath->isEmpty();
-        QImage image;
-        if (has && QFileInfo::exists(*element_.imagePath)) image = QImageReader(*element_.imagePath).read();
-        if (!image.isNull()) {
-            imageBox_->setPixmap(
-                QPixmap::fromImage(image.scaled(imageBox_->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-        } else {
+        if (!showImageFileIn(imageBox_, element_.imagePath)) {
             imageBox_->setPixmap({});
-            QLabel *symbol = materialIconLabel(receiptElementIconGlyph(ReceiptElementType::customImage), 28);
-            imageBox_->setFont(symbol->font());
-            imageBox_->setText(symbol->text());
-            delete symbol;
+            setMaterialGlyph(imageBox_, material_glyph::image, 28);
         }
         uploadImage_->setText(editorText(has ? "image.change" : "image.upload"));
         removeImage_->setEnabled(has);

@@ -3,7 +3,9 @@
 #include "core/i18n/i18n.h"
 #include "core/widgets/icon_font.h"
 
+#include <QFileInfo>
 #include <QFrame>
+#include <QImageReader>
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -55,20 +57,32 @@ QChar receiptElementIconGlyph(ReceiptElementType type) {
     return material_glyph::list;
 }
 
+QFont materialGlyphFont(int pixelSize) {
+    QFont font;
+    const QString family = materialIconFontFamily();
+    if (!family.isEmpty()) font = QFont(family);
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+QString materialGlyphText(QChar glyph) {
+    return materialIconFontFamily().isEmpty() ? QStringLiteral("•") : QString(glyph);
+}
+
 QLabel *materialIconLabel(QChar glyph, int pixelSize, QWidget *parent) {
     auto *label = new QLabel(parent);
-    const QString family = materialIconFontFamily();
-    if (family.isEmpty()) {
-        label->setText(QStringLiteral("•"));
-    } else {
-        QFont font(family);
-        font.setPixelSize(pixelSize);
-        label->setFont(font);
-        label->setText(QString(glyph));
-    }
+    setMaterialGlyph(label, glyph, pixelSize);
     label->setFixedSize(pixelSize + 4, pixelSize + 4);
     label->setAlignment(Qt::AlignCenter);
     return label;
+}
+
+bool showImageFileIn(QLabel *box, const std::optional<QString> &path) {
+    if (!path || path->isEmpty() || !QFileInfo::exists(*path)) return false;
+    const QImage image = QImageReader(*path).read();
+    if (image.isNull()) return false;
+    box->setPixmap(QPixmap::fromImage(image.scaled(box->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    return true;
 }
 
 QLabel *sheetSectionTitle(const QString &text, QWidget *parent) {

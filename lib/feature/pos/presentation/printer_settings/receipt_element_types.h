@@ -3,7 +3,10 @@
 #include "feature/pos/printing/receipt_template_entity.h"
 
 #include <QChar>
+#include <QFont>
 #include <QString>
+
+#include <optional>
 
 class QLabel;
 class QVBoxLayout;
@@ -15,8 +18,20 @@ namespace pos {
 QString receiptElementLabel(ReceiptElementType type);
 // The type's glyph in the Material Icons font.
 QChar receiptElementIconGlyph(ReceiptElementType type);
-// A label drawing a Material Icons glyph at `pixelSize`; a plain dot when the font is missing.
+// The Material Icons font at `pixelSize`, and the text that draws `glyph` in it (a plain dot when
+// the font is missing).
+QFont materialGlyphFont(int pixelSize);
+QString materialGlyphText(QChar glyph);
+// Puts `glyph` on a label or a button.
+template <class Target>
+void setMaterialGlyph(Target *target, QChar glyph, int pixelSize) {
+    target->setFont(materialGlyphFont(pixelSize));
+    target->setText(materialGlyphText(glyph));
+}
+// A label drawing a Material Icons glyph at `pixelSize`.
 QLabel *materialIconLabel(QChar glyph, int pixelSize, QWidget *parent = nullptr);
+// Shows the image file scaled to fit `box`; false when there is none or it does not decode.
+bool showImageFileIn(QLabel *box, const std::optional<QString> &path);
 // A group title of the template sheets: small, bold, spaced, in the primary colour.
 QLabel *sheetSectionTitle(const QString &text, QWidget *parent);
 // Fills a template sheet: `header`, a divider and a scrolling column, which it gives back.

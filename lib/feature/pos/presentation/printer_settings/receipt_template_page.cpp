@@ -39,10 +39,7 @@ QString templatePageText(const char *key, const QVariantMap &args = {}) {
 
 QToolButton *templateGlyphButton(QChar glyph, const QString &tooltip, QWidget *parent) {
     auto *button = new QToolButton(parent);
-    QLabel *icon = materialIconLabel(glyph, 20);
-    button->setFont(icon->font());
-    button->setText(icon->text());
-    delete icon;
+    setMaterialGlyph(button, glyph, 20);
     button->setToolTip(tooltip);
     button->setAutoRaise(true);
     return button;
@@ -52,10 +49,7 @@ QToolButton *templateGlyphButton(QChar glyph, const QString &tooltip, QWidget *p
 class TemplateRowDragHandle final : public QLabel {
 public:
     TemplateRowDragHandle(int index, QWidget *parent) : QLabel(parent), index_(index) {
-        QLabel *icon = materialIconLabel(material_glyph::dragHandle, 20);
-        setFont(icon->font());
-        setText(icon->text());
-        delete icon;
+        setMaterialGlyph(this, material_glyph::dragHandle, 20);
         setCursor(Qt::OpenHandCursor);
         setFixedWidth(24);
     }
@@ -347,9 +341,7 @@ void ReceiptTemplatePage::arrangePanes() {
     paneDivider_->setVisible(wide);
     preview_->setVisible(wide || showPreview_);
     previewToggle_->setVisible(!wide);
-    QLabel *icon = materialIconLabel(showPreview_ ? material_glyph::list : material_glyph::preview, 20);
-    previewToggle_->setText(icon->text());
-    delete icon;
+    setMaterialGlyph(previewToggle_, showPreview_ ? material_glyph::list : material_glyph::preview, 20);
     previewToggle_->setToolTip(templatePageText(showPreview_ ? "show_elements" : "preview"));
 }
 

@@ -167,16 +167,6 @@ QLabel *previewTextRow(const QString &text, const TextRowStyle &style, QWidget *
     return label;
 }
 
-// Shows the file scaled to fit when it decodes; false otherwise.
-bool previewShowImageFile(QLabel *box, const std::optional<QString> &path) {
-    if (!path || path->isEmpty() || !QFileInfo::exists(*path)) return false;
-    QImageReader reader(*path);
-    const QImage image = reader.read();
-    if (image.isNull()) return false;
-    box->setPixmap(QPixmap::fromImage(image.scaled(box->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-    return true;
-}
-
 QLabel *previewGreyBox(QSize size, QWidget *parent) {
     auto *box = new QLabel(parent);
     box->setFixedSize(size);
@@ -302,7 +292,7 @@ QWidget *ReceiptTemplatePreview::elementRow(const ReceiptTemplateElement &elemen
     case T::logo: {
         QLabel *box = previewGreyBox({180, logoBoxHeight(logoHeightMm)}, nullptr);
         box->setObjectName(QStringLiteral("previewBox"));
-        if (!previewShowImageFile(box, element.imagePath)) {
+        if (!showImageFileIn(box, element.imagePath)) {
             box->setText(QStringLiteral("[ Logo ]"));
             box->setFont(previewFont(9, false));
         }
@@ -311,12 +301,9 @@ QWidget *ReceiptTemplatePreview::elementRow(const ReceiptTemplateElement &elemen
     case T::customImage: {
         QLabel *box = previewGreyBox(imageBoxSize(element.imageWidthMm, element.imageHeightMm), nullptr);
         box->setObjectName(QStringLiteral("previewBox"));
-        if (!previewShowImageFile(box, element.imagePath)) {
+        if (!showImageFileIn(box, element.imagePath)) {
             // A layout inside the box would shrink it to the symbol; the label centres its text.
-            QLabel *symbol = materialIconLabel(material_glyph::image, 20);
-            box->setFont(symbol->font());
-            box->setText(symbol->text());
-            delete symbol;
+            setMaterialGlyph(box, material_glyph::image, 20);
         }
         return previewCentred(box, 4, sheet_);
     }
