@@ -371,11 +371,15 @@ TEST_F(ReceiptTemplatePageTest, Screenshots) {
                                            rteElement(T::subtotal, 8),     rteElement(T::discountLine, 9),
                                            rteElement(T::totalLine, 10),   rteElement(T::khrTotalLine, 11),
                                            rteElement(T::qrCode, 12),      footer};
-    open(elements, true);
+    auto *page = open(elements, true);
     testing_support::saveScreenshot(host, QStringLiteral("receipt_template_editor_1440x900.png"));
     host->resize(800, 1000);
     QCoreApplication::processEvents();
     testing_support::saveScreenshot(host, QStringLiteral("receipt_template_editor_800x1000.png"));
+    ModalSheet *sheet = page->showElementEditor(1);
+    sheet->finishAnimationForTesting();
+    testing_support::saveScreenshot(host, QStringLiteral("receipt_template_element_editor_800x1000.png"));
+    sheet->closeWith();
 }
 
 } // namespace
