@@ -9,6 +9,7 @@
 #include "qt_file_dialogs.h"
 #include "qt_video_player.h"
 #include "settings_preferences.h"
+#include "standard_app_folders.h"
 
 #include "core/platform/account_sign_in.h"
 #include "core/platform/bluetooth_le.h"
@@ -42,4 +43,5 @@ void registerGeneratedPlugins(PluginRegistry &registry, std::shared_ptr<WindowCh
     registry.set<Preferences>(std::make_shared<SettingsPreferences>());
     registry.set<UrlLauncher>(std::make_shared<UnavailableUrlLauncher>());
     registry.set<VideoPlayer>(std::make_shared<QtVideoPlayer>());
+    registry.set<AppFolders>(std::make_shared<StandardAppFolders>());
 }
