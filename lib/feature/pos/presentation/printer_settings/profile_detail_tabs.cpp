@@ -94,12 +94,30 @@ QVBoxLayout *detailTabColumn(QWidget *tab) {
 
 QString secondsText(int ms) { return QString::number(ms / 1000.0, 'f', 1) + QLatin1Char('s'); }
 
-// After a save: the profile holder's error, if it reported one; shown and true then.
-bool showedSaveError(QWidget *context, const PrinterProfileCubit &profiles) {
-    if (profiles.state().status != PrinterProfileStatus::error) return false;
-    const auto &message = profiles.state().errorMessage;
-    AppMessage::error(context, message && !message->isEmpty() ? *message : detailText(QStringLiteral("save_failed")));
-    return true;
+// Both tabs' save: stores the profile and, for a receipt profile, makes its configuration the
+// receipt printer's. False when a step failed (its message shown) or the tab went away meanwhile.
+QCoro::Task<bool> storeProfile(QPointer<QWidget> tab, std::shared_ptr<PrinterProfileCubit> profiles,
+                               std::shared_ptr<PrinterCubit> printer, PrinterProfileEntity profile) {
+    auto saving = profiles->saveProfile(profile);
+    co_await std::move(saving);
+    if (!tab) co_return false;
+    // saveProfile reports a failure only in the holder's state.
+    if (profiles->state().status == PrinterProfileStatus::error) {
+        const auto &message = profiles->state().errorMessage;
+        AppMessage::error(tab, message && !message->isEmpty() ? *message : detailText(QStringLiteral("save_failed")));
+        co_return false;
+    }
+    if (profile.config.profile != PrinterProfile::receipt) co_return true;
+    std::optional<QString> failure;
+    try {
+        auto updating = printer->updateConfig(profile.config);
+        co_await std::move(updating);
+    } catch (const std::exception &e) {
+        failure = errorMessage(e);
+    }
+    if (!tab) co_return false;
+    if (failure) AppMessage::error(tab, *failure);
+    co_return !failure;
 }
 
 } // namespace
@@ -259,31 +277,13 @@ void ProfileConfigureTab::render() {
 
 QCoro::Task<> ProfileConfigureTab::save() {
     QPointer<ProfileConfigureTab> self(this);
-    auto profiles = profiles_;
-    auto printer = printer_;
     const QString typed = name_->text().trimmed();
     const PrinterConfig config = config_;
     const PrinterProfileEntity saved = profile_.copyWith({.name = typed.isEmpty() ? profile_.name : typed, .config = config});
 
-    auto saving = profiles->saveProfile(saved);
-    co_await std::move(saving);
-    if (!self) co_return;
-    if (showedSaveError(this, *profiles)) co_return;
-
-    if (config.profile == PrinterProfile::receipt) {
-        std::optional<QString> failure;
-        try {
-            auto updating = printer->updateConfig(config);
-            co_await std::move(updating);
-        } catch (const std::exception &e) {
-            failure = errorMessage(e);
-        }
-        if (!self) co_return;
-        if (failure) {
-            AppMessage::error(this, *failure);
-            co_return;
-        }
-    }
+    auto storing = storeProfile(self.data(), profiles_, printer_, saved);
+    const bool stored = co_await std::move(storing);
+    if (!stored || !self) co_return;
     changed_ = false;
     render();
     AppMessage::success(this, detailText(QStringLiteral("configure.saved")));
@@ -342,29 +342,12 @@ void ProfileConnectionTab::render(const PrinterState &state) {
 QCoro::Task<> ProfileConnectionTab::save() {
     if (!pending_) co_return;
     QPointer<ProfileConnectionTab> self(this);
-    auto profiles = profiles_;
     auto printer = printer_;
     const PrinterConfig config = *pending_;
 
-    auto saving = profiles->saveProfile(profile_.copyWith({.config = config}));
-    co_await std::move(saving);
-    if (!self) co_return;
-    if (showedSaveError(this, *profiles)) co_return;
-
-    if (config.profile == PrinterProfile::receipt) {
-        std::optional<QString> failure;
-        try {
-            auto updating = printer->updateConfig(config);
-            co_await std::move(updating);
-        } catch (const std::exception &e) {
-            failure = errorMessage(e);
-        }
-        if (!self) co_return;
-        if (failure) {
-            AppMessage::error(this, *failure);
-            co_return;
-        }
-    }
+    auto storing = storeProfile(self.data(), profiles_, printer, profile_.copyWith({.config = config}));
+    const bool stored = co_await std::move(storing);
+    if (!stored || !self) co_return;
     detached(printer->checkConnectionFor(config), "[ProfileDetailPage]");
     pending_.reset();
     picker_->setConfig(configInUse());
