@@ -2,6 +2,7 @@
 // real profile box, the real printing stack and a loopback TCP printer.
 
 #include "core/errors/app_exception.h"
+#include "core/i18n/i18n.h"
 #include "core/routing/navigator.h"
 #include "core/services/box_store.h"
 #include "core/widgets/app_message.h"
@@ -20,6 +21,7 @@
 #include "settings_preferences.h"
 #include "support/async.h"
 #include "support/loopback_printer.h"
+#include "support/shipped_texts.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -33,6 +35,8 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
 
@@ -83,6 +87,8 @@ PrinterProfileEntity detailProfile(QString id, QString name, PrinterProfile kind
 class PrinterDetailFixture : public ::testing::Test {
 protected:
     void SetUp() override {
+        Localization::instance().setTexts(QStringLiteral("en"), testing_support::readShippedTexts(QStringLiteral("en")));
+        Localization::instance().setLanguage(QStringLiteral("en"));
         store = BoxStore::initialise(dir.path());
         store->registerAdapter(std::make_shared<StoredPrinterProfileAdapter>());
         box = store->openRecordBox(QStringLiteral("pos_printer_profiles_v1"));
@@ -105,6 +111,7 @@ protected:
         QCoreApplication::processEvents();
         printer->close();
         profiles->close();
+        Localization::instance().setTexts(QStringLiteral("en"), Json::object());
     }
 
     PrinterConfig atLoopback() const {
