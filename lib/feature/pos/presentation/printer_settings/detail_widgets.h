@@ -5,10 +5,9 @@
 
 #include <QColor>
 #include <QIcon>
+#include <QLabel>
 #include <QPushButton>
 #include <QString>
-
-class QLabel;
 
 namespace pos::detail_ui {
 
@@ -48,6 +47,17 @@ QLabel *sectionHeader(const QString &text, QWidget *parent);
 QLabel *noteLabel(const QString &text, QWidget *parent);
 // A small busy bar standing in for a spinner inside a button row.
 QWidget *smallSpinner(QWidget *parent);
+
+// One line of text cut with an ellipsis where its width ends; text() keeps the whole text.
+class ElidedLabel final : public QLabel {
+    Q_OBJECT
+public:
+    ElidedLabel(const QString &text, QWidget *parent);
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
 
 // One tappable row: a leading icon, a title with an optional subtitle below and a trailing mark.
 class ChoiceRow final : public QPushButton {

@@ -441,14 +441,10 @@ void ProfileTemplateTab::render() {
         const std::optional<QString> value =
             element.inputValue && !element.inputValue->isEmpty() ? element.inputValue : element.customText;
         if (value) {
-            auto *subtitle = new QLabel(row);
+            auto *subtitle = new ElidedLabel(value->section(QLatin1Char('\n'), 0, 0), row);
             subtitle->setObjectName(QStringLiteral("templateRowSubtitle"));
             subtitle->setStyleSheet(QStringLiteral("QLabel{color:%1;font-size:12px;}")
                                         .arg(element.visible ? QStringLiteral("#616161") : kGrey.name()));
-            subtitle->setText(value->section(QLatin1Char('\n'), 0, 0));
-            subtitle->setToolTip(*value);
-            subtitle->setMinimumWidth(0);
-            subtitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
             texts->addWidget(subtitle);
         }
         line->addLayout(texts, 1);
