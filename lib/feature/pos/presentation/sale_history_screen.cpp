@@ -12,7 +12,7 @@
 #include "feature/pos/presentation/printer_cubit.h"
 #include "feature/pos/presentation/sale_history_cubit.h"
 #include "feature/pos/presentation/sale_receipt_mapper.h"
-#include "feature/pos/receipt_print_mode_placeholders.h"
+#include "feature/pos/presentation/printer_settings/receipt_print_mode_sheet.h"
 
 #include <nlohmann/json.hpp>
 

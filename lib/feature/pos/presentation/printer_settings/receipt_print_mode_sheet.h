@@ -1,7 +1,6 @@
 #pragma once
 
-// How a reprinted receipt is put out. The printer settings pages bring the real sheet; until
-// then this plain one offers the three ways and nothing more.
+// How one receipt is put out. The sheet only asks; the caller prints.
 
 #include <qcoro/qcorotask.h>
 
@@ -16,7 +15,8 @@ enum class ReceiptPrintAction { thermal, pdfPrint, pdfShare };
 class ReceiptPrintModeSheet {
 public:
     ReceiptPrintModeSheet() = delete;
-    // A bottom sheet with a drag handle; the chosen way, or none when it is dismissed.
+    // A bottom sheet with a drag handle; the chosen way, or none when it is dismissed. It asks
+    // afresh every time and preselects nothing.
     static QCoro::Task<std::optional<ReceiptPrintAction>> show(QWidget *context);
 };
 
