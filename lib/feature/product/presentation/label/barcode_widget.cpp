@@ -47,7 +47,7 @@ void drawText(QPainter &painter, const BarcodeElement &e, double offsetX, const 
     font.setPixelSize(std::max(1, qRound(std::max(6.0, 0.85 * e.height))));
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
     const QFontMetricsF metrics(font);
-    const QString text = metrics.elidedText(e.text, Qt::ElideNone, e.width);
+    const QString &text = e.text;
     const double textWidth = std::min(metrics.horizontalAdvance(text), e.width);
     const double textHeight = metrics.height();
     painter.setFont(font);
@@ -188,10 +188,12 @@ std::optional<QString> BarcodeWidget::placeholderFor(const BarcodeContent &conte
         if (!encodeQr(*content.data)) return QStringLiteral("QR error");
         return std::nullopt;
     }
-    if (!LinearBarcodeEncoder::create(content.type, *content.data))
-        return QStringLiteral("Invalid ") + typeLabel(content.type) + QStringLiteral(" data:\n\"") + *content.data +
-               QLatin1Char('"');
+    if (!LinearBarcodeEncoder::create(content.type, *content.data)) return invalidDataMessage(content.type, *content.data);
     return std::nullopt;
+}
+
+QString BarcodeWidget::invalidDataMessage(BarcodeLabelType type, const QString &data) {
+    return QStringLiteral("Invalid ") + typeLabel(type) + QStringLiteral(" data:\n\"") + data + QLatin1Char('"');
 }
 
 void BarcodeWidget::paintPlaceholder(QPainter &painter, const QRectF &area, const QString &message) {

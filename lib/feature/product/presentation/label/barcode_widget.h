@@ -69,6 +69,8 @@ public:
     static std::optional<QString> placeholderFor(const BarcodeContent &content);
     // Draws `content` into `area` (the label draws its barcode band with this too).
     static void paintBarcode(QPainter &painter, const QRectF &area, const BarcodeContent &content);
+    // "Invalid EAN13 data:" and the text in quotes on the next line.
+    static QString invalidDataMessage(pos::BarcodeLabelType type, const QString &data);
     // A placeholder box with a centred message.
     static void paintPlaceholder(QPainter &painter, const QRectF &area, const QString &message);
 
