@@ -103,11 +103,11 @@ void paintQr(QPainter &painter, const QRectF &area, const QrModules &qr, const B
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.fillRect(square, Qt::white);
-    // Whole-pixel modules stay sharp; the rest of the square is shared out evenly on both sides.
-    const double fitted = square.width() / qr.side;
-    const double module = fitted >= 1.0 ? std::floor(fitted) : fitted;
-    const double x0 = square.left() + (square.width() - module * qr.side) / 2;
-    const double y0 = square.top() + (square.height() - module * qr.side) / 2;
+    // The modules fill the square; each edge lands on a whole pixel, so a module may be a pixel
+    // wider than its neighbour but none is blurred.
+    const double module = square.width() / qr.side;
+    const double x0 = square.left();
+    const double y0 = square.top();
     painter.setPen(Qt::NoPen);
     painter.setBrush(Qt::black);
     for (int y = 0; y < qr.side; ++y)

@@ -225,7 +225,10 @@ QCoro::Task<> ProductLabelCubit::printLabels(int count) {
             const pos::PrintResult result = co_await std::move(printing);
             if (isClosed()) co_return;
             if (!result.success) {
-                fail(result.errorMessage.value_or(QStringLiteral("Print failed on copy %1 of %2").arg(copy).arg(count)));
+                // Which copy failed matters as much as why: the copies before it are printed.
+                QString message = QStringLiteral("Print failed on copy %1 of %2").arg(copy).arg(count);
+                if (result.errorMessage && !result.errorMessage->isEmpty()) message += QStringLiteral(": ") + *result.errorMessage;
+                fail(std::move(message));
                 co_return;
             }
         }
