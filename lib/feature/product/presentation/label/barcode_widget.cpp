@@ -1,9 +1,9 @@
 #include "feature/product/presentation/label/barcode_widget.h"
 
 #include "feature/pos/printing/print_enum_names.h"
+#include "feature/product/presentation/label/label_log.h"
 #include "feature/product/presentation/label/barcode_symbols.h"
 
-#include <QDebug>
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -85,13 +85,13 @@ void paintLinear(QPainter &painter, const QRectF &area, const LinearBarcodeEncod
     const QString typeName = pos::enumName(content.type);
     if (layout.barcodeWidth > 0 && layout.moduleWidth > 0) {
         if (layout.moduleWidth < BarcodeWidget::minimumModuleWidthDp(content.type))
-            qDebug().noquote() << "[BarcodeWidget] Linear barcode X-dimension below minimum (rendering anyway)"
+            qCDebug(labelLog).noquote() << "[BarcodeWidget] Linear barcode X-dimension below minimum (rendering anyway)"
                                << "type" << typeName << "minXDp" << BarcodeWidget::minimumModuleWidthDp(content.type)
                                << "narrowestX" << layout.moduleWidth << "width" << width << "height" << height;
         drawElements(painter, area, encoder.elements(layout.barcodeWidth, height, content.showText), layout.offset, content);
         return;
     }
-    qDebug().noquote() << "[BarcodeWidget] Linear barcode: quiet zone cannot fit, rendering without padding"
+    qCDebug(labelLog).noquote() << "[BarcodeWidget] Linear barcode: quiet zone cannot fit, rendering without padding"
                        << "type" << typeName << "width" << width << "height" << height;
     const auto elements = encoder.elements(width, height, content.showText);
     if (!measureLinearBarcodeMetrics(elements)) return;
