@@ -181,41 +181,32 @@ QCoro::Task<> ProductLabelCubit::printLabel() {
         qCWarning(labelLog).noquote() << "[LabelCubit] No label data to print";
         co_return;
     }
-    if (auto failure = validateLabelForPrint()) {
-        fail(*failure);
-        co_return;
-    }
-    qCDebug(labelLog).noquote() << "[LabelCubit] Printing label for: " + state().labelData->name;
-    enterPrinting();
-    std::optional<QString> thrown;
-    try {
-        auto reloading = labelPrinter_->loadConfig();
-        co_await std::move(reloading);
-        if (isClosed()) co_return;
-        auto printing = labelPrinter_->printProductLabel(buildPrintConfig());
-        const pos::PrintResult result = co_await std::move(printing);
-        if (isClosed()) co_return;
-        if (result.success)
-            succeed();
-        else
-            fail(result.errorMessage.value_or(QStringLiteral("Print failed")));
-    } catch (...) {
-        thrown = errorMessage(std::current_exception());
-    }
-    if (thrown) fail(*thrown);
+    auto printing = print(1, false);
+    co_await std::move(printing);
 }
 
 QCoro::Task<> ProductLabelCubit::printLabels(int count) {
     auto self = keepAlive();
     if (!state().labelData || count <= 0) co_return;
+    auto printing = print(count, true);
+    co_await std::move(printing);
+}
+
+QCoro::Task<> ProductLabelCubit::print(int count, bool asCopies) {
+    auto self = keepAlive();
     if (auto failure = validateLabelForPrint()) {
         fail(*failure);
         co_return;
     }
-    qCDebug(labelLog).noquote() << "[LabelCubit] Printing " + QString::number(count) + " label(s) for: " + state().labelData->name;
+    const QString name = state().labelData->name;
+    if (asCopies)
+        qCDebug(labelLog).noquote() << "[LabelCubit] Printing " + QString::number(count) + " label(s) for: " + name;
+    else
+        qCDebug(labelLog).noquote() << "[LabelCubit] Printing label for: " + name;
     enterPrinting();
     std::optional<QString> thrown;
     try {
+        // The label printer's connection may have been changed elsewhere since the last print.
         auto reloading = labelPrinter_->loadConfig();
         co_await std::move(reloading);
         if (isClosed()) co_return;
@@ -224,16 +215,20 @@ QCoro::Task<> ProductLabelCubit::printLabels(int count) {
             auto printing = labelPrinter_->printProductLabel(printConfig);
             const pos::PrintResult result = co_await std::move(printing);
             if (isClosed()) co_return;
-            if (!result.success) {
-                // Which copy failed matters as much as why: the copies before it are printed.
-                QString message = QStringLiteral("Print failed on copy %1 of %2").arg(copy).arg(count);
-                if (result.errorMessage && !result.errorMessage->isEmpty()) message += QStringLiteral(": ") + *result.errorMessage;
-                fail(std::move(message));
+            if (result.success) continue;
+            const bool hasText = result.errorMessage && !result.errorMessage->isEmpty();
+            if (!asCopies) {
+                fail(hasText ? *result.errorMessage : QStringLiteral("Print failed"));
                 co_return;
             }
+            // Which copy failed matters as much as why: the copies before it are printed.
+            QString message = QStringLiteral("Print failed on copy %1 of %2").arg(copy).arg(count);
+            if (hasText) message += QStringLiteral(": ") + *result.errorMessage;
+            fail(std::move(message));
+            co_return;
         }
         succeed();
-        qCDebug(labelLog).noquote() << "[LabelCubit] Printed " + QString::number(count) + " label(s) successfully";
+        if (asCopies) qCDebug(labelLog).noquote() << "[LabelCubit] Printed " + QString::number(count) + " label(s) successfully";
     } catch (...) {
         thrown = errorMessage(std::current_exception());
     }
