@@ -6,6 +6,7 @@
 #include "feature/pos/printing/thermal_printer_service.h"
 #include "feature/product/domain/product.h"
 #include "feature/product/presentation/label/product_label_cubit.h"
+#include "feature/product/product_module.h"
 #include "settings_preferences.h"
 #include "support/async.h"
 #include "support/loopback_printer.h"
@@ -313,6 +314,26 @@ TEST_F(LabelCubitFixture, TheDesignIsKeptInThePreferenceStore) {
         await(reopened->loadConfig());
         EXPECT_EQ(reopened->state().config, before) << unreadable;
     }
+}
+
+TEST_F(LabelCubitFixture, TheLocatorBuildsAFreshHolderOverTheLabelPrinterAndTheStore) {
+    Locator locator;
+    locator.registerSingleton<Preferences>(preferences);
+    locator.registerSingleton<pos::ThermalPrinterService>(labelService(), QStringLiteral("label_printer_service"));
+    registerProduct(locator);
+    auto sheet = locator.get<ProductLabelCubit>();
+    auto designer = locator.get<ProductLabelCubit>();
+    EXPECT_NE(sheet, designer);
+
+    pos::ProductLabelConfig design = sheet->state().config;
+    design.size = pos::LabelSize::size32x25;
+    sheet->updateConfig(design);
+    await(designer->loadConfig());
+    EXPECT_EQ(designer->state().config.size, pos::LabelSize::size32x25);
+    designer->loadProduct(coffee());
+    await(designer->printLabel());
+    EXPECT_EQ(designer->state().status, ProductLabelStatus::success);
+    EXPECT_TRUE(waitUntil([&] { return jobsReceived() == 1; }));
 }
 
 } // namespace
