@@ -96,6 +96,9 @@ TEST(ProfileImportSave, EveryFormatRoundTripsToAnEqualProfile) {
     original.config.bluetoothDeviceName = QStringLiteral("BT-58");
     original.config.maxRetries = 5;
     auto elements = original.receiptTemplate.elements;
+    // A CSV cell cannot tell an empty text from none, so the profile carries none.
+    for (auto &element : elements)
+        if (element.inputValue && element.inputValue->isEmpty()) element.inputValue.reset();
     elements.first() = elements.first().copyWith({.visible = false, .alignment = TextAlignLabel::right, .bold = true});
     original.receiptTemplate = original.receiptTemplate.copyWith(elements);
     original.createdAt = QDateTime::fromMSecsSinceEpoch(1690000000000);
@@ -115,7 +118,10 @@ TEST(ProfileImportSave, EveryFormatRoundTripsToAnEqualProfile) {
         ASSERT_TRUE(await(saveImportedProfiles(holder, planned, {}, true, {})).saved);
         auto stored = box.stored();
         stored.removeIf([](const auto &p) { return p.id != QStringLiteral("front-1"); });
-        EXPECT_EQ(importComparable(stored), QList<PrinterProfileEntity>{importComparable(original)});
+        ASSERT_EQ(stored.size(), 1);
+        const auto back = importComparable(stored.first());
+        const auto want = importComparable(original);
+        EXPECT_EQ(back, want);
     }
 }
 

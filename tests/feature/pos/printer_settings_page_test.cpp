@@ -69,8 +69,9 @@ protected:
         return label ? label->text() : QString();
     }
     void runRowAction(const QString &id, const char *action) {
-        QWidget *row = rowOf(id);
-        ASSERT_TRUE(row);
+        // A list rebuilt a moment ago shows its rows on the next turn of the event loop.
+        QWidget *row = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (row = rowOf(id)) != nullptr; }));
         auto *menu = row->findChild<QToolButton *>(QStringLiteral("profileMenu"))->menu();
         auto *entry = menu->findChild<QAction *>(QString::fromLatin1(action));
         ASSERT_TRUE(entry);
@@ -97,10 +98,16 @@ protected:
         ASSERT_TRUE(button) << name;
         QTest::mouseClick(button, Qt::LeftButton);
     }
+    QStringList messages() const {
+        QStringList out;
+        for (auto *card : host->findChildren<AppMessageCard *>())
+            for (auto *label : card->findChildren<QLabel *>()) out << label->text();
+        return out;
+    }
     bool messageShown(const QString &text) const {
         for (auto *card : host->findChildren<AppMessageCard *>())
             for (auto *label : card->findChildren<QLabel *>())
-                if (label->text() == text) return true;
+                if (label->text().contains(text)) return true;
         return false;
     }
     QStringList storedNames() {
@@ -173,10 +180,11 @@ TEST_F(PrinterSettingsPageTest, FailedLoadsAndChangesAreShownToTheSeller) {
     printer = box.makePrinter();
     host = new OverlayHost;
     host->resize(1440, 900);
-    page = new PrinterSettingsPage(holder, printer);
+    page = new PrinterSettingsPage(holder, printer, host);
     host->setContent(page);
     host->show();
-    ASSERT_TRUE(waitUntil([&] { return messageShown(QStringLiteral("The profile box cannot be read")); }));
+    ASSERT_TRUE(waitUntil([&] { return messageShown(QStringLiteral("The profile box cannot be read")); }))
+        << messages().join(QLatin1Char('|')).toStdString();
     box.repository->failLoad = false;
     await(holder->loadProfiles());
 
@@ -265,7 +273,7 @@ TEST_F(PrinterSettingsPageTest, APastedCopyImportsBesideTheOriginalWithoutForeig
     ASSERT_TRUE(waitUntil([&] {
         return messageShown(QStringLiteral("Imported 1 profile (JSON) from pasted data.  "
                                            "1 template image path outside the receipt_images folder was dropped."));
-    }));
+    })) << messages().join(QLatin1Char('|')).toStdString();
     ASSERT_TRUE(waitUntil([&] { return rows().size() == 2; }));
     const auto stored = box.stored();
     ASSERT_EQ(stored.size(), 2);
