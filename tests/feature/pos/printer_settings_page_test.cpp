@@ -1,6 +1,7 @@
 #include "printer_settings_fixture.h"
 
 #include "core/routing/navigator.h"
+#include "core/theme/app_theme.h"
 #include "core/widgets/app_message.h"
 #include "core/widgets/modal_sheet.h"
 #include "core/widgets/overlay_host.h"
@@ -9,6 +10,7 @@
 #include "feature/pos/printing/printer_profile_serializer.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -332,6 +334,10 @@ TEST_F(PrinterSettingsPageTest, Screenshots) {
     box.put(usb);
     const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
     QDir().mkpath(folder);
+    // The application's look, as its window has it; the test's own afterwards.
+    const QString previousSheet = qApp->styleSheet();
+    const QPalette previousPalette = QApplication::palette();
+    AppTheme::light().apply(*qApp);
     for (const QSize size : {QSize(1440, 900), QSize(800, 1000)}) {
         SCOPED_TRACE(size.width());
         open(size);
@@ -344,6 +350,8 @@ TEST_F(PrinterSettingsPageTest, Screenshots) {
         host = nullptr;
         QCoreApplication::processEvents();
     }
+    qApp->setStyleSheet(previousSheet);
+    QApplication::setPalette(previousPalette);
 }
 
 } // namespace

@@ -42,9 +42,9 @@ constexpr int kProfileListBottomRoom = 96;
 QIcon settingsGlyphIcon(QChar glyph, const QColor &color) {
     const QString family = materialIconFontFamily();
     QFont font(family);
-    font.setPixelSize(18);
+    font.setPixelSize(22);
     if (family.isEmpty() || !QFontMetrics(font).inFont(glyph)) return {};
-    QPixmap pixmap(20, 20);
+    QPixmap pixmap(24, 24);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setFont(font);
@@ -93,6 +93,7 @@ PrinterSettingsPage::PrinterSettingsPage(std::shared_ptr<PrinterProfileCubit> pr
     import_->setObjectName(QStringLiteral("importProfile"));
     import_->setToolTip(QStringLiteral("Import Profile"));
     import_->setAutoRaise(true);
+    import_->setIconSize(QSize(24, 24));
     const QIcon upload = settingsGlyphIcon(QChar(0xE2C6), AppColorScheme::light().onPrimary);
     if (upload.isNull()) import_->setText(QStringLiteral("⇪"));
     else import_->setIcon(upload);
@@ -190,8 +191,10 @@ QWidget *PrinterSettingsPage::buildList(const PrinterProfileState &state) {
     for (qsizetype i = 0; i < state.profiles.size(); ++i) {
         if (i > 0) {
             auto *divider = new QFrame(list);
-            divider->setFrameShape(QFrame::HLine);
-            divider->setProperty("divider", QStringLiteral("true"));
+            divider->setFrameShape(QFrame::NoFrame);
+            divider->setFixedHeight(1);
+            divider->setStyleSheet(QStringLiteral("QFrame { background-color: %1; }")
+                                       .arg(AppColorScheme::light().outlineVariant.name()));
             column->addWidget(divider);
         }
         column->addWidget(profileRow(state.profiles.at(i), list));
@@ -250,6 +253,8 @@ QWidget *PrinterSettingsPage::profileRow(const PrinterProfileEntity &profile, QW
     menuButton->setText(QStringLiteral("⋮"));
     menuButton->setAutoRaise(true);
     menuButton->setPopupMode(QToolButton::InstantPopup);
+    menuButton->setStyleSheet(QStringLiteral("QToolButton { font-size: 20px; padding: 4px 10px; }"
+                                             "QToolButton::menu-indicator { image: none; width: 0; }"));
     auto *menu = new QMenu(menuButton);
     const QString id = profile.id;
     menu->addAction(settingsGlyphIcon(QChar(0xE83A), colors.onSurface), QStringLiteral("Set as Default"), this,
