@@ -1,5 +1,7 @@
 #include "printer_settings_fixture.h"
 
+#include "support/screen_window.h"
+
 #include "core/routing/navigator.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_message.h"
@@ -80,15 +82,7 @@ protected:
         entry->trigger();
     }
 
-    ModalSheet *sheet(const QString &name) const {
-        ModalSheet *found = nullptr;
-        waitUntil([&] {
-            for (auto *s : host->findChildren<ModalSheet *>())
-                if (!s->isClosing() && s->content() && s->content()->objectName() == name) found = s;
-            return found != nullptr;
-        });
-        return found;
-    }
+    ModalSheet *sheet(const QString &name) const { return testing_support::waitForSheetNamed(host, name); }
     bool sheetOpen(const QString &name) const {
         for (auto *s : host->findChildren<ModalSheet *>())
             if (!s->isClosing() && s->content() && s->content()->objectName() == name) return true;

@@ -199,9 +199,15 @@ QCoro::Task<> showMessageDialog(QWidget *context, QString title, QString text) {
     message->setObjectName(QStringLiteral("message"));
     message->setTextInteractionFlags(Qt::TextSelectableByMouse);
     frame.body->addWidget(message);
-    auto *ok = addDialogAction(frame, QStringLiteral("ok"), QStringLiteral("OK"), true);
-    QPointer<ModalSheet> sheet = showDialogFrame(context, frame, 440);
-    QObject::connect(ok, &QPushButton::clicked, frame.content, [sheet] {
+    auto closing = showUntilClosed(context, frame, QStringLiteral("ok"), QStringLiteral("OK"), 440);
+    co_await std::move(closing);
+}
+
+QCoro::Task<> showUntilClosed(QWidget *context, DialogFrame frame, QString buttonName, QString buttonText,
+                              int maxWidth) {
+    auto *button = addDialogAction(frame, buttonName, buttonText, true);
+    QPointer<ModalSheet> sheet = showDialogFrame(context, frame, maxWidth);
+    QObject::connect(button, &QPushButton::clicked, frame.content, [sheet] {
         if (sheet) sheet->closeWith(true);
     });
     auto closing = sheet->result();

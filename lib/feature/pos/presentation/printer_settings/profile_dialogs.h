@@ -67,6 +67,9 @@ DialogFrame makeDialogFrame(QString objectName, QString title);
 ModalSheet *showDialogFrame(QWidget *context, const DialogFrame &frame, int maxWidth, bool dismissible = true);
 // A button of the frame's action row; `filled` for the main one.
 QPushButton *addDialogAction(const DialogFrame &frame, QString objectName, QString text, bool filled);
+// Shows the frame with one filled button that closes it; returns once it has closed.
+QCoro::Task<> showUntilClosed(QWidget *context, DialogFrame frame, QString buttonName, QString buttonText,
+                              int maxWidth);
 // A Material glyph, or the fallback text where the icon font lacks it.
 QLabel *dialogGlyph(QChar glyph, const QString &fallback, int pixelSize, QWidget *parent);
 

@@ -88,12 +88,7 @@ QCoro::Task<> showExportResult(QWidget *context, ProfileExportFormat format, QSt
         box->setStyleSheet(QStringLiteral("QPlainTextEdit { border: 1px solid palette(mid); border-radius: 6px; }"));
         frame.body->addWidget(box);
     }
-    auto *close = addDialogAction(frame, QStringLiteral("close"), QStringLiteral("Close"), true);
-    QPointer<ModalSheet> sheet = showDialogFrame(context, frame, 520);
-    QObject::connect(close, &QPushButton::clicked, frame.content, [sheet] {
-        if (sheet) sheet->closeWith(true);
-    });
-    auto closing = sheet->result();
+    auto closing = showUntilClosed(context, frame, QStringLiteral("close"), QStringLiteral("Close"), 520);
     co_await std::move(closing);
 }
 
