@@ -8,6 +8,7 @@
 #include "core/widgets/modal_sheet.h"
 #include "core/widgets/overlay_host.h"
 #include "feature/pos/presentation/printer_settings/printer_settings_page.h"
+#include "feature/pos/presentation/printer_settings/profile_detail_page.h"
 #include "feature/pos/presentation/printer_settings/profile_files.h"
 #include "feature/pos/printing/printer_profile_serializer.h"
 
@@ -166,6 +167,22 @@ TEST_F(PrinterSettingsPageTest, DeletingTheDefaultGivesTheListANewDefault) {
     const auto stored = box.stored();
     ASSERT_EQ(stored.size(), 1);
     EXPECT_TRUE(stored.first().isDefault);
+}
+
+TEST_F(PrinterSettingsPageTest, ARowOpensItsDetailPageOverTheSameHolders) {
+    box.put(PrinterSettingsBox::profile(QStringLiteral("a"), QStringLiteral("Front"), true, 1000));
+    box.put(PrinterSettingsBox::profile(QStringLiteral("b"), QStringLiteral("Back"), false, 2000));
+    open();
+    QWidget *row = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (row = rowOf(QStringLiteral("b"))) != nullptr; }));
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->width() / 3, row->height() / 2));
+    ASSERT_TRUE(waitUntil([&] { return navigator->depth() == 2; }));
+    EXPECT_TRUE(qobject_cast<ProfileDetailPage *>(navigator->currentPage()));
+    ASSERT_TRUE(holder->state().selectedProfile);
+    EXPECT_EQ(holder->state().selectedProfile->id, QStringLiteral("b"));
+    navigator->pop();
+    ASSERT_TRUE(waitUntil([&] { return navigator->depth() == 1; }));
+    EXPECT_FALSE(holder->isClosed());
 }
 
 TEST_F(PrinterSettingsPageTest, FailedLoadsAndChangesAreShownToTheSeller) {
