@@ -261,6 +261,29 @@ TEST_F(PrinterSettingsPageTest, AnExportOverAnOldFileAsksAndShowsWhatItWrote) {
     click(result, "close");
 }
 
+TEST_F(PrinterSettingsPageTest, AFailedExportWriteTellsTheSellerAndLeavesNoFileBehind) {
+    if (!QFileInfo::exists(QStringLiteral("/dev/full"))) GTEST_SKIP() << "no /dev/full here";
+    box.put(PrinterSettingsBox::profile(QStringLiteral("p1"), QStringLiteral("Front"), true));
+    box.folders->hasDownloads = false;
+    open();
+    const QString documents = box.folders->documentsFolder();
+    const QString target = QDir(documents).filePath(QStringLiteral("printer_profile_front_p1.json"));
+    // The temporary file leads to a device that is always full.
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), target + QStringLiteral(".tmp")));
+
+    runRowAction(QStringLiteral("p1"), "export");
+    click(sheet(QStringLiteral("exportFormatDialog")), "format_json");
+    ModalSheet *folders = sheet(QStringLiteral("exportFolderDialog"));
+    ASSERT_TRUE(folders);
+    EXPECT_EQ(folders->content()->findChild<QLabel *>(QStringLiteral("folderPath"))->toolTip(), documents);
+    click(folders, "folderSelect");
+    click(sheet(QStringLiteral("exportFileNameDialog")), "accept");
+    ASSERT_TRUE(waitUntil([&] { return messageShown(QStringLiteral("Export failed: ") + target + QStringLiteral(".tmp")); }))
+        << messages().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(QDir(documents).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{});
+    EXPECT_FALSE(sheetOpen(QStringLiteral("exportResultDialog")));
+}
+
 TEST_F(PrinterSettingsPageTest, APastedCopyImportsBesideTheOriginalWithoutForeignImages) {
     auto original = PrinterSettingsBox::profile(QStringLiteral("k1"), QString::fromUtf8("ម៉ាស៊ីនបោះពុម្ព 😀"), true);
     box.put(original);
