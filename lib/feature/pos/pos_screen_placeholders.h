@@ -1,6 +1,6 @@
 #pragma once
 
-// The POS pages and dialogs that have not landed yet name themselves and say so. The selling
+// The POS dialogs that have not landed yet name themselves and say so. The selling
 // screen and the shift set-up sheet are real; their headers are included here so the shell's way
 // in stays one include.
 
@@ -20,14 +20,6 @@
 class QWidget;
 
 namespace pos {
-
-// The printer settings page the selling screen opens from its top bar.
-class PrinterSettingsPage final : public PlaceholderPage {
-    Q_OBJECT
-public:
-    explicit PrinterSettingsPage(QWidget *parent = nullptr)
-        : PlaceholderPage(QStringLiteral("PrinterSettingsPage"), i18n(QStringLiteral("common.settings")), parent) {}
-};
 
 // Dialogs of the selling screen that are still to come: each shows a small sheet naming itself
 // and hands back nothing.

@@ -33,6 +33,8 @@
 #include "feature/pos/presentation/pos_stock_checks.h"
 #include "feature/pos/presentation/pos_top_bar.h"
 #include "feature/pos/presentation/printer_cubit.h"
+#include "feature/pos/presentation/printer_profile_cubit.h"
+#include "feature/pos/presentation/printer_settings/printer_settings_page.h"
 #include "feature/pos/presentation/sale_history_cubit.h"
 #include "feature/pos/presentation/sale_history_screen.h"
 #include "feature/pos/presentation/shift_close_screen.h"
@@ -687,7 +689,13 @@ void PosScreen::openSettings() {
     detached(printer_->initialize(), "[PosScreen]");
     if (Navigator *navigator = Navigator::of(this))
         navigator->push(PageRoute{RouteSettings{QStringLiteral("/pos/printer-settings"), {}},
-                                  [](QWidget *parent) { return new PrinterSettingsPage(parent); }});
+                                  [printer = printer_](QWidget *parent) {
+                                      // A profile holder of its own, closed with the page.
+                                      auto profiles = sl.get<PrinterProfileCubit>();
+                                      auto *page = new PrinterSettingsPage(profiles, printer, parent);
+                                      QObject::connect(page, &QObject::destroyed, [profiles] { profiles->close(); });
+                                      return page;
+                                  }});
 }
 
 void PosScreen::openCurrency() {

@@ -1,0 +1,391 @@
+#include "printer_settings_fixture.h"
+
+#include "support/screen_window.h"
+
+#include "core/routing/navigator.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/app_message.h"
+#include "core/widgets/modal_sheet.h"
+#include "core/widgets/overlay_host.h"
+#include "feature/pos/presentation/printer_settings/printer_settings_page.h"
+#include "feature/pos/presentation/printer_settings/profile_detail_page.h"
+#include "feature/pos/presentation/printer_settings/profile_files.h"
+#include "feature/pos/printing/printer_profile_serializer.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace pos;
+using pos_testing::PrinterSettingsBox;
+using testing_support::await;
+using testing_support::waitUntil;
+
+namespace {
+
+class PrinterSettingsPageTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        delete host;
+        QCoreApplication::processEvents();
+    }
+
+    void open(QSize size = {1440, 900}) {
+        holder = box.makeHolder();
+        printer = box.makePrinter();
+        host = new OverlayHost;
+        host->resize(size);
+        navigator = new Navigator;
+        host->setContent(navigator);
+        navigator->push(PageRoute{RouteSettings{QStringLiteral("/pos/printer-settings"), {}}, [this](QWidget *parent) {
+                                      page = new PrinterSettingsPage(holder, printer, parent);
+                                      return page;
+                                  }});
+        host->show();
+        ASSERT_TRUE(waitUntil([&] { return holder->state().status == PrinterProfileStatus::loaded; }));
+        QCoreApplication::processEvents();
+    }
+
+    QList<QWidget *> rows() const {
+        QList<QWidget *> shown;
+        for (auto *row : page->findChildren<QWidget *>(QStringLiteral("profileRow")))
+            if (row->isVisible()) shown << row;
+        return shown;
+    }
+    QWidget *rowOf(const QString &id) const {
+        for (auto *row : rows())
+            if (row->property("profileId").toString() == id) return row;
+        return nullptr;
+    }
+    static QString rowText(QWidget *row, const char *name) {
+        auto *label = row->findChild<QLabel *>(QString::fromLatin1(name));
+        return label ? label->text() : QString();
+    }
+    void runRowAction(const QString &id, const char *action) {
+        // A list rebuilt a moment ago shows its rows on the next turn of the event loop.
+        QWidget *row = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (row = rowOf(id)) != nullptr; }));
+        auto *menu = row->findChild<QToolButton *>(QStringLiteral("profileMenu"))->menu();
+        auto *entry = menu->findChild<QAction *>(QString::fromLatin1(action));
+        ASSERT_TRUE(entry);
+        entry->trigger();
+    }
+
+    ModalSheet *sheet(const QString &name) const { return testing_support::waitForSheetNamed(host, name); }
+    bool sheetOpen(const QString &name) const {
+        for (auto *s : host->findChildren<ModalSheet *>())
+            if (!s->isClosing() && s->content() && s->content()->objectName() == name) return true;
+        return false;
+    }
+    static void click(ModalSheet *s, const char *name) {
+        ASSERT_TRUE(s);
+        auto *button = s->content()->findChild<QPushButton *>(QString::fromLatin1(name));
+        ASSERT_TRUE(button) << name;
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    QStringList messages() const {
+        QStringList out;
+        for (auto *card : host->findChildren<AppMessageCard *>())
+            for (auto *label : card->findChildren<QLabel *>()) out << label->text();
+        return out;
+    }
+    bool messageShown(const QString &text) const {
+        for (auto *card : host->findChildren<AppMessageCard *>())
+            for (auto *label : card->findChildren<QLabel *>())
+                if (label->text().contains(text)) return true;
+        return false;
+    }
+    QStringList storedNames() {
+        QStringList names;
+        for (const auto &p : box.stored()) names << p.name;
+        return names;
+    }
+
+    PrinterSettingsBox box;
+    std::shared_ptr<PrinterProfileCubit> holder;
+    std::shared_ptr<PrinterCubit> printer;
+    OverlayHost *host = nullptr;
+    Navigator *navigator = nullptr;
+    PrinterSettingsPage *page = nullptr;
+};
+
+TEST_F(PrinterSettingsPageTest, ANewProfileNeedsANameAndIsStoredTrimmed) {
+    open();
+    ASSERT_EQ(rows().size(), 1); // the default the holder made for an empty box
+    EXPECT_EQ(rowText(rows().first(), "defaultChip"), QStringLiteral("Default"));
+
+    QTest::mouseClick(page->newProfileButton(), Qt::LeftButton);
+    ModalSheet *dialog = sheet(QStringLiteral("createProfileDialog"));
+    ASSERT_TRUE(dialog);
+    auto *field = dialog->content()->findChild<QLineEdit *>(QStringLiteral("field"));
+    EXPECT_EQ(field->placeholderText(), QStringLiteral("e.g. Front Counter"));
+    field->setText(QStringLiteral("   "));
+    click(dialog, "accept");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(sheetOpen(QStringLiteral("createProfileDialog")));
+    EXPECT_EQ(box.stored().size(), 1);
+
+    field->setText(QStringLiteral("  Front Counter  "));
+    click(dialog, "accept");
+    ASSERT_TRUE(waitUntil([&] { return rows().size() == 2; }));
+    EXPECT_FALSE(sheetOpen(QStringLiteral("createProfileDialog")));
+    EXPECT_EQ(storedNames(), (QStringList{"Default Printer", "Front Counter"}));
+    EXPECT_EQ(rowText(rows().at(1), "profileSubtitle"),
+              QStringLiteral("NETWORK · mm80 · ") + box.stored().at(1).config.ipAddress + QStringLiteral(":9100"));
+    EXPECT_TRUE(rowText(rows().at(1), "defaultChip").isEmpty());
+}
+
+TEST_F(PrinterSettingsPageTest, DeletingTheDefaultGivesTheListANewDefault) {
+    box.put(PrinterSettingsBox::profile(QStringLiteral("a"), QStringLiteral("Front"), true, 1000));
+    auto usb = PrinterSettingsBox::profile(QStringLiteral("b"), QStringLiteral("Back"), false, 2000);
+    usb.config.connectionType = PrinterConnectionType::usb;
+    usb.config.ipAddress = QStringLiteral("10.1.1.5");
+    box.put(usb);
+    open();
+    ASSERT_EQ(rows().size(), 2);
+    EXPECT_EQ(rowText(rowOf(QStringLiteral("b")), "profileSubtitle"), QStringLiteral("USB · mm80 · 10.1.1.5:9100"));
+
+    runRowAction(QStringLiteral("a"), "delete");
+    ModalSheet *dialog = sheet(QStringLiteral("deleteProfileDialog"));
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->content()->findChild<QLabel *>(QStringLiteral("message"))->text(), QStringLiteral("Delete \"Front\"?"));
+    click(dialog, "confirm");
+    ASSERT_TRUE(waitUntil([&] { return rows().size() == 1 && !rowText(rows().first(), "defaultChip").isEmpty(); }));
+    EXPECT_EQ(rows().first()->property("profileId").toString(), QStringLiteral("b"));
+    const auto stored = box.stored();
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_TRUE(stored.first().isDefault);
+}
+
+TEST_F(PrinterSettingsPageTest, ARowOpensItsDetailPageOverTheSameHolders) {
+    box.put(PrinterSettingsBox::profile(QStringLiteral("a"), QStringLiteral("Front"), true, 1000));
+    box.put(PrinterSettingsBox::profile(QStringLiteral("b"), QStringLiteral("Back"), false, 2000));
+    open();
+    QWidget *row = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (row = rowOf(QStringLiteral("b"))) != nullptr; }));
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->width() / 3, row->height() / 2));
+    ASSERT_TRUE(waitUntil([&] { return navigator->depth() == 2; }));
+    EXPECT_TRUE(qobject_cast<ProfileDetailPage *>(navigator->currentPage()));
+    ASSERT_TRUE(holder->state().selectedProfile);
+    EXPECT_EQ(holder->state().selectedProfile->id, QStringLiteral("b"));
+    navigator->pop();
+    ASSERT_TRUE(waitUntil([&] { return navigator->depth() == 1; }));
+    EXPECT_FALSE(holder->isClosed());
+}
+
+TEST_F(PrinterSettingsPageTest, FailedLoadsAndChangesAreShownToTheSeller) {
+    box.put(PrinterSettingsBox::profile(QStringLiteral("a"), QStringLiteral("Front"), true, 1000));
+    box.put(PrinterSettingsBox::profile(QStringLiteral("b"), QStringLiteral("Back"), false, 2000));
+    box.repository->failLoad = true;
+    holder = box.makeHolder();
+    printer = box.makePrinter();
+    host = new OverlayHost;
+    host->resize(1440, 900);
+    page = new PrinterSettingsPage(holder, printer, host);
+    host->setContent(page);
+    host->show();
+    ASSERT_TRUE(waitUntil([&] { return messageShown(QStringLiteral("The profile box cannot be read")); }))
+        << messages().join(QLatin1Char('|')).toStdString();
+    box.repository->failLoad = false;
+    await(holder->loadProfiles());
+
+    box.repository->failDelete = true;
+    runRowAction(QStringLiteral("b"), "delete");
+    click(sheet(QStringLiteral("deleteProfileDialog")), "confirm");
+    EXPECT_TRUE(waitUntil([&] { return messageShown(QStringLiteral("The profile cannot be deleted")); }));
+
+    box.repository->failDefault = true;
+    runRowAction(QStringLiteral("b"), "setDefault");
+    EXPECT_TRUE(waitUntil([&] { return messageShown(QStringLiteral("The default cannot be changed")); }));
+
+    box.repository->failSave = true;
+    page->openCreateDialog();
+    ModalSheet *create = sheet(QStringLiteral("createProfileDialog"));
+    create->content()->findChild<QLineEdit *>(QStringLiteral("field"))->setText(QStringLiteral("Bar"));
+    click(create, "accept");
+    EXPECT_TRUE(waitUntil([&] { return messageShown(QStringLiteral("The disk is full")); }));
+    // The last list stays on screen through the failures.
+    EXPECT_EQ(rows().size(), 2);
+}
+
+TEST_F(PrinterSettingsPageTest, AnExportOverAnOldFileAsksAndShowsWhatItWrote) {
+    box.put(PrinterSettingsBox::profile(QStringLiteral("p1"), QString::fromUtf8("បញ្ជរ Front Counter #2"), true));
+    open();
+    const QString downloads = *box.folders->downloadsFolder();
+    const QString target = QDir(downloads).filePath(QStringLiteral("printer_profile_front_counter_2_p1.csv"));
+    {
+        QFile old(target);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+
+    runRowAction(QStringLiteral("p1"), "export");
+    click(sheet(QStringLiteral("exportFormatDialog")), "format_csv");
+    ModalSheet *folders = sheet(QStringLiteral("exportFolderDialog"));
+    ASSERT_TRUE(folders);
+    EXPECT_EQ(folders->content()->findChild<QLabel *>(QStringLiteral("folderPath"))->toolTip(), downloads);
+    click(folders, "folderSelect");
+    ModalSheet *naming = sheet(QStringLiteral("exportFileNameDialog"));
+    ASSERT_TRUE(naming);
+    EXPECT_EQ(naming->content()->findChild<QLineEdit *>(QStringLiteral("field"))->text(), QFileInfo(target).fileName());
+    click(naming, "accept");
+    ModalSheet *question = sheet(QStringLiteral("overwriteDialog"));
+    ASSERT_TRUE(question);
+    EXPECT_EQ(question->content()->findChild<QLabel *>(QStringLiteral("message"))->text(),
+              QStringLiteral("This file already exists:\n") + target + QStringLiteral("\n\nOverwrite it?"));
+    click(question, "overwrite");
+    ModalSheet *result = sheet(QStringLiteral("exportResultDialog"));
+    ASSERT_TRUE(result);
+
+    QFile written(target);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray bytes = written.readAll();
+    const auto decoded = await(PrinterProfileSerializer::decode(bytes));
+    ASSERT_EQ(decoded.profiles.size(), 1);
+    EXPECT_EQ(decoded.profiles.first().name, QString::fromUtf8("បញ្ជរ Front Counter #2"));
+    EXPECT_EQ(result->content()->findChild<QPlainTextEdit *>(QStringLiteral("exportPreview"))->toPlainText(),
+              exportPreviewText({bytes, 0}, ProfileExportFormat::csv));
+    EXPECT_EQ(QDir(downloads).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(target).fileName()});
+    click(result, "close");
+}
+
+TEST_F(PrinterSettingsPageTest, AFailedExportWriteTellsTheSellerAndLeavesNoFileBehind) {
+    if (!QFileInfo::exists(QStringLiteral("/dev/full"))) GTEST_SKIP() << "no /dev/full here";
+    box.put(PrinterSettingsBox::profile(QStringLiteral("p1"), QStringLiteral("Front"), true));
+    box.folders->hasDownloads = false;
+    open();
+    const QString documents = box.folders->documentsFolder();
+    const QString target = QDir(documents).filePath(QStringLiteral("printer_profile_front_p1.json"));
+    // The temporary file leads to a device that is always full.
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), target + QStringLiteral(".tmp")));
+
+    runRowAction(QStringLiteral("p1"), "export");
+    click(sheet(QStringLiteral("exportFormatDialog")), "format_json");
+    ModalSheet *folders = sheet(QStringLiteral("exportFolderDialog"));
+    ASSERT_TRUE(folders);
+    EXPECT_EQ(folders->content()->findChild<QLabel *>(QStringLiteral("folderPath"))->toolTip(), documents);
+    click(folders, "folderSelect");
+    click(sheet(QStringLiteral("exportFileNameDialog")), "accept");
+    ASSERT_TRUE(waitUntil([&] { return messageShown(QStringLiteral("Export failed: ") + target + QStringLiteral(".tmp")); }))
+        << messages().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(QDir(documents).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{});
+    EXPECT_FALSE(sheetOpen(QStringLiteral("exportResultDialog")));
+}
+
+TEST_F(PrinterSettingsPageTest, APastedCopyImportsBesideTheOriginalWithoutForeignImages) {
+    auto original = PrinterSettingsBox::profile(QStringLiteral("k1"), QString::fromUtf8("ម៉ាស៊ីនបោះពុម្ព 😀"), true);
+    box.put(original);
+    open();
+    const QString images = QDir(box.folders->documentsFolder()).filePath(QStringLiteral("receipt_images"));
+    auto elements = original.receiptTemplate.elements;
+    elements << ReceiptTemplateElement(ReceiptElementType::customImage).copyWith({.imagePath = images + "/a.png"})
+             << ReceiptTemplateElement(ReceiptElementType::logo).copyWith({.imagePath = QStringLiteral("/etc/shadow")});
+    const auto exported = original.copyWith({.receiptTemplate = original.receiptTemplate.copyWith(elements)});
+    const auto encoded = await(PrinterProfileSerializer::encode({exported}, ProfileExportFormat::json));
+
+    QTest::mouseClick(page->importButton(), Qt::LeftButton);
+    click(sheet(QStringLiteral("importSourceDialog")), "importFromPaste");
+    ModalSheet *paste = sheet(QStringLiteral("importPasteDialog"));
+    ASSERT_TRUE(paste);
+    auto *field = paste->content()->findChild<QPlainTextEdit *>(QStringLiteral("field"));
+    field->setPlainText(QStringLiteral("  \n"));
+    click(paste, "accept");
+    EXPECT_TRUE(sheetOpen(QStringLiteral("importPasteDialog")));
+    field->setPlainText(QStringLiteral("\n  ") + QString::fromUtf8(encoded.bytes) + QStringLiteral("\n\n"));
+    click(paste, "accept");
+    click(sheet(QStringLiteral("importModeDialog")), "importAsCopies");
+    ASSERT_TRUE(waitUntil([&] {
+        return messageShown(QStringLiteral("Imported 1 profile (JSON) from pasted data.  "
+                                           "1 template image path outside the receipt_images folder was dropped."));
+    })) << messages().join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(waitUntil([&] { return rows().size() == 2; }));
+    const auto stored = box.stored();
+    ASSERT_EQ(stored.size(), 2);
+    EXPECT_EQ(stored.at(0), original);
+    const auto &copy = stored.at(1);
+    EXPECT_EQ(copy.name, original.name + QStringLiteral(" (Imported)"));
+    EXPECT_NE(copy.id, original.id);
+    EXPECT_FALSE(copy.isDefault);
+    const auto &copied = copy.receiptTemplate.elements;
+    ASSERT_EQ(copied.size(), elements.size());
+    EXPECT_EQ(copied.at(copied.size() - 2).imagePath, images + "/a.png");
+    EXPECT_FALSE(copied.last().imagePath);
+}
+
+TEST_F(PrinterSettingsPageTest, AnImportWhoseSaveFailsIsRolledBackAndSaysSo) {
+    box.put(PrinterSettingsBox::profile(QStringLiteral("a"), QStringLiteral("Front"), true));
+    QList<PrinterProfileEntity> incoming{PrinterSettingsBox::profile(QStringLiteral("x1"), QStringLiteral("One")),
+                                         PrinterSettingsBox::profile(QStringLiteral("x2"), QStringLiteral("Two"))};
+    const auto encoded = await(PrinterProfileSerializer::encode(incoming, ProfileExportFormat::yaml));
+    const QString file = QDir(box.folders->documentsFolder()).filePath(QStringLiteral("two.yaml"));
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(encoded.bytes);
+    }
+    box.folders->hasDownloads = false;
+    open();
+    box.repository->failSaveNumber = box.repository->saves + 2;
+
+    page->openImport();
+    click(sheet(QStringLiteral("importSourceDialog")), "importFromFile");
+    ModalSheet *files = sheet(QStringLiteral("importFileDialog"));
+    ASSERT_TRUE(files);
+    auto *list = files->content()->findChild<QListWidget *>(QStringLiteral("folderList"));
+    ASSERT_EQ(list->count(), 1);
+    Q_EMIT list->itemClicked(list->item(0));
+    click(sheet(QStringLiteral("importSelectDialog")), "accept");
+    ModalSheet *failed = sheet(QStringLiteral("messageDialog"));
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->content()->findChild<QLabel *>(QStringLiteral("title"))->text(), QStringLiteral("Import failed"));
+    EXPECT_EQ(failed->content()->findChild<QLabel *>(QStringLiteral("message"))->text(),
+              QStringLiteral("Saving \"Two\" failed: The disk is full\nThe import was rolled back."));
+    click(failed, "ok");
+    ASSERT_TRUE(waitUntil([&] { return holder->state().status == PrinterProfileStatus::loaded; }));
+    EXPECT_EQ(storedNames(), QStringList{QStringLiteral("Front")});
+}
+
+TEST_F(PrinterSettingsPageTest, Screenshots) {
+    box.put(PrinterSettingsBox::profile(QStringLiteral("a"), QStringLiteral("Front Counter"), true, 1000));
+    auto bt = PrinterSettingsBox::profile(QStringLiteral("b"), QString::fromUtf8("បញ្ជរ​ក្រោយ Back Bar"), false, 2000);
+    bt.config.connectionType = PrinterConnectionType::bluetooth;
+    bt.config.paperWidth = PaperWidth::mm58;
+    box.put(bt);
+    auto usb = PrinterSettingsBox::profile(QStringLiteral("c"), QStringLiteral("Kitchen"), false, 3000);
+    usb.config.connectionType = PrinterConnectionType::usb;
+    box.put(usb);
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
+    QDir().mkpath(folder);
+    // The application's look, as its window has it; the test's own afterwards.
+    const QString previousSheet = qApp->styleSheet();
+    const QPalette previousPalette = QApplication::palette();
+    AppTheme::light().apply(*qApp);
+    for (const QSize size : {QSize(1440, 900), QSize(800, 1000)}) {
+        SCOPED_TRACE(size.width());
+        open(size);
+        ASSERT_EQ(rows().size(), 3);
+        QCoreApplication::processEvents();
+        const QImage image = host->grab().toImage();
+        EXPECT_TRUE(image.save(QDir(folder).filePath(
+            QStringLiteral("printer_settings_page_%1x%2.png").arg(size.width()).arg(size.height()))));
+        delete host;
+        host = nullptr;
+        QCoreApplication::processEvents();
+    }
+    qApp->setStyleSheet(previousSheet);
+    QApplication::setPalette(previousPalette);
+}
+
+} // namespace
