@@ -247,6 +247,8 @@ public:
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+        scroll->viewport()->setAutoFillBackground(false);
         auto *rows = new QWidget;
         rows->setObjectName(QStringLiteral("transactionDetailRows"));
         rows->setStyleSheet(QStringLiteral("#transactionDetailRows { background: transparent; }"));
