@@ -19,6 +19,7 @@
 #include "seed/pos_seed.h"
 #include "store/document_store.h"
 #include "store/ids.h"
+#include "support/local_time_zone.h"
 #include "support/shipped_texts.h"
 
 #include <QCalendarWidget>
@@ -32,32 +33,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include <ctime>
-
 using namespace inventory;
 using testing_support::await;
 using testing_support::waitUntil;
 namespace seed = standin::seed;
 
 namespace {
-
-// The counter's zone, UTC+7 all year; the process gets its own zone back after.
-class HistoryPhnomPenhZone {
-public:
-    HistoryPhnomPenhZone() : previous_(qgetenv("TZ")), hadPrevious_(qEnvironmentVariableIsSet("TZ")) {
-        qputenv("TZ", "Asia/Phnom_Penh");
-        tzset();
-    }
-    ~HistoryPhnomPenhZone() {
-        if (hadPrevious_) qputenv("TZ", previous_);
-        else qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    QByteArray previous_;
-    bool hadPrevious_;
-};
 
 void historyEnglish() {
     Localization::instance().setTexts(QStringLiteral("en"), testing_support::readShippedTexts(QStringLiteral("en")));
@@ -100,7 +81,7 @@ TEST(HistoryValues, LabelsSignsAndColoursOfTheFourTypesAndAnUnknownCode) {
 }
 
 TEST(HistoryValues, DetailRowsInOrderEachOnlyWhenPresent) {
-    HistoryPhnomPenhZone zone;
+    testing_support::LocalTimeZone zone{"Asia/Phnom_Penh"};  // UTC+7 all year
     InventoryTransaction t;
     t.id = QStringLiteral("t1");
     t.productId = QStringLiteral("p1");
@@ -136,7 +117,7 @@ struct HistoryScript {
 };
 
 struct HistoryStandinTest : inventory_testing::InventoryStandinSession {
-    HistoryPhnomPenhZone zone;
+    testing_support::LocalTimeZone zone{"Asia/Phnom_Penh"};  // UTC+7 all year
     OverlayHost host;
     HistoryScript script;
     std::vector<std::shared_ptr<TransactionHistoryCubit>> holders;
