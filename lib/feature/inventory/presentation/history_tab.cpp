@@ -36,8 +36,8 @@ namespace inventory {
 
 namespace {
 
-constexpr int kLoadMoreDistance = 200;
-constexpr QChar kBoxGlyph{0xE1A1};
+constexpr int kHistoryLoadMoreDistance = 200;
+constexpr QChar kHistoryBoxGlyph{0xE1A1};
 
 QString historyText(const QString &key, const QVariantMap &args = {}) {
     return i18n(QStringLiteral("inventory_page.") + key, args);
@@ -48,14 +48,14 @@ const AppColorScheme &historyColors() {
     return scheme;
 }
 
-QString tint(const QColor &color, double alpha) {
+QString historyTint(const QColor &color, double alpha) {
     return QStringLiteral("rgba(%1,%2,%3,%4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(alpha);
 }
 
-QLocale interfaceLocale() { return QLocale(Localization::instance().languageCode()); }
+QLocale historyLocale() { return QLocale(Localization::instance().languageCode()); }
 
-QString rangeText(const HistoryDateRange &range) {
-    const QLocale locale = interfaceLocale();
+QString historyRangeText(const HistoryDateRange &range) {
+    const QLocale locale = historyLocale();
     return locale.toString(range.first, QStringLiteral("MMM d")) + QStringLiteral(" \u2013 ") +
            locale.toString(range.last, QStringLiteral("MMM d"));
 }
@@ -71,17 +71,17 @@ QLabel *historyGlyph(QChar code, int size, const QColor &color, QWidget *parent)
 }
 
 // The type icon centred in a square tinted with the type colour.
-QLabel *typeSquare(const TransactionTypeStyle &style, int glyphSize, int side, int radius, double alpha, QWidget *parent) {
+QLabel *historyTypeSquare(const TransactionTypeStyle &style, int glyphSize, int side, int radius, double alpha, QWidget *parent) {
     auto *square = historyGlyph(style.icon, glyphSize, style.color, parent);
     square->setObjectName(QStringLiteral("transactionTypeIcon"));
     square->setFixedSize(side, side);
     square->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: %3px;")
-                              .arg(style.color.name(), tint(style.color, alpha))
+                              .arg(style.color.name(), historyTint(style.color, alpha))
                               .arg(radius));
     return square;
 }
 
-QLabel *styledLabel(const QString &text, const QString &style, const char *name, QWidget *parent) {
+QLabel *historyLabel(const QString &text, const QString &style, const char *name, QWidget *parent) {
     auto *label = new QLabel(text, parent);
     label->setObjectName(QLatin1String(name));
     label->setTextFormat(Qt::PlainText);
@@ -89,8 +89,8 @@ QLabel *styledLabel(const QString &text, const QString &style, const char *name,
     return label;
 }
 
-QLabel *quantityLabel(const InventoryTransaction &transaction, int size, QWidget *parent) {
-    return styledLabel(transactionQuantityLabel(transaction),
+QLabel *historyQuantityLabel(const InventoryTransaction &transaction, int size, QWidget *parent) {
+    return historyLabel(transactionQuantityLabel(transaction),
                        QStringLiteral("font-size: %1px; font-weight: 800; color: %2;")
                            .arg(size)
                            .arg(transactionQuantityColor(transaction.transactionType).name()),
@@ -98,9 +98,9 @@ QLabel *quantityLabel(const InventoryTransaction &transaction, int size, QWidget
 }
 
 // One line that ends in an ellipsis where the text does not fit; the whole text stays its text().
-class OneLineLabel final : public QLabel {
+class HistoryOneLineLabel final : public QLabel {
 public:
-    OneLineLabel(const QString &text, QWidget *parent) : QLabel(text, parent) {
+    HistoryOneLineLabel(const QString &text, QWidget *parent) : QLabel(text, parent) {
         setTextFormat(Qt::PlainText);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     }
@@ -115,14 +115,14 @@ protected:
     }
 };
 
-QWidget *infoLine(QChar code, const QString &text, const QColor &color, bool italic, const char *name, QWidget *parent) {
+QWidget *historyInfoLine(QChar code, const QString &text, const QColor &color, bool italic, const char *name, QWidget *parent) {
     auto *line = new QWidget(parent);
     line->setObjectName(QLatin1String(name));
     auto *layout = new QHBoxLayout(line);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
     layout->addWidget(historyGlyph(code, 12, color, line));
-    auto *label = new OneLineLabel(text, line);
+    auto *label = new HistoryOneLineLabel(text, line);
     label->setStyleSheet(QStringLiteral("font-size: 11px; color: %1; background: transparent;%2")
                              .arg(color.name(), italic ? QStringLiteral(" font-style: italic;") : QString()));
     layout->addWidget(label, 1);
@@ -130,17 +130,17 @@ QWidget *infoLine(QChar code, const QString &text, const QColor &color, bool ita
 }
 
 // A box icon in the type colour, where the product has no picture or it cannot be loaded.
-QWidget *boxPlaceholder(const QColor &color) {
-    auto *box = historyGlyph(kBoxGlyph, 20, color, nullptr);
+QWidget *historyBoxPlaceholder(const QColor &color) {
+    auto *box = historyGlyph(kHistoryBoxGlyph, 20, color, nullptr);
     box->setObjectName(QStringLiteral("transactionImagePlaceholder"));
     box->setFixedSize(44, 44);
-    box->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px;").arg(color.name(), tint(color, 0.08)));
+    box->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px;").arg(color.name(), historyTint(color, 0.08)));
     return box;
 }
 
-QWidget *productImage(const InventoryTransaction &transaction, const QColor &color, QWidget *parent) {
+QWidget *historyProductImage(const InventoryTransaction &transaction, const QColor &color, QWidget *parent) {
     if (!transaction.productImageUrl || transaction.productImageUrl->isEmpty()) {
-        auto *box = boxPlaceholder(color);
+        auto *box = historyBoxPlaceholder(color);
         box->setParent(parent);
         return box;
     }
@@ -148,14 +148,14 @@ QWidget *productImage(const InventoryTransaction &transaction, const QColor &col
     options.width = 44;
     options.height = 44;
     options.fit = ImageFit::cover;
-    options.placeholder = boxPlaceholder(color);
-    options.errorWidget = boxPlaceholder(color);
+    options.placeholder = historyBoxPlaceholder(color);
+    options.errorWidget = historyBoxPlaceholder(color);
     auto *image = new AppNetworkImage(*transaction.productImageUrl, options, parent);
     image->setFixedSize(44, 44);
     return image;
 }
 
-QFrame *horizontalRule(QWidget *parent) {
+QFrame *historyRule(QWidget *parent) {
     auto *line = new QFrame(parent);
     line->setFixedHeight(1);
     line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(historyColors().outlineVariant.name()));
@@ -164,7 +164,7 @@ QFrame *horizontalRule(QWidget *parent) {
 
 // A widget that runs `onTap` on a left click or on Enter and Space.
 template <class Base>
-class Tappable : public Base {
+class HistoryTappable : public Base {
 public:
     using Base::Base;
     void setOnTap(std::function<void()> onTap) { onTap_ = std::move(onTap); }
@@ -184,24 +184,24 @@ private:
     std::function<void()> onTap_;
 };
 
-// A filter chip: an optional icon and a label; selected, it takes the tint of its colour.
-QFrame *filterChip(const QString &name, std::optional<QChar> icon, const QString &label, bool selected, const QColor &color,
+// A filter chip: an optional icon and a label; selected, it takes the historyTint of its colour.
+QFrame *historyFilterChip(const QString &name, std::optional<QChar> icon, const QString &label, bool selected, const QColor &color,
                    std::function<void()> onTap, QWidget *parent) {
-    auto *chip = new Tappable<QFrame>(parent);
+    auto *chip = new HistoryTappable<QFrame>(parent);
     chip->setObjectName(name);
     chip->setCursor(Qt::PointingHandCursor);
     chip->setFocusPolicy(Qt::StrongFocus);
     chip->setProperty("selected", selected);
     chip->setAccessibleName(label);
     chip->setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 8px; }")
-                            .arg(name, selected ? tint(color, 0.15) : QStringLiteral("white"),
-                                 selected ? tint(color, 0.4) : historyColors().outlineVariant.name()));
+                            .arg(name, selected ? historyTint(color, 0.15) : QStringLiteral("white"),
+                                 selected ? historyTint(color, 0.4) : historyColors().outlineVariant.name()));
     auto *layout = new QHBoxLayout(chip);
     layout->setContentsMargins(10, 5, 10, 5);
     layout->setSpacing(5);
     const QColor plain = historyColors().onSurfaceVariant;
     if (icon) layout->addWidget(historyGlyph(*icon, 14, selected ? color : plain, chip));
-    layout->addWidget(styledLabel(label,
+    layout->addWidget(historyLabel(label,
                                   selected ? QStringLiteral("font-size: 13px; font-weight: 600; color: %1;").arg(color.name())
                                            : QStringLiteral("font-size: 13px; color: %1;").arg(historyColors().onSurface.name()),
                                   "chipLabel", chip));
@@ -228,20 +228,20 @@ public:
         auto *header = new QHBoxLayout;
         header->setContentsMargins(16, 6, 16, 6);
         header->setSpacing(12);
-        header->addWidget(typeSquare(style, 20, 40, 10, 0.12, this));
+        header->addWidget(historyTypeSquare(style, 20, 40, 10, 0.12, this));
         auto *titles = new QVBoxLayout;
         titles->setSpacing(2);
-        auto *name = new OneLineLabel(transactionDisplayName(transaction), this);
+        auto *name = new HistoryOneLineLabel(transactionDisplayName(transaction), this);
         name->setObjectName(QStringLiteral("transactionDetailTitle"));
         name->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700; background: transparent;"));
         titles->addWidget(name);
-        titles->addWidget(styledLabel(transactionTypeLabel(transaction.transactionType),
+        titles->addWidget(historyLabel(transactionTypeLabel(transaction.transactionType),
                                       QStringLiteral("font-size: 12px; font-weight: 600; color: %1;").arg(style.color.name()),
                                       "transactionDetailType", this));
         header->addLayout(titles, 1);
-        header->addWidget(quantityLabel(transaction, 24, this));
+        header->addWidget(historyQuantityLabel(transaction, 24, this));
         layout->addLayout(header);
-        layout->addWidget(horizontalRule(this));
+        layout->addWidget(historyRule(this));
 
         auto *scroll = new QScrollArea(this);
         scroll->setFrameShape(QFrame::NoFrame);
@@ -260,12 +260,12 @@ public:
         grid->setColumnStretch(1, 1);
         int row = 0;
         for (const auto &[key, value] : transactionDetailRows(transaction)) {
-            auto *label = styledLabel(historyText(key),
+            auto *label = historyLabel(historyText(key),
                                       QStringLiteral("font-size: 13px; color: %1;").arg(historyColors().onSurfaceVariant.name()),
                                       "transactionDetailLabel", rows);
             label->setFixedWidth(120);
             label->setWordWrap(true);
-            auto *shown = styledLabel(value, QStringLiteral("font-size: 13px; font-weight: 600;"), "transactionDetailValue", rows);
+            auto *shown = historyLabel(value, QStringLiteral("font-size: 13px; font-weight: 600;"), "transactionDetailValue", rows);
             shown->setWordWrap(true);
             shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
             grid->addWidget(label, row, 0, Qt::AlignTop);
@@ -278,15 +278,15 @@ public:
     }
 };
 
-void showDetailSheet(QWidget *origin, const InventoryTransaction &transaction) {
+void showHistoryDetailSheet(QWidget *origin, const InventoryTransaction &transaction) {
     ModalSheet::Options options;
     options.scrollControlled = true;
     ModalSheet::show(origin, new TransactionDetailSheet(transaction), options);
 }
 
-class TransactionTile final : public Tappable<QFrame> {
+class TransactionTile final : public HistoryTappable<QFrame> {
 public:
-    TransactionTile(const InventoryTransaction &transaction, QWidget *parent) : Tappable<QFrame>(parent) {
+    TransactionTile(const InventoryTransaction &transaction, QWidget *parent) : HistoryTappable<QFrame>(parent) {
         setObjectName(QStringLiteral("transactionTile"));
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
@@ -299,37 +299,37 @@ public:
         auto *layout = new QHBoxLayout(this);
         layout->setContentsMargins(12, 10, 12, 10);
         layout->setSpacing(10);
-        layout->addWidget(typeSquare(style, 18, 36, 8, 0.10, this), 0, Qt::AlignTop);
-        layout->addWidget(productImage(transaction, style.color, this), 0, Qt::AlignTop);
+        layout->addWidget(historyTypeSquare(style, 18, 36, 8, 0.10, this), 0, Qt::AlignTop);
+        layout->addWidget(historyProductImage(transaction, style.color, this), 0, Qt::AlignTop);
 
         auto *column = new QVBoxLayout;
         column->setSpacing(2);
-        auto *title = new OneLineLabel(transactionDisplayName(transaction), this);
+        auto *title = new HistoryOneLineLabel(transactionDisplayName(transaction), this);
         title->setObjectName(QStringLiteral("transactionTitle"));
         title->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 600; background: transparent;"));
         column->addWidget(title);
         const QColor muted = historyColors().onSurfaceVariant;
         if (transaction.warehouseName)
-            column->addWidget(infoLine(QChar(0xE8D1), *transaction.warehouseName, historyColors().primary, false,
+            column->addWidget(historyInfoLine(QChar(0xE8D1), *transaction.warehouseName, historyColors().primary, false,
                                        "transactionWarehouse", this));
         if (transaction.variantSku)
-            column->addWidget(infoLine(QChar(0xE86F), *transaction.variantSku, muted, false, "transactionVariantSku", this));
+            column->addWidget(historyInfoLine(QChar(0xE86F), *transaction.variantSku, muted, false, "transactionVariantSku", this));
         if (transaction.remarks && !transaction.remarks->isEmpty())
-            column->addWidget(infoLine(QChar(0xE26C), *transaction.remarks, muted, true, "transactionRemarks", this));
+            column->addWidget(historyInfoLine(QChar(0xE26C), *transaction.remarks, muted, true, "transactionRemarks", this));
         column->addStretch(1);
         layout->addLayout(column, 1);
 
         auto *right = new QVBoxLayout;
         right->setSpacing(4);
-        auto *pill = styledLabel(typeLabel,
+        auto *pill = historyLabel(typeLabel,
                                  QStringLiteral("font-size: 10px; font-weight: 700; color: %1; background: %2;"
                                                 " border: 1px solid %3; border-radius: 10px; padding: 2px 8px;")
-                                     .arg(style.color.name(), tint(style.color, 0.10), tint(style.color, 0.30)),
+                                     .arg(style.color.name(), historyTint(style.color, 0.10), historyTint(style.color, 0.30)),
                                  "transactionTypePill", this);
         right->addWidget(pill, 0, Qt::AlignRight);
-        right->addWidget(quantityLabel(transaction, 16, this), 0, Qt::AlignRight);
+        right->addWidget(historyQuantityLabel(transaction, 16, this), 0, Qt::AlignRight);
         if (transaction.createdAt)
-            right->addWidget(styledLabel(interfaceLocale().toString(transaction.createdAt->toLocalTime(), QStringLiteral("MMM d, HH:mm")),
+            right->addWidget(historyLabel(historyLocale().toString(transaction.createdAt->toLocalTime(), QStringLiteral("MMM d, HH:mm")),
                                          QStringLiteral("font-size: 10px; color: %1;").arg(muted.name()), "transactionTime", this),
                              0, Qt::AlignRight);
         right->addStretch(1);
@@ -337,7 +337,7 @@ public:
 
         QPointer<TransactionTile> self(this);
         setOnTap([self, transaction] {
-            if (self) showDetailSheet(self, transaction);
+            if (self) showHistoryDetailSheet(self, transaction);
         });
     }
 };
@@ -390,7 +390,7 @@ public:
     TransactionList(std::function<void()> onLoadMore, std::function<void()> onRefresh, QWidget *parent)
         : HistoryRefreshPanel("transactionList", std::move(onRefresh), parent), onLoadMore_(std::move(onLoadMore)) {
         auto *content = scrollArea()->widget();
-        summary_ = styledLabel(QString(), QStringLiteral("font-size: 12px; color: %1;").arg(historyColors().onSurfaceVariant.name()),
+        summary_ = historyLabel(QString(), QStringLiteral("font-size: 12px; color: %1;").arg(historyColors().onSurfaceVariant.name()),
                                "historySummary", content);
         column()->addWidget(summary_);
         progress_ = new QProgressBar(content);
@@ -404,7 +404,7 @@ public:
         QScrollBar *bar = scrollArea()->verticalScrollBar();
         connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
             if (loadingMore_ || reachedEnd_) return;
-            if (value >= bar->maximum() - kLoadMoreDistance) onLoadMore_();
+            if (value >= bar->maximum() - kHistoryLoadMoreDistance) onLoadMore_();
         });
     }
 
@@ -460,7 +460,7 @@ HistoryTab::HistoryTab(std::shared_ptr<TransactionHistoryCubit> cubit, std::opti
     bar->setWidget(chipRow);
     bar->setFixedHeight(chipRow->sizeHint().height() + 36);
     layout->addWidget(bar);
-    layout->addWidget(horizontalRule(this));
+    layout->addWidget(historyRule(this));
 
     body_ = new QStackedWidget(this);
     blank_ = new QWidget(body_);
@@ -520,19 +520,19 @@ void HistoryTab::rebuildFilterBar() {
     auto *row = chips_->parentWidget();
     const QColor primary = historyColors().primary;
     QPointer<HistoryTab> self(this);
-    chips_->addWidget(filterChip(QStringLiteral("historyChip_all"), std::nullopt, i18n(QStringLiteral("common.status.all")),
+    chips_->addWidget(historyFilterChip(QStringLiteral("historyChip_all"), std::nullopt, i18n(QStringLiteral("common.status.all")),
                                  !type_, primary, [self] { if (self) self->selectType(std::nullopt); }, row));
     for (const QString &code : transactionTypeCodes()) {
         const auto style = transactionTypeStyle(code);
-        chips_->addWidget(filterChip(QStringLiteral("historyChip_") + code, style.icon, transactionTypeLabel(code), type_ == code,
+        chips_->addWidget(historyFilterChip(QStringLiteral("historyChip_") + code, style.icon, transactionTypeLabel(code), type_ == code,
                                      style.color, [self, code] { if (self) self->selectType(code); }, row));
     }
-    chips_->addWidget(filterChip(QStringLiteral("historyDateChip"), range_ ? QChar(0xE614) : QChar(0xE916),
-                                 range_ ? rangeText(*range_) : historyText(QStringLiteral("history.filters.date_range")),
+    chips_->addWidget(historyFilterChip(QStringLiteral("historyDateChip"), range_ ? QChar(0xE614) : QChar(0xE916),
+                                 range_ ? historyRangeText(*range_) : historyText(QStringLiteral("history.filters.date_range")),
                                  range_.has_value(), primary,
                                  [self] { if (self) detached(self->pickDateRange(), "[HistoryTab]"); }, row));
     if (range_) {
-        auto *clear = filterChip(QStringLiteral("historyClearDates"), QChar(0xE5CD), i18n(QStringLiteral("common.clear")), false,
+        auto *clear = historyFilterChip(QStringLiteral("historyClearDates"), QChar(0xE5CD), i18n(QStringLiteral("common.clear")), false,
                                  primary, [self] { if (self) self->setDateRange(std::nullopt); }, row);
         clear->layout()->setContentsMargins(6, 3, 8, 3);
         chips_->addWidget(clear);
@@ -603,9 +603,9 @@ QCoro::Task<std::optional<HistoryDateRange>> pickHistoryDateRange(QWidget *conte
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("historyDatePicker"));
     auto *column = new QVBoxLayout(content);
-    column->addWidget(styledLabel(historyText(QStringLiteral("history.filters.date_range")),
+    column->addWidget(historyLabel(historyText(QStringLiteral("history.filters.date_range")),
                                   QStringLiteral("font-size: 16px; font-weight: 600;"), "historyDatePickerTitle", content));
-    auto *shown = styledLabel(QString(), QStringLiteral("font-size: 13px;"), "historyDatePickerRange", content);
+    auto *shown = historyLabel(QString(), QStringLiteral("font-size: 13px;"), "historyDatePickerRange", content);
     column->addWidget(shown);
     auto *calendar = new QCalendarWidget(content);
     calendar->setObjectName(QStringLiteral("historyDateCalendar"));
@@ -636,7 +636,7 @@ QCoro::Task<std::optional<HistoryDateRange>> pickHistoryDateRange(QWidget *conte
         QTextCharFormat marked;
         marked.setBackground(fill);
         for (QDate day = (*chosen)->first; day <= (*chosen)->last; day = day.addDays(1)) calendar->setDateTextFormat(day, marked);
-        shown->setText(rangeText(**chosen));
+        shown->setText(historyRangeText(**chosen));
     };
     if (current) calendar->setSelectedDate(current->last);
     redraw();

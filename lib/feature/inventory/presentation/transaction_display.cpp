@@ -13,9 +13,9 @@ namespace inventory {
 
 namespace {
 
-constexpr int kLastSecondOfDay = 86399;
+constexpr int kHistoryLastSecondOfDay = 86399;
 
-bool hasText(const std::optional<QString> &value) { return value && !value->trimmed().isEmpty(); }
+bool hasMovementText(const std::optional<QString> &value) { return value && !value->trimmed().isEmpty(); }
 
 } // namespace
 
@@ -51,7 +51,7 @@ QColor transactionQuantityColor(const QString &code) {
 }
 
 QString transactionDisplayName(const InventoryTransaction &transaction) {
-    return hasText(transaction.productName) ? *transaction.productName : transaction.productId;
+    return hasMovementText(transaction.productName) ? *transaction.productName : transaction.productId;
 }
 
 QList<QPair<QString, QString>> transactionDetailRows(const InventoryTransaction &t) {
@@ -83,7 +83,7 @@ TransactionListQuery historyQuery(const std::optional<QString> &warehouseId, con
     query.transactionType = type;
     if (range) {
         const QDateTime from(range->first, QTime(0, 0), Qt::LocalTime);
-        const QDateTime to = QDateTime(range->last, QTime(0, 0), Qt::LocalTime).addSecs(kLastSecondOfDay);
+        const QDateTime to = QDateTime(range->last, QTime(0, 0), Qt::LocalTime).addSecs(kHistoryLastSecondOfDay);
         query.fromDate = toApiUtcString(from);
         query.toDate = toApiUtcString(to);
     }

@@ -11,27 +11,27 @@ namespace {
 
 constexpr int kHistoryPageSize = 20;
 
-TransactionListQuery pageOf(TransactionListQuery query, int page) {
+TransactionListQuery historyPageOf(TransactionListQuery query, int page) {
     query.page = page;
     query.limit = kHistoryPageSize;
     return query;
 }
 
-QString optionalText(const std::optional<QString> &value) {
+QString historyOptionalText(const std::optional<QString> &value) {
     return value ? QStringLiteral("\"%1\"").arg(*value) : QStringLiteral("null");
 }
 
-QString queryText(const TransactionListQuery &q) {
+QString historyQueryText(const TransactionListQuery &q) {
     return QStringLiteral("TransactionListQuery(page: %1, limit: %2, warehouseId: %3, transactionType: %4, fromDate: %5, "
                           "toDate: %6)")
         .arg(q.page)
         .arg(q.limit)
-        .arg(optionalText(q.warehouseId), optionalText(q.transactionType), optionalText(q.fromDate),
-             optionalText(q.toDate));
+        .arg(historyOptionalText(q.warehouseId), historyOptionalText(q.transactionType), historyOptionalText(q.fromDate),
+             historyOptionalText(q.toDate));
 }
 
 template <class ListState>
-QString listText(const char *name, const ListState &s) {
+QString historyListText(const char *name, const ListState &s) {
     QStringList ids;
     for (const auto &item : s.items) ids << item.id;
     return QStringLiteral("%1(items: [%2], meta: PaginationMeta(total: %3, page: %4, limit: %5, totalPages: %6), query: %7)")
@@ -40,7 +40,7 @@ QString listText(const char *name, const ListState &s) {
         .arg(s.meta.page)
         .arg(s.meta.limit)
         .arg(s.meta.totalPages)
-        .arg(queryText(s.query));
+        .arg(historyQueryText(s.query));
 }
 
 } // namespace
@@ -52,8 +52,8 @@ QString toString(const TransactionHistoryState &state) {
             using S = std::decay_t<decltype(s)>;
             if constexpr (std::is_same_v<S, Initial>) return QStringLiteral("initial()");
             else if constexpr (std::is_same_v<S, Loading>) return QStringLiteral("loading()");
-            else if constexpr (std::is_same_v<S, LoadingMore>) return listText("loadingMore", s);
-            else if constexpr (std::is_same_v<S, Loaded>) return listText("loaded", s);
+            else if constexpr (std::is_same_v<S, LoadingMore>) return historyListText("loadingMore", s);
+            else if constexpr (std::is_same_v<S, Loaded>) return historyListText("loaded", s);
             else return QStringLiteral("failure(message: %1)").arg(s.message);
         },
         state);
@@ -66,7 +66,7 @@ TransactionHistoryCubit::TransactionHistoryCubit(std::shared_ptr<InventoryReposi
 QCoro::Task<void> TransactionHistoryCubit::load(TransactionListQuery query) {
     auto self = keepAlive();
     const auto ticket = generation_.next();
-    query = pageOf(std::move(query), 1);
+    query = historyPageOf(std::move(query), 1);
     emit(history_state::Loading{});
     TransactionPage page;
     std::exception_ptr failure;
@@ -101,7 +101,7 @@ QCoro::Task<void> TransactionHistoryCubit::loadMore() {
     if (!loaded) co_return;  // also while a page is on its way: only one at a time
     if (loaded->meta.page >= loaded->meta.totalPages && loaded->meta.totalPages >= 1) co_return;
     const history_state::Loaded shown = *loaded;
-    const TransactionListQuery next = pageOf(shown.query, shown.meta.page + 1);
+    const TransactionListQuery next = historyPageOf(shown.query, shown.meta.page + 1);
     // A full load started meanwhile replaces this list; its further page is then dropped.
     const auto ticket = generation_.current();
     emit(history_state::LoadingMore{shown.items, shown.meta, shown.query});
