@@ -458,7 +458,6 @@ HistoryTab::HistoryTab(std::shared_ptr<TransactionHistoryCubit> cubit, std::opti
     chips_->setContentsMargins(12, 8, 12, 8);
     chips_->setSpacing(8);
     bar->setWidget(chipRow);
-    bar->setFixedHeight(chipRow->sizeHint().height() + 36);
     layout->addWidget(bar);
     layout->addWidget(historyRule(this));
 
@@ -471,6 +470,8 @@ HistoryTab::HistoryTab(std::shared_ptr<TransactionHistoryCubit> cubit, std::opti
     layout->addWidget(body_, 1);
 
     rebuildFilterBar();
+    // Room for one row of chips and the scroll bar a narrow window needs.
+    bar->setFixedHeight(chipRow->sizeHint().height() + bar->horizontalScrollBar()->sizeHint().height());
     cubit_->listen(this, [this](const TransactionHistoryState &, const TransactionHistoryState &now) { render(now); });
     render(cubit_->state());
 }
