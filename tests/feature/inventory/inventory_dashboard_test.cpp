@@ -8,7 +8,6 @@
 #include "core/widgets/modal_sheet.h"
 #include "core/widgets/overlay_host.h"
 #include "core/widgets/permission_guard.h"
-#include "feature/inventory/inventory_placeholder_pages.h"
 #include "feature/inventory/presentation/inventory_cubit.h"
 #include "feature/inventory/presentation/inventory_dashboard_page.h"
 #include "feature/inventory/presentation/stock_action_pages.h"

@@ -17,6 +17,7 @@
 #include "feature/inventory/presentation/history_tab.h"
 #include "feature/inventory/presentation/inventory_cubit.h"
 #include "feature/inventory/presentation/stock_item_tile.h"
+#include "feature/inventory/presentation/stock_search_bar.h"
 #include "feature/inventory/presentation/transaction_history_cubit.h"
 
 #include <QHBoxLayout>
@@ -90,6 +91,8 @@ QLabel *dashboardGlyph(QChar code, int size, QWidget *parent) {
     return label;
 }
 
+QCoro::Task<void> nothingToLoad() { co_return; }
+
 constexpr QChar kStockGlyph{0xE1A1};
 constexpr QChar kHistoryGlyph{0xE889};
 
@@ -103,10 +106,7 @@ public:
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
-        // The search field with its text, photo and barcode buttons comes with the stock search.
-        auto *search = new QWidget(this);
-        search->setObjectName(QStringLiteral("StockSearchBar"));
-        layout->addWidget(search);
+        layout->addWidget(new StockSearchBar(searchTarget(), this));
 
         area_ = new QStackedWidget(this);
         area_->setObjectName(QStringLiteral("stockListArea"));
@@ -201,6 +201,24 @@ public:
     }
 
 private:
+    // The search leaves its results to the list, and asks for the full list back.
+    StockListTarget searchTarget() {
+        QPointer<StockContent> self(this);
+        std::weak_ptr<InventoryCubit> holder = cubit_;
+        return {[self, holder] {
+                    auto cubit = holder.lock();
+                    if (!self || !cubit) return;
+                    self->controller_->loadComplete();
+                    detached(cubit->loadInventory(true, cubit->state().warehouseId), "[InventoryDashboardPage]");
+                },
+                [self, holder](QStringList ids) -> QCoro::Task<void> {
+                    auto cubit = holder.lock();
+                    if (!self || !cubit) return nothingToLoad();
+                    self->controller_->loadComplete();
+                    return cubit->loadInventoryByProductIds(std::move(ids));
+                }};
+    }
+
     void render(const InventoryState &state) {
         const bool noItems = state.items.isEmpty();
         if (state.status == InventoryLoadStatus::loading && noItems) {

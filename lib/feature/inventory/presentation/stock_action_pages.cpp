@@ -1,11 +1,11 @@
 #include "feature/inventory/presentation/stock_action_pages.h"
 
 #include "core/routing/navigator.h"
-#include "feature/inventory/inventory_placeholder_pages.h"
 #include "feature/inventory/presentation/stock_adjustment_page.h"
 #include "feature/inventory/presentation/stock_in_page.h"
 #include "feature/inventory/presentation/stock_out_page.h"
 #include "feature/inventory/presentation/stock_row_values.h"
+#include "feature/inventory/presentation/stock_transfer_page.h"
 
 #include "core/state/await_signal.h"
 
@@ -49,7 +49,7 @@ QWidget *buildStockActionPage(StockAction action, const InventoryItem &item, QWi
     case StockAction::adjustment: return new StockAdjustmentPage(item, parent);
     case StockAction::transfer: break;
     }
-    return new StockTransferPage(item.warehouseId, parent);
+    return new StockTransferPage(item, std::nullopt, parent);
 }
 
 void finishStockPage(QWidget *page, bool recorded) {

@@ -1,0 +1,444 @@
+#include "feature/inventory/presentation/stock_search_bar.h"
+
+#include "core/di/service_locator.h"
+#include "core/i18n/i18n.h"
+#include "core/platform/file_dialogs.h"
+#include "core/platform/plugin_registry.h"
+#include "core/state/detached.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/app_message.h"
+#include "core/widgets/barcode_scanner_page.h"
+#include "core/widgets/custom_loader.h"
+#include "core/widgets/icon_font.h"
+#include "core/widgets/modal_sheet.h"
+#include "feature/inventory/presentation/picker_parts.h"
+#include "feature/product/domain/product_repository.h"
+
+#include <QFileInfo>
+#include <QFrame>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <utility>
+
+namespace inventory {
+
+namespace {
+
+constexpr const char *kSearchLog = "[StockSearch]";
+
+namespace search_glyph {
+inline constexpr QChar search{0xE8B6};
+inline constexpr QChar close{0xE5CD};
+inline constexpr QChar scanner{0xE3C2};
+inline constexpr QChar camera{0xE3AF};
+inline constexpr QChar library{0xE413};
+inline constexpr QChar image{0xE3F4};
+inline constexpr QChar imageSearch{0xE43F};
+} // namespace search_glyph
+
+const AppColorScheme &searchColors() {
+    static const AppColorScheme scheme = AppColorScheme::light();
+    return scheme;
+}
+
+QString rgba(QColor color, double alpha) {
+    color.setAlphaF(alpha);
+    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(color.alphaF());
+}
+
+QColor blend(const QColor &from, const QColor &to, double t) {
+    return QColor::fromRgbF(from.redF() + (to.redF() - from.redF()) * t, from.greenF() + (to.greenF() - from.greenF()) * t,
+                            from.blueF() + (to.blueF() - from.blueF()) * t,
+                            from.alphaF() + (to.alphaF() - from.alphaF()) * t);
+}
+
+QToolButton *closeMark(const QString &name, int size, QWidget *parent) {
+    auto *button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setText(QString(search_glyph::close));
+    QFont font(materialIconFontFamily());
+    font.setPixelSize(size);
+    button->setFont(font);
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; color: %1; }")
+                              .arg(searchColors().onSurfaceVariant.name()));
+    return button;
+}
+
+// The picture of a chip: the local file, cover fit and rounded, or a grey square with an image
+// mark when the file cannot be read.
+QLabel *photoThumbnail(const QString &path, QWidget *parent) {
+    constexpr int side = 22;
+    const QImage picture(path);
+    if (picture.isNull()) {
+        auto *mark = picker_parts::glyph(search_glyph::image, searchColors().onSurfaceVariant, 16, parent);
+        mark->setObjectName(QStringLiteral("stockPhotoChipMissing"));
+        mark->setFixedSize(side, side);
+        mark->setAlignment(Qt::AlignCenter);
+        mark->setStyleSheet(mark->styleSheet() + QStringLiteral(" background: #E0E0E0; border-radius: 8px;"));
+        return mark;
+    }
+    const QImage cover = picture.scaled(side, side, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    QPixmap rounded(side, side);
+    rounded.fill(Qt::transparent);
+    QPainter painter(&rounded);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath clip;
+    clip.addRoundedRect(0, 0, side, side, 8, 8);
+    painter.setClipPath(clip);
+    painter.drawImage(0, 0, cover, (cover.width() - side) / 2, (cover.height() - side) / 2, side, side);
+    painter.end();
+    auto *label = new QLabel(parent);
+    label->setObjectName(QStringLiteral("stockPhotoChipThumbnail"));
+    label->setFixedSize(side, side);
+    label->setPixmap(rounded);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return label;
+}
+
+// One recent photo: tapping it searches it again, its close mark removes it.
+QWidget *photoChip(const product::ImageFile &file, bool selected, std::function<void()> onSelect,
+                   std::function<void()> onRemove, QWidget *parent) {
+    const auto &c = searchColors();
+    auto *chip = new picker_parts::TapFrame(parent);
+    chip->setObjectName(QStringLiteral("stockPhotoChip"));
+    chip->setProperty("path", file.path);
+    chip->setProperty("selected", selected);
+    chip->setCursor(Qt::PointingHandCursor);
+    chip->setFixedHeight(32);
+    chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    chip->setStyleSheet(QStringLiteral("#stockPhotoChip { background: %1; border: 1px solid %2; border-radius: 8px; }")
+                            .arg(selected ? c.primaryContainer.name() : c.surfaceContainerLow.name(),
+                                 selected ? c.primary.name() : c.outlineVariant.name()));
+    if (selected) {
+        auto *lift = new QGraphicsDropShadowEffect(chip);
+        lift->setBlurRadius(3);
+        lift->setOffset(0, 1);
+        lift->setColor(QColor(0, 0, 0, 60));
+        chip->setGraphicsEffect(lift);
+    }
+    chip->onTap = std::move(onSelect);
+    auto *row = new QHBoxLayout(chip);
+    row->setContentsMargins(5, 0, 2, 0);
+    row->setSpacing(6);
+    row->addWidget(photoThumbnail(file.path, chip));
+    auto *label = new QLabel(chip);
+    label->setObjectName(QStringLiteral("stockPhotoChipLabel"));
+    const QString name = file.name.isEmpty() ? i18n(QStringLiteral("product.list.image")) : file.name;
+    QFont font = label->font();
+    font.setPixelSize(12);
+    font.setWeight(selected ? QFont::DemiBold : QFont::Medium);
+    label->setFont(font);
+    label->setText(QFontMetrics(font).elidedText(name, Qt::ElideRight, 60));
+    label->setToolTip(name);
+    label->setMaximumWidth(60);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(label);
+    auto *remove = closeMark(QStringLiteral("stockPhotoChipRemove"), 18, chip);
+    remove->setFixedSize(22, 22);
+    QObject::connect(remove, &QToolButton::clicked, chip, [onRemove = std::move(onRemove)] { onRemove(); });
+    row->addWidget(remove);
+    return chip;
+}
+
+// The choice of photo source, each entry closing the sheet before its action runs.
+class InventoryCameraSourceSheet final : public QWidget {
+public:
+    InventoryCameraSourceSheet(std::function<void()> onCamera, std::function<void()> onGallery, QWidget *parent = nullptr)
+        : QWidget(parent) {
+        setObjectName(QStringLiteral("InventoryCameraSourceSheet"));
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 4, 0, 16);
+        column->setSpacing(0);
+        auto *title = new QLabel(i18n(QStringLiteral("product.image_search.sheet_title")), this);
+        QFont bold = title->font();
+        bold.setBold(true);
+        title->setFont(bold);
+        title->setContentsMargins(20, 8, 20, 12);
+        column->addWidget(title);
+        auto *divider = new QFrame(this);
+        divider->setFrameShape(QFrame::HLine);
+        divider->setProperty("divider", true);
+        column->addWidget(divider);
+        column->addWidget(entry(search_glyph::camera, QStringLiteral("product.image_search.take_photo"),
+                                QStringLiteral("stockPhotoFromCamera"), std::move(onCamera)));
+        column->addWidget(entry(search_glyph::library, QStringLiteral("product.image_search.upload_gallery"),
+                                QStringLiteral("stockPhotoFromGallery"), std::move(onGallery)));
+    }
+
+private:
+    QPushButton *entry(QChar glyph, const QString &key, const QString &name, std::function<void()> action) {
+        auto *button = new QPushButton(this);
+        button->setObjectName(name);
+        button->setProperty("variant", "text");
+        button->setCursor(Qt::PointingHandCursor);
+        button->setMinimumHeight(52);
+        auto *line = new QHBoxLayout(button);
+        line->setContentsMargins(20, 0, 20, 0);
+        line->setSpacing(16);
+        line->addWidget(picker_parts::glyph(glyph, searchColors().primary, 22, button));
+        auto *text = new QLabel(i18n(key), button);
+        text->setAttribute(Qt::WA_TransparentForMouseEvents);
+        line->addWidget(text, 1);
+        connect(button, &QPushButton::clicked, this, [this, action = std::move(action)] {
+            auto *sheet = ModalSheet::of(this);
+            if (!sheet || sheet->isClosing()) return;
+            const auto run = action;  // closing may delete this entry and its lambda
+            sheet->closeWith();
+            if (run) run();
+        });
+        return button;
+    }
+};
+
+std::shared_ptr<product::ProductRepository> locatorProducts() {
+    if (sl.isRegistered<product::ProductRepository>()) return sl.get<product::ProductRepository>();
+    qWarning().noquote() << kSearchLog << "no product repository registered";
+    return {};
+}
+
+} // namespace
+
+// The barcode and photo buttons: a square whose fill and mark ease between the normal and the
+// active look.
+class SearchActionButton final : public QToolButton {
+public:
+    SearchActionButton(QChar glyph, const QString &name, const QString &tooltipKey, QWidget *parent)
+        : QToolButton(parent) {
+        setObjectName(name);
+        setToolTip(i18n(tooltipKey));
+        setText(QString(glyph));
+        QFont font(materialIconFontFamily());
+        font.setPixelSize(18);
+        setFont(font);
+        setFixedSize(34, 34);
+        setCursor(Qt::PointingHandCursor);
+        animation_ = new QVariantAnimation(this);
+        animation_->setDuration(200);
+        connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) { paintLook(value.toDouble()); });
+        paintLook(0.0);
+    }
+
+    bool isActive() const { return active_; }
+    void setActive(bool on) {
+        if (on == active_) return;
+        active_ = on;
+        setProperty("active", on);
+        animation_->stop();
+        animation_->setStartValue(progress_);
+        animation_->setEndValue(on ? 1.0 : 0.0);
+        animation_->start();
+    }
+
+private:
+    void paintLook(double t) {
+        progress_ = t;
+        const auto &c = searchColors();
+        QColor normalFill = c.surfaceContainerHighest;
+        normalFill.setAlphaF(0.7);
+        QColor activeFill = c.primaryContainer;
+        activeFill.setAlphaF(0.85);
+        setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 8px; background: %1; color: %2; }")
+                          .arg(rgba(blend(normalFill, activeFill, t), blend(normalFill, activeFill, t).alphaF()),
+                               blend(c.onSurfaceVariant, c.primary, t).name()));
+    }
+
+    QVariantAnimation *animation_ = nullptr;
+    bool active_ = false;
+    double progress_ = 0.0;
+};
+
+StockSearchBar::StockSearchBar(StockListTarget target, QWidget *parent, std::shared_ptr<product::ProductRepository> products)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("StockSearchBar"));
+    if (!products) products = locatorProducts();
+    const bool searchable = products != nullptr;
+    cubit_ = std::make_shared<StockSearchCubit>(std::move(products), std::move(target));
+    const auto &c = searchColors();
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 10, 12, 6);
+    column->setSpacing(8);
+
+    auto *box = new QFrame(this);
+    box->setObjectName(QStringLiteral("stockSearchBox"));
+    box->setMinimumHeight(46);
+    box->setStyleSheet(QStringLiteral("#stockSearchBox { border: 1px solid %1; border-radius: 10px; background: %2; }"
+                                      " QLineEdit { border: none; background: transparent; }")
+                           .arg(c.outline.name(), c.surface.name()));
+    auto *inside = new QHBoxLayout(box);
+    inside->setContentsMargins(10, 4, 6, 4);
+    inside->setSpacing(6);
+    inside->addWidget(picker_parts::glyph(search_glyph::search, c.onSurfaceVariant, 20, box));
+    field_ = new QLineEdit(box);
+    field_->setObjectName(QStringLiteral("stockSearchField"));
+    field_->setPlaceholderText(i18n(QStringLiteral("inventory_page.search.hint")));
+    inside->addWidget(field_, 1);
+    clear_ = closeMark(QStringLiteral("stockSearchClear"), 18, box);
+    clear_->hide();
+    inside->addWidget(clear_);
+    scan_ = new SearchActionButton(search_glyph::scanner, QStringLiteral("stockBarcodeButton"),
+                                   QStringLiteral("shared_widgets.barcode_scanner.title"), box);
+    inside->addWidget(scan_);
+    photo_ = new SearchActionButton(search_glyph::camera, QStringLiteral("stockPhotoButton"),
+                                    QStringLiteral("product.list.search_by_image_tooltip"), box);
+    inside->addWidget(photo_);
+    box->setEnabled(searchable);
+    column->addWidget(box);
+
+    auto *strip = new QScrollArea(this);
+    strip->setObjectName(QStringLiteral("stockRecentPhotos"));
+    strip->setFrameShape(QFrame::NoFrame);
+    strip->setFixedHeight(40);
+    strip->setWidgetResizable(true);
+    strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // It scrolls sideways by wheel or drag; a scroll bar would not fit in its height.
+    strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    strip_ = new QWidget;
+    strip_->setObjectName(QStringLiteral("stockRecentPhotoRow"));
+    auto *chips = new QHBoxLayout(strip_);
+    chips->setContentsMargins(0, 4, 0, 4);
+    chips->setSpacing(8);
+    strip->setWidget(strip_);
+    strip->hide();
+    stripArea_ = strip;
+    column->addWidget(strip);
+
+    banner_ = new QFrame(this);
+    banner_->setObjectName(QStringLiteral("stockImageResultsBanner"));
+    banner_->setStyleSheet(QStringLiteral("#stockImageResultsBanner { background: %1; border: 1px solid %2; border-radius: 8px; }")
+                               .arg(rgba(c.primaryContainer, 0.4), rgba(c.primary, 0.3)));
+    auto *bannerRow = new QHBoxLayout(banner_);
+    bannerRow->setContentsMargins(10, 6, 4, 6);
+    bannerRow->setSpacing(8);
+    bannerRow->addWidget(picker_parts::glyph(search_glyph::imageSearch, c.primary, 18, banner_));
+    auto *bannerText = new QLabel(i18n(QStringLiteral("inventory_page.search.image_results_banner")), banner_);
+    bannerText->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(c.primary.name()));
+    bannerText->setWordWrap(true);
+    bannerRow->addWidget(bannerText, 1);
+    auto *bannerClose = closeMark(QStringLiteral("stockImageResultsClose"), 18, banner_);
+    bannerRow->addWidget(bannerClose);
+    banner_->hide();
+    column->addWidget(banner_);
+
+    connect(field_, &QLineEdit::textEdited, this, [this](const QString &text) {
+        clear_->setVisible(!text.isEmpty());
+        cubit_->nameSearchChanged(text);
+    });
+    connect(clear_, &QToolButton::clicked, this, [this] { clearSearch(); });
+    connect(scan_, &QToolButton::clicked, this, [this] { detached(scanBarcodeAndSearch(), kSearchLog); });
+    connect(photo_, &QToolButton::clicked, this, [this] { detached(openCameraSheet(), kSearchLog); });
+    connect(bannerClose, &QToolButton::clicked, this, [this] { cubit_->closeImageResults(); });
+
+    cubit_->listen(this, [this](const StockSearchState &previous, const StockSearchState &now) { render(previous, now); });
+}
+
+StockSearchBar::~StockSearchBar() {
+    // The window is never left blocked by a search that outlives the page.
+    if (cubit_->state().isSearching) CustomLoader::dismiss();
+    cubit_->close();
+}
+
+void StockSearchBar::clearSearch() {
+    field_->clear();
+    clear_->hide();
+    cubit_->nameSearchChanged(QString());
+}
+
+void StockSearchBar::render(const StockSearchState &previous, const StockSearchState &state) {
+    if (previous.isSearching != state.isSearching) {
+        if (state.isSearching) CustomLoader::show(i18n(QStringLiteral("product.list.searching")));
+        else CustomLoader::dismiss();
+    }
+    if (state.notice && state.notice != previous.notice) {
+        const QString text = i18n(state.notice->key, {{QStringLiteral("error"), state.notice->error}});
+        if (state.notice->kind == StockSearchNotice::Kind::info) AppMessage::info(this, text);
+        else AppMessage::error(this, text);
+    }
+    if (state.searchText != field_->text()) {
+        // A barcode result names its product here; this starts no typed search.
+        field_->setText(state.searchText);
+        field_->setCursorPosition(int(state.searchText.size()));
+        clear_->setVisible(!state.searchText.isEmpty());
+    }
+    if (previous.photos != state.photos) rebuildPhotos(state);
+}
+
+void StockSearchBar::rebuildPhotos(const StockSearchState &state) {
+    const auto &photos = state.photos;
+    auto *row = strip_->layout();
+    picker_parts::clear(row);
+    QPointer<StockSearchBar> self(this);
+    for (const auto &file : photos.files) {
+        const bool selected = photos.active && photos.active->path == file.path;
+        auto *chip = photoChip(
+            file, selected,
+            [self, file] {
+                if (self) detached(self->cubit_->searchByImage(file), kSearchLog);
+            },
+            [self, file] {
+                if (self) detached(self->cubit_->removeRecentImage(file), kSearchLog);
+            },
+            strip_);
+        row->addWidget(chip);
+        chip->show();
+    }
+    static_cast<QHBoxLayout *>(row)->addStretch(1);
+    stripArea_->setVisible(!photos.files.isEmpty());
+    banner_->setVisible(photos.active.has_value());
+    photo_->setActive(photos.active.has_value());
+}
+
+QCoro::Task<void> StockSearchBar::openCameraSheet() {
+    QPointer<StockSearchBar> self(this);
+    const auto pick = [self] {
+        if (self) detached(self->pickImage(), kSearchLog);
+    };
+    auto *sheet = ModalSheet::show(this, new InventoryCameraSourceSheet(pick, pick), {.showDragHandle = true});
+    auto closing = sheet->result();
+    co_await std::move(closing);
+}
+
+QCoro::Task<void> StockSearchBar::pickImage() {
+    QPointer<StockSearchBar> self(this);
+    const auto dialogs = PluginRegistry::instance().find<FileDialogs>();
+    if (!dialogs) {
+        qWarning().noquote() << kSearchLog << "no image picker on this system";
+        co_return;
+    }
+    auto asking = dialogs->openFiles({i18n(QStringLiteral("product.list.image")), {"png", "jpg", "jpeg", "webp", "bmp"}}, false);
+    const QStringList paths = co_await std::move(asking);
+    if (!self || paths.isEmpty()) co_return;
+    auto cubit = cubit_;
+    auto searching = cubit->searchByImage({paths.first(), QFileInfo(paths.first()).fileName()});
+    co_await std::move(searching);
+}
+
+QCoro::Task<void> StockSearchBar::scanBarcodeAndSearch() {
+    QPointer<StockSearchBar> self(this);
+    auto scanning = BarcodeScannerPage::scan(this);
+    const std::optional<QString> code = co_await std::move(scanning);
+    if (!self || !code) co_return;
+    auto searching = searchScannedCode(*code);
+    co_await std::move(searching);
+}
+
+QCoro::Task<void> StockSearchBar::searchScannedCode(QString code) {
+    auto cubit = cubit_;
+    auto searching = cubit->searchByBarcode(std::move(code));
+    co_await std::move(searching);
+}
+
+} // namespace inventory
