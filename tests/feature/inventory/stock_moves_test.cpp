@@ -341,6 +341,9 @@ TEST_F(StockMovesTest, ScreenshotOfTheStockInPage) {
     const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
     QDir().mkpath(folder);
     EXPECT_TRUE(host.grab().save(folder + QStringLiteral("/stock_in_page_800x1000.png")));
+    // `recorded` lives in this test: the page must be gone, and its answer given, before it returns.
+    navigator->pop();
+    EXPECT_TRUE(waitUntil([&] { return recorded.has_value(); }));
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "feature/pos/presentation/sale_history_cubit.h"
 #include "feature/pos/presentation/sale_history_screen.h"
 #include "feature/pos/printing/printer_config.h"
+#include "support/local_time_zone.h"
 #include "support/loopback_printer.h"
 
 #include <QFile>
@@ -40,25 +41,6 @@ namespace seed = standin::seed;
 
 namespace {
 
-// The counter's days are Phnom Penh days; the screen's "today" is the local one. The tests run
-// in that zone so the two agree at any hour, and give the process its own zone back after.
-class CounterTimeZone {
-public:
-    CounterTimeZone() : previous_(qgetenv("TZ")), hadPrevious_(qEnvironmentVariableIsSet("TZ")) {
-        qputenv("TZ", "Asia/Phnom_Penh");
-        tzset();
-    }
-    ~CounterTimeZone() {
-        if (hadPrevious_) qputenv("TZ", previous_);
-        else qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    QByteArray previous_;
-    bool hadPrevious_;
-};
-
 // The system print dialog and share facility: an outside service, so it only keeps what it got.
 class KeepingPrintDialog final : public PrintDialog {
 public:
@@ -79,7 +61,9 @@ QString pdfText(const QByteArray &pdf) { return pos_testing::pdfToText(pdf).simp
 
 class SaleHistoryScreenTest : public pos_testing::PosScreenFixture {
 protected:
-    CounterTimeZone zone;
+    // The counter's days are Phnom Penh days; the screen's "today" is the local one. The tests run
+    // in that zone so the two agree at any hour.
+    testing_support::LocalTimeZone zone{"Asia/Phnom_Penh"};
     testing_support::LoopbackPrinter printer;
     std::shared_ptr<KeepingPrintDialog> dialogs = std::make_shared<KeepingPrintDialog>();
     std::shared_ptr<PrintDialog> previousDialogs;

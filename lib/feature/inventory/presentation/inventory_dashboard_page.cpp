@@ -14,9 +14,11 @@
 #include "core/widgets/icon_font.h"
 #include "core/widgets/list_state_views.h"
 #include "feature/inventory/domain/inventory_repository.h"
+#include "feature/inventory/presentation/history_tab.h"
 #include "feature/inventory/presentation/inventory_cubit.h"
 #include "feature/inventory/presentation/stock_item_tile.h"
 #include "feature/inventory/presentation/stock_search_bar.h"
+#include "feature/inventory/presentation/transaction_history_cubit.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -332,6 +334,7 @@ InventoryDashboardPage::InventoryDashboardPage(std::optional<QString> warehouseI
 
 InventoryDashboardPage::~InventoryDashboardPage() {
     if (cubit_) cubit_->close();
+    if (historyCubit_) historyCubit_->close();
 }
 
 int InventoryDashboardPage::currentTab() const { return tabs_->currentIndex(); }
@@ -348,13 +351,11 @@ QWidget *InventoryDashboardPage::stockView() {
 }
 
 QWidget *InventoryDashboardPage::historyView() {
-    // The movement history comes with its own piece of work; its place keeps the warehouse.
     if (!history_) {
-        auto *placeholder = new QLabel(i18n(QStringLiteral("placeholder.comesLater")), this);
-        placeholder->setObjectName(QStringLiteral("MovementHistoryView"));
-        placeholder->setAlignment(Qt::AlignCenter);
-        placeholder->setProperty("warehouseId", warehouseId_ ? QVariant(*warehouseId_) : QVariant());
-        history_ = placeholder;
+        if (!repository_) repository_ = locatorInventoryRepository();
+        historyCubit_ = std::make_shared<TransactionHistoryCubit>(repository_);
+        HolderScope::provide(this, historyCubit_);
+        history_ = new HistoryTab(historyCubit_, warehouseId_, this);
     }
     return history_;
 }

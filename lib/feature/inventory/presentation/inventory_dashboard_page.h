@@ -15,6 +15,7 @@ namespace inventory {
 class InventoryCubit;
 class InventoryRepository;
 class StockContent;
+class TransactionHistoryCubit;
 
 // The stock screen: the Stock view (the stock rows, paged and refreshable) and the History view,
 // as two tabs below the desktop width and side by side from it on.
@@ -34,6 +35,8 @@ public:
     int currentTab() const;
     // The stock list's holder, once the Stock view was first shown.
     std::shared_ptr<InventoryCubit> inventoryCubit() const { return cubit_; }
+    // The movement history's holder, once the History view was first shown.
+    std::shared_ptr<TransactionHistoryCubit> historyCubit() const { return historyCubit_; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -50,6 +53,7 @@ private:
     int initialTab_ = 0;
     std::shared_ptr<InventoryRepository> repository_;
     std::shared_ptr<InventoryCubit> cubit_;
+    std::shared_ptr<TransactionHistoryCubit> historyCubit_;
     bool laidOut_ = false;
     bool sideBySide_ = false;
     QWidget *tabStrip_ = nullptr;

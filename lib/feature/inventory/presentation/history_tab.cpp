@@ -1,0 +1,669 @@
+#include "feature/inventory/presentation/history_tab.h"
+
+#include "core/i18n/i18n.h"
+#include "core/state/detached.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/app_network_image.h"
+#include "core/widgets/easy_refresh_controller.h"
+#include "core/widgets/easy_refresher.h"
+#include "core/widgets/icon_font.h"
+#include "core/widgets/list_state_views.h"
+#include "core/widgets/modal_sheet.h"
+#include "feature/inventory/presentation/transaction_history_cubit.h"
+
+#include <QCalendarWidget>
+#include <QDateTime>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTextCharFormat>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <functional>
+
+namespace inventory {
+
+namespace {
+
+constexpr int kHistoryLoadMoreDistance = 200;
+constexpr QChar kHistoryBoxGlyph{0xE1A1};
+
+QString historyText(const QString &key, const QVariantMap &args = {}) {
+    return i18n(QStringLiteral("inventory_page.") + key, args);
+}
+
+const AppColorScheme &historyColors() {
+    static const AppColorScheme scheme = AppTheme::light().colors();
+    return scheme;
+}
+
+QString historyTint(const QColor &color, double alpha) {
+    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(alpha);
+}
+
+QLocale historyLocale() { return QLocale(Localization::instance().languageCode()); }
+
+QString historyRangeText(const HistoryDateRange &range) {
+    const QLocale locale = historyLocale();
+    return locale.toString(range.first, QStringLiteral("MMM d")) + QStringLiteral(" \u2013 ") +
+           locale.toString(range.last, QStringLiteral("MMM d"));
+}
+
+QLabel *historyGlyph(QChar code, int size, const QColor &color, QWidget *parent) {
+    auto *label = new QLabel(QString(code), parent);
+    QFont font(materialIconFontFamily());
+    font.setPixelSize(size);
+    label->setFont(font);
+    label->setAlignment(Qt::AlignCenter);
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name()));
+    return label;
+}
+
+// The type icon centred in a square tinted with the type colour.
+QLabel *historyTypeSquare(const TransactionTypeStyle &style, int glyphSize, int side, int radius, double alpha, QWidget *parent) {
+    auto *square = historyGlyph(style.icon, glyphSize, style.color, parent);
+    square->setObjectName(QStringLiteral("transactionTypeIcon"));
+    square->setFixedSize(side, side);
+    square->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: %3px;")
+                              .arg(style.color.name(), historyTint(style.color, alpha))
+                              .arg(radius));
+    return square;
+}
+
+QLabel *historyLabel(const QString &text, const QString &style, const char *name, QWidget *parent) {
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    label->setTextFormat(Qt::PlainText);
+    label->setStyleSheet(style + QStringLiteral(" background: transparent;"));
+    return label;
+}
+
+QLabel *historyQuantityLabel(const InventoryTransaction &transaction, int size, QWidget *parent) {
+    return historyLabel(transactionQuantityLabel(transaction),
+                       QStringLiteral("font-size: %1px; font-weight: 800; color: %2;")
+                           .arg(size)
+                           .arg(transactionQuantityColor(transaction.transactionType).name()),
+                       "transactionQuantity", parent);
+}
+
+// One line that ends in an ellipsis where the text does not fit; the whole text stays its text().
+class HistoryOneLineLabel final : public QLabel {
+public:
+    HistoryOneLineLabel(const QString &text, QWidget *parent) : QLabel(text, parent) {
+        setTextFormat(Qt::PlainText);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        painter.setPen(palette().color(foregroundRole()));
+        painter.setFont(font());
+        const QRect area = contentsRect();
+        painter.drawText(area, Qt::AlignVCenter | Qt::AlignLeft, fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
+    }
+};
+
+QWidget *historyInfoLine(QChar code, const QString &text, const QColor &color, bool italic, const char *name, QWidget *parent) {
+    auto *line = new QWidget(parent);
+    line->setObjectName(QLatin1String(name));
+    auto *layout = new QHBoxLayout(line);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    layout->addWidget(historyGlyph(code, 12, color, line));
+    auto *label = new HistoryOneLineLabel(text, line);
+    label->setStyleSheet(QStringLiteral("font-size: 11px; color: %1; background: transparent;%2")
+                             .arg(color.name(), italic ? QStringLiteral(" font-style: italic;") : QString()));
+    layout->addWidget(label, 1);
+    return line;
+}
+
+// A box icon in the type colour, where the product has no picture or it cannot be loaded.
+QWidget *historyBoxPlaceholder(const QColor &color) {
+    auto *box = historyGlyph(kHistoryBoxGlyph, 20, color, nullptr);
+    box->setObjectName(QStringLiteral("transactionImagePlaceholder"));
+    box->setFixedSize(44, 44);
+    box->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px;").arg(color.name(), historyTint(color, 0.08)));
+    return box;
+}
+
+QWidget *historyProductImage(const InventoryTransaction &transaction, const QColor &color, QWidget *parent) {
+    if (!transaction.productImageUrl || transaction.productImageUrl->isEmpty()) {
+        auto *box = historyBoxPlaceholder(color);
+        box->setParent(parent);
+        return box;
+    }
+    AppNetworkImage::Options options;
+    options.width = 44;
+    options.height = 44;
+    options.fit = ImageFit::cover;
+    options.placeholder = historyBoxPlaceholder(color);
+    options.errorWidget = historyBoxPlaceholder(color);
+    auto *image = new AppNetworkImage(*transaction.productImageUrl, options, parent);
+    image->setFixedSize(44, 44);
+    return image;
+}
+
+QFrame *historyRule(QWidget *parent) {
+    auto *line = new QFrame(parent);
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(historyColors().outlineVariant.name()));
+    return line;
+}
+
+// A widget that runs `onTap` on a left click or on Enter and Space.
+template <class Base>
+class HistoryTappable : public Base {
+public:
+    using Base::Base;
+    void setOnTap(std::function<void()> onTap) { onTap_ = std::move(onTap); }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override {
+        if (event->button() == Qt::LeftButton && this->rect().contains(event->position().toPoint()) && onTap_) onTap_();
+        else Base::mouseReleaseEvent(event);
+    }
+    void keyPressEvent(QKeyEvent *event) override {
+        const int key = event->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && onTap_) onTap_();
+        else Base::keyPressEvent(event);
+    }
+
+private:
+    std::function<void()> onTap_;
+};
+
+// A filter chip: an optional icon and a label; selected, it takes the historyTint of its colour.
+QFrame *historyFilterChip(const QString &name, std::optional<QChar> icon, const QString &label, bool selected, const QColor &color,
+                   std::function<void()> onTap, QWidget *parent) {
+    auto *chip = new HistoryTappable<QFrame>(parent);
+    chip->setObjectName(name);
+    chip->setCursor(Qt::PointingHandCursor);
+    chip->setFocusPolicy(Qt::StrongFocus);
+    chip->setProperty("selected", selected);
+    chip->setAccessibleName(label);
+    chip->setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 8px; }")
+                            .arg(name, selected ? historyTint(color, 0.15) : QStringLiteral("white"),
+                                 selected ? historyTint(color, 0.4) : historyColors().outlineVariant.name()));
+    auto *layout = new QHBoxLayout(chip);
+    layout->setContentsMargins(10, 5, 10, 5);
+    layout->setSpacing(5);
+    const QColor plain = historyColors().onSurfaceVariant;
+    if (icon) layout->addWidget(historyGlyph(*icon, 14, selected ? color : plain, chip));
+    layout->addWidget(historyLabel(label,
+                                  selected ? QStringLiteral("font-size: 13px; font-weight: 600; color: %1;").arg(color.name())
+                                           : QStringLiteral("font-size: 13px; color: %1;").arg(historyColors().onSurface.name()),
+                                  "chipLabel", chip));
+    chip->setOnTap(std::move(onTap));
+    return chip;
+}
+
+class TransactionDetailSheet final : public QFrame {
+public:
+    explicit TransactionDetailSheet(const InventoryTransaction &transaction) {
+        setObjectName(QStringLiteral("transactionDetailSheet"));
+        setStyleSheet(QStringLiteral("#transactionDetailSheet { background: %1; border-top-left-radius: 24px;"
+                                     " border-top-right-radius: 24px; }")
+                          .arg(historyColors().surface.name()));
+        const auto style = transactionTypeStyle(transaction.transactionType);
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 10, 0, 16);
+        layout->setSpacing(8);
+        auto *handle = new QFrame(this);
+        handle->setFixedSize(36, 4);
+        handle->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(historyColors().outlineVariant.name()));
+        layout->addWidget(handle, 0, Qt::AlignHCenter);
+
+        auto *header = new QHBoxLayout;
+        header->setContentsMargins(16, 6, 16, 6);
+        header->setSpacing(12);
+        header->addWidget(historyTypeSquare(style, 20, 40, 10, 0.12, this));
+        auto *titles = new QVBoxLayout;
+        titles->setSpacing(2);
+        auto *name = new HistoryOneLineLabel(transactionDisplayName(transaction), this);
+        name->setObjectName(QStringLiteral("transactionDetailTitle"));
+        name->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700; background: transparent;"));
+        titles->addWidget(name);
+        titles->addWidget(historyLabel(transactionTypeLabel(transaction.transactionType),
+                                      QStringLiteral("font-size: 12px; font-weight: 600; color: %1;").arg(style.color.name()),
+                                      "transactionDetailType", this));
+        header->addLayout(titles, 1);
+        header->addWidget(historyQuantityLabel(transaction, 24, this));
+        layout->addLayout(header);
+        layout->addWidget(historyRule(this));
+
+        auto *scroll = new QScrollArea(this);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+        scroll->viewport()->setAutoFillBackground(false);
+        auto *rows = new QWidget;
+        rows->setObjectName(QStringLiteral("transactionDetailRows"));
+        rows->setStyleSheet(QStringLiteral("#transactionDetailRows { background: transparent; }"));
+        auto *grid = new QGridLayout(rows);
+        grid->setContentsMargins(16, 4, 16, 0);
+        grid->setHorizontalSpacing(8);
+        grid->setVerticalSpacing(10);
+        grid->setColumnMinimumWidth(0, 120);
+        grid->setColumnStretch(1, 1);
+        int row = 0;
+        for (const auto &[key, value] : transactionDetailRows(transaction)) {
+            auto *label = historyLabel(historyText(key),
+                                      QStringLiteral("font-size: 13px; color: %1;").arg(historyColors().onSurfaceVariant.name()),
+                                      "transactionDetailLabel", rows);
+            label->setFixedWidth(120);
+            label->setWordWrap(true);
+            auto *shown = historyLabel(value, QStringLiteral("font-size: 13px; font-weight: 600;"), "transactionDetailValue", rows);
+            shown->setWordWrap(true);
+            shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            grid->addWidget(label, row, 0, Qt::AlignTop);
+            grid->addWidget(shown, row, 1, Qt::AlignTop);
+            ++row;
+        }
+        grid->setRowStretch(row, 1);
+        scroll->setWidget(rows);
+        layout->addWidget(scroll, 1);
+    }
+};
+
+void showHistoryDetailSheet(QWidget *origin, const InventoryTransaction &transaction) {
+    ModalSheet::Options options;
+    options.scrollControlled = true;
+    ModalSheet::show(origin, new TransactionDetailSheet(transaction), options);
+}
+
+class TransactionTile final : public HistoryTappable<QFrame> {
+public:
+    TransactionTile(const InventoryTransaction &transaction, QWidget *parent) : HistoryTappable<QFrame>(parent) {
+        setObjectName(QStringLiteral("transactionTile"));
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        setStyleSheet(QStringLiteral("#transactionTile { background: white; border: 1px solid %1; border-radius: 12px; }")
+                          .arg(historyColors().outlineVariant.name()));
+        const auto style = transactionTypeStyle(transaction.transactionType);
+        const QString typeLabel = transactionTypeLabel(transaction.transactionType);
+        setAccessibleName(transactionDisplayName(transaction) + QStringLiteral(", ") + typeLabel + QStringLiteral(", ") +
+                          transactionQuantityLabel(transaction));
+        auto *layout = new QHBoxLayout(this);
+        layout->setContentsMargins(12, 10, 12, 10);
+        layout->setSpacing(10);
+        layout->addWidget(historyTypeSquare(style, 18, 36, 8, 0.10, this), 0, Qt::AlignTop);
+        layout->addWidget(historyProductImage(transaction, style.color, this), 0, Qt::AlignTop);
+
+        auto *column = new QVBoxLayout;
+        column->setSpacing(2);
+        auto *title = new HistoryOneLineLabel(transactionDisplayName(transaction), this);
+        title->setObjectName(QStringLiteral("transactionTitle"));
+        title->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 600; background: transparent;"));
+        column->addWidget(title);
+        const QColor muted = historyColors().onSurfaceVariant;
+        if (transaction.warehouseName)
+            column->addWidget(historyInfoLine(QChar(0xE8D1), *transaction.warehouseName, historyColors().primary, false,
+                                       "transactionWarehouse", this));
+        if (transaction.variantSku)
+            column->addWidget(historyInfoLine(QChar(0xE86F), *transaction.variantSku, muted, false, "transactionVariantSku", this));
+        if (transaction.remarks && !transaction.remarks->isEmpty())
+            column->addWidget(historyInfoLine(QChar(0xE26C), *transaction.remarks, muted, true, "transactionRemarks", this));
+        column->addStretch(1);
+        layout->addLayout(column, 1);
+
+        auto *right = new QVBoxLayout;
+        right->setSpacing(4);
+        auto *pill = historyLabel(typeLabel,
+                                 QStringLiteral("font-size: 10px; font-weight: 700; color: %1; background: %2;"
+                                                " border: 1px solid %3; border-radius: 10px; padding: 2px 8px;")
+                                     .arg(style.color.name(), historyTint(style.color, 0.10), historyTint(style.color, 0.30)),
+                                 "transactionTypePill", this);
+        right->addWidget(pill, 0, Qt::AlignRight);
+        right->addWidget(historyQuantityLabel(transaction, 16, this), 0, Qt::AlignRight);
+        if (transaction.createdAt)
+            right->addWidget(historyLabel(historyLocale().toString(transaction.createdAt->toLocalTime(), QStringLiteral("MMM d, HH:mm")),
+                                         QStringLiteral("font-size: 10px; color: %1;").arg(muted.name()), "transactionTime", this),
+                             0, Qt::AlignRight);
+        right->addStretch(1);
+        layout->addLayout(right);
+
+        QPointer<TransactionTile> self(this);
+        setOnTap([self, transaction] {
+            if (self) showHistoryDetailSheet(self, transaction);
+        });
+    }
+};
+
+} // namespace
+
+// A vertical column under a pull-to-refresh frame; pulling runs the refresh action.
+class HistoryRefreshPanel : public QWidget {
+public:
+    HistoryRefreshPanel(const char *name, std::function<void()> onRefresh, QWidget *parent) : QWidget(parent) {
+        setObjectName(QLatin1String(name));
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        scroll_ = new QScrollArea;
+        scroll_->setFrameShape(QFrame::NoFrame);
+        scroll_->setWidgetResizable(true);
+        scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        auto *content = new QWidget;
+        content->setObjectName(QStringLiteral("historyRows"));
+        column_ = new QVBoxLayout(content);
+        column_->setContentsMargins(12, 8, 12, 12);
+        column_->setSpacing(8);
+        scroll_->setWidget(content);
+        controller_ = new EasyRefreshController(this);
+        EasyRefresher::Options options;
+        options.hasMore = false;  // further pages are this list's own concern
+        refresher_ = new EasyRefresher(controller_, scroll_, options, this);
+        refresher_->setOnRefresh(std::move(onRefresh));
+        layout->addWidget(refresher_);
+    }
+    ~HistoryRefreshPanel() override { controller_->dispose(); }
+
+    QScrollArea *scrollArea() const { return scroll_; }
+    EasyRefresher *refresher() const { return refresher_; }
+
+protected:
+    QVBoxLayout *column() const { return column_; }
+
+private:
+    QScrollArea *scroll_ = nullptr;
+    QVBoxLayout *column_ = nullptr;
+    EasyRefreshController *controller_ = nullptr;
+    EasyRefresher *refresher_ = nullptr;
+};
+
+// The movements of the shown query: a count, the rows in the server's order, and a progress
+// row while the next page loads. Scrolling near the end asks for that page.
+class TransactionList final : public HistoryRefreshPanel {
+public:
+    TransactionList(std::function<void()> onLoadMore, std::function<void()> onRefresh, QWidget *parent)
+        : HistoryRefreshPanel("transactionList", std::move(onRefresh), parent), onLoadMore_(std::move(onLoadMore)) {
+        auto *content = scrollArea()->widget();
+        summary_ = historyLabel(QString(), QStringLiteral("font-size: 12px; color: %1;").arg(historyColors().onSurfaceVariant.name()),
+                               "historySummary", content);
+        column()->addWidget(summary_);
+        progress_ = new QProgressBar(content);
+        progress_->setObjectName(QStringLiteral("historyLoadingMore"));
+        progress_->setRange(0, 0);
+        progress_->setTextVisible(false);
+        progress_->setFixedSize(120, 4);
+        progress_->hide();
+        column()->addWidget(progress_, 0, Qt::AlignHCenter);
+        column()->addStretch(1);
+        QScrollBar *bar = scrollArea()->verticalScrollBar();
+        connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
+            if (loadingMore_ || reachedEnd_) return;
+            if (value >= bar->maximum() - kHistoryLoadMoreDistance) onLoadMore_();
+        });
+    }
+
+    void show(const QList<InventoryTransaction> &items, bool loadingMore, bool reachedEnd, int total) {
+        loadingMore_ = loadingMore;
+        reachedEnd_ = reachedEnd;
+        summary_->setText(historyText(QStringLiteral("history.summary"),
+                                      {{QStringLiteral("count"), QString::number(total)},
+                                       {QStringLiteral("suffix"), total == 1 ? QString() : QStringLiteral("s")}}));
+        const bool appended = items.size() >= shown_.size() && std::equal(shown_.begin(), shown_.end(), items.begin());
+        if (!appended) {
+            for (auto *tile : tiles_) tile->deleteLater();
+            tiles_.clear();
+            shown_.clear();
+        }
+        // Rows sit between the summary and the progress row.
+        for (qsizetype i = shown_.size(); i < items.size(); ++i) {
+            auto *tile = new TransactionTile(items.at(i), scrollArea()->widget());
+            column()->insertWidget(int(1 + tiles_.size()), tile);
+            tiles_ << tile;
+        }
+        shown_ = items;
+        progress_->setVisible(loadingMore);
+    }
+
+private:
+    std::function<void()> onLoadMore_;
+    QLabel *summary_ = nullptr;
+    QProgressBar *progress_ = nullptr;
+    QList<QWidget *> tiles_;
+    QList<InventoryTransaction> shown_;
+    bool loadingMore_ = false;
+    bool reachedEnd_ = true;
+};
+
+HistoryTab::HistoryTab(std::shared_ptr<TransactionHistoryCubit> cubit, std::optional<QString> warehouseId, QWidget *parent)
+    : QWidget(parent), cubit_(std::move(cubit)), warehouseId_(std::move(warehouseId)) {
+    setObjectName(QStringLiteral("MovementHistoryView"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto *bar = new QScrollArea(this);
+    bar->setObjectName(QStringLiteral("historyFilterBar"));
+    bar->setFrameShape(QFrame::NoFrame);
+    bar->setWidgetResizable(true);
+    bar->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    bar->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    auto *chipRow = new QWidget;
+    chips_ = new QHBoxLayout(chipRow);
+    chips_->setContentsMargins(12, 8, 12, 8);
+    chips_->setSpacing(8);
+    bar->setWidget(chipRow);
+    layout->addWidget(bar);
+    layout->addWidget(historyRule(this));
+
+    body_ = new QStackedWidget(this);
+    blank_ = new QWidget(body_);
+    loading_ = new LoadingWidget(historyText(QStringLiteral("history.loading")), 80, body_);
+    loading_->setObjectName(QStringLiteral("historyLoading"));
+    body_->addWidget(blank_);
+    body_->addWidget(loading_);
+    layout->addWidget(body_, 1);
+
+    rebuildFilterBar();
+    // Room for one row of chips and the scroll bar a narrow window needs.
+    bar->setFixedHeight(chipRow->sizeHint().height() + bar->horizontalScrollBar()->sizeHint().height());
+    cubit_->listen(this, [this](const TransactionHistoryState &, const TransactionHistoryState &now) { render(now); });
+    render(cubit_->state());
+}
+
+TransactionListQuery HistoryTab::buildQuery() const { return historyQuery(warehouseId_, type_, range_); }
+
+void HistoryTab::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    if (started_) return;
+    started_ = true;
+    // After the first frame, once per tab: hiding it behind the Stock tab keeps what it shows.
+    QPointer<HistoryTab> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self) detached(self->cubit_->load(self->buildQuery()), "[HistoryTab]");
+    });
+}
+
+void HistoryTab::selectType(std::optional<QString> type) {
+    if (type == type_) return;
+    type_ = std::move(type);
+    applyFilter();
+}
+
+void HistoryTab::setDateRange(std::optional<HistoryDateRange> range) {
+    range_ = std::move(range);
+    applyFilter();
+}
+
+void HistoryTab::applyFilter() {
+    rebuildFilterBar();
+    detached(cubit_->applyFilter(buildQuery()), "[HistoryTab]");
+}
+
+QCoro::Task<> HistoryTab::pickDateRange() {
+    QPointer<HistoryTab> self(this);
+    auto picking = pickHistoryDateRange(this, range_);
+    const auto picked = co_await std::move(picking);
+    if (!self || !picked) co_return;  // cancelled, or the tab has gone
+    setDateRange(*picked);
+}
+
+void HistoryTab::rebuildFilterBar() {
+    while (QLayoutItem *entry = chips_->takeAt(0)) {
+        if (auto *widget = entry->widget()) widget->deleteLater();
+        delete entry;
+    }
+    auto *row = chips_->parentWidget();
+    const QColor primary = historyColors().primary;
+    QPointer<HistoryTab> self(this);
+    chips_->addWidget(historyFilterChip(QStringLiteral("historyChip_all"), std::nullopt, i18n(QStringLiteral("common.status.all")),
+                                 !type_, primary, [self] { if (self) self->selectType(std::nullopt); }, row));
+    for (const QString &code : transactionTypeCodes()) {
+        const auto style = transactionTypeStyle(code);
+        chips_->addWidget(historyFilterChip(QStringLiteral("historyChip_") + code, style.icon, transactionTypeLabel(code), type_ == code,
+                                     style.color, [self, code] { if (self) self->selectType(code); }, row));
+    }
+    chips_->addWidget(historyFilterChip(QStringLiteral("historyDateChip"), range_ ? QChar(0xE614) : QChar(0xE916),
+                                 range_ ? historyRangeText(*range_) : historyText(QStringLiteral("history.filters.date_range")),
+                                 range_.has_value(), primary,
+                                 [self] { if (self) detached(self->pickDateRange(), "[HistoryTab]"); }, row));
+    if (range_) {
+        auto *clear = historyFilterChip(QStringLiteral("historyClearDates"), QChar(0xE5CD), i18n(QStringLiteral("common.clear")), false,
+                                 primary, [self] { if (self) self->setDateRange(std::nullopt); }, row);
+        clear->layout()->setContentsMargins(6, 3, 8, 3);
+        chips_->addWidget(clear);
+    }
+    chips_->addStretch(1);
+}
+
+void HistoryTab::showPanel(QWidget *panel) {
+    if (panel_ && panel_ != panel) {
+        body_->removeWidget(panel_);
+        panel_->hide();
+        panel_->deleteLater();
+    }
+    panel_ = panel;
+    if (panel) {
+        if (body_->indexOf(panel) < 0) body_->addWidget(panel);
+        body_->setCurrentWidget(panel);
+    }
+}
+
+void HistoryTab::render(const TransactionHistoryState &state) {
+    using namespace history_state;
+    std::weak_ptr<TransactionHistoryCubit> holder = cubit_;
+    const auto refresh = [holder] {
+        if (auto cubit = holder.lock()) detached(cubit->refreshWithCurrentFilter(), "[HistoryTab]");
+    };
+    if (std::holds_alternative<Initial>(state) || std::holds_alternative<Loading>(state)) {
+        showPanel(nullptr);
+        body_->setCurrentWidget(std::holds_alternative<Loading>(state) ? loading_ : blank_);
+        return;
+    }
+    if (const auto *failure = std::get_if<Failure>(&state)) {
+        QPointer<HistoryTab> self(this);
+        auto *error = new ErrorView(failure->message, [self] {
+            if (self) detached(self->cubit_->load(self->buildQuery()), "[HistoryTab]");
+        }, body_);
+        error->setObjectName(QStringLiteral("historyError"));
+        showPanel(error);
+        return;
+    }
+    const auto *loaded = std::get_if<Loaded>(&state);
+    const auto *more = std::get_if<LoadingMore>(&state);
+    const auto &items = loaded ? loaded->items : more->items;
+    const auto &meta = loaded ? loaded->meta : more->meta;
+    if (loaded && items.isEmpty()) {
+        if (panel_ && panel_->objectName() == QLatin1String("historyEmpty")) return;
+        auto *empty = new HistoryRefreshPanel("historyEmpty", refresh, body_);
+        auto *rows = empty->scrollArea()->widget()->layout();
+        rows->addItem(new QSpacerItem(0, 80, QSizePolicy::Minimum, QSizePolicy::Fixed));
+        rows->addWidget(new EmptyView(historyText(QStringLiteral("history.empty")), 120, empty->scrollArea()->widget()));
+        static_cast<QVBoxLayout *>(rows)->addStretch(1);
+        showPanel(empty);
+        return;
+    }
+    if (!list_ || panel_ != list_) {
+        std::weak_ptr<TransactionHistoryCubit> pager = cubit_;
+        list_ = new TransactionList(
+            [pager] {
+                if (auto cubit = pager.lock()) detached(cubit->loadMore(), "[HistoryTab]");
+            },
+            refresh, body_);
+        showPanel(list_);
+    }
+    list_->show(items, more != nullptr, !(meta.page < meta.totalPages), meta.total);
+}
+
+QCoro::Task<std::optional<HistoryDateRange>> pickHistoryDateRange(QWidget *context, std::optional<HistoryDateRange> current) {
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("historyDatePicker"));
+    auto *column = new QVBoxLayout(content);
+    column->addWidget(historyLabel(historyText(QStringLiteral("history.filters.date_range")),
+                                  QStringLiteral("font-size: 16px; font-weight: 600;"), "historyDatePickerTitle", content));
+    auto *shown = historyLabel(QString(), QStringLiteral("font-size: 13px;"), "historyDatePickerRange", content);
+    column->addWidget(shown);
+    auto *calendar = new QCalendarWidget(content);
+    calendar->setObjectName(QStringLiteral("historyDateCalendar"));
+    calendar->setDateRange(QDate(2020, 1, 1), QDateTime::currentDateTime().addDays(1).date());
+    column->addWidget(calendar);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto *cancel = new QPushButton(i18n(QStringLiteral("common.cancel")), content);
+    cancel->setObjectName(QStringLiteral("historyDateCancel"));
+    auto *confirm = new QPushButton(i18n(QStringLiteral("common.apply")), content);
+    confirm->setObjectName(QStringLiteral("historyDateConfirm"));
+    buttons->addWidget(cancel);
+    buttons->addWidget(confirm);
+    column->addLayout(buttons);
+
+    // A click starts a range; a second click on a later (or the same) day ends it.
+    auto chosen = std::make_shared<std::optional<HistoryDateRange>>(current);
+    auto open = std::make_shared<bool>(false);
+    const auto redraw = [calendar, shown, confirm, chosen] {
+        calendar->setDateTextFormat(QDate(), QTextCharFormat());
+        confirm->setEnabled(chosen->has_value());
+        if (!*chosen) {
+            shown->setText(QString());
+            return;
+        }
+        QColor fill = historyColors().primary;
+        fill.setAlphaF(0.2);
+        QTextCharFormat marked;
+        marked.setBackground(fill);
+        for (QDate day = (*chosen)->first; day <= (*chosen)->last; day = day.addDays(1)) calendar->setDateTextFormat(day, marked);
+        shown->setText(historyRangeText(**chosen));
+    };
+    if (current) calendar->setSelectedDate(current->last);
+    redraw();
+    QObject::connect(calendar, &QCalendarWidget::clicked, content, [chosen, open, redraw](QDate day) {
+        if (*open && *chosen && day >= (*chosen)->first) {
+            (*chosen)->last = day;
+            *open = false;
+        } else {
+            *chosen = HistoryDateRange{day, day};
+            *open = true;
+        }
+        redraw();
+    });
+    QPointer<ModalSheet> sheet = ModalSheet::show(context, content, {.kind = ModalSheet::Kind::dialog});
+    QObject::connect(cancel, &QPushButton::clicked, content, [sheet] {
+        if (sheet) sheet->closeWith();
+    });
+    QObject::connect(confirm, &QPushButton::clicked, content, [sheet, chosen] {
+        if (sheet && *chosen) sheet->closeWith(QVariant::fromValue(QList<QDate>{(*chosen)->first, (*chosen)->last}));
+    });
+    auto answer = sheet->result();
+    const QVariant picked = co_await std::move(answer);
+    if (!picked.isValid()) co_return std::nullopt;
+    const auto days = picked.value<QList<QDate>>();
+    if (days.size() != 2) co_return std::nullopt;
+    co_return HistoryDateRange{days.at(0), days.at(1)};
+}
+
+} // namespace inventory

@@ -1,0 +1,556 @@
+#include "backend.h"
+#include "core/di/service_locator.h"
+#include "core/i18n/i18n.h"
+#include "core/routing/navigator.h"
+#include "core/widgets/custom_buttons.h"
+#include "core/widgets/list_state_views.h"
+#include "core/widgets/modal_sheet.h"
+#include "core/widgets/overlay_host.h"
+#include "feature/inventory/presentation/history_tab.h"
+#include "feature/inventory/presentation/inventory_dashboard_page.h"
+#include "feature/inventory/presentation/stock_row_values.h"
+#include "feature/inventory/presentation/transaction_history_cubit.h"
+#include "feature/product/data/product_repository_impl.h"
+#include "feature/warehouse/warehouse_placeholders.h"
+#include "inventory_standin_session.h"
+#include "marketplace_server.h"
+#include "routes/reply.h"
+#include "routes/router.h"
+#include "seed/pos_seed.h"
+#include "store/document_store.h"
+#include "store/ids.h"
+#include "support/local_time_zone.h"
+#include "support/shipped_texts.h"
+
+#include <QCalendarWidget>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimeZone>
+
+#include <nlohmann/json.hpp>
+
+using namespace inventory;
+using testing_support::await;
+using testing_support::waitUntil;
+namespace seed = standin::seed;
+
+namespace {
+
+void historyEnglish() {
+    Localization::instance().setTexts(QStringLiteral("en"), testing_support::readShippedTexts(QStringLiteral("en")));
+    Localization::instance().setLanguage(QStringLiteral("en"));
+}
+
+// --- what a movement shows ---
+
+TEST(HistoryValues, LabelsSignsAndColoursOfTheFourTypesAndAnUnknownCode) {
+    historyEnglish();
+    struct Case {
+        const char *code;
+        int quantity;
+        const char *label;
+        QString quantityLabel;
+        QColor color;
+        QColor quantityColor;
+        QChar icon;
+    };
+    const Case cases[] = {
+        {"IN", 5, "Stock in", QStringLiteral("+5"), stock_colors::green, stock_colors::green, QChar(0xE5DB)},
+        {"OUT", 4, "Stock out", QStringLiteral("-4"), stock_colors::red, stock_colors::red, QChar(0xE5D8)},
+        // Blue icon and pill, but a green quantity with a plus.
+        {"TRANSFER", 3, "Transfer", QStringLiteral("+3"), stock_colors::blue, stock_colors::green, QChar(0xE8D4)},
+        {"ADJUST", -3, "Adjustment", QStringLiteral("\u00B1-3"), stock_colors::orange, stock_colors::orange, QChar(0xE429)},
+        {"MOVE", 2, "MOVE", QStringLiteral("+2"), QColor(0x54, 0x6E, 0x7A), stock_colors::green, QChar(0xE8FD)},
+    };
+    for (const auto &c : cases) {
+        InventoryTransaction t;
+        t.transactionType = QLatin1String(c.code);
+        t.quantity = c.quantity;
+        const auto style = transactionTypeStyle(t.transactionType);
+        EXPECT_EQ(transactionTypeLabel(t.transactionType), QLatin1String(c.label)) << c.code;
+        EXPECT_EQ(transactionQuantityLabel(t), c.quantityLabel) << c.code;
+        EXPECT_EQ(style.color, c.color) << c.code;
+        EXPECT_EQ(transactionQuantityColor(t.transactionType), c.quantityColor) << c.code;
+        EXPECT_EQ(style.icon, c.icon) << c.code;
+    }
+    EXPECT_EQ(transactionTypeCodes(), (QStringList{"IN", "OUT", "TRANSFER", "ADJUST"}));
+}
+
+TEST(HistoryValues, DetailRowsInOrderEachOnlyWhenPresent) {
+    testing_support::LocalTimeZone zone{"Asia/Phnom_Penh"};  // UTC+7 all year
+    InventoryTransaction t;
+    t.id = QStringLiteral("t1");
+    t.productId = QStringLiteral("p1");
+    t.productName = QStringLiteral("   ");
+    t.warehouseName = QStringLiteral("Main warehouse");
+    t.warehouseCode = QStringLiteral("PP01-WH1");
+    t.batchNumber = QStringLiteral("B-7");
+    t.unitCost = 2.5;
+    t.remarks = QString();  // present but empty: left out
+    t.expiryDate = QDateTime(QDate(2027, 3, 8), QTime(17, 0), Qt::UTC);
+    t.createdAt = QDateTime(QDate(2026, 3, 1), QTime(2, 3, 4), Qt::UTC);
+    const QList<QPair<QString, QString>> expected{
+        {"history.detail.transaction_id", "t1"},
+        {"history.detail.warehouse", "Main warehouse (PP01-WH1)"},
+        {"history.detail.batch_number", "B-7"},
+        {"history.detail.expiry_date", "2027-03-09"},
+        {"history.detail.unit_cost", "2.50"},
+        {"history.detail.date", "2026-03-01 09:03:04"},
+    };
+    EXPECT_EQ(transactionDetailRows(t), expected);
+    EXPECT_EQ(transactionDisplayName(t), QStringLiteral("p1"));
+    t.warehouseCode.reset();
+    EXPECT_EQ(transactionDetailRows(t).at(1).second, QStringLiteral("Main warehouse"));
+}
+
+// --- against the stand-in ---
+
+// A history route whose answers a test scripts: with or without page data, failing on request.
+struct HistoryScript {
+    int total = 25;
+    bool withMeta = true;
+    int failures = 0;  // the next requests that answer 500
+};
+
+struct HistoryStandinTest : inventory_testing::InventoryStandinSession {
+    testing_support::LocalTimeZone zone{"Asia/Phnom_Penh"};  // UTC+7 all year
+    OverlayHost host;
+    HistoryScript script;
+    std::vector<std::shared_ptr<TransactionHistoryCubit>> holders;
+
+    const QString product = seed::posSeedId(1, seed::kPosProductKind, 1);
+    const QString mainWarehouse = seed::posSeedId(1, seed::kPosWarehouseKind, 1);
+    const QString secondWarehouse = seed::posSeedId(1, seed::kPosWarehouseKind, 2);
+
+    void SetUp() override {
+        InventoryStandinSession::SetUp();
+        historyEnglish();
+    }
+    void TearDown() override {
+        for (auto &holder : holders) holder->close();
+        host.hide();
+        host.setContent(nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        sl.reset();
+    }
+
+    std::shared_ptr<TransactionHistoryCubit> holder(std::shared_ptr<InventoryRepository> repository = {}) {
+        holders.push_back(std::make_shared<TransactionHistoryCubit>(repository ? repository : repo));
+        return holders.back();
+    }
+
+    // A movement of PP01 recorded at `at` (UTC ISO text).
+    void addMovement(const char *type, int quantity, const QString &at, const QString &warehouse = {},
+                     const QString &remarks = {}) {
+        standin::Json doc{{"_id", standin::str(standin::newObjectId())},
+                          {"store_id", standin::str(testing_support::demo::storePhnomPenhId())},
+                          {"product_id", standin::str(product)},
+                          {"warehouse_id", standin::str(warehouse.isEmpty() ? mainWarehouse : warehouse)},
+                          {"variant_id", nullptr},
+                          {"transaction_type", type},
+                          {"quantity", quantity},
+                          {"remarks", remarks.isEmpty() ? standin::Json(nullptr) : standin::Json(standin::str(remarks))},
+                          {"unit_cost", 1.5},
+                          {"performed_by", seed::kSellerId},
+                          {"created_at", standin::str(at)}};
+        standin.server().backend().documents().insertWithId(QStringLiteral("inventory_transactions"), doc);
+    }
+
+    QList<standin::RecordedRequest> historyRequests() const {
+        QList<standin::RecordedRequest> found;
+        for (const auto &r : standin.requests())
+            if (r.path.endsWith(QStringLiteral("inventory/transactions"))) found << r;
+        return found;
+    }
+    QList<QPair<QString, QString>> lastHistoryQuery() const {
+        const auto found = historyRequests();
+        return found.isEmpty() ? QList<QPair<QString, QString>>{} : found.last().query.queryItems(QUrl::FullyDecoded);
+    }
+
+    // The real repository over the scripted route "scripted/inventory/transactions".
+    std::shared_ptr<InventoryRepository> scriptedRepository() {
+        standin.server().router().add(
+            QStringLiteral("GET"), QStringLiteral("scripted/inventory/transactions"), standin::Access::of(standin::Caller::session),
+            [this](const standin::Request &request) {
+                if (script.failures > 0) {
+                    --script.failures;
+                    throw standin::HttpError(500, QStringLiteral("History is down"));
+                }
+                const int page = request.queryValue(QStringLiteral("page")).toInt();
+                standin::Json items = standin::Json::array();
+                for (int i = (page - 1) * 20; i < std::min(script.total, page * 20); ++i)
+                    items.push_back({{"_id", "m" + std::to_string(i)}, {"product_id", "p1"}, {"warehouse_id", "w1"},
+                                     {"transaction_type", "IN"}, {"quantity", 1}});
+                return script.withMeta ? standin::pageEnvelope(items, page, 20, script.total) : standin::envelope(items);
+            });
+        auto config = AppConfig::defaults();
+        config.apiBaseUrl = QUrl(standin.baseUrl().toString() + QStringLiteral("scripted/"));
+        config.appToken = standin.appToken();
+        return std::make_shared<InventoryRepositoryImpl>(std::make_shared<ApiClient>(session, config));
+    }
+
+    static const history_state::Loaded *loadedOf(const TransactionHistoryCubit &cubit) {
+        return std::get_if<history_state::Loaded>(&cubit.state());
+    }
+    static bool isLoaded(const TransactionHistoryCubit &cubit) { return loadedOf(cubit) != nullptr; }
+    static QStringList idsOf(const QList<InventoryTransaction> &items) {
+        QStringList ids;
+        for (const auto &item : items) ids << item.id;
+        return ids;
+    }
+
+    // Replaced widgets gone, layouts done.
+    static void settle() {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+    }
+    static QString artifactFolder() {
+        const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
+        QDir().mkpath(folder);
+        return folder;
+    }
+    ModalSheet *openSheetNamed(const QString &name) const {
+        for (auto *overlay : host.overlays(OverlayHost::Layer::sheet))
+            if (auto *sheet = qobject_cast<ModalSheet *>(overlay);
+                sheet && !sheet->isClosing() && sheet->content() && sheet->content()->objectName() == name)
+                return sheet;
+        return nullptr;
+    }
+    static QList<QWidget *> tilesOf(const QWidget *root) {
+        QList<QWidget *> shown;
+        for (auto *tile : root->findChildren<QWidget *>(QStringLiteral("transactionTile")))
+            if (tile->isVisibleTo(root)) shown << tile;
+        return shown;
+    }
+    static QString labelText(const QWidget *root, const char *name) {
+        auto *label = root->findChild<QLabel *>(QLatin1String(name));
+        return label ? label->text() : QString();
+    }
+};
+
+TEST_F(HistoryStandinTest, QueryFromTheRequestLogUnderPhnomPenh) {
+    // Around the edges of 1–3 March in Phnom Penh, newest last.
+    addMovement("IN", 1, QStringLiteral("2026-02-28T16:59:59.999Z"));
+    addMovement("OUT", 2, QStringLiteral("2026-02-28T17:00:00.000Z"));
+    addMovement("IN", 3, QStringLiteral("2026-03-02T05:00:00.000Z"), secondWarehouse);
+    addMovement("OUT", 4, QStringLiteral("2026-03-03T16:59:59.000Z"));
+    addMovement("OUT", 5, QStringLiteral("2026-03-03T17:00:00.000Z"));
+
+    using Items = QList<QPair<QString, QString>>;
+    const auto page1 = Items{{"page", "1"}, {"limit", "20"}};
+    struct Case {
+        const char *name;
+        std::optional<QString> warehouse;
+        std::optional<QString> type;
+        std::optional<HistoryDateRange> range;
+        Items extra;
+        QList<int> quantities;  // of the movements answered, newest first
+    };
+    const Case cases[] = {
+        {"no filter", std::nullopt, std::nullopt, std::nullopt, {}, {5, 4, 3, 2, 1}},
+        {"one warehouse", secondWarehouse, std::nullopt, std::nullopt, {{"warehouse_id", secondWarehouse}}, {3}},
+        {"1 to 3 March",
+         std::nullopt,
+         std::nullopt,
+         HistoryDateRange{QDate(2026, 3, 1), QDate(2026, 3, 3)},
+         {{"from_date", "2026-02-28T17:00:00.000Z"}, {"to_date", "2026-03-03T16:59:59.000Z"}},
+         {4, 3, 2}},
+        {"stock out, 1 to 3 March, main warehouse",
+         mainWarehouse,
+         QStringLiteral("OUT"),
+         HistoryDateRange{QDate(2026, 3, 1), QDate(2026, 3, 3)},
+         {{"warehouse_id", mainWarehouse},
+          {"transaction_type", "OUT"},
+          {"from_date", "2026-02-28T17:00:00.000Z"},
+          {"to_date", "2026-03-03T16:59:59.000Z"}},
+         {4, 2}},
+        {"a single day",
+         std::nullopt,
+         std::nullopt,
+         HistoryDateRange{QDate(2026, 3, 1), QDate(2026, 3, 1)},
+         {{"from_date", "2026-02-28T17:00:00.000Z"}, {"to_date", "2026-03-01T16:59:59.000Z"}},
+         {2}},
+    };
+    for (const auto &c : cases) {
+        standin.clearRequests();
+        auto cubit = holder();
+        auto *tab = new HistoryTab(cubit, c.warehouse);
+        host.setContent(tab);
+        host.resize(700, 800);
+        host.show();
+        ASSERT_TRUE(waitUntil([&] { return isLoaded(*cubit); })) << c.name;  // the first load, once shown
+        const auto answered = [&] { return isLoaded(*cubit) && loadedOf(*cubit)->query == tab->buildQuery(); };
+        if (c.type) {
+            tab->selectType(c.type);
+            ASSERT_TRUE(waitUntil(answered)) << c.name;
+        }
+        if (c.range) {
+            tab->setDateRange(c.range);
+            ASSERT_TRUE(waitUntil(answered)) << c.name;
+        }
+        EXPECT_EQ(lastHistoryQuery(), page1 + c.extra) << c.name;
+        QList<int> quantities;
+        for (const auto &item : loadedOf(*cubit)->items) quantities << item.quantity;
+        EXPECT_EQ(quantities, c.quantities) << c.name;
+
+        // Pull-to-refresh asks again with the same filters.
+        const auto before = lastHistoryQuery();
+        await(cubit->refreshWithCurrentFilter());
+        EXPECT_EQ(lastHistoryQuery(), before) << c.name;
+    }
+}
+
+TEST_F(HistoryStandinTest, PagesWithMetaUntilTheLastPage) {
+    for (int i = 0; i < 45; ++i) addMovement(i % 2 ? "IN" : "OUT", i + 1, QStringLiteral("2026-03-01T0%1:00:00.000Z").arg(i % 10));
+    auto cubit = holder();
+    await(cubit->load(historyQuery(mainWarehouse, std::nullopt, std::nullopt)));
+    ASSERT_TRUE(isLoaded(*cubit));
+    EXPECT_EQ(loadedOf(*cubit)->meta, (PaginationMeta{45, 1, 20, 3}));
+
+    // While a page is on its way a second call sends nothing.
+    standin.holdAnswers(QStringLiteral("inventory/transactions"));
+    auto first = cubit->loadMore();
+    auto second = cubit->loadMore();
+    ASSERT_TRUE(waitUntil([&] { return standin.heldAnswerCount() == 1; }));
+    EXPECT_TRUE(std::holds_alternative<history_state::LoadingMore>(cubit->state()));
+    standin.releaseHeldAnswers();
+    await(std::move(first));
+    await(std::move(second));
+    ASSERT_TRUE(isLoaded(*cubit));
+    EXPECT_EQ(loadedOf(*cubit)->items.size(), 40);
+    EXPECT_EQ(loadedOf(*cubit)->query.page, 2);
+
+    await(cubit->loadMore());
+    const auto last = *loadedOf(*cubit);
+    EXPECT_EQ(last.items.size(), 45);
+    EXPECT_EQ(last.meta, (PaginationMeta{45, 3, 20, 3}));
+    EXPECT_EQ(last.items.first().quantity, 45);  // newest first, pages in order
+    EXPECT_EQ(last.items.last().quantity, 1);
+    // Every page kept the warehouse.
+    for (const auto &request : historyRequests())
+        EXPECT_EQ(request.query.queryItemValue(QStringLiteral("warehouse_id")), mainWarehouse);
+    EXPECT_EQ(historyRequests().size(), 3);
+
+    // Page 3 of 3: nothing more is asked for.
+    await(cubit->loadMore());
+    EXPECT_EQ(historyRequests().size(), 3);
+    EXPECT_EQ(*loadedOf(*cubit), last);
+}
+
+TEST_F(HistoryStandinTest, PagingWithoutMetaAndAFailedFurtherPageKeepsTheList) {
+    auto scripted = scriptedRepository();
+
+    // Without page data the answer is the only page.
+    script.withMeta = false;
+    auto bare = holder(scripted);
+    await(bare->load({}));
+    ASSERT_TRUE(isLoaded(*bare));
+    EXPECT_EQ(loadedOf(*bare)->meta, (PaginationMeta{20, 1, 20, 1}));
+    await(bare->loadMore());
+    EXPECT_EQ(standin.requestCount(QStringLiteral("scripted/inventory/transactions")), 1);
+
+    // With it, a failed second page leaves the list as it was; the next try appends it.
+    script.withMeta = true;
+    auto paged = holder(scripted);
+    await(paged->load({}));
+    const auto firstPage = *loadedOf(*paged);
+    EXPECT_EQ(firstPage.meta, (PaginationMeta{25, 1, 20, 2}));
+    script.failures = 1;
+    await(paged->loadMore());
+    ASSERT_TRUE(isLoaded(*paged));
+    EXPECT_EQ(*loadedOf(*paged), firstPage);
+    await(paged->loadMore());
+    EXPECT_EQ(loadedOf(*paged)->items.size(), 25);
+    EXPECT_EQ(loadedOf(*paged)->items.mid(0, 20), firstPage.items);
+
+    // A failed first load is a failure with the server's text.
+    script.failures = 1;
+    await(paged->load({}));
+    const auto *failure = std::get_if<history_state::Failure>(&paged->state());
+    ASSERT_NE(failure, nullptr);
+    EXPECT_FALSE(failure->message.isEmpty());
+    EXPECT_TRUE(toString(paged->state()).startsWith(QStringLiteral("TransactionHistoryState.failure(message: ")));
+}
+
+TEST_F(HistoryStandinTest, AnAnswerThatANewerFilterReplacedIsDropped) {
+    addMovement("IN", 1, QStringLiteral("2026-03-01T01:00:00.000Z"));
+    addMovement("OUT", 2, QStringLiteral("2026-03-01T02:00:00.000Z"));
+    auto cubit = holder();
+    const auto stockIn = historyQuery(std::nullopt, QStringLiteral("IN"), std::nullopt);
+    const auto stockOut = historyQuery(std::nullopt, QStringLiteral("OUT"), std::nullopt);
+
+    standin.holdAnswers(QStringLiteral("inventory/transactions"));
+    auto older = cubit->applyFilter(stockIn);
+    auto newer = cubit->applyFilter(stockOut);
+    ASSERT_TRUE(waitUntil([&] { return standin.heldAnswerCount() == 2; }));
+    ASSERT_TRUE(standin.server().releaseNewestHeldAnswer());
+    await(std::move(newer));
+    ASSERT_TRUE(isLoaded(*cubit));
+    EXPECT_EQ(loadedOf(*cubit)->query, stockOut);
+    standin.releaseHeldAnswers();
+    await(std::move(older));
+    EXPECT_EQ(loadedOf(*cubit)->query, stockOut);
+    ASSERT_EQ(loadedOf(*cubit)->items.size(), 1);
+    EXPECT_EQ(loadedOf(*cubit)->items.at(0).transactionType, QStringLiteral("OUT"));
+
+    // A further page of a list that a new date range replaced is not appended to the new list.
+    for (int i = 0; i < 25; ++i) addMovement("OUT", 10 + i, QStringLiteral("2026-03-05T01:00:00.000Z"));
+    await(cubit->applyFilter(stockOut));
+    standin.holdAnswers(QStringLiteral("inventory/transactions"));
+    auto further = cubit->loadMore();
+    const auto fifth = historyQuery(std::nullopt, QStringLiteral("OUT"), HistoryDateRange{QDate(2026, 3, 5), QDate(2026, 3, 5)});
+    auto replaced = cubit->applyFilter(fifth);
+    ASSERT_TRUE(waitUntil([&] { return standin.heldAnswerCount() == 2; }));
+    standin.releaseHeldAnswers();
+    await(std::move(further));
+    await(std::move(replaced));
+    ASSERT_TRUE(isLoaded(*cubit));
+    EXPECT_EQ(loadedOf(*cubit)->query, fifth);
+    EXPECT_EQ(loadedOf(*cubit)->items.size(), 20);
+    EXPECT_EQ(loadedOf(*cubit)->meta.total, 25);
+}
+
+TEST_F(HistoryStandinTest, EmptyAndFailedPanelsRetryWithTheTabsFilters) {
+    auto scripted = scriptedRepository();
+    script.total = 0;
+    script.failures = 1;
+    auto cubit = holder(scripted);
+    auto *tab = new HistoryTab(cubit, mainWarehouse);
+    host.setContent(tab);
+    host.resize(700, 800);
+    host.show();
+    ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<history_state::Failure>(cubit->state()); }));
+    auto *error = tab->findChild<ErrorView *>(QStringLiteral("historyError"));
+    ASSERT_NE(error, nullptr);
+    ASSERT_NE(error->retryButton(), nullptr);
+    QTest::mouseClick(error->retryButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return isLoaded(*cubit); }));
+    EXPECT_EQ(lastHistoryQuery().back(), (QPair<QString, QString>{"warehouse_id", mainWarehouse}));
+    settle();
+    auto *empty = tab->findChild<QWidget *>(QStringLiteral("historyEmpty"));
+    ASSERT_NE(empty, nullptr);
+    EXPECT_TRUE(empty->isVisibleTo(tab));
+    EXPECT_EQ(empty->findChild<EmptyView *>()->messageLabel()->text(), QStringLiteral("No stock movements yet"));
+    EXPECT_EQ(tab->findChild<QLabel *>(QStringLiteral("historySummary")), nullptr);
+}
+
+TEST_F(HistoryStandinTest, DashboardHistoryWithChipsDatesPagingAndTheDetailSheet) {
+    sl.reset();
+    sl.registerSingleton<product::ProductRepository>(std::make_shared<product::ProductRepositoryImpl>(api));
+    sl.registerSingleton<warehouse::WarehouseRepository>(std::make_shared<warehouse::WarehouseRepositoryImpl>(api));
+    for (int i = 0; i < 24; ++i)
+        addMovement(i % 3 ? "IN" : "TRANSFER", 2 + i, QStringLiteral("2026-03-0%1T03:15:00.000Z").arg(1 + i % 3));
+    addMovement("ADJUST", -3, QStringLiteral("2026-03-02T03:30:00.000Z"), {}, QStringLiteral("Counted after the flood"));
+    addMovement("OUT", 4, QStringLiteral("2026-03-03T09:45:00.000Z"), {}, QStringLiteral("Damaged in transit"));
+
+    auto *navigator = new Navigator;
+    host.setContent(navigator);
+    host.resize(1280, 800);
+    host.show();
+    auto *page = qobject_cast<InventoryDashboardPage *>(navigator->push(
+        PageRoute{RouteSettings{QStringLiteral("/stock"), {}},
+                  [this](QWidget *parent) { return new InventoryDashboardPage(mainWarehouse, 1, parent, repo); }}));
+    settle();
+    ASSERT_TRUE(page->isSideBySide());
+    ASSERT_TRUE(waitUntil([&] { return page->historyCubit() && isLoaded(*page->historyCubit()); }));
+    auto cubit = page->historyCubit();
+    auto *tab = page->findChild<HistoryTab *>();
+    ASSERT_NE(tab, nullptr);
+    settle();
+    EXPECT_EQ(labelText(tab, "historySummary"), QStringLiteral("26 movements"));
+    ASSERT_EQ(tilesOf(tab).size(), 20);
+    auto *newest = tilesOf(tab).first();
+    EXPECT_EQ(labelText(newest, "transactionTypePill"), QStringLiteral("Stock out"));
+    EXPECT_EQ(labelText(newest, "transactionQuantity"), QStringLiteral("-4"));
+    EXPECT_EQ(labelText(newest, "transactionTime"), QStringLiteral("Mar 3, 16:45"));
+    EXPECT_TRUE(newest->findChild<QWidget *>(QStringLiteral("transactionRemarks")));
+
+    // Scrolling near the end loads the last page once.
+    auto *list = tab->findChild<QWidget *>(QStringLiteral("transactionList"));
+    auto *bar = list->findChild<QScrollArea *>()->verticalScrollBar();
+    ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 0; }));  // once the rows are laid out
+    bar->setValue(bar->maximum());
+    ASSERT_TRUE(waitUntil([&] { return isLoaded(*cubit) && loadedOf(*cubit)->items.size() == 26; }));
+    settle();
+    EXPECT_EQ(tilesOf(tab).size(), 26);
+    bar->setValue(bar->maximum() - 1);
+    bar->setValue(bar->maximum());
+    settle();
+    EXPECT_EQ(historyRequests().size(), 2);
+
+    // A type chip filters; the chosen chip again changes nothing.
+    auto *adjust = tab->findChild<QWidget *>(QStringLiteral("historyChip_ADJUST"));
+    QTest::mouseClick(adjust, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return isLoaded(*cubit) && loadedOf(*cubit)->items.size() == 1; }));
+    EXPECT_EQ(tab->selectedType(), QStringLiteral("ADJUST"));
+    settle();
+    EXPECT_EQ(labelText(tab, "historySummary"), QStringLiteral("1 movement"));
+    EXPECT_TRUE(tab->findChild<QWidget *>(QStringLiteral("historyChip_ADJUST"))->property("selected").toBool());
+    const int asked = historyRequests().size();
+    QTest::mouseClick(tab->findChild<QWidget *>(QStringLiteral("historyChip_ADJUST")), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(historyRequests().size(), asked);
+    QTest::mouseClick(tab->findChild<QWidget *>(QStringLiteral("historyChip_all")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return historyRequests().size() == asked + 1 && isLoaded(*cubit); }));
+    EXPECT_FALSE(tab->selectedType().has_value());
+
+    // The date chip opens the picker; two clicks make the range and Apply sends it.
+    QTest::mouseClick(tab->findChild<QWidget *>(QStringLiteral("historyDateChip")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return openSheetNamed(QStringLiteral("historyDatePicker")) != nullptr; }));
+    auto *picker = openSheetNamed(QStringLiteral("historyDatePicker"))->content();
+    auto *calendar = picker->findChild<QCalendarWidget *>();
+    EXPECT_EQ(calendar->minimumDate(), QDate(2020, 1, 1));
+    EXPECT_EQ(calendar->maximumDate(), QDate::currentDate().addDays(1));
+    Q_EMIT calendar->clicked(QDate(2026, 3, 2));
+    Q_EMIT calendar->clicked(QDate(2026, 3, 3));
+    EXPECT_EQ(labelText(picker, "historyDatePickerRange"), QStringLiteral("Mar 2 \u2013 Mar 3"));
+    QTest::mouseClick(picker->findChild<QPushButton *>(QStringLiteral("historyDateConfirm")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] {
+        return isLoaded(*cubit) && loadedOf(*cubit)->query.fromDate == QStringLiteral("2026-03-01T17:00:00.000Z");
+    }));
+    EXPECT_EQ(loadedOf(*cubit)->query.toDate, QStringLiteral("2026-03-03T16:59:59.000Z"));
+    EXPECT_EQ(loadedOf(*cubit)->query.warehouseId, mainWarehouse);
+    settle();
+    EXPECT_EQ(labelText(tab->findChild<QWidget *>(QStringLiteral("historyDateChip")), "chipLabel"),
+              QStringLiteral("Mar 2 \u2013 Mar 3"));
+
+    // A tile opens the movement's details.
+    auto *adjustment = [&]() -> QWidget * {
+        for (auto *tile : tilesOf(tab))
+            if (labelText(tile, "transactionTypePill") == QStringLiteral("Adjustment")) return tile;
+        return nullptr;
+    }();
+    ASSERT_NE(adjustment, nullptr);
+    EXPECT_EQ(labelText(adjustment, "transactionQuantity"), QStringLiteral("\u00B1-3"));
+    QTest::mouseClick(adjustment, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return openSheetNamed(QStringLiteral("transactionDetailSheet")) != nullptr; }));
+    auto *sheet = openSheetNamed(QStringLiteral("transactionDetailSheet"));
+    sheet->finishAnimationForTesting();
+    settle();
+    QStringList values;
+    for (auto *label : sheet->content()->findChildren<QLabel *>(QStringLiteral("transactionDetailValue"))) values << label->text();
+    EXPECT_TRUE(values.contains(QStringLiteral("Main warehouse (PP01-WH1)"))) << values.join(" | ").toStdString();
+    EXPECT_TRUE(values.contains(QStringLiteral("Counted after the flood")));
+    EXPECT_TRUE(values.contains(QStringLiteral("1.50")));
+    EXPECT_TRUE(values.contains(QStringLiteral("2026-03-02 10:30:00")));
+    EXPECT_TRUE(host.grab().toImage().save(artifactFolder() + QStringLiteral("/movement_history_detail_sheet.png")));
+    sheet->closeWith();
+    settle();
+
+    // Clearing the dates sends no range.
+    QTest::mouseClick(tab->findChild<QWidget *>(QStringLiteral("historyClearDates")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return isLoaded(*cubit) && !loadedOf(*cubit)->query.fromDate; }));
+    EXPECT_FALSE(tab->dateRange().has_value());
+    settle();
+    EXPECT_EQ(tab->findChild<QWidget *>(QStringLiteral("historyClearDates")), nullptr);
+
+    host.setContent(nullptr);
+    delete navigator;
+}
+
+} // namespace
