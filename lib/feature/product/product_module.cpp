@@ -1,7 +1,10 @@
 #include "feature/product/product_module.h"
 
 #include "core/di/module_rules.h"
+#include "core/platform/preferences.h"
+#include "feature/pos/printing/thermal_printer_service.h"
 #include "feature/product/data/product_repository_impl.h"
+#include "feature/product/presentation/label/product_label_cubit.h"
 #include "feature/product/presentation/product_list_bloc.h"
 #include "feature/product/product_placeholders.h"
 
@@ -14,7 +17,7 @@ void registerProduct(Locator &locator) {
         [&locator] { return std::make_shared<ProductListBloc>(locator.get<ProductRepository>()); });
     locator.registerFactory<ProductLabelCubit>([&locator] {
         return std::make_shared<ProductLabelCubit>(
-            locator.get<pos::ThermalPrinterService>(QStringLiteral("label_printer_service")));
+            locator.get<pos::ThermalPrinterService>(QStringLiteral("label_printer_service")), locator.get<Preferences>());
     });
 }
 
