@@ -91,6 +91,14 @@ struct LabelScreens : ::testing::Test {
         testing_support::await(labelService->saveConfig());
     }
 
+    // What reached the printer: connections that carried bytes (a reachability probe carries none).
+    QList<QByteArray> jobs() const {
+        QList<QByteArray> out;
+        for (const QByteArray &bytes : printer.connections())
+            if (!bytes.isEmpty()) out << bytes;
+        return out;
+    }
+
     void screenshot(const QString &name) { testing_support::saveScreenshot(host, name); }
 };
 
