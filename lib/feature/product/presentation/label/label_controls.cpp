@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
-#include <QVariantAnimation>
 
 namespace product {
 
@@ -45,24 +44,6 @@ QLabel *labelGlyph(QChar glyph, const QColor &color, int size, QWidget *parent) 
     label->setFixedSize(size + 2, size + 2);
     label->setAlignment(Qt::AlignCenter);
     return label;
-}
-
-LabelSpinner::LabelSpinner(int size, QColor color, QWidget *parent)
-    : QWidget(parent), color_(std::move(color)), turn_(new QVariantAnimation(this)) {
-    setFixedSize(size, size);
-    turn_->setStartValue(0);
-    turn_->setEndValue(360);
-    turn_->setDuration(900);
-    turn_->setLoopCount(-1);
-    connect(turn_, &QVariantAnimation::valueChanged, this, [this] { update(); });
-    turn_->start();
-}
-
-void LabelSpinner::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(color_, 2, Qt::SolidLine, Qt::RoundCap));
-    p.drawArc(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), -turn_->currentValue().toInt() * 16, 270 * 16);
 }
 
 QString barcodeTypeDisplayName(pos::BarcodeLabelType type) {

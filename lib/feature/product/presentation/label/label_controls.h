@@ -11,7 +11,6 @@
 #include <QWidget>
 
 class QLabel;
-class QVariantAnimation;
 
 namespace product {
 
@@ -42,19 +41,6 @@ inline constexpr QChar router{0xE328};
 QIcon labelGlyphIcon(QChar glyph, const QColor &color, int size);
 // A label drawing one glyph at `size` px in `color`.
 QLabel *labelGlyph(QChar glyph, const QColor &color, int size, QWidget *parent);
-
-// A small turning ring, shown while something runs.
-class LabelSpinner final : public QWidget {
-public:
-    LabelSpinner(int size, QColor color, QWidget *parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent *) override;
-
-private:
-    QColor color_;
-    QVariantAnimation *turn_;
-};
 
 // "Code 128", "Code 39", "EAN-13", "UPC-A", "QR Code".
 QString barcodeTypeDisplayName(pos::BarcodeLabelType type);

@@ -4,6 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "feature/product/presentation/label/label_controls.h"
 #include "feature/product/presentation/label/product_label_widget.h"
+#include "feature/product/presentation/widgets/busy_spinner.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -84,7 +85,7 @@ LabelPreviewCard::LabelPreviewCard(Actions actions, QWidget *parent) : QWidget(p
     loading_ = new QWidget(this);
     auto *loadingRow = new QHBoxLayout(loading_);
     loadingRow->addStretch();
-    loadingRow->addWidget(new LabelSpinner(16, colors.primary, loading_));
+    loadingRow->addWidget(new BusySpinner(16, colors.primary, loading_));
     auto *loadingText = new QLabel(i18n(QStringLiteral("product.label.loading_preview")), loading_);
     loadingText->setObjectName(QStringLiteral("label_preview_loading"));
     loadingRow->addWidget(loadingText);

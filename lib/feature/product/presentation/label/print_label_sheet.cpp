@@ -15,6 +15,7 @@
 #include "feature/product/presentation/label/product_label_cubit.h"
 #include "feature/product/presentation/label/product_label_page.h"
 #include "feature/product/presentation/label/quantity_stepper.h"
+#include "feature/product/presentation/widgets/busy_spinner.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -194,7 +195,7 @@ PrintLabelSheetBody::PrintLabelSheetBody(Product product, QWidget *opener, std::
     printButton_->setFixedHeight(52);
     auto *printRow = new QHBoxLayout(printButton_);
     printRow->setContentsMargins(16, 0, 0, 0);
-    printSpinner_ = new LabelSpinner(16, colors.onPrimaryContainer, printButton_);
+    printSpinner_ = new BusySpinner(16, colors.onPrimaryContainer, printButton_);
     printRow->addWidget(printSpinner_);
     printRow->addStretch();
     items->addSpacing(6);

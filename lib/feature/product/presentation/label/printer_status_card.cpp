@@ -8,6 +8,7 @@
 #include "core/widgets/holder_scope.h"
 #include "feature/pos/presentation/printer_cubit.h"
 #include "feature/product/presentation/label/label_controls.h"
+#include "feature/product/presentation/widgets/busy_spinner.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -157,7 +158,7 @@ PrinterStatusCard::PrinterStatusCard(pos::PrinterState state, std::function<void
     test_->setObjectName(QStringLiteral("printer_test_connection"));
     auto *testRow = new QHBoxLayout(test_);
     testRow->setContentsMargins(12, 0, 0, 0);
-    testSpinner_ = new LabelSpinner(14, c.primary, test_);
+    testSpinner_ = new BusySpinner(14, c.primary, test_);
     testRow->addWidget(testSpinner_);
     testRow->addStretch();
     connect(test_, &QPushButton::clicked, this, [this] {
@@ -573,7 +574,7 @@ void PrinterStatusCard::renderDevices() {
     auto *host = deviceList_->parentWidget();
     const bool empty = bluetooth ? state_.bluetoothDevices.isEmpty() : state_.usbDevices.isEmpty();
     if (empty && scanning) {
-        auto *spinner = new LabelSpinner(20, c.primary, host);
+        auto *spinner = new BusySpinner(20, c.primary, host);
         spinner->setObjectName(QStringLiteral("printer_devices_spinner"));
         deviceList_->addWidget(spinner, 0, Qt::AlignHCenter);
     } else if (empty) {

@@ -11,6 +11,7 @@
 #include "feature/product/presentation/label/label_preview_card.h"
 #include "feature/product/presentation/label/product_label_cubit.h"
 #include "feature/product/presentation/label/product_label_widget.h"
+#include "feature/product/presentation/widgets/busy_spinner.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -284,6 +285,7 @@ QWidget *ProductLabelPage::buildPreview() {
     previewHeader_ = new QWidget(panel);
     previewHeaderLayout_ = new QBoxLayout(QBoxLayout::LeftToRight, previewHeader_);
     previewHeaderLayout_->setContentsMargins(0, 0, 0, 0);
+    previewHeader_->installEventFilter(this);
     previewTitle_ = new QLabel(previewHeader_);
     previewTitle_->setObjectName(QStringLiteral("label_preview_title"));
     previewTitle_->setProperty("textRole", QStringLiteral("titleMedium"));
@@ -330,7 +332,7 @@ QWidget *ProductLabelPage::buildPreview() {
     print_->setMinimumSize(220, 44);
     auto *printRow = new QHBoxLayout(print_);
     printRow->setContentsMargins(14, 0, 0, 0);
-    printSpinner_ = new LabelSpinner(16, colors.onPrimaryContainer, print_);
+    printSpinner_ = new BusySpinner(16, colors.onPrimaryContainer, print_);
     printRow->addWidget(printSpinner_);
     printRow->addStretch();
     connect(print_, &QPushButton::clicked, this, [this] { detached(labels_->printLabel(), "[ProductLabelPage]"); });
@@ -474,9 +476,14 @@ void ProductLabelPage::arrange() {
         split_->setStretchFactor(previewPanel_, 4);
         split_->setStretchFactor(settingsPanel_, 6);
     }
+}
+
+bool ProductLabelPage::eventFilter(QObject *watched, QEvent *event) {
     // The header keeps text and mode choice on one row from 420 px on.
-    const bool headerRow = previewPanel_->width() - 32 >= 420;
-    previewHeaderLayout_->setDirection(headerRow ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    if (watched == previewHeader_ && event->type() == QEvent::Resize)
+        previewHeaderLayout_->setDirection(previewHeader_->width() >= 420 ? QBoxLayout::LeftToRight
+                                                                          : QBoxLayout::TopToBottom);
+    return QWidget::eventFilter(watched, event);
 }
 
 void ProductLabelPage::render() {
