@@ -1,9 +1,9 @@
 #include "feature/product/presentation/label/barcode_widget.h"
 
 #include "feature/pos/printing/print_enum_names.h"
+#include "feature/product/presentation/label/label_log.h"
 #include "feature/product/presentation/label/barcode_symbols.h"
 
-#include <QDebug>
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -85,13 +85,13 @@ void paintLinear(QPainter &painter, const QRectF &area, const LinearBarcodeEncod
     const QString typeName = pos::enumName(content.type);
     if (layout.barcodeWidth > 0 && layout.moduleWidth > 0) {
         if (layout.moduleWidth < BarcodeWidget::minimumModuleWidthDp(content.type))
-            qDebug().noquote() << "[BarcodeWidget] Linear barcode X-dimension below minimum (rendering anyway)"
+            qCDebug(labelLog).noquote() << "[BarcodeWidget] Linear barcode X-dimension below minimum (rendering anyway)"
                                << "type" << typeName << "minXDp" << BarcodeWidget::minimumModuleWidthDp(content.type)
                                << "narrowestX" << layout.moduleWidth << "width" << width << "height" << height;
         drawElements(painter, area, encoder.elements(layout.barcodeWidth, height, content.showText), layout.offset, content);
         return;
     }
-    qDebug().noquote() << "[BarcodeWidget] Linear barcode: quiet zone cannot fit, rendering without padding"
+    qCDebug(labelLog).noquote() << "[BarcodeWidget] Linear barcode: quiet zone cannot fit, rendering without padding"
                        << "type" << typeName << "width" << width << "height" << height;
     const auto elements = encoder.elements(width, height, content.showText);
     if (!measureLinearBarcodeMetrics(elements)) return;
@@ -103,11 +103,11 @@ void paintQr(QPainter &painter, const QRectF &area, const QrModules &qr, const B
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.fillRect(square, Qt::white);
-    // Whole-pixel modules stay sharp; the rest of the square is shared out evenly on both sides.
-    const double fitted = square.width() / qr.side;
-    const double module = fitted >= 1.0 ? std::floor(fitted) : fitted;
-    const double x0 = square.left() + (square.width() - module * qr.side) / 2;
-    const double y0 = square.top() + (square.height() - module * qr.side) / 2;
+    // The modules fill the square; each edge lands on a whole pixel, so a module may be a pixel
+    // wider than its neighbour but none is blurred.
+    const double module = square.width() / qr.side;
+    const double x0 = square.left();
+    const double y0 = square.top();
     painter.setPen(Qt::NoPen);
     painter.setBrush(Qt::black);
     for (int y = 0; y < qr.side; ++y)

@@ -8,8 +8,8 @@
 #include "feature/pos/printing/printing_json.h"
 #include "feature/pos/printing/thermal_printer_service.h"
 #include "feature/product/domain/product.h"
+#include "feature/product/presentation/label/label_log.h"
 
-#include <QDebug>
 
 #include <nlohmann/json.hpp>
 
@@ -83,7 +83,7 @@ void ProductLabelCubit::loadLabelData(ProductLabelData labelData) {
 
 void ProductLabelCubit::loadProduct(const Product &product) {
     loadLabelData(labelDataFromProduct(product));
-    qDebug().noquote() << "[LabelCubit] Product loaded: " + product.name;
+    qCDebug(labelLog).noquote() << "[LabelCubit] Product loaded: " + product.name;
 }
 
 QCoro::Task<> ProductLabelCubit::loadConfig() {
@@ -96,7 +96,7 @@ QCoro::Task<> ProductLabelCubit::loadConfig() {
         ProductLabelConfig config = pos::productLabelConfigFromJson(json);
         emit(with(state(), [&](auto &s) { s.config = std::move(config); }));
     } catch (const std::exception &e) {
-        qWarning().noquote() << "[LabelCubit] Failed to load config: " + QString::fromUtf8(e.what());
+        qCWarning(labelLog).noquote() << "[LabelCubit] Failed to load config: " + QString::fromUtf8(e.what());
     }
 }
 
@@ -109,7 +109,7 @@ QCoro::Task<> ProductLabelCubit::saveConfig() {
     auto self = keepAlive();
     const QString text = QString::fromStdString(pos::toJson(state().config).dump());
     if (!preferences_->setString(preferenceKey(), text))
-        qWarning().noquote() << "[LabelCubit] Failed to save config: the preference store refused the write";
+        qCWarning(labelLog).noquote() << "[LabelCubit] Failed to save config: the preference store refused the write";
     co_return;
 }
 
@@ -145,7 +145,7 @@ ProductLabelConfig ProductLabelCubit::buildPrintConfig() const {
     const BarcodeLabelType type = resolveBarcodeType(state().config, *data);
     const std::optional<QString> barcode = data->effectiveBarcodeData(type);
     const QString price = labelPriceText(data->currencySymbol, data->price);
-    qDebug().noquote() << "[LabelCubit] buildPrintConfig: barcode=" + barcode.value_or(QStringLiteral("null")) +
+    qCDebug(labelLog).noquote() << "[LabelCubit] buildPrintConfig: barcode=" + barcode.value_or(QStringLiteral("null")) +
                               " price=" + price + " name=\"" + data->name + "\"";
     return state().config.copyWith({.barcodeType = type,
                                     .barcodeData = std::optional<std::optional<QString>>(barcode),
@@ -178,44 +178,35 @@ void ProductLabelCubit::succeed() {
 QCoro::Task<> ProductLabelCubit::printLabel() {
     auto self = keepAlive();
     if (!state().labelData) {
-        qWarning().noquote() << "[LabelCubit] No label data to print";
+        qCWarning(labelLog).noquote() << "[LabelCubit] No label data to print";
         co_return;
     }
-    if (auto failure = validateLabelForPrint()) {
-        fail(*failure);
-        co_return;
-    }
-    qDebug().noquote() << "[LabelCubit] Printing label for: " + state().labelData->name;
-    enterPrinting();
-    std::optional<QString> thrown;
-    try {
-        auto reloading = labelPrinter_->loadConfig();
-        co_await std::move(reloading);
-        if (isClosed()) co_return;
-        auto printing = labelPrinter_->printProductLabel(buildPrintConfig());
-        const pos::PrintResult result = co_await std::move(printing);
-        if (isClosed()) co_return;
-        if (result.success)
-            succeed();
-        else
-            fail(result.errorMessage.value_or(QStringLiteral("Print failed")));
-    } catch (...) {
-        thrown = errorMessage(std::current_exception());
-    }
-    if (thrown) fail(*thrown);
+    auto printing = print(1, false);
+    co_await std::move(printing);
 }
 
 QCoro::Task<> ProductLabelCubit::printLabels(int count) {
     auto self = keepAlive();
     if (!state().labelData || count <= 0) co_return;
+    auto printing = print(count, true);
+    co_await std::move(printing);
+}
+
+QCoro::Task<> ProductLabelCubit::print(int count, bool asCopies) {
+    auto self = keepAlive();
     if (auto failure = validateLabelForPrint()) {
         fail(*failure);
         co_return;
     }
-    qDebug().noquote() << "[LabelCubit] Printing " + QString::number(count) + " label(s) for: " + state().labelData->name;
+    const QString name = state().labelData->name;
+    if (asCopies)
+        qCDebug(labelLog).noquote() << "[LabelCubit] Printing " + QString::number(count) + " label(s) for: " + name;
+    else
+        qCDebug(labelLog).noquote() << "[LabelCubit] Printing label for: " + name;
     enterPrinting();
     std::optional<QString> thrown;
     try {
+        // The label printer's connection may have been changed elsewhere since the last print.
         auto reloading = labelPrinter_->loadConfig();
         co_await std::move(reloading);
         if (isClosed()) co_return;
@@ -224,13 +215,20 @@ QCoro::Task<> ProductLabelCubit::printLabels(int count) {
             auto printing = labelPrinter_->printProductLabel(printConfig);
             const pos::PrintResult result = co_await std::move(printing);
             if (isClosed()) co_return;
-            if (!result.success) {
-                fail(result.errorMessage.value_or(QStringLiteral("Print failed on copy %1 of %2").arg(copy).arg(count)));
+            if (result.success) continue;
+            const bool hasText = result.errorMessage && !result.errorMessage->isEmpty();
+            if (!asCopies) {
+                fail(hasText ? *result.errorMessage : QStringLiteral("Print failed"));
                 co_return;
             }
+            // Which copy failed matters as much as why: the copies before it are printed.
+            QString message = QStringLiteral("Print failed on copy %1 of %2").arg(copy).arg(count);
+            if (hasText) message += QStringLiteral(": ") + *result.errorMessage;
+            fail(std::move(message));
+            co_return;
         }
         succeed();
-        qDebug().noquote() << "[LabelCubit] Printed " + QString::number(count) + " label(s) successfully";
+        if (asCopies) qCDebug(labelLog).noquote() << "[LabelCubit] Printed " + QString::number(count) + " label(s) successfully";
     } catch (...) {
         thrown = errorMessage(std::current_exception());
     }

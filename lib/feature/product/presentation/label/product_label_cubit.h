@@ -66,6 +66,8 @@ public:
                                                     const pos::ProductLabelData &labelData);
 
 private:
+    // `count` labels one after another; as copies a failure names the copy.
+    QCoro::Task<> print(int count, bool asCopies);
     void fail(QString message);
     void enterPrinting();
     void succeed();

@@ -66,12 +66,6 @@ QFont labelFont(double pixelSize, LabelFontWeight weight, const QString &family 
     return font;
 }
 
-double alignedX(const QRectF &band, double textWidth, Qt::Alignment align) {
-    if (align & Qt::AlignHCenter) return band.left() + (band.width() - textWidth) / 2;
-    if (align & Qt::AlignRight) return band.right() - textWidth;
-    return band.left();
-}
-
 // Name and price on one line: whole when it fits, else the name shortened and the price kept.
 void paintNamePriceRow(QPainter &painter, const QRectF &band, const ProductLabelData &data, const ProductLabelConfig &config) {
     const double s = band.height();
@@ -125,8 +119,7 @@ void paintNameBand(QPainter &painter, const QRectF &band, const ProductLabelData
     painter.setPen(Qt::black);
     painter.setFont(font);
     for (const QString &text : shown) {
-        const double width = metrics.horizontalAdvance(text);
-        painter.drawText(QRectF(alignedX(band, width, align), y, width + 1, lineHeight), Qt::AlignLeft | Qt::AlignVCenter, text);
+        painter.drawText(QRectF(band.left(), y, band.width(), lineHeight), align | Qt::AlignVCenter | Qt::TextSingleLine, text);
         y += lineHeight;
     }
 }
@@ -135,11 +128,9 @@ void paintPriceBand(QPainter &painter, const QRectF &band, const ProductLabelDat
     const QFont font = labelFont(std::clamp(0.7 * band.height(), 6.0, 14.0), config.priceFontWeight);
     const QFontMetricsF metrics(font);
     const QString text = metrics.elidedText(labelPriceText(data.currencySymbol, data.price), Qt::ElideRight, band.width());
-    const double width = metrics.horizontalAdvance(text);
     painter.setPen(Qt::black);
     painter.setFont(font);
-    painter.drawText(QRectF(alignedX(band, width, qtAlign(config.priceTextAlign)), band.top(), width + 1, band.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    painter.drawText(band, qtAlign(config.priceTextAlign) | Qt::AlignVCenter | Qt::TextSingleLine, text);
 }
 
 void paintBarcodeBand(QPainter &painter, const ProductLabelLayout &l, const ProductLabelData &data, const ProductLabelConfig &config) {
