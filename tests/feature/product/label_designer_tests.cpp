@@ -50,7 +50,7 @@ struct LabelDesignerScreen : label_testing::LabelScreens {
     int messageCount() const { return int(AppMessageOverlay::of(host)->cards().size()); }
 };
 
-void choose(QComboBox *box, int data) {
+void designerChoose(QComboBox *box, int data) {
     box->setCurrentIndex(box->findData(data));
     Q_EMIT box->activated(box->currentIndex());
 }
@@ -100,7 +100,7 @@ TEST_F(LabelDesignerScreen, SettingsAreStoredAndShownFromTheDesign) {
     EXPECT_TRUE(waitUntil([&] { return storedDesign().manualVerticalOffsetMm == 4.0; }));
     page->manualSwitch()->setChecked(false);
     EXPECT_TRUE(page->horizontalAlignBox()->isVisible());
-    choose(page->verticalAlignBox(), int(pos::LabelVerticalAlign::bottom));
+    designerChoose(page->verticalAlignBox(), int(pos::LabelVerticalAlign::bottom));
 
     struct SizeCase {
         pos::LabelSize size;
@@ -110,12 +110,12 @@ TEST_F(LabelDesignerScreen, SettingsAreStoredAndShownFromTheDesign) {
     for (const auto &c : {SizeCase{pos::LabelSize::size38x25, 0.5, "38×25 mm (38x25mm)"},
                           SizeCase{pos::LabelSize::size3x2, 1.0, "3×2 in (76×51 mm) (76x50mm)"},
                           SizeCase{pos::LabelSize::size50x80, 1.0, "50×80 mm (50x80mm)"}}) {
-        choose(page->sizeBox(), int(c.size));
+        designerChoose(page->sizeBox(), int(c.size));
         EXPECT_DOUBLE_EQ(page->labels()->state().config.marginMm, c.margin) << c.title;
         EXPECT_EQ(page->previewTitle()->text(), QString::fromUtf8(c.title));
     }
     // The type is not checked against the content here.
-    choose(page->barcodeTypeBox(), int(pos::BarcodeLabelType::ean13));
+    designerChoose(page->barcodeTypeBox(), int(pos::BarcodeLabelType::ean13));
     page->showPriceSwitch()->setChecked(false);
     EXPECT_TRUE(waitUntil([&] {
         const auto design = storedDesign();
@@ -155,7 +155,7 @@ TEST_F(LabelDesignerScreen, PrintsOneLabelAndReportsAFailureOnce) {
     EXPECT_EQ(messageCount(), 1);
 
     // Content whose barcode cannot be printed as EAN-13: the same failure twice shows once.
-    choose(page->barcodeTypeBox(), int(pos::BarcodeLabelType::ean13));
+    designerChoose(page->barcodeTypeBox(), int(pos::BarcodeLabelType::ean13));
     QTest::mouseClick(page->printButton(), Qt::LeftButton);
     EXPECT_TRUE(waitUntil([&] { return page->labels()->state().status == ProductLabelStatus::error; }));
     EXPECT_EQ(messageCount(), 2);

@@ -30,7 +30,7 @@ using testing_support::waitUntil;
 
 namespace {
 
-const QString kDesignKey = QStringLiteral("product_label_config_v1");
+const QString kSheetDesignKey = QStringLiteral("product_label_config_v1");
 
 Product sheetProduct() {
     Product p;
@@ -69,7 +69,7 @@ struct LabelSheetScreen : label_testing::LabelScreens {
     }
 
     Json storedDesign() const {
-        const auto text = preferences->getString(kDesignKey);
+        const auto text = preferences->getString(kSheetDesignKey);
         return text ? Json::parse(text->toStdString()) : Json();
     }
 
@@ -120,7 +120,7 @@ TEST_F(LabelSheetScreen, OpeningStoresTheQuickPrintDesignTheDesignerThenShows) {
     stored.showPrice = false;
     stored.barcodeHeightDots = 80;
     stored.barcodeType = pos::BarcodeLabelType::code128;
-    preferences->setString(kDesignKey, QString::fromStdString(pos::toJson(stored).dump()));
+    preferences->setString(kSheetDesignKey, QString::fromStdString(pos::toJson(stored).dump()));
 
     auto *body = open(sheetProduct());
     ASSERT_NE(body, nullptr);
