@@ -86,7 +86,9 @@ TEST(BarcodeWidgetTest, EveryTypeDrawsASymbolTheReaderReadsBack) {
             const QImage image = barcodeGrab(content, c.size);
             const auto [text, level] = barcodeDecode(image, c.format);
             EXPECT_EQ(text, c.decoded);
-            if (c.type == BarcodeLabelType::qrCode) EXPECT_EQ(level, "H");
+            if (c.type == BarcodeLabelType::qrCode) {
+                EXPECT_EQ(level, "H");
+            }
         }
     }
 }

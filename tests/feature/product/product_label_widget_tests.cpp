@@ -43,7 +43,9 @@ std::optional<double> labelHeightOf(const std::optional<QRectF> &band) {
 
 void expectNear(std::optional<double> actual, std::optional<double> expected, const char *what) {
     ASSERT_EQ(actual.has_value(), expected.has_value()) << what;
-    if (expected) EXPECT_NEAR(*actual, *expected, 0.05) << what;
+    if (expected) {
+        EXPECT_NEAR(*actual, *expected, 0.05) << what;
+    }
 }
 
 TEST(ProductLabelLayoutTest, BandsFollowTheSizeTheTypeAndWhatIsShown) {

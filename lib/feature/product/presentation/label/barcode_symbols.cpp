@@ -70,8 +70,10 @@ std::optional<LinearBarcodeEncoder> LinearBarcodeEncoder::create(BarcodeLabelTyp
     }
     if (std::find(encoder.modules_.begin(), encoder.modules_.end(), true) == encoder.modules_.end()) return std::nullopt;
     // The line under the bars shows the check digit the symbol carries.
+    pos::ProductLabelData withCheckDigit;
+    withCheckDigit.barcode = data;
     encoder.humanText_ = type == BarcodeLabelType::ean13 || type == BarcodeLabelType::upcA
-                             ? pos::ProductLabelData{.barcode = data}.effectiveBarcodeData(type).value_or(data)
+                             ? withCheckDigit.effectiveBarcodeData(type).value_or(data)
                              : data;
     return encoder;
 }
