@@ -1,12 +1,10 @@
 #include "feature/product/product_placeholder_pages.h"
 
-#include "core/widgets/modal_sheet.h"
 #include "feature/product/presentation/product_detail_state.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -96,16 +94,6 @@ void EditProductWizard::setState(const ProductDetailState &state) {
                          data.value("edit_video_uploading", Json(false)) == Json(true);
     save_->setEnabled(!uploads && state.status != ProductDetailStatus::saving);
     next_->setEnabled(step_ + 1 < state.totalEditSteps);
-}
-
-QCoro::Task<> PrintLabelSheet::show(QWidget *context, Product product) {
-    auto *content = new QLabel(QStringLiteral("PrintLabelSheet: ") + product.name);
-    content->setObjectName(QStringLiteral("PrintLabelSheet"));
-    content->setMargin(24);
-    QPointer<ModalSheet> sheet = ModalSheet::show(context, content, {.showDragHandle = true, .scrollControlled = true});
-    if (!sheet) co_return;
-    auto closing = sheet->result();
-    co_await std::move(closing);
 }
 
 } // namespace product

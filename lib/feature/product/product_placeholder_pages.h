@@ -43,7 +43,6 @@ private:
     QVariant result_;
 };
 
-struct Product;
 struct ProductDetailState;
 
 // Stands in for the edit wizard of product editing until it lands: a step rail over a few fields
@@ -75,13 +74,6 @@ private:
     QPushButton *back_ = nullptr;
     QPushButton *next_ = nullptr;
     QPushButton *save_ = nullptr;
-};
-
-// Stands in for the product label sheet until label printing lands: names the product on a sheet
-// and completes when the sheet closes.
-class PrintLabelSheet {
-public:
-    static QCoro::Task<> show(QWidget *context, Product product);
 };
 
 } // namespace product

@@ -5,10 +5,12 @@
 #include "core/widgets/modal_sheet.h"
 #include "core/widgets/overlay_host.h"
 #include "feature/product/domain/product.h"
+#include "feature/product/presentation/label/product_label_cubit.h"
 #include "feature/product/presentation/widgets/product_card_values.h"
 #include "feature/product/presentation/widgets/product_cards.h"
 #include "feature/product/presentation/widgets/stock_badge.h"
 #include "support/async.h"
+#include "label_screens_fixture.h"
 #include "support/shipped_texts.h"
 
 #include <QTest>
@@ -50,12 +52,12 @@ InventoryEmbed cardStockRow(double quantity, std::optional<double> reserved = st
     return row;
 }
 
-struct CardTexts : ::testing::Test {
+// The shipped texts, and the label printing entries the print label sheet looks up.
+struct CardTexts : label_testing::LabelScreens {
     void SetUp() override {
-        Localization::instance().setTexts(QStringLiteral("en"), testing_support::readShippedTexts(QStringLiteral("en")));
-        Localization::instance().setLanguage(QStringLiteral("en"));
+        label_testing::LabelScreens::SetUp();
+        sl.registerFactory<ProductLabelCubit>([this] { return std::make_shared<ProductLabelCubit>(labelService, preferences); });
     }
-    void TearDown() override { Localization::instance().setTexts(QStringLiteral("en"), Json::object()); }
 };
 
 } // namespace

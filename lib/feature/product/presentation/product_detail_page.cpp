@@ -18,6 +18,7 @@
 #include "feature/product/presentation/detail/product_detail_sections.h"
 #include "feature/product/presentation/product_detail_bloc.h"
 #include "feature/product/presentation/widgets/product_card_values.h"
+#include "feature/product/presentation/widgets/busy_spinner.h"
 #include "feature/product/product_placeholder_pages.h"
 
 #include <QGraphicsOpacityEffect>
@@ -69,31 +70,6 @@ QToolButton *roundedBackButton(ProductDetailPage *page, QWidget *parent) {
     return button;
 }
 
-// A turning arc.
-class Spinner final : public QWidget {
-public:
-    explicit Spinner(QWidget *parent) : QWidget(parent), turn_(new QVariantAnimation(this)) {
-        setFixedSize(16, 16);
-        turn_->setStartValue(0);
-        turn_->setEndValue(360);
-        turn_->setDuration(900);
-        turn_->setLoopCount(-1);
-        connect(turn_, &QVariantAnimation::valueChanged, this, [this] { update(); });
-        turn_->start();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap));
-        p.drawArc(rect().adjusted(2, 2, -2, -2), -turn_->currentValue().toInt() * 16, 270 * 16);
-    }
-
-private:
-    QVariantAnimation *turn_;
-};
-
 QWidget *savingIndicatorFor(std::optional<double> progress, QWidget *parent) {
     auto *box = new QWidget(parent);
     box->setObjectName(QStringLiteral("product_saving_indicator"));
@@ -102,7 +78,7 @@ QWidget *savingIndicatorFor(std::optional<double> progress, QWidget *parent) {
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(10, 8, 12, 8);
     row->setSpacing(8);
-    row->addWidget(new Spinner(box));
+    row->addWidget(new BusySpinner(16, Qt::white, box));
     const QString text =
         progress ? i18n(QStringLiteral("product.edit.saving.uploading"),
                         {{QStringLiteral("pct"), QString::number(std::clamp(*progress * 100.0, 0.0, 100.0), 'f', 0)}})

@@ -5,9 +5,9 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_network_image.h"
 #include "core/widgets/icon_font.h"
+#include "feature/product/presentation/label/print_label_sheet.h"
 #include "feature/product/presentation/widgets/product_card_values.h"
 #include "feature/product/presentation/widgets/stock_badge.h"
-#include "feature/product/product_placeholder_pages.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
