@@ -1,4 +1,5 @@
 #include "feature/pos/presentation/currency_settings_page.h"
+#include "shared/scrolling_column.h"
 
 #include "core/di/service_locator.h"
 #include "core/state/detached.h"
@@ -73,22 +74,6 @@ QComboBox *settingsCurrencyDropdown(QWidget *parent) {
     auto *box = new QComboBox(parent);
     for (const auto currency : kSettingsCurrencies) box->addItem(settingsCodeAndSymbol(currency));
     return box;
-}
-
-// A scrolling column for one tab.
-QVBoxLayout *settingsTabColumn(QWidget *tab) {
-    auto *outer = new QVBoxLayout(tab);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(tab);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *content = new QWidget(scroll);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(10);
-    scroll->setWidget(content);
-    outer->addWidget(scroll);
-    return column;
 }
 
 QWidget *settingsAuditTile(const CurrencyAuditLogEntry &entry, QWidget *parent) {
@@ -197,7 +182,7 @@ QWidget *CurrencySettingsPage::buildRatesTab() {
     ratesStack_->addWidget(spinnerPage);
 
     auto *tab = new QWidget(ratesStack_);
-    auto *column = settingsTabColumn(tab);
+    auto *column = scrollingColumn(tab);
     QWidget *content = column->parentWidget();
     column->addWidget(settingsSectionHeader(QStringLiteral("Base Currency"), content));
     base_ = settingsCurrencyDropdown(content);
@@ -242,7 +227,7 @@ QWidget *CurrencySettingsPage::buildRatesTab() {
 
 QWidget *CurrencySettingsPage::buildDisplayTab() {
     auto *tab = new QWidget(this);
-    auto *column = settingsTabColumn(tab);
+    auto *column = scrollingColumn(tab);
     QWidget *content = column->parentWidget();
     column->addWidget(settingsSectionHeader(QStringLiteral("Payment Display"), content));
     dual_ = new QCheckBox(QStringLiteral("Show dual currency in payment"), content);
@@ -301,7 +286,7 @@ QWidget *CurrencySettingsPage::buildDisplayTab() {
 
 QWidget *CurrencySettingsPage::buildAuditTab() {
     auto *tab = new QWidget(this);
-    auto *column = settingsTabColumn(tab);
+    auto *column = scrollingColumn(tab);
     QWidget *content = column->parentWidget();
     auto *top = new QHBoxLayout;
     top->addStretch();

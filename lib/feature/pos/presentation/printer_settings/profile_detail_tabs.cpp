@@ -11,6 +11,7 @@
 #include "feature/pos/presentation/printer_settings/detail_widgets.h"
 #include "feature/pos/presentation/printer_settings/printer_device_picker.h"
 #include "feature/pos/presentation/printer_settings/receipt_template_page.h"
+#include "shared/scrolling_column.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -75,23 +76,6 @@ QComboBox *dropdownRow(const QString &label, const char *name, QVBoxLayout *into
     return box;
 }
 
-// A scrolling column for one tab.
-QVBoxLayout *detailTabColumn(QWidget *tab) {
-    auto *outer = new QVBoxLayout(tab);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(tab);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *content = new QWidget(scroll);
-    content->setMaximumWidth(720);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(10);
-    scroll->setWidget(content);
-    outer->addWidget(scroll);
-    return column;
-}
-
 QString secondsText(int ms) { return QString::number(ms / 1000.0, 'f', 1) + QLatin1Char('s'); }
 
 // Both tabs' save: stores the profile and, for a receipt profile, makes its configuration the
@@ -130,7 +114,7 @@ ProfileConfigureTab::ProfileConfigureTab(std::shared_ptr<PrinterProfileCubit> pr
     : QWidget(parent), profiles_(std::move(profiles)), printer_(std::move(printer)), profile_(std::move(profile)),
       config_(normalizedConfig(profile_.config)) {
     setObjectName(QStringLiteral("configureTab"));
-    auto *column = detailTabColumn(this);
+    auto *column = scrollingColumn(this, 720);
     QWidget *content = column->parentWidget();
 
     column->addWidget(sectionHeader(detailText(QStringLiteral("configure.profile_name")), content));
