@@ -216,8 +216,8 @@ TEST_F(DevicePickerTest, PortTextIsReadAsIsOrRefusedOutsideTheRange) {
     };
     const Case cases[] = {{"0", std::nullopt},     {"1", 1},  {"65535", 65535}, {"65536", std::nullopt},
                           {"-1", std::nullopt},    {"abc", 9100}, {" 9101 ", 9101}, {"99999999999", std::nullopt},
-                          {"", 9100}};
-    for (const auto &c : cases) EXPECT_EQ(device_picker::portOfText(QString::fromLatin1(c.text)), c.port) << c.text;
+                          {"", 9100},              {"12345678901234567890123", std::nullopt}, {"+80", 80}};
+    for (const auto &c : cases) EXPECT_EQ(portFromText(QString::fromLatin1(c.text)), c.port) << c.text;
 
     PrinterConfig start = PrinterConfig::defaultReceipt();
     start.usbDevicePath = QStringLiteral("/dev/usb/lp0");

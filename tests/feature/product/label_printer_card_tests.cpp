@@ -95,9 +95,10 @@ TEST(LabelPrinterCardRules, StatusTableAndPortRule) {
     const PortCase ports[] = {
         {"9100", 9100}, {" 9200 ", 9200}, {"1", 1},         {"65535", 65535},      {"", 9100},
         {"0", std::nullopt},             {"65536", std::nullopt}, {"70000", std::nullopt},
-        {"4294967297", std::nullopt},    {"00080", 80},
+        {"4294967297", std::nullopt},    {"00080", 80},         {"-1", std::nullopt},
+        {"12345678901234567890123", std::nullopt},
     };
-    for (const auto &c : ports) EXPECT_EQ(PrinterStatusCard::portFromText(QString::fromLatin1(c.text)), c.port) << c.text;
+    for (const auto &c : ports) EXPECT_EQ(pos::portFromText(QString::fromLatin1(c.text)), c.port) << c.text;
 }
 
 TEST_F(LabelCardScreen, HeaderChipAndLayoutFollowTheState) {

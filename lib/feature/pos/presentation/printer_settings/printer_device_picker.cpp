@@ -18,18 +18,6 @@
 
 namespace pos {
 
-namespace device_picker {
-
-std::optional<int> portOfText(const QString &text) {
-    bool ok = false;
-    const qlonglong port = text.trimmed().toLongLong(&ok);
-    if (!ok) return 9100;
-    if (port < 1 || port > 65535) return std::nullopt;
-    return int(port);
-}
-
-} // namespace device_picker
-
 namespace {
 
 using namespace detail_ui;
@@ -235,7 +223,7 @@ void PrinterDevicePicker::onTabChanged(int index) {
 void PrinterDevicePicker::connectNetwork() {
     const QString address = ipField_->text().trimmed();
     if (address.isEmpty()) return;
-    const std::optional<int> port = device_picker::portOfText(portField_->text());
+    const std::optional<int> port = portFromText(portField_->text());
     portError_->setVisible(!port);
     if (!port) return;
     onSelected_(config_.copyWith({.connectionType = PrinterConnectionType::network, .ipAddress = address, .port = *port}));

@@ -24,12 +24,6 @@ namespace pos {
 class PrinterCubit;
 struct PrinterState;
 
-namespace device_picker {
-// The port of the typed text: 9100 when it is not a whole number, none when it is one outside
-// 1–65535 (such a port is refused, never wrapped into range).
-std::optional<int> portOfText(const QString &text);
-} // namespace device_picker
-
 // Chooses the printer a configuration talks to: by address and port, among nearby Bluetooth
 // printers, among USB serial devices and print queues, or by a typed device path. Every choice
 // goes to `onSelected` as a copy of the configuration that differs only in the transport's

@@ -124,19 +124,6 @@ QString PrinterStatusCard::languageLabel(PrinterLanguage language) {
     return {};
 }
 
-std::optional<int> PrinterStatusCard::portFromText(const QString &text) {
-    const QString digits = text.trimmed();
-    static const QRegularExpression wholeNumber(QStringLiteral("^[0-9]+$"));
-    if (!wholeNumber.match(digits).hasMatch()) return kDefaultPort;
-    // Compared by length first, so a long text never overflows into a small number.
-    QString significant = digits;
-    while (significant.size() > 1 && significant.startsWith(QLatin1Char('0'))) significant.remove(0, 1);
-    if (significant.size() > 5) return std::nullopt;
-    const int port = significant.toInt();
-    if (port < 1 || port > 65535) return std::nullopt;
-    return port;
-}
-
 PrinterStatusCard::PrinterStatusCard(pos::PrinterState state, std::function<void()> onTestConnection, QWidget *parent)
     : QWidget(parent), state_(std::move(state)), onTestConnection_(std::move(onTestConnection)) {
     setObjectName(QStringLiteral("PrinterStatusCard"));
@@ -428,7 +415,7 @@ bool PrinterStatusCard::canSave() const {
     case PrinterConnectionType::usb: return usbPath_.has_value();
     case PrinterConnectionType::network: break;
     }
-    return !address_->text().trimmed().isEmpty() && portFromText(port_->text()).has_value();
+    return !address_->text().trimmed().isEmpty() && pos::portFromText(port_->text()).has_value();
 }
 
 QCoro::Task<> PrinterStatusCard::saveAndTest() {
@@ -451,7 +438,7 @@ QCoro::Task<> PrinterStatusCard::saveAndTest() {
             if (device.path == *usbPath_) changes.name = device.name;
     } else {
         changes.ipAddress = address_->text().trimmed();
-        changes.port = *portFromText(port_->text());
+        changes.port = *pos::portFromText(port_->text());
     }
     const pos::PrinterConfig next = state_.config.copyWith(changes);
     saving_ = true;
@@ -549,7 +536,7 @@ void PrinterStatusCard::renderEditor() {
     language_->setCurrentIndex(language_->findData(int(editLanguage_)));
     const bool network = editType_ == PrinterConnectionType::network;
     panels_->setCurrentIndex(network ? 0 : 1);
-    portError_->setVisible(network && !portFromText(port_->text()));
+    portError_->setVisible(network && !pos::portFromText(port_->text()));
     if (!network) renderDevices();
     save_->setEnabled(canSave() && !saving_);
 }

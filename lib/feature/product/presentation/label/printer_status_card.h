@@ -46,9 +46,6 @@ public:
     static StatusLook statusLook(const pos::PrinterState &state);
     // "ESC/POS", "ZPL", "EPL", "TSPL (TSC)".
     static QString languageLabel(pos::PrinterLanguage language);
-    // The port a typed text stands for: 9100 when it holds no whole number, none when the number
-    // lies outside 1..65535 (such a port is refused, never cut down to 16 bits).
-    static std::optional<int> portFromText(const QString &text);
 
     PrinterStatusCard(pos::PrinterState state, std::function<void()> onTestConnection, QWidget *parent = nullptr);
 
