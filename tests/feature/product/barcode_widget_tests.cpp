@@ -50,15 +50,15 @@ std::pair<int, int> barcodeDarkSpan(const QImage &image, int y) {
 TEST(BarcodeWidgetTest, QualityFiguresPerType) {
     struct Row {
         BarcodeLabelType type;
-        BarcodePrintSpec spec;
+        BarcodePrintSpec figures;
     };
     for (const Row &r : {Row{BarcodeLabelType::ean13, {300, 0.264, 0.33, 18.0, 7}}, Row{BarcodeLabelType::upcA, {300, 0.264, 0.33, 18.0, 7}},
                          Row{BarcodeLabelType::code128, {300, 0.25, 0.33, 12.7, 10}},
                          Row{BarcodeLabelType::code39, {300, 0.25, 0.33, 12.7, 10}},
                          Row{BarcodeLabelType::qrCode, {203, 0.38, 0.5, 0.0, 4}}}) {
-        EXPECT_EQ(BarcodeWidget::qualitySpec(r.type), r.spec);
-        EXPECT_EQ(BarcodeWidget::minimumBarHeightMm(r.type), r.spec.minBarHeightMm);
-        EXPECT_DOUBLE_EQ(BarcodeWidget::minimumModuleWidthDp(r.type), r.spec.minModuleWidthMm * 96 / 25.4);
+        EXPECT_EQ(BarcodeWidget::qualitySpec(r.type), r.figures);
+        EXPECT_EQ(BarcodeWidget::minimumBarHeightMm(r.type), r.figures.minBarHeightMm);
+        EXPECT_DOUBLE_EQ(BarcodeWidget::minimumModuleWidthDp(r.type), r.figures.minModuleWidthMm * 96 / 25.4);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "core/state/detached.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_message.h"
+#include "core/widgets/busy_spinner.h"
 #include "core/widgets/custom_text_field.h"
 #include "core/widgets/icon_font.h"
 #include "feature/inventory/domain/inventory_repository.h"
@@ -158,7 +159,7 @@ StockTransferPage::StockTransferPage(std::optional<InventoryItem> stockRecord, s
     warehouseLoading_->setObjectName(QStringLiteral("transferWarehousesLoading"));
     auto *loadingRow = new QHBoxLayout(warehouseLoading_);
     loadingRow->setContentsMargins(0, 8, 0, 8);
-    loadingRow->addWidget(new transfer_parts::Spinner(18, warehouseLoading_));
+    loadingRow->addWidget(new BusySpinner(18, AppTheme::light().colors().primary, warehouseLoading_));
     loadingRow->addWidget(new QLabel(QStringLiteral("Loading warehouses…"), warehouseLoading_));
     loadingRow->addStretch(1);
     column->addWidget(warehouseLoading_);

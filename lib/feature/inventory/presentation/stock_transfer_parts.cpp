@@ -1,7 +1,7 @@
 #include "feature/inventory/presentation/stock_transfer_parts.h"
 
 #include "core/theme/app_theme.h"
-#include "core/widgets/custom_buttons.h"
+#include "core/widgets/busy_spinner.h"
 #include "core/widgets/custom_text_field.h"
 #include "core/widgets/modal_sheet.h"
 
@@ -9,13 +9,10 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
-#include <cmath>
 
 namespace inventory::transfer_parts {
 
@@ -24,33 +21,6 @@ std::optional<int> lineQuantity(const QString &text) {
     const int value = text.trimmed().toInt(&ok, 10);
     if (!ok || value < 1) return std::nullopt;
     return value;
-}
-
-Spinner::Spinner(int size, QWidget *parent) : QWidget(parent) {
-    setFixedSize(size, size);
-    timer_ = new QTimer(this);
-    timer_->setInterval(40);
-    connect(timer_, &QTimer::timeout, this, [this] {
-        angle_ = std::fmod(angle_ + 18.0, 360.0);
-        update();
-    });
-}
-
-void Spinner::showEvent(QShowEvent *event) {
-    QWidget::showEvent(event);
-    timer_->start();
-}
-
-void Spinner::hideEvent(QHideEvent *event) {
-    QWidget::hideEvent(event);
-    timer_->stop();
-}
-
-void Spinner::paintEvent(QPaintEvent *) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    paintSpinnerArc(painter, QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), AppTheme::light().colors().primary, 2.0,
-                    angle_);
 }
 
 Dropdown::Dropdown(QString label, QWidget *parent) : QWidget(parent) {
@@ -66,7 +36,7 @@ Dropdown::Dropdown(QString label, QWidget *parent) : QWidget(parent) {
     box_->setMinimumHeight(44);
     box_->view()->setTextElideMode(Qt::ElideRight);
     row->addWidget(box_, 1);
-    spinner_ = new Spinner(16, this);
+    spinner_ = new BusySpinner(16, AppTheme::light().colors().primary, this);
     spinner_->hide();
     row->addWidget(spinner_);
     column->addLayout(row);

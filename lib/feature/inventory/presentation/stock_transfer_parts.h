@@ -17,28 +17,12 @@ class CustomTextField;
 class QComboBox;
 class QLabel;
 class QPushButton;
-class QTimer;
 
 // The pieces of the stock transfer page: its drop-down fields, a small spinner and the line dialog.
 namespace inventory::transfer_parts {
 
 // A whole number of at least 1 read from the trimmed text; none for anything else.
 std::optional<int> lineQuantity(const QString &text);
-
-// A turning arc of `size` px.
-class Spinner final : public QWidget {
-public:
-    Spinner(int size, QWidget *parent);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
-
-private:
-    QTimer *timer_ = nullptr;
-    double angle_ = 0.0;
-};
 
 // A labelled drop-down whose choices each stand for an id, with its check's message under it.
 class Dropdown final : public QWidget {
@@ -66,7 +50,7 @@ public:
 private:
     QComboBox *box_ = nullptr;
     QLabel *errorLabel_ = nullptr;
-    Spinner *spinner_ = nullptr;
+    QWidget *spinner_ = nullptr;
     std::function<std::optional<QString>(const std::optional<QString> &)> check_;
     std::optional<QString> error_;
 };

@@ -18,7 +18,7 @@
 #include "feature/product/presentation/detail/product_detail_sections.h"
 #include "feature/product/presentation/product_detail_bloc.h"
 #include "feature/product/presentation/widgets/product_card_values.h"
-#include "feature/product/presentation/widgets/busy_spinner.h"
+#include "core/widgets/busy_spinner.h"
 #include "feature/product/product_placeholder_pages.h"
 
 #include <QGraphicsOpacityEffect>

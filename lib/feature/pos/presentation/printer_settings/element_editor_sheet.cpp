@@ -6,6 +6,8 @@
 #include "core/platform/plugin_registry.h"
 #include "core/state/detached.h"
 #include "core/widgets/modal_sheet.h"
+#include "feature/pos/presentation/printer_settings/profile_dialogs.h"
+#include "feature/pos/presentation/printer_settings/profile_import.h"
 #include "feature/pos/presentation/printer_settings/receipt_element_types.h"
 
 #include <QCheckBox>
@@ -54,7 +56,7 @@ std::optional<QString> persistImageFile(const QString &pickedPath, ReceiptElemen
         qWarning().noquote() << "[ElementEditorSheet] the picked file is no image:" << reader.errorString();
         return std::nullopt;
     }
-    const QString folder = documentsFolder + QStringLiteral("/receipt_images");
+    const QString folder = receiptImagesFolderIn(documentsFolder);
     if (!QDir().mkpath(folder)) return std::nullopt;
     const QString extension = copiedImageExtension(pickedPath);
     QString target;
@@ -68,11 +70,9 @@ std::optional<QString> persistImageFile(const QString &pickedPath, ReceiptElemen
 }
 
 std::optional<QString> persistImageFile(const QString &pickedPath, ReceiptElementType type) {
-    const auto folders = PluginRegistry::instance().find<AppFolders>();
-    if (!folders) return std::nullopt;
     QString documents;
     try {
-        documents = folders->documentsFolder();
+        documents = platformFolders()->documentsFolder();
     } catch (const std::exception &) {
         return std::nullopt;
     }

@@ -24,7 +24,6 @@ namespace pos {
 
 namespace {
 
-const QString kImagesFolderName = QStringLiteral("receipt_images");
 const QString kImportFailed = QStringLiteral("Import failed");
 const QStringList kImportableExtensions{QStringLiteral("json"), QStringLiteral("csv"), QStringLiteral("xml"),
                                         QStringLiteral("yaml"), QStringLiteral("yml"), QStringLiteral("orp")};
@@ -239,9 +238,13 @@ int dropForeignImagePaths(QList<PrinterProfileEntity> &profiles, const QString &
     return dropped;
 }
 
+QString receiptImagesFolderIn(const QString &documentsFolder) {
+    return QDir(documentsFolder).filePath(QStringLiteral("receipt_images"));
+}
+
 QString receiptImagesFolder() {
     try {
-        return QDir(platformFolders()->documentsFolder()).filePath(kImagesFolderName);
+        return receiptImagesFolderIn(platformFolders()->documentsFolder());
     } catch (const std::exception &) {
         return {};
     }

@@ -29,7 +29,10 @@ QList<PrinterProfileEntity> planImportedProfiles(const QList<PrinterProfileEntit
 // Clears template image paths that do not lie inside `imagesFolder` (a file elsewhere on this
 // computer is no business of a profile file); the number cleared.
 int dropForeignImagePaths(QList<PrinterProfileEntity> &profiles, const QString &imagesFolder);
-// The application's "receipt_images" folder; empty when the platform cannot name it.
+// "<documents>/receipt_images": where template images are copied to, and the only folder an
+// imported profile's image paths may point into.
+QString receiptImagesFolderIn(const QString &documentsFolder);
+// The same under the platform's documents folder; empty when the platform cannot name it.
 QString receiptImagesFolder();
 
 struct ImportSaveOutcome {

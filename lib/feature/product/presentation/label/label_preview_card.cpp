@@ -4,7 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "feature/product/presentation/label/label_controls.h"
 #include "feature/product/presentation/label/product_label_widget.h"
-#include "feature/product/presentation/widgets/busy_spinner.h"
+#include "core/widgets/busy_spinner.h"
 
 #include <QBoxLayout>
 #include <QComboBox>

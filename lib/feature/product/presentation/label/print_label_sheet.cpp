@@ -15,7 +15,7 @@
 #include "feature/product/presentation/label/product_label_cubit.h"
 #include "feature/product/presentation/label/product_label_page.h"
 #include "feature/product/presentation/label/quantity_stepper.h"
-#include "feature/product/presentation/widgets/busy_spinner.h"
+#include "core/widgets/busy_spinner.h"
 
 #include <QComboBox>
 #include <QFrame>

@@ -8,7 +8,7 @@
 #include "core/widgets/holder_scope.h"
 #include "feature/pos/presentation/printer_cubit.h"
 #include "feature/product/presentation/label/label_controls.h"
-#include "feature/product/presentation/widgets/busy_spinner.h"
+#include "core/widgets/busy_spinner.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

@@ -147,10 +147,12 @@ ProductLabelConfig ProductLabelCubit::buildPrintConfig() const {
     const QString price = labelPriceText(data->currencySymbol, data->price);
     qCDebug(labelLog).noquote() << "[LabelCubit] buildPrintConfig: barcode=" + barcode.value_or(QStringLiteral("null")) +
                               " price=" + price + " name=\"" + data->name + "\"";
-    return state().config.copyWith({.barcodeType = type,
-                                    .barcodeData = std::optional<std::optional<QString>>(barcode),
-                                    .priceText = std::optional<std::optional<QString>>(price),
-                                    .productName = std::optional<std::optional<QString>>(data->name)});
+    return with(state().config, [&](ProductLabelConfig &c) {
+        c.barcodeType = type;
+        c.barcodeData = barcode;
+        c.priceText = price;
+        c.productName = data->name;
+    });
 }
 
 void ProductLabelCubit::fail(QString message) {

@@ -11,7 +11,7 @@
 #include "feature/product/presentation/label/label_preview_card.h"
 #include "feature/product/presentation/label/product_label_cubit.h"
 #include "feature/product/presentation/label/product_label_widget.h"
-#include "feature/product/presentation/widgets/busy_spinner.h"
+#include "core/widgets/busy_spinner.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
