@@ -184,6 +184,8 @@ TEST_F(OrderScreens, TabsLoadOnFirstViewAndKeepTheirOwnSearch) {
     QTest::keyClicks(page->searchField()->lineEdit(), order_testing::seededNumber(5));
     QMetaObject::invokeMethod(page->searchField()->debounceTimerForTesting(), "timeout");
     ASSERT_TRUE(waitUntil([&] { return page->tabCubit(2)->state().searchQuery.has_value(); }));
+    // The searched page must have arrived before the count below means anything.
+    ASSERT_TRUE(waitUntil([&] { return listRequests().size() == 3 && page->tabCubit(2)->state().status == OrderListStatus::success; }));
     page->tabBar()->setCurrentIndex(0);
     EXPECT_EQ(page->searchField()->text(), QString()) << "the first tab has no search";
     EXPECT_FALSE(page->tabCubit(0)->state().searchQuery.has_value());
