@@ -101,7 +101,8 @@ TEST_F(CustomerLookupOnStandin, SearchesByWhatIsFilledLinksAndCloses) {
     ASSERT_EQ(lookups().size(), 1);
     EXPECT_EQ(lookups().at(0).queryItemValue(QStringLiteral("phone")), QStringLiteral("011 222 333"));
     EXPECT_FALSE(lookups().at(0).hasQueryItem(QStringLiteral("name")));
-    ASSERT_EQ(shownNames(dialog), QStringList{QStringLiteral("Srey Pov")});
+    // A row added to a shown layout shows on the next turn of the event loop.
+    ASSERT_TRUE(waitUntil([&] { return shownNames(dialog) == QStringList{QStringLiteral("Srey Pov")}; }));
     EXPECT_EQ(shown<QLabel>(dialog, "customerInitial")->text(), QStringLiteral("S"));
     EXPECT_EQ(shown<QLabel>(dialog, "customerSubtitle")->text(),
               CustomerLookupDialog::subtitleOf(customers->state().results.at(0)));
