@@ -89,8 +89,10 @@ TEST_F(AppMessageTest, TimerTapAndCloseMarkTogetherRemoveTheCardOnce) {
 
 TEST_F(AppMessageTest, TheTimerDismissesAfterTheDuration) {
     QPointer<AppMessageCard> card = AppMessage::show(host->content(), "short", {}, AppMessageType::warning, {}, 1ms);
-    ASSERT_TRUE(testing_support::waitUntil([&] { return card && card->isDismissing(); }, 2s));
-    card->finishAnimationForTesting();
+    // On a busy machine the timer can fire before the slide-in has moved at all; the card then
+    // leaves at once and is gone before anyone sees it dismissing.
+    ASSERT_TRUE(testing_support::waitUntil([&] { return !card || card->isDismissing(); }, 2s));
+    if (card) card->finishAnimationForTesting();
     EXPECT_TRUE(AppMessageOverlay::of(host.get())->cards().isEmpty());
 }
 

@@ -54,6 +54,15 @@ struct ListScreen : product_testing::ProductScreens {
             if (r.method == QLatin1String("GET") && r.path.endsWith(QLatin1String("/products"))) ++n;
         return n;
     }
+    // A slow machine may still be paging the list on; only reloads from the top count here.
+    int firstPageRequests() const {
+        int n = 0;
+        for (const auto &r : standin.requests())
+            if (r.method == QLatin1String("GET") && r.path.endsWith(QLatin1String("/products")) &&
+                r.query.queryItemValue(QStringLiteral("page")) == QLatin1String("1"))
+                ++n;
+        return n;
+    }
     template <class Card>
     int cardsOf() const {
         int n = 0;
@@ -178,9 +187,9 @@ TEST_F(ListScreen, PhotoSearchKeepsRecentPhotosUntilClearAll) {
     EXPECT_FALSE(state().activeImageSearchFile);
     EXPECT_FALSE(view()->recentImageSearches().active);
     EXPECT_EQ(view()->recentImageSearches().files.size(), 1) << "the recent photos stay";
-    const int before = listRequests();
+    ASSERT_TRUE(waitUntil([&] { return firstPageRequests() == 2; })) << "opening and clearing";
     view()->removeRecentImageSearch(view()->recentImageSearches().files.first());
-    ASSERT_TRUE(waitUntil([&] { return listRequests() == before + 1 && state().status == ProductListStatus::success; }));
+    ASSERT_TRUE(waitUntil([&] { return firstPageRequests() == 3 && state().status == ProductListStatus::success; }));
     EXPECT_FALSE(view()->recentChipsRow()->isVisible());
     EXPECT_EQ(view()->header()->height(), 78);
 }
