@@ -198,6 +198,12 @@ TEST_F(ListScreen, ChangesOnTheDetailRefreshTheList) {
     open();
     view()->refresher()->setOnLoad({});  // only the detail's result may load
     const auto openFirst = [&]() -> ProductDetailPage * {
+        // A click before the rows are laid out lands outside the card.
+        EXPECT_TRUE(waitUntil([&] {
+            const auto cards = view()->cards();
+            return !cards.isEmpty() && cards.first()->isVisible() && cards.first()->width() > 200 &&
+                   cards.first()->height() > 30;
+        }));
         QTest::mouseClick(view()->cards().first(), Qt::LeftButton, {}, QPoint(200, 30));
         ProductDetailPage *detail = nullptr;
         EXPECT_TRUE(waitUntil([&] {
