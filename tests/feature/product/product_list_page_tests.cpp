@@ -48,18 +48,12 @@ struct ListScreen : product_testing::ProductScreens {
             return state().status == ProductListStatus::success || state().status == ProductListStatus::failure;
         }) && waitUntil([this] { return !state().isImageSearching; });
     }
-    int listRequests() const {
-        int n = 0;
-        for (const auto &r : standin.requests())
-            if (r.method == QLatin1String("GET") && r.path.endsWith(QLatin1String("/products"))) ++n;
-        return n;
-    }
-    // A slow machine may still be paging the list on; only reloads from the top count here.
-    int firstPageRequests() const {
+    // With a page, only the requests for that page count: a slow machine may still be paging on.
+    int listRequests(const QString &page = {}) const {
         int n = 0;
         for (const auto &r : standin.requests())
             if (r.method == QLatin1String("GET") && r.path.endsWith(QLatin1String("/products")) &&
-                r.query.queryItemValue(QStringLiteral("page")) == QLatin1String("1"))
+                (page.isEmpty() || r.query.queryItemValue(QStringLiteral("page")) == page))
                 ++n;
         return n;
     }
@@ -187,9 +181,9 @@ TEST_F(ListScreen, PhotoSearchKeepsRecentPhotosUntilClearAll) {
     EXPECT_FALSE(state().activeImageSearchFile);
     EXPECT_FALSE(view()->recentImageSearches().active);
     EXPECT_EQ(view()->recentImageSearches().files.size(), 1) << "the recent photos stay";
-    ASSERT_TRUE(waitUntil([&] { return firstPageRequests() == 2; })) << "opening and clearing";
+    ASSERT_TRUE(waitUntil([&] { return listRequests(QStringLiteral("1")) == 2; })) << "opening and clearing";
     view()->removeRecentImageSearch(view()->recentImageSearches().files.first());
-    ASSERT_TRUE(waitUntil([&] { return firstPageRequests() == 3 && state().status == ProductListStatus::success; }));
+    ASSERT_TRUE(waitUntil([&] { return listRequests(QStringLiteral("1")) == 3 && state().status == ProductListStatus::success; }));
     EXPECT_FALSE(view()->recentChipsRow()->isVisible());
     EXPECT_EQ(view()->header()->height(), 78);
 }
