@@ -6,20 +6,18 @@
 #include "core/widgets/app_network_image.h"
 #include "core/widgets/easy_refresh_controller.h"
 #include "core/widgets/easy_refresher.h"
-#include "core/widgets/icon_font.h"
 #include "core/widgets/list_state_views.h"
 #include "core/widgets/modal_sheet.h"
+#include "feature/inventory/presentation/one_line_label.h"
+#include "feature/inventory/presentation/picker_parts.h"
 #include "feature/inventory/presentation/transaction_history_cubit.h"
 
 #include <QCalendarWidget>
 #include <QDateTime>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -48,10 +46,6 @@ const AppColorScheme &historyColors() {
     return scheme;
 }
 
-QString historyTint(const QColor &color, double alpha) {
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(alpha);
-}
-
 QLocale historyLocale() { return QLocale(Localization::instance().languageCode()); }
 
 QString historyRangeText(const HistoryDateRange &range) {
@@ -61,12 +55,9 @@ QString historyRangeText(const HistoryDateRange &range) {
 }
 
 QLabel *historyGlyph(QChar code, int size, const QColor &color, QWidget *parent) {
-    auto *label = new QLabel(QString(code), parent);
-    QFont font(materialIconFontFamily());
-    font.setPixelSize(size);
-    label->setFont(font);
+    auto *label = picker_parts::glyph(code, color, size, parent);
     label->setAlignment(Qt::AlignCenter);
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name()));
+    label->setStyleSheet(label->styleSheet() + QStringLiteral(" background: transparent;"));
     return label;
 }
 
@@ -76,7 +67,7 @@ QLabel *historyTypeSquare(const TransactionTypeStyle &style, int glyphSize, int 
     square->setObjectName(QStringLiteral("transactionTypeIcon"));
     square->setFixedSize(side, side);
     square->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: %3px;")
-                              .arg(style.color.name(), historyTint(style.color, alpha))
+                              .arg(style.color.name(), picker_parts::tint(style.color, alpha))
                               .arg(radius));
     return square;
 }
@@ -97,24 +88,6 @@ QLabel *historyQuantityLabel(const InventoryTransaction &transaction, int size, 
                        "transactionQuantity", parent);
 }
 
-// One line that ends in an ellipsis where the text does not fit; the whole text stays its text().
-class HistoryOneLineLabel final : public QLabel {
-public:
-    HistoryOneLineLabel(const QString &text, QWidget *parent) : QLabel(text, parent) {
-        setTextFormat(Qt::PlainText);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter painter(this);
-        painter.setPen(palette().color(foregroundRole()));
-        painter.setFont(font());
-        const QRect area = contentsRect();
-        painter.drawText(area, Qt::AlignVCenter | Qt::AlignLeft, fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
-    }
-};
-
 QWidget *historyInfoLine(QChar code, const QString &text, const QColor &color, bool italic, const char *name, QWidget *parent) {
     auto *line = new QWidget(parent);
     line->setObjectName(QLatin1String(name));
@@ -122,7 +95,7 @@ QWidget *historyInfoLine(QChar code, const QString &text, const QColor &color, b
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
     layout->addWidget(historyGlyph(code, 12, color, line));
-    auto *label = new HistoryOneLineLabel(text, line);
+    auto *label = new OneLineLabel(text, line);
     label->setStyleSheet(QStringLiteral("font-size: 11px; color: %1; background: transparent;%2")
                              .arg(color.name(), italic ? QStringLiteral(" font-style: italic;") : QString()));
     layout->addWidget(label, 1);
@@ -134,7 +107,7 @@ QWidget *historyBoxPlaceholder(const QColor &color) {
     auto *box = historyGlyph(kHistoryBoxGlyph, 20, color, nullptr);
     box->setObjectName(QStringLiteral("transactionImagePlaceholder"));
     box->setFixedSize(44, 44);
-    box->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px;").arg(color.name(), historyTint(color, 0.08)));
+    box->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px;").arg(color.name(), picker_parts::tint(color, 0.08)));
     return box;
 }
 
@@ -162,40 +135,18 @@ QFrame *historyRule(QWidget *parent) {
     return line;
 }
 
-// A widget that runs `onTap` on a left click or on Enter and Space.
-template <class Base>
-class HistoryTappable : public Base {
-public:
-    using Base::Base;
-    void setOnTap(std::function<void()> onTap) { onTap_ = std::move(onTap); }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override {
-        if (event->button() == Qt::LeftButton && this->rect().contains(event->position().toPoint()) && onTap_) onTap_();
-        else Base::mouseReleaseEvent(event);
-    }
-    void keyPressEvent(QKeyEvent *event) override {
-        const int key = event->key();
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && onTap_) onTap_();
-        else Base::keyPressEvent(event);
-    }
-
-private:
-    std::function<void()> onTap_;
-};
-
-// A filter chip: an optional icon and a label; selected, it takes the historyTint of its colour.
+// A filter chip: an optional icon and a label; selected, it takes a tint of its colour.
 QFrame *historyFilterChip(const QString &name, std::optional<QChar> icon, const QString &label, bool selected, const QColor &color,
                    std::function<void()> onTap, QWidget *parent) {
-    auto *chip = new HistoryTappable<QFrame>(parent);
+    auto *chip = new picker_parts::TapFrame(parent);
     chip->setObjectName(name);
     chip->setCursor(Qt::PointingHandCursor);
     chip->setFocusPolicy(Qt::StrongFocus);
     chip->setProperty("selected", selected);
     chip->setAccessibleName(label);
     chip->setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 8px; }")
-                            .arg(name, selected ? historyTint(color, 0.15) : QStringLiteral("white"),
-                                 selected ? historyTint(color, 0.4) : historyColors().outlineVariant.name()));
+                            .arg(name, selected ? picker_parts::tint(color, 0.15) : QStringLiteral("white"),
+                                 selected ? picker_parts::tint(color, 0.4) : historyColors().outlineVariant.name()));
     auto *layout = new QHBoxLayout(chip);
     layout->setContentsMargins(10, 5, 10, 5);
     layout->setSpacing(5);
@@ -205,7 +156,7 @@ QFrame *historyFilterChip(const QString &name, std::optional<QChar> icon, const 
                                   selected ? QStringLiteral("font-size: 13px; font-weight: 600; color: %1;").arg(color.name())
                                            : QStringLiteral("font-size: 13px; color: %1;").arg(historyColors().onSurface.name()),
                                   "chipLabel", chip));
-    chip->setOnTap(std::move(onTap));
+    chip->onTap = std::move(onTap);
     return chip;
 }
 
@@ -231,7 +182,7 @@ public:
         header->addWidget(historyTypeSquare(style, 20, 40, 10, 0.12, this));
         auto *titles = new QVBoxLayout;
         titles->setSpacing(2);
-        auto *name = new HistoryOneLineLabel(transactionDisplayName(transaction), this);
+        auto *name = new OneLineLabel(transactionDisplayName(transaction), this);
         name->setObjectName(QStringLiteral("transactionDetailTitle"));
         name->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700; background: transparent;"));
         titles->addWidget(name);
@@ -284,9 +235,9 @@ void showHistoryDetailSheet(QWidget *origin, const InventoryTransaction &transac
     ModalSheet::show(origin, new TransactionDetailSheet(transaction), options);
 }
 
-class TransactionTile final : public HistoryTappable<QFrame> {
+class TransactionTile final : public picker_parts::TapFrame {
 public:
-    TransactionTile(const InventoryTransaction &transaction, QWidget *parent) : HistoryTappable<QFrame>(parent) {
+    TransactionTile(const InventoryTransaction &transaction, QWidget *parent) : picker_parts::TapFrame(parent) {
         setObjectName(QStringLiteral("transactionTile"));
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
@@ -304,7 +255,7 @@ public:
 
         auto *column = new QVBoxLayout;
         column->setSpacing(2);
-        auto *title = new HistoryOneLineLabel(transactionDisplayName(transaction), this);
+        auto *title = new OneLineLabel(transactionDisplayName(transaction), this);
         title->setObjectName(QStringLiteral("transactionTitle"));
         title->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 600; background: transparent;"));
         column->addWidget(title);
@@ -324,7 +275,7 @@ public:
         auto *pill = historyLabel(typeLabel,
                                  QStringLiteral("font-size: 10px; font-weight: 700; color: %1; background: %2;"
                                                 " border: 1px solid %3; border-radius: 10px; padding: 2px 8px;")
-                                     .arg(style.color.name(), historyTint(style.color, 0.10), historyTint(style.color, 0.30)),
+                                     .arg(style.color.name(), picker_parts::tint(style.color, 0.10), picker_parts::tint(style.color, 0.30)),
                                  "transactionTypePill", this);
         right->addWidget(pill, 0, Qt::AlignRight);
         right->addWidget(historyQuantityLabel(transaction, 16, this), 0, Qt::AlignRight);
@@ -336,9 +287,9 @@ public:
         layout->addLayout(right);
 
         QPointer<TransactionTile> self(this);
-        setOnTap([self, transaction] {
+        onTap = [self, transaction] {
             if (self) showHistoryDetailSheet(self, transaction);
-        });
+        };
     }
 };
 
@@ -514,10 +465,7 @@ QCoro::Task<> HistoryTab::pickDateRange() {
 }
 
 void HistoryTab::rebuildFilterBar() {
-    while (QLayoutItem *entry = chips_->takeAt(0)) {
-        if (auto *widget = entry->widget()) widget->deleteLater();
-        delete entry;
-    }
+    picker_parts::clear(chips_);
     auto *row = chips_->parentWidget();
     const QColor primary = historyColors().primary;
     QPointer<HistoryTab> self(this);
@@ -597,7 +545,7 @@ void HistoryTab::render(const TransactionHistoryState &state) {
             refresh, body_);
         showPanel(list_);
     }
-    list_->show(items, more != nullptr, !(meta.page < meta.totalPages), meta.total);
+    list_->show(items, more != nullptr, !hasMore(state), meta.total);
 }
 
 QCoro::Task<std::optional<HistoryDateRange>> pickHistoryDateRange(QWidget *context, std::optional<HistoryDateRange> current) {

@@ -354,7 +354,6 @@ QWidget *InventoryDashboardPage::historyView() {
     if (!history_) {
         if (!repository_) repository_ = locatorInventoryRepository();
         historyCubit_ = std::make_shared<TransactionHistoryCubit>(repository_);
-        HolderScope::provide(this, historyCubit_);
         history_ = new HistoryTab(historyCubit_, warehouseId_, this);
     }
     return history_;

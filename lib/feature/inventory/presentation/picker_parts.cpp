@@ -4,6 +4,8 @@
 
 #include <QLabel>
 #include <QLayout>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 namespace inventory::picker_parts {
@@ -51,9 +53,25 @@ QLabel *chip(const QString &text, const QColor &color, QWidget *parent) {
     return label;
 }
 
+QString tint(const QColor &color, double alpha) {
+    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(alpha);
+}
+
 void TapFrame::mouseReleaseEvent(QMouseEvent *event) {
     QFrame::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap) onTap();
+}
+
+void TapFrame::keyPressEvent(QKeyEvent *event) {
+    // A key a focused child left unhandled is not a tap on the card.
+    const QWidget *focused = QApplication::focusWidget();
+    const bool fromChild = focused && focused != this && isAncestorOf(focused);
+    const int key = event->key();
+    if (!fromChild && onTap && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
+        onTap();
+        return;
+    }
+    QFrame::keyPressEvent(event);
 }
 
 } // namespace inventory::picker_parts

@@ -21,15 +21,18 @@ QLabel *centredText(const QString &text, QWidget *parent);
 void clear(QLayout *layout);
 // A small rounded label on a tinted background.
 QLabel *chip(const QString &text, const QColor &color, QWidget *parent);
+// `color` at `alpha` as a style sheet "rgba(...)".
+QString tint(const QColor &color, double alpha);
 
-// A card that reports a left click released inside it.
-class TapFrame final : public QFrame {
+// A card that reports a left click released inside it, and Enter or Space while it has focus.
+class TapFrame : public QFrame {
 public:
     explicit TapFrame(QWidget *parent = nullptr) : QFrame(parent) {}
     std::function<void()> onTap;
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 };
 
 } // namespace inventory::picker_parts

@@ -11,6 +11,7 @@
 #include "core/widgets/custom_loader.h"
 #include "core/widgets/icon_font.h"
 #include "core/widgets/modal_sheet.h"
+#include "core/widgets/photo_source_sheet.h"
 #include "feature/inventory/presentation/picker_parts.h"
 #include "feature/product/domain/product_repository.h"
 
@@ -23,7 +24,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -42,7 +42,6 @@ inline constexpr QChar search{0xE8B6};
 inline constexpr QChar close{0xE5CD};
 inline constexpr QChar scanner{0xE3C2};
 inline constexpr QChar camera{0xE3AF};
-inline constexpr QChar library{0xE413};
 inline constexpr QChar image{0xE3F4};
 inline constexpr QChar imageSearch{0xE43F};
 } // namespace search_glyph
@@ -152,56 +151,6 @@ QWidget *photoChip(const product::ImageFile &file, bool selected, std::function<
     row->addWidget(remove);
     return chip;
 }
-
-// The choice of photo source, each entry closing the sheet before its action runs.
-class InventoryCameraSourceSheet final : public QWidget {
-public:
-    InventoryCameraSourceSheet(std::function<void()> onCamera, std::function<void()> onGallery, QWidget *parent = nullptr)
-        : QWidget(parent) {
-        setObjectName(QStringLiteral("InventoryCameraSourceSheet"));
-        auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(0, 4, 0, 16);
-        column->setSpacing(0);
-        auto *title = new QLabel(i18n(QStringLiteral("product.image_search.sheet_title")), this);
-        QFont bold = title->font();
-        bold.setBold(true);
-        title->setFont(bold);
-        title->setContentsMargins(20, 8, 20, 12);
-        column->addWidget(title);
-        auto *divider = new QFrame(this);
-        divider->setFrameShape(QFrame::HLine);
-        divider->setProperty("divider", true);
-        column->addWidget(divider);
-        column->addWidget(entry(search_glyph::camera, QStringLiteral("product.image_search.take_photo"),
-                                QStringLiteral("stockPhotoFromCamera"), std::move(onCamera)));
-        column->addWidget(entry(search_glyph::library, QStringLiteral("product.image_search.upload_gallery"),
-                                QStringLiteral("stockPhotoFromGallery"), std::move(onGallery)));
-    }
-
-private:
-    QPushButton *entry(QChar glyph, const QString &key, const QString &name, std::function<void()> action) {
-        auto *button = new QPushButton(this);
-        button->setObjectName(name);
-        button->setProperty("variant", "text");
-        button->setCursor(Qt::PointingHandCursor);
-        button->setMinimumHeight(52);
-        auto *line = new QHBoxLayout(button);
-        line->setContentsMargins(20, 0, 20, 0);
-        line->setSpacing(16);
-        line->addWidget(picker_parts::glyph(glyph, searchColors().primary, 22, button));
-        auto *text = new QLabel(i18n(key), button);
-        text->setAttribute(Qt::WA_TransparentForMouseEvents);
-        line->addWidget(text, 1);
-        connect(button, &QPushButton::clicked, this, [this, action = std::move(action)] {
-            auto *sheet = ModalSheet::of(this);
-            if (!sheet || sheet->isClosing()) return;
-            const auto run = action;  // closing may delete this entry and its lambda
-            sheet->closeWith();
-            if (run) run();
-        });
-        return button;
-    }
-};
 
 std::shared_ptr<product::ProductRepository> locatorProducts() {
     if (sl.isRegistered<product::ProductRepository>()) return sl.get<product::ProductRepository>();
@@ -403,12 +352,15 @@ void StockSearchBar::rebuildPhotos(const StockSearchState &state) {
 
 QCoro::Task<void> StockSearchBar::openCameraSheet() {
     QPointer<StockSearchBar> self(this);
-    const auto pick = [self] {
-        if (self) detached(self->pickImage(), kSearchLog);
-    };
-    auto *sheet = ModalSheet::show(this, new InventoryCameraSourceSheet(pick, pick), {.showDragHandle = true});
-    auto closing = sheet->result();
-    co_await std::move(closing);
+    auto *choice = new PhotoSourceSheet({QStringLiteral("InventoryCameraSourceSheet"), QStringLiteral("stockPhotoFromCamera"),
+                                         QStringLiteral("stockPhotoFromGallery")});
+    auto *sheet = ModalSheet::show(this, choice, {.showDragHandle = true});
+    auto choosing = sheet->result();
+    const QVariant chosen = co_await std::move(choosing);
+    if (!self || !chosen.isValid()) co_return;
+    // Either source opens the image file picker on this system.
+    auto picking = pickImage();
+    co_await std::move(picking);
 }
 
 QCoro::Task<void> StockSearchBar::pickImage() {

@@ -10,6 +10,7 @@
 #include "core/widgets/icon_font.h"
 #include "feature/inventory/domain/inventory_repository.h"
 #include "feature/inventory/presentation/inventory_cubit.h"
+#include "feature/inventory/presentation/one_line_label.h"
 #include "feature/inventory/presentation/picker_parts.h"
 #include "feature/inventory/presentation/product_search_sheet.h"
 #include "feature/inventory/presentation/stock_action_pages.h"
@@ -19,7 +20,6 @@
 #include <QBoxLayout>
 #include <QFrame>
 #include <QLabel>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
@@ -77,22 +77,6 @@ private:
     QBoxLayout *layout_ = nullptr;
     QLabel *arrow_ = nullptr;
     bool sideBySide_ = false;
-};
-
-// One line of text cut with an ellipsis at the label's width; text() keeps the whole text.
-class OneLineLabel final : public QLabel {
-public:
-    OneLineLabel(const QString &text, QWidget *parent) : QLabel(text, parent) {
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter painter(this);
-        painter.setPen(palette().color(foregroundRole()));
-        painter.drawText(contentsRect(), Qt::AlignLeft | Qt::AlignVCenter,
-                         fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width()));
-    }
 };
 
 QLabel *mutedText(const QString &text, QWidget *parent) {
@@ -202,7 +186,7 @@ StockTransferPage::StockTransferPage(std::optional<InventoryItem> stockRecord, s
     });
     destination_->onChanged = [this](const QString &id) {
         destinationId_ = id;
-        render();
+        renderWarehouses();
     };
     fields_ = new TransferFieldsRow(source_, destination_, warehouseSection_);
     fields_->setObjectName(QStringLiteral("transferWarehouseFields"));
@@ -215,7 +199,7 @@ StockTransferPage::StockTransferPage(std::optional<InventoryItem> stockRecord, s
     });
     location_->onChanged = [this](const QString &id) {
         locationId_ = id;
-        render();
+        renderWarehouses();
     };
     sectionColumn->addWidget(location_);
     column->addWidget(warehouseSection_);
@@ -253,7 +237,8 @@ StockTransferPage::StockTransferPage(std::optional<InventoryItem> stockRecord, s
     stock_form::buildStockPage(this, QStringLiteral("Stock Transfer"), body);
 
     cubit_->listen(this, [this](const InventoryState &previous, const InventoryState &now) { onState(previous, now); });
-    render();
+    renderWarehouses();
+    renderLines();
     detached(loadWarehouses(), "[StockTransferPage]");
 }
 
@@ -273,7 +258,7 @@ QCoro::Task<void> StockTransferPage::loadWarehouses() {
     QPointer<StockTransferPage> self(this);
     loadingWarehouses_ = true;
     warehouseError_.reset();
-    render();
+    renderWarehouses();
     auto repository = warehouseRepository_;
     warehouse::WarehouseListQuery query;
     query.page = 1;
@@ -291,11 +276,11 @@ QCoro::Task<void> StockTransferPage::loadWarehouses() {
     loadingWarehouses_ = false;
     if (!answer) {
         warehouseError_ = failure;
-        render();
+        renderWarehouses();
         co_return;
     }
     warehouses_ = *answer;
-    render();
+    renderWarehouses();
     auto locations = loadLocations(sourceId_);
     co_await std::move(locations);
 }
@@ -305,7 +290,7 @@ QCoro::Task<void> StockTransferPage::loadLocations(std::optional<QString> wareho
     QPointer<StockTransferPage> self(this);
     const auto ticket = locationGeneration_.next();
     loadingLocations_ = true;
-    render();
+    renderWarehouses();
     auto repository = warehouseRepository_;
     std::optional<QList<warehouse::WarehouseLocation>> answer;
     try {
@@ -317,17 +302,14 @@ QCoro::Task<void> StockTransferPage::loadLocations(std::optional<QString> wareho
     if (!self || !locationGeneration_.isCurrent(ticket)) co_return;
     loadingLocations_ = false;
     locations_ = answer ? transferLocationsOf(*answer) : QList<warehouse::WarehouseLocation>{};
-    if (recordHasBin_)
-        for (const auto &location : locations_)
-            if (location.id == *record_->binLocation) locationId_ = location.id;
-    render();
+    renderWarehouses();
 }
 
 void StockTransferPage::chooseSource(const QString &id) {
     sourceId_ = id;
     locationId_.reset();
     locations_.clear();
-    render();
+    renderWarehouses();
     detached(loadLocations(id), "[StockTransferPage]");
 }
 
@@ -337,14 +319,7 @@ bool StockTransferPage::locationFieldShown() const {
 }
 
 QString StockTransferPage::displayNameOf(const QString &productId) const {
-    if (const auto it = displayNames_.constFind(productId); it != displayNames_.constEnd()) return *it;
-    if (record_ && productId == record_->productId && !isBlank(record_->productName)) return record_->productName->trimmed();
-    return productId;
-}
-
-void StockTransferPage::render() {
-    renderWarehouses();
-    renderLines();
+    return displayNames_.value(productId, productId);
 }
 
 void StockTransferPage::renderWarehouses() {
@@ -443,26 +418,26 @@ QCoro::Task<void> StockTransferPage::addLine() {
     else *now = *line;
     displayNames_.insert(product->id, product->name);
     displaySkus_.insert(product->id, product->sku);
-    render();
+    renderLines();
 }
 
 QCoro::Task<void> StockTransferPage::editLine(int index) {
     if (index < 0 || index >= lines_.size()) co_return;
     QPointer<StockTransferPage> self(this);
     const StockTransferItem line = lines_.at(index);
-    const QString name = displayNames_.value(line.productId, line.productId);
-    auto asking = transfer_parts::LineDialog::ask(this, line, line.productId, displaySkus_.value(line.productId), name);
+    auto asking =
+        transfer_parts::LineDialog::ask(this, line, line.productId, displaySkus_.value(line.productId), displayNameOf(line.productId));
     const auto edited = co_await std::move(asking);
     if (!self || !edited) co_return;
     if (index >= lines_.size() || lines_.at(index) != line) co_return;  // the line went meanwhile
     lines_[index] = *edited;
-    render();
+    renderLines();
 }
 
 void StockTransferPage::removeLine(int index) {
     if (index < 0 || index >= lines_.size()) return;
     lines_.removeAt(index);
-    render();
+    renderLines();
 }
 
 void StockTransferPage::createTransfer() {

@@ -78,7 +78,7 @@ private:
     QCoro::Task<void> loadLocations(std::optional<QString> warehouseId);
     void chooseSource(const QString &id);
     void onState(const InventoryState &previous, const InventoryState &state);
-    void render();
+    // Apart, so a warehouse or location change does not rebuild every line card.
     void renderWarehouses();
     void renderLines();
     QString displayNameOf(const QString &productId) const;

@@ -60,6 +60,14 @@ QString toString(const TransactionHistoryState &state) {
     return QStringLiteral("TransactionHistoryState.") + body;
 }
 
+bool hasMore(const TransactionHistoryState &state) {
+    const PaginationMeta *meta = nullptr;
+    if (const auto *loaded = std::get_if<history_state::Loaded>(&state)) meta = &loaded->meta;
+    else if (const auto *more = std::get_if<history_state::LoadingMore>(&state)) meta = &more->meta;
+    if (!meta) return false;
+    return meta->totalPages < 1 || meta->page < meta->totalPages;
+}
+
 TransactionHistoryCubit::TransactionHistoryCubit(std::shared_ptr<InventoryRepository> repository)
     : Cubit(history_state::Initial{}), repository_(std::move(repository)) {}
 
@@ -99,7 +107,7 @@ QCoro::Task<void> TransactionHistoryCubit::loadMore() {
     auto self = keepAlive();
     const auto *loaded = std::get_if<history_state::Loaded>(&state());
     if (!loaded) co_return;  // also while a page is on its way: only one at a time
-    if (loaded->meta.page >= loaded->meta.totalPages && loaded->meta.totalPages >= 1) co_return;
+    if (!hasMore(state())) co_return;
     const history_state::Loaded shown = *loaded;
     const TransactionListQuery next = historyPageOf(shown.query, shown.meta.page + 1);
     // A full load started meanwhile replaces this list; its further page is then dropped.

@@ -40,6 +40,9 @@ struct Failure {
 using TransactionHistoryState = std::variant<history_state::Initial, history_state::Loading, history_state::LoadingMore,
                                              history_state::Loaded, history_state::Failure>;
 
+// Whether a page follows the shown list's last one. A page count of 0 (not known) ends nothing.
+bool hasMore(const TransactionHistoryState &state);
+
 // "TransactionHistoryState.initial()", "TransactionHistoryState.loaded(items: [...], meta: ..., query: ...)", ...
 QString toString(const TransactionHistoryState &state);
 

@@ -19,6 +19,7 @@
 #include "core/widgets/list_state_views.h"
 #include "core/widgets/modal_sheet.h"
 #include "core/widgets/permission_guard.h"
+#include "core/widgets/photo_source_sheet.h"
 #include "feature/category/category_placeholders.h"
 #include "feature/product/presentation/active_filter_chips.h"
 #include "feature/product/presentation/product_detail_page.h"
@@ -56,7 +57,6 @@ inline constexpr QChar search{0xE8B6};
 inline constexpr QChar close{0xE5CD};
 inline constexpr QChar scanner{0xE3C2};
 inline constexpr QChar camera{0xE3AF};
-inline constexpr QChar library{0xE413};
 inline constexpr QChar grid{0xE9B0};
 inline constexpr QChar list{0xE896};
 inline constexpr QChar tune{0xE429};
@@ -136,48 +136,6 @@ QCoro::Task<QVariant> pushForResult(QWidget *context, QString name, std::functio
     co_await qCoro(&outcome->wake, &QTimer::timeout);
     co_return outcome->result;
 }
-
-// The choice of photo source: a handle, the title, a divider and the two rows.
-class CameraSourceSheet final : public QWidget {
-public:
-    explicit CameraSourceSheet(QWidget *parent = nullptr) : QWidget(parent) {
-        setObjectName(QStringLiteral("CameraSourceSheet"));
-        const auto &c = listColors();
-        auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(0, 8, 0, 16);
-        column->setSpacing(0);
-        auto *title = new QLabel(i18n(QStringLiteral("product.image_search.sheet_title")), this);
-        title->setProperty("textRole", QStringLiteral("titleMedium"));
-        title->setContentsMargins(20, 8, 20, 12);
-        column->addWidget(title);
-        auto *divider = new QFrame(this);
-        divider->setFrameShape(QFrame::HLine);
-        divider->setProperty("divider", true);
-        column->addWidget(divider);
-        const auto row = [&](QChar glyph, const QString &key, const QString &name, PickerSource source) {
-            auto *button = new QPushButton(this);
-            button->setObjectName(name);
-            button->setProperty("variant", "text");
-            button->setCursor(Qt::PointingHandCursor);
-            auto *line = new QHBoxLayout(button);
-            line->setContentsMargins(20, 0, 20, 0);
-            line->setSpacing(16);
-            line->addWidget(glyphMark(glyph, 22, c.primary, button));
-            auto *text = new QLabel(i18n(key), button);
-            text->setProperty("textRole", QStringLiteral("bodyLarge"));
-            line->addWidget(text, 1);
-            button->setMinimumHeight(52);
-            connect(button, &QPushButton::clicked, this, [this, source] {
-                if (auto *sheet = ModalSheet::of(this)) sheet->closeWith(int(source));
-            });
-            column->addWidget(button);
-        };
-        row(list_glyph::camera, QStringLiteral("product.image_search.take_photo"), QStringLiteral("take_photo_row"),
-            PickerSource::camera);
-        row(list_glyph::library, QStringLiteral("product.image_search.upload_gallery"), QStringLiteral("gallery_row"),
-            PickerSource::gallery);
-    }
-};
 
 // The panel shown without products: it fades in and rises a little as it enters.
 class EmptyProductState final : public QWidget {
@@ -697,7 +655,9 @@ QCoro::Task<> ProductListView::scanBarcode() {
 
 QCoro::Task<> ProductListView::openCameraSheet() {
     QPointer<ProductListView> self(this);
-    ModalSheet *sheet = ModalSheet::show(this, new CameraSourceSheet, {.showDragHandle = true});
+    auto *choice = new PhotoSourceSheet(
+        {QStringLiteral("CameraSourceSheet"), QStringLiteral("take_photo_row"), QStringLiteral("gallery_row")});
+    ModalSheet *sheet = ModalSheet::show(this, choice, {.showDragHandle = true});
     auto choosing = sheet->result();
     const QVariant chosen = co_await std::move(choosing);
     if (!self || !chosen.isValid()) co_return;
