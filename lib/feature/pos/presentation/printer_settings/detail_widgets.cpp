@@ -1,21 +1,25 @@
 #include "feature/pos/presentation/printer_settings/detail_widgets.h"
 
 #include "core/theme/app_theme.h"
-#include "core/widgets/icon_font.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
-#include <QProgressBar>
 #include <QVBoxLayout>
 
 namespace pos::detail_ui {
 
-QIcon glyphIcon(QChar glyph, const QColor &color, int size) {
+bool canDrawGlyph(QChar glyph) {
     const QString family = materialIconFontFamily();
-    if (family.isEmpty()) return {};
+    return !family.isEmpty() && QFontMetrics(QFont(family)).inFont(glyph);
+}
+
+QIcon glyphIcon(QChar glyph, const QColor &color, int size) {
+    if (!canDrawGlyph(glyph)) return {};
+    const QString family = materialIconFontFamily();
     QPixmap pixmap(size * 2, size * 2);
     pixmap.setDevicePixelRatio(2.0);
     pixmap.fill(Qt::transparent);
@@ -28,16 +32,16 @@ QIcon glyphIcon(QChar glyph, const QColor &color, int size) {
     return QIcon(pixmap);
 }
 
-QLabel *glyphLabel(QChar glyph, const QString &fallback, const QColor &color, int size, QWidget *parent) {
+void tintGlyph(QLabel *label, const QColor &color) {
+    label->setStyleSheet(QStringLiteral("QLabel{color:%1;background:transparent;}").arg(color.name()));
+}
+
+QLabel *glyphLabel(QChar glyph, const QString &fallback, int pixelSize, QWidget *parent, std::optional<QColor> color) {
     auto *label = new QLabel(parent);
-    label->setFixedSize(size + 4, size + 4);
+    label->setFixedSize(pixelSize + 4, pixelSize + 4);
     label->setAlignment(Qt::AlignCenter);
-    const QString family = materialIconFontFamily();
-    label->setText(family.isEmpty() ? fallback : QString(glyph));
-    label->setStyleSheet(QStringLiteral("QLabel{color:%1;font-size:%2px;%3background:transparent;}")
-                             .arg(color.name())
-                             .arg(size)
-                             .arg(family.isEmpty() ? QString() : QStringLiteral("font-family:'%1';").arg(family)));
+    setGlyph(label, glyph, pixelSize, fallback);
+    if (color) tintGlyph(label, *color);
     return label;
 }
 
@@ -55,12 +59,12 @@ QLabel *noteLabel(const QString &text, QWidget *parent) {
     return label;
 }
 
-QWidget *smallSpinner(QWidget *parent) {
-    auto *spinner = new QProgressBar(parent);
-    spinner->setRange(0, 0);
-    spinner->setTextVisible(false);
-    spinner->setFixedSize(16, 16);
-    return spinner;
+void clearLayoutRows(QLayout *rows, int keep) {
+    while (rows->count() > keep) {
+        QLayoutItem *item = rows->takeAt(0);
+        delete item->widget();
+        delete item;
+    }
 }
 
 ElidedLabel::ElidedLabel(const QString &text, QWidget *parent) : QLabel(text, parent) {
@@ -85,19 +89,19 @@ ChoiceRow::ChoiceRow(QChar icon, const QColor &iconColor, const QString &title, 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 8, 12, 8);
     row->setSpacing(12);
-    auto *leading = glyphLabel(icon, QString(), iconColor, 24, this);
+    auto *leading = glyphLabel(icon, QString(), 24, this, iconColor);
     row->addWidget(leading);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    title_ = new QLabel(title, this);
-    title_->setStyleSheet(QStringLiteral("QLabel{font-weight:600;background:transparent;}"));
-    texts->addWidget(title_);
-    subtitle_ = new QLabel(subtitle, this);
-    subtitle_->setStyleSheet(QStringLiteral("QLabel{color:#616161;font-size:12px;background:transparent;}"));
-    subtitle_->setVisible(!subtitle.isEmpty());
-    texts->addWidget(subtitle_);
+    auto *titleLabel = new QLabel(title, this);
+    titleLabel->setStyleSheet(QStringLiteral("QLabel{font-weight:600;background:transparent;}"));
+    texts->addWidget(titleLabel);
+    auto *subtitleLabel = new QLabel(subtitle, this);
+    subtitleLabel->setStyleSheet(QStringLiteral("QLabel{color:#616161;font-size:12px;background:transparent;}"));
+    subtitleLabel->setVisible(!subtitle.isEmpty());
+    texts->addWidget(subtitleLabel);
     row->addLayout(texts, 1);
-    trailing_ = glyphLabel(QChar(), QString(), kGrey, 20, this);
+    trailing_ = glyphLabel(QChar(), QString(), 20, this, kGrey);
     row->addWidget(trailing_);
     // Clicks go to the row, never to its labels.
     for (auto *child : findChildren<QLabel *>()) child->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -105,9 +109,6 @@ ChoiceRow::ChoiceRow(QChar icon, const QColor &iconColor, const QString &title, 
     setMinimumHeight(lines == 1 ? 48 : 60);
     applyLook();
 }
-
-QString ChoiceRow::title() const { return title_->text(); }
-QString ChoiceRow::subtitle() const { return subtitle_->text(); }
 
 void ChoiceRow::setSelected(bool selected) {
     selected_ = selected;
@@ -120,12 +121,9 @@ void ChoiceRow::setTrailing(QChar glyph) {
 }
 
 void ChoiceRow::applyLook() {
-    const QString family = materialIconFontFamily();
-    const QChar mark = selected_ ? glyph::checkCircle : trailingGlyph_;
-    trailing_->setText(family.isEmpty() ? (selected_ ? QStringLiteral("✓") : QString()) : QString(mark));
-    trailing_->setStyleSheet(QStringLiteral("QLabel{color:%1;font-size:20px;%2background:transparent;}")
-                                 .arg((selected_ ? kGreen : kGrey).name(),
-                                      family.isEmpty() ? QString() : QStringLiteral("font-family:'%1';").arg(family)));
+    setGlyph(trailing_, selected_ ? glyph::checkCircle : trailingGlyph_, 20,
+             selected_ ? QStringLiteral("✓") : QString());
+    tintGlyph(trailing_, selected_ ? kGreen : kGrey);
     setStyleSheet(QStringLiteral("pos--detail_ui--ChoiceRow{text-align:left;border:none;border-radius:8px;"
                                  "background:%1;}"
                                  "pos--detail_ui--ChoiceRow:hover{background:#F5F5F5;}")

@@ -1,13 +1,19 @@
 #pragma once
 
-// Small pieces the printer profile detail page, its device picker and the print mode sheet draw
-// with: glyph icons of the Material font, section headers and a tappable choice row.
+// Small pieces the printer settings screens draw with: glyphs of the Material font, section
+// headers and a tappable choice row.
+
+#include "core/widgets/icon_font.h"
 
 #include <QColor>
+#include <QFont>
 #include <QIcon>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QString>
+
+#include <optional>
 
 namespace pos::detail_ui {
 
@@ -32,21 +38,47 @@ inline constexpr QChar edit{0xE3C9};
 inline constexpr QChar save{0xE161};
 inline constexpr QChar visible{0xE8F4};
 inline constexpr QChar hidden{0xE8F5};
+inline constexpr QChar image{0xE3F4};
+inline constexpr QChar qrCode{0xEF6B};
+inline constexpr QChar undo{0xE166};
+inline constexpr QChar redo{0xE15A};
+inline constexpr QChar list{0xE896};
+inline constexpr QChar dragHandle{0xE25D};
+inline constexpr QChar remove{0xE872};
+inline constexpr QChar lock{0xE897};
+inline constexpr QChar upload{0xE2C6};
+inline constexpr QChar download{0xE2C4};
+inline constexpr QChar star{0xE83A};
 } // namespace glyph
 
 inline const QColor kGreen{0x2E, 0x7D, 0x32};
 inline const QColor kRed{0xC6, 0x28, 0x28};
 inline const QColor kGrey{0x9E, 0x9E, 0x9E};
 
-// The glyph drawn in `color`; an empty icon when the icon font is missing.
+// Whether the icon font is there and has the glyph.
+bool canDrawGlyph(QChar glyph);
+// The glyph drawn in `color`; an empty icon where the icon font cannot draw it.
 QIcon glyphIcon(QChar glyph, const QColor &color, int size = 20);
-// A fixed-size label showing the glyph, or `fallback` text without the icon font.
-QLabel *glyphLabel(QChar glyph, const QString &fallback, const QColor &color, int size, QWidget *parent);
+// Puts the glyph at `pixelSize` on a label or button, or `fallback` in the plain font where the
+// icon font cannot draw it.
+template <class Target>
+void setGlyph(Target *target, QChar glyph, int pixelSize, const QString &fallback = QStringLiteral("•")) {
+    QFont font;
+    if (canDrawGlyph(glyph)) font = QFont(materialIconFontFamily());
+    font.setPixelSize(pixelSize);
+    target->setFont(font);
+    target->setText(canDrawGlyph(glyph) ? QString(glyph) : fallback);
+}
+// Sets the glyph's colour, over a transparent background.
+void tintGlyph(QLabel *label, const QColor &color);
+// A fixed-size label showing the glyph as setGlyph does, in `color` when one is given.
+QLabel *glyphLabel(QChar glyph, const QString &fallback, int pixelSize, QWidget *parent,
+                   std::optional<QColor> color = std::nullopt);
 QLabel *sectionHeader(const QString &text, QWidget *parent);
 // A grey explanatory line that wraps.
 QLabel *noteLabel(const QString &text, QWidget *parent);
-// A small busy bar standing in for a spinner inside a button row.
-QWidget *smallSpinner(QWidget *parent);
+// Deletes the items of `rows` and their widgets, all but the last `keep` (a closing stretch).
+void clearLayoutRows(QLayout *rows, int keep = 0);
 
 // One line of text cut with an ellipsis where its width ends; text() keeps the whole text.
 class ElidedLabel final : public QLabel {
@@ -65,19 +97,14 @@ class ChoiceRow final : public QPushButton {
 public:
     ChoiceRow(QChar icon, const QColor &iconColor, const QString &title, const QString &subtitle, QWidget *parent);
 
-    QString title() const;
-    QString subtitle() const;
     // Selected rows get a tinted background and a green check at the end.
     void setSelected(bool selected);
-    bool isSelected() const { return selected_; }
     // The mark at the end when not selected (a chevron for choices, nothing for devices).
     void setTrailing(QChar glyph);
 
 private:
     void applyLook();
 
-    QLabel *title_;
-    QLabel *subtitle_;
     QLabel *trailing_;
     QChar trailingGlyph_;
     bool selected_ = false;

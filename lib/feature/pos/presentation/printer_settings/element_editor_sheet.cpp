@@ -6,9 +6,11 @@
 #include "core/platform/plugin_registry.h"
 #include "core/state/detached.h"
 #include "core/widgets/modal_sheet.h"
+#include "feature/pos/presentation/printer_settings/detail_widgets.h"
 #include "feature/pos/presentation/printer_settings/profile_dialogs.h"
 #include "feature/pos/presentation/printer_settings/profile_import.h"
 #include "feature/pos/presentation/printer_settings/receipt_element_types.h"
+#include "feature/pos/presentation/printer_settings/receipt_template_preview.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -194,7 +196,7 @@ void ColorSwatch::setSelected(bool selected) {
 void ColorSwatch::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor fill = QColor::fromRgba(0xFF000000u | QStringView(colorText_).mid(1).toUInt(nullptr, 16));
+    const QColor fill = template_preview::parseColor(colorText_).value_or(QColor(Qt::black));
     const int ring = selected_ ? 3 : 1;
     painter.setPen(QPen(selected_ ? palette().color(QPalette::Highlight) : QColor(0xE0, 0xE0, 0xE0), ring));
     painter.setBrush(fill);
@@ -211,9 +213,6 @@ ElementEditorSheet::ElementEditorSheet(ReceiptTemplateElement element,
                                        std::function<void()> onRemove, QWidget *parent)
     : QWidget(parent), element_(std::move(element)), onApply_(std::move(onApply)), onRemove_(std::move(onRemove)) {
     setObjectName(QStringLiteral("elementEditorSheet"));
-    useCustomFontSize_ = element_.fontSize.has_value();
-    useCustomLetterSpacing_ = element_.letterSpacing.has_value();
-    useCustomLineSpacing_ = element_.lineSpacing.has_value();
 
     auto *layout = new QVBoxLayout(this);
     auto *header = new QWidget(this);
@@ -350,7 +349,7 @@ QWidget *ElementEditorSheet::buildAlignment() {
         auto *button = new QToolButton(body);
         button->setCheckable(true);
         button->setToolTip(editorText(choice.key));
-        setMaterialGlyph(button, choice.glyph, 18);
+        detail_ui::setGlyph(button, choice.glyph, 18);
         button->setFixedSize(40, 36);
         const TextAlignLabel value = choice.value;
         connect(button, &QToolButton::clicked, this, [this, value] { change({.alignment = value}); });
@@ -386,7 +385,6 @@ QWidget *ElementEditorSheet::buildTextStyle() {
     fontSize_->setObjectName(QStringLiteral("editorFontSize"));
     connect(fontSizeSwitch_, &QCheckBox::toggled, this, [this](bool on) {
         if (refreshing_) return;
-        useCustomFontSize_ = on;
         change({.fontSize = on ? std::optional<double>(element_.fontSize.value_or(9.0)) : std::nullopt});
     });
     connect(fontSize_, &QSlider::valueChanged, this, [this](int tick) {
@@ -428,7 +426,6 @@ QWidget *ElementEditorSheet::buildTextStyle() {
     letterSpacing_ = letter.slider;
     connect(letterSpacingSwitch_, &QCheckBox::toggled, this, [this](bool on) {
         if (refreshing_) return;
-        useCustomLetterSpacing_ = on;
         change({.letterSpacing = on ? std::optional<double>(element_.letterSpacing.value_or(0.0)) : std::nullopt});
     });
     connect(letterSpacing_, &QSlider::valueChanged, this, [this](int tick) {
@@ -441,7 +438,6 @@ QWidget *ElementEditorSheet::buildTextStyle() {
     lineSpacing_ = line.slider;
     connect(lineSpacingSwitch_, &QCheckBox::toggled, this, [this](bool on) {
         if (refreshing_) return;
-        useCustomLineSpacing_ = on;
         change({.lineSpacing = on ? std::optional<double>(element_.lineSpacing.value_or(1.0)) : std::nullopt});
     });
     connect(lineSpacing_, &QSlider::valueChanged, this, [this](int tick) {
@@ -537,7 +533,7 @@ void ElementEditorSheet::refresh() {
         const bool has = element_.imagePath && !element_.imagePath->isEmpty();
         if (!showImageFileIn(imageBox_, element_.imagePath)) {
             imageBox_->setPixmap({});
-            setMaterialGlyph(imageBox_, material_glyph::image, 28);
+            detail_ui::setGlyph(imageBox_, detail_ui::glyph::image, 28);
         }
         uploadImage_->setText(editorText(has ? "image.change" : "image.upload"));
         removeImage_->setEnabled(has);
@@ -549,25 +545,28 @@ void ElementEditorSheet::refresh() {
         bold_->setChecked(element_.bold);
         doubleHeight_->setChecked(element_.doubleHeight);
         const QString pt = QStringLiteral(" pt");
-        fontSizeSwitch_->setChecked(useCustomFontSize_);
+        const bool customSize = element_.fontSize.has_value();
+        const bool customLetter = element_.letterSpacing.has_value();
+        const bool customLine = element_.lineSpacing.has_value();
+        fontSizeSwitch_->setChecked(customSize);
         const double size = element_.fontSize.value_or(9.0);
-        fontSizeValue_->setText(useCustomFontSize_ ? editorWholeNumber(size) + pt : editorText("style.default"));
-        fontSize_->setVisible(useCustomFontSize_);
+        fontSizeValue_->setText(customSize ? editorWholeNumber(size) + pt : editorText("style.default"));
+        fontSize_->setVisible(customSize);
         fontSize_->setValue(int(std::lround(size)));
         fontSize_->setToolTip(editorWholeNumber(size) + pt);
         fontFamily_->setCurrentIndex(std::max(0, fontFamily_->findData(element_.fontFamily.value_or(QString()))));
         for (ColorSwatch *swatch : swatches_)
             swatch->setSelected(swatch->colorText() == element_.fontColor.value_or(QStringLiteral("#000000")));
-        letterSpacingSwitch_->setChecked(useCustomLetterSpacing_);
+        letterSpacingSwitch_->setChecked(customLetter);
         const double letter = element_.letterSpacing.value_or(0.0);
-        letterSpacingValue_->setText(useCustomLetterSpacing_ ? editorOneDecimal(letter) : editorText("style.default"));
-        letterSpacing_->setVisible(useCustomLetterSpacing_);
+        letterSpacingValue_->setText(customLetter ? editorOneDecimal(letter) : editorText("style.default"));
+        letterSpacing_->setVisible(customLetter);
         letterSpacing_->setValue(int(std::lround(letter * 2)));
         letterSpacing_->setToolTip(editorOneDecimal(letter));
-        lineSpacingSwitch_->setChecked(useCustomLineSpacing_);
+        lineSpacingSwitch_->setChecked(customLine);
         const double line = element_.lineSpacing.value_or(1.0);
-        lineSpacingValue_->setText(useCustomLineSpacing_ ? editorOneDecimal(line) : editorText("style.default"));
-        lineSpacing_->setVisible(useCustomLineSpacing_);
+        lineSpacingValue_->setText(customLine ? editorOneDecimal(line) : editorText("style.default"));
+        lineSpacing_->setVisible(customLine);
         lineSpacing_->setValue(int(std::lround(line * 4)));
         lineSpacing_->setToolTip(editorOneDecimal(line));
     }

@@ -93,9 +93,6 @@ private:
     ReceiptTemplateElement element_;
     std::function<void(ReceiptTemplateElement)> onApply_;
     std::function<void()> onRemove_;
-    bool useCustomFontSize_ = false;
-    bool useCustomLetterSpacing_ = false;
-    bool useCustomLineSpacing_ = false;
     bool refreshing_ = false;
     QStringList sectionTitles_;
 

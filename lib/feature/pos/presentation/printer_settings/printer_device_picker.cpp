@@ -3,6 +3,7 @@
 #include "core/i18n/i18n.h"
 #include "core/state/detached.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/busy_spinner.h"
 #include "feature/pos/presentation/printer_cubit.h"
 #include "feature/pos/presentation/printer_settings/detail_widgets.h"
 
@@ -56,14 +57,6 @@ QVBoxLayout *pickerRowList(QVBoxLayout *into, QWidget *parent, QWidget *&area) {
     scroll->setWidget(body);
     into->addWidget(scroll, 1);
     return rows;
-}
-
-void clearPickerRows(QVBoxLayout *rows) {
-    while (rows->count() > 1) {
-        QLayoutItem *item = rows->takeAt(0);
-        delete item->widget();
-        delete item;
-    }
 }
 
 QVBoxLayout *pickerTabColumn(QWidget *tab) {
@@ -162,7 +155,7 @@ QWidget *PrinterDevicePicker::buildBluetoothTab() {
     auto *tab = new QWidget(this);
     auto *column = pickerTabColumn(tab);
     auto *line = new QHBoxLayout;
-    scanSpinner_ = smallSpinner(tab);
+    scanSpinner_ = new BusySpinner(16, AppColorScheme::light().primary, tab);
     line->addWidget(scanSpinner_);
     scanButton_ = pickerButton(pickerText("scan"), glyph::search, "pickerScan", tab);
     line->addWidget(scanButton_, 1);
@@ -180,7 +173,7 @@ QWidget *PrinterDevicePicker::buildUsbTab() {
     auto *tab = new QWidget(this);
     auto *column = pickerTabColumn(tab);
     auto *line = new QHBoxLayout;
-    refreshSpinner_ = smallSpinner(tab);
+    refreshSpinner_ = new BusySpinner(16, AppColorScheme::light().primary, tab);
     line->addWidget(refreshSpinner_);
     refreshButton_ = pickerButton(pickerText("refresh"), glyph::refresh, "pickerRefresh", tab);
     line->addWidget(refreshButton_, 1);
@@ -257,7 +250,7 @@ void PrinterDevicePicker::render(const PrinterState &state) {
 
 void PrinterDevicePicker::renderBluetoothRows(const PrinterState &state) {
     shownBluetooth_ = state.bluetoothDevices;
-    clearPickerRows(bluetoothRows_);
+    clearLayoutRows(bluetoothRows_, 1);
     int at = 0;
     for (const BluetoothPrinterDevice &device : state.bluetoothDevices) {
         auto *row = new ChoiceRow(glyph::bluetooth, kGreen, device.name, device.address, bluetoothRows_->parentWidget());
@@ -274,7 +267,7 @@ void PrinterDevicePicker::renderBluetoothRows(const PrinterState &state) {
 
 void PrinterDevicePicker::renderUsbRows(const PrinterState &state) {
     shownUsb_ = state.usbDevices;
-    clearPickerRows(usbRows_);
+    clearLayoutRows(usbRows_, 1);
     int at = 0;
     for (const UsbPrinterDevice &device : state.usbDevices) {
         auto *row = new ChoiceRow(glyph::print, QColor(0x42, 0x42, 0x42), device.name, device.path,

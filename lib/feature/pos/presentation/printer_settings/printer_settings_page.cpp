@@ -4,25 +4,23 @@
 #include "core/state/detached.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_message.h"
+#include "core/widgets/busy_spinner.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/custom_app_bar.h"
-#include "core/widgets/icon_font.h"
 #include "core/widgets/modal_sheet.h"
 #include "feature/pos/presentation/printer_cubit.h"
 #include "feature/pos/presentation/printer_profile_cubit.h"
+#include "feature/pos/presentation/printer_settings/detail_widgets.h"
 #include "feature/pos/presentation/printer_settings/profile_detail_page.h"
 #include "feature/pos/presentation/printer_settings/profile_dialogs.h"
 #include "feature/pos/presentation/printer_settings/profile_export.h"
 #include "feature/pos/presentation/printer_settings/profile_import.h"
 
-#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -38,28 +36,17 @@ namespace {
 
 constexpr int kProfileListBottomRoom = 96;
 
-// A Material glyph drawn into an icon, for menu entries.
-QIcon settingsGlyphIcon(QChar glyph, const QColor &color) {
-    const QString family = materialIconFontFamily();
-    QFont font(family);
-    font.setPixelSize(22);
-    if (family.isEmpty() || !QFontMetrics(font).inFont(glyph)) return {};
-    QPixmap pixmap(24, 24);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setFont(font);
-    painter.setPen(color);
-    painter.drawText(pixmap.rect(), Qt::AlignCenter, QString(glyph));
-    return QIcon(pixmap);
-}
+using namespace detail_ui;
+
+constexpr int kMenuGlyphSize = 22;
 
 QChar connectionGlyph(PrinterConnectionType type) {
     switch (type) {
-    case PrinterConnectionType::network: return QChar(0xE63E); // wifi
-    case PrinterConnectionType::usb: return QChar(0xE1E0);
-    case PrinterConnectionType::bluetooth: return QChar(0xE1A7);
+    case PrinterConnectionType::network: return glyph::wifi;
+    case PrinterConnectionType::usb: return glyph::usb;
+    case PrinterConnectionType::bluetooth: return glyph::bluetooth;
     }
-    return QChar(0xE63E);
+    return glyph::wifi;
 }
 
 // A row that opens its profile when tapped anywhere outside its menu button.
@@ -94,7 +81,7 @@ PrinterSettingsPage::PrinterSettingsPage(std::shared_ptr<PrinterProfileCubit> pr
     import_->setToolTip(QStringLiteral("Import Profile"));
     import_->setAutoRaise(true);
     import_->setIconSize(QSize(24, 24));
-    const QIcon upload = settingsGlyphIcon(QChar(0xE2C6), AppColorScheme::light().onPrimary);
+    const QIcon upload = glyphIcon(glyph::upload, AppColorScheme::light().onPrimary, kMenuGlyphSize);
     if (upload.isNull()) import_->setText(QStringLiteral("⇪"));
     else import_->setIcon(upload);
     connect(import_, &QToolButton::clicked, this, &PrinterSettingsPage::openImport);
@@ -104,11 +91,7 @@ PrinterSettingsPage::PrinterSettingsPage(std::shared_ptr<PrinterProfileCubit> pr
     auto *loading = new QWidget(stack_);
     loading->setObjectName(QStringLiteral("profilesLoading"));
     auto *loadingLine = new QHBoxLayout(loading);
-    auto *spinner = new QProgressBar(loading);
-    spinner->setRange(0, 0);
-    spinner->setTextVisible(false);
-    spinner->setFixedSize(48, 6);
-    loadingLine->addWidget(spinner, 0, Qt::AlignCenter);
+    loadingLine->addWidget(new BusySpinner(36, AppColorScheme::light().primary, loading), 0, Qt::AlignCenter);
     stack_->addWidget(loading);
 
     auto *empty = new QLabel(QStringLiteral("No printer profiles.\nTap + to create one."), stack_);
@@ -211,7 +194,7 @@ QWidget *PrinterSettingsPage::profileRow(const PrinterProfileEntity &profile, QW
     line->setContentsMargins(16, 10, 8, 10);
     line->setSpacing(14);
 
-    auto *badge = dialogGlyph(connectionGlyph(profile.config.connectionType),
+    auto *badge = glyphLabel(connectionGlyph(profile.config.connectionType),
                               enumName(profile.config.connectionType).left(1).toUpper(), 20, row);
     badge->setObjectName(QStringLiteral("connectionBadge"));
     badge->setFixedSize(40, 40);
@@ -257,13 +240,13 @@ QWidget *PrinterSettingsPage::profileRow(const PrinterProfileEntity &profile, QW
                                              "QToolButton::menu-indicator { image: none; width: 0; }"));
     auto *menu = new QMenu(menuButton);
     const QString id = profile.id;
-    menu->addAction(settingsGlyphIcon(QChar(0xE83A), colors.onSurface), QStringLiteral("Set as Default"), this,
+    menu->addAction(glyphIcon(glyph::star, colors.onSurface, kMenuGlyphSize), QStringLiteral("Set as Default"), this,
                     [this, id] { detached(profiles_->setDefault(id), "[PrinterSettingsPage]"); })
         ->setObjectName(QStringLiteral("setDefault"));
-    menu->addAction(settingsGlyphIcon(QChar(0xE2C4), colors.onSurface), QStringLiteral("Export"), this,
+    menu->addAction(glyphIcon(glyph::download, colors.onSurface, kMenuGlyphSize), QStringLiteral("Export"), this,
                     [this, profile] { detached(exportProfile(this, profile), "[PrinterSettingsPage]"); })
         ->setObjectName(QStringLiteral("export"));
-    auto *remove = menu->addAction(settingsGlyphIcon(QChar(0xE872), colors.error), QStringLiteral("Delete"), this,
+    auto *remove = menu->addAction(glyphIcon(glyph::remove, colors.error, kMenuGlyphSize), QStringLiteral("Delete"), this,
                                    [this, profile] { confirmDelete(profile); });
     remove->setObjectName(QStringLiteral("delete"));
     menu->setStyleSheet(QStringLiteral("QMenu::item:last { color: %1; }").arg(colors.error.name()));

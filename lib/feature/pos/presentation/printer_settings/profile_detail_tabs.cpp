@@ -10,6 +10,7 @@
 #include "feature/pos/presentation/printer_profile_cubit.h"
 #include "feature/pos/presentation/printer_settings/detail_widgets.h"
 #include "feature/pos/presentation/printer_settings/printer_device_picker.h"
+#include "feature/pos/presentation/printer_settings/receipt_element_types.h"
 #include "feature/pos/presentation/printer_settings/receipt_template_page.h"
 #include "shared/scrolling_column.h"
 
@@ -393,17 +394,12 @@ void ProfileTemplateTab::setProfile(PrinterProfileEntity profile) {
 
 void ProfileTemplateTab::render() {
     name_->setText(profile_.name);
-    auto elements = profile_.receiptTemplate.elements;
-    std::stable_sort(elements.begin(), elements.end(), [](const auto &a, const auto &b) { return a.order < b.order; });
+    const auto elements = sortedByOrder(profile_.receiptTemplate.elements);
     const auto visible = std::count_if(elements.begin(), elements.end(), [](const auto &e) { return e.visible; });
     count_->setText(detailText(QStringLiteral("template.visible_count"),
                                {{QStringLiteral("visible"), qlonglong(visible)}, {QStringLiteral("total"), elements.size()}}));
 
-    while (rows_->count() > 1) {
-        QLayoutItem *item = rows_->takeAt(0);
-        delete item->widget();
-        delete item;
-    }
+    clearLayoutRows(rows_, 1);
     QWidget *body = rows_->parentWidget();
     int at = 0;
     for (const auto &element : elements) {
@@ -413,8 +409,8 @@ void ProfileTemplateTab::render() {
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(8, 4, 8, 4);
         line->setSpacing(12);
-        line->addWidget(element.visible ? glyphLabel(glyph::visible, QStringLiteral("◉"), AppColorScheme::light().primary, 20, row)
-                                        : glyphLabel(glyph::hidden, QStringLiteral("○"), kGrey, 20, row));
+        line->addWidget(element.visible ? glyphLabel(glyph::visible, QStringLiteral("◉"), 20, row, AppColorScheme::light().primary)
+                                        : glyphLabel(glyph::hidden, QStringLiteral("○"), 20, row, kGrey));
         auto *texts = new QVBoxLayout;
         texts->setSpacing(0);
         const QString tone = element.visible ? QStringLiteral("#212121") : kGrey.name();
@@ -422,9 +418,7 @@ void ProfileTemplateTab::render() {
         title->setObjectName(QStringLiteral("templateRowTitle"));
         title->setStyleSheet(QStringLiteral("QLabel{color:%1;}").arg(tone));
         texts->addWidget(title);
-        const std::optional<QString> value =
-            element.inputValue && !element.inputValue->isEmpty() ? element.inputValue : element.customText;
-        if (value) {
+        if (const std::optional<QString> value = elementRowValue(element)) {
             auto *subtitle = new ElidedLabel(value->section(QLatin1Char('\n'), 0, 0), row);
             subtitle->setObjectName(QStringLiteral("templateRowSubtitle"));
             subtitle->setStyleSheet(QStringLiteral("QLabel{color:%1;font-size:12px;}")

@@ -3,8 +3,8 @@
 #include "core/platform/app_folders.h"
 #include "core/platform/plugin_registry.h"
 #include "core/theme/app_theme.h"
-#include "core/widgets/icon_font.h"
 #include "core/widgets/modal_sheet.h"
+#include "feature/pos/presentation/printer_settings/detail_widgets.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -40,22 +40,6 @@ QLabel *profileDialogText(const QString &text, const char *role, QWidget *parent
 }
 
 } // namespace
-
-QLabel *dialogGlyph(QChar glyph, const QString &fallback, int pixelSize, QWidget *parent) {
-    auto *label = new QLabel(parent);
-    const QString family = materialIconFontFamily();
-    QFont font(family);
-    font.setPixelSize(pixelSize);
-    if (!family.isEmpty() && QFontMetrics(font).inFont(glyph)) {
-        label->setFont(font);
-        label->setText(QString(glyph));
-    } else {
-        label->setText(fallback);
-    }
-    label->setFixedWidth(pixelSize + 8);
-    label->setAlignment(Qt::AlignCenter);
-    return label;
-}
 
 DialogFrame makeDialogFrame(QString objectName, QString title) {
     DialogFrame frame;
@@ -108,7 +92,7 @@ QCoro::Task<std::optional<int>> pickDialogOption(QWidget *context, QString objec
         row->setMinimumHeight(option.subtitle.isEmpty() ? 44 : 56);
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(8, 4, 8, 4);
-        line->addWidget(dialogGlyph(option.glyph, option.fallback, 22, row));
+        line->addWidget(detail_ui::glyphLabel(option.glyph, option.fallback, 22, row));
         auto *texts = new QVBoxLayout;
         texts->setSpacing(0);
         auto *label = profileDialogText(option.label, "bodyLarge", row);

@@ -70,8 +70,6 @@ QPushButton *addDialogAction(const DialogFrame &frame, QString objectName, QStri
 // Shows the frame with one filled button that closes it; returns once it has closed.
 QCoro::Task<> showUntilClosed(QWidget *context, DialogFrame frame, QString buttonName, QString buttonText,
                               int maxWidth);
-// A Material glyph, or the fallback text where the icon font lacks it.
-QLabel *dialogGlyph(QChar glyph, const QString &fallback, int pixelSize, QWidget *parent);
 
 // The progress dialog a long file task runs under: it cannot be dismissed and closes itself.
 class ProgressDialog final {

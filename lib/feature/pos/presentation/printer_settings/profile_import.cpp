@@ -254,40 +254,17 @@ QCoro::Task<ImportSaveOutcome> saveImportedProfiles(std::shared_ptr<PrinterProfi
                                                     QList<PrinterProfileEntity> planned,
                                                     QHash<QString, PrinterProfileEntity> existingById,
                                                     bool overwrite, ProgressReporter reporter) {
-    struct Saved {
-        PrinterProfileEntity profile;
-        std::optional<PrinterProfileEntity> backup;
-    };
-    QList<Saved> saved;
-    ImportSaveOutcome outcome;
+    QHash<QString, PrinterProfileEntity> previous;
+    if (overwrite)
+        for (const auto &profile : planned)
+            if (existingById.contains(profile.id)) previous.insert(profile.id, existingById.value(profile.id));
     const qsizetype count = planned.size();
-    for (qsizetype k = 0; k < count; ++k) {
-        const auto &profile = planned.at(k);
-        reporter.setMessage(profile.name);
+    auto saving = profiles->importProfiles(planned, previous, [planned, count, reporter](qsizetype k) {
+        reporter.setMessage(planned.at(k).name);
         reporter.setProgress(double(k) / double(count));
-        std::optional<PrinterProfileEntity> backup;
-        if (overwrite && existingById.contains(profile.id)) backup = existingById.value(profile.id);
-        auto saving = profiles->saveProfile(profile);
-        co_await std::move(saving);
-        if (profiles->state().status == PrinterProfileStatus::error) {
-            outcome = {false, profile.name, profiles->state().errorMessage.value_or(QStringLiteral("Save failed"))};
-            break;
-        }
-        saved << Saved{profile, backup};
-    }
-    if (outcome.saved) {
-        reporter.setProgress(1.0);
-        co_return outcome;
-    }
-    for (auto it = saved.crbegin(); it != saved.crend(); ++it) {
-        if (it->backup) {
-            auto restoring = profiles->saveProfile(*it->backup);
-            co_await std::move(restoring);
-        } else {
-            auto removing = profiles->deleteProfile(it->profile.id);
-            co_await std::move(removing);
-        }
-    }
+    });
+    const ImportSaveOutcome outcome = co_await std::move(saving);
+    if (outcome.saved) reporter.setProgress(1.0);
     co_return outcome;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "feature/pos/presentation/printer_profile_cubit.h"
 #include "feature/pos/presentation/printer_settings/profile_files.h"
 #include "feature/pos/printing/printer_profile_entity.h"
 
@@ -17,8 +18,6 @@ class QWidget;
 
 namespace pos {
 
-class PrinterProfileCubit;
-
 // The chosen profiles as they are to be stored: never default, updated now. Overwriting keeps
 // id, name and creation time; copies get fresh ids ("<µs>_<i>") and names no existing or earlier
 // planned profile has (" (Imported)", " (Imported 2)", ...; "Imported Profile" for a blank name).
@@ -35,13 +34,8 @@ QString receiptImagesFolderIn(const QString &documentsFolder);
 // The same under the platform's documents folder; empty when the platform cannot name it.
 QString receiptImagesFolder();
 
-struct ImportSaveOutcome {
-    bool saved = true;
-    QString failedProfile; // the name of the profile whose save failed
-    QString error;
-};
-// Saves one after another through the holder; when one fails, the ones saved before it are
-// undone, last first: an overwritten profile is stored again as it was, a new one deleted.
+// Saves the planned profiles as one change of the holder; when one fails, the ones saved before
+// it are undone, last first: an overwritten profile is stored again as it was, a new one deleted.
 QCoro::Task<ImportSaveOutcome> saveImportedProfiles(std::shared_ptr<PrinterProfileCubit> profiles,
                                                     QList<PrinterProfileEntity> planned,
                                                     QHash<QString, PrinterProfileEntity> existingById,

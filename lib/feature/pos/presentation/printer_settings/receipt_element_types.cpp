@@ -1,14 +1,18 @@
 #include "feature/pos/presentation/printer_settings/receipt_element_types.h"
 
 #include "core/i18n/i18n.h"
-#include "core/widgets/icon_font.h"
+#include "feature/pos/presentation/printer_settings/detail_widgets.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QFrame>
 #include <QImageReader>
 #include <QLabel>
+#include <QPixmapCache>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace pos {
 
@@ -26,7 +30,7 @@ QChar receiptElementIconGlyph(ReceiptElementType type) {
     using T = ReceiptElementType;
     switch (type) {
     case T::logo:
-    case T::customImage: return material_glyph::image;
+    case T::customImage: return detail_ui::glyph::image;
     case T::storeName:
     case T::storeNameKhmer: return QChar(0xE8D1); // storefront
     case T::address:
@@ -34,7 +38,7 @@ QChar receiptElementIconGlyph(ReceiptElementType type) {
     case T::phone: return QChar(0xE0CD);
     case T::taxId: return QChar(0xEF6E); // long receipt
     case T::divider: return QChar(0xF108); // horizontal rule
-    case T::itemsList: return material_glyph::list;
+    case T::itemsList: return detail_ui::glyph::list;
     case T::subtotal:
     case T::discountLine:
     case T::taxLine: return QChar(0xEA5F); // calculator
@@ -45,7 +49,7 @@ QChar receiptElementIconGlyph(ReceiptElementType type) {
     case T::changeLine: return QChar(0xE263); // coin
     case T::loyaltyInfo: return QChar(0xE8D0); // stars
     case T::barcode: return QChar(0xF206); // code scanner
-    case T::qrCode: return material_glyph::qrCode;
+    case T::qrCode: return detail_ui::glyph::qrCode;
     case T::customText: return QChar(0xE262); // text fields
     case T::footer: return QChar(0xEF42); // article
     case T::blankLine: return QChar(0xE256); // space bar
@@ -54,34 +58,37 @@ QChar receiptElementIconGlyph(ReceiptElementType type) {
     case T::transactionId: return QChar(0xE90D); // fingerprint
     case T::cashierName: return QChar(0xE7FD); // person
     }
-    return material_glyph::list;
+    return detail_ui::glyph::list;
 }
 
-QFont materialGlyphFont(int pixelSize) {
-    QFont font;
-    const QString family = materialIconFontFamily();
-    if (!family.isEmpty()) font = QFont(family);
-    font.setPixelSize(pixelSize);
-    return font;
+QList<ReceiptTemplateElement> sortedByOrder(QList<ReceiptTemplateElement> elements) {
+    std::stable_sort(elements.begin(), elements.end(), [](const auto &a, const auto &b) { return a.order < b.order; });
+    return elements;
 }
 
-QString materialGlyphText(QChar glyph) {
-    return materialIconFontFamily().isEmpty() ? QStringLiteral("•") : QString(glyph);
-}
-
-QLabel *materialIconLabel(QChar glyph, int pixelSize, QWidget *parent) {
-    auto *label = new QLabel(parent);
-    setMaterialGlyph(label, glyph, pixelSize);
-    label->setFixedSize(pixelSize + 4, pixelSize + 4);
-    label->setAlignment(Qt::AlignCenter);
-    return label;
+std::optional<QString> elementRowValue(const ReceiptTemplateElement &element) {
+    if (element.inputValue && !element.inputValue->isEmpty()) return element.inputValue;
+    return element.customText;
 }
 
 bool showImageFileIn(QLabel *box, const std::optional<QString> &path) {
-    if (!path || path->isEmpty() || !QFileInfo::exists(*path)) return false;
-    const QImage image = QImageReader(*path).read();
-    if (image.isNull()) return false;
-    box->setPixmap(QPixmap::fromImage(image.scaled(box->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    if (!path || path->isEmpty()) return false;
+    const QFileInfo file(*path);
+    if (!file.exists()) return false;
+    // Refreshes redraw the same file often; a file replaced on disk gets a new key.
+    const QSize size = box->size();
+    const QString key = QStringLiteral("receipt_image:%1:%2:%3:%4x%5")
+                            .arg(file.absoluteFilePath(), QString::number(file.lastModified().toMSecsSinceEpoch()),
+                                 QString::number(file.size()), QString::number(size.width()),
+                                 QString::number(size.height()));
+    QPixmap pixmap;
+    if (!QPixmapCache::find(key, &pixmap)) {
+        const QImage image = QImageReader(*path).read();
+        if (image.isNull()) return false;
+        pixmap = QPixmap::fromImage(image.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        QPixmapCache::insert(key, pixmap);
+    }
+    box->setPixmap(pixmap);
     return true;
 }
 

@@ -24,7 +24,7 @@ QCoro::Task<std::optional<ReceiptPrintAction>> ReceiptPrintModeSheet::show(QWidg
     const QColor primary = AppColorScheme::light().primary;
     auto *heading = new QHBoxLayout;
     heading->setSpacing(8);
-    heading->addWidget(glyphLabel(glyph::print, QStringLiteral("⎙"), primary, 24, content));
+    heading->addWidget(glyphLabel(glyph::print, QStringLiteral("⎙"), 24, content, primary));
     auto *title = new QLabel(i18n(QStringLiteral("printer_detail.print_mode.title")), content);
     title->setObjectName(QStringLiteral("receiptModeTitle"));
     title->setProperty("textRole", QStringLiteral("titleMedium"));

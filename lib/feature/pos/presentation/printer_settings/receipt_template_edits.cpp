@@ -1,14 +1,12 @@
 #include "feature/pos/presentation/printer_settings/receipt_template_edits.h"
 
 #include "core/i18n/i18n.h"
-
-#include <algorithm>
+#include "feature/pos/presentation/printer_settings/receipt_element_types.h"
 
 namespace pos {
 
-ReceiptTemplateEdits::ReceiptTemplateEdits(const ReceiptTemplateEntity &opened) : elements_(opened.elements) {
-    std::stable_sort(elements_.begin(), elements_.end(),
-                     [](const auto &a, const auto &b) { return a.order < b.order; });
+ReceiptTemplateEdits::ReceiptTemplateEdits(const ReceiptTemplateEntity &opened)
+    : elements_(sortedByOrder(opened.elements)) {
     pushHistory();
 }
 

@@ -20,7 +20,6 @@ public:
     bool canUndo() const { return historyIndex_ > 0; }
     bool canRedo() const { return historyIndex_ < int(history_.size()) - 1; }
     int historySize() const { return int(history_.size()); }
-    int historyIndex() const { return historyIndex_; }
 
     // Each recorded edit ends a redo road. Indexes outside the list change nothing.
     void addElement(ReceiptElementType type);

@@ -4,6 +4,7 @@
 #include "core/routing/navigator.h"
 #include "core/widgets/custom_app_bar.h"
 #include "core/widgets/modal_sheet.h"
+#include "feature/pos/presentation/printer_settings/detail_widgets.h"
 #include "feature/pos/presentation/printer_settings/element_editor_sheet.h"
 #include "feature/pos/presentation/printer_settings/receipt_element_types.h"
 #include "feature/pos/presentation/printer_settings/receipt_template_preview.h"
@@ -39,7 +40,7 @@ QString templatePageText(const char *key, const QVariantMap &args = {}) {
 
 QToolButton *templateGlyphButton(QChar glyph, const QString &tooltip, QWidget *parent) {
     auto *button = new QToolButton(parent);
-    setMaterialGlyph(button, glyph, 20);
+    detail_ui::setGlyph(button, glyph, 20);
     button->setToolTip(tooltip);
     button->setAutoRaise(true);
     return button;
@@ -49,7 +50,7 @@ QToolButton *templateGlyphButton(QChar glyph, const QString &tooltip, QWidget *p
 class TemplateRowDragHandle final : public QLabel {
 public:
     TemplateRowDragHandle(int index, QWidget *parent) : QLabel(parent), index_(index) {
-        setMaterialGlyph(this, material_glyph::dragHandle, 20);
+        detail_ui::setGlyph(this, detail_ui::glyph::dragHandle, 20);
         setCursor(Qt::OpenHandCursor);
         setFixedWidth(24);
     }
@@ -132,7 +133,7 @@ public:
                 auto *line = new QWidget(column);
                 auto *lineLayout = new QHBoxLayout(line);
                 lineLayout->setContentsMargins(0, 0, 0, 0);
-                lineLayout->addWidget(materialIconLabel(receiptElementIconGlyph(type), 18, line));
+                lineLayout->addWidget(detail_ui::glyphLabel(receiptElementIconGlyph(type), QStringLiteral("•"), 18, line));
                 lineLayout->addWidget(entry, 1);
                 columnLayout->addWidget(line);
             }
@@ -150,20 +151,20 @@ public:
 
 ReceiptTemplatePage::ReceiptTemplatePage(PrinterProfileEntity profile,
                                          std::function<void(ReceiptTemplateEntity)> onSave, QWidget *parent)
-    : QWidget(parent), profile_(std::move(profile)), onSave_(std::move(onSave)), edits_(profile_.receiptTemplate),
-      showLogo_(profile_.receiptTemplate.showLogo), logoHeightMm_(profile_.receiptTemplate.logoHeightMm) {
+    : QWidget(parent), onSave_(std::move(onSave)), edits_(profile.receiptTemplate),
+      showLogo_(profile.receiptTemplate.showLogo), logoHeightMm_(profile.receiptTemplate.logoHeightMm) {
     setObjectName(QStringLiteral("receiptTemplatePage"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    undo_ = templateGlyphButton(material_glyph::undo, templatePageText("undo"), this);
+    undo_ = templateGlyphButton(detail_ui::glyph::undo, templatePageText("undo"), this);
     undo_->setObjectName(QStringLiteral("templateUndo"));
     connect(undo_, &QToolButton::clicked, this, &ReceiptTemplatePage::undo);
-    redo_ = templateGlyphButton(material_glyph::redo, templatePageText("redo"), this);
+    redo_ = templateGlyphButton(detail_ui::glyph::redo, templatePageText("redo"), this);
     redo_->setObjectName(QStringLiteral("templateRedo"));
     connect(redo_, &QToolButton::clicked, this, &ReceiptTemplatePage::redo);
-    previewToggle_ = templateGlyphButton(material_glyph::preview, templatePageText("preview"), this);
+    previewToggle_ = templateGlyphButton(detail_ui::glyph::visible, templatePageText("preview"), this);
     previewToggle_->setObjectName(QStringLiteral("templatePreviewToggle"));
     connect(previewToggle_, &QToolButton::clicked, this, [this] {
         showPreview_ = !showPreview_;
@@ -173,7 +174,7 @@ ReceiptTemplatePage::ReceiptTemplatePage(PrinterProfileEntity profile,
     save_->setObjectName(QStringLiteral("templateSave"));
     save_->setProperty("variant", QStringLiteral("filled"));
     connect(save_, &QPushButton::clicked, this, &ReceiptTemplatePage::save);
-    column->addWidget(new CustomAppBar(templatePageText("title", {{QStringLiteral("name"), profile_.name}}),
+    column->addWidget(new CustomAppBar(templatePageText("title", {{QStringLiteral("name"), profile.name}}),
                                        {undo_, redo_, previewToggle_, save_}, nullptr, this));
 
     auto *body = new QWidget(this);
@@ -194,7 +195,8 @@ ReceiptTemplatePage::ReceiptTemplatePage(PrinterProfileEntity profile,
     showLogoSwitch_->setObjectName(QStringLiteral("templateShowLogo"));
     connect(showLogoSwitch_, &QCheckBox::toggled, this, [this](bool on) {
         showLogo_ = on;
-        render();
+        renderLogo();
+        renderPreview();
     });
     auto *logoRow = new QWidget(listColumn);
     auto *logoLayout = new QHBoxLayout(logoRow);
@@ -215,7 +217,8 @@ ReceiptTemplatePage::ReceiptTemplatePage(PrinterProfileEntity profile,
     connect(logoHeight_, &QSlider::valueChanged, this, [this](int tick) {
         if (std::lround(logoHeightMm_ / 5.0) == tick) return; // a value between the steps stays until moved
         logoHeightMm_ = tick * 5.0;
-        render();
+        renderLogo();
+        renderPreview();
     });
     heightLayout->addWidget(new QLabel(templatePageText("logo_height"), logoHeightRow_));
     heightLayout->addWidget(logoHeight_, 1);
@@ -341,13 +344,20 @@ void ReceiptTemplatePage::arrangePanes() {
     paneDivider_->setVisible(wide);
     preview_->setVisible(wide || showPreview_);
     previewToggle_->setVisible(!wide);
-    setMaterialGlyph(previewToggle_, showPreview_ ? material_glyph::list : material_glyph::preview, 20);
+    detail_ui::setGlyph(previewToggle_, showPreview_ ? detail_ui::glyph::list : detail_ui::glyph::visible, 20);
     previewToggle_->setToolTip(templatePageText(showPreview_ ? "show_elements" : "preview"));
 }
 
 void ReceiptTemplatePage::render() {
     undo_->setEnabled(edits_.canUndo());
     redo_->setEnabled(edits_.canRedo());
+    renderLogo();
+    renderRows();
+    renderPreview();
+}
+
+// The element rows do not depend on the logo settings, so their changes redraw only this.
+void ReceiptTemplatePage::renderLogo() {
     {
         const QSignalBlocker blocker(showLogoSwitch_);
         showLogoSwitch_->setChecked(showLogo_);
@@ -358,15 +368,12 @@ void ReceiptTemplatePage::render() {
         logoHeight_->setValue(int(std::lround(logoHeightMm_ / 5.0)));
     }
     logoHeightValue_->setText(QString::number(logoHeightMm_, 'f', 0) + QStringLiteral(" mm"));
-    renderRows();
-    preview_->setTemplate(edits_.elements(), showLogo_, logoHeightMm_);
 }
 
+void ReceiptTemplatePage::renderPreview() { preview_->setTemplate(edits_.elements(), showLogo_, logoHeightMm_); }
+
 void ReceiptTemplatePage::renderRows() {
-    while (QLayoutItem *item = rows_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    detail_ui::clearLayoutRows(rows_);
     for (int i = 0; i < edits_.elements().size(); ++i) rows_->addWidget(elementRow(i));
 }
 
@@ -378,7 +385,7 @@ QWidget *ReceiptTemplatePage::elementRow(int index) {
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(new TemplateRowDragHandle(index, row));
-    layout->addWidget(materialIconLabel(receiptElementIconGlyph(element.type), 16, row));
+    layout->addWidget(detail_ui::glyphLabel(receiptElementIconGlyph(element.type), QStringLiteral("•"), 16, row));
 
     auto *texts = new QWidget(row);
     auto *textLayout = new QVBoxLayout(texts);
@@ -392,7 +399,7 @@ QWidget *ReceiptTemplatePage::elementRow(int index) {
         auto *requiredLayout = new QHBoxLayout(required);
         requiredLayout->setContentsMargins(0, 0, 0, 0);
         requiredLayout->setSpacing(2);
-        requiredLayout->addWidget(materialIconLabel(material_glyph::lock, 11, required));
+        requiredLayout->addWidget(detail_ui::glyphLabel(detail_ui::glyph::lock, QStringLiteral("•"), 11, required));
         auto *word = new QLabel(templatePageText("required"), required);
         word->setObjectName(QStringLiteral("elementSubtitle"));
         QFont font = word->font();
@@ -403,10 +410,7 @@ QWidget *ReceiptTemplatePage::elementRow(int index) {
         requiredLayout->addStretch(1);
         textLayout->addWidget(required);
     } else {
-        std::optional<QString> second;
-        if (element.inputValue && !element.inputValue->isEmpty()) second = element.inputValue;
-        else if (element.customText) second = element.customText;
-        if (second) {
+        if (const std::optional<QString> second = elementRowValue(element)) {
             auto *value = new QLabel(texts);
             value->setObjectName(QStringLiteral("elementSubtitle"));
             QFont font = value->font();
@@ -421,7 +425,7 @@ QWidget *ReceiptTemplatePage::elementRow(int index) {
     }
     layout->addWidget(texts, 1);
 
-    auto *edit = templateGlyphButton(material_glyph::edit, templatePageText("edit"), row);
+    auto *edit = templateGlyphButton(detail_ui::glyph::edit, templatePageText("edit"), row);
     edit->setObjectName(QStringLiteral("elementEdit"));
     connect(edit, &QToolButton::clicked, this, [this, index] { showElementEditor(index); });
     layout->addWidget(edit);
@@ -434,7 +438,7 @@ QWidget *ReceiptTemplatePage::elementRow(int index) {
     });
     layout->addWidget(visible);
     if (element.isDeletable()) {
-        auto *remove = templateGlyphButton(material_glyph::remove, templatePageText("remove"), row);
+        auto *remove = templateGlyphButton(detail_ui::glyph::remove, templatePageText("remove"), row);
         remove->setObjectName(QStringLiteral("elementRemove"));
         remove->setStyleSheet(QStringLiteral("color: #D32F2F;"));
         remove->setFixedWidth(48);

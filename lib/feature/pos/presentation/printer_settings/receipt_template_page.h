@@ -36,7 +36,6 @@ public:
     const ReceiptTemplateEdits &edits() const { return edits_; }
     bool showLogo() const { return showLogo_; }
     double logoHeightMm() const { return logoHeightMm_; }
-    bool isShowingPreview() const { return showPreview_; }
     ReceiptTemplateEntity currentTemplate() const { return edits_.currentTemplate(showLogo_, logoHeightMm_); }
 
     void addElement(ReceiptElementType type);
@@ -65,11 +64,12 @@ protected:
 
 private:
     void render();
+    void renderLogo();
     void renderRows();
+    void renderPreview();
     void arrangePanes();
     QWidget *elementRow(int index);
 
-    PrinterProfileEntity profile_;
     std::function<void(ReceiptTemplateEntity)> onSave_;
     ReceiptTemplateEdits edits_;
     bool showLogo_ = false;

@@ -1,5 +1,6 @@
 #include "feature/pos/presentation/printer_settings/receipt_template_preview.h"
 
+#include "feature/pos/presentation/printer_settings/detail_widgets.h"
 #include "feature/pos/presentation/printer_settings/receipt_element_types.h"
 
 #include <QFileInfo>
@@ -218,12 +219,6 @@ QPixmap previewQrSymbol(int side) {
 
 DashLinePainter::DashLinePainter(bool dots, QWidget *parent) : QWidget(parent), dots_(dots) {}
 
-void DashLinePainter::setDots(bool dots) {
-    if (dots == dots_) return;
-    dots_ = dots;
-    update();
-}
-
 void DashLinePainter::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -266,10 +261,7 @@ ReceiptTemplatePreview::ReceiptTemplatePreview(QWidget *parent) : QScrollArea(pa
 
 void ReceiptTemplatePreview::setTemplate(const QList<ReceiptTemplateElement> &elements, bool showLogo,
                                          double logoHeightMm) {
-    while (QLayoutItem *item = rows_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    detail_ui::clearLayoutRows(rows_);
     for (const auto &element : drawnElements(elements, showLogo)) {
         QWidget *row = elementRow(element, logoHeightMm);
         row->setObjectName(QStringLiteral("preview_") + enumName(element.type));
@@ -303,7 +295,7 @@ QWidget *ReceiptTemplatePreview::elementRow(const ReceiptTemplateElement &elemen
         box->setObjectName(QStringLiteral("previewBox"));
         if (!showImageFileIn(box, element.imagePath)) {
             // A layout inside the box would shrink it to the symbol; the label centres its text.
-            setMaterialGlyph(box, material_glyph::image, 20);
+            detail_ui::setGlyph(box, detail_ui::glyph::image, 20);
         }
         return previewCentred(box, 4, sheet_);
     }

@@ -57,8 +57,6 @@ class DashLinePainter final : public QWidget {
     Q_OBJECT
 public:
     explicit DashLinePainter(bool dots, QWidget *parent = nullptr);
-    bool dots() const { return dots_; }
-    void setDots(bool dots);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
