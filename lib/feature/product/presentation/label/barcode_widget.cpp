@@ -221,7 +221,7 @@ void BarcodeWidget::paintBarcode(QPainter &painter, const QRectF &area, const Ba
         return paintQr(painter, area, *qr, content);
     }
     const auto encoder = LinearBarcodeEncoder::create(content.type, *content.data);
-    if (!encoder) return paintPlaceholder(painter, area, *placeholderFor(content));
+    if (!encoder) return paintPlaceholder(painter, area, invalidDataMessage(content.type, *content.data));
     painter.fillRect(area, content.background);
     paintLinear(painter, area, *encoder, content);
 }
@@ -229,13 +229,6 @@ void BarcodeWidget::paintBarcode(QPainter &painter, const QRectF &area, const Ba
 void BarcodeWidget::setContent(BarcodeContent content) {
     if (content == content_) return;
     content_ = std::move(content);
-    update();
-}
-
-void BarcodeWidget::setAreaSize(QSizeF size) {
-    area_ = size;
-    resize(sizeHint());
-    updateGeometry();
     update();
 }
 

@@ -76,7 +76,6 @@ public:
 
     void setContent(BarcodeContent content);
     const BarcodeContent &content() const { return content_; }
-    void setAreaSize(QSizeF size);
     std::optional<QString> placeholderText() const { return placeholderFor(content_); }
 
     QSize sizeHint() const override;

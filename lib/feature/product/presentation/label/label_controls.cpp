@@ -40,7 +40,7 @@ QLabel *labelGlyph(QChar glyph, const QColor &color, int size, QWidget *parent) 
         label->setFont(glyphFont(size));
         label->setText(QString(glyph));
     }
-    label->setStyleSheet(QStringLiteral("color:%1;").arg(color.name(QColor::HexArgb)));
+    label->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(color.name(QColor::HexArgb)));
     label->setFixedSize(size + 2, size + 2);
     label->setAlignment(Qt::AlignCenter);
     return label;

@@ -39,7 +39,8 @@ inline constexpr QChar router{0xE328};
 
 // A glyph of the Material icon font as an icon; empty when the font is missing.
 QIcon labelGlyphIcon(QChar glyph, const QColor &color, int size);
-// A label drawing one glyph at `size` px in `color`.
+// A label drawing one glyph at `size` px in `color` on a transparent background (the product
+// cards use it too).
 QLabel *labelGlyph(QChar glyph, const QColor &color, int size, QWidget *parent);
 
 // "Code 128", "Code 39", "EAN-13", "UPC-A", "QR Code".

@@ -76,7 +76,7 @@ void LabelPreviewCanvas::paintEvent(QPaintEvent *) {
 LabelPreviewCard::LabelPreviewCard(Actions actions, QWidget *parent) : QWidget(parent), actions_(std::move(actions)) {
     setObjectName(QStringLiteral("label_preview_card"));
     setAttribute(Qt::WA_StyledBackground);
-    const auto colors = AppTheme::light().colors();
+    const auto colors = AppColorScheme::light();
     setStyleSheet(QStringLiteral("QWidget#label_preview_card{background:%1;border:1px solid %2;border-radius:12px;}")
                       .arg(colors.surfaceContainerLow.name(), colors.outlineVariant.name()));
     auto *column = new QVBoxLayout(this);
@@ -137,8 +137,6 @@ LabelPreviewCard::LabelPreviewCard(Actions actions, QWidget *parent) : QWidget(p
     body_->hide();
     arrange();
 }
-
-bool LabelPreviewCard::isLoading() const { return !loading_->isHidden(); }
 
 void LabelPreviewCard::setContent(const std::optional<pos::ProductLabelData> &data, const pos::ProductLabelConfig &config) {
     loading_->setVisible(!data);

@@ -51,8 +51,6 @@ public:
     void setContent(const std::optional<pos::ProductLabelData> &data, const pos::ProductLabelConfig &config);
 
     bool isStacked() const { return stacked_; }
-    bool isLoading() const;
-    LabelPreviewCanvas *canvas() const { return canvas_; }
     QComboBox *sizeBox() const { return size_; }
     QComboBox *typeBox() const { return type_; }
     QLabel *warning() const { return warning_; }

@@ -63,7 +63,7 @@ QPushButton *variantChip(const ProductVariant &variant, bool selected, QWidget *
     chip->setProperty("variantId", variant.id);
     chip->setCheckable(true);
     chip->setChecked(selected);
-    const auto colors = AppTheme::light().colors();
+    const auto colors = AppColorScheme::light();
     chip->setStyleSheet(QStringLiteral("QPushButton#label_variant_chip{border:1px solid %1;border-radius:8px;background:%2;"
                                        "padding:6px 10px;text-align:left;}"
                                        "QPushButton#label_variant_chip:checked{background:%3;border-color:%4;}")
@@ -88,13 +88,7 @@ QPushButton *variantChip(const ProductVariant &variant, bool selected, QWidget *
 } // namespace
 
 double PrintLabelSheet::recommendedMarginMm(pos::LabelSize size, double currentMarginMm) {
-    const double width = pos::labelWidthMm(size);
-    const double height = pos::labelHeightMm(size);
-    const double fallback = pos::defaultMarginMm(size);
-    if (height <= 19.0) return 0.5;
-    if (width <= 32.0 && height <= 25.0) return 0.5;
-    if (height <= 25.0) return std::min(fallback, 1.0);
-    return std::min(currentMarginMm, fallback);
+    return pos::labelHeightMm(size) <= 25.0 ? 0.5 : std::min(currentMarginMm, pos::defaultMarginMm(size));
 }
 
 pos::ProductLabelConfig PrintLabelSheet::normalizedQuickPrintConfig(const pos::ProductLabelConfig &config) {
@@ -122,7 +116,7 @@ PrintLabelSheetBody::PrintLabelSheetBody(Product product, QWidget *opener, std::
     setObjectName(QString::fromLatin1(PrintLabelSheet::kContentName));
     HolderScope::provide<ProductLabelCubit>(this, labels_);
     HolderScope::provide<pos::PrinterCubit>(this, printer_);
-    const auto colors = AppTheme::light().colors();
+    const auto colors = AppColorScheme::light();
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -196,6 +190,7 @@ PrintLabelSheetBody::PrintLabelSheetBody(Product product, QWidget *opener, std::
     auto *printRow = new QHBoxLayout(printButton_);
     printRow->setContentsMargins(16, 0, 0, 0);
     printSpinner_ = new BusySpinner(16, colors.onPrimaryContainer, printButton_);
+    printIcon_ = labelGlyphIcon(label_glyph::print, colors.onPrimaryContainer, 20);
     printRow->addWidget(printSpinner_);
     printRow->addStretch();
     items->addSpacing(6);
@@ -369,7 +364,7 @@ void PrintLabelSheetBody::render() {
                                    : i18n(quantity_ < 2 ? QStringLiteral("product.label.print_label_single")
                                                         : QStringLiteral("product.label.print_label_plural"),
                                           count));
-    printButton_->setIcon(printing ? QIcon() : labelGlyphIcon(label_glyph::print, AppTheme::light().colors().onPrimaryContainer, 20));
+    printButton_->setIcon(printing ? QIcon() : printIcon_);
 }
 
 } // namespace product

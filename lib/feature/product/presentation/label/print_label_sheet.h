@@ -3,6 +3,7 @@
 #include "feature/pos/printing/product_label_config.h"
 #include "feature/product/domain/product.h"
 
+#include <QIcon>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -58,7 +59,6 @@ public:
     int quantity() const { return quantity_; }
     const std::optional<QString> &selectedVariantId() const { return selectedVariantId_; }
     const std::shared_ptr<ProductLabelCubit> &labels() const { return labels_; }
-    const std::shared_ptr<pos::PrinterCubit> &printer() const { return printer_; }
 
     // What the controls of the sheet do.
     void selectVariant(const QString &id);
@@ -107,6 +107,7 @@ private:
     PrinterStatusCard *printerCard_ = nullptr;
     QPushButton *printButton_ = nullptr;
     QWidget *printSpinner_ = nullptr;
+    QIcon printIcon_;
 };
 
 } // namespace product

@@ -36,7 +36,7 @@ using pos::PrinterConnectionType;
 using pos::PrinterLanguage;
 
 const AppColorScheme &cardColors() {
-    static const AppColorScheme scheme = AppTheme::light().colors();
+    static const AppColorScheme scheme = AppColorScheme::light();
     return scheme;
 }
 
@@ -292,7 +292,7 @@ QWidget *PrinterStatusCard::buildEditor() {
     row(0, "printer_config.ip_address", address_, label_glyph::router);
     port_ = new QLineEdit(network);
     port_->setObjectName(QStringLiteral("printer_port"));
-    port_->setPlaceholderText(QString::number(kDefaultPort));
+    port_->setPlaceholderText(QString::number(pos::PrinterConfig{}.port));
     port_->setInputMethodHints(Qt::ImhDigitsOnly);
     port_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), port_));
     row(1, "printer_config.port", port_, label_glyph::networkCheck);

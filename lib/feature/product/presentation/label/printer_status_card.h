@@ -34,7 +34,6 @@ class PrinterStatusCard final : public QWidget {
 public:
     // Below this width chip and configure button stand under the header.
     static constexpr int kCompactWidth = 360;
-    static constexpr int kDefaultPort = 9100;
 
     struct StatusLook {
         QColor color;

@@ -91,9 +91,9 @@ QCoro::Task<> ProductLabelCubit::loadConfig() {
     const std::optional<QString> stored = preferences_->getString(preferenceKey());
     if (!stored) co_return;
     try {
-        const Json json = Json::parse(stored->toStdString());
-        if (!json.is_object()) throw std::runtime_error("the stored label design is not a JSON object");
-        ProductLabelConfig config = pos::productLabelConfigFromJson(json);
+        const Json value = json::parse(stored->toUtf8());
+        if (!value.is_object()) throw std::runtime_error("the stored label design is not a JSON object");
+        ProductLabelConfig config = pos::productLabelConfigFromJson(value);
         emit(with(state(), [&](auto &s) { s.config = std::move(config); }));
     } catch (const std::exception &e) {
         qCWarning(labelLog).noquote() << "[LabelCubit] Failed to load config: " + QString::fromUtf8(e.what());
@@ -107,7 +107,7 @@ void ProductLabelCubit::updateConfig(ProductLabelConfig config) {
 
 QCoro::Task<> ProductLabelCubit::saveConfig() {
     auto self = keepAlive();
-    const QString text = QString::fromStdString(pos::toJson(state().config).dump());
+    const QString text = QString::fromUtf8(json::dump(pos::toJson(state().config)));
     if (!preferences_->setString(preferenceKey(), text))
         qCWarning(labelLog).noquote() << "[LabelCubit] Failed to save config: the preference store refused the write";
     co_return;

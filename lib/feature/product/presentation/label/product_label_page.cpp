@@ -57,7 +57,6 @@ public:
         label->setConfig(config);
         sizeMm = {pos::labelWidthMm(config.size), pos::labelHeightMm(config.size)};
         const QSize px = labelPixels(config.size);
-        label->resize(px);
         resize(px.width() + 2 * kAir, px.height() + 2 * kAir);
         update();
     }
@@ -275,7 +274,7 @@ QCoro::Task<> ProductLabelPage::start() {
 }
 
 QWidget *ProductLabelPage::buildPreview() {
-    const auto colors = AppTheme::light().colors();
+    const auto colors = AppColorScheme::light();
     auto *panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("label_preview_panel"));
     auto *column = new QVBoxLayout(panel);
@@ -319,7 +318,6 @@ QWidget *ProductLabelPage::buildPreview() {
 
     auto *canvas = new DesignCanvas;
     canvas_ = canvas;
-    label_ = canvas->label;
     zoom_ = new LabelZoomArea(canvas, panel);
     zoom_->setStyleSheet(QStringLiteral("background:%1;").arg(colors.surfaceContainerLow.name()));
     zoom_->setAttribute(Qt::WA_StyledBackground);
@@ -333,6 +331,7 @@ QWidget *ProductLabelPage::buildPreview() {
     auto *printRow = new QHBoxLayout(print_);
     printRow->setContentsMargins(14, 0, 0, 0);
     printSpinner_ = new BusySpinner(16, colors.onPrimaryContainer, print_);
+    printIcon_ = labelGlyphIcon(label_glyph::print, colors.onPrimaryContainer, 20);
     printRow->addWidget(printSpinner_);
     printRow->addStretch();
     connect(print_, &QPushButton::clicked, this, [this] { detached(labels_->printLabel(), "[ProductLabelPage]"); });
@@ -507,7 +506,7 @@ void ProductLabelPage::render() {
     print_->setEnabled(content && !printing);
     printSpinner_->setVisible(printing);
     print_->setText(i18n(printing ? QStringLiteral("product.label.printing") : QStringLiteral("product.label.print_label")));
-    print_->setIcon(printing ? QIcon() : labelGlyphIcon(label_glyph::print, AppTheme::light().colors().onPrimaryContainer, 20));
+    print_->setIcon(printing ? QIcon() : printIcon_);
 
     selectData(size_, int(config.size));
     selectData(type_, int(config.barcodeType));

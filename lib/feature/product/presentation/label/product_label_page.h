@@ -3,6 +3,7 @@
 #include "feature/pos/printing/product_label_config.h"
 #include "feature/product/domain/product.h"
 
+#include <QIcon>
 #include <QPointer>
 #include <QTransform>
 #include <QWidget>
@@ -25,7 +26,6 @@ namespace product {
 
 class ProductLabelCubit;
 struct ProductLabelState;
-class ProductLabelWidget;
 
 // Draws a millimetre ruler along one side of the label: a base line on the edge facing the
 // label, ticks every millimetre (longer at 5 and 10) and the number at every 10.
@@ -91,7 +91,6 @@ public:
     void setActualSize(bool actual);
 
     LabelZoomArea *zoomArea() const { return zoom_; }
-    ProductLabelWidget *labelWidget() const { return label_; }
     QLabel *previewTitle() const { return previewTitle_; }
     QLabel *noProductText() const { return noProduct_; }
     QAbstractButton *fitButton() const { return fit_; }
@@ -143,10 +142,10 @@ private:
     QAbstractButton *actual_ = nullptr;
     QLabel *noProduct_ = nullptr;
     QWidget *canvas_ = nullptr;
-    ProductLabelWidget *label_ = nullptr;
     LabelZoomArea *zoom_ = nullptr;
     QPushButton *print_ = nullptr;
     QWidget *printSpinner_ = nullptr;
+    QIcon printIcon_;
 
     QComboBox *size_ = nullptr;
     QComboBox *type_ = nullptr;

@@ -303,8 +303,10 @@ void ProductLabelWidget::setLabelData(ProductLabelData data) {
 }
 
 void ProductLabelWidget::setConfig(ProductLabelConfig config) {
+    // The equality leaves out only the override texts, which the drawing never reads.
+    const bool unchanged = config == config_;
     config_ = std::move(config);
-    relayout();
+    if (!unchanged) relayout();
 }
 
 void ProductLabelWidget::relayout() {

@@ -28,7 +28,7 @@ std::optional<int> numberIn(const QString &text) {
 QuantityStepper::QuantityStepper(int value, std::function<void(int)> onChanged, QWidget *parent)
     : QWidget(parent), value_(clampCopies(value)), committed_(value_), onChanged_(std::move(onChanged)) {
     setObjectName(QStringLiteral("label_quantity"));
-    const auto colors = AppTheme::light().colors();
+    const auto colors = AppColorScheme::light();
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);

@@ -24,7 +24,6 @@ public:
     // that number. The buttons step from and follow the sheet's value.
     void setValue(int value);
     int value() const { return value_; }
-    int committed() const { return committed_; }
 
     QLineEdit *field() const { return field_; }
     QToolButton *minusButton() const { return minus_; }

@@ -5,6 +5,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_network_image.h"
 #include "core/widgets/icon_font.h"
+#include "feature/product/presentation/label/label_controls.h"
 #include "feature/product/presentation/label/print_label_sheet.h"
 #include "feature/product/presentation/widgets/product_card_values.h"
 #include "feature/product/presentation/widgets/stock_badge.h"
@@ -41,21 +42,6 @@ QFont cardFont(int pixelSize, int weight = QFont::Normal) {
 QLabel *cardText(const QString &text, int pixelSize, int weight, const QColor &color, QWidget *parent) {
     auto *label = new QLabel(text, parent);
     label->setFont(cardFont(pixelSize, weight));
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name(QColor::HexArgb)));
-    return label;
-}
-
-QLabel *glyphLabel(QChar glyph, const QColor &color, int size, QWidget *parent) {
-    auto *label = new QLabel(parent);
-    const QString family = materialIconFontFamily();
-    if (!family.isEmpty()) {
-        QFont font(family);
-        font.setPixelSize(size);
-        label->setFont(font);
-        label->setText(QString(glyph));
-    }
-    label->setFixedSize(size + 2, size + 2);
-    label->setAlignment(Qt::AlignCenter);
     label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name(QColor::HexArgb)));
     return label;
 }
@@ -279,7 +265,7 @@ QWidget *ProductCardBase::makeRating(QWidget *parent) {
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(3);
-    row->addWidget(glyphLabel(card_glyph::star, QColor(0xFF, 0xB3, 0x00), 14, box));
+    row->addWidget(labelGlyph(card_glyph::star, QColor(0xFF, 0xB3, 0x00), 14, box));
     rating_ = cardText(card_values::ratingText(product_) + QLatin1Char(' ') + card_values::ratingCountText(product_), 12,
                        QFont::Normal, c.onSurfaceVariant, box);
     rating_->setObjectName(QStringLiteral("rating_text"));
