@@ -15,6 +15,7 @@
 
 #include "support/async.h"
 #include "support/fake_window_channel.h"
+#include "support/log_capture.h"
 
 #include <QApplication>
 #include <QDir>
@@ -494,3 +495,38 @@ INSTANTIATE_TEST_SUITE_P(Views, CustomerDisplayScreenshot,
                          });
 
 } // namespace
+
+// Rows enter while the whole cart fades in or out; whatever the timing, every view paints
+// without painter faults and each row ends in its place.
+TEST_F(DisplayScreenTest, RowsEnteringUnderTheCrossFadePaintWithoutFaults) {
+    screen->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.get()));
+    testing_support::LogCapture log;
+    const QList<PosCartItemEntity> two = {line("Tea", 3, 2.5, 0, 7.5), line("Bun", 2, 2.5, 0, 5.0)};
+    const struct {
+        int beforeMore, beforeClear;
+    } timings[] = {{0, 0}, {20, 10}, {160, 160}, {320, 80}};
+    for (const auto &t : timings) {
+        showCart(two, 12.5);
+        QTest::qWait(t.beforeMore);
+        showCart(two + QList{line("Rice", 1, 2.5, 0, 2.5)}, 15.0);
+        QTest::qWait(t.beforeClear);
+        controller->clear();
+        QTest::qWait(t.beforeMore);
+    }
+    // A quick sale: cash, paid and cleared while the rows still enter.
+    showCart(two, 12.5);
+    controller->showCashPayment(12.5, 20.0);
+    QTest::qWait(10);
+    controller->markPaymentSuccess();
+    controller->clear();
+    QTest::qWait(50);
+    showCart(two, 12.5);
+    QTest::qWait(600);
+    EXPECT_FALSE(log.contains(QStringLiteral("QPainter"))) << log.text().toStdString();
+    for (const AnimatedCartItem *item : screen->cartView()->rows()) {
+        EXPECT_EQ(item->progress(), 1.0);
+        EXPECT_EQ(item->row()->geometry(), item->rect());
+        EXPECT_TRUE(item->row()->isVisible());
+    }
+}

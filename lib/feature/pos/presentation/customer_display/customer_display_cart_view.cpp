@@ -7,7 +7,6 @@
 #include "feature/pos/presentation/customer_display/customer_display_widgets.h"
 #include "feature/pos/presentation/customer_display_controller.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
@@ -224,7 +223,6 @@ AnimatedCartItem::AnimatedCartItem(CartItemRow *row, int position, QWidget *pare
         apply();
     });
     connect(entrance_, &QVariantAnimation::finished, this, [this] { finish(); });
-    row_->setGraphicsEffect(new QGraphicsOpacityEffect(row_));
     apply();
     // Later rows wait their turn: 50 ms per position.
     QTimer::singleShot(50 * position, entrance_, [this] {
@@ -235,14 +233,42 @@ AnimatedCartItem::AnimatedCartItem(CartItemRow *row, int position, QWidget *pare
 void AnimatedCartItem::finish() {
     entrance_->stop();
     progress_ = 1.0;
-    row_->setGraphicsEffect(nullptr);
     apply();
 }
 
+void AnimatedCartItem::rowChanged() {
+    if (progress_ < 1.0) apply();
+}
+
 void AnimatedCartItem::apply() {
-    if (auto *effect = qobject_cast<QGraphicsOpacityEffect *>(row_->graphicsEffect())) effect->setOpacity(progress_);
-    const int offset = int(std::lround((1.0 - progress_) * 0.12 * height()));
-    row_->setGeometry(0, offset, width(), height());
+    // Taking the picture can deliver this item's pending resize, which asks for a picture again.
+    if (takingPicture_) return;
+    // While it enters, the row waits just below the item, out of sight but shown, so its picture
+    // takes the light path of a visible widget.
+    const bool entering = progress_ < 1.0;
+    const QRect place = entering ? rect().translated(0, height()) : rect();
+    if (row_->geometry() != place) row_->setGeometry(place);
+    picture_ = QPixmap();
+    if (entering && isVisible()) {
+        // Taken outside painting, like every picture of a widget.
+        takingPicture_ = true;
+        if (row_->layout()) row_->layout()->activate();
+        picture_ = row_->grab();
+        takingPicture_ = false;
+    }
+    update();
+}
+
+void AnimatedCartItem::paintEvent(QPaintEvent *) {
+    if (picture_.isNull()) return;
+    QPainter p(this);
+    p.setOpacity(progress_);
+    p.drawPixmap(0, int(std::lround((1.0 - progress_) * 0.12 * height())), picture_);
+}
+
+void AnimatedCartItem::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    apply();
 }
 
 void AnimatedCartItem::resizeEvent(QResizeEvent *event) {
@@ -464,6 +490,7 @@ void CartView::setLines(const QList<PosCartItemEntity> &items, const CurrencySet
         AnimatedCartItem *row = previous.take(key);
         if (row) {
             row->row()->setItem(items[i], settings);
+            row->rowChanged();
         } else {
             row = new AnimatedCartItem(new CartItemRow(items[i], settings), i);
         }

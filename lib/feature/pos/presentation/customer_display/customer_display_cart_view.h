@@ -4,6 +4,7 @@
 #include "feature/pos/domain/entities/pos_records.h"
 
 #include <QList>
+#include <QPixmap>
 #include <QWidget>
 
 #include <optional>
@@ -69,6 +70,8 @@ private:
 };
 
 // A row's entrance: it fades in and slides up from 12 % of its height, after a delay by position.
+// While it enters, the row is drawn as a picture: an opacity effect here would sit inside the
+// screen's own cross-fade effect, and Qt cannot paint nested effects.
 class AnimatedCartItem : public QWidget {
     Q_OBJECT
 public:
@@ -76,9 +79,13 @@ public:
     CartItemRow *row() const { return row_; }
     double progress() const { return progress_; }
     void finish();
+    // The row's texts changed: a row still entering takes a new picture.
+    void rowChanged();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void apply();
@@ -86,6 +93,8 @@ private:
     CartItemRow *row_;
     QVariantAnimation *entrance_;
     double progress_ = 0.0;
+    QPixmap picture_;
+    bool takingPicture_ = false;
 };
 
 // Label and amount at the right end.
