@@ -8,7 +8,7 @@
 #include "core/widgets/easy_refresher.h"
 #include "core/widgets/list_state_views.h"
 #include "core/widgets/modal_sheet.h"
-#include "feature/inventory/presentation/one_line_label.h"
+#include "core/widgets/one_line_label.h"
 #include "feature/inventory/presentation/picker_parts.h"
 #include "feature/inventory/presentation/transaction_history_cubit.h"
 

@@ -10,7 +10,7 @@
 #include "core/widgets/icon_font.h"
 #include "feature/inventory/domain/inventory_repository.h"
 #include "feature/inventory/presentation/inventory_cubit.h"
-#include "feature/inventory/presentation/one_line_label.h"
+#include "core/widgets/one_line_label.h"
 #include "feature/inventory/presentation/picker_parts.h"
 #include "feature/inventory/presentation/product_search_sheet.h"
 #include "feature/inventory/presentation/stock_action_pages.h"

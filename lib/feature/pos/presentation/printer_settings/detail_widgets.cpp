@@ -67,20 +67,6 @@ void clearLayoutRows(QLayout *rows, int keep) {
     }
 }
 
-ElidedLabel::ElidedLabel(const QString &text, QWidget *parent) : QLabel(text, parent) {
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    setToolTip(text);
-}
-
-QSize ElidedLabel::minimumSizeHint() const { return {0, QLabel::minimumSizeHint().height()}; }
-
-void ElidedLabel::paintEvent(QPaintEvent *) {
-    QPainter painter(this);
-    painter.setPen(palette().color(foregroundRole()));
-    const QRect area = contentsRect();
-    painter.drawText(area, int(alignment()), fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
-}
-
 ChoiceRow::ChoiceRow(QChar icon, const QColor &iconColor, const QString &title, const QString &subtitle,
                      QWidget *parent)
     : QPushButton(parent) {

@@ -80,17 +80,6 @@ QLabel *noteLabel(const QString &text, QWidget *parent);
 // Deletes the items of `rows` and their widgets, all but the last `keep` (a closing stretch).
 void clearLayoutRows(QLayout *rows, int keep = 0);
 
-// One line of text cut with an ellipsis where its width ends; text() keeps the whole text.
-class ElidedLabel final : public QLabel {
-    Q_OBJECT
-public:
-    ElidedLabel(const QString &text, QWidget *parent);
-    QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-};
-
 // One tappable row: a leading icon, a title with an optional subtitle below and a trailing mark.
 class ChoiceRow final : public QPushButton {
     Q_OBJECT

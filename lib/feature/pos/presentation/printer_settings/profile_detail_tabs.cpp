@@ -6,6 +6,7 @@
 #include "core/state/detached.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_message.h"
+#include "core/widgets/one_line_label.h"
 #include "feature/pos/presentation/printer_cubit.h"
 #include "feature/pos/presentation/printer_profile_cubit.h"
 #include "feature/pos/presentation/printer_settings/detail_widgets.h"
@@ -419,7 +420,9 @@ void ProfileTemplateTab::render() {
         title->setStyleSheet(QStringLiteral("QLabel{color:%1;}").arg(tone));
         texts->addWidget(title);
         if (const std::optional<QString> value = elementRowValue(element)) {
-            auto *subtitle = new ElidedLabel(value->section(QLatin1Char('\n'), 0, 0), row);
+            const QString firstLine = value->section(QLatin1Char('\n'), 0, 0);
+            auto *subtitle = new OneLineLabel(firstLine, row);
+            subtitle->setToolTip(firstLine);
             subtitle->setObjectName(QStringLiteral("templateRowSubtitle"));
             subtitle->setStyleSheet(QStringLiteral("QLabel{color:%1;font-size:12px;}")
                                         .arg(element.visible ? QStringLiteral("#616161") : kGrey.name()));
