@@ -3,6 +3,8 @@
 #include <QDebug>
 #include <QFile>
 #include <QFontDatabase>
+#include <QPainter>
+#include <QPixmap>
 #include <QStringList>
 
 namespace {
@@ -31,4 +33,23 @@ QString materialIconFontFamily() {
         {QStringLiteral("/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf")},
         "Material Icons");
     return family;
+}
+
+QIcon materialGlyphIcon(QChar glyph, const QColor &color, int size) {
+    const QString family = materialIconFontFamily();
+    if (family.isEmpty() || glyph.isNull()) return {};
+    const qreal ratio = 2.0;
+    QPixmap pixmap(QSize(size, size) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    QFont font(family);
+    font.setPixelSize(size);
+    painter.setFont(font);
+    painter.setPen(color);
+    painter.drawText(QRectF(0, 0, size, size), Qt::AlignCenter, QString(glyph));
+    painter.end();
+    return QIcon(pixmap);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QChar>
+#include <QColor>
+#include <QIcon>
 #include <QString>
 
 // The application's icon font "FA" (FontAwesome 4.7) and the Material Icons font, each loaded
@@ -8,6 +10,10 @@
 // draw a plain fallback instead of a box.
 QString iconFontFamily();
 QString materialIconFontFamily();
+
+// One glyph of the Material Icons font drawn `size` px square in `color`, sharp at twice the
+// density; an empty icon where the font is missing or the glyph is null.
+QIcon materialGlyphIcon(QChar glyph, const QColor &color, int size = 20);
 
 namespace icon_glyph {
 // "FA"

@@ -59,7 +59,7 @@ ForgotPasswordPage::ForgotPasswordPage(QWidget *parent)
     backToSignIn_->setProperty("variant", QStringLiteral("text"));
     backToSignIn_->setCursor(Qt::PointingHandCursor);
     const QColor primary = authColorScheme(form).primary;
-    backToSignIn_->setIcon(authSymbolIcon(auth_symbol::arrowBack, primary, 16));
+    backToSignIn_->setIcon(materialGlyphIcon(auth_symbol::arrowBack, primary, 16));
     backToSignIn_->setStyleSheet(
         QStringLiteral("QPushButton { color: %1; background: transparent; border: none; }").arg(primary.name()));
     column->addWidget(backToSignIn_, 0, Qt::AlignHCenter);

@@ -206,7 +206,7 @@ void StoreBranchDropdown::paintEvent(QPaintEvent *) {
     painter.drawComplexControl(QStyle::CC_ComboBox, option);
     const AppColorScheme &c = authColorScheme(this);
     const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
-    const QIcon symbol = authSymbolIcon(auth_symbol::store, c.onSurfaceVariant, 20);
+    const QIcon symbol = materialGlyphIcon(auth_symbol::store, c.onSurfaceVariant, 20);
     int left = field.left() + 2;
     if (!symbol.isNull()) {
         symbol.paint(&painter, QRect(left, field.center().y() - 10, 20, 20));
@@ -345,14 +345,14 @@ void LoginPage::buildForm(QWidget *form) {
     badgeRow->setContentsMargins(12, 10, 12, 10);
     badgeRow->setSpacing(10);
     auto *storeSymbol = new QLabel(badge_);
-    storeSymbol->setPixmap(authSymbolIcon(auth_symbol::store, c.primary, 20).pixmap(20, 20));
+    storeSymbol->setPixmap(materialGlyphIcon(auth_symbol::store, c.primary, 20).pixmap(20, 20));
     badgeName_ = new QLabel(badge_);
     badgeName_->setObjectName(QStringLiteral("singleStoreName"));
     badgeName_->setStyleSheet(QStringLiteral("QLabel { font-size: 14px; font-weight: 600; color: %1; background: transparent; "
                                              "border: none; }")
                                   .arg(css(c.onSurface)));
     auto *check = new QLabel(badge_);
-    check->setPixmap(authSymbolIcon(auth_symbol::checkCircle, c.primary, 20).pixmap(20, 20));
+    check->setPixmap(materialGlyphIcon(auth_symbol::checkCircle, c.primary, 20).pixmap(20, 20));
     for (QLabel *label : {storeSymbol, check}) label->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
     badgeRow->addWidget(storeSymbol);
     badgeRow->addWidget(badgeName_, 1);
@@ -385,10 +385,10 @@ void LoginPage::buildForm(QWidget *form) {
         passwordHidden_ = !passwordHidden_;
         password_->setEchoMode(passwordHidden_ ? QLineEdit::Password : QLineEdit::Normal);
         const AppColorScheme &scheme = authColorScheme(this);
-        eye_->setIcon(authSymbolIcon(passwordHidden_ ? auth_symbol::visibility : auth_symbol::visibilityOff,
+        eye_->setIcon(materialGlyphIcon(passwordHidden_ ? auth_symbol::visibility : auth_symbol::visibilityOff,
                                      scheme.onSurfaceVariant, 20));
     });
-    eye_->setIcon(authSymbolIcon(auth_symbol::visibility, c.onSurfaceVariant, 20));
+    eye_->setIcon(materialGlyphIcon(auth_symbol::visibility, c.onSurfaceVariant, 20));
 
     // Forgot password, right-aligned, then the sign-in button.
     auto *forgotRow = new QHBoxLayout;

@@ -25,7 +25,7 @@ const QChar kShieldSymbol{0xE8E8};  // Material "verified_user"
 // Open eye while the text is hidden, crossed-out eye while it is shown.
 void showEye(QToolButton *eye, bool obscured) {
     const QColor color = authColorScheme(eye).onSurfaceVariant;
-    eye->setIcon(authSymbolIcon(obscured ? auth_symbol::visibility : auth_symbol::visibilityOff, color, 20));
+    eye->setIcon(materialGlyphIcon(obscured ? auth_symbol::visibility : auth_symbol::visibilityOff, color, 20));
     eye->setProperty("obscured", obscured);
 }
 

@@ -40,7 +40,7 @@ void PasswordHint::redraw(const QString &password) {
     for (qsizetype i = 0; i < lines_.size() && i < rows_.size(); ++i) {
         const bool met = lines_[i].met;
         const QColor color = met ? c.primary : c.onSurfaceVariant;
-        const QIcon icon = authSymbolIcon(met ? auth_symbol::checkCircle : kEmptyCircle, color, kMarkSize);
+        const QIcon icon = materialGlyphIcon(met ? auth_symbol::checkCircle : kEmptyCircle, color, kMarkSize);
         rows_[i].mark->setPixmap(icon.isNull() ? QPixmap() : icon.pixmap(kMarkSize, kMarkSize));
         rows_[i].mark->setProperty("met", met);
         rows_[i].text->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(color.name()));

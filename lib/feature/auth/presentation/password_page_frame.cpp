@@ -45,7 +45,7 @@ QLabel *makeAuthBadge(QChar symbol, QWidget *parent) {
     badge->setAlignment(Qt::AlignCenter);
     badge->setStyleSheet(QStringLiteral("QLabel { background-color: %1; border-radius: 24px; }")
                              .arg(c.primaryContainer.name(QColor::HexArgb)));
-    const QIcon icon = authSymbolIcon(symbol, c.primary, 40);
+    const QIcon icon = materialGlyphIcon(symbol, c.primary, 40);
     if (!icon.isNull()) badge->setPixmap(icon.pixmap(40, 40));
     auto *shadow = new QGraphicsDropShadowEffect(badge);
     shadow->setBlurRadius(24);

@@ -28,7 +28,7 @@ QLabel *makePhotoPlaceholder(QWidget *parent) {
     photo->setFixedSize(2 * kPhotoRadius, 2 * kPhotoRadius);
     photo->setAlignment(Qt::AlignCenter);
     photo->setStyleSheet(QStringLiteral("QLabel { background-color: #E0E0E0; border-radius: %1px; }").arg(kPhotoRadius));
-    const QIcon icon = authSymbolIcon(kCameraSymbol, QColor(0x75, 0x75, 0x75), 32);
+    const QIcon icon = materialGlyphIcon(kCameraSymbol, QColor(0x75, 0x75, 0x75), 32);
     if (!icon.isNull()) photo->setPixmap(icon.pixmap(32, 32));
     return photo;
 }

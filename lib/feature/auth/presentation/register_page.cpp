@@ -162,7 +162,7 @@ void RegisterPage::setPasswordObscured(bool obscured) {
     password_->setEchoMode(obscured ? QLineEdit::Password : QLineEdit::Normal);
     const AppColorScheme &c = authColorScheme(this);
     // An open eye while hidden (tap to show), a crossed-out eye while shown.
-    eye_->setIcon(authSymbolIcon(obscured ? auth_symbol::visibility : auth_symbol::visibilityOff, c.onSurfaceVariant, 20));
+    eye_->setIcon(materialGlyphIcon(obscured ? auth_symbol::visibility : auth_symbol::visibilityOff, c.onSurfaceVariant, 20));
     eye_->setToolTip(obscured ? QStringLiteral("Show password") : QStringLiteral("Hide password"));
 }
 

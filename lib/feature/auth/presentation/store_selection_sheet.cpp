@@ -49,7 +49,7 @@ StoreTile::StoreTile(StoreInfo store, QWidget *parent) : QFrame(parent), store_(
     row->setContentsMargins(14, 12, 14, 12);
     row->setSpacing(12);
     auto *symbol = new QLabel(this);
-    symbol->setPixmap(authSymbolIcon(auth_symbol::store, c.primary, 24).pixmap(24, 24));
+    symbol->setPixmap(materialGlyphIcon(auth_symbol::store, c.primary, 24).pixmap(24, 24));
     symbol->setFixedSize(40, 40);
     symbol->setAlignment(Qt::AlignCenter);
     symbol->setStyleSheet(
@@ -66,7 +66,7 @@ StoreTile::StoreTile(StoreInfo store, QWidget *parent) : QFrame(parent), store_(
     texts->addWidget(code);
     check_ = new QLabel(this);
     check_->setObjectName(QStringLiteral("storeCheck"));
-    check_->setPixmap(authSymbolIcon(auth_symbol::checkCircle, c.primary, 22).pixmap(22, 22));
+    check_->setPixmap(materialGlyphIcon(auth_symbol::checkCircle, c.primary, 22).pixmap(22, 22));
     check_->setFixedSize(24, 24);
     check_->hide();
     row->addWidget(symbol);

@@ -297,7 +297,7 @@ QWidget *ProductReviewsView::buildErrorView() {
     auto *retry = new QPushButton(QStringLiteral("Try again"), message);
     retry->setObjectName(QStringLiteral("reviews_retry"));
     retry->setProperty("variant", "filled");
-    retry->setIcon(reviewGlyphIcon(glyph::refresh, c.onPrimary, 18));
+    retry->setIcon(materialGlyphIcon(glyph::refresh, c.onPrimary, 18));
     connect(retry, &QPushButton::clicked, this, [this] { detached(cubit_->load(), kReviewsLog); });
     static_cast<QVBoxLayout *>(message->layout())->addWidget(retry, 0, Qt::AlignHCenter);
     column->addWidget(message);
@@ -319,14 +319,14 @@ QWidget *ProductReviewsView::buildControls() {
     search_ = new QLineEdit(panel);
     search_->setObjectName(QStringLiteral("reviews_search"));
     search_->setPlaceholderText(QStringLiteral("Search reviews or products"));
-    search_->addAction(reviewGlyphIcon(glyph::search, c.onSurfaceVariant, 18), QLineEdit::LeadingPosition);
+    search_->addAction(materialGlyphIcon(glyph::search, c.onSurfaceVariant, 18), QLineEdit::LeadingPosition);
     search_->setMinimumHeight(40);
     connect(search_, &QLineEdit::textChanged, this, [this](const QString &text) { onSearchChanged(text); });
     row->addWidget(search_, 1);
     filterButton_ = new QToolButton(panel);
     filterButton_->setObjectName(QStringLiteral("reviews_filter"));
     filterButton_->setToolTip(QStringLiteral("Filter"));
-    filterButton_->setIcon(reviewGlyphIcon(glyph::tune, c.onSurface, 22));
+    filterButton_->setIcon(materialGlyphIcon(glyph::tune, c.onSurface, 22));
     filterButton_->setIconSize(QSize(22, 22));
     filterButton_->setFixedSize(40, 40);
     connect(filterButton_, &QToolButton::clicked, this, [this] { detached(openFilterSheet(), kReviewsLog); });
@@ -490,7 +490,7 @@ void ProductReviewsView::rebuildResults(const ProductReviewState &state) {
             auto *clear = new QPushButton(QStringLiteral("Clear filters"), empty_);
             clear->setObjectName(QStringLiteral("reviews_clear_filters"));
             clear->setProperty("variant", "outlined");
-            clear->setIcon(reviewGlyphIcon(glyph::refresh, c.primary, 18));
+            clear->setIcon(materialGlyphIcon(glyph::refresh, c.primary, 18));
             connect(clear, &QPushButton::clicked, this, [this] { cubit_->clearFilters(); });
             static_cast<QVBoxLayout *>(empty_->layout())->addWidget(clear, 0, Qt::AlignHCenter);
         }

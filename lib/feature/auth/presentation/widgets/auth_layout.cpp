@@ -108,23 +108,6 @@ QColor authWithOpacity(QColor color, double opacity) {
     return color;
 }
 
-QIcon authSymbolIcon(QChar symbol, const QColor &color, int size) {
-    const QString family = materialIconFontFamily();
-    if (family.isEmpty() || symbol.isNull()) return {};
-    const qreal ratio = 2.0;
-    QPixmap pixmap(QSize(size, size) * ratio);
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QFont font(family);
-    font.setPixelSize(size);
-    painter.setFont(font);
-    painter.setPen(color);
-    painter.drawText(QRectF(0, 0, size, size), Qt::AlignCenter, QString(symbol));
-    return QIcon(pixmap);
-}
-
 // ---------------------------------------------------------------------------------------------
 
 AuthResponsivePanel::AuthResponsivePanel(QWidget *child, QWidget *parent) : QWidget(parent), child_(child) {
@@ -450,7 +433,7 @@ void applyAuthFieldDecoration(QLineEdit *field, const QString &hint, QChar prefi
     setHintColor(field, c);
     field->setProperty("authError", false);
     if (!prefixSymbol.isNull()) {
-        const QIcon icon = authSymbolIcon(prefixSymbol, c.onSurfaceVariant, 20);
+        const QIcon icon = materialGlyphIcon(prefixSymbol, c.onSurfaceVariant, 20);
         if (!icon.isNull()) field->addAction(icon, QLineEdit::LeadingPosition);
     }
     if (suffix) new SuffixKeeper(field, suffix);
@@ -465,7 +448,7 @@ void applyAuthFieldDecoration(QComboBox *field, const QString &hint, QChar prefi
     setHintColor(field, c);
     field->setProperty("authError", false);
     if (!prefixSymbol.isNull()) {
-        const QIcon icon = authSymbolIcon(prefixSymbol, c.onSurfaceVariant, 20);
+        const QIcon icon = materialGlyphIcon(prefixSymbol, c.onSurfaceVariant, 20);
         for (int i = 0; i < field->count(); ++i) field->setItemIcon(i, icon);
         field->setIconSize(QSize(20, 20));
     }

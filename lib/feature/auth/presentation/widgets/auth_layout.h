@@ -5,6 +5,7 @@
 // server or to a state holder.
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/icon_font.h"
 
 #include <QChar>
 #include <QFrame>
@@ -33,7 +34,7 @@ const AppColorScheme &authColorScheme(const QWidget *widget);
 // `color` with its opacity multiplied by `opacity`.
 QColor authWithOpacity(QColor color, double opacity);
 
-// Material Icons code points used on the road (drawn through `authSymbolIcon`).
+// Material Icons code points used on the road (drawn through `materialGlyphIcon`).
 namespace auth_symbol {
 inline constexpr QChar person{0xE7FD};
 inline constexpr QChar lock{0xE897};
@@ -46,9 +47,6 @@ inline constexpr QChar arrowBack{0xE5C4};
 inline constexpr QChar email{0xE0BE};
 inline constexpr QChar phone{0xE0CD};
 } // namespace auth_symbol
-
-// A Material Icons symbol as an icon of `size` px in `color`; a null icon when the font is missing.
-QIcon authSymbolIcon(QChar symbol, const QColor &color, int size = 20);
 
 // The window class the road's layouts use for `widget`: by the width of its top-level window.
 AuthWindowClass authWindowClassOf(const QWidget *widget);

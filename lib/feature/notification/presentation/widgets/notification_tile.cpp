@@ -110,22 +110,6 @@ QFont materialGlyphFont(int pixelSize) {
     return font;
 }
 
-QIcon materialGlyphIcon(QChar glyph, const QColor &color, int size) {
-    if (materialIconFontFamily().isEmpty()) return {};
-    const qreal dpr = 2.0;  // sharp on high-density screens too
-    QPixmap pixmap(QSize(size, size) * dpr);
-    pixmap.setDevicePixelRatio(dpr);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    p.setFont(materialGlyphFont(size));
-    p.setPen(color);
-    p.drawText(QRectF(0, 0, size, size), Qt::AlignCenter, QString(glyph));
-    p.end();
-    return QIcon(pixmap);
-}
-
 QFont inboxFont(const QFont &base, double pixelSize, int weight) {
     QFont font = base;
     // Fractional sizes (13.5, 12.5) keep their size: points at the logical 96 dpi.

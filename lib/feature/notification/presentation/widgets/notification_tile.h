@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/widgets/icon_font.h"
 #include "feature/notification/domain/notification_enums.h"
 #include "feature/notification/domain/notification_item.h"
 
@@ -29,8 +30,6 @@ CategoryLook categoryLook(NotificationCategory category);
 // truncated. No creation time: an empty text. A time in the future counts as just now.
 QString timeAgo(const std::optional<QDateTime> &createdAt, const QDateTime &now);
 
-// A Material glyph drawn as an icon (empty when the icon font is missing).
-QIcon materialGlyphIcon(QChar glyph, const QColor &color, int size);
 // The glyph's family, or a plain font when the icon font is missing.
 QFont materialGlyphFont(int pixelSize);
 

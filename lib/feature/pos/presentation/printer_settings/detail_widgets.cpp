@@ -18,18 +18,7 @@ bool canDrawGlyph(QChar glyph) {
 }
 
 QIcon glyphIcon(QChar glyph, const QColor &color, int size) {
-    if (!canDrawGlyph(glyph)) return {};
-    const QString family = materialIconFontFamily();
-    QPixmap pixmap(size * 2, size * 2);
-    pixmap.setDevicePixelRatio(2.0);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    QFont font(family);
-    font.setPixelSize(size);
-    painter.setFont(font);
-    painter.setPen(color);
-    painter.drawText(QRect(0, 0, size, size), Qt::AlignCenter, QString(glyph));
-    return QIcon(pixmap);
+    return canDrawGlyph(glyph) ? materialGlyphIcon(glyph, color, size) : QIcon();
 }
 
 void tintGlyph(QLabel *label, const QColor &color) {

@@ -19,21 +19,6 @@ QFont glyphFont(int size) {
 
 } // namespace
 
-QIcon labelGlyphIcon(QChar glyph, const QColor &color, int size) {
-    if (materialIconFontFamily().isEmpty()) return {};
-    const qreal ratio = 2.0;
-    QPixmap pixmap(QSize(size, size) * ratio);
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    p.setFont(glyphFont(size));
-    p.setPen(color);
-    p.drawText(QRectF(0, 0, size, size), Qt::AlignCenter, QString(glyph));
-    p.end();
-    return QIcon(pixmap);
-}
-
 QLabel *labelGlyph(QChar glyph, const QColor &color, int size, QWidget *parent) {
     auto *label = new QLabel(parent);
     if (!materialIconFontFamily().isEmpty()) {

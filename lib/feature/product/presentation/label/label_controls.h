@@ -3,6 +3,7 @@
 // Small drawing helpers the label screens share: glyphs of the icon font, a turning ring, and
 // the texts the label selectors show.
 
+#include "core/widgets/icon_font.h"
 #include "feature/pos/printing/product_label_config.h"
 
 #include <QColor>
@@ -37,8 +38,6 @@ inline constexpr QChar remove{0xE15B};
 inline constexpr QChar router{0xE328};
 } // namespace label_glyph
 
-// A glyph of the Material icon font as an icon; empty when the font is missing.
-QIcon labelGlyphIcon(QChar glyph, const QColor &color, int size);
 // A label drawing one glyph at `size` px in `color` on a transparent background (the product
 // cards use it too).
 QLabel *labelGlyph(QChar glyph, const QColor &color, int size, QWidget *parent);

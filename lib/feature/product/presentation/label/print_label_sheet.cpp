@@ -133,12 +133,12 @@ PrintLabelSheetBody::PrintLabelSheetBody(Product product, QWidget *opener, std::
     designer_ = new QPushButton(i18n(QStringLiteral("product.label.designer")), this);
     designer_->setObjectName(QStringLiteral("label_sheet_designer"));
     designer_->setProperty("variant", QStringLiteral("text"));
-    designer_->setIcon(labelGlyphIcon(label_glyph::tune, colors.primary, 18));
+    designer_->setIcon(materialGlyphIcon(label_glyph::tune, colors.primary, 18));
     header->addWidget(designer_);
     close_ = new QPushButton(this);
     close_->setObjectName(QStringLiteral("label_sheet_close"));
     close_->setProperty("variant", QStringLiteral("text"));
-    close_->setIcon(labelGlyphIcon(label_glyph::close, colors.onSurfaceVariant, 20));
+    close_->setIcon(materialGlyphIcon(label_glyph::close, colors.onSurfaceVariant, 20));
     close_->setToolTip(i18n(QStringLiteral("common.close")));
     header->addWidget(close_);
     column->addLayout(header);
@@ -190,7 +190,7 @@ PrintLabelSheetBody::PrintLabelSheetBody(Product product, QWidget *opener, std::
     auto *printRow = new QHBoxLayout(printButton_);
     printRow->setContentsMargins(16, 0, 0, 0);
     printSpinner_ = new BusySpinner(16, colors.onPrimaryContainer, printButton_);
-    printIcon_ = labelGlyphIcon(label_glyph::print, colors.onPrimaryContainer, 20);
+    printIcon_ = materialGlyphIcon(label_glyph::print, colors.onPrimaryContainer, 20);
     printRow->addWidget(printSpinner_);
     printRow->addStretch();
     items->addSpacing(6);

@@ -242,7 +242,7 @@ QWidget *PrinterStatusCard::buildEditor() {
         segment->setObjectName(QStringLiteral("printer_type_") +
                                QLatin1String(pos::PrintEnumNames<PrinterConnectionType>::names[int(type)]));
         segment->setCheckable(true);
-        segment->setIcon(labelGlyphIcon(typeGlyph(type), c.primary, 16));
+        segment->setIcon(materialGlyphIcon(typeGlyph(type), c.primary, 16));
         segment->setStyleSheet(QStringLiteral("QPushButton:checked{background:%1;}").arg(c.secondaryContainer.name()));
         group->addButton(segment, int(type));
         segmentRow->addWidget(segment);
@@ -281,7 +281,7 @@ QWidget *PrinterStatusCard::buildEditor() {
         auto *caption = sizedText(key(labelKey), 12, 500, c.onSurface, network);
         caption->setFixedWidth(74);
         form->addWidget(caption, at, 0);
-        field->addAction(labelGlyphIcon(glyph, c.onSurfaceVariant, 16), QLineEdit::LeadingPosition);
+        field->addAction(materialGlyphIcon(glyph, c.onSurfaceVariant, 16), QLineEdit::LeadingPosition);
         form->addWidget(field, at, 1);
     };
     address_ = new QLineEdit(network);
@@ -330,7 +330,7 @@ QWidget *PrinterStatusCard::buildEditor() {
 
     save_ = variantButton(key("printer_status.save_and_test"), "filled", editor_);
     save_->setObjectName(QStringLiteral("printer_save_and_test"));
-    save_->setIcon(labelGlyphIcon(label_glyph::save, c.onPrimaryContainer, 18));
+    save_->setIcon(materialGlyphIcon(label_glyph::save, c.onPrimaryContainer, 18));
     connect(save_, &QPushButton::clicked, this, [this] { detached(saveAndTest(), "[PrinterStatusCard]"); });
     column->addWidget(save_);
     return editor_;
@@ -509,7 +509,7 @@ void PrinterStatusCard::render() {
     test_->setVisible(!editing_);
     test_->setEnabled(!connecting);
     test_->setText(connecting ? key("printer_status.checking") : key("printer_status.test_connection"));
-    test_->setIcon(connecting ? QIcon() : labelGlyphIcon(label_glyph::networkCheck, cardColors().primary, 18));
+    test_->setIcon(connecting ? QIcon() : materialGlyphIcon(label_glyph::networkCheck, cardColors().primary, 18));
     testSpinner_->setVisible(connecting);
     editor_->setVisible(editing_);
     if (editing_) renderEditor();
@@ -550,7 +550,7 @@ void PrinterStatusCard::renderDevices() {
     discovery_->setText(bluetooth ? key(scanning ? "printer_config.scanning" : "printer_config.scan")
                                   : key(scanning ? "printer_config.refreshing" : "printer_config.refresh"));
     discovery_->setIcon(scanning ? QIcon()
-                                 : labelGlyphIcon(bluetooth ? label_glyph::bluetoothSearching : label_glyph::refresh,
+                                 : materialGlyphIcon(bluetooth ? label_glyph::bluetoothSearching : label_glyph::refresh,
                                                   c.primary, 16));
 
     while (auto *item = deviceList_->takeAt(0)) {

@@ -331,7 +331,7 @@ QWidget *ProductLabelPage::buildPreview() {
     auto *printRow = new QHBoxLayout(print_);
     printRow->setContentsMargins(14, 0, 0, 0);
     printSpinner_ = new BusySpinner(16, colors.onPrimaryContainer, print_);
-    printIcon_ = labelGlyphIcon(label_glyph::print, colors.onPrimaryContainer, 20);
+    printIcon_ = materialGlyphIcon(label_glyph::print, colors.onPrimaryContainer, 20);
     printRow->addWidget(printSpinner_);
     printRow->addStretch();
     connect(print_, &QPushButton::clicked, this, [this] { detached(labels_->printLabel(), "[ProductLabelPage]"); });

@@ -35,7 +35,7 @@ QuantityStepper::QuantityStepper(int value, std::function<void(int)> onChanged, 
     auto button = [&](QChar glyph, const char *name) {
         auto *b = new QToolButton(this);
         b->setObjectName(QString::fromLatin1(name));
-        b->setIcon(labelGlyphIcon(glyph, colors.primary, 18));
+        b->setIcon(materialGlyphIcon(glyph, colors.primary, 18));
         b->setText(glyph == label_glyph::add ? QStringLiteral("+") : QStringLiteral("−"));
         b->setFixedSize(36, 36);
         return b;

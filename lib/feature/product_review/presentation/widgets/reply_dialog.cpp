@@ -121,7 +121,7 @@ ReplyDialog::ReplyDialog(ProductReview review, Submit onSubmit, QWidget *parent)
     close_->setObjectName(QStringLiteral("reply_close"));
     close_->setToolTip(QStringLiteral("Close"));
     close_->setAutoRaise(true);
-    close_->setIcon(reviewGlyphIcon(glyph::close, c.onSurfaceVariant, 20));
+    close_->setIcon(materialGlyphIcon(glyph::close, c.onSurfaceVariant, 20));
     connect(close_, &QToolButton::clicked, this, [this] { closeWith(false); });
     header->addWidget(close_);
     column->addLayout(header);
@@ -177,7 +177,7 @@ ReplyDialog::ReplyDialog(ProductReview review, Submit onSubmit, QWidget *parent)
     submit_ = new QPushButton(editing ? QStringLiteral("Save reply") : QStringLiteral("Send reply"), body);
     submit_->setObjectName(QStringLiteral("reply_submit"));
     submit_->setProperty("variant", "filled");
-    submit_->setIcon(reviewGlyphIcon(editing ? glyph::save : glyph::send, c.onPrimary, 18));
+    submit_->setIcon(materialGlyphIcon(editing ? glyph::save : glyph::send, c.onPrimary, 18));
     connect(submit_, &QPushButton::clicked, this, [this] { submit(); });
     buttons->addWidget(submit_);
     column->addLayout(buttons);
@@ -230,8 +230,8 @@ void ReplyDialog::setSubmitting(bool submitting) {
     const AppColorScheme c = AppColorScheme::light();
     for (QWidget *control : QList<QWidget *>{field_, cancel_, close_, submit_}) control->setEnabled(!submitting);
     for (QPushButton *chip : chips_) chip->setEnabled(!submitting);
-    submit_->setIcon(submitting ? reviewGlyphIcon(glyph::refresh, c.onPrimary, 18)
-                                : reviewGlyphIcon(review_.hasReply() ? glyph::save : glyph::send, c.onPrimary, 18));
+    submit_->setIcon(submitting ? materialGlyphIcon(glyph::refresh, c.onPrimary, 18)
+                                : materialGlyphIcon(review_.hasReply() ? glyph::save : glyph::send, c.onPrimary, 18));
     submit_->setProperty("submitting", submitting);
 }
 

@@ -167,7 +167,7 @@ void ReviewCard::build() {
         replyButton_ = new QPushButton(QStringLiteral("Reply to customer"));
         replyButton_->setObjectName(QStringLiteral("review_reply_button"));
         replyButton_->setProperty("variant", "outlined");
-        replyButton_->setIcon(reviewGlyphIcon(glyph::reply, c.primary, 18));
+        replyButton_->setIcon(materialGlyphIcon(glyph::reply, c.primary, 18));
         replyButton_->setCursor(Qt::PointingHandCursor);
         connect(replyButton_, &QPushButton::clicked, this, [this] {
             if (actions_.onReply) actions_.onReply();
@@ -296,14 +296,14 @@ QWidget *ReviewCard::replyBubble(const QString &time) {
     menuButton_->setObjectName(QStringLiteral("review_reply_menu"));
     menuButton_->setToolTip(QStringLiteral("Reply actions"));
     menuButton_->setAutoRaise(true);
-    menuButton_->setIcon(reviewGlyphIcon(glyph::moreVert, c.onSurfaceVariant, 18));
+    menuButton_->setIcon(materialGlyphIcon(glyph::moreVert, c.onSurfaceVariant, 18));
     menuButton_->setPopupMode(QToolButton::InstantPopup);
     menuButton_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
     auto *menu = new QMenu(menuButton_);
     menu->setObjectName(QStringLiteral("review_reply_actions"));
-    QAction *edit = menu->addAction(reviewGlyphIcon(glyph::edit, c.onSurface, 16), QStringLiteral("Edit reply"));
+    QAction *edit = menu->addAction(materialGlyphIcon(glyph::edit, c.onSurface, 16), QStringLiteral("Edit reply"));
     edit->setData(QStringLiteral("edit"));
-    QAction *remove = menu->addAction(reviewGlyphIcon(glyph::remove, c.error, 16), QStringLiteral("Delete reply"));
+    QAction *remove = menu->addAction(materialGlyphIcon(glyph::remove, c.error, 16), QStringLiteral("Delete reply"));
     remove->setData(QStringLiteral("delete"));
     menu->setStyleSheet(QStringLiteral("QMenu::item:last { color: %1; }").arg(c.error.name()));
     connect(edit, &QAction::triggered, this, [this] {

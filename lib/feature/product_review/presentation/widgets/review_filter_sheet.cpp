@@ -113,7 +113,7 @@ ReviewFilterSheet::ReviewFilterSheet(FilterPtr filter, QWidget *parent)
     apply_ = new QPushButton(QStringLiteral("Apply filters"), this);
     apply_->setObjectName(QStringLiteral("filter_apply"));
     apply_->setProperty("variant", "filled");
-    apply_->setIcon(reviewGlyphIcon(glyph::filter, c.onPrimary, 18));
+    apply_->setIcon(materialGlyphIcon(glyph::filter, c.onPrimary, 18));
     apply_->setMinimumHeight(44);
     connect(apply_, &QPushButton::clicked, this, [this] {
         Q_EMIT applied(filter_);

@@ -18,29 +18,11 @@ QFont reviewFont(double pixelSize, int weight) {
     return font;
 }
 
-QIcon reviewGlyphIcon(QChar glyph, const QColor &color, int size) {
-    const QString family = materialIconFontFamily();
-    if (family.isEmpty()) return {};
-    const qreal ratio = 2.0;
-    QPixmap pixmap(QSize(size, size) * ratio);
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    QFont font(family);
-    font.setPixelSize(size);
-    painter.setFont(font);
-    painter.setPen(color);
-    painter.drawText(QRectF(0, 0, size, size), Qt::AlignCenter, QString(glyph));
-    painter.end();
-    return QIcon(pixmap);
-}
-
 QLabel *reviewGlyphLabel(QChar glyph, const QColor &color, int size, QWidget *parent) {
     auto *label = new QLabel(parent);
     label->setFixedSize(size, size);
     label->setStyleSheet(QStringLiteral("background: transparent;"));
-    const QIcon icon = reviewGlyphIcon(glyph, color, size);
+    const QIcon icon = materialGlyphIcon(glyph, color, size);
     if (!icon.isNull()) label->setPixmap(icon.pixmap(size, size));
     return label;
 }

@@ -2,6 +2,8 @@
 
 // The small drawing helpers the inbox's controls share: Material glyphs, fonts, star rows.
 
+#include "core/widgets/icon_font.h"
+
 #include <QChar>
 #include <QColor>
 #include <QFont>
@@ -41,7 +43,6 @@ inline constexpr QChar remove{0xE872};
 inline const QColor kStarAmber{0xFF, 0xB3, 0x00};
 
 QFont reviewFont(double pixelSize, int weight = 400);
-QIcon reviewGlyphIcon(QChar glyph, const QColor &color, int size);
 // A label drawing one glyph; an empty label when the icon font is missing.
 QLabel *reviewGlyphLabel(QChar glyph, const QColor &color, int size, QWidget *parent);
 // Five stars in a row, the first `filled` in `on`, the rest in `off`.
