@@ -530,3 +530,16 @@ TEST_F(DisplayScreenTest, RowsEnteringUnderTheCrossFadePaintWithoutFaults) {
         EXPECT_TRUE(item->row()->isVisible());
     }
 }
+
+// A KHQR card that arrives before the window shows, then a picture of a hidden part: laying out
+// the window for it must not re-enter the card's own picture without end.
+TEST_F(DisplayScreenTest, AHiddenWindowWithACardCanBePicturedAndShown) {
+    controller->showQrPayment(khqr(12.5, "USD"));
+    ASSERT_NE(screen->overlay(), nullptr);
+    screen->resize(1000, 700);
+    EXPECT_FALSE(screen->cartView()->grab().isNull());
+    screen->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.get()));
+    EXPECT_TRUE(screen->overlay()->hasCardPicture());
+    EXPECT_EQ(screen->overlay()->geometry(), screen->rect());
+}

@@ -365,9 +365,14 @@ void PaymentOverlay::setPayment(const CustomerDisplayPaymentData &payment, const
 }
 
 void PaymentOverlay::takeCardPicture() {
+    // Picturing the hidden card lays out the whole window first, which delivers this overlay's
+    // own pending resize, which asks for the picture again.
+    if (takingPicture_) return;
+    takingPicture_ = true;
     // Taken outside painting: the card draws itself into the picture.
     if (card_->layout()) card_->layout()->activate();
     cardPicture_ = card_->grab();
+    takingPicture_ = false;
 }
 
 void PaymentOverlay::setFade(double fade) {

@@ -147,6 +147,7 @@ private:
     double fade_ = 1.0;
     bool started_ = false;
     QPixmap cardPicture_;  // the card as drawn while it scales in
+    bool takingPicture_ = false;
 };
 
 // The cash tender: amount due, cash received and change, or the waiting line.
