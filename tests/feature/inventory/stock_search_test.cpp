@@ -1,7 +1,9 @@
 #include "core/di/service_locator.h"
 #include "core/i18n/i18n.h"
+#include "core/network/api_client.h"
 #include "core/platform/plugin_registry.h"
 #include "core/state/detached.h"
+#include "core/utils/app_config.h"
 #include "core/widgets/app_message.h"
 #include "core/widgets/custom_loader.h"
 #include "core/widgets/easy_refresher.h"
@@ -14,6 +16,8 @@
 #include "feature/product/data/product_repository_impl.h"
 #include "inventory_standin_session.h"
 #include "marketplace_server.h"
+#include "routes/reply.h"
+#include "routes/router.h"
 #include "seed/pos_seed.h"
 #include "seed/product_seed.h"
 #include "support/manual_refresh_clock.h"
@@ -24,9 +28,12 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 
 using namespace inventory;
 using testing_support::await;
@@ -148,6 +155,42 @@ TEST_F(SearchHolderTest, AnAnswerForAnOlderTextIsDropped) {
     EXPECT_EQ(list->state().productIds, tea);
     EXPECT_EQ(search->state().searchText, QStringLiteral("Green Tea"));
     EXPECT_FALSE(search->state().notice);
+}
+
+// A typed text whose search fails while a scan is still answered: the scan keeps the window
+// blocked until its own answer.
+TEST_F(SearchHolderTest, AFailedTextSearchLeavesARunningScanItsOverlay) {
+    const auto refuse = [](int status, QString text) {
+        return [status, text](const standin::Request &) -> standin::Reply { throw standin::HttpError(status, text); };
+    };
+    const auto access = standin::Access::of(standin::Caller::session);
+    standin.server().router().add(QStringLiteral("GET"), QStringLiteral("scripted/products"), access,
+                                  refuse(500, QStringLiteral("Catalogue is down")));
+    standin.server().router().add(QStringLiteral("GET"), QStringLiteral("scripted/products/detail"), access,
+                                  refuse(404, QStringLiteral("No product with that barcode")));
+    auto config = AppConfig::defaults();
+    config.apiBaseUrl = QUrl(standin.baseUrl().toString() + QStringLiteral("scripted/"));
+    config.appToken = standin.appToken();
+    auto failing = std::make_shared<product::ProductRepositoryImpl>(std::make_shared<ApiClient>(session, config));
+    auto holder = std::make_shared<StockSearchCubit>(
+        failing, StockListTarget{[] {}, [this](QStringList ids) { return list->loadInventoryByProductIds(std::move(ids)); }},
+        clock);
+
+    standin.holdAnswers(QStringLiteral("scripted/products/detail"));
+    holder->nameSearchChanged(QStringLiteral("tea"));
+    auto scanning = holder->searchByBarcode(QStringLiteral("0000000000017"));
+    ASSERT_TRUE(waitUntil([&] { return standin.heldAnswerCount() == 1; }));
+    ASSERT_TRUE(holder->state().isSearching);
+    clock->advance(StockSearchCubit::kSearchDelayMs);
+    ASSERT_TRUE(waitUntil([&] { return holder->state().notice.has_value(); }));
+    EXPECT_EQ(holder->state().notice->key, QStringLiteral("inventory_page.feedback.search_failed"));
+    EXPECT_TRUE(holder->state().isSearching);
+
+    standin.releaseHeldAnswers();
+    await(std::move(scanning));
+    EXPECT_FALSE(holder->state().isSearching);
+    EXPECT_EQ(holder->state().notice->key, QStringLiteral("inventory_page.feedback.barcode_search_failed"));
+    holder->close();
 }
 
 TEST_F(SearchHolderTest, ABarcodeShowsItsProductOrLeavesTheListWithAMessage) {
@@ -288,6 +331,15 @@ TEST_F(SearchPageTest, ThePhotoStripKeepsEightOnePerPathAndRemovingTheActivePhot
     EXPECT_TRUE(loaderIdle());
     EXPECT_EQ(chips().at(0)->findChild<QLabel *>(QStringLiteral("stockPhotoChipLabel"))->toolTip(), QStringLiteral("shelf_9.bmp"));
     EXPECT_TRUE(host->grab().save(screenshotFolder() + QStringLiteral("/stock_search_photos_800x1000.png")));
+
+    // Eight photos overflow the strip; an ordinary wheel turn moves it sideways.
+    auto *strip = bar()->findChild<QScrollArea *>(QStringLiteral("stockRecentPhotos"));
+    ASSERT_GT(strip->horizontalScrollBar()->maximum(), 0);
+    const QPointF at(20, 20);
+    QWheelEvent turn(at, strip->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(strip->viewport(), &turn);
+    EXPECT_GT(strip->horizontalScrollBar()->value(), 0);
 
     // A photo already in the strip moves to the front instead of coming twice.
     const QString fifth = photoOf(5);

@@ -25,9 +25,11 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <QWheelEvent>
 
 #include <utility>
 
@@ -158,6 +160,24 @@ std::shared_ptr<product::ProductRepository> locatorProducts() {
     return {};
 }
 
+// A strip too low for a scroll bar: an ordinary wheel turn moves it sideways.
+class SidewaysScrollArea final : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+
+protected:
+    void wheelEvent(QWheelEvent *event) override {
+        const QPoint turn = event->angleDelta();
+        if (turn.x() != 0 || turn.y() == 0) {
+            QScrollArea::wheelEvent(event);
+            return;
+        }
+        QScrollBar *sideways = horizontalScrollBar();
+        sideways->setValue(sideways->value() - turn.y() / 2);  // a notch moves 60 px
+        event->setAccepted(sideways->minimum() < sideways->maximum());
+    }
+};
+
 } // namespace
 
 // The barcode and photo buttons: a square whose fill and mark ease between the normal and the
@@ -247,13 +267,13 @@ StockSearchBar::StockSearchBar(StockListTarget target, QWidget *parent, std::sha
     box->setEnabled(searchable);
     column->addWidget(box);
 
-    auto *strip = new QScrollArea(this);
+    auto *strip = new SidewaysScrollArea(this);
     strip->setObjectName(QStringLiteral("stockRecentPhotos"));
     strip->setFrameShape(QFrame::NoFrame);
     strip->setFixedHeight(40);
     strip->setWidgetResizable(true);
     strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // It scrolls sideways by wheel or drag; a scroll bar would not fit in its height.
+    // It scrolls sideways by the wheel; a scroll bar would not fit in its height.
     strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     strip_ = new QWidget;
     strip_->setObjectName(QStringLiteral("stockRecentPhotoRow"));

@@ -108,7 +108,11 @@ QCoro::Task<void> StockSearchCubit::runNameSearch(QString text, RequestGeneratio
     const auto found = co_await std::move(asking);
     if (isClosed() || !generation_.isCurrent(ticket)) co_return;
     if (!found.value) {
-        failed(QStringLiteral("inventory_page.feedback.search_failed"), found.failure);
+        // A typed search never blocks the window, so a scan or photo search still running keeps
+        // its overlay.
+        emit(with(state(), [&](StockSearchState &s) {
+            notify(s, StockSearchNotice::Kind::error, QStringLiteral("inventory_page.feedback.search_failed"), found.failure);
+        }));
         co_return;
     }
     auto showing = showProducts(idsOf(*found.value));
