@@ -345,6 +345,20 @@ TEST_F(PrinterDetailFixture, TheConnectionTabTestsAndPrintsOnTheLoopbackPrinter)
     ASSERT_TRUE(waitUntil([&] { return idle(); }));
     EXPECT_FALSE(page->property("printerConnected").toBool());
     EXPECT_FALSE(printer->state().errorMessage);
+
+    // A page that goes in the same turn as a failed test page still leaves the shared printer idle.
+    clearMessages();
+    QObject watcher;
+    bool failed = false;
+    printer->listen(&watcher, [&](const PrinterState &, const PrinterState &now) {
+        if (now.status != PrinterJobStatus::error || !page) return;
+        failed = true;
+        delete std::exchange(page, nullptr);  // after the page has seen the outcome
+    });
+    click("printTest");
+    ASSERT_TRUE(waitUntil([&] { return !page; }));
+    EXPECT_TRUE(failed);
+    ASSERT_TRUE(waitUntil([&] { return idle(); }));
 }
 
 TEST_F(PrinterDetailFixture, SaveSettingsStoresThePickedPrinterThenChecksIt) {

@@ -259,6 +259,26 @@ TEST_F(PrintingFixture, ANarrowLinearBarcodeIsRetriedOnceAsQr) {
             EXPECT_TRUE(result.errorMessage->startsWith(QStringLiteral("Failed to build label: ")));
         }
     }
+
+    // A retry that fails without a reason gives the first attempt's reason.
+    driver = std::make_shared<EchoDriver>();
+    driver->labelFailure = QStringLiteral("Barcode TOO SMALL TO RENDER with its Quiet Zone");
+    adapter = std::make_shared<ScriptedAdapter>();
+    adapter->sendFailures = {QString()};
+    auto labels = service(PrinterProfile::label);
+    PrinterConfig tsc = network(QStringLiteral("10.6.6.6"), PrinterProfile::label);
+    tsc.printerLanguage = PrinterLanguage::tsc;
+    tsc.maxRetries = 1;
+    labels->updateConfig(tsc);
+    ProductLabelConfig label;
+    label.barcodeType = BarcodeLabelType::code128;
+    label.showBarcode = true;
+    label.barcodeData = QStringLiteral("885001234567");
+    const PrintResult result = await(labels->printProductLabel(label));
+    EXPECT_FALSE(result.success);
+    ASSERT_EQ(driver->labels.size(), 2);
+    ASSERT_TRUE(result.errorMessage);
+    EXPECT_TRUE(result.errorMessage->startsWith(QStringLiteral("Failed to build label: "))) << result.errorMessage->toStdString();
 }
 
 // ---- A real network printer ---------------------------------------------------------------

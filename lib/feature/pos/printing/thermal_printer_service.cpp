@@ -205,7 +205,8 @@ QCoro::Task<PrintResult> ThermalPrinterService::printProductLabel(ProductLabelCo
     auto second = manager_->printLabel(std::move(asQr), config);
     const PrintResult r2 = co_await std::move(second);
     if (r2.success) co_return PrintResult{.success = true, .errorMessage = std::nullopt, .attempts = r1.attempts + r2.attempts};
-    co_return r2.errorMessage ? r2 : r1;
+    // A retry that fails without saying why leaves the first attempt's reason.
+    co_return r2.errorMessage && !r2.errorMessage->isEmpty() ? r2 : r1;
 }
 
 QCoro::Task<PrinterConfig> ThermalPrinterService::nextJobConnection() {

@@ -104,8 +104,9 @@ void ProfileDetailPage::onPrinterState(const PrinterState &previous, const Print
     } else {
         return;
     }
-    // Reset once every listener has seen the outcome, unless a new job began meanwhile.
-    QTimer::singleShot(0, this, [printer = printer_] {
+    // Reset once every listener has seen the outcome, unless a new job began meanwhile. The
+    // shared printer holder owns the reset: a page closed at once must not leave it at an outcome.
+    QTimer::singleShot(0, printer_.get(), [printer = printer_.get()] {
         const auto status = printer->state().status;
         if (status == PrinterJobStatus::success || status == PrinterJobStatus::error) printer->resetStatus();
     });
