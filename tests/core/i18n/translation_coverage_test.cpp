@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 // The shipped translation files: every English text has Khmer wording, so a Khmer user never
 // meets an English text behind a translation key.
 namespace {
@@ -66,6 +68,13 @@ bool hasKhmerLetters(const QString &text) {
 
 // Texts that read the same in both languages.
 const QSet<QString> sameInBothLanguages{QStringLiteral("app.title")};
+// Screens that show fixed English texts in every language: the printer profile pages, the device
+// picker, the receipt template editor and the print-mode sheet.
+const QStringList englishOnlySections{QStringLiteral("printer_detail."), QStringLiteral("receipt_template.")};
+bool isEnglishOnly(const QString &key) {
+    return std::any_of(englishOnlySections.begin(), englishOnlySections.end(),
+                       [&](const QString &section) { return key.startsWith(section); });
+}
 
 class TranslationCoverage : public ::testing::Test {
 protected:
@@ -81,6 +90,10 @@ TEST_F(TranslationCoverage, EveryEnglishTextHasKhmerWordingWithTheSameArguments)
         const QString &key = it.key();
         SCOPED_TRACE(key.toStdString());
         EXPECT_FALSE(it.value().trimmed().isEmpty()) << "empty English text";
+        if (isEnglishOnly(key)) {
+            EXPECT_FALSE(km.contains(key)) << "a Khmer text for a screen that stays English";
+            continue;
+        }
         ASSERT_TRUE(km.contains(key)) << "no Khmer text";
         const QString khmer = km.value(key);
         EXPECT_FALSE(khmer.trimmed().isEmpty()) << "empty Khmer text";

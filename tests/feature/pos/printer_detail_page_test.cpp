@@ -14,6 +14,7 @@
 #include "feature/pos/presentation/printer_settings/printer_device_picker.h"
 #include "feature/pos/presentation/printer_settings/profile_detail_page.h"
 #include "feature/pos/presentation/printer_settings/profile_detail_tabs.h"
+#include "feature/pos/presentation/printer_settings/receipt_element_types.h"
 #include "feature/pos/presentation/printer_settings/receipt_print_mode_sheet.h"
 #include "feature/pos/presentation/printer_settings/receipt_template_page.h"
 #include "feature/pos/printing/printer_profile_repository_impl.h"
@@ -533,6 +534,22 @@ TEST_F(PrinterDetailFixture, ScreenshotsOfTheThreeTabs) {
 }
 
 // ---- Print mode sheet ------------------------------------------------------------------------
+
+// These screens keep their fixed English texts in a Khmer session, where shared texts are Khmer.
+TEST_F(PrinterDetailFixture, AKhmerSessionStillShowsTheEnglishTexts) {
+    const QString translations = assetsDirectory() + QStringLiteral("/translations");
+    Localization::instance().init(nullptr, translations, QStringLiteral("km"));
+    ASSERT_EQ(Localization::instance().languageCode(), QStringLiteral("km"));
+    EXPECT_NE(i18n(QStringLiteral("common.cancel")), QStringLiteral("Cancel"));
+    put(detailProfile(QStringLiteral("p1"), QStringLiteral("Front Counter"), PrinterProfile::receipt, atLoopback()));
+    open(QStringLiteral("p1"));
+    EXPECT_EQ(page->tabs()->tabText(0), QStringLiteral("Configure"));
+    EXPECT_EQ(page->tabs()->tabText(1), QStringLiteral("Connection"));
+    EXPECT_EQ(page->tabs()->tabText(2), QStringLiteral("Template"));
+    EXPECT_EQ(receiptElementLabel(ReceiptElementType::storeName), QStringLiteral("Store Name"));
+    EXPECT_EQ(i18n(QStringLiteral("printer_detail.print_mode.title")), QStringLiteral("Print receipt"));
+    Localization::instance().init(nullptr, translations, QStringLiteral("en"));
+}
 
 TEST_F(PrinterDetailFixture, ThePrintModeSheetGivesEachChoiceAndNothingWhenDismissed) {
     host.show();
