@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QImage>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -27,6 +28,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace pos;
 using pos_testing::PrinterSettingsBox;
@@ -156,6 +159,23 @@ TEST_F(PrinterSettingsPageTest, DeletingTheDefaultGivesTheListANewDefault) {
     open();
     ASSERT_EQ(rows().size(), 2);
     EXPECT_EQ(rowText(rowOf(QStringLiteral("b")), "profileSubtitle"), QStringLiteral("USB · mm80 · 10.1.1.5:9100"));
+
+    // The row menu's Delete text is red, the other entries' are not (icons left out).
+    QMenu *menu = rowOf(QStringLiteral("a"))->findChild<QToolButton *>(QStringLiteral("profileMenu"))->menu();
+    menu->adjustSize();
+    const QImage drawn = menu->grab().toImage();
+    const auto redTextPixels = [&](const char *action) {
+        const QRect item = menu->actionGeometry(menu->findChild<QAction *>(QString::fromLatin1(action)));
+        int red = 0;
+        for (int y = item.top(); y <= item.bottom(); ++y)
+            for (int x = item.left() + 40; x <= item.right(); ++x) {
+                const QColor c = drawn.pixelColor(x, y);
+                if (c.red() - std::max(c.green(), c.blue()) > 60) ++red;
+            }
+        return red;
+    };
+    EXPECT_GT(redTextPixels("delete"), 10);
+    EXPECT_EQ(redTextPixels("export"), 0);
 
     runRowAction(QStringLiteral("a"), "delete");
     ModalSheet *dialog = sheet(QStringLiteral("deleteProfileDialog"));

@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QStyleOptionMenuItem>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -39,6 +40,24 @@ constexpr int kProfileListBottomRoom = 96;
 using namespace detail_ui;
 
 constexpr int kMenuGlyphSize = 22;
+
+// A row menu whose actions marked "danger" draw their text in the error colour (a style sheet
+// cannot pick out one item).
+class ProfileRowMenu final : public QMenu {
+public:
+    ProfileRowMenu(QColor danger, QWidget *parent) : QMenu(parent), danger_(std::move(danger)) {}
+
+protected:
+    void initStyleOption(QStyleOptionMenuItem *option, const QAction *action) const override {
+        QMenu::initStyleOption(option, action);
+        if (!action || !action->property("danger").toBool()) return;
+        for (const auto role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText, QPalette::HighlightedText})
+            option->palette.setColor(role, danger_);
+    }
+
+private:
+    QColor danger_;
+};
 
 QChar connectionGlyph(PrinterConnectionType type) {
     switch (type) {
@@ -238,7 +257,7 @@ QWidget *PrinterSettingsPage::profileRow(const PrinterProfileEntity &profile, QW
     menuButton->setPopupMode(QToolButton::InstantPopup);
     menuButton->setStyleSheet(QStringLiteral("QToolButton { font-size: 20px; padding: 4px 10px; }"
                                              "QToolButton::menu-indicator { image: none; width: 0; }"));
-    auto *menu = new QMenu(menuButton);
+    auto *menu = new ProfileRowMenu(colors.error, menuButton);
     const QString id = profile.id;
     menu->addAction(glyphIcon(glyph::star, colors.onSurface, kMenuGlyphSize), QStringLiteral("Set as Default"), this,
                     [this, id] { detached(profiles_->setDefault(id), "[PrinterSettingsPage]"); })
@@ -249,7 +268,7 @@ QWidget *PrinterSettingsPage::profileRow(const PrinterProfileEntity &profile, QW
     auto *remove = menu->addAction(glyphIcon(glyph::remove, colors.error, kMenuGlyphSize), QStringLiteral("Delete"), this,
                                    [this, profile] { confirmDelete(profile); });
     remove->setObjectName(QStringLiteral("delete"));
-    menu->setStyleSheet(QStringLiteral("QMenu::item:last { color: %1; }").arg(colors.error.name()));
+    remove->setProperty("danger", true);
     menuButton->setMenu(menu);
     line->addWidget(menuButton);
     return row;
