@@ -7,8 +7,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace pos;
 
@@ -153,4 +156,35 @@ TEST(ProfileExportFolders, ListingKeepsFoldersAndImportableFilesSortedWithoutLin
     EXPECT_EQ(parentFolder(root.filePath(QStringLiteral("a"))), root.absolutePath());
     EXPECT_TRUE(isWritableFolder(dir.path()));
     EXPECT_EQ(exportFolderEntries(dir.path()).filter(QStringLiteral(".orvane_write_test_")), QStringList{});
+}
+
+// An imported file is read in 64 KiB chunks; the window gets a turn between them to draw the bar.
+TEST(ProfileImportRead, AFileIsReadInChunksWhileTheWindowKeepsDrawing) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("profiles.json"));
+    QByteArray content;
+    for (int i = 0; content.size() < 5 * 65536 + 100; ++i) content += QByteArray::number(i) + ',';
+    content.truncate(5 * 65536 + 100);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(content), content.size());
+    file.close();
+
+    QList<double> progress;
+    QStringList messages;
+    ProgressReporter reporter{[&](std::optional<double> p) { if (p) progress << *p; },
+                              [&](QString message) { messages << message; }};
+    int turns = 0;
+    QTimer ticker;
+    ticker.setInterval(0);
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++turns; });
+    ticker.start();
+    const std::optional<QByteArray> read = testing_support::await(readFileBytes(path, reporter));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(*read, content);
+    ASSERT_EQ(progress.size(), 6);
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    EXPECT_DOUBLE_EQ(progress.last(), 1.0);
+    EXPECT_EQ(messages.last(), QStringLiteral("320 KB / 320 KB"));
+    EXPECT_GE(turns, 5);
 }

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <qcoro/qcorotimer.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -182,25 +184,26 @@ QString exportPreviewText(const ProfileEncodeResult &encoded, ProfileExportForma
     return QString::fromUtf8(encoded.bytes.left(utf8Boundary(encoded.bytes, kExportPreviewBytes)));
 }
 
-std::optional<QByteArray> readFileBytes(const QString &path, const ProgressReporter &reporter) {
+QCoro::Task<std::optional<QByteArray>> readFileBytes(QString path, ProgressReporter reporter) {
     QFile file(path);
     const qint64 length = QFileInfo(path).size();
-    if (length < 1) return QByteArray();
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    if (length < 1) co_return QByteArray();
+    if (!file.open(QIODevice::ReadOnly)) co_return std::nullopt;
     const auto kilobytes = [](qint64 bytes) { return QString::number(std::llround(double(bytes) / 1024.0)); };
     QByteArray bytes;
     while (bytes.size() < length) {
         const QByteArray chunk = file.read(std::min(kProfileReadChunk, length - bytes.size()));
         if (chunk.isEmpty()) {
-            if (file.error() != QFileDevice::NoError) return std::nullopt;
+            if (file.error() != QFileDevice::NoError) co_return std::nullopt;
             break;
         }
         bytes += chunk;
         reporter.setProgress(double(bytes.size()) / double(length));
         reporter.setMessage(kilobytes(bytes.size()) + QStringLiteral(" KB / ") + kilobytes(length) +
                             QStringLiteral(" KB"));
+        if (bytes.size() < length) co_await QCoro::sleepFor(std::chrono::milliseconds(0));
     }
-    return bytes;
+    co_return bytes;
 }
 
 } // namespace pos

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <qcoro/qcorotask.h>
+
 #include <functional>
 #include <optional>
 
@@ -51,7 +53,8 @@ QString downloadsOrDocuments(const AppFolders &folders);
 // 1200 bytes, less a character the cut splits; binary its size and CRC.
 QString exportPreviewText(const ProfileEncodeResult &encoded, ProfileExportFormat format);
 
-// Reads the whole file in chunks of 64 KiB, telling the progress after each; none on failure.
-std::optional<QByteArray> readFileBytes(const QString &path, const ProgressReporter &reporter);
+// Reads the whole file in chunks of 64 KiB, telling the progress after each and letting the
+// window draw it before the next; none on failure.
+QCoro::Task<std::optional<QByteArray>> readFileBytes(QString path, ProgressReporter reporter);
 
 } // namespace pos

@@ -135,7 +135,8 @@ QCoro::Task<std::optional<ProfileDecodeResult>> decodeProfiles(QByteArray bytes,
 }
 
 QCoro::Task<std::optional<QByteArray>> readWithProgress(QString path, ProgressReporter reporter) {
-    co_return readFileBytes(path, reporter);
+    auto reading = readFileBytes(std::move(path), std::move(reporter));
+    co_return co_await std::move(reading);
 }
 
 QCoro::Task<> importFromPaste(QWidget *page, std::shared_ptr<PrinterProfileCubit> profiles) {
