@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr int sheetRadius = 28;
 constexpr int sheetMaxWidth = 640;
 constexpr int dialogMaxWidth = 560;
 constexpr int dialogInsetX = 40;
@@ -183,7 +182,7 @@ void ModalSheet::paintEvent(QPaintEvent *) {
 
     const QRectF r = panel_->geometry();
     const bool dialog = options_.kind == Kind::dialog;
-    const double radius = dialog ? options_.cornerRadius : sheetRadius;
+    const double radius = dialog ? options_.cornerRadius : options_.sheetCornerRadius;
     QPainterPath path;
     if (dialog) {
         path.addRoundedRect(r, radius, radius);

@@ -34,8 +34,10 @@ public:
         bool scrollControlled = false;
         // Upper bound of the panel's width: 640 for a sheet, 560 for a dialog when 0.
         int maxWidth = 0;
-        // Dialog: its corner radius (the sheet's top corners are fixed at 28).
+        // Dialog: its corner radius.
         int cornerRadius = 24;
+        // Bottom sheet: the radius of its top corners.
+        int sheetCornerRadius = 28;
     };
 
     // Shows `content` (the sheet takes it over) above the pages of the window holding `context`.

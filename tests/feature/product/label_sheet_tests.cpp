@@ -244,8 +244,15 @@ TEST_F(LabelSheetScreen, Screenshots) {
     ASSERT_NE(body, nullptr);
     EXPECT_FALSE(body->previewCard()->isStacked());
     screenshot(QStringLiteral("print_label_sheet_1280x800.png"));
-    host->findChildren<ModalSheet *>().first()->closeWith();
-    waitUntil([&] { return host->findChildren<ModalSheet *>().isEmpty(); });
+    // Its top corners are rounded at 20: 6 px in from the corner the sheet is already drawn.
+    ModalSheet *sheet = host->findChildren<ModalSheet *>().first();
+    const QImage drawn = sheet->grab().toImage();
+    const QRect panel = sheet->panel()->geometry();
+    EXPECT_EQ(drawn.pixelColor(panel.left() + 6, panel.top() + 6), drawn.pixelColor(panel.center().x(), panel.top() + 6));
+    EXPECT_NE(drawn.pixelColor(panel.left() + 1, panel.top() + 1), drawn.pixelColor(panel.center().x(), panel.top() + 6));
+    sheet->closeWith();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // a closed sheet goes later
+    ASSERT_TRUE(host->findChildren<ModalSheet *>().isEmpty());
 
     host->resize(420, 900);
     body = open(product);
