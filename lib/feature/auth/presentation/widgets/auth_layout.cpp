@@ -13,7 +13,6 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmap>
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>

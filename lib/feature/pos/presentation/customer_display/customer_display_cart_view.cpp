@@ -236,25 +236,22 @@ void AnimatedCartItem::finish() {
     apply();
 }
 
-void AnimatedCartItem::rowChanged() {
-    if (progress_ < 1.0) apply();
+void AnimatedCartItem::setItem(const PosCartItemEntity &item, const CurrencySettingsEntity &settings) {
+    row_->setItem(item, settings);
+    if (progress_ < 1.0) apply();  // a row still entering takes a new picture
 }
 
 void AnimatedCartItem::apply() {
-    // Taking the picture can deliver this item's pending resize, which asks for a picture again.
-    if (takingPicture_) return;
+    if (picture_.taking()) return;
     // While it enters, the row waits just below the item, out of sight but shown, so its picture
     // takes the light path of a visible widget.
     const bool entering = progress_ < 1.0;
     const QRect place = entering ? rect().translated(0, height()) : rect();
     if (row_->geometry() != place) row_->setGeometry(place);
-    picture_ = QPixmap();
     if (entering && isVisible()) {
-        // Taken outside painting, like every picture of a widget.
-        takingPicture_ = true;
-        if (row_->layout()) row_->layout()->activate();
-        picture_ = row_->grab();
-        takingPicture_ = false;
+        picture_.take(row_);
+    } else {
+        picture_.clear();
     }
     update();
 }
@@ -263,7 +260,7 @@ void AnimatedCartItem::paintEvent(QPaintEvent *) {
     if (picture_.isNull()) return;
     QPainter p(this);
     p.setOpacity(progress_);
-    p.drawPixmap(0, int(std::lround((1.0 - progress_) * 0.12 * height())), picture_);
+    p.drawPixmap(0, int(std::lround((1.0 - progress_) * 0.12 * height())), picture_.pixmap());
 }
 
 void AnimatedCartItem::showEvent(QShowEvent *event) {
@@ -489,8 +486,7 @@ void CartView::setLines(const QList<PosCartItemEntity> &items, const CurrencySet
         if (repeat > 0) key += QStringLiteral("#%1").arg(repeat);
         AnimatedCartItem *row = previous.take(key);
         if (row) {
-            row->row()->setItem(items[i], settings);
-            row->rowChanged();
+            row->setItem(items[i], settings);
         } else {
             row = new AnimatedCartItem(new CartItemRow(items[i], settings), i);
         }

@@ -2,9 +2,9 @@
 
 #include "feature/pos/domain/entities/currency_settings_entity.h"
 #include "feature/pos/domain/entities/pos_records.h"
+#include "feature/pos/presentation/customer_display/customer_display_widgets.h"
 
 #include <QList>
-#include <QPixmap>
 #include <QWidget>
 
 #include <optional>
@@ -19,9 +19,6 @@ class CustomerDisplayController;
 }
 
 namespace pos::customer_display {
-
-class ElidedLabel;
-class PopLabel;
 
 // Relative widths of the five columns (item, quantity, unit price, discount, line total).
 inline constexpr int kColumnStretch[5] = {6, 2, 3, 3, 3};
@@ -79,8 +76,7 @@ public:
     CartItemRow *row() const { return row_; }
     double progress() const { return progress_; }
     void finish();
-    // The row's texts changed: a row still entering takes a new picture.
-    void rowChanged();
+    void setItem(const PosCartItemEntity &item, const CurrencySettingsEntity &settings);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -93,8 +89,7 @@ private:
     CartItemRow *row_;
     QVariantAnimation *entrance_;
     double progress_ = 0.0;
-    QPixmap picture_;
-    bool takingPicture_ = false;
+    WidgetPicture picture_;
 };
 
 // Label and amount at the right end.

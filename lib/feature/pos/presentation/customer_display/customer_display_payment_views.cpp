@@ -361,23 +361,12 @@ void PaymentOverlay::setPayment(const CustomerDisplayPaymentData &payment, const
     payment_ = payment;
     if (qr_) qr_->setPayment(payment);
     if (success_) success_->setPayment(payment);
-    if (!cardPicture_.isNull()) takeCardPicture();
-}
-
-void PaymentOverlay::takeCardPicture() {
-    // Picturing the hidden card lays out the whole window first, which delivers this overlay's
-    // own pending resize, which asks for the picture again.
-    if (takingPicture_) return;
-    takingPicture_ = true;
-    // Taken outside painting: the card draws itself into the picture.
-    if (card_->layout()) card_->layout()->activate();
-    cardPicture_ = card_->grab();
-    takingPicture_ = false;
+    if (!cardPicture_.isNull()) cardPicture_.take(card_);
 }
 
 void PaymentOverlay::setFade(double fade) {
     fade_ = std::clamp(fade, 0.0, 1.0);
-    if (fade_ < 1.0 && card_->isVisible()) takeCardPicture();  // fades out as a picture
+    if (fade_ < 1.0 && card_->isVisible()) cardPicture_.take(card_);  // fades out as a picture
     card_->setVisible(progress_ >= 1.0 && fade_ >= 1.0);
     update();
 }
@@ -396,7 +385,7 @@ void PaymentOverlay::applyEntrance(double progress) {
     progress_ = progress;
     // The real card shows once it stands still; while it scales in, its picture is drawn.
     const bool settled = progress >= 1.0;
-    if (settled) cardPicture_ = QPixmap();
+    if (settled) cardPicture_.clear();
     card_->setVisible(settled && fade_ >= 1.0);
     update();
 }
@@ -411,13 +400,13 @@ void PaymentOverlay::finishEntrance() {
 void PaymentOverlay::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     placeCard();
-    if (!card_->isVisible()) takeCardPicture();
+    if (!card_->isVisible()) cardPicture_.take(card_);
 }
 
 void PaymentOverlay::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
     placeCard();
-    takeCardPicture();
+    cardPicture_.take(card_);
     if (started_) return;
     started_ = true;
     entrance_->start();
@@ -440,7 +429,7 @@ void PaymentOverlay::paintEvent(QPaintEvent *) {
     p.translate(centre);
     p.scale(scale, scale);
     p.translate(-centre);
-    p.drawPixmap(card_->geometry().topLeft(), cardPicture_);
+    p.drawPixmap(card_->geometry().topLeft(), cardPicture_.pixmap());
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "feature/pos/domain/entities/currency_settings_entity.h"
+#include "feature/pos/presentation/customer_display/customer_display_widgets.h"
 #include "feature/pos/presentation/customer_display_payment_data.h"
 
 #include <QImage>
-#include <QPixmap>
 #include <QWidget>
 
 class QLabel;
@@ -13,8 +13,6 @@ class QVariantAnimation;
 
 namespace pos::customer_display {
 
-class PopLabel;
-class PulsingWaitText;
 
 // A dashed rule: 6-unit dashes every 10 units, 1 unit thick.
 class DashedLine : public QWidget {
@@ -136,7 +134,6 @@ protected:
 private:
     void placeCard();
     void applyEntrance(double progress);
-    void takeCardPicture();
 
     CustomerDisplayPaymentData payment_;
     QWidget *card_;
@@ -146,8 +143,7 @@ private:
     double progress_ = 0.0;
     double fade_ = 1.0;
     bool started_ = false;
-    QPixmap cardPicture_;  // the card as drawn while it scales in
-    bool takingPicture_ = false;
+    WidgetPicture cardPicture_;  // the card as drawn while it scales in or fades out
 };
 
 // The cash tender: amount due, cash received and change, or the waiting line.

@@ -5,6 +5,7 @@
 
 #include <QEasingCurve>
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
@@ -23,6 +24,14 @@ void styleText(QLabel *label, int pixelSize, int weight, const QColor &color) {
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
     label->setPalette(palette);
+}
+
+void WidgetPicture::take(QWidget *widget) {
+    if (taking_) return;
+    taking_ = true;
+    if (widget->layout()) widget->layout()->activate();
+    pixmap_ = widget->grab();
+    taking_ = false;
 }
 
 QLabel *makeText(const QString &text, int pixelSize, int weight, const QColor &color, QWidget *parent) {

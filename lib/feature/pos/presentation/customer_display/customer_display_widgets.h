@@ -3,6 +3,7 @@
 #include <QChar>
 #include <QColor>
 #include <QLabel>
+#include <QPixmap>
 #include <QWidget>
 
 class QVariantAnimation;
@@ -40,6 +41,22 @@ QLabel *makeText(const QString &text, int pixelSize, int weight, const QColor &c
 void styleText(QLabel *label, int pixelSize, int weight, const QColor &color);
 // One Material Icons symbol (a plain label when the font is missing).
 QLabel *makeIcon(QChar symbol, int pixelSize, const QColor &color, QWidget *parent = nullptr);
+
+// A picture of a widget, taken outside painting once the widget is laid out. Picturing a hidden
+// widget lays out the whole window, which can ask for the picture again from a resize; that
+// nested request is skipped and the outer one keeps its result.
+class WidgetPicture {
+public:
+    void take(QWidget *widget);
+    void clear() { pixmap_ = QPixmap(); }
+    bool isNull() const { return pixmap_.isNull(); }
+    bool taking() const { return taking_; }
+    const QPixmap &pixmap() const { return pixmap_; }
+
+private:
+    QPixmap pixmap_;
+    bool taking_ = false;
+};
 
 // A rounded box painted behind its children: fill, optional border, corner radius.
 class Surface : public QWidget {

@@ -134,11 +134,6 @@ QCoro::Task<std::optional<ProfileDecodeResult>> decodeProfiles(QByteArray bytes,
     co_return result;
 }
 
-QCoro::Task<std::optional<QByteArray>> readWithProgress(QString path, ProgressReporter reporter) {
-    auto reading = readFileBytes(std::move(path), std::move(reporter));
-    co_return co_await std::move(reading);
-}
-
 QCoro::Task<> importFromPaste(QWidget *page, std::shared_ptr<PrinterProfileCubit> profiles) {
     QPointer<QWidget> self(page);
     auto asking = askText(page, {.objectName = QStringLiteral("importPasteDialog"),
@@ -179,7 +174,7 @@ QCoro::Task<> importFromFile(QWidget *page, std::shared_ptr<PrinterProfileCubit>
     }
     auto reading = runProgressDialog<std::optional<QByteArray>>(
         page, QStringLiteral("Reading file\u2026"),
-        [path = *path](ProgressReporter reporter) { return readWithProgress(path, std::move(reporter)); });
+        [path = *path](ProgressReporter reporter) { return readFileBytes(path, std::move(reporter)); });
     const std::optional<QByteArray> bytes = co_await std::move(reading);
     if (!self) co_return;
     if (!bytes) {

@@ -3,8 +3,6 @@
 #include "core/widgets/icon_font.h"
 
 #include <QLabel>
-#include <QPainter>
-#include <QPixmap>
 
 namespace product {
 

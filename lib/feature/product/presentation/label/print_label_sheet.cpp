@@ -100,7 +100,8 @@ QCoro::Task<> PrintLabelSheet::show(QWidget *context, Product product) {
     auto labels = sl.get<ProductLabelCubit>();
     auto printer = sl.get<pos::PrinterCubit>(QStringLiteral("label_printer_cubit"));
     auto *body = new PrintLabelSheetBody(std::move(product), context, labels, printer);
-    QPointer<ModalSheet> sheet = ModalSheet::show(context, body, {.showDragHandle = true, .scrollControlled = true, .sheetCornerRadius = 20});
+    QPointer<ModalSheet> sheet =
+        ModalSheet::show(context, body, {.showDragHandle = true, .scrollControlled = true, .sheetCornerRadius = 20});
     if (!sheet) co_return;
     auto closing = sheet->result();
     co_await std::move(closing);
