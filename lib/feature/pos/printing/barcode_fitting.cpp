@@ -215,4 +215,50 @@ QrBarcodeFit fitQrBarcodeAdaptive(int availableHeightDots, const QString &data, 
     return fitQrBarcode(availableHeightDots, data, dpi, originX, std::nullopt, originY, availableWidthDots, true, level);
 }
 
+// ---- text lines ----
+
+namespace {
+
+const QString kTextEllipsis = QStringLiteral("...");
+
+QString trimmedRight(QString text) {
+    while (!text.isEmpty() && text.back().isSpace()) text.chop(1);
+    return text;
+}
+
+} // namespace
+
+bool residentFontDraws(const QString &text) {
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F; });
+}
+
+QString ellipsized(const QString &text, int maxChars) {
+    const QString t = text.trimmed();
+    if (t.size() <= maxChars) return t;
+    if (maxChars <= kTextEllipsis.size()) return kTextEllipsis.left(std::max(0, maxChars));
+    QString cut = t.left(maxChars - kTextEllipsis.size());
+    // A blank near the start would leave too little of the text.
+    const qsizetype blank = cut.lastIndexOf(QLatin1Char(' '));
+    if (blank > 5) cut.truncate(blank);
+    return trimmedRight(cut) + kTextEllipsis;
+}
+
+QStringList fittedTextLines(const QString &text, int maxChars, int maxLines) {
+    QStringList lines;
+    if (maxChars < 1 || maxLines < 1) return lines;
+    QString rest = text.simplified();
+    while (!rest.isEmpty()) {
+        if (lines.size() + 1 == maxLines || rest.size() <= maxChars) {
+            lines << ellipsized(rest, maxChars);
+            break;
+        }
+        // The last blank that keeps the line within bounds; a longer word is split.
+        qsizetype cut = rest.lastIndexOf(QLatin1Char(' '), maxChars);
+        if (cut <= 0) cut = maxChars;
+        lines << trimmedRight(rest.left(cut));
+        rest = rest.mid(cut).trimmed();
+    }
+    return lines;
+}
+
 } // namespace pos
