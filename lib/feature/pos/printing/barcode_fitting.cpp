@@ -215,6 +215,31 @@ QrBarcodeFit fitQrBarcodeAdaptive(int availableHeightDots, const QString &data, 
     return fitQrBarcode(availableHeightDots, data, dpi, originX, std::nullopt, originY, availableWidthDots, true, level);
 }
 
+QrBarcodeFit fitQrBarcodeBesideText(int availableHeightDots, const QString &data, int dpi, int originX, int originY,
+                                    int availableWidthDots, std::optional<double> minQuietZoneMm, QrErrorLevel level) {
+    try {
+        return fitQrBarcode(availableHeightDots, data, dpi, originX, minQuietZoneMm, originY, availableWidthDots, false,
+                            level);
+    } catch (const BarcodeRenderException &e) {
+        if (e.message == QLatin1String("The QR code data is too long.")) throw;
+    }
+    // Text right against the symbol hides its finder patterns from a reader.
+    const int W = availableWidthDots;
+    const int H = availableHeightDots;
+    const int modules = qrModulesFor(data, level);
+    const int smallest = std::max(1, roundDots(barcodeLimits(BarcodeLabelType::qrCode).minModuleMm, dpi));
+    const int recommended = ceilDots(barcodeLimits(BarcodeLabelType::qrCode).recommendedModuleMm, dpi);
+    const int start = std::min(std::clamp(recommended, 1, 16), std::min(W, H) / std::max(1, modules + 8));
+    for (int cell = start; cell >= smallest; --cell) {
+        const int size = modules * cell;
+        const int quiet = 4 * cell;
+        if (size + 2 * quiet <= W && size + 2 * quiet <= H)
+            return {originX + (W - size) / 2, originY + (H - size) / 2, cell, size, quiet, size + 2 * quiet};
+    }
+    throw BarcodeRenderException(
+        QStringLiteral("Label is too small to render a valid QR code with the required quiet zone."));
+}
+
 // ---- text lines ----
 
 namespace {

@@ -99,6 +99,13 @@ QrBarcodeFit fitQrBarcodeAdaptive(int availableHeightDots, const QString &data, 
                                   int availableWidthDots, std::optional<double> minQuietZoneMm = std::nullopt,
                                   QrErrorLevel level = QrErrorLevel::M);
 
+// fitQrBarcode with the given minimum, then, for a code that text lines border, a quiet zone of
+// four modules however little room is left, on cells no smaller than the QR minimum module to
+// the nearest dot. Throws BarcodeRenderException when that cannot fit.
+QrBarcodeFit fitQrBarcodeBesideText(int availableHeightDots, const QString &data, int dpi, int originX, int originY,
+                                    int availableWidthDots, std::optional<double> minQuietZoneMm = std::nullopt,
+                                    QrErrorLevel level = QrErrorLevel::M);
+
 // ---- text lines ----
 
 // Printable ASCII, the one set the label printers' resident bitmap fonts draw in every code

@@ -149,7 +149,10 @@ QByteArray ZplDriver::buildLabel(const ProductLabelConfig &label, const PrinterC
 
         if (label.showBarcode) {
             if (label.barcodeType == BarcodeLabelType::qrCode) {
-                const QrBarcodeFit fit = fitQrBarcodeAdaptive(budget, data, dpi, e, G, CW, 6.35, QrErrorLevel::H);
+                const bool besideText = label.showProductName || label.showPrice || label.showBarcodeText;
+                const QrBarcodeFit fit = besideText
+                                             ? fitQrBarcodeBesideText(budget, data, dpi, e, G, CW, 6.35, QrErrorLevel::H)
+                                             : fitQrBarcodeAdaptive(budget, data, dpi, e, G, CW, 6.35, QrErrorLevel::H);
                 const int S = fit.size;
                 // The field data selects the level as its first letter (then automatic input).
                 lines << QStringLiteral("^FO%1,%2^BQN,2,%3,H").arg(fit.x).arg(fit.y).arg(fit.cellSize) +
@@ -181,7 +184,8 @@ QByteArray ZplDriver::buildLabel(const ProductLabelConfig &label, const PrinterC
                 if (label.showBarcodeText)
                     lines << QStringLiteral("^FO%1,%2^CF0,20^FB%3,1,,C^FD").arg(e).arg(fit.y + S + fit.quietZone + 4).arg(CW) +
                                  escZpl(data) + QStringLiteral("^FS");
-                G += budget + 5;
+                // The caption has its own 20 dots below the code's room, as under a linear code.
+                G += budget + (label.showBarcodeText ? 20 : 0) + 5;
             } else {
                 LinearBarcodeFit fit;
                 QString command;
