@@ -56,9 +56,19 @@ TEST(ZplLabel, SmallWideLabelSharesTheRowAndCoversTheQrCentre) {
     // The centre square spans 5 of the 21 modules (20 dots): room for the name line only, cut to
     // 20 / 8 = 2 characters.
     EXPECT_EQ(build(label(LabelSize::size50x25, 3.0, BarcodeLabelType::qrCode, QStringLiteral("P-1001"))),
-              join(kHeader400x200, {"^FO8,8^CF0,25^FDCoffee^FS", "^FO8,8^CF0,30^FB384,1,,R^FD$1.50^FS",
+              join(kHeader400x200, {"^FO8,8^CF0,25^FB282,1,,L^FDCoffee^FS", "^FO8,8^CF0,30^FB384,1,,R^FD$1.50^FS",
                                     "^FO158,78^BQN,2,4,H^FDHA,P-1001^FS", "^FO190,110^GB20,20,20,W,0^FS",
                                     "^FO190,112^CF0,15^FB20,1,,C^FDCo^FS", "^XZ"}));
+}
+
+TEST(ZplLabel, SameRowNameKeepsToTheRoomThePriceLeaves) {
+    // 384 dots less the price (5 characters of 18 dots at height 30) and half a name character:
+    // 282 dots, 18 characters of 15 dots.
+    ProductLabelConfig l = label(LabelSize::size50x25, 1.0, BarcodeLabelType::qrCode, QStringLiteral("P-1001"));
+    l.productName = QStringLiteral("Iced Latte with oat milk and caramel syrup");
+    const Lines out = build(l);
+    EXPECT_EQ(out[6], "^FO8,8^CF0,25^FB282,1,,L^FDIced Latte with...^FS");
+    EXPECT_EQ(out[7], "^FO8,8^CF0,30^FB384,1,,R^FD$1.50^FS");
 }
 
 TEST(ZplLabel, NarrowLabelStacksNamePriceAndARelaxedCode128) {

@@ -262,9 +262,10 @@ QString ellipsized(const QString &text, int maxChars) {
     if (t.size() <= maxChars) return t;
     if (maxChars <= kTextEllipsis.size()) return kTextEllipsis.left(std::max(0, maxChars));
     QString cut = t.left(maxChars - kTextEllipsis.size());
-    // A blank near the start would leave too little of the text.
+    // Back to the last whole word, unless the cut ends one already; a blank near the start would
+    // leave too little of the text.
     const qsizetype blank = cut.lastIndexOf(QLatin1Char(' '));
-    if (blank > 5) cut.truncate(blank);
+    if (t.at(cut.size()) != QLatin1Char(' ') && blank > 5) cut.truncate(blank);
     return trimmedRight(cut) + kTextEllipsis;
 }
 

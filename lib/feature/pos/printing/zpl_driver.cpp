@@ -133,7 +133,12 @@ QByteArray ZplDriver::buildLabel(const ProductLabelConfig &label, const PrinterC
             G = e + nameAdvance;
         } else if (label.showProductName) {
             if (sameRow) {
-                lines << QStringLiteral("^FO%1,%1^CF0,%2^FD").arg(e).arg(f.nameFont) + name + QStringLiteral("^FS");
+                // The name keeps to the room the price leaves, by a generous width of font 0 (0.6 of
+                // its height a character): its field block stops the printer running it on.
+                const auto width = [](qsizetype characters, int font) { return int(characters) * font * 3 / 5; };
+                const int room = std::max(1, CW - width(price.size(), f.priceFont) - f.nameFont / 2);
+                lines << QStringLiteral("^FO%1,%1^CF0,%2^FB%3,1,,L^FD").arg(e).arg(f.nameFont).arg(room) +
+                             ellipsized(name, room / std::max(1, width(1, f.nameFont))) + QStringLiteral("^FS");
             } else {
                 lines << QStringLiteral("^FO%1,%1^CF0,%2^FB%3,1,,%4^FD").arg(e).arg(f.nameFont).arg(CW).arg(
                              alignCode(label.nameTextAlign)) +
