@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -43,17 +44,62 @@ TEST(EplLabel, MicroLabelCapsTheMarginAndPutsThePriceBelowTheQrCode) {
 TEST(EplLabel, WideSmallLabelSharesTheFirstRowAndPrintsTheCode128Caption) {
     ProductLabelConfig l = label(LabelSize::size50x25, 1.0, BarcodeLabelType::code128, QStringLiteral("ABC-123"));
     l.showBarcodeText = true;
-    // Price at 400 - 8 - 5 x 10; bars 184 - 25 - 20 = 139 high at 2-dot modules (224 + 2 x 51).
-    EXPECT_EQ(build(l), (Lines{"N", "q400", "Q224,24", "A8,8,0,2,1,1,N,\"Coffee\"", "A342,8,0,3,1,1,N,\"$1.50\"",
+    // Price at 400 - 8 - 5 x 14 (font 3 steps 14 dots); bars 184 - 25 - 20 = 139 high at 2-dot
+    // modules (224 + 2 x 51).
+    EXPECT_EQ(build(l), (Lines{"N", "q400", "Q224,24", "A8,8,0,2,1,1,N,\"Coffee\"", "A322,8,0,3,1,1,N,\"$1.50\"",
                                "B88,43,0,1,2,4,139,B,\"ABC-123\"", "P1"}));
 }
 
 TEST(EplLabel, TallLabelUsesTheLargerFontsAndPriceWidth) {
     ProductLabelConfig l = label(LabelSize::size50x80, 1.0, BarcodeLabelType::ean13, QStringLiteral("5901234123457"));
     l.priceText = QStringLiteral("$12.50");
-    // Price at 400 - 8 - 6 x 15 = 302; EAN-13 falls back to 2-dot modules, bars 623 - 35 high.
-    EXPECT_EQ(build(l), (Lines{"N", "q400", "Q663,24", "A8,8,0,3,1,1,N,\"Coffee\"", "A302,8,0,4,1,1,N,\"$12.50\"",
+    // Price at 400 - 8 - 6 x 16 = 296 (font 4 steps 16 dots); EAN-13 falls back to 2-dot
+    // modules, bars 623 - 35 high.
+    EXPECT_EQ(build(l), (Lines{"N", "q400", "Q663,24", "A8,8,0,3,1,1,N,\"Coffee\"", "A296,8,0,4,1,1,N,\"$12.50\"",
                                "B105,53,0,E30,2,4,588,N,\"5901234123457\"", "P1"}));
+}
+
+TEST(EplLabel, TextsKeepToTheLabel) {
+    // A same-row name shrinks a font or is cut short of the price; a stacked one keeps to the
+    // content width.
+    ProductLabelConfig l = label(LabelSize::size50x25, 1.0, BarcodeLabelType::code128, QStringLiteral("ABC-123"));
+    l.productName = QStringLiteral("Iced Latte with oat milk and caramel syrup");
+    l.priceText = QStringLiteral("$12.50");
+    const Lines row = build(l);
+    EXPECT_EQ(row[3], "A8,8,0,2,1,1,N,\"Iced Latte with oat...\"");
+    EXPECT_EQ(row[4], "A308,8,0,3,1,1,N,\"$12.50\"");
+    l.productName = QStringLiteral("Iced Latte, with oat milk");
+    EXPECT_EQ(build(l)[3], "A8,8,0,1,1,1,N,\"Iced Latte, with oat milk\""); // 250 dots in font 1
+
+    static const std::regex text(R"re(^A(\d+),(\d+),0,(\d),1,1,N,"(.*)"$)re");
+    const auto pitch = [](int font, int dpi) {
+        const int at203[] = {10, 12, 14, 16, 34}, at300[] = {14, 18, 22, 26, 50};
+        return dpi == 300 ? at300[font - 1] : at203[font - 1];
+    };
+    for (const LabelSize size : {LabelSize::size50x80, LabelSize::size50x25, LabelSize::size38x25, LabelSize::size32x19}) {
+        for (const int dpi : {203, 300}) {
+            for (const BarcodeLabelType type : {BarcodeLabelType::qrCode, BarcodeLabelType::code128}) {
+                SCOPED_TRACE(enumName(size).toStdString() + " " + std::to_string(dpi) + " " + enumName(type).toStdString());
+                ProductLabelConfig c = label(size, 1.0, type, QStringLiteral("P-1"));
+                c.productName = QStringLiteral("Polo Shirt \u2013 Size: M, Colour: Black, Long Sleeves");
+                c.priceText = QStringLiteral("$1,234,567.89 or 5,061,728,349 KHR");
+                c.showBarcodeText = true;
+                const int W = EplDriver::mmToDots(printer(dpi), labelWidthMm(size));
+                Lines out;
+                try {
+                    out = build(c, dpi);
+                } catch (const BarcodeRenderException &e) {
+                    EXPECT_TRUE(e.message.startsWith(QStringLiteral("Label is too small"))) << e.message.toStdString();
+                    continue;
+                }
+                for (const std::string &line : out) {
+                    std::smatch m;
+                    if (!std::regex_match(line, m, text)) continue;
+                    EXPECT_LE(std::stoi(m[1]) + int(m[4].length()) * pitch(std::stoi(m[3]), dpi), W) << line;
+                }
+            }
+        }
+    }
 }
 
 TEST(EplLabel, SymbologySelectionsAndCaption) {
@@ -72,7 +118,8 @@ TEST(EplLabel, SymbologySelectionsAndCaption) {
         ASSERT_EQ(out.size(), 5u);
         EXPECT_NE(out[3].find(r.prefix + "623,N,\"" + r.data.toStdString() + "\""), std::string::npos) << out[3];
     }
-    // A QR caption is cut to CW / 10 characters and centred under the level-H symbol (33 modules).
+    // A QR caption is cut to CW / 12 characters (font 2 steps 12 dots) and centred under the
+    // level-H symbol (33 modules at cell 3), past its four-module quiet zone.
     ProductLabelConfig l = label(LabelSize::size32x19, 0.5, BarcodeLabelType::qrCode,
                                  QStringLiteral("https://shop.example/p/0123456789"));
     l.showBarcodeText = true;
@@ -80,7 +127,7 @@ TEST(EplLabel, SymbologySelectionsAndCaption) {
     l.showPrice = false;
     const Lines out = build(l);
     ASSERT_EQ(out.size(), 6u);
-    EXPECT_EQ(out[4], "A8,119,0,2,1,1,N,\"https://shop.example/p/0\"");
+    EXPECT_EQ(out[4], "A8,131,0,2,1,1,N,\"https://shop.example\"");
 }
 
 TEST(EplLabel, QrOptionsAreModelScaleAndErrorCorrection) {
@@ -115,6 +162,7 @@ TEST(EplLabel, FieldTextsCannotBreakOutOfTheirCommand) {
 TEST(EplLabel, TextOutsideLatin1IsTransliterated) {
     ProductLabelConfig l = label(LabelSize::size50x80, 1.0, BarcodeLabelType::qrCode, QStringLiteral("P-1"));
     l.productName = QString::fromUtf8("Café Latte – Large “Hot” …");
+    l.showPrice = false; // the whole width for the name
     const QByteArray job = await(EplDriver{}.buildLabelBytes(l, printer(203), 1));
     EXPECT_TRUE(job.contains(QByteArray("N,\"Caf\xE9 Latte - Large 'Hot' ...\"")));
 

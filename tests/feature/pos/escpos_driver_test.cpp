@@ -270,19 +270,29 @@ TEST(EscPosLabelAndTestPage, PlainLabelAndTestPageFrame) {
     EXPECT_TRUE(page.endsWith(rep(32, '-') + "\n" + hex("1B 61 01") + "TEST COMPLETE\n" + hex("1B 64 03 1D 56 42 00")));
 }
 
-// What a printer makes of a job: each printed line with whether it came out emphasised. ESC !
-// sets emphasis from its bit 3, ESC E from its bit 0; the other commands are stepped over.
-QList<std::pair<QByteArray, bool>> printedLines(const QByteArray &job) {
-    QList<std::pair<QByteArray, bool>> lines;
-    QByteArray line;
-    bool bold = false, lineBold = false;
+// What a printer makes of a job: each printed line with whether it came out emphasised and in
+// double width. ESC ! sets emphasis from its bit 3 and double width from its bit 5, ESC E sets
+// emphasis from its bit 0; the other commands are stepped over.
+struct PrintedLine {
+    QByteArray text;
+    bool bold = false;
+    bool wide = false;
+};
+
+QList<PrintedLine> printedLines(const QByteArray &job) {
+    QList<PrintedLine> lines;
+    PrintedLine line;
+    bool bold = false, wide = false;
     const auto at = [&](qsizetype i) { return i < job.size() ? int(uchar(job.at(i))) : 0; };
     for (qsizetype i = 0; i < job.size();) {
         const int b = at(i);
         if (b == 0x1B) {
             const int c = at(i + 1);
             if (c == 0x45) bold = at(i + 2) & 0x01;
-            if (c == 0x21) bold = at(i + 2) & 0x08;
+            if (c == 0x21) {
+                bold = at(i + 2) & 0x08;
+                wide = at(i + 2) & 0x20;
+            }
             i += c == 0x40 ? 2 : c == 0x70 ? 5 : 3;
         } else if (b == 0x1D) {
             const int c = at(i + 1);
@@ -292,12 +302,15 @@ QList<std::pair<QByteArray, bool>> printedLines(const QByteArray &job) {
             else if (c == 0x76) i += 8 + qsizetype(at(i + 4) + 256 * at(i + 5)) * (at(i + 6) + 256 * at(i + 7));
             else i += 3;
         } else if (b == '\n') {
-            lines.append({line, lineBold});
-            line.clear();
+            lines.append(line);
+            line = {};
             ++i;
         } else {
-            if (line.isEmpty()) lineBold = bold;
-            line.append(char(b));
+            if (line.text.isEmpty()) {
+                line.bold = bold;
+                line.wide = wide;
+            }
+            line.text.append(char(b));
             ++i;
         }
     }
@@ -305,8 +318,8 @@ QList<std::pair<QByteArray, bool>> printedLines(const QByteArray &job) {
 }
 
 bool printedBold(const QByteArray &job, const QByteArray &start) {
-    for (const auto &[text, bold] : printedLines(job))
-        if (text.startsWith(start)) return bold;
+    for (const PrintedLine &line : printedLines(job))
+        if (line.text.startsWith(start)) return line.bold;
     ADD_FAILURE() << "no line starting with " << start.toStdString();
     return false;
 }
@@ -331,6 +344,66 @@ TEST(EscPosEmphasis, TotalsAndBoldStoreNamesComeOutBold) {
     }
     const auto plainStore = with(element(Type::storeName), {.inputValue = QStringLiteral("Shop"), .doubleHeight = true});
     EXPECT_FALSE(printedBold(build(plainStore), "Shop"));
+}
+
+TEST(EscPosFitting, DoubleSizeStoreNameBreaksAtABlankOrPrintsNormalSize) {
+    const QByteArray head = hex("1B 40 1B 33 1E 1B 61 01");
+    const QByteArray tail = hex("1B 21 00 1B 45 00") + rep(32, '=') + "\n";
+    struct Case {
+        const char *name;
+        QByteArray header; // from the centring to the rule
+    };
+    const Case cases[] = {
+        {"Phnom Penh Central", hex("1B 21 30 1B 45 01") + "Phnom Penh\nCentral\n"},
+        {"Phnom Penh Central Market", hex("1B 21 30 1B 45 01") + "Phnom Penh\nCentral Market\n"},
+        {"Shop", hex("1B 21 30 1B 45 01") + "Shop\n"},
+        // A word wider than half the roll: normal size, bold, wrapped at blanks.
+        {"Chbar Ampov Supermarketcorporation Riverside",
+         hex("1B 21 00 1B 45 01") + "Chbar Ampov\nSupermarketcorporation Riverside\n"},
+    };
+    for (const Case &c : cases) {
+        const PrinterConfig config = paper(PaperWidth::mm58).copyWith({.name = QString::fromLatin1(c.name)});
+        const QByteArray out = await(EscPosDriver{}.buildReceiptBytes(sale(), config, std::nullopt));
+        EXPECT_TRUE(out.startsWith(head + c.header + tail)) << c.name << "\n" << out.left(120).toHex(' ').toStdString();
+    }
+    // The template's store name follows the same rule when it is double size.
+    const auto store = with(element(Type::storeName, TextAlignLabel::center),
+                            {.inputValue = QStringLiteral("Phnom Penh Central"), .doubleHeight = true});
+    const QByteArray templated = build(store, PaperWidth::mm58);
+    EXPECT_TRUE(templated.contains(hex("1B 21 30 1B 45 00") + "Phnom Penh\nCentral\n" + hex("1B 21 00")))
+        << templated.toHex(' ').toStdString();
+}
+
+TEST(EscPosFitting, NoPrintedLineIsWiderThanTheRoll) {
+    const QString uuid = QStringLiteral("7d3c9a52-41e8-4b6f-9c0d-2a8e5f1b3c47");
+    for (const PaperWidth width : {PaperWidth::mm58, PaperWidth::mm80}) {
+        const int C = width == PaperWidth::mm58 ? 32 : 48;
+        for (const char *store : {"Phnom Penh Central", "Orvane Riverside Coffee Roasters and Bakery",
+                                  "Supermarketcorporationinternational Riverside"}) {
+            SCOPED_TRACE(enumName(width).toStdString() + " " + store);
+            ReceiptData r = sale();
+            r.saleId = uuid;
+            r.receiptNumber = QStringLiteral("R-2026-03-05-000000000000000042");
+            r.cashierName = QStringLiteral("Sokha Chanthavy Rithysereyvathanak");
+            r.customerName = QStringLiteral("Chan Sreymom Visal Ratanak Monyroth");
+            r.couponCode = QStringLiteral("WELCOME-BACK-SPRING-2026-TEN");
+            const PrinterConfig config = paper(width).copyWith({.name = QString::fromLatin1(store)});
+            const QByteArray out = await(EscPosDriver{}.buildReceiptBytes(r, config, std::nullopt));
+            QByteArray printed;
+            for (const PrintedLine &line : printedLines(out)) {
+                EXPECT_LE(int(line.text.size()) * (line.wide ? 2 : 1), C) << line.text.toStdString();
+                printed += QByteArray(line.text).replace(' ', "");
+            }
+            // Nothing is lost: the id and the names are all there, only broken across lines.
+            for (const QString &whole : {uuid, r.receiptNumber, *r.cashierName, *r.customerName, *r.couponCode})
+                EXPECT_TRUE(printed.contains(whole.toLatin1().replace(' ', ""))) << whole.toStdString();
+        }
+    }
+    // The fixed receipt's id: its label, then the rest on an indented line.
+    ReceiptData r = sale();
+    r.saleId = uuid;
+    const QByteArray out = await(EscPosDriver{}.buildReceiptBytes(r, paper(PaperWidth::mm58), std::nullopt));
+    EXPECT_TRUE(out.contains("Txn ID  : 7d3c9a52-41e8-4b6f-9c0\n          d-2a8e5f1b3c47\n")) << out.toStdString();
 }
 
 // Printed text carries no control bytes: a name holding ESC p would open the drawer, GS V cut.

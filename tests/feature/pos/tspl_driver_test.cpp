@@ -134,9 +134,57 @@ TEST(TscLabel, LongPlainNameIsCutToTheContentWidth) {
     label.marginMm = 0.5;
     label.showPrice = label.showBarcode = false;
     label.productName = QString(100, QLatin1Char('x'));
+    // Two lines at most: the word is split, and what the second line cannot hold ends in "...".
     const QByteArray job = labelBytes(label);
-    const QByteArray cut = QByteArray(30, 'x') + '.';
-    EXPECT_TRUE(job.contains("\"1\",0,1,1,\"" + cut + "\"\n")) << job.toStdString();
+    EXPECT_TRUE(job.contains("\"1\",0,1,1,\"" + QByteArray(31, 'x') + "\"\n")) << job.toStdString();
+    EXPECT_TRUE(job.contains("\"1\",0,1,1,\"" + QByteArray(28, 'x') + "...\"\n")) << job.toStdString();
+}
+
+TEST(TscLabel, LatinLinesAreFittedToTheLabel) {
+    struct Case {
+        const char *what;
+        LabelSize size;
+        QString name;
+        QString price;
+        QStringList texts; // the TEXT lines of name and price, in order
+    };
+    const Case cases[] = {
+        // 50 mm, 2 mm margins: 46 characters a line; two lines for a name, the second cut.
+        {"wraps at a blank", LabelSize::size50x80,
+         QStringLiteral("Organic cold brew coffee concentrate with vanilla and oat milk"), QStringLiteral("$2.50"),
+         {QStringLiteral("Organic cold brew coffee concentrate with"), QStringLiteral("vanilla and oat milk"),
+          QStringLiteral("$2.50")}},
+        {"second line cut", LabelSize::size50x80,
+         QStringLiteral("Organic cold brew coffee concentrate with vanilla, oat milk, caramel and sea salt cold foam"),
+         QStringLiteral("$2.50"),
+         {QStringLiteral("Organic cold brew coffee concentrate with"),
+          QStringLiteral("vanilla, oat milk, caramel and sea salt..."), QStringLiteral("$2.50")}},
+        // 32 mm, 2 mm margins: 224 dots, 28 characters; a price keeps to one line.
+        {"long price", LabelSize::size32x25, QStringLiteral("Tea"),
+         QStringLiteral("$1,234,567.89 or 5,061,728,349 KHR"),
+         {QStringLiteral("Tea"), QStringLiteral("$1,234,567.89 or...")}},
+        {"one long word", LabelSize::size32x25, QStringLiteral("Supercalifragilisticexpialidocious"),
+         QStringLiteral("$1"),
+         {QStringLiteral("Supercalifragilisticexpialid"), QStringLiteral("ocious"), QStringLiteral("$1")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ProductLabelConfig label = latteLabel();
+        label.size = c.size;
+        label.productName = c.name;
+        label.priceText = c.price;
+        const QByteArray job = labelBytes(label);
+        static const QRegularExpression text(QStringLiteral(R"re(^TEXT (\d+),\d+,"1",0,1,1,"(.*)"$)re"),
+                                             QRegularExpression::MultilineOption);
+        QStringList texts;
+        const int W = TscDriver::mmToDots(labelWidthMm(c.size), at203());
+        for (auto it = text.globalMatch(QString::fromUtf8(job)); it.hasNext();) {
+            const auto m = it.next();
+            texts << m.captured(2);
+            EXPECT_LE(m.captured(1).toInt() + 8 * int(m.captured(2).size()), W - 16) << m.captured(0).toStdString();
+        }
+        EXPECT_EQ(texts, c.texts) << job.toStdString();
+    }
 }
 
 TEST(TscLabel, KhmerNameIsABitmapInDrawingOrder) {
@@ -307,11 +355,36 @@ std::vector<Drawn> drawnBy(const QByteArray &job) {
     return out;
 }
 
+TEST(TscLabel, CharactersTheFontLacksGoAsABitmap) {
+    // The printer's font "1" has no en dash: the line goes as the Khmer lines go.
+    const QString name = QStringLiteral("Polo Shirt \u2013 Size: M, Colour: Black");
+    ProductLabelConfig label = latteLabel();
+    label.productName = name;
+    const PrinterConfig config = at203();
+    const QByteArray job = labelBytes(label, config);
+    EXPECT_TRUE(job.contains("BITMAP 16,")) << job.left(400).toStdString();
+    EXPECT_FALSE(job.contains("Polo Shirt"));
+    EXPECT_TRUE(job.contains("TEXT 175,")) << "the price stays text";
+    const std::vector<Drawn> drawn = drawnBy(job);
+    ASSERT_EQ(drawn.size(), 3u);
+    EXPECT_EQ(drawn[0].kind, "bitmap");
+    EXPECT_LE(drawn[0].x + drawn[0].w, 400 - 16 + 7);
+    for (const Drawn &d : drawn) EXPECT_LE(d.x + d.w, 400) << d.kind;
+    // An accented name too, in either code page.
+    label.productName = QStringLiteral("Caf\u00E9 cr\u00E8me");
+    for (const QString &charset : {QStringLiteral("UTF-8"), QStringLiteral("CP1252")}) {
+        const QByteArray latin = labelBytes(label, at203(charset));
+        EXPECT_TRUE(latin.contains("BITMAP 16,")) << charset.toStdString();
+        EXPECT_FALSE(latin.contains("Caf")) << charset.toStdString();
+    }
+}
+
 TEST(TscLayout, EverythingStaysOnTheLabelAndClearOfEachOther) {
     const QString khmer = QStringLiteral("\u1780\u17B6\u17A0\u17D2\u179C\u17C1\u1791\u17B9\u1780\u178A\u17C4\u17C7");
     for (const LabelSize size : {LabelSize::size50x80, LabelSize::size50x25, LabelSize::size38x25,
                                  LabelSize::size32x25, LabelSize::size32x19}) {
-        for (const QString &name : {QStringLiteral("Iced Latte with oat milk and caramel syrup"), khmer}) {
+        for (const QString &name : {QStringLiteral("Iced Latte with oat milk and caramel syrup"), khmer,
+                                    QStringLiteral("Polo Shirt \u2013 Size: M, Colour: Black")}) {
             for (const bool caption : {false, true}) {
                 for (const BarcodeLabelType type : {BarcodeLabelType::qrCode, BarcodeLabelType::code128}) {
                     SCOPED_TRACE(enumName(size).toStdString() + " " + name.toStdString() + (caption ? " caption " : " ") +

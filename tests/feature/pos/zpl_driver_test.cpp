@@ -56,9 +56,19 @@ TEST(ZplLabel, SmallWideLabelSharesTheRowAndCoversTheQrCentre) {
     // The centre square spans 5 of the 21 modules (20 dots): room for the name line only, cut to
     // 20 / 8 = 2 characters.
     EXPECT_EQ(build(label(LabelSize::size50x25, 3.0, BarcodeLabelType::qrCode, QStringLiteral("P-1001"))),
-              join(kHeader400x200, {"^FO8,8^CF0,25^FDCoffee^FS", "^FO8,8^CF0,30^FB384,1,,R^FD$1.50^FS",
+              join(kHeader400x200, {"^FO8,8^CF0,25^FB282,1,,L^FDCoffee^FS", "^FO8,8^CF0,30^FB384,1,,R^FD$1.50^FS",
                                     "^FO158,78^BQN,2,4,H^FDHA,P-1001^FS", "^FO190,110^GB20,20,20,W,0^FS",
                                     "^FO190,112^CF0,15^FB20,1,,C^FDCo^FS", "^XZ"}));
+}
+
+TEST(ZplLabel, SameRowNameKeepsToTheRoomThePriceLeaves) {
+    // 384 dots less the price (5 characters of 18 dots at height 30) and half a name character:
+    // 282 dots, 18 characters of 15 dots.
+    ProductLabelConfig l = label(LabelSize::size50x25, 1.0, BarcodeLabelType::qrCode, QStringLiteral("P-1001"));
+    l.productName = QStringLiteral("Iced Latte with oat milk and caramel syrup");
+    const Lines out = build(l);
+    EXPECT_EQ(out[6], "^FO8,8^CF0,25^FB282,1,,L^FDIced Latte with...^FS");
+    EXPECT_EQ(out[7], "^FO8,8^CF0,30^FB384,1,,R^FD$1.50^FS");
 }
 
 TEST(ZplLabel, NarrowLabelStacksNamePriceAndARelaxedCode128) {
@@ -165,6 +175,122 @@ TEST(ZplLabel, DefaultQrLabelWithNameAndPriceScans) {
             EXPECT_TRUE(scanned.textInsideBox) << job.toStdString();
         }
     }
+}
+
+// A ZPL label drawn as the printer draws it: the QR code (an independent encoder at the job's
+// level and magnification), the white box over it, and every text field in a bold font of the
+// field's height, aligned in its field block.
+struct DrawnLabel {
+    QImage page;
+    QRect symbol;
+    int cell = 0;
+    std::vector<QRect> texts; // the ink of each text field outside the symbol
+};
+
+DrawnLabel draw(const QByteArray &job) {
+    static const QRegularExpression size(QStringLiteral(R"(\^PW(\d+)\n\^LL(\d+))"));
+    static const QRegularExpression qr(
+        QStringLiteral(R"(^\^FO(\d+),(\d+)\^BQN,2,(\d+),[HQML](\^FH)?\^FD([HQML])[AM],(.*)\^FS$)"));
+    static const QRegularExpression box(QStringLiteral(R"(^\^FO(\d+),(\d+)\^GB(\d+),(\d+),\d+,W,0\^FS$)"));
+    static const QRegularExpression text(
+        QStringLiteral(R"(^\^FO(\d+),(\d+)\^CF0,(\d+)(\^FB(\d+),1,,([LCR]))?\^FD(.*)\^FS$)"));
+    const QString job16 = QString::fromUtf8(job);
+    const auto pageSize = size.match(job16);
+    DrawnLabel out;
+    out.page = QImage(pageSize.captured(1).toInt(), pageSize.captured(2).toInt(), QImage::Format_Grayscale8);
+    out.page.fill(Qt::white);
+    QPainter painter(&out.page);
+    for (const QString &line : job16.split(QLatin1Char('\n'))) {
+        if (const auto m = qr.match(line); m.hasMatch()) {
+            const QString data = m.captured(4).isEmpty() ? m.captured(6) : unhex(m.captured(6));
+            const QString level = m.captured(5);
+            ZXing::MultiFormatWriter writer(ZXing::BarcodeFormat::QRCode);
+            writer.setEccLevel(level == QLatin1String("L") ? 2 : level == QLatin1String("M") ? 4 : level == QLatin1String("Q") ? 6 : 8);
+            writer.setMargin(0);
+            const ZXing::BitMatrix symbol = writer.encode(data.toStdString(), 0, 0);
+            const int x = m.captured(1).toInt(), y = m.captured(2).toInt();
+            out.cell = m.captured(3).toInt();
+            out.symbol = QRect(x, y, symbol.width() * out.cell, symbol.height() * out.cell);
+            for (int r = 0; r < symbol.height(); ++r)
+                for (int c = 0; c < symbol.width(); ++c)
+                    if (symbol.get(c, r)) painter.fillRect(x + c * out.cell, y + r * out.cell, out.cell, out.cell, Qt::black);
+        } else if (const auto m = box.match(line); m.hasMatch()) {
+            painter.fillRect(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt(),
+                             Qt::white);
+        } else if (const auto m = text.match(line); m.hasMatch()) {
+            QFont font;
+            font.setPixelSize(m.captured(3).toInt());
+            font.setBold(true);
+            font.setStretch(QFont::Condensed);
+            painter.setFont(font);
+            painter.setPen(Qt::black);
+            const int x = m.captured(1).toInt(), y = m.captured(2).toInt(), h = m.captured(3).toInt();
+            const int advance = QFontMetrics(font).horizontalAdvance(m.captured(7));
+            const int w = m.captured(4).isEmpty() ? advance : m.captured(5).toInt();
+            const int inkWidth = std::min(advance, w);
+            const QString align = m.captured(6);
+            const int inkX = align == QLatin1String("R") ? x + w - inkWidth : align == QLatin1String("C") ? x + (w - inkWidth) / 2 : x;
+            const QRect ink(inkX, y, inkWidth, h);
+            painter.save();
+            painter.setClipRect(QRect(x, y, w, h));
+            painter.drawText(ink, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, m.captured(7));
+            painter.restore();
+            if (!out.symbol.contains(ink)) out.texts.push_back(ink);
+        }
+    }
+    return out;
+}
+
+TEST(ZplLabel, SmallQrLabelsWithTextScanOrAreRefused) {
+    const QString data = QStringLiteral("PRD-CF-0016");
+    int printed = 0;
+    for (const LabelSize size : {LabelSize::size32x19, LabelSize::size32x25, LabelSize::size38x25, LabelSize::size50x25}) {
+        for (const int dpi : {203, 300}) {
+            for (const int texts : {0b011, 0b001, 0b110, 0b111}) { // name, price, caption
+                SCOPED_TRACE(enumName(size).toStdString() + " " + std::to_string(dpi) + " dpi, texts " +
+                             std::to_string(texts));
+                ProductLabelConfig l = label(size, 2.0, BarcodeLabelType::qrCode, data);
+                l.productName = QStringLiteral("Iced Latte with oat milk");
+                l.showProductName = texts & 1;
+                l.showPrice = texts & 2;
+                l.showBarcodeText = texts & 4;
+                QByteArray job;
+                try {
+                    job = await(ZplDriver{}.buildLabelBytes(l, printer(dpi), 1));
+                } catch (const BarcodeRenderException &e) {
+                    EXPECT_TRUE(e.message.startsWith(QStringLiteral("Label is too small"))) << e.message.toStdString();
+                    continue;
+                }
+                ++printed;
+                const DrawnLabel drawn = draw(job);
+                ASSERT_FALSE(drawn.symbol.isEmpty()) << job.toStdString();
+                // Modules a reader resolves on thermal paper: the QR minimum of 0.38 mm, to a dot.
+                EXPECT_GE(drawn.cell * 25.4 / dpi, 0.33) << job.toStdString();
+                // Four modules of paper round the symbol, within the label.
+                const int q = 4 * drawn.cell;
+                const QRect ring = drawn.symbol.adjusted(-q, -q, q, q) & drawn.page.rect();
+                int ink = 0;
+                for (int y = ring.top(); y <= ring.bottom(); ++y)
+                    for (int x = ring.left(); x <= ring.right(); ++x)
+                        if (!drawn.symbol.contains(x, y) && qGray(drawn.page.pixel(x, y)) < 128) ++ink;
+                EXPECT_EQ(ink, 0) << job.toStdString();
+                // Text fields keep clear of each other and of the label's edges.
+                for (size_t i = 0; i < drawn.texts.size(); ++i) {
+                    EXPECT_TRUE(drawn.page.rect().contains(drawn.texts[i])) << job.toStdString();
+                    for (size_t j = i + 1; j < drawn.texts.size(); ++j)
+                        EXPECT_FALSE(drawn.texts[i].intersects(drawn.texts[j])) << job.toStdString();
+                }
+                ZXing::DecodeHints hints;
+                hints.setFormats(ZXing::BarcodeFormat::QRCode);
+                const ZXing::Result result = ZXing::ReadBarcode({drawn.page.constBits(), drawn.page.width(),
+                                                                 drawn.page.height(), ZXing::ImageFormat::Lum,
+                                                                 int(drawn.page.bytesPerLine())},
+                                                                hints);
+                EXPECT_EQ(QString::fromStdString(result.text()), data) << job.toStdString();
+            }
+        }
+    }
+    EXPECT_GT(printed, 8); // most of these labels print
 }
 
 TEST(ZplLabel, KhmerNameIsAGraphicFieldOfDarkDots) {

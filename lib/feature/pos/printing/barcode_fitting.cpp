@@ -215,4 +215,76 @@ QrBarcodeFit fitQrBarcodeAdaptive(int availableHeightDots, const QString &data, 
     return fitQrBarcode(availableHeightDots, data, dpi, originX, std::nullopt, originY, availableWidthDots, true, level);
 }
 
+QrBarcodeFit fitQrBarcodeBesideText(int availableHeightDots, const QString &data, int dpi, int originX, int originY,
+                                    int availableWidthDots, std::optional<double> minQuietZoneMm, QrErrorLevel level) {
+    try {
+        return fitQrBarcode(availableHeightDots, data, dpi, originX, minQuietZoneMm, originY, availableWidthDots, false,
+                            level);
+    } catch (const BarcodeRenderException &e) {
+        if (e.message == QLatin1String("The QR code data is too long.")) throw;
+    }
+    // Text right against the symbol hides its finder patterns from a reader.
+    const int W = availableWidthDots;
+    const int H = availableHeightDots;
+    const int modules = qrModulesFor(data, level);
+    const int smallest = std::max(1, roundDots(barcodeLimits(BarcodeLabelType::qrCode).minModuleMm, dpi));
+    const int recommended = ceilDots(barcodeLimits(BarcodeLabelType::qrCode).recommendedModuleMm, dpi);
+    const int start = std::min(std::clamp(recommended, 1, 16), std::min(W, H) / std::max(1, modules + 8));
+    for (int cell = start; cell >= smallest; --cell) {
+        const int size = modules * cell;
+        const int quiet = 4 * cell;
+        if (size + 2 * quiet <= W && size + 2 * quiet <= H)
+            return {originX + (W - size) / 2, originY + (H - size) / 2, cell, size, quiet, size + 2 * quiet};
+    }
+    throw BarcodeRenderException(
+        QStringLiteral("Label is too small to render a valid QR code with the required quiet zone."));
+}
+
+// ---- text lines ----
+
+namespace {
+
+const QString kTextEllipsis = QStringLiteral("...");
+
+QString trimmedRight(QString text) {
+    while (!text.isEmpty() && text.back().isSpace()) text.chop(1);
+    return text;
+}
+
+} // namespace
+
+bool residentFontDraws(const QString &text) {
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F; });
+}
+
+QString ellipsized(const QString &text, int maxChars) {
+    const QString t = text.trimmed();
+    if (t.size() <= maxChars) return t;
+    if (maxChars <= kTextEllipsis.size()) return kTextEllipsis.left(std::max(0, maxChars));
+    QString cut = t.left(maxChars - kTextEllipsis.size());
+    // Back to the last whole word, unless the cut ends one already; a blank near the start would
+    // leave too little of the text.
+    const qsizetype blank = cut.lastIndexOf(QLatin1Char(' '));
+    if (t.at(cut.size()) != QLatin1Char(' ') && blank > 5) cut.truncate(blank);
+    return trimmedRight(cut) + kTextEllipsis;
+}
+
+QStringList fittedTextLines(const QString &text, int maxChars, int maxLines) {
+    QStringList lines;
+    if (maxChars < 1 || maxLines < 1) return lines;
+    QString rest = text.simplified();
+    while (!rest.isEmpty()) {
+        if (lines.size() + 1 == maxLines || rest.size() <= maxChars) {
+            lines << ellipsized(rest, maxChars);
+            break;
+        }
+        // The last blank that keeps the line within bounds; a longer word is split.
+        qsizetype cut = rest.lastIndexOf(QLatin1Char(' '), maxChars);
+        if (cut <= 0) cut = maxChars;
+        lines << trimmedRight(rest.left(cut));
+        rest = rest.mid(cut).trimmed();
+    }
+    return lines;
+}
+
 } // namespace pos

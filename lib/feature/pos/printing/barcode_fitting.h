@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <exception>
 #include <optional>
@@ -97,5 +98,25 @@ QrBarcodeFit fitQrBarcode(int availableHeightDots, const QString &data, int dpi,
 QrBarcodeFit fitQrBarcodeAdaptive(int availableHeightDots, const QString &data, int dpi, int originX, int originY,
                                   int availableWidthDots, std::optional<double> minQuietZoneMm = std::nullopt,
                                   QrErrorLevel level = QrErrorLevel::M);
+
+// fitQrBarcode with the given minimum, then, for a code that text lines border, a quiet zone of
+// four modules however little room is left, on cells no smaller than the QR minimum module to
+// the nearest dot. Throws BarcodeRenderException when that cannot fit.
+QrBarcodeFit fitQrBarcodeBesideText(int availableHeightDots, const QString &data, int dpi, int originX, int originY,
+                                    int availableWidthDots, std::optional<double> minQuietZoneMm = std::nullopt,
+                                    QrErrorLevel level = QrErrorLevel::M);
+
+// ---- text lines ----
+
+// Printable ASCII, the one set the label printers' resident bitmap fonts draw in every code
+// page; any other character (an en dash, an accented letter, Khmer) goes as a graphic.
+bool residentFontDraws(const QString &text);
+
+// At most `maxChars` characters: cut back to a near blank and ended with "...".
+QString ellipsized(const QString &text, int maxChars);
+
+// `text` broken at blanks into at most `maxLines` lines of at most `maxChars` characters. A word
+// longer than a line is split; what the last line cannot hold is cut with "...".
+QStringList fittedTextLines(const QString &text, int maxChars, int maxLines = 1);
 
 } // namespace pos

@@ -11,6 +11,8 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 namespace pos {
 
@@ -21,11 +23,29 @@ struct Figures {
     int priceFont;
     int nameAdvance;
     int priceAdvance;
-    int priceCharWidth;
 };
 
-constexpr Figures kSmall{2, 3, 25, 35, 10};
-constexpr Figures kRegular{3, 4, 35, 45, 15};
+constexpr Figures kSmall{2, 3, 25, 35};
+constexpr Figures kRegular{3, 4, 35, 45};
+
+// Dots from one character of a resident font to the next (its cell and the 2-dot gap): fonts 1
+// to 5 are 8, 10, 12, 14 and 32 dots wide at 203 dpi, 12, 16, 20, 24 and 48 at 300 dpi.
+int fontPitch(int font, int dpi) {
+    static constexpr int k203[] = {10, 12, 14, 16, 34};
+    static constexpr int k300[] = {14, 18, 22, 26, 50};
+    const int i = std::clamp(font, 1, 5) - 1;
+    if (dpi >= 300) return int(std::lround(double(k300[i]) * dpi / 300));
+    return int(std::lround(double(k203[i]) * dpi / 203));
+}
+
+// A line of text in `font` within `room` dots: one font smaller when that holds it whole, else
+// cut with "...".
+std::pair<int, QString> fittedLine(const QString &text, int font, int room, int dpi) {
+    if (int(text.size()) * fontPitch(font, dpi) > room && font > 1 &&
+        int(text.size()) * fontPitch(font - 1, dpi) <= room)
+        return {font - 1, text};
+    return {font, ellipsized(text, std::max(0, room) / fontPitch(font, dpi))};
+}
 
 QString quoted(const QString &text) { return QLatin1Char('"') + EplDriver::escEpl(text) + QLatin1Char('"'); }
 
@@ -196,14 +216,20 @@ QByteArray EplDriver::buildLabel(const ProductLabelConfig &label, const PrinterC
     if (label.showBarcodeText) budget -= 20;
     budget = std::clamp(budget, 1, std::max(CH, 1));
 
+    // Texts keep to the content width; a same-row name stops short of the price.
+    const auto [priceFont, priceLine] = fittedLine(price, f.priceFont, sameRow ? CW / 2 : CW, dpi);
+    const int priceX = W - e - int(priceLine.size()) * fontPitch(priceFont, dpi);
+    const int nameRoom = sameRow ? priceX - e - fontPitch(f.nameFont, dpi) : CW;
+    const auto [nameFont, nameLine] = fittedLine(name, f.nameFont, nameRoom, dpi);
+
     int m = e;
     if (label.showProductName) {
         if (nameGraphic) job.graphic(e, e, *nameGraphic);
-        else job.line(textCommand(e, e, f.nameFont, name));
+        else job.line(textCommand(e, e, nameFont, nameLine));
         if (!sameRow) m = e + nameAdvance;
     }
     if (label.showPrice && sameRow) {
-        job.line(textCommand(W - e - int(price.size()) * f.priceCharWidth, m, f.priceFont, price));
+        job.line(textCommand(priceX, m, priceFont, priceLine));
         m += f.priceAdvance;
     }
 
@@ -214,11 +240,12 @@ QByteArray EplDriver::buildLabel(const ProductLabelConfig &label, const PrinterC
             const int scale = std::clamp(fit.cellSize, 1, 99);
             job.line(QStringLiteral("b%1,%2,Q,m2,s%3,eH,").arg(fit.x).arg(fit.y).arg(scale) + barcodeField(data));
             if (label.showBarcodeText) {
-                const QString caption = latin1Text(data).left(std::max(0, CW / 10));
-                const int xc = std::max(e, e + (CW - 10 * int(caption.size())) / 2);
-                job.line(textCommand(xc, fit.y + fit.size + 4, 2, caption));
+                const int pitch = fontPitch(2, dpi);
+                const QString caption = latin1Text(data).left(std::max(0, CW / pitch));
+                const int xc = std::max(e, e + (CW - pitch * int(caption.size())) / 2);
+                job.line(textCommand(xc, fit.y + fit.size + fit.quietZone + 4, 2, caption));
             }
-            m += budget + 5;
+            m += budget + (label.showBarcodeText ? 20 : 0) + 5;
         } else {
             LinearBarcodeFit fit;
             QString selection;
@@ -254,7 +281,7 @@ QByteArray EplDriver::buildLabel(const ProductLabelConfig &label, const PrinterC
 
     if (label.showPrice && !sameRow) {
         if (priceGraphic) job.graphic(e, m, *priceGraphic);
-        else job.line(textCommand(e, m, f.priceFont, price));
+        else job.line(textCommand(e, m, priceFont, priceLine));
     }
     job.line(QStringLiteral("P1"));
     return job.bytes();

@@ -1,11 +1,13 @@
 #include "feature/pos/printing/esc_pos_driver.h"
 
 #include "core/utils/money_formatter.h"
+#include "feature/pos/printing/barcode_fitting.h"
 #include "feature/pos/printing/product_label_config.h"
 #include "feature/pos/printing/receipt_texts.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -58,6 +60,35 @@ QString paymentWord(PosPaymentMethod method) {
 QString metaRow(const QString &label, const QString &value, int width) {
     const QString shown = value.left(width);
     return EscPosDriver::col(label, width - int(shown.size()), true) + shown + QLatin1Char('\n');
+}
+
+// Text broken at blanks (a word longer than a line anywhere) into lines of `width` characters,
+// each ended by a line feed.
+QString wrapped(const QString &text, int width) {
+    return fittedTextLines(text, width, std::numeric_limits<int>::max()).join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+// "<label><value>" within `width` characters; a value too long for the row goes on below,
+// indented as far as the label, so an id or a name keeps every character.
+QString labelledRows(const QString &label, const QString &value, int width) {
+    if (label.size() + value.size() <= width) return label + value + QLatin1Char('\n');
+    const int room = width - int(label.size());
+    if (room < 8) return wrapped(label.trimmed(), width) + wrapped(value, width);
+    const QStringList parts = fittedTextLines(value, room, std::numeric_limits<int>::max());
+    QString out;
+    for (qsizetype i = 0; i < parts.size(); ++i)
+        out += (i == 0 ? label : QString(label.size(), QLatin1Char(' '))) + parts[i] + QLatin1Char('\n');
+    return out;
+}
+
+// A store name in Latin letters: double size (two columns a character) broken at blanks when
+// every word fits half the roll, else normal size across the roll.
+QByteArray storeNameText(const QString &name, int width, bool doubleSize, bool bold) {
+    const QStringList words = name.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const bool fits = std::all_of(words.begin(), words.end(), [&](const QString &w) { return w.size() <= width / 2; });
+    const bool wide = doubleSize && fits;
+    return EscPosDriver::cmdDoubleSize(wide) + EscPosDriver::cmdBold(bold) +
+           EscPosDriver::cmdText(wrapped(name, wide ? width / 2 : width));
 }
 
 // A name or number printed on one line: no control characters at all, so a line break cannot
@@ -237,8 +268,7 @@ QByteArray EscPosDriver::buildElementFromTemplate(const ReceiptTemplateElement &
             body = renderKhmerAsImage(config, name, imageFontSize(element, 26), escPosAlign(element.alignment),
                                       element.bold);
         else
-            body = cmdDoubleSize(element.doubleHeight) + cmdBold(element.bold) + cmdText(name + QLatin1Char('\n')) +
-                   cmdDoubleSize(false);
+            body = storeNameText(name, C, element.doubleHeight, element.bold) + cmdDoubleSize(false);
         break;
     }
     case Type::storeNameKhmer:
@@ -392,16 +422,22 @@ QByteArray EscPosDriver::buildReceiptBytesLegacy(const ReceiptData &data, const 
 
     QByteArray out = cmdInit() + cmdLineSpacing();
     // Header
-    out += cmdAlign(EscPosAlign::center) + cmdDoubleSize(true) + cmdBold(true);
-    out += hasKhmerChars(storeName) ? renderKhmerAsImage(config, storeName, 26, EscPosAlign::center, true)
-                                    : cmdText(storeName + QLatin1Char('\n'));
+    out += cmdAlign(EscPosAlign::center);
+    out += hasKhmerChars(storeName) ? cmdDoubleSize(true) + cmdBold(true) +
+                                          renderKhmerAsImage(config, storeName, 26, EscPosAlign::center, true)
+                                    : storeNameText(storeName, C, true, true);
     out += cmdDoubleSize(false) + cmdBold(false) + thick + cmdAlign(EscPosAlign::left);
     // Meta
-    out += textLine(config, QStringLiteral("Receipt#: ") + r.receiptNumber + QLatin1Char('\n'));
+    // A labelled row holding Khmer is drawn as a raster, which keeps to the paper by itself.
+    const auto meta = [&](const QString &label, const QString &value) {
+        return hasKhmerChars(value) ? textLine(config, label + value + QLatin1Char('\n'))
+                                    : cmdText(labelledRows(label, value, C));
+    };
+    out += meta(QStringLiteral("Receipt#: "), r.receiptNumber);
     out += cmdText(QStringLiteral("Date    : ") + r.createdAt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) +
                    QLatin1Char('\n'));
-    out += textLine(config, QStringLiteral("Txn ID  : ") + r.saleId + QLatin1Char('\n'));
-    if (r.cashierName) out += textLine(config, QStringLiteral("Cashier : ") + *r.cashierName + QLatin1Char('\n'));
+    out += meta(QStringLiteral("Txn ID  : "), r.saleId);
+    if (r.cashierName) out += meta(QStringLiteral("Cashier : "), *r.cashierName);
     // Items
     out += thin;
     out += cmdText(col(QStringLiteral("Item"), C - 26, true) + col(QStringLiteral("Qty"), 4) +
@@ -412,7 +448,7 @@ QByteArray EscPosDriver::buildReceiptBytesLegacy(const ReceiptData &data, const 
     // Totals
     out += row(QStringLiteral("Subtotal:"), fmtPrice(r.subtotal));
     if (r.discountTotal > 0) out += row(QStringLiteral("Discount:"), QLatin1Char('-') + fmtPrice(r.discountTotal));
-    if (r.couponCode) out += textLine(config, QStringLiteral("  Coupon: ") + *r.couponCode + QLatin1Char('\n'));
+    if (r.couponCode) out += meta(QStringLiteral("  Coupon: "), *r.couponCode);
     if (r.taxTotal > 0) out += row(QStringLiteral("Tax:"), fmtPrice(r.taxTotal));
     out += cmdDoubleHeight(true) + cmdBold(true) + row(QStringLiteral("TOTAL:"), fmtPrice(r.total)) +
            cmdDoubleHeight(false) + cmdBold(false);
@@ -424,7 +460,7 @@ QByteArray EscPosDriver::buildReceiptBytesLegacy(const ReceiptData &data, const 
     // Customer
     if (r.customerName || r.loyaltyPointsUsed || r.coinsEarned) {
         out += thin;
-        if (r.customerName) out += textLine(config, QStringLiteral("Customer: ") + *r.customerName + QLatin1Char('\n'));
+        if (r.customerName) out += meta(QStringLiteral("Customer: "), *r.customerName);
         if (r.loyaltyPointsUsed && *r.loyaltyPointsUsed > 0)
             out += cmdText(QStringLiteral("Points Used  : %1 pts\n").arg(*r.loyaltyPointsUsed));
         if (r.coinsEarned && *r.coinsEarned > 0)

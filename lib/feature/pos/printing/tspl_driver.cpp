@@ -58,8 +58,9 @@ QString oneDecimal(double value) { return QString::number(value, 'f', 1); }
 
 struct TextLine {
     QString text;
-    bool khmer = false;
+    bool graphic = false; // drawn as a bitmap: Khmer, or characters font "1" lacks
     int height = 0;
+    double fontSize = 0; // of a graphic line
 };
 
 } // namespace
@@ -173,25 +174,25 @@ QCoro::Task<QByteArray> TscDriver::renderPerfectlyCentered(ProductLabelConfig la
     const BarcodeLabelType type = label.barcodeType;
 
     // Text block: name, then price.
-    const auto khmerHeight = [&](const QString &text) {
-        try {
-            return std::max(1, int(std::ceil(TscKhmerRaster::buildKhmerParagraph(text, CW, L.khmerFontSize).height())));
-        } catch (const std::exception &) {
-            return L.lineHeight; // the line falls back to plain text when it is drawn
-        }
-    };
     QList<TextLine> lines;
-    // Font "1" lines: as many characters as the content width holds.
-    if (showName) {
-        const QString name = TscKhmerRaster::commandText(*label.productName);
-        if (hasKhmerChars(name)) lines.append({name, true, khmerHeight(name)});
-        else lines.append({truncateSmart(name, CW / L.charWidth), false, L.lineHeight});
-    }
-    if (showPrice) {
-        const QString price = TscKhmerRaster::commandText(*label.priceText);
-        if (hasKhmerChars(price)) lines.append({price, true, khmerHeight(price)});
-        else lines.append({price, false, L.lineHeight});
-    }
+    // A line font "1" can draw wraps and is cut to the content width; any other line is a bitmap
+    // as wide as the content, which ellipsises what it cannot hold.
+    const auto addLines = [&](const QString &text, int maxLines) {
+        if (residentFontDraws(text)) {
+            for (const QString &line : fittedTextLines(text, CW / L.charWidth, maxLines))
+                lines.append({line, false, L.lineHeight, 0});
+            return;
+        }
+        const double size = hasKhmerChars(text) ? L.khmerFontSize : L.graphicTextFontSize;
+        int height = L.lineHeight; // the line falls back to plain text when it is drawn
+        try {
+            height = std::max(1, int(std::ceil(TscKhmerRaster::buildKhmerParagraph(text, CW, size).height())));
+        } catch (const std::exception &) {
+        }
+        lines.append({text.simplified(), true, height, size});
+    };
+    if (showName) addLines(TscKhmerRaster::commandText(*label.productName), std::max(1, label.nameMaxLines));
+    if (showPrice) addLines(TscKhmerRaster::commandText(*label.priceText), 1);
     int textBlock = 0;
     for (const TextLine &line : lines) textBlock += line.height;
     if (!lines.isEmpty()) textBlock += L.lineGap * int(lines.size() - 1);
@@ -237,11 +238,11 @@ QCoro::Task<QByteArray> TscDriver::renderPerfectlyCentered(ProductLabelConfig la
         for (qsizetype i = 0; i < lines.size(); ++i) {
             const TextLine &line = lines[i];
             const bool more = i + 1 < lines.size();
-            if (line.khmer) {
+            if (line.graphic) {
                 flush();
                 const int x = bounded(e + mx, 0, W - 1);
                 auto bitmap = TscKhmerRaster::renderKhmerAsImage(config, line.text, x, cursor, std::min(CW, W - x),
-                                                                 L.khmerFontSize);
+                                                                 line.fontSize);
                 out += co_await std::move(bitmap);
                 cursor += line.height + (more ? L.lineGap : 0);
             } else {

@@ -26,6 +26,7 @@ struct TscLayoutConfig {
     double qrHeightShare = 0.6; // of the content height
     int minBarHeight = 24;
     double khmerFontSize = 24;
+    double graphicTextFontSize = 16; // other lines font "1" cannot draw
 };
 
 // Label printers that speak TSPL. The label centres its whole content block, draws Khmer lines

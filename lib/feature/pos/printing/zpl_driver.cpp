@@ -133,7 +133,12 @@ QByteArray ZplDriver::buildLabel(const ProductLabelConfig &label, const PrinterC
             G = e + nameAdvance;
         } else if (label.showProductName) {
             if (sameRow) {
-                lines << QStringLiteral("^FO%1,%1^CF0,%2^FD").arg(e).arg(f.nameFont) + name + QStringLiteral("^FS");
+                // The name keeps to the room the price leaves, by a generous width of font 0 (0.6 of
+                // its height a character): its field block stops the printer running it on.
+                const auto width = [](qsizetype characters, int font) { return int(characters) * font * 3 / 5; };
+                const int room = std::max(1, CW - width(price.size(), f.priceFont) - f.nameFont / 2);
+                lines << QStringLiteral("^FO%1,%1^CF0,%2^FB%3,1,,L^FD").arg(e).arg(f.nameFont).arg(room) +
+                             ellipsized(name, room / std::max(1, width(1, f.nameFont))) + QStringLiteral("^FS");
             } else {
                 lines << QStringLiteral("^FO%1,%1^CF0,%2^FB%3,1,,%4^FD").arg(e).arg(f.nameFont).arg(CW).arg(
                              alignCode(label.nameTextAlign)) +
@@ -149,7 +154,10 @@ QByteArray ZplDriver::buildLabel(const ProductLabelConfig &label, const PrinterC
 
         if (label.showBarcode) {
             if (label.barcodeType == BarcodeLabelType::qrCode) {
-                const QrBarcodeFit fit = fitQrBarcodeAdaptive(budget, data, dpi, e, G, CW, 6.35, QrErrorLevel::H);
+                const bool besideText = label.showProductName || label.showPrice || label.showBarcodeText;
+                const QrBarcodeFit fit = besideText
+                                             ? fitQrBarcodeBesideText(budget, data, dpi, e, G, CW, 6.35, QrErrorLevel::H)
+                                             : fitQrBarcodeAdaptive(budget, data, dpi, e, G, CW, 6.35, QrErrorLevel::H);
                 const int S = fit.size;
                 // The field data selects the level as its first letter (then automatic input).
                 lines << QStringLiteral("^FO%1,%2^BQN,2,%3,H").arg(fit.x).arg(fit.y).arg(fit.cellSize) +
@@ -181,7 +189,8 @@ QByteArray ZplDriver::buildLabel(const ProductLabelConfig &label, const PrinterC
                 if (label.showBarcodeText)
                     lines << QStringLiteral("^FO%1,%2^CF0,20^FB%3,1,,C^FD").arg(e).arg(fit.y + S + fit.quietZone + 4).arg(CW) +
                                  escZpl(data) + QStringLiteral("^FS");
-                G += budget + 5;
+                // The caption has its own 20 dots below the code's room, as under a linear code.
+                G += budget + (label.showBarcodeText ? 20 : 0) + 5;
             } else {
                 LinearBarcodeFit fit;
                 QString command;
