@@ -116,7 +116,7 @@ TEST(ProfileFileBytes, YamlOfOneProfile) {
                          "      paperWidth: mm80\n"
                          "      connectionType: network\n"
                          "      printerLanguage: escPos\n"
-                         "      ipAddress: 192.168.1.50\n"
+                         "      ipAddress: \"192.168.1.50\"\n"
                          "      port: 9100\n"
                          "      autoPrintOnPayment: true\n"
                          "      maxRetries: 3\n"

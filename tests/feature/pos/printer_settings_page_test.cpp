@@ -22,6 +22,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
@@ -103,6 +104,16 @@ protected:
         for (auto *card : host->findChildren<AppMessageCard *>())
             for (auto *label : card->findChildren<QLabel *>()) out << label->text();
         return out;
+    }
+    // Starts an import from a file and picks the one file the documents folder holds.
+    void importTheOneFile() {
+        page->openImport();
+        click(sheet(QStringLiteral("importSourceDialog")), "importFromFile");
+        ModalSheet *files = sheet(QStringLiteral("importFileDialog"));
+        ASSERT_TRUE(files);
+        auto *list = files->content()->findChild<QListWidget *>(QStringLiteral("folderList"));
+        ASSERT_EQ(list->count(), 1);
+        Q_EMIT list->itemClicked(list->item(0));
     }
     bool messageShown(const QString &text) const {
         for (auto *card : host->findChildren<AppMessageCard *>())
@@ -359,13 +370,7 @@ TEST_F(PrinterSettingsPageTest, AnImportWhoseSaveFailsIsRolledBackAndSaysSo) {
     open();
     box.repository->failSaveNumber = box.repository->saves + 2;
 
-    page->openImport();
-    click(sheet(QStringLiteral("importSourceDialog")), "importFromFile");
-    ModalSheet *files = sheet(QStringLiteral("importFileDialog"));
-    ASSERT_TRUE(files);
-    auto *list = files->content()->findChild<QListWidget *>(QStringLiteral("folderList"));
-    ASSERT_EQ(list->count(), 1);
-    Q_EMIT list->itemClicked(list->item(0));
+    ASSERT_NO_FATAL_FAILURE(importTheOneFile());
     click(sheet(QStringLiteral("importSelectDialog")), "accept");
     ModalSheet *failed = sheet(QStringLiteral("messageDialog"));
     ASSERT_TRUE(failed);
@@ -374,6 +379,75 @@ TEST_F(PrinterSettingsPageTest, AnImportWhoseSaveFailsIsRolledBackAndSaysSo) {
               QStringLiteral("Saving \"Two\" failed: The disk is full\nThe import was rolled back."));
     click(failed, "ok");
     ASSERT_TRUE(waitUntil([&] { return holder->state().status == PrinterProfileStatus::loaded; }));
+    EXPECT_EQ(storedNames(), QStringList{QStringLiteral("Front")});
+}
+
+TEST_F(PrinterSettingsPageTest, APageRemovedWhileTheImportAsksEndsTheImportQuietly) {
+    box.put(PrinterSettingsBox::profile(QStringLiteral("a"), QStringLiteral("Front"), true));
+    const auto encoded = await(PrinterProfileSerializer::encode(
+        {PrinterSettingsBox::profile(QStringLiteral("x1"), QStringLiteral("One")),
+         PrinterSettingsBox::profile(QStringLiteral("x2"), QStringLiteral("Two"))},
+        ProfileExportFormat::xml));
+    {
+        QFile out(QDir(box.folders->documentsFolder()).filePath(QStringLiteral("two.xml")));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(encoded.bytes);
+    }
+    box.folders->hasDownloads = false;
+    open();
+    ASSERT_NO_FATAL_FAILURE(importTheOneFile());
+    QPointer<ModalSheet> select = sheet(QStringLiteral("importSelectDialog"));
+    ASSERT_TRUE(select);
+    QPointer<QWidget> gone(page);
+    navigator->push(PageRoute{RouteSettings{QStringLiteral("/other"), {}}, [](QWidget *parent) { return new QWidget(parent); }});
+    ASSERT_TRUE(navigator->removePage(page));
+    ASSERT_TRUE(waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return gone.isNull();
+    }));
+    page = nullptr;
+    if (select) click(select, "accept");
+    QTest::qWait(50);
+    EXPECT_EQ(storedNames(), QStringList{QStringLiteral("Front")});
+    EXPECT_TRUE(messages().isEmpty()) << messages().join(QLatin1Char('|')).toStdString();
+}
+
+// A file with nothing readable, too large or refused says so in words; nothing is saved.
+TEST_F(PrinterSettingsPageTest, AnImportWithNothingReadableSaysWhatIsWrong) {
+    box.put(PrinterSettingsBox::profile(QStringLiteral("a"), QStringLiteral("Front"), true));
+    box.folders->hasDownloads = false;
+    open();
+    const QDir folder(box.folders->documentsFolder());
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        QString message;
+    } cases[] = {
+        {"open.xml", "<?xml version=\"1.0\"?>\n<printerProfiles>\n  <profile id=\"x\" name=\"X\">\n",
+         "No printer profile was found in open.xml (read as XML)."},
+        {"open.csv", "[PROFILES]\nprofileId,profileName\n\"x,X\n", "No printer profile was found in open.csv (read as CSV)."},
+        {"broken.json", "[{\"id\": }]", "JSON parse error: the text is not valid JSON at line 1, column 9"},
+        {"port.yaml", "profiles:\n- id: x\n  config:\n    port: 70000\n",
+         QStringLiteral("YAML profile [0]: port 70000 is outside 1\u201365535")},
+        {"big.json", QByteArray(5 * 1024 * 1024, ' '),
+         "The file is too large for a printer profile file (5.0 MB; at most 4 MB)."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString &old : folder.entryList(QDir::Files)) QFile::remove(folder.filePath(old));
+        {
+            QFile out(folder.filePath(QString::fromLatin1(c.name)));
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(c.bytes);
+        }
+        ASSERT_NO_FATAL_FAILURE(importTheOneFile());
+        ModalSheet *failed = sheet(QStringLiteral("messageDialog"));
+        ASSERT_TRUE(failed);
+        EXPECT_EQ(failed->content()->findChild<QLabel *>(QStringLiteral("title"))->text(), QStringLiteral("Import failed"));
+        EXPECT_EQ(failed->content()->findChild<QLabel *>(QStringLiteral("message"))->text(), c.message);
+        click(failed, "ok");
+        ASSERT_TRUE(waitUntil([&] { return !sheetOpen(QStringLiteral("messageDialog")); }));
+    }
     EXPECT_EQ(storedNames(), QStringList{QStringLiteral("Front")});
 }
 

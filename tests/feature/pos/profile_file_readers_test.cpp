@@ -363,7 +363,6 @@ TEST(ProfileFileYaml, IndentationCommentsAndLineEnds) {
                       "    # a comment inside\n"
                       "    name: A # not a comment\n"
                       "    isDefault: yes\n"
-                      "      stray: an unknown key\n"
                       "    config:\n"
                       "      port: 9100.7\n"
                       "      maxRetries: \"4\"\n"
@@ -415,14 +414,22 @@ TEST(ProfileFileYaml, DocumentsThatCannotBeRead) {
         QString error;
         int profiles;
     } cases[] = {
-        {"profiles:\n- id: a\n  name: A\n", notAList, 0},
-        {"profiles: []\n", notAList, 0},
         {"version: 1\nprofiles:\n", notAList, 0},
+        {"profiles: 3\n", notAList, 0},
         {"- id: a\n", QStringLiteral("Expected a YAML mapping at root"), 0},
         {"profiles:\n  - id: a\n    config: 5\n  - id: b\n", QStringLiteral("YAML profile [0]: "), 1},
         {"profiles:\n  - plain\n  - id: b\n", QStringLiteral("YAML profile [0]: "), 1},
         {"profiles:\n  - id: a\n    config:\n      port: .nan\n      maxRetries: Infinity\n", QStringLiteral("YAML profile [0]: "), 0},
         {"profiles:\n  - id: a\n\xC3\x28\n", QStringLiteral("YAML parse error: "), 0},
+        // What the reader cannot read is refused with its line, never stored as a wrong value.
+        {"profiles:\n  - id: a\n    name: A\n      stray: x\n", QStringLiteral("YAML parse error: line 4: "), 0},
+        {"profiles:\n  - id: a\n    name: &n A\n", QStringLiteral("YAML parse error: line 3: anchors"), 0},
+        {"profiles:\n  - id: a\n    name: *n\n", QStringLiteral("YAML parse error: line 3: anchors"), 0},
+        {"profiles:\n  - id: a\n    config: {port: 9101}\n", QStringLiteral("YAML parse error: line 3: lists"), 0},
+        {"profiles:\n  - id: a\n    name: \"never\n      closed\n", QStringLiteral("YAML parse error: line 3: a quoted"), 0},
+        {"profiles:\n  - id: a\n    name: \"A\" B\n", QStringLiteral("YAML parse error: line 3: text after"), 0},
+        {"profiles:\n  - - a\n", QStringLiteral("YAML parse error: line 2: a list inside"), 0},
+        {"profiles:\n  - id: a\n    config:\n        port: 1\n      name: x\n", QStringLiteral("YAML parse error: line 5: "), 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
@@ -433,6 +440,83 @@ TEST(ProfileFileYaml, DocumentsThatCannotBeRead) {
         EXPECT_TRUE(read.errors[0].startsWith(c.error)) << read.errors[0].toStdString();
         EXPECT_TRUE(read.warnings.isEmpty());
     }
+}
+
+// The forms other programs write: lists at their key's indentation, block texts, texts that
+// go on over several lines, a document marker and empty flow collections.
+TEST(ProfileFileYaml, FormsOtherProgramsWrite) {
+    const struct {
+        const char *name; // the lines under "name:" of the one profile, from its value on
+        QString value;
+    } cases[] = {
+        {" |-\n    two\n      lines\n\n    # kept\n", "two\n  lines\n\n# kept"},
+        {" |\n    clip\n\n\n", "clip\n"},
+        {" |+\n    keep\n\n", "keep\n\n"},
+        {" >-\n    folded\n    text\n\n    para\n", "folded text\npara"},
+        {" |2-\n     indented\n", " indented"},
+        {" \"first\n    second \\\n    third\\tend\"\n", "first second third\tend"},
+        {" 'it''s\n\n    long'\n", "it's\nlong"},
+        {" plain text\n    goes on\n", "plain text goes on"},
+        {" \"\\x41\\u00e9\\U0001F600\\N\\_\\/\\e\"\n", QStringLiteral("A\u00e9\U0001F600\u0085\u00a0/\x1b")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray doc = QByteArray("---\nprofiles:\n- id: a\n  template:\n    elements: []\n  config: {}\n  name:") +
+                               c.name + "  isDefault: true\nversion: 1\n";
+        const auto read = decodeBytes(doc);
+        EXPECT_EQ(read.format, Format::yaml);
+        EXPECT_TRUE(read.errors.isEmpty()) << read.errors.join(QLatin1Char('\n')).toStdString();
+        ASSERT_EQ(read.profiles.size(), 1);
+        EXPECT_EQ(read.profiles[0].name, c.value);
+        EXPECT_TRUE(read.profiles[0].isDefault);
+        EXPECT_TRUE(read.profiles[0].receiptTemplate.elements.isEmpty());
+    }
+    const auto lists = yaml("profiles:\n- id: a\n  template:\n    elements:\n    - type: divider\n    - type: blankLine\n"
+                            "- id: b\nversion: 1\n");
+    ASSERT_EQ(lists.profiles.size(), 2);
+    EXPECT_EQ(lists.profiles[0].receiptTemplate.elements.size(), 2);
+    EXPECT_EQ(lists.profiles[1].id, QStringLiteral("b"));
+    // An item whose first key opens a block: the block belongs to that key.
+    const auto nested = yaml("profiles:\n- config:\n    name: Bar\n  name: Till\n");
+    ASSERT_EQ(nested.profiles.size(), 1);
+    EXPECT_EQ(nested.profiles[0].config.name, QStringLiteral("Bar"));
+    EXPECT_EQ(nested.profiles[0].name, QStringLiteral("Till"));
+    EXPECT_TRUE(yaml("profiles: []\n").errors.isEmpty());
+}
+
+TEST(ProfileFileXml, NumericReferencesAreRead) {
+    const auto read = PrinterProfileSerializer::decodeXml(
+        "<profile name=\"a&#10;b&#09;c&#13;&#x41;&apos;&#xD83D;&#0;&#;\"></profile>");
+    ASSERT_EQ(read.profiles.size(), 1);
+    EXPECT_EQ(read.profiles[0].name, QStringLiteral("a\nb\tc\rA'&#xD83D;&#0;&#;"));
+}
+
+// Refused fields are named, and the failure is said in words, not in the parser's own terms.
+TEST(ProfileFileTextFormats, PortsOutsideTheRangeAndBrokenJsonAreNamed) {
+    const struct {
+        QByteArray bytes;
+        QString error;
+    } cases[] = {
+        {"profiles:\n  - id: a\n    config:\n      port: 70000\n", "YAML profile [0]: port 70000 is outside 1\u201365535"},
+        {"profiles:\n  - id: a\n    config:\n      port: 0.5\n", "YAML profile [0]: port 0 is outside 1\u201365535"},
+        {"<printerProfiles><profile><config port=\"-1\"/></profile>", "XML profile parse: port -1 is outside 1\u201365535"},
+        {"[PROFILES]\nprofileId,port\na,99999999999\n", "Profile row [0]: port 99999999999 is outside 1\u201365535"},
+        {"[{\"id\": }]", "JSON parse error: the text is not valid JSON at line 1, column 9"},
+        {"[\n  {\"id\": \"a\",", "JSON parse error: the text ends before the JSON is complete (line 2)"},
+        {"", "JSON parse error: the file is empty"},
+        {"[5]", "Profile [0]: expected a profile object, found number"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.bytes.toStdString());
+        const auto read = decodeBytes(c.bytes);
+        EXPECT_TRUE(read.profiles.isEmpty());
+        EXPECT_EQ(read.errors, QStringList{c.error});
+        EXPECT_FALSE(read.errors.value(0).contains(QLatin1String("json.exception")));
+    }
+    auto profile = profile_file_fixtures::frontTill();
+    profile.config.port = 65536;
+    const auto json = decodeBytes(profile_file_fixtures::encodeProfiles({profile}, Format::json));
+    EXPECT_EQ(json.errors, QStringList{QStringLiteral("Profile [0]: port 65536 is outside 1\u201365535")});
 }
 
 // Nesting is capped: a deep file is a parse error, however deep, never a stack overflow.

@@ -43,7 +43,21 @@ QByteArray compactJson(const PrinterProfileEntity &profile) {
 PrinterProfileEntity profileOfJson(const Json &value) {
     if (!value.is_object())
         throw profile_files::ProfileFileError(std::string("expected a profile object, found ") + value.type_name());
-    return printerProfileEntityFromJson(value);
+    PrinterProfileEntity profile = printerProfileEntityFromJson(value);
+    profile_files::checkPort(profile.config.port);
+    return profile;
+}
+
+// Where the text stops being JSON, in words: the parser's own text names its internals.
+QString jsonSyntaxError(const QByteArray &bytes, std::size_t byte) {
+    if (bytes.trimmed().isEmpty()) return QStringLiteral("the file is empty");
+    const qsizetype at = std::min<qsizetype>(qsizetype(byte > 0 ? byte - 1 : 0), bytes.size());
+    const QByteArray before = bytes.left(at);
+    const qsizetype line = before.count('\n') + 1;
+    const qsizetype column = QString::fromUtf8(before.mid(before.lastIndexOf('\n') + 1)).size() + 1;
+    if (byte >= std::size_t(bytes.size()) + 1)
+        return QStringLiteral("the text ends before the JSON is complete (line %1)").arg(line);
+    return QStringLiteral("the text is not valid JSON at line %1, column %2").arg(line).arg(column);
 }
 
 Json parseJsonStrict(const QByteArray &bytes) {
@@ -107,7 +121,10 @@ ProfileExportFormat PrinterProfileSerializer::detectFormat(const QByteArray &byt
     const auto begins = [&head](const char *marker) { return head.startsWith(QLatin1String(marker)); };
     if (begins("[PROFILES]") || begins("profileId,")) return ProfileExportFormat::csv;
     if (begins("<?xml") || begins("<printerProfiles")) return ProfileExportFormat::xml;
-    if (begins("version:") || begins("profiles:")) return ProfileExportFormat::yaml;
+    // Other programs open YAML with a document marker or a version directive.
+    if (begins("version:") || begins("profiles:") || begins("---\n") || begins("---\r") || begins("--- ") ||
+        begins("%YAML"))
+        return ProfileExportFormat::yaml;
     return ProfileExportFormat::json;
 }
 
@@ -137,6 +154,9 @@ ProfileDecodeResult PrinterProfileSerializer::decodeJson(const QByteArray &bytes
     Json root;
     try {
         root = parseJsonStrict(bytes);
+    } catch (const Json::parse_error &e) {
+        result.errors.append(QStringLiteral("JSON parse error: ") + jsonSyntaxError(bytes, e.byte));
+        return result;
     } catch (...) {
         return profile_files::failedDecode(ProfileExportFormat::json, QStringLiteral("JSON parse error: "));
     }

@@ -24,9 +24,13 @@ const QStringList kElementColumns =
 
 using Row = QHash<QString, QString>;
 
+// Quoted when a reader would split or trim it otherwise: a comma, a double quote, a line feed or
+// carriage return (RFC 4180), or white space at either end.
 QString csvQuote(const QString &value) {
-    if (!value.contains(QLatin1Char(',')) && !value.contains(QLatin1Char('"')) && !value.contains(QLatin1Char('\n')))
-        return value;
+    const bool plain = !value.contains(QLatin1Char(',')) && !value.contains(QLatin1Char('"')) &&
+                       !value.contains(QLatin1Char('\n')) && !value.contains(QLatin1Char('\r')) &&
+                       (value.isEmpty() || (!isWhiteSpace(value.front()) && !isWhiteSpace(value.back())));
+    if (plain) return value;
     QString quoted = value;
     quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + quoted + QLatin1Char('"');

@@ -18,10 +18,19 @@ std::optional<QString> textOf(const std::optional<FieldValue> &value) {
     if (const auto *text = std::get_if<QString>(&*value)) return *text;
     if (const auto *flag = std::get_if<bool>(&*value)) return flagText(*flag);
     if (const auto *integer = std::get_if<qint64>(&*value)) return QString::number(*integer);
+    if (const auto *number = std::get_if<SpelledNumber>(&*value)) return number->spelling;
     return realText(std::get<double>(*value));
 }
 
-std::optional<double> realOf(const std::optional<FieldValue> &value) {
+// The number a spelled number holds, as a plain value.
+std::optional<FieldValue> numberOf(const std::optional<FieldValue> &value) {
+    if (const auto *number = value ? std::get_if<SpelledNumber>(&*value) : nullptr)
+        return std::visit([](auto v) { return FieldValue(v); }, number->value);
+    return value;
+}
+
+std::optional<double> realOf(const std::optional<FieldValue> &given) {
+    const auto value = numberOf(given);
     if (!value) return std::nullopt;
     if (const auto *real = std::get_if<double>(&*value)) return *real;
     if (const auto *integer = std::get_if<qint64>(&*value)) return static_cast<double>(*integer);
@@ -34,22 +43,33 @@ std::optional<int> narrow(qint64 value) {
     return static_cast<int>(value);
 }
 
-// A YAML real is cut toward zero; one that is not finite fails the record.
-int integerOf(const char *key, const std::optional<FieldValue> &value, int fallback) {
-    if (!value) return fallback;
+// A YAML real is cut toward zero; one that is not finite fails the record. None: unreadable.
+std::optional<qint64> wholeOf(const char *key, const std::optional<FieldValue> &given) {
+    const auto value = numberOf(given);
+    if (!value) return std::nullopt;
     if (const auto *real = std::get_if<double>(&*value)) {
         if (!std::isfinite(*real)) throw ProfileFileError(std::string(key) + " is not a finite number");
         const double cut = std::trunc(*real);
-        if (cut < std::numeric_limits<int>::min() || cut > std::numeric_limits<int>::max()) return fallback;
-        return static_cast<int>(cut);
+        if (cut < -9.2e18 || cut > 9.2e18) return std::nullopt;
+        return static_cast<qint64>(cut);
     }
-    std::optional<qint64> whole;
-    if (const auto *integer = std::get_if<qint64>(&*value))
-        whole = *integer;
-    else if (const auto *text = std::get_if<QString>(&*value))
-        whole = parseInteger(*text);
+    if (const auto *integer = std::get_if<qint64>(&*value)) return *integer;
+    if (const auto *text = std::get_if<QString>(&*value)) return parseInteger(*text);
+    return std::nullopt;
+}
+
+int integerOf(const char *key, const std::optional<FieldValue> &value, int fallback) {
+    const auto whole = wholeOf(key, value);
     if (!whole) return fallback;
     return narrow(*whole).value_or(fallback);
+}
+
+// Unreadable gives the usual port; a number outside the range of ports fails the profile.
+int portOf(const std::optional<FieldValue> &value) {
+    const auto whole = wholeOf("port", value);
+    if (!whole) return 9100;
+    checkPort(*whole);
+    return static_cast<int>(*whole);
 }
 
 bool isTrue(const std::optional<FieldValue> &value) { return textOf(value) == QStringLiteral("true"); }
@@ -103,7 +123,10 @@ QString failureText(const std::exception_ptr &error) {
     } catch (const AppException &e) {
         return e.message;
     } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
+        // The JSON library puts its own exception id in front ("[json.exception.type_error.302] ").
+        QString text = QString::fromUtf8(e.what());
+        if (text.startsWith(QLatin1String("[json.exception."))) text = text.mid(text.indexOf(QLatin1String("] ")) + 2);
+        return text;
     } catch (...) {
         return QStringLiteral("unknown failure");
     }
@@ -126,6 +149,11 @@ ProfileDecodeResult failedDecode(ProfileExportFormat format, const QString &pref
     result.format = format;
     result.errors.append(prefix + failureText(std::current_exception()));
     return result;
+}
+
+void checkPort(qint64 port) {
+    if (port < 1 || port > 65535)
+        throw ProfileFileError(QStringLiteral("port %1 is outside 1\u201365535").arg(port).toStdString());
 }
 
 QString flagText(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
@@ -246,7 +274,7 @@ PrinterProfileEntity readProfile(const FieldLookup &profile, const FieldLookup &
     c.connectionType = enumOf(config("connectionType"), c.connectionType);
     c.printerLanguage = enumOf(config("printerLanguage"), c.printerLanguage);
     c.ipAddress = textOf(config("ipAddress")).value_or(c.ipAddress);
-    c.port = integerOf("port", config("port"), 9100);
+    c.port = portOf(config("port"));
     c.bluetoothDeviceId = optionalText(config("bluetoothDeviceId"), rules);
     c.bluetoothDeviceName = optionalText(config("bluetoothDeviceName"), rules);
     c.bluetoothServiceUuid = optionalText(config("bluetoothServiceUuid"), rules);

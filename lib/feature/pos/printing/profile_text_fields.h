@@ -35,6 +35,9 @@ QString withoutLeadingSpace(const QString &text);
 // Inside a catch: a result of the format whose only entry is the prefix and the failure's text.
 ProfileDecodeResult failedDecode(ProfileExportFormat format, const QString &prefix);
 
+// Throws ProfileFileError naming the field when a printer port lies outside 1–65535.
+void checkPort(qint64 port);
+
 // --- Value forms of the text formats ---
 QString flagText(bool value);
 // The shortest text that reads back to the same value, always with a fraction ("20.0", "2.5").
@@ -63,8 +66,14 @@ QList<TextField> templateFields(const ReceiptTemplateEntity &receiptTemplate);
 QList<TextField> elementFields(const ReceiptTemplateElement &element);
 
 // --- Reading ---
+// A number as a file spells it: the number for number fields, the spelling for text fields
+// ("1.5e3" stays that text).
+struct SpelledNumber {
+    std::variant<qint64, double> value;
+    QString spelling;
+};
 // One field as a format holds it: CSV and XML give texts, YAML typed scalars.
-using FieldValue = std::variant<QString, bool, qint64, double>;
+using FieldValue = std::variant<QString, bool, qint64, double, SpelledNumber>;
 // The value under a key; none when the key is missing or its value null.
 using FieldLookup = std::function<std::optional<FieldValue>(const char *key)>;
 

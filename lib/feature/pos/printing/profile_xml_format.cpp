@@ -4,39 +4,88 @@
 #include <QHash>
 #include <QRegularExpression>
 
+#include <array>
+#include <optional>
+
 namespace pos::profile_files {
 
 namespace {
 
 using Attributes = QHash<QString, QString>;
 
-// The five references the writer makes; apostrophes, line feeds and the rest are written as they are.
-QString xmlEscape(QString text) {
-    text.replace(QLatin1Char('&'), QStringLiteral("&amp;"));
-    text.replace(QLatin1Char('"'), QStringLiteral("&quot;"));
-    text.replace(QLatin1Char('<'), QStringLiteral("&lt;"));
-    text.replace(QLatin1Char('>'), QStringLiteral("&gt;"));
+// Whether XML 1.0 can carry the character at all (as itself or as a reference).
+bool isXmlChar(const QString &text, qsizetype i) {
+    const char16_t c = text.at(i).unicode();
+    if (c < 0x20) return c == 0x09 || c == 0x0A || c == 0x0D;
+    if (c == 0xFFFE || c == 0xFFFF) return false;
+    if (QChar::isHighSurrogate(c)) return i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+    if (QChar::isLowSurrogate(c)) return i > 0 && text.at(i - 1).isHighSurrogate();
+    return true;
+}
+
+// An attribute value as every XML reader gives it back: markup characters as references, line
+// feeds, tabs and carriage returns as character references (a reader turns them raw into
+// blanks), and what XML 1.0 cannot carry left out.
+QString xmlEscape(const QString &text) {
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        switch (c.unicode()) {
+        case u'&': out += QStringLiteral("&amp;"); break;
+        case u'"': out += QStringLiteral("&quot;"); break;
+        case u'<': out += QStringLiteral("&lt;"); break;
+        case u'>': out += QStringLiteral("&gt;"); break;
+        case u'\n': out += QStringLiteral("&#10;"); break;
+        case u'\t': out += QStringLiteral("&#9;"); break;
+        case u'\r': out += QStringLiteral("&#13;"); break;
+        default:
+            if (isXmlChar(text, i)) out += c;
+        }
+    }
+    return out;
+}
+
+// The character a numeric reference names, when XML 1.0 allows it.
+std::optional<QString> numericReference(QStringView digits, bool hex) {
+    bool ok = false;
+    const uint code = digits.toUInt(&ok, hex ? 16 : 10);
+    if (!ok || digits.isEmpty() || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return std::nullopt;
+    const QString text = QString::fromUcs4(reinterpret_cast<const char32_t *>(&code), 1);
+    if (!isXmlChar(text, 0) || (text.size() > 1 && !isXmlChar(text, 1))) return std::nullopt;
     return text;
 }
 
-// One pass from left to right, so a replacement never forms a further reference.
+// One pass from left to right, so a replacement never forms a further reference. The five named
+// references and numeric ones are read; any other "&" stays as it is.
 QString xmlUnescape(const QString &text) {
-    static const std::array<std::pair<QLatin1String, QChar>, 4> kReferences{
+    static const std::array<std::pair<QLatin1String, QChar>, 5> kReferences{
         {{QLatin1String("&amp;"), QLatin1Char('&')},
          {QLatin1String("&quot;"), QLatin1Char('"')},
          {QLatin1String("&lt;"), QLatin1Char('<')},
-         {QLatin1String("&gt;"), QLatin1Char('>')}}};
+         {QLatin1String("&gt;"), QLatin1Char('>')},
+         {QLatin1String("&apos;"), QLatin1Char('\'')}}};
     QString out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size();) {
         bool replaced = false;
         if (text.at(i) == QLatin1Char('&')) {
+            const QStringView rest = QStringView(text).mid(i);
             for (const auto &[reference, character] : kReferences) {
-                if (QStringView(text).mid(i).startsWith(reference)) {
+                if (rest.startsWith(reference)) {
                     out += character;
                     i += reference.size();
                     replaced = true;
                     break;
+                }
+            }
+            const qsizetype end = rest.indexOf(QLatin1Char(';'));
+            if (!replaced && rest.startsWith(QLatin1String("&#")) && end > 2 && end <= 12) {
+                const bool hex = rest.at(2) == QLatin1Char('x');
+                if (const auto character = numericReference(rest.mid(hex ? 3 : 2, end - (hex ? 3 : 2)), hex)) {
+                    out += *character;
+                    i += end + 1;
+                    replaced = true;
                 }
             }
         }

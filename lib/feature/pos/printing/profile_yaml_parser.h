@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -24,34 +25,42 @@ struct YamlValue {
     bool operator==(const YamlValue &) const = default;
 };
 
-// One significant line: the white space before its text and the text (trailing white space kept).
+// One significant line: the white space before its text, the text (trailing white space kept)
+// and its line number in the file, counted from 1.
 struct YamlLine {
     int indent = 0;
     QString text;
+    int number = 0;
 };
 
-// Reads a fixed subset of YAML: block mappings and sequences by indentation, one-line scalars.
-// No flow collections, block scalars, anchors, tags, document markers or comments after values.
+// Reads the YAML that profile files use: block mappings and sequences by indentation (a list may
+// stand at its key's indentation), one-line and multi-line scalars, literal and folded blocks.
+// Anchors, aliases, tags and non-empty flow collections are refused with the line named.
 class YamlParser {
 public:
     // Nesting deeper than this fails the parse instead of exhausting the stack.
     static constexpr int kMaxDepth = 64;
 
-    explicit YamlParser(QList<YamlLine> lines) : lines_(std::move(lines)) {}
+    explicit YamlParser(const QString &text);
     static QList<YamlLine> tokenise(const QString &text);
     static YamlValue parseScalar(const QString &text);
 
-    // The document's root; throws ProfileFileError when nested too deeply.
+    // The document's root; throws ProfileFileError ("line <n>: ...") for what it cannot read.
     YamlValue parse();
 
 private:
     YamlValue parseMapping(int indent, int depth);
     void parseKVInto(YamlValue &mapping, int indent, int depth);
-    // Reads "key: value" or "key:" into the mapping; gives the key when its value is absent.
-    std::optional<QString> parseInlineKV(const QString &text, YamlValue &mapping);
+    void readKeyLine(YamlValue &mapping, const QString &text, int indent, int number, int depth);
+    YamlValue readValue(const QString &valueText, int indent, int number, int depth);
     YamlValue parseSequence(int indent, int depth);
     YamlValue parseNestedBlock(int depth);
+    YamlValue blockScalar(const QString &header, int indent, int number);
+    YamlValue quotedOverLines(const QString &valueText, int number);
+    QString foldedPlain(const QString &first, int indent, int number);
+    void skipThrough(int number);
 
+    QStringList raw_; // every line of the text, one carriage return removed from each
     QList<YamlLine> lines_;
     qsizetype pos_ = 0;
 };

@@ -172,6 +172,11 @@ QCoro::Task<> importFromFile(QWidget *page, std::shared_ptr<PrinterProfileCubit>
         AppMessage::error(page, QStringLiteral("File not found: ") + *path);
         co_return;
     }
+    if (const qint64 size = QFileInfo(*path).size(); size > kMaxProfileFileBytes) {
+        auto telling = showMessageDialog(page, kImportFailed, profileFileTooLargeText(size));
+        co_await std::move(telling);
+        co_return;
+    }
     auto reading = runProgressDialog<std::optional<QByteArray>>(
         page, QStringLiteral("Reading file\u2026"),
         [path = *path](ProgressReporter reporter) { return readFileBytes(path, std::move(reporter)); });
@@ -267,6 +272,11 @@ QCoro::Task<ImportSaveOutcome> saveImportedProfiles(std::shared_ptr<PrinterProfi
 QCoro::Task<> importProfilesFromBytes(QWidget *page, std::shared_ptr<PrinterProfileCubit> profiles, QByteArray bytes,
                                       QString sourceName) {
     QPointer<QWidget> self(page);
+    if (bytes.size() > kMaxProfileFileBytes) {
+        auto telling = showMessageDialog(page, kImportFailed, profileFileTooLargeText(bytes.size()));
+        co_await std::move(telling);
+        co_return;
+    }
     auto decoding = runProgressDialog<std::optional<ProfileDecodeResult>>(
         page, QStringLiteral("Importing\u2026"),
         [bytes](ProgressReporter reporter) { return decodeProfiles(bytes, std::move(reporter)); });
@@ -280,6 +290,14 @@ QCoro::Task<> importProfilesFromBytes(QWidget *page, std::shared_ptr<PrinterProf
     if (decoded->hasErrors() && decoded->profiles.isEmpty()) {
         auto telling = showMessageDialog(page, kImportFailed,
                                          decoded->errors.value(0, QStringLiteral("The file is invalid or corrupted.")));
+        co_await std::move(telling);
+        co_return;
+    }
+    if (decoded->profiles.isEmpty()) {
+        // Nothing readable and no error either (an unclosed element or quote hides the rest).
+        auto telling = showMessageDialog(
+            page, kImportFailed,
+            QStringLiteral("No printer profile was found in %1 (read as %2).").arg(sourceName, label(decoded->format)));
         co_await std::move(telling);
         co_return;
     }
