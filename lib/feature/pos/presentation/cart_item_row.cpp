@@ -167,10 +167,9 @@ void CartItemRow::update(const PosCartItemEntity &item, qsizetype index, const C
     sku_->setVisible(item.sku.has_value());
     qty_->setText(QString::number(item.qty));
     amount_->setText(QStringLiteral("$") + MoneyFormatter::formatNumber(item.lineTotal, 2));
-    // A rate that is not a finite number gives no riel figure.
-    const bool riel = settings.khrEnabled && settings.showDualCurrency && std::isfinite(settings.usdToKhrRate);
-    riel_->setVisible(riel);
-    riel_->setText(riel ? settings.formatAmount(item.lineTotal * settings.usdToKhrRate) : QString());
+    const auto riel = settings.showDualCurrency ? settings.khrTotalForUsd(item.lineTotal) : std::nullopt;
+    riel_->setVisible(riel.has_value());
+    riel_->setText(riel ? settings.formatAmount(*riel) : QString());
     discount_->setPercent(item.discountPct);
 }
 
