@@ -1,4 +1,5 @@
-// The counter as the cashier uses it: a line discount typed just before its line goes.
+// The counter as the cashier uses it: cash typed short of the total, an empty cash field, and a
+// line discount typed just before its line goes.
 
 #include "pos_screen_fixture.h"
 
@@ -84,6 +85,63 @@ protected:
     PosScreen *screen = nullptr;
     int automationRuns = 0;
 };
+
+TEST_F(CounterTender, CashShortOfTheTotalSaysSoAndPostsNothing) {
+    addLines(1);
+    await(screen->cart()->updateItemQty(0, 4));  // above $1 whatever the product
+    const double total = screen->cart()->state().total;
+    ASSERT_GT(total, 1.0);
+    CurrencyAmountField *field = cashField();
+    ASSERT_NE(field, nullptr);
+    if (field->inputCurrency() != SupportedCurrency::khr) field->toggleCurrency();
+    ASSERT_EQ(field->inputCurrency(), SupportedCurrency::khr);
+
+    // 5 ៛ is a fraction of a cent: nothing received yet, the exact amount still.
+    QTest::keyClicks(field->lineEdit(), QStringLiteral("5"));
+    EXPECT_EQ(screen->payment()->state().cashReceived, 0.0);
+    EXPECT_TRUE(screen->chargeButton()->isEnabled());
+
+    // 4,100 ៛ is $1: short of the total.
+    field->lineEdit()->clear();
+    QTest::keyClicks(field->lineEdit(), QStringLiteral("4100"));
+    ASSERT_EQ(screen->payment()->state().cashReceived, 1.0);
+    const QString shortBy = MoneyFormatter::formatUsd(MoneyFormatter::roundToCents(total - 1.0));
+    EXPECT_EQ(screen->chargeButton()->text(), i18n(QStringLiteral("pos.charge.cash_short"), {{QStringLiteral("amount"), shortBy}}));
+    EXPECT_FALSE(screen->chargeButton()->isEnabled());
+    QTest::mouseClick(screen->chargeButton(), Qt::LeftButton);
+    await(screen->chargeAction(false));  // even when asked directly
+    QTest::qWait(100);
+    EXPECT_TRUE(salesPosted().isEmpty());
+    EXPECT_EQ(screen->payment()->state().status, PaymentStatus::idle);
+    EXPECT_FALSE(screen->cart()->state().items.isEmpty());
+    Localization::instance().setLanguage(QStringLiteral("km"));
+    screen->payment()->setCashReceived(0.5);
+    EXPECT_TRUE(screen->chargeButton()->text().contains(QStringLiteral("ខ្វះ")));
+    Localization::instance().setLanguage(QStringLiteral("en"));
+    screen->payment()->setCashReceived(1.0);
+
+    // The field emptied: the exact amount is taken, recorded and printed.
+    field->lineEdit()->selectAll();
+    QTest::keyClick(field->lineEdit(), Qt::Key_Backspace);
+    ASSERT_EQ(screen->payment()->state().cashReceived, 0.0);
+    ASSERT_TRUE(screen->chargeButton()->isEnabled());
+    QTest::mouseClick(screen->chargeButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return automationRuns == 1; }));
+    const auto sales = salesPosted();
+    ASSERT_EQ(sales.size(), 1);
+    EXPECT_EQ(sales.first()["cash_received"].get<double>(), total);
+    const Json detail = await(sl.get<PosRepository>()->getSaleDetail(*screen->lastCompletedSaleId()));
+    EXPECT_EQ(detail.at("sale").at("cash_received").get<double>(), total);
+    ASSERT_TRUE(waitUntil([&] {
+        const QByteArray all = printer.connections().isEmpty() ? QByteArray() : printer.connections().last();
+        return all.contains("Received");
+    }));
+    const QString paper = QString::fromLatin1(printer.connections().last());
+    const QString dollars = MoneyFormatter::formatUsd(total).mid(1);
+    EXPECT_TRUE(paper.contains(QRegularExpression(QStringLiteral("Received:\\s+\\$?") + QRegularExpression::escape(dollars))))
+        << paper.toStdString();
+    EXPECT_TRUE(paper.contains(QRegularExpression(QStringLiteral("Change:\\s+\\$?0\\.00")))) << paper.toStdString();
+}
 
 TEST_F(CounterTender, ADiscountTypedBeforeItsLineGoesIsNotGivenToAnotherLine) {
     addLines(3);
