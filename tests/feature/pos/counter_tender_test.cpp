@@ -114,9 +114,11 @@ TEST_F(CounterTender, CashShortOfTheTotalSaysSoAndPostsNothing) {
     EXPECT_TRUE(salesPosted().isEmpty());
     EXPECT_EQ(screen->payment()->state().status, PaymentStatus::idle);
     EXPECT_FALSE(screen->cart()->state().items.isEmpty());
+    EXPECT_TRUE(host.grab().save(artifactFolder() + QStringLiteral("/pos_cash_short.png")));
     Localization::instance().setLanguage(QStringLiteral("km"));
     screen->payment()->setCashReceived(0.5);
     EXPECT_TRUE(screen->chargeButton()->text().contains(QStringLiteral("ខ្វះ")));
+    EXPECT_TRUE(host.grab().save(artifactFolder() + QStringLiteral("/pos_cash_short_km.png")));
     Localization::instance().setLanguage(QStringLiteral("en"));
     screen->payment()->setCashReceived(1.0);
 
