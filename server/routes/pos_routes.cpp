@@ -229,6 +229,17 @@ Json personOf(Backend &backend, const QString &userId) {
             {"phone_number", user->value("phone_number", Json())}};
 }
 
+// Half away from zero at the cent, the value read at 15 significant digits as the counter rounds.
+double saleCents(double amount) {
+    return std::round(QString::number(amount * 100.0, 'g', 15).toDouble()) / 100.0;
+}
+
+// A sold line as charged: the quantity at its price, less its line discount, to the cent.
+double discountedLineTotal(qint64 quantity, double unitPrice, double discountPct) {
+    const double gross = saleCents(double(quantity) * unitPrice);
+    return std::max(saleCents(gross - discountPct / 100.0 * gross), 0.0);
+}
+
 // The sold lines with their product and variant filled in from the catalogue.
 Json populatedLines(Backend &backend, const Json &sale) {
     Json lines = Json::array();
@@ -252,7 +263,8 @@ Json populatedLines(Backend &backend, const Json &sale) {
         const qint64 quantity = item.value("quantity", Json()).is_number() ? item.at("quantity").get<qint64>() : 1;
         const Json lineTotal = item.value("line_total", Json()).is_number()
                                    ? item.at("line_total")
-                                   : Json(std::round(quantity * numberOf(item, "unit_price") * 100.0) / 100.0);
+                                   : Json(discountedLineTotal(quantity, numberOf(item, "unit_price"),
+                                                              numberOf(item, "item_discount_pct")));
         lines.push_back({{"product_id", std::move(productMap)},
                          {"variant_id", std::move(variantMap)},
                          {"product_name", item.value("product_name", Json())},

@@ -108,6 +108,17 @@ TEST(CurrencyAmountFieldTest, RielInputConvertsAndTogglesBothWays) {
     EXPECT_EQ(h.sent.size(), sentBefore);  // toggling tells the caller nothing
 }
 
+TEST(CurrencyAmountFieldTest, RielThatDoesNotDivideByTheRateIsReportedToTheCent) {
+    FieldHarness h(0.0, rielAt(4100));
+    h.retype(QStringLiteral("100000"));
+    EXPECT_EQ(h.text(), QStringLiteral("100,000"));
+    ASSERT_FALSE(h.sent.empty());
+    EXPECT_EQ(h.sent.back(), 24.39);  // exactly the cent amount, not 24.390243902439025
+    EXPECT_EQ(h.line(), QStringLiteral("≈ $24.39"));
+    h.retype(QStringLiteral("20"));  // 0.004878… rounds to 0
+    EXPECT_EQ(h.sent.back(), 0.0);
+}
+
 TEST(CurrencyAmountFieldTest, WithoutRielTheFieldTakesDollarsOnly) {
     FieldHarness h(0.0, rielAt(4100, false));
     EXPECT_EQ(h.field.inputCurrency(), SupportedCurrency::usd);

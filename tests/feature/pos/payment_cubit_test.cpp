@@ -89,14 +89,14 @@ struct Checkout {
 TEST(PaymentCubit, CashSaleBodyCarriesTheCartAndTheCashOnly) {
     Checkout c;
     c.cubit->setCashReceived(5.0);
-    auto cart = cartOf({paymentLine(QStringLiteral("p1"), 2, 3.0)});
+    auto cart = cartOf({paymentLine(QStringLiteral("p1"), 2, 2.0)});
     await(c.cubit->charge(cart, QStringLiteral("  shift-1 "), QStringLiteral(" T1 ")));
 
     ASSERT_EQ(c.repository->posted.size(), 1);
     const Json expected = Json::parse(R"({
         "terminal_id": "T1", "shift_id": "shift-1",
-        "line_items": [{"product_id": "p1", "qty": 2, "unit_price": 3.0, "discount_pct": 0.0, "line_total": 6.0}],
-        "payment_method": "cash", "subtotal": 6.0, "discount_amount": 0.0, "tax_amount": 0.0, "total": 6.0,
+        "line_items": [{"product_id": "p1", "qty": 2, "unit_price": 2.0, "discount_pct": 0.0, "line_total": 4.0}],
+        "payment_method": "cash", "subtotal": 4.0, "discount_amount": 0.0, "tax_amount": 0.0, "total": 4.0,
         "cash_received": 5.0})");
     EXPECT_EQ(c.repository->posted.front().dump(), Json(expected).dump());
     EXPECT_EQ(c.cubit->state().status, PaymentStatus::success);
@@ -234,4 +234,45 @@ TEST(PaymentCubit, TenderIsTakenToTheCent) {
     EXPECT_EQ(c.cubit->state().cashReceived, 10.0);
     EXPECT_EQ(c.cubit->state().splitCash, 1.01);
     EXPECT_EQ(c.cubit->state().splitCard, -2.68);
+}
+
+TEST(PaymentCubit, CashShortOfTheTotalPostsNothing) {
+    const auto cart = cartOf({paymentLine(QStringLiteral("p1"), 2, 3.0)});  // 6.00
+    struct Case {
+        double received;
+        std::optional<double> shortBy;
+    };
+    for (const Case &k : {Case{0.01, 5.99}, Case{5.99, 0.01}, Case{0.0, std::nullopt}, Case{6.0, std::nullopt},
+                          Case{20.0, std::nullopt}}) {
+        Checkout c;
+        c.cubit->setCashReceived(k.received);
+        EXPECT_EQ(PaymentCubit::cashShortBy(cart, c.cubit->state()), k.shortBy) << k.received;
+        await(c.cubit->charge(cart, QStringLiteral("s"), QStringLiteral("t")));
+        EXPECT_EQ(c.repository->posted.size(), k.shortBy ? 0 : 1) << k.received;
+        EXPECT_EQ(c.cubit->state().status, k.shortBy ? PaymentStatus::idle : PaymentStatus::success) << k.received;
+    }
+    // Only cash can fall short.
+    Checkout qr;
+    qr.cubit->setCashReceived(1.0);
+    qr.cubit->selectMethod(PosPaymentMethod::qr);
+    EXPECT_EQ(PaymentCubit::cashShortBy(cart, qr.cubit->state()), std::nullopt);
+    await(qr.cubit->charge(cart, QStringLiteral("s"), QStringLiteral("t"), Json{{"md5", "abc"}}));
+    EXPECT_EQ(qr.repository->posted.size(), 1);
+}
+
+TEST(PaymentCubit, NoCashEnteredIsTheExactAmountAndTheSaleRecordsIt) {
+    Checkout c;
+    const auto cart = cartOf({paymentLine(QStringLiteral("p1"), 3, 1.1, 10.0)});  // 2.97
+    await(c.cubit->charge(cart, QStringLiteral("s"), QStringLiteral("t")));
+    ASSERT_EQ(c.repository->posted.size(), 1);
+    EXPECT_EQ(c.repository->posted.front()["cash_received"].get<double>(), cart.total);
+    ASSERT_EQ(c.cubit->state().status, PaymentStatus::success);
+    EXPECT_EQ(c.cubit->state().cashReceived, cart.total);  // what the receipt prints
+
+    // A failed post leaves the cashier's empty field as it was.
+    Checkout d;
+    d.repository->failWith = std::make_exception_ptr(NetworkException());
+    await(d.cubit->charge(cart, QStringLiteral("s"), QStringLiteral("t")));
+    EXPECT_EQ(d.repository->posted.front()["cash_received"].get<double>(), cart.total);
+    EXPECT_EQ(d.cubit->state().cashReceived, 0.0);
 }

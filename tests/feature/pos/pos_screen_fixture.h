@@ -14,6 +14,8 @@
 #include "core/widgets/modal_sheet.h"
 #include "core/widgets/overlay_host.h"
 #include "feature/auth/data/auth_repository_impl.h"
+#include "feature/pos/domain/pos_repository.h"
+#include "seed/pos_seed.h"
 #include "support/async.h"
 #include "support/demo_accounts.h"
 #include "support/in_memory_preferences.h"
@@ -69,6 +71,22 @@ protected:
     }
 
     QString cashierId() const { return testing_support::demo::seller().userId; }
+
+    // Signed in with a shift open on the store's first terminal, as selling needs.
+    void signInWithShift() {
+        signIn();
+        const QString terminal = standin::seed::posSeedId(1, standin::seed::kPosTerminalKind, 1);
+        session().setPosShift(testing_support::await(sl.get<pos::PosRepository>()->openShift(cashierId(), terminal, 0)));
+        standin.clearRequests();
+    }
+
+    // The bodies POSTed to a path ending in `pathSuffix`, oldest first.
+    QList<Json> postedBodies(const QString &pathSuffix) {
+        QList<Json> bodies;
+        for (const auto &r : standin.requests())
+            if (r.method == QLatin1String("POST") && r.path.endsWith(pathSuffix)) bodies << Json::parse(r.body.toStdString());
+        return bodies;
+    }
 
     ModalSheet *openSheet() {
         for (ModalSheet *sheet : host.findChildren<ModalSheet *>())

@@ -180,13 +180,13 @@ TEST_F(ShiftCloseScreenTest, ClosingFromTheSellingScreenForgetsTheShiftAndItsClo
     ASSERT_TRUE(waitUntil([&] { return (page = qobject_cast<ShiftCloseScreen *>(navigator->currentPage())) != nullptr; }));
     ASSERT_TRUE(waitUntil([&] { return page->findChild<QWidget *>(QStringLiteral("shiftSummary")) != nullptr; }));
 
-    // Counted in riel at the stored rate of 4,100: 102,500 ៛ is $25.
+    // Counted in riel at the stored rate of 4,100: 100,000 ៛ is $24.39 to the cent.
     auto *amount = page->amountField();
     if (amount->inputCurrency() != SupportedCurrency::khr) amount->toggleCurrency();
     ASSERT_EQ(amount->inputCurrency(), SupportedCurrency::khr);
-    QTest::keyClicks(amount->lineEdit(), QStringLiteral("102500"));
-    EXPECT_EQ(amount->lineEdit()->text(), QStringLiteral("102,500"));
-    EXPECT_DOUBLE_EQ(page->countedCash(), 25.0);
+    QTest::keyClicks(amount->lineEdit(), QStringLiteral("100000"));
+    EXPECT_EQ(amount->lineEdit()->text(), QStringLiteral("100,000"));
+    EXPECT_EQ(page->countedCash(), 24.39);
     page->notesField()->setPlainText(QStringLiteral("  counted twice \n"));
 
     standin.clearRequests();
@@ -204,7 +204,7 @@ TEST_F(ShiftCloseScreenTest, ClosingFromTheSellingScreenForgetsTheShiftAndItsClo
     EXPECT_TRUE(messageShown(i18n("pos.shift_close.success")));
     const auto bodies = closeBodies();
     ASSERT_EQ(bodies.size(), 1);
-    EXPECT_DOUBLE_EQ(bodies.at(0).at("closing_cash").get<double>(), 25.0);
+    EXPECT_EQ(bodies.at(0).at("closing_cash").get<double>(), 24.39);
     EXPECT_EQ(bodies.at(0).at("notes"), "counted twice");
     // The selling screen may ask for more once it is back: look at the close itself.
     QUrlQuery closeQuery;

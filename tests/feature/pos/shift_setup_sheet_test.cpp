@@ -172,14 +172,15 @@ TEST_F(ShiftSetupSheetTest, AFloatTypedInRielOpensTheShiftInDollars) {
     ASSERT_TRUE(waitUntil([&] { return content->amountField() != nullptr; }));
     auto *field = content->amountField();
     ASSERT_TRUE(waitUntil([&] { return field->inputCurrency() == SupportedCurrency::khr; }));
-    QTest::keyClicks(field->lineEdit(), QStringLiteral("41000"));
-    EXPECT_EQ(field->lineEdit()->text(), QStringLiteral("41,000"));
-    EXPECT_DOUBLE_EQ(content->openingFloat(), 10.0);
+    // 100,000 ៛ at 4,100 does not divide: the float goes out to the cent.
+    QTest::keyClicks(field->lineEdit(), QStringLiteral("100000"));
+    EXPECT_EQ(field->lineEdit()->text(), QStringLiteral("100,000"));
+    EXPECT_EQ(content->openingFloat(), 24.39);
     QTest::keyClick(field->lineEdit(), Qt::Key_Return);
     const auto answer = finished();
     ASSERT_TRUE(answer && answer->has_value());
     EXPECT_EQ((*answer)->status, PosShiftStatus::open);
-    EXPECT_DOUBLE_EQ((*answer)->openingFloat, 10.0);
+    EXPECT_EQ((*answer)->openingFloat, 24.39);
     EXPECT_EQ(session().posShift()->id, (*answer)->id);
 }
 

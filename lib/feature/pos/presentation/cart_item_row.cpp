@@ -62,7 +62,15 @@ void CartDiscountField::setPercent(double percent) {
     if (text() != shown) setText(shown);
 }
 
+void CartDiscountField::rebind(double percent) {
+    pending_.reset();
+    typed_ = false;
+    const QString shown = displayForm(percent);
+    if (text() != shown) setText(shown);
+}
+
 void CartDiscountField::onEdited(const QString &typed) {
+    typed_ = true;
     const QString kept = filtered(typed);
     if (kept != typed) {
         setText(kept);
@@ -73,11 +81,13 @@ void CartDiscountField::onEdited(const QString &typed) {
 
 void CartDiscountField::focusOutEvent(QFocusEvent *event) {
     QLineEdit::focusOutEvent(event);
-    commit();
+    // Leaving the field commits only what was typed: a rebound field has nothing of its own.
+    if (typed_) commit();
 }
 
 void CartDiscountField::commit() {
     pending_.reset();
+    typed_ = false;
     if (onCommit_) onCommit_(committedValue(text()));
 }
 
@@ -160,6 +170,8 @@ CartItemRow::CartItemRow(PosCartItemEntity item, qsizetype index, CurrencySettin
 }
 
 void CartItemRow::update(const PosCartItemEntity &item, qsizetype index, const CurrencySettingsEntity &settings) {
+    // Rows are reused by position: after a removal or an insertion this row may show another line.
+    const bool sameLine = item.productId == item_.productId && item.variantId == item_.variantId;
     item_ = item;
     index_ = index;
     name_->setText(lineName(item));
@@ -167,11 +179,11 @@ void CartItemRow::update(const PosCartItemEntity &item, qsizetype index, const C
     sku_->setVisible(item.sku.has_value());
     qty_->setText(QString::number(item.qty));
     amount_->setText(QStringLiteral("$") + MoneyFormatter::formatNumber(item.lineTotal, 2));
-    // A rate that is not a finite number gives no riel figure.
-    const bool riel = settings.khrEnabled && settings.showDualCurrency && std::isfinite(settings.usdToKhrRate);
-    riel_->setVisible(riel);
-    riel_->setText(riel ? settings.formatAmount(item.lineTotal * settings.usdToKhrRate) : QString());
-    discount_->setPercent(item.discountPct);
+    const auto riel = settings.showDualCurrency ? settings.khrTotalForUsd(item.lineTotal) : std::nullopt;
+    riel_->setVisible(riel.has_value());
+    riel_->setText(riel ? settings.formatAmount(*riel) : QString());
+    if (sameLine) discount_->setPercent(item.discountPct);
+    else discount_->rebind(item.discountPct);
 }
 
 } // namespace pos

@@ -16,7 +16,8 @@ class QToolButton;
 namespace pos {
 
 // The line discount in percent: filtered as typed, committed 350 ms after the last change, on
-// focus loss and on Enter. Its text is never replaced while it has focus.
+// focus loss and on Enter. Its text is never replaced while it has focus, unless its row is
+// rebound to another line.
 class CartDiscountField final : public QLineEdit {
     Q_OBJECT
 public:
@@ -27,6 +28,9 @@ public:
 
     // The line's percent after a rebuild.
     void setPercent(double percent);
+    // The field now stands for another line: what was typed for the old one, and its pending
+    // commit, go; the new line's percent shows even while the field has focus.
+    void rebind(double percent);
 
     // "13" for 12.5; empty for 0 or less.
     static QString displayForm(double percent);
@@ -45,6 +49,7 @@ private:
     std::function<void(double)> onCommit_;
     std::shared_ptr<DisplayClock> clock_;
     std::unique_ptr<DisplayTimer> pending_;
+    bool typed_ = false;  // edited since the last commit or rebind
 };
 
 // One cart line: name, quantity stepper, discount, amount and remove. It holds no cart logic.

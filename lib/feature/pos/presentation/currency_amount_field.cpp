@@ -33,9 +33,7 @@ QString grouped(qint64 value) { return MoneyFormatter::formatNumber(static_cast<
 
 } // namespace
 
-bool rielInputAvailable(const CurrencySettingsEntity &settings) {
-    return settings.khrEnabled && settings.hasValidUsdToKhrRate();
-}
+bool rielInputAvailable(const CurrencySettingsEntity &settings) { return settings.showsRiel(); }
 
 QString textOfAmount(double usd, SupportedCurrency input, const CurrencySettingsEntity &settings) {
     if (!(usd > 0.0) || !std::isfinite(usd)) return {};
@@ -53,17 +51,18 @@ std::optional<double> amountOfText(const QString &text, SupportedCurrency input,
     bool ok = false;
     const double number = cleaned.toDouble(&ok);
     if (!ok || !std::isfinite(number)) return std::nullopt;
-    if (input == SupportedCurrency::usd) return number;
+    // Amounts are cents: 100,000 ៛ at 4,100 is 24.39, not the unrounded quotient.
+    if (input == SupportedCurrency::usd) return MoneyFormatter::roundToCents(number);
     if (!settings.hasValidUsdToKhrRate()) return std::nullopt;
-    return settings.convertToUsd(number);
+    return MoneyFormatter::roundToCents(settings.convertToUsd(number));
 }
 
 QString conversionLine(double usd, SupportedCurrency input, const CurrencySettingsEntity &settings) {
     if (!(usd > 0.0) || !std::isfinite(usd)) return {};
     if (input == SupportedCurrency::khr) return QStringLiteral("≈ ") + MoneyFormatter::formatUsd(usd);
-    // No riel figure from a rate that is not a finite number.
-    if (!settings.khrEnabled || !std::isfinite(settings.usdToKhrRate)) return {};
-    return QStringLiteral("≈ ") + settings.formatAmount(usd * settings.usdToKhrRate);
+    const auto riel = settings.khrTotalForUsd(usd);
+    if (!riel) return {};
+    return QStringLiteral("≈ ") + settings.formatAmount(*riel);
 }
 
 } // namespace currency_amount

@@ -22,7 +22,8 @@ bool rielInputAvailable(const CurrencySettingsEntity &settings);
 // The field text of a dollar amount in the input currency; empty for 0 or less, and for riel
 // without a usable rate.
 QString textOfAmount(double usd, SupportedCurrency input, const CurrencySettingsEntity &settings);
-// The dollar amount of a field text; none when it cannot be read (riel text needs a usable rate).
+// The dollar amount of a field text, to the cent; none when it cannot be read (riel text needs a
+// usable rate).
 std::optional<double> amountOfText(const QString &text, SupportedCurrency input,
                                    const CurrencySettingsEntity &settings);
 // The small line under the field; empty when none is shown.

@@ -10,8 +10,6 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include <cmath>
-
 namespace pos {
 
 namespace {
@@ -37,8 +35,9 @@ QWidget *summaryRow(const QString &label, QLabel **labelOut, QLabel **valueOut, 
 } // namespace
 
 QString OrderSummary::rielLine(double usd, const CurrencySettingsEntity &settings) {
-    if (!settings.khrEnabled || !std::isfinite(settings.usdToKhrRate)) return {};
-    return QStringLiteral("≈ ") + settings.formatAmount(usd * settings.usdToKhrRate);
+    const auto riel = settings.khrTotalForUsd(usd);
+    if (!riel) return {};
+    return QStringLiteral("≈ ") + settings.formatAmount(*riel);
 }
 
 OrderSummary::OrderSummary(std::shared_ptr<CartCubit> cart, std::shared_ptr<PaymentCubit> payment,

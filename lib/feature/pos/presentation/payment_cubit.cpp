@@ -23,6 +23,12 @@ void PaymentCubit::setCardAuthCode(QString code) { emit(with(state(), [&](auto &
 void PaymentCubit::setSplitCash(double amount) { emit(with(state(), [&](auto &s) { s.splitCash = MoneyFormatter::roundToCents(amount); })); }
 void PaymentCubit::setSplitCard(double amount) { emit(with(state(), [&](auto &s) { s.splitCard = MoneyFormatter::roundToCents(amount); })); }
 
+std::optional<double> PaymentCubit::cashShortBy(const CartState &cart, const PaymentState &tender) {
+    if (tender.selectedMethod != PosPaymentMethod::cash) return std::nullopt;
+    if (!(tender.cashReceived > 0) || tender.cashReceived >= cart.total) return std::nullopt;
+    return MoneyFormatter::roundToCents(cart.total - tender.cashReceived);
+}
+
 Json PaymentCubit::saleBody(const CartState &cart, const PaymentState &tender, const QString &shiftId,
                             const QString &terminalId, const std::optional<JsonValue> &qrData) {
     const PosPaymentMethod method = qrData ? PosPaymentMethod::qr : tender.selectedMethod;
@@ -63,6 +69,7 @@ QCoro::Task<> PaymentCubit::charge(CartState cart, QString shiftId, QString term
                                    std::optional<JsonValue> qrData) {
     if (cart.items.isEmpty()) co_return;
     if (state().status == PaymentStatus::processing) co_return;
+    if (!qrData && cashShortBy(cart, state())) co_return;
     shiftId = shiftId.trimmed();
     terminalId = terminalId.trimmed();
     if (shiftId.isEmpty() || terminalId.isEmpty()) {
@@ -80,10 +87,13 @@ QCoro::Task<> PaymentCubit::charge(CartState cart, QString shiftId, QString term
     }));
 
     auto self = keepAlive();
+    PaymentState tender = state();
+    if (!qrData && tender.selectedMethod == PosPaymentMethod::cash && !(tender.cashReceived > 0))
+        tender.cashReceived = cart.total;
     std::exception_ptr failure;
     std::optional<PosSaleEntity> sale;
     try {
-        auto post = repository_->createSale(saleBody(cart, state(), shiftId, terminalId, qrData));
+        auto post = repository_->createSale(saleBody(cart, tender, shiftId, terminalId, qrData));
         sale = co_await std::move(post);
     } catch (...) {
         failure = std::current_exception();
@@ -98,6 +108,7 @@ QCoro::Task<> PaymentCubit::charge(CartState cart, QString shiftId, QString term
     }
     emit(with(state(), [&](auto &s) {
         s.status = PaymentStatus::success;
+        s.cashReceived = tender.cashReceived;  // what the receipt prints
         s.completedSale = *sale;
         s.errorMessage.reset();
     }));

@@ -28,9 +28,14 @@ public:
     void setSplitCard(double amount);
 
     // Posts the cart as one sale. A call while a sale is being posted does nothing, so one tap
-    // never becomes two sales.
+    // never becomes two sales. Cash short of the total posts nothing; no cash entered is the exact
+    // amount, and the sale records and prints that.
     QCoro::Task<> charge(CartState cart, QString shiftId, QString terminalId,
                          std::optional<JsonValue> qrData = std::nullopt);
+
+    // How much the cash entered falls short of the cart total; none for other methods, for no
+    // cash entered (the exact amount) and for enough cash.
+    static std::optional<double> cashShortBy(const CartState &cart, const PaymentState &tender);
 
     // The body `charge` posts for this cart and tender; the ids are already trimmed.
     static Json saleBody(const CartState &cart, const PaymentState &tender, const QString &shiftId,

@@ -496,11 +496,15 @@ void PosScreen::renderCharge() {
     const CartState &cart = cart_->state();
     const PaymentState &payment = payment_->state();
     const bool processing = payment.status == PaymentStatus::processing;
-    charge_->setEnabled(!cart.items.isEmpty() && !processing);
+    const auto cashShort = PaymentCubit::cashShortBy(cart, payment);
+    charge_->setEnabled(!cart.items.isEmpty() && !processing && !cashShort);
     const bool qr = payment.selectedMethod == PosPaymentMethod::qr;
     charge_->setProperty("qrChoice", qr);
     const QVariantMap amount{{QStringLiteral("amount"), MoneyFormatter::formatUsd(cart.total)}};
     if (processing) charge_->setText(QStringLiteral("⏳ ") + i18n(QStringLiteral("pos.charge.processing")));
+    else if (cashShort)
+        charge_->setText(i18n(QStringLiteral("pos.charge.cash_short"),
+                              {{QStringLiteral("amount"), MoneyFormatter::formatUsd(*cashShort)}}));
     else if (qr) charge_->setText(QStringLiteral("▦ ") + i18n(QStringLiteral("pos.charge.pay_with_bakong"), amount));
     else charge_->setText(QStringLiteral("💳 ") + i18n(QStringLiteral("pos.charge.charge"), amount));
 }

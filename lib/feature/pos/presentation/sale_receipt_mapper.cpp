@@ -2,8 +2,8 @@
 
 #include "core/errors/app_exception.h"
 #include "core/utils/date_helpers.h"
-#include "core/utils/money_formatter.h"
 #include "feature/pos/data/pos_sale_models.h"
+#include "feature/pos/presentation/cart_cubit.h"
 
 #include <nlohmann/json.hpp>
 
@@ -61,9 +61,21 @@ QStringList optionValues(const Json *variant) {
     return values;
 }
 
-double unitPriceOf(const Json &line, const Json *variant) {
+// The price the sale recorded for the line; the variant's catalogue price (which may have changed
+// since) only when the line carries none.
+double recordedUnitPrice(const Json &line, const Json *variant) {
+    if (const auto price = json::optNumber(line, "unit_price")) return *price;
     if (variant) return json::optNumber(*variant, "price").value_or(0.0);
-    return json::optNumber(line, "unit_price").value_or(0.0);
+    return 0.0;
+}
+
+// The line total the sale recorded; without one, the quantity at the recorded price less the line
+// discount, by the cart's own rule.
+double recordedLineTotal(const Json &line, qint64 qty, double unitPrice) {
+    auto total = json::optNumber(line, "line_total");
+    if (!total) total = json::optNumber(line, "total");
+    if (total) return *total;
+    return CartCubit::lineTotal(qty, unitPrice, json::optNumber(line, "item_discount_pct").value_or(0.0));
 }
 
 ReceiptLineItem receiptLine(const Json &line) {
@@ -83,13 +95,8 @@ ReceiptLineItem receiptLine(const Json &line) {
             item.name += QStringLiteral(" (") + *variantName + QLatin1Char(')');
     }
     item.qty = wholeAt(line, "quantity").value_or(wholeAt(line, "qty").value_or(1));
-    if (variant)
-        item.unitPrice = json::optNumber(*variant, "price").value_or(json::optNumber(line, "unit_price").value_or(0.0));
-    else
-        item.unitPrice = json::optNumber(line, "unit_price").value_or(0.0);
-    auto total = json::optNumber(line, "line_total");
-    if (!total) total = json::optNumber(line, "total");
-    item.lineTotal = total ? *total : MoneyFormatter::roundToCents(item.qty * item.unitPrice);
+    item.unitPrice = recordedUnitPrice(line, variant);
+    item.lineTotal = recordedLineTotal(line, item.qty, item.unitPrice);
     if (const auto pct = json::optNumber(line, "item_discount_pct"); pct && *pct > 0) item.itemDiscountPct = *pct;
     return item;
 }
@@ -162,8 +169,7 @@ SaleDetailsContent saleDetailsFromPayload(const Json &payload, const PosSaleEnti
                         .value_or(QStringLiteral("Item"));
         const QStringList options = optionValues(variant);
         if (!options.isEmpty()) item.options = options.join(QStringLiteral(", "));
-        const auto total = json::optNumber(line, "line_total");
-        item.amount = total ? *total : MoneyFormatter::roundToCents(item.quantity * unitPriceOf(line, variant));
+        item.amount = recordedLineTotal(line, item.quantity, recordedUnitPrice(line, variant));
         content.lines.append(item);
     }
     content.subtotal = json::optNumber(sale, "subtotal").value_or(entry.total);

@@ -38,7 +38,7 @@ double CurrencySettingsEntity::rielForUsd(double usd) const {
 }
 
 std::optional<double> CurrencySettingsEntity::khrTotalForUsd(double usd) const {
-    if (!khrEnabled || !hasValidUsdToKhrRate()) return std::nullopt;
+    if (!showsRiel()) return std::nullopt;
     return rielForUsd(usd);
 }
 

@@ -34,6 +34,8 @@ struct CurrencySettingsEntity {
     SupportedCurrency priceInputCurrency = SupportedCurrency::usd;
 
     bool hasValidUsdToKhrRate() const;
+    // Riel is on and its rate usable: the one rule for every riel figure shown, printed or mirrored.
+    bool showsRiel() const { return khrEnabled && hasValidUsdToKhrRate(); }
 
     // The riel figure of a dollar amount rounded to the riel step; none when riel is off or
     // the rate is unusable.

@@ -196,7 +196,7 @@ void CartItemRow::setItem(const PosCartItemEntity &item, const CurrencySettingsE
     gross_->setVisible(showGross);
     lineTotal_->setText(dollarText(item.lineTotal));
     styleText(lineTotal_, 17, 700, discounted ? tone::green : tone::ink);
-    const bool dual = settings.khrEnabled && settings.showDualCurrency;
+    const bool dual = settings.showsRiel() && settings.showDualCurrency;
     riel_->setText(dual ? customer_display::rielText(item.lineTotal, settings) : QString());
     riel_->setVisible(dual);
 }
@@ -386,9 +386,9 @@ void TotalsPanel::setData(const CustomerDisplayController &controller) {
     tax_->setAmount(dollarText(controller.taxAmount()), tone::ink);
 
     const QString dollars = dollarText(controller.total());
-    dualBox_->setVisible(settings.khrEnabled);
-    singleRow_->setVisible(!settings.khrEnabled);
-    if (settings.khrEnabled) {
+    dualBox_->setVisible(settings.showsRiel());
+    singleRow_->setVisible(!settings.showsRiel());
+    if (settings.showsRiel()) {
         const QString riels = customer_display::rielText(controller.total(), settings);
         // The riel total pops only when its whole-riel value changes.
         const double whole = std::trunc(settings.rielForUsd(controller.total()));

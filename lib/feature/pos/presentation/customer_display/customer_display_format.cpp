@@ -22,7 +22,7 @@ QString formatCustomerAmountLine(const CustomerDisplayPaymentData &payment) {
 }
 
 bool rielAppliesTo(const CustomerDisplayPaymentData &payment, const CurrencySettingsEntity &settings) {
-    return settings.khrEnabled && payment.currency.compare(QLatin1String("USD"), Qt::CaseInsensitive) == 0;
+    return settings.showsRiel() && payment.currency.compare(QLatin1String("USD"), Qt::CaseInsensitive) == 0;
 }
 
 } // namespace pos::customer_display

@@ -1,0 +1,178 @@
+// The counter as the cashier uses it: cash typed short of the total, an empty cash field, and a
+// line discount typed just before its line goes.
+
+#include "pos_screen_fixture.h"
+
+#include "core/utils/money_formatter.h"
+#include "feature/pos/domain/pos_repository.h"
+#include "feature/pos/presentation/cart_cubit.h"
+#include "feature/pos/presentation/cart_item_row.h"
+#include "feature/pos/presentation/currency_amount_field.h"
+#include "feature/pos/presentation/payment_cubit.h"
+#include "feature/pos/presentation/pos_product_cubit.h"
+#include "feature/pos/presentation/pos_screen.h"
+#include "feature/pos/presentation/printer_cubit.h"
+#include "feature/pos/printing/printer_config.h"
+
+#include "support/fake_display_windows.h"
+#include "support/loopback_printer.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+
+using namespace pos;
+using testing_support::await;
+using testing_support::waitUntil;
+
+namespace {
+
+class CounterTender : public pos_testing::PosScreenFixture {
+protected:
+    void SetUp() override {
+        PosScreenFixture::SetUp();
+        signInWithShift();
+        screen = new PosScreen({.clock = clock}, nullptr);
+        host.setContent(screen);
+        host.resize(1200, 800);
+        host.show();
+        host.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+        ASSERT_TRUE(waitUntil([&] { return screen->products()->state().status == PosProductStatus::loaded; }));
+        PrinterConfig config = PrinterConfig::defaultReceipt();
+        config.ipAddress = printer.host();
+        config.port = printer.port();
+        config.maxRetries = 1;
+        await(screen->printer()->updateConfig(config));
+        QObject::connect(screen, &PosScreen::postPaymentFinished, screen, [this] { ++automationRuns; });
+        standin.clearRequests();
+    }
+
+    // Distinct plain products in stock, added one after the other (each new line goes on top).
+    void addLines(int count) {
+        int added = 0;
+        for (const auto &p : screen->products()->state().products) {
+            if (added == count) break;
+            if (!p.variants.isEmpty() || p.hasVariants || p.stockQty < 5) continue;
+            screen->handleProductTap(p);
+            ++added;
+            ASSERT_TRUE(waitUntil([&] { return screen->cart()->state().items.size() == added; }));
+        }
+        ASSERT_EQ(added, count);
+    }
+
+    // The cart rows in screen order, once the layout has shown the new ones.
+    QList<pos::CartItemRow *> rows() {
+        QCoreApplication::processEvents();
+        QList<pos::CartItemRow *> shown;
+        for (auto *row : screen->findChildren<pos::CartItemRow *>())
+            if (row->isVisible()) shown << row;
+        std::sort(shown.begin(), shown.end(), [](auto *a, auto *b) { return a->y() < b->y(); });
+        return shown;
+    }
+
+    CurrencyAmountField *cashField() { return screen->findChild<CurrencyAmountField *>(); }
+
+    QList<Json> salesPosted() { return postedBodies(QStringLiteral("pos/sales")); }
+
+    std::shared_ptr<testing_support::ManualDisplayClock> clock = std::make_shared<testing_support::ManualDisplayClock>();
+    testing_support::LoopbackPrinter printer;
+    PosScreen *screen = nullptr;
+    int automationRuns = 0;
+};
+
+TEST_F(CounterTender, CashShortOfTheTotalSaysSoAndPostsNothing) {
+    addLines(1);
+    await(screen->cart()->updateItemQty(0, 4));  // above $1 whatever the product
+    const double total = screen->cart()->state().total;
+    ASSERT_GT(total, 1.0);
+    CurrencyAmountField *field = cashField();
+    ASSERT_NE(field, nullptr);
+    if (field->inputCurrency() != SupportedCurrency::khr) field->toggleCurrency();
+    ASSERT_EQ(field->inputCurrency(), SupportedCurrency::khr);
+
+    // 5 ៛ is a fraction of a cent: nothing received yet, the exact amount still.
+    QTest::keyClicks(field->lineEdit(), QStringLiteral("5"));
+    EXPECT_EQ(screen->payment()->state().cashReceived, 0.0);
+    EXPECT_TRUE(screen->chargeButton()->isEnabled());
+
+    // 4,100 ៛ is $1: short of the total.
+    field->lineEdit()->clear();
+    QTest::keyClicks(field->lineEdit(), QStringLiteral("4100"));
+    ASSERT_EQ(screen->payment()->state().cashReceived, 1.0);
+    const QString shortBy = MoneyFormatter::formatUsd(MoneyFormatter::roundToCents(total - 1.0));
+    EXPECT_EQ(screen->chargeButton()->text(), i18n(QStringLiteral("pos.charge.cash_short"), {{QStringLiteral("amount"), shortBy}}));
+    EXPECT_FALSE(screen->chargeButton()->isEnabled());
+    QTest::mouseClick(screen->chargeButton(), Qt::LeftButton);
+    await(screen->chargeAction(false));  // even when asked directly
+    QTest::qWait(100);
+    EXPECT_TRUE(salesPosted().isEmpty());
+    EXPECT_EQ(screen->payment()->state().status, PaymentStatus::idle);
+    EXPECT_FALSE(screen->cart()->state().items.isEmpty());
+    EXPECT_TRUE(host.grab().save(artifactFolder() + QStringLiteral("/pos_cash_short.png")));
+    Localization::instance().setLanguage(QStringLiteral("km"));
+    screen->payment()->setCashReceived(0.5);
+    EXPECT_TRUE(screen->chargeButton()->text().contains(QStringLiteral("ខ្វះ")));
+    EXPECT_TRUE(host.grab().save(artifactFolder() + QStringLiteral("/pos_cash_short_km.png")));
+    Localization::instance().setLanguage(QStringLiteral("en"));
+    screen->payment()->setCashReceived(1.0);
+
+    // The field emptied: the exact amount is taken, recorded and printed.
+    field->lineEdit()->selectAll();
+    QTest::keyClick(field->lineEdit(), Qt::Key_Backspace);
+    ASSERT_EQ(screen->payment()->state().cashReceived, 0.0);
+    ASSERT_TRUE(screen->chargeButton()->isEnabled());
+    QTest::mouseClick(screen->chargeButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return automationRuns == 1; }));
+    const auto sales = salesPosted();
+    ASSERT_EQ(sales.size(), 1);
+    EXPECT_EQ(sales.first()["cash_received"].get<double>(), total);
+    const Json detail = await(sl.get<PosRepository>()->getSaleDetail(*screen->lastCompletedSaleId()));
+    EXPECT_EQ(detail.at("sale").at("cash_received").get<double>(), total);
+    ASSERT_TRUE(waitUntil([&] {
+        const QByteArray all = printer.connections().isEmpty() ? QByteArray() : printer.connections().last();
+        return all.contains("Received");
+    }));
+    const QString paper = QString::fromLatin1(printer.connections().last());
+    const QString dollars = MoneyFormatter::formatUsd(total).mid(1);
+    EXPECT_TRUE(paper.contains(QRegularExpression(QStringLiteral("Received:\\s+\\$?") + QRegularExpression::escape(dollars))))
+        << paper.toStdString();
+    EXPECT_TRUE(paper.contains(QRegularExpression(QStringLiteral("Change:\\s+\\$?0\\.00")))) << paper.toStdString();
+}
+
+TEST_F(CounterTender, ADiscountTypedBeforeItsLineGoesIsNotGivenToAnotherLine) {
+    addLines(3);
+    auto shown = rows();
+    ASSERT_EQ(shown.size(), 3);
+    QLineEdit *discount = shown.at(0)->discountField();
+    QTest::mouseClick(discount, Qt::LeftButton);
+    ASSERT_TRUE(discount->hasFocus());
+    QTest::keyClicks(discount, QStringLiteral("10"));
+    // The line goes while its field keeps the focus and the pending commit (a click on ✕ would
+    // hand the focus to the list first); the rows below move up by one.
+    await(screen->cart()->removeItem(0));
+    ASSERT_EQ(screen->cart()->state().items.size(), 2);
+    ASSERT_TRUE(discount->hasFocus());
+    EXPECT_EQ(rows().at(0)->discountField()->text(), QString());  // the typed text went with its line
+
+    QTest::mouseClick(cashField()->lineEdit(), Qt::LeftButton);
+    ASSERT_TRUE(cashField()->lineEdit()->hasFocus());
+    clock->advance(CartDiscountField::kCommitDelay * 2);
+    QCoreApplication::processEvents();
+    for (const auto &line : screen->cart()->state().items) EXPECT_EQ(line.discountPct, 0.0) << line.name.toStdString();
+
+    // A discount typed and left on a line that stays is still committed.
+    QLineEdit *kept = rows().at(1)->discountField();
+    QTest::mouseClick(kept, Qt::LeftButton);
+    QTest::keyClicks(kept, QStringLiteral("15"));
+    QTest::mouseClick(cashField()->lineEdit(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return screen->cart()->state().items.at(1).discountPct == 15.0; }));
+    EXPECT_EQ(screen->cart()->state().items.at(0).discountPct, 0.0);
+}
+
+} // namespace
