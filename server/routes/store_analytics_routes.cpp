@@ -46,7 +46,7 @@ struct Sale {
 
 QString analyticsStoreOf(const Request &request) {
     if (request.session.storeId.isEmpty())
-        throw HttpError(403, QStringLiteral("Select a store first"), QStringLiteral("forbidden"));
+        throw HttpError(403, QStringLiteral("Select a store first"), QStringLiteral("store_required"));
     return request.session.storeId;
 }
 

@@ -72,7 +72,11 @@ SectionSlot *bindSection(QWidget *parent, const std::shared_ptr<Holder> &holder,
                          Content content) {
     auto *slot = new SectionSlot(parent);
     const auto face = [slot, height, retry, content](const typename Holder::State &state) -> QWidget * {
-        if (const auto *error = std::get_if<Error>(&state)) return new SectionError(error->message, [retry, error = *error] { retry(error); }, slot);
+        if (const auto *error = std::get_if<Error>(&state)) {
+            // A refusal is said once, without a retry that would only be refused again.
+            if (!error->retryable) return new SectionError(error->message, {}, slot);
+            return new SectionError(error->message, [retry, error = *error] { retry(error); }, slot);
+        }
         if (const auto *loaded = std::get_if<Loaded>(&state)) {
             if (QWidget *shown = content(*loaded, slot)) return shown;
         }
