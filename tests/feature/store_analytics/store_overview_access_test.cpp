@@ -14,6 +14,8 @@
 #include "support/standin_fixture.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
 
@@ -79,12 +81,33 @@ TEST_F(OverviewAccessFixture, ARefusedSectionSaysWhyOnceAndOffersNoRetry) {
         SCOPED_TRACE(c.name);
         signIn(c.account, c.store);
         open();
-        ASSERT_TRUE(testing_support::waitUntil([&] { return errorCards().size() == 7; }));
+        // One notice in place of the panels, and no retry anywhere.
+        const auto shownCards = [&] {
+            QList<overview_detail::SectionError *> shown;
+            for (auto *card : errorCards())
+                if (card->isVisibleTo(window.get())) shown << card;
+            return shown;
+        };
+        ASSERT_TRUE(testing_support::waitUntil([&] { return shownCards().size() == 1; }));
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+        ASSERT_EQ(shownCards().size(), 1);
+        auto *notice = shownCards().first();
+        EXPECT_EQ(notice->objectName(), QStringLiteral("overviewRefused"));
+        EXPECT_EQ(notice->message(), i18n(QLatin1String(c.messageKey)));
+        EXPECT_EQ(errorCards().size(), 8);  // every panel was refused on its own
         for (auto *card : errorCards()) {
-            EXPECT_EQ(card->message(), i18n(QLatin1String(c.messageKey)));
             const auto *retry = card->findChild<QPushButton *>(QStringLiteral("sectionRetry"));
             ASSERT_NE(retry, nullptr);
             EXPECT_FALSE(retry->isVisibleTo(card));
+            EXPECT_EQ(card->message(), i18n(QLatin1String(c.messageKey)));
+        }
+        for (const char *title : {"seller.overview.revenue_title", "seller.overview.stock_level_title"})
+            for (auto *label : window->findChildren<QLabel *>(QStringLiteral("sectionTitle")))
+                if (label->text() == i18n(QLatin1String(title))) EXPECT_FALSE(label->isVisibleTo(window.get())) << title;
+        if (c.store) {
+            const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
+            QDir().mkpath(dir);
+            EXPECT_TRUE(window->grab().save(dir + QStringLiteral("/store_overview_refused.png")));
         }
         window.reset();
     }

@@ -117,8 +117,8 @@ TEST_F(OverviewFixture, AFailedPanelRetriesForcedWithItsPeriodAndTheChannelOfIts
     page->changeQueryType(SalesQueryType::online);
     repo->failSummary = true;
     page->changePeriod(QStringLiteral("7d"));
-    ASSERT_TRUE(testing_support::waitUntil([&] { return window->findChild<overview_detail::SectionError *>() != nullptr; }));
-    auto *error = window->findChild<overview_detail::SectionError *>();
+    ASSERT_TRUE(testing_support::waitUntil([&] { return window->findChild<overview_detail::SectionError *>(QStringLiteral("sectionError")) != nullptr; }));
+    auto *error = window->findChild<overview_detail::SectionError *>(QStringLiteral("sectionError"));
     EXPECT_EQ(error->message(), QStringLiteral("No connection"));
     repo->failSummary = false;
     error->retry();

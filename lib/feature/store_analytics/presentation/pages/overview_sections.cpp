@@ -96,6 +96,8 @@ SectionError::SectionError(const QString &message, std::function<void()> onRetry
 
 QString SectionError::message() const { return message_->text(); }
 
+void SectionError::setMessage(const QString &message) { message_->setText(message); }
+
 void SectionError::retry() {
     if (onRetry_) onRetry_();
 }
