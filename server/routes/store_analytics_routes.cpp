@@ -46,7 +46,7 @@ struct Sale {
 
 QString analyticsStoreOf(const Request &request) {
     if (request.session.storeId.isEmpty())
-        throw HttpError(403, QStringLiteral("Select a store first"), QStringLiteral("forbidden"));
+        throw HttpError(403, QStringLiteral("Select a store first"), QStringLiteral("store_required"));
     return request.session.storeId;
 }
 
@@ -112,47 +112,51 @@ std::vector<Sale> salesOf(Backend &backend, const QString &store, const QString 
     return out;
 }
 
-int tzSecondsOf(const Request &request) {
-    static const QRegularExpression pattern(QStringLiteral("^([+-])(\\d{2}):(\\d{2})$"));
+// The zone the caller's days are counted in: an IANA name or an offset like "+07:00"; UTC
+// without one.
+QTimeZone zoneOf(const Request &request) {
+    static const QRegularExpression offset(QStringLiteral("^([+-])(\\d{2}):(\\d{2})$"));
     const QString tz = request.queryValue(QStringLiteral("tz"));
-    if (tz.isEmpty()) return 0;
-    const auto match = pattern.match(tz);
-    if (!match.hasMatch())
-        throw HttpError(422, QStringLiteral("tz must look like +07:00"), QStringLiteral("validation_error"));
-    const int seconds = match.captured(2).toInt() * 3600 + match.captured(3).toInt() * 60;
-    return match.captured(1) == QLatin1String("-") ? -seconds : seconds;
+    if (tz.isEmpty()) return QTimeZone::utc();
+    QTimeZone zone;
+    if (const auto match = offset.match(tz); match.hasMatch()) {
+        const int seconds = match.captured(2).toInt() * 3600 + match.captured(3).toInt() * 60;
+        zone = QTimeZone(match.captured(1) == QLatin1String("-") ? -seconds : seconds);
+    } else if (QTimeZone::isTimeZoneIdAvailable(tz.toUtf8())) {
+        zone = QTimeZone(tz.toUtf8());
+    }
+    if (!zone.isValid())
+        throw HttpError(422, QStringLiteral("tz must be a time zone name or an offset like +07:00"),
+                        QStringLiteral("validation_error"));
+    return zone;
 }
 
-// [from, to) of a period and of the one before it.
+// [from, to) of a period and of the one before it, in whole days of the caller's zone.
 struct Window {
     qint64 from = 0;
     qint64 to = 0;
     qint64 previousFrom = 0;
     qint64 previousTo = 0;
     int days = 1;
-    int tzSeconds = 0;
+    QTimeZone zone = QTimeZone::utc();
 };
 
-Window windowOf(const Request &request, const std::vector<Sale> &allSales) {
-    const int tz = tzSecondsOf(request);
-    const QString period = request.queryValue(QStringLiteral("period"));
-    const qint64 latest = allSales.empty() ? nowMs() : allSales.back().atMs;
-    const qint64 local = latest + qint64(tz) * 1000;
-    const qint64 dayStart = local - ((local % kDayMs) + kDayMs) % kDayMs - qint64(tz) * 1000;
+// "today" is the day the request is made on in its zone, whatever the latest sale's day.
+Window windowOf(const Request &request, qint64 nowMs) {
     Window w;
-    w.tzSeconds = tz;
-    qint64 end = dayStart + kDayMs;
+    w.zone = zoneOf(request);
+    const QString period = request.queryValue(QStringLiteral("period"));
+    QDate last = QDateTime::fromMSecsSinceEpoch(nowMs, w.zone).date();
     if (period == QLatin1String("today") || period.isEmpty()) w.days = 1;
-    else if (period == QLatin1String("yesterday")) {
-        w.days = 1;
-        end = dayStart;
-    } else if (period == QLatin1String("7d")) w.days = 7;
+    else if (period == QLatin1String("yesterday")) last = last.addDays(-1);
+    else if (period == QLatin1String("7d")) w.days = 7;
     else if (period == QLatin1String("30d")) w.days = 30;
     else throw HttpError(422, QStringLiteral("period must be today, yesterday, 7d or 30d"), QStringLiteral("validation_error"));
-    w.to = end;
-    w.from = end - w.days * kDayMs;
+    const auto startOf = [&w](QDate day) { return day.startOfDay(w.zone).toMSecsSinceEpoch(); };
+    w.to = startOf(last.addDays(1));
+    w.from = startOf(last.addDays(1 - w.days));
     w.previousTo = w.from;
-    w.previousFrom = w.from - w.days * kDayMs;
+    w.previousFrom = startOf(last.addDays(1 - 2 * w.days));
     return w;
 }
 
@@ -208,8 +212,7 @@ struct Scope {
 Scope scopeOf(Backend &backend, const Request &request, bool everyChannel = false) {
     Scope scope;
     scope.all = salesOf(backend, analyticsStoreOf(request), everyChannel ? QStringLiteral("all") : channelOf(request));
-    // The window follows the store's latest sale of any channel, so channels compare like for like.
-    scope.window = windowOf(request, salesOf(backend, analyticsStoreOf(request), QStringLiteral("all")));
+    scope.window = windowOf(request, backend.clockMs());
     return scope;
 }
 
@@ -262,13 +265,16 @@ void addStoreAnalyticsRoutes(Router &router, Backend &backend) {
         const Scope scope = scopeOf(*b, request);
         const Window &w = scope.window;
         const bool hourly = w.days == 1;
-        const qint64 step = hourly ? 3600 * 1000 : kDayMs;
+        const qint64 step = 3600 * 1000;
         Json points = Json::array();
-        for (qint64 at = w.from; at < w.to; at += step) {
-            const Figures f = figuresOf(between(scope.all, at, at + step));
-            const QDateTime local = QDateTime::fromMSecsSinceEpoch(at, QTimeZone(w.tzSeconds));
+        for (qint64 at = w.from; at < w.to;) {
+            const QDateTime local = QDateTime::fromMSecsSinceEpoch(at, w.zone);
+            // A day of a zone with summer time may be 23 or 25 hours long.
+            const qint64 next = hourly ? at + step : local.date().addDays(1).startOfDay(w.zone).toMSecsSinceEpoch();
+            const Figures f = figuresOf(between(scope.all, at, next));
             points.push_back({{"label", str(local.toString(hourly ? QStringLiteral("HH:00") : QStringLiteral("yyyy-MM-dd")))},
                               {"revenue", f.income}});
+            at = next;
         }
         return envelope(Json{{"group_by", hourly ? "hour" : "day"}, {"data", std::move(points)}});
     });

@@ -60,8 +60,12 @@ Json unitFields(const Json &body, bool creating) {
     if (creating || body.contains("name")) fields["name"] = str(requireText(body, "name"));
     if (creating || body.contains("symbol")) fields["symbol"] = str(requireText(body, "symbol"));
     if (creating) fields["code"] = str(requireText(body, "code").trimmed().toUpper());
-    for (const char *key : {"name_km", "description"})
-        if (const auto text = optionalText(body, key)) fields[key] = str(*text);
+    // An update that sends null (or a blank text) for an optional field clears it.
+    for (const char *key : {"name_km", "description"}) {
+        const auto text = optionalText(body, key);
+        if (text && !text->trimmed().isEmpty()) fields[key] = str(*text);
+        else if (!creating && body.contains(key)) fields[key] = nullptr;
+    }
     if (const auto type = optionalText(body, "unit_type")) {
         if (!types.contains(*type)) throw unitInvalid(QStringLiteral("unit_type must be one of %1").arg(types.join(", ")));
         fields["unit_type"] = str(*type);
@@ -71,6 +75,8 @@ Json unitFields(const Json &body, bool creating) {
     if (body.contains("conversion_rate") && !body.at("conversion_rate").is_null()) {
         if (!body.at("conversion_rate").is_number()) throw unitInvalid(QStringLiteral("conversion_rate must be a number"));
         fields["conversion_rate"] = body.at("conversion_rate");
+    } else if (!creating && body.contains("conversion_rate")) {
+        fields["conversion_rate"] = nullptr;
     }
     return fields;
 }

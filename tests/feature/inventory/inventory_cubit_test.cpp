@@ -127,6 +127,26 @@ TEST_F(InventoryCubitTest, PagesOfTwoFiltersNeverMix) {
     EXPECT_EQ(cubit->state().warehouseId, second);
 }
 
+TEST_F(InventoryCubitTest, ASearchStartedWhileTheListLoadsWinsOverIt) {
+    const QString w = QStringLiteral("wh-race");
+    addProducts(w, 3, "active", "r");
+    standin.server().holdAnswers(QStringLiteral("/inventory"));
+    auto list = cubit->loadInventory(false, w);
+    ASSERT_TRUE(waitUntil([&] { return standin.server().heldAnswerCount() == 1; }));
+    // The search is asked though the list is still loading; its answer is held too.
+    auto search = cubit->loadInventoryByProductIds({QStringLiteral("r1")});
+    ASSERT_TRUE(waitUntil([&] { return standin.server().heldAnswerCount() == 2; }));
+    // The list's answer lands after the search's: it is dropped.
+    ASSERT_TRUE(standin.server().releaseNewestHeldAnswer());
+    await(std::move(search));
+    ASSERT_EQ(standin.server().releaseHeldAnswers(), 1);
+    await(std::move(list));
+    EXPECT_EQ(cubit->state().status, InventoryLoadStatus::success);
+    EXPECT_EQ(cubit->state().productIds, QStringList{QStringLiteral("r1")});
+    ASSERT_EQ(cubit->state().items.size(), 1);
+    EXPECT_EQ(cubit->state().items.first().productId, QStringLiteral("r1"));
+}
+
 TEST_F(InventoryCubitTest, SubmissionStates) {
     StockAdjustment adjustment;
     adjustment.inventoryItemId = QStringLiteral("%1-stock-1").arg(standin::seed::posSeedId(1, standin::seed::kPosProductKind, 1));

@@ -65,6 +65,11 @@ TEST(HistoryValues, LabelsSignsAndColoursOfTheFourTypesAndAnUnknownCode) {
         {"TRANSFER", 3, "Transfer", QStringLiteral("+3"), stock_colors::blue, stock_colors::green, QChar(0xE8D4)},
         {"ADJUST", -3, "Adjustment", QStringLiteral("\u00B1-3"), stock_colors::orange, stock_colors::orange, QChar(0xE429)},
         {"MOVE", 2, "MOVE", QStringLiteral("+2"), QColor(0x54, 0x6E, 0x7A), stock_colors::green, QChar(0xE8FD)},
+        // Signed quantities show one sign: a transfer out, a negative stock-in, a stock-out sent negative.
+        {"TRANSFER", -5, "Transfer", QStringLiteral("-5"), stock_colors::blue, stock_colors::green, QChar(0xE8D4)},
+        {"IN", -2, "Stock in", QStringLiteral("-2"), stock_colors::green, stock_colors::green, QChar(0xE5DB)},
+        {"OUT", -4, "Stock out", QStringLiteral("-4"), stock_colors::red, stock_colors::red, QChar(0xE5D8)},
+        {"IN", 0, "Stock in", QStringLiteral("+0"), stock_colors::green, stock_colors::green, QChar(0xE5DB)},
     };
     for (const auto &c : cases) {
         InventoryTransaction t;
@@ -114,6 +119,7 @@ struct HistoryScript {
     int total = 25;
     bool withMeta = true;
     int failures = 0;  // the next requests that answer 500
+    int failingPage = 0;  // a page that always answers 500
 };
 
 struct HistoryStandinTest : inventory_testing::InventoryStandinSession {
@@ -181,6 +187,7 @@ struct HistoryStandinTest : inventory_testing::InventoryStandinSession {
                     throw standin::HttpError(500, QStringLiteral("History is down"));
                 }
                 const int page = request.queryValue(QStringLiteral("page")).toInt();
+                if (page == script.failingPage) throw standin::HttpError(500, QStringLiteral("History is down"));
                 standin::Json items = standin::Json::array();
                 for (int i = (page - 1) * 20; i < std::min(script.total, page * 20); ++i)
                     items.push_back({{"_id", "m" + std::to_string(i)}, {"product_id", "p1"}, {"warehouse_id", "w1"},
@@ -413,6 +420,46 @@ TEST_F(HistoryStandinTest, AnAnswerThatANewerFilterReplacedIsDropped) {
     EXPECT_EQ(loadedOf(*cubit)->query, fifth);
     EXPECT_EQ(loadedOf(*cubit)->items.size(), 20);
     EXPECT_EQ(loadedOf(*cubit)->meta.total, 25);
+}
+
+TEST_F(HistoryStandinTest, AFirstPageShorterThanTheViewAsksForMoreUntilItFillsOrEnds) {
+    auto scripted = scriptedRepository();
+    script.total = 45;  // three pages of 20
+    auto cubit = holder(scripted);
+    auto *tab = new HistoryTab(cubit, mainWarehouse);
+    host.setContent(tab);
+    host.resize(700, 3000);  // taller than twenty rows
+    host.show();
+    auto *bar = [&]() -> QScrollBar * {
+        if (!waitUntil([&] { return tab->findChild<QWidget *>(QStringLiteral("transactionList")) != nullptr; })) return nullptr;
+        return tab->findChild<QWidget *>(QStringLiteral("transactionList"))->findChild<QScrollArea *>()->verticalScrollBar();
+    }();
+    ASSERT_NE(bar, nullptr);
+    // Without any scrolling, further pages come until the rows fill the view or the list ends.
+    ASSERT_TRUE(waitUntil([&] {
+        const auto *loaded = loadedOf(*cubit);
+        return loaded && loaded->items.size() >= 40;
+    }));
+    for (int i = 0; i < 5; ++i) settle();
+    ASSERT_TRUE(waitUntil([&] { return isLoaded(*cubit); }));  // a third page may still have been on its way
+    const auto *loaded = loadedOf(*cubit);
+    if (loaded->items.size() < 45) EXPECT_LT(bar->value(), bar->maximum() - 200);
+    EXPECT_EQ(historyRequests().size(), int(loaded->items.size() + 19) / 20);
+}
+
+TEST_F(HistoryStandinTest, AShortListWhoseNextPageFailsWaitsForTheUsersScroll) {
+    auto scripted = scriptedRepository();
+    script.total = 45;
+    script.failingPage = 2;  // the page asked on its own fails, silently
+    auto cubit = holder(scripted);
+    auto *tab = new HistoryTab(cubit, mainWarehouse);
+    host.setContent(tab);
+    host.resize(700, 3000);
+    host.show();
+    ASSERT_TRUE(waitUntil([&] { return historyRequests().size() >= 2 && isLoaded(*cubit); }));
+    for (int i = 0; i < 5; ++i) settle();
+    EXPECT_EQ(historyRequests().size(), 2);  // no request loop after the failure
+    EXPECT_EQ(loadedOf(*cubit)->items.size(), 20);
 }
 
 TEST_F(HistoryStandinTest, EmptyAndFailedPanelsRetryWithTheTabsFilters) {

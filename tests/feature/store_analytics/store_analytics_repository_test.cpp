@@ -116,6 +116,25 @@ TEST_F(AnalyticsRepoFixture, AnotherStoreIsReadAfresh) {
     EXPECT_EQ(sent("stores/orders/stats"), 1);
 }
 
+TEST_F(AnalyticsRepoFixture, AnAnswerThatOutlivesItsStoreIsNotKeptForTheNextOne) {
+    standin.holdAnswers(QStringLiteral("summary-cards"));
+    auto phnomPenh = repo->getSummaryCards(QStringLiteral("30d"), SalesQueryType::all, false);
+    ASSERT_TRUE(testing_support::waitUntil([&] { return standin.heldAnswerCount() == 1; }));
+    signIn(demo::storeSiemReapId());
+    // Any read of the new store moves the cache to it before the old answer lands.
+    try {
+        await(repo->getInventoryStockLevel(false));
+    } catch (const AppException &) {
+    }
+    ASSERT_EQ(standin.releaseHeldAnswers(), 1);
+    EXPECT_GT(await(std::move(phnomPenh)).orders, 0);  // the caller still gets what it asked for
+    try {
+        await(repo->getSummaryCards(QStringLiteral("30d"), SalesQueryType::all, false));
+    } catch (const AppException &) {
+    }
+    EXPECT_EQ(sent("summary-cards"), 1);  // asked afresh, not answered with Phnom Penh's figures
+}
+
 TEST_F(AnalyticsRepoFixture, EveryReadAnswersFromTheStoresSales) {
     const auto stats = await(repo->getOrderStats(QStringLiteral("30d"), SalesQueryType::all, false));
     EXPECT_GT(stats.pending + stats.confirmed + stats.shipped + stats.completed + stats.cancelled, 0);

@@ -10,6 +10,7 @@
 #include "feature/store_analytics/presentation/pages/overview_sections.h"
 #include "feature/store_analytics/presentation/store_summary_cubit.h"
 #include "support/async.h"
+#include "support/local_time_zone.h"
 #include "support/zero_analytics_repository.h"
 
 #include <QCoreApplication>
@@ -116,8 +117,8 @@ TEST_F(OverviewFixture, AFailedPanelRetriesForcedWithItsPeriodAndTheChannelOfIts
     page->changeQueryType(SalesQueryType::online);
     repo->failSummary = true;
     page->changePeriod(QStringLiteral("7d"));
-    ASSERT_TRUE(testing_support::waitUntil([&] { return window->findChild<overview_detail::SectionError *>() != nullptr; }));
-    auto *error = window->findChild<overview_detail::SectionError *>();
+    ASSERT_TRUE(testing_support::waitUntil([&] { return window->findChild<overview_detail::SectionError *>(QStringLiteral("sectionError")) != nullptr; }));
+    auto *error = window->findChild<overview_detail::SectionError *>(QStringLiteral("sectionError"));
     EXPECT_EQ(error->message(), QStringLiteral("No connection"));
     repo->failSummary = false;
     error->retry();
@@ -201,6 +202,30 @@ TEST(SummaryTextsTest, PatternsFollowTheOneFormatter) {
     c.previousFrom = QStringLiteral("2026-06-01T00:00:00");
     c.previousTo = QStringLiteral("not a date");
     EXPECT_FALSE(previousRangeLabel(c).has_value());
+}
+
+TEST(SummaryTexts, ThePreviousRangeReadsEveryApiDateFormAndShowsLocalDays) {
+    testing_support::LocalTimeZone zone{"Asia/Phnom_Penh"};  // UTC+7 all year
+    struct Case {
+        const char *from;
+        const char *to;
+        std::optional<QString> label;
+    };
+    const Case cases[] = {
+        {"2026-06-01T17:30:00Z", "2026-06-07T16:59:59.999Z", QStringLiteral("02 Jun \u2013 07 Jun")},
+        // A blank for the "T" and six fraction digits.
+        {"2026-06-01 17:30:00.123456Z", "2026-06-07 16:59:59.999999Z", QStringLiteral("02 Jun \u2013 07 Jun")},
+        // No zone is UTC, not the machine's time.
+        {"2026-06-01T20:00:00", "2026-06-07T18:00:00", QStringLiteral("02 Jun \u2013 08 Jun")},
+        {"2026-06-01T00:00:00+07:00", "2026-06-07T23:59:59+07:00", QStringLiteral("01 Jun \u2013 07 Jun")},
+        {"2026-06-01", "", std::nullopt},
+    };
+    for (const auto &c : cases) {
+        PeriodComparison comparison;
+        comparison.previousFrom = QLatin1String(c.from);
+        comparison.previousTo = QLatin1String(c.to);
+        EXPECT_EQ(previousRangeLabel(comparison), c.label) << c.from;
+    }
 }
 
 TEST_F(OverviewFixture, SummaryPanelShowsTheFiguresAndTheComparison) {

@@ -364,7 +364,7 @@ TEST_F(UnitPageTest, ANewUnitIsValidatedUpperCasedAndCreated) {
 
 TEST_F(UnitPageTest, EditingShowsTheStoredValuesAndSendsNoCode) {
     standin.server().backend().documents().update(QStringLiteral("units"), unitId(1, standin::seed::kUnitCup),
-                                                  {{"conversion_rate", 1000}, {"description", "A large cup"}});
+                                                  {{"conversion_rate", 1000}, {"description", "A large cup"}, {"name_km", "ពែង"}});
     openPage();
     const QString cup = unitId(1, standin::seed::kUnitCup);
     QTest::mouseClick(card(cup)->editButton(), Qt::LeftButton);
@@ -376,16 +376,39 @@ TEST_F(UnitPageTest, EditingShowsTheStoredValuesAndSendsNoCode) {
     EXPECT_FALSE(form()->field(Field::code)->isEnabled());
     EXPECT_EQ(form()->field(Field::code)->lineEdit()->placeholderText(), QStringLiteral("Code cannot be changed"));
     EXPECT_EQ(form()->chosenType(), UnitType::volume);
-    form()->field(Field::description)->setText(QString());  // emptied: left out, not sent empty
+    // Emptied fields that held a value are sent as cleared, and the server clears them.
+    form()->field(Field::description)->setText(QString());
+    form()->field(Field::nameKm)->setText(QStringLiteral("  "));
+    form()->field(Field::conversionRate)->setText(QString());
 
     standin.clearRequests();
     QTest::mouseClick(form()->saveButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return navigator->currentPage() == page; }));
     const auto puts = bodiesOf(QStringLiteral("PUT"));
     ASSERT_EQ(puts.size(), 1);
-    EXPECT_EQ(puts.first(), (Json{{"name", "Cup"}, {"symbol", "cup"}, {"unit_type", "volume"}, {"conversion_rate", 1000.0}}));
-    EXPECT_EQ(puts.first().at("conversion_rate").get<double>(), 1000.0);
+    EXPECT_EQ(puts.first(), (Json{{"name", "Cup"}, {"name_km", nullptr}, {"symbol", "cup"}, {"unit_type", "volume"},
+                                  {"description", nullptr}, {"conversion_rate", nullptr}}));
     ASSERT_TRUE(waitUntil([&] { return messageTexts().contains(QStringLiteral("Unit updated successfully")); }));
+    const auto stored = standin.server().backend().documents().get(QStringLiteral("units"), cup);
+    ASSERT_TRUE(stored.has_value());
+    for (const char *key : {"name_km", "description", "conversion_rate"})
+        EXPECT_TRUE(stored->value(key, Json()).is_null()) << key;
+}
+
+TEST_F(UnitPageTest, AFormClosedWhileItsSaveIsHeldTakesTheAnswerQuietly) {
+    openPage();
+    const QString cup = unitId(1, standin::seed::kUnitCup);
+    QTest::mouseClick(card(cup)->editButton(), Qt::LeftButton);
+    settle();
+    ASSERT_NE(form(), nullptr);
+    standin.holdAnswers(QStringLiteral("units/") + cup);
+    QTest::mouseClick(form()->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return standin.heldAnswerCount() == 1; }));
+    navigator->pop();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(standin.releaseHeldAnswers(), 1);
+    ASSERT_TRUE(waitUntil([&] { return messageTexts().contains(QStringLiteral("Unit updated successfully")); }));
+    EXPECT_EQ(navigator->currentPage(), page);
 }
 
 TEST_F(UnitPageTest, ARefusedSaveKeepsTheFormOpenWithTheServersReason) {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <limits>
+
 using namespace uom;
 
 namespace {
@@ -47,6 +49,9 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"capitalisedTypeIsQuantity", Json{{"unit_type", "Weight"}}, UnitType::quantity, 2, true, false, 0},
         ReadCase{"precisionTruncated", Json{{"precision", 3.7}}, UnitType::quantity, 3, true, false, 0},
         ReadCase{"countTruncated", Json{{"product_count", 4.9}}, UnitType::quantity, 2, true, false, 4},
+        // Beyond what an int holds: held at its ends.
+        ReadCase{"hugeNumbersHeld", Json{{"precision", -1e12}, {"product_count", 1e12}}, UnitType::quantity,
+                 std::numeric_limits<int>::min(), true, false, std::numeric_limits<int>::max()},
         ReadCase{"inactive", Json{{"status", "inactive"}}, UnitType::quantity, 2, false, false, 0},
         ReadCase{"statusOtherCase", Json{{"status", "Active"}}, UnitType::quantity, 2, false, false, 0},
         ReadCase{"global", Json{{"is_global", true}, {"product_count", 12}}, UnitType::quantity, 2, true, true, 12}),

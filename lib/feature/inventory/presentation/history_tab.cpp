@@ -353,13 +353,20 @@ public:
         column()->addWidget(progress_, 0, Qt::AlignHCenter);
         column()->addStretch(1);
         QScrollBar *bar = scrollArea()->verticalScrollBar();
-        connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
-            if (loadingMore_ || reachedEnd_) return;
-            if (value >= bar->maximum() - kHistoryLoadMoreDistance) onLoadMore_();
+        connect(bar, &QScrollBar::valueChanged, this, [this] {
+            stalled_ = false;  // the user scrolled: a failed page may be tried again
+            askNearEnd();
+        });
+        // Rows that do not fill the view cannot be scrolled to their end: ask while the content
+        // is that short, whenever the range changes (rows added, view resized).
+        connect(bar, &QScrollBar::rangeChanged, this, [this] {
+            if (!stalled_) askNearEnd();
         });
     }
 
     void show(const QList<InventoryTransaction> &items, bool loadingMore, bool reachedEnd, int total) {
+        const bool pageEnded = loadingMore_ && !loadingMore;
+        const qsizetype before = shown_.size();
         loadingMore_ = loadingMore;
         reachedEnd_ = reachedEnd;
         summary_->setText(historyText(QStringLiteral("history.summary"),
@@ -379,9 +386,22 @@ public:
         }
         shown_ = items;
         progress_->setVisible(loadingMore);
+        // A page that brought nothing (it failed) waits for the user's next scroll.
+        stalled_ = pageEnded && items.size() <= before;
+        // The range may stay the same (still no scrolling): look again once the rows are laid out.
+        if (!stalled_ && !loadingMore) QTimer::singleShot(0, this, [this] { askNearEnd(); });
     }
 
 private:
+    void askNearEnd() {
+        if (loadingMore_ || reachedEnd_) return;
+        const QScrollBar *bar = scrollArea()->verticalScrollBar();
+        // The rows' own height counts too: the range may not have caught up with rows just added.
+        const int extent = std::max(bar->maximum(), scrollArea()->widget()->sizeHint().height() -
+                                                        scrollArea()->viewport()->height());
+        if (bar->value() >= extent - kHistoryLoadMoreDistance) onLoadMore_();
+    }
+
     std::function<void()> onLoadMore_;
     QLabel *summary_ = nullptr;
     QProgressBar *progress_ = nullptr;
@@ -389,6 +409,7 @@ private:
     QList<InventoryTransaction> shown_;
     bool loadingMore_ = false;
     bool reachedEnd_ = true;
+    bool stalled_ = false;
 };
 
 HistoryTab::HistoryTab(std::shared_ptr<TransactionHistoryCubit> cubit, std::optional<QString> warehouseId, QWidget *parent)

@@ -23,7 +23,7 @@ InventoryCubit::InventoryCubit(std::shared_ptr<InventoryRepository> repository)
 
 QCoro::Task<void> InventoryCubit::loadInventory(bool refresh, std::optional<QString> warehouseId) {
     auto self = keepAlive();
-    if (state().status == InventoryLoadStatus::loading) co_return;
+    // A load under way is overtaken: its answer is dropped when it lands (the newer one wins).
     emit(with(state(), [&](InventoryState &s) {
         s.status = InventoryLoadStatus::loading;
         if (refresh) s.items.clear();
@@ -40,7 +40,6 @@ QCoro::Task<void> InventoryCubit::loadInventory(bool refresh, std::optional<QStr
 
 QCoro::Task<void> InventoryCubit::loadInventoryByProductIds(QStringList productIds) {
     auto self = keepAlive();
-    if (state().status == InventoryLoadStatus::loading) co_return;
     if (productIds.isEmpty()) {
         generation_.invalidate();  // a further page still under way belongs to the old list
         emit(with(state(), [](InventoryState &s) {

@@ -12,7 +12,8 @@
 namespace inventory {
 
 // A paged list of stock records, and the adjustment and transfer submissions. Each operation
-// ends when its work is done; its outcome is only in the states emitted.
+// ends when its work is done; its outcome is only in the states emitted. A first-page load or a
+// search started while another runs replaces it: the older answer is dropped.
 class InventoryCubit final : public Cubit<InventoryState> {
     Q_OBJECT
 public:

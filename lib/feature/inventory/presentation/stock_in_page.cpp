@@ -10,6 +10,8 @@
 #include "feature/inventory/presentation/stock_in_form.h"
 #include "feature/inventory/presentation/stock_move_cubits.h"
 
+#include <QPointer>
+
 namespace inventory {
 
 StockInPage::StockInPage(std::optional<InventoryItem> item, std::optional<QString> productId, QWidget *parent)
@@ -17,10 +19,13 @@ StockInPage::StockInPage(std::optional<InventoryItem> item, std::optional<QStrin
       cubit_(std::make_shared<StockInCubit>(sl.get<InventoryRepository>())) {
     setObjectName(QStringLiteral("StockInPage"));
     HolderScope::provide(this, cubit_);
+    // Runs once the request is answered: the page may have gone by then.
+    const QPointer<StockInPage> self(this);
     form_ = new StockInForm(item_, productId_, false,
-                            [this](const std::optional<InventoryItem> &) {
-                                AppMessage::success(this, i18n(QStringLiteral("stock_move.stock_in.recorded")));
-                                finishStockPage(this, true);
+                            [self](const std::optional<InventoryItem> &) {
+                                if (!self) return;
+                                AppMessage::success(self, i18n(QStringLiteral("stock_move.stock_in.recorded")));
+                                finishStockPage(self, true);
                             },
                             this);
     stock_form::buildStockPage(this, i18n(QStringLiteral("stock_move.stock_in.title")), form_);

@@ -16,6 +16,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace inventory {
@@ -117,10 +118,13 @@ StockOutPage::StockOutPage(InventoryItem item, QWidget *parent)
     : QWidget(parent), item_(std::move(item)), cubit_(std::make_shared<StockOutCubit>(sl.get<InventoryRepository>())) {
     setObjectName(QStringLiteral("StockOutPage"));
     HolderScope::provide(this, cubit_);
+    // Runs once the request is answered: the page may have gone by then.
+    const QPointer<StockOutPage> self(this);
     form_ = new StockOutForm(item_,
-                             [this] {
-                                 AppMessage::success(this, i18n(QStringLiteral("stock_move.stock_out.recorded")));
-                                 finishStockPage(this, true);
+                             [self] {
+                                 if (!self) return;
+                                 AppMessage::success(self, i18n(QStringLiteral("stock_move.stock_out.recorded")));
+                                 finishStockPage(self, true);
                              },
                              this);
     stock_form::buildStockPage(this, i18n(QStringLiteral("stock_move.stock_out.title")), form_);

@@ -40,8 +40,15 @@ QString transactionTypeLabel(const QString &code) {
     return style.labelKey.isEmpty() ? code : i18n(QStringLiteral("inventory_page.") + style.labelKey);
 }
 
+QString signedQuantityText(const QString &prefix, int quantity) {
+    // A "+" or "-" prefix says the direction the type implies; a negative quantity says its own.
+    const bool directional = prefix == QLatin1String("+") || prefix == QLatin1String("-");
+    if (quantity < 0 && directional) return QString::number(quantity);
+    return prefix + QString::number(quantity);
+}
+
 QString transactionQuantityLabel(const InventoryTransaction &transaction) {
-    return transactionTypeStyle(transaction.transactionType).quantityPrefix + QString::number(transaction.quantity);
+    return signedQuantityText(transactionTypeStyle(transaction.transactionType).quantityPrefix, transaction.quantity);
 }
 
 QColor transactionQuantityColor(const QString &code) {

@@ -28,7 +28,10 @@ const QStringList &transactionTypeCodes();
 TransactionTypeStyle transactionTypeStyle(const QString &code);
 // The translated label, or the code itself when it is outside the table.
 QString transactionTypeLabel(const QString &code);
-// The prefix and the quantity as a whole number: an adjustment of -3 reads "±-3".
+// A quantity after its type's prefix; a negative one keeps only its own minus in place of a "+"
+// or "-" (a transfer out of -5 reads "-5", never "+-5"), and an adjustment of -3 reads "±-3".
+QString signedQuantityText(const QString &prefix, int quantity);
+// The type's prefix and the movement's quantity as a whole number, through signedQuantityText.
 QString transactionQuantityLabel(const InventoryTransaction &transaction);
 // Red for a stock-out, orange for an adjustment, green for every other type.
 QColor transactionQuantityColor(const QString &code);

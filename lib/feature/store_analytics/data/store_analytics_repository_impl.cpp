@@ -52,18 +52,23 @@ template <class T>
 QCoro::Task<T> StoreAnalyticsRepositoryImpl::read(Read how, std::function<T(const Json &)> convert, T fallback) {
     auto cache = cache_;
     auto api = api_;
-    if (scope_) cache->useScope(scope_());
+    auto scopeOf = scope_;
+    const QString scope = scopeOf ? scopeOf() : QString();
+    if (scopeOf) cache->useScope(scope);
     if (!how.forceRefresh) {
         if (auto hit = cache->template get<T>(how.key)) co_return *hit;
     }
     auto call = api->get(how.path, {.query = how.query});
     const auto raw = co_await std::move(call);
     const auto response = ApiClient::convert<T>(raw, convert);
+    // Another sign-in or store choice while the answer travelled: it belongs to the old scope and
+    // must not be kept among the new one's answers.
+    const bool sameScope = !scopeOf || scopeOf() == scope;
     if (!response.data) {
-        if (how.storeFallback) cache->set(how.key, fallback, how.lifetime);
+        if (how.storeFallback && sameScope) cache->set(how.key, fallback, how.lifetime);
         co_return fallback;
     }
-    cache->set(how.key, *response.data, how.lifetime);
+    if (sameScope) cache->set(how.key, *response.data, how.lifetime);
     co_return *response.data;
 }
 

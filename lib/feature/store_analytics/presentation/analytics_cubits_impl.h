@@ -59,7 +59,9 @@ QCoro::Task<> PairAnalyticsCubit<Traits>::run(bool forceRefresh, QString period,
     if (this->isClosed() || !generation_.isCurrent(ticket)) co_return;
     typename Traits::Error error;
     error.period = period;
-    error.message = analyticsFailureText(failure);
+    const auto why = analyticsFailure(failure);
+    error.message = why.message;
+    error.retryable = why.retryable;
     error.*Traits::errorA = priorA;
     error.*Traits::errorB = priorB;
     this->emit(error);
@@ -101,7 +103,9 @@ QCoro::Task<> SingleAnalyticsCubit<Traits>::load(bool forceRefresh, QString peri
     if (this->isClosed() || !generation_.isCurrent(ticket)) co_return;
     typename Traits::Error error;
     error.period = period;
-    error.message = analyticsFailureText(failure);
+    const auto why = analyticsFailure(failure);
+    error.message = why.message;
+    error.retryable = why.retryable;
     error.*Traits::errorData = prior;
     this->emit(error);
 }

@@ -34,6 +34,7 @@ struct StoreBreakdownError {
     QString period;
     QString message;
     std::optional<RevenueBreakdown> breakdown;
+    bool retryable = true;  // false for a refusal that asking again cannot change
     bool operator==(const StoreBreakdownError &) const = default;
 };
 

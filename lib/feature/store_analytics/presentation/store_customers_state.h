@@ -36,6 +36,7 @@ struct StoreCustomersError {
     QString message;
     std::optional<CustomerStats> stats;
     std::optional<QList<TopCustomer>> topCustomers;
+    bool retryable = true;  // false for a refusal that asking again cannot change
     bool operator==(const StoreCustomersError &) const = default;
 };
 

@@ -80,7 +80,8 @@ QCoro::Task<> StoreOrdersCubit::load(bool forceRefresh, QString period, SalesQue
         failure = std::current_exception();
     }
     if (isClosed() || !generation_.isCurrent(ticket)) co_return;
-    emit(StoreOrdersError{period, analyticsFailureText(failure), priorStats, priorRecent, priorPending});
+    const auto why = analyticsFailure(failure);
+    emit(StoreOrdersError{period, why.message, priorStats, priorRecent, priorPending, why.retryable});
 }
 
 QCoro::Task<> StoreOrdersCubit::refresh(QString period) { return load(true, std::move(period), queryType_, true); }

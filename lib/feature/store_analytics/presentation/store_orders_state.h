@@ -42,6 +42,7 @@ struct StoreOrdersError {
     std::optional<OrderStatusStats> stats;
     std::optional<QList<RecentOrderItem>> recentOrders;
     std::optional<QList<PendingActionOrder>> pendingOrders;
+    bool retryable = true;  // false for a refusal that asking again cannot change
     bool operator==(const StoreOrdersError &) const = default;
 };
 

@@ -34,6 +34,7 @@ struct StoreProfitLossError {
     QString period;
     QString message;
     std::optional<ProfitAndLoss> profitAndLoss;
+    bool retryable = true;  // false for a refusal that asking again cannot change
     bool operator==(const StoreProfitLossError &) const = default;
 };
 

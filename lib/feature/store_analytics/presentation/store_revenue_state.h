@@ -36,6 +36,7 @@ struct StoreRevenueError {
     QString message;
     std::optional<QList<RevenuePoint>> points;
     std::optional<RevenueForecast> forecast;
+    bool retryable = true;  // false for a refusal that asking again cannot change
     bool operator==(const StoreRevenueError &) const = default;
 };
 

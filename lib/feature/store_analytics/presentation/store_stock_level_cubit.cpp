@@ -20,7 +20,8 @@ QCoro::Task<> StoreStockLevelCubit::load(bool forceRefresh) {
         failure = std::current_exception();
     }
     if (isClosed() || !generation_.isCurrent(ticket)) co_return;
-    emit(StoreStockLevelError{analyticsFailureText(failure)});
+    const auto why = analyticsFailure(failure);
+    emit(StoreStockLevelError{why.message, why.retryable});
 }
 
 } // namespace store_analytics

@@ -21,6 +21,7 @@ struct StoreStockLevelLoaded {
 };
 struct StoreStockLevelError {
     QString message;
+    bool retryable = true;  // false for a refusal that asking again cannot change
     bool operator==(const StoreStockLevelError &) const = default;
 };
 

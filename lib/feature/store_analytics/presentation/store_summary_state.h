@@ -36,6 +36,7 @@ struct StoreSummaryError {
     QString message;
     std::optional<SummaryCard> card;
     std::optional<PeriodComparison> comparison;
+    bool retryable = true;  // false for a refusal that asking again cannot change
     bool operator==(const StoreSummaryError &) const = default;
 };
 

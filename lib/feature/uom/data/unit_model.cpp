@@ -6,16 +6,21 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace uom {
 
 namespace {
 
-// A JSON number of any kind, cut towards zero; missing or null gives the fallback.
+// A JSON number of any kind, cut towards zero and held within int; missing or null gives the
+// fallback.
 int truncatedInteger(const Json &json, const char *key, int fallback) {
     const auto number = json::optNumber(json, key);
-    return number ? int(std::trunc(*number)) : fallback;
+    if (!number) return fallback;
+    constexpr double lowest = std::numeric_limits<int>::min(), highest = std::numeric_limits<int>::max();
+    return int(std::clamp(std::trunc(*number), lowest, highest));
 }
 
 QString optionalText(const std::optional<QString> &text) { return text ? *text : QStringLiteral("null"); }

@@ -389,17 +389,24 @@ void UnitFormPage::choose(UnitType type) {
 
 Json UnitFormPage::payload() const {
     Json body = Json::object();
+    // An optional field the user emptied on a unit that had a value is sent as null, so the
+    // server clears it instead of keeping the old value; an empty one that was empty is left out.
+    const auto cleared = [this](bool hadValue) { return isEditing() && hadValue; };
     body["name"] = textOf(Field::name).trimmed().toStdString();
     const QString nameKm = textOf(Field::nameKm).trimmed();
     if (!nameKm.isEmpty()) body["name_km"] = nameKm.toStdString();
+    else if (cleared(unit_ && unit_->nameKm)) body["name_km"] = nullptr;
     if (!isEditing()) body["code"] = textOf(Field::code).trimmed().toUpper().toStdString();
     body["symbol"] = textOf(Field::symbol).trimmed().toStdString();
     body["unit_type"] = unitTypeName(type_).toStdString();
     const QString description = textOf(Field::description).trimmed();
     if (!description.isEmpty()) body["description"] = description.toStdString();
+    else if (cleared(unit_ && unit_->description)) body["description"] = nullptr;
     const QString rate = textOf(Field::conversionRate).trimmed();
     if (!rate.isEmpty()) {
         if (const auto value = readRate(rate)) body["conversion_rate"] = *value;
+    } else if (cleared(unit_ && unit_->conversionRate)) {
+        body["conversion_rate"] = nullptr;
     }
     return body;
 }

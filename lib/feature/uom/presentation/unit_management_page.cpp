@@ -482,10 +482,17 @@ void UnitManagementPage::renderCards(const UnitManagementState &) {
     for (qsizetype i = 0; i < shownUnits_.size(); ++i) {
         const Unit unit = shownUnits_.at(i);
         UnitCard::Actions actions;
-        actions.edit = [this, unit] { openForm(unit); };
-        actions.remove = [this, unit] { requestDelete(unit); };
-        actions.tap = [this, unit] { openForm(unit); };
-        actions.mayManage = [this] { return mayManage(); };
+        const QPointer<UnitManagementPage> self(this);
+        actions.edit = [self, unit] {
+            if (self) self->openForm(unit);
+        };
+        actions.remove = [self, unit] {
+            if (self) self->requestDelete(unit);
+        };
+        actions.tap = [self, unit] {
+            if (self) self->openForm(unit);
+        };
+        actions.mayManage = [self] { return self && self->mayManage(); };
         auto *card = new UnitCard(unit, compact, std::move(actions), grid_);
         if (grid) card->setFixedHeight(height);
         gridLayout_->addWidget(card, int(i / columns_), int(i % columns_));

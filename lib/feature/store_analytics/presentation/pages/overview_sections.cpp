@@ -85,6 +85,8 @@ SectionError::SectionError(const QString &message, std::function<void()> onRetry
     message_->setStyleSheet(QStringLiteral("color: #667085; font-size: 12px;"));
     auto *retryButton = new QPushButton(i18n(QStringLiteral("common.retry")), this);
     retryButton->setFlat(true);
+    retryButton->setObjectName(QStringLiteral("sectionRetry"));
+    retryButton->setVisible(bool(onRetry_));
     connect(retryButton, &QPushButton::clicked, this, [this] { retry(); });
     row->addWidget(icon);
     row->addWidget(message_, 1);
@@ -93,6 +95,8 @@ SectionError::SectionError(const QString &message, std::function<void()> onRetry
 }
 
 QString SectionError::message() const { return message_->text(); }
+
+void SectionError::setMessage(const QString &message) { message_->setText(message); }
 
 void SectionError::retry() {
     if (onRetry_) onRetry_();

@@ -43,6 +43,7 @@ class SectionError final : public CardContainer {
 public:
     SectionError(const QString &message, std::function<void()> onRetry, QWidget *parent = nullptr);
     QString message() const;
+    void setMessage(const QString &message);
     void retry();
 
 private:

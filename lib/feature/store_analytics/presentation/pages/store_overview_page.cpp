@@ -39,6 +39,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
+#include <variant>
 
 namespace store_analytics {
 
@@ -72,7 +74,11 @@ SectionSlot *bindSection(QWidget *parent, const std::shared_ptr<Holder> &holder,
                          Content content) {
     auto *slot = new SectionSlot(parent);
     const auto face = [slot, height, retry, content](const typename Holder::State &state) -> QWidget * {
-        if (const auto *error = std::get_if<Error>(&state)) return new SectionError(error->message, [retry, error = *error] { retry(error); }, slot);
+        if (const auto *error = std::get_if<Error>(&state)) {
+            // A refusal is said once, without a retry that would only be refused again.
+            if (!error->retryable) return new SectionError(error->message, {}, slot);
+            return new SectionError(error->message, [retry, error = *error] { retry(error); }, slot);
+        }
         if (const auto *loaded = std::get_if<Loaded>(&state)) {
             if (QWidget *shown = content(*loaded, slot)) return shown;
         }
@@ -81,6 +87,19 @@ SectionSlot *bindSection(QWidget *parent, const std::shared_ptr<Holder> &holder,
     slot->setFace(face(holder->state()));
     holder->listen(slot, [slot, face](const auto &, const auto &now) { slot->setFace(face(now)); });
     return slot;
+}
+
+// The text of a refused load (no right, no store), or none while the holder shows anything else.
+template <class Holder>
+std::optional<QString> refusalOf(const Holder &holder) {
+    return std::visit(
+        [](const auto &state) -> std::optional<QString> {
+            if constexpr (requires { state.retryable; }) {
+                if (!state.retryable) return state.message;
+            }
+            return std::nullopt;
+        },
+        holder.state());
 }
 
 // A panel whose loaded content another card supplies: until then its skeleton stays.
@@ -277,6 +296,7 @@ StoreOverviewPage::StoreOverviewPage(QWidget *parent, std::shared_ptr<StoreAnaly
         scroll_ = nullptr;
         sections_ = nullptr;
         summarySection_ = nullptr;
+        refusedNotice_ = nullptr;
         return;
     }
     if (repository_) {
@@ -483,7 +503,32 @@ void StoreOverviewPage::buildSections() {
                                [stock](const StoreStockLevelError &) { detached(stock->load(true), "[StoreOverviewPage]"); },
                                skeletonContent<StoreStockLevelLoaded>),
                            sections_);
+    // When every panel is refused, one notice says why in place of seven identical cards.
+    refusedNotice_ = new SectionError(QString(), {}, sections_);
+    refusedNotice_->setObjectName(QStringLiteral("overviewRefused"));
+    refusedNotice_->hide();
+    const auto follow = [this](auto &holder) { holder->listen(this, [this](const auto &, const auto &) { showRefusal(); }); };
+    follow(summary_);
+    follow(revenue_);
+    follow(breakdown_);
+    follow(profitLoss_);
+    follow(orders_);
+    follow(customers_);
+    follow(stock_);
     arrange();
+}
+
+void StoreOverviewPage::showRefusal() {
+    if (!refusedNotice_) return;
+    const std::optional<QString> refusals[] = {refusalOf(*summary_),    refusalOf(*revenue_), refusalOf(*breakdown_),
+                                               refusalOf(*profitLoss_), refusalOf(*orders_),  refusalOf(*customers_),
+                                               refusalOf(*stock_)};
+    const bool allRefused = std::all_of(std::begin(refusals), std::end(refusals), [](const auto &r) { return r.has_value(); });
+    if (allRefused) refusedNotice_->setMessage(*refusals[0]);
+    refusedNotice_->setVisible(allRefused);
+    for (QWidget *section : {summarySection_, pendingSection_, stockSection_, customersSection_, revenueSection_,
+                             breakdownSection_, profitLossSection_, ordersSection_})
+        section->setVisible(!allRefused);
 }
 
 int StoreOverviewPage::windowWidth() const { return window() ? window()->width() : width(); }
@@ -505,10 +550,14 @@ void StoreOverviewPage::arrange() {
     columns_ = columns;
     margin_ = margin;
     delete sections_->layout();
-    auto *outer = new QHBoxLayout(sections_);
+    auto *frame = new QVBoxLayout(sections_);
     // The panels start below the expanded header and the period bar that float over them.
-    outer->setContentsMargins(margin, kHeaderExpanded + kPeriodBarHeight + 16, margin, 32);
+    frame->setContentsMargins(margin, kHeaderExpanded + kPeriodBarHeight + 16, margin, 32);
+    frame->setSpacing(0);
+    frame->addWidget(refusedNotice_);
+    auto *outer = new QHBoxLayout();
     outer->setSpacing(16);
+    frame->addLayout(outer, 1);
     const auto stack = [this](QVBoxLayout *column, const QList<QWidget *> &panels) {
         for (int i = 0; i < panels.size(); ++i) {
             const bool tight = panels[i - (i ? 1 : 0)] == summarySection_ || panels[i - (i ? 1 : 0)] == pendingSection_;

@@ -28,6 +28,7 @@ class StoreCustomersCubit;
 class StoreStockLevelCubit;
 
 namespace overview_detail {
+class SectionError;
 class SummaryPanel;
 } // namespace overview_detail
 
@@ -78,6 +79,7 @@ private:
     void arrange();
     void loadAll(bool forceRefresh);
     void redrawPeriodBar();
+    void showRefusal();
     int windowWidth() const;
 
     std::shared_ptr<StoreAnalyticsRepository> repository_;
@@ -98,6 +100,7 @@ private:
     QScrollArea *scroll_ = nullptr;
     QWidget *sections_ = nullptr;
     QPointer<QWidget> summaryPanel_;
+    overview_detail::SectionError *refusedNotice_ = nullptr;
     QWidget *summarySection_ = nullptr, *pendingSection_ = nullptr, *stockSection_ = nullptr,
             *customersSection_ = nullptr, *revenueSection_ = nullptr, *breakdownSection_ = nullptr,
             *profitLossSection_ = nullptr, *ordersSection_ = nullptr;

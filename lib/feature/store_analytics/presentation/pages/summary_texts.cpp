@@ -1,9 +1,12 @@
 #include "feature/store_analytics/presentation/pages/summary_texts.h"
 
+#include "core/utils/date_helpers.h"
 #include "core/utils/money_formatter.h"
 
 #include <QDateTime>
 #include <QLocale>
+
+#include <nlohmann/json.hpp>
 
 #include <cmath>
 
@@ -26,19 +29,14 @@ QString comparisonDifferenceText(double difference, const QString &prefix) {
 
 std::optional<QString> previousRangeLabel(const PeriodComparison &comparison) {
     if (!comparison.hasPreviousRange()) return std::nullopt;
-    const auto parse = [](const QString &text) {
-        QDateTime at = QDateTime::fromString(text, Qt::ISODateWithMs);
-        if (!at.isValid()) at = QDateTime::fromString(text, Qt::ISODate);
-        return at;
-    };
-    const QDateTime from = parse(comparison.previousFrom);
-    const QDateTime to = parse(comparison.previousTo);
-    if (!from.isValid() || !to.isValid()) return std::nullopt;
+    const auto from = parseApiDateTime(Json(comparison.previousFrom.toStdString()));
+    const auto to = parseApiDateTime(Json(comparison.previousTo.toStdString()));
+    if (!from || !to) return std::nullopt;
     // Month names in English like the rest of the figures, whatever the machine's locale.
     const QLocale english(QLocale::English);
     const QString pattern = QStringLiteral("dd MMM");
-    return english.toString(from.toLocalTime(), pattern) + QStringLiteral(" \u2013 ") +
-           english.toString(to.toLocalTime(), pattern);
+    return english.toString(from->toLocalTime(), pattern) + QStringLiteral(" \u2013 ") +
+           english.toString(to->toLocalTime(), pattern);
 }
 
 } // namespace store_analytics
