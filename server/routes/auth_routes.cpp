@@ -26,6 +26,12 @@ HttpError invalidCredentials() {
     return HttpError(401, QStringLiteral("Invalid credentials"), QStringLiteral("invalid_credentials"));
 }
 
+// Checked only after the password, so a wrong one learns nothing about the account.
+void requireNotSuspended(const Json &user) {
+    if (textOf(user, "status") == QLatin1String("suspended"))
+        throw HttpError(403, QStringLiteral("This account is suspended"), QStringLiteral("account_suspended"));
+}
+
 // Unknown accounts get the same answer as a wrong code, so codes reveal no accounts.
 void requireCode(CodeStore::Result result) {
     switch (result) {
@@ -112,6 +118,7 @@ void addAuthRoutes(Router &router, Backend &backend) {
 
         const auto user = b->accounts().findUser(identifier);
         if (!user || !b->accounts().passwordMatches(textOf(*user, "_id"), password)) throw invalidCredentials();
+        requireNotSuspended(*user);
 
         if (!boolOf(*user, "email_verified")) {
             b->issueCode(*user, kVerifyEmail, identifier);
@@ -150,6 +157,7 @@ void addAuthRoutes(Router &router, Backend &backend) {
             throw HttpError(401, QStringLiteral("Invalid or expired temporary token"), QStringLiteral("invalid_temp_token"));
         const auto user = b->accounts().user(grant->userId);
         if (!user) throw invalidCredentials();
+        requireNotSuspended(*user);
         if (!b->accounts().belongsTo(grant->userId, storeId))
             throw HttpError(403, QStringLiteral("This account has no access to that store"), QStringLiteral("store_forbidden"));
         b->tokens().spendTemp(tempToken);
@@ -217,6 +225,7 @@ void addAuthRoutes(Router &router, Backend &backend) {
         const auto code = requireText(body, "code");
         auto user = b->accounts().findUser(identifier);
         requireCode(checkCode(*b, user, kVerifyEmail, code, true));
+        requireNotSuspended(*user);
         const auto userId = textOf(*user, "_id");
         user = b->documents().update(QStringLiteral("users"), userId, {{"email_verified", true}});
         return envelope(b->signIn(*user, firstStoreId(*b, userId)), QStringLiteral("E-mail verified"));
@@ -240,6 +249,7 @@ void addAuthRoutes(Router &router, Backend &backend) {
             throw HttpError(401, QStringLiteral("Invalid or expired temporary token"), QStringLiteral("invalid_temp_token"));
         const auto user = b->accounts().user(grant->userId);
         requireCode(checkCode(*b, user, kSecondFactor, code, true));
+        requireNotSuspended(*user);
         b->tokens().spendTemp(tempToken);
         return envelope(b->signIn(*user, grant->storeId), QStringLiteral("Signed in"));
     });

@@ -173,7 +173,7 @@ Json recordOf(Backend &backend, const Json &product, const Json &row, bool embed
 }
 
 Json movement(const QString &store, const Json &product, const Json &row, const char *type, qint64 quantity,
-              const Request &request, const Json &extra) {
+              const QString &performer, const Json &extra) {
     const Json &variantId = row.value("variant_id", Json());
     const auto variant = variantId.is_null() ? std::nullopt : stockVariantOf(product, variantId);
     Json fields{{"store_id", str(store)},
@@ -189,7 +189,7 @@ Json movement(const QString &store, const Json &product, const Json &row, const 
                 {"serial_number", nullptr},
                 {"expiry_date", nullptr},
                 {"unit_cost", nullptr},
-                {"performed_by", str(request.session.userId)}};
+                {"performed_by", str(performer)}};
     for (const auto &[key, value] : extra.items()) fields[key] = value;
     return fields;
 }
@@ -219,6 +219,19 @@ Json populated(Backend &backend, const Json &movement) {
 }
 
 QDateTime utcOfText(const QString &text) { return QDateTime::fromString(text, Qt::ISODateWithMs).toUTC(); }
+
+// A bound of the history's period: ISO-8601 text (a text without a zone is UTC); 422 when it does
+// not read as one, so a mistyped bound never quietly shows everything.
+std::optional<QDateTime> periodBound(const Request &request, const char *name) {
+    const QString text = request.queryValue(QLatin1String(name)).trimmed();
+    if (text.isEmpty()) return std::nullopt;
+    QDateTime at = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!at.isValid()) at = QDateTime::fromString(text, Qt::ISODate);
+    if (!at.isValid())
+        throw stockInvalid(QStringLiteral("%1 must be a date and time like 2026-12-01T00:00:00Z").arg(QLatin1String(name)));
+    if (at.timeSpec() == Qt::LocalTime) at.setTimeSpec(Qt::UTC);
+    return at.toUTC();
+}
 
 std::optional<double> optionalCost(const Json &body) {
     const Json &cost = memberOf(body, "unit_cost");
@@ -281,16 +294,16 @@ void addInventoryRoutes(Router &router, Backend &backend) {
                    const QString store = stockStoreOf(request);
                    const QString warehouse = request.queryValue(QStringLiteral("warehouse_id")).trimmed();
                    const QString type = request.queryValue(QStringLiteral("transaction_type")).trimmed();
-                   const QString from = request.queryValue(QStringLiteral("from_date")).trimmed();
-                   const QString to = request.queryValue(QStringLiteral("to_date")).trimmed();
+                   const auto from = periodBound(request, "from_date");
+                   const auto to = periodBound(request, "to_date");
                    std::vector<Json> all = b->documents().findBy(kStockMovements, QStringLiteral("store_id"), str(store));
                    std::vector<Json> chosen;
                    for (const auto &m : all) {
                        if (!warehouse.isEmpty() && textOf(m, "warehouse_id") != warehouse) continue;
                        if (!type.isEmpty() && textOf(m, "transaction_type") != type) continue;
                        const QDateTime at = utcOfText(textOf(m, "created_at"));
-                       if (!from.isEmpty() && at < utcOfText(from)) continue;
-                       if (!to.isEmpty() && at > utcOfText(to)) continue;
+                       if (from && at < *from) continue;
+                       if (to && at > *to) continue;
                        chosen.push_back(populated(*b, m));
                    }
                    std::reverse(chosen.begin(), chosen.end());  // newest first
@@ -315,7 +328,7 @@ void addInventoryRoutes(Router &router, Backend &backend) {
         *rowOf(product, warehouse.at("_id"), variantId) = row;
         storeRows(*b, product);
         const Json moved = recordMovement(
-            *b, movement(store, product, row, "IN", quantity, request,
+            *b, movement(store, product, row, "IN", quantity, request.session.userId,
                          {{"remarks", textOrNull(optionalText(body, "remarks").value_or(QString()))},
                           {"batch_number", batch ? Json(str(*batch)) : Json(nullptr)},
                           {"expiry_date", row.value("expiry_date", Json(nullptr))},
@@ -342,7 +355,7 @@ void addInventoryRoutes(Router &router, Backend &backend) {
         const Json row = moveRow(product, warehouse, variantId, -quantity);
         storeRows(*b, product);
         QString remarks = optionalText(body, "remarks").value_or(QString());
-        recordMovement(*b, movement(store, product, row, "OUT", quantity, request,
+        recordMovement(*b, movement(store, product, row, "OUT", quantity, request.session.userId,
                                     {{"reference_id", str(reason)}, {"remarks", textOrNull(remarks)}}));
         return envelope(recordOf(*b, product, row, false), QStringLiteral("Stock issued"), 201);
     });
@@ -370,7 +383,7 @@ void addInventoryRoutes(Router &router, Backend &backend) {
                 const Json row = moveRow(product, warehouse ? *warehouse : Json{{"_id", warehouseId}}, variantId, change);
                 storeRows(*b, product);
                 const Json moved = recordMovement(
-                    *b, movement(store, product, row, "ADJUST", change, request,
+                    *b, movement(store, product, row, "ADJUST", change, request.session.userId,
                                  {{"reference_id", memberOf(body, "reference_number")},
                                   {"remarks", str(type + QStringLiteral(": ") + reason)}}));
                 return envelope({{"inventory", recordOf(*b, product, row, false)}, {"transaction", moved}},
@@ -432,8 +445,12 @@ void addInventoryRoutes(Router &router, Backend &backend) {
             Json product = requireProduct(*b, requireText(line, "product_id"), store);
             const qint64 quantity = requireWholeQuantity(line, "quantity", false);
             const Json variantId = requireVariantId(product, line, "product_variant_id");
+            // Lines of the same stock row draw on it together.
+            qint64 wanted = quantity;
+            for (const auto &earlier : checked)
+                if (earlier.product.at("_id") == product.at("_id") && earlier.variantId == variantId) wanted += earlier.quantity;
             const qint64 available = onHand(product, source.at("_id"), variantId);
-            if (quantity > available)
+            if (wanted > available)
                 throw HttpError(422, QStringLiteral("Not enough stock of %1: %2 on hand").arg(textOf(product, "name")).arg(available),
                                 QStringLiteral("insufficient_stock"));
             checked.push_back({std::move(product), variantId, quantity});
@@ -446,12 +463,38 @@ void addInventoryRoutes(Router &router, Backend &backend) {
             const Json in = moveRow(product, destination, line.variantId, line.quantity);
             storeRows(*b, product);
             const Json extra{{"reference_id", str(reference)}, {"remarks", remarks}};
-            recordMovement(*b, movement(store, product, out, "TRANSFER", -line.quantity, request, extra));
-            recordMovement(*b, movement(store, product, in, "TRANSFER", line.quantity, request, extra));
+            recordMovement(*b, movement(store, product, out, "TRANSFER", -line.quantity, request.session.userId, extra));
+            recordMovement(*b, movement(store, product, in, "TRANSFER", line.quantity, request.session.userId, extra));
         }
         return envelope({{"transfer_id", str(reference)}, {"location_id", str(location)}}, QStringLiteral("Stock transferred"),
                         201);
     });
+}
+
+void moveCounterStock(Backend &backend, const CounterStockMove &move) {
+    auto product = backend.documents().get(kStockProducts, move.productId);
+    if (!product || move.delta == 0) return;
+    const auto warehouse = move.warehouseId.is_string()
+                               ? warehouseOfStore(backend, qstr(move.warehouseId.get<std::string>()), move.storeId)
+                               : std::nullopt;
+    Json row;
+    if (warehouse) {
+        row = moveRow(*product, *warehouse, move.variantId, move.delta);
+    } else {
+        moveStock(*product, move.variantId, move.delta, Json());
+        for (const auto &candidate : product->at("inventories"))
+            if (candidate.value("variant_id", Json()) == move.variantId) {
+                row = candidate;
+                break;
+            }
+    }
+    storeRows(backend, *product);
+    const bool out = move.delta < 0;
+    recordMovement(backend, movement(move.storeId, *product, row, out ? "OUT" : "IN", out ? -move.delta : move.delta,
+                                     move.userId,
+                                     {{"reference_id", str(move.reference)},
+                                      {"remarks", str(out ? QStringLiteral("Sold at the counter")
+                                                          : QStringLiteral("Refunded at the counter"))}}));
 }
 
 } // namespace standin

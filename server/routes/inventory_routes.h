@@ -1,5 +1,9 @@
 #pragma once
 
+#include "store/json_text.h"
+
+#include <QString>
+
 namespace standin {
 class Backend;
 class Router;
@@ -10,4 +14,18 @@ class Router;
 // stock rows (what the product and counter answers show) and writes one movement per row it moved,
 // performed by the caller.
 void addInventoryRoutes(Router &router, Backend &backend);
+
+// One line of a sale at the counter (negative `delta`) or of its refund (positive).
+struct CounterStockMove {
+    QString storeId;
+    QString userId;     // who sold or refunded
+    QString productId;
+    Json variantId;     // null: the product itself
+    Json warehouseId;   // null: the first row of that variant, whatever its warehouse
+    qint64 delta = 0;
+    QString reference;  // the receipt number
+};
+// Moves the row and writes the movement the stock history shows: "OUT" for a sale, "IN" for a
+// refund. A product that is gone is skipped.
+void moveCounterStock(Backend &backend, const CounterStockMove &move);
 } // namespace standin

@@ -14,6 +14,9 @@
 #include <QMessageAuthenticationCode>
 #include <QUrlQuery>
 
+#include <algorithm>
+#include <vector>
+
 namespace standin {
 
 namespace {
@@ -47,6 +50,30 @@ QByteArray signatureOf(const QByteArray &secret, const QString &name, qint64 exp
     return QMessageAuthenticationCode::hash((name + QLatin1Char('|') + QString::number(expires)).toUtf8(), secret,
                                             QCryptographicHash::Sha256)
         .toHex();
+}
+
+// The folders single uploads go to, and the "resource" actions that write into one (one is enough):
+// shipping photographs come with the order moves that ship.
+struct UploadFolder {
+    const char *name;
+    const char *resource;
+    QStringList actions;
+};
+const std::vector<UploadFolder> &uploadFolders() {
+    static const std::vector<UploadFolder> folders{
+        {"orders", "order", {QStringLiteral("process"), QStringLiteral("manage")}},
+    };
+    return folders;
+}
+
+// The image types a single upload takes, each with the first bytes its files start with.
+bool isImageOfType(const QString &contentType, const QByteArray &bytes) {
+    const QString type = contentType.section(QLatin1Char(';'), 0, 0).trimmed().toLower();
+    if (type == QLatin1String("image/jpeg")) return bytes.startsWith("\xFF\xD8\xFF");
+    if (type == QLatin1String("image/png")) return bytes.startsWith("\x89PNG\r\n\x1A\n");
+    if (type == QLatin1String("image/gif")) return bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a");
+    if (type == QLatin1String("image/webp")) return bytes.startsWith("RIFF") && bytes.mid(8, 4) == "WEBP";
+    return false;
 }
 
 } // namespace
@@ -131,25 +158,39 @@ void addMediaRoutes(Router &router, Backend &backend) {
 }
 
 void addSingleUploadRoutes(Router &router, Backend &backend) {
-    static const QStringList kDirectories{QStringLiteral("orders")};
     auto *b = &backend;
     router.add(QStringLiteral("POST"), QStringLiteral("upload/single"), Access::of(Caller::session),
                [b](const Request &request) {
                    const auto parts = multipartParts(request);
                    const auto directory = formPart(parts, QStringLiteral("directory"));
-                   const QString folder = directory ? QString::fromUtf8(directory->bytes).trimmed() : QString();
-                   if (!kDirectories.contains(folder))
-                       throw HttpError(422, QStringLiteral("directory must be one of: ") + kDirectories.join(QStringLiteral(", ")),
+                   const QString name = directory ? QString::fromUtf8(directory->bytes).trimmed() : QString();
+                   const auto folder = std::find_if(uploadFolders().begin(), uploadFolders().end(),
+                                                    [&name](const UploadFolder &f) { return name == QLatin1String(f.name); });
+                   if (folder == uploadFolders().end()) {
+                       QStringList names;
+                       for (const auto &f : uploadFolders()) names << QLatin1String(f.name);
+                       throw HttpError(422, QStringLiteral("directory must be one of: ") + names.join(QStringLiteral(", ")),
                                        QStringLiteral("validation_error"));
+                   }
+                   const auto store = request.session.storeId;
+                   if (std::none_of(folder->actions.begin(), folder->actions.end(), [&](const QString &action) {
+                           return !store.isEmpty() && b->accounts().hasPermission(request.session.userId, store,
+                                                                                  QLatin1String(folder->resource), action);
+                       }))
+                       throw HttpError(403, QStringLiteral("Missing permission %1 %2 to write into %3")
+                                                .arg(QLatin1String(folder->resource), folder->actions.first(), name),
+                                       QStringLiteral("forbidden"));
                    const auto file = formPart(parts, QStringLiteral("file"));
                    if (!file || file->bytes.isEmpty())
                        throw HttpError(422, QStringLiteral("file is required"), QStringLiteral("validation_error"));
+                   if (!isImageOfType(file->contentType, file->bytes))
+                       throw HttpError(422, QStringLiteral("file must be a JPEG, PNG, WebP or GIF image"),
+                                       QStringLiteral("validation_error"));
                    // Checked before storing, so a refused request leaves no file behind.
                    const auto host = request.headers.value(QStringLiteral("host"));
                    if (host.isEmpty() || host.contains(QLatin1Char('/')) || host.contains(QLatin1Char('@')))
                        throw HttpError(400, QStringLiteral("Missing host"), QStringLiteral("bad_request"));
-                   const QString type = file->contentType.isEmpty() ? QStringLiteral("application/octet-stream") : file->contentType;
-                   const auto stored = uploads::storeWhole(*b, file->fileName, type, file->bytes);
+                   const auto stored = uploads::storeWhole(*b, file->fileName, file->contentType, file->bytes);
                    const QString url = QStringLiteral("http://%1/api/v1/").arg(host) + textOf(stored, "url");
                    return envelope({{"url", str(url)}}, QStringLiteral("Uploaded"), 201);
                });

@@ -135,26 +135,56 @@ Json updated(Backend &backend, const QString &id, const Json &fields) {
     return onWire(*order);
 }
 
+// The moves an order may make: for each target, the statuses it may come from and the "order"
+// actions that allow it (one of them is enough).
+struct OrderMove {
+    const char *target;
+    QStringList from;
+    QStringList actions;
+};
+
+const OrderMove &orderMoveTo(const QString &target) {
+    static const std::vector<OrderMove> moves{
+        {"approved", {QStringLiteral("draft")}, {QStringLiteral("process")}},
+        {"posted", {QStringLiteral("approved")}, {QStringLiteral("process"), QStringLiteral("manage")}},
+        {"partially_shipped", {QStringLiteral("approved"), QStringLiteral("posted")},
+         {QStringLiteral("process"), QStringLiteral("manage")}},
+        {"completed", {QStringLiteral("approved"), QStringLiteral("posted"), QStringLiteral("partially_shipped")},
+         {QStringLiteral("manage")}},
+        {"cancelled",
+         {QStringLiteral("draft"), QStringLiteral("approved"), QStringLiteral("posted"), QStringLiteral("partially_shipped")},
+         {QStringLiteral("cancel")}},
+    };
+    for (const auto &move : moves)
+        if (target == QLatin1String(move.target)) return move;
+    throw orderInvalid(QStringLiteral("%1 is not a status an order moves to").arg(target));
+}
+
+// The caller's right for the target first, then whether the order may make the move: the store and
+// the order as they are after both checks.
+std::pair<QString, Json> checkedMove(Backend &backend, const Request &request, const QString &target) {
+    const OrderMove &move = orderMoveTo(target);
+    const QString store = requireOrderGrant(backend, request, move.actions);
+    Json order = ownOrder(backend, request.params.value(QStringLiteral("id")), store);
+    const QString current = orderStatusOf(order);
+    if (!move.from.contains(current))
+        throw HttpError(409, QStringLiteral("An order that is %1 cannot become %2").arg(current, target),
+                        QStringLiteral("invalid_status"));
+    return {store, std::move(order)};
+}
+
 Reply confirmOrder(Backend &backend, const Request &request) {
-    const QString store = requireOrderGrant(backend, request, {QStringLiteral("process"), QStringLiteral("manage")});
-    const QString id = request.params.value(QStringLiteral("id"));
-    const Json order = ownOrder(backend, id, store);
-    if (orderStatusOf(order) != QLatin1String("draft"))
-        throw HttpError(409, QStringLiteral("Only a draft order can be confirmed"), QStringLiteral("invalid_status"));
-    return envelope(updated(backend, id, {{"sale_order_status", "APPROVED"}}), QStringLiteral("Order confirmed"));
+    checkedMove(backend, request, QStringLiteral("approved"));
+    return envelope(updated(backend, request.params.value(QStringLiteral("id")), {{"sale_order_status", "APPROVED"}}),
+                    QStringLiteral("Order confirmed"));
 }
 
 Reply moveOrder(Backend &backend, const Request &request) {
-    const QString store = requireOrderGrant(backend, request, {QStringLiteral("process"), QStringLiteral("manage")});
-    const QString id = request.params.value(QStringLiteral("id"));
     const Json body = request.jsonBody();
     const QString status = requireText(body, "status").toLower();
     if (!orderStatuses().contains(status) || status == QLatin1String("draft") || status == QLatin1String("cancelled"))
         throw orderInvalid(QStringLiteral("status must be approved, posted, partially_shipped or completed"));
-    Json order = ownOrder(backend, id, store);
-    const QString current = orderStatusOf(order);
-    if (current == QLatin1String("cancelled") || current == QLatin1String("completed"))
-        throw HttpError(409, QStringLiteral("The order is %1").arg(current), QStringLiteral("invalid_status"));
+    const auto [store, order] = checkedMove(backend, request, status);
     Json fields{{"sale_order_status", str(status.toUpper())}};
     if (const auto it = body.find("shipping_images"); it != body.end() && !it->is_null()) {
         if (!it->is_array() || std::any_of(it->begin(), it->end(), [](const Json &v) { return !v.is_string(); }))
@@ -164,21 +194,17 @@ Reply moveOrder(Backend &backend, const Request &request) {
         for (const auto &image : *it) images.push_back(image);
         fields["shipping_images"] = std::move(images);
     }
-    return envelope(updated(backend, id, fields), QStringLiteral("Order status updated"));
+    return envelope(updated(backend, request.params.value(QStringLiteral("id")), fields), QStringLiteral("Order status updated"));
 }
 
 Reply cancelOrder(Backend &backend, const Request &request) {
-    const QString store = requireOrderGrant(backend, request, {QStringLiteral("cancel"), QStringLiteral("manage")});
-    const QString id = request.params.value(QStringLiteral("id"));
     const Json body = request.jsonBody();
     const auto reason = optionalText(body, "reason");
-    const Json order = ownOrder(backend, id, store);
-    const QString current = orderStatusOf(order);
-    if (current == QLatin1String("cancelled") || current == QLatin1String("completed"))
-        throw HttpError(409, QStringLiteral("The order is %1").arg(current), QStringLiteral("invalid_status"));
-    return envelope(updated(backend, id, {{"sale_order_status", "CANCELLED"},
-                                          {"cancel_reason", textOrNull(reason.value_or(QString()))},
-                                          {"restocked", boolOf(body, "restock")}}),
+    checkedMove(backend, request, QStringLiteral("cancelled"));
+    return envelope(updated(backend, request.params.value(QStringLiteral("id")),
+                            {{"sale_order_status", "CANCELLED"},
+                             {"cancel_reason", textOrNull(reason.value_or(QString()))},
+                             {"restocked", boolOf(body, "restock")}}),
                     QStringLiteral("Order cancelled"));
 }
 

@@ -1,6 +1,7 @@
 #include "routes/pos_routes.h"
 
 #include "backend.h"
+#include "routes/inventory_routes.h"
 #include "routes/router.h"
 #include "store/ids.h"
 
@@ -102,6 +103,24 @@ bool containsText(const Json &object, const char *key, const QString &needle) {
     return textOf(object, key).contains(needle, Qt::CaseInsensitive);
 }
 
+// What the counter sells: a product that is not a draft, inactive, archived or under review (see
+// Database::notOnSaleCondition); a sold-out one still shows, as sold out.
+bool onSale(const Json &product) {
+    const QString status = textOf(product, "status");
+    return status.isEmpty() || status == QLatin1String("active") || status == QLatin1String("out_of_stock") ||
+           status == QLatin1String("discounted");
+}
+
+// The stock a counter sells from: its terminal's warehouse, else the store's default one (else its
+// first); null when the store has none.
+Json counterWarehouseOf(Backend &backend, const std::optional<Json> &terminal, const QString &store) {
+    if (terminal && !textOf(*terminal, "warehouse_id").isEmpty()) return terminal->at("warehouse_id");
+    const auto warehouses = backend.documents().findBy(QStringLiteral("warehouses"), QStringLiteral("store_id"), str(store));
+    for (const auto &warehouse : warehouses)
+        if (boolOf(warehouse, "is_default")) return warehouse.at("_id");
+    return warehouses.empty() ? Json() : warehouses.front().at("_id");
+}
+
 std::optional<Json> openShiftOn(Backend &backend, const QString &store, const QString &terminalId) {
     for (auto &shift : backend.documents().findBy(kShifts, QStringLiteral("terminal_id"), str(terminalId)))
         if (textOf(shift, "store_id") == store && textOf(shift, "status") == QLatin1String("open")) return shift;
@@ -170,13 +189,17 @@ void moveStock(Json &product, const Json &variantId, qint64 delta, const Json &w
 
 namespace {
 
-void restock(Backend &backend, const Json &sale, int direction) {
-    for (const auto &item : sale.value("items", Json::array())) {
-        auto product = backend.documents().get(kProducts, textOf(item, "product_id"));
-        if (!product) continue;
-        moveStock(*product, item.value("variant_id", Json()), direction * item.value("quantity", qint64{0}), Json());
-        backend.documents().update(kProducts, textOf(*product, "_id"), {{"inventories", product->at("inventories")}});
-    }
+// A sale takes its lines out of the warehouse it sold from and a refund puts them back there, each
+// line with its movement in the stock history.
+void restock(Backend &backend, const Json &sale, int direction, const QString &userId) {
+    Json warehouse = sale.value("warehouse_id", Json());
+    if (!warehouse.is_string())
+        warehouse = counterWarehouseOf(backend, backend.documents().get(kTerminals, textOf(sale, "terminal_id")),
+                                       textOf(sale, "store_id"));
+    for (const auto &item : sale.value("items", Json::array()))
+        moveCounterStock(backend, {textOf(sale, "store_id"), userId, textOf(item, "product_id"),
+                                   item.value("variant_id", Json()), warehouse,
+                                   direction * item.value("quantity", qint64{0}), textOf(sale, "receipt_number")});
 }
 
 // Checks the lines of a sale against the catalogue; gives them with the names the receipt shows.
@@ -190,6 +213,8 @@ Json checkedItems(Backend &backend, const Json &body, const QString &store) {
         if (productId.isEmpty()) throw invalid(QStringLiteral("product_id is required"));
         const auto product = backend.documents().get(kProducts, productId);
         if (!product || textOf(*product, "store_id") != store) throw invalid(QStringLiteral("Unknown product %1").arg(productId));
+        if (!onSale(*product))
+            throw invalid(QStringLiteral("%1 is not on sale (%2)").arg(textOf(*product, "name"), textOf(*product, "status")));
         const auto quantity = line.find("quantity");
         if (quantity == line.end() || !quantity->is_number_integer() || quantity->get<qint64>() <= 0)
             throw invalid(QStringLiteral("quantity must be a whole number above 0"));
@@ -399,6 +424,11 @@ void addPosRoutes(Router &router, Backend &backend) {
         const QString name = requireText(body, "name").trimmed();
         const auto code = optionalText(body, "code");
         const auto warehouse = optionalText(body, "warehouse_id");
+        if (warehouse && !warehouse->trimmed().isEmpty()) {
+            const auto known = b->documents().get(QStringLiteral("warehouses"), warehouse->trimmed());
+            if (!known || textOf(*known, "store_id") != store)
+                throw invalid(QStringLiteral("warehouse_id %1 is not a warehouse of this store").arg(warehouse->trimmed()));
+        }
         const QString status = optionalText(body, "status").value_or(QStringLiteral("active"));
         if (status != QLatin1String("active") && status != QLatin1String("inactive"))
             throw invalid(QStringLiteral("status must be active or inactive"));
@@ -499,7 +529,7 @@ void addPosRoutes(Router &router, Backend &backend) {
             // of store.
             const int pageNumber = queryNumber(request, QStringLiteral("page"), 1);
             const int limit = limitOf(request);
-            const auto found = b->documents().storePage(
+            const auto found = b->documents().storePageOnSale(
                 kProducts, storeOf(request), category.isEmpty() ? std::nullopt : std::optional(category), pageNumber,
                 limit);
             Json items = Json::array();
@@ -508,6 +538,7 @@ void addPosRoutes(Router &router, Backend &backend) {
         }
         std::vector<Json> found;
         for (auto &product : ofStore(*b, kProducts, storeOf(request))) {
+            if (!onSale(product)) continue;
             if (!category.isEmpty() && textOf(product, "primary_category_id") != category) continue;
             if (!q.isEmpty() && !productMatches(product, q)) continue;
             found.push_back(selected(product, fields));
@@ -518,7 +549,9 @@ void addPosRoutes(Router &router, Backend &backend) {
     router.add(QStringLiteral("GET"), QStringLiteral("pos/products/barcode/:code"), session, [b](const Request &request) {
         requireCatalogue(*b, request);
         const QString code = request.params.value(QStringLiteral("code"));
-        const auto products = ofStore(*b, kProducts, storeOf(request));
+        std::vector<Json> products;
+        for (auto &product : ofStore(*b, kProducts, storeOf(request)))
+            if (onSale(product)) products.push_back(std::move(product));
         for (const auto &product : products)
             if (!code.isEmpty() && textOf(product, "barcode") == code) return envelope(product);
         // A variant's own code answers its product with that variant.
@@ -562,7 +595,7 @@ void addPosRoutes(Router &router, Backend &backend) {
         const auto body = request.jsonBody();
         const QString terminalId = requireText(body, "terminal_id").trimmed();
         const QString shiftId = requireText(body, "shift_id").trimmed();
-        ownDocument(*b, kTerminals, terminalId, store, QStringLiteral("terminal"));
+        const auto terminal = ownDocument(*b, kTerminals, terminalId, store, QStringLiteral("terminal"));
         const auto shift = ownDocument(*b, kShifts, shiftId, store, QStringLiteral("shift"));
         if (textOf(shift, "status") != QLatin1String("open"))
             throw HttpError(409, QStringLiteral("Shift %1 is closed").arg(shiftId), QStringLiteral("shift_closed"));
@@ -580,8 +613,9 @@ void addPosRoutes(Router &router, Backend &backend) {
         sale["payment_method"] = str(method);
         sale["receipt_number"] = str(receiptNumber(*b, store));
         sale["status"] = "completed";
+        sale["warehouse_id"] = counterWarehouseOf(*b, terminal, store);
         auto created = b->documents().create(kSales, std::move(sale));
-        restock(*b, created, -1);
+        restock(*b, created, -1, request.session.userId);
         return envelope(created, QStringLiteral("Sale created"), 201);
     });
 
@@ -664,7 +698,7 @@ void addPosRoutes(Router &router, Backend &backend) {
         if (!soldToday(sale))
             throw HttpError(422, QStringLiteral("Only sales made today can be refunded"), QStringLiteral("refund_window_closed"));
         // The counter refunds a sale as a whole; the lines sent are kept with the refund.
-        restock(*b, sale, +1);
+        restock(*b, sale, +1, request.session.userId);
         auto refunded = b->documents().update(kSales, textOf(sale, "_id"),
                                               {{"status", "refunded"},
                                                {"refund", {{"method", str(method)},

@@ -103,6 +103,13 @@ double decimalOf(const Json &value, const char *field) {
     throw invalidField(QStringLiteral("%1 must be a number").arg(QLatin1String(field)));
 }
 
+// Prices, stock and the other amounts of a product are never below 0.
+double amountOf(const Json &value, const char *field) {
+    const double amount = decimalOf(value, field);
+    if (amount < 0) throw invalidField(QStringLiteral("%1 must not be negative").arg(QLatin1String(field)));
+    return amount;
+}
+
 bool oneOf(const std::string &key, std::initializer_list<const char *> keys) {
     return std::any_of(keys.begin(), keys.end(), [&](const char *k) { return key == k; });
 }
@@ -130,14 +137,14 @@ Json storedVariant(const Json &given, const QString &productSku, int index) {
     if (sku.isEmpty()) sku = QStringLiteral("%1-V%2").arg(productSku.isEmpty() ? QStringLiteral("SKU") : productSku).arg(index + 1);
     variant["sku"] = str(sku);
     if (given.contains("barcode") && given["barcode"].is_string()) variant["barcode"] = given["barcode"];
-    variant["price"] = given.contains("price") && !given["price"].is_null() ? decimalOf(given["price"], "price") : 0.0;
+    variant["price"] = given.contains("price") && !given["price"].is_null() ? amountOf(given["price"], "price") : 0.0;
     const Json attributes = given.contains("attributes") && given["attributes"].is_object() ? given["attributes"]
                             : given.contains("options") && given["options"].is_object() ? given["options"]
                                                                                         : Json::object();
     variant["options"] = attributes;
     variant["attributes"] = attributes;
     const Json stock = given.contains("stock") ? given["stock"] : given.value("stock_quantity", Json());
-    variant["stock_quantity"] = stock.is_null() ? 0.0 : std::round(decimalOf(stock, "stock"));
+    variant["stock_quantity"] = stock.is_null() ? 0.0 : std::round(amountOf(stock, "stock"));
     if (given.contains("hs_code") && given["hs_code"].is_string()) variant["hs_code"] = given["hs_code"];
     variant["is_active"] = true;
     variant["sort_order"] = index;
@@ -172,6 +179,7 @@ Json productChanges(const Json &body, const Json &current) {
             changes[key] = value;
         } else if (oneOf(key, kNumberKeys)) {
             if (!value.is_number()) throw fail("a number");
+            amountOf(value, key.c_str());
             changes[key] = value;
         } else if (oneOf(key, kFlagKeys)) {
             if (!value.is_boolean()) throw fail("true or false");
@@ -228,13 +236,32 @@ Json productChanges(const Json &body, const Json &current) {
                 if (!row.is_object() || !row.contains("warehouse_id") || !row["warehouse_id"].is_string())
                     throw fail("a list of stock rows with warehouse_id");
                 rows.push_back(stockRow(qstr(row["warehouse_id"].get<std::string>()), nullptr,
-                                        row.contains("quantity") ? decimalOf(row["quantity"], "quantity") : 0.0));
+                                        row.contains("quantity") ? amountOf(row["quantity"], "quantity") : 0.0));
             }
             changes["inventories"] = std::move(rows);
         }
         // Anything else ("video", "video_upload_id", "brand_options") is not kept.
     }
     return changes;
+}
+
+// A product's status and listing state change only with ("product", "publish"). A store only ever
+// asks for a listing ("requested"); the marketplace makes the other listing states. `before` is
+// the stored product (for a new one, the draft it comes from); a new product starts "active"
+// without the right.
+void requirePublishing(Backend &backend, const Request &request, const Json &before, const Json &changes,
+                       bool creating) {
+    const auto status = changes.find("status");
+    const Json was = creating ? Json("active") : before.value("status", Json("active"));
+    const bool statusChanges = status != changes.end() && *status != was;
+    const bool listingChanges = changes.contains("ecommerce_status");
+    if (!statusChanges && !listingChanges) return;
+    if (!backend.accounts().hasPermission(request.session.userId, storeOfSession(request), QStringLiteral("product"),
+                                          QStringLiteral("publish")))
+        throw HttpError(403, QStringLiteral("Missing permission product publish"), QStringLiteral("forbidden"));
+    if (listingChanges && changes.at("ecommerce_status") != "requested")
+        throw HttpError(403, QStringLiteral("A store can only ask for a listing; the marketplace decides it"),
+                        QStringLiteral("forbidden"));
 }
 
 Json mergedProduct(Backend &backend, const QString &id, const Json &changes) {
@@ -582,6 +609,7 @@ void addProductRoutes(Router &router, Backend &backend) {
         const Json body = request.jsonBody();
         requireText(body, "name");
         Json changes = productChanges(body, draft);
+        requirePublishing(*b, request, draft, changes, true);
         if (!changes.contains("status")) changes["status"] = "active";
         if (!changes.contains("slug") || textOf(changes, "slug").trimmed().isEmpty())
             changes["slug"] = str(textOf(changes, "name").toLower().simplified().replace(QLatin1Char(' '), QLatin1Char('-')));
@@ -597,11 +625,14 @@ void addProductRoutes(Router &router, Backend &backend) {
     router.add(QStringLiteral("PATCH"), QStringLiteral("products/:id"), products, [b](const Request &request) {
         const QString id = request.params.value(QStringLiteral("id"));
         const Json current = ownProduct(*b, request, id);
-        return envelope(presented(mergedProduct(*b, id, productChanges(request.jsonBody(), current)), request),
-                        QStringLiteral("Product updated"));
+        const Json changes = productChanges(request.jsonBody(), current);
+        requirePublishing(*b, request, current, changes, false);
+        return envelope(presented(mergedProduct(*b, id, changes), request), QStringLiteral("Product updated"));
     });
 
-    router.add(QStringLiteral("PATCH"), QStringLiteral("products/:id/status"), products, [b](const Request &request) {
+    Access publishing = products;
+    publishing.update = {QStringLiteral("product"), QStringLiteral("publish")};
+    router.add(QStringLiteral("PATCH"), QStringLiteral("products/:id/status"), publishing, [b](const Request &request) {
         const QString id = request.params.value(QStringLiteral("id"));
         ownProduct(*b, request, id);
         const Json body = request.jsonBody();
@@ -626,7 +657,7 @@ void addProductRoutes(Router &router, Backend &backend) {
         if (!body.contains("price")) throw invalidField(QStringLiteral("price is required"));
         Json variants = product.value("variants", Json::array());
         Json variant = storedVariant(body, textOf(product, "sku"), int(variants.size()));
-        if (body.contains("coin_price")) variant["coin_price"] = decimalOf(body["coin_price"], "coin_price");
+        if (body.contains("coin_price")) variant["coin_price"] = amountOf(body["coin_price"], "coin_price");
         for (const char *flag : {"coin_enabled", "cash_enabled"})
             if (body.contains(flag) && body[flag].is_boolean()) variant[flag] = body[flag];
         Json rows = product.value("inventories", Json::array());
@@ -647,7 +678,7 @@ void addProductRoutes(Router &router, Backend &backend) {
             for (const char *text : {"sku", "barcode", "hs_code"})
                 if (body.contains(text) && body[text].is_string()) variant[text] = body[text];
             for (const char *number : {"price", "coin_price"})
-                if (body.contains(number)) variant[number] = decimalOf(body[number], number);
+                if (body.contains(number)) variant[number] = amountOf(body[number], number);
             for (const char *flag : {"coin_enabled", "cash_enabled", "is_active"})
                 if (body.contains(flag) && body[flag].is_boolean()) variant[flag] = body[flag];
             if (body.contains("sort_order") && body["sort_order"].is_number_integer()) variant["sort_order"] = body["sort_order"];

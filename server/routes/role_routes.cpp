@@ -1,11 +1,11 @@
 #include "routes/role_routes.h"
 
 #include "backend.h"
+#include "routes/grant_checks.h"
 #include "routes/router.h"
 #include "seed/permission_catalog.h"
 
 #include <QRegularExpression>
-#include <QSet>
 
 #include <algorithm>
 
@@ -60,6 +60,14 @@ Json storeRole(DocumentStore &docs, const Request &request) {
     return *role;
 }
 
+// The store's owner role stays as it is: deleting, deactivating or thinning it would take the
+// owner's rights away.
+void requireNotOwnerRole(Backend &backend, const Request &request, const Json &role, const char *what) {
+    if (textOf(role, "_id") == backend.accounts().ownerRoleOf(request.session.storeId))
+        throw HttpError(403, QStringLiteral("The store's owner role cannot be %1").arg(QLatin1String(what)),
+                        QStringLiteral("forbidden"));
+}
+
 QString roleStatusOf(const Json &body) {
     const auto status = optionalText(body, "status").value_or(QStringLiteral("active"));
     if (status != QLatin1String("active") && status != QLatin1String("inactive"))
@@ -109,6 +117,7 @@ Json catalogue(DocumentStore &docs) {
 } // namespace
 
 void addRoleRoutes(Router &router, Backend &backend) {
+    auto *b = &backend;
     auto &docs = backend.documents();
     const Access roles = Access::viewManage(QStringLiteral("role"));
 
@@ -151,7 +160,7 @@ void addRoleRoutes(Router &router, Backend &backend) {
     router.add(QStringLiteral("GET"), item, roles, [&docs](const Request &request) {
         return envelope(roleView(docs, storeRole(docs, request)));
     });
-    router.add(QStringLiteral("PATCH"), item, roles, [&docs](const Request &request) {
+    router.add(QStringLiteral("PATCH"), item, roles, [b, &docs](const Request &request) {
         const auto role = storeRole(docs, request);
         const auto body = request.jsonBody();
         Json changes = Json::object();
@@ -159,12 +168,21 @@ void addRoleRoutes(Router &router, Backend &backend) {
         if (body.contains("code")) changes["code"] = str(optionalText(body, "code").value_or(QString()));
         if (body.contains("description"))
             changes["description"] = textOrNull(optionalText(body, "description").value_or(QString()));
-        if (body.contains("status")) changes["status"] = str(roleStatusOf(body));
+        if (body.contains("status")) {
+            const auto status = roleStatusOf(body);
+            const auto current = role.value("status", "active");
+            if (status == QLatin1String("inactive")) requireNotOwnerRole(*b, request, role, "deactivated");
+            // Switching a role back on grants its permissions to everyone who holds it.
+            if (status == QLatin1String("active") && current != "active") requireHeldByCaller(*b, request, permissionIdsOf(role));
+            changes["status"] = str(status);
+        }
         const auto updated = docs.update(kRoleDocs, textOf(role, "_id"), changes);
         return envelope(roleView(docs, *updated), QStringLiteral("Role updated"));
     });
-    router.add(QStringLiteral("DELETE"), item, roles, [&docs](const Request &request) {
-        const auto id = textOf(storeRole(docs, request), "_id");
+    router.add(QStringLiteral("DELETE"), item, roles, [b, &docs](const Request &request) {
+        const auto role = storeRole(docs, request);
+        requireNotOwnerRole(*b, request, role, "deleted");
+        const auto id = textOf(role, "_id");
         for (const auto &grant : docs.findBy(QStringLiteral("user_roles"), QStringLiteral("role_id"), Json(str(id))))
             docs.remove(QStringLiteral("user_roles"), textOf(grant, "_id"));
         docs.remove(kRoleDocs, id);
@@ -174,21 +192,24 @@ void addRoleRoutes(Router &router, Backend &backend) {
         return envelope(permissionsOf(docs, storeRole(docs, request)));
     });
     // The whole set: every id must name a permission of the catalogue.
-    router.add(QStringLiteral("PUT"), QStringLiteral("roles/:id/permissions"), roles, [&docs](const Request &request) {
+    router.add(QStringLiteral("PUT"), QStringLiteral("roles/:id/permissions"), roles, [b, &docs](const Request &request) {
         const auto role = storeRole(docs, request);
+        requireNotOwnerRole(*b, request, role, "changed");
         const auto body = request.jsonBody();
         if (!body.contains("permission_ids") || !body.at("permission_ids").is_array())
             throw HttpError(422, QStringLiteral("permission_ids must be a list"), QStringLiteral("validation_error"));
         Json ids = Json::array();
-        QSet<QString> seen;
+        QStringList given;
         for (const auto &id : body.at("permission_ids")) {
             const auto text = id.is_string() ? qstr(id.get<std::string>()) : QString();
             if (text.isEmpty() || !docs.get(kPermissionDocs, text))
                 throw HttpError(422, QStringLiteral("Unknown permission %1").arg(text), QStringLiteral("validation_error"));
-            if (seen.contains(text)) continue;
-            seen.insert(text);
+            if (given.contains(text)) continue;
+            given << text;
             ids.push_back(str(text));
         }
+        // Whoever holds the role gets these: none beyond the caller's own.
+        requireHeldByCaller(*b, request, given);
         const auto updated = docs.update(kRoleDocs, textOf(role, "_id"), {{"permission_ids", std::move(ids)}});
         return envelope(permissionsOf(docs, *updated), QStringLiteral("Permissions assigned"));
     });

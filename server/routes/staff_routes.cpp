@@ -1,6 +1,7 @@
 #include "routes/staff_routes.h"
 
 #include "backend.h"
+#include "routes/grant_checks.h"
 #include "routes/router.h"
 
 #include <QDateTime>
@@ -82,9 +83,30 @@ QStringList idsOf(const Json &body, const char *key) {
     return ids;
 }
 
-void requireStoreRole(DocumentStore &docs, const QString &roleId, const QString &storeId) {
+Json requireStoreRole(DocumentStore &docs, const QString &roleId, const QString &storeId) {
     const auto role = docs.get(kStaffRoles, roleId);
     if (!role || textOf(*role, "store_id") != storeId) throw invalidStaff(QStringLiteral("Unknown role %1").arg(roleId));
+    return *role;
+}
+
+// Roles given to someone: each one of the store's, and none beyond what the caller holds.
+void requireGrantableRoles(Backend &b, const Request &request, const QStringList &roleIds) {
+    for (const auto &id : roleIds)
+        requireHeldByCaller(b, request, permissionIdsOf(requireStoreRole(b.documents(), id, request.session.storeId)));
+}
+
+// The store's owner answers to no one on its staff: others cannot reset, suspend or remove it.
+void requireNotOwnerUnlessSelf(Backend &b, const Request &request, const QString &userId) {
+    if (userId == b.accounts().ownerOf(request.session.storeId) && userId != request.session.userId)
+        throw HttpError(403, QStringLiteral("Only the store's owner can change the owner's account"), QStringLiteral("forbidden"));
+}
+
+// Whatever else changes, the owner keeps the store's owner role.
+void requireOwnerKeepsOwnerRole(Backend &b, const Request &request, const QString &userId, const QStringList &roleIds) {
+    const auto storeId = request.session.storeId;
+    const auto ownerRole = b.accounts().ownerRoleOf(storeId);
+    if (userId == b.accounts().ownerOf(storeId) && (roleIds.isEmpty() || roleIds.contains(ownerRole)))
+        throw HttpError(403, QStringLiteral("The store's owner keeps the owner role"), QStringLiteral("forbidden"));
 }
 
 void setOverrides(DocumentStore &docs, const QString &userId, const QString &storeId, const QStringList &ids, bool add) {
@@ -155,7 +177,7 @@ void addStaffRoutes(Router &router, Backend &backend) {
         const auto password = requireText(body, "password");
         const auto roleId = requireText(body, "role_id");
         const auto phone = optionalText(body, "phone").value_or(QString()).trimmed();
-        requireStoreRole(docs, roleId, storeId);
+        requireGrantableRoles(*b, request, {roleId});
         if (password.size() < 8) throw invalidStaff(QStringLiteral("password must have at least 8 characters"));
         if (!docs.findByTextIgnoringCase(kStaffUsers, QStringLiteral("email"), email).empty())
             throw HttpError(409, QStringLiteral("Email already registered"), QStringLiteral("conflict"));
@@ -197,10 +219,11 @@ void addStaffRoutes(Router &router, Backend &backend) {
         return envelope(staffView(*b, *updated, request.session.storeId), QStringLiteral("User updated"));
     });
     // Leaves the store: its grants and overrides go; an account made for the store goes too.
-    router.add(QStringLiteral("DELETE"), item, manage, [&docs](const Request &request) {
+    router.add(QStringLiteral("DELETE"), item, manage, [b, &docs](const Request &request) {
         const auto user = staffMember(docs, request);
         const auto userId = textOf(user, "_id");
         if (userId == request.session.userId) throw invalidStaff(QStringLiteral("You cannot delete your own account"));
+        requireOwnerKeepsOwnerRole(*b, request, userId, {});
         removeGrants(docs, userId, request.session.storeId, {});
         for (const auto &grant : docs.findBy(kStaffOverrides, QStringLiteral("user_id"), Json(str(userId))))
             if (textOf(grant, "store_id") == request.session.storeId) docs.remove(kStaffOverrides, textOf(grant, "_id"));
@@ -209,6 +232,7 @@ void addStaffRoutes(Router &router, Backend &backend) {
     });
     router.add(QStringLiteral("PATCH"), QStringLiteral("users/:id/reset-password"), manage, [b, &docs](const Request &request) {
         const auto user = staffMember(docs, request);
+        requireNotOwnerUnlessSelf(*b, request, textOf(user, "_id"));
         const auto body = request.jsonBody();
         const auto password = requireText(body, "new_password");
         if (password.size() < 8) throw invalidStaff(QStringLiteral("new_password must have at least 8 characters"));
@@ -221,6 +245,9 @@ void addStaffRoutes(Router &router, Backend &backend) {
     });
     router.add(QStringLiteral("PATCH"), QStringLiteral("users/:id/status"), manage, [b, &docs](const Request &request) {
         const auto user = staffMember(docs, request);
+        if (textOf(user, "_id") == request.session.userId)
+            throw HttpError(403, QStringLiteral("You cannot change your own status"), QStringLiteral("forbidden"));
+        requireNotOwnerUnlessSelf(*b, request, textOf(user, "_id"));
         const auto status = requireText(request.jsonBody(), "status");
         static const QStringList allowed = {QStringLiteral("active"), QStringLiteral("inactive"), QStringLiteral("invited"),
                                             QStringLiteral("suspended")};
@@ -232,6 +259,8 @@ void addStaffRoutes(Router &router, Backend &backend) {
         const auto user = staffMember(docs, request);
         const auto ids = idsOf(request.jsonBody(), "permission_ids");
         const auto userId = textOf(user, "_id");
+        requireNotCaller(request, userId);
+        requireHeldByCaller(*b, request, ids);
         QStringList held;
         for (const auto &p : b->accounts().directPermissions(userId, request.session.storeId)) held << textOf(p, "_id");
         setOverrides(docs, userId, request.session.storeId, held, false);
@@ -247,7 +276,8 @@ void addStaffRoutes(Router &router, Backend &backend) {
         const auto userId = textOf(staffMember(docs, request), "_id");
         const auto storeId = request.session.storeId;
         const auto ids = idsOf(request.jsonBody(), "role_ids");
-        for (const auto &id : ids) requireStoreRole(docs, id, storeId);
+        requireNotCaller(request, userId);
+        requireGrantableRoles(*b, request, ids);
         QStringList held;
         for (const auto &role : b->accounts().rolesOf(userId, storeId)) held << textOf(role, "_id");
         for (const auto &id : ids)
@@ -257,11 +287,15 @@ void addStaffRoutes(Router &router, Backend &backend) {
     router.add(QStringLiteral("POST"), roleGrants + QStringLiteral("/revoke"), assigning, [b, &docs](const Request &request) {
         const auto userId = textOf(staffMember(docs, request), "_id");
         const auto ids = idsOf(request.jsonBody(), "role_ids");
-        if (!ids.isEmpty()) removeGrants(docs, userId, request.session.storeId, ids);
+        if (!ids.isEmpty()) {
+            requireOwnerKeepsOwnerRole(*b, request, userId, ids);
+            removeGrants(docs, userId, request.session.storeId, ids);
+        }
         return envelope(rolesOf(*b, userId, request.session.storeId), QStringLiteral("Roles revoked"));
     });
     router.add(QStringLiteral("DELETE"), roleGrants, assigning, [b, &docs](const Request &request) {
         const auto userId = textOf(staffMember(docs, request), "_id");
+        requireOwnerKeepsOwnerRole(*b, request, userId, {});
         removeGrants(docs, userId, request.session.storeId, {});
         return envelope(rolesOf(*b, userId, request.session.storeId), QStringLiteral("All roles revoked"));
     });
@@ -275,9 +309,14 @@ void addStaffRoutes(Router &router, Backend &backend) {
     });
     for (const bool grant : {true, false}) {
         router.add(QStringLiteral("POST"), direct + (grant ? QStringLiteral("/grant") : QStringLiteral("/revoke")), assigning,
-                   [&docs, grant](const Request &request) {
+                   [b, &docs, grant](const Request &request) {
                        const auto userId = textOf(staffMember(docs, request), "_id");
-                       setOverrides(docs, userId, request.session.storeId, idsOf(request.jsonBody(), "permission_ids"), grant);
+                       const auto ids = idsOf(request.jsonBody(), "permission_ids");
+                       if (grant) {
+                           requireNotCaller(request, userId);
+                           requireHeldByCaller(*b, request, ids);
+                       }
+                       setOverrides(docs, userId, request.session.storeId, ids, grant);
                        return envelope(nullptr, grant ? QStringLiteral("Permissions granted") : QStringLiteral("Permissions revoked"));
                    });
     }

@@ -61,7 +61,9 @@ QString createStoreOwnerRole(Accounts &accounts, const QString &storeId) {
     const auto document = accounts.createRole(storeId, QStringLiteral("Store Owner"), QStringLiteral("store_owner"),
                                               QStringLiteral("Everything in the store"),
                                               permissionKeys(storeOwnerGrants()));
-    return textOf(document, "_id");
+    const auto id = textOf(document, "_id");
+    accounts.setOwnerRole(storeId, id);
+    return id;
 }
 
 void seedDemoData(DocumentStore &documents, Accounts &accounts, int posProductCount) {

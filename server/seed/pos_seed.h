@@ -35,5 +35,9 @@ int ean13CheckDigit(const QString &twelveDigits);
 
 // How many products PP01 has in its catalogue.
 inline constexpr int kPhnomPenhProductCount = 222;
+// How many of them the counter sells: the product seed makes products 4 to 7 and 9 of every store
+// a draft, inactive, archived, under review or rejected.
+inline constexpr int kNotOnSaleProductCount = 5;
+inline constexpr int kPhnomPenhOnSaleCount = kPhnomPenhProductCount - kNotOnSaleProductCount;
 
 } // namespace standin::seed

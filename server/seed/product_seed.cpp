@@ -9,6 +9,7 @@
 #include <QtEndian>
 
 #include <cmath>
+#include <string_view>
 
 namespace standin::seed {
 
@@ -37,7 +38,7 @@ struct Listing {
     const char *hsCode;
 };
 
-const Listing kListings[] = {
+constexpr Listing kListings[] = {
     {2, "active", "public", 1.25, 12.9, nullptr},
     {3, "active", "requested", 0, 0, "2101.11"},
     {4, "inactive", nullptr, 0, 0, nullptr},
@@ -52,6 +53,17 @@ const Listing kListings[] = {
     // Every nineteenth product has sold out (the counter's seed).
     {19, "out_of_stock", nullptr, 0, 0, nullptr},
 };
+
+// The counter sells a product that is active, sold out or discounted (Database::notOnSaleCondition).
+constexpr int notOnSaleListings() {
+    int count = 0;
+    for (const Listing &listing : kListings) {
+        const std::string_view status = listing.status;
+        if (status != "active" && status != "out_of_stock" && status != "discounted") ++count;
+    }
+    return count;
+}
+static_assert(notOnSaleListings() == kNotOnSaleProductCount);
 
 constexpr int kSplitStockNumber = 14;  // stock in both warehouses, a few units reserved in each
 constexpr int kLowStockNumber = 15;    // both warehouses, nearly all reserved

@@ -73,29 +73,33 @@ std::vector<Json> Accounts::rolesOf(const QString &userId, const QString &storeI
         const auto roleId = textOf(grant, "role_id");
         if (seen.contains(roleId)) continue;
         seen.insert(roleId);
-        const auto role = docs_.get(kRoles, roleId);
-        if (!role) continue;
-        Json permissions = Json::array();
-        if (role->contains("permission_ids") && role->at("permission_ids").is_array()) {
-            for (const auto &id : role->at("permission_ids")) {
-                if (!id.is_string()) continue;
-                if (auto permission = docs_.get(kPermissions, qstr(id.get<std::string>())))
-                    permissions.push_back(permissionView(*permission));
-            }
-        }
-        roles.push_back({{"_id", role->value("_id", "")},
-                         {"name", role->value("name", "")},
-                         {"code", role->value("code", "")},
-                         {"description", role->value("description", Json(nullptr))},
-                         {"permissions", std::move(permissions)}});
+        if (const auto role = docs_.get(kRoles, roleId)) roles.push_back(roleView(*role));
     }
     return roles;
+}
+
+Json Accounts::roleView(const Json &role) const {
+    Json permissions = Json::array();
+    if (role.contains("permission_ids") && role.at("permission_ids").is_array()) {
+        for (const auto &id : role.at("permission_ids")) {
+            if (!id.is_string()) continue;
+            if (auto permission = docs_.get(kPermissions, qstr(id.get<std::string>())))
+                permissions.push_back(permissionView(*permission));
+        }
+    }
+    return {{"_id", role.value("_id", "")},
+            {"name", role.value("name", "")},
+            {"code", role.value("code", "")},
+            {"description", role.value("description", Json(nullptr))},
+            {"permissions", std::move(permissions)}};
 }
 
 std::vector<Json> Accounts::effectivePermissions(const QString &userId, const QString &storeId) const {
     std::vector<Json> permissions;
     QSet<QString> seen;
     for (const auto &role : rolesOf(userId, storeId)) {
+        const auto stored = docs_.get(kRoles, textOf(role, "_id"));
+        if (stored && textOf(*stored, "status") == QLatin1String("inactive")) continue;
         for (const auto &permission : role.at("permissions")) {
             const auto id = textOf(permission, "_id");
             if (seen.contains(id)) continue;
@@ -181,6 +185,20 @@ Json Accounts::createRole(const QString &storeId, const QString &name, const QSt
 
 void Accounts::grantRole(const QString &userId, const QString &storeId, const QString &roleId) {
     docs_.create(kUserRoles, {{"user_id", str(userId)}, {"store_id", textOrNull(storeId)}, {"role_id", str(roleId)}});
+}
+
+QString Accounts::ownerOf(const QString &storeId) const {
+    const auto store = docs_.get(kStores, storeId);
+    return store ? textOf(*store, "owner_id") : QString();
+}
+
+QString Accounts::ownerRoleOf(const QString &storeId) const {
+    const auto store = docs_.get(kStores, storeId);
+    return store ? textOf(*store, "owner_role_id") : QString();
+}
+
+void Accounts::setOwnerRole(const QString &storeId, const QString &roleId) {
+    docs_.update(kStores, storeId, {{"owner_role_id", str(roleId)}});
 }
 
 Json Accounts::publicUser(const Json &u, const QString &storeId) {

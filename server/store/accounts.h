@@ -35,7 +35,8 @@ public:
     // The caller's own roles for the bound store (platform roles, without a store, always count),
     // each with its permissions; and the union of those permissions.
     std::vector<Json> rolesOf(const QString &userId, const QString &storeId) const;
-    // Roles' permissions first, then the direct overrides granted to the user in that store.
+    // Active roles' permissions first (an inactive role grants nothing), then the direct
+    // overrides granted to the user in that store.
     std::vector<Json> effectivePermissions(const QString &userId, const QString &storeId) const;
     // The overrides (collection "user_permissions"), each as a permission of the catalogue.
     std::vector<Json> directPermissions(const QString &userId, const QString &storeId) const;
@@ -51,11 +52,17 @@ public:
                     const QString &description, const QStringList &permissionKeys);
     void grantRole(const QString &userId, const QString &storeId, const QString &roleId);
 
+    // The store's owner and its owner role, which staff can neither take away nor delete.
+    QString ownerOf(const QString &storeId) const;
+    QString ownerRoleOf(const QString &storeId) const;
+    void setOwnerRole(const QString &storeId, const QString &roleId);
+
     // The user object of a sign-in answer, bound to `storeId` (empty: none).
     static Json publicUser(const Json &userDocument, const QString &storeId);
     static Json storeInfo(const Json &storeDocument);
 
 private:
+    Json roleView(const Json &role) const;
     QString uniqueStoreCode(const QString &name) const;
 
     const Database &db_;

@@ -91,6 +91,10 @@ void Database::createSchema() {
     });
 }
 
+QString Database::notOnSaleCondition() {
+    return QStringLiteral("coalesce(json_extract(body, '$.status'), 'active') NOT IN ('active', 'out_of_stock', 'discounted')");
+}
+
 void Database::createStoreIndexes() {
     // A store's documents in insertion order, and a store's catalogue by category: paging them
     // reads only the page (expression indexes, so older files gain them on opening).
@@ -99,6 +103,10 @@ void Database::createStoreIndexes() {
     run(QStringLiteral("CREATE INDEX IF NOT EXISTS documents_by_store_category"
                        " ON documents (collection, json_extract(body, '$.store_id'),"
                        " json_extract(body, '$.primary_category_id'))"));
+    run(QStringLiteral("CREATE INDEX IF NOT EXISTS documents_not_on_sale"
+                       " ON documents (collection, json_extract(body, '$.store_id'),"
+                       " json_extract(body, '$.primary_category_id')) WHERE ") +
+        notOnSaleCondition());
 
     // How many documents each store has in each collection and category, kept by triggers: counting
     // a large store through the index would read all of it for every page.

@@ -29,6 +29,11 @@ public:
     // Runs `work` inside one transaction; rolls back and rethrows when it throws.
     void transaction(const std::function<void()> &work) const;
 
+    // The SQL condition of a document that is not on sale: its "status" is there and is none of
+    // "active", "out_of_stock" and "discounted" (a draft, an inactive or archived product, one
+    // under review). A partial index holds just these, so counting them is cheap.
+    static QString notOnSaleCondition();
+
 private:
     void createSchema();
     void createStoreIndexes();

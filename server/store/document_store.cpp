@@ -125,8 +125,8 @@ std::vector<Json> DocumentStore::findBy(const QString &collection, const QString
     return collect(rows);
 }
 
-DocumentStore::Page DocumentStore::storePage(const QString &collection, const QString &storeId,
-                                             const std::optional<QString> &categoryId, int page, int limit) const {
+DocumentStore::Page DocumentStore::storePageOnSale(const QString &collection, const QString &storeId,
+                                                   const std::optional<QString> &categoryId, int page, int limit) const {
     // The paths are spelt out as the indexes spell them: an index on an expression serves only
     // the same expression.
     QString where = QStringLiteral("collection = ? AND json_extract(body, '$.store_id') = ?");
@@ -137,12 +137,16 @@ DocumentStore::Page DocumentStore::storePage(const QString &collection, const QS
         counted += QStringLiteral(" AND category_id = ?");
         values << *categoryId;
     }
+    const QString notOnSale = QStringLiteral(" AND ") + Database::notOnSaleCondition();
     Page result;
     auto count = db_.run(QStringLiteral("SELECT coalesce(sum(n), 0) FROM store_counts WHERE ") + counted, values);
     if (count.next()) result.total = count.value(0).toInt();
+    // The few that are not on sale come from their partial index.
+    auto withheld = db_.run(QStringLiteral("SELECT count(*) FROM documents WHERE ") + where + notOnSale, values);
+    if (withheld.next()) result.total -= withheld.value(0).toInt();
     values << limit << qint64(page - 1) * limit;
-    auto rows = db_.run(QStringLiteral("SELECT body FROM documents WHERE ") + where +
-                            QStringLiteral(" ORDER BY seq LIMIT ? OFFSET ?"),
+    auto rows = db_.run(QStringLiteral("SELECT body FROM documents WHERE ") + where + QStringLiteral(" AND NOT (") +
+                            Database::notOnSaleCondition() + QStringLiteral(") ORDER BY seq LIMIT ? OFFSET ?"),
                         values);
     result.items = collect(rows);
     return result;

@@ -37,12 +37,12 @@ public:
 
     // Documents whose top-level `field` equals `value` (a text, number or boolean).
     std::vector<Json> findBy(const QString &collection, const QString &field, const Json &value) const;
-    // One page of a store's documents (those whose "store_id" is `storeId`), with `categoryId`
-    // only those whose "primary_category_id" it is, in insertion order, and the count of all of
-    // them. An index pages them and a count kept by the database counts them, so a page costs the
-    // same however large the store.
-    Page storePage(const QString &collection, const QString &storeId, const std::optional<QString> &categoryId,
-                   int page, int limit) const;
+    // One page of a store's documents (those whose "store_id" is `storeId`) that are on sale (see
+    // Database::notOnSaleCondition), with `categoryId` only those whose "primary_category_id" it
+    // is, in insertion order, and the count of all of them. An index pages them and a count kept
+    // by the database counts them, so a page costs the same however large the store.
+    Page storePageOnSale(const QString &collection, const QString &storeId, const std::optional<QString> &categoryId,
+                         int page, int limit) const;
     // Documents whose top-level text `field` equals `text` ignoring letter case.
     std::vector<Json> findByTextIgnoringCase(const QString &collection, const QString &field,
                                              const QString &text) const;

@@ -78,7 +78,7 @@ TEST_F(PosRoutes, SeededCatalogueOfThePhnomPenhStore) {
         for (const auto &product : answer.data()) products.push_back(product);
         if (answer.data().size() < 100) break;
     }
-    ASSERT_EQ(static_cast<int>(products.size()), seed::kPhnomPenhProductCount);
+    ASSERT_EQ(static_cast<int>(products.size()), seed::kPhnomPenhOnSaleCount);
     EXPECT_GE(products.size(), 200u);
 
     std::set<QString> barcodes, skus, categories;
@@ -151,7 +151,7 @@ TEST_F(PosRoutes, CataloguePageCountsFollowWritesToTheCatalogue) {
     const int all = total({});
     const int inDrinks = total(drinks);
     const int inSnacks = total(snacks);
-    ASSERT_EQ(all, seed::kPhnomPenhProductCount);
+    ASSERT_EQ(all, seed::kPhnomPenhOnSaleCount);
 
     auto &documents = standin.server().backend().documents();
     const auto added = documents.create(QStringLiteral("pos_products"), {{"store_id", standin::seed::kStorePhnomPenhId},

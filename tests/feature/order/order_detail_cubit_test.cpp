@@ -106,13 +106,13 @@ struct MoveCase {
 };
 
 TEST_F(OrderDetailCubitTest, StatusMovesReplaceTheOrderInPlaceWithTheirSuccessKeys) {
-    open(3);  // posted
-    const QList<MoveCase> moves{{SaleOrderStatus::partiallyShipped, "order.action.mark_partially_shipped_success"},
-                                {SaleOrderStatus::posted, "order.action.mark_posted_success"},
+    open(4);  // approved; the server takes only forward moves
+    const QList<MoveCase> moves{{SaleOrderStatus::posted, "order.action.mark_posted_success"},
+                                {SaleOrderStatus::partiallyShipped, "order.action.mark_partially_shipped_success"},
                                 {SaleOrderStatus::completed, std::nullopt}};
     for (const auto &move : moves) {
         seen.clear();
-        await(cubit->updateStatus(seededId(3), move.target, QStringList{}));
+        await(cubit->updateStatus(seededId(4), move.target, QStringList{}));
         ASSERT_EQ(seen.size(), 2) << toString(move.target).toStdString();
         EXPECT_TRUE(std::get<OrderDetailLoaded>(seen.at(0)).isUpdating);
         EXPECT_EQ(loaded().order.status, move.target);

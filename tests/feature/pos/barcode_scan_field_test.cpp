@@ -162,7 +162,7 @@ TEST_F(ScanFieldOnStandin, ACodeFinishedDuringALookupIsLost) {
 
 TEST_F(ScanFieldOnStandin, WhichCardsStayAndWhichHide) {
     // A found product's card hides after 1800 ms and the scan result is cleared.
-    scanAndWait(barcode(5));
+    scanAndWait(barcode(10));
     ASSERT_TRUE(products->state().scannedProduct);
     clock->advance(BarcodeScanField::kCardTime - 1ms);
     EXPECT_TRUE(field->isResultShown());
@@ -217,7 +217,7 @@ TEST_F(ScanFieldOnStandin, AnUnreachableServerIsANetworkError) {
 
 TEST_F(ScanFieldOnStandin, AnEarlierCardTimerHidesALaterCardAndFocusIsHandedOver) {
     ASSERT_TRUE(waitUntil([&] { return bool(focus); }));
-    scanAndWait(barcode(7));
+    scanAndWait(barcode(10));
     clock->advance(1000ms);
     scanAndWait(barcode(8));
     clock->advance(800ms);  // the first scan's 1800 ms

@@ -46,7 +46,8 @@ TEST_F(GridOnStandin, PagesThroughTheCatalogueWithPromotionsAndCategories) {
     s = grid->state();
     ASSERT_EQ(s.products.size(), 40);
     EXPECT_EQ(s.filteredProducts, s.products);
-    EXPECT_EQ(s.products.at(20).id, seed::posSeedId(1, seed::kPosProductKind, 21));
+    // Products 4 to 7 and 9 are not on sale, so the second page starts at 26.
+    EXPECT_EQ(s.products.at(20).id, seed::posSeedId(1, seed::kPosProductKind, 26));
     EXPECT_EQ(s.categories, (QList<QString>{drinks, groceries}));
     EXPECT_EQ(s.page, 2);
     EXPECT_FALSE(s.isLoadingMore);
@@ -54,7 +55,7 @@ TEST_F(GridOnStandin, PagesThroughTheCatalogueWithPromotionsAndCategories) {
 
     // The last page says there is no further one, and loading more then asks nothing.
     while (grid->state().hasMore) await(grid->loadMoreProducts());
-    EXPECT_EQ(grid->state().products.size(), seed::kPhnomPenhProductCount);
+    EXPECT_EQ(grid->state().products.size(), seed::kPhnomPenhOnSaleCount);
     const int asked = standin.requestCount(QStringLiteral("pos/products"));
     await(grid->loadMoreProducts());
     EXPECT_EQ(standin.requestCount(QStringLiteral("pos/products")), asked);

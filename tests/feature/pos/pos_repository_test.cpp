@@ -552,10 +552,10 @@ TEST_F(PosFixture, CatalogueTerminalsPromotionsCustomers) {
     const auto first = await(repo->getProducts(std::nullopt, 1, std::nullopt));
     EXPECT_EQ(first.products.size(), 20);
     EXPECT_TRUE(first.hasMore);
-    const int lastPage = (seed::kPhnomPenhProductCount + 19) / 20;
+    const int lastPage = (seed::kPhnomPenhOnSaleCount + 19) / 20;
     const auto last = await(repo->getProducts(std::nullopt, lastPage, std::nullopt));
     EXPECT_FALSE(last.hasMore);
-    EXPECT_EQ(last.products.size(), seed::kPhnomPenhProductCount - (lastPage - 1) * 20);
+    EXPECT_EQ(last.products.size(), seed::kPhnomPenhOnSaleCount - (lastPage - 1) * 20);
     EXPECT_TRUE(last.products.last().hasVariants);
 
     const auto drinks = await(repo->getProducts(seed::posSeedId(1, seed::kPosCategoryKind, 1), 1, QStringLiteral(" juice ")));

@@ -1,0 +1,39 @@
+#include "routes/grant_checks.h"
+
+#include "backend.h"
+#include "routes/reply.h"
+#include "routes/request.h"
+
+#include <QSet>
+
+namespace standin {
+
+void requireHeldByCaller(Backend &backend, const Request &request, const QStringList &permissionIds) {
+    QSet<QString> held;
+    for (const auto &permission : backend.accounts().effectivePermissions(request.session.userId, request.session.storeId))
+        held.insert(textOf(permission, "_id"));
+    for (const auto &id : permissionIds) {
+        if (held.contains(id)) continue;
+        const auto permission = backend.documents().get(QStringLiteral("permissions"), id);
+        if (!permission)
+            throw HttpError(422, QStringLiteral("Unknown permission %1").arg(id), QStringLiteral("validation_error"));
+        throw HttpError(403, QStringLiteral("You cannot grant %1: you do not hold it").arg(textOf(*permission, "permission")),
+                        QStringLiteral("grant_exceeds_own_rights"));
+    }
+}
+
+void requireNotCaller(const Request &request, const QString &userId) {
+    if (userId == request.session.userId)
+        throw HttpError(403, QStringLiteral("You cannot change your own rights"), QStringLiteral("forbidden"));
+}
+
+QStringList permissionIdsOf(const Json &role) {
+    QStringList ids;
+    const auto it = role.find("permission_ids");
+    if (it == role.end() || !it->is_array()) return ids;
+    for (const auto &id : *it)
+        if (id.is_string()) ids << qstr(id.get<std::string>());
+    return ids;
+}
+
+} // namespace standin

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "store/json_text.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace standin {
+
+class Backend;
+struct Request;
+
+// The checks every change of someone's rights goes through: a caller grants only what it holds
+// itself, and never to itself.
+
+// 403 unless the caller holds each of the permission documents `permissionIds` in its store
+// (422 for an id that names no permission).
+void requireHeldByCaller(Backend &backend, const Request &request, const QStringList &permissionIds);
+// 403 when `userId` is the caller.
+void requireNotCaller(const Request &request, const QString &userId);
+// The permission ids a role document grants.
+QStringList permissionIdsOf(const Json &role);
+
+} // namespace standin
