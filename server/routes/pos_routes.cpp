@@ -621,8 +621,17 @@ void addPosRoutes(Router &router, Backend &backend) {
 
     router.add(QStringLiteral("GET"), QStringLiteral("pos/reports/sales"), session, [b](const Request &request) {
         requireSalesView(*b, request);
+        // The day is the caller's: its zone by IANA name or as an offset such as "+07:00".
         const QString tzName = request.queryValue(QStringLiteral("tz")).trimmed();
-        const QTimeZone zone(tzName.isEmpty() ? QByteArrayLiteral("Asia/Phnom_Penh") : tzName.toUtf8());
+        QTimeZone zone(tzName.isEmpty() ? QByteArrayLiteral("Asia/Phnom_Penh") : tzName.toUtf8());
+        const bool offsetShape = tzName.size() == 6 && (tzName[0] == QLatin1Char('+') || tzName[0] == QLatin1Char('-')) &&
+                                 tzName[3] == QLatin1Char(':') && tzName[1].isDigit() && tzName[2].isDigit() &&
+                                 tzName[4].isDigit() && tzName[5].isDigit();
+        if (offsetShape) {
+            const int hours = tzName.mid(1, 2).toInt(), minutes = tzName.mid(4, 2).toInt();
+            if (hours <= 14 && minutes < 60)
+                zone = QTimeZone((tzName[0] == QLatin1Char('-') ? -1 : 1) * (hours * 3600 + minutes * 60));
+        }
         if (!zone.isValid()) throw invalid(QStringLiteral("Unknown time zone %1").arg(tzName));
         const QString dateText = request.queryValue(QStringLiteral("date")).trimmed();
         QDate day = QDateTime::currentDateTimeUtc().toTimeZone(zone).date();

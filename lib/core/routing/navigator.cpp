@@ -146,6 +146,41 @@ bool Navigator::removePage(QWidget *page) {
     return false;
 }
 
+std::vector<Navigator::TakenPage> Navigator::takePages(int index) {
+    std::vector<TakenPage> taken;
+    const auto from = size_t(std::max(index, 1));
+    if (from >= entries_.size()) return taken;
+    for (size_t i = from; i < entries_.size(); ++i) {
+        const Entry &entry = entries_[i];
+        if (entry.page) {
+            stack_->removeWidget(entry.page);
+            entry.page->hide();
+        }
+        taken.push_back({entry.settings, entry.page});
+    }
+    entries_.erase(entries_.begin() + std::ptrdiff_t(from), entries_.end());
+    showTop();
+    return taken;
+}
+
+void Navigator::insertPages(std::vector<TakenPage> pages, const QWidget *below) {
+    const int under = below ? indexOf(below) : -1;
+    auto at = under < 0 ? entries_.end() : entries_.begin() + under + 1;
+    for (TakenPage &taken : pages) {
+        if (!taken.page) continue;
+        taken.page->setParent(this);
+        stack_->addWidget(taken.page);
+        at = entries_.insert(at, Entry{std::move(taken.settings), taken.page}) + 1;
+    }
+    showTop();
+}
+
+int Navigator::indexOf(const QWidget *page) const {
+    for (size_t i = 0; i < entries_.size(); ++i)
+        if (page && entries_[i].page == page) return int(i);
+    return -1;
+}
+
 bool Navigator::goBack() {
     // The chain of navigators on show, outermost first: each one's current page may hold the next.
     std::vector<Navigator *> chain{this};

@@ -47,6 +47,19 @@ public:
     // the innermost navigator on show that can pop does. False when none can.
     bool goBack();
 
+    // A page taken out of one stack, with its route, on its way into another.
+    struct TakenPage {
+        RouteSettings settings;
+        QPointer<QWidget> page;
+    };
+    // Takes the pages from `index` up (never the first one) out of the stack without deleting
+    // them: they stay this navigator's children, hidden, until another one takes them in.
+    std::vector<TakenPage> takePages(int index);
+    // Puts taken pages, in their order, right above `below`, or on top when `below` is not here.
+    void insertPages(std::vector<TakenPage> pages, const QWidget *below = nullptr);
+    // Where `page` lies in the stack (0 is the first page), -1 when it is not here.
+    int indexOf(const QWidget *page) const;
+
     bool canPop() const { return entries_.size() > 1; }
     int depth() const { return int(entries_.size()); }
     QWidget *currentPage() const;

@@ -16,10 +16,15 @@
 #include "feature/auth/data/auth_repository_impl.h"
 #include "feature/pos/domain/pos_repository.h"
 #include "seed/pos_seed.h"
+#include "feature/pos/presentation/pos_product_cubit.h"
+#include "feature/pos/presentation/pos_screen.h"
+#include "feature/pos/presentation/printer_cubit.h"
+#include "feature/pos/printing/printer_config.h"
 #include "support/async.h"
 #include "support/demo_accounts.h"
 #include "support/in_memory_preferences.h"
 #include "support/in_memory_secure_store.h"
+#include "support/loopback_printer.h"
 #include "support/shipped_texts.h"
 #include "support/standin_fixture.h"
 
@@ -86,6 +91,28 @@ protected:
         for (const auto &r : standin.requests())
             if (r.method == QLatin1String("POST") && r.path.endsWith(pathSuffix)) bodies << Json::parse(r.body.toStdString());
         return bodies;
+    }
+
+    // Waits for the screen's products and sends its receipts to `printer`; false when the
+    // products never came.
+    static bool readyToSell(pos::PosScreen *screen, testing_support::LoopbackPrinter &printer) {
+        if (!testing_support::waitUntil([&] { return screen->products()->state().status == pos::PosProductStatus::loaded; }))
+            return false;
+        pos::PrinterConfig config = pos::PrinterConfig::defaultReceipt();
+        config.ipAddress = printer.host();
+        config.port = printer.port();
+        config.maxRetries = 1;
+        testing_support::await(screen->printer()->updateConfig(config));
+        QCoreApplication::processEvents();
+        return true;
+    }
+
+    // A product without variants with a few in stock.
+    static pos::PosProductEntity plainProductOf(const pos::PosScreen *screen) {
+        for (const auto &p : screen->products()->state().products)
+            if (p.variants.isEmpty() && !p.hasVariants && p.stockQty > 2) return p;
+        ADD_FAILURE() << "no plain product in stock";
+        return {};
     }
 
     ModalSheet *openSheet() {

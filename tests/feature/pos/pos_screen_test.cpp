@@ -60,22 +60,10 @@ protected:
         host.setContent(screen);
         host.show();
         QObject::connect(screen, &PosScreen::postPaymentFinished, screen, [this] { ++automationRuns; });
-        if (!waitUntil([&] { return screen->products()->state().status == PosProductStatus::loaded; })) return nullptr;
-        PrinterConfig config = PrinterConfig::defaultReceipt();
-        config.ipAddress = printer.host();
-        config.port = printer.port();
-        config.maxRetries = 1;
-        await(screen->printer()->updateConfig(config));
-        QCoreApplication::processEvents();
-        return screen;
+        return readyToSell(screen, printer) ? screen : nullptr;
     }
 
-    PosProductEntity plainProduct() {
-        for (const auto &p : screen->products()->state().products)
-            if (p.variants.isEmpty() && !p.hasVariants && p.stockQty > 2) return p;
-        ADD_FAILURE() << "no plain product in stock";
-        return {};
-    }
+    PosProductEntity plainProduct() { return plainProductOf(screen); }
 
     QList<Json> salesPosted() {
         QList<Json> bodies;

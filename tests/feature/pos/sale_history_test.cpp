@@ -3,6 +3,8 @@
 #include "feature/pos/presentation/shift_report_cubit.h"
 #include "fake_pos_repository.h"
 #include "pos_standin_session.h"
+#include "core/utils/date_helpers.h"
+#include "support/local_time_zone.h"
 
 #include <QTimeZone>
 
@@ -88,6 +90,34 @@ TEST_F(HistoryOnStandin, DayListReprintAndRefund) {
     EXPECT_EQ(*history->state().actionError, QStringLiteral("No sale with id %1").arg(unknownId));
     EXPECT_EQ(history->state().status, SaleHistoryStatus::loaded);
     EXPECT_EQ(history->state().sales.size(), 1);
+}
+
+// A zone whose date today differs from Phnom Penh's: the two reckonings of "today" part.
+const char *zoneApartFromPhnomPenh() {
+    return QDateTime::currentDateTimeUtc().time().hour() < 17 ? "Pacific/Kiritimati" : "America/New_York";
+}
+
+TEST_F(HistoryOnStandin, TodayIsTheMachinesDayInItsOwnZone) {
+    testing_support::LocalTimeZone zone{zoneApartFromPhnomPenh()};
+    const QDate localToday = QDate::currentDate();
+    ASSERT_NE(localToday, QDateTime::currentDateTimeUtc().toTimeZone(QTimeZone("Asia/Phnom_Penh")).date());
+    const auto sold = sell("cash", 2.0);
+
+    await(history->loadSales());
+    EXPECT_EQ(history->state().status, SaleHistoryStatus::loaded);
+    EXPECT_EQ(idsOf(history->state().sales), QStringList{sold.id});
+    const auto asked = standin.requests().last().query;
+    EXPECT_EQ(asked.queryItemValue(QStringLiteral("date"), QUrl::FullyDecoded), localToday.toString(Qt::ISODate));
+    EXPECT_EQ(asked.queryItemValue(QStringLiteral("tz"), QUrl::FullyDecoded), QString::fromLatin1(zoneApartFromPhnomPenh()));
+    await(history->loadSales(QDateTime(localToday.addDays(-1), QTime(12, 0))));
+    EXPECT_TRUE(history->state().sales.isEmpty());
+
+    // The stand-in takes an offset as well, and refuses what is neither.
+    const QString offset = formatTzOffset(QDateTime::currentDateTime().offsetFromUtc());
+    EXPECT_EQ(idsOf(await(repo->getSales(localToday.toString(Qt::ISODate), offset))), QStringList{sold.id});
+    EXPECT_TRUE(await(repo->getSales(localToday.addDays(1).toString(Qt::ISODate), offset)).isEmpty());
+    for (const char *refused : {"+15:00", "07:00", "Mars/Olympus"})
+        EXPECT_THROW(await(repo->getSales(QString(), QString::fromLatin1(refused))), AppException) << refused;
 }
 
 TEST_F(HistoryOnStandin, ShiftSummaryAndAFailedReloadKeepingIt) {

@@ -190,11 +190,14 @@ TEST_F(SellerShellTest, SectionsOpenInTheContentAreaOneAtATime) {
     EXPECT_EQ(page->navigation()->state(), 0);
 }
 
-TEST_F(SellerShellTest, LayoutChangesKeepTheSectionAndRestartTheContentArea) {
+// The section's page on show stays on show: above the shell's home when narrow, in the content
+// area again when wide.
+TEST_F(SellerShellTest, LayoutChangesKeepTheSectionAndThePageShown) {
     signInOwner();
     ASSERT_NE(openShell(kDesktop), nullptr);
     page->navigation()->emit(3);
     EXPECT_EQ(page->content()->contentNavigator()->depth(), 2);
+    QPointer<QWidget> section = page->content()->contentNavigator()->currentPage();
 
     resizeWindow({949, 800});
     EXPECT_EQ(page->content()->currentLayout().kind, SellerLayoutKind::tabletLandscape);
@@ -202,10 +205,14 @@ TEST_F(SellerShellTest, LayoutChangesKeepTheSectionAndRestartTheContentArea) {
     EXPECT_EQ(page->content()->rail(), nullptr);
     ASSERT_NE(page->content()->appBar(), nullptr);
     EXPECT_NE(page->content()->homeColumn(), nullptr);
+    EXPECT_EQ(navigator->currentPage(), section.data());
+    EXPECT_EQ(navigator->depth(), 2);
 
     resizeWindow(kDesktop);
     ASSERT_NE(page->content()->contentNavigator(), nullptr);
-    EXPECT_EQ(page->content()->contentNavigator()->depth(), 1);
+    EXPECT_EQ(navigator->depth(), 1);
+    EXPECT_EQ(page->content()->contentNavigator()->depth(), 2);
+    EXPECT_EQ(page->content()->contentNavigator()->currentPage(), section.data());
     EXPECT_TRUE(page->content()->rail()->item(3)->isSelected());
 }
 

@@ -7,6 +7,7 @@
 #include "core/widgets/breakpoints.h"
 #include "core/widgets/holder_scope.h"
 #include "core/widgets/icon_font.h"
+#include "core/widgets/menu_placement.h"
 #include "core/widgets/permission_checker.h"
 #include "feature/order/presentation/order_invoice_actions.h"
 #include "feature/order/presentation/order_status_actions.h"
@@ -220,6 +221,7 @@ OrderCard::OrderCard(SaleOrderEntity order, Options options, QWidget *parent)
             connect(action, &QAction::triggered, this, [this, target] { chooseTarget(target); });
         }
         menuButton_->setMenu(menu);
+        keepMenuInWindow(menu, menuButton_);
         title->addWidget(menuButton_);
     }
     const int iconSize = compact ? 18 : 20;

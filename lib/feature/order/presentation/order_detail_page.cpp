@@ -1,5 +1,6 @@
 #include "feature/order/presentation/order_detail_page.h"
 
+#include "core/widgets/menu_placement.h"
 #include "core/di/service_locator.h"
 #include "core/i18n/i18n.h"
 #include "core/state/detached.h"
@@ -325,6 +326,7 @@ void OrderDetailPage::render() {
             connect(action, &QAction::triggered, this, [this, chosen] { chooseMenuAction(chosen); });
         }
         menuButton_->setMenu(menu);
+        keepMenuInWindow(menu, menuButton_);
         actions << menuButton_;
     }
     appBar_ = new CustomAppBar(i18n(QStringLiteral("order.detail.title")), actions, nullptr, this);

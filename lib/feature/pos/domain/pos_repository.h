@@ -57,7 +57,7 @@ public:
     virtual QCoro::Task<QList<PosPromotionEntity>> getActivePromotions() = 0;
     virtual QCoro::Task<QList<PosCustomerEntity>> lookupCustomer(QString name, QString phone) = 0;
 
-    // `date` is "yyyy-MM-dd"; `timeZone` is "Asia/Phnom_Penh" for the counter.
+    // `date` is "yyyy-MM-dd"; `timeZone` is the zone the day is reckoned in (an IANA name or "+07:00").
     virtual QCoro::Task<QList<PosSaleEntity>> getSales(QString date, QString timeZone) = 0;
     virtual QCoro::Task<Json> getSaleDetail(QString saleId) = 0;
     // The answer's data as received; none when it carried none.

@@ -27,6 +27,11 @@ namespace pos {
 
 namespace {
 
+// An action re-renders the dialog, which replaces the actions: it runs from a copy of its own.
+void runAction(std::function<void()> action) {
+    if (action) action();
+}
+
 QLabel *text(const QString &value, const char *name, QWidget *parent, bool bold = false, double scale = 1.0) {
     auto *label = new QLabel(value, parent);
     label->setObjectName(QString::fromLatin1(name));
@@ -142,9 +147,7 @@ BakongPaymentDialogContent::BakongPaymentDialogContent(QWidget *parent) : QWidge
     close_->setObjectName(QStringLiteral("bakongClose"));
     close_->setText(QStringLiteral("✕"));
     close_->setToolTip(QStringLiteral("Close"));
-    connect(close_, &QToolButton::clicked, this, [this] {
-        if (actions_.onCancel) actions_.onCancel();
-    });
+    connect(close_, &QToolButton::clicked, this, [this] { runAction(actions_.onCancel); });
     header->addWidget(close_);
     column->addLayout(header);
     body_ = new QVBoxLayout;
@@ -200,9 +203,7 @@ void BakongPaymentDialogContent::render(const BakongState &state, Actions action
         if (state.errorMessage) column->addWidget(text(*state.errorMessage, "bakongErrorText", page));
         auto *regenerate = new QPushButton(QStringLiteral("⟳ Regenerate QR"), page);
         regenerate->setObjectName(QStringLiteral("bakongRegenerate"));
-        connect(regenerate, &QPushButton::clicked, this, [this] {
-            if (actions_.onRetry) actions_.onRetry();
-        });
+        connect(regenerate, &QPushButton::clicked, this, [this] { runAction(actions_.onRetry); });
         column->addWidget(regenerate, 0, Qt::AlignHCenter);
         break;
     }
@@ -237,24 +238,18 @@ void BakongPaymentDialogContent::render(const BakongState &state, Actions action
         auto *done = new QPushButton(QStringLiteral("New Sale"), page);
         done->setObjectName(QStringLiteral("bakongNewSale"));
         done->setMinimumHeight(44);
-        connect(done, &QPushButton::clicked, this, [this] {
-            if (actions_.onDone) actions_.onDone();
-        });
+        connect(done, &QPushButton::clicked, this, [this] { runAction(actions_.onDone); });
         column->addWidget(done);
     } else if (actions_.onRetry) {
         auto *retry = new QPushButton(QStringLiteral("⟳ Try Again"), page);
         retry->setObjectName(QStringLiteral("bakongTryAgain"));
         retry->setMinimumHeight(44);
-        connect(retry, &QPushButton::clicked, this, [this] {
-            if (actions_.onRetry) actions_.onRetry();
-        });
+        connect(retry, &QPushButton::clicked, this, [this] { runAction(actions_.onRetry); });
         column->addWidget(retry);
         auto *cancel = new QPushButton(QStringLiteral("Cancel"), page);
         cancel->setObjectName(QStringLiteral("bakongCancel"));
         cancel->setFlat(true);
-        connect(cancel, &QPushButton::clicked, this, [this] {
-            if (actions_.onCancel) actions_.onCancel();
-        });
+        connect(cancel, &QPushButton::clicked, this, [this] { runAction(actions_.onCancel); });
         column->addWidget(cancel);
     }
     body_->addWidget(page);
@@ -298,8 +293,11 @@ QCoro::Task<> BakongPaymentDialog::show(QWidget *context, std::shared_ptr<CartCu
             detached(payment->charge(cart->state(), shiftId, terminalId, buildBakongSaleQrData(now)),
                      "[BakongPaymentDialog]");
     });
+    // The selling screen resets the payment inside its own success listener, so this one may be
+    // told of the success only as the state it left.
     payment->listen(content, [close](const PaymentState &before, const PaymentState &now) {
-        if (before.status != now.status && now.status == PaymentStatus::success) close();
+        if (before.status != now.status && (now.status == PaymentStatus::success || before.status == PaymentStatus::success))
+            close();
     });
     content->render(bakong->state(), actionsFor(bakong->state()));
     detached(bakong->generateQr(cart->state().total), "[BakongPaymentDialog]");

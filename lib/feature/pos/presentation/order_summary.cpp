@@ -2,6 +2,7 @@
 
 #include "core/i18n/i18n.h"
 #include "core/utils/money_formatter.h"
+#include "core/widgets/retranslate.h"
 #include "feature/pos/presentation/cart_cubit.h"
 #include "feature/pos/presentation/payment_cubit.h"
 
@@ -16,12 +17,13 @@ namespace {
 
 const QString kGreen = QStringLiteral("#2E7D32");
 
-QWidget *summaryRow(const QString &label, QLabel **labelOut, QLabel **valueOut, const char *name, QWidget *parent) {
+QWidget *summaryRow(const QString &labelKey, QLabel **labelOut, QLabel **valueOut, const char *name, QWidget *parent) {
     auto *row = new QWidget(parent);
     row->setObjectName(QString::fromLatin1(name));
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
-    auto *left = new QLabel(label, row);
+    auto *left = new QLabel(row);
+    if (!labelKey.isEmpty()) setTranslatedText(left, labelKey);
     auto *right = new QLabel(row);
     right->setObjectName(QString::fromLatin1(name) + QStringLiteral("Value"));
     right->setAlignment(Qt::AlignRight);
@@ -47,15 +49,15 @@ OrderSummary::OrderSummary(std::shared_ptr<CartCubit> cart, std::shared_ptr<Paym
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(12, 8, 12, 8);
     column->setSpacing(4);
-    column->addWidget(summaryRow(i18n(QStringLiteral("pos.summary.subtotal")), nullptr, &subtotal_, "summarySubtotal", this));
-    discountRow_ = summaryRow(i18n(QStringLiteral("pos.summary.discount")), nullptr, &discount_, "summaryDiscount", this);
+    column->addWidget(summaryRow(QStringLiteral("pos.summary.subtotal"), nullptr, &subtotal_, "summarySubtotal", this));
+    discountRow_ = summaryRow(QStringLiteral("pos.summary.discount"), nullptr, &discount_, "summaryDiscount", this);
     discount_->setStyleSheet(QStringLiteral("color:%1;").arg(kGreen));
     column->addWidget(discountRow_);
-    taxRow_ = summaryRow(i18n(QStringLiteral("pos.summary.tax")), nullptr, &tax_, "summaryTax", this);
+    taxRow_ = summaryRow(QStringLiteral("pos.summary.tax"), nullptr, &tax_, "summaryTax", this);
     column->addWidget(taxRow_);
     QLabel *pointsValue = nullptr;
     pointsRow_ = summaryRow(QString(), &pointsLabel_, &pointsValue, "summaryPoints", this);
-    pointsValue->setText(i18n(QStringLiteral("pos.summary.applied")));
+    setTranslatedText(pointsValue, QStringLiteral("pos.summary.applied"));
     pointsValue->setStyleSheet(QStringLiteral("color:%1;").arg(kGreen));
     column->addWidget(pointsRow_);
     auto *divider = new QFrame(this);
@@ -66,7 +68,9 @@ OrderSummary::OrderSummary(std::shared_ptr<CartCubit> cart, std::shared_ptr<Paym
     totalBox->setObjectName(QStringLiteral("summaryTotalBox"));
     totalBox->setStyleSheet(QStringLiteral("#summaryTotalBox{background:rgba(25,118,210,0.08);border-radius:10px;}"));
     auto *totalLine = new QHBoxLayout(totalBox);
-    totalLine->addWidget(new QLabel(i18n(QStringLiteral("pos.cart.total")), totalBox), 1);
+    auto *totalLabel = new QLabel(totalBox);
+    setTranslatedText(totalLabel, QStringLiteral("pos.cart.total"));
+    totalLine->addWidget(totalLabel, 1);
     auto *figures = new QVBoxLayout;
     total_ = new QLabel(totalBox);
     total_->setObjectName(QStringLiteral("summaryTotal"));
@@ -104,6 +108,7 @@ OrderSummary::OrderSummary(std::shared_ptr<CartCubit> cart, std::shared_ptr<Paym
     cart_->listen(this, [this](const CartState &, const CartState &) { rerender(); });
     payment_->listen(this, [this](const PaymentState &, const PaymentState &) { rerender(); });
     rerender();
+    onLanguageChange(this, [this] { rerender(); });
 }
 
 void OrderSummary::setSettings(const CurrencySettingsEntity &settings) {

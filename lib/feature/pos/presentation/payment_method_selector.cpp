@@ -1,6 +1,7 @@
 #include "feature/pos/presentation/payment_method_selector.h"
 
 #include "core/i18n/i18n.h"
+#include "core/widgets/retranslate.h"
 #include "feature/pos/presentation/cart_cubit.h"
 #include "feature/pos/presentation/currency_amount_field.h"
 #include "feature/pos/presentation/currency_cubit.h"
@@ -49,6 +50,17 @@ PaymentMethodSelector::PaymentMethodSelector(std::shared_ptr<PaymentCubit> payme
     cart_->listen(this, [this](const CartState &, const CartState &) { render(); });
     currency_->listen(this, [this](const CurrencyState &, const CurrencyState &) { render(); });
     render();
+    // The tabs in the new language, and the cash field made again with its label in it.
+    onLanguageChange(this, [this] {
+        cashTab_->setText(QStringLiteral("💵 ") + i18n(QStringLiteral("pos.payment.cash")));
+        qrTab_->setText(QStringLiteral("▦ ") + i18n(QStringLiteral("pos.payment.qr")));
+        if (cashField_) {
+            cashField_->hide();
+            cashField_->deleteLater();
+            cashField_.clear();
+        }
+        render();
+    });
 }
 
 CurrencyAmountField *PaymentMethodSelector::cashField() const { return cashField_.data(); }

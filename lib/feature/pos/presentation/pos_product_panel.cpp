@@ -5,6 +5,7 @@
 #include "core/state/detached.h"
 #include "core/widgets/easy_refresh_controller.h"
 #include "core/widgets/list_state_views.h"
+#include "core/widgets/retranslate.h"
 #include "feature/pos/presentation/barcode_scan_field.h"
 #include "feature/pos/presentation/cart_cubit.h"
 #include "feature/pos/presentation/pos_product_cubit.h"
@@ -43,6 +44,7 @@ public:
         stack_->addWidget(grid);
         this->holder->listen(this, [this](const PosProductState &, const PosProductState &) { render(); });
         render();
+        onLanguageChange(this, [this] { render(); });
     }
 
     void setCartCounts(const QHash<QString, qint64> &counts) {
@@ -143,7 +145,7 @@ PosProductPanel::PosProductPanel(std::shared_ptr<PosProductCubit> main, std::sha
                                  this);
     search_ = new QLineEdit(this);
     search_->setObjectName(QStringLiteral("posProductSearch"));
-    search_->setPlaceholderText(QStringLiteral("🔍 ") + i18n(QStringLiteral("pos.products.search_hint")));
+    setTranslatedText(search_, QStringLiteral("pos.products.search_hint"), QStringLiteral("🔍 "));
     search_->setClearButtonEnabled(true);
     auto *margin = new QVBoxLayout;
     margin->setContentsMargins(10, 8, 10, 4);
@@ -192,6 +194,10 @@ PosProductPanel::PosProductPanel(std::shared_ptr<PosProductCubit> main, std::sha
     counts_ = cartCounts(cart_->state().items);
     syncCategories(main_->state().categories);
     onMainState();
+    onLanguageChange(this, [this] {
+        if (tabs_->count() > 0) tabs_->setTabText(0, QStringLiteral("▦ ") + i18n(QStringLiteral("pos.products.all")));
+        rebuildContent();
+    });
 }
 
 PosProductPanel::~PosProductPanel() {

@@ -10,7 +10,9 @@
 #include "core/state/state_holder.h"
 #include "core/utils/money_formatter.h"
 #include "core/widgets/app_message.h"
+#include "core/widgets/barcode_scanner_page.h"
 #include "core/widgets/overlay_host.h"
+#include "core/widgets/retranslate.h"
 #include "feature/pos/data/customer_display_window_service.h"
 #include "feature/pos/pos_screen_placeholders.h"
 #include "feature/pos/presentation/stock_in_dialog.h"
@@ -42,6 +44,7 @@
 #include "feature/pos/presentation/shift_setup_sheet.h"
 #include "feature/pos/presentation/variant_selector_dialog.h"
 
+#include <QApplication>
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -188,9 +191,11 @@ void PosScreen::build() {
     navBar_->setFixedHeight(65);
     auto *nav = new QHBoxLayout(navBar_);
     nav->setContentsMargins(0, 1, 0, 0);
-    navProducts_ = new QPushButton(QStringLiteral("🛍 ") + i18n(QStringLiteral("pos.nav.products")), navBar_);
+    navProducts_ = new QPushButton(navBar_);
+    setTranslatedText(navProducts_, QStringLiteral("pos.nav.products"), QStringLiteral("🛍 "));
     navProducts_->setObjectName(QStringLiteral("posNavProducts"));
-    navCart_ = new QPushButton(QStringLiteral("🛒 ") + i18n(QStringLiteral("pos.nav.cart")), navBar_);
+    navCart_ = new QPushButton(navBar_);
+    setTranslatedText(navCart_, QStringLiteral("pos.nav.cart"), QStringLiteral("🛒 "));
     navCart_->setObjectName(QStringLiteral("posNavCart"));
     for (auto *button : {navProducts_, navCart_}) {
         button->setCheckable(true);
@@ -206,9 +211,9 @@ void PosScreen::build() {
     scanButton_->setObjectName(QStringLiteral("posScanButton"));
     scanButton_->setText(QStringLiteral("⌗"));
     scanButton_->setToolTip(i18n(QStringLiteral("pos.barcode.scan_hint")));
+    onLanguageChange(scanButton_, [button = scanButton_] { button->setToolTip(i18n(QStringLiteral("pos.barcode.scan_hint"))); });
     scanButton_->setFixedSize(40, 40);
-    connect(scanButton_, &QToolButton::clicked, this,
-            [this] { detached(showPlaceholderDialog(this, QStringLiteral("BarcodeScannerPage")), "[PosScreen]"); });
+    connect(scanButton_, &QToolButton::clicked, this, [this] { detached(openMobileScanner(), "[PosScreen]"); });
 
     // Listeners, in this order: tender to display, cart to display, failure, success, currency.
     payment_->listen(this, [this](const PaymentState &before, const PaymentState &now) {
@@ -251,6 +256,12 @@ void PosScreen::build() {
     renderCharge();
     renderDraftBadge();
     navBadge_->hide();
+    // The texts drawn from state; the fixed ones follow the language by themselves.
+    onLanguageChange(this, [this] {
+        renderTopBar();
+        renderCustomer();
+        renderCharge();
+    });
 }
 
 PosScreen::~PosScreen() {
@@ -286,9 +297,11 @@ void PosScreen::buildCartPanel() {
     auto *drafts = new QWidget(cartPanel_);
     auto *draftLine = new QHBoxLayout(drafts);
     draftLine->setContentsMargins(8, 4, 8, 4);
-    auto *save = new QPushButton(QStringLiteral("🔖 ") + i18n(QStringLiteral("pos.drafts.save")), drafts);
+    auto *save = new QPushButton(drafts);
+    setTranslatedText(save, QStringLiteral("pos.drafts.save"), QStringLiteral("🔖 "));
     save->setObjectName(QStringLiteral("posDraftSave"));
-    draftOpen_ = new QPushButton(QStringLiteral("📥 ") + i18n(QStringLiteral("pos.drafts.title_short")), drafts);
+    draftOpen_ = new QPushButton(drafts);
+    setTranslatedText(draftOpen_, QStringLiteral("pos.drafts.title_short"), QStringLiteral("📥 "));
     draftOpen_->setObjectName(QStringLiteral("posDraftOpen"));
     draftBadge_ = badgeLabel(draftOpen_, "posDraftBadge");
     draftLine->addWidget(save);
@@ -307,7 +320,8 @@ void PosScreen::buildCartPanel() {
     lines_ = new QVBoxLayout(linesBox);
     lines_->setContentsMargins(0, 0, 0, 0);
     lines_->setSpacing(0);
-    emptyCart_ = new QLabel(QStringLiteral("🛒\n") + i18n(QStringLiteral("pos.cart.empty")), linesBox);
+    emptyCart_ = new QLabel(linesBox);
+    setTranslatedText(emptyCart_, QStringLiteral("pos.cart.empty"), QStringLiteral("🛒\n"));
     emptyCart_->setObjectName(QStringLiteral("posCartEmpty"));
     emptyCart_->setAlignment(Qt::AlignCenter);
     lines_->addWidget(emptyCart_);
@@ -354,6 +368,8 @@ void PosScreen::showEvent(QShowEvent *event) {
         if (outer != this) outer->installEventFilter(this);
     }
     relayout();
+    // Shown again after a move to another navigator: the back arrow follows it.
+    renderTopBar();
     if (started_) return;
     started_ = true;
     QPointer<PosScreen> self(this);
@@ -420,6 +436,11 @@ void PosScreen::renderTopBar() {
     fields.onSettings = [this] { openSettings(); };
     fields.onCustomerDisplay = [this] { openCustomerDisplay(); };
     fields.onExchangeRate = [this] { openCurrency(); };
+    // Wherever the screen was pushed (above the shell, or in its content area), a way back.
+    if (const Navigator *navigator = Navigator::of(this); navigator && navigator->canPop())
+        fields.onBack = [this] {
+            if (Navigator *navigator = Navigator::of(this)) navigator->removePage(this);
+        };
     topBar_->setFields(std::move(fields));
 }
 
@@ -556,6 +577,39 @@ void PosScreen::handleProductTap(const PosProductEntity &product) {
     }
 }
 
+QCoro::Task<> PosScreen::openMobileScanner() {
+    QPointer<PosScreen> self(this);
+    auto scanning = BarcodeScannerPage::scan(this);
+    const std::optional<QString> code = co_await std::move(scanning);
+    if (!self || !code || code->trimmed().isEmpty()) co_return;
+    QApplication::beep();
+    auto products = products_;
+    std::optional<PosProductEntity> found;
+    bool failed = false;
+    try {
+        auto lookup = products->scanBarcode(*code);
+        found = co_await std::move(lookup);
+    } catch (const std::exception &) {
+        failed = true;
+    }
+    if (!self) co_return;
+    if (failed) {
+        AppMessage::error(this, i18n(QStringLiteral("pos.barcode.error")));
+        co_return;
+    }
+    if (!found) {
+        const PosProductState &state = products->state();
+        if (state.status == PosProductStatus::outOfStock && state.scannedProduct)
+            AppMessage::error(this, i18n(QStringLiteral("pos.barcode.out_of_stock"),
+                                         {{QStringLiteral("stock"), QString::number(state.scannedProduct->stockQty)}}));
+        else
+            AppMessage::error(this, i18n(QStringLiteral("pos.barcode.not_found"), {{QStringLiteral("barcode"), *code}}));
+        co_return;
+    }
+    if (!wide_ && mobilePage_ == 1) setMobilePage(0);
+    handleProductTap(*found);
+}
+
 void PosScreen::changeQuantity(qsizetype index, qint64 qty) {
     if (const auto refusal = stock_checks::refuseQuantity(cart_->state().items, index, qty, products_->state())) {
         AppMessage::warning(this, *refusal);
@@ -591,6 +645,9 @@ QCoro::Task<> PosScreen::chargeAction(bool qr) {
         } else {
             shift = resolveOpenShift();
         }
+        // The top bar shows the shift the gate opened.
+        shift_ = auth->posShift();
+        renderTopBar();
     }
     if (!shift) {
         AppMessage::error(this, i18n(QStringLiteral("pos.charge.open_shift_required")));
@@ -618,7 +675,8 @@ QCoro::Task<> PosScreen::onPaymentSuccess(PaymentState state) {
     // Paid first: emptying the cart clears a cash view that is still showing, and the customer
     // would never see the paid one.
     auto display = displayController();
-    display->markPaymentSuccess();
+    // A KHQR sale's paid view was shown by the Bakong holder when the code was paid.
+    if (state.completedSale->paymentMethod != PosPaymentMethod::qr) display->markPaymentSuccess();
     cart_->clearCart();
     payment_->reset();
     detached(products_->loadProducts(), "[PosScreen]");

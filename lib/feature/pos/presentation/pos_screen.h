@@ -85,6 +85,8 @@ public:
 
     // The sale flows, as the screen's controls run them.
     void handleProductTap(const PosProductEntity &product);
+    // The narrow layout's scan button: the camera's code goes to the cart as a typed one does.
+    QCoro::Task<> openMobileScanner();
     void changeQuantity(qsizetype index, qint64 qty);
     QCoro::Task<> chargeAction(bool qr);
     QCoro::Task<> saveDraftManually();

@@ -1,6 +1,8 @@
 #include "feature/pos/presentation/pos_top_bar.h"
 
 #include "core/i18n/i18n.h"
+#include "core/widgets/menu_placement.h"
+#include "core/widgets/retranslate.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,11 +16,14 @@ namespace pos {
 
 namespace {
 
-QToolButton *barButton(const QString &glyph, const QString &tooltip, const char *name, QWidget *parent) {
+QToolButton *barButton(const QString &glyph, const QString &tooltipKey, const char *name, QWidget *parent) {
     auto *button = new QToolButton(parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setText(glyph);
-    button->setToolTip(tooltip);
+    if (!tooltipKey.isEmpty()) {
+        button->setToolTip(i18n(tooltipKey));
+        onLanguageChange(button, [button, tooltipKey] { button->setToolTip(i18n(tooltipKey)); });
+    }
     button->setAutoRaise(true);
     button->setStyleSheet(QStringLiteral("QToolButton{color:white;font-size:18px;}"));
     return button;
@@ -41,6 +46,9 @@ PosTopBar::PosTopBar(Fields fields, QWidget *parent) : QWidget(parent), fields_(
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 4, 8, 4);
     row->setSpacing(8);
+    back_ = barButton(QStringLiteral("←"), QStringLiteral("common.back"), "posBack", this);
+    connect(back_, &QToolButton::clicked, this, [this] { run(fields_.onBack); });
+    row->addWidget(back_);
     title_ = new QLabel(this);
     title_->setObjectName(QStringLiteral("posTopBarTitle"));
     QFont bold = title_->font();
@@ -69,11 +77,11 @@ PosTopBar::PosTopBar(Fields fields, QWidget *parent) : QWidget(parent), fields_(
     cashier_->setObjectName(QStringLiteral("posCashierPill"));
     cashier_->setStyleSheet(QStringLiteral("QLabel{background:rgba(255,255,255,0.18);border-radius:12px;padding:2px 10px;}"));
     row->addWidget(cashier_);
-    display_ = barButton(QStringLiteral("🖵"), i18n(QStringLiteral("pos.top_bar.customer_display")), "posCustomerDisplay", this);
-    reports_ = barButton(QStringLiteral("🧾"), i18n(QStringLiteral("pos.top_bar.reports")), "posReports", this);
-    closeShift_ = barButton(QStringLiteral("⏻"), i18n(QStringLiteral("pos.exit_shift.close_shift")), "posCloseShift", this);
-    exchange_ = barButton(QStringLiteral("⇄"), i18n(QStringLiteral("pos.top_bar.exchange_rate")), "posExchangeRate", this);
-    settings_ = barButton(QStringLiteral("⚙"), i18n(QStringLiteral("common.settings")), "posSettings", this);
+    display_ = barButton(QStringLiteral("🖵"), QStringLiteral("pos.top_bar.customer_display"), "posCustomerDisplay", this);
+    reports_ = barButton(QStringLiteral("🧾"), QStringLiteral("pos.top_bar.reports"), "posReports", this);
+    closeShift_ = barButton(QStringLiteral("⏻"), QStringLiteral("pos.exit_shift.close_shift"), "posCloseShift", this);
+    exchange_ = barButton(QStringLiteral("⇄"), QStringLiteral("pos.top_bar.exchange_rate"), "posExchangeRate", this);
+    settings_ = barButton(QStringLiteral("⚙"), QStringLiteral("common.settings"), "posSettings", this);
     menu_ = barButton(QStringLiteral("⋮"), QString(), "posTopBarMenu", this);
     for (auto *button : {display_, reports_, closeShift_, exchange_, settings_, menu_}) row->addWidget(button);
     connect(display_, &QToolButton::clicked, this, [this] { run(fields_.onCustomerDisplay); });
@@ -82,13 +90,14 @@ PosTopBar::PosTopBar(Fields fields, QWidget *parent) : QWidget(parent), fields_(
     connect(exchange_, &QToolButton::clicked, this, [this] { run(fields_.onExchangeRate); });
     connect(settings_, &QToolButton::clicked, this, [this] { run(fields_.onSettings); });
     connect(menu_, &QToolButton::clicked, this, [this] {
-        QMenu menu(this);
+        auto *menu = new QMenu(this);
+        menu->setObjectName(QStringLiteral("posTopBarMenuList"));
         const QStringList entries = menuEntries();
         for (int i = 0; i < entries.size(); ++i) {
-            QAction *action = menu.addAction(entries.at(i));
+            QAction *action = menu->addAction(entries.at(i));
             connect(action, &QAction::triggered, this, [this, i] { runMenuEntry(i); });
         }
-        menu.exec(menu_->mapToGlobal(QPoint(0, menu_->height())));
+        popupMenuFrom(menu, menu_);
     });
 
     now_ = QDateTime::currentDateTime();
@@ -97,6 +106,7 @@ PosTopBar::PosTopBar(Fields fields, QWidget *parent) : QWidget(parent), fields_(
     connect(clock_, &QTimer::timeout, this, &PosTopBar::tick);
     clock_->start();
     render();
+    onLanguageChange(this, [this] { render(); });
 }
 
 void PosTopBar::setFields(Fields fields) {
@@ -135,6 +145,7 @@ void PosTopBar::tick() {
 }
 
 void PosTopBar::render() {
+    back_->setVisible(bool(fields_.onBack));
     title_->setText(fields_.storeName);
     badge_->setVisible(fields_.shift.has_value());
     if (fields_.shift) {

@@ -31,6 +31,7 @@ public:
         std::function<void()> onSettings;
         std::function<void()> onCustomerDisplay;
         std::function<void()> onExchangeRate;
+        std::function<void()> onBack;  // empty: no back arrow (nothing to go back to)
     };
 
     explicit PosTopBar(Fields fields, QWidget *parent = nullptr);
@@ -60,6 +61,7 @@ private:
     QLabel *time_ = nullptr;
     QLabel *date_ = nullptr;
     QLabel *cashier_ = nullptr;
+    QToolButton *back_ = nullptr;
     QToolButton *display_ = nullptr;
     QToolButton *reports_ = nullptr;
     QToolButton *closeShift_ = nullptr;

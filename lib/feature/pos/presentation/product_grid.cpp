@@ -7,6 +7,7 @@
 #include "core/widgets/easy_refresh_controller.h"
 #include "core/widgets/easy_refresher.h"
 #include "core/widgets/list_state_views.h"
+#include "core/widgets/retranslate.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -246,9 +247,26 @@ ProductGrid::ProductGrid(QWidget *parent) : QWidget(parent) {
     scroll_->setWidget(area_);
     scroll_->viewport()->installEventFilter(this);
     column->addWidget(scroll_);
+    onLanguageChange(this, [this] { retranslate(); });
 }
 
 ProductGrid::~ProductGrid() = default;
+
+void ProductGrid::retranslate() {
+    // Every card anew, in the new language.
+    for (auto *&card : cards_) {
+        if (!card) continue;
+        card->hide();
+        card->deleteLater();
+        card = nullptr;
+    }
+    if (empty_) {
+        empty_->hide();
+        empty_->deleteLater();
+        empty_ = nullptr;
+    }
+    setProducts(QList<PosProductEntity>(shown_), QHash<QString, qint64>(shownCounts_));
+}
 
 void ProductGrid::setRefresh(EasyRefreshController *controller, std::function<void()> onRefresh,
                              std::function<void()> onLoadMore) {
@@ -284,6 +302,8 @@ PosProductCard *ProductGrid::cardFor(const PosProductEntity &product, qint64 cou
 }
 
 void ProductGrid::setProducts(const QList<PosProductEntity> &products, const QHash<QString, qint64> &cartCounts) {
+    shown_ = products;
+    shownCounts_ = cartCounts;
     QList<PosProductCard *> next;
     next.reserve(products.size());
     for (const auto &product : products) {

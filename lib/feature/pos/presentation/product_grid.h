@@ -58,12 +58,15 @@ protected:
 
 private:
     PosProductCard *cardFor(const PosProductEntity &product, qint64 count);
+    void retranslate();
 
     QScrollArea *scroll_ = nullptr;
     QWidget *area_ = nullptr;
     QWidget *empty_ = nullptr;
     EasyRefresher *refresher_ = nullptr;
     QList<PosProductCard *> cards_;
+    QList<PosProductEntity> shown_;
+    QHash<QString, qint64> shownCounts_;
     ProductAction onTap_;
     ProductAction onLongPress_;
     int windowWidth_ = 0;

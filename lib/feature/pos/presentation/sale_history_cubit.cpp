@@ -1,9 +1,12 @@
 #include "feature/pos/presentation/sale_history_cubit.h"
 
 #include "core/errors/error_message.h"
+#include "core/utils/date_helpers.h"
 #include "feature/pos/domain/pos_repository.h"
 
 #include <nlohmann/json.hpp>
+
+#include <QTimeZone>
 
 #include <exception>
 
@@ -17,6 +20,25 @@ QList<PosSaleEntity> without(QList<PosSaleEntity> sales, const QString &saleId) 
 }
 
 } // namespace
+
+QString SaleHistoryCubit::timeZoneOf(const QDateTime &day) {
+    switch (day.timeSpec()) {
+    case Qt::TimeZone:
+        if (day.timeZone().isValid()) return QString::fromUtf8(day.timeZone().id());
+        break;
+    case Qt::LocalTime: {
+        // Local time follows TZ when it names a zone, as the C library's does.
+        QByteArray id = qgetenv("TZ");
+        if (id.startsWith(':')) id = id.mid(1);
+        if (id.isEmpty() || !QTimeZone::isTimeZoneIdAvailable(id)) id = QTimeZone::systemTimeZoneId();
+        if (!id.isEmpty() && QTimeZone::isTimeZoneIdAvailable(id)) return QString::fromUtf8(id);
+        break;
+    }
+    default:
+        break;
+    }
+    return formatTzOffset(day.offsetFromUtc());
+}
 
 SaleHistoryCubit::SaleHistoryCubit(std::shared_ptr<PosRepository> repository)
     : Cubit<SaleHistoryState>(SaleHistoryState{}), repository_(std::move(repository)) {}
@@ -37,7 +59,7 @@ QCoro::Task<> SaleHistoryCubit::loadSales(std::optional<QDateTime> date) {
     std::exception_ptr failure;
     QList<PosSaleEntity> sales;
     try {
-        auto load = repository_->getSales(dayText, kTimeZone);
+        auto load = repository_->getSales(dayText, timeZoneOf(day));
         sales = co_await std::move(load);
     } catch (...) {
         failure = std::current_exception();

@@ -28,7 +28,9 @@ public:
     // `items` go to the server unchanged; the refunded sale leaves the list.
     QCoro::Task<> refundSale(QString saleId, QList<Json> items, QString method, QString reason);
 
-    inline static const QString kTimeZone = QStringLiteral("Asia/Phnom_Penh");
+    // The zone a day is asked in: the date's own zone, the machine's for a local date (its IANA
+    // name, else its offset on that day).
+    static QString timeZoneOf(const QDateTime &day);
 
 private:
     std::shared_ptr<PosRepository> repository_;

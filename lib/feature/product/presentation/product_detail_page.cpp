@@ -1,5 +1,6 @@
 #include "feature/product/presentation/product_detail_page.h"
 
+#include "core/widgets/menu_placement.h"
 #include "core/di/service_locator.h"
 #include "core/services/auth_service.h"
 #include "core/i18n/i18n.h"
@@ -557,7 +558,7 @@ void ProductDetailPage::openMenu() {
         action->setObjectName(name);
         connect(action, &QAction::triggered, this, [this, entry] { chooseMenuEntry(entry); });
     }
-    menu->popup(menuButton_->mapToGlobal(QPoint(0, menuButton_->height())));
+    popupMenuFrom(menu, menuButton_);
 }
 
 void ProductDetailPage::chooseMenuEntry(DetailMenuEntry entry) {

@@ -1,5 +1,6 @@
 #include "feature/roles/presentation/role_detail_page.h"
 
+#include "core/widgets/menu_placement.h"
 #include "core/di/service_locator.h"
 #include "core/i18n/i18n.h"
 #include "core/routing/navigator.h"
@@ -231,6 +232,7 @@ RoleDetailPage::RoleDetailPage(QString roleId, std::shared_ptr<RoleDetailCubit> 
     menu->addAction(i18n(QStringLiteral("roles.detail.menu.delete")), this, [this] { openDeleteDialog(); })
         ->setObjectName(QStringLiteral("delete"));
     menu_->setMenu(menu);
+    keepMenuInWindow(menu, menu_);
     menuGuard_ = new PermissionGuard(menu_, QStringLiteral("role"), QStringLiteral("manage"), PermissionGuardMode::hide, toolbar);
     barRow->addWidget(back);
     barRow->addStretch();

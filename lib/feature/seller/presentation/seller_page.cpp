@@ -22,7 +22,9 @@
 #include "feature/store_analytics/presentation/store_summary_cubit.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QHBoxLayout>
+#include <QResizeEvent>
 #include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -124,8 +126,12 @@ SellerPageContent::SellerPageContent(QWidget *parent) : QWidget(parent) {
         connect(navigation_.get(), &SellerNavigationCubit::reselected, this,
                 [this](int index) { onSectionReselected(index); });
     }
-    if (Navigator *application = applicationNavigatorOf(this))
+    if (Navigator *application = applicationNavigatorOf(this)) {
         connect(application, &Navigator::changed, this, [this] { followApplicationNavigator(); });
+        // Covered by a page, the shell hears of no resize of its own.
+        application_ = application;
+        application->installEventFilter(this);
+    }
     applyLayout(sellerLayoutFor(parent ? parent->size() : size()));
 }
 
@@ -156,10 +162,45 @@ void SellerPageContent::afterFirstFrame() {
     detached(checkForUpdate(QPointer<QWidget>(this)), "[SellerPage]");
 }
 
+bool SellerPageContent::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == application_.data() && event->type() == QEvent::Resize && !isVisible())
+        applyLayout(sellerLayoutFor(static_cast<QResizeEvent *>(event)->size()));
+    return QWidget::eventFilter(watched, event);
+}
+
+std::vector<Navigator::TakenPage> SellerPageContent::takeOpenPages(bool toDesktop) {
+    if (!toDesktop) {
+        if (!contentNavigator_) return {};
+        const QScopedValueRollback guard(navigating_, true);
+        return contentNavigator_->takePages(1);
+    }
+    // Above the shell: a section's page and what it opened, which the content area takes in.
+    Navigator *application = application_;
+    const int shell = application ? application->indexOf(shellPage()) : -1;
+    if (shell < 0) return {};
+    const QList<RouteSettings> history = application->history();
+    if (shell + 1 >= history.size()) return {};
+    const auto section = sectionForRoute(history.at(shell + 1).name);
+    if (!section || *section == section_index::overview) return {};
+    return application->takePages(shell + 1);
+}
+
+QWidget *SellerPageContent::shellPage() const {
+    if (!application_) return nullptr;
+    for (QWidget *page : application_->pages())
+        if (page == this || page->isAncestorOf(this)) return page;
+    return nullptr;
+}
+
 void SellerPageContent::applyLayout(const SellerLayout &layout) {
     if (laidOut_ && layout == layout_) return;
+    const bool crossing = laidOut_ && layout.isDesktop() != layout_.isDesktop();
     laidOut_ = true;
     layout_ = layout;
+    // The page shown stays: pages move between the content area and the application's stack.
+    // (Taking them shows the shell, whose own resize then finds this layout already chosen.)
+    std::vector<Navigator::TakenPage> moving;
+    if (crossing) moving = takeOpenPages(layout.isDesktop());
     if (body_) {
         body_->hide();
         body_->setParent(nullptr);
@@ -172,6 +213,10 @@ void SellerPageContent::applyLayout(const SellerLayout &layout) {
     homeColumn_ = nullptr;
     body_ = layout.isDesktop() ? buildDesktop() : buildHome(layout);
     this->layout()->addWidget(body_);
+    if (!moving.empty()) {
+        if (layout.isDesktop() && contentNavigator_) contentNavigator_->insertPages(std::move(moving));
+        else if (application_) application_->insertPages(std::move(moving), shellPage());
+    }
     if (layout.isDesktop() && isVisible()) body_->setFocus(Qt::OtherFocusReason);
 }
 

@@ -55,9 +55,15 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void applyLayout(const SellerLayout &layout);
+    // The pages to carry into the new layout's stack: the content area's above the overview when
+    // leaving the desktop; a section's page above the shell and those above it when reaching it.
+    std::vector<Navigator::TakenPage> takeOpenPages(bool toDesktop);
+    // The application's page that holds this shell.
+    QWidget *shellPage() const;
     QWidget *buildDesktop();
     QWidget *buildHome(const SellerLayout &layout);
     void onSectionSelected(int index);
@@ -75,6 +81,7 @@ private:
     int selectedPeriod_ = 0;
     QVariantAnimation *cardAnimation_ = nullptr;
     QPointer<QWidget> body_;
+    QPointer<Navigator> application_;
     QPointer<Navigator> contentNavigator_;
     QPointer<DesktopNavRail> rail_;
     QPointer<ShopAppBar> appBar_;

@@ -5,6 +5,7 @@
 #include "core/routing/navigator.h"
 #include "core/state/detached.h"
 #include "core/widgets/app_message.h"
+#include "core/widgets/menu_placement.h"
 #include "core/widgets/modal_sheet.h"
 #include "core/widgets/permission_guard.h"
 #include "feature/roles/presentation/assign_permissions_sheet.h"
@@ -288,6 +289,7 @@ QWidget *StoreUserDetailPage::header(const StoreUserDetailData &data, bool busy)
         menu->addAction(i18n(QStringLiteral("store_users.detail.menu.delete_user")), this, [this] { openDeleteDialog(); })
             ->setObjectName(QStringLiteral("delete"));
         menuButton->setMenu(menu);
+        keepMenuInWindow(menu, menuButton);
         bar->addWidget(guarded(menuButton, "manage", toolbar));
     }
     column->addWidget(toolbar);

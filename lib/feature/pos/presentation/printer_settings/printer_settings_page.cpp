@@ -7,6 +7,7 @@
 #include "core/widgets/busy_spinner.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/custom_app_bar.h"
+#include "core/widgets/menu_placement.h"
 #include "core/widgets/modal_sheet.h"
 #include "feature/pos/presentation/printer_cubit.h"
 #include "feature/pos/presentation/printer_profile_cubit.h"
@@ -270,6 +271,7 @@ QWidget *PrinterSettingsPage::profileRow(const PrinterProfileEntity &profile, QW
     remove->setObjectName(QStringLiteral("delete"));
     remove->setProperty("danger", true);
     menuButton->setMenu(menu);
+    keepMenuInWindow(menu, menuButton);
     line->addWidget(menuButton);
     return row;
 }

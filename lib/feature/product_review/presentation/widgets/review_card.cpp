@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_network_image.h"
+#include "core/widgets/menu_placement.h"
 #include "core/widgets/permission_guard.h"
 #include "feature/product_review/presentation/widgets/review_style.h"
 
@@ -313,6 +314,7 @@ QWidget *ReviewCard::replyBubble(const QString &time) {
         if (actions_.onDeleteReply) actions_.onDeleteReply();
     });
     menuButton_->setMenu(menu);
+    keepMenuInWindow(menu, menuButton_);
     header->addWidget(new PermissionGuard(menuButton_, QStringLiteral("review"), QStringLiteral("manage"),
                                           PermissionGuardMode::hide, bubble));
     column->addLayout(header);

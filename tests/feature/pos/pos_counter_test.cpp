@@ -1,0 +1,405 @@
+// The selling screen as a new cashier meets it: one KHQR sale, the shift gate, the camera scan,
+// a language change, against the stand-in with the real holders.
+
+#include "pos_screen_fixture.h"
+
+#include "backend.h"
+#include "marketplace_server.h"
+#include "seed/pos_seed.h"
+
+#include "core/platform/camera_scanner.h"
+#include "core/platform/multi_window.h"
+#include "core/routing/navigator.h"
+#include "core/widgets/app_message.h"
+#include "core/widgets/barcode_scanner_page.h"
+#include "core/widgets/menu_placement.h"
+#include "core/platform/plugin_registry.h"
+#include "feature/pos/data/customer_display_window_service.h"
+#include "feature/pos/domain/pos_repository.h"
+#include "feature/pos/presentation/bakong_payment_dialog.h"
+#include "feature/pos/presentation/cart_cubit.h"
+#include "feature/pos/presentation/payment_cubit.h"
+#include "feature/pos/presentation/pos_product_cubit.h"
+#include "feature/pos/presentation/pos_product_panel.h"
+#include "feature/pos/presentation/pos_screen.h"
+#include "feature/pos/presentation/pos_top_bar.h"
+#include "feature/pos/presentation/printer_cubit.h"
+#include "feature/pos/presentation/shift_setup_sheet.h"
+#include "feature/pos/printing/printer_config.h"
+
+#include "support/fake_display_windows.h"
+#include "support/loopback_printer.h"
+#include "support/shipped_texts.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QTabBar>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTest>
+
+using namespace pos;
+using testing_support::await;
+using testing_support::waitUntil;
+
+namespace {
+
+// A camera that reads what the test shows it.
+class CounterCamera final : public CameraScanner {
+public:
+    std::function<void(QStringList)> onBarcodes;  // the open page's, null otherwise
+
+    std::unique_ptr<CameraScanSession> createSession() override { return std::make_unique<Session>(this); }
+
+private:
+    class Session final : public CameraScanSession {
+    public:
+        explicit Session(CounterCamera *camera) : camera_(camera) {}
+        ~Session() override {
+            camera_->onBarcodes = nullptr;
+            delete preview_.data();
+        }
+        QWidget *preview() override { return preview_; }
+        QCoro::Task<> start() override { co_return; }
+        QCoro::Task<> stop() override { co_return; }
+        void toggleTorch() override {}
+        void switchCamera() override {}
+        TorchState torchState() const override { return TorchState::unavailable; }
+        int cameraCount() const override { return 1; }
+        void setOnBarcodes(std::function<void(QStringList)> callback) override { camera_->onBarcodes = std::move(callback); }
+        void setOnStateChanged(std::function<void()>) override {}
+
+    private:
+        CounterCamera *camera_;
+        QPointer<QWidget> preview_ = new QWidget();
+    };
+};
+
+// A page the navigator let go is deleted once the event loop gets back to its level: here, now.
+bool deletedNow(const QPointer<PosScreen> &page) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return page.isNull();
+}
+
+class PosCounterTest : public pos_testing::PosScreenFixture {
+protected:
+    void SetUp() override {
+        PosScreenFixture::SetUp();
+        PluginRegistry::instance().set<WindowChannel>(windows);
+        PluginRegistry::instance().set<CameraScanner>(camera);
+        signIn();
+    }
+
+    void TearDown() override {
+        PosScreenFixture::TearDown();
+        PluginRegistry::instance().clear();
+    }
+
+    void openShift() {
+        const QString terminal = standin::seed::posSeedId(1, standin::seed::kPosTerminalKind, 1);
+        session().setPosShift(await(sl.get<PosRepository>()->openShift(cashierId(), terminal, 0)));
+        standin.clearRequests();
+    }
+
+    // The screen as the shell opens it: a page of the window's navigator, above a first page.
+    PosScreen *openScreen(int width, int height) {
+        host.resize(width, height);
+        navigator = new Navigator;
+        host.setContent(navigator);
+        navigator->push(PageRoute{RouteSettings{QStringLiteral("/"), {}}, [](QWidget *parent) { return new QWidget(parent); }});
+        navigator->push(PageRoute{RouteSettings{QStringLiteral("/pos"), {}}, [this](QWidget *parent) {
+            return screen = new PosScreen(PosScreen::Options{.clock = clock}, parent);
+        }});
+        host.show();
+        QObject::connect(screen, &PosScreen::postPaymentFinished, screen, [this] { ++automationRuns; });
+        return readyToSell(screen, printer) ? screen : nullptr;
+    }
+
+    PosProductEntity plainProduct() { return plainProductOf(screen); }
+
+    // The display window, opened as the top bar's button does.
+    std::shared_ptr<testing_support::FakeDisplayWindow> openDisplay() {
+        await(sl.get<CustomerDisplayWindowService>()->openDisplay());
+        return windows->last();
+    }
+
+    // Starts a KHQR charge of one line and waits for its code.
+    void startQrSale() {
+        screen->handleProductTap(plainProduct());
+        ASSERT_TRUE(waitUntil([&] { return screen->cart()->state().items.size() == 1; }));
+        QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("tenderQr")), Qt::LeftButton);
+        QTest::mouseClick(screen->chargeButton(), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return host.findChild<QWidget *>(QStringLiteral("bakongQr")) != nullptr; }));
+    }
+
+    void markCodePaid() {
+        auto &documents = standin.server().backend().documents();
+        const auto payments = documents.all(QStringLiteral("bakong_payments"));
+        ASSERT_EQ(payments.size(), 1u);
+        documents.update(QStringLiteral("bakong_payments"),
+                         QString::fromStdString(payments.front()["_id"].get<std::string>()), {{"status", "paid"}});
+    }
+
+    // A Bakong dialog on show, closing ones aside.
+    QWidget *bakongDialog() {
+        for (ModalSheet *sheet : host.findChildren<ModalSheet *>())
+            if (!sheet->isClosing() && sheet->content() &&
+                sheet->content()->objectName() == QLatin1String(BakongPaymentDialog::kContentName))
+                return sheet->content();
+        return nullptr;
+    }
+
+    std::shared_ptr<CounterCamera> camera = std::make_shared<CounterCamera>();
+    QPointer<Navigator> navigator;
+    std::shared_ptr<testing_support::FakeDisplayWindows> windows = std::make_shared<testing_support::FakeDisplayWindows>();
+    std::shared_ptr<testing_support::ManualDisplayClock> clock = std::make_shared<testing_support::ManualDisplayClock>();
+    testing_support::LoopbackPrinter printer;
+    PosScreen *screen = nullptr;
+    int automationRuns = 0;
+};
+
+TEST_F(PosCounterTest, AKhqrSaleClosesItsDialogAndShowsPaidOnce) {
+    openShift();
+    ASSERT_NE(openScreen(1280, 800), nullptr);
+    auto window = openDisplay();
+    ASSERT_NE(window, nullptr);
+    ASSERT_NO_FATAL_FAILURE(startQrSale());
+    ASSERT_NO_FATAL_FAILURE(markCodePaid());
+    ASSERT_TRUE(waitUntil([&] { return automationRuns == 1; }, std::chrono::seconds(15)));
+    // The sale is recorded: the dialog goes by itself.
+    EXPECT_TRUE(waitUntil([&] { return bakongDialog() == nullptr; }));
+    EXPECT_TRUE(screen->cart()->state().items.isEmpty());
+    EXPECT_EQ(window->methods().count(QStringLiteral("paymentSuccess")), 1);
+}
+
+TEST_F(PosCounterTest, NewSaleWhileTheSaleIsStillRecordedLeavesNoDialog) {
+    openShift();
+    ASSERT_NE(openScreen(1280, 800), nullptr);
+    auto window = openDisplay();
+    ASSERT_NO_FATAL_FAILURE(startQrSale());
+    standin.holdAnswers(QStringLiteral("pos/sales"));
+    ASSERT_NO_FATAL_FAILURE(markCodePaid());
+    QPushButton *newSale = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (newSale = host.findChild<QPushButton *>(QStringLiteral("bakongNewSale"))) != nullptr; },
+                          std::chrono::seconds(15)));
+    ASSERT_TRUE(waitUntil([&] { return standin.heldAnswerCount() == 1; }));
+    QTest::mouseClick(newSale, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bakongDialog(), nullptr);
+    EXPECT_TRUE(screen->cart()->state().items.isEmpty());
+    standin.releaseHeldAnswers();
+    ASSERT_TRUE(waitUntil([&] { return automationRuns == 1; }));
+    EXPECT_EQ(bakongDialog(), nullptr);
+    EXPECT_EQ(window->methods().count(QStringLiteral("paymentSuccess")), 1);
+}
+
+// The screen goes while the paid code's sale is still being recorded: the dialog goes with it
+// and the answer reaches nothing that is gone.
+TEST_F(PosCounterTest, TheScreenGoingWhileAKhqrSaleIsRecordedIsNoFault) {
+    openShift();
+    ASSERT_NE(openScreen(1280, 800), nullptr);
+    ASSERT_NO_FATAL_FAILURE(startQrSale());
+    standin.holdAnswers(QStringLiteral("pos/sales"));
+    ASSERT_NO_FATAL_FAILURE(markCodePaid());
+    ASSERT_TRUE(waitUntil([&] { return standin.heldAnswerCount() == 1; }, std::chrono::seconds(15)));
+    QPointer<PosScreen> gone = screen;
+    navigator->removePage(screen);
+    ASSERT_TRUE(waitUntil([&] { return deletedNow(gone) && bakongDialog() == nullptr; }));
+    standin.releaseHeldAnswers();
+    ASSERT_TRUE(waitUntil([&] { return standin.heldAnswerCount() == 0; }));
+    QTest::qWait(100);
+    EXPECT_EQ(automationRuns, 0);
+}
+
+TEST_F(PosCounterTest, AShiftOpenedAtTheChargeGateShowsInTheTopBar) {
+    ASSERT_NE(openScreen(1280, 800), nullptr);
+    auto *badge = screen->topBar()->findChild<QLabel *>(QStringLiteral("posShiftBadge"));
+    EXPECT_FALSE(badge->isVisible());
+    screen->handleProductTap(plainProduct());
+    ASSERT_TRUE(waitUntil([&] { return screen->cart()->state().items.size() == 1; }));
+    QTest::mouseClick(screen->chargeButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return openSheet() != nullptr; }));
+    auto *gate = qobject_cast<ShiftSetupContent *>(openSheet()->content());
+    ASSERT_NE(gate, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !gate->isLoading(); }));
+    gate->select(0);
+    ASSERT_TRUE(waitUntil([&] { return gate->amountField() != nullptr; }));
+    gate->submit();
+    ASSERT_TRUE(waitUntil([&] { return session().posShift().has_value() && openSheet() == nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return badge->isVisible(); }));
+    EXPECT_TRUE(badge->text().contains(i18n("pos.top_bar.shift_open")));
+}
+
+TEST_F(PosCounterTest, TheNarrowScanButtonPutsTheCameraCodeInTheCart) {
+    openShift();
+    ASSERT_NE(openScreen(600, 900), nullptr);
+    ASSERT_FALSE(screen->isWideLayout());
+    const PosProductEntity product = plainProduct();
+    ASSERT_TRUE(product.barcode.has_value());
+    screen->setMobilePage(1);
+    auto scanWith = [&](const QString &code) {
+        QTest::mouseClick(screen->findChild<QToolButton *>(QStringLiteral("posScanButton")), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return qobject_cast<BarcodeScannerPage *>(navigator->currentPage()) && camera->onBarcodes; }));
+        auto report = camera->onBarcodes;  // the page may end the session inside the call
+        report({code});
+        ASSERT_TRUE(waitUntil([&] { return navigator->currentPage() == screen; }));
+    };
+    ASSERT_NO_FATAL_FAILURE(scanWith(*product.barcode));
+    ASSERT_TRUE(waitUntil([&] { return screen->cart()->state().items.size() == 1; }));
+    EXPECT_EQ(screen->cart()->state().items.first().productId, product.id);
+    EXPECT_EQ(screen->mobilePage(), 0);  // the products page, as after a typed code
+
+    ASSERT_NO_FATAL_FAILURE(scanWith(QStringLiteral("0000000000000")));
+    const QString notFound = i18n("pos.barcode.not_found", {{QStringLiteral("barcode"), QStringLiteral("0000000000000")}});
+    EXPECT_TRUE(waitUntil([&] {
+        for (auto *card : host.findChildren<AppMessageCard *>())
+            for (auto *label : card->findChildren<QLabel *>())
+                if (label->text().contains(notFound)) return true;
+        return false;
+    }));
+    EXPECT_EQ(screen->cart()->state().items.size(), 1);
+}
+
+// The page goes while the camera page is open: the code read afterwards reaches nothing.
+TEST_F(PosCounterTest, TheScreenGoingWhileTheCameraIsOpenIsNoFault) {
+    openShift();
+    ASSERT_NE(openScreen(600, 900), nullptr);
+    const PosProductEntity product = plainProduct();
+    QTest::mouseClick(screen->findChild<QToolButton *>(QStringLiteral("posScanButton")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<BarcodeScannerPage *>(navigator->currentPage()) && camera->onBarcodes; }));
+    QPointer<PosScreen> gone = screen;
+    navigator->removePage(screen);
+    ASSERT_TRUE(waitUntil([&] { return deletedNow(gone); }));
+    auto report = camera->onBarcodes;
+    report({*product.barcode});
+    ASSERT_TRUE(waitUntil([&] { return navigator->depth() == 1; }));
+    QTest::qWait(50);
+}
+
+TEST(MenuPlacementTest, AMenuStaysInsideTheWindow) {
+    const QRect window(100, 50, 800, 600);  // x 100 … 899, y 50 … 649
+    const QSize menu(200, 150);
+    struct Case {
+        const char *name;
+        QRect anchor;
+        QPoint expected;
+    } cases[] = {
+        {"room below and right: under the button", QRect(300, 100, 40, 40), QPoint(300, 140)},
+        {"at the right edge: right edges lined up", QRect(860, 100, 40, 40), QPoint(700, 140)},
+        {"at the bottom: above the button", QRect(300, 600, 40, 40), QPoint(300, 450)},
+        {"bottom right corner", QRect(860, 600, 40, 40), QPoint(700, 450)},
+        {"a button wider than the room", QRect(100, 100, 120, 40), QPoint(100, 140)},
+    };
+    for (const Case &c : cases) EXPECT_EQ(menuPositionWithin(c.anchor, menu, window), c.expected) << c.name;
+    // Larger than the window: it starts at the window's corner.
+    EXPECT_EQ(menuPositionWithin(QRect(860, 600, 40, 40), QSize(900, 700), window), QPoint(100, 50));
+}
+
+TEST_F(PosCounterTest, TheNarrowTopBarMenuOpensInsideTheWindow) {
+    openShift();
+    ASSERT_NE(openScreen(600, 900), nullptr);
+    auto *button = screen->topBar()->findChild<QToolButton *>(QStringLiteral("posTopBarMenu"));
+    ASSERT_TRUE(button->isVisible());
+    QTest::mouseClick(button, Qt::LeftButton);
+    QMenu *menu = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) != nullptr; }));
+    QCoreApplication::processEvents();
+    const QRect window = windowRectOf(&host);
+    EXPECT_TRUE(window.contains(menu->geometry())) << menu->geometry().x() << "," << menu->geometry().width() << " in "
+                                                   << window.x() << "," << window.width();
+    EXPECT_EQ(menu->actions().size(), 4);
+    menu->close();
+}
+
+// The English words of the selling screen's texts that Khmer words otherwise, named arguments
+// left out: none of them may stay on show once the language is Khmer.
+QStringList englishOnlyWords() {
+    const Json en = testing_support::readShippedTexts(QStringLiteral("en"));
+    const Json km = testing_support::readShippedTexts(QStringLiteral("km"));
+    QStringList words;
+    std::function<void(const Json &, const Json &)> walk = [&](const Json &english, const Json &khmer) {
+        for (auto it = english.begin(); it != english.end(); ++it) {
+            const Json other = khmer.is_object() && khmer.contains(it.key()) ? khmer.at(it.key()) : Json();
+            if (it->is_object()) {
+                walk(*it, other);
+                continue;
+            }
+            if (!it->is_string() || (other.is_string() && other == *it)) continue;
+            for (const QString &part : QString::fromStdString(it->get<std::string>()).split(QRegularExpression(QStringLiteral("\\{[^}]*\\}")))) {
+                const QString word = part.trimmed();
+                if (word.count(QRegularExpression(QStringLiteral("[A-Za-z]"))) >= 4 && !words.contains(word)) words << word;
+            }
+        }
+    };
+    walk(en.at("pos"), km.value("pos", Json::object()));
+    return words;
+}
+
+// Every text on show inside `root`: labels, buttons, placeholders, tabs, tooltips.
+QStringList textsOnShow(QWidget *root) {
+    QStringList texts;
+    for (QWidget *widget : root->findChildren<QWidget *>()) {
+        if (!widget->isVisibleTo(root)) continue;
+        if (auto *label = qobject_cast<QLabel *>(widget)) texts << label->text();
+        if (auto *button = qobject_cast<QAbstractButton *>(widget)) texts << button->text();
+        if (auto *edit = qobject_cast<QLineEdit *>(widget)) texts << edit->placeholderText();
+        if (auto *tabs = qobject_cast<QTabBar *>(widget))
+            for (int i = 0; i < tabs->count(); ++i) texts << tabs->tabText(i);
+        texts << widget->toolTip();
+    }
+    texts.removeAll(QString());
+    return texts;
+}
+
+TEST_F(PosCounterTest, SwitchingToKhmerRerendersEveryTextOnShow) {
+    openShift();
+    ASSERT_NE(openScreen(1280, 800), nullptr);
+    screen->handleProductTap(plainProduct());
+    ASSERT_TRUE(waitUntil([&] { return screen->cart()->state().items.size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return !screen->productPanel()->tabCategories().isEmpty(); }));
+    QCoreApplication::processEvents();
+    const QStringList words = englishOnlyWords();
+    ASSERT_GT(words.size(), 20);
+    auto englishLeft = [&] {
+        QStringList left;
+        for (const QString &text : textsOnShow(screen))
+            for (const QString &word : words)
+                if (text.contains(word)) left << text + QStringLiteral("  <- ") + word;
+        return left;
+    };
+    ASSERT_FALSE(englishLeft().isEmpty());  // the English screen reads as English
+    Localization::instance().setLanguage(QStringLiteral("km"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(englishLeft(), QStringList());
+    // The narrow layout too, with its own bar and buttons.
+    host.resize(600, 900);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(englishLeft(), QStringList());
+}
+
+// Pictures of the selling screen as a cashier sees it, in both languages and both sizes.
+TEST_F(PosCounterTest, ScreenshotsAtBothSizesInBothLanguages) {
+    openShift();
+    ASSERT_NE(openScreen(1280, 800), nullptr);
+    screen->handleProductTap(plainProduct());
+    ASSERT_TRUE(waitUntil([&] { return screen->cart()->state().items.size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return screen->productPanel()->categoryNames().size() == screen->productPanel()->tabCategories().size() &&
+                                       !screen->productPanel()->tabCategories().isEmpty(); }));
+    auto shoot = [&](const char *name) {
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(host.grab().toImage().save(artifactFolder() + QStringLiteral("/") + QString::fromLatin1(name) + QStringLiteral(".png")));
+    };
+    shoot("counter_1280x800_en");
+    Localization::instance().setLanguage(QStringLiteral("km"));
+    shoot("counter_1280x800_km");
+    host.resize(800, 1000);
+    shoot("counter_800x1000_km");
+    Localization::instance().setLanguage(QStringLiteral("en"));
+    shoot("counter_800x1000_en");
+}
+
+} // namespace
