@@ -123,7 +123,7 @@ void BM_PosStorePage(benchmark::State &state) {
     const QString store = testing_support::demo::storePhnomPenhId();
     int page = 1;
     for (auto _ : state) {
-        const auto found = documents.storePage(QStringLiteral("pos_products"), store, std::nullopt, page, 20);
+        const auto found = documents.storePageOnSale(QStringLiteral("pos_products"), store, std::nullopt, page, 20);
         benchmark::DoNotOptimize(found.total);
         page = page % 10 + 1;
     }
