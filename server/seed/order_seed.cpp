@@ -4,6 +4,9 @@
 #include "store/document_store.h"
 #include "store/ids.h"
 
+#include <QDateTime>
+#include <QTimeZone>
+
 #include <array>
 
 namespace standin::seed {
@@ -99,8 +102,11 @@ Json orderLine(int store, int number, int index) {
 Json saleOrder(int store, int number, const char *status, int lineCount, int customer, int place) {
     const SeedCustomer &c = kOrderCustomers.at(size_t(customer) % kOrderCustomers.size());
     const SeedPlace &p = kOrderPlaces.at(size_t(place) % kOrderPlaces.size());
-    // One order an hour back from a fixed day, newest last in the store.
-    const qint64 placedMs = 1796083200000LL /* 2026-12-01T00:00:00Z */ + qint64(number) * 3600 * 1000;
+    // One order an hour from two weeks before the day the data is seeded, newest last in the store,
+    // so the last 30 days always hold them however long after the code was written it runs.
+    static const qint64 firstDayMs =
+        QDateTime(QDateTime::currentDateTimeUtc().date().addDays(-14), QTime(0, 0), QTimeZone::utc()).toMSecsSinceEpoch();
+    const qint64 placedMs = firstDayMs + qint64(number) * 3600 * 1000;
     Json lines = Json::array();
     double total = 0;
     for (int i = 0; i < lineCount; ++i) {
