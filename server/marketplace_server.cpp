@@ -20,6 +20,7 @@
 #include "routes/staff_routes.h"
 #include "routes/store_analytics_routes.h"
 #include "store/ids.h"
+#include "store/json_text.h"
 
 #include <QDebug>
 #include <QHttpServerRequest>
@@ -331,6 +332,10 @@ void MarketplaceServer::authorize(Request &request, int routeCaller) const {
     }
     if (caller == Caller::appToken)
         throw HttpError(401, QStringLiteral("This call takes the application token"), QStringLiteral("unauthorized"));
+    // Suspending an account ends the sessions it already holds, not only its next sign-in.
+    if (const auto user = backend_->accounts().user(check.grant.userId);
+        user && textOf(*user, "status") == QLatin1String("suspended"))
+        throw HttpError(403, QStringLiteral("This account is suspended"), QStringLiteral("account_suspended"));
     request.signedIn = true;
     request.session = check.grant;
 }

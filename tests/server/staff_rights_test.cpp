@@ -144,6 +144,8 @@ TEST_F(StaffRights, ASuspendedAccountCannotSignInAndAnInactiveRoleGrantsNothing)
     ASSERT_TRUE(cashierCanSignIn());
     ASSERT_EQ(send("PATCH", "users/" + cashierId + "/status", Json{{"status", "suspended"}}, admin), 200);
     EXPECT_FALSE(cashierCanSignIn());
+    // Nor does a session it held before.
+    EXPECT_FALSE(canSell());
     // A wrong password still answers as a wrong password.
     const auto wrong = http.send("POST", QStringLiteral("auth/login"),
                                  Json{{"identifier", demo::cashier().identifier.toStdString()}, {"password", "nope"}},
@@ -151,6 +153,7 @@ TEST_F(StaffRights, ASuspendedAccountCannotSignInAndAnInactiveRoleGrantsNothing)
     EXPECT_EQ(wrong.status, 401);
     ASSERT_EQ(send("PATCH", "users/" + cashierId + "/status", Json{{"status", "active"}}, owner), 200);
     EXPECT_TRUE(cashierCanSignIn());
+    EXPECT_TRUE(canSell());
 }
 
 } // namespace
