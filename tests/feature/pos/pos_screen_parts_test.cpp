@@ -20,6 +20,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QScrollArea>
 #include <QTest>
 
 #include <nlohmann/json.hpp>
@@ -250,6 +251,34 @@ TEST(OrderSummaryTotals, ChangeShortfallAndRiel) {
     shirt.name = QStringLiteral("Shirt");
     shirt.variantName = QStringLiteral("Red");
     EXPECT_EQ(CartItemRow::lineName(shirt), QStringLiteral("Shirt(Red)"));
+}
+
+// The cart panel is 320 to 420 wide: at every width the row's remove button and amount stay inside.
+TEST(CartRowLayout, EveryControlStaysInsideTheCartPanel) {
+    auto cart = std::make_shared<CartCubit>(std::make_shared<CustomerDisplayController>());
+    PosProductEntity product = productOf(50);
+    product.name = QStringLiteral("Iced Coffee with Condensed Milk");
+    product.sku = QStringLiteral("BEV-0001");
+    testing_support::await(cart->addItem(product));
+    for (const int width : {320, 360, 420, 700}) {
+        QScrollArea area;
+        area.setWidgetResizable(true);
+        area.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        auto *row = new CartItemRow(cart->state().items.first(), 0, CurrencySettingsEntity{}, {});
+        area.setWidget(row);
+        area.resize(width, 200);
+        area.show();
+        QCoreApplication::processEvents();
+        const QRect inside = area.viewport()->rect();
+        for (const char *name : {"cartLineRemove", "cartLineAmount", "cartLineRiel", "cartDiscountField", "cartQtyPlus"}) {
+            auto *part = row->findChild<QWidget *>(QString::fromLatin1(name));
+            ASSERT_NE(part, nullptr) << name;
+            const QRect at(part->mapTo(area.viewport(), QPoint(0, 0)), part->size());
+            EXPECT_TRUE(inside.contains(at)) << name << " at width " << width;
+        }
+        if (width == 320) EXPECT_TRUE(row->twoLines());
+        if (width == 700) EXPECT_FALSE(row->twoLines());
+    }
 }
 
 TEST(BakongDialogRules, AmountLineQrDataAndSize) {

@@ -263,6 +263,8 @@ TEST_F(PosScreenTest, CategoryTabsLoadOnceAndSearchHidesThem) {
         if (p.categoryId && !expected.contains(*p.categoryId)) expected << *p.categoryId;
     EXPECT_EQ(panel->tabCategories(), expected);
     EXPECT_EQ(panel->tabBar()->count(), expected.size() + 1);
+    // While the names are still asked for, a tab shows a word, never the category's id.
+    for (int i = 0; i < expected.size(); ++i) EXPECT_NE(panel->tabBar()->tabText(i + 1), expected.at(i));
     ASSERT_TRUE(waitUntil([&] { return panel->categoryNames().size() == expected.size(); }));
     EXPECT_EQ(panel->tabBar()->tabText(1), panel->categoryNames().value(expected.first()));
 

@@ -2,9 +2,11 @@
 
 #include "core/utils/money_formatter.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QResizeEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -99,13 +101,16 @@ CartItemRow::CartItemRow(PosCartItemEntity item, qsizetype index, CurrencySettin
                          std::shared_ptr<DisplayClock> clock, QWidget *parent)
     : QWidget(parent), item_(std::move(item)), index_(index), actions_(std::move(actions)) {
     setObjectName(QStringLiteral("CartItemRow"));
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(8, 6, 8, 6);
-    row->setSpacing(6);
+    grid_ = new QGridLayout(this);
+    grid_->setContentsMargins(8, 6, 8, 6);
+    grid_->setHorizontalSpacing(6);
+    grid_->setVerticalSpacing(4);
 
-    auto *names = new QVBoxLayout;
+    namesBox_ = new QWidget(this);
+    auto *names = new QVBoxLayout(namesBox_);
+    names->setContentsMargins(0, 0, 0, 0);
     names->setSpacing(2);
-    name_ = new QLabel(this);
+    name_ = new QLabel(namesBox_);
     name_->setObjectName(QStringLiteral("cartLineName"));
     name_->setWordWrap(true);
     name_->setMaximumHeight(name_->fontMetrics().lineSpacing() * 2 + 2);
@@ -113,49 +118,54 @@ CartItemRow::CartItemRow(PosCartItemEntity item, qsizetype index, CurrencySettin
     semiBold.setWeight(QFont::DemiBold);
     name_->setFont(semiBold);
     names->addWidget(name_);
-    sku_ = new QLabel(this);
+    sku_ = new QLabel(namesBox_);
     sku_->setObjectName(QStringLiteral("cartLineSku"));
     sku_->setProperty("textRole", QStringLiteral("bodySmall"));
     names->addWidget(sku_);
-    row->addLayout(names, 1);
 
-    auto *minus = stepButton(QStringLiteral("−"), "cartQtyMinus", QStringLiteral("#D32F2F"), this);
-    row->addWidget(minus);
-    qty_ = new QLabel(this);
+    controls_ = new QWidget(this);
+    auto *stepper = new QHBoxLayout(controls_);
+    stepper->setContentsMargins(0, 0, 0, 0);
+    stepper->setSpacing(6);
+    auto *minus = stepButton(QStringLiteral("−"), "cartQtyMinus", QStringLiteral("#D32F2F"), controls_);
+    stepper->addWidget(minus);
+    qty_ = new QLabel(controls_);
     qty_->setObjectName(QStringLiteral("cartLineQty"));
     QFont bold = qty_->font();
     bold.setBold(true);
     qty_->setFont(bold);
     qty_->setAlignment(Qt::AlignCenter);
     qty_->setMinimumWidth(22);
-    row->addWidget(qty_);
-    auto *plus = stepButton(QStringLiteral("+"), "cartQtyPlus", QStringLiteral("palette(highlight)"), this);
-    row->addWidget(plus);
+    stepper->addWidget(qty_);
+    auto *plus = stepButton(QStringLiteral("+"), "cartQtyPlus", QStringLiteral("palette(highlight)"), controls_);
+    stepper->addWidget(plus);
 
     discount_ = new CartDiscountField(
         item_.discountPct, [this](double percent) {
             if (actions_.onDiscountChanged) actions_.onDiscountChanged(index_, percent);
         },
-        std::move(clock), this);
-    row->addWidget(discount_);
-    row->addWidget(new QLabel(QStringLiteral("%"), this));
+        std::move(clock), controls_);
+    stepper->addWidget(discount_);
+    stepper->addWidget(new QLabel(QStringLiteral("%"), controls_));
 
-    auto *amounts = new QVBoxLayout;
+    amounts_ = new QWidget(this);
+    auto *amounts = new QVBoxLayout(amounts_);
+    amounts->setContentsMargins(0, 0, 0, 0);
     amounts->setSpacing(0);
-    amount_ = new QLabel(this);
+    amount_ = new QLabel(amounts_);
     amount_->setObjectName(QStringLiteral("cartLineAmount"));
     amount_->setFont(bold);
     amount_->setAlignment(Qt::AlignRight);
     amounts->addWidget(amount_);
-    riel_ = new QLabel(this);
+    riel_ = new QLabel(amounts_);
     riel_->setObjectName(QStringLiteral("cartLineRiel"));
     riel_->setProperty("textRole", QStringLiteral("bodySmall"));
     riel_->setAlignment(Qt::AlignRight);
     amounts->addWidget(riel_);
-    row->addLayout(amounts);
 
-    auto *remove = stepButton(QStringLiteral("✕"), "cartLineRemove", QStringLiteral("#D32F2F"), this);
-    row->addWidget(remove);
+    remove_ = stepButton(QStringLiteral("✕"), "cartLineRemove", QStringLiteral("#D32F2F"), this);
+    auto *remove = remove_;
+    arrange(false);
 
     connect(minus, &QToolButton::clicked, this, [this] {
         if (actions_.onQtyChanged) actions_.onQtyChanged(index_, item_.qty - 1);
@@ -167,6 +177,47 @@ CartItemRow::CartItemRow(PosCartItemEntity item, qsizetype index, CurrencySettin
         if (actions_.onRemove) actions_.onRemove(index_);
     });
     update(item_, index_, settings);
+}
+
+int CartItemRow::oneLineWidth() const {
+    const QMargins m = grid_->contentsMargins();
+    return m.left() + m.right() + kNameRoom + controls_->sizeHint().width() + amounts_->sizeHint().width() +
+           remove_->width() + 3 * grid_->horizontalSpacing();
+}
+
+// A narrow cart panel puts the stepper and the amount under the name, so nothing is cut.
+void CartItemRow::arrange(bool twoLines) {
+    if (twoLines == twoLines_ && grid_->count() > 0) return;
+    twoLines_ = twoLines;
+    for (QWidget *part : {namesBox_, controls_, amounts_, static_cast<QWidget *>(remove_)}) grid_->removeWidget(part);
+    for (int column = 0; column < 4; ++column) grid_->setColumnStretch(column, 0);
+    if (twoLines) {
+        grid_->addWidget(namesBox_, 0, 0, 1, 2);
+        grid_->addWidget(remove_, 0, 2, Qt::AlignTop);
+        grid_->addWidget(controls_, 1, 0, Qt::AlignLeft);
+        grid_->addWidget(amounts_, 1, 1, 1, 2, Qt::AlignRight);
+        grid_->setColumnStretch(0, 1);
+    } else {
+        grid_->addWidget(namesBox_, 0, 0);
+        grid_->addWidget(controls_, 0, 1);
+        grid_->addWidget(amounts_, 0, 2);
+        grid_->addWidget(remove_, 0, 3);
+        grid_->setColumnStretch(0, 1);
+    }
+}
+
+QSize CartItemRow::minimumSizeHint() const {
+    // The two-line form is the narrowest the row gets; a wider row goes back to one line.
+    const QMargins m = grid_->contentsMargins();
+    const int width = m.left() + m.right() + std::max(controls_->sizeHint().width() + grid_->horizontalSpacing() +
+                                                          amounts_->sizeHint().width(),
+                                                      kNameRoom + grid_->horizontalSpacing() + remove_->width());
+    return {width, QWidget::minimumSizeHint().height()};
+}
+
+void CartItemRow::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    arrange(width() < oneLineWidth());
 }
 
 void CartItemRow::update(const PosCartItemEntity &item, qsizetype index, const CurrencySettingsEntity &settings) {

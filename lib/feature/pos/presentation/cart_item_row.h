@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+class QGridLayout;
 class QLabel;
 class QToolButton;
 
@@ -76,7 +77,19 @@ public:
     // "Shirt(Red)" for a line with a variant.
     static QString lineName(const PosCartItemEntity &item);
 
+    // True while the stepper and the amount stand under the name.
+    bool twoLines() const { return twoLines_; }
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    static constexpr int kNameRoom = 96;  // the least width a name keeps beside the stepper
+
+    int oneLineWidth() const;
+    void arrange(bool twoLines);
+
     PosCartItemEntity item_;
     qsizetype index_;
     Actions actions_;
@@ -86,6 +99,12 @@ private:
     QLabel *amount_ = nullptr;
     QLabel *riel_ = nullptr;
     CartDiscountField *discount_ = nullptr;
+    QGridLayout *grid_ = nullptr;
+    QWidget *namesBox_ = nullptr;
+    QWidget *controls_ = nullptr;
+    QWidget *amounts_ = nullptr;
+    QToolButton *remove_ = nullptr;
+    bool twoLines_ = false;
 };
 
 } // namespace pos

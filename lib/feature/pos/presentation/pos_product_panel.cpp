@@ -196,6 +196,8 @@ PosProductPanel::PosProductPanel(std::shared_ptr<PosProductCubit> main, std::sha
     onMainState();
     onLanguageChange(this, [this] {
         if (tabs_->count() > 0) tabs_->setTabText(0, QStringLiteral("▦ ") + i18n(QStringLiteral("pos.products.all")));
+        for (int i = 0; i < tabCategories_.size() && i + 1 < tabs_->count(); ++i)
+            tabs_->setTabText(i + 1, categoryTabText(tabCategories_.at(i)));
         rebuildContent();
     });
 }
@@ -231,7 +233,7 @@ void PosProductPanel::syncTabs(const QList<QString> &categories) {
     const int selected = keepSelection ? tabs_->currentIndex() : 0;
     while (tabs_->count() > 0) tabs_->removeTab(0);
     tabs_->addTab(QStringLiteral("▦ ") + i18n(QStringLiteral("pos.products.all")));
-    for (const auto &id : tabCategories_) tabs_->addTab(categoryNames_.value(id, id));
+    for (const auto &id : tabCategories_) tabs_->addTab(categoryTabText(id));
     tabs_->setCurrentIndex(selected);
     // Pages for the categories: a tab whose holder exists shows its grid.
     for (qsizetype i = 1; i < tabPages_.size(); ++i) {
@@ -282,7 +284,12 @@ QCoro::Task<> PosProductPanel::syncCategoryNames(QList<QString> categories) {
     if (!self || generation != nameGeneration_) co_return;
     categoryNames_ = names;
     for (int i = 0; i < tabCategories_.size(); ++i)
-        tabs_->setTabText(i + 1, categoryNames_.value(tabCategories_.at(i), tabCategories_.at(i)));
+        tabs_->setTabText(i + 1, categoryTabText(tabCategories_.at(i)));
+}
+
+// A category the server did not name (yet) never shows its id.
+QString PosProductPanel::categoryTabText(const QString &id) const {
+    return categoryNames_.value(id, i18n(QStringLiteral("pos.products.category_unnamed")));
 }
 
 void PosProductPanel::selectTab(int index) {

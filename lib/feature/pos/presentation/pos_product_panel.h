@@ -62,6 +62,7 @@ private:
     void syncCategories(const QList<QString> &categories);
     void syncTabs(const QList<QString> &categories);
     QCoro::Task<> syncCategoryNames(QList<QString> categories);
+    QString categoryTabText(const QString &id) const;
     void ensureCategoryTabLoaded(int index);
     void rebuildContent();
     void pushCartCounts();

@@ -316,6 +316,7 @@ void PosScreen::buildCartPanel() {
     linesArea_->setObjectName(QStringLiteral("posCartLines"));
     linesArea_->setWidgetResizable(true);
     linesArea_->setFrameShape(QFrame::NoFrame);
+    linesArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *linesBox = new QWidget(linesArea_);
     lines_ = new QVBoxLayout(linesBox);
     lines_->setContentsMargins(0, 0, 0, 0);
