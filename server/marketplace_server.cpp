@@ -25,6 +25,7 @@
 #include <QDebug>
 #include <QHttpServerRequest>
 #include <QPointer>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QWebSocket>
@@ -76,6 +77,24 @@ QByteArray reasonPhrase(int status) {
     default: return "Status";
     }
 }
+
+// Accepts connections that send at once: an answer must not wait on Nagle's algorithm for the
+// client's delayed acknowledgement (about 40 ms on a kept-alive connection).
+class LowDelayTcpServer : public QTcpServer {
+public:
+    using QTcpServer::QTcpServer;
+
+protected:
+    void incomingConnection(qintptr descriptor) override {
+        auto *socket = new QTcpSocket(this);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            delete socket;
+            return;
+        }
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        addPendingConnection(socket);
+    }
+};
 
 // "Bearer <token>" with the scheme in any letter case; empty when absent.
 QString bearerToken(const QMap<QString, QString> &headers) {
@@ -135,11 +154,14 @@ bool MarketplaceServer::start(QString *error) {
         addBakongTestRoutes(*router_, *backend_);
     }
 
-    port_ = listen(QHostAddress::LocalHost, options_.port);
-    if (port_ == 0) {
+    auto *tcp = new LowDelayTcpServer(this);
+    if (!tcp->listen(QHostAddress::LocalHost, options_.port)) {
+        delete tcp;
         if (error) *error = QStringLiteral("cannot listen on 127.0.0.1:%1").arg(options_.port);
         return false;
     }
+    bind(tcp);
+    port_ = tcp->serverPort();
     return true;
 }
 
@@ -346,12 +368,13 @@ void MarketplaceServer::send(QTcpSocket *socket, const Reply &reply) {
         sendStream(socket, reply);
         return;
     }
-    QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
-    head += "Content-Type: " + reply.contentType + "\r\n";
-    for (const auto &[name, value] : reply.headers) head += name + ": " + value + "\r\n";
-    head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n";
-    socket->write(head);
-    socket->write(reply.body);
+    // Head and body in one write, so they leave together.
+    QByteArray answer = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
+    answer += "Content-Type: " + reply.contentType + "\r\n";
+    for (const auto &[name, value] : reply.headers) answer += name + ": " + value + "\r\n";
+    answer += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n";
+    answer += reply.body;
+    socket->write(answer);
 }
 
 // Chunked transfer encoding keeps the connection usable after the stream ends; each part goes out

@@ -9,7 +9,8 @@
 #include <algorithm>
 
 CollapsingHeader::CollapsingHeader(QAbstractScrollArea *area, QWidget *header, QWidget *bar, Heights heights)
-    : QObject(area), area_(area), header_(header), bar_(bar), heights_(heights), extent_(heights.expanded) {
+    : QObject(area), area_(area), viewport_(area->viewport()), header_(header), bar_(bar), heights_(heights),
+      extent_(heights.expanded) {
     header_->setParent(area_);
     header_->installEventFilter(this);
     header_->show();
@@ -19,7 +20,7 @@ CollapsingHeader::CollapsingHeader(QAbstractScrollArea *area, QWidget *header, Q
         bar_->show();
     }
     area_->installEventFilter(this);
-    area_->viewport()->installEventFilter(this);
+    viewport_->installEventFilter(this);
     connect(area_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { place(); });
     place();
 }
@@ -79,14 +80,14 @@ void CollapsingHeader::place() {
 }
 
 bool CollapsingHeader::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == area_ || watched == area_->viewport()) {
+    if (watched == area_ || watched == viewport_) {
         if (event->type() == QEvent::Resize) place();
         return false;
     }
     // The floating parts are not the viewport, so a wheel over them would be lost: it scrolls
     // the list under them instead.
     if (event->type() == QEvent::Wheel) {
-        QCoreApplication::sendEvent(area_->viewport(), event);
+        if (viewport_) QCoreApplication::sendEvent(viewport_, event);
         return true;
     }
     return false;

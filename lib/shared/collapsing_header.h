@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 
 class QAbstractScrollArea;
 class QWidget;
@@ -45,6 +46,9 @@ protected:
 
 private:
     QAbstractScrollArea *area_;
+    // Kept from the start: while the area is destroyed, its children (header, bar) still send
+    // events here, and the half-destroyed area must not be asked for its viewport then.
+    QPointer<QWidget> viewport_;
     QWidget *header_;
     QWidget *bar_;
     QWidget *clip_ = nullptr;

@@ -3,6 +3,7 @@
 #include "core/platform/plugin_registry.h"
 #include "core/platform/preferences.h"
 #include "core/services/auth_service.h"
+#include "core/state/await_signal.h"
 #include "support/async.h"
 #include "support/in_memory_preferences.h"
 #include "support/in_memory_secure_store.h"
@@ -10,8 +11,6 @@
 #include <QMainWindow>
 #include <QTemporaryDir>
 #include <QTimer>
-
-#include <qcoro/qcorosignal.h>
 
 #include <gtest/gtest.h>
 
@@ -27,7 +26,7 @@ public:
     bool open = false;
 
     QCoro::Task<std::optional<QString>> read(QString key) override {
-        if (!open) co_await qCoro(&gate, &QTimer::timeout);
+        if (!open) co_await awaitSignal(&gate, &QTimer::timeout, std::chrono::milliseconds(-1));
         auto reading = InMemorySecureStore::read(key);
         co_return co_await std::move(reading);
     }

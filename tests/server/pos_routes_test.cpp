@@ -127,8 +127,8 @@ TEST_F(PosRoutes, CatalogueFiltersSelectAndStoreOfTheToken) {
         EXPECT_TRUE(text(product, "name").contains(QStringLiteral("Mango")));
     }
     const auto category = sid(1, seed::kPosCategoryKind, 2);
-    for (const auto &product : get(QStringLiteral("pos/products"), query({{"category_id", category}})).data())
-        EXPECT_EQ(text(product, "primary_category_id"), category);
+    const auto inCategory = get(QStringLiteral("pos/products"), query({{"category_id", category}}));
+    for (const auto &product : inCategory.data()) EXPECT_EQ(text(product, "primary_category_id"), category);
 
     // BB01 has its own smaller catalogue and never PP01's, whatever the request names.
     const auto shop = signIn(http, standin.appToken(), demo::shop()).accessToken;

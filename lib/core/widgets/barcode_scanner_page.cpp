@@ -3,6 +3,7 @@
 #include "core/i18n/i18n.h"
 #include "core/platform/plugin_registry.h"
 #include "core/routing/navigator.h"
+#include "core/state/await_signal.h"
 #include "core/state/detached.h"
 #include "core/widgets/custom_app_bar.h"
 #include "core/widgets/icon_font.h"
@@ -18,8 +19,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
-
-#include <qcoro/qcorosignal.h>
 
 namespace {
 
@@ -217,7 +216,7 @@ QCoro::Task<std::optional<QString>> BarcodeScannerPage::scan(QWidget *context) {
                                           });
                          return page;
                      }});
-    co_await qCoro(&outcome->wake, &QTimer::timeout);
+    co_await awaitSignal(&outcome->wake, &QTimer::timeout, std::chrono::milliseconds(-1));
     co_return outcome->code;
 }
 

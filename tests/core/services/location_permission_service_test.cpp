@@ -2,11 +2,10 @@
 
 #include "core/platform/plugin_registry.h"
 #include "core/platform/unavailable_geolocation.h"
+#include "core/state/await_signal.h"
 #include "support/async.h"
 
 #include <QTimer>
-
-#include <qcoro/qcorosignal.h>
 
 #include <gtest/gtest.h>
 
@@ -27,7 +26,7 @@ public:
         askedTimeoutMs = timeoutMs;
         if (failPosition) throw std::runtime_error("no fix");
         if (holdPosition) {
-            co_await qCoro(&release, &QTimer::timeout);
+            co_await awaitSignal(&release, &QTimer::timeout, std::chrono::milliseconds(-1));
             answeredLate = true;
         }
         std::optional<GeoPosition> answer = position; // co_return would move from the member

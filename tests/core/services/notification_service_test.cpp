@@ -4,6 +4,7 @@
 #include "core/routing/navigator.h"
 #include "core/services/box_store.h"
 #include "core/services/notification_pages.h"
+#include "core/state/await_signal.h"
 #include "core/widgets/app_message.h"
 #include "core/widgets/overlay_host.h"
 #include "feature/inventory/inventory_notification_pages.h"
@@ -30,8 +31,6 @@
 #include <QTextDocument>
 #include <QTimer>
 
-#include <qcoro/qcorosignal.h>
-
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -52,7 +51,7 @@ public:
     }
     QCoro::Task<bool> requestPermission() override {
         ++permissionRequests;
-        if (holdPermission) co_await qCoro(&release, &QTimer::timeout);
+        if (holdPermission) co_await awaitSignal(&release, &QTimer::timeout, std::chrono::milliseconds(-1));
         if (failPermission) throw std::runtime_error("permission service down");
         co_return true;
     }

@@ -1,3 +1,4 @@
+#include "core/state/await_signal.h"
 #include "core/state/bloc.h"
 #include "core/state/cubit.h"
 #include "core/state/request_generation.h"
@@ -10,7 +11,6 @@
 #include <chrono>
 #include <optional>
 
-#include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotimer.h>
 
 #include <gtest/gtest.h>
@@ -294,7 +294,7 @@ namespace {
 // Ends when the gate fires; `given` watches the answer it hands back.
 QCoro::Task<std::shared_ptr<int>> answerAtGate(std::shared_ptr<QTimer> gate, std::shared_ptr<std::weak_ptr<int>> given,
                                                std::shared_ptr<bool> ended) {
-    co_await qCoro(gate.get(), &QTimer::timeout);
+    co_await awaitSignal(gate.get(), &QTimer::timeout, std::chrono::milliseconds(-1));
     auto answer = std::make_shared<int>(7);
     *given = answer;
     *ended = true;

@@ -1,5 +1,6 @@
 #include "core/platform/plugin_registry.h"
 #include "core/routing/navigator.h"
+#include "core/state/await_signal.h"
 #include "core/widgets/barcode_scanner_page.h"
 #include "core/widgets/custom_app_bar.h"
 #include "support/async.h"
@@ -11,8 +12,6 @@
 #include <QVariantAnimation>
 
 #include <gtest/gtest.h>
-
-#include <qcoro/qcorosignal.h>
 
 using testing_support::waitUntil;
 
@@ -39,12 +38,12 @@ public:
     QWidget *preview() override { return preview_; }
     QCoro::Task<> start() override {
         ++log_->starts;
-        if (!startDone) co_await qCoro(&startGate, &QTimer::timeout);
+        if (!startDone) co_await awaitSignal(&startGate, &QTimer::timeout, std::chrono::milliseconds(-1));
         if (startFailure) throw CameraScanError(*startFailure, QStringLiteral("camera refused"));
     }
     QCoro::Task<> stop() override {
         ++log_->stops;
-        if (!stopDone) co_await qCoro(&stopGate, &QTimer::timeout);
+        if (!stopDone) co_await awaitSignal(&stopGate, &QTimer::timeout, std::chrono::milliseconds(-1));
     }
     void toggleTorch() override {
         ++log_->torchToggles;

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "core/state/await_signal.h"
 #include "feature/pos/domain/pos_repository.h"
 
 #include <QStringList>
 
 #include <QTimer>
 
-#include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotimer.h>
 
 #include <functional>
@@ -95,7 +95,7 @@ private:
         auto timer = std::make_shared<QTimer>();
         timer->setSingleShot(true);
         gates_.push_back(timer);
-        co_await qCoro(timer.get(), &QTimer::timeout);
+        co_await awaitSignal(timer.get(), &QTimer::timeout, std::chrono::milliseconds(-1));
     }
     template <class F>
     static const F &need(const F &handler) {

@@ -1,11 +1,10 @@
 #include "core/errors/app_exception.h"
+#include "core/state/await_signal.h"
 #include "feature/pos/domain/pos_repository.h"
 #include "feature/pos/presentation/payment_cubit.h"
 #include "support/async.h"
 
 #include <QTimer>
-
-#include <qcoro/qcorosignal.h>
 
 #include <gtest/gtest.h>
 
@@ -26,7 +25,7 @@ public:
 
     QCoro::Task<PosSaleEntity> createSale(Json body) override {
         posted.append(body);
-        if (gate) co_await qCoro(gate, &QTimer::timeout);
+        if (gate) co_await awaitSignal(gate, &QTimer::timeout, std::chrono::milliseconds(-1));
         if (failWith) std::rethrow_exception(*failWith);
         PosSaleEntity sale;
         sale.id = QStringLiteral("sale-%1").arg(posted.size());

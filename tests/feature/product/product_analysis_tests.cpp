@@ -150,10 +150,11 @@ TEST_F(AnalysisStandin, FollowsTheEventStreamToTheResult) {
     EXPECT_EQ(result.seoSuggestions.keywords.size(), 3);
     EXPECT_TRUE(clock->waits.isEmpty());
 
-    const auto &post = standin.requests().first();
+    const auto requests = standin.requests();
+    const auto &post = requests.first();
     EXPECT_EQ(post.path, "/api/v1/products/analyze");
     EXPECT_EQ(post.query.queryItemValue(QStringLiteral("async")), "true");
-    const auto &stream = standin.requests().at(1);
+    const auto &stream = requests.at(1);
     EXPECT_TRUE(stream.path.endsWith(QLatin1String("/stream")));
     EXPECT_EQ(stream.headers.value(QStringLiteral("accept")), "text/event-stream");
 }

@@ -6,6 +6,7 @@
 #include "core/platform/file_dialogs.h"
 #include "core/platform/plugin_registry.h"
 #include "core/routing/navigator.h"
+#include "core/state/await_signal.h"
 #include "core/state/detached.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_message.h"
@@ -42,7 +43,6 @@
 #include <QVariantAnimation>
 #include <QVBoxLayout>
 
-#include <qcoro/qcorosignal.h>
 
 #include <algorithm>
 
@@ -133,7 +133,7 @@ QCoro::Task<QVariant> pushForResult(QWidget *context, QString name, std::functio
                          });
                          return page;
                      }});
-    co_await qCoro(&outcome->wake, &QTimer::timeout);
+    co_await awaitSignal(&outcome->wake, &QTimer::timeout, std::chrono::milliseconds(-1));
     co_return outcome->result;
 }
 
