@@ -289,10 +289,11 @@ void OrderTabPage::render() {
     auto makeCard = [this](const SaleOrderEntity &order, bool compact, QWidget *parent) {
         const QString id = order.id;
         // A card's change is reported once its request has answered, when this tab may be gone.
-        QPointer<OrderTabPage> self(this);
-        OrderCard::Options options{.onTap = [this, id] { openDetail(id); }, .onChanged = [self] {
-                                       if (self) self->reload();
-                                   }};
+        const QPointer<OrderTabPage> self(this);
+        const auto changed = [self] {
+            if (self) self->reload();
+        };
+        OrderCard::Options options{.onTap = [this, id] { openDetail(id); }, .onChanged = changed};
         options.compact = compact;
         if (compact) options.margin = {};
         auto *card = new OrderCard(order, options, parent);
