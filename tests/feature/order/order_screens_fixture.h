@@ -11,11 +11,13 @@
 #include "core/i18n/i18n.h"
 #include "core/platform/plugin_registry.h"
 #include "core/routing/navigator.h"
+#include "core/state/detached.h"
 #include "core/utils/app_config.h"
 #include "core/widgets/holder_scope.h"
 #include "core/widgets/modal_sheet.h"
 #include "core/widgets/overlay_host.h"
 #include "feature/permission/data/permission_repository_impl.h"
+#include "feature/order/presentation/shipping_image_upload_sheet.h"
 #include "feature/permission/presentation/permission_cubit.h"
 #include "support/picking_file_dialogs.h"
 #include "support/screen_window.h"
@@ -102,6 +104,20 @@ struct OrderScreensFixture : OrderStandinSession {
     }
 
     ModalSheet *openSheetNamed(const QString &name) { return testing_support::waitForSheetNamed(host, name); }
+
+    // Opens the shipping photograph sheet over a fresh page; the answer lands in the result once
+    // the sheet has closed (none: dismissed).
+    using ShippingAnswer = std::shared_ptr<std::optional<std::optional<QStringList>>>;
+    ShippingAnswer askForShippingImages() {
+        auto *context = pushPage<QWidget>([](QWidget *parent) { return new QWidget(parent); });
+        auto result = std::make_shared<std::optional<std::optional<QStringList>>>();
+        detached([](QWidget *ctx, ShippingAnswer out) -> QCoro::Task<> {
+            auto asking = order::ShippingImageUploadSheet::show(ctx);
+            *out = co_await std::move(asking);
+        }(context, result),
+                 "[test]");
+        return result;
+    }
 
     QString writeImage() {
         const QString path = dir.filePath(QStringLiteral("parcel.png"));

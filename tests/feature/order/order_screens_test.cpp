@@ -283,13 +283,7 @@ TEST_F(OrderScreens, ShippingSheetDismissedMovesNothingSkippedMovesWithoutImages
 
 TEST_F(OrderScreens, ShippingSheetUploadsThePickedPhotograph) {
     picker->answers = {writeImage()};
-    auto *context = pushPage<QWidget>([](QWidget *parent) { return new QWidget(parent); });
-    auto result = std::make_shared<std::optional<std::optional<QStringList>>>();
-    detached([](QWidget *ctx, std::shared_ptr<std::optional<std::optional<QStringList>>> out) -> QCoro::Task<> {
-        auto asking = ShippingImageUploadSheet::show(ctx);
-        *out = co_await std::move(asking);
-    }(context, result),
-             "[test]");
+    const auto result = askForShippingImages();
     auto *sheet = openSheetContent<ShippingImageUploadSheet>();
     ASSERT_NE(sheet, nullptr);
     detached(sheet->pick(), "[test]");

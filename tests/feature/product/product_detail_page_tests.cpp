@@ -302,6 +302,22 @@ TEST_F(DetailPageScreens, SaveFromTheWizardClosesWithTrue) {
     EXPECT_EQ(documents().get(QStringLiteral("pos_products"), seeded(6))->value("wholesale_price", Json()), 2.25);
 }
 
+TEST_F(DetailPageScreens, TwoQuickSavesSendOneUpdate) {
+    auto *page = open(seeded(7));
+    page->chooseMenuEntry(DetailMenuEntry::edit);
+    ASSERT_TRUE(waitUntil([&] { return page->mode() == QLatin1String("edit"); }));
+    typeInto(page, QStringLiteral("wholesale_price"), QStringLiteral("3.75"));
+    standin.clearRequests();
+    page->bloc()->add(product_detail_event::Saved{});
+    page->bloc()->add(product_detail_event::Saved{});
+    ASSERT_TRUE(closed(page));
+    int updates = 0;
+    for (const auto &r : standin.requests())
+        if (r.method == QLatin1String("PATCH") && r.path.endsWith(QStringLiteral("/products/") + seeded(7))) ++updates;
+    EXPECT_EQ(updates, 1);
+    EXPECT_EQ(results, QList<bool>{true});
+}
+
 TEST_F(DetailPageScreens, ListingRequestKeepsThePageOpen) {
     auto *page = open(seeded(8));  // active, its listing was rejected
     Q_EMIT page->sections()->marketplaceListingRequested();

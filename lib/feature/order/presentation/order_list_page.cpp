@@ -288,7 +288,12 @@ void OrderTabPage::render() {
     mode_ = QStringLiteral("list");
     auto makeCard = [this](const SaleOrderEntity &order, bool compact, QWidget *parent) {
         const QString id = order.id;
-        OrderCard::Options options{.onTap = [this, id] { openDetail(id); }, .onChanged = [this] { reload(); }};
+        // A card's change is reported once its request has answered, when this tab may be gone.
+        const QPointer<OrderTabPage> self(this);
+        const auto changed = [self] {
+            if (self) self->reload();
+        };
+        OrderCard::Options options{.onTap = [this, id] { openDetail(id); }, .onChanged = changed};
         options.compact = compact;
         if (compact) options.margin = {};
         auto *card = new OrderCard(order, options, parent);
@@ -507,11 +512,14 @@ QCoro::Task<> OrderListPage::scanBarcodeForOrder() {
 QCoro::Task<> OrderListPage::printAllUnprinted() {
     if (printingAll_) co_return;
     QPointer<OrderListPage> self = this;
+    // The page may be left while the batch is fetched: what runs after an answer uses these.
+    auto repository = repository_;
+    auto services = InvoiceActionServices::fromLocator();
     printingAll_ = true;
     refreshChrome();
     CustomLoader::show(i18n(QStringLiteral("order.print.printing")));
-    auto services = InvoiceActionServices::fromLocator();
     std::exception_ptr failure;
+    std::optional<int> printedCount;
     try {
         QList<SaleOrderEntity> collected;
         for (int page = 1; collected.size() < kBatchLimit; ++page) {
@@ -520,44 +528,48 @@ QCoro::Task<> OrderListPage::printAllUnprinted() {
             query.unprinted = true;
             query.excludeStatuses = QStringList{QStringLiteral("draft"), QStringLiteral("cancelled")};
             query.sortOrder = QStringLiteral("asc");
-            auto fetching = repository_->getOrders(kBatchPageSize, query);
+            auto fetching = repository->getOrders(kBatchPageSize, query);
             const QList<SaleOrderModel> rows = co_await std::move(fetching);
+            if (!self) break;
             for (const auto &row : rows) collected << static_cast<const SaleOrderEntity &>(row);
             if (rows.size() < kBatchPageSize) break;
         }
         if (collected.size() > kBatchLimit) collected.resize(kBatchLimit);
         QList<SaleOrderEntity> ready;
         for (auto &order : collected) {
+            if (!self) break;
             if (order.hasLines()) {
                 ready << order;
                 continue;
             }
             try {
-                auto fetching = repository_->getOrderDetail(order.id);
+                auto fetching = repository->getOrderDetail(order.id);
                 ready << co_await std::move(fetching);
             } catch (const NotFoundException &) {
                 // deleted since it was listed: left out without a word
             }
         }
-        if (ready.isEmpty()) {
-            CustomLoader::dismiss();
-            if (self) AppMessage::info(this, i18n(QStringLiteral("order.print.no_unprinted")));
+        if (!self) {
+            ready.clear();
+        } else if (ready.isEmpty()) {
+            AppMessage::info(this, i18n(QStringLiteral("order.print.no_unprinted")));
         } else {
+            // Laying out a full batch takes a while: the loader stays until the document is built.
+            const int count = int(ready.size());
+            const QByteArray pdf =
+                OrderInvoicePdfService::renderDocument(ready, OrderInvoicePdfService::batchTitle(count), services.sender);
             CustomLoader::dismiss();
-            auto printing = OrderInvoicePdfService::previewAndPrintBatch(ready, services.sender, services.printDialog);
-            const bool printed = co_await std::move(printing);
-            if (printed) {
+            auto printing =
+                OrderInvoicePdfService::printPdf(pdf, OrderInvoicePdfService::batchJobName(count), services.printDialog);
+            if (co_await std::move(printing)) {
+                // Printed is printed: the marks go out even when the page was left meanwhile.
                 QStringList ids;
                 for (const auto &order : ready) ids << order.id;
                 for (qsizetype at = 0; at < ids.size(); at += kBatchLimit) {
-                    auto marking = repository_->markPrinted(ids.mid(at, kBatchLimit));
+                    auto marking = repository->markPrinted(ids.mid(at, kBatchLimit));
                     co_await std::move(marking);
                 }
-                if (self) {
-                    AppMessage::success(this, i18n(QStringLiteral("order.print.batch_printed"),
-                                                   {{QStringLiteral("0"), QString::number(ready.size())}}));
-                    for (int i : loaded_) detached(cubits_[i]->refreshOrders(), "[OrderListPage]");
-                }
+                printedCount = count;
             }
         }
     } catch (...) {
@@ -566,6 +578,11 @@ QCoro::Task<> OrderListPage::printAllUnprinted() {
     CustomLoader::dismiss();
     if (!self) co_return;
     if (failure) AppMessage::error(this, errorMessage(failure));
+    if (printedCount) {
+        AppMessage::success(this, i18n(QStringLiteral("order.print.batch_printed"),
+                                       {{QStringLiteral("0"), QString::number(*printedCount)}}));
+        for (int i : loaded_) detached(cubits_[i]->refreshOrders(), "[OrderListPage]");
+    }
     printingAll_ = false;
     refreshChrome();
 }

@@ -120,27 +120,31 @@ void ShippingImageUploadSheet::refresh() {
 QCoro::Task<> ShippingImageUploadSheet::pick() {
     if (uploading_) co_return;
     QPointer<ShippingImageUploadSheet> self = this;
+    // As a bottom sheet the chooser closes, and this call returns, before the file dialog has
+    // answered: the answer goes to the sheet itself while it is still there.
+    auto choosing = showImageSourceModal(this, [self](PickerSource) { return takeFromFileDialog(self); });
+    co_await std::move(choosing);
+}
+
+QCoro::Task<> ShippingImageUploadSheet::takeFromFileDialog(QPointer<ShippingImageUploadSheet> sheet) {
     std::optional<QString> chosen;
     std::exception_ptr failure;
-    auto choosing = showImageSourceModal(this, [&chosen, &failure](PickerSource) -> QCoro::Task<> {
-        try {
-            auto dialogs = PluginRegistry::instance().get<FileDialogs>();
-            auto opening = dialogs->openFiles(kImageTypes, false);
-            const QStringList paths = co_await std::move(opening);
-            if (!paths.isEmpty()) chosen = paths.first();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    });
-    co_await std::move(choosing);
-    if (!self) co_return;
+    try {
+        auto dialogs = PluginRegistry::instance().get<FileDialogs>();
+        auto opening = dialogs->openFiles(kImageTypes, false);
+        const QStringList paths = co_await std::move(opening);
+        if (!paths.isEmpty()) chosen = paths.first();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!sheet) co_return;
     if (failure) {
-        AppMessage::error(this, errorMessage(failure));
+        AppMessage::error(sheet, errorMessage(failure));
         co_return;
     }
-    if (!chosen) co_return;
-    picked_ = *chosen;
-    refresh();
+    if (!chosen || sheet->uploading_) co_return;
+    sheet->picked_ = *chosen;
+    sheet->refresh();
 }
 
 void ShippingImageUploadSheet::removeImage() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -39,6 +40,7 @@ public:
     QCoro::Task<> confirm();
 
 private:
+    static QCoro::Task<> takeFromFileDialog(QPointer<ShippingImageUploadSheet> sheet);
     void refresh();
 
     QString picked_;

@@ -129,7 +129,8 @@ QCoro::Task<> ProductDetailBloc::onFieldUpdated(FieldUpdated event) {
 
 QCoro::Task<> ProductDetailBloc::onSaved() {
     auto self = keepAlive();
-    if (!state().product) co_return;
+    // One save at a time: a second click while the first runs would send the same update again.
+    if (!state().product || state().status == Status::saving) co_return;
     if (!hasPrimaryCategory(*state().editData)) {
         Json flagged = *state().editData;
         flagged["primary_category_missing"] = true;

@@ -13,6 +13,7 @@
 
 #include <QBuffer>
 #include <QDateTime>
+#include <QDebug>
 #include <QFile>
 #include <QHash>
 #include <QImage>
@@ -401,6 +402,7 @@ QPageSize OrderInvoicePdfService::pageFormat() {
 
 QByteArray OrderInvoicePdfService::renderDocument(const QList<SaleOrderEntity> &orders, const QString &title,
                                                   const InvoiceSender &sender) {
+    qInfo().noquote() << "[OrderInvoicePdfService] laying out" << orders.size() << "invoice(s)";
     // Fails early, before anything is drawn, when no font can shape Khmer.
     pos::PosReceiptPdfService::khmerFontFamily();
     QBuffer buffer;
@@ -451,10 +453,8 @@ QCoro::Task<QByteArray> OrderInvoicePdfService::buildBatchPdf(QList<SaleOrderEnt
 QCoro::Task<bool> OrderInvoicePdfService::previewAndPrint(SaleOrderEntity order, InvoiceSender sender,
                                                           std::shared_ptr<PrintDialog> dialog) {
     const QByteArray pdf = renderDocument({order}, documentTitle(order), sender);
-    auto target = printDialogOr(std::move(dialog));
-    auto call = target->printPdf(pdf, jobName(order));
-    const bool printed = co_await std::move(call);
-    co_return printed;
+    auto printing = printPdf(pdf, jobName(order), std::move(dialog));
+    co_return co_await std::move(printing);
 }
 
 QCoro::Task<bool> OrderInvoicePdfService::previewAndPrintBatch(QList<SaleOrderEntity> orders, InvoiceSender sender,
@@ -462,8 +462,13 @@ QCoro::Task<bool> OrderInvoicePdfService::previewAndPrintBatch(QList<SaleOrderEn
     if (orders.isEmpty()) co_return false;
     const int count = int(orders.size());
     const QByteArray pdf = renderDocument(orders, batchTitle(count), sender);
+    auto printing = printPdf(pdf, batchJobName(count), std::move(dialog));
+    co_return co_await std::move(printing);
+}
+
+QCoro::Task<bool> OrderInvoicePdfService::printPdf(QByteArray pdf, QString jobName, std::shared_ptr<PrintDialog> dialog) {
     auto target = printDialogOr(std::move(dialog));
-    auto call = target->printPdf(pdf, batchJobName(count));
+    auto call = target->printPdf(pdf, jobName);
     const bool printed = co_await std::move(call);
     co_return printed;
 }

@@ -50,6 +50,8 @@ public:
                                              std::shared_ptr<PrintDialog> dialog = nullptr);
     static QCoro::Task<bool> previewAndPrintBatch(QList<SaleOrderEntity> orders, InvoiceSender sender,
                                                   std::shared_ptr<PrintDialog> dialog = nullptr);
+    // Hands built bytes to the print dialog (the window's plug-in when `dialog` is none).
+    static QCoro::Task<bool> printPdf(QByteArray pdf, QString jobName, std::shared_ptr<PrintDialog> dialog = nullptr);
     // Builds first, then asks where to save (the window's plug-in when `dialogs` is none); the
     // path written, with ".pdf" added when it has no such ending; none when the user cancelled.
     static QCoro::Task<std::optional<QString>> saveToPickedLocation(SaleOrderEntity order, InvoiceSender sender,
