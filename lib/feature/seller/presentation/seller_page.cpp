@@ -163,7 +163,8 @@ void SellerPageContent::afterFirstFrame() {
 }
 
 bool SellerPageContent::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == application_.data() && event->type() == QEvent::Resize && !isVisible())
+    // The type first: while the navigator is destroyed its child events reach here as a bare QObject.
+    if (event->type() == QEvent::Resize && watched == application_.data() && !isVisible())
         applyLayout(sellerLayoutFor(static_cast<QResizeEvent *>(event)->size()));
     return QWidget::eventFilter(watched, event);
 }
