@@ -390,7 +390,8 @@ TEST_F(PosCounterTest, ScreenshotsAtBothSizesInBothLanguages) {
     ASSERT_TRUE(waitUntil([&] { return screen->productPanel()->categoryNames().size() == screen->productPanel()->tabCategories().size() &&
                                        !screen->productPanel()->tabCategories().isEmpty(); }));
     auto shoot = [&](const char *name) {
-        QCoreApplication::processEvents();
+        // A resize lays rows out again over a few turns of the event loop.
+        for (int turn = 0; turn < 3; ++turn) QCoreApplication::processEvents();
         EXPECT_TRUE(host.grab().toImage().save(artifactFolder() + QStringLiteral("/") + QString::fromLatin1(name) + QStringLiteral(".png")));
     };
     shoot("counter_1280x800_en");

@@ -260,25 +260,32 @@ TEST(CartRowLayout, EveryControlStaysInsideTheCartPanel) {
     product.name = QStringLiteral("Iced Coffee with Condensed Milk");
     product.sku = QStringLiteral("BEV-0001");
     testing_support::await(cart->addItem(product));
-    for (const int width : {320, 360, 420, 700}) {
+    for (const char *language : {"en", "km"}) {
+        Localization::instance().setLanguage(QString::fromLatin1(language));
+        // One panel resized across the range, as a window is: the row changes its form in place.
         QScrollArea area;
         area.setWidgetResizable(true);
         area.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         auto *row = new CartItemRow(cart->state().items.first(), 0, CurrencySettingsEntity{}, {});
         area.setWidget(row);
-        area.resize(width, 200);
         area.show();
-        QCoreApplication::processEvents();
-        const QRect inside = area.viewport()->rect();
-        for (const char *name : {"cartLineRemove", "cartLineAmount", "cartLineRiel", "cartDiscountField", "cartQtyPlus"}) {
-            auto *part = row->findChild<QWidget *>(QString::fromLatin1(name));
-            ASSERT_NE(part, nullptr) << name;
-            const QRect at(part->mapTo(area.viewport(), QPoint(0, 0)), part->size());
-            EXPECT_TRUE(inside.contains(at)) << name << " at width " << width;
+        for (const int width : {700, 420, 320, 360, 700}) {
+            area.resize(width, 300);
+            for (int turn = 0; turn < 3; ++turn) QCoreApplication::processEvents();
+            const QRect inside = area.viewport()->rect();
+            for (const char *name : {"cartLineRemove", "cartLineAmount", "cartLineRiel", "cartDiscountField", "cartQtyPlus"}) {
+                auto *part = row->findChild<QWidget *>(QString::fromLatin1(name));
+                ASSERT_NE(part, nullptr) << name;
+                const QRect at(part->mapTo(area.viewport(), QPoint(0, 0)), part->size());
+                EXPECT_TRUE(inside.contains(at)) << name << " at width " << width << " in " << language;
+                EXPECT_TRUE(row->rect().contains(QRect(part->mapTo(row, QPoint(0, 0)), part->size())))
+                    << name << " cut by its row at width " << width << " in " << language;
+            }
+            if (width == 320) EXPECT_TRUE(row->twoLines());
+            if (width == 700) EXPECT_FALSE(row->twoLines());
         }
-        if (width == 320) EXPECT_TRUE(row->twoLines());
-        if (width == 700) EXPECT_FALSE(row->twoLines());
     }
+    Localization::instance().setLanguage(QStringLiteral("en"));
 }
 
 TEST(BakongDialogRules, AmountLineQrDataAndSize) {

@@ -204,6 +204,8 @@ void CartItemRow::arrange(bool twoLines) {
         grid_->addWidget(remove_, 0, 3);
         grid_->setColumnStretch(0, 1);
     }
+    // The height changes with the form: the list above lays the row out again.
+    updateGeometry();
 }
 
 QSize CartItemRow::minimumSizeHint() const {
