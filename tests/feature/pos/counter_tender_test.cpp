@@ -96,10 +96,12 @@ TEST_F(CounterTender, CashShortOfTheTotalSaysSoAndPostsNothing) {
     if (field->inputCurrency() != SupportedCurrency::khr) field->toggleCurrency();
     ASSERT_EQ(field->inputCurrency(), SupportedCurrency::khr);
 
-    // 5 ៛ is a fraction of a cent: nothing received yet, the exact amount still.
+    // 5 ៛ is a fraction of a cent, $0.00 received: short by the whole total, not the exact amount.
     QTest::keyClicks(field->lineEdit(), QStringLiteral("5"));
     EXPECT_EQ(screen->payment()->state().cashReceived, 0.0);
-    EXPECT_TRUE(screen->chargeButton()->isEnabled());
+    EXPECT_EQ(screen->chargeButton()->text(),
+              i18n(QStringLiteral("pos.charge.cash_short"), {{QStringLiteral("amount"), MoneyFormatter::formatUsd(total)}}));
+    EXPECT_FALSE(screen->chargeButton()->isEnabled());
 
     // 4,100 ៛ is $1: short of the total.
     field->lineEdit()->clear();
@@ -122,7 +124,10 @@ TEST_F(CounterTender, CashShortOfTheTotalSaysSoAndPostsNothing) {
     Localization::instance().setLanguage(QStringLiteral("en"));
     screen->payment()->setCashReceived(1.0);
 
-    // The field emptied: the exact amount is taken, recorded and printed.
+    // The field emptied: the exact amount is taken, recorded and printed. A language change
+    // builds the field again.
+    field = cashField();
+    ASSERT_NE(field, nullptr);
     field->lineEdit()->selectAll();
     QTest::keyClick(field->lineEdit(), Qt::Key_Backspace);
     ASSERT_EQ(screen->payment()->state().cashReceived, 0.0);

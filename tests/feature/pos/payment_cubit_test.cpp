@@ -250,6 +250,12 @@ TEST(PaymentCubit, CashShortOfTheTotalPostsNothing) {
         EXPECT_EQ(c.repository->posted.size(), k.shortBy ? 0 : 1) << k.received;
         EXPECT_EQ(c.cubit->state().status, k.shortBy ? PaymentStatus::idle : PaymentStatus::success) << k.received;
     }
+    // Cash typed under a cent (5 ៛) is $0.00, still cash short of the total rather than the exact amount.
+    Checkout riel;
+    riel.cubit->setCashReceived(5.0 / 4100.0, true);
+    EXPECT_EQ(PaymentCubit::cashShortBy(cart, riel.cubit->state()), 6.0);
+    await(riel.cubit->charge(cart, QStringLiteral("s"), QStringLiteral("t")));
+    EXPECT_TRUE(riel.repository->posted.empty());
     // Only cash can fall short.
     Checkout qr;
     qr.cubit->setCashReceived(1.0);

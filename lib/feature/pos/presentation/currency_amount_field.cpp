@@ -190,6 +190,12 @@ void CurrencyAmountField::update(double value, const CurrencySettingsEntity &set
     else refresh();
 }
 
+bool CurrencyAmountField::isBlank() const {
+    QString cleaned = edit_->text();
+    cleaned.remove(QLatin1Char(','));
+    return cleaned.trimmed().isEmpty();
+}
+
 void CurrencyAmountField::toggleCurrency() {
     if (QWidget *focused = window()->focusWidget()) focused->clearFocus();
     const SupportedCurrency other =

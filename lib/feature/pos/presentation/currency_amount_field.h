@@ -59,6 +59,8 @@ public:
     // The caller's new value and settings. Without focus the text follows them; riel input falls
     // back to dollars when riel can no longer be typed.
     void update(double value, const CurrencySettingsEntity &settings);
+    // No figure typed (only blanks and separators).
+    bool isBlank() const;
 
     SupportedCurrency inputCurrency() const { return input_; }
     QLineEdit *lineEdit() const { return edit_; }

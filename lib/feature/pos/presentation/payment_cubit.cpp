@@ -16,8 +16,12 @@ PaymentCubit::PaymentCubit(std::shared_ptr<PosRepository> repository)
 void PaymentCubit::reset() { emit(PaymentState{}); }
 void PaymentCubit::selectMethod(PosPaymentMethod method) { emit(with(state(), [&](auto &s) { s.selectedMethod = method; })); }
 // Tender is money like the cart's: kept to the cent, so received − total is the change exactly.
-void PaymentCubit::setCashReceived(double amount) {
-    emit(with(state(), [&](auto &s) { s.cashReceived = MoneyFormatter::roundToCents(amount); }));
+void PaymentCubit::setCashReceived(double amount) { setCashReceived(amount, amount > 0); }
+void PaymentCubit::setCashReceived(double amount, bool typed) {
+    emit(with(state(), [&](auto &s) {
+        s.cashReceived = MoneyFormatter::roundToCents(amount);
+        s.cashTyped = typed;
+    }));
 }
 void PaymentCubit::setCardAuthCode(QString code) { emit(with(state(), [&](auto &s) { s.cardAuthCode = std::move(code); })); }
 void PaymentCubit::setSplitCash(double amount) { emit(with(state(), [&](auto &s) { s.splitCash = MoneyFormatter::roundToCents(amount); })); }
@@ -25,7 +29,9 @@ void PaymentCubit::setSplitCard(double amount) { emit(with(state(), [&](auto &s)
 
 std::optional<double> PaymentCubit::cashShortBy(const CartState &cart, const PaymentState &tender) {
     if (tender.selectedMethod != PosPaymentMethod::cash) return std::nullopt;
-    if (!(tender.cashReceived > 0) || tender.cashReceived >= cart.total) return std::nullopt;
+    // 5 ៛ is $0.00 to the cent, yet it is cash typed, not the exact amount.
+    if (!tender.cashTyped && !(tender.cashReceived > 0)) return std::nullopt;
+    if (tender.cashReceived >= cart.total) return std::nullopt;
     return MoneyFormatter::roundToCents(cart.total - tender.cashReceived);
 }
 

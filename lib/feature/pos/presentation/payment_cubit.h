@@ -23,6 +23,8 @@ public:
     void reset();
     void selectMethod(PosPaymentMethod method);
     void setCashReceived(double amount);
+    // `typed`: the field holds a figure, which a blank field (the exact amount) does not.
+    void setCashReceived(double amount, bool typed);
     void setCardAuthCode(QString code);
     void setSplitCash(double amount);
     void setSplitCard(double amount);

@@ -79,10 +79,15 @@ void PaymentMethodSelector::render() {
         return;
     }
     if (!cashField_) {
+        // The field that reports is the one whose text counts, even while a newer one replaces it.
+        auto reporter = std::make_shared<QPointer<CurrencyAmountField>>();
         cashField_ = new CurrencyAmountField(
             state.cashReceived, currency_->state().settings,
-            [payment = payment_](double usd) { payment->setCashReceived(usd); },
+            [payment = payment_, reporter](double usd) {
+                payment->setCashReceived(usd, *reporter && !(*reporter)->isBlank());
+            },
             {.label = i18n(QStringLiteral("pos.payment.cash_received"))}, this);
+        *reporter = cashField_;
         panel_->addWidget(cashField_);
         return;
     }

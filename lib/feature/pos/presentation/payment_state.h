@@ -17,6 +17,7 @@ struct PaymentState {
     PaymentStatus status = PaymentStatus::idle;
     PosPaymentMethod selectedMethod = PosPaymentMethod::cash;
     double cashReceived = 0.0;  // USD
+    bool cashTyped = false;     // the cash field holds a figure, even one under a cent
     std::optional<QString> cardAuthCode;
     double splitCash = 0.0;
     double splitCard = 0.0;
