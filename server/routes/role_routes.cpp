@@ -32,11 +32,8 @@ int roleQueryNumber(const Request &request, const char *name, int fallback, int 
 
 Json permissionsOf(DocumentStore &docs, const Json &role) {
     Json out = Json::array();
-    if (!role.contains("permission_ids") || !role.at("permission_ids").is_array()) return out;
-    for (const auto &id : role.at("permission_ids"))
-        if (id.is_string())
-            if (auto permission = docs.get(kPermissionDocs, qstr(id.get<std::string>())))
-                out.push_back(Accounts::permissionView(*permission));
+    for (const auto &id : permissionIdsOf(role))
+        if (auto permission = docs.get(kPermissionDocs, id)) out.push_back(Accounts::permissionView(*permission));
     return out;
 }
 

@@ -46,6 +46,17 @@ bool isNetworkFailure(const std::exception_ptr &failure) {
 
 } // namespace
 
+QString failedScanText(const std::exception_ptr &failure) {
+    return i18n(isNetworkFailure(failure) ? QStringLiteral("pos.barcode.network_error") : QStringLiteral("pos.barcode.error"));
+}
+
+QString unsellableScanText(const PosProductState &state, const QString &code) {
+    if (state.status == PosProductStatus::outOfStock && state.scannedProduct)
+        return i18n(QStringLiteral("pos.barcode.out_of_stock"),
+                    {{QStringLiteral("stock"), QString::number(state.scannedProduct->stockQty)}});
+    return i18n(QStringLiteral("pos.barcode.not_found"), {{QStringLiteral("barcode"), code}});
+}
+
 bool BarcodeScanDebouncer::shouldProcess(const QString &code, DisplayClock::TimePoint now) {
     const auto previousCode = std::exchange(previousCode_, code);
     const auto previousTime = std::exchange(previousTime_, now);
@@ -187,20 +198,13 @@ QCoro::Task<> BarcodeScanField::processBarcode(QString code) {
     }
     if (!self) co_return;
     if (failure) {
-        const QString key =
-            isNetworkFailure(failure) ? QStringLiteral("pos.barcode.network_error") : QStringLiteral("pos.barcode.error");
-        showCard(false, i18n(key));
+        showCard(false, failedScanText(failure));
     } else if (found) {
         showCard(true, i18n(QStringLiteral("pos.barcode.scanned")));
         if (options_.onProductFound) options_.onProductFound(*found);
         if (!self) co_return;
     } else {
-        const PosProductState &state = products->state();
-        if (state.status == PosProductStatus::outOfStock && state.scannedProduct)
-            showCard(false, i18n(QStringLiteral("pos.barcode.out_of_stock"),
-                                 {{QStringLiteral("stock"), QString::number(state.scannedProduct->stockQty)}}));
-        else
-            showCard(false, i18n(QStringLiteral("pos.barcode.not_found"), {{QStringLiteral("barcode"), code}}));
+        showCard(false, unsellableScanText(products->state(), code));
         // This card stays until the next scan is handled.
         processing_ = false;
         render();

@@ -9,6 +9,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
+#include <exception>
 #include <functional>
 #include <list>
 #include <memory>
@@ -19,6 +20,12 @@ class QLabel;
 namespace pos {
 
 class PosProductCubit;
+struct PosProductState;
+
+// What a cashier reads when a scanned code's lookup failed.
+QString failedScanText(const std::exception_ptr &failure);
+// What a cashier reads when a scanned code found nothing to sell: sold out, or no such code.
+QString unsellableScanText(const PosProductState &state, const QString &code);
 
 // Drops a code that repeats the previous one within the window. Every call records its code and
 // time, so a code repeating at short gaps is dropped each time after its first acceptance; a

@@ -42,11 +42,16 @@ QString textOfAmount(double usd, SupportedCurrency input, const CurrencySettings
     return MoneyFormatter::formatNumber(MoneyFormatter::roundTo(usd * settings.usdToKhrRate, 0), 0);
 }
 
-std::optional<double> amountOfText(const QString &text, SupportedCurrency input,
-                                   const CurrencySettingsEntity &settings) {
+QString figureOf(const QString &text) {
     QString cleaned = text.trimmed();
     cleaned.remove(QLatin1Char(','));
     cleaned.remove(QLatin1Char(' '));
+    return cleaned;
+}
+
+std::optional<double> amountOfText(const QString &text, SupportedCurrency input,
+                                   const CurrencySettingsEntity &settings) {
+    const QString cleaned = figureOf(text);
     if (cleaned.isEmpty()) return 0.0;
     bool ok = false;
     const double number = cleaned.toDouble(&ok);
@@ -190,11 +195,7 @@ void CurrencyAmountField::update(double value, const CurrencySettingsEntity &set
     else refresh();
 }
 
-bool CurrencyAmountField::isBlank() const {
-    QString cleaned = edit_->text();
-    cleaned.remove(QLatin1Char(','));
-    return cleaned.trimmed().isEmpty();
-}
+bool CurrencyAmountField::isBlank() const { return currency_amount::figureOf(edit_->text()).isEmpty(); }
 
 void CurrencyAmountField::toggleCurrency() {
     if (QWidget *focused = window()->focusWidget()) focused->clearFocus();

@@ -17,6 +17,8 @@ namespace pos {
 // The text rules of the money field, kept apart from the widget so they can be checked alone.
 namespace currency_amount {
 
+// The figure typed, without blanks and "," separators; empty when none was typed.
+QString figureOf(const QString &text);
 // Riel can be typed: riel is on and the rate is finite and above 0.
 bool rielInputAvailable(const CurrencySettingsEntity &settings);
 // The field text of a dollar amount in the input currency; empty for 0 or less, and for riel

@@ -15,6 +15,7 @@
 #include "core/widgets/retranslate.h"
 #include "feature/pos/data/customer_display_window_service.h"
 #include "feature/pos/pos_screen_placeholders.h"
+#include "feature/pos/presentation/barcode_scan_field.h"
 #include "feature/pos/presentation/stock_in_dialog.h"
 #include "feature/pos/presentation/bakong_payment_dialog.h"
 #include "feature/pos/presentation/cart_cubit.h"
@@ -586,25 +587,20 @@ QCoro::Task<> PosScreen::openMobileScanner() {
     QApplication::beep();
     auto products = products_;
     std::optional<PosProductEntity> found;
-    bool failed = false;
+    std::exception_ptr failure;
     try {
         auto lookup = products->scanBarcode(*code);
         found = co_await std::move(lookup);
-    } catch (const std::exception &) {
-        failed = true;
+    } catch (...) {
+        failure = std::current_exception();
     }
     if (!self) co_return;
-    if (failed) {
-        AppMessage::error(this, i18n(QStringLiteral("pos.barcode.error")));
+    if (failure) {
+        AppMessage::error(this, failedScanText(failure));
         co_return;
     }
     if (!found) {
-        const PosProductState &state = products->state();
-        if (state.status == PosProductStatus::outOfStock && state.scannedProduct)
-            AppMessage::error(this, i18n(QStringLiteral("pos.barcode.out_of_stock"),
-                                         {{QStringLiteral("stock"), QString::number(state.scannedProduct->stockQty)}}));
-        else
-            AppMessage::error(this, i18n(QStringLiteral("pos.barcode.not_found"), {{QStringLiteral("barcode"), *code}}));
+        AppMessage::error(this, unsellableScanText(products->state(), *code));
         co_return;
     }
     if (!wide_ && mobilePage_ == 1) setMobilePage(0);

@@ -370,7 +370,7 @@ void SellerPageContent::followApplicationNavigator() {
     // A desktop notification opens its page over the whole shell: the content area below moves to
     // that page's section, so that going back lands where the page belongs. The selling screen
     // never opens this way; it has its gate.
-    Navigator *application = applicationNavigatorOf(this);
+    Navigator *application = application_;
     if (!application || !contentNavigator_ || !navigation_) return;
     QWidget *top = application->currentPage();
     if (!top || top == this || top->isAncestorOf(this)) return;
