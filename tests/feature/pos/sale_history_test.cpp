@@ -92,9 +92,12 @@ TEST_F(HistoryOnStandin, DayListReprintAndRefund) {
     EXPECT_EQ(history->state().sales.size(), 1);
 }
 
-// A zone whose date today differs from Phnom Penh's: the two reckonings of "today" part.
+// A zone whose date today differs from Phnom Penh's (UTC+7) at any hour: the two reckonings of
+// "today" part. Pago Pago (UTC-11) is a day behind before 10:00 UTC and after 17:00, when Phnom
+// Penh has already turned; Kiritimati (UTC+14) is a day ahead in between.
 const char *zoneApartFromPhnomPenh() {
-    return QDateTime::currentDateTimeUtc().time().hour() < 17 ? "Pacific/Kiritimati" : "America/New_York";
+    const int hour = QDateTime::currentDateTimeUtc().time().hour();
+    return hour >= 10 && hour < 17 ? "Pacific/Kiritimati" : "Pacific/Pago_Pago";
 }
 
 TEST_F(HistoryOnStandin, TodayIsTheMachinesDayInItsOwnZone) {

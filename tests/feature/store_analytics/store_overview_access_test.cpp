@@ -88,7 +88,11 @@ TEST_F(OverviewAccessFixture, ARefusedSectionSaysWhyOnceAndOffersNoRetry) {
                 if (card->isVisibleTo(window.get())) shown << card;
             return shown;
         };
-        ASSERT_TRUE(testing_support::waitUntil([&] { return shownCards().size() == 1; }));
+        // Panels answer one by one: the first refused one alone is not yet the notice.
+        ASSERT_TRUE(testing_support::waitUntil([&] {
+            const auto shown = shownCards();
+            return shown.size() == 1 && shown.first()->objectName() == QStringLiteral("overviewRefused");
+        }));
         for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
         ASSERT_EQ(shownCards().size(), 1);
         auto *notice = shownCards().first();
