@@ -1,8 +1,8 @@
 // The cart engine with up to 1,000 lines: adding lines one by one and changing quantities, each
 // against one copy of the same cart state (the floor: every change copies the line list once).
 // The ratio counter stays flat across sizes when the cost per change is linear in the lines.
-#include "feature/pos/presentation/cart_cubit.h"
-#include "feature/pos/presentation/customer_display_controller.h"
+#include "feature/pos/presentation/selling/cart_cubit.h"
+#include "feature/pos/presentation/customer_display/customer_display_controller.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>

@@ -1,6 +1,6 @@
 // The selling screen's product grid with 500 cards: laid out at four columns and again at three,
 // against a QGridLayout holding the same cards (the floor).
-#include "feature/pos/presentation/product_grid.h"
+#include "feature/pos/presentation/selling/product_grid.h"
 
 #include <QApplication>
 #include <QGridLayout>

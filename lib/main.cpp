@@ -3,7 +3,7 @@
 #include "app/back_office.h"
 #include "app/customer_display_error_app.h"
 #include "core/state/detached.h"
-#include "feature/pos/presentation/customer_display_window.h"
+#include "feature/pos/presentation/customer_display/customer_display_window.h"
 
 #include <QDebug>
 #include <QMainWindow>

@@ -2,7 +2,7 @@
 #include "orvane_inventory_binary.h"
 
 #include "feature/pos/data/customer_display_window_service.h"
-#include "feature/pos/presentation/cart_state.h"
+#include "feature/pos/presentation/selling/cart_state.h"
 
 #include "app/injection_container.h"
 #include "core/di/service_locator.h"
@@ -13,10 +13,10 @@
 #include "core/widgets/overlay_host.h"
 #include "feature/auth/data/auth_repository_impl.h"
 #include "feature/pos/domain/pos_repository.h"
-#include "feature/pos/presentation/cart_cubit.h"
-#include "feature/pos/presentation/payment_cubit.h"
-#include "feature/pos/presentation/pos_product_cubit.h"
-#include "feature/pos/presentation/pos_screen.h"
+#include "feature/pos/presentation/selling/cart_cubit.h"
+#include "feature/pos/presentation/selling/payment_cubit.h"
+#include "feature/pos/presentation/selling/pos_product_cubit.h"
+#include "feature/pos/presentation/selling/pos_screen.h"
 #include "seed/pos_seed.h"
 #include "support/async.h"
 #include "support/demo_accounts.h"

@@ -1,5 +1,5 @@
 #include "app/customer_display_error_app.h"
-#include "feature/pos/presentation/customer_display_window.h"
+#include "feature/pos/presentation/customer_display/customer_display_window.h"
 #include "main.h"
 
 #include "support/async.h"

@@ -17,11 +17,3 @@ class ApiClient;
         explicit Name##Impl(std::shared_ptr<ApiClient> api) : api(std::move(api)) {}            \
         std::shared_ptr<ApiClient> api;                                                         \
     };
-
-// The same for repositories without operations, built without arguments.
-#define ORVANE_PLACEHOLDER_EMPTY_REPOSITORY(Name)                                               \
-    class Name {                                                                                \
-    public:                                                                                     \
-        virtual ~Name() = default;                                                              \
-    };                                                                                          \
-    class Name##Impl final : public Name {};

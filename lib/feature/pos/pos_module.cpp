@@ -1,3 +1,6 @@
+// presentation/ groups the counter's screens by what they are: selling/, shift/, bakong/,
+// history/, settings/, customer_display/ and printer_settings/. A holder lives in the folder of
+// the screens it serves.
 #include "feature/pos/pos_module.h"
 
 #include "core/di/module_rules.h"
@@ -14,26 +17,26 @@
 #include "feature/pos/data/pos_repository_impl.h"
 #include "feature/pos/domain/pos_repository.h"
 #include "feature/pos/pos_notification_pages.h"
-#include "feature/pos/presentation/bakong_cubit.h"
-#include "feature/pos/presentation/cart_cubit.h"
-#include "feature/pos/presentation/currency_cubit.h"
-#include "feature/pos/presentation/customer_cubit.h"
-#include "feature/pos/presentation/customer_display_controller.h"
-#include "feature/pos/presentation/draft_sale_cubit.h"
-#include "feature/pos/presentation/payment_cubit.h"
-#include "feature/pos/presentation/pos_product_cubit.h"
-#include "feature/pos/presentation/pos_terminals_cubit.h"
-#include "feature/pos/presentation/printer_cubit.h"
-#include "feature/pos/presentation/printer_profile_cubit.h"
-#include "feature/pos/presentation/sale_history_cubit.h"
-#include "feature/pos/presentation/shift_report_cubit.h"
+#include "feature/pos/presentation/bakong/bakong_cubit.h"
+#include "feature/pos/presentation/selling/cart_cubit.h"
+#include "feature/pos/presentation/settings/currency_cubit.h"
+#include "feature/pos/presentation/selling/customer_cubit.h"
+#include "feature/pos/presentation/customer_display/customer_display_controller.h"
+#include "feature/pos/presentation/history/draft_sale_cubit.h"
+#include "feature/pos/presentation/selling/payment_cubit.h"
+#include "feature/pos/presentation/selling/pos_product_cubit.h"
+#include "feature/pos/presentation/shift/pos_terminals_cubit.h"
+#include "feature/pos/presentation/printer_settings/printer_cubit.h"
+#include "feature/pos/presentation/printer_settings/printer_profile_cubit.h"
+#include "feature/pos/presentation/history/sale_history_cubit.h"
+#include "feature/pos/presentation/shift/shift_report_cubit.h"
 #include "feature/pos/printing/platform_bluetooth_le_link.h"
 #include "feature/pos/printing/printer_config.h"
 #include "feature/pos/printing/printer_manager.h"
 #include "feature/pos/printing/printer_profile_repository_impl.h"
 #include "feature/pos/printing/stored_printer_profile.h"
 #include "feature/pos/printing/thermal_printer_service.h"
-#include "feature/pos/stored_record_placeholders.h"
+#include "feature/pos/data/stored_currency_records.h"
 
 namespace pos {
 

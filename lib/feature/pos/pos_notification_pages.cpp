@@ -1,7 +1,7 @@
 #include "feature/pos/pos_notification_pages.h"
 
 #include "core/services/notification_pages.h"
-#include "feature/pos/presentation/pos_sale_detail_page.h"
+#include "feature/pos/presentation/history/pos_sale_detail_page.h"
 
 namespace pos {
 

@@ -1,7 +1,7 @@
 #include "feature/purchase/purchase_module.h"
 
 #include "core/di/module_rules.h"
-#include "feature/purchase/purchase_placeholders.h"
+#include "feature/purchase/purchase_repository.h"
 
 namespace purchase {
 

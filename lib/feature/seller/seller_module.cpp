@@ -1,7 +1,7 @@
 #include "feature/seller/seller_module.h"
 
 #include "core/di/module_rules.h"
-#include "feature/seller/seller_placeholders.h"
+#include "feature/seller/seller_repository.h"
 #include "feature/seller/seller_routes.h"
 
 namespace seller {

@@ -12,7 +12,7 @@
 #include "feature/order/order_notification_pages.h"
 #include "feature/order/presentation/order_detail_page.h"
 #include "feature/pos/pos_notification_pages.h"
-#include "feature/pos/presentation/pos_sale_detail_page.h"
+#include "feature/pos/presentation/history/pos_sale_detail_page.h"
 #include "support/async.h"
 #include "core/di/service_locator.h"
 #include "core/network/api_client.h"

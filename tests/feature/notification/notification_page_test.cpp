@@ -29,7 +29,7 @@
 #include "feature/notification/presentation/widgets/notification_tile.h"
 #include "feature/order/data/repositories/order_repository_impl.h"
 #include "feature/order/presentation/order_list_page.h"
-#include "feature/pos/presentation/pos_sale_detail_page.h"
+#include "feature/pos/presentation/history/pos_sale_detail_page.h"
 #include "feature/seller/presentation/seller_nav_rail.h"
 #include "feature/seller/presentation/shop_app_bar.h"
 #include "feature/seller/seller_fixture.h"

@@ -4,8 +4,8 @@
 #include "pos_standin_session.h"
 
 #include "core/i18n/i18n.h"
-#include "feature/pos/presentation/barcode_scan_field.h"
-#include "feature/pos/presentation/pos_product_cubit.h"
+#include "feature/pos/presentation/selling/barcode_scan_field.h"
+#include "feature/pos/presentation/selling/pos_product_cubit.h"
 #include "support/fake_display_windows.h"
 #include "support/shipped_texts.h"
 

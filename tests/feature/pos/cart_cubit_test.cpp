@@ -1,5 +1,5 @@
-#include "feature/pos/presentation/cart_cubit.h"
-#include "feature/pos/presentation/customer_display_controller.h"
+#include "feature/pos/presentation/selling/cart_cubit.h"
+#include "feature/pos/presentation/customer_display/customer_display_controller.h"
 #include "support/async.h"
 
 #include <gtest/gtest.h>

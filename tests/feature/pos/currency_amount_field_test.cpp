@@ -1,4 +1,4 @@
-#include "feature/pos/presentation/currency_amount_field.h"
+#include "feature/pos/presentation/selling/currency_amount_field.h"
 
 #include <QLabel>
 #include <QLineEdit>

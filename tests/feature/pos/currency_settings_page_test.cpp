@@ -4,8 +4,8 @@
 #include "core/services/box_store.h"
 #include "feature/pos/data/currency_repository_impl.h"
 #include "feature/pos/data/currency_settings_json.h"
-#include "feature/pos/presentation/currency_cubit.h"
-#include "feature/pos/presentation/currency_settings_page.h"
+#include "feature/pos/presentation/settings/currency_cubit.h"
+#include "feature/pos/presentation/settings/currency_settings_page.h"
 #include "settings_preferences.h"
 #include "support/async.h"
 

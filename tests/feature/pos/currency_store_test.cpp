@@ -2,7 +2,7 @@
 #include "core/services/box_store.h"
 #include "feature/pos/data/currency_repository_impl.h"
 #include "feature/pos/data/currency_settings_json.h"
-#include "feature/pos/presentation/currency_cubit.h"
+#include "feature/pos/presentation/settings/currency_cubit.h"
 #include "support/async.h"
 #include "support/in_memory_preferences.h"
 

@@ -1,8 +1,8 @@
 #include "core/errors/app_exception.h"
 #include "feature/pos/data/currency_settings_json.h"
 #include "feature/pos/data/customer_display_window_service.h"
-#include "feature/pos/presentation/customer_display_controller.h"
-#include "feature/pos/presentation/customer_display_method_call.h"
+#include "feature/pos/presentation/customer_display/customer_display_controller.h"
+#include "feature/pos/presentation/customer_display/customer_display_method_call.h"
 
 #include "support/async.h"
 #include "support/fake_display_windows.h"

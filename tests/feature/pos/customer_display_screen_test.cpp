@@ -8,10 +8,10 @@
 #include "feature/pos/presentation/customer_display/customer_display_screen.h"
 #include "feature/pos/presentation/customer_display/customer_display_widgets.h"
 #include "feature/pos/presentation/customer_display/qr_symbol.h"
-#include "feature/pos/presentation/customer_display_controller.h"
+#include "feature/pos/presentation/customer_display/customer_display_controller.h"
 
 #include "feature/pos/presentation/customer_display/customer_display_shell.h"
-#include "feature/pos/presentation/customer_display_window.h"
+#include "feature/pos/presentation/customer_display/customer_display_window.h"
 
 #include "support/async.h"
 #include "support/fake_window_channel.h"

@@ -6,10 +6,10 @@
 #include "core/state/detached.h"
 #include "core/widgets/modal_sheet.h"
 #include "core/widgets/overlay_host.h"
-#include "feature/pos/presentation/cart_cubit.h"
-#include "feature/pos/presentation/customer_cubit.h"
-#include "feature/pos/presentation/customer_display_controller.h"
-#include "feature/pos/presentation/customer_lookup_dialog.h"
+#include "feature/pos/presentation/selling/cart_cubit.h"
+#include "feature/pos/presentation/selling/customer_cubit.h"
+#include "feature/pos/presentation/customer_display/customer_display_controller.h"
+#include "feature/pos/presentation/selling/customer_lookup_dialog.h"
 #include "support/shipped_texts.h"
 
 #include <QLabel>

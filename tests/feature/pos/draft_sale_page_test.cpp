@@ -9,8 +9,8 @@
 #include "core/widgets/overlay_host.h"
 #include "feature/pos/data/pos_draft_sale_json.h"
 #include "feature/pos/data/pos_draft_sale_service.h"
-#include "feature/pos/presentation/draft_sale_cubit.h"
-#include "feature/pos/presentation/draft_sale_page.h"
+#include "feature/pos/presentation/history/draft_sale_cubit.h"
+#include "feature/pos/presentation/history/draft_sale_page.h"
 #include "support/async.h"
 #include "support/shipped_texts.h"
 

@@ -3,9 +3,9 @@
 #include "feature/pos/data/pos_draft_sale_json.h"
 #include "feature/pos/data/pos_draft_sale_service.h"
 #include "feature/pos/domain/models/pos_draft_sale_model.h"
-#include "feature/pos/presentation/cart_cubit.h"
-#include "feature/pos/presentation/customer_display_controller.h"
-#include "feature/pos/presentation/draft_sale_cubit.h"
+#include "feature/pos/presentation/selling/cart_cubit.h"
+#include "feature/pos/presentation/customer_display/customer_display_controller.h"
+#include "feature/pos/presentation/history/draft_sale_cubit.h"
 #include "support/async.h"
 
 #include <QSqlDatabase>

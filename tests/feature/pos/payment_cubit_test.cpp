@@ -1,7 +1,7 @@
 #include "core/errors/app_exception.h"
 #include "core/state/await_signal.h"
 #include "feature/pos/domain/pos_repository.h"
-#include "feature/pos/presentation/payment_cubit.h"
+#include "feature/pos/presentation/selling/payment_cubit.h"
 #include "support/async.h"
 
 #include <QTimer>

@@ -1,5 +1,5 @@
 #include "core/errors/app_exception.h"
-#include "feature/pos/presentation/pos_product_cubit.h"
+#include "feature/pos/presentation/selling/pos_product_cubit.h"
 #include "fake_pos_repository.h"
 #include "pos_standin_session.h"
 

@@ -11,7 +11,7 @@
 #include "core/widgets/custom_buttons.h"
 #include "core/widgets/list_state_views.h"
 #include "feature/pos/domain/pos_repository.h"
-#include "feature/pos/presentation/pos_sale_detail_page.h"
+#include "feature/pos/presentation/history/pos_sale_detail_page.h"
 
 #include <QLabel>
 #include <QScrollArea>

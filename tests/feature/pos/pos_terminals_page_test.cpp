@@ -11,7 +11,7 @@
 #include "core/widgets/holder_scope.h"
 #include "core/widgets/permission_guard.h"
 #include "feature/permission/presentation/permission_cubit.h"
-#include "feature/pos/presentation/pos_terminals_page.h"
+#include "feature/pos/presentation/shift/pos_terminals_page.h"
 
 #include <QImage>
 #include <QLabel>

@@ -1,5 +1,5 @@
 #include "core/services/box_store.h"
-#include "feature/pos/presentation/printer_cubit.h"
+#include "feature/pos/presentation/printer_settings/printer_cubit.h"
 #include "feature/pos/printing/printer_profile_repository_impl.h"
 #include "feature/pos/printing/stored_printer_profile.h"
 #include "fake_printing.h"

@@ -2,7 +2,7 @@
 #include "core/services/box_store.h"
 #include "core/state/shared_task.h"
 #include "feature/onboarding/data/onboarding_service.h"
-#include "feature/pos/presentation/printer_profile_cubit.h"
+#include "feature/pos/presentation/printer_settings/printer_profile_cubit.h"
 #include "feature/pos/printing/printer_profile_repository_impl.h"
 #include "feature/pos/printing/stored_printer_profile.h"
 #include "settings_preferences.h"

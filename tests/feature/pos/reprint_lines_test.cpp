@@ -4,10 +4,10 @@
 #include "backend.h"
 #include "marketplace_server.h"
 
-#include "feature/pos/presentation/cart_cubit.h"
-#include "feature/pos/presentation/payment_cubit.h"
-#include "feature/pos/presentation/printer_cubit.h"
-#include "feature/pos/presentation/sale_receipt_mapper.h"
+#include "feature/pos/presentation/selling/cart_cubit.h"
+#include "feature/pos/presentation/selling/payment_cubit.h"
+#include "feature/pos/presentation/printer_settings/printer_cubit.h"
+#include "feature/pos/presentation/selling/sale_receipt_mapper.h"
 
 #include "pos_standin_session.h"
 

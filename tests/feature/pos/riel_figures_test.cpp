@@ -1,15 +1,15 @@
 // Every place that shows, prints or mirrors a riel figure decides by the same rule: riel on and a
 // usable rate. A rate of 0 must not give "៛0" on one screen and nothing on the paper.
 
-#include "feature/pos/presentation/cart_item_row.h"
-#include "feature/pos/presentation/currency_amount_field.h"
+#include "feature/pos/presentation/selling/cart_item_row.h"
+#include "feature/pos/presentation/selling/currency_amount_field.h"
 #include "feature/pos/presentation/customer_display/customer_display_cart_view.h"
 #include "feature/pos/presentation/customer_display/customer_display_format.h"
 #include "feature/pos/presentation/customer_display/customer_display_widgets.h"
-#include "feature/pos/presentation/customer_display_controller.h"
-#include "feature/pos/presentation/order_summary.h"
-#include "feature/pos/presentation/printer_cubit.h"
-#include "feature/pos/presentation/sale_receipt_mapper.h"
+#include "feature/pos/presentation/customer_display/customer_display_controller.h"
+#include "feature/pos/presentation/selling/order_summary.h"
+#include "feature/pos/presentation/printer_settings/printer_cubit.h"
+#include "feature/pos/presentation/selling/sale_receipt_mapper.h"
 
 #include <QLabel>
 

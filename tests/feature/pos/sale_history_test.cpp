@@ -1,6 +1,6 @@
 #include "core/errors/app_exception.h"
-#include "feature/pos/presentation/sale_history_cubit.h"
-#include "feature/pos/presentation/shift_report_cubit.h"
+#include "feature/pos/presentation/history/sale_history_cubit.h"
+#include "feature/pos/presentation/shift/shift_report_cubit.h"
 #include "fake_pos_repository.h"
 #include "pos_standin_session.h"
 #include "core/utils/date_helpers.h"

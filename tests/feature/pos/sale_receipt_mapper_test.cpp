@@ -1,5 +1,5 @@
 #include "core/errors/app_exception.h"
-#include "feature/pos/presentation/sale_receipt_mapper.h"
+#include "feature/pos/presentation/selling/sale_receipt_mapper.h"
 
 #include <nlohmann/json.hpp>
 

@@ -12,11 +12,11 @@
 #include "core/widgets/app_message.h"
 #include "core/widgets/custom_buttons.h"
 #include "feature/pos/domain/pos_repository.h"
-#include "feature/pos/presentation/currency_amount_field.h"
-#include "feature/pos/presentation/pos_product_cubit.h"
-#include "feature/pos/presentation/pos_screen.h"
-#include "feature/pos/presentation/shift_close_screen.h"
-#include "feature/pos/presentation/shift_report_cubit.h"
+#include "feature/pos/presentation/selling/currency_amount_field.h"
+#include "feature/pos/presentation/selling/pos_product_cubit.h"
+#include "feature/pos/presentation/selling/pos_screen.h"
+#include "feature/pos/presentation/shift/shift_close_screen.h"
+#include "feature/pos/presentation/shift/shift_report_cubit.h"
 
 #include <QImage>
 #include <QLabel>

@@ -8,11 +8,11 @@
 #include "core/routing/navigator.h"
 #include "core/widgets/custom_buttons.h"
 #include "feature/pos/domain/pos_repository.h"
-#include "feature/pos/presentation/currency_amount_field.h"
-#include "feature/pos/presentation/currency_cubit.h"
-#include "feature/pos/presentation/shift_close_screen.h"
-#include "feature/pos/presentation/shift_report_cubit.h"
-#include "feature/pos/presentation/shift_setup_sheet.h"
+#include "feature/pos/presentation/selling/currency_amount_field.h"
+#include "feature/pos/presentation/settings/currency_cubit.h"
+#include "feature/pos/presentation/shift/shift_close_screen.h"
+#include "feature/pos/presentation/shift/shift_report_cubit.h"
+#include "feature/pos/presentation/shift/shift_setup_sheet.h"
 
 #include <QLineEdit>
 #include <QPointer>

@@ -6,8 +6,8 @@
 #include "seed/pos_seed.h"
 
 #include "feature/pos/domain/pos_repository.h"
-#include "feature/pos/presentation/currency_amount_field.h"
-#include "feature/pos/presentation/shift_setup_sheet.h"
+#include "feature/pos/presentation/selling/currency_amount_field.h"
+#include "feature/pos/presentation/shift/shift_setup_sheet.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -6,11 +6,11 @@
 #include "feature/inventory/presentation/stock_in_form.h"
 #include "feature/inventory/presentation/warehouse_picker.h"
 #include "feature/pos/domain/pos_repository.h"
-#include "feature/pos/presentation/pos_product_cubit.h"
-#include "feature/pos/presentation/pos_product_panel.h"
-#include "feature/pos/presentation/pos_screen.h"
-#include "feature/pos/presentation/product_grid.h"
-#include "feature/pos/presentation/stock_in_dialog.h"
+#include "feature/pos/presentation/selling/pos_product_cubit.h"
+#include "feature/pos/presentation/selling/pos_product_panel.h"
+#include "feature/pos/presentation/selling/pos_screen.h"
+#include "feature/pos/presentation/selling/product_grid.h"
+#include "feature/pos/presentation/selling/stock_in_dialog.h"
 
 #include <QLabel>
 #include <QLineEdit>

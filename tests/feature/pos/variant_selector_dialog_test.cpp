@@ -3,7 +3,7 @@
 #include "core/i18n/i18n.h"
 #include "core/widgets/modal_sheet.h"
 #include "core/widgets/overlay_host.h"
-#include "feature/pos/presentation/variant_selector_dialog.h"
+#include "feature/pos/presentation/selling/variant_selector_dialog.h"
 
 #include "core/state/detached.h"
 #include "support/async.h"

@@ -11,7 +11,7 @@
 #include "core/routing/navigator.h"
 #include "core/widgets/custom_loader.h"
 #include "core/widgets/overlay_host.h"
-#include "feature/pos/presentation/printer_cubit.h"
+#include "feature/pos/presentation/printer_settings/printer_cubit.h"
 #include "feature/pos/printing/platform_bluetooth_le_link.h"
 #include "feature/pos/printing/printer_manager.h"
 #include "feature/pos/printing/printer_profile_repository_impl.h"

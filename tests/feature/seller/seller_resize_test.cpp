@@ -1,8 +1,8 @@
 // The page a user is on stays on show as the window crosses the desktop width, either way, and
 // the selling screen keeps its way back at every width.
 
-#include "feature/pos/presentation/pos_screen.h"
-#include "feature/pos/presentation/pos_top_bar.h"
+#include "feature/pos/presentation/selling/pos_screen.h"
+#include "feature/pos/presentation/selling/pos_top_bar.h"
 #include "feature/seller/presentation/seller_nav_rail.h"
 #include "feature/seller/presentation/seller_navigation_cubit.h"
 #include "feature/seller/presentation/seller_pos_gate.h"

@@ -7,7 +7,7 @@
 #include "feature/inventory/presentation/inventory_dashboard_page.h"
 #include "feature/notification/presentation/notification_page.h"
 #include "feature/notification/presentation/widgets/notification_tile.h"
-#include "feature/pos/pos_screen_placeholders.h"
+#include "feature/pos/pos_shell_pages.h"
 #include "feature/seller/presentation/seller_layout.h"
 #include "feature/seller/presentation/seller_nav_rail.h"
 #include "feature/seller/presentation/seller_navigation_cubit.h"

@@ -20,7 +20,7 @@
 #include "feature/notification/presentation/widgets/notification_tabs_row.h"
 #include "feature/notification/presentation/widgets/notification_tile.h"
 #include "feature/order/presentation/order_list_page.h"
-#include "feature/pos/presentation/pos_sale_detail_page.h"
+#include "feature/pos/presentation/history/pos_sale_detail_page.h"
 
 #include <nlohmann/json.hpp>
 

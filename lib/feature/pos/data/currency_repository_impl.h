@@ -1,7 +1,7 @@
 #pragma once
 
 #include "feature/pos/domain/currency_repository.h"
-#include "feature/pos/stored_record_placeholders.h"
+#include "feature/pos/data/stored_currency_records.h"
 
 #include <QDateTime>
 

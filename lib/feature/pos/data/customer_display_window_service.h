@@ -4,7 +4,7 @@
 #include "core/state/keep_alive.h"
 #include "feature/pos/data/display_clock.h"
 #include "feature/pos/domain/entities/currency_settings_entity.h"
-#include "feature/pos/presentation/cart_state.h"
+#include "feature/pos/presentation/selling/cart_state.h"
 
 #include <QString>
 

@@ -6,7 +6,7 @@
 #include "core/widgets/breakpoints.h"
 #include "core/widgets/holder_scope.h"
 #include "core/widgets/overlay_host.h"
-#include "feature/pos/pos_screen_placeholders.h"
+#include "feature/pos/pos_shell_pages.h"
 #include "feature/seller/presentation/seller_navigation_cubit.h"
 #include "feature/seller/presentation/seller_sections.h"
 

@@ -11,7 +11,7 @@
 #include "feature/order/presentation/order_list_page.h"
 #include "feature/notification/presentation/notification_page.h"
 #include "feature/platform_notification/platform_notification_placeholder_pages.h"
-#include "feature/pos/pos_screen_placeholders.h"
+#include "feature/pos/pos_shell_pages.h"
 #include "feature/product/presentation/product_list_page.h"
 #include "feature/product/product_placeholder_pages.h"
 #include "feature/product_review/presentation/product_reviews_page.h"

@@ -5,7 +5,7 @@
 #include "core/widgets/app_network_image.h"
 #include "feature/pos/presentation/customer_display/customer_display_format.h"
 #include "feature/pos/presentation/customer_display/customer_display_widgets.h"
-#include "feature/pos/presentation/customer_display_controller.h"
+#include "feature/pos/presentation/customer_display/customer_display_controller.h"
 
 #include <QHBoxLayout>
 #include <QHash>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "feature/pos/domain/entities/currency_settings_entity.h"
-#include "feature/pos/presentation/customer_display_payment_data.h"
+#include "feature/pos/presentation/customer_display/customer_display_payment_data.h"
 
 #include <QString>
 

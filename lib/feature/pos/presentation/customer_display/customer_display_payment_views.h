@@ -2,7 +2,7 @@
 
 #include "feature/pos/domain/entities/currency_settings_entity.h"
 #include "feature/pos/presentation/customer_display/customer_display_widgets.h"
-#include "feature/pos/presentation/customer_display_payment_data.h"
+#include "feature/pos/presentation/customer_display/customer_display_payment_data.h"
 
 #include <QImage>
 #include <QWidget>

@@ -4,7 +4,7 @@
 #include "feature/pos/presentation/customer_display/customer_display_idle_view.h"
 #include "feature/pos/presentation/customer_display/customer_display_payment_views.h"
 #include "feature/pos/presentation/customer_display/customer_display_widgets.h"
-#include "feature/pos/presentation/customer_display_controller.h"
+#include "feature/pos/presentation/customer_display/customer_display_controller.h"
 
 #include <QEasingCurve>
 #include <QGraphicsOpacityEffect>

@@ -4,7 +4,7 @@
 #include "core/state/detached.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/busy_spinner.h"
-#include "feature/pos/presentation/printer_cubit.h"
+#include "feature/pos/presentation/printer_settings/printer_cubit.h"
 #include "feature/pos/presentation/printer_settings/detail_widgets.h"
 
 #include <QFrame>

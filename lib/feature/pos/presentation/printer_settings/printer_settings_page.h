@@ -1,6 +1,6 @@
 #pragma once
 
-#include "feature/pos/presentation/printer_profile_state.h"
+#include "feature/pos/presentation/printer_settings/printer_profile_state.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -3,8 +3,8 @@
 #include "core/i18n/i18n.h"
 #include "core/widgets/app_message.h"
 #include "core/widgets/custom_app_bar.h"
-#include "feature/pos/presentation/printer_cubit.h"
-#include "feature/pos/presentation/printer_profile_cubit.h"
+#include "feature/pos/presentation/printer_settings/printer_cubit.h"
+#include "feature/pos/presentation/printer_settings/printer_profile_cubit.h"
 #include "feature/pos/presentation/printer_settings/detail_widgets.h"
 #include "feature/pos/presentation/printer_settings/profile_detail_tabs.h"
 

@@ -3,8 +3,8 @@
 #include "core/platform/app_folders.h"
 #include "core/widgets/app_message.h"
 #include "core/widgets/modal_sheet.h"
-#include "feature/pos/presentation/printer_cubit.h"
-#include "feature/pos/presentation/printer_profile_cubit.h"
+#include "feature/pos/presentation/printer_settings/printer_cubit.h"
+#include "feature/pos/presentation/printer_settings/printer_profile_cubit.h"
 #include "feature/pos/presentation/printer_settings/profile_dialogs.h"
 #include "feature/pos/printing/printer_profile_serializer.h"
 

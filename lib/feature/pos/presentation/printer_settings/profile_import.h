@@ -1,6 +1,6 @@
 #pragma once
 
-#include "feature/pos/presentation/printer_profile_cubit.h"
+#include "feature/pos/presentation/printer_settings/printer_profile_cubit.h"
 #include "feature/pos/presentation/printer_settings/profile_files.h"
 #include "feature/pos/printing/printer_profile_entity.h"
 

@@ -7,7 +7,7 @@
 #include "core/widgets/app_message.h"
 #include "core/widgets/holder_scope.h"
 #include "core/widgets/modal_sheet.h"
-#include "feature/pos/presentation/printer_cubit.h"
+#include "feature/pos/presentation/printer_settings/printer_cubit.h"
 #include "feature/product/presentation/detail/product_detail_controls.h"
 #include "feature/product/presentation/label/label_controls.h"
 #include "feature/product/presentation/label/label_preview_card.h"

@@ -6,7 +6,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_message.h"
 #include "core/widgets/holder_scope.h"
-#include "feature/pos/presentation/printer_cubit.h"
+#include "feature/pos/presentation/printer_settings/printer_cubit.h"
 #include "feature/product/presentation/label/label_controls.h"
 #include "core/widgets/busy_spinner.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "feature/pos/presentation/printer_state.h"
+#include "feature/pos/presentation/printer_settings/printer_state.h"
 
 #include <QColor>
 #include <QList>

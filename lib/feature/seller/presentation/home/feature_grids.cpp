@@ -15,7 +15,7 @@
 #include "feature/inventory/presentation/inventory_dashboard_page.h"
 #include "feature/order/presentation/order_list_page.h"
 #include "feature/permission/presentation/permission_cubit.h"
-#include "feature/pos/pos_screen_placeholders.h"
+#include "feature/pos/pos_shell_pages.h"
 #include "feature/product/presentation/product_list_page.h"
 #include "feature/product/product_placeholder_pages.h"
 #include "feature/product_review/presentation/product_reviews_page.h"

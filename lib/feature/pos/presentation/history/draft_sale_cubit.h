@@ -1,0 +1,48 @@
+#pragma once
+
+#include "core/state/cubit.h"
+#include "feature/pos/data/pos_draft_sale_service.h"
+#include "feature/pos/presentation/selling/cart_state.h"
+#include "feature/pos/presentation/history/draft_sale_state.h"
+
+#include <QDateTime>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace pos {
+
+// Lists, searches, parks and deletes the parked sales of one selling screen. Nothing happens
+// once it is closed.
+class DraftSaleCubit final : public Cubit<DraftSaleState> {
+public:
+    using Clock = std::function<QDateTime()>;
+
+    // `now` gives the local time of parking (the system clock when empty).
+    explicit DraftSaleCubit(std::shared_ptr<PosDraftSaleService> drafts, Clock now = {});
+
+    QCoro::Task<> loadDrafts(std::optional<QString> cashierId = std::nullopt,
+                             std::optional<QString> terminalId = std::nullopt);
+    // Filters the list of the loaded cashier and terminal; the state keeps the query as typed.
+    void search(const QString &query);
+    // Parks the cart (which stays as it is) and gives the new id, or "" on failure. Every park
+    // gets an id of its own, also when two fall in the same millisecond.
+    QCoro::Task<QString> saveDraft(CartState cart, std::optional<QString> cashierId,
+                                   std::optional<QString> cashierName, std::optional<QString> shiftId,
+                                   std::optional<QString> terminalId);
+    QCoro::Task<> deleteDraft(QString id);
+
+    const std::shared_ptr<PosDraftSaleService> drafts;
+
+private:
+    // The parking time, moved on by a millisecond while its id is taken.
+    QDateTime freeParkingTime();
+
+    Clock now_;
+    qint64 lastIssuedMs_ = -1;
+};
+
+} // namespace pos

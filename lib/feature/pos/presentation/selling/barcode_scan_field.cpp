@@ -1,0 +1,264 @@
+#include "feature/pos/presentation/selling/barcode_scan_field.h"
+
+#include "core/errors/app_exception.h"
+#include "core/i18n/i18n.h"
+#include "core/state/detached.h"
+#include "core/widgets/list_state_views.h"
+#include "feature/pos/presentation/selling/pos_product_cubit.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <exception>
+#include <utility>
+
+namespace pos {
+
+namespace {
+
+// Printable text only: Backspace, Tab and the keypad's Enter carry control characters.
+bool isCharacter(const QString &text) {
+    if (text.isEmpty()) return false;
+    for (const QChar c : text)
+        if (c.category() == QChar::Other_Control) return false;
+    return true;
+}
+
+// Decided on the failure's own text form, the way the lookup reports it.
+bool isNetworkFailure(const std::exception_ptr &failure) {
+    QString text;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const AppException &e) {
+        text = e.toString();
+    } catch (const std::exception &e) {
+        text = QString::fromUtf8(e.what());
+    } catch (...) {
+    }
+    return text.contains(QLatin1String("SocketException")) || text.contains(QLatin1String("Failed host lookup")) ||
+           text.contains(QLatin1String("Network"));
+}
+
+} // namespace
+
+QString failedScanText(const std::exception_ptr &failure) {
+    return i18n(isNetworkFailure(failure) ? QStringLiteral("pos.barcode.network_error") : QStringLiteral("pos.barcode.error"));
+}
+
+QString unsellableScanText(const PosProductState &state, const QString &code) {
+    if (state.status == PosProductStatus::outOfStock && state.scannedProduct)
+        return i18n(QStringLiteral("pos.barcode.out_of_stock"),
+                    {{QStringLiteral("stock"), QString::number(state.scannedProduct->stockQty)}});
+    return i18n(QStringLiteral("pos.barcode.not_found"), {{QStringLiteral("barcode"), code}});
+}
+
+bool BarcodeScanDebouncer::shouldProcess(const QString &code, DisplayClock::TimePoint now) {
+    const auto previousCode = std::exchange(previousCode_, code);
+    const auto previousTime = std::exchange(previousTime_, now);
+    if (previousCode && previousTime && *previousCode == code && now - *previousTime < window_) return false;
+    return true;
+}
+
+BarcodeScanField::BarcodeScanField(std::shared_ptr<PosProductCubit> products, Options options, QWidget *parent)
+    : QFrame(parent), products_(std::move(products)), options_(std::move(options)), debouncer_(options_.duplicateWindow) {
+    setObjectName(QStringLiteral("BarcodeScanField"));
+    if (!options_.clock) options_.clock = DisplayClock::system();
+    setFocusPolicy(Qt::StrongFocus);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+
+    strip_ = new QFrame(this);
+    strip_->setObjectName(QStringLiteral("barcodeStrip"));
+    strip_->setFixedHeight(44);
+    auto *line = new QHBoxLayout(strip_);
+    line->setContentsMargins(12, 0, 12, 0);
+    line->setSpacing(8);
+    auto *icon = new QLabel(QStringLiteral("⌗"), strip_);
+    line->addWidget(icon);
+    hint_ = new QLabel(strip_);
+    hint_->setObjectName(QStringLiteral("barcodeHint"));
+    line->addWidget(hint_, 1);
+    spinner_ = new LoadingWidget(std::nullopt, 16, strip_);
+    spinner_->setObjectName(QStringLiteral("barcodeSpinner"));
+    spinner_->setFixedSize(16, 16);
+    line->addWidget(spinner_);
+    code_ = new QLabel(strip_);
+    code_->setObjectName(QStringLiteral("barcodeLastCode"));
+    code_->setMaximumWidth(200);
+    line->addWidget(code_);
+    column->addWidget(strip_);
+
+    card_ = new QFrame(this);
+    card_->setObjectName(QStringLiteral("barcodeResultCard"));
+    auto *cardLine = new QHBoxLayout(card_);
+    cardLine->setContentsMargins(12, 8, 12, 8);
+    cardIcon_ = new QLabel(card_);
+    cardLine->addWidget(cardIcon_);
+    cardText_ = new QLabel(card_);
+    cardText_->setObjectName(QStringLiteral("barcodeResultText"));
+    cardText_->setWordWrap(true);
+    cardLine->addWidget(cardText_, 1);
+    column->addWidget(card_);
+    render();
+}
+
+BarcodeScanField::~BarcodeScanField() = default;
+
+QString BarcodeScanField::resultText() const {
+    if (message_) return *message_;
+    if (resultIsSuccess_) return i18n(QStringLiteral("pos.barcode.scanned"));
+    if (!lastCode_) return {};
+    return i18n(QStringLiteral("pos.barcode.not_found"), {{QStringLiteral("barcode"), *lastCode_}});
+}
+
+void BarcodeScanField::showEvent(QShowEvent *event) {
+    QFrame::showEvent(event);
+    if (firstShown_) return;
+    firstShown_ = true;
+    QTimer::singleShot(0, this, [this] {
+        if (!isVisible()) return;
+        setFocus(Qt::OtherFocusReason);
+        if (options_.onFocusRequesterReady) {
+            QPointer<BarcodeScanField> field(this);
+            options_.onFocusRequesterReady([field] {
+                if (field) field->setFocus(Qt::OtherFocusReason);
+            });
+        }
+    });
+}
+
+void BarcodeScanField::keyPressEvent(QKeyEvent *event) {
+    if (event->isAutoRepeat()) return;
+    if (event->key() == Qt::Key_Return) {
+        const QString text = buffer_.trimmed();
+        buffer_.clear();
+        keyTimer_.reset();
+        if (!text.isEmpty()) detached(processBarcode(text), "[BarcodeScanField]");
+        return;
+    }
+    if (!isCharacter(event->text())) return;
+    buffer_ += event->text();
+    keyTimer_ = options_.clock->startOneShot(kKeyGap, [this] {
+        buffer_.clear();
+        keyTimer_.reset();
+    });
+}
+
+void BarcodeScanField::mousePressEvent(QMouseEvent *event) {
+    setFocus(Qt::MouseFocusReason);
+    QFrame::mousePressEvent(event);
+}
+
+void BarcodeScanField::focusInEvent(QFocusEvent *event) {
+    QFrame::focusInEvent(event);
+    render();
+}
+
+void BarcodeScanField::focusOutEvent(QFocusEvent *event) {
+    QFrame::focusOutEvent(event);
+    render();
+}
+
+void BarcodeScanField::changeEvent(QEvent *event) {
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange) render();
+    QFrame::changeEvent(event);
+}
+
+QCoro::Task<> BarcodeScanField::processBarcode(QString code) {
+    // One lookup at a time: a code finished meanwhile is lost, and the filter does not see it.
+    if (processing_) co_return;
+    QPointer<BarcodeScanField> self(this);
+    if (!debouncer_.shouldProcess(code, options_.clock->now())) {
+        lastCode_ = code;
+        showCard(true, i18n(QStringLiteral("pos.barcode.duplicate_ignored")));
+        hideLater(false);
+        setFocus(Qt::OtherFocusReason);
+        co_return;
+    }
+    processing_ = true;
+    if (options_.onBarcode) options_.onBarcode(code);
+    if (!self) co_return;
+    lastCode_ = code;
+    hideCard();
+
+    auto products = products_;
+    std::optional<PosProductEntity> found;
+    std::exception_ptr failure;
+    try {
+        auto scanning = products->scanBarcode(code);
+        found = co_await std::move(scanning);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) co_return;
+    if (failure) {
+        showCard(false, failedScanText(failure));
+    } else if (found) {
+        showCard(true, i18n(QStringLiteral("pos.barcode.scanned")));
+        if (options_.onProductFound) options_.onProductFound(*found);
+        if (!self) co_return;
+    } else {
+        showCard(false, unsellableScanText(products->state(), code));
+        // This card stays until the next scan is handled.
+        processing_ = false;
+        render();
+        co_return;
+    }
+    processing_ = false;
+    render();
+    hideLater(true);
+    setFocus(Qt::OtherFocusReason);
+}
+
+void BarcodeScanField::showCard(bool success, QString message) {
+    resultIsSuccess_ = success;
+    message_ = std::move(message);
+    showResult_ = true;
+    render();
+}
+
+void BarcodeScanField::hideCard() {
+    showResult_ = false;
+    message_.reset();
+    render();
+}
+
+void BarcodeScanField::hideLater(bool clearScan) {
+    auto slot = hides_.insert(hides_.end(), nullptr);
+    *slot = options_.clock->startOneShot(kCardTime, [this, slot, clearScan] {
+        showResult_ = false;
+        render();
+        if (clearScan) products_->clearScanResult();
+        hides_.erase(slot);  // last: this destroys the running timer
+    });
+}
+
+void BarcodeScanField::render() {
+    const bool focused = hasFocus();
+    const QString border = focused ? palette().color(QPalette::Highlight).name() : palette().color(QPalette::Mid).name();
+    strip_->setStyleSheet(QStringLiteral("#barcodeStrip{border:1px solid %1;border-radius:10px;}").arg(border));
+    hint_->setText(i18n(QStringLiteral("pos.barcode.scan_hint")));
+    spinner_->setVisible(processing_);
+    code_->setVisible(!processing_ && lastCode_.has_value());
+    const QString code = lastCode_.value_or(QString());
+    code_->setText(code_->fontMetrics().elidedText(code, Qt::ElideRight, code_->maximumWidth()));
+    code_->setToolTip(code);
+
+    card_->setVisible(showResult_);
+    if (!showResult_) return;
+    const char *colours = resultIsSuccess_ ? "background:#E8F5E9;color:#1B5E20;border:1px solid #66BB6A;"
+                                           : "background:#FFEBEE;color:#B71C1C;border:1px solid #EF5350;";
+    card_->setProperty("success", resultIsSuccess_);
+    card_->setStyleSheet(QStringLiteral("#barcodeResultCard{%1border-radius:10px;} QLabel{border:none;background:transparent;}")
+                             .arg(QLatin1String(colours)));
+    cardIcon_->setText(resultIsSuccess_ ? QStringLiteral("✔") : QStringLiteral("⚠"));
+    cardText_->setText(resultText());
+}
+
+} // namespace pos

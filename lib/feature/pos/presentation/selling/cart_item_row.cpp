@@ -1,0 +1,242 @@
+#include "feature/pos/presentation/selling/cart_item_row.h"
+
+#include "core/utils/money_formatter.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QResizeEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace pos {
+
+namespace {
+
+QToolButton *stepButton(const QString &text, const char *name, const QString &colour, QWidget *parent) {
+    auto *button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setText(text);
+    button->setStyleSheet(QStringLiteral("QToolButton{color:%1;font-weight:bold;}").arg(colour));
+    button->setFixedSize(28, 28);
+    return button;
+}
+
+} // namespace
+
+CartDiscountField::CartDiscountField(double percent, std::function<void(double)> onCommit,
+                                     std::shared_ptr<DisplayClock> clock, QWidget *parent)
+    : QLineEdit(parent), onCommit_(std::move(onCommit)), clock_(std::move(clock)) {
+    setObjectName(QStringLiteral("cartDiscountField"));
+    setPlaceholderText(QStringLiteral("0"));
+    setAlignment(Qt::AlignCenter);
+    setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    setFixedWidth(56);
+    setText(displayForm(percent));
+    connect(this, &QLineEdit::textEdited, this, &CartDiscountField::onEdited);
+    connect(this, &QLineEdit::returnPressed, this, &CartDiscountField::commit);
+}
+
+QString CartDiscountField::displayForm(double percent) {
+    if (!(percent > 0.0)) return {};
+    return MoneyFormatter::formatNumber(percent, 0);
+}
+
+QString CartDiscountField::filtered(const QString &text) {
+    static const QRegularExpression kLeading(QStringLiteral("^\\d{0,3}(\\.\\d{0,2})?"));
+    return kLeading.match(text).captured(0);
+}
+
+double CartDiscountField::committedValue(const QString &text) {
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (!ok || !std::isfinite(value)) return 0.0;
+    return std::clamp(value, 0.0, 100.0);
+}
+
+void CartDiscountField::setPercent(double percent) {
+    if (hasFocus()) return;
+    const QString shown = displayForm(percent);
+    if (text() != shown) setText(shown);
+}
+
+void CartDiscountField::rebind(double percent) {
+    pending_.reset();
+    typed_ = false;
+    const QString shown = displayForm(percent);
+    if (text() != shown) setText(shown);
+}
+
+void CartDiscountField::onEdited(const QString &typed) {
+    typed_ = true;
+    const QString kept = filtered(typed);
+    if (kept != typed) {
+        setText(kept);
+        setCursorPosition(int(kept.size()));
+    }
+    pending_ = clock_->startOneShot(kCommitDelay, [this] { commit(); });
+}
+
+void CartDiscountField::focusOutEvent(QFocusEvent *event) {
+    QLineEdit::focusOutEvent(event);
+    // Leaving the field commits only what was typed: a rebound field has nothing of its own.
+    if (typed_) commit();
+}
+
+void CartDiscountField::commit() {
+    pending_.reset();
+    typed_ = false;
+    if (onCommit_) onCommit_(committedValue(text()));
+}
+
+QString CartItemRow::lineName(const PosCartItemEntity &item) {
+    return item.variantName ? item.name + QLatin1Char('(') + *item.variantName + QLatin1Char(')') : item.name;
+}
+
+CartItemRow::CartItemRow(PosCartItemEntity item, qsizetype index, CurrencySettingsEntity settings, Actions actions,
+                         std::shared_ptr<DisplayClock> clock, QWidget *parent)
+    : QWidget(parent), item_(std::move(item)), index_(index), actions_(std::move(actions)) {
+    setObjectName(QStringLiteral("CartItemRow"));
+    grid_ = new QGridLayout(this);
+    grid_->setContentsMargins(8, 6, 8, 6);
+    grid_->setHorizontalSpacing(6);
+    grid_->setVerticalSpacing(4);
+
+    namesBox_ = new QWidget(this);
+    auto *names = new QVBoxLayout(namesBox_);
+    names->setContentsMargins(0, 0, 0, 0);
+    names->setSpacing(2);
+    name_ = new QLabel(namesBox_);
+    name_->setObjectName(QStringLiteral("cartLineName"));
+    name_->setWordWrap(true);
+    name_->setMaximumHeight(name_->fontMetrics().lineSpacing() * 2 + 2);
+    QFont semiBold = name_->font();
+    semiBold.setWeight(QFont::DemiBold);
+    name_->setFont(semiBold);
+    names->addWidget(name_);
+    sku_ = new QLabel(namesBox_);
+    sku_->setObjectName(QStringLiteral("cartLineSku"));
+    sku_->setProperty("textRole", QStringLiteral("bodySmall"));
+    names->addWidget(sku_);
+
+    controls_ = new QWidget(this);
+    auto *stepper = new QHBoxLayout(controls_);
+    stepper->setContentsMargins(0, 0, 0, 0);
+    stepper->setSpacing(6);
+    auto *minus = stepButton(QStringLiteral("−"), "cartQtyMinus", QStringLiteral("#D32F2F"), controls_);
+    stepper->addWidget(minus);
+    qty_ = new QLabel(controls_);
+    qty_->setObjectName(QStringLiteral("cartLineQty"));
+    QFont bold = qty_->font();
+    bold.setBold(true);
+    qty_->setFont(bold);
+    qty_->setAlignment(Qt::AlignCenter);
+    qty_->setMinimumWidth(22);
+    stepper->addWidget(qty_);
+    auto *plus = stepButton(QStringLiteral("+"), "cartQtyPlus", QStringLiteral("palette(highlight)"), controls_);
+    stepper->addWidget(plus);
+
+    discount_ = new CartDiscountField(
+        item_.discountPct, [this](double percent) {
+            if (actions_.onDiscountChanged) actions_.onDiscountChanged(index_, percent);
+        },
+        std::move(clock), controls_);
+    stepper->addWidget(discount_);
+    stepper->addWidget(new QLabel(QStringLiteral("%"), controls_));
+
+    amounts_ = new QWidget(this);
+    auto *amounts = new QVBoxLayout(amounts_);
+    amounts->setContentsMargins(0, 0, 0, 0);
+    amounts->setSpacing(0);
+    amount_ = new QLabel(amounts_);
+    amount_->setObjectName(QStringLiteral("cartLineAmount"));
+    amount_->setFont(bold);
+    amount_->setAlignment(Qt::AlignRight);
+    amounts->addWidget(amount_);
+    riel_ = new QLabel(amounts_);
+    riel_->setObjectName(QStringLiteral("cartLineRiel"));
+    riel_->setProperty("textRole", QStringLiteral("bodySmall"));
+    riel_->setAlignment(Qt::AlignRight);
+    amounts->addWidget(riel_);
+
+    remove_ = stepButton(QStringLiteral("✕"), "cartLineRemove", QStringLiteral("#D32F2F"), this);
+    auto *remove = remove_;
+    arrange(false);
+
+    connect(minus, &QToolButton::clicked, this, [this] {
+        if (actions_.onQtyChanged) actions_.onQtyChanged(index_, item_.qty - 1);
+    });
+    connect(plus, &QToolButton::clicked, this, [this] {
+        if (actions_.onQtyChanged) actions_.onQtyChanged(index_, item_.qty + 1);
+    });
+    connect(remove, &QToolButton::clicked, this, [this] {
+        if (actions_.onRemove) actions_.onRemove(index_);
+    });
+    update(item_, index_, settings);
+}
+
+int CartItemRow::oneLineWidth() const {
+    const QMargins m = grid_->contentsMargins();
+    return m.left() + m.right() + kNameRoom + controls_->sizeHint().width() + amounts_->sizeHint().width() +
+           remove_->width() + 3 * grid_->horizontalSpacing();
+}
+
+// A narrow cart panel puts the stepper and the amount under the name, so nothing is cut.
+void CartItemRow::arrange(bool twoLines) {
+    if (twoLines == twoLines_ && grid_->count() > 0) return;
+    twoLines_ = twoLines;
+    for (QWidget *part : {namesBox_, controls_, amounts_, static_cast<QWidget *>(remove_)}) grid_->removeWidget(part);
+    for (int column = 0; column < 4; ++column) grid_->setColumnStretch(column, 0);
+    if (twoLines) {
+        grid_->addWidget(namesBox_, 0, 0, 1, 2);
+        grid_->addWidget(remove_, 0, 2, Qt::AlignTop);
+        grid_->addWidget(controls_, 1, 0, Qt::AlignLeft);
+        grid_->addWidget(amounts_, 1, 1, 1, 2, Qt::AlignRight);
+        grid_->setColumnStretch(0, 1);
+    } else {
+        grid_->addWidget(namesBox_, 0, 0);
+        grid_->addWidget(controls_, 0, 1);
+        grid_->addWidget(amounts_, 0, 2);
+        grid_->addWidget(remove_, 0, 3);
+        grid_->setColumnStretch(0, 1);
+    }
+    // The height changes with the form: the list above lays the row out again.
+    updateGeometry();
+}
+
+QSize CartItemRow::minimumSizeHint() const {
+    // The two-line form is the narrowest the row gets; a wider row goes back to one line.
+    const QMargins m = grid_->contentsMargins();
+    const int width = m.left() + m.right() + std::max(controls_->sizeHint().width() + grid_->horizontalSpacing() +
+                                                          amounts_->sizeHint().width(),
+                                                      kNameRoom + grid_->horizontalSpacing() + remove_->width());
+    return {width, QWidget::minimumSizeHint().height()};
+}
+
+void CartItemRow::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    arrange(width() < oneLineWidth());
+}
+
+void CartItemRow::update(const PosCartItemEntity &item, qsizetype index, const CurrencySettingsEntity &settings) {
+    // Rows are reused by position: after a removal or an insertion this row may show another line.
+    const bool sameLine = item.productId == item_.productId && item.variantId == item_.variantId;
+    item_ = item;
+    index_ = index;
+    name_->setText(lineName(item));
+    sku_->setText(item.sku.value_or(QString()));
+    sku_->setVisible(item.sku.has_value());
+    qty_->setText(QString::number(item.qty));
+    amount_->setText(QStringLiteral("$") + MoneyFormatter::formatNumber(item.lineTotal, 2));
+    const auto riel = settings.showDualCurrency ? settings.khrTotalForUsd(item.lineTotal) : std::nullopt;
+    riel_->setVisible(riel.has_value());
+    riel_->setText(riel ? settings.formatAmount(*riel) : QString());
+    if (sameLine) discount_->setPercent(item.discountPct);
+    else discount_->rebind(item.discountPct);
+}
+
+} // namespace pos

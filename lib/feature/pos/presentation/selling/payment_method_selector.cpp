@@ -1,0 +1,97 @@
+#include "feature/pos/presentation/selling/payment_method_selector.h"
+
+#include "core/i18n/i18n.h"
+#include "core/widgets/retranslate.h"
+#include "feature/pos/presentation/selling/cart_cubit.h"
+#include "feature/pos/presentation/selling/currency_amount_field.h"
+#include "feature/pos/presentation/settings/currency_cubit.h"
+#include "feature/pos/presentation/selling/payment_cubit.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace pos {
+
+namespace {
+
+QPushButton *tenderTab(const QString &text, const char *name, QWidget *parent) {
+    auto *tab = new QPushButton(text, parent);
+    tab->setObjectName(QString::fromLatin1(name));
+    tab->setCheckable(true);
+    tab->setMinimumHeight(40);
+    tab->setStyleSheet(QStringLiteral("QPushButton{border-radius:10px;padding:6px;}"
+                                      "QPushButton:checked{background:palette(highlight);color:white;}"));
+    return tab;
+}
+
+} // namespace
+
+PaymentMethodSelector::PaymentMethodSelector(std::shared_ptr<PaymentCubit> payment, std::shared_ptr<CartCubit> cart,
+                                             std::shared_ptr<CurrencyCubit> currency, QWidget *parent)
+    : QWidget(parent), payment_(std::move(payment)), cart_(std::move(cart)), currency_(std::move(currency)) {
+    setObjectName(QStringLiteral("PaymentMethodSelector"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 6, 12, 6);
+    column->setSpacing(8);
+    auto *tabs = new QHBoxLayout;
+    cashTab_ = tenderTab(QStringLiteral("💵 ") + i18n(QStringLiteral("pos.payment.cash")), "tenderCash", this);
+    qrTab_ = tenderTab(QStringLiteral("▦ ") + i18n(QStringLiteral("pos.payment.qr")), "tenderQr", this);
+    tabs->addWidget(cashTab_, 1);
+    tabs->addWidget(qrTab_, 1);
+    column->addLayout(tabs);
+    panel_ = new QVBoxLayout;
+    column->addLayout(panel_);
+
+    // A tap selects, also the tender that is already selected.
+    connect(cashTab_, &QPushButton::clicked, this, [this] { payment_->selectMethod(PosPaymentMethod::cash); render(); });
+    connect(qrTab_, &QPushButton::clicked, this, [this] { payment_->selectMethod(PosPaymentMethod::qr); render(); });
+    payment_->listen(this, [this](const PaymentState &, const PaymentState &) { render(); });
+    cart_->listen(this, [this](const CartState &, const CartState &) { render(); });
+    currency_->listen(this, [this](const CurrencyState &, const CurrencyState &) { render(); });
+    render();
+    // The tabs in the new language, and the cash field made again with its label in it.
+    onLanguageChange(this, [this] {
+        cashTab_->setText(QStringLiteral("💵 ") + i18n(QStringLiteral("pos.payment.cash")));
+        qrTab_->setText(QStringLiteral("▦ ") + i18n(QStringLiteral("pos.payment.qr")));
+        if (cashField_) {
+            cashField_->hide();
+            cashField_->deleteLater();
+            cashField_.clear();
+        }
+        render();
+    });
+}
+
+CurrencyAmountField *PaymentMethodSelector::cashField() const { return cashField_.data(); }
+
+void PaymentMethodSelector::render() {
+    const PaymentState &state = payment_->state();
+    const bool cash = state.selectedMethod == PosPaymentMethod::cash;
+    cashTab_->setChecked(cash);
+    qrTab_->setChecked(state.selectedMethod == PosPaymentMethod::qr);
+    if (!cash) {
+        if (cashField_) {
+            cashField_->hide();
+            cashField_->deleteLater();
+        }
+        cashField_.clear();
+        return;
+    }
+    if (!cashField_) {
+        // The field that reports is the one whose text counts, even while a newer one replaces it.
+        auto reporter = std::make_shared<QPointer<CurrencyAmountField>>();
+        cashField_ = new CurrencyAmountField(
+            state.cashReceived, currency_->state().settings,
+            [payment = payment_, reporter](double usd) {
+                payment->setCashReceived(usd, *reporter && !(*reporter)->isBlank());
+            },
+            {.label = i18n(QStringLiteral("pos.payment.cash_received"))}, this);
+        *reporter = cashField_;
+        panel_->addWidget(cashField_);
+        return;
+    }
+    cashField_->update(state.cashReceived, currency_->state().settings);
+}
+
+} // namespace pos
