@@ -64,8 +64,6 @@ TEST(ProfileImportSave, AFailedThirdSaveOfFiveUndoesTheFirstTwo) {
     const auto b = PrinterSettingsBox::profile(QStringLiteral("b"), QStringLiteral("B"), false, 2000);
     box.put(a);
     box.put(b);
-    auto holder = box.makeHolder();
-    await(holder->loadProfiles());
     const auto before = importComparable(box.stored());
 
     auto renamed = a.copyWith({.name = QStringLiteral("A from file"), .isDefault = false});
@@ -78,13 +76,52 @@ TEST(ProfileImportSave, AFailedThirdSaveOfFiveUndoesTheFirstTwo) {
     ProgressReporter reporter;
     reporter.setMessage = [&messages](QString text) { messages << text; };
 
-    const auto outcome = await(saveImportedProfiles(holder, planned, existingById, true, reporter));
+    const auto outcome = await(saveImportedProfiles(box.repository, planned, existingById, true, reporter));
     EXPECT_FALSE(outcome.saved);
     EXPECT_EQ(outcome.failedProfile, QStringLiteral("N2"));
     EXPECT_EQ(outcome.error, QStringLiteral("The disk is full"));
+    EXPECT_FALSE(outcome.listError); // undone: the list is as it was
     EXPECT_EQ(messages, (QList<QString>{"A from file", "N1", "N2"}));
     EXPECT_EQ(importComparable(box.stored()), before);
     EXPECT_EQ(box.repository->saves, 4); // three saves and the restored A
+}
+
+// A failure the undo cannot hide is one of the list: the first save's, or the first failed
+// undo's, after which the rest is still undone.
+TEST(ProfileImportSave, AFailureTheUndoCannotHideIsTheListsError) {
+    struct Case {
+        const char *name;
+        int failSaveNumber;
+        bool failDelete;
+        QString listError;
+        QStringList storedIds;
+    };
+    const QList<Case> cases{
+        {"firstSave", 1, false, QStringLiteral("The disk is full"), {"a"}},
+        {"undoOfANewOne", 3, true, QStringLiteral("The profile cannot be deleted"), {"a", "n1"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        PrinterSettingsBox box;
+        const auto a = PrinterSettingsBox::profile(QStringLiteral("a"), QStringLiteral("A"), true, 1000);
+        box.put(a);
+        const QList<PrinterProfileEntity> planned{
+            a.copyWith({.name = QStringLiteral("A from file"), .isDefault = false}),
+            PrinterSettingsBox::profile(QStringLiteral("n1"), QStringLiteral("N1"), false, 3001),
+            PrinterSettingsBox::profile(QStringLiteral("n2"), QStringLiteral("N2"), false, 3002)};
+        box.repository->failSaveNumber = c.failSaveNumber;
+        box.repository->failDelete = c.failDelete;
+
+        const auto outcome = await(saveImportedProfiles(box.repository, planned, {{a.id, a}}, true, {}));
+        EXPECT_FALSE(outcome.saved);
+        EXPECT_EQ(outcome.failedProfile, planned.at(c.failSaveNumber - 1).name);
+        EXPECT_EQ(outcome.listError, c.listError);
+        QStringList ids;
+        for (const auto &p : box.stored()) ids << p.id;
+        EXPECT_EQ(ids, c.storedIds);
+        // A was stored again as it was, past the failed delete.
+        EXPECT_EQ(importComparable(box.stored().first()), importComparable(a));
+    }
 }
 
 TEST(ProfileImportSave, EveryFormatRoundTripsToAnEqualProfile) {
@@ -109,13 +146,12 @@ TEST(ProfileImportSave, EveryFormatRoundTripsToAnEqualProfile) {
         PrinterSettingsBox box;
         // A default of its own, so the store promotes none of the imported.
         box.put(PrinterSettingsBox::profile(QStringLiteral("d"), QStringLiteral("Default"), true));
-        auto holder = box.makeHolder();
         const auto encoded = await(PrinterProfileSerializer::encode({original}, format));
         const auto decoded = await(PrinterProfileSerializer::decode(encoded.bytes));
         EXPECT_EQ(decoded.format, format);
         EXPECT_FALSE(decoded.hasErrors());
         const auto planned = planImportedProfiles(decoded.profiles, {}, true);
-        ASSERT_TRUE(await(saveImportedProfiles(holder, planned, {}, true, {})).saved);
+        ASSERT_TRUE(await(saveImportedProfiles(box.repository, planned, {}, true, {})).saved);
         auto stored = box.stored();
         stored.removeIf([](const auto &p) { return p.id != QStringLiteral("front-1"); });
         ASSERT_EQ(stored.size(), 1);

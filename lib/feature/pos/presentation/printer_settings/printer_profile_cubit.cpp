@@ -135,45 +135,6 @@ QCoro::Task<> PrinterProfileCubit::storeTemplate(QString profileId, ReceiptTempl
     co_await std::move(saving);
 }
 
-QCoro::Task<> PrinterProfileCubit::storeImported(QList<PrinterProfileEntity> profiles,
-                                                 QHash<QString, PrinterProfileEntity> previous,
-                                                 std::function<void(qsizetype)> beforeSave,
-                                                 std::shared_ptr<ImportSaveOutcome> outcome) {
-    qsizetype stored = 0;
-    std::exception_ptr failure;
-    for (; stored < profiles.size(); ++stored) {
-        if (beforeSave) beforeSave(stored);
-        try {
-            auto saving = repository->saveProfile(stampedNow(profiles.at(stored)));
-            co_await std::move(saving);
-        } catch (...) {
-            failure = std::current_exception();
-            break;
-        }
-    }
-    if (!failure) co_return;
-    *outcome = {false, profiles.at(stored).name, errorMessage(failure)};
-    // The box is untouched: an ordinary failed save.
-    if (stored == 0) std::rethrow_exception(failure);
-    std::exception_ptr undoFailure;
-    while (stored-- > 0) {
-        const auto &profile = profiles.at(stored);
-        try {
-            if (previous.contains(profile.id)) {
-                auto restoring = repository->saveProfile(stampedNow(previous.value(profile.id)));
-                co_await std::move(restoring);
-            } else {
-                auto removing = repository->deleteProfile(profile.id);
-                co_await std::move(removing);
-            }
-        } catch (...) {
-            // Undo the rest anyway; the error then says the box may not be as it was.
-            if (!undoFailure) undoFailure = std::current_exception();
-        }
-    }
-    if (undoFailure) std::rethrow_exception(undoFailure);
-}
-
 QCoro::Task<> PrinterProfileCubit::createProfile(QString name) {
     auto running = changeThenLoad(PrinterProfileStatus::saving, [this, name] { return storeNewProfile(name); });
     co_await std::move(running);
@@ -201,17 +162,6 @@ QCoro::Task<> PrinterProfileCubit::updateTemplate(QString profileId, ReceiptTemp
         return storeTemplate(profileId, receiptTemplate);
     });
     co_await std::move(running);
-}
-
-QCoro::Task<ImportSaveOutcome> PrinterProfileCubit::importProfiles(QList<PrinterProfileEntity> profiles,
-                                                                  QHash<QString, PrinterProfileEntity> previous,
-                                                                  std::function<void(qsizetype)> beforeSave) {
-    auto outcome = std::make_shared<ImportSaveOutcome>();
-    auto running = changeThenLoad(PrinterProfileStatus::saving, [this, profiles, previous, beforeSave, outcome] {
-        return storeImported(profiles, previous, beforeSave, outcome);
-    });
-    co_await std::move(running);
-    co_return *outcome;
 }
 
 void PrinterProfileCubit::selectProfile(PrinterProfileEntity profile) {

@@ -9,8 +9,6 @@
 
 #include <qcoro/qcorotask.h>
 
-#include <QHash>
-
 #include <functional>
 #include <memory>
 
@@ -19,12 +17,6 @@ class OnboardingService;
 }
 
 namespace pos {
-
-struct ImportSaveOutcome {
-    bool saved = true;
-    QString failedProfile; // the name of the profile whose save failed
-    QString error;
-};
 
 // The state holder of the printer settings: lists, creates, saves, deletes, re-templates and
 // promotes profiles, and once onboarding is over makes sure a default receipt profile exists.
@@ -47,12 +39,6 @@ public:
     QCoro::Task<> setDefault(QString id);
     // Replaces the template of a profile of the current list; an id not in it is an error.
     QCoro::Task<> updateTemplate(QString profileId, ReceiptTemplateEntity receiptTemplate);
-    // Saves `profiles` one after another as one change, so the list reloads once. When one
-    // fails, the ones saved before it are undone, last first: one whose id `previous` holds is
-    // stored again as it was, any other deleted. `beforeSave(k)` runs before the k-th save.
-    QCoro::Task<ImportSaveOutcome> importProfiles(QList<PrinterProfileEntity> profiles,
-                                                  QHash<QString, PrinterProfileEntity> previous,
-                                                  std::function<void(qsizetype)> beforeSave = {});
     void selectProfile(PrinterProfileEntity profile);
 
 private:
@@ -60,8 +46,6 @@ private:
     QCoro::Task<> changeThenLoad(PrinterProfileStatus status, std::function<QCoro::Task<>()> change);
     QCoro::Task<> storeNewProfile(QString name);
     QCoro::Task<> storeTemplate(QString profileId, ReceiptTemplateEntity receiptTemplate);
-    QCoro::Task<> storeImported(QList<PrinterProfileEntity> profiles, QHash<QString, PrinterProfileEntity> previous,
-                                std::function<void(qsizetype)> beforeSave, std::shared_ptr<ImportSaveOutcome> outcome);
     // Concurrent loads of this holder share one creation.
     QCoro::Task<> ensureDefaultProfileLocked();
     void publishError(QString message);

@@ -1,11 +1,13 @@
 #include "feature/pos/presentation/printer_settings/profile_import.h"
 
+#include "core/errors/error_message.h"
 #include "core/platform/app_folders.h"
 #include "core/widgets/app_message.h"
 #include "core/widgets/modal_sheet.h"
 #include "feature/pos/presentation/printer_settings/printer_cubit.h"
 #include "feature/pos/presentation/printer_settings/printer_profile_cubit.h"
 #include "feature/pos/presentation/printer_settings/profile_dialogs.h"
+#include "feature/pos/printing/printer_profile_repository.h"
 #include "feature/pos/printing/printer_profile_serializer.h"
 
 #include <QCheckBox>
@@ -19,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <exception>
 
 namespace pos {
 
@@ -120,6 +123,23 @@ QCoro::Task<std::optional<ImportMode>> pickImportMode(QWidget *context, bool has
     const std::optional<int> chosen = co_await std::move(picking);
     if (!chosen) co_return std::nullopt;
     co_return *chosen == 1 ? ImportMode::overwrite : ImportMode::copy;
+}
+
+PrinterProfileEntity stampedForImport(const PrinterProfileEntity &profile) {
+    return profile.copyWith({.updatedAt = QDateTime::currentDateTime()});
+}
+
+// The list is read again whatever the outcome: a failed undo may have left the box changed.
+QCoro::Task<ImportSaveOutcome> saveThenReload(std::shared_ptr<PrinterProfileCubit> profiles,
+                                              QList<PrinterProfileEntity> planned,
+                                              QHash<QString, PrinterProfileEntity> existingById, bool overwrite,
+                                              ProgressReporter reporter) {
+    auto saving = saveImportedProfiles(profiles->repository, std::move(planned), std::move(existingById), overwrite,
+                                       std::move(reporter));
+    const ImportSaveOutcome outcome = co_await std::move(saving);
+    auto loading = profiles->loadProfiles();
+    co_await std::move(loading);
+    co_return outcome;
 }
 
 QCoro::Task<std::optional<ProfileDecodeResult>> decodeProfiles(QByteArray bytes, ProgressReporter reporter) {
@@ -251,21 +271,46 @@ QString receiptImagesFolder() {
     }
 }
 
-QCoro::Task<ImportSaveOutcome> saveImportedProfiles(std::shared_ptr<PrinterProfileCubit> profiles,
+QCoro::Task<ImportSaveOutcome> saveImportedProfiles(std::shared_ptr<PrinterProfileRepository> repository,
                                                     QList<PrinterProfileEntity> planned,
                                                     QHash<QString, PrinterProfileEntity> existingById,
                                                     bool overwrite, ProgressReporter reporter) {
-    QHash<QString, PrinterProfileEntity> previous;
-    if (overwrite)
-        for (const auto &profile : planned)
-            if (existingById.contains(profile.id)) previous.insert(profile.id, existingById.value(profile.id));
     const qsizetype count = planned.size();
-    auto saving = profiles->importProfiles(planned, previous, [planned, count, reporter](qsizetype k) {
-        reporter.setMessage(planned.at(k).name);
-        reporter.setProgress(double(k) / double(count));
-    });
-    const ImportSaveOutcome outcome = co_await std::move(saving);
-    if (outcome.saved) reporter.setProgress(1.0);
+    qsizetype stored = 0;
+    std::exception_ptr failure;
+    for (; stored < count; ++stored) {
+        reporter.setMessage(planned.at(stored).name);
+        reporter.setProgress(double(stored) / double(count));
+        try {
+            auto saving = repository->saveProfile(stampedForImport(planned.at(stored)));
+            co_await std::move(saving);
+        } catch (...) {
+            failure = std::current_exception();
+            break;
+        }
+    }
+    if (!failure) {
+        reporter.setProgress(1.0);
+        co_return ImportSaveOutcome{};
+    }
+    ImportSaveOutcome outcome{false, planned.at(stored).name, errorMessage(failure)};
+    // The box is untouched: an ordinary failed save.
+    if (stored == 0) outcome.listError = outcome.error;
+    while (stored-- > 0) {
+        const auto &profile = planned.at(stored);
+        try {
+            if (overwrite && existingById.contains(profile.id)) {
+                auto restoring = repository->saveProfile(stampedForImport(existingById.value(profile.id)));
+                co_await std::move(restoring);
+            } else {
+                auto removing = repository->deleteProfile(profile.id);
+                co_await std::move(removing);
+            }
+        } catch (...) {
+            // Undo the rest anyway.
+            if (!outcome.listError) outcome.listError = errorMessage(std::current_exception());
+        }
+    }
     co_return outcome;
 }
 
@@ -320,10 +365,11 @@ QCoro::Task<> importProfilesFromBytes(QWidget *page, std::shared_ptr<PrinterProf
     auto saving = runProgressDialog<ImportSaveOutcome>(
         page, QStringLiteral("Saving profiles\u2026"),
         [profiles, planned, existingById, overwrite](ProgressReporter reporter) {
-            return saveImportedProfiles(profiles, planned, existingById, overwrite, std::move(reporter));
+            return saveThenReload(profiles, planned, existingById, overwrite, std::move(reporter));
         });
     const ImportSaveOutcome outcome = co_await std::move(saving);
     if (!self) co_return;
+    if (outcome.listError) AppMessage::error(page, *outcome.listError);
     if (!outcome.saved) {
         auto telling = showMessageDialog(page, kImportFailed,
                                          QStringLiteral("Saving \"%1\" failed: %2\nThe import was rolled back.")
