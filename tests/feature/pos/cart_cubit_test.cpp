@@ -1,12 +1,17 @@
 #include "feature/pos/presentation/selling/cart_cubit.h"
+#include "core/utils/money_formatter.h"
+#include "feature/pos/domain/cents.h"
 #include "feature/pos/presentation/customer_display/customer_display_controller.h"
 #include "support/async.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <limits>
+#include <random>
 
 using namespace pos;
 using testing_support::await;
@@ -291,6 +296,98 @@ INSTANTIATE_TEST_SUITE_P(
         TotalsCase{"subtotalOverflows", {line("a", 1, 1.7e308), line("b", 1, 1.7e308)}, CartStatus::error, 99, 9, 90,
                    QStringLiteral("Cart calculation overflow")}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// The cart after a run of mixed changes holds what rounding each amount through the formatter's
+// rule, step by step, gives: the lines' gross, total and discount, then the running sums.
+TEST_F(CartCubitTest, TotalsEqualTheStepwiseRoundedTotals) {
+    struct Step {
+        char kind; // 'a' add, 'q' quantity, 'd' discount, 'r' remove
+        int at;    // a product for 'a', a line otherwise
+        double value;
+    };
+    const QList<double> prices{3.25, 1.15, 0.35, 4.99, 0.25, 19.99, 2.675, 1000.005, 0.01, 7.5};
+    const QList<QList<Step>> runs{
+        {{'a', 0, 1}, {'d', 0, 10}, {'a', 1, 3}, {'d', 0, 10}, {'a', 2, 1}, {'d', 0, 10}},
+        {{'a', 3, 2}, {'d', 0, 15}, {'a', 6, 7}, {'d', 0, 33.3}, {'q', 1, 11}, {'a', 3, 1}, {'r', 0, 0}},
+        {{'a', 7, 1}, {'d', 0, 50}, {'a', 8, 99}, {'d', 0, 12.5}, {'a', 5, 3}, {'d', 0, 100}, {'q', 2, 0}},
+    };
+    std::mt19937 random(7);
+    QList<Step> mixed;
+    for (int i = 0; i < 300; ++i) {
+        const int kind = int(random() % 4);
+        if (kind == 0) mixed.append({'a', int(random() % prices.size()), double(1 + random() % 9)});
+        else if (kind == 1) mixed.append({'q', int(random() % 12), double(random() % 12)});
+        else if (kind == 2) mixed.append({'d', int(random() % 12), double(random() % 2001) / 20.0});
+        else mixed.append({'r', int(random() % 12), 0});
+    }
+    auto all = runs;
+    all.append(mixed);
+
+    for (qsizetype r = 0; r < all.size(); ++r) {
+        SCOPED_TRACE(r);
+        auto cart = std::make_shared<CartCubit>(std::make_shared<CustomerDisplayController>());
+        for (const Step &step : all.at(r)) {
+            if (step.kind == 'a') {
+                await(cart->addItem(product(QString::number(step.at), prices.at(step.at)), {.qty = qint64(step.value)}));
+            } else if (step.kind == 'q') {
+                await(cart->updateItemQty(step.at, qint64(step.value)));
+            } else if (step.kind == 'd') {
+                await(cart->setItemDiscount(step.at, step.value));
+            } else {
+                await(cart->removeItem(step.at));
+            }
+            const CartState &s = cart->state();
+            double subtotal = 0.0;
+            double discount = 0.0;
+            for (const auto &l : s.items) {
+                const double gross = MoneyFormatter::roundToCents(l.unitPrice * double(l.qty));
+                const double total =
+                    std::max(MoneyFormatter::roundToCents(gross - (l.discountPct / 100.0) * gross), 0.0);
+                EXPECT_EQ(l.lineTotal, total);
+                discount = MoneyFormatter::roundToCents(discount + MoneyFormatter::roundToCents(gross - total));
+                subtotal = MoneyFormatter::roundToCents(subtotal + gross);
+            }
+            ASSERT_EQ(s.status, CartStatus::idle);
+            EXPECT_EQ(s.subtotal, subtotal);
+            EXPECT_EQ(s.discountAmount, discount);
+            EXPECT_EQ(s.total, MoneyFormatter::roundToCents(subtotal - discount));
+        }
+    }
+}
+
+// The cart's rounding gives the formatter's own to the bit: at ties, next to them, on binary
+// noise, at the sign, past the range it works in and for values that are no amount at all.
+TEST(CentRounding, GivesTheFormattersResultToTheBit) {
+    const auto same = [](double value) {
+        const double fast = roundedToCents(value);
+        const double text = MoneyFormatter::roundToCents(value);
+        if (std::isnan(text)) return std::isnan(fast);
+        return std::memcmp(&fast, &text, sizeof fast) == 0;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    QList<double> values{0.0,   -0.0,  0.005, 0.004999, 1.005, 2.925, 0.125, -2.925, 1.15 * 3, 3.105, 0.35 * 3,
+                         1e9,   -1e9,  999999999.995, 123456789.125, 5e-324, 1e300, std::nan(""), inf, -inf};
+    for (int i = 0; i < 100000; ++i) {
+        const double tie = i / 100.0 + 0.005;
+        values << tie << std::nextafter(tie, 0.0) << std::nextafter(tie, inf) << -tie << i / 1000.0 << i * 0.001;
+    }
+    std::mt19937_64 random(11);
+    for (int i = 0; i < 100000; ++i) {
+        const double price = double(random() % 500000) / 100.0;
+        const double gross = MoneyFormatter::roundToCents(price * double(1 + random() % 40));
+        const double percent = double(random() % 10001) / 100.0;
+        values << price * double(1 + random() % 40) << gross - (percent / 100.0) * gross
+               << std::uniform_real_distribution<double>(-2e9, 2e9)(random);
+        const std::uint64_t bits = random();
+        double anything = 0.0;
+        std::memcpy(&anything, &bits, sizeof anything);
+        values << anything;
+    }
+    int different = 0;
+    for (const double value : values)
+        if (!same(value) && ++different <= 5) ADD_FAILURE() << std::hexfloat << value;
+    EXPECT_EQ(different, 0);
+}
 
 TEST_F(CartCubitTest, FailedRecalculationRecoversOnTheNextGoodOne) {
     await(cart->loadFromDraft(ParkedSale{.items = {line("a", 0, 2.0), line("b", 1, 3.0)}}));

@@ -1,6 +1,6 @@
 #include "feature/pos/presentation/selling/cart_cubit.h"
 
-#include "core/utils/money_formatter.h"
+#include "feature/pos/domain/cents.h"
 #include "feature/pos/presentation/customer_display/customer_display_controller.h"
 
 #include <QStringList>
@@ -34,9 +34,9 @@ struct LineAmounts {
 
 LineAmounts lineAmounts(qint64 qty, double unitPrice, double discountPct) {
     LineAmounts a;
-    a.gross = MoneyFormatter::roundToCents(unitPrice * static_cast<double>(qty));
-    a.total = std::max(MoneyFormatter::roundToCents(a.gross - (discountPct / 100.0) * a.gross), 0.0);
-    a.discount = MoneyFormatter::roundToCents(a.gross - a.total);
+    a.gross = roundedToCents(unitPrice * static_cast<double>(qty));
+    a.total = std::max(roundedToCents(a.gross - (discountPct / 100.0) * a.gross), 0.0);
+    a.discount = roundedToCents(a.gross - a.total);
     return a;
 }
 
@@ -199,11 +199,11 @@ CartState CartCubit::calculated(const CartState &state) {
         if (!std::isfinite(amounts.gross) || !std::isfinite(amounts.total) || !std::isfinite(amounts.discount))
             return failed(kOverflow);
         if (!sameValue(line.lineTotal, amounts.total)) lines[i] = line.copyWith({.lineTotal = amounts.total});
-        discount = MoneyFormatter::roundToCents(discount + amounts.discount);
-        subtotal = MoneyFormatter::roundToCents(subtotal + amounts.gross);
+        discount = roundedToCents(discount + amounts.discount);
+        subtotal = roundedToCents(subtotal + amounts.gross);
     }
     if (!std::isfinite(subtotal) || !std::isfinite(discount)) return failed(kOverflow);
-    const double total = MoneyFormatter::roundToCents(subtotal - discount) + 0.0;
+    const double total = roundedToCents(subtotal - discount) + 0.0;
     if (!std::isfinite(total)) return failed(kOverflow);
 
     const bool hasCoupon = state.couponCode && !state.couponCode->isEmpty();
