@@ -382,6 +382,31 @@ TEST_F(PrinterSettingsPageTest, AnImportWhoseSaveFailsIsRolledBackAndSaysSo) {
     EXPECT_EQ(storedNames(), QStringList{QStringLiteral("Front")});
 }
 
+// A first save that fails stored nothing; the page says the error as a failed change of its list
+// besides the import's own dialog.
+TEST_F(PrinterSettingsPageTest, AnImportWhoseFirstSaveFailsAlsoShowsTheError) {
+    box.put(PrinterSettingsBox::profile(QStringLiteral("a"), QStringLiteral("Front"), true));
+    const auto encoded = await(PrinterProfileSerializer::encode(
+        {PrinterSettingsBox::profile(QStringLiteral("x1"), QStringLiteral("One"))}, ProfileExportFormat::json));
+    {
+        QFile out(QDir(box.folders->documentsFolder()).filePath(QStringLiteral("one.json")));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(encoded.bytes);
+    }
+    box.folders->hasDownloads = false;
+    open();
+    box.repository->failSave = true;
+
+    ASSERT_NO_FATAL_FAILURE(importTheOneFile());
+    ModalSheet *failed = sheet(QStringLiteral("messageDialog"));
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->content()->findChild<QLabel *>(QStringLiteral("message"))->text(),
+              QStringLiteral("Saving \"One\" failed: The disk is full\nThe import was rolled back."));
+    EXPECT_TRUE(messageShown(QStringLiteral("The disk is full")));
+    click(failed, "ok");
+    EXPECT_EQ(storedNames(), QStringList{QStringLiteral("Front")});
+}
+
 TEST_F(PrinterSettingsPageTest, APageRemovedWhileTheImportAsksEndsTheImportQuietly) {
     box.put(PrinterSettingsBox::profile(QStringLiteral("a"), QStringLiteral("Front"), true));
     const auto encoded = await(PrinterProfileSerializer::encode(
