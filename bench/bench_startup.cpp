@@ -1,12 +1,16 @@
 // Start-up cost of the application against a bare Qt Widgets window: runs each program N times
-// (alternating, after one unrecorded warm-up run each) and reports the median wall time from
-// fork to exit and the median peak resident memory, with their ratios.
+// as a first start and N times as a warm start (alternating, after one unrecorded warm-up run
+// each) and reports, for each kind of start, the median wall time from fork to exit, the median
+// processor time (user and system; steadier than wall time on a busy machine) and the median peak
+// resident memory, with their ratios.
 //
 //   bench_startup [--runs N] [--bare PATH] [--app PATH]
 //
-// Both run under QT_QPA_PLATFORM=offscreen unless the caller chose a platform, with a fresh HOME
-// and XDG folders in a temporary directory, ORVANE_CONFIG naming a file that does not exist and
-// no session bus, so no run reads or writes the user's settings, data or key store.
+// A first start gets new, empty HOME and XDG folders; a warm start reuses one set of folders per
+// program, filled by the warm-up run and every warm run before it (settings, boxes, caches).
+// Both run under QT_QPA_PLATFORM=offscreen unless the caller chose a platform, with the folders
+// in a temporary directory, ORVANE_CONFIG naming a file that does not exist and no session bus,
+// so no run reads or writes the user's settings, data or key store.
 #include "bench_startup_programs.h"
 
 #include <poll.h>
@@ -42,23 +46,32 @@ constexpr int kTimeoutMs = 20'000;
 
 struct Sample {
     double wallMs = 0;
+    double cpuMs = 0;
     double peakRssMb = 0;
 };
+
+double milliseconds(const timeval &t) { return double(t.tv_sec) * 1000.0 + double(t.tv_usec) / 1000.0; }
 
 struct Program {
     std::string label;
     std::string path;
     std::vector<std::string> extraEnv;
-    std::vector<Sample> samples;
+    fs::path warmRoot;  // the folders every warm start of this program reuses
+    std::vector<Sample> first;
+    std::vector<Sample> warm;
 };
 
-fs::path makeTempDir() {
+// A temporary directory with empty home, config, data, cache, state and runtime folders.
+fs::path makeFolders() {
     std::string pattern = (fs::temp_directory_path() / "orvane-startup-XXXXXX").string();
     if (!mkdtemp(pattern.data())) {
         std::perror("bench_startup: mkdtemp");
         std::exit(2);
     }
-    return pattern;
+    const fs::path root = pattern;
+    for (const char *dir : {"home", "config", "data", "cache", "state", "runtime"}) fs::create_directory(root / dir);
+    fs::permissions(root / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    return root;
 }
 
 std::vector<std::string> childEnvironment(const fs::path &root, const std::vector<std::string> &extra) {
@@ -119,11 +132,8 @@ bool waitWithTimeout(pid_t pid, int &status, rusage &usage) {
     return done;
 }
 
-// One run of `program`; on failure prints why and returns none.
-std::optional<Sample> runOnce(const Program &program) {
-    const fs::path root = makeTempDir();
-    for (const char *dir : {"home", "config", "data", "cache", "state", "runtime"}) fs::create_directory(root / dir);
-    fs::permissions(root / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+// One run of `program` in the folders under `root`; on failure prints why and returns none.
+std::optional<Sample> runOnce(const Program &program, const fs::path &root) {
     const fs::path errors = root / "stderr.txt";
 
     const auto envText = childEnvironment(root, program.extraEnv);
@@ -165,14 +175,25 @@ std::optional<Sample> runOnce(const Program &program) {
                   << ").\n";
     } else {
         sample = Sample{std::chrono::duration<double, std::milli>(ended - started).count(),
+                        milliseconds(usage.ru_utime) + milliseconds(usage.ru_stime),
                         static_cast<double>(usage.ru_maxrss) / 1024.0};  // ru_maxrss is in KiB
     }
     if (!sample) {
         const std::string text = tail(errors);
         if (!text.empty()) std::cerr << "  its error output:\n" << text << "\n";
     }
+    return sample;
+}
+
+void removeFolders(const fs::path &root) {
     std::error_code ignored;
     fs::remove_all(root, ignored);
+}
+
+std::optional<Sample> runFirst(const Program &program) {
+    const fs::path root = makeFolders();
+    auto sample = runOnce(program, root);
+    removeFolders(root);
     return sample;
 }
 
@@ -191,8 +212,10 @@ double median(std::vector<double> values) {
 
 int main(int argc, char **argv) {
     int runs = 10;
-    Program bare{{}, ORVANE_BENCH_BARE_WINDOW, {}, {}};
-    Program app{{}, ORVANE_BENCH_APP, {"ORVANE_EXIT_AFTER_FIRST_FRAME=1"}, {}};
+    Program bare, app;
+    bare.path = ORVANE_BENCH_BARE_WINDOW;
+    app.path = ORVANE_BENCH_APP;
+    app.extraEnv = {"ORVANE_EXIT_AFTER_FIRST_FRAME=1"};
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const auto value = [&]() -> std::string {
@@ -213,38 +236,60 @@ int main(int argc, char **argv) {
 
     for (Program *program : {&bare, &app}) {
         program->label = fs::path(program->path).filename().string();
-        if (!runOnce(*program)) return 1;  // warm-up: disk cache and font cache
+        program->warmRoot = makeFolders();
+        // Warm-up, unrecorded: fills the disk cache, the font cache and the warm folders.
+        if (!runOnce(*program, program->warmRoot)) return 1;
     }
+    const auto cleanUp = [&] {
+        for (const Program *program : {&bare, &app}) removeFolders(program->warmRoot);
+    };
     for (int i = 0; i < runs; ++i) {
         for (Program *program : {&bare, &app}) {
-            auto sample = runOnce(*program);
-            if (!sample) return 1;
-            program->samples.push_back(*sample);
+            auto first = runFirst(*program);
+            auto warm = first ? runOnce(*program, program->warmRoot) : std::nullopt;
+            if (!first || !warm) {
+                cleanUp();
+                return 1;
+            }
+            program->first.push_back(*first);
+            program->warm.push_back(*warm);
         }
     }
+    cleanUp();
 
-    const char *platform = std::getenv("QT_QPA_PLATFORM");
-    std::printf("start-up, median of %d runs, platform %s\n", runs, platform && *platform ? platform : "offscreen");
     struct Summary {
-        double ms, mb;
+        double ms, cpuMs, mb;
     };
-    std::vector<Summary> summaries;
-    for (const Program *program : {&bare, &app}) {
-        std::vector<double> ms, mb;
-        for (const auto &s : program->samples) {
+    const auto summarise = [](const std::vector<Sample> &samples) {
+        std::vector<double> ms, cpu, mb;
+        for (const auto &s : samples) {
             ms.push_back(s.wallMs);
+            cpu.push_back(s.cpuMs);
             mb.push_back(s.peakRssMb);
         }
-        summaries.push_back({median(ms), median(mb)});
-        std::printf("  %-18s %9.1f ms %9.1f MB peak RSS\n", program->label.c_str(), summaries.back().ms,
-                    summaries.back().mb);
+        return Summary{median(ms), median(cpu), median(mb)};
+    };
+
+    const char *platform = std::getenv("QT_QPA_PLATFORM");
+    std::printf("start-up, median of %d runs each, platform %s\n", runs, platform && *platform ? platform : "offscreen");
+    bool tooFast = false;
+    for (const auto &[kind, samplesOf] :
+         {std::pair{"first start (new folders)", &Program::first}, std::pair{"warm start (folders of a previous run)", &Program::warm}}) {
+        const Summary floor = summarise(bare.*samplesOf);
+        const Summary real = summarise(app.*samplesOf);
+        std::printf("%s\n", kind);
+        for (const auto &[program, summary] : {std::pair{&bare, floor}, std::pair{&app, real}})
+            std::printf("  %-18s %9.1f ms %9.1f ms CPU %9.1f MB peak RSS\n", program->label.c_str(), summary.ms,
+                        summary.cpuMs, summary.mb);
+        const double timeRatio = real.ms / floor.ms;
+        const double memoryDelta = real.mb - floor.mb;
+        std::printf("  time ratio %.2fx (aim <= 1.50x): %s; CPU time ratio %.2fx\n", timeRatio,
+                    timeRatio <= 1.5 ? "met" : "missed", real.cpuMs / floor.cpuMs);
+        std::printf("  memory ratio %.2fx, %+.1f MB (aim <= +40 MB): %s\n", real.mb / floor.mb, memoryDelta,
+                    memoryDelta <= 40.0 ? "met" : "missed");
+        tooFast = tooFast || real.ms < floor.ms * 0.5;
     }
-    const double timeRatio = summaries[1].ms / summaries[0].ms;
-    const double memoryDelta = summaries[1].mb - summaries[0].mb;
-    std::printf("  time ratio %.2fx (aim <= 1.50x): %s\n", timeRatio, timeRatio <= 1.5 ? "met" : "missed");
-    std::printf("  memory ratio %.2fx, %+.1f MB (aim <= +40 MB): %s\n", summaries[1].mb / summaries[0].mb,
-                memoryDelta, memoryDelta <= 40.0 ? "met" : "missed");
-    if (summaries[1].ms < summaries[0].ms * 0.5) {
+    if (tooFast) {
         std::printf("  warning: %s finished in half the time of a bare window; it probably exits before showing "
                     "its window (no first-frame exit yet?)\n",
                     app.label.c_str());

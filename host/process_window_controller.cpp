@@ -9,7 +9,7 @@
 #include <QProcess>
 
 namespace {
-const QString kNotFound = QString::fromUtf8(window_call::kChannelNotFound);
+const QString kWindowGone = QString::fromUtf8(window_call::kChannelNotFound);
 }
 
 ProcessWindowController::ProcessWindowController(int windowId) : windowId_(windowId) {
@@ -87,7 +87,7 @@ void ProcessWindowController::onClosed(std::function<void()> callback) {
 QCoro::Task<Json> ProcessWindowController::invokeMethod(QString method, Json args) {
     auto self = shared_from_this();
     co_await ready_.wait();
-    if (gone_ || !connection_) throw WindowCallError(kNotFound, QStringLiteral("window %1 is gone").arg(windowId_));
+    if (gone_ || !connection_) throw WindowCallError(kWindowGone, QStringLiteral("window %1 is gone").arg(windowId_));
     co_return co_await connection_->call(std::move(method), std::move(args));
 }
 

@@ -1,13 +1,11 @@
 #include "register_generated_plugins.h"
 
 #include "dbus_desktop_notifications.h"
-#include "desktop_print_dialog.h"
 #include "host_package_info.h"
 #include "keychain_secure_store.h"
-#include "qt_bluetooth_le.h"
-#include "qt_camera_scanner.h"
+#include "lazy_platform_plugins.h"
+#include "plugin_library.h"
 #include "qt_file_dialogs.h"
-#include "qt_video_player.h"
 #include "settings_preferences.h"
 #include "standard_app_folders.h"
 
@@ -27,21 +25,22 @@
 #include "core/platform/video_player.h"
 
 void registerGeneratedPlugins(PluginRegistry &registry, std::shared_ptr<WindowChannel> channel) {
+    const QString plugins = pluginFolder();
     registry.set<WindowChannel>(std::move(channel));
     auto fileDialogs = std::make_shared<QtFileDialogs>();
     registry.set<FileDialogs>(fileDialogs);
     registry.set<PushMessaging>(std::make_shared<UnavailablePushMessaging>());  // its core and the service
-    registry.set<BluetoothLe>(std::make_shared<QtBluetoothLe>());
+    registry.set<BluetoothLe>(std::make_shared<LazyBluetoothLe>(plugins));
     registry.set<DesktopNotifications>(DbusDesktopNotifications::forSessionBus());
     registry.set<SecureStore>(std::make_shared<KeychainSecureStore>());
     registry.set<PrinterTransports>(std::make_shared<UnavailablePrinterTransports>());
     registry.set<Geolocation>(std::make_shared<UnavailableGeolocation>());
     registry.set<AccountSignIn>(std::make_shared<UnavailableAccountSignIn>());
-    registry.set<CameraScanner>(std::make_shared<QtCameraScanner>());
+    registry.set<CameraScanner>(std::make_shared<LazyCameraScanner>(plugins));
     registry.set<PackageInfo>(std::make_shared<HostPackageInfo>());
-    registry.set<PrintDialog>(std::make_shared<DesktopPrintDialog>(fileDialogs, DesktopPrintDialog::Options{}));
+    registry.set<PrintDialog>(std::make_shared<LazyPrintDialog>(plugins, fileDialogs));
     registry.set<Preferences>(std::make_shared<SettingsPreferences>());
     registry.set<UrlLauncher>(std::make_shared<UnavailableUrlLauncher>());
-    registry.set<VideoPlayer>(std::make_shared<QtVideoPlayer>());
+    registry.set<VideoPlayer>(std::make_shared<LazyVideoPlayer>(plugins));
     registry.set<AppFolders>(std::make_shared<StandardAppFolders>());
 }

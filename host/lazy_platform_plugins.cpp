@@ -1,0 +1,61 @@
+#include "lazy_platform_plugins.h"
+
+#include "plugin_entries.h"
+#include "plugin_library.h"
+
+#include "core/platform/file_dialogs.h"
+
+// The calls hand back the plug-in's own tasks: the plug-in lives as long as this stand-in, which
+// the window's registry keeps to the end.
+
+std::unique_ptr<CameraScanSession> LazyCameraScanner::createSession() { return plugin().createSession(); }
+
+CameraScanner &LazyCameraScanner::plugin() {
+    if (!plugin_)
+        plugin_ = loadPlugin<CameraScanner, UnavailableCameraScanner, decltype(&orvaneCreateCameraScanner)>(
+            folder_, QStringLiteral("orvane_camera_scanner"), "orvaneCreateCameraScanner");
+    return *plugin_;
+}
+
+std::unique_ptr<VideoPlayback> LazyVideoPlayer::open(QUrl source, QList<QPair<QByteArray, QByteArray>> headers) {
+    return plugin().open(std::move(source), std::move(headers));
+}
+
+VideoPlayer &LazyVideoPlayer::plugin() {
+    if (!plugin_)
+        plugin_ = loadPlugin<VideoPlayer, UnavailableVideoPlayer, decltype(&orvaneCreateVideoPlayer)>(
+            folder_, QStringLiteral("orvane_video_player"), "orvaneCreateVideoPlayer");
+    return *plugin_;
+}
+
+QCoro::Task<bool> LazyBluetoothLe::isAdapterOn() { return plugin().isAdapterOn(); }
+void LazyBluetoothLe::startScan() { plugin().startScan(); }
+void LazyBluetoothLe::stopScan() { plugin().stopScan(); }
+void LazyBluetoothLe::setDiscoveryListener(DiscoveryListener listener) { plugin().setDiscoveryListener(std::move(listener)); }
+QCoro::Task<> LazyBluetoothLe::connect(QString deviceId) { return plugin().connect(std::move(deviceId)); }
+QCoro::Task<> LazyBluetoothLe::disconnect(QString deviceId) { return plugin().disconnect(std::move(deviceId)); }
+QCoro::Task<> LazyBluetoothLe::write(QString deviceId, QByteArray bytes, bool longData) {
+    return plugin().write(std::move(deviceId), std::move(bytes), longData);
+}
+
+BluetoothLe &LazyBluetoothLe::plugin() {
+    if (!plugin_)
+        plugin_ = loadPlugin<BluetoothLe, UnavailableBluetoothLe, decltype(&orvaneCreateBluetoothLe)>(
+            folder_, QStringLiteral("orvane_bluetooth_le"), "orvaneCreateBluetoothLe");
+    return *plugin_;
+}
+
+QCoro::Task<bool> LazyPrintDialog::printPdf(QByteArray pdf, QString jobName) {
+    return plugin().printPdf(std::move(pdf), std::move(jobName));
+}
+
+QCoro::Task<bool> LazyPrintDialog::sharePdf(QByteArray pdf, QString fileName) {
+    return plugin().sharePdf(std::move(pdf), std::move(fileName));
+}
+
+PrintDialog &LazyPrintDialog::plugin() {
+    if (!plugin_)
+        plugin_ = loadPlugin<PrintDialog, UnavailablePrintDialog, decltype(&orvaneCreatePrintDialog)>(
+            folder_, QStringLiteral("orvane_print_dialog"), "orvaneCreatePrintDialog", files_);
+    return *plugin_;
+}

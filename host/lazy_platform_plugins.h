@@ -1,0 +1,71 @@
+#pragma once
+
+#include "core/platform/bluetooth_le.h"
+#include "core/platform/camera_scanner.h"
+#include "core/platform/print_dialog.h"
+#include "core/platform/video_player.h"
+
+#include <QString>
+
+#include <memory>
+
+class FileDialogs;
+
+// The plug-ins that need Qt Multimedia, Qt Bluetooth or Qt PrintSupport live in libraries of
+// their own (host/plugins/), so a start that never scans, plays, prints or pairs does not load
+// those modules. Each class here stands in for one of them and loads it from `folder` on first
+// use; when its library cannot be loaded, the "not available" plug-in answers instead.
+
+class LazyCameraScanner final : public CameraScanner {
+public:
+    explicit LazyCameraScanner(QString folder) : folder_(std::move(folder)) {}
+    std::unique_ptr<CameraScanSession> createSession() override;
+
+private:
+    CameraScanner &plugin();
+    QString folder_;
+    std::shared_ptr<CameraScanner> plugin_;
+};
+
+class LazyVideoPlayer final : public VideoPlayer {
+public:
+    explicit LazyVideoPlayer(QString folder) : folder_(std::move(folder)) {}
+    std::unique_ptr<VideoPlayback> open(QUrl source, QList<QPair<QByteArray, QByteArray>> headers) override;
+
+private:
+    VideoPlayer &plugin();
+    QString folder_;
+    std::shared_ptr<VideoPlayer> plugin_;
+};
+
+class LazyBluetoothLe final : public BluetoothLe {
+public:
+    explicit LazyBluetoothLe(QString folder) : folder_(std::move(folder)) {}
+    QCoro::Task<bool> isAdapterOn() override;
+    void startScan() override;
+    void stopScan() override;
+    void setDiscoveryListener(DiscoveryListener listener) override;
+    QCoro::Task<> connect(QString deviceId) override;
+    QCoro::Task<> disconnect(QString deviceId) override;
+    QCoro::Task<> write(QString deviceId, QByteArray bytes, bool longData) override;
+
+private:
+    // The loaded plug-in keeps itself alive through its own operations; this one only owns it.
+    BluetoothLe &plugin();
+    QString folder_;
+    std::shared_ptr<BluetoothLe> plugin_;
+};
+
+class LazyPrintDialog final : public PrintDialog {
+public:
+    LazyPrintDialog(QString folder, std::shared_ptr<FileDialogs> files)
+        : folder_(std::move(folder)), files_(std::move(files)) {}
+    QCoro::Task<bool> printPdf(QByteArray pdf, QString jobName) override;
+    QCoro::Task<bool> sharePdf(QByteArray pdf, QString fileName) override;
+
+private:
+    PrintDialog &plugin();
+    QString folder_;
+    std::shared_ptr<FileDialogs> files_;
+    std::shared_ptr<PrintDialog> plugin_;
+};
