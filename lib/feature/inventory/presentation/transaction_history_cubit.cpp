@@ -1,6 +1,7 @@
 #include "feature/inventory/presentation/transaction_history_cubit.h"
 
 #include "core/errors/error_message.h"
+#include "core/state/await_page.h"
 #include "feature/inventory/domain/inventory_repository.h"
 
 #include <QDebug>
@@ -73,20 +74,13 @@ TransactionHistoryCubit::TransactionHistoryCubit(std::shared_ptr<InventoryReposi
 
 QCoro::Task<void> TransactionHistoryCubit::load(TransactionListQuery query) {
     auto self = keepAlive();
-    const auto ticket = generation_.next();
+    const auto step = pages_.first();
     query = historyPageOf(std::move(query), 1);
     emit(history_state::Loading{});
-    TransactionPage page;
-    std::exception_ptr failure;
-    try {
-        auto call = repository_->listTransactions(query);
-        page = co_await std::move(call);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || isClosed() || !generation_.isCurrent(ticket)) co_return;
-    if (failure) emit(history_state::Failure{errorMessage(failure)});
-    else emit(history_state::Loaded{std::move(page.items), page.meta, std::move(query)});
+    auto answer = co_await awaitPage(step, pageRequest(query));
+    if (!self || isClosed() || !answer.current) co_return;
+    if (!answer.value) emit(history_state::Failure{errorMessage(answer.failure)});
+    else emit(history_state::Loaded{std::move(answer.value->items), answer.value->meta, std::move(query)});
 }
 
 QCoro::Task<void> TransactionHistoryCubit::applyFilter(TransactionListQuery query) {
@@ -106,29 +100,26 @@ QCoro::Task<void> TransactionHistoryCubit::refreshWithCurrentFilter() {
 QCoro::Task<void> TransactionHistoryCubit::loadMore() {
     auto self = keepAlive();
     const auto *loaded = std::get_if<history_state::Loaded>(&state());
-    if (!loaded) co_return;  // also while a page is on its way: only one at a time
-    if (!hasMore(state())) co_return;
+    // Not while a page is on its way (the state is then LoadingMore), nor after the last one.
+    const auto step = pages_.more(loaded && hasMore(state()));
+    if (!step) co_return;
     const history_state::Loaded shown = *loaded;
     const TransactionListQuery next = historyPageOf(shown.query, shown.meta.page + 1);
-    // A full load started meanwhile replaces this list; its further page is then dropped.
-    const auto ticket = generation_.current();
     emit(history_state::LoadingMore{shown.items, shown.meta, shown.query});
-    TransactionPage page;
-    std::exception_ptr failure;
-    try {
-        auto call = repository_->listTransactions(next);
-        page = co_await std::move(call);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || isClosed() || !generation_.isCurrent(ticket)) co_return;
-    if (failure) {
+    auto answer = co_await awaitPage(*step, pageRequest(next));
+    // A full load started meanwhile replaces this list; its further page is then dropped.
+    if (!self || isClosed() || !answer.current) co_return;
+    if (!answer.value) {
         // Silent on screen: the list comes back as it was and the next scroll tries again.
-        qWarning().noquote() << "[TransactionHistoryCubit] next page failed:" << errorMessage(failure);
+        qWarning().noquote() << "[TransactionHistoryCubit] next page failed:" << errorMessage(answer.failure);
         emit(shown);
         co_return;
     }
-    emit(history_state::Loaded{shown.items + page.items, page.meta, next});
+    emit(history_state::Loaded{shown.items + answer.value->items, answer.value->meta, next});
+}
+
+std::function<QCoro::Task<TransactionPage>()> TransactionHistoryCubit::pageRequest(TransactionListQuery query) const {
+    return [repository = repository_, query] { return repository->listTransactions(query); };
 }
 
 } // namespace inventory

@@ -1,11 +1,12 @@
 #pragma once
 
 #include "core/state/cubit.h"
-#include "core/state/request_generation.h"
+#include "core/state/page_loads.h"
 #include "feature/inventory/presentation/transaction_history_state.h"
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <memory>
 
 namespace inventory {
@@ -30,8 +31,10 @@ public:
     QCoro::Task<void> loadMore();
 
 private:
+    std::function<QCoro::Task<TransactionPage>()> pageRequest(TransactionListQuery query) const;
+
     std::shared_ptr<InventoryRepository> repository_;
-    RequestGeneration generation_;
+    PageLoads pages_;
 };
 
 } // namespace inventory

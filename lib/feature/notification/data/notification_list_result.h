@@ -1,20 +1,15 @@
 #pragma once
 
 #include "core/network/api_response.h"
+#include "core/utils/page.h"
 #include "feature/notification/domain/notification_item.h"
-
-#include <QList>
 
 namespace notification::data {
 
-// The answer to one list request: one page of notifications and the counts around it.
-struct NotificationListResult {
+// The answer to one list request: one page of notifications and the unread count beside it.
+struct NotificationListResult : Page<NotificationItem> {
     static constexpr int kPageSize = 20;
 
-    QList<NotificationItem> items;
-    int page = 1;
-    int totalPages = 0;
-    int total = 0;
     int unreadCount = 0;
 
     // The data may be a bare list, an object with "data", "meta" and "unread_count", or anything

@@ -2,6 +2,7 @@
 
 #include "core/errors/app_exception.h"
 #include "core/errors/error_message.h"
+#include "core/state/await_page.h"
 #include "feature/notification/presentation/notification_badge_cubit.h"
 
 #include <QDateTime>
@@ -72,91 +73,77 @@ void NotificationListCubit::forgetMarksBefore(quint64 askedAt) {
 QCoro::Task<> NotificationListCubit::load(bool refresh) {
     auto self = keepAlive();
     const quint64 askedAt = ++sequence_;
-    const auto ticket = generation_.next();
-    if (refresh) {
-        emit(with(state(), [](auto &s) {
-            s.refreshing = true;
-            s.error.reset();
-        }));
-    } else if (state().items.isEmpty()) {
-        emit(with(state(), [](auto &s) {
-            s.initialLoading = true;
-            s.error.reset();
-        }));
-    }
+    const auto step = pages_.first();
+    if (auto spinning = withFirstPageSpinner(state(), refresh)) emit(std::move(*spinning));
     const NotificationTab tab = state().tab;
-    std::optional<NotificationListResult> page;
-    std::optional<QString> failure;
-    try {
-        auto call = repository_->list(1, NotificationListResult::kPageSize, readFilterOf(tab));
-        page = co_await std::move(call);
-    } catch (const std::exception &e) {
-        failure = errorMessage(e);
-    }
-    if (isClosed() || !generation_.isCurrent(ticket)) co_return;
-    if (page) {
-        QList<NotificationItem> items = keepForTab(tab, page->items);
-        const int turned = applyLocalMarks(items, askedAt, tab);
-        forgetMarksBefore(askedAt);
-        emit(with(state(), [&](auto &s) {
-            s.initialLoading = false;
-            s.refreshing = false;
-            s.items = std::move(items);
-            s.page = page->page;
-            s.totalPages = page->totalPages;
-            s.total = page->total;
-            s.unreadCount = std::max(0, page->unreadCount - turned);
-            s.error.reset();
-        }));
-    } else {
-        emit(with(state(), [&](auto &s) {
-            s.initialLoading = false;
-            s.refreshing = false;
-            s.error = failure;
-        }));
-    }
+    auto answer = co_await awaitPage(step, pageRequest(1, tab));
+    if (isClosed() || !answer.current) co_return;
+    const bool came = answer.value.has_value();
+    takeAnswer(std::move(answer), askedAt, tab, false);
+    if (came) forgetMarksBefore(askedAt);
 }
 
 QCoro::Task<> NotificationListCubit::loadMore() {
     auto self = keepAlive();
-    if (state().loadingMore || state().page >= state().totalPages) co_return;
-    const auto ticket = generation_.current();
+    const auto step = pages_.more(!state().loadingMore && state().page < state().totalPages);
+    if (!step) co_return;
     const NotificationTab tab = state().tab;
     const int nextPage = state().page + 1;
     const quint64 askedAt = ++sequence_;
     emit(with(state(), [](auto &s) { s.loadingMore = true; }));
-    std::optional<NotificationListResult> page;
-    std::optional<QString> failure;
-    try {
-        auto call = repository_->list(nextPage, NotificationListResult::kPageSize, readFilterOf(tab));
-        page = co_await std::move(call);
-    } catch (const std::exception &e) {
-        failure = errorMessage(e);
-    }
+    auto answer = co_await awaitPage(*step, pageRequest(nextPage, tab));
     if (isClosed()) co_return;
-    if (!generation_.isCurrent(ticket)) {
+    if (!answer.current) {
         // The list was reloaded meanwhile: this page belongs to the old one.
         emit(with(state(), [](auto &s) { s.loadingMore = false; }));
         co_return;
     }
-    if (page) {
-        QList<NotificationItem> items = keepForTab(tab, page->items);
-        const int turned = applyLocalMarks(items, askedAt, tab);
-        emit(with(state(), [&](auto &s) {
-            s.loadingMore = false;
-            s.items.append(items);
-            s.page = page->page;
-            s.totalPages = page->totalPages;
-            s.total = page->total;
-            s.unreadCount = std::max(0, page->unreadCount - turned);
-            s.error.reset();
-        }));
+    takeAnswer(std::move(answer), askedAt, tab, true);
+}
+
+std::function<QCoro::Task<NotificationListResult>()> NotificationListCubit::pageRequest(int page, NotificationTab tab) const {
+    return [repository = repository_, page, tab] {
+        return repository->list(page, NotificationListResult::kPageSize, readFilterOf(tab));
+    };
+}
+
+namespace {
+
+// A further page ends only its own spinner; a first page ends the others.
+void settle(NotificationListState &s, bool append) {
+    if (append) {
+        s.loadingMore = false;
     } else {
+        s.initialLoading = false;
+        s.refreshing = false;
+    }
+}
+
+} // namespace
+
+void NotificationListCubit::takeAnswer(PageAnswer<NotificationListResult> answer, quint64 askedAt, NotificationTab tab,
+                                       bool append) {
+    if (!answer.value) {
+        const QString failure = errorMessage(answer.failure);
         emit(with(state(), [&](auto &s) {
-            s.loadingMore = false;
+            settle(s, append);
             s.error = failure;
         }));
+        return;
     }
+    const auto &page = *answer.value;
+    QList<NotificationItem> items = keepForTab(tab, page.items);
+    const int turned = applyLocalMarks(items, askedAt, tab);
+    emit(with(state(), [&](auto &s) {
+        settle(s, append);
+        if (append) s.items.append(items);
+        else s.items = std::move(items);
+        s.page = page.page;
+        s.totalPages = page.totalPages;
+        s.total = page.total;
+        s.unreadCount = std::max(0, page.unreadCount - turned);
+        s.error.reset();
+    }));
 }
 
 QCoro::Task<> NotificationListCubit::setTab(NotificationTab tab) {

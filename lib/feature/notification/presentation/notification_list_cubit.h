@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/state/cubit.h"
-#include "core/state/request_generation.h"
+#include "core/state/page_loads.h"
 #include "feature/notification/domain/notification_enums.h"
 #include "feature/notification/domain/notification_item.h"
 #include "feature/notification/domain/notification_repository.h"
@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -55,7 +56,10 @@ private:
     std::shared_ptr<NotificationRepository> repository_;
     std::shared_ptr<NotificationBadgeCubit> badge_;
     // A new first-page load (tab change, refresh) makes older answers stale, load-more ones included.
-    RequestGeneration generation_;
+    PageLoads pages_;
+
+    std::function<QCoro::Task<data::NotificationListResult>()> pageRequest(int page, NotificationTab tab) const;
+    void takeAnswer(PageAnswer<data::NotificationListResult> answer, quint64 askedAt, NotificationTab tab, bool append);
 
     // A read mark the server may not have applied yet when a list request left. A page that
     // answers a request sent before the mark was confirmed still shows the entry unread, so the

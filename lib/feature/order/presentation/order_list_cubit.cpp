@@ -1,6 +1,7 @@
 #include "feature/order/presentation/order_list_cubit.h"
 
 #include "core/errors/error_message.h"
+#include "core/state/await_page.h"
 #include "feature/order/data/models/sale_order_model.h"
 #include "feature/order/domain/repositories/order_repository.h"
 
@@ -38,55 +39,51 @@ void OrderListCubit::storeProvince(std::optional<QString> province) {
 
 QCoro::Task<> OrderListCubit::reload(OrderListState next) {
     auto self = keepAlive();
-    const auto ticket = generation_.next();
+    auto step = pages_.first();
     emit(with(std::move(next), [](auto &s) {
         s.status = OrderListStatus::loading;
         s.orders.clear();
         s.page = 1;
         s.errorMessage.reset();
     }));
-    auto fetching = fetchPage(1, true, ticket);
+    auto fetching = fetchPage(std::move(step), 1, true);
     co_await std::move(fetching);
 }
 
 QCoro::Task<> OrderListCubit::loadMoreOrders() {
     auto self = keepAlive();
     const auto &s = state();
-    if (!s.hasMore || s.status == OrderListStatus::loading || s.status == OrderListStatus::loadingMore) co_return;
     // Belongs to the list now shown: a reload meanwhile makes its answer stale.
-    const auto ticket = generation_.current();
+    auto step = pages_.more(s.hasMore && s.status != OrderListStatus::loading && s.status != OrderListStatus::loadingMore);
+    if (!step) co_return;
     const int next = s.page + 1;
     emit(with(state(), [](auto &st) { st.status = OrderListStatus::loadingMore; }));
-    auto fetching = fetchPage(next, false, ticket);
+    auto fetching = fetchPage(std::move(*step), next, false);
     co_await std::move(fetching);
 }
 
-QCoro::Task<> OrderListCubit::fetchPage(int page, bool replace, RequestGeneration::Ticket ticket) {
+QCoro::Task<> OrderListCubit::fetchPage(PageLoads::Step step, int page, bool replace) {
     auto self = keepAlive();
     OrderListQuery query;
     query.page = page;
     query.status = state().selectedStatus;
     query.orderNumber = state().searchQuery;
     query.shippingProvince = state().selectedProvince;
-    QList<SaleOrderEntity> rows;
-    std::exception_ptr failure;
-    try {
-        auto call = repository_->getOrders(kPageSize, query);
-        const auto models = co_await std::move(call);
-        rows.reserve(models.size());
-        for (const auto &model : models) rows.append(model.toEntity());
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || isClosed() || !generation_.isCurrent(ticket)) co_return;
-    if (failure) {
-        const QString text = errorMessage(failure);
+    auto answer = co_await awaitPage(std::move(step), [repository = repository_, query] {
+        return repository->getOrders(kPageSize, query);
+    });
+    if (!self || isClosed() || !answer.current) co_return;
+    if (!answer.value) {
+        const QString text = errorMessage(answer.failure);
         emit(with(state(), [&](auto &s) {
             s.status = OrderListStatus::failure;
             s.errorMessage = text;
         }));
         co_return;
     }
+    QList<SaleOrderEntity> rows;
+    rows.reserve(answer.value->size());
+    for (const auto &model : *answer.value) rows.append(model.toEntity());
     const bool hasMore = rows.size() >= kPageSize;
     emit(with(state(), [&](auto &s) {
         if (replace) s.orders = std::move(rows);

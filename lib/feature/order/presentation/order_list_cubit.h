@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/state/cubit.h"
-#include "core/state/request_generation.h"
+#include "core/state/page_loads.h"
 #include "feature/order/presentation/order_list_state.h"
 
 #include <qcoro/qcorotask.h>
@@ -33,10 +33,10 @@ public:
 
 private:
     QCoro::Task<> reload(OrderListState next);
-    QCoro::Task<> fetchPage(int page, bool replace, RequestGeneration::Ticket ticket);
+    QCoro::Task<> fetchPage(PageLoads::Step step, int page, bool replace);
 
     std::shared_ptr<OrderRepository> repository_;
-    RequestGeneration generation_;
+    PageLoads pages_;
 };
 
 } // namespace order

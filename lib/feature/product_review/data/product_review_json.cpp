@@ -1,6 +1,7 @@
 #include "feature/product_review/data/product_review_json.h"
 
 #include "core/utils/date_helpers.h"
+#include "core/utils/page_reader.h"
 
 #include <nlohmann/json.hpp>
 
@@ -116,18 +117,6 @@ std::optional<ReviewProduct> parseProduct(const Json &value) {
                          thumbnail};
 }
 
-// A JSON number as an int (a fraction cut off); none for anything else.
-std::optional<int> numberOf(const Json &object, const char *key) {
-    const Json &value = member(object, key);
-    if (!value.is_number()) return std::nullopt;
-    return asInt(value);
-}
-
-void appendReviews(QList<ProductReview> &items, const Json &list) {
-    for (const Json &element : list)
-        if (element.is_object()) items.append(productReviewFromJson(element));
-}
-
 // The object itself, or its "data" member when that is an object.
 const Json &innerObject(const Json &data) {
     const Json &inner = member(data, "data");
@@ -174,29 +163,8 @@ ProductReviewSummary productReviewSummaryFromJson(const Json &json) {
 
 ProductReviewListResult productReviewListFromResponse(const ApiResponse<Json> &response, int requestedPage,
                                                       int pageSize) {
-    ProductReviewListResult result;
-    result.page = requestedPage;
-    if (response.meta) {
-        result.total = response.meta->total;
-        result.page = response.meta->page;
-        result.totalPages = response.meta->totalPages;
-    }
-    const Json data = response.data.value_or(Json());
-    if (data.is_array()) {
-        appendReviews(result.items, data);
-    } else if (data.is_object()) {
-        const Json &list = member(data, "data");
-        if (list.is_array()) appendReviews(result.items, list);
-        const Json &meta = member(data, "meta");
-        if (meta.is_object()) {
-            if (auto total = numberOf(meta, "total")) result.total = *total;
-            if (auto page = numberOf(meta, "page")) result.page = *page;
-            if (auto pages = numberOf(meta, "total_pages")) result.totalPages = *pages;
-        }
-    }
-    if (result.totalPages == 0 && result.total > 0 && pageSize > 0)
-        result.totalPages = (result.total + pageSize - 1) / pageSize;
-    return result;
+    auto page = readPage(response, requestedPage, pageSize, &productReviewFromJson);
+    return {std::move(page.items), page.total, page.page, page.totalPages};
 }
 
 ProductReviewSummary productReviewSummaryFromData(const std::optional<Json> &data) {

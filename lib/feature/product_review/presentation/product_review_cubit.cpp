@@ -1,6 +1,7 @@
 #include "feature/product_review/presentation/product_review_cubit.h"
 
 #include "core/errors/error_message.h"
+#include "core/state/await_page.h"
 #include "core/state/detached.h"
 #include "core/state/when_all.h"
 
@@ -16,6 +17,19 @@ QCoro::Task<ProductReviewSummary> summaryOrEmpty(std::shared_ptr<ProductReviewRe
     } catch (...) {
         co_return ProductReviewSummary{};
     }
+}
+
+QCoro::Task<ProductReviewListResult> listPage(std::shared_ptr<ProductReviewRepository> repository, int page,
+                                              const ProductReviewCubit::ListRequest &request) {
+    return repository->listReviews(page, ProductReviewCubit::kPageSize, request.rating, request.replied,
+                                   request.hasImages, request.query);
+}
+
+void takeNumbers(ProductReviewState &s, const ProductReviewListResult &page) {
+    s.page = page.page;
+    s.totalPages = page.totalPages;
+    s.total = page.total;
+    s.error.reset();
 }
 
 } // namespace
@@ -35,85 +49,52 @@ ProductReviewCubit::ListRequest ProductReviewCubit::requestFrom(const ProductRev
 
 QCoro::Task<> ProductReviewCubit::load(bool refresh) {
     auto self = keepAlive();
-    const auto ticket = generation_.next();
-    if (refresh) {
-        emit(with(state(), [](auto &s) {
-            s.refreshing = true;
-            s.error.reset();
+    const auto step = pages_.first();
+    if (auto spinning = withFirstPageSpinner(state(), refresh)) emit(std::move(*spinning));
+    auto answer = co_await awaitPage(step, [repository = repository_, request = requestFrom(*state().filter)] {
+        return whenAll(listPage(repository, 1, request), summaryOrEmpty(repository));
+    });
+    if (isClosed() || !answer.current) co_return;
+    if (!answer.value) {
+        const QString failure = errorMessage(answer.failure);
+        emit(with(state(), [&](auto &s) {
+            s.initialLoading = false;
+            s.refreshing = false;
+            s.error = failure;
         }));
-    } else if (state().items.isEmpty()) {
-        emit(with(state(), [](auto &s) {
-            s.initialLoading = true;
-            s.error.reset();
-        }));
+        co_return;
     }
-    const ListRequest request = requestFrom(*state().filter);
-    std::optional<ProductReviewListResult> page;
-    std::optional<QString> failure;
-    try {
-        auto list = repository_->listReviews(1, kPageSize, request.rating, request.replied, request.hasImages,
-                                             request.query);
-        auto summary = summaryOrEmpty(repository_);
-        auto both = whenAll(std::move(list), std::move(summary));
-        auto answers = co_await std::move(both);
-        page = std::move(std::get<0>(answers));
-        auto read = std::move(std::get<1>(answers));
-        if (!isClosed() && generation_.isCurrent(ticket)) {
-            emit(with(state(), [&](auto &s) {
-                s.initialLoading = false;
-                s.refreshing = false;
-                s.items = page->items;
-                s.summary = read;
-                s.page = page->page;
-                s.totalPages = page->totalPages;
-                s.total = page->total;
-                s.error.reset();
-            }));
-        }
-    } catch (const std::exception &e) {
-        failure = errorMessage(e);
-    }
-    if (!failure || isClosed() || !generation_.isCurrent(ticket)) co_return;
+    auto &page = std::get<0>(*answer.value);
     emit(with(state(), [&](auto &s) {
         s.initialLoading = false;
         s.refreshing = false;
-        s.error = failure;
+        s.items = std::move(page.items);
+        s.summary = std::move(std::get<1>(*answer.value));
+        takeNumbers(s, page);
     }));
 }
 
 QCoro::Task<> ProductReviewCubit::loadMore() {
     auto self = keepAlive();
-    if (state().loadingMore || state().page >= state().totalPages) co_return;
-    const auto ticket = generation_.current();
-    const ListRequest request = requestFrom(*state().filter);
+    const auto step = pages_.more(!state().loadingMore && state().page < state().totalPages);
+    if (!step) co_return;
     const int nextPage = state().page + 1;
     emit(with(state(), [](auto &s) { s.loadingMore = true; }));
-    std::optional<ProductReviewListResult> page;
-    std::optional<QString> failure;
-    try {
-        auto call = repository_->listReviews(nextPage, kPageSize, request.rating, request.replied, request.hasImages,
-                                             request.query);
-        page = co_await std::move(call);
-    } catch (const std::exception &e) {
-        failure = errorMessage(e);
-    }
+    auto answer = co_await awaitPage(*step, [repository = repository_, nextPage, request = requestFrom(*state().filter)] {
+        return listPage(repository, nextPage, request);
+    });
     if (isClosed()) co_return;
-    if (!generation_.isCurrent(ticket)) {
-        // The list was replaced meanwhile: this page belongs to the old one.
-        emit(with(state(), [](auto &s) { s.loadingMore = false; }));
-        co_return;
-    }
+    const QString failure = answer.value ? QString() : errorMessage(answer.failure);
+    // A page of a list replaced meanwhile only ends its spinner.
     emit(with(state(), [&](auto &s) {
         s.loadingMore = false;
-        if (page) {
-            s.items.append(page->items);
-            s.page = page->page;
-            s.totalPages = page->totalPages;
-            s.total = page->total;
-            s.error.reset();
-        } else {
+        if (!answer.current) return;
+        if (!answer.value) {
             s.error = failure;
+            return;
         }
+        s.items.append(answer.value->items);
+        takeNumbers(s, *answer.value);
     }));
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/state/cubit.h"
-#include "core/state/request_generation.h"
+#include "core/state/page_loads.h"
 #include "feature/product_review/domain/product_review.h"
 #include "feature/product_review/domain/product_review_repository.h"
 
@@ -64,7 +64,7 @@ private:
     QCoro::Task<> refreshSummary();
 
     std::shared_ptr<ProductReviewRepository> repository_;
-    RequestGeneration generation_;
+    PageLoads pages_;
 };
 
 } // namespace product_review

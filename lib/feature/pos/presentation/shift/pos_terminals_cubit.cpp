@@ -1,6 +1,7 @@
 #include "feature/pos/presentation/shift/pos_terminals_cubit.h"
 
 #include "core/errors/error_message.h"
+#include "core/state/await_page.h"
 #include "feature/pos/domain/pos_repository.h"
 
 #include <exception>
@@ -21,13 +22,15 @@ PosTerminalsCubit::PosTerminalsCubit(std::shared_ptr<PosRepository> repository)
     : Cubit<PosTerminalsState>(PosTerminalsState{}), repository_(std::move(repository)) {}
 
 QCoro::Task<> PosTerminalsCubit::refresh() {
-    auto loading = load(false);
+    auto loading = load(pages_.first(), false);
     co_await std::move(loading);
 }
 
 QCoro::Task<> PosTerminalsCubit::loadMore() {
-    if (state().loadingMore || !state().hasMore) co_return;
-    auto loading = load(true);
+    auto self = keepAlive();
+    auto step = pages_.more(!state().loadingMore && state().hasMore);
+    if (!step) co_return;
+    auto loading = load(std::move(*step), true);
     co_await std::move(loading);
 }
 
@@ -37,14 +40,12 @@ void PosTerminalsCubit::setQuery(QString query) {
 
 QCoro::Task<> PosTerminalsCubit::setStatusFilter(std::optional<PosTerminalStatus> status) {
     emit(with(state(), [&](auto &s) { s.statusFilter = status; }));
-    auto loading = load(false);
+    auto loading = load(pages_.first(), false);
     co_await std::move(loading);
 }
 
-QCoro::Task<> PosTerminalsCubit::load(bool append) {
+QCoro::Task<> PosTerminalsCubit::load(PageLoads::Step step, bool append) {
     auto self = keepAlive();
-    // A further page belongs to the list on screen; a first page makes every older load stale.
-    const auto ticket = append ? loads_.current() : loads_.next();
     const int page = append ? state().page + 1 : 1;
     const auto status = state().statusFilter;
     const QString query = state().query.trimmed();
@@ -53,20 +54,15 @@ QCoro::Task<> PosTerminalsCubit::load(bool append) {
         if (append) s.loadingMore = true;
         else s.loading = true;
     }));
-    PosTerminalPage answer;
-    std::exception_ptr failure;
-    try {
-        if (!repository_) throw std::logic_error("no POS repository");
-        auto listing = repository_->listTerminals(kLimit, page, status,
-                                                  query.isEmpty() ? std::nullopt : std::optional<QString>(query));
-        answer = co_await std::move(listing);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (isClosed() || !loads_.isCurrent(ticket)) co_return;
-    if (failure) {
+    auto answer = co_await awaitPage(std::move(step), [repository = repository_, page, status, query] {
+        if (!repository) throw std::logic_error("no POS repository");
+        return repository->listTerminals(kLimit, page, status,
+                                         query.isEmpty() ? std::nullopt : std::optional<QString>(query));
+    });
+    if (isClosed() || !answer.current) co_return;
+    if (!answer.value) {
         emit(with(state(), [&](auto &s) {
-            s.error = errorMessage(failure);
+            s.error = errorMessage(answer.failure);
             s.loading = false;
             s.loadingMore = false;
         }));
@@ -74,9 +70,9 @@ QCoro::Task<> PosTerminalsCubit::load(bool append) {
     }
     emit(with(state(), [&](auto &s) {
         s.page = page;
-        s.hasMore = answer.hasMore;
-        if (append) s.terminals.append(answer.terminals);
-        else s.terminals = answer.terminals;
+        s.hasMore = answer.value->hasMore;
+        if (append) s.terminals.append(answer.value->terminals);
+        else s.terminals = std::move(answer.value->terminals);
         s.loading = false;
         s.loadingMore = false;
     }));
@@ -109,7 +105,7 @@ QCoro::Task<std::optional<QString>> PosTerminalsCubit::createTerminal(QString na
     }
     emit(with(state(), [](auto &s) { s.creating = false; }));
     // The new terminal comes with the reload, in the server's order.
-    auto reloading = load(false);
+    auto reloading = load(pages_.first(), false);
     co_await std::move(reloading);
     co_return std::nullopt;
 }

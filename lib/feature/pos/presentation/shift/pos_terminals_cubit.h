@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/state/cubit.h"
-#include "core/state/request_generation.h"
+#include "core/state/page_loads.h"
 #include "feature/pos/domain/entities/pos_records.h"
 
 #include <QList>
@@ -53,10 +53,10 @@ public:
                                                        std::optional<QString> warehouseId, PosTerminalStatus status);
 
 private:
-    QCoro::Task<> load(bool append);
+    QCoro::Task<> load(PageLoads::Step step, bool append);
 
     std::shared_ptr<PosRepository> repository_;
-    RequestGeneration loads_;
+    PageLoads pages_;
 };
 
 } // namespace pos
