@@ -18,7 +18,7 @@
 
 namespace {
 
-void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+void flushSheetDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
 QWidget *panelContent(int height, QPushButton **button = nullptr) {
     auto *content = new QWidget;
@@ -177,7 +177,7 @@ TEST_F(ModalSheetTest, CloseFromCodeSignalsOnceWithTheResultAndRestoresFocus) {
     EXPECT_EQ(spy.first().first().toString(), QStringLiteral("picked"));
     EXPECT_FALSE(sheet->isVisible());
     EXPECT_TRUE(field->hasFocus());
-    flushDeletes();
+    flushSheetDeletes();
     EXPECT_TRUE(alive.isNull());
     EXPECT_TRUE(host->overlays(OverlayHost::Layer::sheet).isEmpty());
 }
