@@ -1,8 +1,8 @@
 // One tick in the permission assignment sheet with 2,000 permissions in 100 resource groups:
 // the new selection state and the sheet bringing every box in line with it, against copying
 // the 2,000-id selection once (the floor: each tick copies the set). A tick never regroups.
-#include "feature/roles/presentation/assign_permissions_sheet.h"
-#include "feature/roles/presentation/permission_catalog_cubit.h"
+#include "shared/assign_permissions_sheet.h"
+#include "shared/permission_catalog_cubit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -13,8 +13,6 @@
 #include <stdexcept>
 
 namespace {
-
-using namespace roles;
 
 class BenchCatalogue final : public PermissionCatalogRepository {
 public:

@@ -1,10 +1,10 @@
 #include "core/errors/app_exception.h"
 #include "core/utils/permission_grouping.h"
 #include "feature/roles/data/role_json.h"
-#include "feature/roles/presentation/permission_catalog_cubit.h"
 #include "feature/roles/presentation/roles_cubit.h"
 #include "feature/store_users/data/store_user_json.h"
 #include "roles_fixture.h"
+#include "shared/permission_catalog_cubit.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -1,26 +1,30 @@
-#include "feature/roles/presentation/assign_permissions_sheet.h"
+#include "backend.h"
+#include "core/routing/navigator.h"
 #include "feature/roles/presentation/role_detail_page.h"
 #include "feature/roles/presentation/roles_page.h"
 #include "feature/seller/seller_fixture.h"
 #include "feature/store_users/presentation/create_user_sheet.h"
 #include "feature/store_users/presentation/store_user_detail_page.h"
-#include "feature/store_users/presentation/store_users_page.h"
 #include "feature/store_users/presentation/store_user_widgets.h"
+#include "feature/store_users/presentation/store_users_page.h"
 #include "roles_fixture.h"
-#include "shared/collapsing_header.h"
-#include "shared/search_list_frame.h"
-#include "backend.h"
 #include "seed/permission_catalog.h"
+#include "shared/assign_permissions_sheet.h"
+#include "shared/collapsing_header.h"
+#include "shared/header_toolbar.h"
+#include "shared/search_list_frame.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QDir>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -91,24 +95,24 @@ TEST_F(StaffAndRolesPages, AnOwnerBuildsARoleAndGivesItToANewAccountThatSeesOnly
     auto *assign = findNamed<QPushButton>(detail, QStringLiteral("assignButton"));
     ASSERT_TRUE(assign);
     assign->click();
-    roles::AssignPermissionsSheet *picker = nullptr;
+    AssignPermissionsSheet *picker = nullptr;
     ASSERT_TRUE(waitUntil([&] {
-        picker = host.findChild<roles::AssignPermissionsSheet *>();
-        return picker && std::holds_alternative<roles::PermissionCatalogLoaded>(picker->cubit().state());
+        picker = host.findChild<AssignPermissionsSheet *>();
+        return picker && std::holds_alternative<PermissionCatalogLoaded>(picker->cubit().state());
     }));
     QStringList wanted;
-    for (const auto &group : std::get<roles::PermissionCatalogLoaded>(picker->cubit().state()).resourceGroups)
+    for (const auto &group : std::get<PermissionCatalogLoaded>(picker->cubit().state()).resourceGroups)
         for (const auto &p : group.permissions)
             if (p.permission == QLatin1String("inventory.inventory.view") || p.permission == QLatin1String("catalog.product.view"))
                 wanted << p.id;
     ASSERT_EQ(wanted.size(), 2);
     for (const auto &id : wanted) picker->rowCheck(id)->click();
-    EXPECT_EQ(std::get<roles::PermissionCatalogLoaded>(picker->cubit().state()).selectedIds.size(), 2);
+    EXPECT_EQ(std::get<PermissionCatalogLoaded>(picker->cubit().state()).selectedIds.size(), 2);
     picker->saveButton()->click();
     ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<roles::RoleDetailActionSuccess>(detail->cubit().state()); }));
     EXPECT_EQ(roles::dataOf(detail->cubit().state())->permissions.size(), 2);
     ASSERT_TRUE(waitUntil([&] {
-        auto *open = host.findChild<roles::AssignPermissionsSheet *>();
+        auto *open = host.findChild<AssignPermissionsSheet *>();
         return !open || !open->isVisible();
     }));
     settle();
@@ -250,6 +254,26 @@ TEST(CollapsingHeaders, HeightAndSlidingContentFollowTheScrollOffset) {
     const CollapsingHeader::Heights roleDetail{160, 56, 0};
     EXPECT_EQ(CollapsingHeader::slidingTop(roleDetail, 56, 160), 56);
     EXPECT_LE(CollapsingHeader::slidingTop(roleDetail, 56, 56) + (160 - 56), 0);
+}
+
+// The detail bar's back control takes its own page off the stack, wherever that page lies.
+TEST(CollapsingHeaders, TheBarsBackControlRemovesItsOwnPage) {
+    Navigator navigator;
+    navigator.resize(400, 300);
+    const auto page = [](const char *name) {
+        return PageRoute{{QString::fromLatin1(name), {}}, [](QWidget *parent) { return new QWidget(parent); }};
+    };
+    navigator.push(page("list"));
+    QWidget *detail = navigator.push(page("detail"));
+    auto *bar = new HeaderToolbar(detail, Qt::white, 56, {8, 4, 8, 4}, detail);
+    auto *menu = bar->makeMenuButton(QStringLiteral("detailMenu"));
+    bar->addTrailing(menu);
+    EXPECT_TRUE(menu->menu());
+    navigator.push(page("above"));
+    QTest::mouseClick(bar->backButton(), Qt::LeftButton);
+    QList<QString> names;
+    for (const auto &settings : navigator.history()) names << settings.name;
+    EXPECT_EQ(names, (QList<QString>{QStringLiteral("list"), QStringLiteral("above")}));
 }
 
 TEST(CollapsingHeaders, TheNarrowStaffHeaderStepsWithItsHeight) {

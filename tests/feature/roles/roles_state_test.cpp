@@ -1,11 +1,11 @@
 #include "core/state/await_signal.h"
-#include "feature/roles/presentation/permission_catalog_cubit.h"
 #include "feature/roles/presentation/role_detail_cubit.h"
 #include "feature/roles/presentation/roles_cubit.h"
 #include "feature/store_users/presentation/create_store_user_cubit.h"
 #include "feature/store_users/presentation/store_user_detail_cubit.h"
 #include "feature/store_users/presentation/store_users_cubit.h"
 #include "roles_fixture.h"
+#include "shared/permission_catalog_cubit.h"
 #include "support/async.h"
 
 #include <QTimer>
@@ -208,6 +208,21 @@ TEST(RoleDetailState, WholeSetSendsTrimmedObjectIdsOnly) {
     const auto *success = std::get_if<RoleDetailActionSuccess>(&cubit->state());
     ASSERT_TRUE(success);
     EXPECT_EQ(success->messageKey, QStringLiteral("roles.detail.success.permissions_assigned"));
+}
+
+TEST(RoleDetailState, TheSameOutcomeTwiceIsAnnouncedTwice) {
+    auto repo = std::make_shared<GatedRoles>();
+    repo->gated = false;
+    auto cubit = std::make_shared<RoleDetailCubit>(repo);
+    await(cubit->load(QStringLiteral("r1")));
+    QObject context;
+    int successes = 0;
+    cubit->listen(&context, [&successes](const auto &, const auto &now) {
+        if (std::holds_alternative<RoleDetailActionSuccess>(now)) ++successes;
+    });
+    await(cubit->deleteRole(QStringLiteral("r1")));
+    await(cubit->deleteRole(QStringLiteral("r1")));
+    EXPECT_EQ(successes, 2);
 }
 
 // ---- Staff detail state against the stand-in -----------------------------------------------

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/services/permission_catalog.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -25,22 +27,6 @@ struct Role {
     // The avatar letter: the name's first character upper-cased, "R" for an empty name.
     QString initial() const;
     bool operator==(const Role &) const = default;
-};
-
-struct Permission {
-    QString id;
-    QString permission;
-    QString module;
-    QString resource;
-    QString action;
-    std::optional<QString> description;
-    bool operator==(const Permission &) const = default;
-};
-
-// One group of the permission catalogue, as the server sent it.
-struct PermissionGroup {
-    QList<Permission> permissions;
-    bool operator==(const PermissionGroup &) const = default;
 };
 
 // One page of roles; `total` is the server's count, or the page's size when it sent none.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/services/permission_catalog_repository.h"
 #include "feature/roles/domain/role.h"
 
 #include <QStringList>
@@ -25,13 +26,6 @@ public:
     virtual QCoro::Task<> deleteRole(QString id) = 0;
     virtual QCoro::Task<QList<Permission>> getRolePermissions(QString id) = 0;
     virtual QCoro::Task<QList<Permission>> assignRolePermissions(QString id, QStringList permissionIds) = 0;
-};
-
-// The server's catalogue of every permission a role or a staff account can be given.
-class PermissionCatalogRepository {
-public:
-    virtual ~PermissionCatalogRepository() = default;
-    virtual QCoro::Task<QList<PermissionGroup>> getPermissionCatalog() = 0;
 };
 
 } // namespace roles

@@ -46,9 +46,9 @@ QCoro::Task<> RoleDetailCubit::updateRole(QString roleId, std::optional<QString>
         auto permissions = co_await std::move(reading);
         auto groups = buildPermissionGroups(permissions);
         emit(RoleDetailActionSuccess{{std::move(role), std::move(permissions), std::move(groups)},
-                                     QStringLiteral("roles.detail.success.updated"), ++serial_});
+                                     QStringLiteral("roles.detail.success.updated")});
     } catch (const std::exception &e) {
-        emit(RoleDetailActionError{*before, errorMessage(e), ++serial_});
+        emit(RoleDetailActionError{*before, errorMessage(e)});
     }
 }
 
@@ -60,9 +60,9 @@ QCoro::Task<> RoleDetailCubit::deleteRole(QString roleId) {
     try {
         auto deleting = repository_->deleteRole(roleId);
         co_await std::move(deleting);
-        emit(RoleDetailActionSuccess{*before, QStringLiteral("roles.detail.delete.success"), ++serial_});
+        emit(RoleDetailActionSuccess{*before, QStringLiteral("roles.detail.delete.success")});
     } catch (const std::exception &e) {
-        emit(RoleDetailActionError{*before, errorMessage(e), ++serial_});
+        emit(RoleDetailActionError{*before, errorMessage(e)});
     }
 }
 
@@ -77,9 +77,9 @@ QCoro::Task<> RoleDetailCubit::assignPermissions(QString roleId, QStringList per
         auto permissions = co_await std::move(assigning);
         auto groups = buildPermissionGroups(permissions);
         emit(RoleDetailActionSuccess{{before->role, std::move(permissions), std::move(groups)},
-                                     QStringLiteral("roles.detail.success.permissions_assigned"), ++serial_});
+                                     QStringLiteral("roles.detail.success.permissions_assigned")});
     } catch (const std::exception &e) {
-        emit(RoleDetailActionError{*before, errorMessage(e), ++serial_});
+        emit(RoleDetailActionError{*before, errorMessage(e)});
     }
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/state/cubit.h"
+#include "core/utils/permission_grouping.h"
 #include "feature/roles/domain/roles_repository.h"
-#include "feature/roles/presentation/permission_catalog_cubit.h"
 
 #include <memory>
 #include <optional>
@@ -41,13 +41,11 @@ struct RoleDetailActionLoading {
 struct RoleDetailActionSuccess {
     RoleDetailData data;
     QString messageKey;
-    quint64 serial = 0;  // every outcome is announced, also the same one twice
     bool operator==(const RoleDetailActionSuccess &) const = default;
 };
 struct RoleDetailActionError {
     RoleDetailData data;
     QString message;
-    quint64 serial = 0;
     bool operator==(const RoleDetailActionError &) const = default;
 };
 using RoleDetailState = std::variant<RoleDetailInitial, RoleDetailLoading, RoleDetailLoaded, RoleDetailError,
@@ -56,10 +54,11 @@ using RoleDetailState = std::variant<RoleDetailInitial, RoleDetailLoading, RoleD
 // The data of the state, in every state that has it.
 const RoleDetailData *dataOf(const RoleDetailState &state);
 
+// Every outcome is announced, also the same one twice.
 class RoleDetailCubit final : public Cubit<RoleDetailState> {
 public:
     explicit RoleDetailCubit(std::shared_ptr<RolesRepository> repository)
-        : Cubit(RoleDetailInitial{}), repository_(std::move(repository)) {}
+        : Cubit(RoleDetailInitial{}, Delivery::everyEmit), repository_(std::move(repository)) {}
 
     QCoro::Task<> load(QString roleId);
     QCoro::Task<> updateRole(QString roleId, std::optional<QString> code, std::optional<QString> description,
@@ -75,7 +74,6 @@ private:
     std::optional<RoleDetailData> requireLoaded() const;
 
     std::shared_ptr<RolesRepository> repository_;
-    quint64 serial_ = 0;
 };
 
 } // namespace roles

@@ -1,6 +1,5 @@
 #include "feature/roles/presentation/role_detail_page.h"
 
-#include "core/widgets/menu_placement.h"
 #include "core/di/service_locator.h"
 #include "core/i18n/i18n.h"
 #include "core/routing/navigator.h"
@@ -9,9 +8,10 @@
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/modal_sheet.h"
 #include "core/widgets/permission_guard.h"
-#include "shared/collapsing_header.h"
-#include "feature/roles/presentation/assign_permissions_sheet.h"
 #include "feature/roles/presentation/role_widgets.h"
+#include "shared/assign_permissions_sheet.h"
+#include "shared/collapsing_header.h"
+#include "shared/header_toolbar.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -181,19 +181,9 @@ RoleDetailPage::RoleDetailPage(QString roleId, std::shared_ptr<RoleDetailCubit> 
     bar->setStyleSheet(QStringLiteral("QWidget#roleHeader, QWidget#roleToolbar { background: %1; }"
                                       " QWidget#roleHeader QLabel { color: %2; }")
                            .arg(css(c.primary), css(c.onPrimary)));
-    auto *toolbar = new QWidget(bar);
+    auto *toolbar = new HeaderToolbar(this, c.onPrimary, kBarCollapsed, {8, 8, 12, 8}, bar);
     toolbar->setObjectName(QStringLiteral("roleToolbar"));
     toolbar->setAttribute(Qt::WA_StyledBackground);
-    toolbar->setFixedHeight(kBarCollapsed);
-    auto *barRow = new QHBoxLayout(toolbar);
-    barRow->setContentsMargins(8, 8, 12, 8);
-    auto *back = new QToolButton(toolbar);
-    back->setObjectName(QStringLiteral("back"));
-    back->setText(QStringLiteral("←"));
-    back->setStyleSheet(QStringLiteral("QToolButton { color: %1; font-size: 20px; border: none; }").arg(css(c.onPrimary)));
-    connect(back, &QToolButton::clicked, this, [this] {
-        if (auto *navigator = Navigator::of(this)) navigator->removePage(this);
-    });
     auto *identity = new QWidget(bar);
     identity->setObjectName(QStringLiteral("roleIdentity"));
     auto *identityRow = new QHBoxLayout(identity);
@@ -217,12 +207,8 @@ RoleDetailPage::RoleDetailPage(QString roleId, std::shared_ptr<RoleDetailCubit> 
     identityRow->addLayout(texts, 1);
     busy_ = new QLabel(QStringLiteral("…"), toolbar);
     busy_->setObjectName(QStringLiteral("actionBusy"));
-    menu_ = new QToolButton(toolbar);
-    menu_->setObjectName(QStringLiteral("roleMenu"));
-    menu_->setText(QStringLiteral("⋮"));
-    menu_->setPopupMode(QToolButton::InstantPopup);
-    menu_->setStyleSheet(QStringLiteral("QToolButton { color: %1; font-size: 20px; border: none; }").arg(css(c.onPrimary)));
-    auto *menu = new QMenu(menu_);
+    menu_ = toolbar->makeMenuButton(QStringLiteral("roleMenu"));
+    auto *menu = menu_->menu();
     menu->addAction(i18n(QStringLiteral("roles.detail.menu.edit")), this, [this] { openEditDialog(); })
         ->setObjectName(QStringLiteral("edit"));
     menu->addAction(i18n(QStringLiteral("roles.detail.menu.assign_permissions")), this,
@@ -231,13 +217,9 @@ RoleDetailPage::RoleDetailPage(QString roleId, std::shared_ptr<RoleDetailCubit> 
     menu->addSeparator();
     menu->addAction(i18n(QStringLiteral("roles.detail.menu.delete")), this, [this] { openDeleteDialog(); })
         ->setObjectName(QStringLiteral("delete"));
-    menu_->setMenu(menu);
-    keepMenuInWindow(menu, menu_);
     menuGuard_ = new PermissionGuard(menu_, QStringLiteral("role"), QStringLiteral("manage"), PermissionGuardMode::hide, toolbar);
-    barRow->addWidget(back);
-    barRow->addStretch();
-    barRow->addWidget(busy_);
-    barRow->addWidget(menuGuard_);
+    toolbar->addTrailing(busy_);
+    toolbar->addTrailing(menuGuard_);
     auto *barColumn = new QVBoxLayout(bar);
     barColumn->setContentsMargins(0, 0, 0, 0);
     barColumn->addWidget(toolbar);

@@ -6,7 +6,7 @@
 #include "core/widgets/app_message.h"
 #include "core/widgets/breakpoints.h"
 #include "core/widgets/modal_sheet.h"
-#include "feature/roles/presentation/role_widgets.h"
+#include "shared/role_widgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,8 +23,8 @@
 
 namespace store_users {
 
-using roles::css;
-using roles::roleColors;
+using role_widgets::css;
+using role_widgets::roleColors;
 
 namespace {
 constexpr const char *kCreateSheetLog = "[CreateUserSheet]";
@@ -136,7 +136,7 @@ CreateUserSheet::CreateUserSheet(QList<StoreRoleWithPermissions> roles, std::fun
     mustChange_->setObjectName(QStringLiteral("mustChange"));
     mustChange_->setChecked(true);
     grid->addWidget(mustChange_, row++, 0, 1, 2);
-    submit_ = roles::filledButton(QStringLiteral("+ ") + i18n(QStringLiteral("store_users.create.submit")), QStringLiteral("submit"),
+    submit_ = role_widgets::filledButton(QStringLiteral("+ ") + i18n(QStringLiteral("store_users.create.submit")), QStringLiteral("submit"),
                                   c.primary, c.onPrimary, form);
     connect(submit_, &QPushButton::clicked, this, [this] { submit(); });
     grid->addWidget(submit_, row++, 0, 1, 2);

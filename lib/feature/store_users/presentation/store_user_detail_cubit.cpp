@@ -33,15 +33,6 @@ const StoreUserDetailData *detailDataOf(const StoreUserDetailState &state) {
         state);
 }
 
-void StoreUserDetailCubit::emitState(StoreUserDetailState state) {
-    std::visit(
-        [this](auto &s) {
-            if constexpr (requires { s.serial; }) s.serial = ++serial_;
-        },
-        state);
-    emit(std::move(state));
-}
-
 std::optional<StoreUserDetailData> StoreUserDetailCubit::requireLoaded() const {
     if (std::holds_alternative<StoreUserDetailRolesUpdating>(state())) return std::nullopt;
     if (const auto *data = detailDataOf(state())) return *data;
@@ -91,13 +82,13 @@ QCoro::Task<StoreUserDetailData> StoreUserDetailCubit::loadPayload(QString userI
 
 QCoro::Task<> StoreUserDetailCubit::load(QString userId) {
     auto self = keepAlive();
-    emitState(StoreUserDetailLoading{});
+    emit(StoreUserDetailLoading{});
     try {
         auto reading = loadPayload(userId);
         auto data = co_await std::move(reading);
-        emitState(StoreUserDetailLoaded{std::move(data)});
+        emit(StoreUserDetailLoaded{std::move(data)});
     } catch (const std::exception &e) {
-        emitState(StoreUserDetailError{errorMessage(e)});
+        emit(StoreUserDetailError{errorMessage(e)});
     }
 }
 
@@ -106,15 +97,15 @@ QCoro::Task<> StoreUserDetailCubit::updateUser(QString userId, QString firstName
     auto self = keepAlive();
     const auto before = requireLoaded();
     if (!before) co_return;
-    emitState(StoreUserDetailActionLoading{*before});
+    emit(StoreUserDetailActionLoading{*before});
     try {
         auto updating = users_->updateStoreUser(userId, std::nullopt, firstName, lastName, phone);
         co_await std::move(updating);
         auto reading = loadPayload(userId);
         auto data = co_await std::move(reading);
-        emitState(StoreUserDetailActionSuccess{std::move(data), QStringLiteral("User updated successfully.")});
+        emit(StoreUserDetailActionSuccess{std::move(data), QStringLiteral("User updated successfully.")});
     } catch (const std::exception &e) {
-        emitState(StoreUserDetailActionError{*before, errorMessage(e)});
+        emit(StoreUserDetailActionError{*before, errorMessage(e)});
     }
 }
 
@@ -122,17 +113,17 @@ QCoro::Task<> StoreUserDetailCubit::changeStatus(QString userId, QString status,
     auto self = keepAlive();
     const auto before = requireLoaded();
     if (!before) co_return;
-    emitState(StoreUserDetailActionLoading{*before});
+    emit(StoreUserDetailActionLoading{*before});
     try {
         auto changing = users_->changeStoreUserStatus(userId, status, reason);
         auto detail = co_await std::move(changing);
         auto reading = users_->getStoreUserDirectPermissions(userId);
         auto direct = co_await std::move(reading);
         auto data = detailDataOf(state()) ? *detailDataOf(state()) : *before;
-        emitState(StoreUserDetailActionSuccess{withDirect(std::move(data), std::move(detail), std::move(direct)),
+        emit(StoreUserDetailActionSuccess{withDirect(std::move(data), std::move(detail), std::move(direct)),
                                                QStringLiteral("Status changed successfully.")});
     } catch (const std::exception &e) {
-        emitState(StoreUserDetailActionError{*before, errorMessage(e)});
+        emit(StoreUserDetailActionError{*before, errorMessage(e)});
     }
 }
 
@@ -140,13 +131,13 @@ QCoro::Task<> StoreUserDetailCubit::resetPassword(QString userId, QString newPas
     auto self = keepAlive();
     const auto before = requireLoaded();
     if (!before) co_return;
-    emitState(StoreUserDetailActionLoading{*before});
+    emit(StoreUserDetailActionLoading{*before});
     try {
         auto resetting = users_->resetStoreUserPassword(userId, newPassword, mustChangePassword);
         co_await std::move(resetting);
-        emitState(StoreUserDetailActionSuccess{*before, QStringLiteral("Password reset successfully.")});
+        emit(StoreUserDetailActionSuccess{*before, QStringLiteral("Password reset successfully.")});
     } catch (const std::exception &e) {
-        emitState(StoreUserDetailActionError{*before, errorMessage(e)});
+        emit(StoreUserDetailActionError{*before, errorMessage(e)});
     }
 }
 
@@ -154,13 +145,13 @@ QCoro::Task<> StoreUserDetailCubit::deleteUser(QString userId) {
     auto self = keepAlive();
     const auto before = requireLoaded();
     if (!before) co_return;
-    emitState(StoreUserDetailActionLoading{*before});
+    emit(StoreUserDetailActionLoading{*before});
     try {
         auto deleting = users_->deleteStoreUser(userId);
         co_await std::move(deleting);
-        emitState(StoreUserDetailActionSuccess{*before, QStringLiteral("User deleted successfully.")});
+        emit(StoreUserDetailActionSuccess{*before, QStringLiteral("User deleted successfully.")});
     } catch (const std::exception &e) {
-        emitState(StoreUserDetailActionError{*before, errorMessage(e)});
+        emit(StoreUserDetailActionError{*before, errorMessage(e)});
     }
 }
 
@@ -176,19 +167,19 @@ QCoro::Task<> StoreUserDetailCubit::roleChange(QString userId, QStringList roleI
         request << trimmed;
     }
     if (request.isEmpty()) co_return;
-    emitState(StoreUserDetailRolesUpdating{*before, request});
+    emit(StoreUserDetailRolesUpdating{*before, request});
     try {
         auto changing = grant ? users_->grantStoreUserRoles(request, userId) : users_->revokeStoreUserRoles(request, userId);
         auto roles = co_await std::move(changing);
         auto data = *detailDataOf(state());
         data.detail = before->detail;
         data.roles = std::move(roles);
-        emitState(StoreUserDetailActionSuccess{std::move(data), grant ? QStringLiteral("Roles granted.")
+        emit(StoreUserDetailActionSuccess{std::move(data), grant ? QStringLiteral("Roles granted.")
                                                                       : QStringLiteral("Roles revoked.")});
     } catch (const std::exception &e) {
         auto data = *detailDataOf(state());
         data.detail = before->detail;
-        emitState(StoreUserDetailActionError{std::move(data), errorMessage(e)});
+        emit(StoreUserDetailActionError{std::move(data), errorMessage(e)});
     }
 }
 
@@ -208,18 +199,18 @@ QCoro::Task<> StoreUserDetailCubit::revokeAllRoles(QString userId) {
     if (!before || before->roles.isEmpty()) co_return;
     QStringList all;
     for (const auto &role : before->roles) all << role.id;
-    emitState(StoreUserDetailRolesUpdating{*before, all});
+    emit(StoreUserDetailRolesUpdating{*before, all});
     try {
         auto revoking = users_->revokeAllStoreUserRoles(userId);
         auto roles = co_await std::move(revoking);
         auto data = *detailDataOf(state());
         data.detail = before->detail;
         data.roles = std::move(roles);
-        emitState(StoreUserDetailActionSuccess{std::move(data), QStringLiteral("All roles revoked.")});
+        emit(StoreUserDetailActionSuccess{std::move(data), QStringLiteral("All roles revoked.")});
     } catch (const std::exception &e) {
         auto data = *detailDataOf(state());
         data.detail = before->detail;
-        emitState(StoreUserDetailActionError{std::move(data), errorMessage(e)});
+        emit(StoreUserDetailActionError{std::move(data), errorMessage(e)});
     }
 }
 
@@ -229,7 +220,7 @@ QCoro::Task<> StoreUserDetailCubit::permissionChange(QString userId, QStringList
     const auto before = requireLoaded();
     if (!before) co_return;
     if (kind == 2) permissionIds = permission_grouping::assignableIds(permissionIds);
-    emitState(StoreUserDetailActionLoading{*before});
+    emit(StoreUserDetailActionLoading{*before});
     try {
         auto writing = kind == 0   ? users_->grantStoreUserPermissions(permissionIds, userId)
                        : kind == 1 ? users_->revokeStoreUserPermissions(permissionIds, userId)
@@ -240,10 +231,10 @@ QCoro::Task<> StoreUserDetailCubit::permissionChange(QString userId, QStringList
         auto data = detailDataOf(state()) ? *detailDataOf(state()) : *before;
         static const QString messages[] = {QStringLiteral("Permission granted."), QStringLiteral("Permission revoked."),
                                            QStringLiteral("Permissions updated successfully.")};
-        emitState(StoreUserDetailActionSuccess{withDirect(std::move(data), std::move(detail), std::move(direct)),
+        emit(StoreUserDetailActionSuccess{withDirect(std::move(data), std::move(detail), std::move(direct)),
                                                messages[kind]});
     } catch (const std::exception &e) {
-        emitState(StoreUserDetailActionError{*before, errorMessage(e)});
+        emit(StoreUserDetailActionError{*before, errorMessage(e)});
     }
 }
 

@@ -25,45 +25,37 @@ struct StoreUserDetailData {
     bool operator==(const StoreUserDetailData &) const = default;
 };
 
-// Each state carries a serial: every emitted state is new, so the same message twice is shown twice.
 struct StoreUserDetailInitial {
     bool operator==(const StoreUserDetailInitial &) const = default;
 };
 struct StoreUserDetailLoading {
-    quint64 serial = 0;
     bool operator==(const StoreUserDetailLoading &) const = default;
 };
 struct StoreUserDetailError {
     QString message;
-    quint64 serial = 0;
     bool operator==(const StoreUserDetailError &) const = default;
 };
 struct StoreUserDetailLoaded {
     StoreUserDetailData data;
-    quint64 serial = 0;
     bool operator==(const StoreUserDetailLoaded &) const = default;
 };
 struct StoreUserDetailActionLoading {
     StoreUserDetailData data;
-    quint64 serial = 0;
     bool operator==(const StoreUserDetailActionLoading &) const = default;
 };
 struct StoreUserDetailActionSuccess {
     StoreUserDetailData data;
     QString message;
-    quint64 serial = 0;
     bool operator==(const StoreUserDetailActionSuccess &) const = default;
 };
 struct StoreUserDetailActionError {
     StoreUserDetailData data;
     QString message;
-    quint64 serial = 0;
     bool operator==(const StoreUserDetailActionError &) const = default;
 };
 struct StoreUserDetailRolesUpdating {
     StoreUserDetailData data;
     QStringList updatingRoleIds;
-    quint64 serial = 0;
     bool operator==(const StoreUserDetailRolesUpdating &) const = default;
 };
 using StoreUserDetailState =
@@ -76,10 +68,11 @@ const StoreUserDetailData *detailDataOf(const StoreUserDetailState &state);
 
 // One staff member: the record with its effective permissions, the direct overrides, the
 // granted roles and the roles that can be granted; and every change of the detail screen.
+// Every emit is announced, so the same message twice is shown twice.
 class StoreUserDetailCubit final : public Cubit<StoreUserDetailState> {
 public:
     StoreUserDetailCubit(std::shared_ptr<StoreUsersRepository> users, std::shared_ptr<roles::RolesRepository> roles)
-        : Cubit(StoreUserDetailInitial{}), users_(std::move(users)), roles_(std::move(roles)) {}
+        : Cubit(StoreUserDetailInitial{}, Delivery::everyEmit), users_(std::move(users)), roles_(std::move(roles)) {}
 
     QCoro::Task<> load(QString userId);
     QCoro::Task<> updateUser(QString userId, QString firstName, QString lastName, std::optional<QString> phone);
@@ -107,11 +100,9 @@ private:
     std::optional<StoreUserDetailData> requireLoaded() const;
     QCoro::Task<> roleChange(QString userId, QStringList roleIds, bool grant);
     QCoro::Task<> permissionChange(QString userId, QStringList permissionIds, int kind);
-    void emitState(StoreUserDetailState state);
 
     std::shared_ptr<StoreUsersRepository> users_;
     std::shared_ptr<roles::RolesRepository> roles_;
-    quint64 serial_ = 0;
 };
 
 } // namespace store_users

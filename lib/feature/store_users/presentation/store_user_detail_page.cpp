@@ -5,14 +5,14 @@
 #include "core/routing/navigator.h"
 #include "core/state/detached.h"
 #include "core/widgets/app_message.h"
-#include "core/widgets/menu_placement.h"
 #include "core/widgets/modal_sheet.h"
 #include "core/widgets/permission_guard.h"
-#include "feature/roles/presentation/assign_permissions_sheet.h"
-#include "feature/roles/presentation/role_widgets.h"
 #include "feature/store_users/presentation/create_store_user_cubit.h"
 #include "feature/store_users/presentation/store_user_widgets.h"
+#include "shared/assign_permissions_sheet.h"
 #include "shared/collapsing_header.h"
+#include "shared/header_toolbar.h"
+#include "shared/role_widgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -31,8 +31,8 @@
 
 namespace store_users {
 
-using roles::css;
-using roles::roleColors;
+using role_widgets::css;
+using role_widgets::roleColors;
 
 namespace {
 
@@ -95,7 +95,7 @@ QWidget *infoRow(const QString &icon, const QString &label, const QString &value
 QString titleize(const QString &text) {
     static const QRegularExpression separators(QStringLiteral("[_\\s]+"));
     QStringList parts;
-    for (const auto &part : text.split(separators, Qt::SkipEmptyParts)) parts << roles::capitalize(part);
+    for (const auto &part : text.split(separators, Qt::SkipEmptyParts)) parts << role_widgets::capitalize(part);
     return parts.join(QLatin1Char(' '));
 }
 
@@ -112,8 +112,8 @@ QColor dotColor(const QString &action) {
 
 QPushButton *dialogButton(const QString &key, const QString &name, bool filled, const QColor &fill = {}) {
     const auto &c = roleColors();
-    if (!filled) return roles::textButton(i18n(key), name);
-    return roles::filledButton(i18n(key), name, fill.isValid() ? fill : c.primary, c.onPrimary);
+    if (!filled) return role_widgets::textButton(i18n(key), name);
+    return role_widgets::filledButton(i18n(key), name, fill.isValid() ? fill : c.primary, c.onPrimary);
 }
 
 } // namespace
@@ -259,26 +259,10 @@ QWidget *StoreUserDetailPage::header(const StoreUserDetailData &data, bool busy)
                             .arg(css(c.primary), css(c.primary.lighter(115)), css(c.onPrimary)));
     auto *column = new QVBoxLayout(head);
     column->setContentsMargins(0, 0, 0, 0);
-    auto *toolbar = new QWidget(head);
-    toolbar->setFixedHeight(kHeaderCollapsed);
-    auto *bar = new QHBoxLayout(toolbar);
-    bar->setContentsMargins(8, 4, 8, 4);
-    auto *back = new QToolButton(toolbar);
-    back->setObjectName(QStringLiteral("back"));
-    back->setText(QStringLiteral("←"));
-    back->setStyleSheet(QStringLiteral("QToolButton { color: %1; font-size: 20px; border: none; }").arg(css(c.onPrimary)));
-    connect(back, &QToolButton::clicked, this, [this] {
-        if (auto *navigator = Navigator::of(this)) navigator->removePage(this);
-    });
-    bar->addWidget(back);
-    bar->addStretch();
+    auto *toolbar = new HeaderToolbar(this, c.onPrimary, kHeaderCollapsed, {8, 4, 8, 4}, head);
     if (!busy) {
-        auto *menuButton = new QToolButton(toolbar);
-        menuButton->setObjectName(QStringLiteral("detailMenu"));
-        menuButton->setText(QStringLiteral("⋮"));
-        menuButton->setPopupMode(QToolButton::InstantPopup);
-        menuButton->setStyleSheet(QStringLiteral("QToolButton { color: %1; font-size: 20px; border: none; }").arg(css(c.onPrimary)));
-        auto *menu = new QMenu(menuButton);
+        auto *menuButton = toolbar->makeMenuButton(QStringLiteral("detailMenu"));
+        auto *menu = menuButton->menu();
         menu->addAction(i18n(QStringLiteral("store_users.detail.menu.edit_info")), this, [this] { openEditDialog(); })
             ->setObjectName(QStringLiteral("edit"));
         menu->addAction(i18n(QStringLiteral("store_users.detail.menu.change_status")), this, [this] { openStatusDialog(); })
@@ -288,9 +272,7 @@ QWidget *StoreUserDetailPage::header(const StoreUserDetailData &data, bool busy)
         menu->addSeparator();
         menu->addAction(i18n(QStringLiteral("store_users.detail.menu.delete_user")), this, [this] { openDeleteDialog(); })
             ->setObjectName(QStringLiteral("delete"));
-        menuButton->setMenu(menu);
-        keepMenuInWindow(menu, menuButton);
-        bar->addWidget(guarded(menuButton, "manage", toolbar));
+        toolbar->addTrailing(guarded(menuButton, "manage", toolbar));
     }
     column->addWidget(toolbar);
     column->addStretch();
@@ -310,7 +292,7 @@ QWidget *StoreUserDetailPage::header(const StoreUserDetailData &data, bool busy)
     badges->setContentsMargins(0, 0, 0, 0);
     badges->addWidget(new UserStatusBadge(user.status, badgeBox));
     if (user.role && !user.role->name.isEmpty())
-        badges->addWidget(roles::pill(user.role->name, QColor(255, 255, 255, 46), c.onPrimary, 10, badgeBox));
+        badges->addWidget(role_widgets::pill(user.role->name, QColor(255, 255, 255, 46), c.onPrimary, 10, badgeBox));
     if (user.mustChangePassword.value_or(false)) {
         auto *mark = new QLabel(QStringLiteral("🔒"), badgeBox);
         mark->setObjectName(QStringLiteral("mustChangeMark"));
@@ -581,7 +563,7 @@ QWidget *StoreUserDetailPage::permissionsCard(const StoreUserDetailData &data, b
     texts->addWidget(hint);
     top->addLayout(texts, 1);
     if (!data.directPermissions.isEmpty()) {
-        auto *count = roles::pill(QString::number(data.directPermissions.size()), c.primaryContainer, c.onPrimaryContainer, 11, frame);
+        auto *count = role_widgets::pill(QString::number(data.directPermissions.size()), c.primaryContainer, c.onPrimaryContainer, 11, frame);
         count->setObjectName(QStringLiteral("directCount"));
         top->addWidget(count);
     }
@@ -595,10 +577,10 @@ QWidget *StoreUserDetailPage::permissionsCard(const StoreUserDetailData &data, b
     qsizetype direct = 0;
     for (const auto &group : data.permissionGroups) direct += group.permissions.size();
     auto *summary = new QHBoxLayout;
-    auto *effective = roles::pill(QStringLiteral("Effective: %1").arg(data.detail.permissions.size()), c.secondaryContainer,
+    auto *effective = role_widgets::pill(QStringLiteral("Effective: %1").arg(data.detail.permissions.size()), c.secondaryContainer,
                                   c.onSecondaryContainer, 11, frame);
     effective->setObjectName(QStringLiteral("effectiveCount"));
-    auto *directPill = roles::pill(QStringLiteral("Direct: %1").arg(direct), c.tertiaryContainer, c.onTertiaryContainer, 11, frame);
+    auto *directPill = role_widgets::pill(QStringLiteral("Direct: %1").arg(direct), c.tertiaryContainer, c.onTertiaryContainer, 11, frame);
     directPill->setObjectName(QStringLiteral("directTotal"));
     summary->addWidget(effective);
     summary->addWidget(directPill);
@@ -662,7 +644,7 @@ QCoro::Task<> StoreUserDetailPage::openGrantSheet() {
     QStringList current;
     if (const auto *data = detailDataOf(cubit_->state()))
         for (const auto &p : data->directPermissions) current << p.id;
-    auto showing = roles::AssignPermissionsSheet::show(this, current);
+    auto showing = AssignPermissionsSheet::show(this, current);
     const auto chosen = co_await std::move(showing);
     if (!self || !chosen) co_return;
     QStringList added, removed;
@@ -706,7 +688,7 @@ void StoreUserDetailPage::openEditDialog() {
     layout->addRow(i18n(QStringLiteral("store_users.fields.phone")), phone);
     auto *cancel = dialogButton(QStringLiteral("common.cancel"), QStringLiteral("cancel"), false);
     auto *save = dialogButton(QStringLiteral("common.save"), QStringLiteral("save"), true);
-    auto *dialog = ModalSheet::show(this, roles::dialogContent(QStringLiteral("EditUserDialog"), i18n(QStringLiteral("store_users.detail.edit.title")),
+    auto *dialog = ModalSheet::show(this, role_widgets::dialogContent(QStringLiteral("EditUserDialog"), i18n(QStringLiteral("store_users.detail.edit.title")),
                                                                form, {cancel, save}),
                                     {.kind = ModalSheet::Kind::dialog});
     connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->closeWith(); });
@@ -737,7 +719,7 @@ void StoreUserDetailPage::openStatusDialog() {
     layout->addRow(i18n(QStringLiteral("store_users.detail.change_status.reason_optional")), reason);
     auto *cancel = dialogButton(QStringLiteral("common.cancel"), QStringLiteral("cancel"), false);
     auto *apply = dialogButton(QStringLiteral("common.apply"), QStringLiteral("apply"), true);
-    auto *dialog = ModalSheet::show(this, roles::dialogContent(QStringLiteral("ChangeStatusDialog"),
+    auto *dialog = ModalSheet::show(this, role_widgets::dialogContent(QStringLiteral("ChangeStatusDialog"),
                                                                i18n(QStringLiteral("store_users.detail.change_status.title")), form,
                                                                {cancel, apply}),
                                     {.kind = ModalSheet::Kind::dialog});
@@ -763,7 +745,7 @@ void StoreUserDetailPage::openResetPasswordDialog() {
     layout->addRow(mustChange);
     auto *cancel = dialogButton(QStringLiteral("common.cancel"), QStringLiteral("cancel"), false);
     auto *reset = dialogButton(QStringLiteral("common.reset"), QStringLiteral("reset"), true);
-    auto *dialog = ModalSheet::show(this, roles::dialogContent(QStringLiteral("ResetPasswordDialog"),
+    auto *dialog = ModalSheet::show(this, role_widgets::dialogContent(QStringLiteral("ResetPasswordDialog"),
                                                                i18n(QStringLiteral("store_users.detail.reset_password.title")), form,
                                                                {cancel, reset}),
                                     {.kind = ModalSheet::Kind::dialog});
@@ -786,7 +768,7 @@ void StoreUserDetailPage::openDeleteDialog() {
     message->setWordWrap(true);
     auto *cancel = dialogButton(QStringLiteral("common.cancel"), QStringLiteral("cancel"), false);
     auto *confirm = dialogButton(QStringLiteral("common.delete"), QStringLiteral("confirmDelete"), true, c.error);
-    auto *dialog = ModalSheet::show(this, roles::dialogContent(QStringLiteral("DeleteUserDialog"),
+    auto *dialog = ModalSheet::show(this, role_widgets::dialogContent(QStringLiteral("DeleteUserDialog"),
                                                                QStringLiteral("🗑  ") + i18n(QStringLiteral("store_users.detail.delete.title")),
                                                                message, {cancel, confirm}),
                                     {.kind = ModalSheet::Kind::dialog});

@@ -1,7 +1,7 @@
 #include "feature/store_users/presentation/store_user_widgets.h"
 
 #include "core/i18n/i18n.h"
-#include "feature/roles/presentation/role_widgets.h"
+#include "shared/role_widgets.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -9,8 +9,8 @@
 
 namespace store_users {
 
-using roles::css;
-using roles::roleColors;
+using role_widgets::css;
+using role_widgets::roleColors;
 
 UserStatusBadge::Tokens UserStatusBadge::tokens(StoreUserStatus status) {
     const auto &c = roleColors();
@@ -78,7 +78,7 @@ StoreUserTile::StoreUserTile(StoreUser user, int avatarRadius, bool outlined, st
         lines->addWidget(email);
     }
     if (user_.role) {
-        auto *chip = roles::pill(user_.role->name, c.secondaryContainer, c.onSecondaryContainer, 10, this);
+        auto *chip = role_widgets::pill(user_.role->name, c.secondaryContainer, c.onSecondaryContainer, 10, this);
         chip->setObjectName(QStringLiteral("roleChip"));
         lines->addWidget(chip);
     }

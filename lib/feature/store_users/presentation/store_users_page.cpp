@@ -6,10 +6,10 @@
 #include "core/state/detached.h"
 #include "core/widgets/breakpoints.h"
 #include "core/widgets/permission_guard.h"
-#include "feature/roles/presentation/role_widgets.h"
 #include "feature/store_users/presentation/create_user_sheet.h"
 #include "feature/store_users/presentation/store_user_detail_page.h"
 #include "feature/store_users/presentation/store_user_widgets.h"
+#include "shared/role_widgets.h"
 #include "shared/search_list_frame.h"
 
 #include <QDebug>
@@ -60,7 +60,7 @@ StoreUsersPage::StoreUsersPage(std::shared_ptr<StoreUsersCubit> cubit, QWidget *
     frame_->onFilter = [this](std::optional<QString> status) { detached(cubit_->filterByStatus(status), kStaffListLog); };
     frame_->setPaging(pagingOf<StoreUsersError, StoreUsersLoaded>(cubit_));
 
-    auto *add = roles::addGuardedAction(column, QStringLiteral("+ ") + i18n(QStringLiteral("store_users.list.add_staff")),
+    auto *add = role_widgets::addGuardedAction(column, QStringLiteral("+ ") + i18n(QStringLiteral("store_users.list.add_staff")),
                                         QStringLiteral("addStaff"), QStringLiteral("user"), QStringLiteral("manage"), this);
     connect(add, &QPushButton::clicked, this, [this] { openCreateSheet(); });
 

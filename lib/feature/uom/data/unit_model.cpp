@@ -35,11 +35,13 @@ UnitModel unitModelFromJson(const Json &json) {
     model.nameKm = json::optString(json, "name_km");
     model.code = json::requireString(json, "code");
     model.symbol = json::requireString(json, "symbol");
-    model.unitType = json::optString(json, "unit_type").value_or(QStringLiteral("quantity"));
+    model.unitTypeText = json::optString(json, "unit_type").value_or(QStringLiteral("quantity"));
+    model.unitType = unitTypeFromString(model.unitTypeText);
     model.precision = truncatedInteger(json, "precision", 2);
     model.conversionRate = json::optNumber(json, "conversion_rate");
     model.description = json::optString(json, "description");
-    model.status = json::optString(json, "status").value_or(QStringLiteral("active"));
+    model.statusText = json::optString(json, "status").value_or(QStringLiteral("active"));
+    model.isActive = model.statusText == QLatin1String("active");
     model.isGlobal = json::optBool(json, "is_global").value_or(false);
     model.productCount = truncatedInteger(json, "product_count", 0);
     return model;
@@ -52,30 +54,17 @@ Json toJson(const UnitModel &model) {
     out["name_km"] = json::orNull(model.nameKm);
     out["code"] = json::str(model.code);
     out["symbol"] = json::str(model.symbol);
-    out["unit_type"] = json::str(model.unitType);
+    out["unit_type"] = json::str(model.unitTypeText);
     out["precision"] = model.precision;
     out["conversion_rate"] = model.conversionRate ? Json(*model.conversionRate) : Json(nullptr);
     out["description"] = json::orNull(model.description);
-    out["status"] = json::str(model.status);
+    out["status"] = json::str(model.statusText);
     out["is_global"] = model.isGlobal;
     out["product_count"] = model.productCount;
     return out;
 }
 
-Unit toEntity(const UnitModel &model) {
-    return Unit{model.id,
-                model.name,
-                model.nameKm,
-                model.code,
-                model.symbol,
-                unitTypeFromString(model.unitType),
-                model.precision,
-                model.conversionRate,
-                model.description,
-                model.status == QLatin1String("active"),
-                model.isGlobal,
-                model.productCount};
-}
+Unit toEntity(const UnitModel &model) { return model; }
 
 QString toString(const UnitModel &model) {
     const QStringList fields{
@@ -84,12 +73,12 @@ QString toString(const UnitModel &model) {
         QStringLiteral("nameKm: ") + optionalText(model.nameKm),
         QStringLiteral("code: ") + model.code,
         QStringLiteral("symbol: ") + model.symbol,
-        QStringLiteral("unitType: ") + model.unitType,
+        QStringLiteral("unitType: ") + model.unitTypeText,
         QStringLiteral("precision: ") + QString::number(model.precision),
         QStringLiteral("conversionRate: ") +
             (model.conversionRate ? QString::number(*model.conversionRate) : QStringLiteral("null")),
         QStringLiteral("description: ") + optionalText(model.description),
-        QStringLiteral("status: ") + model.status,
+        QStringLiteral("status: ") + model.statusText,
         QStringLiteral("isGlobal: ") + (model.isGlobal ? QStringLiteral("true") : QStringLiteral("false")),
         QStringLiteral("productCount: ") + QString::number(model.productCount)};
     return QStringLiteral("UnitModel(") + fields.join(QStringLiteral(", ")) + QLatin1Char(')');

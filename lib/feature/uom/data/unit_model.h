@@ -5,24 +5,13 @@
 
 #include <QString>
 
-#include <optional>
-
 namespace uom {
 
-// A unit as the server sends it: type and status stay wire texts until toEntity reads them.
-struct UnitModel {
-    QString id;
-    QString name;
-    std::optional<QString> nameKm;
-    QString code;
-    QString symbol;
-    QString unitType = QStringLiteral("quantity");
-    int precision = 2;
-    std::optional<double> conversionRate;
-    std::optional<QString> description;
-    QString status = QStringLiteral("active");
-    bool isGlobal = false;
-    int productCount = 0;
+// A unit as the server sends it: the wire texts of type and status are kept as sent beside the
+// values read from them.
+struct UnitModel : Unit {
+    QString unitTypeText = QStringLiteral("quantity");
+    QString statusText = QStringLiteral("active");
 
     bool operator==(const UnitModel &) const = default;
 };

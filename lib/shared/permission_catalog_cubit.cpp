@@ -1,8 +1,6 @@
-#include "feature/roles/presentation/permission_catalog_cubit.h"
+#include "shared/permission_catalog_cubit.h"
 
 #include "core/errors/error_message.h"
-
-namespace roles {
 
 SelectedIds::SelectedIds(const QStringList &ids) {
     for (const auto &id : ids) insert(id);
@@ -85,4 +83,3 @@ void PermissionCatalogCubit::setInitialSelected(const QStringList &given) {
     changeSelection([&](SelectedIds &ids, const auto &) { ids = SelectedIds(given); });
 }
 
-} // namespace roles

@@ -2,16 +2,13 @@
 
 #include "core/state/cubit.h"
 #include "core/utils/permission_grouping.h"
-#include "feature/roles/domain/role.h"
-#include "feature/roles/domain/roles_repository.h"
+#include "core/services/permission_catalog_repository.h"
 
 #include <QSet>
 #include <QStringList>
 
 #include <memory>
 #include <variant>
-
-namespace roles {
 
 using PermissionResourceGroup = permission_grouping::ResourceGroup<Permission>;
 
@@ -77,4 +74,3 @@ private:
     std::shared_ptr<PermissionCatalogRepository> repository_;
 };
 
-} // namespace roles

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "feature/roles/presentation/permission_catalog_cubit.h"
+#include "shared/permission_catalog_cubit.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -17,8 +17,6 @@ class QStackedLayout;
 class QToolButton;
 class QPushButton;
 class QVBoxLayout;
-
-namespace roles {
 
 // The permission catalogue grouped by resource, with a tick per permission. It answers the
 // whole ticked set on save and nothing when it is closed any other way.
@@ -60,4 +58,3 @@ private:
     QHash<QString, QList<QCheckBox *>> rowsById_;
 };
 
-} // namespace roles

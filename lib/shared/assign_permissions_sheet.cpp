@@ -1,10 +1,10 @@
-#include "feature/roles/presentation/assign_permissions_sheet.h"
+#include "shared/assign_permissions_sheet.h"
 
 #include "core/di/service_locator.h"
 #include "core/i18n/i18n.h"
 #include "core/state/detached.h"
 #include "core/widgets/modal_sheet.h"
-#include "feature/roles/presentation/role_widgets.h"
+#include "shared/role_widgets.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -16,8 +16,6 @@
 #include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-namespace roles {
 
 namespace {
 
@@ -64,7 +62,7 @@ AssignPermissionsSheet::AssignPermissionsSheet(std::shared_ptr<PermissionCatalog
                                                QWidget *parent)
     : QWidget(parent), cubit_(std::move(cubit)), initialSelected_(std::move(initialSelected)) {
     setObjectName(QStringLiteral("AssignPermissionsSheet"));
-    const auto &c = roleColors();
+    const auto &c = role_widgets::roleColors();
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(12, 4, 12, 12);
 
@@ -110,7 +108,7 @@ AssignPermissionsSheet::AssignPermissionsSheet(std::shared_ptr<PermissionCatalog
     errorColumn->addStretch();
     auto *errorIcon = new QLabel(QStringLiteral("⚠"), errorHost);
     errorIcon->setAlignment(Qt::AlignCenter);
-    errorIcon->setStyleSheet(QStringLiteral("QLabel { font-size: 36px; color: %1; }").arg(css(c.error)));
+    errorIcon->setStyleSheet(QStringLiteral("QLabel { font-size: 36px; color: %1; }").arg(role_widgets::css(c.error)));
     errorText_ = new QLabel(errorHost);
     errorText_->setObjectName(QStringLiteral("catalogError"));
     errorText_->setAlignment(Qt::AlignCenter);
@@ -145,7 +143,7 @@ AssignPermissionsSheet::AssignPermissionsSheet(std::shared_ptr<PermissionCatalog
     save_->setMinimumHeight(46);
     save_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 10px; font-weight: 600; }"
                                         "QPushButton:disabled { background: %3; color: %4; }")
-                             .arg(css(c.primary), css(c.onPrimary), css(c.surfaceContainerHigh), css(c.onSurfaceVariant)));
+                             .arg(role_widgets::css(c.primary), role_widgets::css(c.onPrimary), role_widgets::css(c.surfaceContainerHigh), role_widgets::css(c.onSurfaceVariant)));
     connect(save_, &QPushButton::clicked, this, [this] {
         const auto *loaded = std::get_if<PermissionCatalogLoaded>(&cubit_->state());
         if (!loaded) return;
@@ -206,7 +204,7 @@ void AssignPermissionsSheet::render(const PermissionCatalogState &previous, cons
 }
 
 void AssignPermissionsSheet::buildSections(const PermissionCatalogLoaded &loaded) {
-    const auto &c = roleColors();
+    const auto &c = role_widgets::roleColors();
     for (auto &section : sections_) delete section->check->parentWidget()->parentWidget();
     sections_.clear();
     rowsById_.clear();
@@ -223,17 +221,17 @@ void AssignPermissionsSheet::buildSections(const PermissionCatalogLoaded &loaded
         section->check->setObjectName(QStringLiteral("groupCheck"));
         section->check->setTristate(true);
         auto *texts = new QVBoxLayout;
-        auto *name = new QLabel(capitalize(group.resource), head);
+        auto *name = new QLabel(role_widgets::capitalize(group.resource), head);
         name->setStyleSheet(QStringLiteral("QLabel { font-weight: 700; font-size: 14px; }"));
         auto *modules = new QLabel(group.modules.join(QStringLiteral(" • ")), head);
-        modules->setStyleSheet(QStringLiteral("QLabel { color: %1; font-size: 11px; }").arg(css(c.onSurfaceVariant)));
+        modules->setStyleSheet(QStringLiteral("QLabel { color: %1; font-size: 11px; }").arg(role_widgets::css(c.onSurfaceVariant)));
         texts->addWidget(name);
         texts->addWidget(modules);
         section->chevron = new QToolButton(head);
         section->chevron->setText(QStringLiteral("▾"));
         headRow->addWidget(section->check);
         headRow->addLayout(texts, 1);
-        headRow->addWidget(pill(QString::number(group.permissions.size()), c.surfaceContainerHigh, c.onSurface, 11, head));
+        headRow->addWidget(role_widgets::pill(QString::number(group.permissions.size()), c.surfaceContainerHigh, c.onSurface, 11, head));
         headRow->addWidget(section->chevron);
         boxColumn->addWidget(head);
 
@@ -255,7 +253,7 @@ void AssignPermissionsSheet::buildSections(const PermissionCatalogLoaded &loaded
             words->setSpacing(0);
             auto *key = new QLabel(p.permission, row);
             key->setStyleSheet(QStringLiteral("QLabel { font-family: monospace; font-weight: 600; color: %1; }")
-                                   .arg(css(assignable ? c.onSurface : c.onSurfaceVariant)));
+                                   .arg(role_widgets::css(assignable ? c.onSurface : c.onSurfaceVariant)));
             words->addWidget(key);
             QStringList small;
             if (showModule) small << p.module;
@@ -263,12 +261,12 @@ void AssignPermissionsSheet::buildSections(const PermissionCatalogLoaded &loaded
             if (!assignable) small << QStringLiteral("Not assignable yet");
             for (const auto &text : small) {
                 auto *label = new QLabel(text, row);
-                label->setStyleSheet(QStringLiteral("QLabel { font-size: 11px; color: %1; }").arg(css(c.onSurfaceVariant)));
+                label->setStyleSheet(QStringLiteral("QLabel { font-size: 11px; color: %1; }").arg(role_widgets::css(c.onSurfaceVariant)));
                 words->addWidget(label);
             }
             line->addWidget(tick);
             line->addLayout(words, 1);
-            line->addWidget(actionChip(p.action, 10, row));
+            line->addWidget(role_widgets::actionChip(p.action, 10, row));
             const QString id = p.id;
             auto toggle = [this, id] {
                 cubit_->togglePermission(id);
@@ -324,4 +322,3 @@ void AssignPermissionsSheet::updateMarks(const PermissionCatalogLoaded &loaded) 
                                     : QStringLiteral("roles.detail.assign_permissions.select_all")));
 }
 
-} // namespace roles
