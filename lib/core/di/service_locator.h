@@ -35,6 +35,14 @@ public:
         return entries_.count(key<T>(name)) > 0;
     }
 
+    // What a screen that can be built without T looks it up with: null when nothing is registered,
+    // never a throw (see core/di/missing_service.h for what the screen does then).
+    template <class T>
+    std::shared_ptr<T> maybeGet(const QString &name = {}) {
+        if (!isRegistered<T>(name)) return nullptr;
+        return get<T>(name);
+    }
+
     template <class T>
     std::shared_ptr<T> get(const QString &name = {}) {
         auto it = entries_.find(key<T>(name));

@@ -1,6 +1,7 @@
 #include "order_invoice_fakes.h"
 #include "order_standin_session.h"
 
+#include "core/di/service_locator.h"
 #include "core/i18n/i18n.h"
 #include "core/widgets/app_message.h"
 #include "core/widgets/modal_sheet.h"
@@ -154,6 +155,27 @@ TEST_F(OrderInvoiceActionsTest, SavingAsksNothingAndNeverMarks) {
     const QStringList shown = messages();
     EXPECT_TRUE(std::any_of(shown.cbegin(), shown.cend(), [](const QString &m) { return m.contains("Cannot save"); }))
         << shown.join(" | ").toStdString();
+}
+
+// A window without the order repository: the defaults come from the locator without a throw,
+// and either action only says orders are not available.
+TEST_F(OrderInvoiceActionsTest, WithoutTheRepositoryNeitherActionAsksOrSends) {
+    sl.reset();
+    InvoiceActionServices bare;
+    ASSERT_NO_THROW(bare = InvoiceActionServices::fromLocator());
+    EXPECT_EQ(bare.repository, nullptr);
+    bare.printDialog = printer;
+    bare.fileDialogs = files;
+    const auto order = listed(2);
+
+    await(OrderInvoiceActions::printInvoice(&host, order, [this] { ++printedCallbacks; }, bare));
+    await(OrderInvoiceActions::savePdf(&host, order, bare));
+    EXPECT_FALSE(openSheet());
+    EXPECT_TRUE(printer->printed.isEmpty());
+    EXPECT_TRUE(files->suggestedNames.isEmpty());
+    EXPECT_EQ(printedCallbacks, 0);
+    EXPECT_EQ(messages(), QStringList({"Orders are not available", "Orders are not available"}));
+    EXPECT_TRUE(standin.requests().isEmpty());
 }
 
 } // namespace

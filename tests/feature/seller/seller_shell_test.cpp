@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -64,6 +65,26 @@ TEST(SellerSections, RoutesAndPagesFollowTheTable) {
     EXPECT_EQ(stock->initialTab(), 0);
     EXPECT_EQ(stock->warehouseId(), std::nullopt);
     EXPECT_EQ(buildSectionPage(QStringLiteral("/pos"), &parent)->objectName(), QStringLiteral("PosScreen"));
+}
+
+// A page built without its service says which one is missing, and showing, resizing and
+// removing it reaches nothing of that service.
+TEST(SellerSections, PagesBuiltWithoutTheirServiceSaySo) {
+    sl.reset();
+    for (const char *route : {"/orders", "/product-reviews", "/units", "/roles", "/users"}) {
+        QWidget window;
+        window.resize(1200, 800);
+        auto *column = new QVBoxLayout(&window);
+        QWidget *page = buildSectionPage(QString::fromLatin1(route), &window);
+        column->addWidget(page);
+        window.show();
+        window.resize(500, 900);
+        QCoreApplication::processEvents();
+        const auto *note = page->findChild<QLabel *>(QStringLiteral("missingService"));
+        ASSERT_NE(note, nullptr) << route;
+        EXPECT_TRUE(note->isVisible()) << route;
+        EXPECT_TRUE(note->text().endsWith(QStringLiteral(" are not available"))) << note->text().toStdString();
+    }
 }
 
 TEST(SellerNavigation, IgnoresTheIndexItHoldsOnceOneWasEmitted) {

@@ -1,6 +1,7 @@
 #include "feature/order/presentation/order_detail_page.h"
 
 #include "core/widgets/menu_placement.h"
+#include "core/di/missing_service.h"
 #include "core/di/service_locator.h"
 #include "core/i18n/i18n.h"
 #include "core/state/detached.h"
@@ -22,7 +23,6 @@
 #include "feature/order/presentation/order_invoice_actions.h"
 #include "feature/order/presentation/order_status_actions.h"
 #include "feature/order/presentation/shipping_image_upload_sheet.h"
-#include "feature/order/presentation/order_repository_access.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QGridLayout>
@@ -253,9 +253,14 @@ QList<QPair<QString, QString>> OrderDetailPage::totalsRows(const SaleOrderEntity
     return rows;
 }
 
-OrderDetailPage::OrderDetailPage(QString orderId, QWidget *parent)
-    : QWidget(parent), orderId_(std::move(orderId)), cubit_(std::make_shared<OrderDetailCubit>(orderRepository())) {
+OrderDetailPage::OrderDetailPage(QString orderId, QWidget *parent) : QWidget(parent), orderId_(std::move(orderId)) {
     setObjectName(QStringLiteral("OrderDetailPage"));
+    auto repository = sl.maybeGet<OrderRepository>();
+    if (!repository) {
+        showMissingService(this, QStringLiteral("Orders"), "[OrderDetailPage]");
+        return;
+    }
+    cubit_ = std::make_shared<OrderDetailCubit>(std::move(repository));
     setStyleSheet(QStringLiteral("#OrderDetailPage{background:#F5F6FA;}"));
     setAttribute(Qt::WA_StyledBackground);
     frame_ = new QVBoxLayout(this);
@@ -274,7 +279,7 @@ OrderDetailPage::OrderDetailPage(QString orderId, QWidget *parent)
 
 OrderDetailPage::~OrderDetailPage() {
     QObject::disconnect(subscription_);
-    cubit_->close();
+    if (cubit_) cubit_->close();
 }
 
 QList<QPushButton *> OrderDetailPage::actionButtons() const {
@@ -468,6 +473,7 @@ void OrderDetailPage::placeOverlays() {
 
 void OrderDetailPage::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
+    if (!cubit_) return;
     const bool wide = window()->width() >= kWideFrom;
     const bool row = (wide ? std::min(width(), 1100) : width()) >= kRowBarFrom;
     if (std::holds_alternative<OrderDetailLoaded>(cubit_->state()) && (wide != wide_ || (actionBar_ && row != barIsRow_)))

@@ -1,5 +1,6 @@
 #include "feature/order/presentation/order_invoice_actions.h"
 
+#include "core/di/missing_service.h"
 #include "core/di/service_locator.h"
 #include "core/errors/app_exception.h"
 #include "core/i18n/i18n.h"
@@ -40,8 +41,8 @@ QLabel *wrappedLabel(const QString &text, QWidget *parent) {
 
 InvoiceActionServices InvoiceActionServices::fromLocator() {
     InvoiceActionServices services;
-    services.repository = sl.get<OrderRepository>();
-    services.sender = InvoiceSender::fromConfig(*sl.get<AppConfig>());
+    services.repository = sl.maybeGet<OrderRepository>();
+    if (const auto config = sl.maybeGet<AppConfig>()) services.sender = InvoiceSender::fromConfig(*config);
     return services;
 }
 
@@ -85,6 +86,10 @@ QCoro::Task<bool> OrderInvoiceActions::confirmPrint(QWidget *context, SaleOrderE
 QCoro::Task<> OrderInvoiceActions::run(QWidget *contextWidget, SaleOrderEntity order, bool save,
                                        std::function<void()> onPrinted, InvoiceActionServices services) {
     QPointer<QWidget> context = contextWidget;
+    if (!services.repository) {
+        if (context) AppMessage::error(context, missingServiceMessage(QStringLiteral("Orders")));
+        co_return;
+    }
     if (!save) {
         auto asking = confirmPrint(contextWidget, order);
         const bool confirmed = co_await std::move(asking);

@@ -17,7 +17,8 @@ namespace order {
 
 class OrderRepository;
 
-// What printing and saving an invoice use; the screens take the locator's.
+// What printing and saving an invoice use; the screens take the locator's. Without a repository
+// the actions only say that orders are not available.
 struct InvoiceActionServices {
     std::shared_ptr<OrderRepository> repository;
     InvoiceSender sender;

@@ -1,5 +1,6 @@
 #include "feature/order/presentation/order_list_page.h"
 
+#include "core/di/missing_service.h"
 #include "core/di/service_locator.h"
 #include "core/errors/app_exception.h"
 #include "core/errors/error_message.h"
@@ -25,7 +26,6 @@
 #include "feature/order/presentation/order_detail_page.h"
 #include "feature/order/presentation/order_invoice_actions.h"
 #include "feature/order/presentation/order_list_cubit.h"
-#include "feature/order/presentation/order_repository_access.h"
 
 #include <QCoreApplication>
 #include <QGridLayout>
@@ -355,8 +355,12 @@ QString OrderListPage::emptyKeyOf(int index) {
     return status ? QStringLiteral("order.empty.") + *status : QStringLiteral("order.empty.all");
 }
 
-OrderListPage::OrderListPage(QWidget *parent) : QWidget(parent), repository_(orderRepository()) {
+OrderListPage::OrderListPage(QWidget *parent) : QWidget(parent), repository_(sl.maybeGet<OrderRepository>()) {
     setObjectName(QStringLiteral("OrderListPage"));
+    if (!repository_) {
+        showMissingService(this, QStringLiteral("Orders"), "[OrderListPage]");
+        return;
+    }
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -425,7 +429,8 @@ OrderListPage::OrderListPage(QWidget *parent) : QWidget(parent), repository_(ord
 }
 
 OrderListPage::~OrderListPage() {
-    for (auto &cubit : cubits_) cubit->close();
+    for (auto &cubit : cubits_)
+        if (cubit) cubit->close();
 }
 
 void OrderListPage::ensureLoaded(int index) {
@@ -452,6 +457,7 @@ void OrderListPage::applyMargins() {
 
 void OrderListPage::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
+    if (!repository_) return;
     applyMargins();
 }
 

@@ -1,6 +1,8 @@
 #include "feature/order/presentation/order_status_actions.h"
 
+#include "core/di/missing_service.h"
 #include "core/di/service_locator.h"
+#include "core/errors/app_exception.h"
 #include "core/errors/error_message.h"
 #include "core/i18n/i18n.h"
 #include "core/widgets/app_message.h"
@@ -9,7 +11,6 @@
 #include "core/widgets/permission_checker.h"
 #include "feature/order/domain/repositories/order_repository.h"
 #include "feature/order/presentation/shipping_image_upload_sheet.h"
-#include "feature/order/presentation/order_repository_access.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -169,9 +170,10 @@ QCoro::Task<std::optional<QString>> OrderStatusActions::askCancelReason(QWidget 
 
 QCoro::Task<bool> OrderStatusActions::changeStatus(QWidget *contextWidget, SaleOrderEntity order, SaleOrderStatus target) {
     QPointer<QWidget> context = contextWidget;
-    auto repository = orderRepository();
+    auto repository = sl.maybeGet<OrderRepository>();
     std::exception_ptr failure;
     try {
+        if (!repository) throw AppException(missingServiceMessage(QStringLiteral("Orders")));
         switch (target) {
         case SaleOrderStatus::approved: {
             auto call = repository->confirmOrder(order.id);

@@ -1,6 +1,8 @@
 #include "feature/order/presentation/shipping_image_upload_sheet.h"
 
+#include "core/di/missing_service.h"
 #include "core/di/service_locator.h"
+#include "core/errors/app_exception.h"
 #include "core/errors/error_message.h"
 #include "core/i18n/i18n.h"
 #include "core/platform/file_dialogs.h"
@@ -10,7 +12,6 @@
 #include "core/widgets/modal_sheet.h"
 #include "core/widgets/source_picker_sheet.h"
 #include "feature/order/domain/repositories/order_repository.h"
-#include "feature/order/presentation/order_repository_access.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -164,7 +165,8 @@ QCoro::Task<> ShippingImageUploadSheet::confirm() {
         QFile file(picked_);
         if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read " + picked_.toStdString());
         LocalImageFile local{picked_, QFileInfo(picked_).fileName(), file.readAll()};
-        auto repository = orderRepository();
+        auto repository = sl.maybeGet<OrderRepository>();
+        if (!repository) throw AppException(missingServiceMessage(QStringLiteral("Orders")));
         auto uploading = repository->uploadShippingImage(std::move(local));
         reference = co_await std::move(uploading);
     } catch (...) {

@@ -1,5 +1,6 @@
 #include "feature/product_review/presentation/product_reviews_page.h"
 
+#include "core/di/missing_service.h"
 #include "core/di/service_locator.h"
 #include "core/errors/app_exception.h"
 #include "core/errors/error_message.h"
@@ -148,41 +149,6 @@ QWidget *stateMessage(QChar icon, const QString &title, QLabel **text, QWidget *
     (*text)->setWordWrap(true);
     column->addWidget(*text);
     return box;
-}
-
-// Stands in when the locator has no review repository: every call fails with a clear text.
-class UnavailableReviews final : public ProductReviewRepository {
-public:
-    QCoro::Task<ProductReviewListResult> listReviews(int, int, std::optional<int>, std::optional<bool>,
-                                                     std::optional<bool>, QString) override {
-        throw unavailable();
-        co_return {};
-    }
-    QCoro::Task<ProductReviewSummary> getSummary() override {
-        throw unavailable();
-        co_return {};
-    }
-    QCoro::Task<ProductReview> reply(QString, QString) override {
-        throw unavailable();
-        co_return {};
-    }
-    QCoro::Task<ProductReview> updateReply(QString, QString) override {
-        throw unavailable();
-        co_return {};
-    }
-    QCoro::Task<> deleteReply(QString) override {
-        throw unavailable();
-        co_return;
-    }
-
-private:
-    static AppException unavailable() { return AppException(QStringLiteral("Reviews are not available")); }
-};
-
-std::shared_ptr<ProductReviewRepository> reviewRepository() {
-    if (sl.isRegistered<ProductReviewRepository>()) return sl.get<ProductReviewRepository>();
-    qWarning().noquote() << kReviewsLog << "no review repository registered";
-    return std::make_shared<UnavailableReviews>();
 }
 
 QCoro::Task<> submitReply(QPointer<ProductReviewsView> view, std::shared_ptr<ProductReviewCubit> cubit, bool hadReply,
@@ -655,7 +621,12 @@ void ProductReviewsView::showEvent(QShowEvent *event) {
 
 ProductReviewsPage::ProductReviewsPage(QWidget *parent, std::shared_ptr<RefreshClock> clock) : QWidget(parent) {
     setObjectName(QStringLiteral("ProductReviewsPage"));
-    cubit_ = std::make_shared<ProductReviewCubit>(reviewRepository());
+    auto repository = sl.maybeGet<ProductReviewRepository>();
+    if (!repository) {
+        showMissingService(this, QStringLiteral("Reviews"), kReviewsLog);
+        return;
+    }
+    cubit_ = std::make_shared<ProductReviewCubit>(std::move(repository));
     HolderScope::provide<ProductReviewCubit>(this, cubit_);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -664,6 +635,8 @@ ProductReviewsPage::ProductReviewsPage(QWidget *parent, std::shared_ptr<RefreshC
     detached(cubit_->load(), kReviewsLog);
 }
 
-ProductReviewsPage::~ProductReviewsPage() { cubit_->close(); }
+ProductReviewsPage::~ProductReviewsPage() {
+    if (cubit_) cubit_->close();
+}
 
 } // namespace product_review

@@ -27,7 +27,6 @@ QCoro::Task<> RolesCubit::load() {
 }
 
 QCoro::Task<QList<Role>> RolesCubit::fetchPage(int page, std::optional<QString> search, std::optional<QString> status) {
-    if (!repository_) throw UnknownException(QStringLiteral("Roles are not available"));
     auto call = repository_->listRoles(kPageSize, page, search, status);
     auto result = co_await std::move(call);
     co_return result.data;

@@ -1,5 +1,6 @@
 #include "feature/roles/presentation/roles_page.h"
 
+#include "core/di/missing_service.h"
 #include "core/di/service_locator.h"
 #include "core/errors/error_message.h"
 #include "core/i18n/i18n.h"
@@ -166,17 +167,20 @@ void RoleTile::mouseReleaseEvent(QMouseEvent *event) {
     if (event->button() == Qt::LeftButton && onTap_) onTap_();
 }
 
-// A page built where the roles feature is not registered shows the list's error view.
-static std::shared_ptr<RolesRepository> locatorRoles() {
-    if (sl.isRegistered<RolesRepository>()) return sl.get<RolesRepository>();
-    qWarning().noquote() << kRolesLog << "no roles repository registered";
-    return nullptr;
+// None where the roles feature is not registered: the page then says so.
+static std::shared_ptr<RolesCubit> locatorRoles() {
+    auto repository = sl.maybeGet<RolesRepository>();
+    return repository ? std::make_shared<RolesCubit>(std::move(repository)) : nullptr;
 }
 
-RolesPage::RolesPage(QWidget *parent) : RolesPage(std::make_shared<RolesCubit>(locatorRoles()), parent) {}
+RolesPage::RolesPage(QWidget *parent) : RolesPage(locatorRoles(), parent) {}
 
 RolesPage::RolesPage(std::shared_ptr<RolesCubit> cubit, QWidget *parent) : QWidget(parent), cubit_(std::move(cubit)) {
     setObjectName(QStringLiteral("RolesPage"));
+    if (!cubit_) {
+        showMissingService(this, QStringLiteral("Roles"), kRolesLog);
+        return;
+    }
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     frame_ = new SearchListFrame({QStringLiteral("🛡"), QStringLiteral("roles.list.title"), QStringLiteral("roles.list.subtitle"),
@@ -198,7 +202,9 @@ RolesPage::RolesPage(std::shared_ptr<RolesCubit> cubit, QWidget *parent) : QWidg
     detached(cubit_->load(), kRolesLog);
 }
 
-RolesPage::~RolesPage() { cubit_->close(); }
+RolesPage::~RolesPage() {
+    if (cubit_) cubit_->close();
+}
 
 void RolesPage::render(const RolesState &state) {
     const auto *loaded = std::get_if<RolesLoaded>(&state);

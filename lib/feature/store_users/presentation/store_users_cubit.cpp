@@ -14,7 +14,6 @@ QCoro::Task<> StoreUsersCubit::load() {
     cancelSearchDebounce();
     emit(StoreUsersLoading{});
     try {
-        if (!repository_) throw UnknownException(QStringLiteral("Staff are not available"));
         auto reading = repository_->getRolePermissionCatalog();
         auto catalog = co_await std::move(reading);
         roles_ = catalog.roles;
@@ -28,7 +27,6 @@ QCoro::Task<> StoreUsersCubit::load() {
 
 QCoro::Task<QList<StoreUser>> StoreUsersCubit::fetchPage(int page, std::optional<QString> search,
                                                          std::optional<QString> status) {
-    if (!repository_) throw UnknownException(QStringLiteral("Staff are not available"));
     auto call = repository_->getStoreUsers(kPageSize, page, search, status);
     co_return co_await std::move(call);
 }

@@ -1,5 +1,6 @@
 #include "feature/store_users/presentation/store_users_page.h"
 
+#include "core/di/missing_service.h"
 #include "core/di/service_locator.h"
 #include "core/i18n/i18n.h"
 #include "core/routing/navigator.h"
@@ -36,18 +37,21 @@ int gridColumns(int width) { return width >= 1100 ? 3 : width >= 720 ? 2 : 1; }
 
 } // namespace
 
-// A page built where the staff feature is not registered shows the list's error view.
-static std::shared_ptr<StoreUsersRepository> locatorStaff() {
-    if (sl.isRegistered<StoreUsersRepository>()) return sl.get<StoreUsersRepository>();
-    qWarning().noquote() << kStaffListLog << "no staff repository registered";
-    return nullptr;
+// None where the staff feature is not registered: the page then says so.
+static std::shared_ptr<StoreUsersCubit> locatorStaff() {
+    auto repository = sl.maybeGet<StoreUsersRepository>();
+    return repository ? std::make_shared<StoreUsersCubit>(std::move(repository)) : nullptr;
 }
 
-StoreUsersPage::StoreUsersPage(QWidget *parent) : StoreUsersPage(std::make_shared<StoreUsersCubit>(locatorStaff()), parent) {}
+StoreUsersPage::StoreUsersPage(QWidget *parent) : StoreUsersPage(locatorStaff(), parent) {}
 
 StoreUsersPage::StoreUsersPage(std::shared_ptr<StoreUsersCubit> cubit, QWidget *parent)
     : QWidget(parent), cubit_(std::move(cubit)) {
     setObjectName(QStringLiteral("StoreUsersPage"));
+    if (!cubit_) {
+        showMissingService(this, QStringLiteral("Staff"), kStaffListLog);
+        return;
+    }
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     frame_ = new SearchListFrame({QStringLiteral("👥"), QStringLiteral("store_users.list.title"),
@@ -69,10 +73,13 @@ StoreUsersPage::StoreUsersPage(std::shared_ptr<StoreUsersCubit> cubit, QWidget *
     detached(cubit_->load(), kStaffListLog);
 }
 
-StoreUsersPage::~StoreUsersPage() { cubit_->close(); }
+StoreUsersPage::~StoreUsersPage() {
+    if (cubit_) cubit_->close();
+}
 
 void StoreUsersPage::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
+    if (!cubit_) return;
     const auto kind = windowClassFor(width());
     const bool grid = kind != WindowClass::mobile;
     frame_->setFixedWidth(kind == WindowClass::desktop ? std::min(width(), 1200)

@@ -1,7 +1,7 @@
 #include "feature/uom/presentation/unit_management_page.h"
 
+#include "core/di/missing_service.h"
 #include "core/di/service_locator.h"
-#include "core/errors/app_exception.h"
 #include "core/routing/navigator.h"
 #include "core/state/detached.h"
 #include "core/widgets/app_message.h"
@@ -96,34 +96,6 @@ QWidget *guarded(QWidget *control, QWidget *parent) {
     return holder;
 }
 
-// Where no repository is registered (a page built on its own) every call fails like a server that
-// cannot be reached, and the page shows that failure.
-class UnavailableUomRepository final : public UomRepository {
-public:
-    QCoro::Task<QList<Unit>> getUnits() override {
-        throw AppException(QStringLiteral("Units are not available"));
-        co_return {};
-    }
-    QCoro::Task<std::optional<Unit>> createUnit(JsonValue) override {
-        throw AppException(QStringLiteral("Units are not available"));
-        co_return std::nullopt;
-    }
-    QCoro::Task<std::optional<Unit>> updateUnit(QString, JsonValue) override {
-        throw AppException(QStringLiteral("Units are not available"));
-        co_return std::nullopt;
-    }
-    QCoro::Task<> deleteUnit(QString) override {
-        throw AppException(QStringLiteral("Units are not available"));
-        co_return;
-    }
-};
-
-std::shared_ptr<UomRepository> locatorRepository() {
-    if (sl.isRegistered<UomRepository>()) return sl.get<UomRepository>();
-    qWarning().noquote() << "[UnitManagementPage] no unit repository registered";
-    return std::make_shared<UnavailableUomRepository>();
-}
-
 // The page's dialogs: a title, a text and one or two buttons (no cancel text: only the confirm).
 ModalSheet *unitDialog(QWidget *context, const QString &name, const QString &title, const QString &text,
                        const QString &cancelText, const QString &confirmText, const QColor &confirmColor) {
@@ -145,10 +117,14 @@ ModalSheet *unitDialog(QWidget *context, const QString &name, const QString &tit
 
 } // namespace
 
-UnitManagementPage::UnitManagementPage(QWidget *parent, std::shared_ptr<UomRepository> repository)
-    : QWidget(parent),
-      cubit_(std::make_shared<UnitManagementCubit>(repository ? std::move(repository) : locatorRepository())) {
+UnitManagementPage::UnitManagementPage(QWidget *parent, std::shared_ptr<UomRepository> repository) : QWidget(parent) {
     setObjectName(QStringLiteral("UnitManagementPage"));
+    if (!repository) repository = sl.maybeGet<UomRepository>();
+    if (!repository) {
+        showMissingService(this, QStringLiteral("Units"), "[UnitManagementPage]");
+        return;
+    }
+    cubit_ = std::make_shared<UnitManagementCubit>(std::move(repository));
     setAutoFillBackground(true);
     setStyleSheet(QStringLiteral("#UnitManagementPage { background: #F5F6F8; }"));
     auto *layout = new QVBoxLayout(this);
@@ -180,7 +156,9 @@ UnitManagementPage::UnitManagementPage(QWidget *parent, std::shared_ptr<UomRepos
     render(cubit_->state());
 }
 
-UnitManagementPage::~UnitManagementPage() { cubit_->close(); }
+UnitManagementPage::~UnitManagementPage() {
+    if (cubit_) cubit_->close();
+}
 
 void UnitManagementPage::buildBar() {
     auto *actions = new QWidget;
@@ -412,7 +390,7 @@ bool UnitManagementPage::mayManage() const {
 
 void UnitManagementPage::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
-    render(cubit_->state());
+    if (cubit_) render(cubit_->state());
 }
 
 void UnitManagementPage::placeFloatingButton() {
