@@ -3,7 +3,9 @@
 #include <QDebug>
 #include <QFile>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPixmap>
 #include <QStringList>
 
@@ -35,13 +37,23 @@ QString materialIconFontFamily() {
     return family;
 }
 
-QIcon materialGlyphIcon(QChar glyph, const QColor &color, int size) {
-    const QString family = materialIconFontFamily();
-    if (family.isEmpty() || glyph.isNull()) return {};
+namespace {
+
+// A `size` px square at twice the density, for one glyph.
+QPixmap glyphCanvas(int size) {
     const qreal ratio = 2.0;
     QPixmap pixmap(QSize(size, size) * ratio);
     pixmap.setDevicePixelRatio(ratio);
     pixmap.fill(Qt::transparent);
+    return pixmap;
+}
+
+} // namespace
+
+QIcon materialGlyphIcon(QChar glyph, const QColor &color, int size) {
+    const QString family = materialIconFontFamily();
+    if (family.isEmpty() || glyph.isNull()) return {};
+    QPixmap pixmap = glyphCanvas(size);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
@@ -50,6 +62,26 @@ QIcon materialGlyphIcon(QChar glyph, const QColor &color, int size) {
     painter.setFont(font);
     painter.setPen(color);
     painter.drawText(QRectF(0, 0, size, size), Qt::AlignCenter, QString(glyph));
+    painter.end();
+    return QIcon(pixmap);
+}
+
+QIcon materialGlyphOutlineIcon(QChar glyph, const QColor &color, int size) {
+    const QString family = materialIconFontFamily();
+    if (family.isEmpty() || glyph.isNull()) return {};
+    QFont font(family);
+    font.setPixelSize(size);
+    // Where a centred drawText would put the glyph, so both forms line up.
+    const QFontMetricsF metrics(font);
+    QPainterPath outline;
+    outline.addText((size - metrics.horizontalAdvance(glyph)) / 2, (size - metrics.height()) / 2 + metrics.ascent(),
+                    font, QString(glyph));
+    QPixmap pixmap = glyphCanvas(size);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(color, size / 14.0));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(outline);
     painter.end();
     return QIcon(pixmap);
 }

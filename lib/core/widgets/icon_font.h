@@ -14,6 +14,9 @@ QString materialIconFontFamily();
 // One glyph of the Material Icons font drawn `size` px square in `color`, sharp at twice the
 // density; an empty icon where the font is missing or the glyph is null.
 QIcon materialGlyphIcon(QChar glyph, const QColor &color, int size = 20);
+// The same glyph's contour alone, thinly stroked: the outlined look of a glyph the font has only
+// filled.
+QIcon materialGlyphOutlineIcon(QChar glyph, const QColor &color, int size = 20);
 
 namespace icon_glyph {
 // "FA"

@@ -11,6 +11,7 @@
 #include "feature/order/data/models/sale_order_model.h"
 #include "feature/order/presentation/order_card.h"
 #include "feature/order/presentation/order_detail_cards.h"
+#include "feature/order/presentation/order_detail_cubit.h"
 #include "feature/order/presentation/order_detail_page.h"
 #include "feature/order/presentation/order_list_cubit.h"
 #include "feature/order/presentation/order_list_page.h"

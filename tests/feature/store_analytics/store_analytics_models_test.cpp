@@ -107,7 +107,7 @@ TEST(AnalyticsProfitAndLossTest, ChannelIsLenientAndSalesTaxIsNotCarried) {
     const auto model = ProfitAndLossModel::fromJson(
         modelJson(R"({"query_type":"  POS ","summary":{"sales_tax":4,"net_profit":9,"missing_cost_lines":2}})"));
     EXPECT_EQ(model.queryType, SalesQueryType::pos);
-    EXPECT_DOUBLE_EQ(model.summary.salesTax, 4);
+    EXPECT_DOUBLE_EQ(model.salesTax, 4);
     EXPECT_EQ(model.toEntity().summary, (ProfitAndLossSummary{0, 0, 0, 0, 0, 0, 0, 0, 9, 2}));
     EXPECT_EQ(ProfitAndLossModel::fromJson(modelJson(R"({"query_type":3})")).queryType, SalesQueryType::all);
     EXPECT_EQ(ProfitAndLossModel::fromJson(modelJson("{}")).toEntity(), ProfitAndLoss{});
@@ -143,7 +143,7 @@ TEST(AnalyticsOrderRecordsTest, CreationTimeReadsDateWrappersAndFallsBackToNow) 
     EXPECT_EQ(at(R"({"created_at":{"$date":1796083200000}})"), instant);
     EXPECT_EQ(at(R"({"created_at":{"$date":1796083200000.7}})"), instant);
     EXPECT_EQ(at(R"({"created_at":{"$date":"2026-12-01T00:00:00"}})"), instant);
-    EXPECT_FALSE(at(R"({"created_at":"no date"})").has_value());
+    EXPECT_FALSE(at(R"({"created_at":"no date"})").isValid());
     const QDateTime before = QDateTime::currentDateTime();
     const auto entity = RecentOrderItemModel::fromJson(modelJson("{}")).toEntity();
     EXPECT_GE(entity.createdAt, before);

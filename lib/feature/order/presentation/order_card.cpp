@@ -225,8 +225,17 @@ OrderCard::OrderCard(SaleOrderEntity order, Options options, QWidget *parent)
         title->addWidget(menuButton_);
     }
     const int iconSize = compact ? 18 : 20;
-    print_ = iconButton(order_.printedAt ? QChar(0xE8AD) : QChar(0xE8AD), i18n(QStringLiteral("order.action.print_invoice")),
+    const QChar printGlyph(0xE8AD);
+    print_ = iconButton(printGlyph, i18n(QStringLiteral("order.action.print_invoice")),
                         order_.printedAt ? QColor(0x2E7D32) : QColor(0x9E9E9E), iconSize, this);
+    // The font has no outlined printer: an order not yet printed shows the filled glyph's contour.
+    if (!order_.printedAt) {
+        if (const QIcon outlined = materialGlyphOutlineIcon(printGlyph, QColor(0x9E9E9E), iconSize); !outlined.isNull()) {
+            print_->setText({});
+            print_->setIcon(outlined);
+            print_->setIconSize(QSize(iconSize, iconSize));
+        }
+    }
     print_->setObjectName(QStringLiteral("order_quick_print"));
     save_ = iconButton(QChar(0xE415), i18n(QStringLiteral("order.action.save_pdf")), QColor(0x9E9E9E), iconSize, this);
     save_->setObjectName(QStringLiteral("order_quick_save"));

@@ -60,9 +60,10 @@ const Json *nested(const Json &object, const char *key) {
     return value;
 }
 
-template <class Model>
-QList<Model> listOf(const Json &object, const char *key) {
-    QList<Model> out;
+// Items read by Model and kept as Item (the model itself, or its entity).
+template <class Model, class Item = Model>
+QList<Item> listOf(const Json &object, const char *key) {
+    QList<Item> out;
     const Json *value = present(object, key);
     if (!value) return out;
     if (!value->is_array()) wrongKind(key, "a list");
@@ -73,10 +74,10 @@ QList<Model> listOf(const Json &object, const char *key) {
     return out;
 }
 
-template <class Model>
-Json listJson(const QList<Model> &items) {
+template <class Model, class Item>
+Json listJson(const QList<Item> &items) {
     Json out = Json::array();
-    for (const auto &item : items) out.push_back(item.toJson());
+    for (const auto &item : items) out.push_back(Model{item}.toJson());
     return out;
 }
 
@@ -124,12 +125,11 @@ SalesQueryType salesQueryTypeFromJson(const Json &value) {
 
 SummaryCardModel SummaryCardModel::fromJson(const Json &json) {
     const Json &o = objectOf(json, "summary");
-    return {decimal(o, "income"), whole(o, "orders"), decimal(o, "avg_order_value"), decimal(o, "refund_rate")};
+    return {{decimal(o, "income"), whole(o, "orders"), decimal(o, "avg_order_value"), decimal(o, "refund_rate")}};
 }
 Json SummaryCardModel::toJson() const {
-    return {{"income", income}, {"orders", orders}, {"avg_order_value", aov}, {"refund_rate", refundRate}};
+    return {{"income", income}, {"orders", orders}, {"avg_order_value", avgOrderValue}, {"refund_rate", refundRate}};
 }
-SummaryCard SummaryCardModel::toEntity() const { return {income, orders, aov, refundRate}; }
 
 ComparisonBlockModel ComparisonBlockModel::fromJson(const Json &json) {
     const Json &o = objectOf(json, "comparison block");
@@ -207,15 +207,17 @@ PeriodComparison ComparisonDataModel::toEntity() const {
 
 RevenuePointModel RevenuePointModel::fromJson(const Json &json) {
     const Json &o = objectOf(json, "revenue point");
-    return {text(o, "label"), decimal(o, "revenue")};
+    return {{text(o, "label"), decimal(o, "revenue")}};
 }
-Json RevenuePointModel::toJson() const { return {{"label", textJson(label)}, {"revenue", value}}; }
+Json RevenuePointModel::toJson() const { return {{"label", textJson(label)}, {"revenue", revenue}}; }
 
 RevenueDataModel RevenueDataModel::fromJson(const Json &json) {
     const Json &o = objectOf(json, "revenue");
     return {text(o, "group_by"), listOf<RevenuePointModel>(o, "data")};
 }
-Json RevenueDataModel::toJson() const { return {{"group_by", textJson(groupBy)}, {"data", listJson(data)}}; }
+Json RevenueDataModel::toJson() const {
+    return {{"group_by", textJson(groupBy)}, {"data", listJson<RevenuePointModel>(data)}};
+}
 
 double forecastTotalFromJson(const Json &value) {
     if (value.is_number()) return value.get<double>();
@@ -235,8 +237,8 @@ RevenueForecastModel RevenueForecastModel::fromJson(const Json &json) {
     const Json &o = objectOf(json, "forecast");
     const Json *seven = present(o, "next_7_days");
     const Json *thirty = present(o, "next_30_days");
-    return {seven ? forecastTotalFromJson(*seven) : 0.0, thirty ? forecastTotalFromJson(*thirty) : 0.0,
-            whole(o, "based_on_days"), whole(o, "days_with_sales")};
+    return {{seven ? forecastTotalFromJson(*seven) : 0.0, thirty ? forecastTotalFromJson(*thirty) : 0.0,
+             whole(o, "based_on_days"), whole(o, "days_with_sales")}};
 }
 Json RevenueForecastModel::toJson() const {
     return {{"next_7_days", next7Days}, {"next_30_days", next30Days}, {"based_on_days", basedOnDays},
@@ -269,8 +271,8 @@ RevenueBreakdownModel RevenueBreakdownModel::fromJson(const Json &json) {
         const Json *value = present(o, key);
         return value ? slicesFromJson(*value, label, "key") : QList<BreakdownSlice>{};
     };
-    return {slices("by_payment_method", "payment_method"), slices("by_product_type", "order_type"),
-            slices("by_order_source", "source")};
+    return {{slices("by_payment_method", "payment_method"), slices("by_product_type", "order_type"),
+             slices("by_order_source", "source")}};
 }
 Json RevenueBreakdownModel::toJson() const { return Json::object(); }
 
@@ -278,16 +280,16 @@ Json RevenueBreakdownModel::toJson() const { return Json::object(); }
 
 ProfitAndLossPeriodModel ProfitAndLossPeriodModel::fromJson(const Json &json) {
     const Json &o = objectOf(json, "period");
-    return {text(o, "from"), text(o, "to")};
+    return {{text(o, "from"), text(o, "to")}};
 }
 Json ProfitAndLossPeriodModel::toJson() const { return {{"from", textJson(from)}, {"to", textJson(to)}}; }
 
 ProfitAndLossSummaryModel ProfitAndLossSummaryModel::fromJson(const Json &json) {
     const Json &o = objectOf(json, "summary");
-    return {decimal(o, "gross_sales"),  decimal(o, "discounts"),          decimal(o, "sales_tax"),
-            decimal(o, "refunds"),      decimal(o, "net_sales"),          decimal(o, "net_revenue"),
-            decimal(o, "cogs"),         decimal(o, "gross_profit"),       decimal(o, "operating_expenses"),
-            decimal(o, "net_profit"),   whole(o, "missing_cost_lines")};
+    return {{decimal(o, "gross_sales"), decimal(o, "discounts"), decimal(o, "refunds"), decimal(o, "net_sales"),
+             decimal(o, "net_revenue"), decimal(o, "cogs"), decimal(o, "gross_profit"),
+             decimal(o, "operating_expenses"), decimal(o, "net_profit"), whole(o, "missing_cost_lines")},
+            decimal(o, "sales_tax")};
 }
 Json ProfitAndLossSummaryModel::toJson() const {
     return {{"gross_sales", grossSales},   {"discounts", discounts},
@@ -297,14 +299,10 @@ Json ProfitAndLossSummaryModel::toJson() const {
             {"operating_expenses", operatingExpenses}, {"net_profit", netProfit},
             {"missing_cost_lines", missingCostLines}};
 }
-ProfitAndLossSummary ProfitAndLossSummaryModel::toEntity() const {
-    return {grossSales, discounts, refunds, netSales, netRevenue, cogs, grossProfit, operatingExpenses, netProfit,
-            missingCostLines};
-}
 
 ProfitAndLossSegmentModel ProfitAndLossSegmentModel::fromJson(const Json &json) {
     const Json &o = objectOf(json, "segment");
-    return {text(o, "key"), text(o, "label"), decimal(o, "amount")};
+    return {{text(o, "key"), text(o, "label"), decimal(o, "amount")}};
 }
 Json ProfitAndLossSegmentModel::toJson() const {
     return {{"key", textJson(key)}, {"label", textJson(label)}, {"amount", amount}};
@@ -312,15 +310,13 @@ Json ProfitAndLossSegmentModel::toJson() const {
 
 ProfitAndLossPieModel ProfitAndLossPieModel::fromJson(const Json &json) {
     const Json &o = objectOf(json, "pie");
-    return {text(o, "basis"), decimal(o, "basis_amount"), listOf<ProfitAndLossSegmentModel>(o, "segments")};
+    return {{text(o, "basis"), decimal(o, "basis_amount"),
+             listOf<ProfitAndLossSegmentModel, ProfitAndLossSegment>(o, "segments")}};
 }
 Json ProfitAndLossPieModel::toJson() const {
-    return {{"basis", textJson(basis)}, {"basis_amount", basisAmount}, {"segments", listJson(segments)}};
-}
-ProfitAndLossPie ProfitAndLossPieModel::toEntity() const {
-    ProfitAndLossPie pie{basis, basisAmount, {}};
-    for (const auto &segment : segments) pie.segments.append(segment.toEntity());
-    return pie;
+    return {{"basis", textJson(basis)},
+            {"basis_amount", basisAmount},
+            {"segments", listJson<ProfitAndLossSegmentModel>(segments)}};
 }
 
 ProfitAndLossModel ProfitAndLossModel::fromJson(const Json &json) {
@@ -329,23 +325,27 @@ ProfitAndLossModel ProfitAndLossModel::fromJson(const Json &json) {
     const auto it = o.find("query_type");
     m.queryType = it == o.end() ? SalesQueryType::all : salesQueryTypeFromJson(*it);
     if (const Json *period = nested(o, "period")) m.period = ProfitAndLossPeriodModel::fromJson(*period);
-    if (const Json *summary = nested(o, "summary")) m.summary = ProfitAndLossSummaryModel::fromJson(*summary);
+    if (const Json *summary = nested(o, "summary")) {
+        const auto read = ProfitAndLossSummaryModel::fromJson(*summary);
+        m.summary = read;
+        m.salesTax = read.salesTax;
+    }
     if (const Json *pie = nested(o, "pie")) m.pie = ProfitAndLossPieModel::fromJson(*pie);
     return m;
 }
 Json ProfitAndLossModel::toJson() const {
     return {{"query_type", salesQueryTypeWireValue(queryType).toStdString()},
-            {"period", period.toJson()},
-            {"summary", summary.toJson()},
-            {"pie", pie.toJson()}};
+            {"period", ProfitAndLossPeriodModel{period}.toJson()},
+            {"summary", ProfitAndLossSummaryModel{summary, salesTax}.toJson()},
+            {"pie", ProfitAndLossPieModel{pie}.toJson()}};
 }
 
 // --- orders ---
 
 OrderStatusStatsModel OrderStatusStatsModel::fromJson(const Json &json) {
     const Json &o = objectOf(json, "order stats");
-    return {whole(o, "pending"), whole(o, "processing"), whole(o, "shipped"), whole(o, "delivered"),
-            whole(o, "cancelled")};
+    return {{whole(o, "pending"), whole(o, "processing"), whole(o, "shipped"), whole(o, "delivered"),
+             whole(o, "cancelled")}};
 }
 Json OrderStatusStatsModel::toJson() const {
     return {{"pending", pending}, {"processing", confirmed}, {"shipped", shipped}, {"delivered", completed},
@@ -380,7 +380,7 @@ RecentOrderItemModel RecentOrderItemModel::fromJson(const Json &json) {
     m.status = text(o, "status");
     m.paymentStatus = text(o, "payment_status");
     const auto created = o.find("created_at");
-    if (created != o.end()) m.createdAt = analyticsDateTimeFromJson(*created);
+    if (created != o.end()) m.createdAt = analyticsDateTimeFromJson(*created).value_or(QDateTime());
     return m;
 }
 Json RecentOrderItemModel::toJson() const {
@@ -396,17 +396,19 @@ Json RecentOrderItemModel::toJson() const {
             {"total_amount", total},
             {"status", textJson(status)},
             {"payment_status", textJson(paymentStatus)},
-            {"created_at", createdAt ? Json(createdAt->toLocalTime().toString(Qt::ISODateWithMs).toStdString())
-                                     : Json(nullptr)}};
+            {"created_at", createdAt.isValid()
+                               ? Json(createdAt.toLocalTime().toString(Qt::ISODateWithMs).toStdString())
+                               : Json(nullptr)}};
 }
 RecentOrderItem RecentOrderItemModel::toEntity() const {
-    return {id,     orderNumber,   channel, customerId, customerName, customerPhone, customerEmail, profilePicture,
-            total,  status,        paymentStatus, createdAt.value_or(QDateTime::currentDateTime())};
+    RecentOrderItem entity = *this;
+    if (!entity.createdAt.isValid()) entity.createdAt = QDateTime::currentDateTime();
+    return entity;
 }
 
 PendingActionOrderModel PendingActionOrderModel::fromJson(const Json &json) {
     const Json &o = objectOf(json, "pending order");
-    return {text(o, "_id"), text(o, "type"), text(o, "customer_name"), decimal(o, "total_amount")};
+    return {{text(o, "_id"), text(o, "type"), text(o, "customer_name"), decimal(o, "total_amount")}};
 }
 Json PendingActionOrderModel::toJson() const {
     return {{"_id", textJson(id)}, {"type", textJson(type)}, {"customer_name", textJson(customerName)},
@@ -418,15 +420,16 @@ PendingActionDataModel PendingActionDataModel::fromJson(const Json &json) {
     return {listOf<PendingActionOrderModel>(o, "unconfirmed"), listOf<PendingActionOrderModel>(o, "dispute_open")};
 }
 Json PendingActionDataModel::toJson() const {
-    return {{"unconfirmed", listJson(unconfirmed)}, {"dispute_open", listJson(disputeOpen)}};
+    return {{"unconfirmed", listJson<PendingActionOrderModel>(unconfirmed)},
+            {"dispute_open", listJson<PendingActionOrderModel>(disputeOpen)}};
 }
 
 // --- customers and stock ---
 
 CustomerStatsModel CustomerStatsModel::fromJson(const Json &json) {
     const Json &o = objectOf(json, "customer stats");
-    return {whole(o, "new_customers"), whole(o, "returning_customers"), whole(o, "total"), decimal(o, "churn_rate"),
-            decimal(o, "avg_ltv")};
+    return {{whole(o, "new_customers"), whole(o, "returning_customers"), whole(o, "total"), decimal(o, "churn_rate"),
+             decimal(o, "avg_ltv")}};
 }
 Json CustomerStatsModel::toJson() const {
     return {{"new_customers", newCustomers}, {"returning_customers", returningCustomers}, {"total", total},
@@ -459,11 +462,13 @@ Json TopCustomerModel::toJson() const {
 TopCustomersDataModel TopCustomersDataModel::fromJson(const Json &json) {
     return {listOf<TopCustomerModel>(objectOf(json, "top customers"), "top_customers")};
 }
-Json TopCustomersDataModel::toJson() const { return {{"top_customers", listJson(topCustomers)}}; }
+Json TopCustomersDataModel::toJson() const {
+    return {{"top_customers", listJson<TopCustomerModel>(topCustomers)}};
+}
 
 StockLevelModel StockLevelModel::fromJson(const Json &json) {
     const Json &o = objectOf(json, "stock level");
-    return {whole(o, "total_products"), whole(o, "high_stock"), whole(o, "low_stock"), whole(o, "out_of_stock")};
+    return {{whole(o, "total_products"), whole(o, "high_stock"), whole(o, "low_stock"), whole(o, "out_of_stock")}};
 }
 Json StockLevelModel::toJson() const {
     return {{"total_products", totalProducts}, {"high_stock", highStock}, {"low_stock", lowStock},

@@ -19,16 +19,12 @@ namespace store_analytics {
 // null gives all; any other value's text, lower-cased and trimmed: "online", "pos", else all.
 SalesQueryType salesQueryTypeFromJson(const Json &value);
 
-struct SummaryCardModel {
-    double income = 0.0;
-    int orders = 0;
-    double aov = 0.0;
-    double refundRate = 0.0;
+// A model is its entity plus what only the wire carries; toEntity() drops that.
 
+struct SummaryCardModel : SummaryCard {
     static SummaryCardModel fromJson(const Json &json);
     Json toJson() const;
-    SummaryCard toEntity() const;
-    bool operator==(const SummaryCardModel &) const = default;
+    SummaryCard toEntity() const { return *this; }
 };
 
 struct ComparisonBlockModel {
@@ -78,13 +74,10 @@ struct ComparisonDataModel {
     bool operator==(const ComparisonDataModel &) const = default;
 };
 
-struct RevenuePointModel {
-    QString label;
-    double value = 0.0;
+struct RevenuePointModel : RevenuePoint {
     static RevenuePointModel fromJson(const Json &json);
     Json toJson() const;
-    RevenuePoint toEntity() const { return {label, value}; }
-    bool operator==(const RevenuePointModel &) const = default;
+    RevenuePoint toEntity() const { return *this; }
 };
 
 struct RevenueDataModel {
@@ -92,18 +85,12 @@ struct RevenueDataModel {
     QList<RevenuePointModel> data;
     static RevenueDataModel fromJson(const Json &json);
     Json toJson() const;
-    bool operator==(const RevenueDataModel &) const = default;
 };
 
-struct RevenueForecastModel {
-    double next7Days = 0.0;
-    double next30Days = 0.0;
-    int basedOnDays = 0;
-    int daysWithSales = 0;
+struct RevenueForecastModel : RevenueForecast {
     static RevenueForecastModel fromJson(const Json &json);
     Json toJson() const;
-    RevenueForecast toEntity() const { return {next7Days, next30Days, basedOnDays, daysWithSales}; }
-    bool operator==(const RevenueForecastModel &) const = default;
+    RevenueForecast toEntity() const { return *this; }
 };
 
 // A forecast total: a number, the sum of an array's numbers and revenue objects, or one revenue
@@ -112,120 +99,69 @@ double forecastTotalFromJson(const Json &value);
 // Slices of an array of objects; other values give none, non-object items are skipped.
 QList<BreakdownSlice> slicesFromJson(const Json &value, const char *labelKey, const char *fallbackKey);
 
-struct RevenueBreakdownModel {
-    QList<BreakdownSlice> byPaymentMethod;
-    QList<BreakdownSlice> byOrderType;
-    QList<BreakdownSlice> bySource;
+struct RevenueBreakdownModel : RevenueBreakdown {
     static RevenueBreakdownModel fromJson(const Json &json);
     Json toJson() const;  // an empty object: the slices are never written
-    RevenueBreakdown toEntity() const { return {byPaymentMethod, byOrderType, bySource}; }
-    bool operator==(const RevenueBreakdownModel &) const = default;
+    RevenueBreakdown toEntity() const { return *this; }
 };
 
-struct ProfitAndLossPeriodModel {
-    QString from;
-    QString to;
+struct ProfitAndLossPeriodModel : ProfitAndLossPeriod {
     static ProfitAndLossPeriodModel fromJson(const Json &json);
     Json toJson() const;
-    ProfitAndLossPeriod toEntity() const { return {from, to}; }
-    bool operator==(const ProfitAndLossPeriodModel &) const = default;
+    ProfitAndLossPeriod toEntity() const { return *this; }
 };
 
-struct ProfitAndLossSummaryModel {
-    double grossSales = 0.0;
-    double discounts = 0.0;
-    double salesTax = 0.0;
-    double refunds = 0.0;
-    double netSales = 0.0;
-    double netRevenue = 0.0;
-    double cogs = 0.0;
-    double grossProfit = 0.0;
-    double operatingExpenses = 0.0;
-    double netProfit = 0.0;
-    int missingCostLines = 0;
+struct ProfitAndLossSummaryModel : ProfitAndLossSummary {
+    double salesTax = 0.0;  // read and written, never shown
     static ProfitAndLossSummaryModel fromJson(const Json &json);
     Json toJson() const;
-    ProfitAndLossSummary toEntity() const;
-    bool operator==(const ProfitAndLossSummaryModel &) const = default;
+    ProfitAndLossSummary toEntity() const { return *this; }
 };
 
-struct ProfitAndLossSegmentModel {
-    QString key;
-    QString label;
-    double amount = 0.0;
+struct ProfitAndLossSegmentModel : ProfitAndLossSegment {
     static ProfitAndLossSegmentModel fromJson(const Json &json);
     Json toJson() const;
-    ProfitAndLossSegment toEntity() const { return {key, label, amount}; }
-    bool operator==(const ProfitAndLossSegmentModel &) const = default;
+    ProfitAndLossSegment toEntity() const { return *this; }
 };
 
-struct ProfitAndLossPieModel {
-    QString basis;
-    double basisAmount = 0.0;
-    QList<ProfitAndLossSegmentModel> segments;
+struct ProfitAndLossPieModel : ProfitAndLossPie {
     static ProfitAndLossPieModel fromJson(const Json &json);
     Json toJson() const;
-    ProfitAndLossPie toEntity() const;
-    bool operator==(const ProfitAndLossPieModel &) const = default;
+    ProfitAndLossPie toEntity() const { return *this; }
 };
 
-struct ProfitAndLossModel {
+struct ProfitAndLossModel : ProfitAndLoss {
     SalesQueryType queryType = SalesQueryType::all;
-    ProfitAndLossPeriodModel period;
-    ProfitAndLossSummaryModel summary;
-    ProfitAndLossPieModel pie;
+    double salesTax = 0.0;  // the summary's, which its entity does not carry
     static ProfitAndLossModel fromJson(const Json &json);
     Json toJson() const;
-    ProfitAndLoss toEntity() const { return {period.toEntity(), summary.toEntity(), pie.toEntity()}; }
-    bool operator==(const ProfitAndLossModel &) const = default;
+    ProfitAndLoss toEntity() const { return *this; }
 };
 
-struct OrderStatusStatsModel {
-    int pending = 0;
-    int confirmed = 0;  // "processing"
-    int shipped = 0;
-    int completed = 0;  // "delivered"
-    int cancelled = 0;
+// The wire names "processing" and "delivered" are read into `confirmed` and `completed`.
+struct OrderStatusStatsModel : OrderStatusStats {
     static OrderStatusStatsModel fromJson(const Json &json);
     Json toJson() const;
-    OrderStatusStats toEntity() const { return {pending, confirmed, shipped, completed, cancelled}; }
-    bool operator==(const OrderStatusStatsModel &) const = default;
+    OrderStatusStats toEntity() const { return *this; }
 };
 
 // The creation time of a recent order: a "$date" wrapper unwrapped, milliseconds truncated, then
 // the shared reading of API dates; never fails.
 std::optional<QDateTime> analyticsDateTimeFromJson(const Json &value);
 
-struct RecentOrderItemModel {
-    QString id;
-    QString orderNumber;
-    QString channel = QStringLiteral("online");
-    QString customerId;
-    QString customerName;
-    QString customerPhone;
-    QString customerEmail;
-    std::optional<QString> profilePicture;
+// `createdAt` stays invalid when the wire has no usable creation time.
+struct RecentOrderItemModel : RecentOrderItem {
     QString customerType = QStringLiteral("normal");
-    double total = 0.0;
-    QString status;
-    QString paymentStatus;
-    std::optional<QDateTime> createdAt;
     static RecentOrderItemModel fromJson(const Json &json);
     Json toJson() const;
     // A missing creation time becomes the time of conversion.
     RecentOrderItem toEntity() const;
-    bool operator==(const RecentOrderItemModel &) const = default;
 };
 
-struct PendingActionOrderModel {
-    QString id;
-    QString type;
-    QString customerName;
-    double total = 0.0;
+struct PendingActionOrderModel : PendingActionOrder {
     static PendingActionOrderModel fromJson(const Json &json);
     Json toJson() const;
-    PendingActionOrder toEntity() const { return {id, type, customerName, total}; }
-    bool operator==(const PendingActionOrderModel &) const = default;
+    PendingActionOrder toEntity() const { return *this; }
 };
 
 struct PendingActionDataModel {
@@ -233,53 +169,31 @@ struct PendingActionDataModel {
     QList<PendingActionOrderModel> disputeOpen;
     static PendingActionDataModel fromJson(const Json &json);
     Json toJson() const;
-    bool operator==(const PendingActionDataModel &) const = default;
 };
 
-struct CustomerStatsModel {
-    int newCustomers = 0;
-    int returningCustomers = 0;
-    int total = 0;
-    double churnRate = 0.0;
-    double avgLtv = 0.0;
+struct CustomerStatsModel : CustomerStats {
     static CustomerStatsModel fromJson(const Json &json);
     Json toJson() const;
-    CustomerStats toEntity() const { return {newCustomers, returningCustomers, total, churnRate, avgLtv}; }
-    bool operator==(const CustomerStatsModel &) const = default;
+    CustomerStats toEntity() const { return *this; }
 };
 
-struct TopCustomerModel {
-    QString id;
+struct TopCustomerModel : TopCustomer {
     QString userId;
-    QString name;
-    QString email;
-    QString phone;
-    std::optional<QString> profilePicture;
-    QString customerType = QStringLiteral("normal");
-    double totalSpend = 0.0;
-    int orderCount = 0;
     static TopCustomerModel fromJson(const Json &json);
     Json toJson() const;
-    TopCustomer toEntity() const { return {id, name, email, phone, profilePicture, customerType, totalSpend, orderCount}; }
-    bool operator==(const TopCustomerModel &) const = default;
+    TopCustomer toEntity() const { return *this; }
 };
 
 struct TopCustomersDataModel {
     QList<TopCustomerModel> topCustomers;
     static TopCustomersDataModel fromJson(const Json &json);
     Json toJson() const;
-    bool operator==(const TopCustomersDataModel &) const = default;
 };
 
-struct StockLevelModel {
-    int totalProducts = 0;
-    int highStock = 0;
-    int lowStock = 0;
-    int outOfStock = 0;
+struct StockLevelModel : StockLevel {
     static StockLevelModel fromJson(const Json &json);
     Json toJson() const;
-    StockLevel toEntity() const { return {totalProducts, highStock, lowStock, outOfStock}; }
-    bool operator==(const StockLevelModel &) const = default;
+    StockLevel toEntity() const { return *this; }
 };
 
 } // namespace store_analytics

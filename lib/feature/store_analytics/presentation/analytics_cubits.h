@@ -13,28 +13,44 @@
 
 namespace store_analytics {
 
+// The base of every analytics holder: one load skeleton, and the ticket that drops the answer of
+// a load a newer one replaced.
+template <class S>
+class AnalyticsCubit : public Cubit<S> {
+protected:
+    using Cubit<S>::Cubit;
+
+    // Announces `start`, runs `read()`, then sets `loaded(answer)` or `failed(AnalyticsFailure)`;
+    // nothing once the holder is closed or a newer load began. Never throws. The builders run
+    // after the read, so they hold copies, never `this`. Defined in analytics_cubits_impl.h.
+    template <class Read, class Loaded, class Failed>
+    QCoro::Task<> announceAndRead(S start, Read read, Loaded loaded, Failed failed);
+
+private:
+    RequestGeneration generation_;
+};
+
 // Two reads per load (summary, revenue, customers). Every state but the initial one counts as
 // prior data, so a reload shows a refreshing loaded state, with zero values for absent parts.
 template <class Traits>
-class PairAnalyticsCubit : public Cubit<typename Traits::State> {
+class PairAnalyticsCubit : public AnalyticsCubit<typename Traits::State> {
 public:
     SalesQueryType queryType() const { return queryType_; }
 
 protected:
     explicit PairAnalyticsCubit(std::shared_ptr<StoreAnalyticsRepository> repository)
-        : Cubit<typename Traits::State>(typename Traits::Initial{}), repository_(std::move(repository)) {}
+        : AnalyticsCubit<typename Traits::State>(typename Traits::Initial{}), repository_(std::move(repository)) {}
 
     QCoro::Task<> run(bool forceRefresh, QString period, SalesQueryType queryType);
 
     std::shared_ptr<StoreAnalyticsRepository> repository_;
     SalesQueryType queryType_ = SalesQueryType::all;
-    RequestGeneration generation_;
 };
 
 // One read per load (breakdown, profit and loss). Only a loaded or error state that holds the
 // data counts as prior data; without it a reload passes through loading.
 template <class Traits>
-class SingleAnalyticsCubit : public Cubit<typename Traits::State> {
+class SingleAnalyticsCubit : public AnalyticsCubit<typename Traits::State> {
 public:
     SalesQueryType queryType() const { return queryType_; }
 
@@ -43,11 +59,10 @@ public:
 
 protected:
     explicit SingleAnalyticsCubit(std::shared_ptr<StoreAnalyticsRepository> repository)
-        : Cubit<typename Traits::State>(typename Traits::Initial{}), repository_(std::move(repository)) {}
+        : AnalyticsCubit<typename Traits::State>(typename Traits::Initial{}), repository_(std::move(repository)) {}
 
     std::shared_ptr<StoreAnalyticsRepository> repository_;
     SalesQueryType queryType_ = SalesQueryType::all;
-    RequestGeneration generation_;
 };
 
 } // namespace store_analytics

@@ -1,8 +1,7 @@
 #include "feature/store_analytics/presentation/store_orders_cubit.h"
 
 #include "core/state/detached.h"
-#include "feature/store_analytics/presentation/analytics_failure_text.h"
-#include "feature/store_analytics/presentation/analytics_reads.h"
+#include "feature/store_analytics/presentation/analytics_cubits_impl.h"
 
 #include <QDateTime>
 #include <QTimer>
@@ -29,16 +28,13 @@ private:
 
 StoreOrdersCubit::StoreOrdersCubit(std::shared_ptr<StoreAnalyticsRepository> repository,
                                    std::unique_ptr<RefreshTicker> ticker)
-    : Cubit(StoreOrdersInitial{}), repository_(std::move(repository)),
+    : AnalyticsCubit(StoreOrdersInitial{}), repository_(std::move(repository)),
       ticker_(ticker ? std::move(ticker) : std::make_unique<QtRefreshTicker>()) {}
 
 StoreOrdersCubit::~StoreOrdersCubit() { ticker_->stop(); }
 
 QCoro::Task<> StoreOrdersCubit::load(bool forceRefresh, QString period, SalesQueryType queryType, bool silent) {
-    auto self = keepAlive();
-    auto repository = repository_;
     queryType_ = queryType;
-    const auto ticket = generation_.next();
     std::optional<OrderStatusStats> priorStats;
     std::optional<QList<RecentOrderItem>> priorRecent;
     std::optional<QList<PendingActionOrder>> priorPending;
@@ -59,29 +55,28 @@ QCoro::Task<> StoreOrdersCubit::load(bool forceRefresh, QString period, SalesQue
             }
         },
         state());
+    StoreOrdersState start = StoreOrdersLoading{period, priorStats, priorRecent, priorPending};
     if (silent && hasPrior)
-        emit(StoreOrdersLoaded{period, priorStats.value_or(OrderStatusStats{}), priorRecent.value_or(QList<RecentOrderItem>{}),
-                               priorPending.value_or(QList<PendingActionOrder>{}), true,
-                               QDateTime::currentDateTime()});
-    else
-        emit(StoreOrdersLoading{period, priorStats, priorRecent, priorPending});
-
-    std::exception_ptr failure;
-    try {
-        auto stats = repository->getOrderStats(period, queryType, forceRefresh);
-        auto recent = repository->getRecentOrders(kRecentLimit, queryType, forceRefresh);
-        auto pending = repository->getPendingActionOrders(forceRefresh);
-        auto all = allReads(std::move(stats), std::move(recent), std::move(pending));
-        auto [s, r, p] = co_await std::move(all);
-        if (isClosed() || !generation_.isCurrent(ticket)) co_return;
-        emit(StoreOrdersLoaded{period, s, r, p, false, QDateTime::currentDateTime()});
-        co_return;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (isClosed() || !generation_.isCurrent(ticket)) co_return;
-    const auto why = analyticsFailure(failure);
-    emit(StoreOrdersError{period, why.message, priorStats, priorRecent, priorPending, why.retryable});
+        start = StoreOrdersLoaded{period, priorStats.value_or(OrderStatusStats{}),
+                                  priorRecent.value_or(QList<RecentOrderItem>{}),
+                                  priorPending.value_or(QList<PendingActionOrder>{}), true, QDateTime::currentDateTime()};
+    using Answer = std::tuple<OrderStatusStats, QList<RecentOrderItem>, QList<PendingActionOrder>>;
+    return announceAndRead(
+        std::move(start),
+        [repository = repository_, period, queryType, forceRefresh] {
+            auto stats = repository->getOrderStats(period, queryType, forceRefresh);
+            auto recent = repository->getRecentOrders(kRecentLimit, queryType, forceRefresh);
+            auto pending = repository->getPendingActionOrders(forceRefresh);
+            return allReads(std::move(stats), std::move(recent), std::move(pending));
+        },
+        [period](Answer answer) {
+            auto &[stats, recent, pending] = answer;
+            return StoreOrdersLoaded{period, std::move(stats), std::move(recent), std::move(pending), false,
+                                     QDateTime::currentDateTime()};
+        },
+        [period, priorStats, priorRecent, priorPending](const AnalyticsFailure &why) {
+            return StoreOrdersError{period, why.message, priorStats, priorRecent, priorPending, why.retryable};
+        });
 }
 
 QCoro::Task<> StoreOrdersCubit::refresh(QString period) { return load(true, std::move(period), queryType_, true); }

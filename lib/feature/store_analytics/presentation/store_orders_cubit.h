@@ -1,8 +1,6 @@
 #pragma once
 
-#include "core/state/cubit.h"
-#include "core/state/request_generation.h"
-#include "feature/store_analytics/domain/store_analytics_repository.h"
+#include "feature/store_analytics/presentation/analytics_cubits.h"
 #include "feature/store_analytics/presentation/store_orders_state.h"
 
 #include <chrono>
@@ -22,7 +20,7 @@ public:
 
 // Order counts by status, the ten latest orders and the orders waiting for the seller. After
 // startAutoRefresh() it reloads itself every 30 s, forced and silent (the data stays on screen).
-class StoreOrdersCubit final : public Cubit<StoreOrdersState> {
+class StoreOrdersCubit final : public AnalyticsCubit<StoreOrdersState> {
 public:
     static constexpr std::chrono::seconds kRefreshInterval{30};
     static constexpr int kRecentLimit = 10;
@@ -46,7 +44,6 @@ private:
     std::shared_ptr<StoreAnalyticsRepository> repository_;
     std::unique_ptr<RefreshTicker> ticker_;
     SalesQueryType queryType_ = SalesQueryType::all;
-    RequestGeneration generation_;
 };
 
 } // namespace store_analytics
