@@ -131,6 +131,9 @@ void registerPos(Locator &locator) {
                                                         locator.get<RecordBox>(kExchangeRateBox),
                                                         locator.get<Preferences>());
     });
+    // The same store, as the product screens read it.
+    locator.registerLazySingleton<CurrencySettingsReader>(
+        [&locator]() -> std::shared_ptr<CurrencySettingsReader> { return locator.get<CurrencyRepository>(); });
     locator.registerFactory<CurrencyCubit>(
         [&locator] { return std::make_shared<CurrencyCubit>(locator.get<CurrencyRepository>()); });
     registerCustomerDisplayIfNeeded(locator);

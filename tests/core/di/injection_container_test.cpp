@@ -69,6 +69,8 @@ TEST_F(InjectionContainerTest, RegistersEveryBoxUnderItsName) {
     ASSERT_TRUE(currency);
     EXPECT_EQ(currency->auditLogBox, sl.get<RecordBox>(QStringLiteral("pos_currency_audit_logs_v1")));
     EXPECT_EQ(currency->rateHistoryBox, sl.get<RecordBox>(QStringLiteral("pos_exchange_rate_history_v1")));
+    // The product screens read the same store.
+    EXPECT_EQ(sl.get<CurrencySettingsReader>(), std::static_pointer_cast<CurrencySettingsReader>(currency));
 }
 
 TEST_F(InjectionContainerTest, PrinterHoldersAreFreshAndBoundToTheirService) {

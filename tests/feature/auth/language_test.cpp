@@ -4,8 +4,8 @@
 #include "core/widgets/custom_app_bar.h"
 #include "core/widgets/modal_sheet.h"
 #include "core/widgets/overlay_host.h"
-#include "feature/settings/presentation/language_picker.h"
 #include "feature/settings/presentation/language_settings_page.h"
+#include "shared/language_picker.h"
 #include "support/async.h"
 #include "support/in_memory_preferences.h"
 
@@ -15,10 +15,7 @@
 
 #include <gtest/gtest.h>
 
-using settings::LanguagePicker;
-using settings::LanguageSelector;
 using settings::LanguageSettingsPage;
-using settings::LanguageTile;
 
 namespace {
 
@@ -175,7 +172,7 @@ TEST(CanonicalLanguageCode, DeprecatedCodesBecomeCurrentOnesAndRegionsDrop) {
         {"drw", "prs"}, {"km_KH", "km"}, {"EN-gb", "en"}, {"he", "he"}, {"", ""},
     };
     for (const auto &[given, expected] : cases)
-        EXPECT_EQ(settings::canonicalLanguageCode(QString::fromLatin1(given)), QString::fromLatin1(expected)) << given;
+        EXPECT_EQ(canonicalLanguageCode(QString::fromLatin1(given)), QString::fromLatin1(expected)) << given;
 }
 
 } // namespace

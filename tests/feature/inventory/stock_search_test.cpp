@@ -275,7 +275,7 @@ struct SearchPageTest : inventory_testing::InventoryStandinSession {
     StockSearchBar *bar() const { return page->findChild<StockSearchBar *>(); }
     QList<QWidget *> chips() const {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return bar()->findChildren<QWidget *>(QStringLiteral("stockPhotoChip"));
+        return bar()->findChildren<QWidget *>(QStringLiteral("recentImageChip"));
     }
     QStringList chipPaths() const {
         QStringList paths;
@@ -329,7 +329,7 @@ TEST_F(SearchPageTest, ThePhotoStripKeepsEightOnePerPathAndRemovingTheActivePhot
     EXPECT_TRUE(bannerShown());
     EXPECT_TRUE(bar()->findChild<QToolButton *>(QStringLiteral("stockPhotoButton"))->property("active").toBool());
     EXPECT_TRUE(loaderIdle());
-    EXPECT_EQ(chips().at(0)->findChild<QLabel *>(QStringLiteral("stockPhotoChipLabel"))->toolTip(), QStringLiteral("shelf_9.bmp"));
+    EXPECT_EQ(chips().at(0)->findChild<QLabel *>(QStringLiteral("recentImageChipLabel"))->toolTip(), QStringLiteral("shelf_9.bmp"));
     EXPECT_TRUE(host->grab().save(screenshotFolder() + QStringLiteral("/stock_search_photos_800x1000.png")));
 
     // Eight photos overflow the strip; an ordinary wheel turn moves it sideways.
@@ -352,7 +352,7 @@ TEST_F(SearchPageTest, ThePhotoStripKeepsEightOnePerPathAndRemovingTheActivePhot
 
     // Removing the active photo makes the first remaining one active and searches it.
     standin.clearRequests();
-    chips().at(0)->findChild<QToolButton *>(QStringLiteral("stockPhotoChipRemove"))->click();
+    chips().at(0)->findChild<QToolButton *>(QStringLiteral("recentImageChipRemove"))->click();
     ASSERT_TRUE(waitUntil([&] { return listSettled() && listState().productIds == QStringList{searchProductId(9)}; }));
     EXPECT_EQ(standin.requestCount(QStringLiteral("/search-by-image")), 1);
     EXPECT_EQ(chipPaths().size(), 7);
@@ -361,7 +361,7 @@ TEST_F(SearchPageTest, ThePhotoStripKeepsEightOnePerPathAndRemovingTheActivePhot
 
     // Removing one that is not active changes only the strip.
     standin.clearRequests();
-    chips().last()->findChild<QToolButton *>(QStringLiteral("stockPhotoChipRemove"))->click();
+    chips().last()->findChild<QToolButton *>(QStringLiteral("recentImageChipRemove"))->click();
     QCoreApplication::processEvents();
     EXPECT_EQ(chipPaths().size(), 6);
     EXPECT_TRUE(standin.requests().isEmpty());
@@ -380,7 +380,7 @@ TEST_F(SearchPageTest, ThePhotoStripKeepsEightOnePerPathAndRemovingTheActivePhot
     // With no photo active, removing the last chips reloads the full list each time.
     while (!chips().isEmpty()) {
         standin.clearRequests();
-        chips().at(0)->findChild<QToolButton *>(QStringLiteral("stockPhotoChipRemove"))->click();
+        chips().at(0)->findChild<QToolButton *>(QStringLiteral("recentImageChipRemove"))->click();
         // The full list again (its further pages may follow while the rows do not fill the view).
         ASSERT_TRUE(waitUntil([&] { return !searchStockQueries(standin).isEmpty() && listSettled(); }));
     }

@@ -6,6 +6,7 @@
 #include "core/errors/app_exception.h"
 #include "core/network/api_client.h"
 #include "core/routing/navigator.h"
+#include "core/services/notification_pages.h"
 #include "core/services/auth_service.h"
 #include "core/state/detached.h"
 #include "core/state/state_holder.h"
@@ -19,6 +20,7 @@
 #include "core/widgets/overlay_host.h"
 #include "core/services/auth_response.h"
 #include "feature/auth/data/auth_json.h"
+#include "feature/inventory/inventory_notification_pages.h"
 #include "feature/inventory/presentation/stock_in_page.h"
 #include "feature/notification/data/notification_json.h"
 #include "feature/notification/data/notification_repository_impl.h"
@@ -28,7 +30,9 @@
 #include "feature/notification/presentation/widgets/notification_tabs_row.h"
 #include "feature/notification/presentation/widgets/notification_tile.h"
 #include "feature/order/data/repositories/order_repository_impl.h"
+#include "feature/order/order_notification_pages.h"
 #include "feature/order/presentation/order_list_page.h"
+#include "feature/pos/pos_notification_pages.h"
 #include "feature/pos/presentation/history/pos_sale_detail_page.h"
 #include "feature/seller/presentation/seller_nav_rail.h"
 #include "feature/seller/presentation/shop_app_bar.h"
@@ -180,6 +184,12 @@ protected:
         sl.registerSingleton<inventory::InventoryRepository>(std::make_shared<inventory::InventoryRepositoryImpl>(api));
         sl.registerSingleton<product::ProductRepository>(std::make_shared<product::ProductRepositoryImpl>(api));
         sl.registerSingleton<warehouse::WarehouseRepository>(std::make_shared<warehouse::WarehouseRepositoryImpl>(api));
+        // What a tapped entry opens, as the owning features build it.
+        auto pages = std::make_shared<NotificationPages>();
+        order::registerOrderNotificationPages(*pages);
+        pos::registerPosNotificationPages(*pages);
+        inventory::registerInventoryNotificationPages(*pages);
+        sl.registerSingleton<NotificationPages>(pages);
         badge = std::make_shared<NotificationBadgeCubit>(repo);
         HolderScope::provide<NotificationBadgeCubit>(&host, badge);
         navigator = new Navigator;

@@ -64,7 +64,7 @@ struct ProductListFixture : SignedInStandin {
     }
 
     // A picture that `count` new products named `name` carry; gives the picked file.
-    product::ImageFile sharedPicture(const QString &name, int count) {
+    ImageFile sharedPicture(const QString &name, int count) {
         const QByteArray bytes = QByteArray("BM") + name.toUtf8().repeated(64);
         const auto stored = standin::uploads::storeWhole(standin.server().backend(), name + QStringLiteral(".bmp"),
                                                          QStringLiteral("image/bmp"), bytes);

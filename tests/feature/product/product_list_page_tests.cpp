@@ -13,6 +13,7 @@
 #include "product_screens_fixture.h"
 #include "seed/pos_seed.h"
 #include "seed/product_seed.h"
+#include "shared/recent_image_searches.h"
 
 #include <QFile>
 #include <QLineEdit>

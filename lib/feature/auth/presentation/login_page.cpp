@@ -15,7 +15,7 @@
 #include "feature/auth/presentation/sign_in_road.h"
 #include "feature/auth/presentation/store_selection_sheet.h"
 #include "feature/auth/presentation/widgets/auth_layout.h"
-#include "feature/settings/presentation/language_picker.h"
+#include "shared/language_picker.h"
 
 #include <QAbstractItemView>
 #include <QEvent>
@@ -415,7 +415,7 @@ void LoginPage::buildForm(QWidget *form) {
     auto *languageRow = new QHBoxLayout(languageSlot_);
     languageRow->setContentsMargins(0, 0, 0, 0);
     languageRow->addStretch(1);
-    languageRow->addWidget(new settings::LanguageSelector(languageSlot_));
+    languageRow->addWidget(new LanguageSelector(languageSlot_));
     languageRow->addStretch(1);
     column->addWidget(languageSlot_);
 

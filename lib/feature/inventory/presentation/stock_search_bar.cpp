@@ -14,15 +14,13 @@
 #include "core/widgets/photo_source_sheet.h"
 #include "feature/inventory/presentation/picker_parts.h"
 #include "feature/product/domain/product_repository.h"
+#include "shared/recent_image_chip.h"
 
 #include <QFileInfo>
 #include <QFrame>
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -44,7 +42,6 @@ inline constexpr QChar search{0xE8B6};
 inline constexpr QChar close{0xE5CD};
 inline constexpr QChar scanner{0xE3C2};
 inline constexpr QChar camera{0xE3AF};
-inline constexpr QChar image{0xE3F4};
 inline constexpr QChar imageSearch{0xE43F};
 } // namespace search_glyph
 
@@ -76,82 +73,6 @@ QToolButton *closeMark(const QString &name, int size, QWidget *parent) {
     button->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; color: %1; }")
                               .arg(searchColors().onSurfaceVariant.name()));
     return button;
-}
-
-// The picture of a chip: the local file, cover fit and rounded, or a grey square with an image
-// mark when the file cannot be read.
-QLabel *photoThumbnail(const QString &path, QWidget *parent) {
-    constexpr int side = 22;
-    const QImage picture(path);
-    if (picture.isNull()) {
-        auto *mark = picker_parts::glyph(search_glyph::image, searchColors().onSurfaceVariant, 16, parent);
-        mark->setObjectName(QStringLiteral("stockPhotoChipMissing"));
-        mark->setFixedSize(side, side);
-        mark->setAlignment(Qt::AlignCenter);
-        mark->setStyleSheet(mark->styleSheet() + QStringLiteral(" background: #E0E0E0; border-radius: 8px;"));
-        return mark;
-    }
-    const QImage cover = picture.scaled(side, side, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-    QPixmap rounded(side, side);
-    rounded.fill(Qt::transparent);
-    QPainter painter(&rounded);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath clip;
-    clip.addRoundedRect(0, 0, side, side, 8, 8);
-    painter.setClipPath(clip);
-    painter.drawImage(0, 0, cover, (cover.width() - side) / 2, (cover.height() - side) / 2, side, side);
-    painter.end();
-    auto *label = new QLabel(parent);
-    label->setObjectName(QStringLiteral("stockPhotoChipThumbnail"));
-    label->setFixedSize(side, side);
-    label->setPixmap(rounded);
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    return label;
-}
-
-// One recent photo: tapping it searches it again, its close mark removes it.
-QWidget *photoChip(const product::ImageFile &file, bool selected, std::function<void()> onSelect,
-                   std::function<void()> onRemove, QWidget *parent) {
-    const auto &c = searchColors();
-    auto *chip = new picker_parts::TapFrame(parent);
-    chip->setObjectName(QStringLiteral("stockPhotoChip"));
-    chip->setProperty("path", file.path);
-    chip->setProperty("selected", selected);
-    chip->setCursor(Qt::PointingHandCursor);
-    chip->setFixedHeight(32);
-    chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    chip->setStyleSheet(QStringLiteral("#stockPhotoChip { background: %1; border: 1px solid %2; border-radius: 8px; }")
-                            .arg(selected ? c.primaryContainer.name() : c.surfaceContainerLow.name(),
-                                 selected ? c.primary.name() : c.outlineVariant.name()));
-    if (selected) {
-        auto *lift = new QGraphicsDropShadowEffect(chip);
-        lift->setBlurRadius(3);
-        lift->setOffset(0, 1);
-        lift->setColor(QColor(0, 0, 0, 60));
-        chip->setGraphicsEffect(lift);
-    }
-    chip->onTap = std::move(onSelect);
-    auto *row = new QHBoxLayout(chip);
-    row->setContentsMargins(5, 0, 2, 0);
-    row->setSpacing(6);
-    row->addWidget(photoThumbnail(file.path, chip));
-    auto *label = new QLabel(chip);
-    label->setObjectName(QStringLiteral("stockPhotoChipLabel"));
-    const QString name = file.name.isEmpty() ? i18n(QStringLiteral("product.list.image")) : file.name;
-    QFont font = label->font();
-    font.setPixelSize(12);
-    font.setWeight(selected ? QFont::DemiBold : QFont::Medium);
-    label->setFont(font);
-    label->setText(QFontMetrics(font).elidedText(name, Qt::ElideRight, 60));
-    label->setToolTip(name);
-    label->setMaximumWidth(60);
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    row->addWidget(label);
-    auto *remove = closeMark(QStringLiteral("stockPhotoChipRemove"), 18, chip);
-    remove->setFixedSize(22, 22);
-    QObject::connect(remove, &QToolButton::clicked, chip, [onRemove = std::move(onRemove)] { onRemove(); });
-    row->addWidget(remove);
-    return chip;
 }
 
 std::shared_ptr<product::ProductRepository> locatorProducts() {
@@ -352,7 +273,7 @@ void StockSearchBar::rebuildPhotos(const StockSearchState &state) {
     QPointer<StockSearchBar> self(this);
     for (const auto &file : photos.files) {
         const bool selected = photos.active && photos.active->path == file.path;
-        auto *chip = photoChip(
+        auto *chip = new RecentImageChip(
             file, selected,
             [self, file] {
                 if (self) detached(self->cubit_->searchByImage(file), kSearchLog);

@@ -126,7 +126,7 @@ QCoro::Task<void> StockSearchCubit::showProducts(QStringList ids) {
     co_await std::move(loading);
 }
 
-QCoro::Task<void> StockSearchCubit::searchByImage(product::ImageFile file) {
+QCoro::Task<void> StockSearchCubit::searchByImage(ImageFile file) {
     auto self = keepAlive();
     if (isClosed()) co_return;
     emit(with(state(), [&](StockSearchState &s) { s.photos.add(file, file); }));
@@ -134,13 +134,13 @@ QCoro::Task<void> StockSearchCubit::searchByImage(product::ImageFile file) {
     co_await std::move(searching);
 }
 
-QCoro::Task<void> StockSearchCubit::removeRecentImage(product::ImageFile file) {
+QCoro::Task<void> StockSearchCubit::removeRecentImage(ImageFile file) {
     auto self = keepAlive();
     if (isClosed()) co_return;
-    product::RecentImageSearches photos = state().photos;
+    RecentImageSearches photos = state().photos;
     const auto removal = photos.remove(file);
     emit(with(state(), [&](StockSearchState &s) { s.photos = photos; }));
-    using Next = product::RecentImageSearches::Next;
+    using Next = RecentImageSearches::Next;
     if (removal.next == Next::searchOther) {
         auto searching = runImageSearch(*removal.search);
         co_await std::move(searching);
@@ -155,7 +155,7 @@ void StockSearchCubit::closeImageResults() {
     target_.reloadInventory();
 }
 
-QCoro::Task<void> StockSearchCubit::runImageSearch(product::ImageFile file) {
+QCoro::Task<void> StockSearchCubit::runImageSearch(ImageFile file) {
     auto self = keepAlive();
     // A text search still waiting would replace the photo's results under its banner.
     cancelPause();

@@ -3,7 +3,7 @@
 #include "core/state/cubit.h"
 #include "core/state/request_generation.h"
 #include "core/widgets/refresh_clock.h"
-#include "feature/product/presentation/product_list_layout.h"
+#include "shared/recent_image_searches.h"
 
 #include <QString>
 #include <QStringList>
@@ -35,7 +35,7 @@ struct StockSearchState {
     QString searchText;
     // The photos searched with (newest first, at most eight, one per path) and the active one,
     // whose results the list shows.
-    product::RecentImageSearches photos;
+    RecentImageSearches photos;
     // A photo or barcode search is under way; the window is blocked meanwhile.
     bool isSearching = false;
     std::optional<StockSearchNotice> notice;
@@ -66,8 +66,8 @@ public:
     // Every edit of the field by the user; blank text brings the full list back at once.
     void nameSearchChanged(QString text);
     // A picked photo (or a recent one chosen again) moves to the front, becomes active and is searched.
-    QCoro::Task<void> searchByImage(product::ImageFile file);
-    QCoro::Task<void> removeRecentImage(product::ImageFile file);
+    QCoro::Task<void> searchByImage(ImageFile file);
+    QCoro::Task<void> removeRecentImage(ImageFile file);
     // The close mark of the results banner: the photos stay, the full list comes back.
     void closeImageResults();
     // The text a scanner read; blank text does nothing.
@@ -77,7 +77,7 @@ public:
 
 private:
     QCoro::Task<void> runNameSearch(QString text, RequestGeneration::Ticket ticket);
-    QCoro::Task<void> runImageSearch(product::ImageFile file);
+    QCoro::Task<void> runImageSearch(ImageFile file);
     QCoro::Task<void> showProducts(QStringList ids);
     void cancelPause();
     void clearActivePhoto();

@@ -6,6 +6,7 @@
 #include "core/errors/app_exception.h"
 #include "core/i18n/i18n.h"
 #include "core/routing/navigator.h"
+#include "core/services/notification_pages.h"
 #include "core/state/detached.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_message.h"
@@ -14,13 +15,10 @@
 #include "core/widgets/easy_refresher.h"
 #include "core/widgets/holder_scope.h"
 #include "core/widgets/modal_sheet.h"
-#include "feature/inventory/presentation/stock_in_page.h"
 #include "feature/notification/presentation/notification_badge_cubit.h"
 #include "feature/notification/presentation/widgets/notification_list_states.h"
 #include "feature/notification/presentation/widgets/notification_tabs_row.h"
 #include "feature/notification/presentation/widgets/notification_tile.h"
-#include "feature/order/presentation/order_list_page.h"
-#include "feature/pos/presentation/history/pos_sale_detail_page.h"
 
 #include <nlohmann/json.hpp>
 
@@ -419,20 +417,25 @@ void NotificationView::navigate(const NotificationItem &item) {
     if (!screen) return;
     Navigator *navigator = Navigator::of(this);
     if (!navigator) return;
+    // The owning features register how their pages are built.
+    const auto pages = sl.isRegistered<NotificationPages>() ? sl.get<NotificationPages>() : nullptr;
+    if (!pages) return;
     if (*screen == QLatin1String("order_detail") || *screen == QLatin1String("orders")) {
-        navigator->push(PageRoute{RouteSettings{QStringLiteral("OrderListPage"), {}},
-                                  [](QWidget *parent) { return new order::OrderListPage(parent); }});
+        if (!pages->orderList) return;
+        navigator->push(PageRoute{RouteSettings{QStringLiteral("OrderListPage"), {}}, pages->orderList});
     } else if (*screen == QLatin1String("pos_sale_detail")) {
         const auto saleId = dataText(item.data, "sale_id");
-        if (!saleId) return;
+        if (!saleId || !pages->posSaleDetail) return;
         navigator->push(PageRoute{RouteSettings{QStringLiteral("PosSaleDetailPage"), {}},
-                                  [id = *saleId, receipt = dataText(item.data, "receipt_number")](QWidget *parent) {
-                                      return new pos::PosSaleDetailPage(id, receipt, parent);
+                                  [build = pages->posSaleDetail, id = *saleId,
+                                   receipt = dataText(item.data, "receipt_number")](QWidget *parent) {
+                                      return build(id, receipt, parent);
                                   }});
     } else if (*screen == QLatin1String("stock_in")) {
+        if (!pages->stockIn) return;
         navigator->push(PageRoute{RouteSettings{QStringLiteral("StockInPage"), {}},
-                                  [product = dataText(item.data, "product_id")](QWidget *parent) {
-                                      return new inventory::StockInPage(std::nullopt, product, parent);
+                                  [build = pages->stockIn, product = dataText(item.data, "product_id")](QWidget *parent) {
+                                      return build(product, parent);
                                   }});
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/services/currency_settings_reader.h"
 #include "feature/pos/domain/entities/currency_settings_entity.h"
 
 #include <QList>
@@ -10,12 +11,9 @@
 namespace pos {
 
 // The store's currency settings on this machine, and the audit of manual rate changes.
-class CurrencyRepository {
+// Its reading side is what other features see.
+class CurrencyRepository : public CurrencySettingsReader {
 public:
-    virtual ~CurrencyRepository() = default;
-
-    // Never fails: missing or unreadable settings give the defaults.
-    virtual QCoro::Task<CurrencySettingsEntity> getSettings() = 0;
     // Throws when the preference store does not take the text.
     virtual QCoro::Task<> saveSettings(CurrencySettingsEntity settings) = 0;
     // One audit record and one rate-history record of the same instant.

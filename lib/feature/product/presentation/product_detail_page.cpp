@@ -13,7 +13,7 @@
 #include "core/widgets/icon_font.h"
 #include "core/widgets/modal_sheet.h"
 #include "core/widgets/permission_checker.h"
-#include "feature/pos/domain/currency_repository.h"
+#include "core/services/currency_settings_reader.h"
 #include "feature/product/domain/product_repository.h"
 #include "feature/product/presentation/detail/product_detail_header.h"
 #include "feature/product/presentation/detail/product_detail_sections.h"
@@ -202,7 +202,7 @@ QWidget *errorView(ProductDetailPage *page, const QString &message, std::functio
 
 ResponsiveProductDetailSections::Options sectionOptions() {
     ResponsiveProductDetailSections::Options options;
-    if (sl.isRegistered<pos::CurrencyRepository>()) options.currency = sl.get<pos::CurrencyRepository>();
+    if (sl.isRegistered<CurrencySettingsReader>()) options.currency = sl.get<CurrencySettingsReader>();
     if (sl.isRegistered<AuthService>()) options.accessToken = sl.get<AuthService>()->getAccessToken();
     return options;
 }

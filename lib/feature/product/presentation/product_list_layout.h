@@ -1,13 +1,7 @@
 #pragma once
 
-// The product list screen's rules that need no widget: its arrangement by window width, the
-// height of its floating header and the row of recent photo searches.
-
-#include "feature/product/presentation/product_list_state.h"
-
-#include <QList>
-
-#include <optional>
+// The product list screen's rules that need no widget: its arrangement by window width and the
+// height of its floating header.
 
 namespace product {
 
@@ -22,26 +16,5 @@ inline constexpr int kProductListSpacing = 12;
 
 // 78 for the search row, 48 more with recent photo searches, 44 more while filter chips show.
 int productListHeaderHeight(bool hasRecentImageSearches, bool hasActiveFilterChips);
-// The photos searched with on one screen, newest first, at most eight, one per path, and the one
-// whose results are shown.
-struct RecentImageSearches {
-    static constexpr int kMax = 8;
-
-    QList<ImageFile> files;
-    std::optional<ImageFile> active;
-
-    // Moves (or puts) the file to the front and makes `makeActive` the active one.
-    void add(const ImageFile &file, const std::optional<ImageFile> &makeActive);
-
-    // What removing a photo asks of the list.
-    enum class Next { nothing, searchOther, clearAndRefresh };
-    struct Removal {
-        Next next = Next::nothing;
-        std::optional<ImageFile> search;  // with searchOther
-    };
-    Removal remove(const ImageFile &file);
-
-    bool operator==(const RecentImageSearches &) const = default;
-};
 
 } // namespace product

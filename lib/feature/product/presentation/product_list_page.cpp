@@ -28,13 +28,13 @@
 #include "feature/product/presentation/product_list_bloc.h"
 #include "feature/product/presentation/widgets/product_cards.h"
 #include "feature/product/product_placeholder_pages.h"
+#include "shared/recent_image_chip.h"
 
 #include <QFileInfo>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -61,7 +61,6 @@ inline constexpr QChar grid{0xE9B0};
 inline constexpr QChar list{0xE896};
 inline constexpr QChar tune{0xE429};
 inline constexpr QChar add{0xE145};
-inline constexpr QChar image{0xE3F4};
 inline constexpr QChar inventory{0xE179};
 } // namespace list_glyph
 
@@ -182,56 +181,6 @@ public:
 private:
     QWidget *inner_ = nullptr;
     int offset_ = 0;
-};
-
-// One recent photo search: its picture, its name and a remove mark.
-class RecentImageChip final : public QFrame {
-public:
-    RecentImageChip(const ImageFile &file, bool selected, std::function<void()> onTap, std::function<void()> onRemove,
-                    QWidget *parent)
-        : QFrame(parent), onTap_(std::move(onTap)) {
-        setObjectName(QStringLiteral("recent_image_chip"));
-        setProperty("selected", selected);
-        setProperty("path", file.path);
-        setCursor(Qt::PointingHandCursor);
-        const auto &c = listColors();
-        setStyleSheet(QStringLiteral("QFrame#recent_image_chip { background: %1; border: 1px solid %2; border-radius: 16px; }")
-                          .arg(selected ? c.primaryContainer.name() : c.surfaceContainerLow.name(),
-                               selected ? c.primary.name() : c.outlineVariant.name()));
-        setFixedHeight(selected ? 34 : 32);
-        auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(6, 0, 4, 0);
-        row->setSpacing(6);
-        auto *thumb = new QLabel(this);
-        thumb->setFixedSize(22, 22);
-        const QImage picture(file.path);
-        if (!picture.isNull())
-            thumb->setPixmap(QPixmap::fromImage(picture.scaled(22, 22, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation)
-                                                    .copy(0, 0, 22, 22)));
-        else
-            thumb = glyphMark(list_glyph::image, 18, c.onSurfaceVariant, this);
-        row->addWidget(thumb);
-        auto *name = new QLabel(this);
-        name->setObjectName(QStringLiteral("recent_image_name"));
-        const QString text = file.name.isEmpty() ? i18n(QStringLiteral("product.list.image")) : file.name;
-        name->setText(name->fontMetrics().elidedText(text, Qt::ElideRight, 60));
-        name->setToolTip(text);
-        row->addWidget(name);
-        auto *remove = glyphButton(list_glyph::close, QStringLiteral("common.remove"), QStringLiteral("recent_image_remove"), this, 22);
-        remove->setFont(glyphFont(14));
-        connect(remove, &QToolButton::clicked, this, [onRemove = std::move(onRemove)] { onRemove(); });
-        row->addWidget(remove);
-    }
-
-protected:
-    void mousePressEvent(QMouseEvent *event) override { event->accept(); }
-    void mouseReleaseEvent(QMouseEvent *event) override {
-        event->accept();
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) onTap_();
-    }
-
-private:
-    std::function<void()> onTap_;
 };
 
 } // namespace

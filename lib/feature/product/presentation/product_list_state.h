@@ -2,6 +2,7 @@
 
 #include "feature/product/domain/product.h"
 #include "feature/product/domain/product_queries.h"
+#include "shared/recent_image_searches.h"
 
 #include <QList>
 #include <QString>
@@ -14,13 +15,6 @@ namespace product {
 enum class ProductListStatus { initial, loading, loadingMore, success, failure };
 
 enum class ProductListViewMode { list, grid };
-
-// A picture picked on this machine for a search by photo.
-struct ImageFile {
-    QString path;
-    QString name;
-    bool operator==(const ImageFile &) const = default;
-};
 
 // What the product list screen shows. `activeQuery` carries the page of the last list page
 // fetched; while `activeImageSearchFile` is set, refreshes and further pages go to the photo search.

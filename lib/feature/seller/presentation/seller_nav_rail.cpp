@@ -11,7 +11,7 @@
 #include "feature/seller/presentation/seller_pos_gate.h"
 #include "feature/seller/presentation/seller_sections.h"
 #include "feature/seller/presentation/seller_shell_dialogs.h"
-#include "feature/settings/presentation/language_picker.h"
+#include "shared/language_picker.h"
 
 #include <QEnterEvent>
 #include <QPainter>
@@ -65,7 +65,7 @@ public:
         refresh();
     }
     QString chipText() const {
-        return settings::currentLanguageCode() == QLatin1String("km") ? QStringLiteral("ខ្មែរ")
+        return currentLanguageCode() == QLatin1String("km") ? QStringLiteral("ខ្មែរ")
                                                                         : QStringLiteral("English");
     }
     QSize sizeHint() const override { return {DesktopNavRail::kWidth - 24, 42}; }

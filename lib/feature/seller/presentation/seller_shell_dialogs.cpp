@@ -10,7 +10,7 @@
 #include "feature/auth/presentation/auth_bloc.h"
 #include "feature/seller/presentation/seller_key_label.h"
 #include "feature/seller/presentation/seller_pos_gate.h"
-#include "feature/settings/presentation/language_picker.h"
+#include "shared/language_picker.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -59,7 +59,7 @@ ShellLanguageTile::ShellLanguageTile(QString code, QString mark, QString titleKe
 }
 
 bool ShellLanguageTile::isCurrent() const {
-    return settings::canonicalLanguageCode(code_) == settings::currentLanguageCode();
+    return canonicalLanguageCode(code_) == currentLanguageCode();
 }
 
 QSize ShellLanguageTile::sizeHint() const {
@@ -159,7 +159,7 @@ ModalSheet *LanguageSwitcherBottomSheet::show(QWidget *context) {
             const QString code = tile->code();
             if (!tile->isCurrent()) {
                 // Switching redraws every window; the sheet may be gone once it returns.
-                settings::chooseLanguage(code);
+                chooseLanguage(code);
             }
             if (sheet) sheet->closeWith(code);
         });

@@ -3,7 +3,7 @@
 #include "core/i18n/i18n.h"
 #include "core/routing/navigator.h"
 #include "core/widgets/custom_app_bar.h"
-#include "feature/settings/presentation/language_picker.h"
+#include "shared/language_picker.h"
 
 #include <QEvent>
 #include <QPointer>

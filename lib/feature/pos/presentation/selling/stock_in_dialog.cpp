@@ -2,13 +2,10 @@
 
 #include "core/di/service_locator.h"
 #include "core/i18n/i18n.h"
+#include "core/services/stock_in_form_builder.h"
 #include "core/widgets/app_message.h"
-#include "core/widgets/holder_scope.h"
 #include "core/widgets/icon_font.h"
 #include "core/widgets/modal_sheet.h"
-#include "feature/inventory/domain/inventory_repository.h"
-#include "feature/inventory/presentation/stock_in_form.h"
-#include "feature/inventory/presentation/stock_move_cubits.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -20,8 +17,7 @@
 
 namespace pos {
 
-StockInDialogShell::StockInDialogShell(QString productId, QString productName,
-                                       std::function<void(const std::optional<inventory::InventoryItem> &)> onSuccess,
+StockInDialogShell::StockInDialogShell(QString productId, QString productName, std::function<void()> onRecorded,
                                        QWidget *parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("StockInDialog"));
@@ -70,35 +66,26 @@ StockInDialogShell::StockInDialogShell(QString productId, QString productName,
     auto *body = new QWidget(scroll);
     auto *bodyColumn = new QVBoxLayout(body);
     bodyColumn->setContentsMargins(20, 16, 20, 20);
-    // The form finds the dialog's holder through this widget's parents.
-    bodyColumn->addWidget(new inventory::StockInForm(std::nullopt, std::move(productId), true, std::move(onSuccess), this));
+    bodyColumn->addWidget(sl.get<StockInFormBuilder>()->build(std::move(productId), std::move(onRecorded), this));
     scroll->setWidget(body);
     column->addWidget(scroll, 1);
 }
 
 QCoro::Task<bool> showStockInDialog(QWidget *context, PosProductEntity product) {
     QPointer<QWidget> caller(context);
-    auto holder = std::make_shared<inventory::StockInCubit>(sl.get<inventory::InventoryRepository>());
     auto recorded = std::make_shared<bool>(false);
-    auto *frame = new QWidget;
-    HolderScope::provide(frame, holder);
-    auto *layout = new QVBoxLayout(frame);
-    layout->setContentsMargins(0, 0, 0, 0);
     auto sheet = std::make_shared<QPointer<ModalSheet>>();
-    auto *shell = new StockInDialogShell(
-        product.id, product.name,
-        [recorded, caller, sheet](const std::optional<inventory::InventoryItem> &) {
-            *recorded = true;
-            if (*sheet) (*sheet)->closeWith(true);
-            if (caller) AppMessage::success(caller, i18n(QStringLiteral("pos.stock_in_dialog.recorded")));
-        },
-        frame);
-    layout->addWidget(shell);
-    auto *shown = ModalSheet::show(context, frame, {.kind = ModalSheet::Kind::dialog, .maxWidth = 600, .cornerRadius = 16});
+    auto *shell = new StockInDialogShell(product.id, product.name, [recorded, caller, sheet] {
+        // A closed dialog takes no late answer: the form goes with it.
+        if (!*sheet || (*sheet)->isClosing()) return;
+        *recorded = true;
+        (*sheet)->closeWith(true);
+        if (caller) AppMessage::success(caller, i18n(QStringLiteral("pos.stock_in_dialog.recorded")));
+    });
+    auto *shown = ModalSheet::show(context, shell, {.kind = ModalSheet::Kind::dialog, .maxWidth = 600, .cornerRadius = 16});
     *sheet = shown;
     auto closed = shown->result();
     co_await std::move(closed);
-    holder->close();
     co_return *recorded;
 }
 

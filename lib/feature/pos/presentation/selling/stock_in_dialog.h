@@ -1,6 +1,5 @@
 #pragma once
 
-#include "feature/inventory/domain/inventory_item.h"
 #include "feature/pos/domain/entities/pos_records.h"
 
 #include <QString>
@@ -16,12 +15,12 @@ class QToolButton;
 namespace pos {
 
 // The dialog's body: header with the product's name and a close button, then the stock-in form
-// for that product with the first warehouse chosen by itself.
+// for that product with the first warehouse chosen by itself (built by inventory's
+// StockInFormBuilder from the locator).
 class StockInDialogShell final : public QWidget {
     Q_OBJECT
 public:
-    StockInDialogShell(QString productId, QString productName,
-                       std::function<void(const std::optional<inventory::InventoryItem> &)> onSuccess,
+    StockInDialogShell(QString productId, QString productName, std::function<void()> onRecorded,
                        QWidget *parent = nullptr);
 
     QToolButton *closeButton() const { return close_; }

@@ -3,7 +3,7 @@
 // What the product detail body shows, worked out from the product alone: texts, colours and
 // figures, free of widgets so each rule can be checked on its own.
 
-#include "feature/pos/domain/entities/currency_settings_entity.h"
+#include "core/services/currency_settings_entity.h"
 #include "feature/product/domain/product.h"
 
 #include <QColor>

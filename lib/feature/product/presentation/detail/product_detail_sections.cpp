@@ -1,6 +1,6 @@
 #include "feature/product/presentation/detail/product_detail_sections.h"
 
-#include "feature/pos/domain/currency_repository.h"
+#include "core/services/currency_settings_reader.h"
 #include "feature/product/presentation/detail/product_detail_header.h"
 #include "feature/product/presentation/detail/product_info_sections.h"
 #include "feature/product/presentation/detail/product_inventory_section.h"

@@ -10,12 +10,9 @@
 #include <memory>
 #include <optional>
 
+class CurrencySettingsReader;
 class QBoxLayout;
 class QVBoxLayout;
-
-namespace pos {
-class CurrencyRepository;
-}
 
 namespace product {
 
@@ -40,7 +37,7 @@ public:
 
     struct Options {
         // Where the pricing section reads the currency settings; none: the default settings.
-        std::shared_ptr<pos::CurrencyRepository> currency;
+        std::shared_ptr<CurrencySettingsReader> currency;
         // The session's token for the product video.
         std::optional<QString> accessToken;
     };

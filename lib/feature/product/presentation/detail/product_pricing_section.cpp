@@ -3,7 +3,7 @@
 #include "core/i18n/i18n.h"
 #include "core/state/detached.h"
 #include "core/utils/money_formatter.h"
-#include "feature/pos/domain/currency_repository.h"
+#include "core/services/currency_settings_reader.h"
 #include "feature/product/presentation/detail/product_detail_format.h"
 
 #include <QHBoxLayout>
@@ -15,7 +15,7 @@
 
 namespace product {
 
-ProductPricingSection::ProductPricingSection(const Product &product, std::shared_ptr<pos::CurrencyRepository> currency,
+ProductPricingSection::ProductPricingSection(const Product &product, std::shared_ptr<CurrencySettingsReader> currency,
                                              QWidget *parent)
     : ProductDetailCard(i18n(QStringLiteral("product.detail.sections.pricing")), detail_icon::pricing, parent),
       currency_(std::move(currency)) {

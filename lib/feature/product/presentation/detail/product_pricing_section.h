@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/state/request_generation.h"
-#include "feature/pos/domain/entities/currency_settings_entity.h"
+#include "core/services/currency_settings_entity.h"
 #include "feature/product/domain/product.h"
 #include "feature/product/presentation/detail/product_detail_controls.h"
 
@@ -9,9 +9,7 @@
 
 #include <memory>
 
-namespace pos {
-class CurrencyRepository;
-}
+class CurrencySettingsReader;
 
 namespace product {
 
@@ -21,7 +19,7 @@ namespace product {
 class ProductPricingSection final : public ProductDetailCard {
     Q_OBJECT
 public:
-    explicit ProductPricingSection(const Product &product, std::shared_ptr<pos::CurrencyRepository> currency = {},
+    explicit ProductPricingSection(const Product &product, std::shared_ptr<CurrencySettingsReader> currency = {},
                                    QWidget *parent = nullptr);
 
     void setProduct(const Product &product);
@@ -38,7 +36,7 @@ private:
     QCoro::Task<> readSettings(RequestGeneration::Ticket ticket);
 
     Product product_;
-    std::shared_ptr<pos::CurrencyRepository> currency_;
+    std::shared_ptr<CurrencySettingsReader> currency_;
     pos::CurrencySettingsEntity settings_;
     RequestGeneration generation_;
 };

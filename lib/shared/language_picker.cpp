@@ -1,4 +1,4 @@
-#include "feature/settings/presentation/language_picker.h"
+#include "shared/language_picker.h"
 
 #include "core/i18n/i18n.h"
 #include "core/services/locale_service.h"
@@ -17,8 +17,6 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QVBoxLayout>
-
-namespace settings {
 
 namespace {
 
@@ -318,5 +316,3 @@ ModalSheet *LanguagePicker::show(QWidget *context) {
     }
     return sheet;
 }
-
-} // namespace settings

@@ -1,4 +1,4 @@
-#include "feature/pos/domain/entities/currency_settings_entity.h"
+#include "core/services/currency_settings_entity.h"
 
 #include "core/utils/json.h"
 #include "core/utils/money_formatter.h"

@@ -7,8 +7,6 @@
 class ModalSheet;
 class QPainter;
 
-namespace settings {
-
 // One language the interface offers.
 struct LanguageOption {
     QString code;      // "en", "km"
@@ -77,5 +75,3 @@ class LanguagePicker {
 public:
     static ModalSheet *show(QWidget *context);
 };
-
-} // namespace settings
