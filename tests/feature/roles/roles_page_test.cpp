@@ -49,7 +49,7 @@ protected:
     Page *open(QSize size, std::function<QWidget *(QWidget *)> build) {
         host.resize(size);
         host.show();
-        auto *page = navigator->pushAndRemoveUntil(PageRoute{{QStringLiteral("test")}, std::move(build)});
+        auto *page = navigator->pushAndRemoveUntil(PageRoute{{QStringLiteral("test"), {}}, std::move(build)});
         QCoreApplication::processEvents();
         return qobject_cast<Page *>(page);
     }
