@@ -14,7 +14,9 @@
 #include "routes/media_routes.h"
 #include "routes/order_routes.h"
 #include "routes/pos_routes.h"
+#include "routes/product_photo_routes.h"
 #include "routes/product_routes.h"
+#include "routes/product_upload_routes.h"
 #include "routes/review_routes.h"
 #include "routes/role_routes.h"
 #include "routes/staff_routes.h"
@@ -140,6 +142,8 @@ bool MarketplaceServer::start(QString *error) {
     addOrderRoutes(*router_, *backend_);
     addBakongRoutes(*router_, *backend_);
     addProductRoutes(*router_, *backend_);
+    addProductUploadRoutes(*router_, *backend_);
+    addProductPhotoRoutes(*router_, *backend_);
     addReviewRoutes(*router_, *backend_);
     addUnitRoutes(*router_, *backend_, options_.testRoutes);
     addRoleRoutes(*router_, *backend_);
@@ -148,7 +152,7 @@ bool MarketplaceServer::start(QString *error) {
     addStoreAnalyticsRoutes(*router_, *backend_);
     addInventoryRoutes(*router_, *backend_);
     if (options_.testRoutes) {
-        addProductTestRoutes(*router_, *backend_);
+        addProductPhotoTestRoutes(*router_, *backend_);
         addTestRoutes(*router_);
         addRealtimeTestRoutes(*router_, *realtime_);
         addBakongTestRoutes(*router_, *backend_);

@@ -3,7 +3,9 @@
 #include "backend.h"
 #include "orvane_assets_dir.h"
 #include "routes/multipart_body.h"
+#include "routes/product_records.h"
 #include "routes/router.h"
+#include "seed/product_seed.h"
 #include "store/ids.h"
 #include "store/upload_store.h"
 
@@ -141,6 +143,15 @@ void addMediaRoutes(Router &router, Backend &backend) {
     // Files received by chunked uploads, served back as they came.
     router.add(QStringLiteral("GET"), QStringLiteral("media/files/:file"), Access::of(Caller::none),
                [b](const Request &request) { return uploads::serve(*b, request.params.value(QStringLiteral("file"))); });
+
+    // A seeded product's own picture.
+    router.add(QStringLiteral("GET"), QStringLiteral("media/products/:file"), Access::of(Caller::none), [b](const Request &request) {
+        const QString file = request.params.value(QStringLiteral("file"));
+        const QString id = file.endsWith(QLatin1String(".bmp")) ? file.chopped(4) : QString();
+        if (id.isEmpty() || !b->documents().get(product_records::kCatalogue, id))
+            throw HttpError(404, QStringLiteral("No such media"), QStringLiteral("not_found"));
+        return Reply::raw(200, seed::seededProductImage(id), "image/bmp");
+    });
 
     router.add(QStringLiteral("GET"), QStringLiteral("media/signed/:file"), Access::of(Caller::none),
                [secret, b](const Request &request) {

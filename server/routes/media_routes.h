@@ -6,12 +6,14 @@ namespace standin {
 class Backend;
 class Router;
 
-// Product media the stand-in serves itself, from assets/standin_media/:
-// - GET "media/images/<file>": a public picture;
+// Product media the stand-in serves itself:
+// - GET "media/images/<file>": a public picture from assets/standin_media/;
 // - GET "images/videos/file/<stored path>" (session): with "Accept: application/json" the
 //   envelope {"signed_url", "expires_in"} (a short-lived address that needs no token), otherwise
 //   the video itself; the stored path's last segment names the file;
-// - GET "media/signed/<file>?expires=&sig=": the video behind a signed address.
+// - GET "media/signed/<file>?expires=&sig=": the video behind a signed address;
+// - GET "media/files/<name>": a file received by a chunked upload;
+// - GET "media/products/<id>.bmp": a seeded product's picture.
 void addMediaRoutes(Router &router, Backend &backend);
 
 // POST "upload/single" (session, multipart): one picture, field "file", with a "directory"

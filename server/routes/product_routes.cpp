@@ -1,14 +1,9 @@
 #include "routes/product_routes.h"
 
 #include "backend.h"
-#include "routes/multipart_body.h"
+#include "routes/product_records.h"
 #include "routes/router.h"
-#include "seed/product_seed.h"
 #include "store/ids.h"
-#include "store/upload_store.h"
-
-#include <QCryptographicHash>
-#include <QDateTime>
 
 #include <algorithm>
 #include <cmath>
@@ -16,63 +11,11 @@
 
 namespace standin {
 
-namespace product_routes_detail {
+namespace product_catalogue_detail {
 
-const QString kCatalogue = QStringLiteral("pos_products");
-const QString kJobs = QStringLiteral("analysis_jobs");
-const QString kSwitches = QStringLiteral("test_switches");
-const QString kAnalysisModeId = QStringLiteral("analysis_mode");
+using namespace product_records;
 
 constexpr int kDefaultLimit = 10;
-constexpr int kMaxLimit = 100;
-
-HttpError invalidField(const QString &message) { return HttpError(422, message, QStringLiteral("validation_error")); }
-HttpError missingProduct(const QString &id) {
-    return HttpError(404, QStringLiteral("No product with id %1").arg(id), QStringLiteral("not_found"));
-}
-
-QString storeOfSession(const Request &request) {
-    if (request.session.storeId.isEmpty())
-        throw HttpError(403, QStringLiteral("Select a store first"), QStringLiteral("forbidden"));
-    return request.session.storeId;
-}
-
-Json ownProduct(Backend &backend, const Request &request, const QString &id) {
-    auto product = backend.documents().get(kCatalogue, id);
-    if (!product || textOf(*product, "store_id") != storeOfSession(request)) throw missingProduct(id);
-    return *product;
-}
-
-// --- how answers look ---
-
-// Stored media paths become addresses on the host the caller reached us on.
-Json absolute(const Json &value, const QString &base) {
-    if (value.is_string() && qstr(value.get<std::string>()).startsWith(QLatin1String("media/")))
-        return str(base + qstr(value.get<std::string>()));
-    return value;
-}
-
-QString baseOf(const Request &request) {
-    const QString host = request.headers.value(QStringLiteral("host"));
-    if (host.isEmpty() || host.contains(QLatin1Char('/')) || host.contains(QLatin1Char('@'))) return {};
-    return QStringLiteral("http://%1/api/v1/").arg(host);
-}
-
-Json presented(Json product, const Request &request) {
-    const QString base = baseOf(request);
-    product.erase("device_id");
-    for (const char *key : {"image", "thumbnail_url", "video_url"})
-        if (product.contains(key)) product[key] = absolute(product[key], base);
-    for (const char *list : {"images", "variants"}) {
-        if (!product.contains(list) || !product[list].is_array()) continue;
-        for (auto &entry : product[list]) {
-            if (!entry.is_object()) continue;
-            for (const char *key : {"url", "image"})
-                if (entry.contains(key)) entry[key] = absolute(entry[key], base);
-        }
-    }
-    return product;
-}
 
 // The list's cards read stock, variants, pictures and the listing state whatever is projected.
 const QStringList kAlwaysListed = {QStringLiteral("inventories"), QStringLiteral("variants"),
@@ -264,12 +207,6 @@ void requirePublishing(Backend &backend, const Request &request, const Json &bef
                         QStringLiteral("forbidden"));
 }
 
-Json mergedProduct(Backend &backend, const QString &id, const Json &changes) {
-    auto updated = backend.documents().update(kCatalogue, id, changes);
-    if (!updated) throw missingProduct(id);
-    return *updated;
-}
-
 // --- lists ---
 
 int positiveQuery(const Request &request, const char *name, int fallback) {
@@ -325,13 +262,6 @@ Order orderOf(const QString &sort) {
                                       "name_asc, name_desc"));
 }
 
-bool inCategories(const Json &product, const QStringList &categories) {
-    if (categories.contains(textOf(product, "primary_category_id"))) return true;
-    for (const auto &id : product.value("category_ids", Json::array()))
-        if (id.is_string() && categories.contains(qstr(id.get<std::string>()))) return true;
-    return false;
-}
-
 bool matchesSearch(const Json &product, const QString &search) {
     for (const char *key : {"name", "sku", "barcode"})
         if (textOf(product, key).contains(search, Qt::CaseInsensitive)) return true;
@@ -360,7 +290,7 @@ Reply listProducts(Backend &backend, const Request &request) {
     if (!sort.isEmpty()) std::stable_sort(found.begin(), found.end(), orderOf(sort));
 
     const int page = positiveQuery(request, "page", 1);
-    const int limit = std::min(positiveQuery(request, "limit", kDefaultLimit), kMaxLimit);
+    const int limit = std::min(positiveQuery(request, "limit", kDefaultLimit), kMaxProductsPerPage);
     const QString projection = request.queryValue(QStringLiteral("projection"));
     Json items = Json::array();
     const qsizetype first = qsizetype(page - 1) * limit;
@@ -369,173 +299,12 @@ Reply listProducts(Backend &backend, const Request &request) {
     return pageEnvelope(std::move(items), page, limit, int(found.size()));
 }
 
-// --- pictures ---
-
-QByteArray digestOf(const QByteArray &bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256); }
-
-// The digests of a product's own pictures: its seeded one and every upload it holds.
-QList<QByteArray> pictureDigests(Backend &backend, const Json &product) {
-    QList<QByteArray> digests{digestOf(seed::seededProductImage(textOf(product, "_id")))};
-    for (const auto &image : product.value("images", Json::array())) {
-        const QString url = textOf(image, "url");
-        if (!url.startsWith(QLatin1String("media/files/"))) continue;
-        if (auto bytes = uploads::read(backend, url.mid(12))) digests << digestOf(*bytes);
-    }
-    return digests;
-}
-
-std::optional<Json> productWithPicture(Backend &backend, const QString &store, const QByteArray &picture) {
-    const QByteArray digest = digestOf(picture);
-    for (auto &product : backend.documents().findBy(kCatalogue, QStringLiteral("store_id"), str(store)))
-        if (pictureDigests(backend, product).contains(digest)) return product;
-    return std::nullopt;
-}
-
-FormPart requirePart(const QList<FormPart> &parts, const char *name) {
-    auto part = formPart(parts, QLatin1String(name));
-    if (!part) throw invalidField(QStringLiteral("%1 is required").arg(QLatin1String(name)));
-    return std::move(*part);
-}
-
-// --- uploads ---
-
-QString ownerOf(const QString &productId, const QString &variantId = {}) {
-    return variantId.isEmpty() ? QStringLiteral("product:") + productId
-                               : QStringLiteral("variant:%1:%2").arg(productId, variantId);
-}
-
-qint64 wholeField(const Json &body, const char *field, qint64 min) {
-    const auto it = body.find(field);
-    if (it == body.end() || !it->is_number_integer() || it->get<qint64>() < min)
-        throw invalidField(QStringLiteral("%1 must be a whole number of at least %2").arg(QLatin1String(field)).arg(min));
-    return it->get<qint64>();
-}
-
-Reply beginUpload(Backend &backend, const Request &request, const QString &owner, bool withPurpose) {
-    const Json body = request.jsonBody();
-    const QString fileName = requireText(body, "filename");
-    const QString contentType = requireText(body, "contentType");
-    const qint64 totalSize = wholeField(body, "totalSize", 0);
-    const qint64 totalChunks = wholeField(body, "totalChunks", 1);
-    QString purpose;
-    if (withPurpose) {
-        purpose = requireText(body, "purpose");
-        if (purpose != QLatin1String("cover") && purpose != QLatin1String("gallery") && purpose != QLatin1String("video"))
-            throw invalidField(QStringLiteral("purpose must be cover, gallery or video"));
-    }
-    const Json upload = uploads::begin(backend, owner, fileName, contentType, totalSize, int(totalChunks), purpose);
-    return envelope({{"uploadId", upload.at("_id")}});
-}
-
-Reply receiveChunk(Backend &backend, const Request &request, const QString &owner) {
-    const auto parts = multipartParts(request);
-    const QString uploadId = QString::fromUtf8(requirePart(parts, "uploadId").bytes);
-    bool ok = false;
-    const int index = QString::fromUtf8(requirePart(parts, "chunkIndex").bytes).toInt(&ok);
-    if (!ok) throw invalidField(QStringLiteral("chunkIndex must be a whole number"));
-    const FormPart chunk = requirePart(parts, "chunk");
-    uploads::writeChunk(backend, owner, uploadId, index, chunk.bytes);
-    return envelope({{"uploadId", str(uploadId)}, {"chunkIndex", index}, {"size", chunk.bytes.size()}});
-}
-
-Json attachToProduct(Json product, const uploads::StoredFile &file, const Json &body) {
-    const QString purpose = textOf(body, "purpose");
-    if (purpose == QLatin1String("video")) {
-        product["video_url"] = file.at("url");
-        return product;
-    }
-    Json images = product.value("images", Json::array());
-    const bool cover = purpose == QLatin1String("cover") || boolOf(body, "is_cover") || images.empty();
-    if (cover)
-        for (auto &image : images) image["is_cover"] = false;
-    const auto sortOrder = body.find("sort_order");
-    images.push_back({{"image_id", file.at("_id")},
-                      {"url", file.at("url")},
-                      {"sort_order", sortOrder != body.end() && sortOrder->is_number() ? *sortOrder : Json(images.size())},
-                      {"is_cover", cover},
-                      {"type", "image"}});
-    product["images"] = std::move(images);
-    if (cover) product["image"] = file.at("url");
-    return product;
-}
-
-// --- analysis ---
-
-QString analysisMode(Backend &backend) {
-    const auto record = backend.documents().get(kSwitches, kAnalysisModeId);
-    return record ? textOf(*record, "mode") : QStringLiteral("normal");
-}
-
-Json analysisResult(const Json &job) {
-    return {{"analysis_id", str(QStringLiteral("an-") + textOf(job, "_id"))},
-            {"confidence", 87},
-            {"auto_fill",
-             {{"name", "កាហ្វេទឹកកក Iced Coffee"},
-              {"brand_id", nullptr},
-              {"primary_category_id", job.value("category_id", Json())},
-              {"description", "ភេសជ្ជៈត្រជាក់ A chilled coffee drink"},
-              {"specifications", {{"volume", "330 ml"}}},
-              {"tags", Json::array({"coffee", "iced"})},
-              {"key_features", Json::array({"Ready to drink"})}}},
-            {"seo_suggestions",
-             {{"meta_title", {{"value", "កាហ្វេទឹកកក Iced Coffee"}, {"confidence", 90}}},
-              {"keywords", "coffee, iced, ,drink"}}},
-            {"extracted",
-             {{"colors", Json::array({{{"hex", "#6f4e37"}, {"percentage", 62.5}, {"name", "Coffee"}}})},
-              {"ocr_text", nullptr},
-              {"image_hash", job.value("image_hash", Json(""))}}},
-            {"processing_time_ms", 1200}};
-}
-
-Json jobState(const Json &job, bool polled) {
-    const QString mode = textOf(job, "mode");
-    if (polled && (mode == QLatin1String("never_end") || mode == QLatin1String("hold")))
-        return {{"job_id", job.at("_id")}, {"stage", "vision"}, {"progress", 50}, {"message", "Still looking"}};
-    return {{"job_id", job.at("_id")}, {"stage", "completed"}, {"progress", 100}, {"result", analysisResult(job)}};
-}
-
-QByteArray frame(const Json &state) { return "event: progress\ndata: " + QByteArray::fromStdString(state.dump()) + "\n\n"; }
-
-// The stages as server-sent events: a comment, "preflight", "vision" over two data lines, then
-// the result, whose frame arrives in two writes cut inside a Khmer character.
-std::shared_ptr<ReplyStream> jobStream(const Json &job) {
-    auto stream = std::make_shared<ReplyStream>();
-    const QString mode = textOf(job, "mode");
-    constexpr int kGapMs = 15;
-    stream->parts.append({0, ": stream open\n\n"});
-    stream->parts.append({kGapMs, frame({{"stage", "preflight"}, {"progress", 10}, {"message", "Checking the photo"}})});
-    if (mode == QLatin1String("hold")) {
-        stream->keepOpen = true;
-        return stream;
-    }
-    if (mode != QLatin1String("normal")) return stream;
-    stream->parts.append({kGapMs, "id: 2\r\nevent: progress\r\ndata: {\"stage\": \"vision\",\r\ndata: \"progress\": 40}\r\n\n"});
-    const QByteArray last = frame(jobState(job, false));
-    const qsizetype khmer = last.indexOf("\xe1\x9e");
-    const qsizetype cut = khmer >= 0 ? khmer + 1 : last.size() / 2;
-    stream->parts.append({kGapMs, last.left(cut)});
-    stream->parts.append({kGapMs, last.mid(cut)});
-    return stream;
-}
-
-Json ownJob(Backend &backend, const Request &request) {
-    const QString id = request.params.value(QStringLiteral("job"));
-    auto job = backend.documents().get(kJobs, id);
-    if (!job || textOf(*job, "store_id") != storeOfSession(request))
-        throw HttpError(404, QStringLiteral("No analysis job %1").arg(id), QStringLiteral("not_found"));
-    return *job;
-}
-
-} // namespace product_routes_detail
-
-using namespace product_routes_detail;
+} // namespace product_catalogue_detail
 
 void addProductRoutes(Router &router, Backend &backend) {
+    using namespace product_catalogue_detail;
     auto *b = &backend;
     const Access products = Access::crud(QStringLiteral("product"));
-    // Searching and analysing a photo post it, but only read the catalogue.
-    Access readingPosts = products;
-    readingPosts.create = products.read;
 
     router.add(QStringLiteral("GET"), QStringLiteral("products"), products,
                [b](const Request &request) { return listProducts(*b, request); });
@@ -548,34 +317,6 @@ void addProductRoutes(Router &router, Backend &backend) {
         for (auto &product : b->documents().findBy(kCatalogue, QStringLiteral("barcode"), str(barcode)))
             if (textOf(product, "store_id") == storeOfSession(request)) return envelope(presented(product, request));
         throw HttpError(404, QStringLiteral("No product with barcode %1").arg(barcode), QStringLiteral("not_found"));
-    });
-
-    router.add(QStringLiteral("POST"), QStringLiteral("products/search-by-image"), readingPosts, [b](const Request &request) {
-        const auto parts = multipartParts(request);
-        const FormPart image = requirePart(parts, "image");
-        const auto categoryPart = formPart(parts, QStringLiteral("category_id"));
-        // One category id, or several joined with ",".
-        const QStringList categories =
-            categoryPart ? QString::fromUtf8(categoryPart->bytes).split(QLatin1Char(','), Qt::SkipEmptyParts) : QStringList();
-        const auto wholePart = [&parts](const char *name, int fallback) {
-            const auto part = formPart(parts, QLatin1String(name));
-            bool ok = false;
-            const int value = part ? QString::fromUtf8(part->bytes).trimmed().toInt(&ok) : fallback;
-            if (part && (!ok || value < 1))
-                throw invalidField(QStringLiteral("%1 must be a positive whole number").arg(QLatin1String(name)));
-            return value;
-        };
-        const int page = wholePart("page", 1);
-        const int pageSize = std::min(wholePart("page_size", product_routes_detail::kMaxLimit), product_routes_detail::kMaxLimit);
-        Json hits = Json::array();
-        const QByteArray digest = digestOf(image.bytes);
-        int matched = 0;
-        for (auto &product : b->documents().findBy(kCatalogue, QStringLiteral("store_id"), str(storeOfSession(request)))) {
-            if (!categories.isEmpty() && !inCategories(product, categories)) continue;
-            if (!pictureDigests(*b, product).contains(digest)) continue;
-            if (matched++ / pageSize == page - 1) hits.push_back({{"product", presented(product, request)}, {"score", 1.0}});
-        }
-        return envelope(hits);
     });
 
     router.add(QStringLiteral("POST"), QStringLiteral("products/draft"), products, [b](const Request &request) {
@@ -710,114 +451,6 @@ void addProductRoutes(Router &router, Backend &backend) {
         const bool any = !variants.empty();
         mergedProduct(*b, id, {{"variants", std::move(variants)}, {"inventories", std::move(rows)}, {"has_variants", any}});
         return envelope({{"variant_id", str(variantId)}}, QStringLiteral("Variant deleted"));
-    });
-
-    // --- chunked uploads ---
-    router.add(QStringLiteral("POST"), QStringLiteral("products/:id/uploads/init"), products, [b](const Request &request) {
-        const QString id = request.params.value(QStringLiteral("id"));
-        ownProduct(*b, request, id);
-        return beginUpload(*b, request, ownerOf(id), true);
-    });
-    router.add(QStringLiteral("POST"), QStringLiteral("products/:id/uploads/chunk"), products, [b](const Request &request) {
-        const QString id = request.params.value(QStringLiteral("id"));
-        ownProduct(*b, request, id);
-        return receiveChunk(*b, request, ownerOf(id));
-    });
-    router.add(QStringLiteral("POST"), QStringLiteral("products/:id/uploads/complete"), products, [b](const Request &request) {
-        const QString id = request.params.value(QStringLiteral("id"));
-        const Json product = ownProduct(*b, request, id);
-        const Json body = request.jsonBody();
-        const auto file = uploads::complete(*b, ownerOf(id), requireText(body, "uploadId"));
-        const Json changed = attachToProduct(product, file, body);
-        const Json stored = mergedProduct(*b, id, {{"images", changed.value("images", Json::array())},
-                                                   {"image", changed.value("image", Json())},
-                                                   {"video_url", changed.value("video_url", Json())}});
-        const char *key = textOf(stored, "status") == QLatin1String("draft") ? "draft" : "product";
-        return envelope({{key, presented(stored, request)}, {"file", file}}, QStringLiteral("Upload complete"));
-    });
-
-    const auto variantOf = [b](const Request &request) {
-        const QString id = request.params.value(QStringLiteral("id"));
-        const QString variantId = request.params.value(QStringLiteral("variant"));
-        const Json product = ownProduct(*b, request, id);
-        for (const auto &variant : product.value("variants", Json::array()))
-            if (textOf(variant, "_id") == variantId) return ownerOf(id, variantId);
-        throw HttpError(404, QStringLiteral("No variant with id %1").arg(variantId), QStringLiteral("not_found"));
-    };
-    router.add(QStringLiteral("POST"), QStringLiteral("products/:id/variants/:variant/uploads/init"), products,
-               [b, variantOf](const Request &request) { return beginUpload(*b, request, variantOf(request), false); });
-    router.add(QStringLiteral("POST"), QStringLiteral("products/:id/variants/:variant/uploads/chunk"), products,
-               [b, variantOf](const Request &request) { return receiveChunk(*b, request, variantOf(request)); });
-    router.add(QStringLiteral("POST"), QStringLiteral("products/:id/variants/:variant/uploads/complete"), products,
-               [b, variantOf](const Request &request) {
-                   const QString owner = variantOf(request);
-                   const QString id = request.params.value(QStringLiteral("id"));
-                   const QString variantId = request.params.value(QStringLiteral("variant"));
-                   const auto file = uploads::complete(*b, owner, requireText(request.jsonBody(), "uploadId"));
-                   Json product = *b->documents().get(kCatalogue, id);
-                   Json variants = product.value("variants", Json::array());
-                   for (auto &variant : variants) {
-                       if (textOf(variant, "_id") != variantId) continue;
-                       variant["image"] = file.at("url");
-                       Json ids = variant.value("image_ids", Json::array());
-                       ids.push_back(file.at("_id"));
-                       variant["image_ids"] = std::move(ids);
-                   }
-                   Json images = product.value("images", Json::array());
-                   images.push_back({{"image_id", file.at("_id")},
-                                     {"url", file.at("url")},
-                                     {"sort_order", images.size()},
-                                     {"is_cover", false},
-                                     {"variant_ids", Json::array({str(variantId)})},
-                                     {"type", "image"}});
-                   mergedProduct(*b, id, {{"variants", std::move(variants)}, {"images", std::move(images)}});
-                   Json shown = file;
-                   shown["url"] = absolute(file.at("url"), baseOf(request));
-                   return envelope({{"file", shown}}, QStringLiteral("Upload complete"));
-               });
-
-    // --- photo analysis ---
-    router.add(QStringLiteral("POST"), QStringLiteral("products/analyze"), readingPosts, [b](const Request &request) {
-        const auto parts = multipartParts(request);
-        const FormPart image = requirePart(parts, "image");
-        const QString store = storeOfSession(request);
-        const auto match = productWithPicture(*b, store, image.bytes);
-        const Json job = b->documents().create(kJobs, {{"store_id", str(store)},
-                                                       {"mode", str(analysisMode(*b))},
-                                                       {"image_hash", digestOf(image.bytes).toHex().toStdString()},
-                                                       {"category_id", match ? match->value("primary_category_id", Json())
-                                                                             : Json(nullptr)}});
-        if (request.queryValue(QStringLiteral("async")) != QLatin1String("true")) return envelope(jobState(job, false));
-        return envelope({{"job_id", job.at("_id")}, {"stage", "queued"}}, QStringLiteral("Analysis started"), 202);
-    });
-
-    router.add(QStringLiteral("GET"), QStringLiteral("products/analyze/jobs/:job"), products,
-               [b](const Request &request) { return envelope(jobState(ownJob(*b, request), true)); });
-
-    router.add(QStringLiteral("GET"), QStringLiteral("products/analyze/jobs/:job/stream"), products, [b](const Request &request) {
-        Reply reply = Reply::raw(200, {}, "text/event-stream; charset=utf-8");
-        reply.stream = jobStream(ownJob(*b, request));
-        return reply;
-    });
-
-    router.add(QStringLiteral("GET"), QStringLiteral("media/products/:file"), Access::of(Caller::none), [b](const Request &request) {
-        const QString file = request.params.value(QStringLiteral("file"));
-        const QString id = file.endsWith(QLatin1String(".bmp")) ? file.chopped(4) : QString();
-        if (id.isEmpty() || !b->documents().get(kCatalogue, id))
-            throw HttpError(404, QStringLiteral("No such media"), QStringLiteral("not_found"));
-        return Reply::raw(200, seed::seededProductImage(id), "image/bmp");
-    });
-}
-
-void addProductTestRoutes(Router &router, Backend &backend) {
-    auto *b = &backend;
-    router.add(QStringLiteral("POST"), QStringLiteral("test/analysis/mode"), Access::of(Caller::none), [b](const Request &request) {
-        const QString mode = requireText(request.jsonBody(), "mode");
-        if (!QStringList{"normal", "stop_early", "never_end", "hold"}.contains(mode))
-            throw invalidField(QStringLiteral("mode must be normal, stop_early, never_end or hold"));
-        if (!b->documents().update(kSwitches, kAnalysisModeId, {{"mode", str(mode)}}))
-            b->documents().insertWithId(kSwitches, {{"_id", str(kAnalysisModeId)}, {"mode", str(mode)}});
-        return envelope({{"mode", str(mode)}});
     });
 }
 

@@ -30,8 +30,8 @@ struct Reply {
     QByteArray body;
     QByteArray contentType = "application/json";
     int delayMs = 0;
-    QList<QPair<QByteArray, QByteArray>> headers;  // further response headers, e.g. Retry-After
-    std::shared_ptr<const ReplyStream> stream;
+    QList<QPair<QByteArray, QByteArray>> headers{};  // further response headers, e.g. Retry-After
+    std::shared_ptr<const ReplyStream> stream{};
 
     static Reply json(int status, const Json &body);
     static Reply raw(int status, QByteArray body, QByteArray contentType);

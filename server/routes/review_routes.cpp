@@ -117,15 +117,14 @@ void addReviewRoutes(Router &router, Backend &backend) {
         const QString store = reviewStoreOf(request);
         const int page = reviewNumber(request, QStringLiteral("page"), 1, 1, 1000000);
         const int limit = reviewNumber(request, QStringLiteral("limit"), kDefaultReviewLimit, 1, kMaxReviewLimit);
-        const std::optional<int> rating = request.query.hasQueryItem(QStringLiteral("rating"))
-                                              ? std::optional<int>(reviewNumber(request, QStringLiteral("rating"), 0, 1, 5))
-                                              : std::nullopt;
+        // 1 to 5 stars; 0 when not asked for: any rating.
+        const int rating = reviewNumber(request, QStringLiteral("rating"), 0, 1, 5);
         const auto replied = reviewFlag(request, QStringLiteral("replied"));
         const auto withPhotos = reviewFlag(request, QStringLiteral("has_images"));
         const QString q = request.queryValue(QStringLiteral("q")).trimmed();
         std::vector<Json> matching;
         for (const auto &review : reviewsOf(*b, store)) {
-            if (rating && ratingOf(review) != *rating) continue;
+            if (rating > 0 && ratingOf(review) != rating) continue;
             if (replied && isAnswered(review) != *replied) continue;
             if (withPhotos && hasReviewPhotos(review) != *withPhotos) continue;
             if (!matchesReviewQuery(review, q)) continue;

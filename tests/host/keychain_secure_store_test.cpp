@@ -37,7 +37,8 @@ TEST(KeychainSecureStoreTest, StoresReadsBackAndDeletesASession) {
     auth::AuthResponse session;
     session.accessToken = QStringLiteral("access-") + key;
     session.refreshToken = QStringLiteral("refresh-") + key;
-    session.user = auth::User{QStringLiteral("u1"), QStringLiteral("dara"), QStringLiteral("Dara"), QStringLiteral("Sok")};
+    session.user = auth::User{QStringLiteral("u1"), QStringLiteral("dara"), QStringLiteral("Dara"), QStringLiteral("Sok"),
+                              std::nullopt, std::nullopt, std::nullopt};
     const QString text = QString::fromUtf8(json::dump(toJson(session)));
 
     EXPECT_EQ(await(store.read(key), 20s), std::nullopt);

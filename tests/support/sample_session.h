@@ -11,7 +11,8 @@ inline auth::AuthResponse sessionOf(const QString &userId) {
     auth::AuthResponse r;
     r.accessToken = QStringLiteral("access-") + userId;
     r.refreshToken = QStringLiteral("refresh-") + userId;
-    r.user = auth::User{userId, QStringLiteral("u"), QStringLiteral("First"), QStringLiteral("Last")};
+    r.user = auth::User{userId, QStringLiteral("u"), QStringLiteral("First"), QStringLiteral("Last"),
+                        std::nullopt, std::nullopt, std::nullopt};
     return r;
 }
 

@@ -28,7 +28,7 @@ const QString kId = QStringLiteral("seller@x.test");
 INSTANTIATE_TEST_SUITE_P(
     Payloads, PayloadWriting,
     ::testing::Values(
-        PayloadCase{"loginWithoutStore", toJson(LoginRequest{kId, QStringLiteral("pw")}),
+        PayloadCase{"loginWithoutStore", toJson(LoginRequest{kId, QStringLiteral("pw"), std::nullopt}),
                     R"({"identifier":"seller@x.test","password":"pw"})"},
         PayloadCase{"loginWithStore", toJson(LoginRequest{kId, QStringLiteral("pw"), QStringLiteral("s1")}),
                     R"({"identifier":"seller@x.test","password":"pw","store_id":"s1"})"},
@@ -49,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
         PayloadCase{"reset", toJson(ResetPasswordRequest{kId, QStringLiteral("1"), QStringLiteral("new")}),
                     R"({"identifier":"seller@x.test","code":"1","new_password":"new"})"},
         PayloadCase{"profileWithoutPhoto",
-                    toJson(UpdateProfileRequest{QStringLiteral("Dara"), QStringLiteral("Sok"), QStringLiteral("male")}),
+                    toJson(UpdateProfileRequest{QStringLiteral("Dara"), QStringLiteral("Sok"), QStringLiteral("male"), std::nullopt}),
                     R"({"first_name":"Dara","last_name":"Sok","gender":"male","profile_photo":null})"},
         PayloadCase{"profileEmpty", toJson(UpdateProfileRequest{}),
                     R"({"first_name":null,"last_name":null,"gender":null,"profile_photo":null})"},

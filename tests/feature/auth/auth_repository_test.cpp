@@ -69,7 +69,7 @@ struct RepositoryFixture : ::testing::Test {
 
 TEST_F(RepositoryFixture, SignInWithOneStoreGivesSessionUsingAppToken) {
     const auto account = demo::shop();
-    const auto response = await(repo->login(LoginRequest{account.identifier, account.password}));
+    const auto response = await(repo->login(LoginRequest{account.identifier, account.password, std::nullopt}));
     ASSERT_TRUE(response.user);
     EXPECT_EQ(response.user->id, account.userId);
     EXPECT_EQ(response.user->storeId, demo::storeBattambangId());
@@ -82,7 +82,7 @@ TEST_F(RepositoryFixture, SignInWithSeveralStoresAsksForChoiceThenSelectsStore) 
     QList<StoreInfo> stores;
     QString tempToken;
     try {
-        await(repo->login(LoginRequest{account.identifier, account.password}));
+        await(repo->login(LoginRequest{account.identifier, account.password, std::nullopt}));
         FAIL() << "expected a store choice";
     } catch (const StoreSelectRequiredException &e) {
         stores = e.stores;
@@ -107,7 +107,7 @@ TEST_F(RepositoryFixture, SignInWithSeveralStoresAsksForChoiceThenSelectsStore) 
 TEST_F(RepositoryFixture, UnverifiedAccountFailsWithVerifyRequired) {
     const auto account = demo::pending();
     try {
-        await(repo->login(LoginRequest{account.identifier, account.password}));
+        await(repo->login(LoginRequest{account.identifier, account.password, std::nullopt}));
         FAIL() << "expected VerifyRequiredException";
     } catch (const VerifyRequiredException &e) {
         EXPECT_EQ(e.identifier, account.identifier);
@@ -116,7 +116,7 @@ TEST_F(RepositoryFixture, UnverifiedAccountFailsWithVerifyRequired) {
 
 TEST_F(RepositoryFixture, SecondFactorIsAnOrdinaryAnswerThenVerifies) {
     const auto account = demo::mfa();
-    const auto first = await(repo->login(LoginRequest{account.identifier, account.password}));
+    const auto first = await(repo->login(LoginRequest{account.identifier, account.password, std::nullopt}));
     EXPECT_EQ(first.mfaRequired, true);
     ASSERT_TRUE(first.tempToken);
     EXPECT_EQ(first.user, std::nullopt);
@@ -128,7 +128,7 @@ TEST_F(RepositoryFixture, SecondFactorIsAnOrdinaryAnswerThenVerifies) {
 }
 
 TEST_F(RepositoryFixture, WrongPasswordArrivesAsServerFailure) {
-    EXPECT_THROW(await(repo->login(LoginRequest{demo::shop().identifier, QStringLiteral("wrong")})), AppException);
+    EXPECT_THROW(await(repo->login(LoginRequest{demo::shop().identifier, QStringLiteral("wrong"), std::nullopt})), AppException);
 }
 
 TEST_F(RepositoryFixture, StoreLookupAnswersFoundAndStores) {
@@ -141,7 +141,7 @@ TEST_F(RepositoryFixture, StoreLookupAnswersFoundAndStores) {
 
 TEST_F(RepositoryFixture, PasswordCheckAnswersForTheSignedInUser) {
     const auto account = demo::shop();
-    await(session->setAuth(await(repo->login(LoginRequest{account.identifier, account.password}))));
+    await(session->setAuth(await(repo->login(LoginRequest{account.identifier, account.password, std::nullopt}))));
 
     const auto before = QDateTime::currentDateTimeUtc();
     const auto accepted = await(repo->verifyPasswordForSensitiveOps({account.password}));

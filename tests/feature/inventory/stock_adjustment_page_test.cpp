@@ -80,7 +80,7 @@ struct StockAdjustmentPageTest : inventory_testing::StockFormWindow {
         // it leaves the navigator (it is deleted later).
         const auto item = record;
         page = qobject_cast<StockAdjustmentPage *>(navigator->push(PageRoute{
-            {QStringLiteral("/stock/adjustment")},
+            {QStringLiteral("/stock/adjustment"), {}},
             [item](QWidget *parent) { return inventory::buildStockActionPage(inventory::StockAction::adjustment, item, parent); }}));
         ASSERT_NE(page, nullptr);
         QPointer<StockAdjustmentPage> watched(page);

@@ -30,7 +30,7 @@ struct StockFormWindow : InventoryStandinSession {
         sl.registerSingleton<warehouse::WarehouseRepository>(std::make_shared<warehouse::WarehouseRepositoryImpl>(api));
         sl.registerSingleton<inventory::InventoryRepository>(repo);
         navigator = new Navigator;
-        navigator->push(PageRoute{{QStringLiteral("/stock")}, [](QWidget *parent) { return new QWidget(parent); }});
+        navigator->push(PageRoute{{QStringLiteral("/stock"), {}}, [](QWidget *parent) { return new QWidget(parent); }});
         host.setContent(navigator);
         host.resize(800, 1000);
         host.show();

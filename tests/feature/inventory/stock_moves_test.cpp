@@ -178,7 +178,7 @@ TEST_F(StockMovesTest, StockInFormMessagesStopTheSubmission) {
             item->warehouseId = QStringLiteral("elsewhere");
         }
         auto *page = static_cast<StockInPage *>(navigator->push(PageRoute{
-            {QStringLiteral("/stock/in")}, [item, productId](QWidget *parent) { return new StockInPage(item, productId, parent); }}));
+            {QStringLiteral("/stock/in"), {}}, [item, productId](QWidget *parent) { return new StockInPage(item, productId, parent); }}));
         StockInForm *form = page->form();
         ASSERT_TRUE(waitUntil([&] { return form->warehousePicker()->listHolder().state().status != warehouse::WarehouseListStatus::loading &&
                                            form->warehousePicker()->listHolder().state().status != warehouse::WarehouseListStatus::initial; }));

@@ -109,11 +109,11 @@ struct TransferPageTest : inventory_testing::StockFormWindow {
         QWidget *pushed = nullptr;
         if (record) {
             const InventoryItem item = *record;
-            pushed = navigator->push(PageRoute{{QStringLiteral("/stock/transfer")}, [item](QWidget *parent) {
+            pushed = navigator->push(PageRoute{{QStringLiteral("/stock/transfer"), {}}, [item](QWidget *parent) {
                 return inventory::buildStockActionPage(inventory::StockAction::transfer, item, parent);
             }});
         } else {
-            pushed = navigator->push(PageRoute{{QStringLiteral("/stock/transfer")}, [source](QWidget *parent) {
+            pushed = navigator->push(PageRoute{{QStringLiteral("/stock/transfer"), {}}, [source](QWidget *parent) {
                 return new StockTransferPage(std::nullopt, source, parent);
             }});
         }
@@ -471,7 +471,7 @@ TEST_F(TransferPageTest, TheStockListReloadsAfterATransfer) {
     auto permissions = testing_support::loadedPermissions(api, session);
     HolderScope::provide<permission::PermissionCubit>(&host, permissions);
     auto *dashboard = qobject_cast<inventory::InventoryDashboardPage *>(navigator->push(PageRoute{
-        {QStringLiteral("/stock")},
+        {QStringLiteral("/stock"), {}},
         [this](QWidget *parent) { return new inventory::InventoryDashboardPage(transferWarehouse(1), 0, parent, repo); }}));
     const auto listed = [&] {
         const auto cubit = dashboard->inventoryCubit();

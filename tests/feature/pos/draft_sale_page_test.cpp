@@ -252,7 +252,7 @@ TEST_F(DraftSalePageBox, AFailedDeleteShowsTheErrorAndRetryLoadsAgain) {
 }
 
 TEST_F(DraftSalePageBox, NoParkedSalesAtAll) {
-    for (const QString id : {QStringLiteral("d1"), QStringLiteral("d2"), QStringLiteral("d3")}) await(drafts->deleteDraft(id));
+    for (const QString &id : {QStringLiteral("d1"), QStringLiteral("d2"), QStringLiteral("d3")}) await(drafts->deleteDraft(id));
     DraftSalePage *page = open();
     settle();
     EXPECT_EQ(shownText(page, "draftEmptyText"), i18n("pos.drafts.empty"));

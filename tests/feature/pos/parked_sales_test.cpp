@@ -313,9 +313,9 @@ TEST_F(ParkedSalesBox, ParkResumeAndDelete) {
 
 TEST_F(ParkedSalesBox, ParksInTheSameMillisecondKeepEverySale) {
     // A sale already parked at that millisecond (by an earlier run) must not be overwritten either.
-    const qint64 ms = 1765800000500;
+    constexpr qint64 ms = 1765800000500;
     put(draft(QStringLiteral("draft_") + QString::number(ms), ms, QStringLiteral("c1")));
-    auto holder = cubit([ms] { return at(ms); });
+    auto holder = cubit([] { return at(ms); });
 
     CartState first = sampleCart();
     CartState second = sampleCart();

@@ -55,7 +55,7 @@ Product fullDetailProduct() {
     p.sku = QStringLiteral("COF-001");
     p.barcode = QStringLiteral("8850001112223");
     p.status = ProductStatus::active;
-    p.primaryCategory = CategoryEmbed{QStringLiteral("c1"), QStringLiteral("Drinks"), QStringLiteral("drinks")};
+    p.primaryCategory = CategoryEmbed{QStringLiteral("c1"), QStringLiteral("Drinks"), QStringLiteral("drinks"), std::nullopt, std::nullopt};
     p.brand = BrandEmbed{QStringLiteral("b1"), QStringLiteral("House"), std::nullopt};
     p.unit = UnitEmbed{QStringLiteral("u1"), QStringLiteral("Cup"), QStringLiteral("cup")};
     p.sellingPrice = 2.5;

@@ -326,7 +326,7 @@ TEST_F(ListScreen, AddButtonNeedsTheCreatePermission) {
 }
 
 TEST_F(ListScreen, Screenshots) {
-    for (const QString language : {QStringLiteral("en"), QStringLiteral("km")}) {
+    for (const QString &language : {QStringLiteral("en"), QStringLiteral("km")}) {
         useLanguage(language);
         for (const QSize size : {QSize(1440, 900), QSize(800, 1000)}) {
             open(size);

@@ -53,7 +53,7 @@ protected:
     Page *open(QSize size, std::function<QWidget *(QWidget *)> build) {
         host.resize(size);
         host.show();
-        auto *page = navigator->pushAndRemoveUntil(PageRoute{{QStringLiteral("test")}, std::move(build)});
+        auto *page = navigator->pushAndRemoveUntil(PageRoute{{QStringLiteral("test"), {}}, std::move(build)});
         QCoreApplication::processEvents();
         return qobject_cast<Page *>(page);
     }

@@ -121,7 +121,7 @@ struct CardFixture : ::testing::Test {
         navigator = new Navigator(window.get());
         layout->addWidget(navigator);
         QWidget *home =
-            navigator->push(PageRoute{{QStringLiteral("/seller")}, [](QWidget *parent) { return new QWidget(parent); }});
+            navigator->push(PageRoute{{QStringLiteral("/seller"), {}}, [](QWidget *parent) { return new QWidget(parent); }});
         SellerHomeHooks hooks;
         hooks.selectedPeriod = [this] { return period; };
         hooks.setSelectedPeriod = [this](int index) { period = index; };

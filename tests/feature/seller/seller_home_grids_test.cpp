@@ -108,7 +108,7 @@ struct HomeFixture : ::testing::Test {
         auto *layout = new QVBoxLayout(window.get());
         navigator = new Navigator(window.get());
         layout->addWidget(navigator);
-        home = navigator->push(PageRoute{{QStringLiteral("/seller")}, [](QWidget *parent) { return new QWidget(parent); }});
+        home = navigator->push(PageRoute{{QStringLiteral("/seller"), {}}, [](QWidget *parent) { return new QWidget(parent); }});
         auto *column = new QVBoxLayout(home);
         SellerHomeHooks hooks;
         hooks.openPos = [this] { ++posOpened; };
@@ -337,7 +337,7 @@ TEST_F(HomeFixture, HomeListScreenshot) {
     layout->setContentsMargins(0, 0, 0, 0);
     navigator = new Navigator(window.get());
     layout->addWidget(navigator);
-    home = navigator->push(PageRoute{{QStringLiteral("/seller")}, [](QWidget *parent) { return new QWidget(parent); }});
+    home = navigator->push(PageRoute{{QStringLiteral("/seller"), {}}, [](QWidget *parent) { return new QWidget(parent); }});
     home->setStyleSheet(QStringLiteral("background: #F7F8FA;"));
     auto *homeLayout = new QVBoxLayout(home);
     homeLayout->setContentsMargins(0, 0, 0, 0);

@@ -31,7 +31,7 @@ public:
         PageRoute nobody;     // the sign-in page
         PageRoute onboarding; // the tour
         // Whose flag decides on the tour; the locator's when empty.
-        std::shared_ptr<OnboardingService> onboardingService;
+        std::shared_ptr<OnboardingService> onboardingService{};
     };
 
     SplashPage(Settings settings, QWidget *parent = nullptr);

@@ -1,0 +1,75 @@
+#include "routes/product_records.h"
+
+#include "backend.h"
+#include "routes/multipart_body.h"
+#include "routes/request.h"
+
+namespace standin::product_records {
+
+const QString kCatalogue = QStringLiteral("pos_products");
+
+HttpError invalidField(const QString &message) { return HttpError(422, message, QStringLiteral("validation_error")); }
+HttpError missingProduct(const QString &id) {
+    return HttpError(404, QStringLiteral("No product with id %1").arg(id), QStringLiteral("not_found"));
+}
+
+QString storeOfSession(const Request &request) {
+    if (request.session.storeId.isEmpty())
+        throw HttpError(403, QStringLiteral("Select a store first"), QStringLiteral("forbidden"));
+    return request.session.storeId;
+}
+
+Json ownProduct(Backend &backend, const Request &request, const QString &id) {
+    auto product = backend.documents().get(kCatalogue, id);
+    if (!product || textOf(*product, "store_id") != storeOfSession(request)) throw missingProduct(id);
+    return *product;
+}
+
+Json absolute(const Json &value, const QString &base) {
+    if (value.is_string() && qstr(value.get<std::string>()).startsWith(QLatin1String("media/")))
+        return str(base + qstr(value.get<std::string>()));
+    return value;
+}
+
+QString baseOf(const Request &request) {
+    const QString host = request.headers.value(QStringLiteral("host"));
+    if (host.isEmpty() || host.contains(QLatin1Char('/')) || host.contains(QLatin1Char('@'))) return {};
+    return QStringLiteral("http://%1/api/v1/").arg(host);
+}
+
+Json presented(Json product, const Request &request) {
+    const QString base = baseOf(request);
+    product.erase("device_id");
+    for (const char *key : {"image", "thumbnail_url", "video_url"})
+        if (product.contains(key)) product[key] = absolute(product[key], base);
+    for (const char *list : {"images", "variants"}) {
+        if (!product.contains(list) || !product[list].is_array()) continue;
+        for (auto &entry : product[list]) {
+            if (!entry.is_object()) continue;
+            for (const char *key : {"url", "image"})
+                if (entry.contains(key)) entry[key] = absolute(entry[key], base);
+        }
+    }
+    return product;
+}
+
+Json mergedProduct(Backend &backend, const QString &id, const Json &changes) {
+    auto updated = backend.documents().update(kCatalogue, id, changes);
+    if (!updated) throw missingProduct(id);
+    return *updated;
+}
+
+bool inCategories(const Json &product, const QStringList &categories) {
+    if (categories.contains(textOf(product, "primary_category_id"))) return true;
+    for (const auto &id : product.value("category_ids", Json::array()))
+        if (id.is_string() && categories.contains(qstr(id.get<std::string>()))) return true;
+    return false;
+}
+
+FormPart requirePart(const QList<FormPart> &parts, const char *name) {
+    auto part = formPart(parts, QLatin1String(name));
+    if (!part) throw invalidField(QStringLiteral("%1 is required").arg(QLatin1String(name)));
+    return std::move(*part);
+}
+
+} // namespace standin::product_records

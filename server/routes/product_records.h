@@ -1,0 +1,44 @@
+#pragma once
+
+#include "routes/reply.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace standin {
+
+class Backend;
+struct FormPart;
+struct Request;
+
+// The counter's one product and stock store ("pos_products" with their "inventories" rows) as the
+// product routes read, check and show it.
+namespace product_records {
+
+extern const QString kCatalogue;
+// A page of products, listed or found by picture, holds at most this many.
+constexpr int kMaxProductsPerPage = 100;
+
+HttpError invalidField(const QString &message);
+HttpError missingProduct(const QString &id);
+
+// The store the session is bound to; 403 when none is selected.
+QString storeOfSession(const Request &request);
+// The product `id` of the caller's store; 404 for one of another store.
+Json ownProduct(Backend &backend, const Request &request, const QString &id);
+// Stores `changes` into product `id` and answers the stored product.
+Json mergedProduct(Backend &backend, const QString &id, const Json &changes);
+
+// Stored media paths ("media/...") become addresses on the host the caller reached us on.
+Json absolute(const Json &value, const QString &base);
+QString baseOf(const Request &request);
+// A stored product as an answer shows it: no device id, media as addresses.
+Json presented(Json product, const Request &request);
+
+// Whether the product's primary category or one of its categories is in `categories`.
+bool inCategories(const Json &product, const QStringList &categories);
+// The first multipart part named `name`; 422 when it is missing.
+FormPart requirePart(const QList<FormPart> &parts, const char *name);
+
+} // namespace product_records
+} // namespace standin
