@@ -30,3 +30,5 @@ CustomerDisplayErrorApp::CustomerDisplayErrorApp(QWidget *parent) : QWidget(pare
 }
 
 } // namespace app
+
+#include "moc_customer_display_error_app.cpp"

@@ -37,3 +37,5 @@ MyApp::~MyApp() {
 }
 
 } // namespace app
+
+#include "moc_my_app.cpp"

@@ -322,3 +322,5 @@ void AssignPermissionsSheet::updateMarks(const PermissionCatalogLoaded &loaded) 
                                     : QStringLiteral("roles.detail.assign_permissions.select_all")));
 }
 
+
+#include "moc_assign_permissions_sheet.cpp"

@@ -92,3 +92,5 @@ bool CollapsingHeader::eventFilter(QObject *watched, QEvent *event) {
     }
     return false;
 }
+
+#include "moc_collapsing_header.cpp"

@@ -43,3 +43,5 @@ QToolButton *HeaderToolbar::makeMenuButton(const QString &objectName) {
     keepMenuInWindow(menu, button);
     return button;
 }
+
+#include "moc_header_toolbar.cpp"

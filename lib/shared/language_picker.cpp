@@ -316,3 +316,5 @@ ModalSheet *LanguagePicker::show(QWidget *context) {
     }
     return sheet;
 }
+
+#include "moc_language_picker.cpp"

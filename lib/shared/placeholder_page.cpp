@@ -31,3 +31,5 @@ PlaceholderPage::PlaceholderPage(const QString &className, const QString &title,
     layout->addLayout(body_);
     layout->addStretch();
 }
+
+#include "moc_placeholder_page.cpp"

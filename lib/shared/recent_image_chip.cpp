@@ -119,3 +119,5 @@ void RecentImageChip::mouseReleaseEvent(QMouseEvent *event) {
     event->accept();
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap_) onTap_();
 }
+
+#include "moc_recent_image_chip.cpp"

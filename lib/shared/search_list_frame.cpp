@@ -294,3 +294,5 @@ QCoro::Task<> SearchListFrame::loadMore() {
     else if (paging.hasMore()) controller_->loadComplete();
     else controller_->loadNoData();
 }
+
+#include "moc_search_list_frame.cpp"

@@ -262,3 +262,5 @@ bool Navigator::isTopmost(const QWidget *page) {
     }
     return page != nullptr;
 }
+
+#include "moc_navigator.cpp"

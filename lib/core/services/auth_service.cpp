@@ -226,3 +226,5 @@ pos::PosShiftEntity AuthService::posShiftFromJson(const Json &json) {
     shift.notes = json::optString(json, "notes");
     return shift;
 }
+
+#include "moc_auth_service.cpp"

@@ -448,3 +448,5 @@ void AnimatedAppIcon::cancelGestures() {
     pressIsDoubleTap_ = false;
     longPressFired_ = false;
 }
+
+#include "moc_animated_app_icon.cpp"

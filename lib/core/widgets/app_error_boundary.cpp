@@ -44,3 +44,5 @@ AppErrorBoundary::AppErrorBoundary(Builder builder, FallbackBuilder fallback, QW
     }
     if (content_) layout->addWidget(content_);
 }
+
+#include "moc_app_error_boundary.cpp"

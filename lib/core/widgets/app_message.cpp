@@ -491,3 +491,5 @@ AppMessageCard *AppMessage::info(QWidget *context, QString message) {
 AppMessageCard *AppMessage::warning(QWidget *context, QString message) {
     return show(context, std::move(message), {}, AppMessageType::warning);
 }
+
+#include "moc_app_message.cpp"

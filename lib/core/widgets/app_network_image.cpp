@@ -203,3 +203,5 @@ void AppNetworkImage::setPhase(Phase phase) {
     phase_ = phase;
     Q_EMIT phaseChanged(phase);
 }
+
+#include "moc_app_network_image.cpp"

@@ -114,3 +114,5 @@ void AppSearchTextField::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.fillRect(rect(), options_.backgroundColor.value_or(palette().color(QPalette::Active, QPalette::Highlight)));
 }
+
+#include "moc_app_search_text_field.cpp"

@@ -446,3 +446,5 @@ bool AppVideoTile::eventFilter(QObject *watched, QEvent *event) {
     }
     return QWidget::eventFilter(watched, event);
 }
+
+#include "moc_app_video_tile.cpp"

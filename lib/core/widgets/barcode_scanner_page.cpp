@@ -456,3 +456,5 @@ void BarcodeScannerPage::refreshButtons() {
     torch_->setEnabled(torch != TorchState::unavailable);
     switchCamera_->setEnabled(live && session_->cameraCount() >= 2);
 }
+
+#include "moc_barcode_scanner_page.cpp"

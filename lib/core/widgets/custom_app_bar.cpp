@@ -170,3 +170,5 @@ void CustomAppBar::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.fillRect(rect(), primaryOf(this));
 }
+
+#include "moc_custom_app_bar.cpp"

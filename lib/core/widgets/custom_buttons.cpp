@@ -124,3 +124,5 @@ void PrimaryElevatedButton::paintEvent(QPaintEvent *event) {
     const QRectF area((width() - kSpinnerSize) / 2.0, (height() - kSpinnerSize) / 2.0, kSpinnerSize, kSpinnerSize);
     paintSpinnerArc(painter, area, Qt::white, 2.0, spinnerAngle_);
 }
+
+#include "moc_custom_buttons.cpp"

@@ -206,3 +206,5 @@ void CustomLoader::show(QString message) {
 void CustomLoader::dismiss() {
     if (auto loader = cubit()) loader->dismiss();
 }
+
+#include "moc_custom_loader.cpp"

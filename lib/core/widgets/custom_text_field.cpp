@@ -152,3 +152,5 @@ void CustomTextField::changeEvent(QEvent *event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange) applyStyle();
 }
+
+#include "moc_custom_text_field.cpp"

@@ -71,3 +71,5 @@ void EasyRefreshController::detach(const QObject *frame) {
     frame_ = nullptr;
     refresh_ = nullptr;
 }
+
+#include "moc_easy_refresh_controller.cpp"

@@ -481,3 +481,5 @@ bool EasyRefresher::isChipVisible() const { return chip_->isVisibleTo(this); }
 QWidget *EasyRefresher::refreshChip() const { return chip_; }
 
 QWidget *EasyRefresher::footerWidget() const { return footerPill_; }
+
+#include "moc_easy_refresher.cpp"

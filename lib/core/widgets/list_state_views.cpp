@@ -163,3 +163,5 @@ LoadingWidget::LoadingWidget(std::optional<QString> message, int animationSize, 
     }
     column->addStretch(1);
 }
+
+#include "moc_list_state_views.cpp"

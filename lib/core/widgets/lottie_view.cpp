@@ -94,3 +94,5 @@ void LottieView::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.drawImage(QPoint(0, 0), image_);
 }
+
+#include "moc_lottie_view.cpp"

@@ -265,3 +265,5 @@ bool ModalSheet::eventFilter(QObject *watched, QEvent *event) {
     }
     return QWidget::eventFilter(watched, event);
 }
+
+#include "moc_modal_sheet.cpp"

@@ -40,3 +40,5 @@ void NoImage::paintEvent(QPaintEvent *) {
                              o + QPointF(16 * u, 10 * u), o + QPointF(19 * u, 17 * u)}));
     p.drawEllipse(o + QPointF(8 * u, 8.5 * u), 1.5 * u, 1.5 * u);
 }
+
+#include "moc_no_image.cpp"

@@ -72,3 +72,5 @@ void OverlayHost::childEvent(QChildEvent *event) {
                                   [child = event->child()](const Entry &e) { return !e.widget || e.widget == child; }),
                    entries_.end());
 }
+
+#include "moc_overlay_host.cpp"

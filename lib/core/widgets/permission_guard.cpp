@@ -65,3 +65,5 @@ bool PermissionGuard::event(QEvent *event) {
     }
     return handled;
 }
+
+#include "moc_permission_guard.cpp"

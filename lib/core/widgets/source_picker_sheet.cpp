@@ -222,3 +222,5 @@ QCoro::Task<std::optional<PickerSource>> showVideoSourceSheet(QWidget *context, 
     if (!result.isValid()) co_return std::nullopt;
     co_return static_cast<PickerSource>(result.toInt());
 }
+
+#include "moc_source_picker_sheet.cpp"

@@ -97,3 +97,5 @@ void EditProductWizard::setState(const ProductDetailState &state) {
 }
 
 } // namespace product
+
+#include "moc_product_placeholder_pages.cpp"

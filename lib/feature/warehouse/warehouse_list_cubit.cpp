@@ -48,3 +48,5 @@ QCoro::Task<void> WarehouseListCubit::fetchWarehouses(std::optional<QString> sto
 }
 
 } // namespace warehouse
+
+#include "moc_warehouse_list_cubit.cpp"

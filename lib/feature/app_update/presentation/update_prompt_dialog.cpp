@@ -237,3 +237,5 @@ QCoro::Task<> UpdatePromptDialog::show(QWidget *context, UpdateCheckResult resul
 }
 
 } // namespace app_update
+
+#include "moc_update_prompt_dialog.cpp"

@@ -107,3 +107,5 @@ void ForgotPasswordPage::goBack() {
 }
 
 } // namespace auth
+
+#include "moc_forgot_password_page.cpp"

@@ -603,3 +603,5 @@ void LoginPage::openStoreSelection(const AuthStoreSelectRequired &state) {
 }
 
 } // namespace auth
+
+#include "moc_login_page.cpp"

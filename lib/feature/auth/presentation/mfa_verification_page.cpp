@@ -79,3 +79,5 @@ void MfaVerificationPage::onVerify() {
 }
 
 } // namespace auth
+
+#include "moc_mfa_verification_page.cpp"

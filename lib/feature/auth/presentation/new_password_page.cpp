@@ -125,3 +125,5 @@ void NewPasswordPage::react(const AuthState &state) {
 }
 
 } // namespace auth
+
+#include "moc_new_password_page.cpp"

@@ -78,3 +78,5 @@ void OtpCountdown::onTick() {
 }
 
 } // namespace auth
+
+#include "moc_otp_countdown.cpp"

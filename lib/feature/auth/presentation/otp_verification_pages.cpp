@@ -175,3 +175,5 @@ void ResetOtpVerificationPage::react(const AuthState &state) {
 }
 
 } // namespace auth
+
+#include "moc_otp_verification_pages.cpp"

@@ -48,3 +48,5 @@ void PasswordHint::redraw(const QString &password) {
 }
 
 } // namespace auth
+
+#include "moc_password_hint.cpp"

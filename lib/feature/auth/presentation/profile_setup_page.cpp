@@ -107,3 +107,5 @@ void ProfileSetupPage::react(const AuthState &state) {
 }
 
 } // namespace auth
+
+#include "moc_profile_setup_page.cpp"

@@ -202,3 +202,5 @@ void RegisterPage::react(const AuthState &state) {
 }
 
 } // namespace auth
+
+#include "moc_register_page.cpp"

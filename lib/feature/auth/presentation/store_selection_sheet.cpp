@@ -164,3 +164,5 @@ void StoreSelectionSheet::submit() {
 }
 
 } // namespace auth
+
+#include "moc_store_selection_sheet.cpp"

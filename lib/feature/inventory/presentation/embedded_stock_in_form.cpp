@@ -30,3 +30,5 @@ QWidget *EmbeddedStockInFormBuilder::build(QString productId, std::function<void
 }
 
 } // namespace inventory
+
+#include "moc_embedded_stock_in_form.cpp"

@@ -636,3 +636,5 @@ QCoro::Task<std::optional<HistoryDateRange>> pickHistoryDateRange(QWidget *conte
 }
 
 } // namespace inventory
+
+#include "moc_history_tab.cpp"

@@ -167,3 +167,5 @@ QCoro::Task<void> InventoryCubit::submit(std::function<QCoro::Task<void>()> call
 }
 
 } // namespace inventory
+
+#include "moc_inventory_cubit.cpp"

@@ -439,3 +439,5 @@ void InventoryDashboardPage::showTab(int index) {
 }
 
 } // namespace inventory
+
+#include "moc_inventory_dashboard_page.cpp"

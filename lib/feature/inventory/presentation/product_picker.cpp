@@ -337,3 +337,5 @@ QWidget *ProductPickerWidget::buildErrorCard(QWidget *parent) {
 }
 
 } // namespace inventory
+
+#include "moc_product_picker.cpp"

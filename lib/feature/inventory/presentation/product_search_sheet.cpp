@@ -193,3 +193,5 @@ QCoro::Task<std::optional<product::Product>> ProductSearchSheet::pick(QWidget *c
 }
 
 } // namespace inventory
+
+#include "moc_product_search_sheet.cpp"

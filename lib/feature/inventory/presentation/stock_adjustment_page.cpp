@@ -161,3 +161,5 @@ void StockAdjustmentPage::onStateChanged(const InventoryState &previous, const I
 }
 
 } // namespace inventory
+
+#include "moc_stock_adjustment_page.cpp"

@@ -117,3 +117,5 @@ QCoro::Task<std::optional<QDate>> pickDate(QWidget *context, QDate first, QDate 
 }
 
 } // namespace inventory::stock_form
+
+#include "moc_stock_form_parts.cpp"

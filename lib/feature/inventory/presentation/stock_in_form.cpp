@@ -167,3 +167,5 @@ void StockInForm::onState() {
 }
 
 } // namespace inventory
+
+#include "moc_stock_in_form.cpp"

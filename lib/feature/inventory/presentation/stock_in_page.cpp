@@ -34,3 +34,5 @@ StockInPage::StockInPage(std::optional<InventoryItem> item, std::optional<QStrin
 StockInPage::~StockInPage() { cubit_->close(); }
 
 } // namespace inventory
+
+#include "moc_stock_in_page.cpp"

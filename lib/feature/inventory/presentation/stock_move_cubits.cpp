@@ -47,3 +47,5 @@ QCoro::Task<void> StockOutCubit::submit(StockOutRequest request) {
 void StockOutCubit::reset() { emit(StockMoveInitial{}); }
 
 } // namespace inventory
+
+#include "moc_stock_move_cubits.cpp"

@@ -133,3 +133,5 @@ StockOutPage::StockOutPage(InventoryItem item, QWidget *parent)
 StockOutPage::~StockOutPage() { cubit_->close(); }
 
 } // namespace inventory
+
+#include "moc_stock_out_page.cpp"

@@ -335,3 +335,5 @@ QCoro::Task<void> StockSearchBar::searchScannedCode(QString code) {
 }
 
 } // namespace inventory
+
+#include "moc_stock_search_bar.cpp"

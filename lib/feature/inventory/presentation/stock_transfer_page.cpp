@@ -486,3 +486,5 @@ void StockTransferPage::onState(const InventoryState &previous, const InventoryS
 }
 
 } // namespace inventory
+
+#include "moc_stock_transfer_page.cpp"

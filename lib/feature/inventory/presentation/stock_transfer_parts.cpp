@@ -150,3 +150,5 @@ QCoro::Task<std::optional<StockTransferItem>> LineDialog::ask(QWidget *context, 
 }
 
 } // namespace inventory::transfer_parts
+
+#include "moc_stock_transfer_parts.cpp"

@@ -123,3 +123,5 @@ std::function<QCoro::Task<TransactionPage>()> TransactionHistoryCubit::pageReque
 }
 
 } // namespace inventory
+
+#include "moc_transaction_history_cubit.cpp"

@@ -196,3 +196,5 @@ void WarehousePickerWidget::openSheet() {
 }
 
 } // namespace inventory
+
+#include "moc_warehouse_picker.cpp"

@@ -548,3 +548,5 @@ NotificationPage::NotificationPage(QWidget *parent, std::shared_ptr<Notification
 NotificationPage::~NotificationPage() { cubit_->close(); }
 
 } // namespace notification
+
+#include "moc_notification_page.cpp"

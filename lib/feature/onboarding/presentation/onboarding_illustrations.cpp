@@ -232,3 +232,5 @@ void IllustrationPanel::paintEvent(QPaintEvent *) {
 }
 
 } // namespace onboarding
+
+#include "moc_onboarding_illustrations.cpp"

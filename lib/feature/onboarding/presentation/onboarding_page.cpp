@@ -775,3 +775,5 @@ void OnboardingPage::changeEvent(QEvent *event) {
 }
 
 } // namespace onboarding
+
+#include "moc_onboarding_page.cpp"

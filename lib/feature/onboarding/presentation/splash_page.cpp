@@ -237,3 +237,5 @@ void SplashPage::tryToLeave() {
 }
 
 } // namespace onboarding
+
+#include "moc_splash_page.cpp"

@@ -318,3 +318,5 @@ void OrderCard::mouseReleaseEvent(QMouseEvent *event) {
 }
 
 } // namespace order
+
+#include "moc_order_card.cpp"

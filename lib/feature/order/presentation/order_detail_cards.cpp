@@ -284,3 +284,5 @@ void ShippingImageViewer::keyPressEvent(QKeyEvent *event) {
 }
 
 } // namespace order
+
+#include "moc_order_detail_cards.cpp"

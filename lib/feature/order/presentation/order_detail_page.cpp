@@ -570,3 +570,5 @@ void OrderDetailPage::chooseMenuAction(DetailMenuAction action) {
 }
 
 } // namespace order
+
+#include "moc_order_detail_page.cpp"

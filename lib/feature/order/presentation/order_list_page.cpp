@@ -594,3 +594,5 @@ QCoro::Task<> OrderListPage::printAllUnprinted() {
 }
 
 } // namespace order
+
+#include "moc_order_list_page.cpp"

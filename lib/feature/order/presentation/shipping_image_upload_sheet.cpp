@@ -193,3 +193,5 @@ QCoro::Task<std::optional<QStringList>> ShippingImageUploadSheet::show(QWidget *
 }
 
 } // namespace order
+
+#include "moc_shipping_image_upload_sheet.cpp"

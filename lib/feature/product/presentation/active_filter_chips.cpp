@@ -94,3 +94,5 @@ void ActiveFilterChips::render(const ProductListState &state) {
 }
 
 } // namespace product
+
+#include "moc_active_filter_chips.cpp"

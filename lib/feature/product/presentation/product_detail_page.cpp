@@ -733,3 +733,5 @@ void ProductDetailPage::resizeEvent(QResizeEvent *event) {
 }
 
 } // namespace product
+
+#include "moc_product_detail_page.cpp"

@@ -422,3 +422,5 @@ QPushButton *ProductFilterSheet::statusChip(const QString &tabKey) const {
 QWidget *ProductFilterSheet::categoryPanel() const { return strip_->currentWidget(); }
 
 } // namespace product
+
+#include "moc_product_filter_sheet.cpp"

@@ -721,3 +721,5 @@ ProductListPage::~ProductListPage() {
 }
 
 } // namespace product
+
+#include "moc_product_list_page.cpp"

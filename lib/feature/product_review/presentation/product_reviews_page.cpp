@@ -640,3 +640,5 @@ ProductReviewsPage::~ProductReviewsPage() {
 }
 
 } // namespace product_review
+
+#include "moc_product_reviews_page.cpp"

@@ -451,3 +451,5 @@ void RoleDetailPage::openDeleteDialog() {
 }
 
 } // namespace roles
+
+#include "moc_role_detail_page.cpp"

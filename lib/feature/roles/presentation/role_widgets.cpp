@@ -21,3 +21,5 @@ RoleStatusBadge::RoleStatusBadge(RoleStatus status, bool compact, QWidget *paren
 
 
 } // namespace roles
+
+#include "moc_role_widgets.cpp"

@@ -261,3 +261,5 @@ void RolesPage::openRole(const QString &roleId) {
 }
 
 } // namespace roles
+
+#include "moc_roles_page.cpp"

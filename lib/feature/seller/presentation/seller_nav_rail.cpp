@@ -388,3 +388,5 @@ void DesktopNavRail::setSelectedIndex(int index) {
 }
 
 } // namespace seller
+
+#include "moc_seller_nav_rail.cpp"

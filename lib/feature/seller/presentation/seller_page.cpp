@@ -401,3 +401,5 @@ void SellerPageContent::openNotifications() {
 }
 
 } // namespace seller
+
+#include "moc_seller_page.cpp"

@@ -195,3 +195,5 @@ ModalSheet *confirmLogout(QWidget *footer) {
 }
 
 } // namespace seller
+
+#include "moc_seller_shell_dialogs.cpp"

@@ -73,3 +73,5 @@ void SidebarBadge::paintEvent(QPaintEvent *) {
 }
 
 } // namespace seller
+
+#include "moc_seller_sidebar_badge.cpp"

@@ -110,3 +110,5 @@ void ShopAppBar::place() {
 }
 
 } // namespace seller
+
+#include "moc_shop_app_bar.cpp"

@@ -42,3 +42,5 @@ void LanguageSettingsPage::changeEvent(QEvent *event) {
 }
 
 } // namespace settings
+
+#include "moc_language_settings_page.cpp"

@@ -272,3 +272,5 @@ void CreateUserSheet::react(const CreateStoreUserState &state) {
 }
 
 } // namespace store_users
+
+#include "moc_create_user_sheet.cpp"

@@ -780,3 +780,5 @@ void StoreUserDetailPage::openDeleteDialog() {
 }
 
 } // namespace store_users
+
+#include "moc_store_user_detail_page.cpp"

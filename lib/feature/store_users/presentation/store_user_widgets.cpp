@@ -91,3 +91,5 @@ void StoreUserTile::mouseReleaseEvent(QMouseEvent *event) {
 }
 
 } // namespace store_users
+
+#include "moc_store_user_widgets.cpp"

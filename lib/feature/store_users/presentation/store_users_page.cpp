@@ -161,3 +161,5 @@ void StoreUsersPage::openMember(const QString &userId) {
 }
 
 } // namespace store_users
+
+#include "moc_store_users_page.cpp"

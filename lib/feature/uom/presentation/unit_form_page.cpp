@@ -442,3 +442,5 @@ QCoro::Task<> UnitFormPage::save(JsonValue body) {
 }
 
 } // namespace uom
+
+#include "moc_unit_form_page.cpp"

@@ -532,3 +532,5 @@ QCoro::Task<> UnitManagementPage::confirmDelete(Unit unit) {
 }
 
 } // namespace uom
+
+#include "moc_unit_management_page.cpp"

@@ -282,3 +282,5 @@ void AuthResendRow::render() {
 }
 
 } // namespace auth
+
+#include "moc_auth_code_entry.cpp"

@@ -462,3 +462,5 @@ void setAuthFieldError(QWidget *field, bool error) {
 bool authFieldHasError(const QWidget *field) { return field && field->property("authError").toBool(); }
 
 } // namespace auth
+
+#include "moc_auth_layout.cpp"

@@ -137,3 +137,5 @@ void NotificationBadge::placePill() {
 }
 
 } // namespace notification
+
+#include "moc_notification_badge.cpp"

@@ -263,3 +263,5 @@ NotificationErrorState::NotificationErrorState(QString error, std::function<void
 }
 
 } // namespace notification
+
+#include "moc_notification_list_states.cpp"

@@ -157,3 +157,5 @@ NotificationTabChip *NotificationTabsRow::chip(NotificationTab tab) const {
 }
 
 } // namespace notification
+
+#include "moc_notification_tabs_row.cpp"

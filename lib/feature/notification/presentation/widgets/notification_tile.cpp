@@ -464,3 +464,5 @@ void NotificationTile::changeEvent(QEvent *event) {
 }
 
 } // namespace notification
+
+#include "moc_notification_tile.cpp"

@@ -225,3 +225,5 @@ void BakongCubit::close() {
 }
 
 } // namespace pos
+
+#include "moc_bakong_cubit.cpp"

@@ -307,3 +307,5 @@ QCoro::Task<> BakongPaymentDialog::show(QWidget *context, std::shared_ptr<CartCu
 }
 
 } // namespace pos
+
+#include "moc_bakong_payment_dialog.cpp"

@@ -520,3 +520,5 @@ void CartView::finishAnimations() {
 }
 
 } // namespace pos::customer_display
+
+#include "moc_customer_display_cart_view.cpp"

@@ -203,3 +203,5 @@ void CustomerDisplayController::showCashFromJson(const Json &map) {
 }
 
 } // namespace pos
+
+#include "moc_customer_display_controller.cpp"

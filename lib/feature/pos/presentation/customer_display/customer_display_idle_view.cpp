@@ -258,3 +258,5 @@ void IdleView::hideEvent(QHideEvent *event) {
 }
 
 } // namespace pos::customer_display
+
+#include "moc_customer_display_idle_view.cpp"

@@ -605,3 +605,5 @@ void CashInlinePanel::paintEvent(QPaintEvent *) {
 }
 
 } // namespace pos::customer_display
+
+#include "moc_customer_display_payment_views.cpp"

@@ -230,3 +230,5 @@ QString CustomerDisplayScreen::describe() const {
 }
 
 } // namespace pos
+
+#include "moc_customer_display_screen.cpp"

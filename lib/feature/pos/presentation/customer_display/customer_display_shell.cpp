@@ -24,3 +24,5 @@ void CustomerDisplayShell::mouseDoubleClickEvent(QMouseEvent *event) { event->ac
 void CustomerDisplayShell::wheelEvent(QWheelEvent *event) { event->accept(); }
 
 } // namespace pos
+
+#include "moc_customer_display_shell.cpp"

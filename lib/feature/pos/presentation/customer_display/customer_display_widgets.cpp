@@ -226,3 +226,5 @@ void PulsingWaitText::hideEvent(QHideEvent *event) {
 }
 
 } // namespace pos::customer_display
+
+#include "moc_customer_display_widgets.cpp"

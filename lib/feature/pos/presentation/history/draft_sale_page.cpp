@@ -292,3 +292,5 @@ QCoro::Task<std::optional<PosDraftSaleModel>> DraftSalePage::show(QWidget *conte
 }
 
 } // namespace pos
+
+#include "moc_draft_sale_page.cpp"

@@ -329,3 +329,5 @@ QCoro::Task<> PosSaleDetailPage::load(int generation) {
 }
 
 } // namespace pos
+
+#include "moc_pos_sale_detail_page.cpp"

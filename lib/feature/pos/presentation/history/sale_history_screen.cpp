@@ -567,3 +567,5 @@ QCoro::Task<> SaleHistoryScreen::showRefundDialog(PosSaleEntity sale) {
 }
 
 } // namespace pos
+
+#include "moc_sale_history_screen.cpp"

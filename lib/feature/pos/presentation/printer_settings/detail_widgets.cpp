@@ -104,3 +104,5 @@ void ChoiceRow::applyLook() {
 }
 
 } // namespace pos::detail_ui
+
+#include "moc_detail_widgets.cpp"

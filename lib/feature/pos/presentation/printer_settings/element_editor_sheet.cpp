@@ -621,3 +621,5 @@ QCoro::Task<> ElementEditorSheet::pickImage() {
 void ElementEditorSheet::removeImage() { change({.imagePath = std::optional<std::optional<QString>>(std::in_place, std::nullopt)}); }
 
 } // namespace pos
+
+#include "moc_element_editor_sheet.cpp"

@@ -290,3 +290,5 @@ void PrinterDevicePicker::markSelection() {
 }
 
 } // namespace pos
+
+#include "moc_printer_device_picker.cpp"

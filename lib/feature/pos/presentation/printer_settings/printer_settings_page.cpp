@@ -327,3 +327,5 @@ void PrinterSettingsPage::openProfileDetail(const PrinterProfileEntity &profile)
 }
 
 } // namespace pos
+
+#include "moc_printer_settings_page.cpp"

@@ -113,3 +113,5 @@ void ProfileDetailPage::onPrinterState(const PrinterState &previous, const Print
 }
 
 } // namespace pos
+
+#include "moc_profile_detail_page.cpp"

@@ -447,3 +447,5 @@ void ProfileTemplateTab::openDesigner() {
 }
 
 } // namespace pos
+
+#include "moc_profile_detail_tabs.cpp"

@@ -455,3 +455,5 @@ QWidget *ReceiptTemplatePage::elementRow(int index) {
 }
 
 } // namespace pos
+
+#include "moc_receipt_template_page.cpp"

@@ -367,3 +367,5 @@ QWidget *ReceiptTemplatePreview::elementRow(const ReceiptTemplateElement &elemen
 }
 
 } // namespace pos
+
+#include "moc_receipt_template_preview.cpp"

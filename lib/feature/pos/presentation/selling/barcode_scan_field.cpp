@@ -262,3 +262,5 @@ void BarcodeScanField::render() {
 }
 
 } // namespace pos
+
+#include "moc_barcode_scan_field.cpp"

@@ -240,3 +240,5 @@ void CartItemRow::update(const PosCartItemEntity &item, qsizetype index, const C
 }
 
 } // namespace pos
+
+#include "moc_cart_item_row.cpp"

@@ -227,3 +227,5 @@ void CurrencyAmountField::refresh() {
 }
 
 } // namespace pos
+
+#include "moc_currency_amount_field.cpp"

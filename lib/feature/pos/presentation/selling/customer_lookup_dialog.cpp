@@ -209,3 +209,5 @@ QCoro::Task<> CustomerLookupDialog::show(QWidget *context, std::shared_ptr<Custo
 }
 
 } // namespace pos
+
+#include "moc_customer_lookup_dialog.cpp"

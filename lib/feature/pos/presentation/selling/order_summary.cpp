@@ -150,3 +150,5 @@ void OrderSummary::render(const CartState &cart, const PaymentState &payment) {
 }
 
 } // namespace pos
+
+#include "moc_order_summary.cpp"

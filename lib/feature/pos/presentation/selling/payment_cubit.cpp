@@ -121,3 +121,5 @@ QCoro::Task<> PaymentCubit::charge(CartState cart, QString shiftId, QString term
 }
 
 } // namespace pos
+
+#include "moc_payment_cubit.cpp"

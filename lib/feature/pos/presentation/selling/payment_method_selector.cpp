@@ -95,3 +95,5 @@ void PaymentMethodSelector::render() {
 }
 
 } // namespace pos
+
+#include "moc_payment_method_selector.cpp"

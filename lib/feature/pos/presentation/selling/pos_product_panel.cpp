@@ -372,3 +372,5 @@ void PosProductPanel::rebuildContent() {
 }
 
 } // namespace pos
+
+#include "moc_pos_product_panel.cpp"

@@ -852,3 +852,5 @@ QCoro::Task<> PosScreen::stockInAction(PosProductEntity product) {
 }
 
 } // namespace pos
+
+#include "moc_pos_screen.cpp"

@@ -170,3 +170,5 @@ void PosTopBar::render() {
 }
 
 } // namespace pos
+
+#include "moc_pos_top_bar.cpp"

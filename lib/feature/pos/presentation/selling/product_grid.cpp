@@ -374,3 +374,5 @@ void ProductGrid::relayout() {
 }
 
 } // namespace pos
+
+#include "moc_product_grid.cpp"

@@ -90,3 +90,5 @@ QCoro::Task<bool> showStockInDialog(QWidget *context, PosProductEntity product) 
 }
 
 } // namespace pos
+
+#include "moc_stock_in_dialog.cpp"

@@ -347,3 +347,5 @@ QCoro::Task<> VariantSelectorDialog::show(QWidget *context, PosProductEntity pro
 }
 
 } // namespace pos
+
+#include "moc_variant_selector_dialog.cpp"

@@ -368,3 +368,5 @@ void CurrencySettingsPage::renderAudit(const QList<CurrencyAuditLogEntry> &entri
 }
 
 } // namespace pos
+
+#include "moc_currency_settings_page.cpp"

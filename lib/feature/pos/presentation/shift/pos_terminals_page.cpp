@@ -390,3 +390,5 @@ QWidget *PosTerminalsPage::buildBody(const PosTerminalsState &state) {
 }
 
 } // namespace pos
+
+#include "moc_pos_terminals_page.cpp"

@@ -333,3 +333,5 @@ QCoro::Task<> ShiftCloseScreen::closeShift() {
 }
 
 } // namespace pos
+
+#include "moc_shift_close_screen.cpp"

@@ -473,3 +473,5 @@ QCoro::Task<std::optional<PosShiftEntity>> ShiftSetupSheet::show(QWidget *contex
 }
 
 } // namespace pos
+
+#include "moc_shift_setup_sheet.cpp"

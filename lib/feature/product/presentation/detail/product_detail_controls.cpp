@@ -371,3 +371,5 @@ QLabel *coinIcon(int width, QWidget *parent) {
 }
 
 } // namespace product
+
+#include "moc_product_detail_controls.cpp"

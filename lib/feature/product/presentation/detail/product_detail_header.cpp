@@ -276,3 +276,5 @@ void ProductStatsRow::setProduct(const Product &product) {
 }
 
 } // namespace product
+
+#include "moc_product_detail_header.cpp"

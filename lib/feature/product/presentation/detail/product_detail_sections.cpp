@@ -211,3 +211,5 @@ bool ResponsiveProductDetailSections::eventFilter(QObject *watched, QEvent *even
 }
 
 } // namespace product
+
+#include "moc_product_detail_sections.cpp"

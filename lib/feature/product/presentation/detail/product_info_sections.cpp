@@ -182,3 +182,5 @@ void ProductDescriptionSection::resizeEvent(QResizeEvent *event) {
 }
 
 } // namespace product
+
+#include "moc_product_info_sections.cpp"

@@ -109,3 +109,5 @@ void ProductInventorySection::setProduct(const Product &product) {
 }
 
 } // namespace product
+
+#include "moc_product_inventory_section.cpp"

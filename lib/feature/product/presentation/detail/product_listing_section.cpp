@@ -165,3 +165,5 @@ void ProductListingSection::render() {
 }
 
 } // namespace product
+
+#include "moc_product_listing_section.cpp"

@@ -269,3 +269,5 @@ bool ProductVideoViewer::eventFilter(QObject *watched, QEvent *event) {
 }
 
 } // namespace product
+
+#include "moc_product_media_section.cpp"

@@ -66,3 +66,5 @@ void ProductOverviewSection::setProduct(const Product &product) {
 }
 
 } // namespace product
+
+#include "moc_product_overview_section.cpp"

@@ -143,3 +143,5 @@ void ProductPricingSection::render() {
 }
 
 } // namespace product
+
+#include "moc_product_pricing_section.cpp"

@@ -177,3 +177,5 @@ void LabelPreviewCard::arrange() {
 }
 
 } // namespace product
+
+#include "moc_label_preview_card.cpp"

@@ -369,3 +369,5 @@ void PrintLabelSheetBody::render() {
 }
 
 } // namespace product
+
+#include "moc_print_label_sheet.cpp"

@@ -602,3 +602,5 @@ void PrinterStatusCard::renderDevices() {
 }
 
 } // namespace product
+
+#include "moc_printer_status_card.cpp"

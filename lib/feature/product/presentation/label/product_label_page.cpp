@@ -554,3 +554,5 @@ void ProductLabelPage::onLabelState(const ProductLabelState &previous, const Pro
 }
 
 } // namespace product
+
+#include "moc_product_label_page.cpp"

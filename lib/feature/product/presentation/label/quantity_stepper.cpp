@@ -115,3 +115,5 @@ void QuantityStepper::renderButtons() {
 }
 
 } // namespace product
+
+#include "moc_quantity_stepper.cpp"

@@ -413,3 +413,5 @@ ProductListCard::ProductListCard(Product product, std::function<void()> onTap, Q
 }
 
 } // namespace product
+
+#include "moc_product_cards.cpp"

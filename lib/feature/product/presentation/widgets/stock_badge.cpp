@@ -110,3 +110,5 @@ void StockBadge::paintEvent(QPaintEvent *) {
 }
 
 } // namespace product
+
+#include "moc_stock_badge.cpp"

@@ -276,3 +276,5 @@ QCoro::Task<> ReplyDialog::submitText(QString text) {
 }
 
 } // namespace product_review
+
+#include "moc_reply_dialog.cpp"

@@ -326,3 +326,5 @@ QWidget *ReviewCard::replyBubble(const QString &time) {
 }
 
 } // namespace product_review
+
+#include "moc_review_card.cpp"

@@ -147,3 +147,5 @@ void ReviewFilterSheet::sync() {
 }
 
 } // namespace product_review
+
+#include "moc_review_filter_sheet.cpp"

@@ -188,3 +188,5 @@ QString ReviewSummaryCard::statValue(const QString &label) const {
 }
 
 } // namespace product_review
+
+#include "moc_review_summary_card.cpp"

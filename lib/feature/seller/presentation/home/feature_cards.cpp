@@ -220,3 +220,5 @@ SecondaryFeatureCardSkeleton::SecondaryFeatureCardSkeleton(QWidget *parent) : QW
 }
 
 } // namespace seller
+
+#include "moc_feature_cards.cpp"

@@ -72,3 +72,5 @@ void FeatureGridView::place() {
 }
 
 } // namespace seller
+
+#include "moc_feature_grid_view.cpp"

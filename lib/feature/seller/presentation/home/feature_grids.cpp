@@ -454,3 +454,5 @@ AdminSectionLabel::AdminSectionLabel(QWidget *parent) : QWidget(parent) {
 }
 
 } // namespace seller
+
+#include "moc_feature_grids.cpp"

@@ -479,3 +479,5 @@ void OperationsOverviewCard::mouseReleaseEvent(QMouseEvent *event) {
 }
 
 } // namespace seller
+
+#include "moc_operations_overview_card.cpp"

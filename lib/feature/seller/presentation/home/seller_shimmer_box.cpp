@@ -44,3 +44,5 @@ void SellerShimmerBox::paintEvent(QPaintEvent *) {
 }
 
 } // namespace seller
+
+#include "moc_seller_shimmer_box.cpp"

@@ -122,3 +122,5 @@ void SectionSlot::setFace(QWidget *face) {
 }
 
 } // namespace store_analytics::overview_detail
+
+#include "moc_overview_sections.cpp"

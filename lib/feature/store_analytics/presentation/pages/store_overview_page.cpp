@@ -630,3 +630,5 @@ overview_detail::SummaryPanel *StoreOverviewPage::summaryPanel() const {
 }
 
 } // namespace store_analytics
+
+#include "moc_store_overview_page.cpp"

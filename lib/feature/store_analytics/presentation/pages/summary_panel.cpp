@@ -206,3 +206,5 @@ void SummaryPanel::placeCards() {
 }
 
 } // namespace store_analytics::overview_detail
+
+#include "moc_summary_panel.cpp"

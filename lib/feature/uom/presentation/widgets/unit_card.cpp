@@ -156,3 +156,5 @@ void UnitCard::mouseReleaseEvent(QMouseEvent *event) {
 }
 
 } // namespace uom
+
+#include "moc_unit_card.cpp"

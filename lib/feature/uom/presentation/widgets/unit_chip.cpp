@@ -89,3 +89,5 @@ void UnitChip::paintEvent(QPaintEvent *) {
 }
 
 } // namespace uom
+
+#include "moc_unit_chip.cpp"
