@@ -17,7 +17,7 @@ class Cubit : public StateHolder, public KeepAlive<Cubit<S>> {
 public:
     using State = S;
 
-    explicit Cubit(S initial) : state_(initial), previous_(std::move(initial)) {}
+    explicit Cubit(S initial) : state_(std::move(initial)) {}
 
     const S &state() const { return state_; }
     bool isClosed() const { return closed_; }
@@ -26,7 +26,7 @@ public:
     template <class F>
     QMetaObject::Connection listen(QObject *context, F &&onChange) {
         return QObject::connect(this, &StateHolder::changed, context,
-                                [this, fn = std::forward<F>(onChange)]() { fn(previous_, state_); });
+                                [this, fn = std::forward<F>(onChange)]() { fn(previous_ ? *previous_ : state_, state_); });
     }
 
     virtual void close() { closed_ = true; }
@@ -39,14 +39,18 @@ protected:
         if (closed_) return;
         if (emitted_ && delivery_ == Delivery::distinctOnly && next == state_) return;
         emitted_ = true;
-        previous_ = std::move(state_);
-        state_ = std::move(next);
+        // The replaced state lives only while the listeners are told: a holder of a long list
+        // then keeps one copy of it, not two, and a change costs about one copy. A listener that
+        // emits again tells its own listeners of its own change; the outer ones see theirs after.
+        const S replaced = std::exchange(state_, std::move(next));
+        const S *outer = std::exchange(previous_, &replaced);
         Q_EMIT changed();
+        previous_ = outer;
     }
 
 private:
     S state_;
-    S previous_;
+    const S *previous_ = nullptr;
     bool emitted_ = false;
     bool closed_ = false;
     Delivery delivery_ = Delivery::distinctOnly;

@@ -83,7 +83,6 @@ private:
     QCoro::Task<> confirmDelete(Unit unit);
 
     std::shared_ptr<UnitManagementCubit> cubit_;
-    WindowClass shownClass_;
     int columns_ = 0;
     QList<Unit> shownUnits_;
     QList<UnitCard *> cards_;
