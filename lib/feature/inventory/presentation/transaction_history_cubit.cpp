@@ -77,7 +77,8 @@ QCoro::Task<void> TransactionHistoryCubit::load(TransactionListQuery query) {
     const auto step = pages_.first();
     query = historyPageOf(std::move(query), 1);
     emit(history_state::Loading{});
-    auto answer = co_await awaitPage(step, pageRequest(query));
+    auto paging = awaitPage(step, pageRequest(query));
+    auto answer = co_await std::move(paging);
     if (!self || isClosed() || !answer.current) co_return;
     if (!answer.value) emit(history_state::Failure{errorMessage(answer.failure)});
     else emit(history_state::Loaded{std::move(answer.value->items), answer.value->meta, std::move(query)});
@@ -106,7 +107,8 @@ QCoro::Task<void> TransactionHistoryCubit::loadMore() {
     const history_state::Loaded shown = *loaded;
     const TransactionListQuery next = historyPageOf(shown.query, shown.meta.page + 1);
     emit(history_state::LoadingMore{shown.items, shown.meta, shown.query});
-    auto answer = co_await awaitPage(*step, pageRequest(next));
+    auto paging = awaitPage(*step, pageRequest(next));
+    auto answer = co_await std::move(paging);
     // A full load started meanwhile replaces this list; its further page is then dropped.
     if (!self || isClosed() || !answer.current) co_return;
     if (!answer.value) {

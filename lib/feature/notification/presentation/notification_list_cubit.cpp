@@ -76,7 +76,8 @@ QCoro::Task<> NotificationListCubit::load(bool refresh) {
     const auto step = pages_.first();
     if (auto spinning = withFirstPageSpinner(state(), refresh)) emit(std::move(*spinning));
     const NotificationTab tab = state().tab;
-    auto answer = co_await awaitPage(step, pageRequest(1, tab));
+    auto paging = awaitPage(step, pageRequest(1, tab));
+    auto answer = co_await std::move(paging);
     if (isClosed() || !answer.current) co_return;
     const bool came = answer.value.has_value();
     takeAnswer(std::move(answer), askedAt, tab, false);
@@ -91,7 +92,8 @@ QCoro::Task<> NotificationListCubit::loadMore() {
     const int nextPage = state().page + 1;
     const quint64 askedAt = ++sequence_;
     emit(with(state(), [](auto &s) { s.loadingMore = true; }));
-    auto answer = co_await awaitPage(*step, pageRequest(nextPage, tab));
+    auto paging = awaitPage(*step, pageRequest(nextPage, tab));
+    auto answer = co_await std::move(paging);
     if (isClosed()) co_return;
     if (!answer.current) {
         // The list was reloaded meanwhile: this page belongs to the old one.

@@ -69,9 +69,10 @@ QCoro::Task<> OrderListCubit::fetchPage(PageLoads::Step step, int page, bool rep
     query.status = state().selectedStatus;
     query.orderNumber = state().searchQuery;
     query.shippingProvince = state().selectedProvince;
-    auto answer = co_await awaitPage(std::move(step), [repository = repository_, query] {
+    auto paging = awaitPage(std::move(step), [repository = repository_, query] {
         return repository->getOrders(kPageSize, query);
     });
+    auto answer = co_await std::move(paging);
     if (!self || isClosed() || !answer.current) co_return;
     if (!answer.value) {
         const QString text = errorMessage(answer.failure);

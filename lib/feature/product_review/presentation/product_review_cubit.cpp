@@ -51,9 +51,10 @@ QCoro::Task<> ProductReviewCubit::load(bool refresh) {
     auto self = keepAlive();
     const auto step = pages_.first();
     if (auto spinning = withFirstPageSpinner(state(), refresh)) emit(std::move(*spinning));
-    auto answer = co_await awaitPage(step, [repository = repository_, request = requestFrom(*state().filter)] {
+    auto paging = awaitPage(step, [repository = repository_, request = requestFrom(*state().filter)] {
         return whenAll(listPage(repository, 1, request), summaryOrEmpty(repository));
     });
+    auto answer = co_await std::move(paging);
     if (isClosed() || !answer.current) co_return;
     if (!answer.value) {
         const QString failure = errorMessage(answer.failure);
@@ -80,9 +81,10 @@ QCoro::Task<> ProductReviewCubit::loadMore() {
     if (!step) co_return;
     const int nextPage = state().page + 1;
     emit(with(state(), [](auto &s) { s.loadingMore = true; }));
-    auto answer = co_await awaitPage(*step, [repository = repository_, nextPage, request = requestFrom(*state().filter)] {
+    auto paging = awaitPage(*step, [repository = repository_, nextPage, request = requestFrom(*state().filter)] {
         return listPage(repository, nextPage, request);
     });
+    auto answer = co_await std::move(paging);
     if (isClosed()) co_return;
     const QString failure = answer.value ? QString() : errorMessage(answer.failure);
     // A page of a list replaced meanwhile only ends its spinner.

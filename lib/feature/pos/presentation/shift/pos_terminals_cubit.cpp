@@ -54,11 +54,12 @@ QCoro::Task<> PosTerminalsCubit::load(PageLoads::Step step, bool append) {
         if (append) s.loadingMore = true;
         else s.loading = true;
     }));
-    auto answer = co_await awaitPage(std::move(step), [repository = repository_, page, status, query] {
+    auto paging = awaitPage(std::move(step), [repository = repository_, page, status, query] {
         if (!repository) throw std::logic_error("no POS repository");
         return repository->listTerminals(kLimit, page, status,
                                          query.isEmpty() ? std::nullopt : std::optional<QString>(query));
     });
+    auto answer = co_await std::move(paging);
     if (isClosed() || !answer.current) co_return;
     if (!answer.value) {
         emit(with(state(), [&](auto &s) {
