@@ -302,7 +302,9 @@ TEST_F(OrderScreens, ShippingSheetUploadsThePickedPhotograph) {
 TEST_F(OrderScreens, BatchPrintTakesTheOldest200AndMarksThemInOneCall) {
     auto *page = openList();
     standin.clearRequests();
-    await(page->printAllUnprinted());
+    // Two hundred invoices fetched and laid out: under the sanitizers on a busy machine that
+    // takes longer than an ordinary request.
+    await(page->printAllUnprinted(), std::chrono::seconds(120));
     int pages = 0;
     for (const auto &r : listRequests())
         if (r.query.queryItemValue(QStringLiteral("unprinted")) == QLatin1String("true")) ++pages;
