@@ -23,10 +23,6 @@ std::optional<PrinterProfileEntity> firstDefaultOrFirst(const QList<PrinterProfi
     return std::nullopt;
 }
 
-PrinterProfileEntity stampedNow(const PrinterProfileEntity &profile) {
-    return profile.copyWith({.updatedAt = QDateTime::currentDateTime()});
-}
-
 bool hasAnyDefault(const QList<PrinterProfileEntity> &profiles) {
     return std::any_of(profiles.begin(), profiles.end(), [](const auto &p) { return p.isDefault; });
 }
@@ -44,6 +40,10 @@ void PrinterProfileCubit::publishError(QString message) {
         s.status = PrinterProfileStatus::error;
         s.errorMessage = std::move(message);
     }));
+}
+
+PrinterProfileEntity stampedNow(const PrinterProfileEntity &profile) {
+    return profile.copyWith({.updatedAt = QDateTime::currentDateTime()});
 }
 
 QCoro::Task<> PrinterProfileCubit::ensureDefaultProfileLocked() {

@@ -18,6 +18,9 @@ class OnboardingService;
 
 namespace pos {
 
+// The profile as it is stored now: its update time set to the present.
+PrinterProfileEntity stampedNow(const PrinterProfileEntity &profile);
+
 // The state holder of the printer settings: lists, creates, saves, deletes, re-templates and
 // promotes profiles, and once onboarding is over makes sure a default receipt profile exists.
 // No operation raises to the caller; failures end in the error status.

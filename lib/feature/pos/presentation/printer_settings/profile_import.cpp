@@ -125,10 +125,6 @@ QCoro::Task<std::optional<ImportMode>> pickImportMode(QWidget *context, bool has
     co_return *chosen == 1 ? ImportMode::overwrite : ImportMode::copy;
 }
 
-PrinterProfileEntity stampedForImport(const PrinterProfileEntity &profile) {
-    return profile.copyWith({.updatedAt = QDateTime::currentDateTime()});
-}
-
 // The list is read again whatever the outcome: a failed undo may have left the box changed.
 QCoro::Task<ImportSaveOutcome> saveThenReload(std::shared_ptr<PrinterProfileCubit> profiles,
                                               QList<PrinterProfileEntity> planned,
@@ -282,7 +278,7 @@ QCoro::Task<ImportSaveOutcome> saveImportedProfiles(std::shared_ptr<PrinterProfi
         reporter.setMessage(planned.at(stored).name);
         reporter.setProgress(double(stored) / double(count));
         try {
-            auto saving = repository->saveProfile(stampedForImport(planned.at(stored)));
+            auto saving = repository->saveProfile(stampedNow(planned.at(stored)));
             co_await std::move(saving);
         } catch (...) {
             failure = std::current_exception();
@@ -300,7 +296,7 @@ QCoro::Task<ImportSaveOutcome> saveImportedProfiles(std::shared_ptr<PrinterProfi
         const auto &profile = planned.at(stored);
         try {
             if (overwrite && existingById.contains(profile.id)) {
-                auto restoring = repository->saveProfile(stampedForImport(existingById.value(profile.id)));
+                auto restoring = repository->saveProfile(stampedNow(existingById.value(profile.id)));
                 co_await std::move(restoring);
             } else {
                 auto removing = repository->deleteProfile(profile.id);
