@@ -305,17 +305,22 @@ TEST_F(CartCubitTest, TotalsEqualTheStepwiseRoundedTotals) {
         int at;    // a product for 'a', a line otherwise
         double value;
     };
-    const QList<double> prices{3.25, 1.15, 0.35, 4.99, 0.25, 19.99, 2.675, 1000.005, 0.01, 7.5};
+    // The last three make sums, then a line, of a billion dollars and more.
+    const QList<double> prices{3.25, 1.15, 0.35, 4.99, 0.25, 19.99, 2.675, 1000.005, 0.01, 7.5,
+                               600000000.125, 500000000.335, 1234567890.555};
+    const int everyday = 10;
     const QList<QList<Step>> runs{
         {{'a', 0, 1}, {'d', 0, 10}, {'a', 1, 3}, {'d', 0, 10}, {'a', 2, 1}, {'d', 0, 10}},
         {{'a', 3, 2}, {'d', 0, 15}, {'a', 6, 7}, {'d', 0, 33.3}, {'q', 1, 11}, {'a', 3, 1}, {'r', 0, 0}},
         {{'a', 7, 1}, {'d', 0, 50}, {'a', 8, 99}, {'d', 0, 12.5}, {'a', 5, 3}, {'d', 0, 100}, {'q', 2, 0}},
+        {{'a', 10, 1}, {'a', 0, 1}, {'a', 11, 1}, {'d', 0, 33.3}, {'r', 0, 0}, {'a', 10, 1}, {'a', 12, 1},
+         {'d', 0, 12.5}, {'q', 1, 3}, {'r', 0, 0}, {'r', 0, 0}},
     };
     std::mt19937 random(7);
     QList<Step> mixed;
     for (int i = 0; i < 300; ++i) {
         const int kind = int(random() % 4);
-        if (kind == 0) mixed.append({'a', int(random() % prices.size()), double(1 + random() % 9)});
+        if (kind == 0) mixed.append({'a', int(random() % everyday), double(1 + random() % 9)});
         else if (kind == 1) mixed.append({'q', int(random() % 12), double(random() % 12)});
         else if (kind == 2) mixed.append({'d', int(random() % 12), double(random() % 2001) / 20.0});
         else mixed.append({'r', int(random() % 12), 0});

@@ -159,10 +159,46 @@ void CartCubit::syncCustomerDisplay(const CartState &published) {
 }
 
 // One state per change, already holding its totals: the display hears of each change once.
-void CartCubit::commit(CartState changed) { emitState(calculated(changed)); }
+void CartCubit::commit(CartState changed) { emitState(calculated(changed, &worths_)); }
 
-CartState CartCubit::calculated(const CartState &state) {
-    if (state.items.isEmpty())
+CartState CartCubit::calculated(const CartState &state) { return calculated(state, nullptr); }
+
+// The sums of the line amounts, each step rounded to the cent. While every partial sum stays
+// under a billion dollars that rounding is exact, so whole cents add up to the same figures
+// without rounding each step.
+void CartCubit::sumToCents(const std::vector<LineWorth> &worths, double &subtotal, double &discount) {
+    constexpr qint64 kExactCents = 100'000'000'000; // a billion dollars
+    qint64 grossCents = 0;
+    qint64 discountCents = 0;
+    bool whole = true;
+    for (const LineWorth &worth : worths) {
+        if (!worth.wholeCents) {
+            whole = false;
+            break;
+        }
+        grossCents += worth.grossCents;
+        discountCents += worth.discountCents;
+        if (std::llabs(grossCents) >= kExactCents || std::llabs(discountCents) >= kExactCents) {
+            whole = false;
+            break;
+        }
+    }
+    if (whole) {
+        subtotal = grossCents == 0 ? 0.0 : double(grossCents) / 100.0;
+        discount = discountCents == 0 ? 0.0 : double(discountCents) / 100.0;
+        return;
+    }
+    subtotal = 0.0;
+    discount = 0.0;
+    for (const LineWorth &worth : worths) {
+        discount = roundedToCents(discount + worth.discount);
+        subtotal = roundedToCents(subtotal + worth.gross);
+    }
+}
+
+CartState CartCubit::calculated(const CartState &state, std::vector<LineWorth> *worths) {
+    if (state.items.isEmpty()) {
+        if (worths) worths->clear();
         return with(state, [](auto &s) {
             s.status = CartStatus::idle;
             s.subtotal = 0.0;
@@ -173,6 +209,7 @@ CartState CartCubit::calculated(const CartState &state) {
             s.couponError.reset();
             s.errorMessage.reset();
         });
+    }
 
     const auto failed = [&state](const QString &message) {
         return with(state, [&](auto &s) {
@@ -186,25 +223,54 @@ CartState CartCubit::calculated(const CartState &state) {
     // totals of the lines they touched, so usually no second copy of the list is made.
     // Every amount is cents, rounded where it is computed, so the total is the sum of the line
     // totals and subtotal − discount gives it exactly.
+    const std::vector<LineWorth> none;
+    const std::vector<LineWorth> &before = worths ? *worths : none;
+    // A line put on top or taken out moves the lines after it by one place.
+    const qsizetype shift = qsizetype(before.size()) - state.items.size();
+    const auto knownWorth = [&before, shift](qsizetype i, const PosCartItemEntity &line) -> const LineWorth * {
+        for (const qsizetype at : {i, i + shift}) {
+            if (at < 0 || at >= qsizetype(before.size())) continue;
+            const LineWorth &worth = before[std::size_t(at)];
+            if (worth.qty == line.qty && sameValue(worth.unitPrice, line.unitPrice) &&
+                sameValue(worth.discountPct, line.discountPct))
+                return &worth;
+        }
+        return nullptr;
+    };
+
     QList<PosCartItemEntity> lines = state.items;
-    double subtotal = 0.0;
-    double discount = 0.0;
+    std::vector<LineWorth> now;
+    now.reserve(std::size_t(state.items.size()));
     for (qsizetype i = 0; i < state.items.size(); ++i) {
         const PosCartItemEntity &line = state.items.at(i);
         if (line.qty < 1 || !std::isfinite(line.unitPrice) || line.unitPrice < 0 || !std::isfinite(line.discountPct) ||
             line.discountPct < 0)
             return failed(kInvalidItem);
-        // A discount above 100 % (only a parked sale brings one) leaves the line worth 0.
-        const LineAmounts amounts = lineAmounts(line.qty, line.unitPrice, line.discountPct);
-        if (!std::isfinite(amounts.gross) || !std::isfinite(amounts.total) || !std::isfinite(amounts.discount))
+        LineWorth worth;
+        if (const LineWorth *known = knownWorth(i, line)) {
+            worth = *known;
+        } else {
+            // A discount above 100 % (only a parked sale brings one) leaves the line worth 0.
+            const LineAmounts amounts = lineAmounts(line.qty, line.unitPrice, line.discountPct);
+            worth = {line.qty, line.unitPrice, line.discountPct, amounts.gross, amounts.total, amounts.discount};
+            worth.wholeCents = std::fabs(worth.gross) < 1e9 && std::fabs(worth.discount) < 1e9;
+            if (worth.wholeCents) {
+                worth.grossCents = std::llround(worth.gross * 100.0);
+                worth.discountCents = std::llround(worth.discount * 100.0);
+            }
+        }
+        if (!std::isfinite(worth.gross) || !std::isfinite(worth.total) || !std::isfinite(worth.discount))
             return failed(kOverflow);
-        if (!sameValue(line.lineTotal, amounts.total)) lines[i] = line.copyWith({.lineTotal = amounts.total});
-        discount = roundedToCents(discount + amounts.discount);
-        subtotal = roundedToCents(subtotal + amounts.gross);
+        if (!sameValue(line.lineTotal, worth.total)) lines[i] = line.copyWith({.lineTotal = worth.total});
+        now.push_back(worth);
     }
+    double subtotal = 0.0;
+    double discount = 0.0;
+    sumToCents(now, subtotal, discount);
     if (!std::isfinite(subtotal) || !std::isfinite(discount)) return failed(kOverflow);
     const double total = roundedToCents(subtotal - discount) + 0.0;
     if (!std::isfinite(total)) return failed(kOverflow);
+    if (worths) *worths = std::move(now);
 
     const bool hasCoupon = state.couponCode && !state.couponCode->isEmpty();
     return with(state, [&](auto &s) {

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace pos {
 
@@ -21,7 +22,7 @@ struct CartAddOptions {
 // The cart of the sale being built. Every change recalculates the line totals and the cart
 // totals in cents and publishes one state holding them, which also goes to the customer display.
 // Each change costs time linear in the number of lines: one copy of the list, one walk to
-// recalculate.
+// recalculate, which takes the amounts of unchanged lines from the previous walk.
 class CartCubit final : public Cubit<CartState> {
 public:
     explicit CartCubit(std::shared_ptr<CustomerDisplayController> display);
@@ -71,6 +72,24 @@ private:
     void emitState(CartState next);
     void syncCustomerDisplay(const CartState &published);
     void commit(CartState changed);
+
+    // What one line is worth, by its quantity, unit price and discount.
+    struct LineWorth {
+        qint64 qty = 0;
+        double unitPrice = 0.0;
+        double discountPct = 0.0;
+        double gross = 0.0;
+        double total = 0.0;
+        double discount = 0.0;
+        qint64 grossCents = 0;    // of gross and discount, while under a billion dollars
+        qint64 discountCents = 0;
+        bool wholeCents = false;
+    };
+    // `worths` holds the amounts of the previously calculated lines and receives those of these.
+    static CartState calculated(const CartState &state, std::vector<LineWorth> *worths);
+    static void sumToCents(const std::vector<LineWorth> &worths, double &subtotal, double &discount);
+
+    std::vector<LineWorth> worths_; // of the lines of the last calculated state, in their order
 };
 
 } // namespace pos

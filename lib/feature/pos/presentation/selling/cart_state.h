@@ -30,7 +30,15 @@ struct CartState {
 
     bool isEmpty() const { return items.isEmpty(); }
 
-    bool operator==(const CartState &) const = default;
+    // Every field; the lines last, since a change of a line nearly always changes the totals and
+    // comparing a thousand lines is the dearest part.
+    bool operator==(const CartState &other) const {
+        return status == other.status && subtotal == other.subtotal && discountAmount == other.discountAmount &&
+               taxAmount == other.taxAmount && total == other.total && loyaltyPointsUsed == other.loyaltyPointsUsed &&
+               isCalculating == other.isCalculating && couponCode == other.couponCode &&
+               couponError == other.couponError && errorMessage == other.errorMessage && customer == other.customer &&
+               items == other.items;
+    }
 };
 
 } // namespace pos
