@@ -71,7 +71,7 @@ TEST(SellerSections, RoutesAndPagesFollowTheTable) {
 // removing it reaches nothing of that service.
 TEST(SellerSections, PagesBuiltWithoutTheirServiceSaySo) {
     sl.reset();
-    for (const char *route : {"/orders", "/product-reviews", "/units", "/roles", "/users"}) {
+    for (const char *route : {"/orders", "/product-reviews", "/units", "/roles", "/users", "/notifications", "/stock"}) {
         QWidget window;
         window.resize(1200, 800);
         auto *column = new QVBoxLayout(&window);
