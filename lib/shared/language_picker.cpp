@@ -179,8 +179,8 @@ LanguageTile *LanguageTile::card(LanguageOption language, QWidget *parent) {
     return new LanguageTile(true, std::move(language), 0, 14, parent);
 }
 
-LanguageTile::LanguageTile(bool card, LanguageOption language, int flagSize, int cornerRadius, QWidget *parent)
-    : QAbstractButton(parent), language_(std::move(language)), card_(card), flagSize_(flagSize), cornerRadius_(cornerRadius) {
+LanguageTile::LanguageTile(bool cardLook, LanguageOption language, int flagSize, int cornerRadius, QWidget *parent)
+    : QAbstractButton(parent), language_(std::move(language)), card_(cardLook), flagSize_(flagSize), cornerRadius_(cornerRadius) {
     setObjectName(QStringLiteral("LanguageTile_") + language_.code);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);

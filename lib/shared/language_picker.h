@@ -50,7 +50,7 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    LanguageTile(bool card, LanguageOption language, int flagSize, int cornerRadius, QWidget *parent);
+    LanguageTile(bool cardLook, LanguageOption language, int flagSize, int cornerRadius, QWidget *parent);
     // The background and the flag or code; answers where the flag or code stands.
     QRectF paintRowLead(QPainter &p);
     QRectF paintCardLead(QPainter &p, bool current);
