@@ -46,6 +46,9 @@ QString emojiFamily() {
     return family;
 }
 
+// The box of a card tile's language code.
+constexpr QSizeF kCodeBox(40, 32);
+
 QColor primaryOf(const QWidget *w) { return w->palette().color(QPalette::Highlight); }
 
 void paintCheck(QPainter &p, const QRectF &box, const QColor &color) {
@@ -170,7 +173,14 @@ void paintFlag(QPainter &p, const QRectF &rect, const LanguageOption &language) 
 // --- LanguageTile ---
 
 LanguageTile::LanguageTile(LanguageOption language, int flagSize, int cornerRadius, QWidget *parent)
-    : QAbstractButton(parent), language_(std::move(language)), flagSize_(flagSize), cornerRadius_(cornerRadius) {
+    : LanguageTile(false, std::move(language), flagSize, cornerRadius, parent) {}
+
+LanguageTile *LanguageTile::card(LanguageOption language, QWidget *parent) {
+    return new LanguageTile(true, std::move(language), 0, 14, parent);
+}
+
+LanguageTile::LanguageTile(bool cardLook, LanguageOption language, int flagSize, int cornerRadius, QWidget *parent)
+    : QAbstractButton(parent), language_(std::move(language)), card_(cardLook), flagSize_(flagSize), cornerRadius_(cornerRadius) {
     setObjectName(QStringLiteral("LanguageTile_") + language_.code);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
@@ -183,30 +193,58 @@ bool LanguageTile::isCurrent() const { return canonicalLanguageCode(language_.co
 
 QSize LanguageTile::sizeHint() const {
     const QFontMetrics fm(sized(font(), 16, QFont::Medium));
-    return {16 + flagSize_ * 2 + 12 + fm.horizontalAdvance(text()) + 12 + 22 + 16, std::max(52, flagSize_ + 28)};
+    const int name = fm.horizontalAdvance(text());
+    if (card_) return {16 + int(kCodeBox.width()) + 14 + name + 14 + 22 + 16, 60};
+    return {16 + flagSize_ * 2 + 12 + name + 12 + 22 + 16, std::max(52, flagSize_ + 28)};
 }
 
-void LanguageTile::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = rect();
+QRectF LanguageTile::paintRowLead(QPainter &p) {
     if (isDown() || underMouse() || hasFocus()) {
         QColor overlay = primaryOf(this);
         overlay.setAlphaF(isDown() ? 0.12 : 0.08);
         p.setPen(Qt::NoPen);
         p.setBrush(overlay);
-        p.drawRoundedRect(r, cornerRadius_, cornerRadius_);
+        p.drawRoundedRect(QRectF(rect()), cornerRadius_, cornerRadius_);
     }
     const QRectF flag(16, (height() - flagSize_) / 2.0, flagSize_ * 1.6, flagSize_);
     paintFlag(p, flag, language_);
+    return flag;
+}
 
+QRectF LanguageTile::paintCardLead(QPainter &p, bool current) {
+    const AppColorScheme colors = AppColorScheme::light();
+    QColor fill = current ? colors.primaryContainer : colors.surfaceContainerLow;
+    if (!current && (underMouse() || hasFocus())) fill = colors.surfaceContainerHigh;
+    if (isDown()) fill = fill.darker(104);
+    p.setBrush(fill);
+    p.setPen(QPen(current ? colors.primary : colors.outlineVariant, current ? 1.5 : 1));
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius_, cornerRadius_);
+
+    const QRectF box(QPointF(16, (height() - kCodeBox.height()) / 2.0), kCodeBox);
+    p.setPen(Qt::NoPen);
+    p.setBrush(current ? colors.primary : colors.surfaceContainerHighest);
+    p.drawRoundedRect(box, 8, 8);
+    p.setPen(current ? colors.onPrimary : colors.onSurfaceVariant);
+    p.setFont(sized(font(), 13, QFont::Bold));
+    p.drawText(box, Qt::AlignCenter, language_.code.toUpper());
+    return box;
+}
+
+void LanguageTile::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool current = isCurrent();
+    const QRectF lead = card_ ? paintCardLead(p, current) : paintRowLead(p);
+
+    const int gap = card_ ? 14 : 12;
     const double checkSize = 22;
     const QRectF check(width() - 16 - checkSize, (height() - checkSize) / 2.0, checkSize, checkSize);
-    p.setFont(sized(font(), 16, isCurrent() ? QFont::DemiBold : QFont::Medium));
-    p.setPen(palette().color(QPalette::WindowText));
-    const QRectF textRect(flag.right() + 12, 0, check.left() - 12 - flag.right() - 12, height());
-    p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, text());
-    if (isCurrent()) paintCheck(p, check, primaryOf(this));
+    p.setFont(sized(font(), 16, current ? QFont::DemiBold : QFont::Medium));
+    p.setPen(card_ ? AppColorScheme::light().onSurface : palette().color(QPalette::WindowText));
+    const QRectF textRect(lead.right() + gap, 0, check.left() - gap - lead.right() - gap, height());
+    const QString name = card_ ? p.fontMetrics().elidedText(text(), Qt::ElideRight, int(textRect.width())) : text();
+    p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, name);
+    if (current) paintCheck(p, check, card_ ? AppColorScheme::light().primary : primaryOf(this));
 }
 
 void LanguageTile::changeEvent(QEvent *event) {

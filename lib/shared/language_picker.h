@@ -34,7 +34,11 @@ void paintFlag(QPainter &painter, const QRectF &rect, const LanguageOption &lang
 class LanguageTile final : public QAbstractButton {
     Q_OBJECT
 public:
+    // A bare row, tinted under the pointer, its flag `flagSize` high.
     LanguageTile(LanguageOption language, int flagSize, int cornerRadius, QWidget *parent = nullptr);
+    // A bordered card led by the language's code in capitals in place of the flag; the language
+    // in use fills it.
+    static LanguageTile *card(LanguageOption language, QWidget *parent = nullptr);
 
     const LanguageOption &language() const { return language_; }
     bool isCurrent() const;
@@ -46,7 +50,13 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    LanguageTile(bool cardLook, LanguageOption language, int flagSize, int cornerRadius, QWidget *parent);
+    // The background and the flag or code; answers where the flag or code stands.
+    QRectF paintRowLead(QPainter &p);
+    QRectF paintCardLead(QPainter &p, bool current);
+
     LanguageOption language_;
+    bool card_;
     int flagSize_;
     int cornerRadius_;
 };

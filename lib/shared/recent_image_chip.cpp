@@ -120,4 +120,17 @@ void RecentImageChip::mouseReleaseEvent(QMouseEvent *event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap_) onTap_();
 }
 
+void addRecentImageChips(QHBoxLayout *row, const RecentImageSearches &searches, QWidget *parent,
+                         const std::function<void(const ImageFile &)> &onTap,
+                         const std::function<void(const ImageFile &)> &onRemove, Qt::Alignment alignment) {
+    for (const ImageFile &file : searches.files) {
+        const bool selected = searches.active && searches.active->path == file.path;
+        auto *chip = new RecentImageChip(
+            file, selected, [onTap, file] { onTap(file); }, [onRemove, file] { onRemove(file); }, parent);
+        row->addWidget(chip, 0, alignment);
+        chip->show();
+    }
+    row->addStretch(1);
+}
+
 #include "moc_recent_image_chip.cpp"

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class QHBoxLayout;
 class QToolButton;
 
 // One recent photo search in a search box's strip: its picture (rounded, cover fit; a grey square
@@ -28,3 +29,9 @@ private:
     std::function<void()> onTap_;
     QToolButton *remove_ = nullptr;
 };
+
+// Adds to `row` a chip for each photo of `searches`, the active one selected, and a stretch after
+// them. The callbacks are told the chip's photo.
+void addRecentImageChips(QHBoxLayout *row, const RecentImageSearches &searches, QWidget *parent,
+                         const std::function<void(const ImageFile &)> &onTap,
+                         const std::function<void(const ImageFile &)> &onRemove, Qt::Alignment alignment = {});

@@ -27,4 +27,7 @@ inline constexpr QChar errorOutline{0xE001};
 inline constexpr QChar inbox{0xE156};
 inline constexpr QChar search{0xE8B6};
 inline constexpr QChar clear{0xE14C};
+inline constexpr QChar close{0xE5CD};
+inline constexpr QChar scanFrame{0xE3C2};  // crop_free
+inline constexpr QChar camera{0xE3AF};
 } // namespace icon_glyph

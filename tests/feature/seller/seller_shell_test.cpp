@@ -15,7 +15,7 @@
 #include "feature/seller/presentation/seller_sections.h"
 #include "feature/seller/presentation/home/feature_cards.h"
 #include "feature/seller/presentation/home/feature_grids.h"
-#include "feature/seller/presentation/seller_shell_dialogs.h"
+#include "shared/language_picker.h"
 #include "seller_fixture.h"
 
 #include <QAbstractButton>
@@ -71,7 +71,7 @@ TEST(SellerSections, RoutesAndPagesFollowTheTable) {
 // removing it reaches nothing of that service.
 TEST(SellerSections, PagesBuiltWithoutTheirServiceSaySo) {
     sl.reset();
-    for (const char *route : {"/orders", "/product-reviews", "/units", "/roles", "/users"}) {
+    for (const char *route : {"/orders", "/product-reviews", "/units", "/roles", "/users", "/notifications", "/stock"}) {
         QWidget window;
         window.resize(1200, 800);
         auto *column = new QVBoxLayout(&window);
@@ -538,7 +538,7 @@ TEST_F(SellerShellTest, TheLanguageSheetSwitchesOnlyToAnotherLanguage) {
 
     QTest::mouseClick(button(host, "seller_language_button_rail"), Qt::LeftButton);
     ASSERT_NE(openSheet(host), nullptr);
-    auto *english = qobject_cast<ShellLanguageTile *>(sheetButton(host, "language_tile_en"));
+    auto *english = qobject_cast<LanguageTile *>(sheetButton(host, "language_tile_en"));
     ASSERT_NE(english, nullptr);
     EXPECT_TRUE(english->isCurrent());
     QTest::mouseClick(english, Qt::LeftButton);

@@ -1,7 +1,7 @@
 #include "feature/inventory/presentation/inventory_dashboard_page.h"
 
+#include "core/di/missing_service.h"
 #include "core/di/service_locator.h"
-#include "core/errors/app_exception.h"
 #include "core/i18n/i18n.h"
 #include "core/state/detached.h"
 #include "core/theme/app_theme.h"
@@ -42,45 +42,6 @@ QColor barColor(const QWidget *widget) {
 }
 
 QColor onBarColor() { return AppTheme::light().colors().onPrimary; }
-
-// Where no repository is registered (a page built on its own) every load fails like a server
-// that cannot be reached, and the page shows that failure.
-class UnavailableInventoryRepository final : public InventoryRepository {
-public:
-    QCoro::Task<QList<InventoryItem>> listInventory(int, std::optional<QStringList>, std::optional<QString>) override {
-        throw AppException(unavailable());
-        co_return {};
-    }
-    QCoro::Task<TransactionPage> listTransactions(TransactionListQuery) override {
-        throw AppException(unavailable());
-        co_return {};
-    }
-    QCoro::Task<std::optional<InventoryItem>> stockIn(StockInRequest) override {
-        throw AppException(unavailable());
-        co_return std::nullopt;
-    }
-    QCoro::Task<InventoryItem> stockOut(StockOutRequest) override {
-        throw AppException(unavailable());
-        co_return {};
-    }
-    QCoro::Task<void> submitStockAdjustment(StockAdjustment) override {
-        throw AppException(unavailable());
-        co_return;
-    }
-    QCoro::Task<void> createStockTransfer(StockTransfer) override {
-        throw AppException(unavailable());
-        co_return;
-    }
-
-private:
-    static QString unavailable() { return QStringLiteral("Stock is not available"); }
-};
-
-std::shared_ptr<InventoryRepository> locatorInventoryRepository() {
-    if (sl.isRegistered<InventoryRepository>()) return sl.get<InventoryRepository>();
-    qWarning().noquote() << "[InventoryDashboardPage] no inventory repository registered";
-    return std::make_shared<UnavailableInventoryRepository>();
-}
 
 QLabel *dashboardGlyph(QChar code, int size, QWidget *parent) {
     auto *label = new QLabel(QString(code), parent);
@@ -293,6 +254,11 @@ InventoryDashboardPage::InventoryDashboardPage(std::optional<QString> warehouseI
                                                std::shared_ptr<InventoryRepository> repository)
     : QWidget(parent), warehouseId_(std::move(warehouseId)), initialTab_(initialTab), repository_(std::move(repository)) {
     setObjectName(QStringLiteral("InventoryDashboardPage"));
+    if (!repository_) repository_ = sl.maybeGet<InventoryRepository>();
+    if (!repository_) {
+        showMissingService(this, QStringLiteral("Stock levels"), "[InventoryDashboardPage]");
+        return;
+    }
     setAutoFillBackground(true);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -337,11 +303,10 @@ InventoryDashboardPage::~InventoryDashboardPage() {
     if (historyCubit_) historyCubit_->close();
 }
 
-int InventoryDashboardPage::currentTab() const { return tabs_->currentIndex(); }
+int InventoryDashboardPage::currentTab() const { return tabs_ ? tabs_->currentIndex() : -1; }
 
 QWidget *InventoryDashboardPage::stockView() {
     if (!stock_) {
-        if (!repository_) repository_ = locatorInventoryRepository();
         cubit_ = std::make_shared<InventoryCubit>(repository_);
         HolderScope::provide(this, cubit_);
         stock_ = new StockContent(cubit_, this);
@@ -352,7 +317,6 @@ QWidget *InventoryDashboardPage::stockView() {
 
 QWidget *InventoryDashboardPage::historyView() {
     if (!history_) {
-        if (!repository_) repository_ = locatorInventoryRepository();
         historyCubit_ = std::make_shared<TransactionHistoryCubit>(repository_);
         history_ = new HistoryTab(historyCubit_, warehouseId_, this);
     }
@@ -393,6 +357,7 @@ void InventoryDashboardPage::resizeEvent(QResizeEvent *event) {
 }
 
 void InventoryDashboardPage::applyLayout() {
+    if (!repository_) return;
     const bool wide = windowClassFor(window()->width()) == WindowClass::desktop;
     if (laidOut_ && wide == sideBySide_) return;
     const bool first = !laidOut_;

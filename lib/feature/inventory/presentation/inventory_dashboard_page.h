@@ -23,7 +23,8 @@ class InventoryDashboardPage final : public QWidget {
     Q_OBJECT
 public:
     // No warehouse means all warehouses; tab 0 is stock, 1 is history (others are clamped).
-    // Without a repository the page takes the one registered in the locator.
+    // Without a repository the page takes the one registered in the locator; with none there it
+    // only says stock levels are not available.
     explicit InventoryDashboardPage(std::optional<QString> warehouseId = std::nullopt, int initialTab = 0,
                                     QWidget *parent = nullptr, std::shared_ptr<InventoryRepository> repository = {});
     ~InventoryDashboardPage() override;
@@ -32,6 +33,7 @@ public:
     int initialTab() const { return initialTab_; }
 
     bool isSideBySide() const { return sideBySide_; }
+    // -1 on a page without its repository.
     int currentTab() const;
     // The stock list's holder, once the Stock view was first shown.
     std::shared_ptr<InventoryCubit> inventoryCubit() const { return cubit_; }

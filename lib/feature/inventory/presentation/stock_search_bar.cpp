@@ -15,6 +15,7 @@
 #include "feature/inventory/presentation/picker_parts.h"
 #include "feature/product/domain/product_repository.h"
 #include "shared/recent_image_chip.h"
+#include "shared/search_box.h"
 
 #include <QFileInfo>
 #include <QFrame>
@@ -37,13 +38,7 @@ namespace {
 
 constexpr const char *kSearchLog = "[StockSearch]";
 
-namespace search_glyph {
-inline constexpr QChar search{0xE8B6};
-inline constexpr QChar close{0xE5CD};
-inline constexpr QChar scanner{0xE3C2};
-inline constexpr QChar camera{0xE3AF};
-inline constexpr QChar imageSearch{0xE43F};
-} // namespace search_glyph
+constexpr QChar kImageSearchGlyph{0xE43F};
 
 const AppColorScheme &searchColors() {
     static const AppColorScheme scheme = AppColorScheme::light();
@@ -64,7 +59,7 @@ QColor blend(const QColor &from, const QColor &to, double t) {
 QToolButton *closeMark(const QString &name, int size, QWidget *parent) {
     auto *button = new QToolButton(parent);
     button->setObjectName(name);
-    button->setText(QString(search_glyph::close));
+    button->setText(QString(icon_glyph::close));
     QFont font(materialIconFontFamily());
     font.setPixelSize(size);
     button->setFont(font);
@@ -162,29 +157,17 @@ StockSearchBar::StockSearchBar(StockListTarget target, QWidget *parent, std::sha
     column->setContentsMargins(12, 10, 12, 6);
     column->setSpacing(8);
 
-    auto *box = new QFrame(this);
-    box->setObjectName(QStringLiteral("stockSearchBox"));
+    auto *box = new SearchBox(SearchBox::Look::outlined, QStringLiteral("stockSearchBox"), QStringLiteral("stockSearchField"),
+                              i18n(QStringLiteral("inventory_page.search.hint")), this);
     box->setMinimumHeight(46);
-    box->setStyleSheet(QStringLiteral("#stockSearchBox { border: 1px solid %1; border-radius: 10px; background: %2; }"
-                                      " QLineEdit { border: none; background: transparent; }")
-                           .arg(c.outline.name(), c.surface.name()));
-    auto *inside = new QHBoxLayout(box);
-    inside->setContentsMargins(10, 4, 6, 4);
-    inside->setSpacing(6);
-    inside->addWidget(picker_parts::glyph(search_glyph::search, c.onSurfaceVariant, 20, box));
-    field_ = new QLineEdit(box);
-    field_->setObjectName(QStringLiteral("stockSearchField"));
-    field_->setPlaceholderText(i18n(QStringLiteral("inventory_page.search.hint")));
-    inside->addWidget(field_, 1);
+    field_ = box->field();
     clear_ = closeMark(QStringLiteral("stockSearchClear"), 18, box);
-    clear_->hide();
-    inside->addWidget(clear_);
-    scan_ = new SearchActionButton(search_glyph::scanner, QStringLiteral("stockBarcodeButton"),
+    box->addClearButton(clear_);
+    scan_ = new SearchActionButton(icon_glyph::scanFrame, QStringLiteral("stockBarcodeButton"),
                                    QStringLiteral("shared_widgets.barcode_scanner.title"), box);
-    inside->addWidget(scan_);
-    photo_ = new SearchActionButton(search_glyph::camera, QStringLiteral("stockPhotoButton"),
+    photo_ = new SearchActionButton(icon_glyph::camera, QStringLiteral("stockPhotoButton"),
                                     QStringLiteral("product.list.search_by_image_tooltip"), box);
-    inside->addWidget(photo_);
+    box->addButtons({scan_, photo_});
     box->setEnabled(searchable);
     column->addWidget(box);
 
@@ -213,7 +196,7 @@ StockSearchBar::StockSearchBar(StockListTarget target, QWidget *parent, std::sha
     auto *bannerRow = new QHBoxLayout(banner_);
     bannerRow->setContentsMargins(10, 6, 4, 6);
     bannerRow->setSpacing(8);
-    bannerRow->addWidget(picker_parts::glyph(search_glyph::imageSearch, c.primary, 18, banner_));
+    bannerRow->addWidget(picker_parts::glyph(kImageSearchGlyph, c.primary, 18, banner_));
     auto *bannerText = new QLabel(i18n(QStringLiteral("inventory_page.search.image_results_banner")), banner_);
     bannerText->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(c.primary.name()));
     bannerText->setWordWrap(true);
@@ -223,10 +206,7 @@ StockSearchBar::StockSearchBar(StockListTarget target, QWidget *parent, std::sha
     banner_->hide();
     column->addWidget(banner_);
 
-    connect(field_, &QLineEdit::textEdited, this, [this](const QString &text) {
-        clear_->setVisible(!text.isEmpty());
-        cubit_->nameSearchChanged(text);
-    });
+    connect(field_, &QLineEdit::textEdited, this, [this](const QString &text) { cubit_->nameSearchChanged(text); });
     connect(clear_, &QToolButton::clicked, this, [this] { clearSearch(); });
     connect(scan_, &QToolButton::clicked, this, [this] { detached(scanBarcodeAndSearch(), kSearchLog); });
     connect(photo_, &QToolButton::clicked, this, [this] { detached(openCameraSheet(), kSearchLog); });
@@ -243,7 +223,6 @@ StockSearchBar::~StockSearchBar() {
 
 void StockSearchBar::clearSearch() {
     field_->clear();
-    clear_->hide();
     cubit_->nameSearchChanged(QString());
 }
 
@@ -261,31 +240,23 @@ void StockSearchBar::render(const StockSearchState &previous, const StockSearchS
         // A barcode result names its product here; this starts no typed search.
         field_->setText(state.searchText);
         field_->setCursorPosition(int(state.searchText.size()));
-        clear_->setVisible(!state.searchText.isEmpty());
     }
     if (previous.photos != state.photos) rebuildPhotos(state);
 }
 
 void StockSearchBar::rebuildPhotos(const StockSearchState &state) {
     const auto &photos = state.photos;
-    auto *row = strip_->layout();
+    auto *row = static_cast<QHBoxLayout *>(strip_->layout());
     picker_parts::clear(row);
     QPointer<StockSearchBar> self(this);
-    for (const auto &file : photos.files) {
-        const bool selected = photos.active && photos.active->path == file.path;
-        auto *chip = new RecentImageChip(
-            file, selected,
-            [self, file] {
-                if (self) detached(self->cubit_->searchByImage(file), kSearchLog);
-            },
-            [self, file] {
-                if (self) detached(self->cubit_->removeRecentImage(file), kSearchLog);
-            },
-            strip_);
-        row->addWidget(chip);
-        chip->show();
-    }
-    static_cast<QHBoxLayout *>(row)->addStretch(1);
+    addRecentImageChips(
+        row, photos, strip_,
+        [self](const ImageFile &file) {
+            if (self) detached(self->cubit_->searchByImage(file), kSearchLog);
+        },
+        [self](const ImageFile &file) {
+            if (self) detached(self->cubit_->removeRecentImage(file), kSearchLog);
+        });
     stripArea_->setVisible(!photos.files.isEmpty());
     banner_->setVisible(photos.active.has_value());
     photo_->setActive(photos.active.has_value());

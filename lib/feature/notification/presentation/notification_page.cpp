@@ -2,8 +2,8 @@
 
 #include "core/widgets/confirm_dialog.h"
 
+#include "core/di/missing_service.h"
 #include "core/di/service_locator.h"
-#include "core/errors/app_exception.h"
 #include "core/i18n/i18n.h"
 #include "core/routing/navigator.h"
 #include "core/services/notification_pages.h"
@@ -47,33 +47,6 @@ std::optional<QString> dataText(const std::optional<JsonValue> &data, const char
     const Json &value = (*data)->at(key);
     if (value.is_string()) return json::qstr(value.get<std::string>());
     return QString::fromUtf8(json::dump(value));
-}
-
-// Stands in when the locator has no inbox repository: every load fails with a clear text.
-class UnavailableRepository final : public NotificationRepository {
-public:
-    QCoro::Task<data::NotificationListResult> list(int, int, std::optional<bool>) override {
-        throw AppException(QStringLiteral("Notifications are not available"));
-        co_return {};
-    }
-    QCoro::Task<UnreadCount> getUnreadCount() override {
-        throw AppException(QStringLiteral("Notifications are not available"));
-        co_return {};
-    }
-    QCoro::Task<> markAsRead(QString) override {
-        throw AppException(QStringLiteral("Notifications are not available"));
-        co_return;
-    }
-    QCoro::Task<> markAllAsRead() override {
-        throw AppException(QStringLiteral("Notifications are not available"));
-        co_return;
-    }
-};
-
-std::shared_ptr<NotificationRepository> locatorRepository() {
-    if (sl.isRegistered<NotificationRepository>()) return sl.get<NotificationRepository>();
-    qWarning().noquote() << kLog << "no notification repository registered";
-    return std::make_shared<UnavailableRepository>();
 }
 
 // The header's primary band.
@@ -536,7 +509,12 @@ std::shared_ptr<NotificationBadgeCubit> NotificationPage::tryReadBadgeCubit(cons
 NotificationPage::NotificationPage(QWidget *parent, std::shared_ptr<NotificationBadgeCubit> badge)
     : QWidget(parent), badge_(badge ? std::move(badge) : tryReadBadgeCubit(parent)) {
     setObjectName(QStringLiteral("NotificationPage"));
-    cubit_ = std::make_shared<NotificationListCubit>(locatorRepository(), badge_, NotificationListState{});
+    auto repository = sl.maybeGet<NotificationRepository>();
+    if (!repository) {
+        showMissingService(this, QStringLiteral("Notifications"), kLog);
+        return;
+    }
+    cubit_ = std::make_shared<NotificationListCubit>(std::move(repository), badge_, NotificationListState{});
     HolderScope::provide<NotificationListCubit>(this, cubit_);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -545,7 +523,9 @@ NotificationPage::NotificationPage(QWidget *parent, std::shared_ptr<Notification
     detached(cubit_->load(), kLog);
 }
 
-NotificationPage::~NotificationPage() { cubit_->close(); }
+NotificationPage::~NotificationPage() {
+    if (cubit_) cubit_->close();
+}
 
 } // namespace notification
 

@@ -110,7 +110,8 @@ private:
 
 // The inbox page (section "/notifications" of the seller shell, and the bell of its app bar).
 // It builds its list holder from the locator's repository and the badge holder in scope, starts
-// loading at once and closes the holder when it goes. The badge holder is not its own.
+// loading at once and closes the holder when it goes. The badge holder is not its own. Without
+// a repository in the locator it only says so, and has no list holder and no view.
 class NotificationPage final : public QWidget {
     Q_OBJECT
 public:

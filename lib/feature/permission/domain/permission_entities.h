@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/services/permission_catalog.h"
+
 #include <QList>
 #include <QString>
 
@@ -7,16 +9,9 @@
 
 namespace permission {
 
-// One grant: `action` on `resource`. The key and module play no part in permission checks.
-struct PermissionEntity {
-    QString id;
-    QString permission;
-    QString module;
-    QString resource;
-    QString action;
-    std::optional<QString> description;
-    bool operator==(const PermissionEntity &) const = default;
-};
+// One grant: `action` on `resource`, the catalogue's record. The key and module play no part in
+// permission checks.
+using PermissionEntity = ::Permission;
 
 struct RoleWithPermissionsEntity {
     QString id;

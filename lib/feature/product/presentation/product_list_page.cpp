@@ -29,6 +29,7 @@
 #include "feature/product/presentation/widgets/product_cards.h"
 #include "feature/product/product_placeholder_pages.h"
 #include "shared/recent_image_chip.h"
+#include "shared/search_box.h"
 
 #include <QFileInfo>
 #include <QGraphicsOpacityEffect>
@@ -53,10 +54,6 @@ namespace {
 constexpr const char *kListLog = "[ProductListPage]";
 
 namespace list_glyph {
-inline constexpr QChar search{0xE8B6};
-inline constexpr QChar close{0xE5CD};
-inline constexpr QChar scanner{0xE3C2};
-inline constexpr QChar camera{0xE3AF};
 inline constexpr QChar grid{0xE9B0};
 inline constexpr QChar list{0xE896};
 inline constexpr QChar tune{0xE429};
@@ -303,27 +300,15 @@ QWidget *ProductListView::buildSearchRow() {
     line->setContentsMargins(16, 17, 16, 17);
     line->setSpacing(10);
 
-    auto *box = new QFrame(row);
-    box->setObjectName(QStringLiteral("product_search_box"));
+    auto *box = new SearchBox(SearchBox::Look::tonal, QStringLiteral("product_search_box"), QStringLiteral("product_search_field"),
+                              i18n(QStringLiteral("product.list.search_hint")), row);
     box->setFixedHeight(44);
-    box->setStyleSheet(QStringLiteral("QFrame#product_search_box { background: %1; border: 1px solid %2; border-radius: 12px; }"
-                                      " QLineEdit { border: none; background: transparent; }")
-                           .arg(c.surfaceContainerLow.name(), c.outlineVariant.name()));
-    auto *inside = new QHBoxLayout(box);
-    inside->setContentsMargins(10, 0, 4, 0);
-    inside->setSpacing(2);
-    inside->addWidget(glyphMark(list_glyph::search, 20, c.onSurfaceVariant, box));
-    search_ = new QLineEdit(box);
-    search_->setObjectName(QStringLiteral("product_search_field"));
-    search_->setPlaceholderText(i18n(QStringLiteral("product.list.search_hint")));
-    inside->addWidget(search_, 1);
-    clear_ = glyphButton(list_glyph::close, QStringLiteral("product.list.clear_search_tooltip"), QStringLiteral("clear_search_button"), box);
-    clear_->hide();
-    scan_ = glyphButton(list_glyph::scanner, QStringLiteral("product.list.scan_barcode_tooltip"), QStringLiteral("scan_barcode_button"), box);
-    photo_ = glyphButton(list_glyph::camera, QStringLiteral("product.list.search_by_image_tooltip"), QStringLiteral("search_by_image_button"), box);
-    inside->addWidget(clear_);
-    inside->addWidget(scan_);
-    inside->addWidget(photo_);
+    search_ = box->field();
+    clear_ = glyphButton(icon_glyph::close, QStringLiteral("product.list.clear_search_tooltip"), QStringLiteral("clear_search_button"), box);
+    box->addClearButton(clear_);
+    scan_ = glyphButton(icon_glyph::scanFrame, QStringLiteral("product.list.scan_barcode_tooltip"), QStringLiteral("scan_barcode_button"), box);
+    photo_ = glyphButton(icon_glyph::camera, QStringLiteral("product.list.search_by_image_tooltip"), QStringLiteral("search_by_image_button"), box);
+    box->addButtons({scan_, photo_});
     line->addWidget(box, 1);
 
     toggle_ = glyphButton(list_glyph::grid, QStringLiteral("product.list.switch_to_grid"), QStringLiteral("view_toggle"), row, 44);
@@ -331,10 +316,7 @@ QWidget *ProductListView::buildSearchRow() {
                                .arg(c.primary.name(), c.primaryContainer.name()));
     line->addWidget(toggle_);
 
-    connect(search_, &QLineEdit::textChanged, this, [this](const QString &text) {
-        clear_->setVisible(!text.isEmpty());
-        bloc_->add(list_events::SearchChanged{text});
-    });
+    connect(search_, &QLineEdit::textChanged, this, [this](const QString &text) { bloc_->add(list_events::SearchChanged{text}); });
     connect(search_, &QLineEdit::returnPressed, this, [this] { bloc_->add(list_events::SearchChanged{search_->text()}); });
     connect(clear_, &QToolButton::clicked, this, &ProductListView::clearSearch);
     connect(scan_, &QToolButton::clicked, this, [this] { detached(scanBarcode(), kListLog); });
@@ -525,19 +507,18 @@ void ProductListView::rebuildRecentChips() {
     row->setContentsMargins(16, 4, 16, 4);
     row->setSpacing(8);
     QPointer<ProductListView> self(this);
-    for (const ImageFile &file : recent_.files) {
-        const bool selected = recent_.active && recent_.active->path == file.path;
-        auto *chip = new RecentImageChip(
-            file, selected, [self, file] { if (self) self->selectRecentImageSearch(file); },
-            [self, file] {
-                // After the chip's own click has finished: removing rebuilds the row.
-                QTimer::singleShot(0, self, [self, file] { if (self) self->removeRecentImageSearch(file); });
-            },
-            recentRow_);
-        row->addWidget(chip, 0, Qt::AlignVCenter);
-        chip->show();
-    }
-    row->addStretch(1);
+    addRecentImageChips(
+        row, recent_, recentRow_,
+        [self](const ImageFile &file) {
+            if (self) self->selectRecentImageSearch(file);
+        },
+        [self](const ImageFile &file) {
+            // After the chip's own click has finished: removing rebuilds the row.
+            QTimer::singleShot(0, self, [self, file] {
+                if (self) self->removeRecentImageSearch(file);
+            });
+        },
+        Qt::AlignVCenter);
 }
 
 void ProductListView::placeOverlays() {

@@ -2,33 +2,11 @@
 
 // The shell's own overlays: the language sheet and the sign-out confirmation.
 
-#include <QAbstractButton>
-#include <QString>
 
 class ModalSheet;
+class QWidget;
 
 namespace seller {
-
-// One row of the language sheet: the language's two-letter mark, its name and, for the language
-// in use, a highlight and a check mark.
-class ShellLanguageTile final : public QAbstractButton {
-    Q_OBJECT
-public:
-    ShellLanguageTile(QString code, QString mark, QString titleKey, QWidget *parent = nullptr);
-
-    const QString &code() const { return code_; }
-    bool isCurrent() const;
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void changeEvent(QEvent *event) override;
-
-private:
-    QString code_;
-    QString mark_;
-    QString titleKey_;
-};
 
 class LanguageSwitcherBottomSheet {
 public:
