@@ -51,3 +51,50 @@ TEST(PageReaderTest, ShapesOfAListAnswer) {
     EXPECT_FALSE((Page<int>{{}, 0, 3, 3}.hasMore()));
     EXPECT_FALSE((Page<int>{{}, 0, 1, 0}.hasMore()));  // not known: no further page
 }
+
+TEST(PageReaderTest, RulesWhereListsDiffer) {
+    using Paging = PageRules::Paging;
+    using Unpaged = PageRules::Unpaged;
+    const auto idOrText = [](const Json &item) {
+        return item.is_object() ? json::string(item, "id") : QString::fromStdString(item.dump());
+    };
+    struct Case {
+        const char *name;
+        PageRules rules;
+        const char *data;
+        std::optional<ApiMeta> meta;
+        int requested;
+        QStringList ids;
+        int total, page, totalPages;
+    };
+    const PageRules bareList{.listInObject = false};
+    const PageRules everyEntry{.objectsOnly = false};
+    const PageRules byTotal{.paging = Paging::totalOnly, .unpaged = Unpaged::fullPageMore};
+    const PageRules byRows{.paging = Paging::ignored, .unpaged = Unpaged::fullPageMore};
+    const PageRules asGiven{.paging = Paging::asGiven, .unpaged = Unpaged::onlyPage};
+    const char *fullPage = R"([{"id":"a"},{"id":"b"}])";
+    const Case cases[] = {
+        {"an object's list and meta are not read", bareList, R"({"data":[{"id":"a"}],"meta":{"total":5}})",
+         std::nullopt, 3, {}, 0, 3, 0},
+        {"every entry reaches the reader", everyEntry, R"([{"id":"a"},7,null])", std::nullopt, 1, {"a", "7", "null"}, 0,
+         1, 0},
+        // A block without a page number must not send the list back to page 1.
+        {"the total alone, on the last page", byTotal, fullPage, ApiMeta{1, 0, 5, 0}, 3, {"a", "b"}, 5, 3, 3},
+        {"the total alone, before the last page", byTotal, fullPage, ApiMeta{1, 0, 5, 0}, 2, {"a", "b"}, 5, 2, 3},
+        {"the total alone, over the block's page count", byTotal, fullPage, ApiMeta{1, 2, 4, 9}, 2, {"a", "b"}, 4, 2, 2},
+        {"a full page without paging", byTotal, fullPage, std::nullopt, 4, {"a", "b"}, 0, 4, 5},
+        {"a short page without paging", byTotal, R"([{"id":"a"}])", std::nullopt, 4, {"a"}, 0, 4, 4},
+        {"the rows alone, whatever the block says", byRows, R"({"data":[{"id":"a"},{"id":"b"}],"meta":{"total_pages":1}})",
+         ApiMeta{2, 2, 4, 2}, 2, {"a", "b"}, 0, 2, 3},
+        {"the block as given, no page count", asGiven, fullPage, ApiMeta{2, 0, 45, 0}, 2, {"a", "b"}, 45, 2, 0},
+        {"the only page", asGiven, fullPage, std::nullopt, 3, {"a", "b"}, 2, 1, 1},
+        {"the only page, without data", asGiven, nullptr, std::nullopt, 3, {}, 0, 1, 1},
+    };
+    for (const Case &c : cases) {
+        const auto page = readPage<QString>(envelope(c.data, c.meta), c.requested, 2, +idOrText, c.rules);
+        EXPECT_EQ(page.items, c.ids) << c.name;
+        EXPECT_EQ(page.total, c.total) << c.name;
+        EXPECT_EQ(page.page, c.page) << c.name;
+        EXPECT_EQ(page.totalPages, c.totalPages) << c.name;
+    }
+}

@@ -369,4 +369,31 @@ TEST_F(InventoryRepositoryTest, StockInConfirmedWithoutItsRecordStillCounts) {
     EXPECT_EQ(page.items.at(1).transactionType, QStringLiteral("MOVE"));
 }
 
+TEST_F(InventoryRepositoryTest, MovementPagesAsTheServerSendsThem) {
+    auto answer = std::make_shared<QByteArray>();
+    standin.server().router().add(QStringLiteral("GET"), QStringLiteral("raw/inventory/transactions"),
+                                  standin::Access::of(standin::Caller::session), [answer](const standin::Request &) {
+                                      return standin::Reply::raw(200, *answer, "application/json");
+                                  });
+    auto config = AppConfig::defaults();
+    config.apiBaseUrl = QUrl(standin.baseUrl().toString() + QStringLiteral("raw/"));
+    config.appToken = standin.appToken();
+    InventoryRepositoryImpl raw(std::make_shared<ApiClient>(session, config));
+    const std::string movement = R"({"_id":"t1","product_id":"p1","warehouse_id":"w1","transaction_type":"IN","quantity":1})";
+
+    // Metadata without a page count or size keeps them unknown rather than working them out.
+    *answer = QByteArray::fromStdString(R"({"success":true,"data":[)" + movement + R"(],"meta":{"page":2,"total":45}})");
+    auto page = await(raw.listTransactions({}));
+    EXPECT_EQ(page.items.size(), 1);
+    EXPECT_EQ(page.meta, (PaginationMeta{45, 2, 0, 0}));
+    // Only a bare list holds movements, and then it is the only page.
+    *answer = QByteArray::fromStdString(R"({"success":true,"data":{"data":[)" + movement + R"(]}})");
+    page = await(raw.listTransactions({}));
+    EXPECT_TRUE(page.items.isEmpty());
+    EXPECT_EQ(page.meta, (PaginationMeta{0, 1, 20, 1}));
+    // An entry that is no movement fails the whole page.
+    *answer = QByteArray::fromStdString(R"({"success":true,"data":[)" + movement + R"(,7]})");
+    EXPECT_THROW(await(raw.listTransactions({})), AppException);
+}
+
 } // namespace

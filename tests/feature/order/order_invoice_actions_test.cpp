@@ -42,7 +42,7 @@ struct OrderInvoiceActionsTest : OrderStandinSession {
 
     // The order as the list hands it over: without lines.
     SaleOrderEntity listed(int number) {
-        auto found = await(repo->getOrders(1, {.orderNumber = order_testing::seededNumber(number)}));
+        auto found = await(repo->getOrders(1, {.orderNumber = order_testing::seededNumber(number)})).items;
         EXPECT_EQ(found.size(), 1);
         standin.clearRequests();
         return found.isEmpty() ? SaleOrderEntity{} : found.first().toEntity();

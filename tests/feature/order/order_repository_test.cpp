@@ -41,14 +41,15 @@ TEST_F(OrderRepositoryTest, SendsTheListQueryInItsOrderWithOnlyTheGivenFilters) 
 }
 
 TEST_F(OrderRepositoryTest, ListsTheStoresOrdersFilteredAndSortedByTheServer) {
-    const auto newest = await(repo->getOrders(20, {}));
+    const auto newest = await(repo->getOrders(20, {})).items;
     ASSERT_EQ(newest.size(), 20);
     EXPECT_EQ(newest.first().orderNumber, seededNumber(standin::seed::kPhnomPenhOrderCount));
     EXPECT_GT(newest.first().createdAt, newest.last().createdAt);
     EXPECT_FALSE(newest.first().lines);  // the list leaves the lines to the detail
 
     const auto oldest = await(repo->getOrders(50, {.sortOrder = QStringLiteral("asc"), .unprinted = true,
-                                                   .excludeStatuses = QStringList{"draft", "cancelled"}}));
+                                                   .excludeStatuses = QStringList{"draft", "cancelled"}}))
+                            .items;
     ASSERT_EQ(oldest.size(), 50);
     EXPECT_EQ(oldest.first().orderNumber, seededNumber(2));
     for (const auto &model : oldest) {
@@ -58,13 +59,14 @@ TEST_F(OrderRepositoryTest, ListsTheStoresOrdersFilteredAndSortedByTheServer) {
         EXPECT_NE(order.status, SaleOrderStatus::cancelled);
     }
 
-    const auto kep = await(repo->getOrders(100, {.status = QStringLiteral("posted"), .shippingProvince = QStringLiteral("Kep")}));
+    const auto kep =
+        await(repo->getOrders(100, {.status = QStringLiteral("posted"), .shippingProvince = QStringLiteral("Kep")})).items;
     ASSERT_FALSE(kep.isEmpty());
     for (const auto &model : kep) {
         EXPECT_EQ(model.toEntity().status, SaleOrderStatus::posted);
         EXPECT_EQ(model.shippingAddress->city, "Kep");
     }
-    const auto found = await(repo->getOrders(20, {.orderNumber = seededNumber(3)}));
+    const auto found = await(repo->getOrders(20, {.orderNumber = seededNumber(3)})).items;
     ASSERT_EQ(found.size(), 1);
     EXPECT_EQ(found.first().id, seededId(3));
 }
@@ -136,12 +138,12 @@ TEST_F(OrderRepositoryTest, TheServerRefusesWhatItsRulesForbid) {
     many.removeLast();
     await(repo->markPrinted(many));
     EXPECT_TRUE(await(repo->getOrders(20, {.unprinted = true, .excludeStatuses = QStringList{"draft", "cancelled"}}))
-                    .size() > 0);
+                    .items.size() > 0);
 }
 
 TEST_F(OrderRepositoryTest, AManagerWithoutTheCancelRightCannotCancel) {
     signIn(testing_support::demo::shop(), testing_support::demo::storeBattambangId());
-    const auto orders = await(repo->getOrders(20, {}));
+    const auto orders = await(repo->getOrders(20, {})).items;
     ASSERT_EQ(orders.size(), standin::seed::kBattambangOrderCount);
     // Another store's order is as unknown as a missing one.
     EXPECT_THROW(await(repo->getOrderDetail(seededId(1))), NotFoundException);

@@ -158,7 +158,7 @@ struct OrderScreens : OrderScreensFixture {
         return out;
     }
     SaleOrderEntity firstWith(const QString &status) {
-        const auto rows = await(repo->getOrders(1, {.status = status}));
+        const auto rows = await(repo->getOrders(1, {.status = status})).items;
         EXPECT_FALSE(rows.isEmpty()) << status.toStdString();
         return rows.isEmpty() ? SaleOrderEntity{} : static_cast<const SaleOrderEntity &>(rows.first());
     }

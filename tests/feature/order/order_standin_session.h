@@ -35,7 +35,7 @@ public:
     void heal() { broken_.clear(); }
     int calls(const QString &operation) const { return calls_.value(operation); }
 
-    QCoro::Task<QList<order::SaleOrderModel>> getOrders(int pageSize, order::OrderListQuery query) override {
+    QCoro::Task<Page<order::SaleOrderModel>> getOrders(int pageSize, order::OrderListQuery query) override {
         check(QStringLiteral("getOrders"));
         return real_->getOrders(pageSize, std::move(query));
     }

@@ -80,7 +80,7 @@ public:
         co_return need(summary)(shiftId);
     }
 
-    QCoro::Task<PosTerminalPage> listTerminals(int, int, std::optional<PosTerminalStatus>, std::optional<QString>) override { unused(); co_return {}; }
+    QCoro::Task<Page<PosTerminalEntity>> listTerminals(int, int, std::optional<PosTerminalStatus>, std::optional<QString>) override { unused(); co_return {}; }
     QCoro::Task<PosTerminalEntity> createTerminal(std::optional<QString>, QString, PosTerminalStatus, std::optional<QString>) override { unused(); co_return {}; }
     QCoro::Task<std::optional<PosShiftEntity>> getActiveShift(QString, QString) override { unused(); co_return std::nullopt; }
     QCoro::Task<PosShiftEntity> openShift(QString, QString, double) override { unused(); co_return {}; }

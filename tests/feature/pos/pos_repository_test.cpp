@@ -369,7 +369,7 @@ TEST_F(CannedFixture, SingleRecordWithoutDataFails) {
 TEST_F(CannedFixture, ListAnswersOfOtherShapes) {
     reply(R"({"success":true,"data":{"data":[{"_id":"p1"}]}})");
     EXPECT_TRUE(await(repo->getProducts(std::nullopt, 1, std::nullopt)).products.isEmpty());
-    EXPECT_TRUE(await(repo->listTerminals(20, 1)).terminals.isEmpty());
+    EXPECT_TRUE(await(repo->listTerminals(20, 1)).items.isEmpty());
     const auto sales = await(repo->getSales(QString(), QStringLiteral("Asia/Phnom_Penh")));
     ASSERT_EQ(sales.size(), 1);
     EXPECT_EQ(sales.at(0).id, QStringLiteral("p1"));
@@ -385,11 +385,15 @@ TEST_F(CannedFixture, ListAnswersOfOtherShapes) {
     std::string page = R"({"success":true,"data":[)";
     for (int i = 0; i < 20; ++i) page += std::string(i ? "," : "") + R"({"_id":"t)" + std::to_string(i) + R"("})";
     answer = QByteArray::fromStdString(page + "]}");
-    EXPECT_TRUE(await(repo->listTerminals(20, 2)).hasMore);
+    EXPECT_TRUE(await(repo->listTerminals(20, 2)).hasMore());
     answer = QByteArray::fromStdString(page + R"(],"meta":{"page":2,"limit":20,"total":40}})");
     const auto last = await(repo->listTerminals(20, 2));
-    EXPECT_FALSE(last.hasMore);
-    EXPECT_EQ(last.terminals.size(), 20);
+    EXPECT_FALSE(last.hasMore());
+    EXPECT_EQ(last.items.size(), 20);
+    // Metadata with a total alone counts from the page asked for.
+    answer = QByteArray::fromStdString(page + R"(],"meta":{"total":41}})");
+    EXPECT_TRUE(await(repo->listTerminals(20, 2)).hasMore());
+    EXPECT_FALSE(await(repo->listTerminals(20, 3)).hasMore());
 
     // The detail is the object as it came, not unwrapped further; the receipt any data at all.
     reply(R"({"success":true,"data":{"data":{"_id":"s1"},"total":3}})");
@@ -563,14 +567,14 @@ TEST_F(PosFixture, CatalogueTerminalsPromotionsCustomers) {
     for (const auto &product : drinks.products) EXPECT_TRUE(product.name.contains(QStringLiteral("Juice")));
 
     const auto terminals = await(repo->listTerminals(100, 1, PosTerminalStatus::active));
-    ASSERT_EQ(terminals.terminals.size(), 2);
-    EXPECT_EQ(terminals.terminals.at(0).name, QStringLiteral("Front Counter"));
-    EXPECT_FALSE(terminals.hasMore);
+    ASSERT_EQ(terminals.items.size(), 2);
+    EXPECT_EQ(terminals.items.at(0).name, QStringLiteral("Front Counter"));
+    EXPECT_FALSE(terminals.hasMore());
     const auto created = await(repo->createTerminal(QStringLiteral(" PP01-T3 "), QStringLiteral("Kiosk"),
                                                     PosTerminalStatus::inactive, std::nullopt));
     EXPECT_EQ(created.code, QStringLiteral("PP01-T3"));
-    EXPECT_EQ(await(repo->listTerminals(20, 1, PosTerminalStatus::inactive)).terminals.size(), 2);  // and the retired one
-    EXPECT_EQ(await(repo->listTerminals(20, 1, std::nullopt, QStringLiteral("back"))).terminals.size(), 1);
+    EXPECT_EQ(await(repo->listTerminals(20, 1, PosTerminalStatus::inactive)).items.size(), 2);  // and the retired one
+    EXPECT_EQ(await(repo->listTerminals(20, 1, std::nullopt, QStringLiteral("back"))).items.size(), 1);
 
     const auto promotions = await(repo->getActivePromotions());
     EXPECT_EQ(promotions.size(), 2);

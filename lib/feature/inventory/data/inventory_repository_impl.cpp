@@ -1,6 +1,7 @@
 #include "feature/inventory/data/inventory_repository_impl.h"
 
 #include "core/network/api_client.h"
+#include "core/utils/page_reader.h"
 #include "feature/inventory/data/inventory_models.h"
 #include "feature/inventory/data/stock_request_json.h"
 
@@ -20,8 +21,17 @@ QList<T> readArray(const std::optional<Json> &data, T (*read)(const Json &)) {
     return out;
 }
 
+// A bare list whose every entry must be a movement; the paging block as it reads, else the answer
+// is the only page.
+constexpr PageRules kMovementPages{.listInObject = false,
+                                   .objectsOnly = false,
+                                   .paging = PageRules::Paging::asGiven,
+                                   .unpaged = PageRules::Unpaged::onlyPage};
+
 InventoryTransaction readTransaction(const Json &json) {
-    return InventoryTransactionModelX::toEntity(InventoryTransactionModelX::fromApiJson(json));
+    return ApiClient::convertData<InventoryTransaction>(json, [](const Json &entry) {
+        return InventoryTransactionModelX::toEntity(InventoryTransactionModelX::fromApiJson(entry));
+    });
 }
 
 InventoryItem readPlainItem(const Json &json) {
@@ -60,13 +70,10 @@ QCoro::Task<TransactionPage> InventoryRepositoryImpl::listTransactions(Transacti
     addIfSet("to_date", query.toDate);
     auto call = api_->get(QStringLiteral("inventory/transactions"), {.query = params});
     const auto response = co_await std::move(call);
-    TransactionPage page;
-    page.items = readArray<InventoryTransaction>(response.data, &readTransaction);
-    if (response.meta)
-        page.meta = {response.meta->total, response.meta->page, response.meta->limit, response.meta->totalPages};
-    else
-        page.meta = {static_cast<int>(page.items.size()), 1, kPageSize, 1};
-    co_return page;
+    auto read = readPage(response, query.page, kPageSize, &readTransaction, kMovementPages);
+    // The page size is the server's word where it sends paging, like the rest of the numbers.
+    const int limit = response.meta ? response.meta->limit : kPageSize;
+    co_return TransactionPage{std::move(read.items), {read.total, read.page, limit, read.totalPages}};
 }
 
 QCoro::Task<std::optional<InventoryItem>> InventoryRepositoryImpl::stockIn(StockInRequest request) {

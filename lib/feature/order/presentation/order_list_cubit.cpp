@@ -82,17 +82,17 @@ QCoro::Task<> OrderListCubit::fetchPage(PageLoads::Step step, int page, bool rep
         }));
         co_return;
     }
+    const Page<SaleOrderModel> &found = *answer.value;
     QList<SaleOrderEntity> rows;
-    rows.reserve(answer.value->size());
-    for (const auto &model : *answer.value) rows.append(model.toEntity());
-    const bool hasMore = rows.size() >= kPageSize;
+    rows.reserve(found.items.size());
+    for (const auto &model : found.items) rows.append(model.toEntity());
     emit(with(state(), [&](auto &s) {
         if (replace) s.orders = std::move(rows);
         else s.orders.append(rows);
         s.status = OrderListStatus::success;
         s.page = page;
-        s.totalPages = hasMore ? page + 1 : page;
-        s.hasMore = hasMore;
+        s.totalPages = found.totalPages;
+        s.hasMore = found.hasMore();
         s.errorMessage.reset();
     }));
 }

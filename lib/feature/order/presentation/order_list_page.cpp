@@ -535,10 +535,10 @@ QCoro::Task<> OrderListPage::printAllUnprinted() {
             query.excludeStatuses = QStringList{QStringLiteral("draft"), QStringLiteral("cancelled")};
             query.sortOrder = QStringLiteral("asc");
             auto fetching = repository->getOrders(kBatchPageSize, query);
-            const QList<SaleOrderModel> rows = co_await std::move(fetching);
+            const Page<SaleOrderModel> rows = co_await std::move(fetching);
             if (!self) break;
-            for (const auto &row : rows) collected << static_cast<const SaleOrderEntity &>(row);
-            if (rows.size() < kBatchPageSize) break;
+            for (const auto &row : rows.items) collected << static_cast<const SaleOrderEntity &>(row);
+            if (!rows.hasMore()) break;
         }
         if (collected.size() > kBatchLimit) collected.resize(kBatchLimit);
         QList<SaleOrderEntity> ready;

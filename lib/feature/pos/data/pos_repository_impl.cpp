@@ -2,6 +2,7 @@
 
 #include "core/errors/app_exception.h"
 #include "core/network/api_client.h"
+#include "core/utils/page_reader.h"
 #include "feature/pos/data/pos_json_readers.h"
 #include "feature/pos/data/pos_sale_models.h"
 
@@ -26,6 +27,18 @@ const char *const kProductFields =
 QString number(int value) { return QString::number(value); }
 
 bool present(const Json &object, const char *key) { return !member(object, key).is_null(); }
+
+// A bare list of terminals; the paging block counts by its total alone, and without one a full
+// page promises another.
+constexpr PageRules kTerminalPages{.listInObject = false,
+                                   .paging = PageRules::Paging::totalOnly,
+                                   .unpaged = PageRules::Unpaged::fullPageMore};
+
+PosTerminalEntity terminalFromJson(const Json &json) {
+    return ApiClient::convertData<PosTerminalEntity>(json, [](const Json &object) {
+        return PosTerminalModel::fromJson(object).toEntity();
+    });
+}
 
 // A single record must come with data; an answer without any is not a usable answer.
 template <class T>
@@ -158,20 +171,16 @@ QString barcodeSegment(const QString &code) {
 
 } // namespace pos_wire
 
-QCoro::Task<PosTerminalPage> PosRepositoryImpl::listTerminals(int limit, int page,
-                                                              std::optional<PosTerminalStatus> status,
-                                                              std::optional<QString> q) {
+QCoro::Task<Page<PosTerminalEntity>> PosRepositoryImpl::listTerminals(int limit, int page,
+                                                                     std::optional<PosTerminalStatus> status,
+                                                                     std::optional<QString> q) {
     auto api = api_;
     QueryParams query{{QStringLiteral("page"), number(page)}, {QStringLiteral("limit"), number(limit)}};
     if (q && !q->trimmed().isEmpty()) query.append({QStringLiteral("q"), q->trimmed()});
     if (status) query.append({QStringLiteral("status"), toWire(*status)});
     auto call = api->get(QStringLiteral("pos/terminals"), {.query = query});
     auto raw = co_await std::move(call);
-    const auto response = ApiClient::convert<QList<PosTerminalModel>>(raw, &PosTerminalModel::fromJsonList);
-    PosTerminalPage result;
-    for (const auto &model : response.data.value_or(QList<PosTerminalModel>{})) result.terminals.append(model.toEntity());
-    result.hasMore = pos_wire::hasMore(response.meta, page, limit, result.terminals.size());
-    co_return result;
+    co_return readPage(raw, page, limit, &terminalFromJson, kTerminalPages);
 }
 
 QCoro::Task<PosTerminalEntity> PosRepositoryImpl::createTerminal(std::optional<QString> code, QString name,

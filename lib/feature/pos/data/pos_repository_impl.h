@@ -14,8 +14,9 @@ class PosRepositoryImpl final : public PosRepository {
 public:
     explicit PosRepositoryImpl(std::shared_ptr<ApiClient> api) : api_(std::move(api)) {}
 
-    QCoro::Task<PosTerminalPage> listTerminals(int limit, int page, std::optional<PosTerminalStatus> status = std::nullopt,
-                                               std::optional<QString> q = std::nullopt) override;
+    QCoro::Task<Page<PosTerminalEntity>> listTerminals(int limit, int page,
+                                                       std::optional<PosTerminalStatus> status = std::nullopt,
+                                                       std::optional<QString> q = std::nullopt) override;
     QCoro::Task<PosTerminalEntity> createTerminal(std::optional<QString> code, QString name, PosTerminalStatus status,
                                                   std::optional<QString> warehouseId) override;
 
@@ -47,7 +48,7 @@ namespace pos_wire {
 Json unwrap(const Json &value);
 // Entries that are objects, from an array or from an object's "data" array.
 QList<Json> objectEntries(const Json &value);
-// Whether another page follows.
+// Whether another page of products follows.
 bool hasMore(const std::optional<ApiMeta> &meta, int page, int pageSize, qsizetype received);
 // The posted form of the checkout's sale body: a copy with the server's keys added.
 Json saleRequest(const Json &body);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/utils/json.h"
+#include "core/utils/page.h"
 #include "feature/pos/data/pos_record_models.h"
 #include "feature/pos/domain/entities/pos_records.h"
 #include "feature/pos/domain/entities/pos_sale_records.h"
@@ -13,13 +14,6 @@
 #include <optional>
 
 namespace pos {
-
-// One page of terminals and whether the server holds more after it.
-struct PosTerminalPage {
-    bool hasMore = false;
-    QList<PosTerminalEntity> terminals;
-    bool operator==(const PosTerminalPage &) const = default;
-};
 
 // One page of the sellable catalogue; the grid keeps the models as read.
 struct PosProductPage {
@@ -36,9 +30,9 @@ public:
     virtual ~PosRepository() = default;
 
     // Pages count from 1; `limit` is the page size.
-    virtual QCoro::Task<PosTerminalPage> listTerminals(int limit, int page,
-                                                       std::optional<PosTerminalStatus> status = std::nullopt,
-                                                       std::optional<QString> q = std::nullopt) = 0;
+    virtual QCoro::Task<Page<PosTerminalEntity>> listTerminals(int limit, int page,
+                                                               std::optional<PosTerminalStatus> status = std::nullopt,
+                                                               std::optional<QString> q = std::nullopt) = 0;
     virtual QCoro::Task<PosTerminalEntity> createTerminal(std::optional<QString> code, QString name,
                                                           PosTerminalStatus status,
                                                           std::optional<QString> warehouseId) = 0;

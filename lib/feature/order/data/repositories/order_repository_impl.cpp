@@ -2,6 +2,7 @@
 
 #include "core/errors/app_exception.h"
 #include "core/network/api_client.h"
+#include "core/utils/page_reader.h"
 
 #include <nlohmann/json.hpp>
 
@@ -17,11 +18,12 @@ const Json &innerDataOr(const Json &data) {
     return data;
 }
 
-QList<SaleOrderModel> ordersOf(const Json &data) {
-    if (data.is_array()) return SaleOrderModel::fromJsonList(data);
-    if (data.is_object())
-        if (const Json &inner = innerDataOr(data); inner.is_array()) return SaleOrderModel::fromJsonList(inner);
-    return {};
+// The rows alone tell whether more follow, a full page promising another; the server's paging
+// block is not read.
+constexpr PageRules kOrderPages{.paging = PageRules::Paging::ignored, .unpaged = PageRules::Unpaged::fullPageMore};
+
+SaleOrderModel orderFromJson(const Json &json) {
+    return ApiClient::convertData<SaleOrderModel>(json, &SaleOrderModel::fromJson);
 }
 
 Json orderObjectOf(const Json &data) {
@@ -85,12 +87,11 @@ QueryParams OrderRepositoryImpl::ordersQuery(int pageSize, const OrderListQuery 
     return query;
 }
 
-QCoro::Task<QList<SaleOrderModel>> OrderRepositoryImpl::getOrders(int pageSize, OrderListQuery query) {
+QCoro::Task<Page<SaleOrderModel>> OrderRepositoryImpl::getOrders(int pageSize, OrderListQuery query) {
     auto api = api_;
     auto call = api->get(QStringLiteral("sale-orders"), {.query = ordersQuery(pageSize, query)});
     auto raw = co_await std::move(call);
-    auto response = ApiClient::convert<QList<SaleOrderModel>>(raw, &ordersOf);
-    co_return response.data.value_or(QList<SaleOrderModel>{});
+    co_return readPage(raw, query.page, pageSize, &orderFromJson, kOrderPages);
 }
 
 QCoro::Task<SaleOrderEntity> OrderRepositoryImpl::getOrderDetail(QString orderId) {

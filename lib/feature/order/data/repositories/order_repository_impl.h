@@ -17,7 +17,7 @@ public:
     // The query of a page, in the order the server documents it.
     static QList<QPair<QString, QString>> ordersQuery(int pageSize, const OrderListQuery &query);
 
-    QCoro::Task<QList<SaleOrderModel>> getOrders(int pageSize, OrderListQuery query) override;
+    QCoro::Task<Page<SaleOrderModel>> getOrders(int pageSize, OrderListQuery query) override;
     QCoro::Task<SaleOrderEntity> getOrderDetail(QString orderId) override;
     QCoro::Task<QList<ShippingProvinceCount>> getShippingProvinces() override;
     QCoro::Task<void> confirmOrder(QString orderId) override;

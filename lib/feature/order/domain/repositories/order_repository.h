@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/page.h"
 #include "feature/order/domain/entities/sale_order_entity.h"
 
 #include <QByteArray>
@@ -39,7 +40,8 @@ class OrderRepository {
 public:
     virtual ~OrderRepository() = default;
 
-    virtual QCoro::Task<QList<SaleOrderModel>> getOrders(int pageSize, OrderListQuery query) = 0;
+    // One page of `pageSize` rows; a full page means another may follow.
+    virtual QCoro::Task<Page<SaleOrderModel>> getOrders(int pageSize, OrderListQuery query) = 0;
     virtual QCoro::Task<SaleOrderEntity> getOrderDetail(QString orderId) = 0;
     virtual QCoro::Task<QList<ShippingProvinceCount>> getShippingProvinces() = 0;
     virtual QCoro::Task<void> confirmOrder(QString orderId) = 0;

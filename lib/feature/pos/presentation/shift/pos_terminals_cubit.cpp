@@ -71,9 +71,9 @@ QCoro::Task<> PosTerminalsCubit::load(PageLoads::Step step, bool append) {
     }
     emit(with(state(), [&](auto &s) {
         s.page = page;
-        s.hasMore = answer.value->hasMore;
-        if (append) s.terminals.append(answer.value->terminals);
-        else s.terminals = std::move(answer.value->terminals);
+        s.hasMore = answer.value->hasMore();
+        if (append) s.terminals.append(answer.value->items);
+        else s.terminals = std::move(answer.value->items);
         s.loading = false;
         s.loadingMore = false;
     }));

@@ -138,7 +138,7 @@ QCoro::Task<> ShiftSetupContent::load() {
     render();
     auto repository = repository_;
     const QString cashierId = cashierId_;
-    PosTerminalPage page;
+    Page<PosTerminalEntity> page;
     std::exception_ptr failure;
     try {
         auto listing = repository->listTerminals(kTerminalLimit, 1, PosTerminalStatus::active);
@@ -154,7 +154,7 @@ QCoro::Task<> ShiftSetupContent::load() {
         co_return;
     }
     // Only the first page is offered.
-    const QList<PosTerminalEntity> terminals = page.terminals.mid(0, kTerminalLimit);
+    const QList<PosTerminalEntity> terminals = page.items.mid(0, kTerminalLimit);
     std::vector<QCoro::Task<Lookup>> lookups;
     lookups.reserve(terminals.size());
     for (const auto &terminal : terminals) lookups.push_back(settledLookup(repository, cashierId, terminal.id));
