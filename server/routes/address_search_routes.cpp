@@ -14,8 +14,8 @@ namespace standin {
 namespace {
 
 const QString kPrefix = QStringLiteral("/geo/");
-constexpr int kDefaultLimit = 10;
-constexpr int kMaxLimit = 40;
+constexpr int kDefaultAddressLimit = 10;
+constexpr int kMaxAddressLimit = 40;
 constexpr double kReverseRadiusKm = 3.0;
 
 struct Place {
@@ -90,12 +90,12 @@ Reply error(int status, const char *message) { return Reply::json(status, {{"err
 Reply search(const Request &request) {
     const QString query = request.queryValue(QStringLiteral("q")).trimmed();
     if (query.isEmpty()) return error(400, "Nothing to search for");
-    int limit = kDefaultLimit;
+    int limit = kDefaultAddressLimit;
     if (request.query.hasQueryItem(QStringLiteral("limit"))) {
         bool ok = false;
         limit = request.queryValue(QStringLiteral("limit")).toInt(&ok);
         if (!ok) return error(400, "limit must be a number");
-        limit = std::clamp(limit, 1, kMaxLimit);
+        limit = std::clamp(limit, 1, kMaxAddressLimit);
     }
     const bool withAddress = request.queryValue(QStringLiteral("addressdetails")) == QLatin1String("1");
 

@@ -191,25 +191,25 @@ TEST(OverlayHost, LayersStackAboveTheContentAndFillTheHost) {
     EXPECT_EQ(host.overlays(OverlayHost::Layer::message).size(), 0);
 }
 
-struct Counter {
+struct ScopeCounter {
     int value = 0;
 };
 
 TEST(HolderScope, TheNearestProviderAboveAWidgetWins) {
     QWidget root;
-    auto outer = std::make_shared<Counter>(Counter{1});
-    HolderScope::provide<Counter>(&root, outer);
+    auto outer = std::make_shared<ScopeCounter>(ScopeCounter{1});
+    HolderScope::provide<ScopeCounter>(&root, outer);
     auto *middle = new QWidget(&root);
     auto *leaf = new QWidget(middle);
-    EXPECT_EQ(HolderScope::find<Counter>(leaf), outer);
+    EXPECT_EQ(HolderScope::find<ScopeCounter>(leaf), outer);
 
-    auto inner = std::make_shared<Counter>(Counter{2});
-    HolderScope::provide<Counter>(middle, inner);
-    EXPECT_EQ(HolderScope::find<Counter>(leaf), inner);
+    auto inner = std::make_shared<ScopeCounter>(ScopeCounter{2});
+    HolderScope::provide<ScopeCounter>(middle, inner);
+    EXPECT_EQ(HolderScope::find<ScopeCounter>(leaf), inner);
     EXPECT_EQ(HolderScope::find<QString>(leaf), nullptr);
 
     QWidget orphan;
-    EXPECT_EQ(HolderScope::find<Counter>(&orphan), nullptr);
+    EXPECT_EQ(HolderScope::find<ScopeCounter>(&orphan), nullptr);
 }
 
 } // namespace

@@ -71,7 +71,7 @@ QToolButton *closeMark(const QString &name, int size, QWidget *parent) {
 }
 
 std::shared_ptr<product::ProductRepository> locatorProducts() {
-    if (sl.isRegistered<product::ProductRepository>()) return sl.get<product::ProductRepository>();
+    if (auto products = sl.maybeGet<product::ProductRepository>()) return products;
     qWarning().noquote() << kSearchLog << "no product repository registered";
     return {};
 }
