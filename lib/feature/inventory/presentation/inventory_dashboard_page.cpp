@@ -91,11 +91,7 @@ public:
         rowsLayout_->addStretch(1);
         scroll_->setWidget(rows_);
         controller_ = new EasyRefreshController(this);
-        EasyRefresher::Options options;
-        options.headerExtent = 72;
-        options.triggerDistance = 68;
-        options.loadMoreOffset = 160;
-        refresher_ = new EasyRefresher(controller_, scroll_, options, area_);
+        refresher_ = new EasyRefresher(controller_, scroll_, EasyRefresher::Options{}, area_);
         refresher_->setObjectName(QStringLiteral("stockRefresher"));
         QPointer<StockContent> self(this);
         refresher_->setOnRefresh([self] {

@@ -15,6 +15,7 @@
 #include "core/widgets/easy_refresher.h"
 #include "core/widgets/holder_scope.h"
 #include "core/widgets/modal_sheet.h"
+#include "core/widgets/paged_list_steps.h"
 #include "feature/notification/presentation/notification_badge_cubit.h"
 #include "feature/notification/presentation/widgets/notification_list_states.h"
 #include "feature/notification/presentation/widgets/notification_tabs_row.h"
@@ -201,8 +202,8 @@ NotificationView::NotificationView(std::shared_ptr<NotificationListCubit> cubit,
     options.hasMore = false;
     refresher_ = new EasyRefresher(controller_, list_, options, body);
     refresher_->setObjectName(QStringLiteral("notification_refresher"));
-    refresher_->setOnRefresh([this] { detached(onRefresh(), kLog); });
-    refresher_->setOnLoad([this] { detached(onLoading(), kLog); });
+    refresher_->setOnRefresh([this] { detached(refreshPagedList(QPointer(controller_), cubit_), kLog); });
+    refresher_->setOnLoad([this] { detached(loadNextPage(QPointer(controller_), cubit_), kLog); });
     bodyColumn->addWidget(refresher_, 1);
     column->addWidget(body, 1);
 
@@ -411,40 +412,6 @@ void NotificationView::navigate(const NotificationItem &item) {
                                       return build(product, parent);
                                   }});
     }
-}
-
-QCoro::Task<> NotificationView::onRefresh() {
-    QPointer<NotificationView> self(this);
-    auto cubit = cubit_;
-    auto loading = cubit->load(true);
-    co_await std::move(loading);
-    if (!self) co_return;
-    const NotificationListState &state = cubit->state();
-    if (!state.error) {
-        controller_->refreshCompleted(true);
-        if (state.page >= state.totalPages) controller_->loadNoData();
-    } else {
-        controller_->refreshFailed();
-    }
-}
-
-QCoro::Task<> NotificationView::onLoading() {
-    QPointer<NotificationView> self(this);
-    auto cubit = cubit_;
-    if (cubit->state().page >= cubit->state().totalPages) {
-        controller_->loadNoData();
-        co_return;
-    }
-    auto loading = cubit->loadMore();
-    co_await std::move(loading);
-    if (!self) co_return;
-    const NotificationListState &state = cubit->state();
-    if (state.error)
-        controller_->loadFailed();
-    else if (state.page < state.totalPages)
-        controller_->loadComplete();
-    else
-        controller_->loadNoData();
 }
 
 QCoro::Task<> NotificationView::confirmMarkAllRead() {

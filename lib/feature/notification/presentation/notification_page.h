@@ -85,8 +85,6 @@ private:
     void applyLayout();
     void updateBackButton();
     void updateElevation();
-    QCoro::Task<> onRefresh();
-    QCoro::Task<> onLoading();
 
     std::shared_ptr<NotificationListCubit> cubit_;
     EasyRefreshController *controller_ = nullptr;

@@ -159,12 +159,7 @@ OrderTabPage::OrderTabPage(std::shared_ptr<OrderListCubit> cubit, QString emptyK
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     controller_ = new EasyRefreshController(this);
-    EasyRefresher::Options options;
-    options.enableRefresh = true;
-    options.headerExtent = 72;
-    options.triggerDistance = 68;
-    options.loadMoreOffset = 160;
-    refresher_ = new EasyRefresher(controller_, scroll_, options, this);
+    refresher_ = new EasyRefresher(controller_, scroll_, EasyRefresher::Options{}, this);
     refresher_->setObjectName(QStringLiteral("order_tab_refresher"));
     refresher_->setOnRefresh([this] { detached(onRefresh(), "[OrderTabPage]"); });
     refresher_->setOnLoad([this] { detached(onLoad(), "[OrderTabPage]"); });

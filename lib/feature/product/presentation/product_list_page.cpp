@@ -219,13 +219,7 @@ ProductListView::ProductListView(std::shared_ptr<ProductListBloc> bloc, std::sha
     scroll_->setWidget(content_);
 
     controller_ = new EasyRefreshController(this);
-    EasyRefresher::Options options;
-    options.enableRefresh = true;
-    options.hasMore = false;
-    options.headerExtent = 72;
-    options.triggerDistance = 68;
-    options.loadMoreOffset = 160;
-    refresher_ = new EasyRefresher(controller_, scroll_, options, stage_);
+    refresher_ = new EasyRefresher(controller_, scroll_, EasyRefresher::Options{}, stage_);
     refresher_->setObjectName(QStringLiteral("product_list_refresher"));
     refresher_->setOnRefresh([this] { bloc_->add(list_events::Refresh{}); });
     refresher_->setOnLoad([this] {

@@ -15,6 +15,7 @@
 #include "core/widgets/easy_refresher.h"
 #include "core/widgets/holder_scope.h"
 #include "core/widgets/modal_sheet.h"
+#include "core/widgets/paged_list_steps.h"
 #include "core/widgets/refresh_clock.h"
 #include "feature/product_review/presentation/widgets/reply_dialog.h"
 #include "feature/product_review/presentation/widgets/review_card.h"
@@ -203,16 +204,10 @@ ProductReviewsView::ProductReviewsView(std::shared_ptr<ProductReviewCubit> cubit
     listColumn_ = new QVBoxLayout(content);
     listColumn_->setSpacing(12);
     list_->setWidget(content);
-    EasyRefresher::Options options;
-    options.enableRefresh = true;
-    options.hasMore = false;
-    options.headerExtent = 72;
-    options.triggerDistance = 68;
-    options.loadMoreOffset = 160;
-    refresher_ = new EasyRefresher(controller_, list_, options, body);
+    refresher_ = new EasyRefresher(controller_, list_, EasyRefresher::Options{}, body);
     refresher_->setObjectName(QStringLiteral("reviews_refresher"));
-    refresher_->setOnRefresh([this] { detached(onRefresh(), kReviewsLog); });
-    refresher_->setOnLoad([this] { detached(onLoading(), kReviewsLog); });
+    refresher_->setOnRefresh([this] { detached(refreshPagedList(QPointer(controller_), cubit_), kReviewsLog); });
+    refresher_->setOnLoad([this] { detached(loadNextPage(QPointer(controller_), cubit_), kReviewsLog); });
     stack_->addWidget(loading_);
     stack_->addWidget(error_);
     stack_->addWidget(refresher_);
@@ -582,29 +577,6 @@ void ProductReviewsView::openImage(const QString &url) {
     const int windowWidth = window() ? window()->width() : width();
     ModalSheet::show(this, new ZoomableImage(url, nullptr),
                      {.kind = ModalSheet::Kind::dialog, .maxWidth = std::max(240, windowWidth - 40), .cornerRadius = 0});
-}
-
-QCoro::Task<> ProductReviewsView::onRefresh() {
-    QPointer<ProductReviewsView> self(this);
-    auto cubit = cubit_;
-    auto loading = cubit->load(true);
-    co_await std::move(loading);
-    if (!self) co_return;
-    const ProductReviewState &state = cubit->state();
-    controller_->refreshEnded(state.error.has_value(), state.page < state.totalPages);
-}
-
-QCoro::Task<> ProductReviewsView::onLoading() {
-    QPointer<ProductReviewsView> self(this);
-    auto cubit = cubit_;
-    if (cubit->state().page >= cubit->state().totalPages) {
-        controller_->loadNoData();
-        co_return;
-    }
-    auto loading = cubit->loadMore();
-    co_await std::move(loading);
-    if (!self) co_return;
-    controller_->loadEnded(cubit->state().error.has_value(), cubit->state().page < cubit->state().totalPages);
 }
 
 void ProductReviewsView::resizeEvent(QResizeEvent *event) {

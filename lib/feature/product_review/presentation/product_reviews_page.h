@@ -89,8 +89,6 @@ private:
     QWidget *buildControls();
     QWidget *buildLoadingView();
     QWidget *buildErrorView();
-    QCoro::Task<> onRefresh();
-    QCoro::Task<> onLoading();
 
     std::shared_ptr<ProductReviewCubit> cubit_;
     std::shared_ptr<RefreshClock> clock_;
