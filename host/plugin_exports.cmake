@@ -2,6 +2,8 @@
 # Writes the linker's dynamic list for the program: every symbol that a plug-in library leaves
 # open or defines for export and that the program's own objects define. INPUTS holds two lines,
 # "plugins=<library>;..." and "program=<object or archive>;...".
+cmake_minimum_required(VERSION 3.25)
+
 file(STRINGS "${INPUTS}" lines)
 foreach(line ${lines})
   if(line MATCHES "^plugins=(.*)$")
@@ -20,10 +22,10 @@ function(symbols_of out)
   if(failed)
     message(FATAL_ERROR "plugin_exports: ${NM} ${ARGN} failed")
   endif()
-  string(REGEX REPLACE "@[^\n]*" "" text "${text}")  # symbol versions of the system's libraries
-  string(REGEX REPLACE "[^\n]*:\n" "" text "${text}")  # member names of an archive
-  string(REPLACE "\n" ";" text "${text}")
-  set(${out} ${text} PARENT_SCOPE)
+  string(REPLACE "\n" ";" symbols "${text}")
+  list(FILTER symbols EXCLUDE REGEX ":$")  # the member names of an archive
+  list(TRANSFORM symbols REPLACE "@.*$" "")  # the versions of the system libraries' symbols
+  set(${out} ${symbols} PARENT_SCOPE)
 endfunction()
 
 symbols_of(defined --defined-only --extern-only --format=just-symbols ${program})
