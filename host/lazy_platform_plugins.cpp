@@ -13,7 +13,7 @@ std::unique_ptr<CameraScanSession> LazyCameraScanner::createSession() { return p
 CameraScanner &LazyCameraScanner::plugin() {
     if (!plugin_)
         plugin_ = loadPlugin<CameraScanner, UnavailableCameraScanner, decltype(&orvaneCreateCameraScanner)>(
-            folder_, QStringLiteral("orvane_camera_scanner"), "orvaneCreateCameraScanner");
+            folder_, QLatin1String(kCameraScannerLibrary.library), kCameraScannerLibrary.entry);
     return *plugin_;
 }
 
@@ -24,7 +24,7 @@ std::unique_ptr<VideoPlayback> LazyVideoPlayer::open(QUrl source, QList<QPair<QB
 VideoPlayer &LazyVideoPlayer::plugin() {
     if (!plugin_)
         plugin_ = loadPlugin<VideoPlayer, UnavailableVideoPlayer, decltype(&orvaneCreateVideoPlayer)>(
-            folder_, QStringLiteral("orvane_video_player"), "orvaneCreateVideoPlayer");
+            folder_, QLatin1String(kVideoPlayerLibrary.library), kVideoPlayerLibrary.entry);
     return *plugin_;
 }
 
@@ -41,7 +41,7 @@ QCoro::Task<> LazyBluetoothLe::write(QString deviceId, QByteArray bytes, bool lo
 BluetoothLe &LazyBluetoothLe::plugin() {
     if (!plugin_)
         plugin_ = loadPlugin<BluetoothLe, UnavailableBluetoothLe, decltype(&orvaneCreateBluetoothLe)>(
-            folder_, QStringLiteral("orvane_bluetooth_le"), "orvaneCreateBluetoothLe");
+            folder_, QLatin1String(kBluetoothLeLibrary.library), kBluetoothLeLibrary.entry);
     return *plugin_;
 }
 
@@ -56,6 +56,13 @@ QCoro::Task<bool> LazyPrintDialog::sharePdf(QByteArray pdf, QString fileName) {
 PrintDialog &LazyPrintDialog::plugin() {
     if (!plugin_)
         plugin_ = loadPlugin<PrintDialog, UnavailablePrintDialog, decltype(&orvaneCreatePrintDialog)>(
-            folder_, QStringLiteral("orvane_print_dialog"), "orvaneCreatePrintDialog", files_);
+            folder_, QLatin1String(kPrintDialogLibrary.library), kPrintDialogLibrary.entry, files_);
     return *plugin_;
+}
+
+bool checkPluginLibraries(const QString &folder) {
+    bool ok = true;
+    for (const PluginLibraryName &plugin : kPluginLibraries)
+        ok = checkPluginLibrary(folder, QLatin1String(plugin.library), plugin.entry) && ok;
+    return ok;
 }

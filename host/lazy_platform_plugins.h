@@ -11,6 +11,24 @@
 
 class FileDialogs;
 
+// The library of each plug-in below (lib<library>.so beside the program) and its entry.
+struct PluginLibraryName {
+    const char *library;
+    const char *entry;
+};
+inline constexpr PluginLibraryName kCameraScannerLibrary{"orvane_camera_scanner", "orvaneCreateCameraScanner"};
+inline constexpr PluginLibraryName kVideoPlayerLibrary{"orvane_video_player", "orvaneCreateVideoPlayer"};
+inline constexpr PluginLibraryName kBluetoothLeLibrary{"orvane_bluetooth_le", "orvaneCreateBluetoothLe"};
+inline constexpr PluginLibraryName kPrintDialogLibrary{"orvane_print_dialog", "orvaneCreatePrintDialog"};
+inline constexpr PluginLibraryName kPluginLibraries[] = {kCameraScannerLibrary, kVideoPlayerLibrary,
+                                                         kBluetoothLeLibrary, kPrintDialogLibrary};
+
+// The build's check (ORVANE_CHECK_PLUGIN_LIBRARIES=1): loads every plug-in library from `folder`
+// into this program with all its symbols bound, as a first use would, and resolves its entry.
+// False, with a warning for each, when a library does not load, lacks its entry or brings a
+// second copy of the application code.
+bool checkPluginLibraries(const QString &folder);
+
 // The plug-ins that need Qt Multimedia, Qt Bluetooth or Qt PrintSupport live in libraries of
 // their own (host/plugins/), so a start that never scans, plays, prints or pairs does not load
 // those modules. Each class here stands in for one of them and loads it from `folder` on first

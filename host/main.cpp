@@ -1,8 +1,10 @@
 #include "child_window_channel.h"
 #include "first_frame_probe.h"
 #include "host_arguments.h"
+#include "lazy_platform_plugins.h"
 #include "main_host_window.h"
 #include "main_window_channel.h"
+#include "plugin_library.h"
 #include "register_generated_plugins.h"
 #include "screens_channel.h"
 
@@ -16,6 +18,9 @@
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
+    // The build's check that every plug-in library loads into this program (ctest runs it).
+    if (qEnvironmentVariable("ORVANE_CHECK_PLUGIN_LIBRARIES") == QLatin1String("1"))
+        return checkPluginLibraries(pluginFolder()) ? 0 : 1;
     QApplication::setOrganizationName(QStringLiteral("Orvane"));
     QApplication::setApplicationName(QStringLiteral("orvane_inventory"));
     QApplication::setApplicationVersion(QStringLiteral(ORVANE_VERSION));

@@ -15,6 +15,11 @@ QFunctionPointer resolvePluginEntry(const QString &folder, const QString &librar
 
 void warnPluginFailed(const QString &library, const char *why);
 
+// Loads lib<library>.so of `folder` with all its symbols bound and resolves `entry`, for the
+// build's check; false, with a warning, when that fails or when the library brings a copy of the
+// application code of its own.
+bool checkPluginLibrary(const QString &folder, const QString &library, const char *entry);
+
 // The plug-in that lib<library>.so's `entry` (of type Entry) makes; `Unavailable` in its place,
 // with a warning, when the library cannot give one.
 template <class Interface, class Unavailable, class Entry, class... Args>

@@ -25,8 +25,8 @@ TEST(LazyPlatformPlugins, TheBuildPutsEveryLibraryBesideTheProgram) {
         EXPECT_TRUE(QFile::exists(programFolder + QStringLiteral("/lib%1.so").arg(QLatin1String(library)))) << library;
 }
 
-// Loading the real libraries here would put a second copy of the application library into this
-// process; what is checked is the way back when a library is missing.
+// The real libraries are loaded by the program's own check (the test "host_plugin_libraries");
+// what is checked here is the way back when a library is missing.
 TEST(LazyPlatformPlugins, WithoutTheirLibraryThePluginsAreNotAvailableAndSayWhichIsMissing) {
     QTemporaryDir empty;
     testing_support::LogCapture log;

@@ -13,6 +13,11 @@
 #include <QStandardPaths>
 #include <QVariant>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <thread>
+
 #include <atomic>
 #include <functional>
 
@@ -85,11 +90,14 @@ public:
     BoxFile(QString boxName, QString path, int busyTimeoutMs, const QString &schema)
         : boxName_(std::move(boxName)), path_(std::move(path)) {
         connection_ = QStringLiteral("box-%1-%2").arg(++connectionSerial).arg(boxName_);
+        const QFileInfo existing(path_);
+        const bool fresh = !existing.exists() || (existing.isFile() && existing.size() == 0);
         try {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_);
             db.setDatabaseName(path_);
             db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
             if (!db.open()) fail(QStringLiteral("open"), db.lastError());
+            if (fresh) create(schema);
             // WAL lets another process read while this one writes; the busy time-out covers the rest.
             exec(QStringLiteral("PRAGMA journal_mode=WAL"), {}, QStringLiteral("journal setup"));
             {
@@ -145,6 +153,33 @@ public:
     }
 
 private:
+    // A new box is written without a journal file and without syncs, and its file is synced once,
+    // on a thread of its own so that the start does not wait for the disk: it holds nothing yet,
+    // so a crash part-way leaves a file that the next start moves aside and makes again. Through
+    // a journal, every step synced, it took ten syncs and a file made and removed. A box that
+    // another process has filled meanwhile is left to the ordinary opening.
+    void create(const QString &schema) {
+        const QVariant level = scalar(QStringLiteral("PRAGMA synchronous"));
+        const int synchronous = level.isValid() ? level.toInt() : 2;  // FULL, SQLite's own default
+        exec(QStringLiteral("PRAGMA synchronous=OFF"), {}, QStringLiteral("creation"));
+        const bool empty = scalar(QStringLiteral("PRAGMA page_count")).toInt() == 0 &&
+                           scalar(QStringLiteral("PRAGMA journal_mode=MEMORY")).toString() == QLatin1String("memory");
+        if (empty) {
+            exec(schema, {}, QStringLiteral("schema setup"));
+            exec(QStringLiteral("PRAGMA journal_mode=WAL"), {}, QStringLiteral("journal setup"));
+        }
+        exec(QStringLiteral("PRAGMA synchronous=%1").arg(synchronous), {}, QStringLiteral("creation"));
+        if (empty) {
+            const int fd = ::open(QFile::encodeName(path_).constData(), O_RDONLY | O_CLOEXEC);
+            if (fd >= 0) std::thread([fd] { ::fdatasync(fd); ::close(fd); }).detach();
+        }
+    }
+
+    QVariant scalar(const QString &sql) const {
+        QSqlQuery query = exec(sql, {}, QStringLiteral("creation"));
+        return query.next() ? query.value(0) : QVariant();
+    }
+
     void release() {
         if (connection_.isEmpty()) return;
         {

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -108,6 +109,57 @@ TEST_F(BoxStoreTest, RecordBoxKeepsTypedRecordsAndRefusesOtherTypes) {
     EXPECT_TRUE(store->isAdapterRegistered(40));
     EXPECT_FALSE(store->isAdapterRegistered(41));
     EXPECT_THROW(store->registerAdapter(std::make_shared<NoteAdapter>()), std::logic_error);
+}
+
+// A box made without a journal must still come out as the same WAL database, and its connection
+// must go back to syncing every write.
+TEST_F(BoxStoreTest, ANewBoxIsAWalDatabaseWhoseWritesAreSynced) {
+    auto store = makeStore();
+    ASSERT_TRUE(QDir().mkpath(home()));
+    writeFile(store->boxPath(QStringLiteral("left_empty")), {});  // an empty file counts as new
+    const struct {
+        QString name;
+        bool records;
+        QString table;
+    } cases[] = {
+        {QStringLiteral("pos_drafts"), false,
+         QStringLiteral("CREATE TABLE entries (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)")},
+        {QStringLiteral("left_empty"), false,
+         QStringLiteral("CREATE TABLE entries (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)")},
+        {QStringLiteral("notes"), true,
+         QStringLiteral("CREATE TABLE records (key TEXT PRIMARY KEY NOT NULL, type_id INTEGER NOT NULL, data BLOB NOT NULL)")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        std::shared_ptr<TextBox> text;
+        std::shared_ptr<RecordBox> records;
+        if (c.records) records = store->openRecordBox(c.name);
+        else text = store->openTextBox(c.name);
+
+        const QString path = store->boxPath(c.name);
+        EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-journal")));
+        const QString reader = QStringLiteral("box-test-reader");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), reader);
+            db.setDatabaseName(path);
+            ASSERT_TRUE(db.open());
+            QSqlQuery q(db);
+            ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA journal_mode")) && q.next());
+            EXPECT_EQ(q.value(0).toString(), QStringLiteral("wal"));
+            ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA quick_check")) && q.next());
+            EXPECT_EQ(q.value(0).toString(), QStringLiteral("ok"));
+            ASSERT_TRUE(q.exec(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table'")) && q.next());
+            EXPECT_EQ(q.value(0).toString(), c.table);
+        }
+        QSqlDatabase::removeDatabase(reader);
+
+        // The box's own connection.
+        const QStringList own = QSqlDatabase::connectionNames().filter(QRegularExpression(QStringLiteral("-%1$").arg(c.name)));
+        ASSERT_EQ(own.size(), 1);
+        QSqlQuery level(QSqlDatabase::database(own.first()));
+        ASSERT_TRUE(level.exec(QStringLiteral("PRAGMA synchronous")) && level.next());
+        EXPECT_EQ(level.value(0).toInt(), 2);  // FULL
+    }
 }
 
 TEST_F(BoxStoreTest, BoxNamesCannotLeaveTheHomeFolder) {
