@@ -97,16 +97,14 @@ public:
             db.setDatabaseName(path_);
             db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
             if (!db.open()) fail(QStringLiteral("open"), db.lastError());
-            if (fresh) create(schema);
+            // A box made just now has its schema and journal already and nothing to check.
+            if (fresh && create(schema)) return;
             // WAL lets another process read while this one writes; the busy time-out covers the rest.
             exec(QStringLiteral("PRAGMA journal_mode=WAL"), {}, QStringLiteral("journal setup"));
-            {
-                QSqlQuery check = exec(QStringLiteral("PRAGMA quick_check"), {}, QStringLiteral("integrity check"));
-                const QString verdict = check.next() ? check.value(0).toString() : QString();
-                if (verdict != QLatin1String("ok"))
-                    throw BoxStoreException(BoxStoreException::Kind::unreadable, boxName_,
-                                            QStringLiteral("Box \"%1\" is damaged: %2").arg(boxName_, verdict));
-            }
+            const QString verdict = scalar(QStringLiteral("PRAGMA quick_check"), QStringLiteral("integrity check")).toString();
+            if (verdict != QLatin1String("ok"))
+                throw BoxStoreException(BoxStoreException::Kind::unreadable, boxName_,
+                                        QStringLiteral("Box \"%1\" is damaged: %2").arg(boxName_, verdict));
             exec(schema, {}, QStringLiteral("schema setup"));
         } catch (...) {
             release();
@@ -157,8 +155,8 @@ private:
     // on a thread of its own so that the start does not wait for the disk: it holds nothing yet,
     // so a crash part-way leaves a file that the next start moves aside and makes again. Through
     // a journal, every step synced, it took ten syncs and a file made and removed. A box that
-    // another process has filled meanwhile is left to the ordinary opening.
-    void create(const QString &schema) {
+    // another process has filled meanwhile is left to the ordinary opening: false then.
+    bool create(const QString &schema) {
         const QVariant level = scalar(QStringLiteral("PRAGMA synchronous"));
         const int synchronous = level.isValid() ? level.toInt() : 2;  // FULL, SQLite's own default
         exec(QStringLiteral("PRAGMA synchronous=OFF"), {}, QStringLiteral("creation"));
@@ -173,10 +171,11 @@ private:
             const int fd = ::open(QFile::encodeName(path_).constData(), O_RDONLY | O_CLOEXEC);
             if (fd >= 0) std::thread([fd] { ::fdatasync(fd); ::close(fd); }).detach();
         }
+        return empty;
     }
 
-    QVariant scalar(const QString &sql) const {
-        QSqlQuery query = exec(sql, {}, QStringLiteral("creation"));
+    QVariant scalar(const QString &sql, const QString &step = QStringLiteral("creation")) const {
+        QSqlQuery query = exec(sql, {}, step);
         return query.next() ? query.value(0) : QVariant();
     }
 
