@@ -10,6 +10,7 @@
 #include "feature/banner/banner_placeholder_pages.h"
 #include "feature/brand/brand_placeholder_pages.h"
 #include "feature/category/category_placeholder_pages.h"
+#include "feature/category/presentation/category_list_page.h"
 #include "feature/coin/coin_placeholder_pages.h"
 #include "feature/delivery_config/delivery_config_placeholder_pages.h"
 #include "feature/inventory/presentation/inventory_dashboard_page.h"

@@ -1,0 +1,81 @@
+#include "shared/gallery_image_picker.h"
+
+#include "core/platform/file_dialogs.h"
+#include "core/platform/plugin_registry.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPainter>
+#include <QStandardPaths>
+#include <QUuid>
+
+#include <algorithm>
+#include <exception>
+
+namespace {
+
+constexpr const char *kGalleryPickerLog = "[GalleryImagePicker]";
+
+QString pickedImagesFolder() {
+    QString base = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    if (base.isEmpty()) base = QDir::tempPath();
+    return QDir(base).filePath(QStringLiteral("picked_images"));
+}
+
+} // namespace
+
+QStringList galleryImageExtensions() {
+    return {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"), QStringLiteral("webp"),
+            QStringLiteral("bmp"), QStringLiteral("gif")};
+}
+
+GalleryImage reencodeAsJpeg(const QString &source, int quality, const QString &folder) {
+    QImageReader reader(source);
+    reader.setAutoTransform(true);  // the photo as the camera held it
+    QImage image = reader.read();
+    if (image.isNull()) {
+        qWarning().noquote() << kGalleryPickerLog << "cannot decode" << QFileInfo(source).fileName() << reader.errorString();
+        return {std::nullopt, QStringLiteral("shared_widgets.image_picker.unreadable")};
+    }
+    if (image.hasAlphaChannel()) {
+        // JPEG has no transparency: see-through parts become white rather than black.
+        QImage flat(image.size(), QImage::Format_RGB32);
+        flat.fill(Qt::white);
+        QPainter painter(&flat);
+        painter.drawImage(0, 0, image);
+        painter.end();
+        image = flat;
+    }
+    const QString target = folder.isEmpty() ? pickedImagesFolder() : folder;
+    QDir().mkpath(target);
+    const QString name = QFileInfo(source).completeBaseName().left(40) + QLatin1Char('-') +
+                         QUuid::createUuid().toString(QUuid::Id128).left(12) + QStringLiteral(".jpg");
+    const QString path = QDir(target).filePath(name);
+    QImageWriter writer(path, "jpeg");
+    writer.setQuality(std::clamp(quality, 0, 100));
+    if (!writer.write(image)) {
+        qWarning().noquote() << kGalleryPickerLog << "cannot write" << name << writer.errorString();
+        QFile::remove(path);
+        return {std::nullopt, QStringLiteral("shared_widgets.image_picker.save_failed")};
+    }
+    return {path, std::nullopt};
+}
+
+QCoro::Task<GalleryImage> pickGalleryImage(GalleryImageRequest request) {
+    const auto dialogs = PluginRegistry::instance().find<FileDialogs>();
+    if (!dialogs) co_return GalleryImage{};
+    QStringList paths;
+    try {
+        auto asking = dialogs->openFiles({request.label, galleryImageExtensions()}, false);
+        paths = co_await std::move(asking);
+    } catch (const std::exception &e) {
+        qWarning().noquote() << kGalleryPickerLog << "the picker failed:" << e.what();
+        co_return GalleryImage{};
+    }
+    if (paths.isEmpty()) co_return GalleryImage{};
+    co_return reencodeAsJpeg(paths.first(), request.quality, request.folder);
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+// One image from the system's image picker, made ready for upload: decoded, then written again
+// as a JPEG of the asked quality into the application's cache folder. The forms that upload
+// icons, logos and banners share it.
+
+#include <QString>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+struct GalleryImageRequest {
+    int quality = 80;            // JPEG quality, 0 to 100
+    QString label;               // the picker's name for the file types
+    QString folder;              // where the JPEG goes; the cache folder when empty
+};
+
+// What a pick came to: nothing (cancelled or no picker), the new file, or a translation key of
+// why the chosen file cannot be used.
+struct GalleryImage {
+    std::optional<QString> path;
+    std::optional<QString> errorKey;
+
+    bool cancelled() const { return !path && !errorKey; }
+};
+
+// The extensions the picker offers.
+QStringList galleryImageExtensions();
+
+// Opens the picker for one image and re-encodes it. Never throws.
+QCoro::Task<GalleryImage> pickGalleryImage(GalleryImageRequest request);
+
+// The re-encoding alone: "shared_widgets.image_picker.unreadable" when `source` does not decode,
+// "shared_widgets.image_picker.save_failed" when the JPEG cannot be written.
+GalleryImage reencodeAsJpeg(const QString &source, int quality, const QString &folder = {});

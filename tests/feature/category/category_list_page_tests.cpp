@@ -1,0 +1,330 @@
+// The store category list in a window against the stand-in: its first request, layouts, search,
+// filter sheet, who may open the form, the reload after a save and its removal mid-request.
+
+#include "category_list_screens_fixture.h"
+#include "core/widgets/app_search_text_field.h"
+#include "core/widgets/custom_buttons.h"
+#include "core/widgets/custom_text_field.h"
+#include "core/widgets/easy_refresher.h"
+#include "core/widgets/permission_guard.h"
+#include "feature/category/presentation/widgets/category_card.h"
+#include "feature/category/presentation/widgets/category_filter_sheet.h"
+#include "feature/category/presentation/widgets/category_selector_field.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace category;
+using testing_support::waitUntil;
+
+namespace {
+
+struct CategoryListScreen : category_testing::CategoryScreens {
+    CategoryListPage *page = nullptr;
+
+    CategoryListView *view() const { return page->view(); }
+    const CategoryState &state() const { return page->bloc()->state(); }
+
+    // Types into the search field and lets its pause run out.
+    void searchFor(const QString &text) {
+        QLineEdit *edit = view()->searchField()->lineEdit();
+        edit->clear();
+        if (text.isEmpty()) Q_EMIT edit->textEdited(QString());
+        else QTest::keyClicks(edit, text);
+        QMetaObject::invokeMethod(view()->searchField()->debounceTimerForTesting(), "timeout");
+    }
+
+    CategoryFilterSheet *openFilter() {
+        view()->filterButton()->click();
+        ModalSheet *sheet = openSheetNamed(QStringLiteral("CategoryFilterSheet"));
+        if (!sheet) return nullptr;
+        sheet->finishAnimationForTesting();
+        return qobject_cast<CategoryFilterSheet *>(sheet->content());
+    }
+
+    // The first list request from `from` on that `wanted` accepts, once the list has settled:
+    // the form's own holder sends list requests of its own after a save.
+    std::optional<standin::RecordedRequest> listCallFrom(qsizetype from,
+                                                         const std::function<bool(const standin::RecordedRequest &)> &wanted) {
+        std::optional<standin::RecordedRequest> found;
+        waitUntil([&] {
+            const auto all = listCalls();
+            for (qsizetype i = from; i < all.size(); ++i)
+                if (wanted(all.at(i))) {
+                    found = all.at(i);
+                    return true;
+                }
+            return false;
+        });
+        if (!settled(page)) return std::nullopt;
+        return found;
+    }
+
+    CategoryCard *cardNamed(const QString &name) const {
+        for (auto *card : view()->cards())
+            if (card->category().name == name) return card;
+        return nullptr;
+    }
+};
+
+} // namespace
+
+TEST_F(CategoryListScreen, FirstPageThenLayoutFollowsTheWindow) {
+    addStoreCategories(QStringLiteral("Extra"), 12);
+    page = openList();
+    ASSERT_FALSE(listCalls().isEmpty());
+    const auto first = listCalls().first();
+    EXPECT_EQ(queryKeys(first), (QStringList{"limit", "page", "sort_by", "sort_order"}));
+    EXPECT_EQ(queryValue(first, "page"), "1");
+    EXPECT_EQ(queryValue(first, "limit"), "10");
+    EXPECT_EQ(queryValue(first, "sort_by"), "created_at");
+    EXPECT_EQ(queryValue(first, "sort_order"), "desc");
+    ASSERT_EQ(state().status, CategoryStatus::success);
+    EXPECT_EQ(view()->cards().size(), state().categories.size());
+    EXPECT_TRUE(view()->refresher()->hasMore()) << "PP01 has more than one page of categories";
+
+    struct Width {
+        QSize size;
+        const char *mode;
+        int columns, padding;
+        const char *shot;
+    };
+    for (const auto &w : std::vector<Width>{{{1440, 900}, "grid", 3, 32, "category_list_1440x900.png"},
+                                            {{800, 1000}, "grid", 2, 24, "category_list_800x1000.png"},
+                                            {{520, 900}, "list", 1, 16, nullptr}}) {
+        host->resize(w.size);
+        ASSERT_TRUE(waitUntil([&] { return view()->gridColumns() == w.columns; })) << w.size.width();
+        EXPECT_EQ(view()->bodyMode(), w.mode) << w.size.width();
+        EXPECT_EQ(view()->sidePadding(), w.padding) << w.size.width();
+        EXPECT_EQ(view()->cards().size(), state().categories.size());
+        if (w.shot) screenshot(QString::fromLatin1(w.shot));
+    }
+
+    // Further pages append, one after another; the tags follow the status.
+    for (int i = 0; i < 6 && !state().hasReachedMax; ++i) {
+        view()->onLoading();
+        ASSERT_TRUE(settled(page));
+    }
+    QStringList pages, expected;
+    for (const auto &request : listCalls()) pages << queryValue(request, "page");
+    for (qsizetype p = 1; p <= state().categories.size() / 10 + 1; ++p) expected << QString::number(p);
+    EXPECT_EQ(pages, expected);
+    EXPECT_EQ(view()->cards().size(), state().categories.size());
+    ASSERT_TRUE(state().hasReachedMax);
+    CategoryCard *seasonal = cardNamed(QStringLiteral("Seasonal Drinks"));
+    CategoryCard *coffee = cardNamed(QStringLiteral("Coffee"));
+    ASSERT_TRUE(seasonal && coffee);
+    EXPECT_EQ(seasonal->statusTag()->text(), i18n("common.status.inactive"));
+    EXPECT_EQ(seasonal->statusTag()->property("statusColor").toString(), "grey");
+    EXPECT_EQ(coffee->statusTag()->text(), i18n("common.status.active"));
+    EXPECT_EQ(coffee->statusTag()->property("statusColor").toString(), "green");
+    ASSERT_TRUE(coffee->descriptionLabel());
+    EXPECT_EQ(coffee->descriptionLabel()->text(), "Hot and iced coffee drinks");
+
+    const qsizetype before = listCalls().size();
+    view()->onLoading();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(listCalls().size(), before) << "nothing is asked for past the end";
+    EXPECT_EQ(view()->controller()->footerPhase(), FPhase::noMore);
+}
+
+TEST_F(CategoryListScreen, SearchWaitsForThePauseAndSendsTheTextAsTyped) {
+    page = openList();
+    QTimer *pause = view()->searchField()->debounceTimerForTesting();
+    qsizetype before = listCalls().size();
+    QTest::keyClicks(view()->searchField()->lineEdit(), QStringLiteral("co"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(pause->isActive());
+    EXPECT_EQ(pause->interval(), 500);
+    EXPECT_EQ(listCalls().size(), before) << "nothing before the pause";
+    QTest::keyClicks(view()->searchField()->lineEdit(), QStringLiteral("f "));
+    QMetaObject::invokeMethod(pause, "timeout");
+    auto sent = nextListCall(page, before);
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(queryValue(*sent, "name"), "cof ") << "one search, for the whole text, untrimmed";
+    EXPECT_EQ(queryValue(*sent, "page"), "1");
+    EXPECT_EQ(listCalls().size(), before + 1);
+
+    before = listCalls().size();
+    view()->searchField()->clearButton()->click();
+    sent = nextListCall(page, before);
+    ASSERT_TRUE(sent);
+    EXPECT_FALSE(queryKeys(*sent).contains("name")) << "an empty search sends no name at all";
+}
+
+TEST_F(CategoryListScreen, FilterSheetAppliesAndResets) {
+    page = openList();
+    searchFor(QStringLiteral("Co"));
+    ASSERT_TRUE(settled(page));
+
+    CategoryFilterSheet *sheet = openFilter();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(ModalSheet::of(sheet)->kind(), ModalSheet::Kind::dialog) << "desktop width";
+    EXPECT_EQ(sheet->workingQuery().categoryType, CategoryType::store);
+    EXPECT_EQ(sheet->workingQuery().name, "Co");
+    sheet->statusChip(Status::inactive)->click();
+    sheet->statusChip(Status::active)->click();
+    sheet->statusChip(Status::active)->click();
+    EXPECT_FALSE(sheet->workingQuery().status) << "the chosen chip again means every status";
+    sheet->statusChip(Status::active)->click();
+    sheet->sortField()->setCurrentIndex(1);
+    Q_EMIT sheet->sortField()->activated(1);
+    sheet->ascendingChip()->click();
+    sheet->ascendingChip()->click();
+    EXPECT_EQ(sheet->workingQuery().sortOrder, "asc") << "a choice chip stays chosen";
+    EXPECT_TRUE(sheet->ascendingChip()->isChecked());
+    EXPECT_FALSE(sheet->descendingChip()->isChecked());
+
+    qsizetype before = listCalls().size();
+    sheet->applyButton()->click();
+    auto sent = nextListCall(page, before);
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(queryKeys(*sent), (QStringList{"category_type", "limit", "name", "page", "sort_by", "sort_order", "status"}));
+    EXPECT_EQ(queryValue(*sent, "category_type"), "store");
+    EXPECT_EQ(queryValue(*sent, "status"), "active");
+    EXPECT_EQ(queryValue(*sent, "name"), "Co");
+    EXPECT_EQ(queryValue(*sent, "sort_by"), "name");
+    EXPECT_EQ(queryValue(*sent, "sort_order"), "asc");
+    EXPECT_EQ(queryValue(*sent, "page"), "1");
+
+    host->resize(800, 1000);
+    ASSERT_TRUE(waitUntil([&] { return view()->gridColumns() == 2; }));
+    sheet = openFilter();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(ModalSheet::of(sheet)->kind(), ModalSheet::Kind::bottomSheet);
+    EXPECT_TRUE(sheet->statusChip(Status::active)->isChecked());
+    sheet->resetButton()->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sheet->workingQuery(), CategoryListQuery{});
+    EXPECT_FALSE(ModalSheet::of(sheet)->isClosing()) << "reset keeps the sheet open";
+    EXPECT_FALSE(sheet->statusChip(Status::active)->isChecked());
+    EXPECT_TRUE(sheet->descendingChip()->isChecked());
+    before = listCalls().size();
+    sheet->applyButton()->click();
+    sent = nextListCall(page, before);
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(queryKeys(*sent), (QStringList{"limit", "page", "sort_by", "sort_order"}));
+    EXPECT_EQ(view()->searchField()->text(), "Co") << "the field keeps its text";
+
+    // Dismissed: nothing changes.
+    sheet = openFilter();
+    ASSERT_TRUE(sheet);
+    before = listCalls().size();
+    ModalSheet::of(sheet)->closeWith();
+    QTest::qWait(20);
+    EXPECT_EQ(listCalls().size(), before);
+}
+
+TEST_F(CategoryListScreen, CardsOpenTheFormOnlyForManagers) {
+    page = openList();
+    EXPECT_TRUE(view()->addButtonGuard()->isAllowed());
+    ASSERT_FALSE(view()->cards().isEmpty());
+    QTest::mouseClick(view()->cards().first(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return currentForm() != nullptr; }));
+    EXPECT_EQ(currentForm()->view()->nameField()->text(), view()->cards().first()->category().name);
+    navigator->pop();
+    ASSERT_TRUE(waitUntil([&] { return navigator->currentPage() == page; }));
+
+    switchUser(testing_support::demo::cashier(), testing_support::demo::storePhnomPenhId());
+    page = openList();
+    ASSERT_EQ(state().status, CategoryStatus::success);
+    EXPECT_FALSE(view()->addButtonGuard()->isAllowed()) << "a cashier may not add categories";
+    ASSERT_FALSE(view()->cards().isEmpty());
+    const int depth = navigator->depth();
+    QTest::mouseClick(view()->cards().first(), Qt::LeftButton);
+    view()->cards().first()->tap();
+    QTest::qWait(20);
+    EXPECT_EQ(navigator->depth(), depth) << "the card is inert without (category, manage)";
+    EXPECT_EQ(navigator->currentPage(), page);
+}
+
+TEST_F(CategoryListScreen, SavesReloadTheQueryInForce) {
+    addStoreCategories(QStringLiteral("Tea"), 12);
+    page = openList();
+    searchFor(QStringLiteral("Tea"));
+    ASSERT_TRUE(settled(page));
+    CategoryFilterSheet *sheet = openFilter();
+    ASSERT_TRUE(sheet);
+    sheet->statusChip(Status::active)->click();
+    sheet->applyButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return view()->query().status == Status::active; }) && settled(page));
+    ASSERT_EQ(state().categories.size(), 10);
+
+    struct Save {
+        const char *how;
+        std::function<void()> open;
+        const char *name;
+    };
+    const std::vector<Save> saves{
+        {"from a card", [&] { QTest::mouseClick(cardNamed(QStringLiteral("Tea 05")), Qt::LeftButton); }, "Tea 05 Green"},
+        {"from the add button", [&] { view()->addButton()->click(); }, "Tea 13"},
+    };
+    for (const auto &save : saves) {
+        // Deeper in the list first: the save restarts it at page 1.
+        if (!state().hasReachedMax) {
+            const qsizetype before = listCalls().size();
+            view()->onLoading();
+            ASSERT_TRUE(nextListCall(page, before)) << save.how;
+        }
+        save.open();
+        ASSERT_TRUE(waitUntil([&] { return currentForm() != nullptr; })) << save.how;
+        CategoryFormView *form = currentForm()->view();
+        form->nameField()->setText(QString::fromLatin1(save.name));
+        const qsizetype before = listCalls().size();
+        form->submitButton()->click();
+        const auto sent = listCallFrom(before, [](const auto &r) { return queryValue(r, "name") == QLatin1String("Tea"); });
+        ASSERT_TRUE(sent) << save.how;
+        ASSERT_TRUE(waitUntil([&] { return navigator->currentPage() == page; })) << save.how;
+        EXPECT_EQ(queryValue(*sent, "name"), "Tea") << save.how;
+        EXPECT_EQ(queryValue(*sent, "status"), "active") << save.how;
+        EXPECT_EQ(queryValue(*sent, "category_type"), "store") << save.how;
+        EXPECT_EQ(queryValue(*sent, "page"), "1") << save.how;
+        EXPECT_EQ(view()->query().page, 1);
+
+        // Paging goes on with the same query.
+        const qsizetype more = listCalls().size();
+        view()->onLoading();
+        const auto next = listCallFrom(more, [](const auto &r) { return queryValue(r, "page") == QLatin1String("2"); });
+        ASSERT_TRUE(next) << save.how;
+        EXPECT_EQ(queryValue(*next, "page"), "2") << save.how;
+        EXPECT_EQ(queryValue(*next, "name"), "Tea") << save.how;
+        EXPECT_EQ(queryValue(*next, "status"), "active") << save.how;
+    }
+    EXPECT_TRUE(cardNamed(QStringLiteral("Tea 05 Green")) || state().categories.size() >= 12);
+
+    // Leaving the form without saving reloads nothing.
+    view()->addButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return currentForm() != nullptr; }));
+    const qsizetype before = listCalls().size();
+    navigator->pop();
+    ASSERT_TRUE(waitUntil([&] { return navigator->currentPage() == page; }));
+    QTest::qWait(20);
+    EXPECT_EQ(listCalls().size(), before);
+}
+
+TEST_F(CategoryListScreen, KhmerTexts) {
+    useLanguage(QStringLiteral("km"));
+    page = openList();
+    ASSERT_EQ(state().status, CategoryStatus::success);
+    EXPECT_EQ(view()->searchField()->lineEdit()->placeholderText(), i18n("category.list.search_hint"));
+    EXPECT_NE(i18n("category.list.search_hint"), "Search categories");
+    screenshot(QStringLiteral("category_list_km_1440x900.png"));
+}
+
+TEST_F(CategoryListScreen, RemovedWhileItsFirstPageIsHeld) {
+    standin.holdAnswers(QStringLiteral("/categories"));
+    host->resize(1440, 900);
+    QPointer<QWidget> shown = navigator->push(
+        PageRoute{{QStringLiteral("/categories"), {}}, [](QWidget *parent) { return new CategoryListPage(parent); }});
+    ASSERT_TRUE(waitUntil([&] { return standin.heldAnswerCount() >= 1; }));
+    EXPECT_EQ(qobject_cast<CategoryListPage *>(shown.data())->view()->bodyMode(), "loading");
+    ASSERT_TRUE(popUntilGone());
+    EXPECT_GE(standin.releaseHeldAnswers(), 1);
+    QTest::qWait(50);
+    EXPECT_EQ(navigator->depth(), 1);
+}
