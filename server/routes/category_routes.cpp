@@ -1,61 +1,380 @@
 #include "routes/category_routes.h"
 
 #include "backend.h"
+#include "routes/multipart_body.h"
+#include "routes/product_records.h"
 #include "routes/router.h"
 #include "store/json_text.h"
+#include "store/upload_store.h"
+
+#include <QSet>
 
 #include <algorithm>
+#include <cmath>
 
 namespace standin {
 
 namespace {
 
 const QString kCategories = QStringLiteral("pos_categories");
+const QString kPlatformCategories = QStringLiteral("platform_categories");
+const QString kCategoryProducts = QStringLiteral("pos_products");
+
+const QStringList &categoryStatuses() {
+    static const QStringList all{QStringLiteral("active"), QStringLiteral("inactive"), QStringLiteral("pending")};
+    return all;
+}
+const QStringList &taxClasses() {
+    static const QStringList all{QStringLiteral("standard"), QStringLiteral("reduced"), QStringLiteral("zero")};
+    return all;
+}
+
+HttpError categoryInvalid(const QString &message) { return HttpError(422, message, QStringLiteral("validation_error")); }
+HttpError categoryNotFound() { return HttpError(404, QStringLiteral("Category not found"), QStringLiteral("not_found")); }
 
 int wholeQuery(const Request &request, const QString &key, int fallback) {
     if (!request.query.hasQueryItem(key)) return fallback;
     bool ok = false;
     const int value = request.queryValue(key).trimmed().toInt(&ok);
-    if (!ok || value < 1)
-        throw HttpError(422, QStringLiteral("%1 must be a positive whole number").arg(key), QStringLiteral("validation_error"));
+    if (!ok || value < 1) throw categoryInvalid(QStringLiteral("%1 must be a positive whole number").arg(key));
     return value;
 }
 
-// The store's own categories, a page at a time, by "created_at" (newest first unless asked) or "name".
+// A query value that must be one of `allowed`; none when the key is absent.
+std::optional<QString> choiceQuery(const Request &request, const QString &key, const QStringList &allowed) {
+    if (!request.query.hasQueryItem(key)) return std::nullopt;
+    const QString value = request.queryValue(key);
+    if (!allowed.contains(value)) throw categoryInvalid(QStringLiteral("%1 must be one of %2").arg(key, allowed.join(", ")));
+    return value;
+}
+
+QString categoryStoreOf(const Request &request) {
+    if (request.session.storeId.isEmpty())
+        throw HttpError(403, QStringLiteral("Select a store first"), QStringLiteral("forbidden"));
+    return request.session.storeId;
+}
+
+// A category the caller may see: one of its store's own or a platform category. Another store's
+// category is as unknown as a missing one.
+struct Found {
+    Json document;
+    QString collection;
+};
+std::optional<Found> visibleCategory(Backend &backend, const QString &id, const QString &store) {
+    if (const auto own = backend.documents().get(kCategories, id); own && textOf(*own, "store_id") == store)
+        return Found{*own, kCategories};
+    if (const auto platform = backend.documents().get(kPlatformCategories, id)) return Found{*platform, kPlatformCategories};
+    return std::nullopt;
+}
+
+std::vector<Json> categoriesOf(Backend &backend, const QString &collection, const QString &store) {
+    if (collection == kPlatformCategories) return backend.documents().all(kPlatformCategories);
+    return backend.documents().findBy(kCategories, QStringLiteral("store_id"), str(store));
+}
+
+bool hasAncestor(const Json &category, const QString &id) {
+    const auto it = category.find("ancestors");
+    if (it == category.end() || !it->is_array()) return false;
+    return std::any_of(it->begin(), it->end(), [&id](const Json &a) { return a.is_string() && qstr(a.get<std::string>()) == id; });
+}
+
+// What the client sees: the stored record with its leaf flag and product counts worked out.
+Json presentCategory(Backend &backend, const Json &category, const QString &collection, const QString &store,
+                     const std::vector<Json> &siblings, const QString &base) {
+    const QString id = textOf(category, "_id");
+    bool leaf = true;
+    QSet<QString> subtree{id};
+    for (const auto &other : siblings) {
+        if (textOf(other, "parent_category_id") == id) leaf = false;
+        if (hasAncestor(other, id)) subtree.insert(textOf(other, "_id"));
+    }
+    int own = 0;
+    int total = 0;
+    for (const auto &product : backend.documents().all(kCategoryProducts)) {
+        if (collection == kCategories && textOf(product, "store_id") != store) continue;
+        const QString primary = textOf(product, "primary_category_id");
+        own += primary == id;
+        total += subtree.contains(primary);
+    }
+    Json out = category;
+    out.erase("code");
+    out["is_leaf"] = leaf;
+    out["product_count"] = own;
+    out["total_product_count"] = total;
+    if (out.contains("icon_url")) out["icon_url"] = product_records::absolute(out["icon_url"], base);
+    return out;
+}
+
+Json presentOne(Backend &backend, const Found &found, const QString &store, const Request &request) {
+    return presentCategory(backend, found.document, found.collection, store, categoriesOf(backend, found.collection, store),
+                           product_records::baseOf(request));
+}
+
 Reply listCategories(Backend &backend, const Request &request) {
-    auto found = backend.documents().findBy(kCategories, QStringLiteral("store_id"), str(request.session.storeId));
-    const QString sortBy = request.queryValue(QStringLiteral("sort_by"));
-    const bool ascending = request.queryValue(QStringLiteral("sort_order")) == QLatin1String("asc");
-    const char *key = sortBy == QLatin1String("name") ? "name" : "created_at";
-    std::stable_sort(found.begin(), found.end(), [key, ascending](const Json &a, const Json &b) {
-        // Seeded categories share a creation second; the id breaks the tie in creation order.
-        const QString ka = textOf(a, key) + textOf(a, "_id");
-        const QString kb = textOf(b, key) + textOf(b, "_id");
-        return ascending ? ka < kb : ka > kb;
-    });
+    const QString store = categoryStoreOf(request);
+    const auto type = choiceQuery(request, QStringLiteral("category_type"), {QStringLiteral("platform"), QStringLiteral("store")});
+    const auto status = choiceQuery(request, QStringLiteral("status"), categoryStatuses());
+    const auto leaf = choiceQuery(request, QStringLiteral("is_leaf"), {QStringLiteral("true"), QStringLiteral("false")});
+    const QString sortBy = choiceQuery(request, QStringLiteral("sort_by"),
+                                       {QStringLiteral("created_at"), QStringLiteral("name"), QStringLiteral("sort_order")})
+                               .value_or(QStringLiteral("created_at"));
+    const bool ascending =
+        choiceQuery(request, QStringLiteral("sort_order"), {QStringLiteral("asc"), QStringLiteral("desc")}) == QStringLiteral("asc");
+    if (request.query.hasQueryItem(QStringLiteral("store_id")) && request.queryValue(QStringLiteral("store_id")) != store)
+        throw HttpError(403, QStringLiteral("Only your own store's categories can be listed"), QStringLiteral("forbidden"));
     const int page = wholeQuery(request, QStringLiteral("page"), 1);
     const int limit = std::min(wholeQuery(request, QStringLiteral("limit"), 10), 100);
+    const QString name = request.queryValue(QStringLiteral("name")).trimmed();
+
+    const QString collection = type == QStringLiteral("platform") ? kPlatformCategories : kCategories;
+    const auto all = categoriesOf(backend, collection, store);
+    const QString base = product_records::baseOf(request);
+    std::vector<Json> found;
+    for (const auto &category : all) {
+        if (!name.isEmpty() && !textOf(category, "name").contains(name, Qt::CaseInsensitive)) continue;
+        if (status && textOf(category, "status") != *status) continue;
+        Json shown = presentCategory(backend, category, collection, store, all, base);
+        if (leaf && shown.at("is_leaf").get<bool>() != (*leaf == QLatin1String("true"))) continue;
+        found.push_back(std::move(shown));
+    }
+    std::stable_sort(found.begin(), found.end(), [&sortBy, ascending](const Json &a, const Json &b) {
+        int order = 0;
+        if (sortBy == QLatin1String("sort_order")) {
+            order = a.value("sort_order", 0) - b.value("sort_order", 0);
+        } else {
+            const char *key = sortBy == QLatin1String("name") ? "name" : "created_at";
+            order = textOf(a, key).compare(textOf(b, key), Qt::CaseInsensitive);
+        }
+        // Seeded categories share a creation second; the id breaks the tie in creation order.
+        if (order == 0) order = textOf(a, "_id").compare(textOf(b, "_id"));
+        return ascending ? order < 0 : order > 0;
+    });
     Json items = Json::array();
     for (qsizetype i = qsizetype(page - 1) * limit; i < qsizetype(found.size()) && items.size() < size_t(limit); ++i)
         items.push_back(found.at(i));
     return pageEnvelope(std::move(items), page, limit, int(found.size()));
 }
 
+// The body of a write, from JSON or from the text fields of a multipart form, and its icon file.
+struct CategoryInput {
+    Json body = Json::object();
+    std::optional<FormPart> icon;
+};
+
+const QStringList &flagKeys() {
+    static const QStringList keys{QStringLiteral("commission_inherit"), QStringLiteral("tax_inherit"),
+                                  QStringLiteral("is_tax_exempt"), QStringLiteral("is_returnable"),
+                                  QStringLiteral("is_featured")};
+    return keys;
+}
+const QStringList &wholeKeys() {
+    static const QStringList keys{QStringLiteral("sort_order"), QStringLiteral("return_window_days")};
+    return keys;
+}
+const QStringList &textKeys() {
+    static const QStringList keys{QStringLiteral("name"),      QStringLiteral("category_type"),   QStringLiteral("description"),
+                                  QStringLiteral("parent_category_id"), QStringLiteral("icon_url"), QStringLiteral("banner_url"),
+                                  QStringLiteral("color"),     QStringLiteral("tax_class"),       QStringLiteral("status"),
+                                  QStringLiteral("meta_title"), QStringLiteral("meta_description")};
+    return keys;
+}
+
+CategoryInput readCategoryInput(const Request &request) {
+    CategoryInput input;
+    if (!request.headers.value(QStringLiteral("content-type")).startsWith(QLatin1String("multipart/form-data"))) {
+        input.body = request.jsonBody();
+        return input;
+    }
+    for (const auto &part : multipartParts(request)) {
+        if (part.name == QLatin1String("icon")) {
+            input.icon = part;
+            continue;
+        }
+        if (!part.fileName.isEmpty()) continue;
+        const QString text = QString::fromUtf8(part.bytes);
+        const std::string key = str(part.name);
+        if (flagKeys().contains(part.name)) {
+            if (text != QLatin1String("true") && text != QLatin1String("false"))
+                throw categoryInvalid(QStringLiteral("%1 must be true or false").arg(part.name));
+            input.body[key] = text == QLatin1String("true");
+        } else if (wholeKeys().contains(part.name)) {
+            bool ok = false;
+            const int value = text.toInt(&ok);
+            if (!ok) throw categoryInvalid(QStringLiteral("%1 must be a whole number").arg(part.name));
+            input.body[key] = value;
+        } else if (part.name == QLatin1String("commission_rate")) {
+            bool ok = false;
+            const double value = text.toDouble(&ok);
+            if (!ok) throw categoryInvalid(QStringLiteral("commission_rate must be a number"));
+            input.body[key] = value;
+        } else {
+            input.body[key] = str(text);
+        }
+    }
+    return input;
+}
+
+bool isImageFile(const QByteArray &bytes) {
+    return bytes.startsWith("\xFF\xD8\xFF") || bytes.startsWith("\x89PNG\r\n\x1A\n") || bytes.startsWith("GIF87a") ||
+           bytes.startsWith("GIF89a") || (bytes.startsWith("RIFF") && bytes.mid(8, 4) == "WEBP");
+}
+
+// The writable fields of a body, checked. Keys the body leaves out are left out; null clears an
+// optional text.
+Json categoryFields(const Json &body, bool creating) {
+    Json fields = Json::object();
+    for (const auto &key : textKeys()) {
+        const std::string k = str(key);
+        if (!body.contains(k)) continue;
+        const Json &value = body.at(k);
+        if (!value.is_null() && !value.is_string()) throw categoryInvalid(QStringLiteral("%1 must be a text").arg(key));
+        fields[k] = value;
+    }
+    if (creating || fields.contains("name")) {
+        if (!fields.contains("name") || fields.at("name").is_null() || qstr(fields.at("name").get<std::string>()).trimmed().isEmpty())
+            throw categoryInvalid(QStringLiteral("name is required"));
+    }
+    for (const auto &[key, allowed] : {std::pair{"status", categoryStatuses()}, std::pair{"tax_class", taxClasses()}}) {
+        if (!fields.contains(key)) continue;
+        if (fields.at(key).is_null() || !allowed.contains(qstr(fields.at(key).get<std::string>())))
+            throw categoryInvalid(QStringLiteral("%1 must be one of %2").arg(QLatin1String(key), allowed.join(", ")));
+    }
+    for (const auto &key : flagKeys()) {
+        const std::string k = str(key);
+        if (!body.contains(k)) continue;
+        if (!body.at(k).is_boolean()) throw categoryInvalid(QStringLiteral("%1 must be true or false").arg(key));
+        fields[k] = body.at(k);
+    }
+    for (const auto &key : wholeKeys()) {
+        const std::string k = str(key);
+        if (!body.contains(k)) continue;
+        const Json &value = body.at(k);
+        if (!value.is_number_integer() || value.get<long long>() < 0 || value.get<long long>() > 100000)
+            throw categoryInvalid(QStringLiteral("%1 must be a whole number from 0").arg(key));
+        fields[k] = value;
+    }
+    if (body.contains("commission_rate")) {
+        const Json &value = body.at("commission_rate");
+        if (!value.is_null() && (!value.is_number() || !std::isfinite(value.get<double>()) || value.get<double>() < 0 ||
+                                 value.get<double>() > 100))
+            throw categoryInvalid(QStringLiteral("commission_rate must be a percentage from 0 to 100"));
+        fields["commission_rate"] = value;
+    }
+    return fields;
+}
+
+// Puts `fields["parent_category_id"]` in place: level and ancestors follow the parent. Refuses a
+// parent the caller cannot see and one that would put `id` under itself.
+void placeUnderParent(Backend &backend, Json &fields, const QString &store, const QString &id) {
+    if (!fields.contains("parent_category_id")) return;
+    const Json parentId = fields.at("parent_category_id");
+    if (parentId.is_null() || qstr(parentId.get<std::string>()).isEmpty()) {
+        fields["parent_category_id"] = nullptr;
+        fields["ancestors"] = Json::array();
+        fields["level"] = 0;
+        return;
+    }
+    const QString parent = qstr(parentId.get<std::string>());
+    const auto found = visibleCategory(backend, parent, store);
+    if (!found) throw categoryInvalid(QStringLiteral("parent_category_id names no category of this store or the platform"));
+    if (!id.isEmpty() && (parent == id || hasAncestor(found->document, id)))
+        throw categoryInvalid(QStringLiteral("A category cannot be placed under itself or one of its subcategories"));
+    Json ancestors = found->document.value("ancestors", Json::array());
+    ancestors.push_back(str(parent));
+    fields["ancestors"] = ancestors;
+    fields["level"] = int(ancestors.size());
+}
+
+// After `id` moved, its descendants take their new ancestors and levels.
+void moveDescendants(Backend &backend, const QString &store, const Json &moved) {
+    const QString id = textOf(moved, "_id");
+    for (const auto &other : categoriesOf(backend, kCategories, store)) {
+        if (!hasAncestor(other, id)) continue;
+        Json ancestors = moved.value("ancestors", Json::array());
+        bool below = false;
+        for (const auto &a : other.at("ancestors")) {
+            if (below) ancestors.push_back(a);
+            else if (a.is_string() && qstr(a.get<std::string>()) == id) below = true;
+        }
+        ancestors.insert(ancestors.begin() + qsizetype(moved.value("ancestors", Json::array()).size()), str(id));
+        backend.documents().update(kCategories, textOf(other, "_id"), {{"ancestors", ancestors}, {"level", int(ancestors.size())}});
+    }
+}
+
+void storeIcon(Backend &backend, Json &fields, const std::optional<FormPart> &icon) {
+    if (!icon) return;
+    if (icon->bytes.isEmpty() || !isImageFile(icon->bytes))
+        throw categoryInvalid(QStringLiteral("icon must be a JPEG, PNG, WebP or GIF image"));
+    const auto stored = uploads::storeWhole(backend, icon->fileName, icon->contentType, icon->bytes);
+    fields["icon_url"] = stored.at("url");
+}
+
+Access categoryAccess() {
+    Access access = Access::of(Caller::session);
+    access.create = {QStringLiteral("category"), QStringLiteral("manage")};
+    access.update = {QStringLiteral("category"), QStringLiteral("manage")};
+    return access;
+}
+
 } // namespace
 
 void addCategoryRoutes(Router &router, Backend &backend) {
     auto *b = &backend;
-    router.add(QStringLiteral("GET"), QStringLiteral("categories"), Access::of(Caller::session),
+    router.add(QStringLiteral("GET"), QStringLiteral("categories"), categoryAccess(),
                [b](const Request &request) { return listCategories(*b, request); });
-    router.add(QStringLiteral("GET"), QStringLiteral("categories/:id"), Access::of(Caller::session),
-               [b](const Request &request) {
-                   const QString id = request.params.value(QStringLiteral("id"));
-                   const auto category = b->documents().get(kCategories, id);
-                   // Another store's category is as unknown as a missing one.
-                   if (!category || textOf(*category, "store_id") != request.session.storeId)
-                       throw HttpError(404, QStringLiteral("Category not found"), QStringLiteral("not_found"));
-                   return envelope(*category);
-               });
+    router.add(QStringLiteral("GET"), QStringLiteral("categories/:id"), categoryAccess(), [b](const Request &request) {
+        const QString store = categoryStoreOf(request);
+        const auto found = visibleCategory(*b, request.params.value(QStringLiteral("id")), store);
+        if (!found) throw categoryNotFound();
+        return envelope(presentOne(*b, *found, store, request));
+    });
+
+    router.add(QStringLiteral("POST"), QStringLiteral("categories"), categoryAccess(), [b](const Request &request) {
+        const QString store = categoryStoreOf(request);
+        const CategoryInput input = readCategoryInput(request);
+        Json fields = categoryFields(input.body, true);
+        const QString type = fields.contains("category_type") && !fields.at("category_type").is_null()
+                                 ? qstr(fields.at("category_type").get<std::string>())
+                                 : QStringLiteral("store");
+        if (type == QLatin1String("platform"))
+            throw HttpError(403, QStringLiteral("Platform categories are kept by the platform's administrators"),
+                            QStringLiteral("forbidden"));
+        if (type != QLatin1String("store")) throw categoryInvalid(QStringLiteral("category_type must be platform or store"));
+        fields["category_type"] = "store";
+        if (!fields.contains("parent_category_id")) fields["parent_category_id"] = nullptr;
+        placeUnderParent(*b, fields, store, {});
+        storeIcon(*b, fields, input.icon);
+        Json document = {{"store_id", str(store)}, {"description", nullptr},      {"icon_url", nullptr},
+                         {"banner_url", nullptr},  {"sort_order", 0},             {"color", nullptr},
+                         {"commission_rate", nullptr}, {"commission_inherit", true}, {"tax_class", "standard"},
+                         {"tax_inherit", true},    {"is_tax_exempt", false},      {"is_returnable", true},
+                         {"return_window_days", 7}, {"is_featured", false},       {"status", "active"}};
+        for (auto it = fields.begin(); it != fields.end(); ++it) document[it.key()] = it.value();
+        const Json created = b->documents().create(kCategories, std::move(document));
+        return envelope(presentOne(*b, {created, kCategories}, store, request), QStringLiteral("Category created"), 201);
+    });
+
+    router.add(QStringLiteral("PUT"), QStringLiteral("categories/:id"), categoryAccess(), [b](const Request &request) {
+        const QString store = categoryStoreOf(request);
+        const QString id = request.params.value(QStringLiteral("id"));
+        const auto found = visibleCategory(*b, id, store);
+        if (!found) throw categoryNotFound();
+        if (found->collection != kCategories)
+            throw HttpError(403, QStringLiteral("Platform categories are kept by the platform's administrators"),
+                            QStringLiteral("forbidden"));
+        const CategoryInput input = readCategoryInput(request);
+        Json fields = categoryFields(input.body, false);
+        if (fields.contains("category_type")) {
+            if (fields.at("category_type") != found->document.value("category_type", Json("store")))
+                throw categoryInvalid(QStringLiteral("The type of a category cannot be changed"));
+            fields.erase("category_type");
+        }
+        placeUnderParent(*b, fields, store, id);
+        storeIcon(*b, fields, input.icon);
+        const auto updated = b->documents().update(kCategories, id, fields);
+        if (fields.contains("ancestors")) moveDescendants(*b, store, *updated);
+        return envelope(presentOne(*b, {*updated, kCategories}, store, request), QStringLiteral("Category updated"));
+    });
 }
 
 } // namespace standin

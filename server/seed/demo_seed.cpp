@@ -2,6 +2,7 @@
 
 #include <tuple>
 
+#include "seed/category_seed.h"
 #include "seed/demo_data.h"
 #include "seed/inventory_seed.h"
 #include "seed/notification_seed.h"
@@ -116,6 +117,7 @@ void seedDemoData(DocumentStore &documents, Accounts &accounts, int posProductCo
                        role(accounts, nullptr, "Platform Administrator", "platform_admin",
                             "Runs the marketplace", platformAdminGrants()));
     seedPosDemoData(documents, posProductCount);
+    seedCategories(documents);
     seedInventory(documents);
     seedUnits(documents);
     seedNotifications(documents);
