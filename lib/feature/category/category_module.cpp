@@ -1,7 +1,8 @@
 #include "feature/category/category_module.h"
 
 #include "core/di/module_rules.h"
-#include "feature/category/category_placeholders.h"
+#include "feature/category/data/category_repository_impl.h"
+#include "feature/category/presentation/category_bloc.h"
 
 namespace category {
 

@@ -1,6 +1,7 @@
 #include "core/i18n/i18n.h"
 #include "core/widgets/modal_sheet.h"
-#include "feature/category/category_placeholders.h"
+#include "feature/category/data/category_repository_impl.h"
+#include "feature/category/presentation/category_bloc.h"
 #include "feature/product/presentation/active_filter_chips.h"
 #include "feature/product/presentation/product_filter_sheet.h"
 #include "feature/product/product_list_fixture.h"
@@ -35,7 +36,7 @@ struct FilterSheetTest : product_testing::ProductListFixture {
         ProductListFixture::TearDown();
     }
     void fetchCategories() {
-        categories->add(category::FetchCategories{{1, 100, QStringLiteral("created_at"), QStringLiteral("desc")}, false});
+        categories->add(category::FetchCategories{category::CategoryListQuery{.limit = 100}, false});
         ASSERT_TRUE(waitUntil([this] { return categories->state().status == category::CategoryStatus::success; }));
     }
     ModalSheet *openSheet() const {
@@ -72,7 +73,7 @@ TEST_F(FilterSheetTest, CategoriesAreTheStoresOwnNewestFirst) {
     EXPECT_GT(state.categories.first().id, state.categories.last().id);
 
     // A second fetch keeps what it holds while it loads.
-    categories->add(category::FetchCategories{{1, 100, QStringLiteral("created_at"), QStringLiteral("desc")}, false});
+    categories->add(category::FetchCategories{category::CategoryListQuery{.limit = 100}, false});
     EXPECT_EQ(categories->state().status, category::CategoryStatus::loading);
     EXPECT_EQ(categories->state().categories.size(), own);
 }
@@ -181,7 +182,7 @@ TEST_F(FilterSheetTest, CategoryStripShowsLoadingThenChipsOrEmpty) {
     ProductFilterSheet sheet(ProductFilterInputs{}, bloc, categories);
     EXPECT_EQ(sheet.categoryPanel()->metaObject()->className(), std::string("EmptyView"));
     standin.holdAnswers(QStringLiteral("/categories"));
-    categories->add(category::FetchCategories{{1, 100, QStringLiteral("created_at"), QStringLiteral("desc")}, false});
+    categories->add(category::FetchCategories{category::CategoryListQuery{.limit = 100}, false});
     EXPECT_EQ(sheet.categoryPanel()->metaObject()->className(), std::string("LoadingWidget"));
     ASSERT_TRUE(waitUntil([&] { return standin.heldAnswerCount() == 1; }));
     standin.releaseHeldAnswers();

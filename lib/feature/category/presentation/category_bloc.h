@@ -21,6 +21,8 @@ private:
     QCoro::Task<> onFetch(FetchCategories event);
     QCoro::Task<> onCreate(CreateCategory event);
     QCoro::Task<> onUpdate(UpdateCategory event);
+    // formStatus after a save, and the reload that follows a success.
+    void finishSave(const std::optional<QString> &failure);
 
     std::shared_ptr<CategoryRepository> repository_;
     RequestGeneration generation_;

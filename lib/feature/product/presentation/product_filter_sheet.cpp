@@ -6,7 +6,7 @@
 #include "core/widgets/breakpoints.h"
 #include "core/widgets/list_state_views.h"
 #include "core/widgets/modal_sheet.h"
-#include "feature/category/category_placeholders.h"
+#include "feature/category/presentation/category_bloc.h"
 #include "feature/product/presentation/product_list_bloc.h"
 
 #include <QFrame>
