@@ -135,24 +135,30 @@ TEST_F(CategoryListScreen, FirstPageThenLayoutFollowsTheWindow) {
 
 TEST_F(CategoryListScreen, SearchWaitsForThePauseAndSendsTheTextAsTyped) {
     page = openList();
+    // The frame may still be filling the window with further pages: only searches count here.
+    const auto searches = [this] {
+        int n = 0;
+        for (const auto &request : listCalls()) n += queryKeys(request).contains("name") ? 1 : 0;
+        return n;
+    };
     QTimer *pause = view()->searchField()->debounceTimerForTesting();
-    qsizetype before = listCalls().size();
+    const qsizetype before = listCalls().size();
     QTest::keyClicks(view()->searchField()->lineEdit(), QStringLiteral("co"));
     QCoreApplication::processEvents();
     EXPECT_TRUE(pause->isActive());
     EXPECT_EQ(pause->interval(), 500);
-    EXPECT_EQ(listCalls().size(), before) << "nothing before the pause";
+    EXPECT_EQ(searches(), 0) << "nothing before the pause";
     QTest::keyClicks(view()->searchField()->lineEdit(), QStringLiteral("f "));
     QMetaObject::invokeMethod(pause, "timeout");
-    auto sent = nextListCall(page, before);
+    auto sent = listCallFrom(before, [](const auto &r) { return queryKeys(r).contains("name"); });
     ASSERT_TRUE(sent);
     EXPECT_EQ(queryValue(*sent, "name"), "cof ") << "one search, for the whole text, untrimmed";
     EXPECT_EQ(queryValue(*sent, "page"), "1");
-    EXPECT_EQ(listCalls().size(), before + 1);
+    EXPECT_EQ(searches(), 1);
 
-    before = listCalls().size();
+    const qsizetype cleared = listCalls().size();
     view()->searchField()->clearButton()->click();
-    sent = nextListCall(page, before);
+    sent = listCallFrom(cleared, [](const auto &r) { return queryValue(r, "page") == QLatin1String("1"); });
     ASSERT_TRUE(sent);
     EXPECT_FALSE(queryKeys(*sent).contains("name")) << "an empty search sends no name at all";
 }
@@ -182,7 +188,7 @@ TEST_F(CategoryListScreen, FilterSheetAppliesAndResets) {
 
     qsizetype before = listCalls().size();
     sheet->applyButton()->click();
-    auto sent = nextListCall(page, before);
+    auto sent = listCallFrom(before, [](const auto &r) { return queryValue(r, "category_type") == QLatin1String("store"); });
     ASSERT_TRUE(sent);
     EXPECT_EQ(queryKeys(*sent), (QStringList{"category_type", "limit", "name", "page", "sort_by", "sort_order", "status"}));
     EXPECT_EQ(queryValue(*sent, "category_type"), "store");
@@ -206,7 +212,9 @@ TEST_F(CategoryListScreen, FilterSheetAppliesAndResets) {
     EXPECT_TRUE(sheet->descendingChip()->isChecked());
     before = listCalls().size();
     sheet->applyButton()->click();
-    sent = nextListCall(page, before);
+    sent = listCallFrom(before, [](const auto &r) {
+        return queryValue(r, "page") == QLatin1String("1") && !queryKeys(r).contains("category_type");
+    });
     ASSERT_TRUE(sent);
     EXPECT_EQ(queryKeys(*sent), (QStringList{"limit", "page", "sort_by", "sort_order"}));
     EXPECT_EQ(view()->searchField()->text(), "Co") << "the field keeps its text";
@@ -305,6 +313,32 @@ TEST_F(CategoryListScreen, SavesReloadTheQueryInForce) {
     ASSERT_TRUE(waitUntil([&] { return navigator->currentPage() == page; }));
     QTest::qWait(20);
     EXPECT_EQ(listCalls().size(), before);
+}
+
+TEST_F(CategoryListScreen, FailedFirstPageShowsTheErrorPanelAndItsRetry) {
+    // A record the strict reader refuses fails the whole page.
+    auto &documents = standin.server().backend().documents();
+    const auto broken = documents.create(QStringLiteral("pos_categories"),
+                                         {{"store_id", testing_support::demo::storePhnomPenhId().toStdString()},
+                                          {"name", "Broken"},
+                                          {"category_type", "store"},
+                                          {"status", "archived"}});
+    page = openList();
+    ASSERT_EQ(state().status, CategoryStatus::failure);
+    EXPECT_EQ(view()->bodyMode(), "error");
+    ASSERT_TRUE(view()->retryButton());
+    EXPECT_EQ(view()->retryButton()->label(), i18n("common.retry"));
+
+    documents.update(QStringLiteral("pos_categories"), QString::fromStdString(broken["_id"].get<std::string>()),
+                     {{"status", "active"}});
+    const qsizetype before = listCalls().size();
+    view()->retryButton()->click();
+    const auto sent = nextListCall(page, before);
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(queryKeys(*sent), (QStringList{"limit", "page", "sort_by", "sort_order"}));
+    ASSERT_EQ(state().status, CategoryStatus::success);
+    EXPECT_EQ(view()->bodyMode(), "grid");
+    EXPECT_TRUE(cardNamed(QStringLiteral("Broken")));
 }
 
 TEST_F(CategoryListScreen, KhmerTexts) {

@@ -263,8 +263,9 @@ void CategoryListView::renderBody(const CategoryState &state, bool force) {
     else if (state.status == CategoryStatus::failure && none) mode = QStringLiteral("error");
     else if (none) mode = QStringLiteral("empty");
     else mode = columns_ > 1 ? QStringLiteral("grid") : QStringLiteral("list");
-    // Nothing on screen yet: the frame has no page to follow.
-    refresher_->setHasMore(!state.hasReachedMax && !none);
+    // No further page while nothing is shown or a first page is on its way: it would page a
+    // query whose first page has not arrived.
+    refresher_->setHasMore(!state.hasReachedMax && !none && state.status != CategoryStatus::loading);
 
     if (mode == QLatin1String("error") && (force || bodyMode_ != mode || !error_)) {
         if (error_) {

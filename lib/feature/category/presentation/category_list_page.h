@@ -19,6 +19,7 @@ class AppSearchTextField;
 class EasyRefreshController;
 class EasyRefresher;
 class PermissionGuard;
+class PrimaryElevatedButton;
 class QGridLayout;
 class QPushButton;
 class QScrollArea;
@@ -52,7 +53,7 @@ public:
     QToolButton *filterButton() const { return filter_; }
     PermissionGuard *addButtonGuard() const { return addGuard_; }
     QPushButton *addButton() const { return add_; }
-    QPushButton *retryButton() const { return retry_; }
+    PrimaryElevatedButton *retryButton() const { return retry_; }
     EasyRefresher *refresher() const { return refresher_; }
     EasyRefreshController *controller() const { return controller_; }
     QList<CategoryCard *> cards() const;
@@ -95,7 +96,7 @@ private:
     QToolButton *filter_ = nullptr;
     PermissionGuard *addGuard_ = nullptr;
     QPushButton *add_ = nullptr;
-    QPushButton *retry_ = nullptr;
+    PrimaryElevatedButton *retry_ = nullptr;
     QWidget *stage_ = nullptr;
     QStackedWidget *body_ = nullptr;
     QWidget *loading_ = nullptr;
