@@ -225,7 +225,8 @@ TEST_F(CategoryListScreen, FilterSheetAppliesAndResets) {
     before = listCalls().size();
     ModalSheet::of(sheet)->closeWith();
     QTest::qWait(20);
-    EXPECT_EQ(listCalls().size(), before);
+    for (qsizetype i = before; i < listCalls().size(); ++i)
+        EXPECT_NE(queryValue(listCalls().at(i), "page"), "1") << "only the frame's further pages, no reload";
 }
 
 TEST_F(CategoryListScreen, CardsOpenTheFormOnlyForManagers) {
@@ -312,7 +313,8 @@ TEST_F(CategoryListScreen, SavesReloadTheQueryInForce) {
     navigator->pop();
     ASSERT_TRUE(waitUntil([&] { return navigator->currentPage() == page; }));
     QTest::qWait(20);
-    EXPECT_EQ(listCalls().size(), before);
+    for (qsizetype i = before; i < listCalls().size(); ++i)
+        EXPECT_NE(queryValue(listCalls().at(i), "page"), "1") << "no reload";
 }
 
 TEST_F(CategoryListScreen, FailedFirstPageShowsTheErrorPanelAndItsRetry) {

@@ -85,7 +85,7 @@ struct CategoryScreens : product_testing::ProductScreens {
             const auto &state = page->bloc()->state();
             return (state.status == category::CategoryStatus::success || state.status == category::CategoryStatus::failure) &&
                    !state.isFetchingMore;
-        });
+        }, std::chrono::seconds(30));  // a loaded machine under the sanitizers is slow
     }
     // Waits for the list request after `before` requests and gives it.
     std::optional<standin::RecordedRequest> nextListCall(category::CategoryListPage *page, qsizetype before) {
