@@ -63,8 +63,7 @@ CategoryMultiSelectionSheet::CategoryMultiSelectionSheet(std::shared_ptr<Categor
     titles->setSpacing(2);
     auto *title = new QLabel(i18n(QStringLiteral("category.multi_selection.title")), header);
     title->setObjectName(QStringLiteral("sheet_title"));
-    title->setProperty("textRole", QStringLiteral("titleLarge"));
-    title->setStyleSheet(QStringLiteral("QLabel { font-weight: 700; }"));
+    title->setStyleSheet(QStringLiteral("QLabel { font-size: 22px; font-weight: 700; }"));
     auto *subtitle = new QLabel(i18n(QStringLiteral("category.multi_selection.subtitle"), {{QStringLiteral("max"), maxText()}}), header);
     subtitle->setObjectName(QStringLiteral("sheet_subtitle"));
     subtitle->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(c.onSurfaceVariant.name()));
@@ -90,7 +89,7 @@ CategoryMultiSelectionSheet::CategoryMultiSelectionSheet(std::shared_ptr<Categor
     count_ = new QLabel(strip_);
     count_->setObjectName(QStringLiteral("selection_count"));
     count_->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 10px; padding: 2px 8px; "
-                                         "font-size: 12pt; font-weight: 700; }")
+                                         "font-size: 12px; font-weight: 700; }")
                               .arg(c.primary.name(), c.onPrimary.name()));
     stripRow->addWidget(count_);
     auto *chipsScroll = new QScrollArea(strip_);
@@ -290,7 +289,7 @@ void CategoryMultiSelectionSheet::rebuildRows(const QList<CategoryModel> &catego
             auto *description = new OneLineLabel(*category.description, frame);
             description->setObjectName(QStringLiteral("category_description"));
             description->setAttribute(Qt::WA_TransparentForMouseEvents);
-            description->setStyleSheet(QStringLiteral("QLabel { font-size: 12pt; color: %1; }").arg(c.onSurfaceVariant.name()));
+            description->setStyleSheet(QStringLiteral("QLabel { font-size: 12px; color: %1; }").arg(c.onSurfaceVariant.name()));
             texts->addWidget(description);
         }
         line->addLayout(texts, 1);
@@ -342,7 +341,7 @@ void CategoryMultiSelectionSheet::renderSelection() {
         line->setSpacing(4);
         auto *name = new QLabel(category.name, chip);
         name->setObjectName(QStringLiteral("chip_name"));
-        name->setStyleSheet(QStringLiteral("QLabel { font-size: 12pt; background: transparent; border: none; }"));
+        name->setStyleSheet(QStringLiteral("QLabel { font-size: 12px; background: transparent; border: none; }"));
         line->addWidget(name);
         auto *remove = new QToolButton(chip);
         remove->setObjectName(QStringLiteral("chip_remove"));
@@ -364,7 +363,7 @@ void CategoryMultiSelectionSheet::renderSelection() {
         confirm_->setIcon(materialGlyphIcon(glyph::category, c.onSurfaceVariant, 20));
         confirm_->setText(i18n(QStringLiteral("category.multi_selection.confirm_select_min")));
     } else {
-        confirm_->setIcon(materialGlyphIcon(glyph::checkCircle, c.onPrimary, 20));
+        confirm_->setIcon(materialGlyphIcon(glyph::checkCircle, c.primary, 20));
         const QString key = count == 1 ? QStringLiteral("category.multi_selection.confirm_single")
                                        : QStringLiteral("category.multi_selection.confirm_multi");
         confirm_->setText(i18n(key, {{QStringLiteral("count"), QString::number(count)}}));

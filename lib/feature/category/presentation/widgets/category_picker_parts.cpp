@@ -75,13 +75,13 @@ QWidget *categoryIcon(const CategoryModel &category, int side, bool cover, int c
         options.placeholder = categoryGlyph(glyph::category, side * 3 / 5, mark, nullptr);
         options.errorWidget = categoryGlyph(glyph::category, side * 3 / 5, mark, nullptr);
         icon = new AppNetworkImage(*category.iconUrl, options, parent);
+        if (cornerRadius > 0) icon->setStyleSheet(QStringLiteral("border-radius: %1px;").arg(cornerRadius));
     } else {
         icon = categoryGlyph(glyph::category, side * 3 / 5, mark, parent);
     }
     icon->setObjectName(QStringLiteral("category_icon"));
     icon->setFixedSize(side, side);
     icon->setAttribute(Qt::WA_TransparentForMouseEvents);
-    if (cornerRadius > 0) icon->setStyleSheet(QStringLiteral("border-radius: %1px;").arg(cornerRadius));
     return icon;
 }
 

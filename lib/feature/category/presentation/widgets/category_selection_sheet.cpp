@@ -34,7 +34,7 @@ QLabel *platformBadge(QWidget *parent) {
     badge->setObjectName(QStringLiteral("platform_badge"));
     badge->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     badge->setStyleSheet(QStringLiteral("QLabel { color: %1; background: rgba(%2,%3,%4,0.1); border: 1px solid "
-                                        "rgba(%2,%3,%4,0.3); border-radius: 4px; padding: 1px 6px; font-size: 10pt; "
+                                        "rgba(%2,%3,%4,0.3); border-radius: 4px; padding: 1px 6px; font-size: 10px; "
                                         "font-weight: 700; }")
                              .arg(primary.name())
                              .arg(primary.red())
