@@ -102,6 +102,15 @@ TEST_F(CategoryListScreen, FirstPageThenLayoutFollowsTheWindow) {
         EXPECT_EQ(view()->bodyMode(), w.mode) << w.size.width();
         EXPECT_EQ(view()->sidePadding(), w.padding) << w.size.width();
         EXPECT_EQ(view()->cards().size(), state().categories.size());
+        // Cards keep their height and never cover one another, however many rows there are.
+        const auto overlapping = [this] {
+            const auto cards = view()->cards();
+            for (qsizetype i = 0; i < cards.size(); ++i)
+                for (qsizetype j = i + 1; j < cards.size(); ++j)
+                    if (cards.at(i) && cards.at(j) && cards.at(i)->geometry().intersects(cards.at(j)->geometry())) return true;
+            return false;
+        };
+        EXPECT_TRUE(waitUntil([&] { return !overlapping(); }, std::chrono::seconds(2))) << w.size.width();
         if (w.shot) screenshot(QString::fromLatin1(w.shot));
     }
 
