@@ -286,6 +286,9 @@ void BrandListView::sizeCards() {
     const int cellWidth = std::max(1, (available - kCellGap * (columns - 1)) / columns);
     for (const auto &card : cards_)
         if (card) card->setFixedHeight(std::max(card->minimumSizeHint().height(), int(cellWidth / kCellAspect)));
+    // New heights only reach the rows once the grid lays out again.
+    gridLayout_->invalidate();
+    grid_->updateGeometry();
 }
 
 bool BrandListView::mayManage() const {

@@ -27,6 +27,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace brand {
 
 namespace {
@@ -63,7 +65,6 @@ QPushButton *pickerRow(const Brand &brand, bool selected, QWidget *parent) {
     row->setProperty("brandId", brand.id);
     row->setProperty("selected", selected);
     row->setCursor(Qt::PointingHandCursor);
-    row->setMinimumHeight(64);
     row->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     row->setStyleSheet(QStringLiteral("QPushButton#brandRow { background: %1; border: none; border-radius: 0; text-align: left; }"
                                       "QPushButton#brandRow:hover { background: %2; }")
@@ -106,6 +107,8 @@ QPushButton *pickerRow(const Brand &brand, bool selected, QWidget *parent) {
     radio->setObjectName(QStringLiteral("brandRowRadio"));
     line->addWidget(radio);
     for (auto *child : row->findChildren<QWidget *>()) child->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // A button sizes itself by its text, not by the layout inside it.
+    row->setFixedHeight(std::max(64, line->sizeHint().height()));
     return row;
 }
 
