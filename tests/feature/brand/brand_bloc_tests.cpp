@@ -181,8 +181,11 @@ TEST_F(BrandBlocTest, AnAcceptedSaveWithAnUnreadableAnswerCountsAsSaved) {
     payload.name = QStringLiteral("Mekong Fresher");
     bloc->add(UpdateBrand{id, payload});
     ASSERT_TRUE(settled());
-    ASSERT_TRUE(waitUntil([&] { return brandCalls().size() == 1 && bloc->state().status == BrandStatus::success; }));
-    EXPECT_EQ(bloc->state().formStatus, BrandStatus::success);
+    ASSERT_TRUE(waitUntil([&] { return brandCalls().size() == 1 && seen.size() >= 4; }));
+    EXPECT_EQ(blocStepsOf(seen), (BlocSteps{{BrandStatus::success, BrandStatus::loading},
+                                            {BrandStatus::success, BrandStatus::success},
+                                            {BrandStatus::loading, BrandStatus::success},
+                                            {BrandStatus::success, BrandStatus::success}}));
     EXPECT_EQ(brandCalls(QStringLiteral("PUT")).size(), 1);
     EXPECT_EQ(queryOf(brandCalls().at(0)), kBlocDefaultQuery) << "reloaded as after any save";
     EXPECT_EQ(documents.get(QStringLiteral("brands"), id)->value("name", ""), "Mekong Fresher");
