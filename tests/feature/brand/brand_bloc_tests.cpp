@@ -156,6 +156,7 @@ TEST_F(BrandBlocTest, AFailedUpdateLeavesTheListAsItWas) {
     ASSERT_TRUE(settled());
     const auto before = bloc->state();
     seen.clear();
+    standin.clearRequests();
 
     UpdateBrandPayload payload;
     payload.name = QStringLiteral("Mekong Fresh");  // another brand's name
