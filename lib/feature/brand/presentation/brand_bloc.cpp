@@ -62,46 +62,36 @@ QCoro::Task<> BrandBloc::onFetch(FetchBrands event) {
 }
 
 QCoro::Task<> BrandBloc::onCreate(CreateBrand event) {
-    auto self = keepAlive();
-    emit(with(state(), [](auto &s) { s.formStatus = BrandStatus::loading; }));
-    std::optional<QString> failure;
-    try {
-        auto call = repository_->createBrand(std::move(event.payload));
-        co_await std::move(call);
-    } catch (const SavedBrandUnreadable &e) {
-        qWarning().noquote() << "[BrandBloc] brand created, its answer unread:" << e.message;
-    } catch (...) {
-        failure = errorMessage(std::current_exception());
-    }
-    if (isClosed()) co_return;
-    finishSave(failure);
+    return save([repository = repository_, payload = std::move(event.payload)] { return repository->createBrand(payload); });
 }
 
 QCoro::Task<> BrandBloc::onUpdate(UpdateBrand event) {
+    return save([repository = repository_, id = std::move(event.id), payload = std::move(event.payload)] {
+        return repository->updateBrand(id, payload);
+    });
+}
+
+QCoro::Task<> BrandBloc::save(std::function<QCoro::Task<Brand>()> call) {
     auto self = keepAlive();
     emit(with(state(), [](auto &s) { s.formStatus = BrandStatus::loading; }));
     std::optional<QString> failure;
     try {
-        auto call = repository_->updateBrand(std::move(event.id), std::move(event.payload));
-        co_await std::move(call);
+        auto pending = call();
+        co_await std::move(pending);
     } catch (const SavedBrandUnreadable &e) {
-        qWarning().noquote() << "[BrandBloc] brand updated, its answer unread:" << e.message;
+        // The server made the change; only its answer is unreadable. Counted as saved, so that
+        // a retry cannot make a second brand.
+        qWarning().noquote() << "[BrandBloc] saved, but the answer could not be read:" << e.message;
     } catch (...) {
         failure = errorMessage(std::current_exception());
     }
     if (isClosed()) co_return;
-    finishSave(failure);
-}
-
-// A save whose answer could not be read has still been made, so it counts as saved: a retry
-// would make a second brand.
-void BrandBloc::finishSave(const std::optional<QString> &failure) {
     if (failure) {
         emit(with(state(), [&failure](auto &s) {
             s.formStatus = BrandStatus::failure;
             s.errorMessage = failure;
         }));
-        return;
+        co_return;
     }
     emit(with(state(), [](auto &s) { s.formStatus = BrandStatus::success; }));
     // The saved brand is not kept: the first page of the default query is read again.

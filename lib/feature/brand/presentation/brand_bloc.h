@@ -6,6 +6,7 @@
 #include "feature/brand/presentation/brand_event.h"
 #include "feature/brand/presentation/brand_state.h"
 
+#include <functional>
 #include <memory>
 
 namespace brand {
@@ -21,8 +22,8 @@ private:
     QCoro::Task<> onFetch(FetchBrands event);
     QCoro::Task<> onCreate(CreateBrand event);
     QCoro::Task<> onUpdate(UpdateBrand event);
-    // formStatus after a save, and the reload of the default query that follows a success.
-    void finishSave(const std::optional<QString> &failure);
+    // formStatus through a create or an update, and the reload of the default query after it.
+    QCoro::Task<> save(std::function<QCoro::Task<Brand>()> call);
 
     std::shared_ptr<BrandRepository> repository_;
     RequestGeneration generation_;
