@@ -3,6 +3,7 @@
 #include <tuple>
 
 #include "seed/category_seed.h"
+#include "seed/brand_seed.h"
 #include "seed/demo_data.h"
 #include "seed/inventory_seed.h"
 #include "seed/notification_seed.h"
@@ -118,6 +119,7 @@ void seedDemoData(DocumentStore &documents, Accounts &accounts, int posProductCo
                             "Runs the marketplace", platformAdminGrants()));
     seedPosDemoData(documents, posProductCount);
     seedCategories(documents);
+    seedBrands(documents);
     seedInventory(documents);
     seedUnits(documents);
     seedNotifications(documents);

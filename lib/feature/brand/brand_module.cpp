@@ -1,7 +1,8 @@
 #include "feature/brand/brand_module.h"
 
 #include "core/di/module_rules.h"
-#include "feature/brand/brand_placeholders.h"
+#include "feature/brand/data/brand_repository_impl.h"
+#include "feature/brand/presentation/brand_bloc.h"
 
 namespace brand {
 

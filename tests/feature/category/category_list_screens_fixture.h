@@ -13,6 +13,8 @@
 #include "feature/category/presentation/category_list_page.h"
 #include "feature/product/product_screens_fixture.h"
 #include "marketplace_server.h"
+#include "support/recorded_requests.h"
+#include "support/screen_pages.h"
 #include "seed/category_seed.h"
 #include "seed/pos_seed.h"
 #include "store/document_store.h"
@@ -33,21 +35,12 @@ struct CategoryScreens : product_testing::ProductScreens {
 
     // The requests whose method is `method` and whose path ends with `suffix`, in order.
     QList<standin::RecordedRequest> calls(const QString &method, const QString &suffix) const {
-        QList<standin::RecordedRequest> found;
-        for (const auto &request : standin.requests())
-            if (request.method == method && request.path.endsWith(suffix)) found << request;
-        return found;
+        return testing_support::requestsTo(standin, method, suffix);
     }
     QList<standin::RecordedRequest> listCalls() const { return calls(QStringLiteral("GET"), QStringLiteral("/categories")); }
-
-    static QStringList queryKeys(const standin::RecordedRequest &request) {
-        QStringList keys;
-        for (const auto &item : request.query.queryItems(QUrl::FullyDecoded)) keys << item.first;
-        std::sort(keys.begin(), keys.end());
-        return keys;
-    }
+    static QStringList queryKeys(const standin::RecordedRequest &request) { return testing_support::queryKeys(request); }
     static QString queryValue(const standin::RecordedRequest &request, const QString &key) {
-        return request.query.queryItemValue(key, QUrl::FullyDecoded);
+        return testing_support::queryValue(request, key);
     }
 
     // `count` active root categories of PP01 named "<name> 01", "<name> 02", ...
@@ -94,24 +87,11 @@ struct CategoryScreens : product_testing::ProductScreens {
     }
 
     // Pops the current page and waits until it is deleted.
-    bool popUntilGone() {
-        QPointer<QWidget> leaving = navigator->currentPage();
-        navigator->pop();
-        return testing_support::waitUntil([&] {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            return leaving.isNull();
-        });
-    }
+    bool popUntilGone() { return testing_support::popUntilGone(navigator); }
 
     category::CategoryFormPage *currentForm() const { return qobject_cast<category::CategoryFormPage *>(navigator->currentPage()); }
 
-    QStringList messages() const {
-        QStringList out;
-        for (auto *card : AppMessageOverlay::of(host)->cards())
-            if (auto *label = card->findChild<QLabel *>(QStringLiteral("AppMessageText")))
-                out << QTextDocumentFragment::fromHtml(label->text()).toPlainText();  // the card draws rich text
-        return out;
-    }
+    QStringList messages() const { return testing_support::shownMessages(host); }
 };
 
 } // namespace category_testing
