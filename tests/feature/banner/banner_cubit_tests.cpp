@@ -5,6 +5,7 @@
 #include "seed/banner_seed.h"
 #include "store/document_store.h"
 #include "support/djpeg_reader.h"
+#include "support/local_time_zone.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -90,6 +91,7 @@ TEST_F(BannerCubitTest, FiltersTravelAsQueryAndAnOverrunLoadIsDropped) {
 }
 
 TEST_F(BannerCubitTest, CreateSendsItsPartsInOrderThenReloadsEveryBanner) {
+    const testing_support::LocalTimeZone zone("Asia/Phnom_Penh");
     struct CreateCase {
         const char *title;
         bool full;
@@ -157,7 +159,9 @@ TEST_F(BannerCubitTest, CreateSendsItsPartsInOrderThenReloadsEveryBanner) {
             const auto small = cubitFetched(QUrl(*saved->thumbnailUrl));
             ASSERT_TRUE(small);
             EXPECT_EQ(decodedByDjpeg(*small, files.path()), QSize(300, 100));
+            // Picked as 10 April in Phnom Penh, sent as UTC: read back, it is that local day again.
             EXPECT_EQ(saved->startsAt, QDateTime(QDate(2025, 4, 9), QTime(17, 0), QTimeZone::utc()));
+            EXPECT_EQ(saved->startsAt->toLocalTime().date(), QDate(2025, 4, 10));
             EXPECT_EQ(saved->platform, BannerPlatform::android);
         }
         forget();
@@ -273,6 +277,23 @@ TEST_F(BannerCubitTest, DeleteReloadsEveryBannerAndAFailedOneKeepsTheList) {
     EXPECT_EQ(cubit->state().status, BannerStatus::failure);
     EXPECT_EQ(cubit->state().errorMessage, "Banner not found");
     EXPECT_EQ(cubit->state().banners, shown);
+    EXPECT_TRUE(calls(QStringLiteral("GET")).isEmpty());
+}
+
+TEST_F(BannerCubitTest, AHolderDroppedWhileItsSaveIsHeldEndsQuietly) {
+    load();
+    forget();
+    standin.holdAnswers(QStringLiteral("admin/banners"));
+    BannerCreateRequest request;
+    request.image = jpeg(QStringLiteral("late.jpg"), {40, 20}, Qt::gray);
+    request.title = QStringLiteral("Late");
+    auto saving = cubit->createBanner(request);
+    ASSERT_TRUE(waitUntil([this] { return standin.heldAnswerCount() == 1; }));
+    cubit->close();
+    cubit.reset();
+    standin.releaseHeldAnswers();
+    EXPECT_TRUE(await(std::move(saving)));  // the server took it; nothing more is announced
+    EXPECT_EQ(seen.size(), 1u);
     EXPECT_TRUE(calls(QStringLiteral("GET")).isEmpty());
 }
 
