@@ -2,6 +2,7 @@
 
 #include "backend.h"
 #include "routes/bakong_routes.h"
+#include "routes/banner_routes.h"
 #include "routes/category_routes.h"
 #include "routes/brand_routes.h"
 #include "routes/address_search_routes.h"
@@ -151,6 +152,7 @@ bool MarketplaceServer::start(QString *error) {
     addStaffRoutes(*router_, *backend_);
     addCategoryRoutes(*router_, *backend_);
     addBrandRoutes(*router_, *backend_);
+    addBannerRoutes(*router_, *backend_);
     addStoreAnalyticsRoutes(*router_, *backend_);
     addInventoryRoutes(*router_, *backend_);
     if (options_.testRoutes) {

@@ -2,6 +2,7 @@
 
 #include <tuple>
 
+#include "seed/banner_seed.h"
 #include "seed/category_seed.h"
 #include "seed/brand_seed.h"
 #include "seed/demo_data.h"
@@ -120,6 +121,7 @@ void seedDemoData(DocumentStore &documents, Accounts &accounts, int posProductCo
     seedPosDemoData(documents, posProductCount);
     seedCategories(documents);
     seedBrands(documents);
+    seedBanners(documents);
     seedInventory(documents);
     seedUnits(documents);
     seedNotifications(documents);
