@@ -2,6 +2,7 @@
 
 #include "backend.h"
 #include "routes/bakong_routes.h"
+#include "routes/banner_routes.h"
 #include "routes/category_routes.h"
 #include "routes/address_search_routes.h"
 #include "routes/auth_routes.h"
@@ -149,6 +150,7 @@ bool MarketplaceServer::start(QString *error) {
     addRoleRoutes(*router_, *backend_);
     addStaffRoutes(*router_, *backend_);
     addCategoryRoutes(*router_, *backend_);
+    addBannerRoutes(*router_, *backend_);
     addStoreAnalyticsRoutes(*router_, *backend_);
     addInventoryRoutes(*router_, *backend_);
     if (options_.testRoutes) {

@@ -2,6 +2,7 @@
 
 #include <tuple>
 
+#include "seed/banner_seed.h"
 #include "seed/category_seed.h"
 #include "seed/demo_data.h"
 #include "seed/inventory_seed.h"
@@ -118,6 +119,7 @@ void seedDemoData(DocumentStore &documents, Accounts &accounts, int posProductCo
                             "Runs the marketplace", platformAdminGrants()));
     seedPosDemoData(documents, posProductCount);
     seedCategories(documents);
+    seedBanners(documents);
     seedInventory(documents);
     seedUnits(documents);
     seedNotifications(documents);

@@ -158,12 +158,15 @@ QHttpMultiPart *buildMultipart(const MultipartForm &form) {
         text.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
         return QLatin1Char('"') + text + QLatin1Char('"');
     };
-    for (const auto &[name, value] : form.fields) {
-        QHttpPart part;
-        part.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=") + quoted(name));
-        part.setBody(value.toUtf8());
-        multipart->append(part);
-    }
+    auto appendFields = [&] {
+        for (const auto &[name, value] : form.fields) {
+            QHttpPart part;
+            part.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=") + quoted(name));
+            part.setBody(value.toUtf8());
+            multipart->append(part);
+        }
+    };
+    if (!form.filesFirst) appendFields();
     for (const auto &file : form.files) {
         QHttpPart part;
         part.setHeader(QNetworkRequest::ContentDispositionHeader,
@@ -173,6 +176,7 @@ QHttpMultiPart *buildMultipart(const MultipartForm &form) {
         part.setBody(file.bytes);
         multipart->append(part);
     }
+    if (form.filesFirst) appendFields();
     return multipart;
 }
 

@@ -33,6 +33,7 @@ struct MultipartFile {
 struct MultipartForm {
     QList<QPair<QString, QString>> fields;
     QList<MultipartFile> files;
+    bool filesFirst = false;  // the file parts before the text fields, for servers that document that order
 };
 
 using RequestBody = std::variant<std::monostate, JsonValue, MultipartForm>;

@@ -1,7 +1,7 @@
 #include "feature/banner/banner_module.h"
 
 #include "core/di/module_rules.h"
-#include "feature/banner/banner_placeholders.h"
+#include "feature/banner/data/banner_repository_impl.h"
 
 namespace banner {
 

@@ -24,6 +24,9 @@ public:
     QCoro::Task<> deleteBanner(QString id);
 
 private:
+    // The form track after a save, and the full reload that follows a success.
+    QCoro::Task<bool> finishSave(std::optional<QString> failure);
+
     std::shared_ptr<BannerRepository> repository_;
     RequestGeneration generation_;
 };

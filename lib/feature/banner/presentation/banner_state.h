@@ -23,7 +23,7 @@ struct BannerState {
     bool operator==(const BannerState &) const = default;
 };
 
-// "BannerStatus.success", "BannerState(status: ..., ...)".
+// "BannerStatus.success", "BannerState(status: BannerStatus.success, ...)".
 QString toString(BannerStatus status);
 QString toString(const BannerState &state);
 std::size_t qHash(const BannerState &state, std::size_t seed = 0);
