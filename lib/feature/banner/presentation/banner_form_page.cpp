@@ -12,6 +12,7 @@
 #include "core/widgets/modal_sheet.h"
 #include "feature/banner/presentation/banner_cubit.h"
 #include "feature/banner/presentation/widgets/banner_form_body.h"
+#include "feature/banner/presentation/widgets/banner_form_parts.h"
 #include "shared/gallery_image_picker.h"
 
 #include <QCalendarWidget>
@@ -191,7 +192,10 @@ BannerFormPage::BannerFormPage(std::shared_ptr<BannerCubit> cubit, std::optional
     frame_ = new QWidget(stage);
     auto *frameColumn = new QVBoxLayout(frame_);
     frameColumn->setContentsMargins(0, 0, 0, 0);
-    stageRow->addWidget(frame_, 1, Qt::AlignHCenter | Qt::AlignTop);
+    // Centred: the frame takes the width up to its maximum, the two stretches the rest.
+    stageRow->addStretch(1);
+    stageRow->addWidget(frame_, 1000);
+    stageRow->addStretch(1);
     scroll_->setWidget(stage);
     column->addWidget(scroll_, 1);
 

@@ -15,6 +15,7 @@
 #include "feature/banner/domain/banner_repository.h"
 #include "feature/banner/presentation/banner_cubit.h"
 #include "feature/banner/presentation/banner_form_page.h"
+#include "feature/banner/presentation/widgets/banner_form_parts.h"
 #include "feature/banner/presentation/widgets/banner_list_view.h"
 #include "feature/banner/presentation/widgets/banners_header.h"
 #include "shared/collapsing_header.h"
@@ -28,14 +29,13 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace banner {
 
 namespace {
 
 constexpr const char *kBannersLog = "[BannersPage]";
-constexpr QChar kAddGlyph{0xE145};
-constexpr QChar kErrorGlyph{0xE001};
-constexpr QChar kRefreshGlyph{0xE5D5};
 constexpr int kToolbarHeight = 56;
 constexpr int kTitleFadeMs = 220;
 constexpr int kDesktopMaxWidth = 1200;
@@ -97,7 +97,7 @@ BannersBody::BannersBody(std::shared_ptr<BannerCubit> cubit, QWidget *parent) : 
     add_ = new QPushButton(i18n(QStringLiteral("banner.add")));
     add_->setObjectName(QStringLiteral("bannerAddButton"));
     add_->setCursor(Qt::PointingHandCursor);
-    add_->setIcon(materialGlyphIcon(kAddGlyph, Qt::white, 22));
+    add_->setIcon(materialGlyphIcon(glyph::add, Qt::white, 22));
     add_->setMinimumHeight(52);
     add_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 16px;"
                                        " padding: 0 20px; font-weight: 700; }")
@@ -202,6 +202,7 @@ void BannersBody::render(const BannerState &state, bool force) {
     mode_ = mode;
     shown_ = state.banners;
 
+    if (collapsing_) collapsing_->keepCollapsible(nullptr);
     if (current_) {
         current_->hide();
         current_->deleteLater();
@@ -216,7 +217,7 @@ void BannersBody::render(const BannerState &state, bool force) {
         auto *panel = new QWidget;
         auto *panelColumn = new QVBoxLayout(panel);
         panelColumn->setSpacing(12);
-        auto *icon = new QLabel(QString(kErrorGlyph), panel);
+        auto *icon = new QLabel(QString(glyph::error), panel);
         QFont glyphs(materialIconFontFamily());
         glyphs.setPixelSize(56);
         icon->setFont(glyphs);
@@ -230,7 +231,7 @@ void BannersBody::render(const BannerState &state, bool force) {
         panelColumn->addWidget(message, 0, Qt::AlignHCenter);
         auto *retry = new QPushButton(i18n(QStringLiteral("common.retry")), panel);
         retry->setObjectName(QStringLiteral("bannersRetry"));
-        retry->setIcon(materialGlyphIcon(kRefreshGlyph, QColor(0x42, 0x42, 0x42)));
+        retry->setIcon(materialGlyphIcon(glyph::refresh, QColor(0x42, 0x42, 0x42)));
         retry->setCursor(Qt::PointingHandCursor);
         connect(retry, &QPushButton::clicked, this, [self] {
             if (self) self->applyFilter();
@@ -251,12 +252,15 @@ void BannersBody::render(const BannerState &state, bool force) {
                 if (self) detached(self->confirmDelete(banner), kBannersLog);
             },
             columns_);
+        list->fitWidth(listWidth());
         if (columns_ == 3) {
             list->setMaximumWidth(kDesktopMaxWidth);
             auto *wrap = new QWidget;
             auto *row = new QHBoxLayout(wrap);
             row->setContentsMargins(0, 0, 0, 0);
-            row->addWidget(list, 1, Qt::AlignTop);
+            row->addStretch(1);
+            row->addWidget(list, 1000);
+            row->addStretch(1);
             next = wrap;
         } else {
             next = list;
@@ -265,8 +269,8 @@ void BannersBody::render(const BannerState &state, bool force) {
     contentColumn_->addWidget(next, mode == QLatin1String("list") ? 0 : 1);
     if (mode == QLatin1String("list")) contentColumn_->addStretch(1);
     current_ = next;
-    // Centred panels fill what the viewport shows below the header.
-    content_->setMinimumHeight(mode == QLatin1String("list") ? 0 : scroll_->viewport()->height());
+    // A centred panel fills the view and still lets the header collapse; the list sizes itself.
+    if (mode != QLatin1String("list")) collapsing_->keepCollapsible(next);
 }
 
 void BannersBody::setPlacement(std::optional<BannerPlacement> placement) {
@@ -308,7 +312,6 @@ QCoro::Task<> BannersBody::confirmDelete(BannerModel banner) {
                .message =
                    [message](QWidget *parent) {
                        auto *label = new QLabel(message, parent);
-                       label->setObjectName(QStringLiteral("deleteBannerMessage"));
                        label->setWordWrap(true);
                        return label;
                    },
@@ -325,6 +328,11 @@ QCoro::Task<> BannersBody::confirmDelete(BannerModel banner) {
     detached(self->cubit_->deleteBanner(banner.id), kBannersLog);
 }
 
+int BannersBody::listWidth() const {
+    const int available = std::max(1, scroll_->viewport()->width() - 32);
+    return columns_ == 3 ? std::min(available, kDesktopMaxWidth) : available;
+}
+
 void BannersBody::placeAddButton() {
     const QSize size = addGuard_->sizeHint();
     addGuard_->setGeometry(width() - size.width() - 24, height() - size.height() - 24, size.width(), size.height());
@@ -334,7 +342,7 @@ void BannersBody::placeAddButton() {
 void BannersBody::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     applyWidth(false);
-    if (mode_ != QLatin1String("list")) content_->setMinimumHeight(scroll_->viewport()->height());
+    if (BannerListView *list = listView()) list->fitWidth(listWidth());
     placeAddButton();
 }
 

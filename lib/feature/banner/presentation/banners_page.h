@@ -72,6 +72,7 @@ private:
     void render(const BannerState &state, bool force);
     void showBarTitle(bool shown);
     void placeAddButton();
+    int listWidth() const;
 
     std::shared_ptr<BannerCubit> cubit_;
     std::optional<BannerPlacement> placement_;

@@ -21,9 +21,6 @@ namespace banner {
 
 namespace {
 
-constexpr QChar kAddPhotoGlyph{0xE43E};
-constexpr QChar kEditGlyph{0xE3C9};
-constexpr QChar kCalendarGlyph{0xE935};
 constexpr int kBoxRadius = 14;
 
 QLabel *glyphLabel(QChar glyph, int pixelSize, const QString &color, QWidget *parent) {
@@ -170,7 +167,7 @@ ImagePickerCard::ImagePickerCard(Options options, QWidget *parent) : QWidget(par
         panel->setAttribute(Qt::WA_TransparentForMouseEvents);
         auto *panelColumn = new QVBoxLayout(panel);
         panelColumn->addStretch(1);
-        panelColumn->addWidget(glyphLabel(kAddPhotoGlyph, 36, QStringLiteral("#9E9E9E"), panel));
+        panelColumn->addWidget(glyphLabel(glyph::addPhoto, 36, QStringLiteral("#9E9E9E"), panel));
         placeholder_ = new QLabel(panel);
         placeholder_->setObjectName(QStringLiteral("imageCardPlaceholder"));
         placeholder_->setAlignment(Qt::AlignCenter);
@@ -194,7 +191,7 @@ ImagePickerCard::ImagePickerCard(Options options, QWidget *parent) : QWidget(par
         auto *row = new QHBoxLayout(badge);
         row->setContentsMargins(8, 4, 10, 4);
         row->setSpacing(4);
-        row->addWidget(glyphLabel(kEditGlyph, 14, QStringLiteral("white"), badge));
+        row->addWidget(glyphLabel(glyph::edit, 14, QStringLiteral("white"), badge));
         auto *text = new QLabel(i18n(QStringLiteral("common.change")), badge);
         text->setStyleSheet(QStringLiteral("color: white; background: transparent; font-size: 12px;"));
         row->addWidget(text);
@@ -291,7 +288,7 @@ DateField::DateField(const QString &label, std::optional<QDateTime> value, std::
                                : QStringLiteral("color: #9E9E9E; background: transparent; border: none;"));
     texts->addWidget(text_);
     row->addLayout(texts, 1);
-    row->addWidget(glyphLabel(kCalendarGlyph, 20, QStringLiteral("#616161"), this));
+    row->addWidget(glyphLabel(glyph::calendar, 20, QStringLiteral("#616161"), this));
 }
 
 QString DateField::formatDay(const std::optional<QDateTime> &value) {

@@ -5,6 +5,7 @@
 
 #include "core/enums/shared_enums.h"
 
+#include <QChar>
 #include <QDateTime>
 #include <QFrame>
 #include <QList>
@@ -20,6 +21,24 @@ class QLabel;
 class QVBoxLayout;
 
 namespace banner {
+
+// The Material Icons marks of the banner screens.
+namespace glyph {
+inline constexpr QChar addPhoto{0xE43E};
+inline constexpr QChar edit{0xE3C9};
+inline constexpr QChar calendar{0xE935};
+inline constexpr QChar place{0xE55F};
+inline constexpr QChar devices{0xE1B1};
+inline constexpr QChar clear{0xE14C};
+inline constexpr QChar check{0xE5CA};
+inline constexpr QChar more{0xE5D4};
+inline constexpr QChar bin{0xE872};
+inline constexpr QChar click{0xE913};
+inline constexpr QChar noImage{0xE3AD};
+inline constexpr QChar add{0xE145};
+inline constexpr QChar error{0xE001};
+inline constexpr QChar refresh{0xE5D5};
+} // namespace glyph
 
 QString linkTypeLabel(BannerLinkType type);
 QString placementLabel(BannerPlacement placement);

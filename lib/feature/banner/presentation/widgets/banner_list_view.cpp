@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -20,14 +21,6 @@ namespace banner {
 
 namespace {
 
-constexpr QChar kMoreGlyph{0xE5D4};
-constexpr QChar kEditGlyph{0xE3C9};
-constexpr QChar kDeleteGlyph{0xE872};
-constexpr QChar kPlaceGlyph{0xE55F};
-constexpr QChar kDevicesGlyph{0xE1B1};
-constexpr QChar kClickGlyph{0xE913};
-constexpr QChar kNoImageGlyph{0xE3AD};
-constexpr QChar kAddGlyph{0xE145};
 constexpr int kGap = 12;
 const QColor kErrorColour(0xD3, 0x2F, 0x2F);
 
@@ -74,16 +67,16 @@ CardActionsMenu::CardActionsMenu(std::function<void()> onEdit, std::function<voi
     QFont glyphs(materialIconFontFamily());
     glyphs.setPixelSize(20);
     setFont(glyphs);
-    setText(QString(kMoreGlyph));
+    setText(QString(glyph::more));
     setPopupMode(QToolButton::InstantPopup);
     setStyleSheet(QStringLiteral("QToolButton { background: rgba(0,0,0,0.55); color: white; border: none; border-radius: 16px; }"
                                  " QToolButton::menu-indicator { image: none; width: 0; }"));
     auto *menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("bannerCardMenu"));
     menu->setStyleSheet(QStringLiteral("QMenu::item { min-height: 48px; padding: 0 24px 0 12px; }"));
-    edit_ = menu->addAction(materialGlyphIcon(kEditGlyph, QColor(0x42, 0x42, 0x42)), i18n(QStringLiteral("common.edit")));
+    edit_ = menu->addAction(materialGlyphIcon(glyph::edit, QColor(0x42, 0x42, 0x42)), i18n(QStringLiteral("common.edit")));
     edit_->setObjectName(QStringLiteral("edit"));
-    delete_ = menu->addAction(materialGlyphIcon(kDeleteGlyph, kErrorColour), i18n(QStringLiteral("common.delete")));
+    delete_ = menu->addAction(materialGlyphIcon(glyph::bin, kErrorColour), i18n(QStringLiteral("common.delete")));
     delete_->setObjectName(QStringLiteral("delete"));
     connect(edit_, &QAction::triggered, this, [onEdit = std::move(onEdit)] {
         if (onEdit) onEdit();
@@ -100,6 +93,7 @@ BannerCard::BannerCard(BannerModel banner, std::function<void(const BannerModel 
                        std::function<void(const BannerModel &)> onDelete, bool compact, QWidget *parent)
     : QFrame(parent), banner_(std::move(banner)), compact_(compact) {
     setObjectName(QStringLiteral("BannerCard"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setStyleSheet(QStringLiteral("#BannerCard { border: 1px solid #E0E0E0; border-radius: 16px; background: palette(base); }"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(1, 1, 1, compact_ ? 1 : 10);
@@ -108,9 +102,10 @@ BannerCard::BannerCard(BannerModel banner, std::function<void(const BannerModel 
     picture_ = new QWidget(this);
     picture_->setObjectName(QStringLiteral("bannerPicture"));
     picture_->setFixedHeight(compact_ ? 120 : 160);
+    picture_->installEventFilter(this);
     AppNetworkImage::Options imageOptions;
     imageOptions.fit = ImageFit::cover;
-    auto *fallback = new QLabel(QString(kNoImageGlyph));
+    auto *fallback = new QLabel(QString(glyph::noImage));
     QFont glyphs(materialIconFontFamily());
     glyphs.setPixelSize(40);
     fallback->setFont(glyphs);
@@ -140,7 +135,13 @@ BannerCard::BannerCard(BannerModel banner, std::function<void(const BannerModel 
     title_ = new QLabel(picture_);
     title_->setObjectName(QStringLiteral("bannerTitle"));
     title_->setWordWrap(!compact_);
-    title_->setStyleSheet(QStringLiteral("color: white; font-weight: 700; font-size: 15px; background: transparent;"));
+    // Set as a font, not in the style sheet, so its metrics hold before the label is polished.
+    QFont titleFont = title_->font();
+    titleFont.setPixelSize(15);
+    titleFont.setBold(true);
+    title_->setFont(titleFont);
+    title_->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+    title_->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
     title_->setToolTip(banner_.title);
     column->addWidget(picture_);
 
@@ -148,11 +149,11 @@ BannerCard::BannerCard(BannerModel banner, std::function<void(const BannerModel 
         auto *facts = new QHBoxLayout;
         facts->setContentsMargins(12, 0, 12, 0);
         facts->setSpacing(8);
-        placementChip_ = factChip(kPlaceGlyph, placementLabel(banner_.placement), this);
+        placementChip_ = factChip(glyph::place, placementLabel(banner_.placement), this);
         placementChip_->setObjectName(QStringLiteral("bannerPlacementChip"));
         facts->addWidget(placementChip_);
         if (banner_.platform) {
-            platformChip_ = factChip(kDevicesGlyph, platformLabel(banner_.platform), this);
+            platformChip_ = factChip(glyph::devices, platformLabel(banner_.platform), this);
             platformChip_->setObjectName(QStringLiteral("bannerPlatformChip"));
             facts->addWidget(platformChip_);
         }
@@ -160,15 +161,23 @@ BannerCard::BannerCard(BannerModel banner, std::function<void(const BannerModel 
         clicks_ = new QLabel(this);
         clicks_->setObjectName(QStringLiteral("bannerClicks"));
         clicks_->setTextFormat(Qt::RichText);
-        clicks_->setText(glyphText(kClickGlyph, 16, QStringLiteral("#757575")) + QStringLiteral("&nbsp;") +
+        clicks_->setText(glyphText(glyph::click, 16, QStringLiteral("#757575")) + QStringLiteral("&nbsp;") +
                          QString::number(banner_.clickCount));
         facts->addWidget(clicks_);
         column->addLayout(facts);
     }
 }
 
-void BannerCard::resizeEvent(QResizeEvent *event) {
-    QFrame::resizeEvent(event);
+void BannerCard::setPictureHeight(int height) {
+    if (compact_) picture_->setFixedHeight(std::max(height, 120));
+}
+
+bool BannerCard::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == picture_ && event->type() == QEvent::Resize) placeOverlays();
+    return QFrame::eventFilter(watched, event);
+}
+
+void BannerCard::placeOverlays() {
     const QRect area = picture_->rect();
     image_->setGeometry(area);
     shade_->setGeometry(area);
@@ -191,7 +200,7 @@ void BannerCard::resizeEvent(QResizeEvent *event) {
         text += QStringLiteral("…");
     }
     title_->setText(text);
-    const int titleHeight = lines * metrics.lineSpacing() + 2;
+    const int titleHeight = lines * metrics.lineSpacing() + 4;
     title_->setGeometry(12, area.height() - titleHeight - 10, textWidth, titleHeight);
     status_->raise();
     menuGuard_->raise();
@@ -224,19 +233,14 @@ QList<BannerCard *> BannerListView::cards() const {
     return out;
 }
 
-void BannerListView::resizeEvent(QResizeEvent *event) {
-    QWidget::resizeEvent(event);
-    sizeCells();
-}
-
-void BannerListView::sizeCells() {
-    if (columns_ == 1) return;
+void BannerListView::fitWidth(int width) {
+    if (columns_ == 1 || width == fittedWidth_) return;
+    fittedWidth_ = width;
     // Cells 1.6 times as wide as high in two columns, 1.8 in three.
     const double aspect = columns_ == 2 ? 1.6 : 1.8;
-    const int cellWidth = std::max(1, (width() - kGap * (columns_ - 1)) / columns_);
-    const int cellHeight = int(cellWidth / aspect);
+    const int cellWidth = std::max(1, (width - kGap * (columns_ - 1)) / columns_);
     for (const auto &card : cards_)
-        if (card) card->setFixedHeight(std::max(cellHeight, card->minimumSizeHint().height()));
+        if (card) card->setPictureHeight(int(cellWidth / aspect) - 2);
 }
 
 // --- EmptyBanners ---
@@ -246,7 +250,7 @@ EmptyBanners::EmptyBanners(std::function<void()> onAdd, QWidget *parent) : QWidg
     auto *column = new QVBoxLayout(this);
     column->setSpacing(12);
     column->addStretch(1);
-    auto *disc = new QLabel(QString(kNoImageGlyph), this);
+    auto *disc = new QLabel(QString(glyph::noImage), this);
     QFont glyphs(materialIconFontFamily());
     glyphs.setPixelSize(44);
     disc->setFont(glyphs);
@@ -267,7 +271,7 @@ EmptyBanners::EmptyBanners(std::function<void()> onAdd, QWidget *parent) : QWidg
     add_ = new QPushButton(i18n(QStringLiteral("banner.add")));
     add_->setObjectName(QStringLiteral("emptyAddButton"));
     add_->setCursor(Qt::PointingHandCursor);
-    add_->setIcon(materialGlyphIcon(kAddGlyph, Qt::white));
+    add_->setIcon(materialGlyphIcon(glyph::add, Qt::white));
     add_->setMinimumHeight(40);
     add_->setStyleSheet(QStringLiteral("QPushButton { background: #1565C0; color: white; border: none; border-radius: 20px;"
                                        " padding: 0 20px; font-weight: 600; }"));

@@ -50,11 +50,15 @@ public:
     QLabel *platformChip() const { return platformChip_; }
     QLabel *clickCount() const { return clicks_; }
     QLabel *statusBadge() const { return status_; }
+    // A compact card's picture fills its grid cell; at least 120 high.
+    void setPictureHeight(int height);
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void placeOverlays();
+
     BannerModel banner_;
     bool compact_;
     QWidget *picture_ = nullptr;
@@ -77,14 +81,12 @@ public:
 
     int columns() const { return columns_; }
     QList<BannerCard *> cards() const;
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
+    // Sizes the grid's cells for the list's width (a list of full cards keeps its own heights).
+    void fitWidth(int width);
 
 private:
-    void sizeCells();
-
     int columns_;
+    int fittedWidth_ = -1;
     QGridLayout *grid_ = nullptr;
     QList<QPointer<BannerCard>> cards_;
 };

@@ -21,10 +21,6 @@ namespace banner {
 
 namespace {
 
-constexpr QChar kPlaceGlyph{0xE55F};
-constexpr QChar kDevicesGlyph{0xE1B1};
-constexpr QChar kClearGlyph{0xE14C};
-constexpr QChar kCheckGlyph{0xE5CA};
 constexpr int kChipFadeMs = 180;
 constexpr const char *kHeaderLog = "[BannersHeader]";
 
@@ -55,7 +51,7 @@ QPushButton *pickerRow(const QString &text, bool selected, std::optional<QChar> 
     if (selected) label->setStyleSheet(QStringLiteral("font-weight: 700;"));
     line->addWidget(label, 1);
     if (selected && !leading) {
-        auto *check = markLabel(kCheckGlyph, 20, row);
+        auto *check = markLabel(glyph::check, 20, row);
         check->setObjectName(QStringLiteral("pickerRowCheck"));
         line->addWidget(check);
     }
@@ -136,7 +132,7 @@ EnumPickerSheet::EnumPickerSheet(const QString &title, const QStringList &labels
     column->addWidget(heading);
 
     QPointer<EnumPickerSheet> self(this);
-    auto *clear = pickerRow(i18n(QStringLiteral("common.clear")), current < 0, kClearGlyph, this);
+    auto *clear = pickerRow(i18n(QStringLiteral("common.clear")), current < 0, glyph::clear, this);
     clear->setObjectName(QStringLiteral("pickerClear"));
     connect(clear, &QPushButton::clicked, this, [self] {
         if (self) self->choose(-1);
@@ -227,16 +223,18 @@ BannersHeader::BannersHeader(std::function<void(std::optional<BannerPlacement>)>
     chips->setWidgetResizable(true);
     chips->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     chips->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    chips->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    chips->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
     chips->viewport()->setAutoFillBackground(false);
     auto *strip = new QWidget(chips);
-    strip->setAttribute(Qt::WA_TranslucentBackground);
+    strip->setObjectName(QStringLiteral("bannerChipStrip"));
+    strip->setAutoFillBackground(false);
+    strip->setStyleSheet(QStringLiteral("#bannerChipStrip { background: transparent; }"));
     auto *row = new QHBoxLayout(strip);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    placementChip_ = new FilterChip(kPlaceGlyph, strip);
+    placementChip_ = new FilterChip(glyph::place, strip);
     placementChip_->setObjectName(QStringLiteral("placementChip"));
-    platformChip_ = new FilterChip(kDevicesGlyph, strip);
+    platformChip_ = new FilterChip(glyph::devices, strip);
     platformChip_->setObjectName(QStringLiteral("platformChip"));
     row->addWidget(placementChip_);
     row->addWidget(platformChip_);
