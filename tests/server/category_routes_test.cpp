@@ -55,26 +55,9 @@ struct CategoryRoutes : ::testing::Test {
         file.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
         file.setBody(icon);
         parts->append(file);
-        QNetworkRequest request = http.request(path, owner);
-        request.setHeader(QNetworkRequest::ContentTypeHeader, "multipart/form-data; boundary=" + parts->boundary());
-        auto *reply = http.manager().sendCustomRequest(request, method, parts);
-        parts->setParent(reply);
-        testing_support::waitUntil([reply] { return reply->isFinished(); });
-        const auto answer = readAnswer(reply);
-        reply->deleteLater();
-        return answer;
+        return http.sendForm(method, path, owner, parts);
     }
 };
-
-QByteArray jpegBytes() {
-    QImage image(24, 24, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 80);
-    return bytes;
-}
 
 TEST_F(CategoryRoutes, ListsTheStoresTreeOrThePlatformsWithEveryFilter) {
     const auto own = list({{"limit", "100"}});
@@ -168,7 +151,7 @@ TEST_F(CategoryRoutes, AMoveKeepsTheTreeWholeAndRefusesALoop) {
 }
 
 TEST_F(CategoryRoutes, AMultipartWriteStoresTheIconAndServesItBack) {
-    const QByteArray icon = jpegBytes();
+    const QByteArray icon = jpegBytes({24, 24}, Qt::darkCyan);
     const auto created = multipart("POST", QStringLiteral("categories"),
                                    {{"name", "Snacks"}, {"sort_order", "4"}, {"is_featured", "true"}, {"status", "active"}}, icon);
     ASSERT_EQ(created.status, 201) << created.body.toStdString();

@@ -2,6 +2,9 @@
 
 #include "support/async.h"
 
+#include <QBuffer>
+#include <QHttpMultiPart>
+#include <QImage>
 #include <QNetworkProxy>
 #include <QNetworkReply>
 
@@ -31,6 +34,16 @@ HttpAnswer readAnswer(QNetworkReply *reply) {
     return answer;
 }
 
+QByteArray jpegBytes(QSize size, Qt::GlobalColor colour) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 80);
+    return bytes;
+}
+
 namespace {
 QCoro::Task<HttpAnswer> exchange(QNetworkAccessManager *manager, QNetworkRequest request, QByteArray method,
                                  QByteArray body) {
@@ -49,6 +62,18 @@ HttpAnswer StandinHttp::sendRaw(const QByteArray &method, const QString &path, c
     auto req = request(path, bearer, query);
     for (const auto &[name, value] : headers) req.setRawHeader(name, value);
     return testing_support::await(exchange(&manager_, req, method, body));
+}
+
+HttpAnswer StandinHttp::sendForm(const QByteArray &method, const QString &path, const QString &bearer,
+                                 QHttpMultiPart *parts) {
+    QNetworkRequest req = request(path, bearer);
+    req.setHeader(QNetworkRequest::ContentTypeHeader, "multipart/form-data; boundary=" + parts->boundary());
+    auto *reply = manager_.sendCustomRequest(req, method, parts);
+    parts->setParent(reply);
+    testing_support::waitUntil([reply] { return reply->isFinished(); });
+    const auto answer = readAnswer(reply);
+    reply->deleteLater();
+    return answer;
 }
 
 HttpAnswer StandinHttp::send(const QByteArray &method, const QString &path, const std::optional<Json> &body,

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QNetworkAccessManager>
 #include <QPair>
+#include <QSize>
 #include <QString>
 #include <QUrl>
 #include <QUrlQuery>
@@ -13,6 +14,8 @@
 #include <optional>
 
 using Json = nlohmann::ordered_json;
+
+class QHttpMultiPart;
 
 // A small loopback HTTP client for the stand-in tests: sends one request and waits for it.
 struct HttpAnswer {
@@ -37,6 +40,9 @@ public:
     HttpAnswer sendRaw(const QByteArray &method, const QString &path, const QByteArray &body, const QString &bearer,
                        const QUrlQuery &query = {}, const QList<QPair<QByteArray, QByteArray>> &headers = {});
 
+    // A multipart/form-data body; the parts are taken over.
+    HttpAnswer sendForm(const QByteArray &method, const QString &path, const QString &bearer, QHttpMultiPart *parts);
+
     QNetworkRequest request(const QString &path, const QString &bearer, const QUrlQuery &query = {}) const;
     QNetworkAccessManager &manager() { return manager_; }
 
@@ -46,6 +52,9 @@ private:
 };
 
 HttpAnswer readAnswer(QNetworkReply *reply);
+
+// A plain picture of one colour as JPEG bytes, for upload tests.
+QByteArray jpegBytes(QSize size, Qt::GlobalColor colour);
 
 namespace testing_support::demo {
 struct Account;

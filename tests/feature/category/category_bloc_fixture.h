@@ -5,9 +5,7 @@
 #include "feature/category/data/category_repository_impl.h"
 #include "feature/category/presentation/category_bloc.h"
 #include "feature/product/signed_in_standin.h"
-#include "routes/multipart_body.h"
-#include "routes/request.h"
-#include "server_options.h"
+#include "support/recorded_form.h"
 
 #include <QTest>
 
@@ -77,10 +75,7 @@ struct CategoryBlocTest : product_testing::SignedInStandin {
         return ids;
     }
     static QList<standin::FormPart> partsOf(const standin::RecordedRequest &recorded) {
-        standin::Request request;
-        request.headers = recorded.headers;
-        request.body = recorded.body;
-        return standin::multipartParts(request);
+        return testing_support::formPartsOf(recorded);
     }
     int successCount() const {
         return int(std::count_if(seen.begin(), seen.end(), [](const CategoryState &s) { return s.status == CategoryStatus::success; }));

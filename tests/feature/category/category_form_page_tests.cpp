@@ -8,6 +8,7 @@
 #include "feature/category/presentation/widgets/category_selector_field.h"
 #include "shared/gallery_image_picker.h"
 #include "store/upload_store.h"
+#include "support/djpeg_reader.h"
 #include "support/log_capture.h"
 
 #include <QCheckBox>
@@ -15,11 +16,11 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace category;
+using testing_support::decodedByDjpeg;
 using testing_support::waitUntil;
 
 namespace {
@@ -69,22 +70,6 @@ struct CategoryFormScreen : category_testing::CategoryScreens {
         return QString::fromUtf8(body.mid(start, body.indexOf("\r\n", start) - start));
     }
 };
-
-// What djpeg makes of `bytes`: the PPM header's width and height, or none when it refuses them.
-std::optional<QSize> decodedByDjpeg(const QByteArray &bytes, const QString &folder) {
-    const QString path = folder + QStringLiteral("/stored.jpg");
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) return std::nullopt;
-    file.close();
-    QProcess djpeg;
-    djpeg.start(QStringLiteral("djpeg"), {QStringLiteral("-pnm"), path});
-    if (!djpeg.waitForFinished(10000) || djpeg.exitStatus() != QProcess::NormalExit || djpeg.exitCode() != 0) return std::nullopt;
-    const QList<QByteArray> header = djpeg.readAllStandardOutput().left(64).split('\n');
-    if (header.size() < 2 || header.at(0) != "P6") return std::nullopt;
-    const QList<QByteArray> dims = header.at(1).split(' ');
-    if (dims.size() != 2) return std::nullopt;
-    return QSize(dims.at(0).toInt(), dims.at(1).toInt());
-}
 
 } // namespace
 

@@ -16,10 +16,13 @@ struct BannerListQuery {
     bool operator==(const BannerListQuery &) const = default;
 };
 
-// What the banner form sends. Image paths are local files uploaded as parts; the dates are UTC
-// ISO-8601 texts already formatted by the caller. Unset values are not sent at all.
-struct BannerCreateRequest {
-    QString image;  // required
+// What the banner form sends, written once for both kinds: a new banner must carry its main
+// image, a change carries one only when a new image was chosen. Image paths are local files
+// uploaded as parts; the dates are UTC ISO-8601 texts already formatted by the caller. Unset
+// values are not sent at all.
+template <class Image>
+struct BannerRequest {
+    Image image;
     std::optional<QString> thumbnail;
     QString title;
     std::optional<QString> subtitle;
@@ -31,24 +34,10 @@ struct BannerCreateRequest {
     std::optional<QString> startsAt;
     std::optional<QString> endsAt;
 
-    bool operator==(const BannerCreateRequest &) const = default;
+    bool operator==(const BannerRequest &) const = default;
 };
 
-// As the create request, except that the main image goes only when a new one was chosen.
-struct BannerUpdateRequest {
-    std::optional<QString> image;
-    std::optional<QString> thumbnail;
-    QString title;
-    std::optional<QString> subtitle;
-    BannerLinkType linkType = BannerLinkType::url;
-    std::optional<QString> linkRef;
-    BannerPlacement placement = BannerPlacement::homepageHero;
-    std::optional<BannerPlatform> platform;
-    bool isActive = true;
-    std::optional<QString> startsAt;
-    std::optional<QString> endsAt;
-
-    bool operator==(const BannerUpdateRequest &) const = default;
-};
+using BannerCreateRequest = BannerRequest<QString>;
+using BannerUpdateRequest = BannerRequest<std::optional<QString>>;
 
 } // namespace banner

@@ -35,23 +35,16 @@ QCoro::Task<> BannerCubit::loadBanners(std::optional<BannerListQuery> query) {
 }
 
 QCoro::Task<bool> BannerCubit::createBanner(BannerCreateRequest request) {
-    auto self = keepAlive();
-    emit(with(state(), [](auto &s) {
-        s.formStatus = BannerStatus::loading;
-        s.formErrorMessage.reset();
-    }));
-    std::optional<QString> failure;
-    try {
-        auto call = repository_->createBanner(std::move(request));
-        co_await std::move(call);
-    } catch (...) {
-        failure = errorMessage(std::current_exception());
-    }
-    auto finishing = finishSave(failure);
-    co_return co_await std::move(finishing);
+    return save([repository = repository_, request = std::move(request)] { return repository->createBanner(request); });
 }
 
 QCoro::Task<bool> BannerCubit::updateBanner(QString id, BannerUpdateRequest request) {
+    return save([repository = repository_, id = std::move(id), request = std::move(request)] {
+        return repository->updateBanner(id, request);
+    });
+}
+
+QCoro::Task<bool> BannerCubit::save(Send send) {
     auto self = keepAlive();
     emit(with(state(), [](auto &s) {
         s.formStatus = BannerStatus::loading;
@@ -59,17 +52,12 @@ QCoro::Task<bool> BannerCubit::updateBanner(QString id, BannerUpdateRequest requ
     }));
     std::optional<QString> failure;
     try {
-        auto call = repository_->updateBanner(std::move(id), std::move(request));
+        // An accepted save whose answer cannot be read comes back as none: saved all the same.
+        auto call = send();
         co_await std::move(call);
     } catch (...) {
         failure = errorMessage(std::current_exception());
     }
-    auto finishing = finishSave(failure);
-    co_return co_await std::move(finishing);
-}
-
-QCoro::Task<bool> BannerCubit::finishSave(std::optional<QString> failure) {
-    auto self = keepAlive();
     if (isClosed()) co_return !failure;
     if (failure) {
         emit(with(state(), [&failure](auto &s) {

@@ -5,6 +5,7 @@
 #include "feature/banner/domain/banner_repository.h"
 #include "feature/banner/presentation/banner_state.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -24,8 +25,9 @@ public:
     QCoro::Task<> deleteBanner(QString id);
 
 private:
-    // The form track after a save, and the full reload that follows a success.
-    QCoro::Task<bool> finishSave(std::optional<QString> failure);
+    using Send = std::function<QCoro::Task<std::optional<BannerModel>>()>;
+    // The form track around one save, and the full reload that follows a success.
+    QCoro::Task<bool> save(Send send);
 
     std::shared_ptr<BannerRepository> repository_;
     RequestGeneration generation_;
