@@ -187,7 +187,7 @@ TEST_F(BannerFormScreen, NewBannerIsCheckedThenSentWithItsThumbnailAfterNarrowin
     ASSERT_TRUE(created->thumbnailUrl);
     for (const QString &url : {created->imageUrl, *created->thumbnailUrl}) {
         SCOPED_TRACE(url.toStdString());
-        const auto size = banner_testing::djpegSize(download(url));
+        const auto size = testing_support::decodedByDjpeg(download(url), files.path());
         ASSERT_TRUE(size) << "the stored picture is a JPEG djpeg reads";
         EXPECT_GT(size->width(), 0);
     }

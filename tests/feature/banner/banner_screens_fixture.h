@@ -12,73 +12,27 @@
 #include "feature/product/product_screens_fixture.h"
 #include "marketplace_server.h"
 #include "seed/banner_seed.h"
+#include "support/djpeg_reader.h"
+#include "support/recorded_form.h"
 
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextDocumentFragment>
 
 namespace banner_testing {
 
-// One part of a multipart body: its name, its file name (empty for a text field) and its bytes.
-struct FormPart {
-    QString name;
-    QString fileName;
-    QByteArray bytes;
-};
-
-inline QList<FormPart> formParts(const standin::RecordedRequest &request) {
-    const QString type = request.headers.value(QStringLiteral("content-type"));
-    const QRegularExpressionMatch boundary = QRegularExpression(QStringLiteral("boundary=\"?([^\";]+)")).match(type);
-    QList<FormPart> parts;
-    if (!boundary.hasMatch()) return parts;
-    const QByteArray delimiter = "--" + boundary.captured(1).toUtf8();
-    qsizetype at = request.body.indexOf(delimiter);
-    while (at >= 0) {
-        const qsizetype headStart = at + delimiter.size() + 2;
-        const qsizetype headEnd = request.body.indexOf("\r\n\r\n", headStart);
-        const qsizetype next = request.body.indexOf(delimiter, headStart);
-        if (headEnd < 0 || next < 0) break;
-        const QString head = QString::fromUtf8(request.body.mid(headStart, headEnd - headStart));
-        FormPart part;
-        part.name = QRegularExpression(QStringLiteral("name=\"([^\"]*)\"")).match(head).captured(1);
-        part.fileName = QRegularExpression(QStringLiteral("filename=\"([^\"]*)\"")).match(head).captured(1);
-        part.bytes = request.body.mid(headEnd + 4, next - headEnd - 4 - 2);
-        parts << part;
-        at = next;
-    }
-    return parts;
-}
-
 inline QStringList partNames(const standin::RecordedRequest &request) {
     QStringList names;
-    for (const FormPart &part : formParts(request)) names << part.name;
+    for (const auto &part : testing_support::formPartsOf(request)) names << part.name;
     return names;
 }
 
 inline QString partText(const standin::RecordedRequest &request, const QString &name) {
-    for (const FormPart &part : formParts(request))
+    for (const auto &part : testing_support::formPartsOf(request))
         if (part.name == name) return QString::fromUtf8(part.bytes);
     return {};
-}
-
-// Whether djpeg, fed `jpeg` on its standard input, makes a picture of it (its PNM size).
-inline std::optional<QSize> djpegSize(const QByteArray &jpeg) {
-    QProcess djpeg;
-    djpeg.start(QStringLiteral("djpeg"), {QStringLiteral("-pnm")});
-    if (!djpeg.waitForStarted(5000)) return std::nullopt;
-    djpeg.write(jpeg);
-    djpeg.closeWriteChannel();
-    if (!djpeg.waitForFinished(10000) || djpeg.exitStatus() != QProcess::NormalExit || djpeg.exitCode() != 0)
-        return std::nullopt;
-    const QList<QByteArray> lines = djpeg.readAllStandardOutput().left(64).split('\n');
-    if (lines.size() < 2 || !lines.first().startsWith('P')) return std::nullopt;
-    const QList<QByteArray> size = lines.at(1).trimmed().split(' ');
-    if (size.size() != 2) return std::nullopt;
-    return QSize(size.first().toInt(), size.last().toInt());
 }
 
 struct BannerScreens : product_testing::ProductScreens {
