@@ -7,7 +7,7 @@
 #include "core/widgets/holder_scope.h"
 #include "core/widgets/icon_font.h"
 #include "feature/app_config/app_config_placeholder_pages.h"
-#include "feature/banner/banner_placeholder_pages.h"
+#include "feature/banner/presentation/banners_page.h"
 #include "feature/brand/presentation/brand_list_page.h"
 #include "feature/category/category_placeholder_pages.h"
 #include "feature/category/presentation/category_list_page.h"
