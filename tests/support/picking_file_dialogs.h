@@ -10,11 +10,14 @@ namespace testing_support {
 class PickingFileDialogs final : public FileDialogs {
 public:
     QStringList answers;
+    // Answers of pickers that allow several files, taken before `answers`.
+    QList<QStringList> batches;
     int opened = 0;
-    QCoro::Task<QStringList> openFiles(FileTypeGroup, bool) override {
+    QCoro::Task<QStringList> openFiles(FileTypeGroup, bool multiple) override {
         ++opened;
         QStringList out;
-        if (!answers.isEmpty()) out << answers.takeFirst();
+        if (multiple && !batches.isEmpty()) out = batches.takeFirst();
+        else if (!answers.isEmpty()) out << answers.takeFirst();
         co_return out;
     }
     QCoro::Task<std::optional<QString>> saveFile(FileTypeGroup, QString, QString) override { co_return std::nullopt; }
