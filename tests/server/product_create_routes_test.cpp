@@ -169,4 +169,100 @@ TEST_F(ProductCreateRoutes, AFailedAnalysisEndsTheStreamWithOneFailedFrameAndPol
     EXPECT_EQ(polled.data(), failed);
 }
 
+TEST_F(ProductCreateRoutes, APatchKeepsTheVariantsItNamesWithTheirPhotoAndListsThemAsSent) {
+    const auto first = patchVariants(Json::array({{{"sku", "TEE-S"}, {"price", 1}, {"stock", 2}, {"attributes", {{"Size", "S"}}}},
+                                                  {{"sku", "TEE-M"}, {"price", 2}, {"attributes", {{"Size", "M"}}}}}));
+    ASSERT_EQ(first.status, 200) << first.body.toStdString();
+    const QStringList ids = idsOf(first.data().at("variants"));
+    const QString photo = uploadPhoto(draftPath + QStringLiteral("/variants/") + ids[0], jpegBytes({8, 8}, Qt::blue));
+    const Json small = stored(draft).at("variants").at(0);
+    ASSERT_EQ(small.at("image_ids"), Json::array({photo.toStdString()}));
+
+    const auto second = patchVariants(Json::array({{{"price", 3}, {"attributes", {{"Size", "L"}}}},
+                                                   {{"id", ids[0].toStdString()}, {"price", 5}, {"stock", 4}},
+                                                   {{"_id", ids[1].toStdString()}, {"sku", "TEE-M2"}}}));
+    ASSERT_EQ(second.status, 200) << second.body.toStdString();
+    const Json variants = second.data().at("variants");
+    ASSERT_EQ(variants.size(), 3u);
+    EXPECT_FALSE(ids.contains(text(variants[0], "_id")));
+    EXPECT_EQ(joined(idsOf(variants).mid(1)), joined(ids));
+    EXPECT_EQ(variants[0].at("attributes"), (Json{{"Size", "L"}}));
+    // The named variant keeps its photo and what was not sent; the sent values are laid over.
+    EXPECT_EQ(variants[1].at("image_ids"), small.at("image_ids"));
+    EXPECT_TRUE(text(variants[1], "image").endsWith(text(small, "image")));
+    EXPECT_EQ(variants[1].at("sku"), "TEE-S");
+    EXPECT_EQ(variants[1].at("attributes"), (Json{{"Size", "S"}}));
+    EXPECT_EQ(variants[1].at("price"), 5.0);
+    EXPECT_EQ(variants[1].at("stock_quantity"), 4.0);
+    EXPECT_EQ(variants[2].at("sku"), "TEE-M2");
+    EXPECT_EQ(variants[2].at("price"), 2.0);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(variants[i].at("sort_order"), i);
+    // One stock row per variant, following the kept ids.
+    const Json stock = stored(draft).at("inventories");
+    EXPECT_EQ(joined(idsOf(stock, "variant_id")), joined(idsOf(variants)));
+    EXPECT_EQ(stock.at(1).at("quantity"), 4.0);
+}
+
+TEST_F(ProductCreateRoutes, AVariantIdTheProductDoesNotHoldIsRefused) {
+    const auto made = patchVariants(Json::array({{{"price", 1}}}));
+    ASSERT_EQ(made.status, 200);
+    const std::string own = text(made.data().at("variants").at(0), "_id").toStdString();
+    const QString otherProduct = seed::posSeedId(1, seed::kPosProductKind, 1);
+    ASSERT_EQ(http.send("PATCH", QStringLiteral("products/") + otherProduct, Json{{"variants", Json::array({{{"price", 1}}})}}, owner).status, 200);
+    const std::string foreign = text(stored(otherProduct).at("variants").at(0), "_id").toStdString();
+    const Json before = stored(draft);
+    for (const Json &row : {Json{{"id", foreign}, {"price", 1}}, Json{{"id", "0123456789abcdef01234567"}},
+                            Json{{"_id", foreign}}, Json{{"id", 7}}, Json{{"id", ""}}}) {
+        EXPECT_EQ(patchVariants(Json::array({row})).status, 422) << row.dump();
+        EXPECT_EQ(http.send("POST", draftPath, Json{{"name", "Tee"}, {"variants", Json::array({row})}}, owner).status, 422)
+            << row.dump();
+    }
+    EXPECT_EQ(patchVariants(Json::array({{{"id", own}}, {{"_id", own}}})).status, 422) << "named twice";
+    EXPECT_EQ(stored(draft), before);
+}
+
+TEST_F(ProductCreateRoutes, TheCreateMatchesRowsWithoutIdToTheDraftsVariantsByAttributes) {
+    const auto made = patchVariants(Json::array({{{"price", 1}, {"attributes", {{"Size", "S"}, {"Color", "Red"}}}},
+                                                 {{"price", 2}, {"attributes", {{"Size", "M"}}}}}));
+    ASSERT_EQ(made.status, 200);
+    const QStringList ids = idsOf(made.data().at("variants"));
+    const QString photo = uploadPhoto(draftPath + QStringLiteral("/variants/") + ids[0], jpegBytes({8, 8}, Qt::green));
+    const std::string warehouse = seed::posSeedId(1, seed::kPosWarehouseKind, 1).toStdString();
+
+    struct Row {
+        const char *why;
+        Json attributes;
+        int keeps;  // index into ids, -1 for a new variant
+    };
+    const Row rows[] = {
+        {"a key differing in case", {{"size", "M"}}, -1},
+        {"same keys and values", {{"Size", "M"}}, 1},
+        {"fewer keys", {{"Size", "S"}}, -1},
+        {"same after trimming, another order", {{" Color ", "Red "}, {"Size", "S"}}, 0},
+        {"a stored variant matches once", {{"Size", "S"}, {"Color", "Red"}}, -1},
+    };
+    Json sent = Json::array();
+    for (const auto &row : rows) sent.push_back({{"price", 9}, {"stock", 3}, {"attributes", row.attributes}});
+    const auto created = http.send("POST", draftPath,
+                                   Json{{"name", "Tee"}, {"status", "active"}, {"variants", sent},
+                                        {"initial_stock", Json::array({{{"warehouse_id", warehouse}, {"quantity", 5}}})}},
+                                   owner);
+    ASSERT_EQ(created.status, 201) << created.body.toStdString();
+    const Json variants = created.data().at("variants");
+    ASSERT_EQ(variants.size(), std::size(rows));
+    QStringList seen;
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const QString id = text(variants[i], "_id");
+        if (rows[i].keeps >= 0) EXPECT_EQ(id.toStdString(), ids[rows[i].keeps].toStdString()) << rows[i].why;
+        else EXPECT_FALSE(ids.contains(id)) << rows[i].why;
+        EXPECT_EQ(variants[i].at("attributes"), rows[i].attributes) << rows[i].why;
+        EXPECT_EQ(variants[i].at("price"), 9.0) << rows[i].why;
+        seen << id;
+    }
+    EXPECT_EQ(variants[3].at("image_ids"), Json::array({photo.toStdString()}));
+    EXPECT_FALSE(variants[4].contains("image_ids"));
+    // The variants' stock rows follow their ids, and the initial stock comes on top of them.
+    EXPECT_EQ(joined(idsOf(created.data().at("inventories"), "variant_id")), joined(seen + QStringList{QString()}));
+}
+
 } // namespace
