@@ -7,6 +7,7 @@
 #include "store/json_text.h"
 #include "store/upload_store.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -79,8 +80,18 @@ bool hasAncestor(const Json &category, const QString &id) {
 }
 
 // What the client sees: the stored record with its leaf flag and product counts worked out.
-Json presentCategory(Backend &backend, const Json &category, const QString &collection, const QString &store,
-                     const std::vector<Json> &siblings, const QString &base) {
+// Products by their primary category, read once per answer: a list shows up to a hundred categories.
+QHash<QString, int> productsByCategory(Backend &backend, const QString &collection, const QString &store) {
+    QHash<QString, int> counts;
+    for (const auto &product : backend.documents().all(kCategoryProducts)) {
+        if (collection == kCategories && textOf(product, "store_id") != store) continue;
+        ++counts[textOf(product, "primary_category_id")];
+    }
+    return counts;
+}
+
+Json presentCategory(const Json &category, const std::vector<Json> &siblings, const QHash<QString, int> &products,
+                     const QString &base) {
     const QString id = textOf(category, "_id");
     bool leaf = true;
     QSet<QString> subtree{id};
@@ -88,14 +99,9 @@ Json presentCategory(Backend &backend, const Json &category, const QString &coll
         if (textOf(other, "parent_category_id") == id) leaf = false;
         if (hasAncestor(other, id)) subtree.insert(textOf(other, "_id"));
     }
-    int own = 0;
+    const int own = products.value(id);
     int total = 0;
-    for (const auto &product : backend.documents().all(kCategoryProducts)) {
-        if (collection == kCategories && textOf(product, "store_id") != store) continue;
-        const QString primary = textOf(product, "primary_category_id");
-        own += primary == id;
-        total += subtree.contains(primary);
-    }
+    for (const QString &member : subtree) total += products.value(member);
     Json out = category;
     out.erase("code");
     out["is_leaf"] = leaf;
@@ -106,8 +112,8 @@ Json presentCategory(Backend &backend, const Json &category, const QString &coll
 }
 
 Json presentOne(Backend &backend, const Found &found, const QString &store, const Request &request) {
-    return presentCategory(backend, found.document, found.collection, store, categoriesOf(backend, found.collection, store),
-                           product_records::baseOf(request));
+    return presentCategory(found.document, categoriesOf(backend, found.collection, store),
+                           productsByCategory(backend, found.collection, store), product_records::baseOf(request));
 }
 
 Reply listCategories(Backend &backend, const Request &request) {
@@ -129,11 +135,12 @@ Reply listCategories(Backend &backend, const Request &request) {
     const QString collection = type == QStringLiteral("platform") ? kPlatformCategories : kCategories;
     const auto all = categoriesOf(backend, collection, store);
     const QString base = product_records::baseOf(request);
+    const auto products = productsByCategory(backend, collection, store);
     std::vector<Json> found;
     for (const auto &category : all) {
         if (!name.isEmpty() && !textOf(category, "name").contains(name, Qt::CaseInsensitive)) continue;
         if (status && textOf(category, "status") != *status) continue;
-        Json shown = presentCategory(backend, category, collection, store, all, base);
+        Json shown = presentCategory(category, all, products, base);
         if (leaf && shown.at("is_leaf").get<bool>() != (*leaf == QLatin1String("true"))) continue;
         found.push_back(std::move(shown));
     }

@@ -33,8 +33,19 @@ struct BrandListScreen : brand_screens_testing::BrandScreens {
         host->resize(size);
         page = qobject_cast<BrandListPage *>(navigator->push(
             PageRoute{{QStringLiteral("/brands"), {}}, [](QWidget *parent) { return new BrandListPage(parent); }}));
-        EXPECT_TRUE(settled());
+        EXPECT_TRUE(quiet());
         return page;
+    }
+    // Settled, and no further list request for a while: a page that does not fill the view asks
+    // for the next one by itself after its layout, which a loaded machine may run late.
+    bool quiet() const {
+        qsizetype seen = -1;
+        while (seen != listCalls().size()) {
+            seen = listCalls().size();
+            QTest::qWait(150);
+            if (!settled()) return false;
+        }
+        return true;
     }
     bool settled() const {
         return waitUntil([this] {
@@ -44,7 +55,7 @@ struct BrandListScreen : brand_screens_testing::BrandScreens {
     }
     // The list request after the first `before` ones, once the list has settled.
     std::optional<standin::RecordedRequest> nextListCall(qsizetype before) {
-        if (!waitUntil([&] { return listCalls().size() > before; }) || !settled()) return std::nullopt;
+        if (!waitUntil([&] { return listCalls().size() > before; }) || !quiet()) return std::nullopt;
         return listCalls().at(before);
     }
     void searchFor(const QString &text) {

@@ -173,7 +173,9 @@ TEST_F(PosScreenTest, ACashSaleIsRecordedClearedPrintedAndShownPaid) {
     ASSERT_TRUE(screen->lastCompletedSaleId().has_value());
 
     // The drawer pulse first, then the receipt.
-    ASSERT_TRUE(waitUntil([&] { return drawerConnection() >= 0 && printer.connectionCount() > drawerConnection() + 1; }))
+    // The receipt is drawn and sent after the sale; a sanitized build on a loaded machine takes a while.
+    ASSERT_TRUE(waitUntil([&] { return drawerConnection() >= 0 && printer.connectionCount() > drawerConnection() + 1; },
+                          std::chrono::seconds(30)))
         << printer.connectionCount();
     EXPECT_GT(printer.connections().last().size(), 100);  // the receipt, after the pulse
 
