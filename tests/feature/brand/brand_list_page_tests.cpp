@@ -29,11 +29,12 @@ struct BrandListScreen : brand_screens_testing::BrandScreens {
     BrandListView *view() const { return page->view(); }
     const BrandState &state() const { return page->bloc()->state(); }
 
-    BrandListPage *openList(QSize size = {1440, 900}) {
+    // `untilQuiet`: also lets a page that does not fill the view fetch the next one first.
+    BrandListPage *openList(QSize size = {1440, 900}, bool untilQuiet = true) {
         host->resize(size);
         page = qobject_cast<BrandListPage *>(navigator->push(
             PageRoute{{QStringLiteral("/brands"), {}}, [](QWidget *parent) { return new BrandListPage(parent); }}));
-        EXPECT_TRUE(quiet());
+        EXPECT_TRUE(untilQuiet ? quiet() : settled());
         return page;
     }
     // Settled, and no further list request for a while: a page that does not fill the view asks
@@ -294,7 +295,7 @@ TEST_F(BrandListScreen, SavesRestartTheListAtPageOneWithTheQueryInForce) {
 TEST_F(BrandListScreen, FailuresKeepWhatIsShownAndSaySoOnce) {
     // Nothing listed yet: the error panel, whose retry asks again.
     const QString broken = addUnreadableBrand();
-    openList();
+    openList({1440, 900}, false);
     ASSERT_EQ(state().status, BrandStatus::failure);
     EXPECT_EQ(view()->bodyMode(), "error");
     ASSERT_TRUE(view()->retryButton());
