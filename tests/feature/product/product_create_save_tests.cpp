@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 using namespace product;
 using testing_support::await;
 namespace pce = product::product_create_event;
@@ -32,6 +34,18 @@ struct ProductCreateSaveFixture : product_testing::ProductCreateFixture {
         for (const auto &line : log.lines())
             if (line.startsWith(QLatin1String("[ProductCreateBloc] ProductCreate submit failed"))) found << line;
         return found;
+    }
+
+    // The JSON bodies of the POSTs to paths ending with `suffix`, in order.
+    QList<Json> bodiesTo(const QString &suffix) const {
+        QList<Json> bodies;
+        for (const auto &request : testing_support::requestsTo(standin, QStringLiteral("POST"), suffix))
+            bodies << json::parse(request.body);
+        return bodies;
+    }
+
+    bool uploadDone(const QString &path) const {
+        return state().mediaUploadProgressByPath.value(path) == 1.0 && !state().mediaUploadingByPath.value(path, false);
     }
 
     void submit() { bloc->add(pce::Submitted{}); }
@@ -147,15 +161,38 @@ TEST_F(ProductCreateSaveFixture, EditsMadeWhileTheDraftLoadsWin) {
     bloc->add(pce::CheckDrafts{});
     EXPECT_TRUE(state().isCheckingDrafts && state().isDraftLoading);
     ASSERT_TRUE(testing_support::waitUntil([&] { return standin.heldAnswerCount() == 1; }));
-    const Json typed = Json{{"name", "Typed name"}, {"trackStock", false}};
-    update(typed);
+    const PickedFile first = picked(QStringLiteral("first.jpg"), patterned(3000));
+    const PickedFile second = picked(QStringLiteral("second.png"), patterned(5000));
+    update(Json{{"name", "Typed name"}, {"trackStock", false}});
+    update(Json{{"images", {toJson(first), toJson(second)}}});
+    EXPECT_TRUE(state().mediaUploadingByPath.isEmpty());  // no draft yet: nothing goes up
     standin.releaseHeldAnswers();
     ASSERT_TRUE(waitFor([](const auto &s) { return s.draftId.has_value(); }));
     EXPECT_FALSE(state().isCheckingDrafts || state().isDraftLoading);
     EXPECT_EQ(data().at("name"), "Typed name");
     EXPECT_EQ(data().at("trackStock"), false);
     EXPECT_EQ(data().at("sku"), "ST-1");
-    EXPECT_EQ(data().at("images"), Json::array({"https://cdn.test/a.jpg"}));
+    EXPECT_EQ(data().at("images"), (Json{toJson(first), toJson(second)}));
+
+    // The images picked during the wait go up right after it, the first as the cover.
+    ASSERT_TRUE(waitFor([&](const auto &) { return uploadDone(first.path) && uploadDone(second.path); }));
+    // The two uploads run side by side: their requests may arrive in either order.
+    QList<Json> inits = bodiesTo(QStringLiteral("/uploads/init"));
+    ASSERT_EQ(inits.size(), 2);
+    if (inits[0].at("filename") != "first.jpg") std::swap(inits[0], inits[1]);
+    EXPECT_EQ(inits[0].at("filename"), "first.jpg");
+    EXPECT_EQ(inits[0].at("purpose"), "cover");
+    EXPECT_EQ(inits[1].at("filename"), "second.png");
+    EXPECT_EQ(inits[1].at("purpose"), "gallery");
+    QList<Json> completions = bodiesTo(QStringLiteral("/uploads/complete"));
+    ASSERT_EQ(completions.size(), 2);
+    if (completions[0].at("purpose") != "cover") std::swap(completions[0], completions[1]);
+    EXPECT_EQ(completions[0].at("is_cover"), true);
+    EXPECT_EQ(completions[0].at("sort_order"), 0);
+    EXPECT_EQ(completions[1].at("purpose"), "gallery");
+    EXPECT_FALSE(completions[1].contains("is_cover"));
+    EXPECT_EQ(completions[1].at("sort_order"), 1);
+    EXPECT_TRUE(state().images().isEmpty());  // both are stored addresses now
 }
 
 TEST_F(ProductCreateSaveFixture, NoInstallationIdEndsTheCheckQuietly) {
@@ -195,12 +232,89 @@ TEST_F(ProductCreateSaveFixture, ThePickedImageIsSentBeforeTheSave) {
               QStringLiteral("Uploading media\u2026 please wait until uploads finish, then tap Save again."));
     EXPECT_FALSE(state().uploadProgress.has_value());
     EXPECT_TRUE(creates(state().draftId.value_or(QString())).isEmpty());
+    // The first local file is the cover even behind a stored image.
+    ASSERT_TRUE(waitFor([&](const auto &) { return uploadDone(photo.path); }));
+    const auto completions = bodiesTo(QStringLiteral("/uploads/complete"));
+    ASSERT_EQ(completions.size(), 1);
+    EXPECT_EQ(completions[0].at("purpose"), "cover");
+    EXPECT_EQ(completions[0].at("is_cover"), true);
+    EXPECT_EQ(completions[0].at("sort_order"), 0);
+}
+
+TEST_F(ProductCreateSaveFixture, RunningUploadsAreNamedBeforeFailedOnes) {
+    openDraft();
+    const PickedFile running = picked(QStringLiteral("running.jpg"), patterned(2048));
+    const PickedFile broken = picked(QStringLiteral("broken.jpg"), patterned(2048));
+    QFile::remove(broken.path);  // cannot be read: its upload fails at once
+    update(Json{{"name", "Tea"}, {"images", {toJson(running), toJson(broken)}}});
+    standin.holdAnswers(QStringLiteral("/uploads/complete"));
+    submit();
+    EXPECT_EQ(state().errorMessage,
+              QStringLiteral("Uploading media\u2026 please wait until uploads finish, then tap Save again."));
+    ASSERT_TRUE(waitFor([&](const auto &) { return standin.heldAnswerCount() == 1; }));
+    EXPECT_TRUE(state().mediaUploadFailedByPath.value(broken.path));
+
+    submit();
+    EXPECT_EQ(state().status, ProductCreateStatus::failure);
+    EXPECT_EQ(state().errorMessage, QStringLiteral("Uploads in progress. Please wait until all uploads finish."));
+    const auto published = states.size();
+    submit();  // the same answer again is not published again
+    EXPECT_EQ(states.size(), published);
+
+    standin.releaseHeldAnswers();
+    ASSERT_TRUE(waitFor([&](const auto &) { return uploadDone(running.path); }));
+    submit();
+    EXPECT_EQ(state().errorMessage, QStringLiteral("Some uploads failed. Tap the retry icon on each failed item."));
+    EXPECT_FALSE(state().uploadProgress.has_value());
+
+    // A new pending image sends the failed one again too.
+    writeFile(QStringLiteral("broken.jpg"), patterned(1024));
+    const PickedFile added = picked(QStringLiteral("added.jpg"), patterned(1024));
+    update(Json{{"images", {data().at("images").at(0), toJson(broken), toJson(added)}}});
+    submit();
+    EXPECT_EQ(state().errorMessage,
+              QStringLiteral("Uploading media\u2026 please wait until uploads finish, then tap Save again."));
+    ASSERT_TRUE(waitFor([&](const auto &) { return uploadDone(broken.path) && uploadDone(added.path); }));
+    QStringList names;
+    for (const auto &init : bodiesTo(QStringLiteral("/uploads/init"))) names << json::qstr(init.at("filename"));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (QStringList{QStringLiteral("added.jpg"), QStringLiteral("broken.jpg"), QStringLiteral("running.jpg")}));
+
+    submit();
+    ASSERT_TRUE(waitFor([](const auto &s) { return s.status != ProductCreateStatus::loading; }));
+    EXPECT_EQ(state().status, ProductCreateStatus::success);
+}
+
+TEST_F(ProductCreateSaveFixture, APickedVideoGoesUpBeforeTheSave) {
+    const QString draftId = openDraft();
+    const PickedFile video = picked(QStringLiteral("clip.mp4"), patterned(1024 * 1024 + 1));
+    update(Json{{"name", "Tea"}, {"video_file", toJson(video)}});
+    submit();
+    EXPECT_EQ(state().errorMessage,
+              QStringLiteral("Uploading media\u2026 please wait until uploads finish, then tap Save again."));
+    ASSERT_TRUE(waitFor([&](const auto &) { return uploadDone(video.path); }));
+    const auto inits = bodiesTo(QStringLiteral("/uploads/init"));
+    ASSERT_EQ(inits.size(), 1);
+    EXPECT_EQ(inits[0].at("purpose"), "video");
+    const auto completions = bodiesTo(QStringLiteral("/uploads/complete"));
+    ASSERT_EQ(completions.size(), 1);
+    EXPECT_FALSE(completions[0].contains("is_cover") || completions[0].contains("sort_order"));
+    ASSERT_TRUE(data().contains("video_url"));
+
+    submit();
+    ASSERT_TRUE(waitFor([](const auto &s) { return s.status != ProductCreateStatus::loading; }));
+    EXPECT_EQ(state().status, ProductCreateStatus::success);
+    EXPECT_EQ(bodiesTo(QStringLiteral("/uploads/init")).size(), 1);
+    const auto sent = creates(draftId);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(json::parse(sent.first().body).at("video_url"), data().at("video_url"));
 }
 
 TEST_F(ProductCreateSaveFixture, TheAnalysisPhotoAloneBecomesTheCover) {
     submit();  // leaves a message the cover step clears
     ASSERT_TRUE(state().errorMessage.has_value());
     openDraft();
+    standin.clearRequests();
     const PickedFile photo = picked(QStringLiteral("analysis.jpg"), patterned(4096));
     update(Json{{"name", "Tea"}, {"analysis_image_file", toJson(photo)}, {"analysis_image_path", json::str(photo.path)}});
     submit();
@@ -210,6 +324,24 @@ TEST_F(ProductCreateSaveFixture, TheAnalysisPhotoAloneBecomesTheCover) {
     EXPECT_EQ(data().at("images"), Json::array({toJson(photo)}));
     EXPECT_FALSE(data().contains("analysis_image_file") || data().contains("analysis_image_path"));
     EXPECT_EQ(data().at("_auto_submit_after_cover_upload"), true);
+
+    // When the cover is stored the save runs again by itself.
+    ASSERT_TRUE(waitFor([](const auto &s) { return s.status != ProductCreateStatus::loading; }));
+    ASSERT_EQ(state().status, ProductCreateStatus::success) << state().errorMessage.value_or(QString()).toStdString();
+    EXPECT_FALSE(data().contains("_auto_submit_after_cover_upload"));
+    QStringList steps;
+    for (const auto &request : standin.requests())
+        if (request.method == QLatin1String("POST")) steps << request.path.section(QLatin1Char('/'), -1);
+    const QString draftId = state().draftId.value_or(QString());
+    EXPECT_EQ(steps, (QStringList{QStringLiteral("init"), QStringLiteral("chunk"), QStringLiteral("complete"), draftId}));
+    const auto completions = bodiesTo(QStringLiteral("/uploads/complete"));
+    ASSERT_EQ(completions.size(), 1);
+    EXPECT_EQ(completions[0].at("purpose"), "cover");
+    EXPECT_EQ(completions[0].at("is_cover"), true);
+    EXPECT_EQ(completions[0].at("sort_order"), 0);
+    const Json body = json::parse(creates(draftId).first().body);
+    EXPECT_EQ(body.at("name"), "Tea");
+    EXPECT_FALSE(body.contains("images"));
 }
 
 TEST_F(ProductCreateSaveFixture, CreateBodyFollowsTheMapping) {
