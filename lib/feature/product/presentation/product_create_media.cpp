@@ -204,6 +204,12 @@ QCoro::Task<> ProductCreateBloc::onMediaChunkedUploadRequested(pce::MediaChunked
         s.mediaUploadFailedByPath[path] = false;
     }));
 
+    // 2000 chunks of 1 MiB at most: a larger file would arrive cut short.
+    if (QFileInfo(path).size() > kUploadChunkCap * kUploadChunkSize) {
+        const QString message = QStringLiteral("Upload failed: %1 is larger than %2MB").arg(name).arg(kUploadChunkCap);
+        emit(with(state(), [&](auto &s) { markUploadFailed(s, path, message); }));
+        co_return;
+    }
     // Read once; every chunk is a slice of this buffer.
     QByteArray bytes;
     QString fingerprint;
