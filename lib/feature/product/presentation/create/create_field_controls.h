@@ -1,0 +1,121 @@
+#pragma once
+
+// The section card and the text fields every step of the product creation wizard lays its
+// inputs out with. The fields keep what the seller types: a new value from the wizard reaches
+// the editor only while it does not have the focus.
+
+#include <QChar>
+#include <QFrame>
+#include <QSize>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QVBoxLayout;
+
+namespace product {
+
+// A flat titled card with rounded corners and a thin outline: icon and title, the subtitle in a
+// smaller muted style, then the held controls in order.
+class CreateCard final : public QFrame {
+    Q_OBJECT
+public:
+    CreateCard(QString title, QChar icon, QString subtitle, QWidget *parent = nullptr);
+    void addControl(QWidget *control);
+    QVBoxLayout *body() const { return body_; }
+
+private:
+    QVBoxLayout *body_ = nullptr;
+};
+
+enum class CFieldKeyboard { text, integer, decimal };
+
+struct CFieldOptions {
+    QString label;
+    std::optional<QString> hint;
+    std::optional<QString> help;  // under the field
+    CFieldKeyboard keyboard = CFieldKeyboard::text;
+    std::optional<QChar> prefixIcon;  // a Material Icons glyph
+    std::optional<QString> prefixText;
+    QWidget *suffix = nullptr;  // taken over by the field
+    std::optional<QSize> suffixMinimum;
+    std::optional<QSize> suffixMaximum;
+    // The text to show under the field after the seller's interactions, or none.
+    std::function<std::optional<QString>(const QString &)> validator;
+};
+
+// A one-line field. `onChanged` gets the whole text after every edit by the seller, never after
+// setValue.
+class CField final : public QWidget {
+    Q_OBJECT
+public:
+    CField(CFieldOptions options, QString value, std::function<void(const QString &)> onChanged,
+           QWidget *parent = nullptr);
+
+    // The wizard's value: shown when the field does not have the focus and differs from the text.
+    void setValue(const QString &value);
+    void setAiSuggested(bool on);
+    void setError(bool on);
+    bool aiSuggested() const { return aiSuggested_; }
+    bool hasError() const { return error_; }
+
+    QString text() const;
+    QLineEdit *lineEdit() const { return edit_; }
+    // The mark at the field's end now shown: "suffix", "error", "ai" or "" (none).
+    QString endMark() const;
+    // The validator's text under the field, empty when none is shown.
+    QString validationText() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void restyle();
+    void validate();
+
+    CFieldOptions options_;
+    std::function<void(const QString &)> onChanged_;
+    QFrame *box_ = nullptr;
+    QLineEdit *edit_ = nullptr;
+    QLabel *errorIcon_ = nullptr;
+    QLabel *aiIcon_ = nullptr;
+    QLabel *validation_ = nullptr;
+    bool aiSuggested_ = false;
+    bool error_ = false;
+};
+
+// A multi-line field with a character counter; text beyond `maxLength` is cut.
+class CTextAreaField final : public QWidget {
+    Q_OBJECT
+public:
+    CTextAreaField(QString label, QString hint, QString value, int lines, int maxLength,
+                   std::function<void(const QString &)> onChanged, QWidget *parent = nullptr);
+
+    void setValue(const QString &value);
+    void setAiSuggested(bool on);
+    bool aiSuggested() const { return aiSuggested_; }
+
+    QString text() const;
+    QPlainTextEdit *editor() const { return edit_; }
+    QLabel *counter() const { return counter_; }
+
+private:
+    void restyle();
+    void textEdited();
+
+    int maxLength_;
+    std::function<void(const QString &)> onChanged_;
+    QPlainTextEdit *edit_ = nullptr;
+    QLabel *aiIcon_ = nullptr;
+    QLabel *counter_ = nullptr;
+    bool aiSuggested_ = false;
+    bool settingValue_ = false;
+};
+
+} // namespace product
