@@ -4,6 +4,10 @@
 #include "core/platform/plugin_registry.h"
 #include "shared/gallery_image_picker.h"
 
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace media_picker_detail {
@@ -20,12 +24,31 @@ bool isJpeg(const QString &path) {
     return suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg");
 }
 
+// The copy of `source` at `quality`, one per source file as it is now: picking the same photo
+// again gives the same path, so forms can tell it is already there.
+std::optional<QString> reencodedCopy(const QString &source, int quality) {
+    const QFileInfo info(source);
+    const QByteArray key = (info.absoluteFilePath() + QLatin1Char('\n') + QString::number(info.size()) + QLatin1Char('\n') +
+                            QString::number(info.lastModified().toMSecsSinceEpoch()) + QLatin1Char('\n') +
+                            QString::number(quality))
+                               .toUtf8();
+    const QString tag = QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(16));
+    const GalleryImage again = reencodeAsJpeg(source, quality);
+    if (!again.path) return std::nullopt;
+    const QString target = QFileInfo(*again.path).dir().filePath(info.completeBaseName().left(40) + QLatin1Char('-') +
+                                                                  tag + QStringLiteral(".jpg"));
+    if (QFileInfo(target).isFile() || QFile::rename(*again.path, target)) {
+        QFile::remove(*again.path);
+        return target;
+    }
+    return again.path;
+}
+
 // The picked image at the asked quality; the original when it cannot be written again.
 std::optional<PickedFile> prepared(const QString &path, int quality) {
     if (quality < 100 && isJpeg(path)) {
-        const GalleryImage again = reencodeAsJpeg(path, quality);
-        if (again.path)
-            if (auto file = PickedFile::fromPath(*again.path)) {
+        if (const auto again = reencodedCopy(path, quality))
+            if (auto file = PickedFile::fromPath(*again)) {
                 file->name = QFileInfo(path).fileName();
                 return file;
             }

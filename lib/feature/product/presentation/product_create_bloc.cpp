@@ -58,7 +58,7 @@ QCoro::Task<> ProductCreateBloc::onDataUpdated(pce::DataUpdated event) {
         for (const auto &entry : *filled) {
             const std::string key = entry.is_string() ? entry.get<std::string>() : entry.dump();
             if (edits.contains(key)) changed = true;
-            else kept.push_back(entry);
+            else kept.push_back(key);
         }
         if (changed) {
             if (kept.empty()) data.erase("_ai_filled");
@@ -109,7 +109,7 @@ QString ProductCreateBloc::toUserMessage(std::exception_ptr failure) {
     } catch (const std::exception &e) {
         text = QString::fromUtf8(e.what());
     } catch (...) {
-        text = QStringLiteral("Exception: unknown failure");
+        // Nothing readable to show: the fallback text below.
     }
     if (text.contains(QLatin1String("SocketException")) || text.contains(QLatin1String("Failed host lookup")) ||
         text.contains(QLatin1String("No internet")))

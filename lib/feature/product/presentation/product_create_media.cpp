@@ -1,15 +1,354 @@
 #include "feature/product/presentation/product_create_bloc.h"
 
+#include "core/errors/app_exception.h"
+#include "feature/product/data/chunked_upload.h"
+#include "feature/product/domain/product_repository.h"
+#include "shared/media_picker.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
 #include <nlohmann/json.hpp>
+
+#include <algorithm>
 
 namespace product {
 
 namespace pce = product_create_event;
 
-// Stub: replaced by image selection and the chunked upload.
-QCoro::Task<> ProductCreateBloc::onImagePicked(pce::ImagePicked) { co_return; }
-QCoro::Task<> ProductCreateBloc::onMediaImagesPicked(pce::MediaImagesPicked) { co_return; }
-QCoro::Task<> ProductCreateBloc::onImageRemoved(pce::ImageRemoved) { co_return; }
-QCoro::Task<> ProductCreateBloc::onMediaChunkedUploadRequested(pce::MediaChunkedUploadRequested) { co_return; }
+namespace create_media_detail {
+
+// A failure as the media messages show it: an application failure's own message, any other
+// failure's text, without its first "Exception: ".
+QString uploadFailureText(const std::exception_ptr &failure) {
+    QString text;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const AppException &e) {
+        text = e.message;
+    } catch (const std::exception &e) {
+        text = QString::fromUtf8(e.what());
+    } catch (...) {
+        text = QStringLiteral("unknown failure");
+    }
+    const QString prefix = QStringLiteral("Exception: ");
+    const qsizetype at = text.indexOf(prefix);
+    if (at >= 0) text.remove(at, prefix.size());
+    return text;
+}
+
+// Size and modification time of the file as it was read: a kept upload id goes on only with
+// the same file, not just one of the same chunk count.
+QString fileFingerprint(const QFileInfo &info) {
+    return QStringLiteral("%1:%2").arg(info.size()).arg(info.lastModified().toMSecsSinceEpoch());
+}
+
+Json imageListOf(const Json &data) {
+    const auto it = data.find("images");
+    return it != data.end() && it->is_array() ? *it : Json::array();
+}
+
+bool isPickedPath(const Json &entry, const QString &path) {
+    const auto file = pickedFileFromJson(entry);
+    return file && file->path == path;
+}
+
+// `data` with the stored image in the place of its local file: the first URL of the answer
+// that the wizard does not know yet (the last one when it knows them all).
+Json placeImageUrl(Json data, const Product &draft, const QString &path, std::optional<int> sortOrder) {
+    Json images = imageListOf(data);
+    QSet<QString> known;
+    for (const auto &entry : images)
+        if (entry.is_string()) known.insert(json::qstr(entry.get<std::string>()));
+    QString url;
+    for (const auto &image : draft.images) {
+        if (image.url.trimmed().isEmpty()) continue;
+        url = image.url;
+        if (!known.contains(image.url)) break;
+    }
+    if (!url.isEmpty()) {
+        const auto local = std::find_if(images.begin(), images.end(), [&](const Json &e) { return isPickedPath(e, path); });
+        if (local != images.end()) *local = json::str(url);
+        else if (sortOrder && *sortOrder >= 0 && std::size_t(*sortOrder) < images.size() &&
+                 isPickedFile(images[std::size_t(*sortOrder)]))
+            images[std::size_t(*sortOrder)] = json::str(url);
+        else images.push_back(json::str(url));
+    }
+    if (!images.empty()) data["images"] = std::move(images);
+    const auto analysisPath = data.find("analysis_image_path");
+    if (analysisPath != data.end() && analysisPath->is_string() && json::qstr(analysisPath->get<std::string>()) == path)
+        data.erase("analysis_image_path");
+    return data;
+}
+
+void markUploadFailed(ProductCreateState &s, const QString &path, QString message) {
+    s.mediaUploadingByPath[path] = false;
+    s.mediaUploadFailedByPath[path] = true;
+    s.mediaMessage = std::move(message);
+}
+
+} // namespace create_media_detail
+
+using namespace create_media_detail;
+
+QCoro::Task<> ProductCreateBloc::onImagePicked(pce::ImagePicked event) {
+    auto self = keepAlive();
+    const std::optional<PickedFile> file = co_await picker_->pickImage(event.source, kAnalysisPhotoQuality);
+    if (isClosed() || !file) co_return;
+    if (auto refused = validateImageFile(*file)) {
+        emit(with(state(), [&](auto &s) { s.mediaMessage = *refused; }));
+        co_return;
+    }
+    Json data = state().data();
+    data["analysis_image_path"] = json::str(file->path);
+    data["analysis_image_file"] = toJson(*file);
+    data.erase("_ai_filled");
+    emit(with(state(), [&](auto &s) {
+        s.productData = std::move(data);
+        s.isAnalyzing = true;
+        s.isAnalysisApplied = false;
+        s.mediaMessage.reset();
+        s.analysisResult.reset();
+        s.analysisError.reset();
+        s.analysisMessage.reset();
+        s.analysisProgress.reset();
+    }));
+    co_await runAnalysisStream(*file);
+}
+
+QCoro::Task<> ProductCreateBloc::onMediaImagesPicked(pce::MediaImagesPicked) {
+    auto self = keepAlive();
+    // The library's multi-pick whatever the source: the camera takes one photo at a time.
+    const QList<PickedFile> picked = co_await picker_->pickMultiImage(kProductImageQuality, kMaxImages);
+    if (isClosed() || picked.isEmpty()) co_return;
+    QList<PickedFile> accepted;
+    QStringList refusals;
+    for (const PickedFile &file : picked) {
+        if (auto refused = validateImageFile(file)) refusals << *refused;
+        else accepted << file;
+    }
+    if (accepted.isEmpty()) {
+        if (!refusals.isEmpty()) emit(with(state(), [&](auto &s) { s.mediaMessage = refusals.first(); }));
+        co_return;
+    }
+    const Json existing = imageListOf(state().data());
+    QSet<QString> listed;
+    for (const auto &entry : existing)
+        if (auto file = pickedFileFromJson(entry)) listed.insert(file->path);
+    QList<PickedFile> added;
+    for (const PickedFile &file : accepted)
+        if (!listed.contains(file.path)) {
+            listed.insert(file.path);
+            added << file;
+        }
+    if (added.isEmpty()) {
+        emit(with(state(), [&](auto &s) { s.mediaMessage = QStringLiteral("Image already added."); }));
+        co_return;
+    }
+    Json images = existing;
+    for (const PickedFile &file : added) images.push_back(toJson(file));
+    if (images.size() > std::size_t(kMaxImages)) images.erase(images.begin() + kMaxImages, images.end());
+    Json data = state().data();
+    data["images"] = images;
+    emit(with(state(), [&](auto &s) {
+        s.productData = std::move(data);
+        if (refusals.isEmpty()) s.mediaMessage.reset();
+        else s.mediaMessage = refusals.first();
+    }));
+    if (!state().draftId) co_return;  // queued when the draft arrives or on save
+    for (int k = 0; k < added.size(); ++k) {
+        const int position = int(existing.size()) + k;
+        if (position >= kMaxImages) break;
+        add(pce::MediaChunkedUploadRequested{added.at(k), QStringLiteral("gallery"), std::nullopt, position});
+    }
+}
+
+QCoro::Task<> ProductCreateBloc::onImageRemoved(pce::ImageRemoved event) {
+    Json images = imageListOf(state().data());
+    if (event.index < 0 || std::size_t(event.index) >= images.size()) co_return;
+    Json data = state().data();
+    const auto analysisPath = data.find("analysis_image_path");
+    const bool analysisPhoto =
+        analysisPath != data.end() && analysisPath->is_string() &&
+        isPickedPath(images[std::size_t(event.index)], json::qstr(analysisPath->get<std::string>()));
+    // Only the local list: a stored image stays on the draft and a running upload goes on.
+    images.erase(images.begin() + event.index);
+    data["images"] = std::move(images);
+    if (analysisPhoto) {
+        data.erase("analysis_image_path");
+        data.erase("_ai_filled");
+    }
+    emit(with(state(), [&](auto &s) {
+        s.productData = std::move(data);
+        if (!analysisPhoto) return;
+        s.isAnalysisApplied = false;
+        s.analysisResult.reset();
+        s.analysisError.reset();
+        s.analysisMessage.reset();
+        s.analysisProgress.reset();
+    }));
+}
+
+QCoro::Task<> ProductCreateBloc::onMediaChunkedUploadRequested(pce::MediaChunkedUploadRequested event) {
+    auto self = keepAlive();
+    if (!state().draftId) co_return;
+    const QString draftId = *state().draftId;
+    const QString path = event.file.path;
+    const QString name = event.file.name.isEmpty() ? QFileInfo(path).fileName() : event.file.name;
+    emit(with(state(), [&](auto &s) {
+        s.mediaUploadProgressByPath[path] = 0.0;
+        s.mediaUploadingByPath[path] = true;
+        s.mediaUploadFailedByPath[path] = false;
+    }));
+
+    // Read once; every chunk is a slice of this buffer.
+    QByteArray bytes;
+    QString fingerprint;
+    bool readable = false;
+    {
+        QFile input(path);
+        if (QFileInfo(path).isFile() && input.open(QIODevice::ReadOnly)) {
+            fingerprint = fileFingerprint(QFileInfo(path));
+            bytes = input.readAll();
+            readable = input.error() == QFileDevice::NoError;
+        }
+    }
+    if (!readable) {
+        // Left uploading, the path would hold the save back for good.
+        qWarning().noquote() << "[ProductCreateBloc] cannot read the file to upload:" << name;
+        emit(with(state(), [&](auto &s) { markUploadFailed(s, path, QStringLiteral("Upload failed: could not read ") + name); }));
+        co_return;
+    }
+    const qint64 size = bytes.size();
+    const int chunkCount = uploadChunkCount(size);
+
+    QString uploadId;
+    int start = 0;
+    {
+        const ProductCreateState &s = state();
+        const QString kept = s.mediaUploadIdByPath.value(path).trimmed();
+        if (!kept.isEmpty() && s.mediaUploadTotalChunksByPath.value(path, -1) == chunkCount &&
+            s.mediaUploadFileByPath.value(path) == fingerprint) {
+            uploadId = s.mediaUploadIdByPath.value(path);
+            start = std::clamp(s.mediaUploadNextChunkByPath.value(path, 0), 0, chunkCount);
+        }
+    }
+
+    std::exception_ptr failure;
+    if (uploadId.isEmpty()) {
+        try {
+            uploadId = co_await repository_->initDraftUpload(draftId, name, guessContentType(name), size, chunkCount,
+                                                             event.purpose);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (isClosed()) co_return;
+        if (failure) {
+            const QString message = QStringLiteral("Upload init failed: ") + uploadFailureText(failure);
+            emit(with(state(), [&](auto &s) { markUploadFailed(s, path, message); }));
+            co_return;
+        }
+        emit(with(state(), [&](auto &s) {
+            s.mediaUploadIdByPath[path] = uploadId;
+            s.mediaUploadTotalChunksByPath[path] = chunkCount;
+            s.mediaUploadNextChunkByPath[path] = 0;
+            s.mediaUploadFileByPath[path] = fingerprint;
+        }));
+    }
+    emit(with(state(), [&](auto &s) { s.mediaUploadProgresses[uploadId] = 0.0; }));
+
+    for (int i = start; i < chunkCount; ++i) {
+        try {
+            co_await repository_->uploadDraftChunk(draftId, uploadId, i, uploadChunk(bytes, i));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (isClosed()) co_return;
+        if (failure) {
+            const QString message = QStringLiteral("Upload failed at chunk %1/%2: ").arg(i + 1).arg(chunkCount) +
+                                    uploadFailureText(failure);
+            emit(with(state(), [&](auto &s) {
+                s.mediaUploadProgresses.remove(uploadId);
+                s.mediaUploadNextChunkByPath[path] = i;
+                markUploadFailed(s, path, message);
+            }));
+            co_return;
+        }
+        const double progress = double(i + 1) / chunkCount;
+        emit(with(state(), [&](auto &s) {
+            s.mediaUploadProgresses[uploadId] = progress;
+            s.mediaUploadProgressByPath[path] = progress;
+            s.mediaUploadNextChunkByPath[path] = i + 1;
+        }));
+    }
+    bytes = QByteArray();
+
+    QString completionFailure;
+    {
+        // One completion at a time: the answer then holds exactly one image the wizard does not
+        // know yet, and its URL is placed before the next completion is sent.
+        auto turn = co_await completions_.lock();
+        if (isClosed()) co_return;
+        Product draft;
+        try {
+            draft = co_await repository_->completeDraftUpload(
+                draftId, uploadId, event.purpose, UploadCompletion{event.isCover, event.sortOrder, kCompletionImageQuality});
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (isClosed()) co_return;
+        std::optional<Json> data;
+        if (failure) {
+            completionFailure = uploadFailureText(failure);
+        } else if (event.purpose == QLatin1String("video")) {
+            const QString videoUrl = draft.videoUrl.value_or(QString()).trimmed();
+            if (videoUrl.isEmpty()) {
+                completionFailure = QStringLiteral("Upload completed but no video URL returned");
+            } else {
+                data = state().data();
+                (*data)["video_url"] = json::str(videoUrl);
+                data->erase("video_file");
+            }
+        } else {
+            data = placeImageUrl(state().data(), draft, path, event.sortOrder);
+        }
+        if (data)
+            emit(with(state(), [&](auto &s) {
+                s.productData = std::move(*data);
+                s.mediaUploadProgresses.remove(uploadId);
+                s.mediaUploadProgressByPath[path] = 1.0;
+                s.mediaUploadingByPath[path] = false;
+                s.mediaUploadFailedByPath[path] = false;
+                s.mediaUploadIdByPath.remove(path);
+                s.mediaUploadNextChunkByPath.remove(path);
+                s.mediaUploadTotalChunksByPath.remove(path);
+                s.mediaUploadFileByPath.remove(path);
+            }));
+    }
+    if (!completionFailure.isEmpty()) {
+        const QString message = QStringLiteral("Upload complete failed: ") + completionFailure;
+        emit(with(state(), [&](auto &s) {
+            s.mediaUploadProgresses.remove(uploadId);
+            s.mediaUploadNextChunkByPath[path] = s.mediaUploadNextChunkByPath.value(path, 0);
+            markUploadFailed(s, path, message);
+        }));
+        co_return;
+    }
+
+    // A save that waits for the analysis photo's cover goes on with any finished upload.
+    if (state().status != ProductCreateStatus::loading || state().uploadProgress) co_return;
+    const auto autoSubmit = state().data().find("_auto_submit_after_cover_upload");
+    if (autoSubmit != state().data().end() && autoSubmit->is_boolean() && autoSubmit->get<bool>()) {
+        Json data = state().data();
+        data.erase("_auto_submit_after_cover_upload");
+        emit(with(state(), [&](auto &s) { s.productData = std::move(data); }));
+        add(pce::Submitted{});
+    } else {
+        emit(with(state(), [&](auto &s) { s.status = ProductCreateStatus::initial; }));
+    }
+}
 
 } // namespace product

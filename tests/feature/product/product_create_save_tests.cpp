@@ -1,0 +1,347 @@
+#include "core/services/device_id_service.h"
+#include "feature/product/product_create_fixture.h"
+#include "support/log_capture.h"
+#include "support/recorded_requests.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+using namespace product;
+using testing_support::await;
+namespace pce = product::product_create_event;
+
+namespace {
+
+// The creation wizard over the stand-in, with the device's stored draft at hand.
+struct ProductCreateSaveFixture : product_testing::ProductCreateFixture {
+    // The device's draft on the stand-in, with `fields` stored on it first.
+    Product storedDraft(const Json &fields) {
+        const auto device = DeviceIdService::instance()->deviceId();
+        const Product draft = await(repo->getOrCreateDraft(device));
+        const Product patched = await(repo->patchDraft(draft.id, JsonValue(fields)));
+        standin.clearRequests();
+        return patched;
+    }
+
+    QList<standin::RecordedRequest> creates(const QString &draftId) const {
+        return testing_support::requestsTo(standin, QStringLiteral("POST"), QStringLiteral("products/") + draftId);
+    }
+
+    QStringList createFailureLines(const testing_support::LogCapture &log) const {
+        QStringList found;
+        for (const auto &line : log.lines())
+            if (line.startsWith(QLatin1String("[ProductCreateBloc] ProductCreate submit failed"))) found << line;
+        return found;
+    }
+
+    void submit() { bloc->add(pce::Submitted{}); }
+};
+
+Json without(Json object, const char *key) {
+    object.erase(key);
+    return object;
+}
+
+// --- field edits and steps ---
+
+TEST_F(ProductCreateSaveFixture, FieldEditsMergeAndTakeBackTheirAnalysisMarks) {
+    struct Case {
+        const char *what;
+        Json marks;  // "_ai_filled" before the edit; null: none
+        Json edit;
+        Json expected;  // "_ai_filled" after; null: absent
+    };
+    const Case cases[] = {
+        {"another key", Json{"name", "description"}, Json{{"sku", "S-1"}}, Json{"name", "description"}},
+        {"the same value still counts", Json{"name", "description"}, Json{{"name", "Tea"}}, Json::array({"description"})},
+        {"the last marked keys", Json{"name", "description"}, Json{{"name", "A"}, {"description", "B"}}, Json()},
+        {"no marks stay none", Json(), Json{{"name", "A"}}, Json()},
+        {"an edit that brings the list", Json(), Json{{"_ai_filled", {"name", "sku"}}, {"sku", "S-1"}},
+         Json::array({"name"})},
+        {"repeats and non-texts", Json{"name", 7, "name"}, Json{{"name", "A"}}, Json::array({"7"})},
+    };
+    for (const auto &c : cases) {
+        if (bloc) bloc->close();
+        makeBloc();
+        update(Json{{"name", "Tea"}, {"description", "Green"}});
+        if (!c.marks.is_null()) update(Json{{"_ai_filled", c.marks}});
+        update(c.edit);
+        for (const auto &[key, value] : c.edit.items())
+            if (key != "_ai_filled") EXPECT_EQ(data().at(key), value) << c.what;
+        EXPECT_EQ(data().contains("_ai_filled") ? data().at("_ai_filled") : Json(), c.expected) << c.what;
+        EXPECT_EQ(data().at("description") == "Green", !c.edit.contains("description")) << c.what;
+    }
+}
+
+TEST_F(ProductCreateSaveFixture, RepeatedEditPublishesOnceAndStepsAreKeptAsGiven) {
+    update(Json{{"name", "Tea"}});
+    const auto published = states.size();
+    update(Json{{"name", "Tea"}});
+    EXPECT_EQ(states.size(), published);
+    for (int step : {7, -1, 3}) {
+        bloc->add(pce::StepChanged{step});
+        EXPECT_EQ(state().currentStep, step);
+    }
+    EXPECT_EQ(data(), (Json{{"name", "Tea"}}));
+}
+
+// --- the device draft ---
+
+TEST_F(ProductCreateSaveFixture, EmptyWizardTakesTheStoredDraft) {
+    const Product stored = storedDraft(Json{
+        {"name", "Jasmine tea"},
+        {"sku", "JT-1"},
+        {"selling_price", 4.5},
+        {"cost_price", 0},
+        {"compare_at_price", 6},
+        {"barcode", "885000111"},
+        {"description", "Loose leaf"},
+        {"brand_id", "brand-1"},
+        {"primary_category_id", "cat-1"},
+        {"unit_id", "unit-1"},
+        {"video_url", "https://cdn.test/v.mp4"},
+        {"images",
+         {{{"url", "https://cdn.test/b.jpg"}, {"type", "image"}, {"sort_order", 2}},
+          {{"url", "https://cdn.test/a.jpg"}, {"type", "image"}},
+          {{"url", "https://cdn.test/c.jpg"}, {"type", "image"}, {"is_cover", true}, {"sort_order", 3}},
+          {{"url", "https://cdn.test/v.mp4"}, {"type", "video"}, {"sort_order", 0}}}},
+        {"variants", Json::array({Json{{"sku", "JT-1-R"}, {"price", 5}, {"stock", 3},
+                                       {"attributes", {{"Color", "Red"}, {"Size", "M"}}}}})},
+    });
+    ASSERT_TRUE(stored.variants && stored.variants->size() == 1);
+    const QString variantId = stored.variants->first().id;
+
+    EXPECT_EQ(openDraft(), stored.id);
+    EXPECT_FALSE(state().isDraftLoading);
+    EXPECT_EQ(without(data(), "_draft_product"),
+              (Json{{"name", "Jasmine tea"},
+                    {"sku", "JT-1"},
+                    {"selling_price", 4.5},
+                    {"barcode", "885000111"},
+                    {"hasVariants", true},
+                    {"compare_at_price", 6.0},
+                    {"description", "Loose leaf"},
+                    {"brand_id", "brand-1"},
+                    {"primary_category_id", "cat-1"},
+                    {"trackStock", true},
+                    {"unit_id", "unit-1"},
+                    {"video_url", "https://cdn.test/v.mp4"},
+                    {"images", {"https://cdn.test/c.jpg", "https://cdn.test/a.jpg", "https://cdn.test/b.jpg"}},
+                    // The stored variant keeps its id and options, so the save updates it.
+                    {"variants", Json::array({Json{{"_localId", json::str(variantId)},
+                                                   {"id", json::str(variantId)},
+                                                   {"sku", "JT-1-R"},
+                                                   {"price", 5.0},
+                                                   {"stock", 3.0},
+                                                   {"attributes", {{"Color", "Red"}, {"Size", "M"}}}}})}}));
+    const Json &kept = data().at("_draft_product");
+    EXPECT_EQ(kept.at("_id"), json::str(stored.id));
+    EXPECT_EQ(kept.at("name"), "Jasmine tea");
+    EXPECT_EQ(kept.at("variants").at(0).at("_id"), json::str(variantId));
+}
+
+TEST_F(ProductCreateSaveFixture, EditsMadeWhileTheDraftLoadsWin) {
+    storedDraft(Json{{"name", "Stored name"}, {"sku", "ST-1"},
+                     {"images", Json::array({Json{{"url", "https://cdn.test/a.jpg"}, {"type", "image"}}})}});
+    standin.holdAnswers(QStringLiteral("products/draft"));
+    bloc->add(pce::CheckDrafts{});
+    EXPECT_TRUE(state().isCheckingDrafts && state().isDraftLoading);
+    ASSERT_TRUE(testing_support::waitUntil([&] { return standin.heldAnswerCount() == 1; }));
+    const Json typed = Json{{"name", "Typed name"}, {"trackStock", false}};
+    update(typed);
+    standin.releaseHeldAnswers();
+    ASSERT_TRUE(waitFor([](const auto &s) { return s.draftId.has_value(); }));
+    EXPECT_FALSE(state().isCheckingDrafts || state().isDraftLoading);
+    EXPECT_EQ(data().at("name"), "Typed name");
+    EXPECT_EQ(data().at("trackStock"), false);
+    EXPECT_EQ(data().at("sku"), "ST-1");
+    EXPECT_EQ(data().at("images"), Json::array({"https://cdn.test/a.jpg"}));
+}
+
+TEST_F(ProductCreateSaveFixture, NoInstallationIdEndsTheCheckQuietly) {
+    DeviceIdService::resetForTests();
+    update(Json{{"name", "Tea"}});
+    const ProductCreateState before = state();
+    const auto published = states.size();
+    bloc->add(pce::CheckDrafts{});
+    ASSERT_TRUE(waitFor([](const auto &s) { return !s.isCheckingDrafts; }));
+    ASSERT_EQ(states.size(), published + 2);
+    EXPECT_TRUE(states[published].isCheckingDrafts && states[published].isDraftLoading);
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(standin.requestCount(QStringLiteral("products/draft")), 0);
+}
+
+// --- the save ---
+
+TEST_F(ProductCreateSaveFixture, WithoutDraftNothingIsSent) {
+    const PickedFile photo = picked(QStringLiteral("photo.jpg"), patterned(2048));
+    update(Json{{"name", "Tea"}, {"images", Json::array({toJson(photo)})}, {"analysis_image_file", toJson(photo)}});
+    const Json before = data();
+    submit();
+    EXPECT_EQ(state().status, ProductCreateStatus::failure);
+    EXPECT_EQ(state().errorMessage, QStringLiteral("No active draft found. Please navigate back and try again."));
+    EXPECT_EQ(data(), before);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(standin.requests().isEmpty());
+}
+
+TEST_F(ProductCreateSaveFixture, ThePickedImageIsSentBeforeTheSave) {
+    openDraft();
+    const PickedFile photo = picked(QStringLiteral("photo.jpg"), patterned(2048));
+    update(Json{{"name", "Tea"}, {"images", Json::array({"https://cdn.test/a.jpg", toJson(photo)})}});
+    submit();
+    EXPECT_EQ(state().status, ProductCreateStatus::failure);
+    EXPECT_EQ(state().errorMessage,
+              QStringLiteral("Uploading media\u2026 please wait until uploads finish, then tap Save again."));
+    EXPECT_FALSE(state().uploadProgress.has_value());
+    EXPECT_TRUE(creates(state().draftId.value_or(QString())).isEmpty());
+}
+
+TEST_F(ProductCreateSaveFixture, TheAnalysisPhotoAloneBecomesTheCover) {
+    submit();  // leaves a message the cover step clears
+    ASSERT_TRUE(state().errorMessage.has_value());
+    openDraft();
+    const PickedFile photo = picked(QStringLiteral("analysis.jpg"), patterned(4096));
+    update(Json{{"name", "Tea"}, {"analysis_image_file", toJson(photo)}, {"analysis_image_path", json::str(photo.path)}});
+    submit();
+    EXPECT_EQ(state().status, ProductCreateStatus::loading);
+    EXPECT_FALSE(state().errorMessage.has_value());
+    EXPECT_FALSE(state().uploadProgress.has_value());
+    EXPECT_EQ(data().at("images"), Json::array({toJson(photo)}));
+    EXPECT_FALSE(data().contains("analysis_image_file") || data().contains("analysis_image_path"));
+    EXPECT_EQ(data().at("_auto_submit_after_cover_upload"), true);
+}
+
+TEST_F(ProductCreateSaveFixture, CreateBodyFollowsTheMapping) {
+    const QString draftId = openDraft();
+    const PickedFile photo = picked(QStringLiteral("analysis.jpg"), patterned(1024));
+    update(Json{
+        {"name", "Jasmine tea"},
+        {"sku", "JT-1"},
+        {"barcode", "885000111"},
+        {"unit_id", "unit-1"},
+        {"description", "Loose leaf"},
+        {"short_description", "   "},
+        {"selected_primary_category", {{"_id", "cat-chosen"}, {"name", "Tea"}}},
+        {"primary_category_id", "cat-other"},
+        {"brand_id", "brand-1"},
+        {"selling_price", "4.50"},
+        {"cost_price", 2},
+        {"compare_at_price", "n/a"},
+        {"coin_config", {{"coin_enabled", true}, {"coin_price", 30}}},
+        {"trackStock", false},
+        {"allow_backorder", true},
+        {"low_stock_threshold", 3},
+        {"weight", 0.5},
+        {"weight_unit", "kg"},
+        {"length", 10},
+        {"is_fragile", true},
+        {"hs_code", "  0902.10  "},
+        {"features", Json::array({"Organic"})},
+        {"tags", {"tea", "green"}},
+        {"specifications", Json::object({{"Origin", "Kep"}})},
+        {"seo_title", " Jasmine "},
+        {"seo_keywords", "tea,  ,jasmine"},
+        {"seo_alt_text", "not sent"},
+        {"category_ids", Json::array({"not-sent"})},
+        {"hasVariants", true},
+        {"variants",
+         {{{"_localId", "local-1"}, {"sku", "JT-1-S"}, {"barcode", "111"}, {"price", 5}, {"stock", 2},
+           {"attributes", Json::object({{"Size", "S"}})}, {"hsCode", "0902"}},
+          {{"sku", "JT-1-L"}, {"barcode", "  222 "}, {"hs_code", " "}, {"price", "6.5"}, {"stock", 4},
+           {"attributes", Json::object({{"Size", "L"}})}},
+          42}},
+        // Stored images and the video never travel in the body; with images present the
+        // analysis photo plays no part.
+        {"images", Json::array({"https://cdn.test/a.jpg"})},
+        {"video", Json::object({{"id", "video-1"}})},
+        {"video_url", ""},
+        {"analysis_image_file", toJson(photo)},
+    });
+    submit();
+    EXPECT_EQ(state().status, ProductCreateStatus::loading);
+    EXPECT_EQ(state().uploadProgress, 0.0);
+    ASSERT_TRUE(waitFor([](const auto &s) { return s.status != ProductCreateStatus::loading; }));
+    ASSERT_EQ(state().status, ProductCreateStatus::success) << state().errorMessage.value_or(QString()).toStdString();
+    EXPECT_FALSE(state().uploadProgress.has_value());
+    ASSERT_TRUE(state().createdProduct.has_value());
+    EXPECT_EQ(state().createdProduct->name, QStringLiteral("Jasmine tea"));
+
+    const auto sent = creates(draftId);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(json::parse(sent.first().body),
+              (Json{{"name", "Jasmine tea"},
+                    {"sku", "JT-1"},
+                    {"status", "active"},
+                    {"primary_category_id", "cat-chosen"},
+                    {"brand_id", "brand-1"},
+                    {"unit_id", "unit-1"},
+                    {"description", "Loose leaf"},
+                    {"cost_price", 2.0},
+                    {"selling_price", 4.5},
+                    {"coin_config",
+                     {{"cash_enabled", true},
+                      {"coin_enabled", true},
+                      {"cash_price", 0.0},
+                      {"coin_price", 30.0},
+                      {"earn_coins_on_cash", true},
+                      {"earn_rate", 10.0},
+                      {"earn_coins_on_coin", false}}},
+                    {"barcode", "885000111"},
+                    {"weight", 0.5},
+                    {"weight_unit", "kg"},
+                    {"dimensions", {{"length", 10.0}, {"unit", "cm"}}},
+                    {"is_fragile", true},
+                    {"video_url", ""},
+                    {"track_inventory", false},
+                    {"allow_backorder", true},
+                    {"low_stock_threshold", 3.0},
+                    {"hs_code", "0902.10"},
+                    {"variants",
+                     {{{"sku", "JT-1-S"}, {"barcode", "111"}, {"price", 5.0}, {"stock", 2.0}, {"attributes", Json::object({{"Size", "S"}})},
+                       {"hs_code", "0902"}},
+                      {{"sku", "JT-1-L"}, {"barcode", "222"}, {"price", 6.5}, {"stock", 4.0}, {"attributes", Json::object({{"Size", "L"}})}}}},
+                    {"key_features", Json::array({"Organic"})},
+                    {"specifications", Json::object({{"Origin", "Kep"}})},
+                    {"tags", {"tea", "green"}},
+                    {"seo", {{"title", "Jasmine"}, {"keywords", {"tea", "jasmine"}}}}}));
+}
+
+TEST_F(ProductCreateSaveFixture, FailedCreateLogsKeysOnly) {
+    const QString draftId = openDraft();
+    // The stand-in refuses a negative price.
+    update(Json{{"name", "Secret tea"},
+                {"sku", "SKU-SECRET"},
+                {"selling_price", -1},
+                {"seo_title", "Hidden title"},
+                {"images", Json::array({"https://cdn.test/secret.jpg"})},
+                {"video", "secret-video"}});
+    {
+        testing_support::LogCapture log;
+        submit();
+        ASSERT_TRUE(waitFor([](const auto &s) { return s.status == ProductCreateStatus::failure; }));
+        EXPECT_EQ(createFailureLines(log),
+                  QStringList{QStringLiteral("[ProductCreateBloc] ProductCreate submit failed draftId=") + draftId +
+                              QStringLiteral(" keys=[images, name, selling_price, seo, sku, status, track_inventory, video]")});
+        for (const char *value : {"Secret", "SKU-SECRET", "Hidden", "secret.jpg", "secret-video"})
+            EXPECT_FALSE(log.text().contains(QLatin1String(value))) << value;
+    }
+    EXPECT_EQ(state().errorMessage, QStringLiteral("selling_price must not be negative"));
+    EXPECT_FALSE(state().uploadProgress.has_value());
+    const auto sent = creates(draftId);
+    ASSERT_EQ(sent.size(), 1);
+    const Json body = json::parse(sent.first().body);
+    EXPECT_FALSE(body.contains("images") || body.contains("video") || body.contains("image"));
+
+    // A value of the wrong kind fails before anything is sent, and names no keys.
+    update(Json{{"name", 5}, {"selling_price", 1}});
+    testing_support::LogCapture log;
+    submit();
+    ASSERT_TRUE(waitFor([](const auto &s) { return s.errorMessage != QStringLiteral("selling_price must not be negative"); }));
+    EXPECT_EQ(state().status, ProductCreateStatus::failure);
+    EXPECT_EQ(state().errorMessage, QStringLiteral("field \"name\" must be a text, found number"));
+    EXPECT_TRUE(createFailureLines(log).isEmpty());
+    EXPECT_EQ(creates(draftId).size(), 1);
+}
+
+} // namespace
