@@ -157,6 +157,7 @@ bool MarketplaceServer::start(QString *error) {
     addInventoryRoutes(*router_, *backend_);
     if (options_.testRoutes) {
         addProductPhotoTestRoutes(*router_, *backend_);
+        addUploadTestRoutes(*router_, *backend_);
         addTestRoutes(*router_);
         addRealtimeTestRoutes(*router_, *realtime_);
         addBakongTestRoutes(*router_, *backend_);

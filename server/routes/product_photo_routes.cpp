@@ -69,6 +69,8 @@ Json analysisResult(const Json &job) {
 
 Json jobState(const Json &job, bool polled) {
     const QString mode = textOf(job, "mode");
+    if (mode == QLatin1String("failed"))
+        return {{"job_id", job.at("_id")}, {"stage", "failed"}, {"progress", 100}, {"error", "Vision service unavailable"}};
     if (polled && (mode == QLatin1String("never_end") || mode == QLatin1String("hold")))
         return {{"job_id", job.at("_id")}, {"stage", "vision"}, {"progress", 50}, {"message", "Still looking"}};
     return {{"job_id", job.at("_id")}, {"stage", "completed"}, {"progress", 100}, {"result", analysisResult(job)}};
@@ -83,6 +85,10 @@ std::shared_ptr<ReplyStream> jobStream(const Json &job) {
     const QString mode = textOf(job, "mode");
     constexpr int kGapMs = 15;
     stream->parts.append({0, ": stream open\n\n"});
+    if (mode == QLatin1String("failed")) {
+        stream->parts.append({kGapMs, frame(jobState(job, false))});
+        return stream;
+    }
     stream->parts.append({kGapMs, frame({{"stage", "preflight"}, {"progress", 10}, {"message", "Checking the photo"}})});
     if (mode == QLatin1String("hold")) {
         stream->keepOpen = true;
@@ -173,8 +179,8 @@ void addProductPhotoTestRoutes(Router &router, Backend &backend) {
     auto *b = &backend;
     router.add(QStringLiteral("POST"), QStringLiteral("test/analysis/mode"), Access::of(Caller::none), [b](const Request &request) {
         const QString mode = requireText(request.jsonBody(), "mode");
-        if (!QStringList{"normal", "stop_early", "never_end", "hold"}.contains(mode))
-            throw invalidField(QStringLiteral("mode must be normal, stop_early, never_end or hold"));
+        if (!QStringList{"normal", "stop_early", "never_end", "hold", "failed"}.contains(mode))
+            throw invalidField(QStringLiteral("mode must be normal, stop_early, never_end, hold or failed"));
         if (!b->documents().update(kSwitches, kAnalysisModeId, {{"mode", str(mode)}}))
             b->documents().insertWithId(kSwitches, {{"_id", str(kAnalysisModeId)}, {"mode", str(mode)}});
         return envelope({{"mode", str(mode)}});

@@ -12,7 +12,8 @@ void addProductPhotoRoutes(Router &router, Backend &backend);
 
 // POST "test/analysis/mode" {"mode"} for the jobs started afterwards: "normal", "stop_early"
 // (the stream ends after "preflight", polls answer the result), "never_end" (likewise, but every
-// poll answers "vision"), "hold" (the stream stays open after "preflight").
+// poll answers "vision"), "hold" (the stream stays open after "preflight"), "failed" (the stream's
+// one frame and every poll answer "failed" with "Vision service unavailable").
 void addProductPhotoTestRoutes(Router &router, Backend &backend);
 
 } // namespace standin

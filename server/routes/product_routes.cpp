@@ -5,9 +5,13 @@
 #include "routes/router.h"
 #include "store/ids.h"
 
+#include <QMap>
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
+#include <vector>
 
 namespace standin {
 
@@ -72,28 +76,6 @@ const std::initializer_list<const char *> kStatuses = {"active", "inactive", "dr
                                                       "rejected", "out_of_stock", "discounted"};
 const std::initializer_list<const char *> kListingStates = {"pending", "requested", "public", "rejected", "suspended"};
 
-Json storedVariant(const Json &given, const QString &productSku, int index) {
-    Json variant = Json::object();
-    const QString id = given.contains("_id") && given["_id"].is_string() ? qstr(given["_id"].get<std::string>()) : newObjectId();
-    variant["_id"] = str(id);
-    QString sku = textOf(given, "sku");
-    if (sku.isEmpty()) sku = QStringLiteral("%1-V%2").arg(productSku.isEmpty() ? QStringLiteral("SKU") : productSku).arg(index + 1);
-    variant["sku"] = str(sku);
-    if (given.contains("barcode") && given["barcode"].is_string()) variant["barcode"] = given["barcode"];
-    variant["price"] = given.contains("price") && !given["price"].is_null() ? amountOf(given["price"], "price") : 0.0;
-    const Json attributes = given.contains("attributes") && given["attributes"].is_object() ? given["attributes"]
-                            : given.contains("options") && given["options"].is_object() ? given["options"]
-                                                                                        : Json::object();
-    variant["options"] = attributes;
-    variant["attributes"] = attributes;
-    const Json stock = given.contains("stock") ? given["stock"] : given.value("stock_quantity", Json());
-    variant["stock_quantity"] = stock.is_null() ? 0.0 : std::round(amountOf(stock, "stock"));
-    if (given.contains("hs_code") && given["hs_code"].is_string()) variant["hs_code"] = given["hs_code"];
-    variant["is_active"] = true;
-    variant["sort_order"] = index;
-    return variant;
-}
-
 QString warehouseOf(const Json &product) {
     for (const auto &row : product.value("inventories", Json::array()))
         if (row.is_object() && row.contains("warehouse_id") && row["warehouse_id"].is_string())
@@ -109,9 +91,115 @@ Json stockRow(const QString &warehouseId, const Json &variantId, double quantity
             {"warehouse", {{"_id", str(warehouseId)}, {"name", "Main warehouse"}}}};
 }
 
+// A variant row as stored: `kept` is the stored variant the row names or matches (its id, photo
+// and anything not sent stay), else the row becomes a new variant.
+Json storedVariant(const Json &given, const QString &productSku, int index, const Json *kept = nullptr) {
+    Json variant = kept ? *kept : Json{{"_id", str(newObjectId())}};
+    QString sku = textOf(given, "sku");
+    if (sku.isEmpty() && !kept) sku = QStringLiteral("%1-V%2").arg(productSku.isEmpty() ? QStringLiteral("SKU") : productSku).arg(index + 1);
+    if (!sku.isEmpty()) variant["sku"] = str(sku);
+    if (given.contains("barcode") && given["barcode"].is_string()) variant["barcode"] = given["barcode"];
+    if (given.contains("price") && !given["price"].is_null()) variant["price"] = amountOf(given["price"], "price");
+    else if (!kept) variant["price"] = 0.0;
+    const Json attributes = given.contains("attributes") && given["attributes"].is_object() ? given["attributes"]
+                            : given.contains("options") && given["options"].is_object() ? given["options"]
+                                                                                        : Json();
+    if (!attributes.is_null() || !kept) {
+        variant["options"] = attributes.is_null() ? Json::object() : attributes;
+        variant["attributes"] = variant["options"];
+    }
+    const Json stock = given.contains("stock") ? given["stock"] : given.value("stock_quantity", Json());
+    if (!stock.is_null()) variant["stock_quantity"] = std::round(amountOf(stock, "stock"));
+    else if (!kept) variant["stock_quantity"] = 0.0;
+    if (given.contains("hs_code") && given["hs_code"].is_string()) variant["hs_code"] = given["hs_code"];
+    if (!kept) variant["is_active"] = true;
+    variant["sort_order"] = index;
+    return variant;
+}
+
+// The stored variant a row names by "id" (else "_id"); none when it names none.
+std::optional<QString> namedVariantId(const Json &given) {
+    for (const char *key : {"id", "_id"}) {
+        const auto it = given.find(key);
+        if (it == given.end() || it->is_null()) continue;
+        if (!it->is_string() || it->get<std::string>().empty())
+            throw invalidField(QStringLiteral("variants: %1 must be the id of a variant").arg(QLatin1String(key)));
+        return qstr(it->get<std::string>());
+    }
+    return std::nullopt;
+}
+
+// Attributes by trimmed name and value text; a null value matches only a null value.
+QMap<QString, QString> attributeTexts(const Json &variant) {
+    const Json attributes = variant.contains("attributes") && variant["attributes"].is_object() ? variant["attributes"]
+                            : variant.contains("options") && variant["options"].is_object()   ? variant["options"]
+                                                                                              : Json::object();
+    QMap<QString, QString> texts;
+    for (const auto &[name, value] : attributes.items()) {
+        const QString text = value.is_null()     ? QStringLiteral("n")
+                             : value.is_string() ? QStringLiteral("s:") + qstr(value.get<std::string>()).trimmed()
+                                                 : QStringLiteral("s:") + qstr(value.dump()).trimmed();
+        texts.insert(qstr(name).trimmed(), text);
+    }
+    return texts;
+}
+
+struct VariantRows {
+    Json variants = Json::array();
+    Json stock = Json::array();
+};
+
+// The "variants" of a body over the product's stored ones. Rows naming a stored variant keep it
+// (a real server refuses ids it does not hold); a create also matches the rows without id by
+// attributes, each stored variant at most once. Answers keep the sent order.
+VariantRows variantRows(const Json &rows, const QString &productSku, const Json &current, bool matchByAttributes) {
+    const Json stored = current.value("variants", Json::array());
+    std::vector<const Json *> kept(rows.size(), nullptr);
+    std::vector<bool> taken(stored.size(), false);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (!rows[i].is_object()) throw invalidField(QStringLiteral("variants must be a list of objects"));
+        const auto id = namedVariantId(rows[i]);
+        if (!id) continue;
+        size_t found = 0;
+        while (found < stored.size() && textOf(stored[found], "_id") != *id) ++found;
+        if (found == stored.size())
+            throw invalidField(QStringLiteral("variants: %1 is not a variant of this product").arg(*id));
+        if (taken[found]) throw invalidField(QStringLiteral("variants: %1 is named twice").arg(*id));
+        taken[found] = true;
+        kept[i] = &stored[found];
+    }
+    for (size_t i = 0; matchByAttributes && i < rows.size(); ++i) {
+        if (kept[i] || namedVariantId(rows[i])) continue;
+        const auto wanted = attributeTexts(rows[i]);
+        for (size_t s = 0; s < stored.size() && !kept[i]; ++s) {
+            if (taken[s] || attributeTexts(stored[s]) != wanted) continue;
+            taken[s] = true;
+            kept[i] = &stored[s];
+        }
+    }
+    VariantRows out;
+    const QString warehouse = warehouseOf(current);
+    const Json storedStock = current.value("inventories", Json::array());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        Json variant = storedVariant(rows[i], productSku, int(i), kept[i]);
+        const double quantity = variant.value("stock_quantity", 0.0);
+        const auto own = std::find_if(storedStock.begin(), storedStock.end(), [&](const Json &row) {
+            return kept[i] && row.value("variant_id", Json()) == variant["_id"];
+        });
+        Json row = own != storedStock.end() ? *own : stockRow(warehouse, variant["_id"], quantity);
+        row["quantity"] = quantity;
+        out.stock.push_back(std::move(row));
+        out.variants.push_back(std::move(variant));
+    }
+    return out;
+}
+
 // The product keys of a create or update body, type-checked against what a product answer holds.
-Json productChanges(const Json &body, const Json &current) {
+// `creating` a product from its draft also matches variant rows by attributes.
+Json productChanges(const Json &body, const Json &current, bool creating) {
     Json changes = Json::object();
+    std::optional<Json> variantStock;
+    std::optional<Json> initialStock;
     for (const auto &[key, value] : body.items()) {
         if (value.is_null()) continue;
         const auto fail = [&key = key](const char *kind) {
@@ -160,30 +248,28 @@ Json productChanges(const Json &body, const Json &current) {
             changes[key] = std::move(images);
         } else if (key == "variants") {
             if (!value.is_array()) throw fail("a list");
-            Json variants = Json::array();
-            Json rows = Json::array();
-            const QString warehouse = warehouseOf(current);
-            for (const auto &given : value) {
-                if (!given.is_object()) throw fail("a list of objects");
-                Json variant = storedVariant(given, textOf(body, "sku"), int(variants.size()));
-                rows.push_back(stockRow(warehouse, variant["_id"], variant["stock_quantity"].get<double>()));
-                variants.push_back(std::move(variant));
-            }
-            changes["has_variants"] = !variants.empty();
-            if (!variants.empty()) changes["inventories"] = std::move(rows);
-            changes[key] = std::move(variants);
+            auto rows = variantRows(value, textOf(body, "sku"), current, creating);
+            changes["has_variants"] = !rows.variants.empty();
+            if (!rows.variants.empty()) variantStock = std::move(rows.stock);
+            changes[key] = std::move(rows.variants);
         } else if (key == "initial_stock") {
             if (!value.is_array()) throw fail("a list");
-            Json rows = current.value("inventories", Json::array());
+            Json rows = Json::array();
             for (const auto &row : value) {
                 if (!row.is_object() || !row.contains("warehouse_id") || !row["warehouse_id"].is_string())
                     throw fail("a list of stock rows with warehouse_id");
                 rows.push_back(stockRow(qstr(row["warehouse_id"].get<std::string>()), nullptr,
                                         row.contains("quantity") ? amountOf(row["quantity"], "quantity") : 0.0));
             }
-            changes["inventories"] = std::move(rows);
+            initialStock = std::move(rows);
         }
         // Anything else ("video", "video_upload_id", "brand_options") is not kept.
+    }
+    // The variants' stock rows replace the stored ones; initial stock comes on top, whichever key came first.
+    if (variantStock || initialStock) {
+        Json rows = variantStock ? *variantStock : current.value("inventories", Json::array());
+        if (initialStock) rows.insert(rows.end(), initialStock->begin(), initialStock->end());
+        changes["inventories"] = std::move(rows);
     }
     return changes;
 }
@@ -349,7 +435,7 @@ void addProductRoutes(Router &router, Backend &backend) {
             throw HttpError(409, QStringLiteral("Product %1 is not a draft").arg(id), QStringLiteral("conflict"));
         const Json body = request.jsonBody();
         requireText(body, "name");
-        Json changes = productChanges(body, draft);
+        Json changes = productChanges(body, draft, true);
         requirePublishing(*b, request, draft, changes, true);
         if (!changes.contains("status")) changes["status"] = "active";
         if (!changes.contains("slug") || textOf(changes, "slug").trimmed().isEmpty())
@@ -366,7 +452,7 @@ void addProductRoutes(Router &router, Backend &backend) {
     router.add(QStringLiteral("PATCH"), QStringLiteral("products/:id"), products, [b](const Request &request) {
         const QString id = request.params.value(QStringLiteral("id"));
         const Json current = ownProduct(*b, request, id);
-        const Json changes = productChanges(request.jsonBody(), current);
+        const Json changes = productChanges(request.jsonBody(), current, false);
         requirePublishing(*b, request, current, changes, false);
         return envelope(presented(mergedProduct(*b, id, changes), request), QStringLiteral("Product updated"));
     });

@@ -4,6 +4,7 @@
 #include "routes/multipart_body.h"
 #include "routes/product_records.h"
 #include "routes/router.h"
+#include "routes/test_routes.h"
 #include "store/upload_store.h"
 
 namespace standin {
@@ -40,6 +41,20 @@ Reply beginUpload(Backend &backend, const Request &request, const QString &owner
     return envelope({{"uploadId", upload.at("_id")}});
 }
 
+// A failure armed through the test routes, after the checks of rights and ownership.
+void failIfInjected(Backend &backend, int chunkIndex) {
+    if (takeInjectedUploadFailure(backend, chunkIndex))
+        throw HttpError(500, QStringLiteral("Injected upload failure"));
+}
+
+// The open upload named by the completion body; the armed completion failure fires after it is found.
+QString uploadToComplete(Backend &backend, const Json &body, const QString &owner) {
+    const QString uploadId = requireText(body, "uploadId");
+    uploads::find(backend, owner, uploadId);
+    failIfInjected(backend, -1);
+    return uploadId;
+}
+
 Reply receiveChunk(Backend &backend, const Request &request, const QString &owner) {
     const auto parts = multipartParts(request);
     const QString uploadId = QString::fromUtf8(requirePart(parts, "uploadId").bytes);
@@ -47,6 +62,8 @@ Reply receiveChunk(Backend &backend, const Request &request, const QString &owne
     const int index = QString::fromUtf8(requirePart(parts, "chunkIndex").bytes).toInt(&ok);
     if (!ok) throw invalidField(QStringLiteral("chunkIndex must be a whole number"));
     const FormPart chunk = requirePart(parts, "chunk");
+    uploads::find(backend, owner, uploadId);
+    failIfInjected(backend, index);
     uploads::writeChunk(backend, owner, uploadId, index, chunk.bytes);
     return envelope({{"uploadId", str(uploadId)}, {"chunkIndex", index}, {"size", chunk.bytes.size()}});
 }
@@ -93,7 +110,7 @@ void addProductUploadRoutes(Router &router, Backend &backend) {
         const QString id = request.params.value(QStringLiteral("id"));
         const Json product = ownProduct(*b, request, id);
         const Json body = request.jsonBody();
-        const auto file = uploads::complete(*b, ownerOf(id), requireText(body, "uploadId"));
+        const auto file = uploads::complete(*b, ownerOf(id), uploadToComplete(*b, body, ownerOf(id)));
         const Json changed = attachToProduct(product, file, body);
         const Json stored = mergedProduct(*b, id, {{"images", changed.value("images", Json::array())},
                                                    {"image", changed.value("image", Json())},
@@ -119,7 +136,7 @@ void addProductUploadRoutes(Router &router, Backend &backend) {
                    const QString owner = variantOf(request);
                    const QString id = request.params.value(QStringLiteral("id"));
                    const QString variantId = request.params.value(QStringLiteral("variant"));
-                   const auto file = uploads::complete(*b, owner, requireText(request.jsonBody(), "uploadId"));
+                   const auto file = uploads::complete(*b, owner, uploadToComplete(*b, request.jsonBody(), owner));
                    Json product = *b->documents().get(kCatalogue, id);
                    Json variants = product.value("variants", Json::array());
                    for (auto &variant : variants) {

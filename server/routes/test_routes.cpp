@@ -1,7 +1,10 @@
 #include "routes/test_routes.h"
 
+#include "backend.h"
 #include "realtime_hub.h"
 #include "routes/router.h"
+
+#include <limits>
 
 namespace standin {
 
@@ -47,6 +50,51 @@ void addRealtimeTestRoutes(Router &router, RealtimeHub &hub) {
         if (storeId) delivered += hub.pushToStore(*event, *storeId);
         return envelope(Json{{"delivered", delivered}});
     });
+}
+
+namespace upload_switch_detail {
+const QString kSwitches = QStringLiteral("test_switches");
+const QString kChunkSwitch = QStringLiteral("upload_failure_chunk");
+const QString kCompleteSwitch = QStringLiteral("upload_failure_complete");
+} // namespace upload_switch_detail
+
+void addUploadTestRoutes(Router &router, Backend &backend) {
+    using namespace upload_switch_detail;
+    auto *b = &backend;
+    router.add(QStringLiteral("POST"), QStringLiteral("test/uploads/fail"), Access::of(Caller::none), [b](const Request &request) {
+        const Json body = request.jsonBody();
+        const QString step = requireText(body, "step");
+        Json armed = {{"step", str(step)}};
+        QString id;
+        if (step == QLatin1String("chunk")) {
+            const auto index = body.find("chunk_index");
+            if (index == body.end() || !index->is_number_integer() || index->get<qint64>() < 0 ||
+                index->get<qint64>() > std::numeric_limits<int>::max())
+                throw HttpError(422, QStringLiteral("chunk_index must be a whole number of at least 0"),
+                                QStringLiteral("validation_error"));
+            armed["chunk_index"] = *index;
+            id = kChunkSwitch;
+        } else if (step == QLatin1String("complete")) {
+            id = kCompleteSwitch;
+        } else {
+            throw HttpError(422, QStringLiteral("step must be chunk or complete"), QStringLiteral("validation_error"));
+        }
+        b->documents().remove(kSwitches, id);
+        Json record = armed;
+        record["_id"] = str(id);
+        b->documents().insertWithId(kSwitches, record);
+        return envelope(armed);
+    });
+}
+
+bool takeInjectedUploadFailure(Backend &backend, int chunkIndex) {
+    using namespace upload_switch_detail;
+    const QString id = chunkIndex < 0 ? kCompleteSwitch : kChunkSwitch;
+    const auto armed = backend.documents().get(kSwitches, id);
+    if (!armed) return false;
+    if (chunkIndex >= 0 && armed->value("chunk_index", Json()) != chunkIndex) return false;
+    backend.documents().remove(kSwitches, id);
+    return true;
 }
 
 } // namespace standin
