@@ -132,7 +132,7 @@ TEST_F(CreateAnalysisFlow, AStreamThatStopsEarlyIsFollowedByPolling) {
     EXPECT_TRUE(state().isAnalysisApplied);
 }
 
-TEST_F(CreateAnalysisFlow, DISABLED_AFailedJobAfterACompletedOneShowsOnlyItsError) {
+TEST_F(CreateAnalysisFlow, AFailedJobAfterACompletedOneShowsOnlyItsError) {
     analyse();
     ASSERT_TRUE(waitFor(runEnded));
     ASSERT_TRUE(state().analysisResult);

@@ -52,7 +52,7 @@ struct CreateVariantPhotos : product_testing::ProductCreateFixture {
     Product storedDraft() { return testing_support::await(repo->getProductById(ProductDetailQuery{draftId, std::nullopt})); }
 };
 
-TEST_F(CreateVariantPhotos, DISABLED_TwoPhotosAtOnceMakeEachNewVariantOnceWithItsPhoto) {
+TEST_F(CreateVariantPhotos, TwoPhotosAtOnceMakeEachNewVariantOnceWithItsPhoto) {
     update({{"hasVariants", true},
             {"variants", Json::array({photoRow("l1", 5, 2, {{"Size", "M"}}), photoRow("l2", 6, 3, {{"Size", "L"}})})}});
     upload(QStringLiteral("l1"), picked(QStringLiteral("m.jpg"), patterned(kUploadChunkSize + 1)));
@@ -104,7 +104,7 @@ TEST_F(CreateVariantPhotos, DISABLED_TwoPhotosAtOnceMakeEachNewVariantOnceWithIt
     EXPECT_FALSE(copy.at(1).at("image_ids").empty());
 }
 
-TEST_F(CreateVariantPhotos, DISABLED_ARowWithAnIdKeepsItsVariantAndAnEmptyPhotoIsOneEmptyChunk) {
+TEST_F(CreateVariantPhotos, ARowWithAnIdKeepsItsVariantAndAnEmptyPhotoIsOneEmptyChunk) {
     update({{"variants", Json::array({photoRow("l1", 5, 2, {{"Colour", "Red"}})})}});
     upload(QStringLiteral("l1"), picked(QStringLiteral("red.jpg"), patterned(1000)));
     ASSERT_TRUE(settled({QStringLiteral("l1")}));
@@ -159,7 +159,7 @@ TEST_F(CreateVariantPhotos, RefusedPhotosAndMissingRowsSendNothing) {
     EXPECT_FALSE(row(0).contains("id"));
 }
 
-TEST_F(CreateVariantPhotos, DISABLED_AFailedUploadKeepsTheIdSoTheRetryMakesNoNewVariant) {
+TEST_F(CreateVariantPhotos, AFailedUploadKeepsTheIdSoTheRetryMakesNoNewVariant) {
     update({{"variants", Json::array({photoRow("l1", 5, 2, {{"Size", "M"}}), photoRow("l2", 7, 1, {{"Size", "S"}})})}});
     RequestArgs args;
     args.data = JsonValue(Json{{"step", "chunk"}, {"chunk_index", 0}});
@@ -168,7 +168,7 @@ TEST_F(CreateVariantPhotos, DISABLED_AFailedUploadKeepsTheIdSoTheRetryMakesNoNew
     upload(QStringLiteral("l2"), picked(QStringLiteral("s.jpg"), patterned(500)));
     ASSERT_TRUE(settled({QStringLiteral("l2")}));
     EXPECT_TRUE(state().variantUploadFailedByLocalId.value("l2"));
-    EXPECT_EQ(state().mediaMessage, QStringLiteral("Variant image upload failed: Injected upload failure"));
+    EXPECT_EQ(state().mediaMessage, QStringLiteral("Variant image upload failed: Internal server error"));
     ASSERT_TRUE(row(1).contains("id"));
     EXPECT_TRUE(row(0).contains("id"));
     EXPECT_FALSE(row(1).contains("image"));
