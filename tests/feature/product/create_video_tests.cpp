@@ -125,6 +125,7 @@ struct VideoCardTest : product_testing::ProductCreateFixture {
         elsewhere = new QLineEdit(page);
         elsewhere->setObjectName(QStringLiteral("elsewhere"));
         column->addWidget(elsewhere);
+        column->addStretch(1);  // the card keeps its own height, as in the step's scrolling column
         host = std::make_unique<OverlayHost>(page);
         host->resize(1280, 800);
         host->show();
@@ -161,7 +162,7 @@ struct VideoCardTest : product_testing::ProductCreateFixture {
         callbacks.send = [this](product::ProductCreateEvent event) { bloc->add(std::move(event)); };
         card = new BasicInfoVideoCard(std::move(callbacks), page);
         card->setMaximumWidth(560);
-        static_cast<QVBoxLayout *>(page->layout())->addWidget(card);
+        static_cast<QVBoxLayout *>(page->layout())->insertWidget(1, card);
         card->show();
         card->render(state(), {});
     }
@@ -419,6 +420,21 @@ TEST_F(VideoCardTest, APickInProgressBlocksAnotherAndACardGoneMeanwhileWritesNot
     EXPECT_EQ(log->opened, 1);
 }
 
+TEST_F(VideoCardTest, APreviewThatCannotOpenKeepsTheFileAndSaysWhy) {
+    log->failing = {QStringLiteral("broken.mp4")};
+    const auto file = PickedFile::fromPath(videoFile(QStringLiteral("broken.mp4")));
+    update(Json{{"video_file", toJson(*file)}});
+    auto *strip = part("product_create_video_error");
+    ASSERT_TRUE(waitUntil([&] { return strip->isVisible(); }));
+    EXPECT_EQ(part<QLabel>("product_create_video_error_text")->text(), QStringLiteral("Failed to load video preview: codec missing"));
+    EXPECT_EQ(card->view(), View::file);
+    EXPECT_EQ(card->previewPlayer(), nullptr);
+    EXPECT_FALSE(card->isPreviewLoading());
+    EXPECT_TRUE(part("product_create_video_preview_mark")->isVisible());
+    EXPECT_EQ(dataFile(), file);
+    EXPECT_EQ(log->released, 1);
+}
+
 TEST_F(VideoCardTest, TheCardReadsInKhmer) {
     useLanguage(QStringLiteral("km"));
     buildCard();
@@ -428,6 +444,7 @@ TEST_F(VideoCardTest, TheCardReadsInKhmer) {
     for (auto *label : card->findChildren<QLabel *>()) texts << label->text();
     EXPECT_TRUE(texts.contains(QStringLiteral("វីដេអូផលិតផល"))) << texts.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(texts.contains(QStringLiteral("តំណវីដេអូ (ស្រេចចិត្ត)"))) << texts.join(QLatin1Char('|')).toStdString();
+    screenshot(QStringLiteral("create_video_card_empty_km.png"));
 }
 
 } // namespace

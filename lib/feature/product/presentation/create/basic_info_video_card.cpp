@@ -1,7 +1,6 @@
 #include "feature/product/presentation/create/basic_info_video_card.h"
 
 #include "core/di/service_locator.h"
-#include "core/errors/app_exception.h"
 #include "core/i18n/i18n.h"
 #include "core/platform/plugin_registry.h"
 #include "core/platform/video_player.h"
@@ -16,6 +15,7 @@
 #include "core/widgets/source_picker_sheet.h"
 #include "feature/product/presentation/create/create_field_controls.h"
 #include "feature/product/presentation/detail/product_media_section.h"
+#include "feature/product/presentation/product_create_bloc.h"
 #include "shared/media_picker.h"
 
 #include <QDebug>
@@ -94,21 +94,8 @@ QPushButton *actionButton(const QString &objectName, QChar glyph, const QColor &
     return button;
 }
 
-// A failure as the card shows it.
-QString failureText(const std::exception_ptr &failure) {
-    QString text;
-    try {
-        std::rethrow_exception(failure);
-    } catch (const AppException &e) {
-        text = e.message;
-    } catch (const std::exception &e) {
-        text = QString::fromUtf8(e.what());
-    } catch (...) {
-        text = QStringLiteral("Unknown error");
-    }
-    if (text.startsWith(QLatin1String("Exception: "))) text.remove(0, 11);
-    return text;
-}
+// A failure as the card shows it: the wizard's text of a failed call.
+QString failureText(const std::exception_ptr &failure) { return ProductCreateBloc::toUserMessage(failure); }
 
 std::shared_ptr<VideoPlayer> videoPlayer() {
     auto player = PluginRegistry::instance().find<VideoPlayer>();
@@ -375,7 +362,10 @@ BasicInfoVideoCard::BasicInfoVideoCard(CreateStepCallbacks callbacks, QWidget *p
     // Empty: one wide button; while a pick runs a spinner and the loading text.
     uploadButton_ = new QPushButton;
     uploadButton_->setObjectName(QStringLiteral("product_create_video_upload"));
-    uploadButton_->setProperty("variant", QStringLiteral("filled"));
+    // Styled here: its labels draw the text and icon, in the colour on the primary fill.
+    uploadButton_->setStyleSheet(QStringLiteral("QPushButton{background:%1;border:none;border-radius:12px;}"
+                                                "QPushButton:disabled{background:%2;}")
+                                     .arg(colours().primary.name(), cssRgba(colours().primary, 0.6)));
     uploadButton_->setFixedHeight(48);
     uploadButton_->setCursor(Qt::PointingHandCursor);
     auto *uploadRow = new QHBoxLayout(uploadButton_);
