@@ -31,7 +31,7 @@ namespace {
 using product::BasicInfoVideoCard;
 using testing_support::await;
 using testing_support::waitUntil;
-using View = BasicInfoVideoCard::View;
+using VideoView = BasicInfoVideoCard::View;
 
 // The video player: durations by file name (30 s when not given), names whose loading fails,
 // and a hold on every initialisation until released.
@@ -273,7 +273,7 @@ TEST_F(VideoCardTest, APickedVideoPreviewsUploadsWithProgressAndEndsAsTheStoredT
     ASSERT_TRUE(waitUntil([&] { return card->previewPlayer() != nullptr; }));
     EXPECT_EQ(dataFile()->path, path);
     EXPECT_EQ(dataText("video_url"), QString());
-    EXPECT_EQ(card->view(), View::file);
+    EXPECT_EQ(card->view(), VideoView::file);
     EXPECT_FALSE(card->isPreviewLoading());
     EXPECT_TRUE(state().mediaUploadingByPath.value(path));
     // The check's own player is gone before the preview opens its own.
@@ -295,7 +295,7 @@ TEST_F(VideoCardTest, APickedVideoPreviewsUploadsWithProgressAndEndsAsTheStoredT
     EXPECT_EQ(init.at("totalChunks"), 3);
 
     standin.releaseHeldAnswers();
-    ASSERT_TRUE(waitUntil([&] { return card->view() == View::storedLink; }));
+    ASSERT_TRUE(waitUntil([&] { return card->view() == VideoView::storedLink; }));
     EXPECT_FALSE(dataFile());
     const QString stored = dataText("video_url");
     EXPECT_FALSE(stored.isEmpty());
@@ -318,14 +318,14 @@ TEST_F(VideoCardTest, AFailedUploadOffersARetryThatIsANewPick) {
 
     const QString second = videoFile(QStringLiteral("second.mp4"));
     pickWith(retry, second);
-    ASSERT_TRUE(waitUntil([&] { return card->view() == View::storedLink; }));
+    ASSERT_TRUE(waitUntil([&] { return card->view() == VideoView::storedLink; }));
     EXPECT_TRUE(dataText("video_url").endsWith(QStringLiteral(".mp4")));
     EXPECT_EQ(testing_support::requestsTo(standin, QStringLiteral("POST"), QStringLiteral("/uploads/init")).size(), 2);
 }
 
 TEST_F(VideoCardTest, ARefusedVideoKeepsTheStoredOneUntilRemoveClearsBothKeysAndTheStrip) {
     update(Json{{"video_url", "https://cdn.example.com/old.mp4"}});
-    ASSERT_TRUE(waitUntil([&] { return card->view() == View::storedLink; }));
+    ASSERT_TRUE(waitUntil([&] { return card->view() == VideoView::storedLink; }));
     log->durations = {{QStringLiteral("long.mp4"), 301'000}};
     pickWith(part<QPushButton>("product_create_video_replace"), videoFile(QStringLiteral("long.mp4")));
     auto *strip = part("product_create_video_error");
@@ -343,7 +343,7 @@ TEST_F(VideoCardTest, ARefusedVideoKeepsTheStoredOneUntilRemoveClearsBothKeysAnd
     pickWith(part<QPushButton>("product_create_video_replace"), videoFile(QStringLiteral("clip.mkv")));
     ASSERT_TRUE(waitUntil([&] { return strip->isVisible(); }));
     QTest::mouseClick(part<QPushButton>("product_create_video_remove"), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return card->view() == View::empty; }));
+    ASSERT_TRUE(waitUntil([&] { return card->view() == VideoView::empty; }));
     EXPECT_EQ(data().at("video_url"), "");
     EXPECT_TRUE(data().at("video_file").is_null());
     EXPECT_FALSE(strip->isVisible());
@@ -355,7 +355,7 @@ TEST_F(VideoCardTest, TheLinkFieldStaysWhileALinkIsTypedAndTheTileComesWhenItIsL
     edit->setFocus();
     QTest::keyClicks(edit, QStringLiteral("h"));
     ASSERT_TRUE(waitUntil([&] { return dataText("video_url") == QStringLiteral("h"); }));
-    EXPECT_EQ(card->view(), View::empty);
+    EXPECT_EQ(card->view(), VideoView::empty);
     EXPECT_TRUE(edit->isVisible());
     EXPECT_TRUE(edit->hasFocus());
     EXPECT_EQ(part("product_create_video_tile"), nullptr);
@@ -367,7 +367,7 @@ TEST_F(VideoCardTest, TheLinkFieldStaysWhileALinkIsTypedAndTheTileComesWhenItIsL
     EXPECT_TRUE(edit->hasFocus());
 
     elsewhere->setFocus();
-    ASSERT_TRUE(waitUntil([&] { return card->view() == View::storedLink; }));
+    ASSERT_TRUE(waitUntil([&] { return card->view() == VideoView::storedLink; }));
     EXPECT_FALSE(edit->isVisible());
     auto *tile = part<AppVideoTile>("product_create_video_tile");
     ASSERT_NE(tile, nullptr);
@@ -388,7 +388,7 @@ TEST_F(VideoCardTest, TypingALinkOverAPickedFileDropsTheFileAndItsPreviewAtOnce)
     const auto file = PickedFile::fromPath(videoFile(QStringLiteral("local.mov"), QByteArray::fromRawData("\0\0\0\x14" "ftypqt  \0\0\0\0", 16)));
     update(Json{{"video_file", toJson(*file)}});
     ASSERT_TRUE(waitUntil([&] { return card->previewPlayer() != nullptr; }));
-    EXPECT_EQ(card->view(), View::file);
+    EXPECT_EQ(card->view(), VideoView::file);
     QLineEdit *edit = linkEdit();
     edit->setFocus();
     QTest::keyClicks(edit, QStringLiteral("w"));
@@ -398,7 +398,7 @@ TEST_F(VideoCardTest, TypingALinkOverAPickedFileDropsTheFileAndItsPreviewAtOnce)
     EXPECT_EQ(log->released, log->opened);
     EXPECT_TRUE(edit->isVisible());
     EXPECT_TRUE(edit->hasFocus());
-    EXPECT_EQ(card->view(), View::empty);
+    EXPECT_EQ(card->view(), VideoView::empty);
 }
 
 TEST_F(VideoCardTest, APickInProgressBlocksAnotherAndACardGoneMeanwhileWritesNothing) {
@@ -427,7 +427,7 @@ TEST_F(VideoCardTest, APreviewThatCannotOpenKeepsTheFileAndSaysWhy) {
     auto *strip = part("product_create_video_error");
     ASSERT_TRUE(waitUntil([&] { return strip->isVisible(); }));
     EXPECT_EQ(part<QLabel>("product_create_video_error_text")->text(), QStringLiteral("Failed to load video preview: codec missing"));
-    EXPECT_EQ(card->view(), View::file);
+    EXPECT_EQ(card->view(), VideoView::file);
     EXPECT_EQ(card->previewPlayer(), nullptr);
     EXPECT_FALSE(card->isPreviewLoading());
     EXPECT_TRUE(part("product_create_video_preview_mark")->isVisible());

@@ -6,7 +6,6 @@
 #include "core/platform/video_player.h"
 #include "core/services/auth_service.h"
 #include "core/state/detached.h"
-#include "core/theme/app_theme.h"
 #include "core/utils/money_formatter.h"
 #include "core/widgets/app_video_tile.h"
 #include "core/widgets/busy_spinner.h"
@@ -14,6 +13,7 @@
 #include "core/widgets/retranslate.h"
 #include "core/widgets/source_picker_sheet.h"
 #include "feature/product/presentation/create/create_field_controls.h"
+#include "feature/product/presentation/create/create_look.h"
 #include "feature/product/presentation/detail/product_media_section.h"
 #include "feature/product/presentation/product_create_bloc.h"
 #include "shared/media_picker.h"
@@ -59,27 +59,12 @@ constexpr int kSourceSheetMaxMb = 100;
 constexpr int kCorner = 12;
 constexpr double kPendingAspect = 1.6;
 
-const AppColorScheme &colours() {
-    static const AppColorScheme scheme = AppColorScheme::light();
-    return scheme;
-}
+const AppColorScheme &colours() { return create_look::colors(); }
 
 QString cssRgba(const QColor &colour, double alpha) {
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(colour.red()).arg(colour.green()).arg(colour.blue()).arg(alpha);
-}
-
-QLabel *glyphLabel(QChar glyph, int pixelSize, const QColor &colour, QWidget *parent) {
-    auto *label = new QLabel(parent);
-    const QString family = materialIconFontFamily();
-    if (!family.isEmpty()) {
-        QFont font(family);
-        font.setPixelSize(pixelSize);
-        label->setFont(font);
-        label->setText(QString(glyph));
-    }
-    label->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(colour.name()));
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    return label;
+    QColor tinted = colour;
+    tinted.setAlphaF(alpha);
+    return create_look::css(tinted);
 }
 
 QPushButton *actionButton(const QString &objectName, QChar glyph, const QColor &colour, QWidget *parent) {
@@ -199,7 +184,7 @@ public:
         auto *pending = new QVBoxLayout(placeholder_);
         spinner_ = new BusySpinner(22, colours().primary, placeholder_);
         spinner_->setObjectName(QStringLiteral("product_create_video_preview_spinner"));
-        fileMark_ = glyphLabel(kMovie, 40, colours().onSurfaceVariant, placeholder_);
+        fileMark_ = create_look::glyphLabel(kMovie, 40, colours().onSurfaceVariant, placeholder_);
         fileMark_->setObjectName(QStringLiteral("product_create_video_preview_mark"));
         pending->addWidget(spinner_, 0, Qt::AlignCenter);
         pending->addWidget(fileMark_, 0, Qt::AlignCenter);
@@ -212,7 +197,7 @@ public:
         auto *pillRow = new QHBoxLayout(pill_);
         pillRow->setContentsMargins(8, 4, 10, 4);
         pillRow->setSpacing(6);
-        pillIcon_ = glyphLabel(kPlay, 16, Qt::white, pill_);
+        pillIcon_ = create_look::glyphLabel(kPlay, 16, Qt::white, pill_);
         pillName_ = new QLabel(pill_);
         pillName_->setObjectName(QStringLiteral("product_create_video_preview_name"));
         pillRow->addWidget(pillIcon_);
@@ -241,7 +226,7 @@ public:
         veil_->set(progress, failed);
         if (player_) {
             const bool playing = player_->isPlaying();
-            pillIcon_->setText(materialIconFontFamily().isEmpty() ? QString() : QString(playing ? kPause : kPlay));
+            pillIcon_->setText(create_look::glyphText(playing ? kPause : kPlay));
         }
         place();
     }
@@ -261,7 +246,7 @@ protected:
         if (player_->isPlaying()) player_->pause();
         else player_->play();
         const bool playing = player_->isPlaying();
-        pillIcon_->setText(materialIconFontFamily().isEmpty() ? QString() : QString(playing ? kPause : kPlay));
+        pillIcon_->setText(create_look::glyphText(playing ? kPause : kPlay));
     }
 
 private:
@@ -304,14 +289,14 @@ private:
 
 } // namespace video_card_detail
 
-using namespace video_card_detail;
+namespace vcd = video_card_detail;
 
 BasicInfoVideoCard::BasicInfoVideoCard(CreateStepCallbacks callbacks, QWidget *parent)
     : QWidget(parent), callbacks_(std::move(callbacks)), picker_(MediaPicker::system()) {
     setObjectName(QStringLiteral("BasicInfoVideoCard"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *card = new CreateCard(i18n(QStringLiteral("product.edit.media.video_title")), kVideoCamera,
+    auto *card = new CreateCard(i18n(QStringLiteral("product.edit.media.video_title")), vcd::kVideoCamera,
                                 i18n(QStringLiteral("product.create.media.video_subtitle")), this);
     outer->addWidget(card);
     const QPointer<BasicInfoVideoCard> guard(this);
@@ -320,7 +305,7 @@ BasicInfoVideoCard::BasicInfoVideoCard(CreateStepCallbacks callbacks, QWidget *p
     linkOptions.label = i18n(QStringLiteral("product.edit.media.video_url_label")) + QStringLiteral(" (") +
                         i18n(QStringLiteral("common.optional")) + QLatin1Char(')');
     linkOptions.hint = i18n(QStringLiteral("product.edit.media.video_url_hint"));
-    linkOptions.prefixIcon = kLink;
+    linkOptions.prefixIcon = vcd::kLink;
     linkField_ = new CField(std::move(linkOptions), QString(), [guard](const QString &text) {
         if (guard) guard->linkEdited(text);
     });
@@ -334,12 +319,12 @@ BasicInfoVideoCard::BasicInfoVideoCard(CreateStepCallbacks callbacks, QWidget *p
     const auto divider = [this] {
         auto *line = new QFrame(orRow_);
         line->setFrameShape(QFrame::HLine);
-        line->setStyleSheet(QStringLiteral("color:%1;").arg(colours().outlineVariant.name()));
+        line->setStyleSheet(QStringLiteral("color:%1;").arg(vcd::colours().outlineVariant.name()));
         return line;
     };
     orLabel_ = new QLabel(orRow_);
     orLabel_->setObjectName(QStringLiteral("product_create_video_or"));
-    orLabel_->setStyleSheet(QStringLiteral("color:%1;font-size:12px;").arg(colours().onSurfaceVariant.name()));
+    orLabel_->setStyleSheet(QStringLiteral("color:%1;font-size:12px;").arg(vcd::colours().onSurfaceVariant.name()));
     orLine->addWidget(divider(), 1);
     orLine->addWidget(orLabel_);
     orLine->addWidget(divider(), 1);
@@ -348,14 +333,14 @@ BasicInfoVideoCard::BasicInfoVideoCard(CreateStepCallbacks callbacks, QWidget *p
     errorStrip_ = new QFrame;
     errorStrip_->setObjectName(QStringLiteral("product_create_video_error"));
     errorStrip_->setStyleSheet(QStringLiteral("#product_create_video_error{background:%1;border-radius:8px;}")
-                                   .arg(cssRgba(colours().error, 0.08)));
+                                   .arg(vcd::cssRgba(vcd::colours().error, 0.08)));
     auto *errorRow = new QHBoxLayout(errorStrip_);
     errorRow->setContentsMargins(10, 8, 10, 8);
-    errorRow->addWidget(glyphLabel(icon_glyph::errorOutline, 18, colours().error, errorStrip_), 0, Qt::AlignTop);
+    errorRow->addWidget(create_look::glyphLabel(icon_glyph::errorOutline, 18, vcd::colours().error, errorStrip_), 0, Qt::AlignTop);
     errorText_ = new QLabel(errorStrip_);
     errorText_->setObjectName(QStringLiteral("product_create_video_error_text"));
     errorText_->setWordWrap(true);
-    errorText_->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(colours().error.name()));
+    errorText_->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(vcd::colours().error.name()));
     errorRow->addWidget(errorText_, 1);
     card->addControl(errorStrip_);
 
@@ -365,20 +350,20 @@ BasicInfoVideoCard::BasicInfoVideoCard(CreateStepCallbacks callbacks, QWidget *p
     // Styled here: its labels draw the text and icon, in the colour on the primary fill.
     uploadButton_->setStyleSheet(QStringLiteral("QPushButton{background:%1;border:none;border-radius:12px;}"
                                                 "QPushButton:disabled{background:%2;}")
-                                     .arg(colours().primary.name(), cssRgba(colours().primary, 0.6)));
+                                     .arg(vcd::colours().primary.name(), vcd::cssRgba(vcd::colours().primary, 0.6)));
     uploadButton_->setFixedHeight(48);
     uploadButton_->setCursor(Qt::PointingHandCursor);
     auto *uploadRow = new QHBoxLayout(uploadButton_);
     uploadRow->setContentsMargins(12, 0, 12, 0);
     uploadRow->setSpacing(8);
-    uploadSpinner_ = new BusySpinner(16, colours().onPrimary, uploadButton_);
+    uploadSpinner_ = new BusySpinner(16, vcd::colours().onPrimary, uploadButton_);
     uploadSpinner_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    uploadIcon_ = glyphLabel(kUpload, 20, colours().onPrimary, uploadButton_);
+    uploadIcon_ = create_look::glyphLabel(vcd::kUpload, 20, vcd::colours().onPrimary, uploadButton_);
     uploadLabel_ = new QLabel(uploadButton_);
     uploadLabel_->setObjectName(QStringLiteral("product_create_video_upload_label"));
     uploadLabel_->setAttribute(Qt::WA_TransparentForMouseEvents);
     uploadLabel_->setStyleSheet(QStringLiteral("color:%1;background:transparent;font-weight:600;")
-                                    .arg(colours().onPrimary.name()));
+                                    .arg(vcd::colours().onPrimary.name()));
     uploadRow->addStretch(1);
     uploadRow->addWidget(uploadSpinner_);
     uploadRow->addWidget(uploadIcon_);
@@ -394,8 +379,8 @@ BasicInfoVideoCard::BasicInfoVideoCard(CreateStepCallbacks callbacks, QWidget *p
     storedColumn->setContentsMargins(0, 0, 0, 0);
     storedColumn->setSpacing(10);
     auto *storedActions = new QHBoxLayout;
-    storedReplace_ = actionButton(QStringLiteral("product_create_video_replace"), kSwap, colours().primary, storedBox_);
-    storedRemove_ = actionButton(QStringLiteral("product_create_video_remove"), kDelete, colours().error, storedBox_);
+    storedReplace_ = vcd::actionButton(QStringLiteral("product_create_video_replace"), vcd::kSwap, vcd::colours().primary, storedBox_);
+    storedRemove_ = vcd::actionButton(QStringLiteral("product_create_video_remove"), vcd::kDelete, vcd::colours().error, storedBox_);
     storedActions->addWidget(storedReplace_, 1);
     storedActions->addWidget(storedRemove_, 1);
     storedColumn->addLayout(storedActions);
@@ -409,15 +394,15 @@ BasicInfoVideoCard::BasicInfoVideoCard(CreateStepCallbacks callbacks, QWidget *p
     auto *fileColumn = new QVBoxLayout(fileBox_);
     fileColumn->setContentsMargins(0, 0, 0, 0);
     fileColumn->setSpacing(10);
-    filePreview_ = new VideoFilePreview(
+    filePreview_ = new vcd::VideoFilePreview(
         [guard] {
             if (guard) guard->startPick();
         },
         fileBox_);
     fileColumn->addWidget(filePreview_);
     auto *fileActions = new QHBoxLayout;
-    fileReplace_ = actionButton(QStringLiteral("product_create_video_file_replace"), kSwap, colours().primary, fileBox_);
-    fileRemove_ = actionButton(QStringLiteral("product_create_video_file_remove"), kDelete, colours().error, fileBox_);
+    fileReplace_ = vcd::actionButton(QStringLiteral("product_create_video_file_replace"), vcd::kSwap, vcd::colours().primary, fileBox_);
+    fileRemove_ = vcd::actionButton(QStringLiteral("product_create_video_file_remove"), vcd::kDelete, vcd::colours().error, fileBox_);
     fileActions->addWidget(fileReplace_, 1);
     fileActions->addWidget(fileRemove_, 1);
     fileColumn->addLayout(fileActions);
@@ -438,7 +423,7 @@ BasicInfoVideoCard::~BasicInfoVideoCard() {
 
 void BasicInfoVideoCard::render(const ProductCreateState &state, const CreateFieldErrors &) {
     state_ = state;
-    const std::optional<PickedFile> file = videoFileOf(state.data());
+    const std::optional<PickedFile> file = vcd::videoFileOf(state.data());
     const std::optional<QString> path = file ? std::optional<QString>(file->path) : std::nullopt;
     if (path != previewPath_) {
         // Picking, replacing, a link typed over the file, removing and a finished upload all
@@ -462,8 +447,8 @@ void BasicInfoVideoCard::retranslate() {
 void BasicInfoVideoCard::redraw() {
     const Json empty = Json::object();
     const Json &data = state_ ? state_->data() : empty;
-    const std::optional<PickedFile> file = videoFileOf(data);
-    const QString url = trimmedText(data, "video_url");
+    const std::optional<PickedFile> file = vcd::videoFileOf(data);
+    const QString url = vcd::trimmedText(data, "video_url");
     if (file) view_ = View::file;
     else if (!url.isEmpty() && !editingLink_) view_ = View::storedLink;
     else view_ = View::empty;
@@ -487,8 +472,8 @@ void BasicInfoVideoCard::redraw() {
         if (!storedTile_) {
             AppVideoTile::Options options;
             options.url = url;
-            options.borderRadius = kCorner;
-            options.accessToken = currentAccessToken();
+            options.borderRadius = vcd::kCorner;
+            options.accessToken = vcd::currentAccessToken();
             const QPointer<BasicInfoVideoCard> guard(this);
             options.onFullscreen = [guard] {
                 if (guard && guard->storedTile_) guard->openFullScreenUrl(guard->storedTile_->property("videoUrl").toString());
@@ -529,7 +514,7 @@ void BasicInfoVideoCard::startPick() { detached(pickVideo(), "[BasicInfoVideoCar
 QCoro::Task<> BasicInfoVideoCard::pickVideo() {
     if (isPicking_) co_return;
     QPointer<BasicInfoVideoCard> self(this);
-    auto choosing = showVideoSourceSheet(this, kSourceSheetMaxMb);
+    auto choosing = showVideoSourceSheet(this, vcd::kSourceSheetMaxMb);
     const std::optional<PickerSource> source = co_await std::move(choosing);
     // Another pick may have begun while the panel was open.
     if (!self || !source || isPicking_) co_return;
@@ -549,18 +534,20 @@ QCoro::Task<> BasicInfoVideoCard::pickVideo() {
             refusal = co_await std::move(checking);
         }
     } catch (...) {
-        failure = failureText(std::current_exception());
+        failure = vcd::failureText(std::current_exception());
     }
     if (!self) co_return;
     isPicking_ = false;
     if (file && !refusal && !failure) {
         try {
+            // A copy: the card may go while the wizard takes an update.
+            const CreateStepCallbacks callbacks = callbacks_;
             const PickedFile chosen = *file;
-            callbacks_.onUpdate(QStringLiteral("video_url"), Json(std::string()));
-            if (self) callbacks_.onUpdate(QStringLiteral("video_file"), toJson(chosen));
-            if (self) callbacks_.send(pce::MediaChunkedUploadRequested{chosen, QStringLiteral("video"), std::nullopt, std::nullopt});
+            callbacks.onUpdate(QStringLiteral("video_url"), Json(std::string()));
+            if (self) callbacks.onUpdate(QStringLiteral("video_file"), toJson(chosen));
+            if (self) callbacks.send(pce::MediaChunkedUploadRequested{chosen, QStringLiteral("video"), std::nullopt, std::nullopt});
         } catch (...) {
-            failure = failureText(std::current_exception());
+            failure = vcd::failureText(std::current_exception());
         }
         if (!self) co_return;
     }
@@ -592,12 +579,12 @@ QCoro::Task<std::optional<QString>> BasicInfoVideoCard::validateVideo(PickedFile
 
     std::optional<qint64> milliseconds;
     try {
-        auto opening = openLocalPlayback(file.path);
+        auto opening = vcd::openLocalPlayback(file.path);
         std::unique_ptr<VideoPlayback> playback = co_await std::move(opening);
         if (const auto duration = playback->duration()) milliseconds = duration->count();
     } catch (...) {
         qInfo().noquote() << "[BasicInfoVideoCard] cannot read the video's duration:"
-                          << failureText(std::current_exception());
+                          << vcd::failureText(std::current_exception());
     }
     // A length the player cannot tell is not taken for a short one.
     if (!milliseconds)
@@ -624,10 +611,10 @@ QCoro::Task<> BasicInfoVideoCard::initVideoController(PickedFile file, RequestGe
     std::unique_ptr<VideoPlayback> playback;
     std::optional<QString> failure;
     try {
-        auto opening = openLocalPlayback(file.path);
+        auto opening = vcd::openLocalPlayback(file.path);
         playback = co_await std::move(opening);
     } catch (...) {
-        failure = failureText(std::current_exception());
+        failure = vcd::failureText(std::current_exception());
     }
     // Gone or re-based meanwhile: the player is released with this frame.
     if (!self || !previewGeneration_.isCurrent(ticket)) co_return;
@@ -677,7 +664,7 @@ void BasicInfoVideoCard::removeVideo() {
 
 void BasicInfoVideoCard::openFullScreenUrl(const QString &link) {
     QWidget *top = window();
-    auto *viewer = new ProductVideoViewer(link, currentAccessToken(), top, i18n(QStringLiteral("product.edit.media.video_title")));
+    auto *viewer = new ProductVideoViewer(link, vcd::currentAccessToken(), top, i18n(QStringLiteral("product.edit.media.video_title")));
     viewer->setObjectName(QStringLiteral("product_create_video_fullscreen"));
     viewer->setGeometry(top->rect());
     viewer->show();
