@@ -40,6 +40,11 @@ QString progressText(const std::optional<AnalysisProgress> &progress) {
 
 using namespace create_state_detail;
 
+JsonValue ProductCreateState::emptyProductData() {
+    static const JsonValue empty(Json::object());
+    return empty;
+}
+
 QList<PickedFile> ProductCreateState::images() const {
     QList<PickedFile> files;
     const auto it = data().find("images");

@@ -26,7 +26,7 @@ enum class ProductCreateStatus { initial, loading, success, failure };
 struct ProductCreateState {
     ProductCreateStatus status = ProductCreateStatus::initial;
     int currentStep = 0;
-    JsonValue productData = Json::object();
+    JsonValue productData = emptyProductData();
     std::optional<QString> errorMessage;
     std::optional<QString> mediaMessage;
     std::optional<double> uploadProgress;  // 0 while the create request runs
@@ -54,6 +54,7 @@ struct ProductCreateState {
     std::optional<QString> analysisMessage;  // shown once by the page, then cleared
     std::optional<AnalysisProgress> analysisProgress;
 
+    static JsonValue emptyProductData();
     const Json &data() const { return productData.get(); }
     // The picked local files among "images", in list order.
     QList<PickedFile> images() const;
