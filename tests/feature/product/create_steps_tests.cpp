@@ -576,7 +576,7 @@ TEST_F(CreateStepsWindow, TheReviewShowsItsImagesOnceWithTheCoverFirst) {
 
 TEST_F(CreateStepsWindow, EveryStepSpeaksKhmerWithoutABareKey) {
     useLanguage(QStringLiteral("km"));
-    update({{"name", "Lamp"}, {"features", {"x"}}, {"weight", 1}});
+    update({{"name", "Lamp"}, {"features", {"x"}}, {"weight", 1}, {"coin_config", {{"coin_enabled", true}}}});
     const std::vector<std::pair<const char *, QWidget *>> steps{{"inventory", open<InventoryStep>()},
                                                                 {"shipping", open<ShippingStep>()},
                                                                 {"additional", open<AdditionalInfoStep>()},
