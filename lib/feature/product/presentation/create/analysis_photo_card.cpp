@@ -210,7 +210,11 @@ void AnalysisPhotoCard::render(const ProductCreateState &state, const CreateFiel
     previewBox_->setVisible(photo.has_value());
     if (photo) {
         if (!preview_ || preview_->photo() != *photo) {
-            delete preview_;
+            // Later: the redraw may come from a click inside the old preview.
+            if (preview_) {
+                preview_->hide();
+                preview_->deleteLater();
+            }
             auto retryUpload = callbacks_.retryUpload;
             preview_ = new AnalysisPhotoPreview(*photo, [retryUpload] { if (retryUpload) retryUpload(0); }, previewBox_);
             static_cast<QVBoxLayout *>(previewBox_->layout())->insertWidget(0, preview_);
@@ -222,7 +226,9 @@ void AnalysisPhotoCard::render(const ProductCreateState &state, const CreateFiel
                                                    : std::nullopt;
         preview_->setUpload(progress, state.mediaUploadingByPath.value(path, false), state.mediaUploadFailedByPath.value(path, false));
     } else if (preview_) {
-        delete preview_;
+        preview_->hide();
+        preview_->deleteLater();
+        preview_ = nullptr;
     }
     replace_->setEnabled(!analyzing_);
     remove_->setEnabled(!analyzing_);

@@ -245,8 +245,12 @@ MediaPreview::MediaPreview(JsonValue item, MediaPreviewOptions options, QWidget 
 
 void MediaPreview::setUpload(std::optional<double> progress, bool uploading, bool failed) {
     if (path_.isEmpty() || (!uploading && !failed)) {
-        delete overlay_;
-        overlay_ = nullptr;
+        // Later: the redraw may come from the veil's own retry.
+        if (overlay_) {
+            overlay_->hide();
+            overlay_->deleteLater();
+            overlay_ = nullptr;
+        }
         return;
     }
     if (!overlay_) {
