@@ -8,7 +8,15 @@
 #include "core/widgets/app_message.h"
 #include "core/widgets/custom_app_bar.h"
 #include "core/widgets/source_picker_sheet.h"
+#include "feature/category/presentation/widgets/category_selection_sheet.h"
+#include "feature/product/presentation/create/basic_info_step.h"
+#include "feature/product/presentation/create/create_field_controls.h"
 #include "feature/product/presentation/create/create_wizard_bars.h"
+#include "feature/product/presentation/create/pricing_card.h"
+#include "feature/product/presentation/create/product_images_card.h"
+#include "feature/product/presentation/primary_category_selector.h"
+#include "feature/product/presentation/product_list_bloc.h"
+#include "feature/product/presentation/product_list_page.h"
 #include "feature/product/presentation/create/product_create_page.h"
 #include "feature/product/presentation/product_create_bloc.h"
 #include "product_screens_fixture.h"
@@ -16,13 +24,16 @@
 #include "seed/product_seed.h"
 #include "support/in_memory_preferences.h"
 
+#include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextDocumentFragment>
 #include <QTest>
 #include <QTimer>
+#include <QDateTime>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -247,6 +258,16 @@ struct CreateWizardScreen : product_testing::ProductScreens {
     bool pageGone() {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return page.isNull();
+    }
+
+    // The list's first-page loads logged from request `from` on.
+    int firstPagesSince(int from) const {
+        const auto log = standin.requests();
+        int count = 0;
+        for (int i = from; i < log.size(); ++i)
+            count += log[i].method == QLatin1String("GET") && log[i].path.endsWith(QLatin1String("/products")) &&
+                     log[i].query.queryItemValue(QStringLiteral("page")) == QLatin1String("1");
+        return count;
     }
 
     int requestsEndingWith(const QString &suffix) const {
@@ -507,6 +528,95 @@ TEST_F(CreateWizardScreen, KhmerTextsAndTheWideLayout) {
     host->resize(800, 800);
     QTest::qWait(20);
     EXPECT_GE(c->stepContentWidth(), c->width() - 20);
+}
+
+// The seller's road: the list's add button, the five real steps, the save, and the new product
+// in the reloaded list.
+TEST_F(CreateWizardScreen, FromTheListsAddButtonToTheNewProductInTheReloadedList) {
+    host->resize(1280, 800);
+    auto *list = qobject_cast<ProductListPage *>(navigator->push(
+        PageRoute{{QStringLiteral("/products"), {}}, [](QWidget *parent) { return new ProductListPage(parent); }}));
+    ASSERT_TRUE(list);
+    const auto listLoaded = [&] { return list->bloc()->state().status == ProductListStatus::success; };
+    ASSERT_TRUE(waitUntil(listLoaded));
+    QTest::mouseClick(list->view()->addButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<ProductCreatePage *>(navigator->currentPage()) != nullptr; }));
+    page = qobject_cast<ProductCreatePage *>(navigator->currentPage());
+    QObject::connect(page, &ProductCreatePage::closedWith, &closingListener,
+                     [this](const QVariant &result) { closings << result; });
+    watchCards();
+    ASSERT_TRUE(waitFor([](const auto &s) { return s.draftId.has_value() && !s.isDraftLoading; }));
+
+    auto *basic = qobject_cast<BasicInfoStep *>(content()->currentStepWidget());
+    ASSERT_TRUE(basic);
+    const QString name = QStringLiteral("Desk lamp ") + QString::number(QDateTime::currentMSecsSinceEpoch());
+    basic->nameField()->lineEdit()->setFocus();
+    QTest::keyClicks(basic->nameField()->lineEdit(), name);
+    ASSERT_TRUE(waitFor([&](const auto &s) { return json::string(s.data(), "name") == name; }));
+
+    // One product image through the images card and the source choice; it uploads at once.
+    QImage picture(120, 90, QImage::Format_RGB32);
+    picture.fill(QColor(0x2e, 0x7d, 0x32));
+    const QString imagePath = files.filePath(QStringLiteral("lamp.jpg"));
+    ASSERT_TRUE(picture.save(imagePath, "JPG"));
+    picker->batches = {{imagePath}};
+    QTest::mouseClick(basic->imagesCard()->emptyArea(), Qt::LeftButton);
+    chooseGallery();
+    ASSERT_TRUE(waitFor([](const auto &s) {
+        const Json images = s.imagesRaw();
+        return images.size() == 1 && images.front().is_string();
+    }));
+
+    auto *price = basic->pricingCard()->findChild<CField *>(QStringLiteral("selling_price_field"));
+    ASSERT_TRUE(price);
+    price->lineEdit()->setFocus();
+    QTest::keyClicks(price->lineEdit(), QStringLiteral("24.5"));
+    ASSERT_TRUE(waitFor([](const auto &s) { return s.data().value("selling_price", Json()) == Json(24.5); }));
+
+    basic->categorySelector()->box()->click();
+    ModalSheet *sheet = openSheetNamed(QStringLiteral("CategorySelectionSheet"));
+    ASSERT_TRUE(sheet);
+    sheet->finishAnimationForTesting();
+    auto *categories = qobject_cast<category::CategorySelectionSheet *>(sheet->content());
+    ASSERT_TRUE(categories);
+    ASSERT_TRUE(
+        waitUntil([&] { return categories->bodyMode() == QLatin1String("list") && !categories->rows().isEmpty(); }));
+    const QString categoryId = categories->offered().first().id;
+    QWidget *row = categories->rows().first();
+    QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
+    ASSERT_TRUE(waitFor([&](const auto &s) { return json::string(s.data(), "primary_category_id") == categoryId; }));
+    ASSERT_TRUE(content()->saveButton()->isVisible());
+    QTest::qWait(ProductCreateContent::kSwitchMs);
+    testing_support::saveScreenshot(host, QStringLiteral("create_wizard_step0_1280x800.png"));
+
+    // Through the real steps to the review, each built fresh.
+    for (int step = 1; step <= 4; ++step) {
+        clickNext();
+        ASSERT_TRUE(waitFor([step](const auto &s) { return s.currentStep == step; })) << step;
+        ASSERT_TRUE(content()->currentStepWidget());
+        EXPECT_EQ(content()->currentStepWidget()->objectName(), QStringLiteral("create_step_%1").arg(step));
+    }
+    EXPECT_EQ(nav()->nextText(), "Add product");
+    const QString draftId = *state().draftId;
+    const int createdAt = int(standin.requests().size());
+    clickNext();
+    ASSERT_TRUE(waitUntil([&] { return pageGone(); }));
+    ASSERT_EQ(closings, QList<QVariant>{QVariant(true)});
+    EXPECT_EQ(shownCount(QStringLiteral("Product created")), 1);
+
+    // The list loads afresh, and a search there finds the new product.
+    ASSERT_TRUE(waitUntil([&] { return listLoaded() && firstPagesSince(createdAt) == 1; }));
+    QTest::keyClicks(list->view()->searchField(), name);
+    ASSERT_TRUE(waitUntil([&] {
+        const auto &products = list->bloc()->state().products;
+        return listLoaded() && products.size() == 1 && products.first().name == name;
+    }));
+    const auto &products = list->bloc()->state().products;
+    const auto created =
+        std::find_if(products.begin(), products.end(), [&](const Product &p) { return p.name == name; });
+    EXPECT_EQ(created->id, draftId) << "the draft became the product";
+    EXPECT_DOUBLE_EQ(created->sellingPrice, 24.5);
+    EXPECT_EQ(navigator->currentPage(), list);
 }
 
 } // namespace
