@@ -26,23 +26,6 @@ public:
         : PlaceholderPage(QStringLiteral("EProductPage"), QStringLiteral("E-Product"), parent) {}
 };
 
-// The product creation wizard. It tells how it closed when it goes: true once a product was
-// created, nothing when it was left (always, until the wizard lands).
-class ProductCreatePage final : public PlaceholderPage {
-    Q_OBJECT
-public:
-    explicit ProductCreatePage(QWidget *parent = nullptr)
-        : PlaceholderPage(QStringLiteral("ProductCreatePage"), i18n(QStringLiteral("product.create.title")), parent) {}
-    ~ProductCreatePage() override { Q_EMIT closedWith(result_); }
-    void setResult(QVariant result) { result_ = std::move(result); }
-
-Q_SIGNALS:
-    void closedWith(const QVariant &result);
-
-private:
-    QVariant result_;
-};
-
 struct ProductDetailState;
 
 // Stands in for the edit wizard of product editing until it lands: a step rail over a few fields

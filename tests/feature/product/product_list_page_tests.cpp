@@ -3,6 +3,7 @@
 #include "core/widgets/easy_refresher.h"
 #include "core/widgets/permission_guard.h"
 #include "feature/product/presentation/active_filter_chips.h"
+#include "feature/product/presentation/create/product_create_page.h"
 #include "feature/product/presentation/product_detail_page.h"
 #include "feature/product/presentation/detail/product_detail_sections.h"
 #include "feature/product/presentation/product_list_bloc.h"

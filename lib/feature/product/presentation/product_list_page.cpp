@@ -24,6 +24,7 @@
 #include "feature/category/data/category_repository_impl.h"
 #include "feature/category/presentation/category_bloc.h"
 #include "feature/product/presentation/active_filter_chips.h"
+#include "feature/product/presentation/create/product_create_page.h"
 #include "feature/product/presentation/product_detail_page.h"
 #include "feature/product/presentation/product_filter_sheet.h"
 #include "feature/product/presentation/product_list_bloc.h"

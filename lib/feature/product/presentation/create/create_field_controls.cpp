@@ -25,11 +25,7 @@ namespace product {
 namespace create_controls_detail {
 
 using create_look::colors;
-
-QColor tint(QColor color, double alpha) {
-    color.setAlphaF(alpha);
-    return color;
-}
+using create_look::tint;
 
 QColor neutralFill() { return colors().surfaceContainerHighest; }
 QColor errorFill() { return tint(colors().error, 0.06); }

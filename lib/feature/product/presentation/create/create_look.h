@@ -10,6 +10,8 @@
 #include <QColor>
 #include <QFont>
 #include <QLabel>
+#include <QLayout>
+#include <QPushButton>
 #include <QString>
 
 namespace product::create_look {
@@ -27,6 +29,11 @@ inline constexpr QChar rocket{0xEB9B};  // rocket_launch
 inline const AppColorScheme &colors() {
     static const AppColorScheme scheme = AppColorScheme::light();
     return scheme;
+}
+
+inline QColor tint(QColor color, double alpha) {
+    color.setAlphaF(alpha);
+    return color;
 }
 
 inline QString css(const QColor &color) { return color.name(QColor::HexArgb); }
@@ -48,6 +55,12 @@ inline QLabel *glyphLabel(QChar mark, int size, const QColor &color, QWidget *pa
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(color)));
     return label;
+}
+
+// A button that lays its content out inside itself: at least as large as that content. The
+// theme's style sheet gives buttons a minimum size of their own, which a layout does not widen.
+inline void fitToContent(QPushButton *button) {
+    if (QLayout *content = button->layout()) button->setMinimumSize(content->sizeHint());
 }
 
 } // namespace product::create_look

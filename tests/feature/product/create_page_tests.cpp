@@ -1,0 +1,622 @@
+// The creation wizard's frame: step 0's checks and marks, the save action, the labels of Next,
+// the bar that goes back only, the messages of the state holder, and the screen's lifetime,
+// against the stand-in.
+
+#include <nlohmann/json.hpp>  // first: the screens fixture reads JSON
+
+#include "core/services/device_id_service.h"
+#include "core/widgets/app_message.h"
+#include "core/widgets/custom_app_bar.h"
+#include "core/widgets/source_picker_sheet.h"
+#include "feature/category/presentation/widgets/category_selection_sheet.h"
+#include "feature/product/presentation/create/basic_info_step.h"
+#include "feature/product/presentation/create/create_field_controls.h"
+#include "feature/product/presentation/create/create_wizard_bars.h"
+#include "feature/product/presentation/create/pricing_card.h"
+#include "feature/product/presentation/create/product_images_card.h"
+#include "feature/product/presentation/primary_category_selector.h"
+#include "feature/product/presentation/product_list_bloc.h"
+#include "feature/product/presentation/product_list_page.h"
+#include "feature/product/presentation/create/product_create_page.h"
+#include "feature/product/presentation/product_create_bloc.h"
+#include "product_screens_fixture.h"
+#include "seed/pos_seed.h"
+#include "seed/product_seed.h"
+#include "support/in_memory_preferences.h"
+
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTextDocumentFragment>
+#include <QTest>
+#include <QTimer>
+#include <QDateTime>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace product;
+using testing_support::await;
+using testing_support::waitUntil;
+
+namespace {
+
+namespace pce = product::product_create_event;
+
+// --- the rules, on their own ---
+
+ProductCreateState wizardStateWith(const char *data) {
+    ProductCreateState state;
+    state.productData = JsonValue(Json::parse(data));
+    return state;
+}
+
+TEST(CreateWizardRules, Step0ChecksInOrderMarkEveryFailureAndDecideTheSave) {
+    const QString name = QStringLiteral("product.create.validation.name_required");
+    const QString images = QStringLiteral("product.create.validation.images_required");
+    const QString price = QStringLiteral("product.create.validation.selling_price_gt0");
+    const QString category = QStringLiteral("product.create.validation.primary_category_required");
+    const QString picked = R"({"local_path": "/tmp/a.jpg", "name": "a.jpg", "length": 10})";
+    struct Case {
+        const char *label;
+        QString data;
+        std::optional<QString> message;
+        QStringList tags;
+        bool canCreate;
+    };
+    const QString base = R"("name": "Lamp", "images": ["https://cdn.test/a.jpg"], "primary_category_id": "c1")";
+    const Case cases[] = {
+        {"nothing", "{}", name, {"name", "images", "price", "category"}, false},
+        {"a name of spaces", R"({"name": "   "})", name, {"name", "images", "price", "category"}, false},
+        {"name only", R"({"name": "Lamp"})", images, {"images", "price", "category"}, false},
+        {"an empty image list", R"({"name": "Lamp", "images": []})", images, {"images", "price", "category"}, false},
+        {"the analysis photo is an image",
+         R"({"name": "Lamp", "analysis_image_file": )" + picked + "}",
+         price,
+         {"price", "category"},
+         false},
+        {"a picked product image",
+         R"({"name": "Lamp", "images": [)" + picked + "]}",
+         price,
+         {"price", "category"},
+         false},
+        {"a price of 0", "{" + base + R"(, "selling_price": 0})", price, {"price"}, false},
+        {"a negative price", "{" + base + R"(, "selling_price": -1})", price, {"price"}, false},
+        {"a price set to none", "{" + base + R"(, "selling_price": null})", price, {"price"}, false},
+        {"variants need no price", "{" + base + R"(, "hasVariants": true})", std::nullopt, {}, true},
+        {"variants off need one", "{" + base + R"(, "hasVariants": false})", price, {"price"}, false},
+        {"a blank category id",
+         R"({"name": "Lamp", "images": ["u"], "selling_price": 3, "primary_category_id": " "})",
+         category,
+         {"category"},
+         false},
+        {"a chosen category record",
+         R"({"name": "Lamp", "images": ["u"], "selling_price": 3,
+            "selected_primary_category": {"_id": "c1", "name": "Lamps"}})",
+         std::nullopt,
+         {},
+         true},
+        {"everything", "{" + base + R"(, "selling_price": 10.5})", std::nullopt, {}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        const ProductCreateState state = wizardStateWith(c.data.toUtf8().constData());
+        EXPECT_EQ(ProductCreateContent::validateStep(0, state.data(), state.images()), c.message);
+        EXPECT_EQ(ProductCreateContent::step0FieldErrors(state), CreateFieldErrors(c.tags.begin(), c.tags.end()));
+        EXPECT_EQ(ProductCreateContent::canCreateNow(state), c.canCreate);
+        for (int later = 1; later < ProductCreateContent::kStepCount; ++later)
+            EXPECT_EQ(ProductCreateContent::validateStep(later, state.data(), state.images()), std::nullopt);
+    }
+}
+
+TEST(CreateWizardRules, NextNamesTheNextStepOrTheRunningSave) {
+    Localization::instance().setTexts(QStringLiteral("en"), testing_support::readShippedTexts(QStringLiteral("en")));
+    Localization::instance().setLanguage(QStringLiteral("en"));
+    struct Case {
+        int step;
+        bool busy;
+        std::optional<double> progress;
+        const char *label;
+    };
+    const Case cases[] = {
+        {0, false, std::nullopt, "Next: Inventory"},
+        {3, false, std::nullopt, "Next: Review"},
+        {4, false, std::nullopt, "Add product"},
+        {4, false, 0.5, "Add product"},
+        {4, true, std::nullopt, "Creating…"},
+        {2, true, 0.424, "Uploading 42%"},
+        {4, true, 1.37, "Uploading 100%"},
+        {4, true, 0.0, "Uploading 0%"},
+        {4, true, -0.2, "Uploading 0%"},
+        {4, true, 0.995, "Uploading 100%"},
+    };
+    const QStringList keys = ProductCreateContent::stepTitleKeys();
+    for (const Case &c : cases)
+        EXPECT_EQ(CreateNavBar::nextLabel(keys, c.step, c.busy, c.progress), QString::fromUtf8(c.label))
+            << c.step << " " << c.busy << " " << c.progress.value_or(-9);
+    Localization::instance().setTexts(QStringLiteral("en"), Json::object());
+}
+
+// --- the screen over the stand-in ---
+
+// The product screens' window with the wizard's services as the application registers them,
+// the installation id started, and the closings of the pushed wizard recorded.
+struct CreateWizardScreen : product_testing::ProductScreens {
+    QTemporaryDir files;
+    QPointer<ProductCreatePage> page;
+    QList<QVariant> closings;
+    QObject closingListener;
+
+    void SetUp() override {
+        ProductScreens::SetUp();
+        DeviceIdService::resetForTests();
+        await(DeviceIdService::init(std::make_shared<testing_support::InMemoryPreferences>()));
+        sl.registerSingleton<AuthService>(session);
+        sl.registerFactory<ProductCreateBloc>(
+            [] { return std::make_shared<ProductCreateBloc>(sl.get<ProductRepository>()); });
+    }
+
+    void TearDown() override {
+        cardWatch.stop();
+        ProductScreens::TearDown();
+        DeviceIdService::resetForTests();
+    }
+
+    void openWizard() {
+        navigator->push(PageRoute{{QStringLiteral("/products/create"), {}},
+                                  [](QWidget *parent) { return new ProductCreatePage(parent); }});
+        page = qobject_cast<ProductCreatePage *>(navigator->currentPage());
+        ASSERT_TRUE(page && page->content());
+        QObject::connect(page, &ProductCreatePage::closedWith, &closingListener,
+                         [this](const QVariant &result) { closings << result; });
+        watchCards();
+    }
+
+    // Opens the wizard and waits for the installation's draft.
+    void openWithDraft() {
+        openWizard();
+        ASSERT_TRUE(waitUntil([&] { return state().draftId.has_value() && !state().isDraftLoading; }));
+    }
+
+    ProductCreateContent *content() const { return page->content(); }
+    const ProductCreateState &state() const { return page->bloc()->state(); }
+    const Json &data() const { return state().data(); }
+    CreateNavBar *nav() const { return content()->navBar(); }
+    CreateStepCallbacks step0() const { return content()->stepCallbacks(0); }
+
+    bool waitFor(const std::function<bool(const ProductCreateState &)> &done) {
+        return waitUntil([&] { return page && done(state()); });
+    }
+
+    void clickNext() { QTest::mouseClick(nav()->nextButton(), Qt::LeftButton); }
+
+    // Every message card shown since the wizard opened, with its kind: looked at every few
+    // milliseconds, as at most three stay on screen.
+    struct ShownCard {
+        QPointer<AppMessageCard> card;
+        AppMessageType type;
+        QString text;
+    };
+    QList<ShownCard> shown;
+    QTimer cardWatch;
+
+    void watchCards() {
+        QObject::connect(&cardWatch, &QTimer::timeout, &closingListener, [this] { lookAtCards(); });
+        cardWatch.start(2);
+    }
+    void lookAtCards() {
+        for (AppMessageCard *card : AppMessageOverlay::of(host)->cards()) {
+            const bool known =
+                std::any_of(shown.begin(), shown.end(), [card](const ShownCard &s) { return s.card == card; });
+            auto *text = card->findChild<QLabel *>(QStringLiteral("AppMessageText"));
+            if (!known && text)
+                shown.append({card, card->type(), QTextDocumentFragment::fromHtml(text->text()).toPlainText()});
+        }
+    }
+    int shownCount(const QString &text) {
+        lookAtCards();
+        return int(std::count_if(shown.begin(), shown.end(), [&](const ShownCard &s) { return s.text == text; }));
+    }
+    std::optional<AppMessageType> shownKind(const QString &text) {
+        for (const ShownCard &s : shown)
+            if (s.text == text) return s.type;
+        return std::nullopt;
+    }
+
+    PickedFile writePicked(const QString &name, const QByteArray &bytes) {
+        const QString path = files.filePath(name);
+        QFile out(path);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        out.close();
+        return PickedFile::fromPath(path).value_or(PickedFile{});
+    }
+
+    // Chooses the gallery in the image source panel the wizard opened.
+    void chooseGallery() {
+        SourcePickerSheet *panel = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            for (SourcePickerSheet *open : host->findChildren<SourcePickerSheet *>())
+                if (open->isVisible() && !open->tileWidgets().isEmpty()) panel = open;
+            return panel != nullptr;
+        }));
+        QTest::mouseClick(panel->tileWidgets().first(), Qt::LeftButton);
+    }
+
+    void failNextUpload(Json what) {
+        RequestArgs args;
+        args.data = JsonValue(std::move(what));
+        ASSERT_TRUE(await(api->post(QStringLiteral("test/uploads/fail"), std::move(args))).success);
+    }
+
+    // Pages that left the navigator go with the next deferred deletions.
+    bool pageGone() {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return page.isNull();
+    }
+
+    // The list's first-page loads logged from request `from` on.
+    int firstPagesSince(int from) const {
+        const auto log = standin.requests();
+        int count = 0;
+        for (int i = from; i < log.size(); ++i)
+            count += log[i].method == QLatin1String("GET") && log[i].path.endsWith(QLatin1String("/products")) &&
+                     log[i].query.queryItemValue(QStringLiteral("page")) == QLatin1String("1");
+        return count;
+    }
+
+    int requestsEndingWith(const QString &suffix) const {
+        int count = 0;
+        for (const auto &request : standin.requests())
+            count += request.path.endsWith(suffix) ? 1 : 0;
+        return count;
+    }
+};
+
+CreateFieldErrors wizardTags(std::initializer_list<const char *> tags) {
+    CreateFieldErrors out;
+    for (const char *tag : tags)
+        out.insert(QString::fromLatin1(tag));
+    return out;
+}
+
+TEST_F(CreateWizardScreen, StepZeroGuardsNextAndTheFrameFollowsTheSteps) {
+    host->resize(1280, 800);
+    openWithDraft();
+    ProductCreateContent *c = content();
+    EXPECT_EQ(c->appBar()->titleLabel()->text(), "Add product");
+    EXPECT_EQ(c->stepCounter()->text(), "Step 1 of 5");
+    EXPECT_EQ(nav()->backText(), "Cancel");
+    EXPECT_EQ(nav()->nextText(), "Next: Inventory");
+    EXPECT_FALSE(c->saveButton()->isVisible());
+    EXPECT_FALSE(c->errorBanner()->isVisible());
+    EXPECT_EQ(c->currentStepWidget()->objectName(), "create_step_0");
+
+    // All four rules fail: the banner names the first, every field is marked.
+    clickNext();
+    EXPECT_EQ(state().currentStep, 0);
+    EXPECT_EQ(c->stepError(), QStringLiteral("product.create.validation.name_required"));
+    EXPECT_TRUE(c->errorBanner()->isVisible());
+    EXPECT_EQ(c->errorBanner()->message(), "Enter the product name.");
+    EXPECT_EQ(c->fieldErrors(), wizardTags({"name", "images", "price", "category"}));
+
+    // Any edit takes the banner away; a mark goes only with a value that satisfies it.
+    const CreateStepCallbacks first = step0();
+    first.onUpdate(QStringLiteral("name"), Json("   "));
+    ASSERT_TRUE(waitFor([](const auto &s) { return s.data().value("name", Json()) == Json("   "); }));
+    EXPECT_FALSE(c->errorBanner()->isVisible());
+    EXPECT_TRUE(c->fieldErrors().contains(QStringLiteral("name")));
+    first.onUpdate(QStringLiteral("name"), Json("Desk lamp"));
+    first.onUpdate(QStringLiteral("selling_price"), Json(0));
+    first.onUpdate(QStringLiteral("primary_category_id"), Json(" "));
+    EXPECT_EQ(c->fieldErrors(), wizardTags({"images", "price", "category"}));
+    first.onUpdate(QStringLiteral("selling_price"), Json(12.5));
+    first.onUpdate(QStringLiteral("primary_category_id"), Json("cat-lamps"));
+    EXPECT_EQ(c->fieldErrors(), wizardTags({"images"}));
+    ASSERT_TRUE(
+        waitFor([](const auto &s) { return s.data().value("primary_category_id", Json()) == Json("cat-lamps"); }));
+    EXPECT_FALSE(c->saveButton()->isVisible()) << "no image yet";
+
+    clickNext();
+    EXPECT_EQ(c->errorBanner()->message(), "Add at least one product image.");
+    EXPECT_EQ(c->fieldErrors(), wizardTags({"images"}));
+    first.onUpdate(QStringLiteral("analysis_image_file"), toJson(writePicked(QStringLiteral("photo.jpg"), "jpeg")));
+    ASSERT_TRUE(waitFor([](const auto &s) { return s.data().contains("analysis_image_file"); }));
+    EXPECT_TRUE(c->saveButton()->isVisible());
+    EXPECT_EQ(c->saveButton()->findChild<QLabel *>(QStringLiteral("create_save_label"))->text(), "Save");
+    testing_support::saveScreenshot(host, QStringLiteral("create_frame_1280x800.png"));
+
+    // Forward through the steps; the save stays offered on each.
+    clickNext();
+    ASSERT_TRUE(waitFor([](const auto &s) { return s.currentStep == 1; }));
+    EXPECT_FALSE(c->errorBanner()->isVisible());
+    EXPECT_EQ(c->appBar()->titleLabel()->text(), "Add product · Inventory");
+    EXPECT_EQ(c->stepCounter()->text(), "Step 2 of 5");
+    EXPECT_EQ(nav()->backText(), "Back");
+    EXPECT_EQ(nav()->nextText(), "Next: Shipping");
+    EXPECT_DOUBLE_EQ(c->progressBar()->targetFraction(), 0.4);
+    EXPECT_TRUE(c->saveButton()->isVisible());
+    EXPECT_EQ(c->currentStepWidget()->objectName(), "create_step_1");
+    for (int step = 2; step <= 4; ++step) {
+        clickNext();
+        ASSERT_TRUE(waitFor([step](const auto &s) { return s.currentStep == step; }));
+    }
+    EXPECT_EQ(nav()->nextText(), "Add product");
+    EXPECT_EQ(c->stepCounter()->text(), "Step 5 of 5");
+    EXPECT_EQ(c->appBar()->titleLabel()->text(), "Add product · Review");
+    EXPECT_DOUBLE_EQ(c->progressBar()->targetFraction(), 1.0);
+
+    // The bar goes back only.
+    QTest::mouseClick(c->progressBar()->item(4), Qt::LeftButton);
+    QTest::qWait(20);
+    EXPECT_EQ(state().currentStep, 4);
+    QTest::mouseClick(c->progressBar()->item(2), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([](const auto &s) { return s.currentStep == 2; }));
+    QTest::mouseClick(c->progressBar()->item(3), Qt::LeftButton);
+    QTest::qWait(20);
+    EXPECT_EQ(state().currentStep, 2);
+
+    // Back, the title bar's arrow and the back key go one step back; at the first step the back
+    // key leaves without a result.
+    QTest::mouseClick(nav()->backButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([](const auto &s) { return s.currentStep == 1; }));
+    QTest::mouseClick(c->appBar()->backButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([](const auto &s) { return s.currentStep == 0; }));
+    EXPECT_EQ(nav()->backText(), "Cancel");
+    QTest::keyClick(page, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return pageGone(); }));
+    ASSERT_EQ(closings.size(), 1);
+    EXPECT_FALSE(closings.first().isValid());
+}
+
+TEST_F(CreateWizardScreen, TheSaveRunsWhileBackStillWorksAndClosesWithYes) {
+    openWithDraft();
+    const QString draftId = *state().draftId;
+    const CreateStepCallbacks first = step0();
+    first.onUpdate(QStringLiteral("name"), Json("Desk lamp"));
+    first.onUpdate(QStringLiteral("selling_price"), Json(19.9));
+    first.onUpdate(QStringLiteral("images"), Json::array({"https://cdn.test/lamp.jpg"}));
+    first.onUpdate(QStringLiteral("primary_category_id"), Json("cat-lamps"));
+    for (int step = 1; step <= 2; ++step) {
+        clickNext();
+        ASSERT_TRUE(waitFor([step](const auto &s) { return s.currentStep == step; }));
+    }
+    standin.holdAnswers(QStringLiteral("products/") + draftId);
+    QTest::mouseClick(content()->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return standin.heldAnswerCount() == 1; }));
+    ASSERT_EQ(state().status, ProductCreateStatus::loading);
+    EXPECT_FALSE(nav()->nextButton()->isEnabled());
+    EXPECT_TRUE(nav()->nextShowsSpinner());
+    EXPECT_EQ(nav()->nextText(), state().uploadProgress ? QStringLiteral("Uploading 0%") : QStringLiteral("Creating…"));
+    EXPECT_FALSE(content()->saveButton()->isEnabled());
+    EXPECT_TRUE(content()->saveButton()->findChild<QWidget *>(QStringLiteral("create_save_spinner"))->isVisible());
+    const int creates = requestsEndingWith(QStringLiteral("products/") + draftId);
+    QTest::mouseClick(nav()->nextButton(), Qt::LeftButton);
+    QTest::mouseClick(content()->saveButton(), Qt::LeftButton);
+    EXPECT_EQ(requestsEndingWith(QStringLiteral("products/") + draftId), creates) << "nothing is sent twice";
+
+    EXPECT_TRUE(nav()->backButton()->isEnabled());
+    QTest::mouseClick(nav()->backButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([](const auto &s) { return s.currentStep == 1; }));
+
+    standin.releaseHeldAnswers();
+    ASSERT_TRUE(waitUntil([&] { return pageGone(); }));
+    ASSERT_EQ(closings.size(), 1);
+    EXPECT_EQ(closings.first(), QVariant(true));
+    EXPECT_EQ(shownCount(QStringLiteral("Product created")), 1);
+    EXPECT_EQ(shownKind(QStringLiteral("Product created")), AppMessageType::success);
+}
+
+// Each message of the state holder is shown once, whatever states follow it: a media message
+// stays in the state until the next media action.
+TEST_F(CreateWizardScreen, MessagesOfTheStateHolderShowOnceEach) {
+    openWithDraft();
+    clickNext();
+    ASSERT_TRUE(content()->fieldErrors().contains(QStringLiteral("images")));
+
+    // The analysis photo through the source panel: a success, then cleared in the state.
+    picker->answers = {
+        writePicked(QStringLiteral("analysis.jpg"),
+                    standin::seed::seededProductImage(standin::seed::posSeedId(1, standin::seed::kPosProductKind, 1)))
+            .path};
+    step0().pickAnalysisPhoto();
+    chooseGallery();
+    const QString analysed = QStringLiteral("Fields auto-filled from image analysis.");
+    ASSERT_TRUE(waitUntil([&] { return shownCount(analysed) == 1; }));
+    ASSERT_TRUE(waitFor([](const auto &s) { return !s.isAnalyzing && !s.analysisMessage; }));
+    EXPECT_FALSE(content()->fieldErrors().contains(QStringLiteral("images")));
+    EXPECT_EQ(shownKind(analysed), AppMessageType::success);
+
+    // A refused image is information.
+    picker->batches = {{writePicked(QStringLiteral("photo.heic"), "heic").path}};
+    step0().addProductImages();
+    chooseGallery();
+    const QString refused = QStringLiteral("Only JPEG, PNG, and WebP images are allowed.");
+    ASSERT_TRUE(waitUntil([&] { return shownCount(refused) == 1; }));
+    EXPECT_EQ(shownKind(refused), AppMessageType::info);
+
+    // A failed upload is an error; it stays in the state through the edits and the save below.
+    failNextUpload(Json{{"step", "complete"}});
+    picker->batches = {{writePicked(QStringLiteral("lamp.jpg"), QByteArray(2048, 'j')).path}};
+    step0().send(pce::MediaImagesPicked{});
+    ASSERT_TRUE(waitFor([](const auto &s) {
+        return s.mediaMessage && s.mediaMessage->contains(QLatin1String("failed"), Qt::CaseInsensitive);
+    }));
+    const QString failedUpload = *state().mediaMessage;
+    ASSERT_TRUE(waitUntil([&] { return shownCount(failedUpload) == 1; }));
+    EXPECT_EQ(shownKind(failedUpload), AppMessageType::error);
+
+    // A refused create: its message as an error, once; the wizard stays.
+    step0().onUpdate(QStringLiteral("images"), Json::array({"https://cdn.test/lamp.jpg"}));
+    step0().onUpdate(QStringLiteral("selling_price"), Json(-1));
+    step0().send(pce::Submitted{});
+    ASSERT_TRUE(waitFor([](const auto &s) { return s.status == ProductCreateStatus::failure; }));
+    ASSERT_EQ(state().mediaMessage, failedUpload);
+    const QString refusedCreate = state().errorMessage.value_or(QString());
+    ASSERT_FALSE(refusedCreate.isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return shownCount(refusedCreate) == 1; }));
+    EXPECT_EQ(shownKind(refusedCreate), AppMessageType::error);
+    step0().onUpdate(QStringLiteral("sku"), Json("L-2"));
+    content()->stepCallbacks(0).send(pce::StepChanged{0});
+    QTest::qWait(50);
+    for (const QString &text : {analysed, refused, failedUpload, refusedCreate})
+        EXPECT_EQ(shownCount(text), 1) << text.toStdString();
+    EXPECT_TRUE(page) << "a failed save keeps the wizard open";
+}
+
+TEST_F(CreateWizardScreen, AUserWithoutAStoreGetsNoDraftCheck) {
+    auth::AuthResponse response = *session->authResponse();
+    ASSERT_TRUE(response.user);
+    response.user->storeId.reset();
+    await(session->setAuth(response));
+    standin.clearRequests();
+    openWizard();
+    QTest::qWait(100);
+    EXPECT_EQ(requestsEndingWith(QStringLiteral("products/draft")), 0);
+    EXPECT_FALSE(state().isCheckingDrafts);
+    EXPECT_FALSE(state().draftId);
+    EXPECT_FALSE(content()->draftLine()->isVisible());
+}
+
+TEST_F(CreateWizardScreen, RemovedWhileTheDraftRequestIsHeld) {
+    standin.holdAnswers(QStringLiteral("products/draft"));
+    openWizard();
+    ASSERT_TRUE(waitUntil([&] { return standin.heldAnswerCount() == 1; }));
+    EXPECT_TRUE(content()->draftLine()->isVisible());
+    const std::weak_ptr<ProductCreateBloc> bloc = page->bloc();
+    navigator->removePage(page);
+    ASSERT_TRUE(waitUntil([&] { return pageGone(); }));
+    EXPECT_TRUE(!bloc.lock() || bloc.lock()->isClosed());
+    standin.releaseHeldAnswers();
+    QTest::qWait(200);
+    ASSERT_EQ(closings.size(), 1);
+    EXPECT_FALSE(closings.first().isValid());
+}
+
+TEST_F(CreateWizardScreen, KhmerTextsAndTheWideLayout) {
+    useLanguage(QStringLiteral("km"));
+    host->resize(1280, 800);
+    openWithDraft();
+    ProductCreateContent *c = content();
+    EXPECT_EQ(c->appBar()->titleLabel()->text(), "បន្ថែមផលិតផល");
+    EXPECT_EQ(c->stepCounter()->text(), "ជំហាន 1 នៃ 5");
+    EXPECT_EQ(nav()->backText(), "បោះបង់");
+    EXPECT_EQ(nav()->nextText(), "បន្ទាប់៖ ស្តុក");
+    EXPECT_EQ(c->progressBar()->item(0)->findChild<QLabel *>(QStringLiteral("create_step_title"))->text(),
+              "ព័ត៌មានមូលដ្ឋាន");
+    clickNext();
+    EXPECT_EQ(c->errorBanner()->message(), "សូមបញ្ចូលឈ្មោះផលិតផល។");
+    // No key or class name on screen.
+    for (QLabel *label : page->findChildren<QLabel *>()) {
+        if (!label->isVisible()) continue;
+        EXPECT_FALSE(label->text().contains(QLatin1String("product."))) << label->text().toStdString();
+        EXPECT_FALSE(label->text().contains(QLatin1String("Create"))) << label->text().toStdString();
+    }
+    QTest::qWait(ProductCreateContent::kSwitchMs);
+    testing_support::saveScreenshot(host, QStringLiteral("create_frame_km_1280x800.png"));
+
+    // From 900 wide the step is at most 920 wide and centred; narrower it takes the width.
+    QWidget *step = c->currentStepWidget();
+    const QRect placed(step->mapTo(c, QPoint(0, 0)), step->size());
+    EXPECT_EQ(placed.width(), ProductCreateContent::kMaxContentWidth);
+    EXPECT_NEAR(placed.left(), c->width() - placed.right() - 1, 2);
+    host->resize(800, 800);
+    QTest::qWait(20);
+    EXPECT_GE(c->stepContentWidth(), c->width() - 20);
+}
+
+// The seller's road: the list's add button, the five real steps, the save, and the new product
+// in the reloaded list.
+TEST_F(CreateWizardScreen, FromTheListsAddButtonToTheNewProductInTheReloadedList) {
+    host->resize(1280, 800);
+    auto *list = qobject_cast<ProductListPage *>(navigator->push(
+        PageRoute{{QStringLiteral("/products"), {}}, [](QWidget *parent) { return new ProductListPage(parent); }}));
+    ASSERT_TRUE(list);
+    const auto listLoaded = [&] { return list->bloc()->state().status == ProductListStatus::success; };
+    ASSERT_TRUE(waitUntil(listLoaded));
+    QTest::mouseClick(list->view()->addButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<ProductCreatePage *>(navigator->currentPage()) != nullptr; }));
+    page = qobject_cast<ProductCreatePage *>(navigator->currentPage());
+    QObject::connect(page, &ProductCreatePage::closedWith, &closingListener,
+                     [this](const QVariant &result) { closings << result; });
+    watchCards();
+    ASSERT_TRUE(waitFor([](const auto &s) { return s.draftId.has_value() && !s.isDraftLoading; }));
+
+    auto *basic = qobject_cast<BasicInfoStep *>(content()->currentStepWidget());
+    ASSERT_TRUE(basic);
+    const QString name = QStringLiteral("Desk lamp ") + QString::number(QDateTime::currentMSecsSinceEpoch());
+    basic->nameField()->lineEdit()->setFocus();
+    QTest::keyClicks(basic->nameField()->lineEdit(), name);
+    ASSERT_TRUE(waitFor([&](const auto &s) { return json::string(s.data(), "name") == name; }));
+
+    // One product image through the images card and the source choice; it uploads at once.
+    QImage picture(120, 90, QImage::Format_RGB32);
+    picture.fill(QColor(0x2e, 0x7d, 0x32));
+    const QString imagePath = files.filePath(QStringLiteral("lamp.jpg"));
+    ASSERT_TRUE(picture.save(imagePath, "JPG"));
+    picker->batches = {{imagePath}};
+    QTest::mouseClick(basic->imagesCard()->emptyArea(), Qt::LeftButton);
+    chooseGallery();
+    ASSERT_TRUE(waitFor([](const auto &s) {
+        const Json images = s.imagesRaw();
+        return images.size() == 1 && images.front().is_string();
+    }));
+
+    auto *price = basic->pricingCard()->findChild<CField *>(QStringLiteral("selling_price_field"));
+    ASSERT_TRUE(price);
+    price->lineEdit()->setFocus();
+    QTest::keyClicks(price->lineEdit(), QStringLiteral("24.5"));
+    ASSERT_TRUE(waitFor([](const auto &s) { return s.data().value("selling_price", Json()) == Json(24.5); }));
+
+    basic->categorySelector()->box()->click();
+    ModalSheet *sheet = openSheetNamed(QStringLiteral("CategorySelectionSheet"));
+    ASSERT_TRUE(sheet);
+    sheet->finishAnimationForTesting();
+    auto *categories = qobject_cast<category::CategorySelectionSheet *>(sheet->content());
+    ASSERT_TRUE(categories);
+    ASSERT_TRUE(
+        waitUntil([&] { return categories->bodyMode() == QLatin1String("list") && !categories->rows().isEmpty(); }));
+    const QString categoryId = categories->offered().first().id;
+    QWidget *row = categories->rows().first();
+    QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
+    ASSERT_TRUE(waitFor([&](const auto &s) { return json::string(s.data(), "primary_category_id") == categoryId; }));
+    ASSERT_TRUE(content()->saveButton()->isVisible());
+    QTest::qWait(ProductCreateContent::kSwitchMs);
+    testing_support::saveScreenshot(host, QStringLiteral("create_wizard_step0_1280x800.png"));
+
+    // Through the real steps to the review, each built fresh.
+    for (int step = 1; step <= 4; ++step) {
+        clickNext();
+        ASSERT_TRUE(waitFor([step](const auto &s) { return s.currentStep == step; })) << step;
+        ASSERT_TRUE(content()->currentStepWidget());
+        EXPECT_EQ(content()->currentStepWidget()->objectName(), QStringLiteral("create_step_%1").arg(step));
+    }
+    EXPECT_EQ(nav()->nextText(), "Add product");
+    const QString draftId = *state().draftId;
+    const int createdAt = int(standin.requests().size());
+    clickNext();
+    ASSERT_TRUE(waitUntil([&] { return pageGone(); }));
+    ASSERT_EQ(closings, QList<QVariant>{QVariant(true)});
+    EXPECT_EQ(shownCount(QStringLiteral("Product created")), 1);
+
+    // The list loads afresh, and a search there finds the new product.
+    ASSERT_TRUE(waitUntil([&] { return listLoaded() && firstPagesSince(createdAt) == 1; }));
+    QTest::keyClicks(list->view()->searchField(), name);
+    ASSERT_TRUE(waitUntil([&] {
+        const auto &products = list->bloc()->state().products;
+        return listLoaded() && products.size() == 1 && products.first().name == name;
+    }));
+    const auto &products = list->bloc()->state().products;
+    const auto created =
+        std::find_if(products.begin(), products.end(), [&](const Product &p) { return p.name == name; });
+    EXPECT_EQ(created->id, draftId) << "the draft became the product";
+    EXPECT_DOUBLE_EQ(created->sellingPrice, 24.5);
+    EXPECT_EQ(navigator->currentPage(), list);
+}
+
+} // namespace
