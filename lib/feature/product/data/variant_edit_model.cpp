@@ -128,6 +128,44 @@ VariantEditModel VariantEditModel::fromLegacyMap(const Json &map) {
     return row;
 }
 
+Json VariantEditModel::toLegacyMap() const {
+    Json map = Json::object();
+    const auto put = [&](const char *key, const auto &value) {
+        if (value) map[key] = *value;
+    };
+    const auto putText = [&](const char *key, const std::optional<QString> &value) {
+        if (value) map[key] = json::str(*value);
+    };
+    map["_localId"] = json::str(localId);
+    putText("id", id);
+    putText("sku", sku);
+    putText("barcode", barcode);
+    map["price"] = price;
+    map["stock"] = stock;
+    if (attributes) map["attributes"] = attributes->get();
+    if (imageIds) {
+        Json ids = Json::array();
+        for (const QString &imageId : *imageIds) ids.push_back(json::str(imageId));
+        map["imageIds"] = std::move(ids);
+    }
+    if (image) map["image"] = image->get();
+    if (imageFile) map["imageFile"] = imageFile->get();
+    map["uploadProgress"] = uploadProgress;
+    map["isUploading"] = isUploading;
+    map["uploadFailed"] = uploadFailed;
+    putText("uploadId", uploadId);
+    map["uploadNextChunk"] = uploadNextChunk;
+    map["uploadTotalChunks"] = uploadTotalChunks;
+    put("coinPrice", coinPrice);
+    put("coinEnabled", coinEnabled);
+    put("cashEnabled", cashEnabled);
+    putText("hsCode", hsCode);
+    put("inventoryCount", inventoryCount);
+    map["isActive"] = isActive;
+    put("sortOrder", sortOrder);
+    return map;
+}
+
 bool VariantEditModel::operator==(const VariantEditModel &o) const {
     return localId == o.localId && id == o.id && sku == o.sku && barcode == o.barcode && price == o.price &&
            stock == o.stock && sameJson(attributes, o.attributes) && imageIds == o.imageIds && sameJson(image, o.image) &&

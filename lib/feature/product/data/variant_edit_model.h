@@ -44,6 +44,9 @@ struct VariantEditModel {
     // "image_ids", ...). Numbers are tolerant (unreadable gives 0); texts, flags, integers and
     // lists must have their type or be absent, else JsonReadError.
     static VariantEditModel fromLegacyMap(const Json &map);
+    // The same map back: every set field under the key fromLegacyMap reads first ("_localId"
+    // always), so reading it gives this row again.
+    Json toLegacyMap() const;
 
     // "VariantEditModel(localId: ..., id: ..., ..., sortOrder: ...)"
     QString toString() const;
