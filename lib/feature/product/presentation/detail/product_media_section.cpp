@@ -218,7 +218,8 @@ QWidget *ProductMediaSection::openFullScreen(const QString &url) {
     return viewer;
 }
 
-ProductVideoViewer::ProductVideoViewer(const QString &url, std::optional<QString> accessToken, QWidget *parent)
+ProductVideoViewer::ProductVideoViewer(const QString &url, std::optional<QString> accessToken, QWidget *parent,
+                                       const QString &title)
     : QFrame(parent), url_(url) {
     setObjectName(QStringLiteral("ProductVideoViewer"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -237,9 +238,9 @@ ProductVideoViewer::ProductVideoViewer(const QString &url, std::optional<QString
                             .arg(materialIconFontFamily()));
     connect(back, &QToolButton::clicked, this, &QWidget::close);
     bar->addWidget(back);
-    auto *title = new QLabel(i18n(QStringLiteral("product.detail.media.product_video")), this);
-    title->setStyleSheet(QStringLiteral("color:white;font-size:18px;font-weight:600;"));
-    bar->addWidget(title, 1);
+    auto *heading = new QLabel(title.isEmpty() ? i18n(QStringLiteral("product.detail.media.product_video")) : title, this);
+    heading->setStyleSheet(QStringLiteral("color:white;font-size:18px;font-weight:600;"));
+    bar->addWidget(heading, 1);
     column->addLayout(bar);
     auto *middle = new QVBoxLayout;
     middle->setContentsMargins(16, 16, 16, 16);

@@ -54,11 +54,13 @@ private:
     QList<QFrame *> thumbs_;
 };
 
-// Black, with a bar that leads back, and the video in the middle.
+// Black, with a bar that leads back, and the video in the middle. An empty title reads "Product
+// video".
 class ProductVideoViewer final : public QFrame {
     Q_OBJECT
 public:
-    ProductVideoViewer(const QString &url, std::optional<QString> accessToken, QWidget *parent);
+    ProductVideoViewer(const QString &url, std::optional<QString> accessToken, QWidget *parent,
+                       const QString &title = {});
     QString url() const { return url_; }
 
 protected:
