@@ -113,21 +113,23 @@ std::vector<product::ProductCreateState> uploadStates() {
 // Step 0 in a 1280 × 800 window, at most 920 wide as the wizard lays it out, scrolled so its
 // images card starts at the top.
 struct ShownStep {
-    QWidget window;
+    QScrollArea window;
     product::BasicInfoStep *step;
-    ShownStep() : step(new product::BasicInfoStep(product::CreateStepCallbacks{}, &window)) {
-        auto *row = new QHBoxLayout(&window);
+    ShownStep() : step(new product::BasicInfoStep(product::CreateStepCallbacks{})) {
+        window.setWidgetResizable(true);
+        auto *holder = new QWidget;
+        auto *row = new QHBoxLayout(holder);
         row->setContentsMargins(0, 0, 0, 0);
         step->setMaximumWidth(920);
         row->addWidget(step);
+        window.setWidget(holder);
         window.resize(1280, 800);
         window.show();
         QCoreApplication::processEvents();
     }
     void showImages() {
         QCoreApplication::processEvents();
-        QScrollArea *scroll = step->scrollArea();
-        scroll->verticalScrollBar()->setValue(step->imagesCard()->mapTo(scroll->widget(), QPoint()).y());
+        window.verticalScrollBar()->setValue(step->imagesCard()->mapTo(window.widget(), QPoint()).y());
         QCoreApplication::processEvents();
     }
 };

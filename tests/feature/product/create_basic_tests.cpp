@@ -9,6 +9,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/barcode_scanner_page.h"
 #include "feature/brand/presentation/widgets/brand_selection_sheet.h"
+#include "feature/category/data/category_json.h"
 #include "feature/category/presentation/widgets/category_selection_sheet.h"
 #include "feature/product/presentation/create/analysis_display.h"
 #include "feature/product/presentation/create/analysis_photo_card.h"
@@ -397,6 +398,40 @@ TEST_F(CreateBasicPhotoCard, StoredFirstImageShowsUploadedAndRemoveDismissesTheA
     EXPECT_EQ(uploads, QList<int>{0});
 }
 
+// ---- the chosen records as the data holds them -----------------------------------------------------
+
+TEST(CreateBasicRecords, ChosenCategoryAndBrandReadTheirRecordOrAtLeastItsIdAndName) {
+    category::CategoryModel tea;
+    tea.id = QStringLiteral("c1");
+    tea.name = QStringLiteral("Tea");
+    tea.createdAt = QDateTime::fromMSecsSinceEpoch(0, Qt::UTC);
+    tea.iconUrl = QStringLiteral("http://127.0.0.1:9/tea.png");
+    const struct {
+        const char *label;
+        Json data;
+        QString id, name;
+    } cases[] = {
+        {"the record", Json{{"selected_primary_category", category::toJson(tea)}, {"selected_brand", Json{{"_id", "b1"}, {"name", "Kampot"}}}},
+         "c1", "Tea"},
+        {"id and name only", Json{{"selected_primary_category", Json{{"id", "c2"}, {"name", "Coffee"}}}}, "c2", "Coffee"},
+        {"cleared", Json{{"selected_primary_category", nullptr}, {"selected_brand", nullptr}}, "", ""},
+        {"not a record", Json{{"selected_primary_category", "c3"}, {"selected_brand", 7}}, "", ""},
+        {"an empty record", Json{{"selected_primary_category", Json::object()}}, "", ""},
+    };
+    for (const auto &c : cases) {
+        const auto chosen = BasicInfoStep::selectedCategory(c.data);
+        EXPECT_EQ(chosen ? chosen->id : QString(), c.id) << c.label;
+        EXPECT_EQ(chosen ? chosen->name : QString(), c.name) << c.label;
+    }
+    EXPECT_EQ(BasicInfoStep::selectedCategory(cases[0].data), tea) << "a whole record reads back whole";
+    const auto brand = BasicInfoStep::selectedBrand(cases[0].data);
+    ASSERT_TRUE(brand);
+    EXPECT_EQ(brand->id, QStringLiteral("b1"));
+    EXPECT_EQ(brand->name, QStringLiteral("Kampot"));
+    EXPECT_FALSE(BasicInfoStep::selectedBrand(cases[2].data));
+    EXPECT_FALSE(BasicInfoStep::selectedBrand(cases[3].data));
+}
+
 // ---- the step against the stand-in ----------------------------------------------------------------------
 
 // A camera that reads what the test shows it.
@@ -434,6 +469,7 @@ private:
 struct CreateBasicScreen : product_testing::ProductScreens {
     std::shared_ptr<ProductCreateBloc> bloc;
     std::shared_ptr<BasicStepCamera> camera = std::make_shared<BasicStepCamera>();
+    QPointer<QScrollArea> scroll;
     QPointer<BasicInfoStep> step;
     CreateFieldErrors fieldErrors;
     std::vector<std::pair<QString, Json>> updates;
@@ -448,16 +484,20 @@ struct CreateBasicScreen : product_testing::ProductScreens {
         bloc = std::make_shared<ProductCreateBloc>(std::make_shared<ProductRepositoryImpl>(api), MediaPicker::system());
         openStep();
     }
-    // A new step on a page of its own, at most 920 wide and centred as the wizard lays it out.
+    // A new step on a page of its own, scrolled, at most 920 wide and centred as the wizard lays
+    // it out.
     void openStep() {
         navigator->push(PageRoute{{QStringLiteral("/products/create"), {}}, [this](QWidget *parent) {
-                                      auto *page = new QWidget(parent);
-                                      auto *row = new QHBoxLayout(page);
+                                      scroll = new QScrollArea(parent);
+                                      scroll->setWidgetResizable(true);
+                                      auto *holder = new QWidget;
+                                      auto *row = new QHBoxLayout(holder);
                                       row->setContentsMargins(0, 0, 0, 0);
-                                      step = new BasicInfoStep(callbacks(), page);
+                                      step = new BasicInfoStep(callbacks(), holder);
                                       step->setMaximumWidth(920);
                                       row->addWidget(step);
-                                      return page;
+                                      scroll->setWidget(holder);
+                                      return scroll.data();
                                   }});
         ASSERT_TRUE(step);
         bloc->listen(step, [this](const auto &, const auto &now) { redraw(now); });
@@ -648,7 +688,7 @@ TEST_F(CreateBasicScreen, AScannedBarcodeReplacesTheTypedOneAndIsStoredAtOnce) {
     ASSERT_TRUE(waitUntil([&] { return qobject_cast<BarcodeScannerPage *>(navigator->currentPage()) && camera->onBarcodes; }));
     auto report = camera->onBarcodes;
     report({QStringLiteral("8851234567890")});
-    ASSERT_TRUE(waitUntil([&] { return navigator->currentPage() == step->parentWidget(); }));
+    ASSERT_TRUE(waitUntil([&] { return navigator->currentPage() == scroll; }));
     ASSERT_TRUE(waitUntil([&] { return json::string(bloc->state().data(), "barcode") == QStringLiteral("8851234567890"); }));
     EXPECT_EQ(step->barcodeField()->text(), QStringLiteral("8851234567890"));
     EXPECT_EQ(updates.back().first, QStringLiteral("barcode"));
@@ -703,7 +743,7 @@ TEST_F(CreateBasicScreen, ScreenshotsInEnglishAndKhmerAndWithAnAnalysisResult) {
     ASSERT_NO_FATAL_FAILURE(leaveStep());
     fieldErrors = {QStringLiteral("name"), QStringLiteral("images"), QStringLiteral("price"), QStringLiteral("category")};
     ASSERT_NO_FATAL_FAILURE(openStep());
-    step->scrollArea()->verticalScrollBar()->setValue(step->nameField()->mapTo(step->scrollArea()->widget(), QPoint()).y() - 120);
+    scroll->verticalScrollBar()->setValue(step->nameField()->mapTo(scroll->widget(), QPoint()).y() - 120);
     EXPECT_EQ(step->categorySelector()->boxText(), QStringLiteral("ចុចដើម្បីជ្រើសរើសប្រភេទ"));
     EXPECT_EQ(step->brandField()->shownText(), QStringLiteral("ជ្រើសរើសម៉ាក"));
     EXPECT_EQ(step->photoCard()->emptyTitle()->text(), QStringLiteral("បន្ថែមរូបថតផលិតផល"));

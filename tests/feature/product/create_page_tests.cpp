@@ -520,11 +520,12 @@ TEST_F(CreateWizardScreen, KhmerTextsAndTheWideLayout) {
     QTest::qWait(ProductCreateContent::kSwitchMs);
     testing_support::saveScreenshot(host, QStringLiteral("create_frame_km_1280x800.png"));
 
-    // From 900 wide the step is at most 920 wide and centred; narrower it takes the width.
+    // From 900 wide the step is at most 920 wide and centred in the scrolled area; narrower it
+    // takes the width.
     QWidget *step = c->currentStepWidget();
-    const QRect placed(step->mapTo(c, QPoint(0, 0)), step->size());
+    const QRect placed = step->geometry();
     EXPECT_EQ(placed.width(), ProductCreateContent::kMaxContentWidth);
-    EXPECT_NEAR(placed.left(), c->width() - placed.right() - 1, 2);
+    EXPECT_NEAR(placed.left(), step->parentWidget()->width() - placed.right() - 1, 2);
     host->resize(800, 800);
     QTest::qWait(20);
     EXPECT_GE(c->stepContentWidth(), c->width() - 20);

@@ -19,7 +19,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -168,7 +167,7 @@ std::optional<category::CategoryModel> BasicInfoStep::selectedCategory(const Jso
     category.id = stepRecordId(*record);
     category.name = json::string(*record, "name");
     if (category.id.isEmpty() && category.name.isEmpty()) return std::nullopt;
-    category.iconUrl = json::string(*record, "icon_url").isEmpty() ? std::nullopt : json::optString(*record, "icon_url");
+    if (const QString icon = json::string(*record, "icon_url"); !icon.isEmpty()) category.iconUrl = icon;
     return category;
 }
 
@@ -190,20 +189,10 @@ std::optional<brand::Brand> BasicInfoStep::selectedBrand(const Json &data) {
 BasicInfoStep::BasicInfoStep(CreateStepCallbacks callbacks, QWidget *parent) : CreateStep(std::move(callbacks), parent) {
     setObjectName(QStringLiteral("create_step_0"));
     const AppColorScheme c = AppColorScheme::light();
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    scroll_ = new QScrollArea(this);
-    scroll_->setObjectName(QStringLiteral("create_basic_scroll"));
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    outer->addWidget(scroll_);
-    auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("create_basic_page"));
-    auto *column = new QVBoxLayout(page);
+    // One column of cards; the wizard page scrolls it.
+    auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 24);
     column->setSpacing(kStepCardGap);
-    scroll_->setWidget(page);
     QPointer<BasicInfoStep> self(this);
     const auto writer = [self](const char *key) {
         return [self, key](const QString &text) {
@@ -213,12 +202,12 @@ BasicInfoStep::BasicInfoStep(CreateStepCallbacks callbacks, QWidget *parent) : C
     const auto tr = [](const char *key) { return i18n(QString::fromLatin1(key)); };
 
     // 1. The analysis photo.
-    photo_ = new AnalysisPhotoCard(this->callbacks(), page);
+    photo_ = new AnalysisPhotoCard(this->callbacks(), this);
     column->addWidget(photo_);
 
     // 2. Identity.
     auto *identity = new CreateCard(tr("product.create.basic.identity_title"), create_glyph::badge,
-                                    tr("product.create.basic.identity_subtitle"), page);
+                                    tr("product.create.basic.identity_subtitle"), this);
     identity->body()->setSpacing(kStepFieldGap);
     {
         CFieldOptions o;
@@ -255,7 +244,7 @@ BasicInfoStep::BasicInfoStep(CreateStepCallbacks callbacks, QWidget *parent) : C
 
     // 3. Primary category.
     auto *categoryCard = new CreateCard(tr("product.create.basic.primary_category_title"), create_glyph::category,
-                                        tr("product.create.basic.primary_category_subtitle"), page);
+                                        tr("product.create.basic.primary_category_subtitle"), this);
     category_ = new PrimaryCategorySelector(
         std::nullopt,
         [self](std::optional<category::CategoryModel> chosen) {
@@ -273,7 +262,7 @@ BasicInfoStep::BasicInfoStep(CreateStepCallbacks callbacks, QWidget *parent) : C
 
     // 4. Brand.
     auto *brandCard = new CreateCard(tr("product.create.basic.brand_title"), create_glyph::verified,
-                                     tr("product.create.basic.brand_subtitle"), page);
+                                     tr("product.create.basic.brand_subtitle"), this);
     {
         auto *header = new QWidget(brandCard);
         auto *row = new QHBoxLayout(header);
@@ -301,7 +290,7 @@ BasicInfoStep::BasicInfoStep(CreateStepCallbacks callbacks, QWidget *parent) : C
 
     // 5. Details.
     auto *details = new CreateCard(tr("product.create.basic.details_title"), create_glyph::description,
-                                   tr("product.create.basic.details_subtitle"), page);
+                                   tr("product.create.basic.details_subtitle"), this);
     details->body()->setSpacing(kStepFieldGap);
     {
         CFieldOptions o;
@@ -327,13 +316,13 @@ BasicInfoStep::BasicInfoStep(CreateStepCallbacks callbacks, QWidget *parent) : C
     // 6. Images.
     images_ = new BasicInfoImagesCard({this->callbacks().addProductImages, this->callbacks().removeImage,
                                        this->callbacks().retryUpload},
-                                      page);
+                                      this);
     column->addWidget(images_);
 
     // 7. Video and 8. price: the cards of their own parts.
-    video_ = new BasicInfoVideoCard(this->callbacks(), page);
+    video_ = new BasicInfoVideoCard(this->callbacks(), this);
     column->addWidget(video_);
-    pricing_ = new PricingCard(this->callbacks(), page);
+    pricing_ = new PricingCard(this->callbacks(), this);
     column->addWidget(pricing_);
     column->addStretch(1);
 }

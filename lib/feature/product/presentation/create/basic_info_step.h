@@ -1,8 +1,8 @@
 #pragma once
 
 // Step 0 of the creation wizard: the analysis photo, the product's identity, category, brand,
-// details, images, video and price, on one scrolling page. It keeps no wizard data: it is drawn
-// from each state and reports every edit as one key and value.
+// details, images, video and price, in one column of cards that the wizard page scrolls. It keeps
+// no wizard data: it is drawn from each state and reports every edit as one key and value.
 
 #include "feature/brand/domain/brand.h"
 #include "feature/category/domain/category_model.h"
@@ -20,7 +20,6 @@
 
 class QLabel;
 class QLineEdit;
-class QScrollArea;
 class QToolButton;
 
 namespace product {
@@ -91,7 +90,6 @@ public:
     void pickBrand();
     void clearBrand();
 
-    QScrollArea *scrollArea() const { return scroll_; }
     AnalysisPhotoCard *photoCard() const { return photo_; }
     CField *nameField() const { return name_; }
     CField *skuField() const { return sku_; }
@@ -111,7 +109,6 @@ private:
     QCoro::Task<> chooseBrand();
     void update(const QString &key, const Json &value);
 
-    QScrollArea *scroll_ = nullptr;
     AnalysisPhotoCard *photo_ = nullptr;
     CField *name_ = nullptr;
     CField *sku_ = nullptr;
