@@ -502,8 +502,10 @@ struct CreateBasicScreen : product_testing::ProductScreens {
         ASSERT_TRUE(step);
         bloc->listen(step, [this](const auto &, const auto &now) { redraw(now); });
         redraw(bloc->state());
-        QCoreApplication::processEvents();
+        settle();
     }
+    // The nested layouts of the step take a few passes of the event loop.
+    static void settle() { QTest::qWait(30); }
     void leaveStep() {
         QPointer<BasicInfoStep> gone = step;
         navigator->pop();
@@ -684,6 +686,7 @@ TEST_F(CreateBasicScreen, ABrandPickWritesTheRecordThenItsIdAndOnlyAPickWrites) 
 TEST_F(CreateBasicScreen, AScannedBarcodeReplacesTheTypedOneAndIsStoredAtOnce) {
     QTest::keyClicks(step->barcodeField()->lineEdit(), QStringLiteral("123"));
     ASSERT_TRUE(waitUntil([&] { return json::string(bloc->state().data(), "barcode") == QStringLiteral("123"); }));
+    settle();
     QTest::mouseClick(step->barcodeField()->scanButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return qobject_cast<BarcodeScannerPage *>(navigator->currentPage()) && camera->onBarcodes; }));
     auto report = camera->onBarcodes;
@@ -737,6 +740,22 @@ TEST_F(CreateBasicScreen, ScreenshotsInEnglishAndKhmerAndWithAnAnalysisResult) {
     host->resize(1280, 800);
     QCoreApplication::processEvents();
     screenshot(QStringLiteral("create_step0_1280x800.png"));
+    {
+        // The lower part of the column with three images: one uploading, one failed, one stored.
+        ProductCreateState s = bloc->state();
+        const QString a = basicPng(files, QStringLiteral("a.png"), QColor(0x4D, 0x8F, 0xAC), {640, 480});
+        const QString b = basicPng(files, QStringLiteral("b.png"), QColor(0xC0, 0x6C, 0x3A), {480, 640});
+        s.productData = Json{{"name", "Desk lamp"}, {"images", Json::array({basicPicked(a), basicPicked(b), standin.baseUrl().toString().toStdString() + "/none.jpg"})}};
+        s.mediaUploadingByPath = {{a, true}};
+        s.mediaUploadProgressByPath = {{a, 0.46}};
+        s.mediaUploadFailedByPath = {{b, true}};
+        redraw(s);
+        settle();
+        const int top = step->imagesCard()->mapTo(step, QPoint()).y() - 16;
+        const QImage lower = step->grab(QRect(0, top, step->width(), step->height() - top)).toImage();
+        EXPECT_TRUE(lower.save(QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots/create_step0_images_1280.png")));
+        redraw(bloc->state());
+    }
 
     // Khmer, as the wizard builds the step on a visit, with every field mark of a failed check.
     useLanguage(QStringLiteral("km"));

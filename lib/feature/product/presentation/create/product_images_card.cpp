@@ -455,7 +455,7 @@ void BasicInfoImagesCard::restyle() {
     const AppColorScheme c = AppColorScheme::light();
     const QColor accent = error_ ? c.error : c.onSurface;
     setStyleSheet(QStringLiteral("QFrame#BasicInfoImagesCard { background: %1; border: %2px solid %3; border-radius: 16px; }")
-                      .arg(c.surfaceContainerLowest.name(), error_ ? QStringLiteral("1.5") : QStringLiteral("1"),
+                      .arg(c.surface.name(), error_ ? QStringLiteral("1.5") : QStringLiteral("1"),
                            (error_ ? c.error : c.outlineVariant).name()));
     titleIcon_->setPixmap(materialGlyphIcon(create_glyph::photoLibrary, error_ ? c.error : c.primary, 20).pixmap(20, 20));
     title_->setStyleSheet(QStringLiteral("QLabel { color: %1; font-size: 15px; font-weight: 600; }").arg(accent.name()));
