@@ -1,6 +1,7 @@
 // The selling screen as a new cashier meets it: one KHQR sale, the shift gate, the camera scan,
 // a language change, against the stand-in with the real holders.
 
+#include "support/showing_camera.h"
 #include "pos_screen_fixture.h"
 
 #include "backend.h"
@@ -48,36 +49,7 @@ using testing_support::waitUntil;
 
 namespace {
 
-// A camera that reads what the test shows it.
-class CounterCamera final : public CameraScanner {
-public:
-    std::function<void(QStringList)> onBarcodes;  // the open page's, null otherwise
-
-    std::unique_ptr<CameraScanSession> createSession() override { return std::make_unique<Session>(this); }
-
-private:
-    class Session final : public CameraScanSession {
-    public:
-        explicit Session(CounterCamera *camera) : camera_(camera) {}
-        ~Session() override {
-            camera_->onBarcodes = nullptr;
-            delete preview_.data();
-        }
-        QWidget *preview() override { return preview_; }
-        QCoro::Task<> start() override { co_return; }
-        QCoro::Task<> stop() override { co_return; }
-        void toggleTorch() override {}
-        void switchCamera() override {}
-        TorchState torchState() const override { return TorchState::unavailable; }
-        int cameraCount() const override { return 1; }
-        void setOnBarcodes(std::function<void(QStringList)> callback) override { camera_->onBarcodes = std::move(callback); }
-        void setOnStateChanged(std::function<void()>) override {}
-
-    private:
-        CounterCamera *camera_;
-        QPointer<QWidget> preview_ = new QWidget();
-    };
-};
+using CounterCamera = testing_support::ShowingCamera;
 
 // A page the navigator let go is deleted once the event loop gets back to its level: here, now.
 bool deletedNow(const QPointer<PosScreen> &page) {

@@ -3,6 +3,7 @@
 // marks, and — against the stand-in — the category, brand and barcode pickers, a failed analysis
 // retried on its own photo, and the screenshots.
 
+#include "support/showing_camera.h"
 #include "core/platform/camera_scanner.h"
 #include "core/services/device_id_service.h"
 #include "core/state/detached.h"
@@ -434,35 +435,7 @@ TEST(CreateBasicRecords, ChosenCategoryAndBrandReadTheirRecordOrAtLeastItsIdAndN
 
 // ---- the step against the stand-in ----------------------------------------------------------------------
 
-// A camera that reads what the test shows it.
-class BasicStepCamera final : public CameraScanner {
-public:
-    std::function<void(QStringList)> onBarcodes;
-    std::unique_ptr<CameraScanSession> createSession() override { return std::make_unique<Session>(this); }
-
-private:
-    class Session final : public CameraScanSession {
-    public:
-        explicit Session(BasicStepCamera *camera) : camera_(camera) {}
-        ~Session() override {
-            camera_->onBarcodes = nullptr;
-            delete preview_.data();
-        }
-        QWidget *preview() override { return preview_; }
-        QCoro::Task<> start() override { co_return; }
-        QCoro::Task<> stop() override { co_return; }
-        void toggleTorch() override {}
-        void switchCamera() override {}
-        TorchState torchState() const override { return TorchState::unavailable; }
-        int cameraCount() const override { return 1; }
-        void setOnBarcodes(std::function<void(QStringList)> callback) override { camera_->onBarcodes = std::move(callback); }
-        void setOnStateChanged(std::function<void()>) override {}
-
-    private:
-        BasicStepCamera *camera_;
-        QPointer<QWidget> preview_ = new QWidget();
-    };
-};
+using BasicStepCamera = testing_support::ShowingCamera;
 
 // Step 0 on a page of the window over a real state holder, wired as the wizard page wires it;
 // every update it reports is kept.
