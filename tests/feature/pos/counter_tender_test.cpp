@@ -37,7 +37,7 @@ protected:
     void SetUp() override {
         PosScreenFixture::SetUp();
         signInWithShift();
-        screen = new PosScreen({.clock = clock}, nullptr);
+        screen = new PosScreen(pos_testing::roomyPosOptions(clock), nullptr);
         host.setContent(screen);
         host.resize(1200, 800);
         host.show();

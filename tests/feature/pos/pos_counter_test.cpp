@@ -84,7 +84,7 @@ protected:
         host.setContent(navigator);
         navigator->push(PageRoute{RouteSettings{QStringLiteral("/"), {}}, [](QWidget *parent) { return new QWidget(parent); }});
         navigator->push(PageRoute{RouteSettings{QStringLiteral("/pos"), {}}, [this](QWidget *parent) {
-            return screen = new PosScreen(PosScreen::Options{.clock = clock}, parent);
+            return screen = new PosScreen(pos_testing::roomyPosOptions(clock), parent);
         }});
         host.show();
         QObject::connect(screen, &PosScreen::postPaymentFinished, screen, [this] { ++automationRuns; });

@@ -36,6 +36,12 @@
 
 namespace pos_testing {
 
+// The screen's options with wide drawer and receipt bounds: a sanitized build on a loaded machine
+// sends slowly, and only the tests of the bounds mean to run into them.
+inline pos::PosScreen::Options roomyPosOptions(std::shared_ptr<pos::DisplayClock> clock) {
+    return {.clock = std::move(clock), .drawerBound = std::chrono::seconds(15), .receiptBound = std::chrono::seconds(30)};
+}
+
 class PosScreenFixture : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -53,7 +53,8 @@ protected:
         standin.clearRequests();
     }
 
-    PosScreen *openScreen(int width, int height, PosScreen::Options options = {}) {
+    // The tests of the bounds pass their own.
+    PosScreen *openScreen(int width, int height, PosScreen::Options options = roomyPosOptions(nullptr)) {
         if (!options.clock) options.clock = clock;
         host.resize(width, height);
         screen = new PosScreen(options, nullptr);

@@ -44,7 +44,7 @@ protected:
         auto *navigator = new Navigator;
         host.setContent(navigator);
         navigator->push(PageRoute{RouteSettings{QStringLiteral("/pos"), {}}, [this](QWidget *parent) {
-                                      screen = new PosScreen({.clock = clock}, parent);
+                                      screen = new PosScreen(pos_testing::roomyPosOptions(clock), parent);
                                       return screen;
                                   }});
         host.show();
