@@ -180,7 +180,8 @@ TEST_F(PosScreenTest, ACashSaleIsRecordedClearedPrintedAndShownPaid) {
         << printer.connectionCount();
     EXPECT_GT(printer.connections().last().size(), 100);  // the receipt, after the pulse
 
-    ASSERT_TRUE(display->payment().has_value());
+    // The display hears of the payment on its own channel.
+    ASSERT_TRUE(waitUntil([&] { return display->payment().has_value(); }));
     EXPECT_EQ(display->payment()->status, CustomerDisplayPaymentStatus::paid);
     clock->advance(PosScreen::kDisplayClearDelay);
     EXPECT_FALSE(display->payment().has_value());

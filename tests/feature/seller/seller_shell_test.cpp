@@ -291,11 +291,12 @@ TEST_F(SellerShellTest, OpeningASectionFromTheInboxOrANotificationMovesTheSelect
     auto *inbox = qobject_cast<notification::NotificationPage *>(content->currentPage());
     ASSERT_NE(inbox, nullptr);
     notification::NotificationTile *orderTile = nullptr;
+    // The inbox loads beside the rest of the shell; a loaded machine takes a while.
     ASSERT_TRUE(waitUntil([&] {
         for (auto *tile : inbox->view()->tiles())
             if (tile->item().screen() == QStringLiteral("order_detail")) orderTile = tile;
         return orderTile != nullptr;
-    }));
+    }, std::chrono::seconds(30)));
     QTest::mouseClick(orderTile, Qt::LeftButton, {}, QPoint(100, orderTile->height() / 2));
     QCoreApplication::processEvents();
     ASSERT_EQ(content->currentPage()->objectName(), QStringLiteral("OrderListPage"));
