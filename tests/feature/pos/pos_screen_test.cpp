@@ -160,6 +160,12 @@ TEST_F(PosScreenTest, ACashSaleIsRecordedClearedPrintedAndShownPaid) {
     ASSERT_TRUE(display->payment().has_value());
     EXPECT_EQ(display->payment()->status, CustomerDisplayPaymentStatus::showingCash);
 
+    // The paid state shows for a real 1.6 s, which a slow machine spends on the receipt.
+    bool shownPaid = false;
+    QObject watching;  // the connection ends with this test's locals
+    QObject::connect(display.get(), &CustomerDisplayController::changed, &watching, [&shownPaid, display] {
+        if (display->payment() && display->payment()->status == CustomerDisplayPaymentStatus::paid) shownPaid = true;
+    });
     ASSERT_TRUE(screen->chargeButton()->isEnabled());
     QTest::mouseClick(screen->chargeButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return automationRuns == 1; }));
@@ -180,9 +186,7 @@ TEST_F(PosScreenTest, ACashSaleIsRecordedClearedPrintedAndShownPaid) {
         << printer.connectionCount();
     EXPECT_GT(printer.connections().last().size(), 100);  // the receipt, after the pulse
 
-    // The display hears of the payment on its own channel.
-    ASSERT_TRUE(waitUntil([&] { return display->payment().has_value(); }));
-    EXPECT_EQ(display->payment()->status, CustomerDisplayPaymentStatus::paid);
+    EXPECT_TRUE(shownPaid);
     clock->advance(PosScreen::kDisplayClearDelay);
     EXPECT_FALSE(display->payment().has_value());
     EXPECT_TRUE(display->items().isEmpty());
