@@ -21,7 +21,9 @@ namespace testing_support {
 // nothing happens the thread sleeps, woken by a short repeating timer to look at `done()` again.
 // Once woken it works off everything that is pending (up to 10 ms) before it looks: what an
 // event set going in the same moment (a frame written right after a task ends) lands first.
-inline bool waitUntil(const std::function<bool()> &done, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+// The default time-out is generous: the sanitized suite runs its shards side by side, and a
+// screen that loads several requests at once can take many seconds there; only a failure waits it out.
+inline bool waitUntil(const std::function<bool()> &done, std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
     QElapsedTimer timer;
     timer.start();
     QTimer tick;
@@ -66,7 +68,7 @@ QCoro::Task<> runToEnd(std::shared_ptr<State<T>> state) {
 
 // Runs a task to its end on the event loop and gives its value (or rethrows its failure).
 template <class T>
-T await(QCoro::Task<T> task, std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+T await(QCoro::Task<T> task, std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
     auto state = std::make_shared<await_detail::State<T>>(std::move(task));
     auto running = await_detail::runToEnd(state);
     if (!waitUntil([&state] { return state->finished; }, timeout)) throw std::runtime_error("task did not finish in time");
