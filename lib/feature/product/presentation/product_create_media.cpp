@@ -246,8 +246,10 @@ QCoro::Task<> ProductCreateBloc::onMediaChunkedUploadRequested(pce::MediaChunked
     std::exception_ptr failure;
     if (uploadId.isEmpty()) {
         try {
-            uploadId = co_await repository_->initDraftUpload(draftId, name, guessContentType(name), size, chunkCount,
+            // Made apart from its co_await: GCC 12 destroys temporaries of an awaited expression twice.
+            auto starting = repository_->initDraftUpload(draftId, name, guessContentType(name), size, chunkCount,
                                                              event.purpose);
+            uploadId = co_await std::move(starting);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -268,7 +270,8 @@ QCoro::Task<> ProductCreateBloc::onMediaChunkedUploadRequested(pce::MediaChunked
 
     for (int i = start; i < chunkCount; ++i) {
         try {
-            co_await repository_->uploadDraftChunk(draftId, uploadId, i, uploadChunk(bytes, i));
+            auto sending = repository_->uploadDraftChunk(draftId, uploadId, i, uploadChunk(bytes, i));
+            co_await std::move(sending);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -300,8 +303,9 @@ QCoro::Task<> ProductCreateBloc::onMediaChunkedUploadRequested(pce::MediaChunked
         if (isClosed()) co_return;
         Product draft;
         try {
-            draft = co_await repository_->completeDraftUpload(
+            auto completing = repository_->completeDraftUpload(
                 draftId, uploadId, event.purpose, UploadCompletion{event.isCover, event.sortOrder, kCompletionImageQuality});
+            draft = co_await std::move(completing);
         } catch (...) {
             failure = std::current_exception();
         }

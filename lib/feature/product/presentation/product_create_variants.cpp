@@ -188,13 +188,17 @@ QCoro::Task<> ProductCreateBloc::onVariantImageUploadRequested(pce::VariantImage
             for (const auto &row : rows) sentLocalIds << localIdOf(row);
             const Json row = rows[position];
 
-            const Product patched = co_await repository_->patchDraft(draftId, variantsBody(rows));
+            // Tasks are made apart from their co_await: GCC 12 destroys temporaries of an awaited
+            // expression twice.
+            auto patching = repository_->patchDraft(draftId, variantsBody(rows));
+            const Product patched = co_await std::move(patching);
             if (isClosed()) co_return;
             const QList<ProductVariant> answered = patched.variants.value_or(QList<ProductVariant>());
             std::optional<QString> resolved;
             if (position < answered.size()) resolved = nonBlank(answered.at(position).id);
             if (!resolved) {
-                const Product stored = co_await repository_->getProductById(ProductDetailQuery{draftId, std::nullopt});
+                auto reading = repository_->getProductById(ProductDetailQuery{draftId, std::nullopt});
+                const Product stored = co_await std::move(reading);
                 if (isClosed()) co_return;
                 const QList<ProductVariant> variants = stored.variants.value_or(QList<ProductVariant>());
                 resolved = nonBlank(position < variants.size() ? std::optional<QString>(variants.at(position).id)
@@ -215,11 +219,12 @@ QCoro::Task<> ProductCreateBloc::onVariantImageUploadRequested(pce::VariantImage
         const int chunks = uploadChunkCount(bytes.size());
         const QString name = event.imageFile.name.isEmpty() ? QFileInfo(event.imageFile.path).fileName()
                                                             : event.imageFile.name;
-        const QString uploadId = co_await repository_->initVariantUpload(draftId, variantId, name, guessContentType(name),
-                                                                         bytes.size(), chunks);
+        auto starting = repository_->initVariantUpload(draftId, variantId, name, guessContentType(name), bytes.size(), chunks);
+        const QString uploadId = co_await std::move(starting);
         if (isClosed()) co_return;
         for (int i = 0; i < chunks; ++i) {
-            co_await repository_->uploadVariantChunk(draftId, variantId, uploadId, i, uploadChunk(bytes, i));
+            auto sending = repository_->uploadVariantChunk(draftId, variantId, uploadId, i, uploadChunk(bytes, i));
+            co_await std::move(sending);
             if (isClosed()) co_return;
             const double progress = double(i + 1) / chunks;
             emit(with(state(), [&](auto &s) { s.variantUploadProgressByLocalId.insert(localId, progress); }));
@@ -257,7 +262,8 @@ QCoro::Task<> ProductCreateBloc::onVariantImageUploadRequested(pce::VariantImage
     // The wizard's copy of the draft shows the stored photo; the photo is recorded either way.
     std::optional<Product> refreshed;
     try {
-        refreshed = co_await repository_->getProductById(ProductDetailQuery{draftId, std::nullopt});
+        auto refreshing = repository_->getProductById(ProductDetailQuery{draftId, std::nullopt});
+        refreshed = co_await std::move(refreshing);
     } catch (...) {
         refreshed.reset();
     }
