@@ -157,6 +157,7 @@ TEST_F(DashboardTest, LayoutFollowsTheWindowWidthAndTheInitialTab) {
     };
     const Case cases[] = {{950, 0, true, 0, true}, {949, 0, false, 0, true}, {800, 5, false, 1, false}, {800, -1, false, 0, true}};
     for (const auto &c : cases) {
+        QTest::qWait(200);  // the previous page's late requests land before the log is cleared
         standin.clearRequests();
         auto *page = open(c.width, 700, std::nullopt, c.tab);
         EXPECT_EQ(page->isSideBySide(), c.sideBySide) << c.width;
