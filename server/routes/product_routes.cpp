@@ -274,6 +274,25 @@ Json productChanges(const Json &body, const Json &current, bool creating) {
     return changes;
 }
 
+// An update's "image" names the cover among the product's images, by stored id or address: that
+// image becomes the only cover and "image" its address. A reference to no image is kept as sent.
+void chooseCover(Json &changes, const Json &current) {
+    const auto cover = changes.find("image");
+    if (cover == changes.end() || !cover->is_string() || cover->get_ref<const std::string &>().empty()) return;
+    Json images = changes.contains("images") ? changes["images"] : current.value("images", Json::array());
+    if (!images.is_array()) return;
+    const Json reference = *cover;
+    const auto named = std::find_if(images.begin(), images.end(), [&reference](const Json &image) {
+        return image.is_object() && (image.value("image_id", Json()) == reference || image.value("url", Json()) == reference);
+    });
+    if (named == images.end()) return;
+    for (auto &image : images)
+        if (image.is_object()) image["is_cover"] = false;
+    (*named)["is_cover"] = true;
+    changes["image"] = named->value("url", reference);
+    changes["images"] = std::move(images);
+}
+
 // A product's status and listing state change only with ("product", "publish"). A store only ever
 // asks for a listing ("requested"); the marketplace makes the other listing states. `before` is
 // the stored product (for a new one, the draft it comes from); a new product starts "active"
@@ -452,8 +471,9 @@ void addProductRoutes(Router &router, Backend &backend) {
     router.add(QStringLiteral("PATCH"), QStringLiteral("products/:id"), products, [b](const Request &request) {
         const QString id = request.params.value(QStringLiteral("id"));
         const Json current = ownProduct(*b, request, id);
-        const Json changes = productChanges(request.jsonBody(), current, false);
+        Json changes = productChanges(request.jsonBody(), current, false);
         requirePublishing(*b, request, current, changes, false);
+        chooseCover(changes, current);
         return envelope(presented(mergedProduct(*b, id, changes), request), QStringLiteral("Product updated"));
     });
 

@@ -223,6 +223,7 @@ CField::CField(CFieldOptions options, QString value, std::function<void(const QS
     case CFieldKeyboard::text: break;
     }
     edit_->setText(value);
+    edit_->setReadOnly(options_.readOnly);
     edit_->installEventFilter(this);
     row->addWidget(edit_, 1);
 

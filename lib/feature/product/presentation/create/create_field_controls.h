@@ -47,6 +47,8 @@ struct CFieldOptions {
     std::optional<QSize> suffixMaximum;
     // The text to show under the field after the seller's interactions, or none.
     std::function<std::optional<QString>(const QString &)> validator;
+    // Shown but not editable (a value the form only displays).
+    bool readOnly = false;
 };
 
 // A one-line field. `onChanged` gets the whole text after every edit by the seller, never after

@@ -1,0 +1,91 @@
+#pragma once
+
+// What the edit wizard hands its steps. A step is built fresh on every visit from the edit data
+// of that moment (text fields take their text only then) and drawn again from every later state;
+// it keeps no product data of its own and reports every change as one key and value.
+
+#include "core/utils/json.h"
+#include "feature/product/domain/product.h"
+
+#include <QChar>
+#include <QFrame>
+#include <QPointer>
+#include <QScrollArea>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QVBoxLayout;
+
+namespace product {
+
+class MediaEditModel;
+class ProductRepository;
+
+using EditFieldUpdate = std::function<void(const QString &key, const Json &value)>;
+
+struct EditStepContext {
+    std::optional<Product> product;  // the loaded product; none only before it is loaded
+    EditFieldUpdate onFieldUpdated;
+    std::shared_ptr<ProductRepository> repository;
+    // The wizard's media list and uploads (step 1); lives as long as the wizard.
+    QPointer<MediaEditModel> media;
+};
+
+class EditStep : public QWidget {
+    Q_OBJECT
+public:
+    explicit EditStep(EditStepContext context, QWidget *parent = nullptr)
+        : QWidget(parent), context_(std::move(context)) {}
+
+    // Draws toggles, choices and lists again from the latest edit data.
+    virtual void render(const Json &editData) = 0;
+
+protected:
+    const EditStepContext &context() const { return context_; }
+    void update(const QString &key, const Json &value) const {
+        if (context_.onFieldUpdated) context_.onFieldUpdated(key, value);
+    }
+
+private:
+    EditStepContext context_;
+};
+
+// The steps, built for their index (0 to 6) with the edit data of the moment they are shown.
+EditStep *createBasicInfoEditStep(EditStepContext context, const Json &editData, QWidget *parent);
+EditStep *createMediaEditStep(EditStepContext context, const Json &editData, QWidget *parent);
+EditStep *createPricingEditStep(EditStepContext context, const Json &editData, QWidget *parent);
+EditStep *createInventoryEditStep(EditStepContext context, const Json &editData, QWidget *parent);
+EditStep *createShippingEditStep(EditStepContext context, const Json &editData, QWidget *parent);
+EditStep *createAdditionalEditStep(EditStepContext context, const Json &editData, QWidget *parent);
+EditStep *createReviewEditStep(EditStepContext context, const Json &editData, QWidget *parent);
+
+// The body of every step: a vertical scroll area over a left-aligned column.
+class EditStepScroll final : public QScrollArea {
+    Q_OBJECT
+public:
+    explicit EditStepScroll(QWidget *parent = nullptr);
+    QVBoxLayout *column() const { return column_; }
+    // Adds `widget` to the column (cards, banners), with the column's spacing.
+    void add(QWidget *widget);
+
+private:
+    QVBoxLayout *column_ = nullptr;
+};
+
+// A rounded note in the secondary container colour with an information mark and a short text.
+class EditInfoBanner final : public QFrame {
+    Q_OBJECT
+public:
+    explicit EditInfoBanner(const QString &text, QWidget *parent = nullptr);
+    QString text() const;
+
+private:
+    QLabel *text_ = nullptr;
+};
+
+} // namespace product

@@ -1,0 +1,10 @@
+// Stands in until the step lands; the file goes when it does.
+#include "feature/product/presentation/edit/edit_pending_step.h"
+
+namespace product {
+
+EditStep *createMediaEditStep(EditStepContext context, const Json &, QWidget *parent) {
+    return pendingEditStep(std::move(context), QStringLiteral("product.edit.steps.media"), parent);
+}
+
+} // namespace product
