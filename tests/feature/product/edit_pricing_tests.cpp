@@ -245,7 +245,7 @@ TEST_F(EditPricingStepTest, TypedRielIsStoredInDollarsAndReadBackInDollarsAfterT
     EXPECT_EQ(field("selling_price")->validationText(), "");
 }
 
-TEST_F(EditPricingStepTest, RielNeedsAUsableRateButDollarsStayReachable) {
+TEST_F(EditPricingStepTest, TheSwitchNeedsAUsableRateAndAStoreThatTakesIt) {
     storeSettings(editPricingSettings(usdInput, false));
     open(Json{{"selling_price", 10.0}});
     EXPECT_FALSE(pill()->isEnabled());
@@ -265,6 +265,16 @@ TEST_F(EditPricingStepTest, RielNeedsAUsableRateButDollarsStayReachable) {
     storeSettings(editPricingSettings(rielInput));
     open(Json{{"selling_price", 2.5}});
     EXPECT_EQ(shown("edit_pricing_preview_riel"), "៛10,300");
+
+    // A store that does not take the choice: said so, and the prices stay in riel.
+    preferences->failWrites = true;
+    QTest::mouseClick(pill(), Qt::LeftButton);
+    const QString notStored = i18n(QStringLiteral("product.create.pricing.currency_save_failed"));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return errorMessages().contains(notStored); }));
+    EXPECT_EQ(storedSettings().priceInputCurrency, rielInput);
+    EXPECT_EQ(prefix("selling_price"), "៛");
+    EXPECT_EQ(field("selling_price")->text(), "10300");
+    EXPECT_TRUE(pill()->isEnabled());
 }
 
 TEST_F(EditPricingStepTest, PreviewShowsTheDiscountAndTheMarginInItsColour) {
