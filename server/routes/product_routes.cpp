@@ -67,6 +67,8 @@ const std::initializer_list<const char *> kTextKeys = {
 const std::initializer_list<const char *> kNumberKeys = {
     "base_price", "cost_price", "selling_price", "compare_at_price", "wholesale_price", "coin_discount_rate",
     "weight", "low_stock_threshold", "min_order_quantity", "max_order_quantity"};
+const std::initializer_list<const char *> kClearableKeys = {"base_price",      "cost_price",         "compare_at_price",
+                                                            "wholesale_price", "coin_discount_rate", "weight"};
 const std::initializer_list<const char *> kFlagKeys = {
     "coin_eligible", "is_physical", "is_fragile", "requires_signature", "has_variants", "track_inventory",
     "allow_backorder", "is_batch_tracked", "is_serial_tracked"};
@@ -201,7 +203,11 @@ Json productChanges(const Json &body, const Json &current, bool creating) {
     std::optional<Json> variantStock;
     std::optional<Json> initialStock;
     for (const auto &[key, value] : body.items()) {
-        if (value.is_null()) continue;
+        if (value.is_null()) {
+            // An edit clears an optional figure with null; anything else given as null is not given.
+            if (!creating && oneOf(key, kClearableKeys)) changes[key] = nullptr;
+            continue;
+        }
         const auto fail = [&key = key](const char *kind) {
             return invalidField(QStringLiteral("%1 must be %2").arg(qstr(key), QLatin1String(kind)));
         };

@@ -186,6 +186,37 @@ TEST_F(DetailBlocStandin, SaveSendsTheEditsAsOneUpdateAndLeavesEditMode) {
     EXPECT_EQ(state().product->images[0].imageId, QStringLiteral("img-b"));
 }
 
+// An emptied weight, size or price is sent as null and cleared on the server; the other
+// entries stay as stored.
+TEST_F(DetailBlocStandin, EmptiedFiguresAreClearedByTheSave) {
+    Json weighed = plainDetailProduct("pd-cleared");
+    weighed["weight"] = 2.5;
+    weighed["cost_price"] = 7.0;
+    weighed["compare_at_price"] = 15.0;
+    weighed["dimensions"] = {{"length", 30.0}, {"width", 20.0}, {"height", 10.0}, {"unit", "cm"}};
+    put(weighed);
+    edit("pd-cleared");
+    set("weight", nullptr);
+    set("cost_price", nullptr);
+    set("dim_width", nullptr);
+    standin.clearRequests();
+    run(Saved{});
+
+    ASSERT_EQ(state().successMessage, QStringLiteral("Product updated successfully")) << state().toString().toStdString();
+    const Json body = lastBody("PATCH");
+    EXPECT_EQ(body.value("weight", Json("absent")), Json(nullptr));
+    EXPECT_EQ(body.value("cost_price", Json("absent")), Json(nullptr));
+    EXPECT_EQ(body["dimensions"], Json::parse(R"({"length": 30.0, "height": 10.0, "unit": "cm", "width": null})"));
+    EXPECT_FALSE(body.contains("base_price")) << "a price that was never set is not sent";
+    const Product &saved = *state().product;
+    EXPECT_FALSE(saved.weight.has_value());
+    EXPECT_FALSE(saved.costPrice.has_value());
+    EXPECT_EQ(saved.compareAtPrice, 15.0);
+    ASSERT_TRUE(saved.dimensions.has_value());
+    EXPECT_FALSE(saved.dimensions->width.has_value());
+    EXPECT_EQ(saved.dimensions->length, 30.0);
+}
+
 // Saves that must send nothing: the wizard stays where it was, with its entries.
 TEST_F(DetailBlocStandin, RefusedSavesSendNothingAndKeepTheWizard) {
     Json described = plainDetailProduct("pd-refused");

@@ -221,6 +221,17 @@ Json toJson(const ProductWizardPayload &p) {
     w.put("specifications", p.specifications);
     w.put("tags", p.tags);
     w.putObject("seo", p.seo);
+    for (const QString &key : p.cleared) {
+        const std::string path = json::str(key);
+        const auto dot = path.find('.');
+        if (dot == std::string::npos) {
+            if (!w.out.contains(path)) w.out[path] = nullptr;
+            continue;
+        }
+        Json &outer = w.out[path.substr(0, dot)];
+        if (!outer.is_object()) outer = Json::object();
+        if (!outer.contains(path.substr(dot + 1))) outer[path.substr(dot + 1)] = nullptr;
+    }
     return std::move(w.out);
 }
 

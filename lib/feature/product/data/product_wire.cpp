@@ -43,7 +43,8 @@ Json productBody(const ProductWizardPayload &payload, bool forUpdate) {
     Json out = Json::object();
     const Json written = toJson(payload);
     for (const auto &[key, value] : written.items()) {
-        if (value.is_null()) continue;
+        // An update's null clears a value the edit removed; otherwise null means "not given".
+        if (value.is_null() && !(forUpdate && payload.cleared.contains(json::qstr(key)))) continue;
         if (forUpdate && key == "variants") continue;
         if (isBlankText(value) && key != "video_url" && key != "image") continue;
         if (value.is_array() && value.empty()) continue;

@@ -39,7 +39,7 @@ QCoro::Task<Outcome<T>> outcomeOf(QCoro::Task<T> call) {
 // The edit data as one update; refused before anything is sent while an image still uploads or
 // when an edit has no place in the body.
 QCoro::Task<Product> sendEdits(std::shared_ptr<ProductRepository> repository, Product loaded, JsonValue editData) {
-    ProductWizardPayload payload = productUpdatePayload(*editData);
+    ProductWizardPayload payload = productUpdatePayload(*editData, productEditData(loaded));
     // The update drops blank and empty entries, so an edit that clears a field, or one that has
     // no place in the body, would vanish while the save still said it was done.
     const QStringList dropped = droppedEdits(*editData, loaded, product_wire::productBody(payload, true));

@@ -164,6 +164,18 @@ constexpr const char *kPlainKeys[] = {
     "is_fragile", "requires_signature", "has_variants", "track_inventory", "allow_backorder", "is_batch_tracked",
     "is_serial_tracked", "coin_config", "restricted_regions", "key_features", "tags", "specifications"};
 
+// Optional values an emptied field clears, and where the update carries them.
+constexpr std::pair<const char *, const char *> kClearable[] = {
+    {"weight", "weight"},
+    {"base_price", "base_price"},
+    {"cost_price", "cost_price"},
+    {"compare_at_price", "compare_at_price"},
+    {"wholesale_price", "wholesale_price"},
+    {"coin_discount_rate", "coin_discount_rate"},
+    {"dim_length", "dimensions.length"},
+    {"dim_width", "dimensions.width"},
+    {"dim_height", "dimensions.height"}};
+
 // Entries the save does not send on purpose: variants go through their own calls, the chosen
 // category and brand travel as their ids, the rest is the wizard's bookkeeping.
 bool notForTheBody(const std::string &key, const Json &editData) {
@@ -243,7 +255,7 @@ bool hasPrimaryCategory(const Json &editData) {
     return category && category->is_object();
 }
 
-ProductWizardPayload productUpdatePayload(const Json &editData) {
+ProductWizardPayload productUpdatePayload(const Json &editData, const Json &loaded) {
     Json body = Json::object();
     for (const char *key : kPlainKeys)
         if (const Json *value = entry(editData, key)) body[key] = *value;
@@ -259,7 +271,13 @@ ProductWizardPayload productUpdatePayload(const Json &editData) {
     putMedia(editData, body);
     if (!videoFilePending(editData))
         if (const Json *video = entry(editData, "video_url")) body["video_url"] = *video;
-    return productWizardPayloadFromJson(body);
+    ProductWizardPayload payload = productWizardPayloadFromJson(body);
+    // A field the seller emptied holds null: the update clears it rather than keeping the old value.
+    for (const auto &[from, to] : kClearable) {
+        const auto it = editData.find(from);
+        if (it != editData.end() && it->is_null() && entry(loaded, from)) payload.cleared.append(QLatin1String(to));
+    }
+    return payload;
 }
 
 QStringList droppedEdits(const Json &editData, const Product &product, const Json &body) {

@@ -15,9 +15,10 @@ Json productEditData(const Product &product);
 // The category is chosen: a non-blank "primary_category_id" or a "selected_primary_category".
 bool hasPrimaryCategory(const Json &editData);
 
-// The partial update the edit data asks for. Throws ValidationException while an image has not
-// finished uploading, JsonReadError for an entry of the wrong kind.
-ProductWizardPayload productUpdatePayload(const Json &editData);
+// The partial update the edit data asks for. An optional figure that `loaded` (the edit data the
+// product gave) holds and the edit emptied is cleared. Throws ValidationException while an image
+// has not finished uploading, JsonReadError for an entry of the wrong kind.
+ProductWizardPayload productUpdatePayload(const Json &editData, const Json &loaded = Json::object());
 
 // Entries of `editData` that differ from what `product` gives and that the update body `body`
 // (as it goes on the wire) does not carry: edits a save would lose without a word.
