@@ -74,7 +74,8 @@ PrimaryCategorySelector::PrimaryCategorySelector(std::optional<category::Categor
     clear_->setObjectName(options_.clearKey.isEmpty() ? QStringLiteral("primary_category_clear") : options_.clearKey);
     clear_->setProperty("variant", QStringLiteral("text"));
     clear_->setCursor(Qt::PointingHandCursor);
-    clear_->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-size: 12px; padding: 2px 6px; min-height: 0; }").arg(c.error.name()));
+    clear_->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; font-size: 12px;"
+                                         " padding: 2px 6px; min-height: 0; }").arg(c.error.name()));
     QPointer<PrimaryCategorySelector> self(this);
     connect(clear_, &QPushButton::clicked, this, [self] {
         if (self) self->clear();

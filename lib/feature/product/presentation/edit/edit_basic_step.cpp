@@ -216,7 +216,9 @@ BasicInfoEditStep::BasicInfoEditStep(EditStepContext context, const Json &editDa
         brandClear_->setObjectName(QStringLiteral("edit_basic_brand_clear"));
         brandClear_->setProperty("variant", QStringLiteral("text"));
         brandClear_->setCursor(Qt::PointingHandCursor);
-        brandClear_->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(look::css(look::colors().error)));
+        brandClear_->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; font-size: 13px;"
+                                                  " padding: 2px 6px; min-height: 0; }")
+                                       .arg(look::css(look::colors().error)));
         brandClear_->hide();
         connect(brandClear_, &QPushButton::clicked, this, [self] {
             if (self) self->clearBrand();
