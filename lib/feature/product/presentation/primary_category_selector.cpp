@@ -5,6 +5,7 @@
 #include "core/theme/app_theme.h"
 #include "feature/category/presentation/widgets/category_picker_parts.h"
 #include "feature/category/presentation/widgets/category_selection_sheet.h"
+#include "feature/product/presentation/create/create_look.h"
 #include "feature/product/presentation/create/product_images_card.h"
 
 #include <QEvent>
@@ -23,9 +24,26 @@ QCoro::Task<> pickPrimaryCategory(QPointer<PrimaryCategorySelector> selector,
     category::CategorySelectionSheet::Options leafActive;
     leafActive.isLeaf = true;
     leafActive.status = Status::active;
-    auto picking = category::CategorySelectionSheet::show(selector, std::move(leafActive));
-    std::optional<category::CategoryModel> answer = co_await std::move(picking);
+    std::optional<category::CategoryModel> answer;
+    try {
+        auto picking = category::CategorySelectionSheet::show(selector, std::move(leafActive));
+        answer = co_await std::move(picking);
+    } catch (const std::exception &e) {
+        // A picker that failed to open must not leave the box unable to open another.
+        qWarning() << "[PrimaryCategorySelector] the category picker failed:" << e.what();
+    }
     apply(selector, std::move(answer));
+}
+
+constexpr QChar kChevronGlyph{0xE5CC};
+
+// The box: tinted and outlined in the error colours while an error is shown.
+QColor boxFill(const AppColorScheme &c, bool failing) {
+    return failing ? create_look::tint(c.errorContainer, 0.12) : create_look::tint(c.surfaceContainerHighest, 0.35);
+}
+
+QColor boxOutline(const AppColorScheme &c, bool failing) {
+    return failing ? c.error : create_look::tint(c.outlineVariant, 0.65);
 }
 
 } // namespace primary_category_detail
@@ -44,11 +62,20 @@ PrimaryCategorySelector::PrimaryCategorySelector(std::optional<category::Categor
     label_ = new QLabel(this);
     label_->setObjectName(QStringLiteral("primary_category_label"));
     label_->setStyleSheet(QStringLiteral("QLabel { font-size: 13px; font-weight: 600; color: %1; }").arg(c.onSurface.name()));
-    header->addWidget(label_, 1);
+    header->setSpacing(0);
+    header->addWidget(label_);
+    marker_ = new QLabel(QStringLiteral(" *"), this);
+    marker_->setObjectName(QStringLiteral("primary_category_required_marker"));
+    marker_->setStyleSheet(QStringLiteral("QLabel { font-size: 13px; font-weight: 700; color: %1; }").arg(c.error.name()));
+    marker_->setVisible(options_.required);
+    header->addWidget(marker_);
+    header->addStretch(1);
     clear_ = new QPushButton(this);
     clear_->setObjectName(options_.clearKey.isEmpty() ? QStringLiteral("primary_category_clear") : options_.clearKey);
     clear_->setProperty("variant", QStringLiteral("text"));
     clear_->setCursor(Qt::PointingHandCursor);
+    clear_->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; font-size: 12px;"
+                                         " padding: 2px 6px; min-height: 0; }").arg(c.error.name()));
     QPointer<PrimaryCategorySelector> self(this);
     connect(clear_, &QPushButton::clicked, this, [self] {
         if (self) self->clear();
@@ -67,7 +94,7 @@ PrimaryCategorySelector::PrimaryCategorySelector(std::optional<category::Categor
     text_->setObjectName(QStringLiteral("primary_category_text"));
     text_->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(text_, 1);
-    dropMark_ = category::picker_parts::categoryGlyph(create_glyph::dropDown, 24, c.onSurfaceVariant, box_);
+    dropMark_ = category::picker_parts::categoryGlyph(kChevronGlyph, 24, c.onSurfaceVariant, box_);
     dropMark_->setFixedSize(24, 24);
     row->addWidget(dropMark_);
     connect(box_, &QPushButton::clicked, this, [self] {
@@ -75,11 +102,19 @@ PrimaryCategorySelector::PrimaryCategorySelector(std::optional<category::Categor
     });
     column->addWidget(box_);
 
-    errorLabel_ = new QLabel(this);
+    errorRow_ = new QWidget(this);
+    auto *errorLine = new QHBoxLayout(errorRow_);
+    errorLine->setContentsMargins(4, 0, 0, 0);
+    errorLine->setSpacing(6);
+    auto *errorMark = category::picker_parts::categoryGlyph(create_glyph::errorOutline, 16, c.error, errorRow_);
+    errorMark->setObjectName(QStringLiteral("primary_category_error_icon"));
+    errorLine->addWidget(errorMark, 0, Qt::AlignTop);
+    errorLabel_ = new QLabel(errorRow_);
     errorLabel_->setObjectName(QStringLiteral("primary_category_error"));
     errorLabel_->setWordWrap(true);
     errorLabel_->setStyleSheet(QStringLiteral("QLabel { color: %1; font-size: 12px; }").arg(c.error.name()));
-    column->addWidget(errorLabel_);
+    errorLine->addWidget(errorLabel_, 1);
+    column->addWidget(errorRow_);
     refresh();
 }
 
@@ -117,32 +152,37 @@ void PrimaryCategorySelector::choose(std::optional<category::CategoryModel> valu
     if (onChanged) onChanged(value_);
 }
 
-QString PrimaryCategorySelector::labelText() const { return label_->text(); }
+QString PrimaryCategorySelector::labelText() const {
+    return marker_->isVisibleTo(this) ? label_->text() + marker_->text() : label_->text();
+}
 
 QString PrimaryCategorySelector::boxText() const { return text_->text(); }
 
 void PrimaryCategorySelector::refresh() {
     const AppColorScheme c = AppColorScheme::light();
-    label_->setText(i18n(QStringLiteral("product.edit.basic.primary_category_field_label")) +
-                    (options_.required ? QStringLiteral(" *") : QString()));
+    label_->setText(i18n(QStringLiteral("product.edit.basic.primary_category_field_label")));
     clear_->setText(i18n(QStringLiteral("common.clear")));
     clear_->setVisible(value_.has_value());
     delete icon_;
     auto *row = static_cast<QHBoxLayout *>(box_->layout());
-    if (value_) icon_ = category::picker_parts::categoryIcon(*value_, 24, true, 6, box_);
-    else icon_ = category::picker_parts::categoryGlyph(create_glyph::category, 22, c.onSurfaceVariant, box_);
+    // The category's own picture only where it has an address; else the plain mark, muted.
+    if (value_ && value_->iconUrl && !value_->iconUrl->isEmpty())
+        icon_ = category::picker_parts::categoryIcon(*value_, 24, true, 6, box_);
+    else
+        icon_ = category::picker_parts::categoryGlyph(create_glyph::category, 22, c.onSurfaceVariant, box_);
     icon_->setAttribute(Qt::WA_TransparentForMouseEvents);
     icon_->setFixedSize(24, 24);
     row->insertWidget(0, icon_);
     text_->setText(value_ ? value_->name : i18n(QStringLiteral("product.edit.basic.primary_category_tap_hint")));
-    text_->setStyleSheet(QStringLiteral("QLabel { font-size: 14px; color: %1; }")
-                             .arg((value_ ? c.onSurface : c.onSurfaceVariant).name()));
+    text_->setStyleSheet(QStringLiteral("QLabel { font-size: 14px; font-weight: %1; color: %2; }")
+                             .arg(value_ ? QStringLiteral("500") : QStringLiteral("400"),
+                                  (value_ ? c.onSurface : c.onSurfaceVariant).name()));
     const bool failing = error_.has_value();
     box_->setStyleSheet(QStringLiteral("QPushButton#%1 { text-align: left; background: %2; border: %3px solid %4; border-radius: 12px; }")
-                            .arg(box_->objectName(), c.surfaceContainerLow.name(), failing ? QStringLiteral("1.5") : QStringLiteral("1"),
-                                 (failing ? c.error : c.outlineVariant).name()));
+                            .arg(box_->objectName(), create_look::css(boxFill(c, failing)), failing ? QStringLiteral("1.5") : QStringLiteral("1"),
+                                 create_look::css(boxOutline(c, failing))));
     errorLabel_->setText(error_.value_or(QString()));
-    errorLabel_->setVisible(failing);
+    errorRow_->setVisible(failing);
 }
 
 void PrimaryCategorySelector::changeEvent(QEvent *event) {

@@ -15,7 +15,7 @@ class QPushButton;
 namespace product {
 
 struct PrimaryCategorySelectorOptions {
-    bool required = false;  // the label ends in " *"
+    bool required = true;   // the label ends in a red " *"
     QString fieldKey;       // object name of the box
     QString clearKey;       // object name of the clear control
 };
@@ -61,11 +61,13 @@ private:
     std::optional<QString> error_;
     bool opening_ = false;
     QLabel *label_ = nullptr;
+    QLabel *marker_ = nullptr;
     QPushButton *box_ = nullptr;
     QPointer<QWidget> icon_;
     QLabel *text_ = nullptr;
     QLabel *dropMark_ = nullptr;
     QPushButton *clear_ = nullptr;
+    QWidget *errorRow_ = nullptr;
     QLabel *errorLabel_ = nullptr;
 };
 
