@@ -215,8 +215,12 @@ TEST_F(EditStepsHarness, ShippingRowsFollowTheCardsWidthAcrossBothLines) {
         EXPECT_EQ(below(shipping->heightField(), shipping->lengthField()), !band.dimensionsInOneRow) << band.width;
         EXPECT_FALSE(below(shipping->widthField(), shipping->lengthField())) << band.width;
         EXPECT_FALSE(below(dimensionUnit, shipping->heightField())) << band.width;
-        if (band.dimensionsInOneRow) EXPECT_EQ(dimensionUnit->width(), 72) << band.width;
-        if (band.weightBesideUnit) EXPECT_GT(shipping->weightField()->width(), weightUnit->width()) << band.width;
+        if (band.dimensionsInOneRow) {
+            EXPECT_EQ(dimensionUnit->width(), 72) << band.width;
+        }
+        if (band.weightBesideUnit) {
+            EXPECT_GT(shipping->weightField()->width(), weightUnit->width()) << band.width;
+        }
     }
 }
 
@@ -366,6 +370,26 @@ TEST_F(EditStepsHarness, TheReviewIsDrawnAgainFromEveryRender) {
     EXPECT_FALSE(values().contains("Rice Basket"));
     EXPECT_TRUE(values().contains("$4.00"));
     EXPECT_TRUE(updates.empty());
+}
+
+TEST_F(EditStepsHarness, EveryStepSpeaksKhmerWithoutABareKey) {
+    Localization::instance().setTexts(QStringLiteral("km"), testing_support::readShippedTexts(QStringLiteral("km")));
+    Localization::instance().setLanguage(QStringLiteral("km"));
+    const Json data = {{"weight", 1.0}, {"tags", {"eco"}}, {"key_features", {"Woven"}}, {"selling_price", 4},
+                       {"cost_price", 3}, {"barcode", "885"}, {"hs_code", "4602"}, {"compare_at_price", 5}};
+    for (auto create : {createShippingEditStep, createAdditionalEditStep, createReviewEditStep}) {
+        std::unique_ptr<QWidget> shown(create(EditStepContext{}, data, nullptr));
+        QStringList texts;
+        for (auto *label : shown->findChildren<QLabel *>()) texts << label->text();
+        for (auto *button : shown->findChildren<QPushButton *>()) texts << button->text() << button->toolTip();
+        for (auto *edit : shown->findChildren<QLineEdit *>()) texts << edit->placeholderText();
+        for (auto *edit : shown->findChildren<QPlainTextEdit *>()) texts << edit->placeholderText();
+        for (const QString &text : texts)
+            EXPECT_FALSE(text.startsWith(QLatin1String("product.")) || text.startsWith(QLatin1String("common.")))
+                << text.toStdString();
+    }
+    Localization::instance().setTexts(QStringLiteral("km"), Json::object());
+    Localization::instance().setLanguage(QStringLiteral("en"));
 }
 
 // --- Both editing steps through the real holder, saved to the stand-in ---
