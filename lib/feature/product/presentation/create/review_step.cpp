@@ -136,6 +136,10 @@ QWidget *reviewImageTile(const Json &entry, bool cover, QWidget *parent) {
     return tile;
 }
 
+} // namespace review_step_detail
+
+using namespace review_step_detail;
+
 QWidget *reviewGroupBox(const ReviewGroup &group, const QList<ReviewItem> &shown, QWidget *parent) {
     auto *box = new QFrame(parent);
     box->setObjectName(QStringLiteral("reviewGroup"));
@@ -179,10 +183,6 @@ QWidget *reviewGroupBox(const ReviewGroup &group, const QList<ReviewItem> &shown
     }
     return box;
 }
-
-} // namespace review_step_detail
-
-using namespace review_step_detail;
 
 QList<ReviewItem> ReviewGroup::shownItems() const {
     QList<ReviewItem> shown;

@@ -30,6 +30,9 @@ struct ReviewGroup {
     bool operator==(const ReviewGroup &) const = default;
 };
 
+// A group as the summaries draw it: a rounded outlined box, the title in small bold print in the
+// primary colour, a divider, then `shown` as label and value rows.
+QWidget *reviewGroupBox(const ReviewGroup &group, const QList<ReviewItem> &shown, QWidget *parent);
 // The groups of the summary, in order, with every item the rules give (also those without a value).
 QList<ReviewGroup> reviewGroups(const Json &productData);
 // The image entries the summary shows, in order: picked files and texts not blank after trimming.

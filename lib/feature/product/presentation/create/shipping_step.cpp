@@ -5,6 +5,7 @@
 #include "feature/product/presentation/create/create_field_controls.h"
 #include "feature/product/presentation/create/create_look.h"
 #include "feature/product/presentation/create/inventory_step.h"
+#include "feature/product/presentation/create/width_switched_row.h"
 #include "feature/product/presentation/detail/product_detail_controls.h"
 
 #include <QBoxLayout>
@@ -13,7 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QResizeEvent>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -90,34 +90,6 @@ QString storedShippingUnit(const Json &data, const char *key, const QString &fal
     if (it == data.end() || !it->is_string() || it->get_ref<const std::string &>().empty()) return fallback;
     return json::qstr(it->get<std::string>());
 }
-
-// A row that lays its inputs out again when its width crosses `wideFrom`.
-class WidthSwitchedRow final : public QWidget {
-public:
-    WidthSwitchedRow(int wideFrom, QWidget *parent) : QWidget(parent), wideFrom_(wideFrom) {}
-
-    // Lays the row out narrow now, and again whenever the width crosses the line.
-    void setArrange(std::function<void(bool wide)> arrange) {
-        arrange_ = std::move(arrange);
-        wide_ = false;
-        arrange_(false);
-    }
-    bool isWide() const { return wide_; }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override {
-        QWidget::resizeEvent(event);
-        const bool wide = event->size().width() >= wideFrom_;
-        if (wide == wide_ || !arrange_) return;
-        wide_ = wide;
-        arrange_(wide);
-    }
-
-private:
-    int wideFrom_;
-    std::function<void(bool)> arrange_;
-    bool wide_ = false;
-};
 
 } // namespace shipping_step_detail
 
