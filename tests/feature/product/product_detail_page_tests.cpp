@@ -14,7 +14,7 @@
 #include "feature/product/presentation/product_detail_bloc.h"
 #include "feature/product/presentation/detail/product_detail_sections.h"
 #include "feature/product/presentation/product_detail_page.h"
-#include "feature/product/product_placeholder_pages.h"
+#include "feature/product/presentation/edit/edit_product_wizard.h"
 #include "feature/product/signed_in_standin.h"
 #include "marketplace_server.h"
 #include "seed/demo_data.h"
@@ -159,11 +159,12 @@ struct DetailPageScreens : product_testing::SignedInStandin {
         QCoreApplication::processEvents();
         return names;
     }
-    void typeInto(ProductDetailPage *page, const QString &key, const QString &text) {
-        QLineEdit *field = page->wizard()->field(key);
-        field->setText(text);
-        Q_EMIT field->editingFinished();
+    // An edit as a step reports it, through the wizard's own path to the bloc.
+    void edit(ProductDetailPage *page, const QString &key, const Json &value) {
+        page->wizard()->stepContext(page->bloc()->state()).onFieldUpdated(key, value);
     }
+    QPushButton *navLeft(ProductDetailPage *page) { return page->wizard()->navBar()->leftButton(); }
+    QPushButton *navRight(ProductDetailPage *page) { return page->wizard()->navBar()->rightButton(); }
 };
 
 TEST_F(DetailPageScreens, MenuFollowsThePermissions) {
@@ -249,14 +250,14 @@ TEST_F(DetailPageScreens, UnsavedEditsAskBeforeTheyAreDropped) {
     auto *page = open(seeded(5));
     page->chooseMenuEntry(DetailMenuEntry::edit);
     ASSERT_TRUE(waitUntil([&] { return page->mode() == QLatin1String("edit"); }));
-    // Without edits the wizard's close returns at once.
-    QTest::mouseClick(page->wizard()->backButton(), Qt::LeftButton);
+    // Without edits the wizard's discard returns at once.
+    QTest::mouseClick(navLeft(page), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return page->mode() == QLatin1String("view"); }));
     EXPECT_FALSE(sheetOpen(QStringLiteral("product_discard_dialog")));
 
     page->chooseMenuEntry(DetailMenuEntry::edit);
     ASSERT_TRUE(waitUntil([&] { return page->mode() == QLatin1String("edit"); }));
-    typeInto(page, QStringLiteral("name"), QStringLiteral("Renamed"));
+    edit(page, QStringLiteral("name"), "Renamed");
     ASSERT_TRUE(page->bloc()->state().hasUnsavedChanges);
 
     // Back with edits: keeping them, or dismissing the question, stays in the wizard.
@@ -271,8 +272,9 @@ TEST_F(DetailPageScreens, UnsavedEditsAskBeforeTheyAreDropped) {
     EXPECT_EQ(page->mode(), QStringLiteral("edit"));
     EXPECT_TRUE(results.isEmpty());
 
-    // The wizard's own close asks too; discarding shows the product as loaded.
-    QTest::mouseClick(page->wizard()->backButton(), Qt::LeftButton);
+    // The wizard's own close asks too (here its bar's close); discarding shows the product as loaded.
+    ASSERT_TRUE(page->wizard()->appBar()->leadingCloses());
+    QTest::mouseClick(page->wizard()->appBar()->leadingButton(), Qt::LeftButton);
     answer(QStringLiteral("product_discard_dialog"), QStringLiteral("product_discard_confirm"));
     ASSERT_TRUE(waitUntil([&] { return page->mode() == QLatin1String("view"); }));
     EXPECT_NE(page->findChild<QLabel *>(QStringLiteral("productHeaderName"))->text(), QStringLiteral("Renamed"));
@@ -280,7 +282,7 @@ TEST_F(DetailPageScreens, UnsavedEditsAskBeforeTheyAreDropped) {
     // Discarding on the way out closes the page with no result.
     page->chooseMenuEntry(DetailMenuEntry::edit);
     ASSERT_TRUE(waitUntil([&] { return page->mode() == QLatin1String("edit"); }));
-    typeInto(page, QStringLiteral("name"), QStringLiteral("Renamed again"));
+    edit(page, QStringLiteral("name"), "Renamed again");
     page->requestBack();
     answer(QStringLiteral("product_discard_dialog"), QStringLiteral("product_discard_confirm"));
     ASSERT_TRUE(closed(page));
@@ -288,14 +290,47 @@ TEST_F(DetailPageScreens, UnsavedEditsAskBeforeTheyAreDropped) {
     EXPECT_EQ(standin.requestCount(QStringLiteral("/products/") + seeded(5)), 0);
 }
 
+TEST_F(DetailPageScreens, WizardStepsGetTheEditAndLateReportsAfterADiscardAreNoEdit) {
+    auto *page = open(seeded(5));
+    page->chooseMenuEntry(DetailMenuEntry::edit);
+    ASSERT_TRUE(waitUntil([&] { return page->mode() == QLatin1String("edit"); }));
+    const EditStepContext context = page->wizard()->stepContext(page->bloc()->state());
+    EXPECT_EQ(context.repository, sl.get<ProductRepository>());
+    ASSERT_TRUE(context.product.has_value());
+    EXPECT_EQ(context.product->id, seeded(5));
+
+    // Nothing changed: the discard leaves at once, and the old wizard is deleted only later.
+    QTest::mouseClick(navLeft(page), Qt::LeftButton);
+    ASSERT_EQ(page->mode(), QStringLiteral("view"));
+    ASSERT_FALSE(context.media.isNull());
+    // Uploads go on after a discard; what they report, before the wizard goes or after, is no edit.
+    context.onFieldUpdated(QStringLiteral("edit_media_items"), Json::array({{{"url", "https://cdn.test/a.jpg"}}}));
+    ASSERT_TRUE(waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return context.media.isNull();
+    }));
+    context.onFieldUpdated(QStringLiteral("video_url"), "https://cdn.test/v.mp4");
+    QTest::qWait(20);
+    EXPECT_FALSE(page->bloc()->state().hasUnsavedChanges);
+    EXPECT_FALSE(page->bloc()->state().isEditing);
+    EXPECT_TRUE(page->bloc()->state().editData->empty());
+    page->requestBack();
+    ASSERT_TRUE(closed(page));
+    EXPECT_EQ(results, QList<bool>{false});
+    EXPECT_FALSE(sheetOpen(QStringLiteral("product_discard_dialog")));
+}
+
 TEST_F(DetailPageScreens, SaveFromTheWizardClosesWithTrue) {
     auto *page = open(seeded(6));
     page->chooseMenuEntry(DetailMenuEntry::edit);
     ASSERT_TRUE(waitUntil([&] { return page->mode() == QLatin1String("edit"); }));
-    typeInto(page, QStringLiteral("wholesale_price"), QStringLiteral("2.25"));
-    QTest::mouseClick(page->wizard()->nextButton(), Qt::LeftButton);
+    edit(page, QStringLiteral("wholesale_price"), 2.25);
+    QTest::mouseClick(navRight(page), Qt::LeftButton);
     EXPECT_EQ(page->bloc()->state().currentEditStep, 1);
-    QTest::mouseClick(page->wizard()->saveButton(), Qt::LeftButton);
+    // Once something changed the bar offers the save on any step.
+    QPushButton *save = page->wizard()->appBar()->saveAction();
+    ASSERT_TRUE(save->isVisibleTo(page->wizard()));
+    QTest::mouseClick(save, Qt::LeftButton);
     ASSERT_TRUE(closed(page));
     EXPECT_EQ(results, QList<bool>{true});
     EXPECT_TRUE(messages().contains(QStringLiteral("Product updated successfully")));
@@ -306,7 +341,7 @@ TEST_F(DetailPageScreens, TwoQuickSavesSendOneUpdate) {
     auto *page = open(seeded(7));
     page->chooseMenuEntry(DetailMenuEntry::edit);
     ASSERT_TRUE(waitUntil([&] { return page->mode() == QLatin1String("edit"); }));
-    typeInto(page, QStringLiteral("wholesale_price"), QStringLiteral("3.75"));
+    edit(page, QStringLiteral("wholesale_price"), 3.75);
     standin.clearRequests();
     page->bloc()->add(product_detail_event::Saved{});
     page->bloc()->add(product_detail_event::Saved{});

@@ -17,10 +17,10 @@
 #include "feature/product/domain/product_repository.h"
 #include "feature/product/presentation/detail/product_detail_header.h"
 #include "feature/product/presentation/detail/product_detail_sections.h"
+#include "feature/product/presentation/edit/edit_product_wizard.h"
 #include "feature/product/presentation/product_detail_bloc.h"
 #include "feature/product/presentation/widgets/product_card_values.h"
 #include "core/widgets/busy_spinner.h"
-#include "feature/product/product_placeholder_pages.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -323,13 +323,17 @@ void ProductDetailPage::render(const ProductDetailState &state) {
             return;
         }
         EditProductWizard::Actions actions;
-        actions.fieldChanged = [this](QString key, JsonValue value) {
+        // The wizard's uploads run on after a discard or a save: what they report then is no edit.
+        auto owner = std::make_shared<QPointer<EditProductWizard>>();
+        actions.fieldChanged = [this, owner](QString key, JsonValue value) {
+            if (!*owner || *owner != wizard_ || !bloc_->state().isEditing) return;
             bloc_->add(FieldUpdated{std::move(key), std::move(value)});
         };
         actions.stepChanged = [this](int step) { bloc_->add(StepChanged{step}); };
         actions.save = [this] { bloc_->add(Saved{}); };
         actions.close = [this] { detached(closeWizard(), "[ProductDetailPage]"); };
         auto *wizard = new EditProductWizard(state, std::move(actions));
+        *owner = wizard;
         wizard->setObjectName(QStringLiteral("edit"));
         replaceContent(wizard, QStringLiteral("edit"), true);
         wizard_ = wizard;
