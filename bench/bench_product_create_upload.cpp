@@ -2,23 +2,19 @@
 // state per chunk out, the file read from disk) against the repository loop of
 // bench_chunked_upload over the same bytes held in memory (the floor). Both go to the
 // in-process stand-in, to the same draft, in 1 MiB chunks. Prints bloc time over floor time.
-#include "bench_standin.h"
+#include "bench_upload_rig.h"
 #include "core/services/device_id_service.h"
-#include "feature/auth/data/auth_repository_impl.h"
 #include "feature/product/data/chunked_upload.h"
 #include "feature/product/data/product_repository_impl.h"
 #include "feature/product/presentation/product_create_bloc.h"
 #include "seed/demo_data.h"
 
-#include <QFile>
 #include <QObject>
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 #include <qcoro/qcorotask.h>
 
-#include <cstdio>
-#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -42,22 +38,14 @@ struct Rig {
 
     Rig() {
         server = startStandin(dir);
-        const auto [session, client] = clientOf(*server);
-        api = client;
+        const StandinClient client = clientOf(*server);
+        api = client.api;
         repo = std::make_shared<product::ProductRepositoryImpl>(api);
-        auth::AuthRepositoryImpl auth(api);
-        const auto login = runTask(auth.login({QString::fromLatin1(standin::seed::kSellerEmail),
-                                               QString::fromLatin1(standin::seed::kSellerPassword),
-                                               QString::fromLatin1(standin::seed::kStorePhnomPenhId)}));
-        runTask(session->setAuth(login));
+        signInSeller(client);
         runTask(DeviceIdService::init(std::make_shared<testing_support::InMemoryPreferences>()));
 
-        bytes = QByteArray(kFileSize, Qt::Uninitialized);
-        for (qint64 i = 0; i < kFileSize; ++i) bytes[i] = char((i * 131 + i / 4093) & 0xff);
         const QString path = dir.filePath(QStringLiteral("big.avi"));
-        QFile out(path);
-        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != kFileSize) throw std::runtime_error("cannot write the video");
-        out.close();
+        bytes = writePatternedFile(path, kFileSize);
         video = PickedFile::fromPath(path).value();
 
         bloc = std::make_shared<product::ProductCreateBloc>(repo);
@@ -109,33 +97,9 @@ void BM_BlocVideoUpload(benchmark::State &state) {
 BENCHMARK(BM_RepositoryLoopFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
 BENCHMARK(BM_BlocVideoUpload)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
 
-// The console report, then the bloc's time over the floor's.
-class RatioReporter final : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override {
-        for (const Run &run : runs) times_[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        const auto floor = times_.find("BM_RepositoryLoopFloor");
-        const auto bloc = times_.find("BM_BlocVideoUpload");
-        if (floor != times_.end() && bloc != times_.end() && floor->second > 0)
-            std::printf("bloc / floor: %.3f\n", bloc->second / floor->second);
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
-
 } // namespace
 
 int main(int argc, char **argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    rig();  // the stand-in, the file and the draft, outside the timings
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    // the stand-in, the file and the draft, outside the timings
+    return runAgainstFloor(argc, argv, [] { rig(); }, "BM_BlocVideoUpload", "bloc / floor");
 }

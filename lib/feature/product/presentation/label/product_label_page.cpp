@@ -100,7 +100,7 @@ void selectData(QComboBox *box, int value) {
     box->setCurrentIndex(box->findData(value));
 }
 
-QString oneDecimal(double value) { return QString::number(value, 'f', 1); }
+QString labelOneDecimal(double value) { return QString::number(value, 'f', 1); }
 
 } // namespace
 
@@ -522,8 +522,8 @@ void ProductLabelPage::render() {
         const QSignalBlocker quiet(slider);
         const double shown = std::clamp(value, double(-kOffsetLimitMm), double(kOffsetLimitMm));
         slider->setValue(int(std::lround(shown)));
-        slider->setToolTip(oneDecimal(shown));
-        text->setText(oneDecimal(value));
+        slider->setToolTip(labelOneDecimal(shown));
+        text->setText(labelOneDecimal(value));
     }
     selectData(horizontalAlign_, int(config.globalHorizontalAlign));
     selectData(verticalAlign_, int(config.globalVerticalAlign));

@@ -1,0 +1,923 @@
+#include "feature/product/presentation/edit/edit_media_step.h"
+
+#include "core/di/service_locator.h"
+#include "core/i18n/i18n.h"
+#include "core/services/auth_service.h"
+#include "core/state/detached.h"
+#include "core/widgets/app_network_image.h"
+#include "core/widgets/app_video_tile.h"
+#include "core/widgets/busy_spinner.h"
+#include "core/widgets/icon_font.h"
+#include "core/widgets/source_picker_sheet.h"
+#include "feature/product/presentation/create/create_field_controls.h"
+#include "feature/product/presentation/create/create_look.h"
+#include "feature/product/presentation/create/product_images_card.h"
+
+#include <QEvent>
+#include <QGraphicsDropShadowEffect>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace product {
+
+namespace look = create_look;
+
+namespace edit_media_detail {
+
+// Material Icons
+constexpr QChar kEmCamera{0xE412};
+constexpr QChar kEmVideo{0xE04B};
+constexpr QChar kEmAddPhoto{0xE439};
+constexpr QChar kEmClose{0xE5CD};
+constexpr QChar kEmGrip{0xE945};  // drag_indicator
+constexpr QChar kEmLink{0xE157};
+constexpr QChar kEmClear{0xE14C};
+constexpr QChar kEmSwap{0xE8D4};
+constexpr QChar kEmDelete{0xE872};
+constexpr QChar kEmUpload{0xE2C6};
+constexpr QChar kEmRefresh{0xE5D5};
+constexpr QChar kEmInfo{0xE88F};
+constexpr QChar kEmError{0xE001};
+
+constexpr int kEmTileRadius = 12;
+constexpr int kEmVideoRadius = 12;
+constexpr int kEmEmptyPanelHeight = 160;
+constexpr double kEmDraggedOpacity = 0.35;
+
+QString emText(const char *key, const QVariantMap &args = {}) { return i18n(QString::fromLatin1(key), args); }
+
+// A round dark mark with a white glyph, as the tiles carry them.
+QToolButton *emRoundMark(const QString &name, QChar glyph, QWidget *parent) {
+    auto *mark = new QToolButton(parent);
+    mark->setObjectName(name);
+    mark->setFixedSize(26, 26);
+    mark->setIconSize(QSize(16, 16));
+    mark->setIcon(materialGlyphIcon(glyph, Qt::white, 16));
+    mark->setCursor(Qt::PointingHandCursor);
+    mark->setStyleSheet(QStringLiteral("QToolButton { background: rgba(0,0,0,0.6); border: none; border-radius: 13px; }"));
+    return mark;
+}
+
+QLabel *emMutedLine(const QString &content, QWidget *parent) {
+    auto *label = new QLabel(content, parent);
+    label->setWordWrap(true);
+    label->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; background: transparent; border: none;")
+                             .arg(look::css(look::colors().onSurfaceVariant)));
+    return label;
+}
+
+EditMediaBusyButton emBusyButton(const QString &name, const char *variant, QChar glyph, const QColor &colour, QWidget *parent) {
+    EditMediaBusyButton out;
+    out.button = new QPushButton(parent);
+    out.button->setObjectName(name);
+    out.button->setProperty("variant", QLatin1String(variant));
+    out.button->setMinimumHeight(44);
+    out.button->setCursor(Qt::PointingHandCursor);
+    auto *row = new QHBoxLayout(out.button);
+    row->setContentsMargins(12, 0, 12, 0);
+    row->setSpacing(8);
+    out.spinner = new BusySpinner(16, colour, out.button);
+    out.spinner->setAttribute(Qt::WA_TransparentForMouseEvents);
+    out.icon = look::glyphLabel(glyph, 20, colour, out.button);
+    out.label = new QLabel(out.button);
+    out.label->setObjectName(name + QStringLiteral("_label"));
+    out.label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    out.label->setStyleSheet(QStringLiteral("color: %1; background: transparent; font-weight: 600;").arg(look::css(colour)));
+    row->addStretch(1);
+    row->addWidget(out.spinner);
+    row->addWidget(out.icon);
+    row->addWidget(out.label);
+    row->addStretch(1);
+    return out;
+}
+
+void emSetBusy(const EditMediaBusyButton &b, bool busy, const QString &idleText) {
+    b.button->setEnabled(!busy);
+    b.spinner->setVisible(busy);
+    b.icon->setVisible(!busy);
+    b.label->setText(busy ? emText("product.edit.media.loading") : idleText);
+    look::fitToContent(b.button);
+}
+
+QPushButton *emOutlinedButton(const QString &name, QChar glyph, const QColor &colour, QWidget *parent) {
+    auto *button = new QPushButton(parent);
+    button->setObjectName(name);
+    button->setProperty("variant", QStringLiteral("outlined"));
+    button->setIcon(materialGlyphIcon(glyph, colour, 18));
+    button->setMinimumHeight(40);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border-color: %1; } QPushButton:disabled { color: %2; }")
+                              .arg(colour.name(), look::colors().outline.name()));
+    return button;
+}
+
+std::optional<QString> emSignedInToken() {
+    if (!sl.isRegistered<AuthService>()) return std::nullopt;
+    return sl.get<AuthService>()->getAccessToken();
+}
+
+// The gradient, the outline (thick for the cover, primary while a drop hovers) over the picture;
+// below the badges and marks.
+class EmTileFrame final : public QWidget {
+public:
+    explicit EmTileFrame(EditMediaTile *tile) : QWidget(tile), tile_(tile) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = rect();
+        QLinearGradient shade(box.topLeft() + QPointF(0, box.height() * 0.55), box.bottomLeft());
+        shade.setColorAt(0, QColor(0, 0, 0, 0));
+        shade.setColorAt(1, QColor(0, 0, 0, 140));
+        QPainterPath rounded;
+        rounded.addRoundedRect(box, kEmTileRadius, kEmTileRadius);
+        p.fillPath(rounded, shade);
+        const bool strong = tile_->isCover() || tile_->isDropTarget();
+        const double width = strong ? 2.5 : 1.0;
+        const QColor colour = strong ? look::colors().primary : look::colors().outlineVariant;
+        p.setPen(QPen(colour, width));
+        p.setBrush(Qt::NoBrush);
+        const double inset = width / 2;
+        p.drawRoundedRect(box.adjusted(inset, inset, -inset, -inset), kEmTileRadius - inset, kEmTileRadius - inset);
+    }
+
+private:
+    EditMediaTile *tile_;
+};
+
+// The grip at a tile's corner: held for half a second it starts the tile's drag, which then
+// follows the pointer until the button is let go.
+class EmDragHandle final : public QWidget {
+public:
+    EmDragHandle(EditMediaTile *tile, EditMediaGrid *grid) : QWidget(tile), tile_(tile), grid_(grid) {
+        setObjectName(QStringLiteral("edit_media_drag_handle"));
+        setFixedSize(26, 26);
+        setCursor(Qt::OpenHandCursor);
+        hold_.setSingleShot(true);
+        hold_.setInterval(EditMediaGrid::kLongPressMs);
+        QObject::connect(&hold_, &QTimer::timeout, this, [this] {
+            if (!grid_ || !tile_) return;
+            dragging_ = true;
+            grid_->beginDrag(tile_, last_);
+        });
+    }
+    bool isDragging() const { return dragging_; }
+    void setFaded(bool on) {
+        faded_ = on;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setOpacity(faded_ ? kEmDraggedOpacity : 1.0);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 0, 0, 153));
+        p.drawEllipse(rect());
+        p.drawPixmap(5, 5, materialGlyphIcon(kEmGrip, Qt::white, 16).pixmap(16, 16));
+    }
+    void mousePressEvent(QMouseEvent *event) override {
+        if (event->button() != Qt::LeftButton) return;
+        last_ = event->globalPosition().toPoint();
+        start_ = last_;
+        hold_.start();
+    }
+    void mouseMoveEvent(QMouseEvent *event) override {
+        last_ = event->globalPosition().toPoint();
+        if (dragging_) {
+            if (grid_) grid_->moveDrag(last_);
+        } else if (hold_.isActive() && (last_ - start_).manhattanLength() > 12) {
+            hold_.stop();  // moved away before the press became long: no drag
+        }
+    }
+    void mouseReleaseEvent(QMouseEvent *event) override {
+        hold_.stop();
+        if (!dragging_) return;
+        dragging_ = false;
+        // The drop may rebuild the grid this handle lies in.
+        const QPointer<EditMediaGrid> grid = grid_;
+        if (grid) grid->endDrag(event->globalPosition().toPoint());
+    }
+
+private:
+    QPointer<EditMediaTile> tile_;
+    QPointer<EditMediaGrid> grid_;
+    QTimer hold_;
+    QPoint start_;
+    QPoint last_;
+    bool dragging_ = false;
+    bool faded_ = false;
+};
+
+// The cover-fitted local picture with rounded corners, drawn once per size.
+QPixmap emRoundedLocalPicture(const QString &path, QSize logical, double ratio) {
+    const QSize pixels = (QSizeF(logical) * ratio).toSize();
+    QPixmap out(pixels);
+    out.fill(Qt::transparent);
+    QPainter canvas(&out);
+    canvas.setRenderHint(QPainter::Antialiasing);
+    canvas.setRenderHint(QPainter::SmoothPixmapTransform);
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(QPointF(), QSizeF(pixels)), kEmTileRadius * ratio, kEmTileRadius * ratio);
+    canvas.setClipPath(clip);
+    const QImage image = localTileImage(path, pixels);
+    if (image.isNull()) canvas.fillRect(QRect(QPoint(), pixels), look::colors().surfaceContainerHigh);
+    else canvas.drawImage(QRectF(QPointF(), QSizeF(pixels)), image);
+    out.setDevicePixelRatio(ratio);
+    return out;
+}
+
+} // namespace edit_media_detail
+
+using namespace edit_media_detail;
+
+// ---- EditMediaVeil ------------------------------------------------------------------------------
+
+EditMediaVeil::EditMediaVeil(std::function<void()> onRetry, int cornerRadius, QWidget *parent)
+    : QWidget(parent), radius_(cornerRadius) {
+    setObjectName(QStringLiteral("edit_media_veil"));
+    retry_ = new QToolButton(this);
+    retry_->setObjectName(QStringLiteral("edit_media_retry"));
+    retry_->setIcon(materialGlyphIcon(kEmRefresh, Qt::white, 28));
+    retry_->setIconSize(QSize(28, 28));
+    retry_->setFixedSize(44, 44);
+    retry_->setCursor(Qt::PointingHandCursor);
+    retry_->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
+    connect(retry_, &QToolButton::clicked, this, [onRetry = std::move(onRetry)] {
+        // A copy: the retry may redraw the tile this veil lies on.
+        const auto retry = onRetry;
+        if (retry) retry();
+    });
+    turn_ = new QVariantAnimation(this);
+    turn_->setStartValue(0.0);
+    turn_->setEndValue(360.0);
+    turn_->setDuration(1000);
+    turn_->setLoopCount(-1);
+    connect(turn_, &QVariantAnimation::valueChanged, this, [this] { update(); });
+    if (parent) {
+        parent->installEventFilter(this);
+        setGeometry(parent->rect());
+    }
+    set(std::nullopt, false);
+}
+
+bool EditMediaVeil::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == parent() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
+    return QWidget::eventFilter(watched, event);
+}
+
+void EditMediaVeil::set(std::optional<double> progress, bool failed) {
+    if (progress && !std::isfinite(*progress)) progress.reset();
+    progress_ = progress;
+    failed_ = failed;
+    retry_->setVisible(failed_);
+    // Taps reach the tile beneath unless there is a retry to press.
+    setAttribute(Qt::WA_TransparentForMouseEvents, !failed_);
+    if (isSpinning()) {
+        if (turn_->state() != QAbstractAnimation::Running) turn_->start();
+    } else {
+        turn_->stop();
+    }
+    update();
+}
+
+QString EditMediaVeil::percentText() const {
+    if (failed_ || !progress_) return {};
+    return QString::number(int(std::lround(std::clamp(*progress_ * 100.0, 0.0, 100.0)))) + QLatin1Char('%');
+}
+
+void EditMediaVeil::resizeEvent(QResizeEvent *) {
+    retry_->move((width() - retry_->width()) / 2, (height() - retry_->height()) / 2);
+}
+
+void EditMediaVeil::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(rect()), radius_, radius_);
+    p.fillPath(clip, QColor(0, 0, 0, 115));
+    if (failed_) return;
+    const QRectF ring(width() / 2.0 - 15.5, height() / 2.0 - 15.5, 31, 31);
+    p.setPen(QPen(QColor(255, 255, 255, 51), 3));
+    p.drawEllipse(ring);
+    p.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::RoundCap));
+    if (!progress_) {
+        const int start = int(std::lround(90.0 - turn_->currentValue().toDouble())) * 16;
+        p.drawArc(ring, start, -90 * 16);
+        return;
+    }
+    p.drawArc(ring, 90 * 16, -int(std::lround(std::clamp(*progress_, 0.0, 1.0) * 360 * 16)));
+    QFont font = p.font();
+    font.setPixelSize(10);
+    font.setBold(true);
+    p.setFont(font);
+    p.drawText(ring, Qt::AlignCenter, percentText());
+}
+
+// ---- EditMediaTile ------------------------------------------------------------------------------
+
+EditMediaTile::EditMediaTile(int position, EditableImage image, EditMediaTileActions actions, EditMediaGrid *grid)
+    : QWidget(grid), position_(position), image_(std::move(image)), actions_(std::move(actions)) {
+    setObjectName(QStringLiteral("edit_media_tile_%1").arg(position));
+    setCursor(Qt::PointingHandCursor);
+    if (!image_.localFile && image_.url && !image_.url->isEmpty()) {
+        AppNetworkImage::Options cover;
+        cover.fit = ImageFit::cover;
+        network_ = new AppNetworkImage(*image_.url, cover, this);
+        network_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    frame_ = new EmTileFrame(this);
+
+    if (image_.isCover) {
+        cover_ = new QLabel(emText("product.edit.media.cover_badge"), this);
+        cover_->setObjectName(QStringLiteral("edit_media_cover_badge"));
+        cover_->setAlignment(Qt::AlignCenter);
+        cover_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        cover_->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; font-size: 11px; font-weight: 700; }")
+                                  .arg(look::css(look::colors().onPrimary), look::css(look::colors().primary)));
+    }
+    if (image_.localFile) {
+        newBadge_ = new QLabel(emText("product.edit.media.new_badge"), this);
+        newBadge_->setObjectName(QStringLiteral("edit_media_new_badge"));
+        newBadge_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        newBadge_->setStyleSheet(QStringLiteral("QLabel { color: white; background: #2E7D32; border-radius: 8px;"
+                                                " padding: 1px 7px; font-size: 10px; font-weight: 700; }"));
+        newBadge_->adjustSize();
+    }
+    remove_ = emRoundMark(QStringLiteral("edit_media_remove"), kEmClose, this);
+    connect(remove_, &QToolButton::clicked, this, [this] {
+        // The removal redraws the grid this tile lies in.
+        const auto remove = actions_.onRemove;
+        const int at = position_;
+        if (remove) remove(at);
+    });
+    handle_ = new EmDragHandle(this, grid);
+    place();
+}
+
+bool EditMediaTile::hasNewBadge() const { return newBadge_ != nullptr; }
+
+EditMediaVeil *EditMediaTile::veil() const { return veil_ && !veil_->isHidden() ? veil_.data() : nullptr; }
+
+void EditMediaTile::setUpload(std::optional<double> progress, bool uploading, bool failed) {
+    if (!image_.localFile || (!uploading && !failed)) {
+        if (veil_) veil_->hide();
+        return;
+    }
+    if (!veil_) {
+        const QString path = image_.path();
+        const auto retry = actions_.onRetry;
+        veil_ = new EditMediaVeil(
+            [retry, path] {
+                if (retry) retry(path);
+            },
+            kEmTileRadius, this);
+    }
+    veil_->set(progress, failed && !uploading);
+    veil_->show();
+    veil_->raise();
+    remove_->raise();
+    handle_->raise();
+}
+
+void EditMediaTile::setDropTarget(bool on) {
+    if (dropTarget_ == on) return;
+    dropTarget_ = on;
+    frame_->update();
+}
+
+void EditMediaTile::setDragged(bool on) {
+    if (dragged_ == on) return;
+    dragged_ = on;
+    if (on) {
+        auto *fade = new QGraphicsOpacityEffect(this);
+        fade->setOpacity(kEmDraggedOpacity);
+        setGraphicsEffect(fade);
+    } else {
+        setGraphicsEffect(nullptr);
+    }
+    static_cast<EmDragHandle *>(handle_)->setFaded(on);
+}
+
+void EditMediaTile::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    place();
+}
+
+void EditMediaTile::place() {
+    const QRect area = rect();
+    if (network_) network_->setGeometry(area);
+    frame_->setGeometry(area);
+    if (cover_) cover_->setGeometry(0, height() - 22, width(), 22);
+    if (newBadge_) newBadge_->move(6, height() - newBadge_->height() - (cover_ ? 28 : 6));
+    remove_->move(width() - remove_->width() - 6, 6);
+    handle_->move(6, 6);
+    if (!area.isEmpty()) {
+        QPainterPath rounded;
+        rounded.addRoundedRect(QRectF(area), kEmTileRadius, kEmTileRadius);
+        setMask(QRegion(rounded.toFillPolygon().toPolygon()));
+    }
+}
+
+void EditMediaTile::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    if (network_) return;
+    if (!image_.localFile) {
+        p.fillRect(rect(), look::colors().surfaceContainerHigh);
+        return;
+    }
+    p.drawPixmap(0, 0, emRoundedLocalPicture(image_.path(), size(), devicePixelRatioF()));
+}
+
+void EditMediaTile::mousePressEvent(QMouseEvent *event) { pressed_ = event->button() == Qt::LeftButton; }
+
+void EditMediaTile::mouseReleaseEvent(QMouseEvent *event) {
+    const bool tap = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    pressed_ = false;
+    if (!tap) return;
+    const auto choose = actions_.onTap;
+    const int at = position_;
+    if (choose) choose(at);
+}
+
+// ---- EditMediaGrid ------------------------------------------------------------------------------
+
+EditMediaGrid::EditMediaGrid(std::function<void(int, int)> onDrop, QWidget *parent)
+    : QWidget(parent), onDrop_(std::move(onDrop)) {
+    setObjectName(QStringLiteral("edit_media_grid"));
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+EditMediaGrid::~EditMediaGrid() { delete picture_.data(); }
+
+void EditMediaGrid::add(EditMediaTile *tile) {
+    tiles_ << tile;
+    place();
+    updateGeometry();
+}
+
+int EditMediaGrid::side(int width) { return std::max(1, (width - (kColumns - 1) * kGap) / kColumns); }
+
+int EditMediaGrid::heightForWidth(int width) const {
+    const int rows = int((tiles_.size() + kColumns - 1) / kColumns);
+    return rows == 0 ? 0 : rows * side(width) + (rows - 1) * kGap;
+}
+
+QSize EditMediaGrid::sizeHint() const { return {420, heightForWidth(420)}; }
+
+QSize EditMediaGrid::minimumSizeHint() const { return {150, heightForWidth(150)}; }
+
+void EditMediaGrid::resizeEvent(QResizeEvent *) { place(); }
+
+void EditMediaGrid::place() {
+    const int s = side(width());
+    for (int i = 0; i < tiles_.size(); ++i)
+        tiles_[i]->setGeometry((i % kColumns) * (s + kGap), (i / kColumns) * (s + kGap), s, s);
+}
+
+EditMediaTile *EditMediaGrid::tileAt(QPoint globalPos) const {
+    for (EditMediaTile *tile : tiles_)
+        if (tile->rect().contains(tile->mapFromGlobal(globalPos))) return tile;
+    return nullptr;
+}
+
+void EditMediaGrid::beginDrag(EditMediaTile *tile, QPoint globalPos) {
+    cancelDrag();
+    if (!tiles_.contains(tile)) return;
+    from_ = tile->position();
+    QWidget *top = window();
+    auto *picture = new QLabel(top);
+    picture->setObjectName(QStringLiteral("edit_media_drag_picture"));
+    picture->setAttribute(Qt::WA_TransparentForMouseEvents);
+    picture->setFixedSize(kDragPictureSide, kDragPictureSide);
+    picture->setPixmap(tile->grab().scaled(kDragPictureSide, kDragPictureSide, Qt::KeepAspectRatioByExpanding,
+                                           Qt::SmoothTransformation));
+    auto *shadow = new QGraphicsDropShadowEffect(picture);
+    shadow->setBlurRadius(18);
+    shadow->setOffset(0, 6);
+    shadow->setColor(QColor(0, 0, 0, 90));
+    picture->setGraphicsEffect(shadow);
+    picture_ = picture;
+    tile->setDragged(true);
+    picture->show();
+    picture->raise();
+    moveDrag(globalPos);
+}
+
+void EditMediaGrid::moveDrag(QPoint globalPos) {
+    if (!from_) return;
+    if (picture_) {
+        const QPoint at = picture_->parentWidget()->mapFromGlobal(globalPos);
+        picture_->move(at - QPoint(kDragPictureSide / 2, kDragPictureSide / 2));
+    }
+    EditMediaTile *over = tileAt(globalPos);
+    if (over && over->position() == *from_) over = nullptr;  // a tile is no drop target for itself
+    if (over == hovered_) return;
+    if (hovered_) hovered_->setDropTarget(false);
+    hovered_ = over;
+    if (hovered_) hovered_->setDropTarget(true);
+}
+
+void EditMediaGrid::endDrag(QPoint globalPos) {
+    if (!from_) return;
+    const int from = *from_;
+    EditMediaTile *target = tileAt(globalPos);
+    const std::optional<int> to = target ? std::optional<int>(target->position()) : std::nullopt;
+    cancelDrag();
+    if (to && *to != from && onDrop_) {
+        const auto drop = onDrop_;
+        drop(from, *to);
+    }
+}
+
+void EditMediaGrid::cancelDrag() {
+    if (hovered_) hovered_->setDropTarget(false);
+    hovered_ = nullptr;
+    if (from_)
+        for (EditMediaTile *tile : tiles_) tile->setDragged(false);
+    from_.reset();
+    if (picture_) {
+        picture_->hide();
+        picture_->deleteLater();
+    }
+    picture_ = nullptr;
+}
+
+// ---- EditMediaStep ------------------------------------------------------------------------------
+
+EditMediaStep::EditMediaStep(EditStepContext context, const Json &editData, QWidget *parent)
+    : EditStep(std::move(context), parent) {
+    setObjectName(QStringLiteral("editMediaStep"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new EditStepScroll(this);
+    outer->addWidget(scroll);
+    const AppColorScheme &c = look::colors();
+    const QPointer<EditMediaStep> guard(this);
+
+    // The banner of refused files and failed picks.
+    errorBanner_ = new QFrame;
+    errorBanner_->setObjectName(QStringLiteral("edit_media_error_banner"));
+    errorBanner_->setAttribute(Qt::WA_StyledBackground);
+    errorBanner_->setStyleSheet(QStringLiteral("QFrame#edit_media_error_banner { background: %1; border-radius: 12px; }")
+                                    .arg(look::css(c.errorContainer)));
+    auto *errorRow = new QHBoxLayout(errorBanner_);
+    errorRow->setContentsMargins(12, 10, 8, 10);
+    errorRow->setSpacing(10);
+    errorRow->addWidget(look::glyphLabel(kEmError, 20, c.onErrorContainer, errorBanner_), 0, Qt::AlignTop);
+    errorLabel_ = new QLabel(errorBanner_);
+    errorLabel_->setObjectName(QStringLiteral("edit_media_error_text"));
+    errorLabel_->setWordWrap(true);
+    errorLabel_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(look::css(c.onErrorContainer)));
+    errorRow->addWidget(errorLabel_, 1);
+    auto *closeError = new QToolButton(errorBanner_);
+    closeError->setObjectName(QStringLiteral("edit_media_error_close"));
+    closeError->setAutoRaise(true);
+    closeError->setIcon(materialGlyphIcon(kEmClose, c.onErrorContainer, 18));
+    closeError->setCursor(Qt::PointingHandCursor);
+    connect(closeError, &QToolButton::clicked, this, [this] {
+        if (MediaEditModel *m = model()) m->clearError();
+    });
+    errorRow->addWidget(closeError, 0, Qt::AlignTop);
+    scroll->add(errorBanner_);
+
+    // The gallery.
+    auto *images = new CreateCard(emText("product.edit.media.images_title"), kEmCamera, QString());
+    images->setObjectName(QStringLiteral("edit_media_images_card"));
+    auto *statsRow = new QWidget;
+    auto *statsLine = new QHBoxLayout(statsRow);
+    statsLine->setContentsMargins(0, 0, 0, 0);
+    statsLine->setSpacing(6);
+    statsLine->addWidget(look::glyphLabel(kEmInfo, 16, c.primary, statsRow), 0, Qt::AlignVCenter);
+    stats_ = new QLabel(statsRow);
+    stats_->setObjectName(QStringLiteral("edit_media_images_stats"));
+    stats_->setStyleSheet(QStringLiteral("color: %1; font-weight: 600; background: transparent;").arg(look::css(c.onSurface)));
+    statsLine->addWidget(stats_, 1);
+    images->addControl(statsRow);
+    images->addControl(emMutedLine(emText("product.edit.media.images_rules"), images));
+    imagesArea_ = new QWidget;
+    imagesArea_->setObjectName(QStringLiteral("edit_media_images_area"));
+    auto *areaColumn = new QVBoxLayout(imagesArea_);
+    areaColumn->setContentsMargins(0, 0, 0, 0);
+    images->addControl(imagesArea_);
+    addImages_ = emBusyButton(QStringLiteral("edit_media_add_images"), "outlined", kEmAddPhoto, c.primary, images);
+    connect(addImages_.button, &QPushButton::clicked, this, &EditMediaStep::pickImages);
+    images->addControl(addImages_.button);
+    scroll->add(images);
+
+    // The video.
+    auto *video = new CreateCard(emText("product.edit.media.video_title"), kEmVideo, QString());
+    video->setObjectName(QStringLiteral("edit_media_video_card"));
+    video->addControl(emMutedLine(emText("product.edit.media.video_rules"), video));
+    auto *clear = new QToolButton;
+    clear->setObjectName(QStringLiteral("edit_media_video_url_clear"));
+    clear->setAutoRaise(true);
+    clear->setToolTip(emText("product.edit.media.clear_tooltip"));
+    clear->setIcon(materialGlyphIcon(kEmClear, c.onSurfaceVariant, 18));
+    clear->setCursor(Qt::PointingHandCursor);
+    CFieldOptions link;
+    link.label = emText("product.edit.media.video_url_label");
+    link.hint = emText("product.edit.media.video_url_hint");
+    link.prefixIcon = kEmLink;
+    link.suffix = clear;
+    link.suffixMaximum = QSize(32, 32);
+    const auto it = editData.find("video_url");
+    const QString startLink = it != editData.end() && it->is_string() ? json::qstr(it->get<std::string>()) : QString();
+    linkField_ = new CField(std::move(link), startLink, [guard](const QString &typed) {
+        if (guard) guard->linkEdited(typed);
+    });
+    linkField_->setObjectName(QStringLiteral("edit_media_video_url"));
+    connect(clear, &QToolButton::clicked, this, [this] {
+        linkField_->lineEdit()->clear();
+        if (MediaEditModel *m = model()) m->setVideoLink(QString());
+    });
+    video->addControl(linkField_);
+
+    auto *orRow = new QWidget;
+    auto *orLine = new QHBoxLayout(orRow);
+    orLine->setContentsMargins(0, 4, 0, 4);
+    const auto divider = [orRow, &c] {
+        auto *line = new QFrame(orRow);
+        line->setFrameShape(QFrame::HLine);
+        line->setStyleSheet(QStringLiteral("color: %1;").arg(c.outlineVariant.name()));
+        return line;
+    };
+    auto *orLabel = emMutedLine(emText("product.edit.media.or"), orRow);
+    orLabel->setWordWrap(false);
+    orLine->addWidget(divider(), 1);
+    orLine->addWidget(orLabel);
+    orLine->addWidget(divider(), 1);
+    video->addControl(orRow);
+
+    videoBox_ = new QWidget;
+    videoBox_->setObjectName(QStringLiteral("edit_media_video_box"));
+    auto *videoColumn = new QVBoxLayout(videoBox_);
+    videoColumn->setContentsMargins(0, 0, 0, 0);
+    videoColumn->setSpacing(10);
+    videoFrame_ = new QWidget(videoBox_);
+    auto *frameColumn = new QVBoxLayout(videoFrame_);
+    frameColumn->setContentsMargins(0, 0, 0, 0);
+    videoColumn->addWidget(videoFrame_);
+    auto *actions = new QHBoxLayout;
+    replaceVideo_ = emOutlinedButton(QStringLiteral("edit_media_replace_video"), kEmSwap, c.primary, videoBox_);
+    removeVideo_ = emOutlinedButton(QStringLiteral("edit_media_remove_video"), kEmDelete, c.error, videoBox_);
+    actions->addWidget(replaceVideo_, 1);
+    actions->addWidget(removeVideo_, 1);
+    videoColumn->addLayout(actions);
+    connect(replaceVideo_, &QPushButton::clicked, this, &EditMediaStep::startVideoPick);
+    connect(removeVideo_, &QPushButton::clicked, this, [this] {
+        MediaEditModel *m = model();
+        if (!m) return;
+        // Removing a linked video empties the link the field shows as well.
+        if (!m->localVideo()) linkField_->lineEdit()->clear();
+        m->removeVideo();
+    });
+    video->addControl(videoBox_);
+
+    uploadVideo_ = emBusyButton(QStringLiteral("edit_media_upload_video"), "filled", kEmUpload, c.onPrimaryContainer, video);
+    connect(uploadVideo_.button, &QPushButton::clicked, this, &EditMediaStep::startVideoPick);
+    video->addControl(uploadVideo_.button);
+    scroll->add(video);
+
+    if (MediaEditModel *m = model()) {
+        if (m->localVideo()) lastVideoPath_ = m->localVideo()->path;
+        connect(m, &MediaEditModel::changed, this, &EditMediaStep::redraw);
+    }
+    redraw();
+}
+
+EditMediaStep::~EditMediaStep() {
+    if (grid_) grid_->cancelDrag();
+}
+
+void EditMediaStep::render(const Json &) { redraw(); }
+
+QList<EditMediaTile *> EditMediaStep::tiles() const { return grid_ ? grid_->tiles() : QList<EditMediaTile *>(); }
+
+QString EditMediaStep::statsText() const { return stats_->text(); }
+
+QString EditMediaStep::errorText() const { return errorBanner_->isHidden() ? QString() : errorLabel_->text(); }
+
+void EditMediaStep::redraw() {
+    MediaEditModel *m = model();
+    const std::optional<QString> error = m ? m->errorText() : std::nullopt;
+    errorBanner_->setVisible(error.has_value());
+    errorLabel_->setText(error.value_or(QString()));
+    drawImages();
+    drawVideo();
+}
+
+void EditMediaStep::drawImages() {
+    MediaEditModel *m = model();
+    const QList<EditableImage> visible = m ? m->visibleImages() : QList<EditableImage>();
+    const qsizetype count = visible.size();
+    stats_->setText(emText("product.edit.media.images_stats",
+                         {{QStringLiteral("count"), qlonglong(count)},
+                          {QStringLiteral("suffix"), count == 1 ? QString() : QStringLiteral("s")}}));
+    if (!shownImages_ || *shownImages_ != visible) rebuildGrid(visible);
+    for (EditMediaTile *tile : tiles()) {
+        const QString path = tile->image().path();
+        if (path.isEmpty() || !m) continue;
+        tile->setUpload(m->progressOf(path), m->isUploading(path), m->hasFailed(path));
+    }
+    emSetBusy(addImages_, m && m->isPickingImages(), emText("product.edit.media.add_more_images"));
+    if (!m) addImages_.button->setEnabled(false);
+}
+
+void EditMediaStep::rebuildGrid(const QList<EditableImage> &visible) {
+    shownImages_ = visible;
+    // Later, not at once: the rebuild may come from a tap or a drop inside the old grid.
+    if (grid_) {
+        grid_->cancelDrag();
+        grid_->hide();
+        grid_->deleteLater();
+        grid_ = nullptr;
+    }
+    if (empty_) {
+        empty_->hide();
+        empty_->deleteLater();
+        empty_ = nullptr;
+    }
+    auto *column = static_cast<QVBoxLayout *>(imagesArea_->layout());
+    const AppColorScheme &c = look::colors();
+    const QPointer<EditMediaStep> guard(this);
+
+    if (visible.isEmpty()) {
+        auto *panel = new QPushButton(imagesArea_);
+        panel->setObjectName(QStringLiteral("edit_media_empty_panel"));
+        panel->setFixedHeight(kEmEmptyPanelHeight);
+        panel->setCursor(Qt::PointingHandCursor);
+        panel->setStyleSheet(QStringLiteral("QPushButton#edit_media_empty_panel { background: %1; border: 1px dashed %2;"
+                                            " border-radius: 14px; } QLabel { background: transparent; border: none; }")
+                                 .arg(look::css(c.surfaceContainerLow), look::css(c.outline)));
+        auto *inner = new QVBoxLayout(panel);
+        inner->setAlignment(Qt::AlignCenter);
+        inner->setSpacing(6);
+        auto *circle = new QLabel(panel);
+        circle->setFixedSize(56, 56);
+        circle->setAlignment(Qt::AlignCenter);
+        circle->setPixmap(materialGlyphIcon(kEmAddPhoto, c.primary, 28).pixmap(28, 28));
+        circle->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 28px; }")
+                                  .arg(look::css(look::tint(c.primary, 0.12))));
+        inner->addWidget(circle, 0, Qt::AlignHCenter);
+        auto *title = new QLabel(emText("product.edit.media.empty_title"), panel);
+        title->setStyleSheet(QStringLiteral("QLabel { font-weight: 700; color: %1; }").arg(look::css(c.onSurface)));
+        inner->addWidget(title, 0, Qt::AlignHCenter);
+        inner->addWidget(emMutedLine(emText("product.edit.media.empty_subtitle"), panel), 0, Qt::AlignHCenter);
+        for (QLabel *label : panel->findChildren<QLabel *>()) label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        connect(panel, &QPushButton::clicked, this, &EditMediaStep::pickImages);
+        column->addWidget(panel);
+        panel->show();
+        empty_ = panel;
+        return;
+    }
+
+    EditMediaTileActions actions;
+    actions.onTap = [guard](int position) {
+        if (guard && guard->model()) guard->model()->setCover(position);
+    };
+    actions.onRemove = [guard](int position) {
+        if (guard && guard->model()) guard->model()->removeImage(position);
+    };
+    actions.onRetry = [guard](const QString &path) {
+        if (guard && guard->model()) guard->model()->retryImage(path);
+    };
+    auto *grid = new EditMediaGrid(
+        [guard](int from, int to) {
+            if (guard && guard->model()) guard->model()->reorder(from, to);
+        },
+        imagesArea_);
+    for (int i = 0; i < visible.size(); ++i) grid->add(new EditMediaTile(i, visible[i], actions, grid));
+    column->addWidget(grid);
+    grid->show();
+    grid_ = grid;
+}
+
+void EditMediaStep::drawVideo() {
+    MediaEditModel *m = model();
+    const std::optional<PickedFile> local = m ? m->localVideo() : std::nullopt;
+    const QString link = m ? m->videoUrl().trimmed() : QString();
+    if (local && local->path != lastVideoPath_) {
+        // A new pick empties the link it replaces.
+        linkField_->setValue(QString());
+    }
+    lastVideoPath_ = local ? local->path : QString();
+
+    const VideoMode mode = local ? VideoMode::file : (!link.isEmpty() ? VideoMode::link : VideoMode::none);
+    const QString source = local ? local->path : link;
+    if (mode != videoMode_) {
+        // Not deleted at once: a redraw may come from inside the tile's own signal.
+        if (videoTile_) {
+            videoTile_->hide();
+            videoTile_->deleteLater();
+        }
+        if (videoVeil_) {
+            videoVeil_->hide();
+            videoVeil_->deleteLater();
+        }
+        videoTile_ = nullptr;
+        videoVeil_ = nullptr;
+        videoMode_ = mode;
+        if (mode != VideoMode::none) {
+            AppVideoTile::Options options;
+            options.borderRadius = kEmVideoRadius;
+            if (mode == VideoMode::file) options.file = source;
+            else {
+                options.url = source;
+                options.accessToken = emSignedInToken();
+            }
+            videoTile_ = new AppVideoTile(std::move(options), videoFrame_);
+            videoTile_->setObjectName(QStringLiteral("edit_media_video_tile"));
+            videoFrame_->layout()->addWidget(videoTile_);
+            if (mode == VideoMode::file) {
+                const QPointer<EditMediaStep> guard(this);
+                videoVeil_ = new EditMediaVeil(
+                    [guard] {
+                        if (guard && guard->model()) guard->model()->retryVideo();
+                    },
+                    kEmVideoRadius, videoFrame_);
+            }
+        }
+        shownVideoSource_ = source;
+    } else if (source != shownVideoSource_ && videoTile_) {
+        shownVideoSource_ = source;
+        if (mode == VideoMode::file) videoTile_->setFile(source);
+        else videoTile_->setUrl(source);
+    }
+
+    const bool uploading = m && m->isVideoUploading();
+    const bool failed = m && m->videoUploadFailed();
+    if (videoVeil_) {
+        videoVeil_->setVisible(uploading || failed);
+        videoVeil_->set(m ? m->videoUploadProgress() : std::nullopt, failed && !uploading);
+        videoVeil_->raise();
+    }
+
+    const bool picking = m && m->isPickingVideo();
+    videoBox_->setVisible(mode != VideoMode::none);
+    replaceVideo_->setText(emText("product.edit.media.replace_video"));
+    removeVideo_->setText(emText("product.edit.media.remove"));
+    replaceVideo_->setEnabled(m && !picking && !choosingSource_);
+    removeVideo_->setEnabled(m && !(mode == VideoMode::file && uploading));
+    uploadVideo_.button->setVisible(mode == VideoMode::none);
+    emSetBusy(uploadVideo_, picking, emText("product.edit.media.upload_video_file"));
+    if (!m || choosingSource_) uploadVideo_.button->setEnabled(false);
+}
+
+void EditMediaStep::pickImages() {
+    MediaEditModel *m = model();
+    if (!m || m->isPickingImages()) return;
+    detached(m->pickImages(), "[EditMediaStep]");
+}
+
+void EditMediaStep::startVideoPick() { detached(chooseVideo(), "[EditMediaStep]"); }
+
+QCoro::Task<> EditMediaStep::chooseVideo() {
+    if (!model() || model()->isPickingVideo() || choosingSource_) co_return;
+    const QPointer<EditMediaStep> self(this);
+    choosingSource_ = true;
+    drawVideo();
+    auto asking = showVideoSourceSheet(this);
+    const std::optional<PickerSource> source = co_await std::move(asking);
+    // The step may have been left while the sheet was open.
+    if (!self) co_return;
+    choosingSource_ = false;
+    const QPointer<MediaEditModel> m = model();
+    if (source && m) detached(m->pickVideo(*source), "[EditMediaStep]");
+    drawVideo();
+}
+
+void EditMediaStep::linkEdited(const QString &typed) {
+    if (MediaEditModel *m = model()) m->setVideoLink(typed);
+}
+
+// ---- the factory --------------------------------------------------------------------------------
+
+EditStep *createMediaEditStep(EditStepContext context, const Json &editData, QWidget *parent) {
+    return new EditMediaStep(std::move(context), editData, parent);
+}
+
+} // namespace product
+
+#include "moc_edit_media_step.cpp"
