@@ -53,3 +53,27 @@ TEST(ProductUpdateCover, TheNamedImageBecomesTheOnlyCoverAndImageItsAddress) {
 }
 
 } // namespace
+
+namespace {
+
+// A product's detail answer embeds the category and brand it names.
+TEST(ProductDetailEmbeds, CategoryAndBrandComeWithTheProduct) {
+    StandinServer standin;
+    StandinHttp http{standin.baseUrl()};
+    const QString token = signIn(http, standin.appToken(), demo::seller(), demo::storePhnomPenhId()).accessToken;
+    const QString id = seed::posSeedId(1, seed::kPosProductKind, 1);
+    auto &documents = standin.server().backend().documents();
+    const Json brand = documents.create(QStringLiteral("brands"), {{"name", "Kampot Farms"}, {"logo_url", "media/kf.png"}});
+    const Json product = *documents.get(QStringLiteral("pos_products"), id);
+    documents.update(QStringLiteral("pos_products"), id, {{"brand_id", brand["_id"]}});
+
+    const auto answer = http.send("GET", QStringLiteral("products/detail?id=") + id, Json(), token);
+    ASSERT_EQ(answer.status, 200) << answer.body.toStdString();
+    const Json shown = answer.data();
+    EXPECT_EQ(shown["primary_category"]["_id"], product["primary_category_id"]);
+    EXPECT_FALSE(shown["primary_category"].value("name", std::string()).empty());
+    EXPECT_EQ(shown["brand"]["name"], "Kampot Farms");
+    EXPECT_TRUE(QString::fromStdString(shown["brand"]["logo"].get<std::string>()).startsWith(QStringLiteral("http")));
+}
+
+} // namespace
