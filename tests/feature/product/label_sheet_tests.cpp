@@ -2,12 +2,14 @@
 // refused barcode types, printing to a loopback printer, and the design it shares with the
 // designer page.
 
+#include "core/state/detached.h"
 #include "core/utils/json.h"
 #include "feature/pos/printing/printing_json.h"
 #include "core/widgets/app_message.h"
 #include "core/widgets/modal_sheet.h"
 #include "feature/product/presentation/label/label_preview_card.h"
 #include "feature/product/presentation/label/print_label_sheet.h"
+#include "feature/product/presentation/label/printer_status_card.h"
 #include "feature/product/presentation/label/product_label_cubit.h"
 #include "feature/product/presentation/label/product_label_page.h"
 #include "feature/product/presentation/label/quantity_stepper.h"
