@@ -142,8 +142,10 @@ namespace create_ctl = create_controls_detail;
 
 CreateCard::CreateCard(QString title, QChar icon, QString subtitle, QWidget *parent) : QFrame(parent) {
     setObjectName(QStringLiteral("createCard"));
+    // Styled by a property, not the name: the steps name their cards for tests.
+    setProperty("createCard", true);
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("QFrame#createCard { background: %1; border: 1px solid %2; border-radius: 14px; }")
+    setStyleSheet(QStringLiteral("QFrame[createCard=\"true\"] { background: %1; border: 1px solid %2; border-radius: 14px; }")
                       .arg(create_look::css(create_look::colors().surface),
                            create_look::css(create_look::colors().outlineVariant)));
     auto *column = new QVBoxLayout(this);

@@ -604,7 +604,6 @@ EditMediaStep::EditMediaStep(EditStepContext context, const Json &editData, QWid
 
     // The gallery.
     auto *images = new CreateCard(emText("product.edit.media.images_title"), kEmCamera, QString());
-    images->setObjectName(QStringLiteral("edit_media_images_card"));
     auto *statsRow = new QWidget;
     auto *statsLine = new QHBoxLayout(statsRow);
     statsLine->setContentsMargins(0, 0, 0, 0);
@@ -628,7 +627,6 @@ EditMediaStep::EditMediaStep(EditStepContext context, const Json &editData, QWid
 
     // The video.
     auto *video = new CreateCard(emText("product.edit.media.video_title"), kEmVideo, QString());
-    video->setObjectName(QStringLiteral("edit_media_video_card"));
     video->addControl(emMutedLine(emText("product.edit.media.video_rules"), video));
     auto *clear = new QToolButton;
     clear->setObjectName(QStringLiteral("edit_media_video_url_clear"));
