@@ -24,6 +24,9 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <qcoro/qcorotimer.h>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -471,6 +474,53 @@ TEST_F(EditMediaModelStandin, UploadsOutliveTheModelAndPublishNothingAfterIt) {
     const Json stored = storedProduct();
     EXPECT_EQ(stored.value("images", Json::array()).size(), 4u);
     EXPECT_TRUE(stored.value("video_url", Json()).is_string());
+}
+
+// A picker that answers only when released.
+class EditMediaHeldPicker final : public MediaPicker {
+public:
+    QList<PickedFile> images;
+    std::optional<PickedFile> video;
+    bool held = true;
+    QCoro::Task<std::optional<PickedFile>> pickImage(PickerSource, int) override { co_return std::nullopt; }
+    QCoro::Task<QList<PickedFile>> pickMultiImage(int, int) override {
+        co_await waitForRelease();
+        QList<PickedFile> answer = images;
+        co_return answer;
+    }
+    QCoro::Task<std::optional<PickedFile>> pickVideo(PickerSource) override {
+        co_await waitForRelease();
+        std::optional<PickedFile> answer = video;
+        co_return answer;
+    }
+
+private:
+    QCoro::Task<> waitForRelease() {
+        while (held) {
+            QTimer tick;
+            tick.setSingleShot(true);
+            tick.start(5);
+            co_await tick;
+        }
+    }
+};
+
+TEST_F(EditMediaModelStandin, PicksStillOpenWhenTheModelGoesAddAndSendNothing) {
+    auto picker = std::make_shared<EditMediaHeldPicker>();
+    picker->images = {PickedFile::fromPath(writeFile(QStringLiteral("late.png"), 100)).value()};
+    picker->video = PickedFile::fromPath(writeFile(QStringLiteral("late.mp4"), 100)).value();
+    model = std::make_unique<MediaEditModel>(loaded(), Json::object(), MediaEditModel::Services{repository, picker, player},
+                                             [this](const QString &key, const Json &value) { published.emplace_back(key, value); });
+    standin.clearRequests();
+    auto images = model->pickImages();
+    auto video = model->pickVideo(PickerSource::camera);
+    EXPECT_TRUE(model->isPickingImages() && model->isPickingVideo());
+    model.reset();
+    picker->held = false;
+    await(std::move(images));
+    await(std::move(video));
+    EXPECT_TRUE(published.empty());
+    EXPECT_TRUE(standin.requests().isEmpty());
 }
 
 TEST_F(EditMediaModelStandin, TheListOperationsAndARestartFromTheEditData) {

@@ -299,6 +299,7 @@ struct MediaEditModel::Core : std::enable_shared_from_this<MediaEditModel::Core>
     QCoro::Task<Product> sendFile(PickedFile file, QString purpose, int chunkCap, UploadCompletion completion,
                                   std::function<void(double)> onChunk) {
         auto self = shared_from_this();
+        if (!services.repository) throw std::logic_error("no product repository");
         std::optional<QByteArray> bytes = readWhole(file.path);
         if (!bytes) throw std::runtime_error("the file cannot be read");
         const QString name = nameOf(file);
@@ -690,21 +691,25 @@ QCoro::Task<> MediaEditModel::pickImages() { return core_->pickImages(); }
 QCoro::Task<> MediaEditModel::pickVideo(PickerSource source) { return core_->pickVideo(source); }
 
 void MediaEditModel::retryImage(const QString &path) {
-    const int index = core_->listIndexOfPath(path);
+    const auto core = core_;
+    const int index = core->listIndexOfPath(path);
     if (index < 0) return;
-    core_->schedule(core_->images.at(index));
-    core_->changed();
+    core->schedule(core->images.at(index));
+    core->changed();
 }
 
 void MediaEditModel::retryVideo() {
-    Core &c = *core_;
+    // Held here: the wizard may end the edit from inside a publish.
+    const auto core = core_;
+    Core &c = *core;
     if (!c.localVideo || c.videoUploading) return;
     c.startVideoUpload();
     c.announce();
 }
 
 void MediaEditModel::removeImage(int position) {
-    Core &c = *core_;
+    const auto core = core_;
+    Core &c = *core;
     const int index = c.listIndexOfVisible(position);
     if (index < 0) return;
     if (c.images.at(index).id) {
@@ -723,7 +728,8 @@ void MediaEditModel::removeImage(int position) {
 }
 
 void MediaEditModel::setCover(int position) {
-    Core &c = *core_;
+    const auto core = core_;
+    Core &c = *core;
     const int index = c.listIndexOfVisible(position);
     if (index < 0) return;
     for (int i = 0; i < c.images.size(); ++i) c.images[i].isCover = i == index;
@@ -731,7 +737,8 @@ void MediaEditModel::setCover(int position) {
 }
 
 void MediaEditModel::reorder(int from, int to) {
-    Core &c = *core_;
+    const auto core = core_;
+    Core &c = *core;
     QList<EditableImage> shown = c.visible();
     if (from == to || from < 0 || to < 0 || from >= shown.size() || to >= shown.size()) return;
     shown.move(from, to);
@@ -742,7 +749,8 @@ void MediaEditModel::reorder(int from, int to) {
 }
 
 void MediaEditModel::setVideoLink(const QString &text) {
-    Core &c = *core_;
+    const auto core = core_;
+    Core &c = *core;
     c.videoUrl = text;
     const bool dropsFile = !text.trimmed().isEmpty() && c.localVideo;
     if (dropsFile) c.dropLocalVideo();
@@ -750,13 +758,15 @@ void MediaEditModel::setVideoLink(const QString &text) {
 }
 
 void MediaEditModel::removeVideo() {
-    Core &c = *core_;
+    const auto core = core_;
+    Core &c = *core;
     if (c.localVideo) {
         c.dropLocalVideo();
         c.announce(false, true);
         return;
     }
-    setVideoLink(QString());
+    c.videoUrl.clear();
+    c.announce(true, false);
 }
 
 void MediaEditModel::clearError() {
