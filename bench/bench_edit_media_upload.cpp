@@ -1,17 +1,20 @@
-// A 50 MiB video uploaded through the edit's media model, every change published into a real
-// product detail state holder in edit mode (one field update per published key), against the
+// A 50 MiB video uploaded through the edit's media step: its model publishing every change into a
+// real product detail state holder in edit mode (one field update per published key) and the step
+// shown in a window, drawn again from every state the holder publishes, against the
 // repository loop of bench_chunked_upload over the same bytes held in memory (the floor). Both
 // go to the in-process stand-in, to the same product, in 1 MiB chunks. Prints model time over
 // floor time.
 #include "bench_upload_rig.h"
 #include "feature/product/data/chunked_upload.h"
 #include "feature/product/data/product_repository_impl.h"
+#include "feature/product/presentation/edit/edit_step.h"
 #include "feature/product/presentation/edit/media_edit_model.h"
 #include "feature/product/presentation/product_detail_bloc.h"
 #include "seed/demo_data.h"
 #include "seed/pos_seed.h"
 #include "shared/media_picker.h"
 
+#include <QWidget>
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
@@ -49,6 +52,7 @@ struct Rig {
     std::shared_ptr<product::ProductRepositoryImpl> repo;
     std::shared_ptr<product::ProductDetailBloc> bloc;
     std::unique_ptr<product::MediaEditModel> model;
+    std::unique_ptr<QWidget> window;
     QString productId = standin::seed::posSeedId(1, standin::seed::kPosProductKind, 1);
     PickedFile video;
     QByteArray bytes;
@@ -78,6 +82,20 @@ struct Rig {
                 ++updates;
                 bloc->add(pde::FieldUpdated{key, JsonValue(value)});
             });
+        // The media step as the wizard shows it: over the model, drawn again from each state.
+        window = std::make_unique<QWidget>();
+        window->resize(800, 1000);
+        product::EditStepContext context;
+        context.product = *bloc->state().product;
+        context.repository = repo;
+        context.media = model.get();
+        context.onFieldUpdated = [this](const QString &key, const Json &value) {
+            bloc->add(pde::FieldUpdated{key, JsonValue(value)});
+        };
+        product::EditStep *step = product::createMediaEditStep(context, *bloc->state().editData, window.get());
+        step->resize(window->size());
+        bloc->listen(step, [step](const auto &, const auto &now) { step->render(*now.editData); });
+        window->show();
         server->clearRequests();
     }
 
@@ -127,5 +145,5 @@ BENCHMARK(BM_MediaModelVideoUpload)->Unit(benchmark::kMillisecond)->UseRealTime(
 
 int main(int argc, char **argv) {
     // the stand-in, the file and the edit, outside the timings
-    return runAgainstFloor(argc, argv, [] { rig(); }, "BM_MediaModelVideoUpload", "model / floor");
+    return runAgainstFloor(argc, argv, [] { rig(); }, "BM_MediaModelVideoUpload", "media step / floor", true);
 }

@@ -8,6 +8,7 @@
 #include "seed/demo_data.h"
 #include "shared/picked_file.h"
 
+#include <QApplication>
 #include <QFile>
 
 #include <benchmark/benchmark.h>
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -62,9 +64,12 @@ private:
 };
 
 // The benchmarks' main: `prepare` outside the timings, then every benchmark, then the ratio.
+// `widgets` starts a widget application (off screen unless a platform is chosen).
 inline int runAgainstFloor(int argc, char **argv, const std::function<void()> &prepare, std::string subject,
-                           std::string label) {
-    QCoreApplication app(argc, argv);
+                           std::string label, bool widgets = false) {
+    if (widgets && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> app = widgets ? std::make_unique<QApplication>(argc, argv)
+                                                    : std::make_unique<QCoreApplication>(argc, argv);
     benchmark::Initialize(&argc, argv);
     prepare();
     FloorRatioReporter reporter("BM_RepositoryLoopFloor", std::move(subject), std::move(label));
