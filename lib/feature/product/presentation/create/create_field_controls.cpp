@@ -140,6 +140,26 @@ namespace create_ctl = create_controls_detail;
 
 // --- CreateCard ---
 
+CreateSwitch::CreateSwitch(const QString &name, QWidget *parent) : QCheckBox(parent) {
+    setObjectName(name);
+    setCursor(Qt::PointingHandCursor);
+    setFixedSize(44, 24);
+}
+
+bool CreateSwitch::hitButton(const QPoint &point) const { return rect().contains(point); }
+
+void CreateSwitch::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(isChecked() ? create_look::colors().primary : create_look::colors().outlineVariant);
+    const QRectF track = QRectF(rect()).adjusted(1, 3, -1, -3);
+    painter.drawRoundedRect(track, track.height() / 2, track.height() / 2);
+    const double knob = height() - 4;
+    painter.setBrush(Qt::white);
+    painter.drawEllipse(QRectF(isChecked() ? width() - knob - 2 : 2, 2, knob, knob));
+}
+
 CreateCard::CreateCard(QString title, QChar icon, QString subtitle, QWidget *parent) : QFrame(parent) {
     setObjectName(QStringLiteral("createCard"));
     // Styled by a property, not the name: the steps name their cards for tests.

@@ -4,6 +4,7 @@
 // inputs out with. The fields keep what the seller types: a new value from the wizard reaches
 // the editor only while it does not have the focus.
 
+#include <QCheckBox>
 #include <QChar>
 #include <QFrame>
 #include <QSize>
@@ -31,6 +32,17 @@ public:
 
 private:
     QVBoxLayout *body_ = nullptr;
+};
+
+// An on/off switch: a rounded track with its knob at the end that is on; the whole box takes the
+// click.
+class CreateSwitch final : public QCheckBox {
+public:
+    explicit CreateSwitch(const QString &name, QWidget *parent = nullptr);
+
+protected:
+    bool hitButton(const QPoint &point) const override;
+    void paintEvent(QPaintEvent *event) override;
 };
 
 enum class CFieldKeyboard { text, integer, decimal };

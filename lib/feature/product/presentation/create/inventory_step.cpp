@@ -77,9 +77,7 @@ CreateSwitchRow::CreateSwitchRow(const QString &title, const QString &subtitle, 
     line->setWordWrap(true);
     texts->addWidget(line);
     row->addLayout(texts, 1);
-    toggle_ = new QCheckBox(this);
-    toggle_->setObjectName(QStringLiteral("switchToggle"));
-    toggle_->setCursor(Qt::PointingHandCursor);
+    toggle_ = new CreateSwitch(QStringLiteral("switchToggle"), this);
     row->addWidget(toggle_, 0, Qt::AlignVCenter);
     connect(toggle_, &QCheckBox::toggled, this, [report = std::move(onToggled)](bool on) {
         if (report) report(on);

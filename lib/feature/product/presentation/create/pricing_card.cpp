@@ -41,30 +41,6 @@ namespace pricing_card_detail {
 constexpr QChar kPaymentsGlyph{0xE8A1};  // payment
 constexpr QChar kCoinGlyph{0xE263};      // monetization_on
 
-// An on/off switch: a rounded track with a round knob at its end.
-class CardSwitch final : public QCheckBox {
-public:
-    explicit CardSwitch(const char *name, QWidget *parent) : QCheckBox(parent) {
-        setObjectName(QString::fromLatin1(name));
-        setCursor(Qt::PointingHandCursor);
-        setFixedSize(44, 24);
-    }
-
-protected:
-    bool hitButton(const QPoint &point) const override { return rect().contains(point); }
-    void paintEvent(QPaintEvent *) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(isChecked() ? AppColorScheme::light().primary : QColor(0xBDBDBD));
-        const QRectF track = QRectF(rect()).adjusted(1, 3, -1, -3);
-        painter.drawRoundedRect(track, track.height() / 2, track.height() / 2);
-        const double knob = height() - 4;
-        painter.setBrush(Qt::white);
-        painter.drawEllipse(QRectF(isChecked() ? width() - knob - 2 : 2, 2, knob, knob));
-    }
-};
-
 QLabel *textLabel(const QString &text, const QString &style, QWidget *parent) {
     auto *label = new QLabel(text, parent);
     label->setStyleSheet(style);
@@ -134,7 +110,7 @@ struct CoinOption {
 std::pair<QAbstractButton *, CField *> addCoinOption(const CoinOption &option, QVBoxLayout *column, QWidget *section,
                                                      const std::function<void(const char *, const Json &)> &patch) {
     const QString texts = QStringLiteral("product.edit.pricing.");
-    auto *toggle = new CardSwitch(option.switchName, section);
+    auto *toggle = new CreateSwitch(QString::fromLatin1(option.switchName), section);
     QObject::connect(toggle, &QAbstractButton::toggled, section,
                      [patch, key = option.flagKey](bool on) { patch(key, on); });
     column->addWidget(switchRow(texts + QLatin1String(option.textKey) + QStringLiteral("_title"),
@@ -242,7 +218,7 @@ void PricingCard::buildCard(bool hasVariants) {
                            this);
     outer_->addWidget(card_);
 
-    variantsSwitch_ = new CardSwitch("pricingVariantsSwitch", card_);
+    variantsSwitch_ = new CreateSwitch(QStringLiteral("pricingVariantsSwitch"), card_);
     variantsSwitch_->setChecked(hasVariants);
     connect(variantsSwitch_, &QAbstractButton::toggled, this, [this](bool on) {
         if (callbacks_.onUpdate) callbacks_.onUpdate(QStringLiteral("hasVariants"), on);

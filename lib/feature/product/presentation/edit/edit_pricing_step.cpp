@@ -38,30 +38,6 @@ QString pricingName(const char *key, const char *suffix = "") {
     return QStringLiteral("edit_pricing_") + QLatin1String(key) + QLatin1String(suffix);
 }
 
-// A rounded track with its knob at the end that is on; the whole box takes the click.
-class PricingSwitch final : public QCheckBox {
-public:
-    PricingSwitch(const char *key, QWidget *parent) : QCheckBox(parent) {
-        setObjectName(pricingName(key, "_switch"));
-        setCursor(Qt::PointingHandCursor);
-        setFixedSize(44, 24);
-    }
-
-protected:
-    bool hitButton(const QPoint &point) const override { return rect().contains(point); }
-    void paintEvent(QPaintEvent *) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(isChecked() ? look::colors().primary : look::colors().outlineVariant);
-        const QRectF track = QRectF(rect()).adjusted(1, 3, -1, -3);
-        painter.drawRoundedRect(track, track.height() / 2, track.height() / 2);
-        const double knob = height() - 4;
-        painter.setBrush(Qt::white);
-        painter.drawEllipse(QRectF(isChecked() ? width() - knob - 2 : 2, 2, knob, knob));
-    }
-};
-
 QString mutedStyle(int pixels) {
     return QStringLiteral("color: %1; font-size: %2px; background: transparent;")
         .arg(look::css(look::colors().onSurfaceVariant))
@@ -236,7 +212,7 @@ QWidget *PricingEditStep::buildCoinCard() {
     const Json config = coinConfigOf(*editData_);
 
     const auto toggleFor = [card](const char *key, const char *title, const char *subtitle) {
-        auto *toggle = new PricingSwitch(key, card);
+        auto *toggle = new CreateSwitch(pricingName(key, "_switch"), card);
         card->addControl(switchRow(title, subtitle, toggle, card));
         return toggle;
     };
@@ -273,7 +249,7 @@ QWidget *PricingEditStep::buildCoinCard() {
                              plainText(priceAt(config, "coin_price"), 0), 0.0,
                              [this](double coins) { patchCoinConfig("coin_price", coins); });
     coinColumn->addWidget(coinPrice_);
-    earnOnCoin_ = new PricingSwitch("earn_coins_on_coin", coinOnly_);
+    earnOnCoin_ = new CreateSwitch(pricingName("earn_coins_on_coin", "_switch"), coinOnly_);
     coinColumn->addWidget(switchRow("product.edit.pricing.earn_on_coin_title",
                                     "product.edit.pricing.earn_on_coin_subtitle", earnOnCoin_, coinOnly_));
     connect(earnOnCoin_, &QAbstractButton::clicked, this,
