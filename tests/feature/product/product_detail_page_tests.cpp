@@ -427,3 +427,23 @@ TEST_F(DetailPageScreens, ScreenshotsInBothLanguagesAtTwoSizes) {
 }
 
 } // namespace
+
+namespace {
+
+// Each refused save says why, the second as the first.
+TEST_F(DetailPageScreens, EveryRefusedSaveShowsItsMessage) {
+    auto *page = open(seeded(8));
+    page->chooseMenuEntry(DetailMenuEntry::edit);
+    ASSERT_TRUE(waitUntil([&] { return page->mode() == QLatin1String("edit"); }));
+    page->bloc()->add(product_detail_event::FieldUpdated{QStringLiteral("primary_category_id"), JsonValue(Json(nullptr))});
+    page->bloc()->add(product_detail_event::FieldUpdated{QStringLiteral("selected_primary_category"), JsonValue(Json(nullptr))});
+    const QString required = i18n(QStringLiteral("product.edit.validation.primary_category_required"));
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        page->bloc()->add(product_detail_event::Saved{});
+        EXPECT_TRUE(waitUntil([&] { return messages().count(required) == attempt; })) << attempt;
+    }
+    EXPECT_EQ(page->mode(), QStringLiteral("edit"));
+    EXPECT_EQ(page->bloc()->state().currentEditStep, 0);
+}
+
+} // namespace

@@ -136,6 +136,8 @@ QCoro::Task<> ProductDetailBloc::onSaved() {
         flagged["primary_category_missing"] = true;
         JsonValue next(std::move(flagged));
         const QString message = i18n(QStringLiteral("product.edit.validation.primary_category_required"));
+        // A second refusal would publish nothing new: the message is cleared first so it shows again.
+        if (state().errorMessage == message) emit(with(state(), [](auto &s) { s.errorMessage.reset(); }));
         emit(with(state(), [&](auto &s) {
             s.editData = std::move(next);
             s.currentEditStep = 0;
