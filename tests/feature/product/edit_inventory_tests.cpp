@@ -269,6 +269,20 @@ TEST_F(EditInventoryHarness, AnEditorReportAfterTheStepIsGoneWritesNothing) {
     EXPECT_TRUE(updates.empty());
 }
 
+TEST_F(EditInventoryHarness, TheStepSpeaksKhmerWithoutABareKey) {
+    Localization::instance().setTexts(QStringLiteral("km"), testing_support::readShippedTexts(QStringLiteral("km")));
+    Localization::instance().setLanguage(QStringLiteral("km"));
+    auto *inventory = open({{"has_variants", true}, {"variants", kInventoryShirtRows}});
+    QStringList texts;
+    for (auto *label : inventory->findChildren<QLabel *>()) texts << label->text();
+    for (auto *edit : inventory->findChildren<QLineEdit *>()) texts << edit->placeholderText();
+    EXPECT_TRUE(texts.contains(i18n("product.edit.inventory.has_variants_title")));
+    for (const QString &text : texts)
+        EXPECT_FALSE(text.startsWith(QLatin1String("product.")) || text.startsWith(QLatin1String("common."))) << text.toStdString();
+    Localization::instance().setTexts(QStringLiteral("km"), Json::object());
+    Localization::instance().setLanguage(QStringLiteral("en"));
+}
+
 // --- Through the real holder, from and to the stand-in ---
 
 struct EditInventorySaved : product_testing::SignedInStandin {
