@@ -1,0 +1,816 @@
+#include "feature/product/presentation/widgets/edit_variant_sheet.h"
+
+#include "core/di/service_locator.h"
+#include "core/errors/error_message.h"
+#include "core/i18n/i18n.h"
+#include "core/state/detached.h"
+#include "core/widgets/app_message.h"
+#include "core/widgets/barcode_scanner_page.h"
+#include "core/widgets/busy_spinner.h"
+#include "core/widgets/modal_sheet.h"
+#include "feature/pos/domain/currency_repository.h"
+#include "feature/product/domain/product_repository.h"
+#include "feature/product/presentation/create/create_field_controls.h"
+#include "feature/product/presentation/create/create_look.h"
+#include "shared/media_picker.h"
+
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <exception>
+#include <stdexcept>
+
+namespace product {
+
+namespace edit_variant_sheet_detail {
+
+namespace look = create_look;
+
+constexpr const char *kSheetLog = "[EditVariantSheet]";
+constexpr QChar kAddPhotoGlyph{0xE439};   // add_photo_alternate
+constexpr QChar kScanGlyph{0xE4F7};       // barcode_reader
+constexpr QChar kAddGlyph{0xE145};        // add
+constexpr QChar kDeleteGlyph{0xE872};     // delete
+constexpr QChar kLockGlyph{0xE897};       // lock
+constexpr int kImageBoxHeight = 110;
+constexpr int kPickQuality = 90;
+
+struct Swatch {
+    const char *name;
+    QRgb argb;
+};
+
+constexpr Swatch kSwatches[] = {
+    {"Red", 0xFFF44336},   {"Orange", 0xFFFF9800}, {"Yellow", 0xFFFFC107}, {"Green", 0xFF4CAF50},
+    {"Teal", 0xFF009688},  {"Blue", 0xFF2196F3},   {"Purple", 0xFF9C27B0}, {"Pink", 0xFFE91E63},
+    {"White", 0xFFFFFFFF}, {"Black", 0xFF212121},  {"Brown", 0xFF795548},
+};
+
+QString vtext(const char *key) { return i18n(QString::fromLatin1(key)); }
+
+QLabel *caption(const QString &text, QWidget *parent) {
+    auto *label = new QLabel(text, parent);
+    label->setStyleSheet(QStringLiteral("font-weight: 600; font-size: 14px; background: transparent;"));
+    return label;
+}
+
+QLabel *errorText(const QString &name, QWidget *parent) {
+    auto *label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setWordWrap(true);
+    label->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; background: transparent;")
+                             .arg(look::css(look::colors().error)));
+    label->hide();
+    return label;
+}
+
+// Stock, coin price: "," read as the decimal mark, unreadable as 0.
+double looseNumber(const QString &text) {
+    QString cleaned = text.trimmed();
+    cleaned.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double value = cleaned.toDouble(&ok);
+    return ok && std::isfinite(value) ? value : 0.0;
+}
+
+QString fixedText(double value, int decimals) { return QString::number(value, 'f', decimals); }
+
+std::optional<QString> nonEmpty(const QString &text) {
+    if (text.isEmpty()) return std::nullopt;
+    return text;
+}
+
+QString jsonText(const Json &value) {
+    if (value.is_string()) return json::qstr(value.get<std::string>());
+    if (value.is_null()) return QString();
+    return json::qstr(value.dump());
+}
+
+QString withoutExceptionWord(QString text) {
+    const QString word = QStringLiteral("Exception: ");
+    const auto at = text.indexOf(word);
+    if (at >= 0) text.remove(at, word.size());
+    return text;
+}
+
+struct StackedSection {
+    QWidget *widget;
+    QVBoxLayout *column;
+};
+
+// A plain widget whose controls stand one under the other, flush with its edges.
+StackedSection stackedSection(QWidget *parent, int spacing) {
+    auto *section = new QWidget(parent);
+    auto *column = new QVBoxLayout(section);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(spacing);
+    return {section, column};
+}
+
+QPushButton *presetChip(const QString &name, QWidget *parent) {
+    auto *chip = new QPushButton(parent);
+    chip->setObjectName(QStringLiteral("edit_variant_preset_") + name.toLower());
+    chip->setCursor(Qt::PointingHandCursor);
+    chip->setProperty("presetName", name);
+    return chip;
+}
+
+QCoro::Task<> pickInto(QPointer<EditVariantSheet> sheet, PickerSource source) {
+    if (!sheet) co_return;
+    auto picking = sheet->pickImage(source);
+    co_await std::move(picking);
+}
+
+} // namespace edit_variant_sheet_detail
+
+using namespace edit_variant_sheet_detail;
+
+const QStringList &EditVariantSheet::presetNames() {
+    static const QStringList names{QStringLiteral("Size"), QStringLiteral("Color"), QStringLiteral("Material"),
+                                   QStringLiteral("Style"), QStringLiteral("Weight")};
+    return names;
+}
+
+QCoro::Task<std::optional<VariantEditModel>> EditVariantSheet::show(QWidget *context,
+                                                                    std::optional<VariantEditModel> existing,
+                                                                    QString productId,
+                                                                    std::shared_ptr<ProductRepository> repository,
+                                                                    VariantSheetServices services) {
+    auto *content = new EditVariantSheet(std::move(existing), std::move(productId), std::move(repository),
+                                         std::move(services));
+    content->setFixedHeight(int(context->window()->height() * 0.92));
+    auto chosen = content->chosen_;
+    QPointer<ModalSheet> sheet =
+        ModalSheet::show(context, content, {.showDragHandle = true, .scrollControlled = true});
+    if (sheet) co_await sheet->result();
+    co_return *chosen;
+}
+
+EditVariantSheet::EditVariantSheet(std::optional<VariantEditModel> existing, QString productId,
+                                   std::shared_ptr<ProductRepository> repository, VariantSheetServices services,
+                                   QWidget *parent)
+    : QWidget(parent), existing_(std::move(existing)), productId_(std::move(productId)),
+      repository_(std::move(repository)), services_(std::move(services)) {
+    setObjectName(QStringLiteral("EditVariantSheet"));
+    if (!services_.picker) services_.picker = MediaPicker::system();
+    if (!services_.scan) services_.scan = [](QWidget *context) { return BarcodeScannerPage::scan(context); };
+    if (existing_ && existing_->price > 0) initialPrice_ = existing_->price;
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addWidget(buildHeader());
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *body = new QWidget(scroll);
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(20, 8, 20, 20);
+    column->setSpacing(14);
+    column->addWidget(buildImageBox());
+
+    CFieldOptions skuOptions;
+    skuOptions.label = vtext("product.edit.variants.edit_sheet.sku_label");
+    skuOptions.hint = vtext("product.edit.variants.edit_sheet.sku_hint");
+    sku_ = new CField(std::move(skuOptions), existing_ ? existing_->sku.value_or(QString()) : QString(), {}, body);
+    sku_->setObjectName(QStringLiteral("edit_variant_sku"));
+    sku_->lineEdit()->setInputMethodHints(Qt::ImhUppercaseOnly);
+    column->addWidget(sku_);
+
+    auto *scan = new QToolButton;
+    scan->setObjectName(QStringLiteral("edit_variant_scan"));
+    scan->setAutoRaise(true);
+    scan->setCursor(Qt::PointingHandCursor);
+    scan->setFont(look::glyphFont(22));
+    scan->setText(look::glyphText(kScanGlyph));
+    scan->setToolTip(vtext("product.edit.basic.scan_tooltip"));
+    CFieldOptions barcodeOptions;
+    barcodeOptions.label = vtext("product.edit.basic.barcode_label");
+    barcodeOptions.hint = vtext("product.edit.basic.barcode_hint");
+    barcodeOptions.suffix = scan;
+    barcode_ = new CField(std::move(barcodeOptions), existing_ ? existing_->barcode.value_or(QString()) : QString(),
+                          {}, body);
+    barcode_->setObjectName(QStringLiteral("edit_variant_barcode"));
+    QPointer<EditVariantSheet> self(this);
+    connect(scan, &QToolButton::clicked, this, [self] {
+        if (!self) return;
+        detached([](QPointer<EditVariantSheet> sheet) -> QCoro::Task<> {
+            auto scanning = sheet->services_.scan(sheet);
+            const auto code = co_await std::move(scanning);
+            if (sheet && code) sheet->barcode_->lineEdit()->setText(*code);
+        }(self), kSheetLog);
+    });
+    column->addWidget(barcode_);
+
+    column->addWidget(buildAttributes());
+    column->addWidget(buildPrice());
+    column->addWidget(buildStock());
+    column->addWidget(buildCoin());
+
+    CFieldOptions hsOptions;
+    hsOptions.label = vtext("product.edit.variants.edit_sheet.hs_code_label");
+    hsOptions.hint = vtext("product.edit.variants.edit_sheet.hs_code_hint");
+    hsOptions.help = vtext("product.edit.variants.edit_sheet.hs_code_helper");
+    hsCode_ = new CField(std::move(hsOptions), existing_ ? existing_->hsCode.value_or(QString()) : QString(), {}, body);
+    hsCode_->setObjectName(QStringLiteral("edit_variant_hs_code"));
+    hsCode_->lineEdit()->setInputMethodHints(Qt::ImhUppercaseOnly);
+    column->addWidget(hsCode_);
+
+    if (isServerVariant()) column->addWidget(buildServerOnly());
+
+    submitErrorBox_ = errorText(QStringLiteral("edit_variant_submit_error"), body);
+    submitErrorBox_->setStyleSheet(submitErrorBox_->styleSheet() +
+                                   QStringLiteral("QLabel { background: %1; border-radius: 8px; padding: 10px; }")
+                                       .arg(look::css(look::tint(look::colors().error, 0.08))));
+    column->addWidget(submitErrorBox_);
+    column->addStretch(1);
+    scroll->setWidget(body);
+    outer->addWidget(scroll, 1);
+    outer->addWidget(buildButtons());
+
+    fillFromExisting();
+    currency_ = new PriceInputCurrency(sl.maybeGet<pos::CurrencyRepository>(), this);
+    connect(currency_, &PriceInputCurrency::changed, this, &EditVariantSheet::currencyChanged);
+    connect(currency_, &PriceInputCurrency::failed, this,
+            [this](const QString &message) { AppMessage::error(this, message); });
+    // The read may have finished already.
+    currencyChanged();
+    refresh();
+}
+
+EditVariantSheet::~EditVariantSheet() = default;
+
+bool EditVariantSheet::isServerVariant() const { return existing_ && existing_->id && !existing_->id->isEmpty(); }
+
+QWidget *EditVariantSheet::buildHeader() {
+    auto *header = new QWidget(this);
+    auto *line = new QHBoxLayout(header);
+    line->setContentsMargins(20, 4, 12, 8);
+    auto *title = new QLabel(isEditMode() ? QStringLiteral("Edit Variant") : QStringLiteral("Add Variant"), header);
+    title->setObjectName(QStringLiteral("edit_variant_title"));
+    title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700;"));
+    line->addWidget(title, 1);
+    auto *close = new QToolButton(header);
+    close->setObjectName(QStringLiteral("edit_variant_close"));
+    close->setAutoRaise(true);
+    close->setFont(look::glyphFont(22));
+    close->setText(look::glyphText(look::glyph::close));
+    connect(close, &QToolButton::clicked, this, [this] {
+        if (auto *sheet = ModalSheet::of(this)) sheet->closeWith();
+    });
+    line->addWidget(close);
+    return header;
+}
+
+QWidget *EditVariantSheet::buildImageBox() {
+    auto [section, column] = stackedSection(this, 6);
+    column->addWidget(caption(QStringLiteral("Variant Image"), section));
+
+    imageBox_ = new QPushButton(section);
+    imageBox_->setObjectName(QStringLiteral("edit_variant_image_box"));
+    imageBox_->setCursor(Qt::PointingHandCursor);
+    imageBox_->setFixedHeight(kImageBoxHeight);
+    imageBox_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto *stack = new QGridLayout(imageBox_);
+    stack->setContentsMargins(0, 0, 0, 0);
+    imagePreview_ = new QLabel(imageBox_);
+    imagePreview_->setObjectName(QStringLiteral("edit_variant_image_preview"));
+    imagePreview_->setAlignment(Qt::AlignCenter);
+    imagePreview_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    stack->addWidget(imagePreview_, 0, 0);
+    imagePlaceholder_ = new QWidget(imageBox_);
+    imagePlaceholder_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto *placeholder = new QVBoxLayout(imagePlaceholder_);
+    placeholder->setSpacing(2);
+    placeholder->addWidget(look::glyphLabel(kAddPhotoGlyph, 28, look::colors().primary, imagePlaceholder_));
+    for (const char *key : {"product.edit.variants.edit_sheet.image_add", "product.edit.variants.edit_sheet.image_specs"}) {
+        auto *text = new QLabel(vtext(key), imagePlaceholder_);
+        text->setAlignment(Qt::AlignCenter);
+        text->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; background: transparent;")
+                                .arg(look::css(look::colors().onSurfaceVariant)));
+        placeholder->addWidget(text);
+    }
+    stack->addWidget(imagePlaceholder_, 0, 0);
+    imageRemove_ = new QPushButton(look::glyphText(look::glyph::close), imageBox_);
+    imageRemove_->setObjectName(QStringLiteral("edit_variant_image_remove"));
+    imageRemove_->setFont(look::glyphFont(14));
+    imageRemove_->setFixedSize(24, 24);
+    imageRemove_->setCursor(Qt::PointingHandCursor);
+    imageRemove_->setStyleSheet(QStringLiteral("QPushButton { background: rgba(0,0,0,0.55); color: white; "
+                                               "border-radius: 12px; border: none; padding: 0; min-width: 0; min-height: 0; }"));
+    stack->addWidget(imageRemove_, 0, 0, Qt::AlignTop | Qt::AlignRight);
+    connect(imageRemove_, &QPushButton::clicked, this, [this] {
+        picked_.reset();
+        refresh();
+    });
+    connect(imageBox_, &QPushButton::clicked, this, [this] { detached(chooseImage(), kSheetLog); });
+    column->addWidget(imageBox_);
+    imageErrorLabel_ = errorText(QStringLiteral("edit_variant_image_error"), section);
+    column->addWidget(imageErrorLabel_);
+    return section;
+}
+
+QWidget *EditVariantSheet::buildAttributes() {
+    auto [section, column] = stackedSection(this, 8);
+    auto *titleLine = new QHBoxLayout;
+    titleLine->addWidget(caption(vtext("product.edit.variants.edit_sheet.attributes_title"), section), 1);
+    auto *custom = new QPushButton(vtext("product.edit.variants.axis_sheet.custom"), section);
+    custom->setObjectName(QStringLiteral("edit_variant_add_custom"));
+    custom->setFlat(true);
+    custom->setCursor(Qt::PointingHandCursor);
+    connect(custom, &QPushButton::clicked, this, &EditVariantSheet::addCustom);
+    titleLine->addWidget(custom);
+    column->addLayout(titleLine);
+
+    auto *chips = new QHBoxLayout;
+    chips->setSpacing(6);
+    for (const QString &name : presetNames()) {
+        auto *chip = presetChip(name, section);
+        connect(chip, &QPushButton::clicked, this, [this, name] { addPreset(name); });
+        presetChips_.append(chip);
+        chips->addWidget(chip);
+    }
+    chips->addStretch(1);
+    column->addLayout(chips);
+
+    attributesEmpty_ = new QLabel(vtext("product.edit.variants.edit_sheet.attributes_empty_help"), section);
+    attributesEmpty_->setObjectName(QStringLiteral("edit_variant_attributes_empty"));
+    attributesEmpty_->setWordWrap(true);
+    attributesEmpty_->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;")
+                                        .arg(look::css(look::colors().onSurfaceVariant)));
+    column->addWidget(attributesEmpty_);
+    rowsLayout_ = new QVBoxLayout;
+    rowsLayout_->setSpacing(8);
+    column->addLayout(rowsLayout_);
+    return section;
+}
+
+QWidget *EditVariantSheet::buildPrice() {
+    auto [section, column] = stackedSection(this, 2);
+    pill_ = new CurrencyPill;
+    pill_->setObjectName(QStringLiteral("edit_variant_currency_pill"));
+    connect(pill_, &QAbstractButton::clicked, this, &EditVariantSheet::toggleCurrency);
+    CFieldOptions options;
+    options.label = vtext("product.edit.variants.edit_sheet.price_label");
+    options.keyboard = CFieldKeyboard::decimal;
+    options.prefixText = QStringLiteral("$ ");
+    options.suffix = pill_;
+    options.suffixMinimum = pill_->sizeHint();
+    options.suffixMaximum = pill_->sizeHint();
+    price_ = new CField(std::move(options), QString(), [this](const QString &) {
+        priceTyped_ = true;
+        if (priceErrorShown_) {
+            priceErrorShown_ = false;
+            refresh();
+        }
+    }, section);
+    price_->setObjectName(QStringLiteral("edit_variant_price"));
+    pricePrefix_ = price_->findChild<QLabel *>(QStringLiteral("cFieldPrefixText"));
+    column->addWidget(price_);
+    priceError_ = errorText(QStringLiteral("edit_variant_price_error"), section);
+    priceError_->setText(vtext("product.edit.variants.edit_sheet.price_error"));
+    column->addWidget(priceError_);
+    return section;
+}
+
+QWidget *EditVariantSheet::buildStock() {
+    const bool server = isServerVariant();
+    QToolButton *lock = nullptr;
+    CFieldOptions options;
+    options.hint = QStringLiteral("0");
+    options.keyboard = CFieldKeyboard::integer;
+    if (server) {
+        options.label = vtext("product.edit.variants.edit_sheet.stock_readonly");
+        options.help = vtext("product.edit.variants.edit_sheet.stock_helper");
+        options.readOnly = true;
+        lock = new QToolButton;
+        lock->setObjectName(QStringLiteral("edit_variant_stock_lock"));
+        lock->setAutoRaise(true);
+        lock->setFont(look::glyphFont(18));
+        lock->setText(look::glyphText(kLockGlyph));
+        lock->setToolTip(vtext("product.edit.variants.stock_managed_info"));
+        options.suffix = lock;
+    } else {
+        options.label = vtext("product.edit.variants.edit_sheet.stock_initial");
+    }
+    stock_ = new CField(std::move(options), existing_ ? fixedText(existing_->stock, 0) : QString(), {}, this);
+    stock_->setObjectName(QStringLiteral("edit_variant_stock"));
+    stock_->lineEdit()->setReadOnly(server);
+    return stock_;
+}
+
+QWidget *EditVariantSheet::buildCoin() {
+    auto [section, column] = stackedSection(this, 8);
+    auto *line = new QHBoxLayout;
+    line->addWidget(new QLabel(vtext("product.edit.variants.edit_sheet.coin_pricing"), section), 1);
+    coinSwitch_ = new CreateSwitch(QStringLiteral("edit_variant_coin_pricing_switch"), section);
+    connect(coinSwitch_, &QAbstractButton::toggled, this, [this] { refresh(); });
+    line->addWidget(coinSwitch_);
+    column->addLayout(line);
+    CFieldOptions options;
+    options.label = vtext("product.edit.variants.edit_sheet.coin_price");
+    options.hint = QStringLiteral("0.00");
+    options.keyboard = CFieldKeyboard::decimal;
+    coinPrice_ = new CField(std::move(options),
+                            existing_ && existing_->coinPrice ? fixedText(*existing_->coinPrice, 2) : QString(), {}, section);
+    coinPrice_->setObjectName(QStringLiteral("edit_variant_coin_price"));
+    column->addWidget(coinPrice_);
+    return section;
+}
+
+QWidget *EditVariantSheet::buildServerOnly() {
+    auto [section, column] = stackedSection(this, 8);
+    section->setObjectName(QStringLiteral("edit_variant_server_only"));
+    auto *line = new QHBoxLayout;
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(0);
+    texts->addWidget(new QLabel(vtext("product.edit.variants.edit_sheet.active"), section));
+    auto *subtitle = new QLabel(vtext("product.edit.variants.edit_sheet.active_subtitle"), section);
+    subtitle->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(look::css(look::colors().onSurfaceVariant)));
+    texts->addWidget(subtitle);
+    line->addLayout(texts, 1);
+    activeSwitch_ = new CreateSwitch(QStringLiteral("edit_variant_active_switch"), section);
+    line->addWidget(activeSwitch_);
+    column->addLayout(line);
+    CFieldOptions options;
+    options.label = vtext("product.edit.variants.edit_sheet.sort_order_label");
+    options.help = vtext("product.edit.variants.edit_sheet.sort_order_helper");
+    options.hint = QStringLiteral("0");
+    options.keyboard = CFieldKeyboard::integer;
+    sortOrder_ = new CField(std::move(options),
+                            existing_->sortOrder ? QString::number(*existing_->sortOrder) : QString(), {}, section);
+    sortOrder_->setObjectName(QStringLiteral("edit_variant_sort_order"));
+    column->addWidget(sortOrder_);
+    return section;
+}
+
+QWidget *EditVariantSheet::buildButtons() {
+    auto *bar = new QWidget(this);
+    auto *line = new QHBoxLayout(bar);
+    line->setContentsMargins(20, 8, 20, 16);
+    line->setSpacing(12);
+    auto *cancel = new QPushButton(vtext("common.cancel"), bar);
+    cancel->setObjectName(QStringLiteral("edit_variant_cancel"));
+    connect(cancel, &QPushButton::clicked, this, [this] {
+        if (auto *sheet = ModalSheet::of(this)) sheet->closeWith();
+    });
+    line->addWidget(cancel, 1);
+    savingRing_ = new BusySpinner(18, look::colors().primary, bar);
+    savingRing_->setObjectName(QStringLiteral("edit_variant_saving_ring"));
+    savingRing_->hide();
+    line->addWidget(savingRing_);
+    submitButton_ = new QPushButton(bar);
+    submitButton_->setObjectName(QStringLiteral("edit_variant_submit"));
+    submitButton_->setProperty("primary", true);
+    connect(submitButton_, &QPushButton::clicked, this, [this] { detached(submit(), kSheetLog); });
+    line->addWidget(submitButton_, 1);
+    return bar;
+}
+
+void EditVariantSheet::fillFromExisting() {
+    if (!existing_) return;
+    if (initialPrice_) writePrice(initialPrice_);
+    coinSwitch_->setChecked(existing_->coinEnabled.value_or(false));
+    cashEnabled_ = existing_->cashEnabled.value_or(true);
+    if (activeSwitch_) activeSwitch_->setChecked(existing_->isActive);
+    if (existing_->attributes && existing_->attributes->get().is_object())
+        for (auto it = existing_->attributes->get().begin(); it != existing_->attributes->get().end(); ++it)
+            appendRow(json::qstr(it.key()), jsonText(it.value()));
+    if (existing_->imageFile) picked_ = pickedFileFromJson(existing_->imageFile->get());
+}
+
+// --- attributes ---
+
+void EditVariantSheet::addPreset(const QString &name) {
+    for (const auto &row : rows_)
+        if (row.key->text().toLower() == name.toLower()) return;
+    appendRow(name, QString());
+}
+
+void EditVariantSheet::addCustom() { appendRow(QString(), QString()); }
+
+void EditVariantSheet::removeAttribute(int index) {
+    if (index < 0 || index >= rows_.size()) return;
+    const AttributeRow row = rows_.takeAt(index);
+    delete row.box;
+    refresh();
+}
+
+void EditVariantSheet::appendRow(const QString &key, const QString &value) {
+    auto *box = new QWidget(this);
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    auto *line = new QHBoxLayout;
+    line->setSpacing(8);
+    AttributeRow row;
+    row.box = box;
+    CFieldOptions keyOptions;
+    keyOptions.label = vtext("product.edit.variants.edit_sheet.attribute_label");
+    // Every key stroke redraws: the chips and the colour strip follow the keys.
+    row.key = new CField(std::move(keyOptions), key, [this](const QString &) { refresh(); }, box);
+    row.key->setObjectName(QStringLiteral("edit_variant_attribute_key"));
+    CFieldOptions valueOptions;
+    valueOptions.label = vtext("product.edit.variants.edit_sheet.value_label");
+    row.value = new CField(std::move(valueOptions), value, {}, box);
+    row.value->setObjectName(QStringLiteral("edit_variant_attribute_value"));
+    auto *remove = new QToolButton(box);
+    remove->setObjectName(QStringLiteral("edit_variant_attribute_remove"));
+    remove->setAutoRaise(true);
+    remove->setFont(look::glyphFont(20));
+    remove->setText(look::glyphText(kDeleteGlyph));
+    QPointer<QWidget> boxRef(box);
+    connect(remove, &QToolButton::clicked, this, [this, boxRef] {
+        for (int i = 0; i < rows_.size(); ++i)
+            if (rows_[i].box == boxRef) return removeAttribute(i);
+    });
+    line->addWidget(row.key, 1);
+    line->addWidget(row.value, 1);
+    line->addWidget(remove, 0, Qt::AlignBottom);
+    column->addLayout(line);
+    row.swatches = swatchStrip(row.value, box);
+    column->addWidget(row.swatches);
+    rowsLayout_->addWidget(box);
+    rows_.append(row);
+    refresh();
+}
+
+QWidget *EditVariantSheet::swatchStrip(CField *valueField, QWidget *parent) {
+    auto *scroll = new QScrollArea(parent);
+    scroll->setObjectName(QStringLiteral("edit_variant_swatches"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFixedHeight(40);
+    auto *strip = new QWidget(scroll);
+    auto *line = new QHBoxLayout(strip);
+    line->setContentsMargins(0, 4, 0, 4);
+    line->setSpacing(8);
+    for (const Swatch &swatch : kSwatches) {
+        const QString name = QString::fromLatin1(swatch.name);
+        auto *dot = new QPushButton(strip);
+        dot->setObjectName(QStringLiteral("edit_variant_swatch_") + name.toLower());
+        dot->setToolTip(name);
+        dot->setCursor(Qt::PointingHandCursor);
+        dot->setFixedSize(26, 26);
+        dot->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: 1px solid %2; border-radius: 13px; "
+                                          "padding: 0; min-width: 0; min-height: 0; }")
+                               .arg(QColor::fromRgba(swatch.argb).name(), look::css(look::colors().outlineVariant)));
+        connect(dot, &QPushButton::clicked, valueField, [valueField, name] { valueField->lineEdit()->setText(name); });
+        line->addWidget(dot);
+    }
+    line->addStretch(1);
+    scroll->setWidget(strip);
+    scroll->hide();
+    return scroll;
+}
+
+// --- price ---
+
+std::optional<double> EditVariantSheet::priceDollars(const PriceInputRule &rule) const {
+    // Text the sheet wrote stands for the amount it was written from: 2.50 shown as 10300 riel is
+    // still 2.50, not 10300 / 4100.
+    if (!priceTyped_) return writtenPrice_;
+    return rule.parse(price_->text());
+}
+
+void EditVariantSheet::writePrice(std::optional<double> usd) {
+    const QString text = (currency_ ? currency_->rule() : PriceInputRule()).format(usd);
+    if (price_->text() != text) price_->lineEdit()->setText(text);
+    writtenPrice_ = usd && *usd > 0 ? usd : std::nullopt;
+    priceTyped_ = false;
+}
+
+void EditVariantSheet::currencyChanged() {
+    const PriceInputRule &rule = currency_->rule();
+    const bool justLoaded = currency_->isLoaded() && !wasLoaded_;
+    wasLoaded_ = currency_->isLoaded();
+    if (justLoaded && isEditMode()) {
+        // Whatever was typed before the settings came, the field shows the variant's price in them.
+        shownRule_ = rule;
+        writePrice(initialPrice_);
+    } else if (rule.inRiel() != shownRule_.inRiel() ||
+               rule.settings().usdToKhrRate != shownRule_.settings().usdToKhrRate) {
+        auto amount = priceDollars(shownRule_);
+        if (!amount) amount = initialPrice_;
+        shownRule_ = rule;
+        writePrice(amount);
+    }
+    refresh();
+}
+
+void EditVariantSheet::toggleCurrency() {
+    if (QWidget *focused = focusWidget()) focused->clearFocus();
+    currency_->toggle();
+}
+
+// --- image ---
+
+QCoro::Task<> EditVariantSheet::chooseImage() {
+    QPointer<EditVariantSheet> self(this);
+    // The chooser may drop its callback before the pick ends: the pick owns its own pointer.
+    auto choosing = showImageSourceModal(this, [self](PickerSource source) { return pickInto(self, source); });
+    co_await std::move(choosing);
+}
+
+QCoro::Task<> EditVariantSheet::pickImage(PickerSource source) {
+    QPointer<EditVariantSheet> self(this);
+    std::optional<PickedFile> file;
+    bool failed = false;
+    try {
+        auto picking = services_.picker->pickImage(source, kPickQuality);
+        file = co_await std::move(picking);
+        if (file) {
+            const QFileInfo info(file->path);
+            if (!info.isFile()) throw std::runtime_error("the picked picture cannot be read");
+            file->length = info.size();
+        }
+    } catch (const std::exception &error) {
+        qWarning().noquote() << kSheetLog << "picking a variant picture failed:" << error.what();
+        failed = true;
+    }
+    if (!self) co_return;
+    if (failed) {
+        imageError_ = vtext("product.edit.variants.image_pick_failed");
+    } else if (!file) {
+        co_return;
+    } else {
+        const auto dot = file->name.lastIndexOf(QLatin1Char('.'));
+        const QString extension = dot >= 0 ? file->name.mid(dot + 1).toLower() : QString();
+        static const QStringList allowed{QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
+                                         QStringLiteral("webp")};
+        if (!allowed.contains(extension)) {
+            imageError_ = vtext("product.edit.variants.image_ext_not_allowed");
+        } else if (file->length > kMaxImageBytes) {
+            imageError_ = vtext("product.edit.variants.image_too_large");
+        } else {
+            picked_ = file;
+            imageError_.reset();
+        }
+    }
+    refresh();
+}
+
+// --- submit ---
+
+VariantEditModel EditVariantSheet::resultFromInputs(double price, double stock, const Json &attributes,
+                                                    const std::optional<double> &coinPrice,
+                                                    const std::optional<qint64> &sortOrder) const {
+    VariantEditModel row;
+    if (existing_) {
+        row.localId = existing_->localId;
+        row.id = existing_->id;
+    }
+    row.sku = nonEmpty(sku_->text().trimmed());
+    row.barcode = nonEmpty(barcode_->text().trimmed());
+    row.price = price;
+    row.stock = stock;
+    if (!attributes.empty()) row.attributes = JsonValue(attributes);
+    if (picked_) row.imageFile = JsonValue(toJson(*picked_));
+    row.coinPrice = coinPrice;
+    row.coinEnabled = coinSwitch_->isChecked();
+    row.cashEnabled = cashEnabled_;
+    row.hsCode = nonEmpty(hsCode_->text().trimmed());
+    row.isActive = activeSwitch_ ? activeSwitch_->isChecked() : (existing_ ? existing_->isActive : true);
+    row.sortOrder = sortOrder;
+    return row;
+}
+
+QCoro::Task<> EditVariantSheet::submit() {
+    if (saving_) co_return;
+    QPointer<EditVariantSheet> self(this);
+    submitError_.reset();
+    priceErrorShown_ = false;
+    const double price = priceDollars(currency_->rule()).value_or(0.0);
+    if (!(price > 0)) {
+        priceErrorShown_ = true;
+        refresh();
+        co_return;
+    }
+    const double stock = looseNumber(stock_->text());
+    std::optional<double> coinPrice;
+    if (coinSwitch_->isChecked()) coinPrice = looseNumber(coinPrice_->text());
+    std::optional<qint64> sortOrder;
+    if (sortOrder_) {
+        bool ok = false;
+        const qint64 value = sortOrder_->text().trimmed().toLongLong(&ok);
+        if (ok) sortOrder = value;
+    }
+    Json attributes = Json::object();
+    for (const auto &row : rows_) {
+        const QString key = row.key->text().trimmed();
+        const QString value = row.value->text().trimmed();
+        if (key.isEmpty() || value.isEmpty()) continue;
+        attributes[json::str(key)] = json::str(value);
+    }
+    VariantEditModel result = resultFromInputs(price, stock, attributes, coinPrice, sortOrder);
+
+    if (!isServerVariant() || productId_.isEmpty() || !repository_) {
+        finish(std::move(result));
+        co_return;
+    }
+    saving_ = true;
+    refresh();
+    VariantChanges changes;
+    changes.sku = result.sku;
+    changes.barcode = barcode_->text().trimmed();
+    changes.price = price;
+    changes.attributes = JsonValue(attributes);
+    changes.coinPrice = coinPrice;
+    changes.coinEnabled = result.coinEnabled;
+    changes.cashEnabled = result.cashEnabled;
+    changes.hsCode = result.hsCode;
+    changes.isActive = result.isActive;
+    changes.sortOrder = sortOrder;
+    std::optional<ProductVariant> answer;
+    std::exception_ptr failure;
+    try {
+        auto saving = repository_->updateVariant(productId_, *existing_->id, std::move(changes));
+        answer = co_await std::move(saving);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // Closed meanwhile: the answer is dropped.
+    if (!self) co_return;
+    saving_ = false;
+    if (failure) {
+        submitError_ = withoutExceptionWord(errorMessage(failure));
+        refresh();
+        co_return;
+    }
+    result.id = answer->id;
+    result.sku = nonEmpty(answer->sku);
+    if (answer->barcode && !answer->barcode->isEmpty()) result.barcode = answer->barcode;
+    result.price = answer->price;
+    Json saved = Json::object();
+    for (auto it = attributes.begin(); it != attributes.end(); ++it) saved[json::str(json::qstr(it.key()).toLower())] = it.value();
+    if (answer->options && answer->options->get().is_object())
+        for (auto it = answer->options->get().begin(); it != answer->options->get().end(); ++it) saved[it.key()] = it.value();
+    result.attributes = saved.empty() ? std::nullopt : std::optional<JsonValue>(JsonValue(saved));
+    result.imageIds = answer->imageIds;
+    finish(std::move(result));
+}
+
+void EditVariantSheet::finish(VariantEditModel result) {
+    *chosen_ = std::move(result);
+    if (auto *sheet = ModalSheet::of(this)) sheet->closeWith(true);
+}
+
+void EditVariantSheet::refresh() {
+    const PriceInputRule &rule = currency_ ? currency_->rule() : shownRule_;
+    if (pricePrefix_) pricePrefix_->setText(rule.prefix());
+    if (currency_) pill_->setCurrency(rule, currency_->canToggle());
+    priceError_->setVisible(priceErrorShown_);
+    price_->setError(priceErrorShown_);
+
+    for (auto *chip : presetChips_) {
+        const QString name = chip->property("presetName").toString();
+        bool taken = false;
+        for (const auto &row : rows_) taken = taken || row.key->text().compare(name, Qt::CaseInsensitive) == 0;
+        chip->setText(look::glyphText(taken ? look::glyph::check : kAddGlyph) + QLatin1Char(' ') + name);
+        chip->setProperty("selected", taken);
+        chip->setEnabled(!taken);
+    }
+    for (const auto &row : rows_) row.swatches->setVisible(row.key->text().toLower() == QLatin1String("color"));
+    attributesEmpty_->setVisible(rows_.isEmpty());
+
+    coinPrice_->setVisible(coinSwitch_->isChecked());
+
+    const bool pictured = picked_.has_value();
+    imagePlaceholder_->setVisible(!pictured);
+    imagePreview_->setVisible(pictured);
+    imageRemove_->setVisible(pictured);
+    if (pictured) {
+        QPixmap pixmap(picked_->path);
+        imagePreview_->setPixmap(pixmap.isNull() ? QPixmap()
+                                                 : pixmap.scaled(QSize(480, kImageBoxHeight),
+                                                                 Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
+    }
+    imageBox_->setStyleSheet(QStringLiteral("QPushButton#edit_variant_image_box { border: 1px %1 %2; border-radius: 12px; "
+                                            "background: %3; }")
+                                 .arg(imageError_ ? QStringLiteral("solid") : QStringLiteral("dashed"),
+                                      look::css(imageError_ ? look::colors().error : look::colors().outlineVariant),
+                                      look::css(look::tint(look::colors().primary, 0.04))));
+    imageErrorLabel_->setText(imageError_.value_or(QString()));
+    imageErrorLabel_->setVisible(imageError_.has_value());
+
+    submitErrorBox_->setText(submitError_.value_or(QString()));
+    submitErrorBox_->setVisible(submitError_.has_value());
+    submitButton_->setEnabled(!saving_);
+    savingRing_->setVisible(saving_);
+    submitButton_->setText(saving_ ? vtext("product.edit.variants.edit_sheet.saving")
+                                   : vtext(isEditMode() ? "product.edit.variants.edit_sheet.update"
+                                                     : "product.edit.variants.edit_sheet.add"));
+}
+
+} // namespace product
+
+#include "moc_edit_variant_sheet.cpp"
