@@ -2,6 +2,7 @@
 // the real currency store in memory.
 
 #include "core/di/service_locator.h"
+#include "core/platform/plugin_registry.h"
 #include "core/i18n/i18n.h"
 #include "core/widgets/modal_sheet.h"
 #include "core/widgets/overlay_host.h"
@@ -12,10 +13,17 @@
 #include "seed/pos_seed.h"
 #include "signed_in_standin.h"
 #include "support/async.h"
+#include "shared/media_picker.h"
 #include "support/in_memory_preferences.h"
+#include "support/picking_file_dialogs.h"
 #include "support/shipped_texts.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QScrollArea>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -24,6 +32,8 @@
 #include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 namespace variant_sheet_testing {
 
@@ -41,6 +51,17 @@ QCoro::Task<> variantSheetRunTo(std::shared_ptr<VariantSheetRun> run, QCoro::Tas
     run->answer = co_await std::move(task);
     run->finished = true;
 }
+
+// A picker whose platform part fails.
+class VariantSheetBrokenPicker final : public MediaPicker {
+public:
+    QCoro::Task<std::optional<PickedFile>> pickImage(PickerSource, int) override {
+        throw std::runtime_error("the gallery is not available");
+        co_return std::nullopt;
+    }
+    QCoro::Task<QList<PickedFile>> pickMultiImage(int, int) override { co_return {}; }
+    QCoro::Task<std::optional<PickedFile>> pickVideo(PickerSource) override { co_return std::nullopt; }
+};
 
 class VariantSheetTest : public product_testing::SignedInStandin {
 protected:
@@ -101,13 +122,14 @@ protected:
         return row;
     }
 
-    EditVariantSheet *open(std::optional<VariantEditModel> existing, bool withServer = true) {
+    EditVariantSheet *open(std::optional<VariantEditModel> existing, bool withServer = true,
+                           VariantSheetServices services = {}) {
         // A sheet closed before is gone first.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         run = std::make_shared<VariantSheetRun>();
         running = variantSheetRunTo(run, EditVariantSheet::show(host, std::move(existing),
                                                                 withServer ? garmentId : QString(),
-                                                                withServer ? repo : nullptr));
+                                                                withServer ? repo : nullptr, std::move(services)));
         EditVariantSheet *sheet = nullptr;
         EXPECT_TRUE(waitUntil([&] {
             sheet = host->findChild<EditVariantSheet *>();
@@ -128,6 +150,17 @@ protected:
     }
     static void press(EditVariantSheet *sheet, const char *name) {
         sheet->findChild<QPushButton *>(QString::fromLatin1(name))->click();
+    }
+
+    void shoot(const QString &name) {
+        QTest::qWait(400);  // the sheet's rise
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+        const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
+        QDir().mkpath(folder);
+        const QImage shot = host->grab().toImage();
+        ASSERT_FALSE(shot.isNull());
+        EXPECT_TRUE(shot.save(QDir(folder).absoluteFilePath(name))) << name.toStdString();
     }
 
     QList<standin::RecordedRequest> patches() const {
@@ -293,6 +326,108 @@ TEST_F(VariantSheetTest, ClosedWhileSavingAnswersNothingAndDropsTheReply) {
     ASSERT_TRUE(waitUntil([&] { return patches().size() == 1; }));
     QTest::qWait(50);
     EXPECT_FALSE(host->findChild<EditVariantSheet *>());
+}
+
+TEST_F(VariantSheetTest, PicturesAreCheckedByExtensionAndSize) {
+    inputIn(pos::SupportedCurrency::usd);
+    QTemporaryDir folder;
+    const auto fileOf = [&](const QString &name, qint64 size) {
+        const QString path = folder.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(size));
+        return path;
+    };
+    auto dialogs = std::make_shared<testing_support::PickingFileDialogs>();
+    PluginRegistry::instance().set<FileDialogs>(dialogs);
+    EditVariantSheet *sheet = open(std::nullopt, false);
+    ASSERT_TRUE(sheet);
+    auto *error = sheet->findChild<QLabel *>(QStringLiteral("edit_variant_image_error"));
+    struct Case {
+        const char *name;
+        qint64 size;
+        const char *error;  // nullptr: taken
+    };
+    const QString kept = fileOf(QStringLiteral("photo.PNG"), EditVariantSheet::kMaxImageBytes);
+    for (const Case &c : {Case{"photo.PNG", EditVariantSheet::kMaxImageBytes, nullptr},
+                          Case{"big.webp", EditVariantSheet::kMaxImageBytes + 1, "product.edit.variants.image_too_large"},
+                          Case{"photo.gif", 10, "product.edit.variants.image_ext_not_allowed"},
+                          Case{"noextension", 10, "product.edit.variants.image_ext_not_allowed"}}) {
+        SCOPED_TRACE(c.name);
+        dialogs->answers = {fileOf(QString::fromLatin1(c.name), c.size)};
+        await(sheet->pickImage(PickerSource::gallery));
+        EXPECT_EQ(sheet->imageError(), c.error ? std::optional(i18n(QString::fromLatin1(c.error))) : std::nullopt);
+        EXPECT_EQ(error->isVisibleTo(sheet), c.error != nullptr);
+        // A refused file leaves the one taken before.
+        ASSERT_TRUE(sheet->pickedImage());
+        EXPECT_EQ(sheet->pickedImage()->path, kept);
+    }
+    // Cancelled: nothing changes; removing keeps the error shown.
+    await(sheet->pickImage(PickerSource::gallery));
+    EXPECT_TRUE(sheet->pickedImage());
+    sheet->findChild<QPushButton *>(QStringLiteral("edit_variant_image_remove"))->click();
+    EXPECT_FALSE(sheet->pickedImage());
+    EXPECT_TRUE(sheet->imageError());
+
+    dialogs->answers = {kept};
+    await(sheet->pickImage(PickerSource::camera));
+    type(sheet, "edit_variant_price", QStringLiteral("5"));
+    press(sheet, "edit_variant_submit");
+    ASSERT_TRUE(waitUntil([&] { return run->finished; }));
+    ASSERT_TRUE(run->answer && run->answer->imageFile);
+    EXPECT_EQ(pickedFileFromJson(run->answer->imageFile->get())->path, kept);
+    EXPECT_EQ(run->answer->attributes, std::nullopt);
+
+    EditVariantSheet *broken = open(std::nullopt, false, {std::make_shared<VariantSheetBrokenPicker>(), {}});
+    await(broken->pickImage(PickerSource::gallery));
+    EXPECT_EQ(broken->imageError(), i18n(QStringLiteral("product.edit.variants.image_pick_failed")));
+    PluginRegistry::instance().set<FileDialogs>(std::shared_ptr<FileDialogs>());
+}
+
+TEST_F(VariantSheetTest, PresetChipsAndTheColourStripFollowTheKeys) {
+    inputIn(pos::SupportedCurrency::usd);
+    EditVariantSheet *sheet = open(std::nullopt, false);
+    ASSERT_TRUE(sheet);
+    auto *colorChip = sheet->findChild<QPushButton *>(QStringLiteral("edit_variant_preset_color"));
+    EXPECT_TRUE(colorChip->isEnabled());
+    for (const char *key : {"Color", "color", "Color "}) {
+        sheet->addCustom();
+        QTest::keyClicks(sheet->findChildren<CField *>(QStringLiteral("edit_variant_attribute_key")).last()->lineEdit(),
+                         QString::fromLatin1(key));
+    }
+    EXPECT_FALSE(colorChip->isEnabled());
+    sheet->addPreset(QStringLiteral("Color"));
+    EXPECT_EQ(sheet->attributeRowCount(), 3);
+    const auto strips = sheet->findChildren<QScrollArea *>(QStringLiteral("edit_variant_swatches"));
+    ASSERT_EQ(strips.size(), 3);
+    QCoreApplication::processEvents();  // new rows show on the next turn of the loop
+    EXPECT_TRUE(strips[0]->isVisibleTo(sheet));
+    EXPECT_TRUE(strips[1]->isVisibleTo(sheet));
+    EXPECT_FALSE(strips[2]->isVisibleTo(sheet));
+    strips[1]->findChild<QPushButton *>(QStringLiteral("edit_variant_swatch_teal"))->click();
+    EXPECT_EQ(sheet->findChildren<CField *>(QStringLiteral("edit_variant_attribute_value"))[1]->text(), "Teal");
+
+    sheet->removeAttribute(1);
+    sheet->removeAttribute(0);
+    EXPECT_TRUE(colorChip->isEnabled());  // "Color " is not Color
+    sheet->addPreset(QStringLiteral("Color"));
+    EXPECT_EQ(sheet->attributeRowCount(), 2);
+}
+
+TEST_F(VariantSheetTest, Screenshots) {
+    inputIn(pos::SupportedCurrency::khr);
+    host->resize(1440, 900);
+    EditVariantSheet *adding = open(std::nullopt, false);
+    ASSERT_TRUE(adding);
+    adding->addPreset(QStringLiteral("Size"));
+    adding->addPreset(QStringLiteral("Color"));
+    shoot(QStringLiteral("variant_sheet_add_1440x900.png"));
+    ModalSheet::of(adding)->closeWith();
+    ASSERT_TRUE(waitUntil([&] { return run->finished; }));
+
+    host->resize(800, 1000);
+    EditVariantSheet *editing = open(serverVariant(2.5));
+    ASSERT_TRUE(editing);
+    shoot(QStringLiteral("variant_sheet_edit_800x1000.png"));
 }
 
 } // namespace variant_sheet_testing

@@ -37,7 +37,7 @@ namespace look = create_look;
 
 constexpr const char *kSheetLog = "[EditVariantSheet]";
 constexpr QChar kAddPhotoGlyph{0xE439};   // add_photo_alternate
-constexpr QChar kScanGlyph{0xE4F7};       // barcode_reader
+constexpr QChar kScanGlyph{0xF206};       // qr_code_scanner
 constexpr QChar kAddGlyph{0xE145};        // add
 constexpr QChar kDeleteGlyph{0xE872};     // delete
 constexpr QChar kLockGlyph{0xE897};       // lock
