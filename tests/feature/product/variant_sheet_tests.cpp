@@ -248,6 +248,10 @@ TEST_F(VariantSheetTest, AddingAnswersTheValuesWithoutARequest) {
     type(sheet, "edit_variant_sku", QStringLiteral(" TS-M "));
     type(sheet, "edit_variant_price", QStringLiteral("12.5"));
     type(sheet, "edit_variant_stock", QStringLiteral("4"));
+    type(sheet, "edit_variant_hs_code", QStringLiteral(" 6109.10 "));
+    EXPECT_FALSE(field(sheet, "edit_variant_coin_price")->isVisibleTo(sheet));
+    sheet->findChild<CreateSwitch *>(QStringLiteral("edit_variant_coin_pricing_switch"))->click();
+    type(sheet, "edit_variant_coin_price", QStringLiteral("1,5"));
     // Size twice (the later value wins), size in other case kept, an empty value left out.
     const std::pair<const char *, const char *> attributes[] = {{"Size", "S"}, {"Size", "M"}, {"size", "L"}, {"Color", " "}};
     for (const auto &[key, value] : attributes) {
@@ -269,6 +273,11 @@ TEST_F(VariantSheetTest, AddingAnswersTheValuesWithoutARequest) {
     EXPECT_EQ(run->answer->price, 12.5);
     EXPECT_EQ(run->answer->stock, 4.0);
     EXPECT_EQ(run->answer->attributes->get().dump(), R"({"Size":"M","size":"L"})");
+    EXPECT_EQ(run->answer->coinEnabled, true);
+    EXPECT_EQ(run->answer->coinPrice, 1.5);
+    EXPECT_EQ(run->answer->cashEnabled, true);
+    EXPECT_EQ(run->answer->hsCode, "6109.10");
+    EXPECT_EQ(run->answer->sortOrder, std::nullopt);
 }
 
 TEST_F(VariantSheetTest, PriceNotAboveZeroKeepsTheSheetOpenUntilTyped) {
