@@ -78,7 +78,9 @@ TEST(VariantAxisHelpers, ValuesAndAmountsReadAsTyped) {
         SCOPED_TRACE(c.text);
         const auto usd = parseAxisPriceToUsd(QString::fromUtf8(c.text), *c.rule);
         ASSERT_EQ(usd.has_value(), c.usd.has_value());
-        if (usd) EXPECT_DOUBLE_EQ(*usd, *c.usd);
+        if (usd) {
+            EXPECT_DOUBLE_EQ(*usd, *c.usd);
+        }
     }
     EXPECT_EQ(parseNonNegativeAmount(QStringLiteral("3,5")), 3.5);
     EXPECT_EQ(parseNonNegativeAmount(QStringLiteral("-2")), std::nullopt);
@@ -238,7 +240,9 @@ protected:
         sl.registerSingleton<pos::CurrencyRepository>(gated ? std::move(repository) : store);
         asked.emplace(VariantAxisSheet::ask(host));
         auto *sheet = host->findChild<VariantAxisSheet *>();
-        if (sheet && !gated) EXPECT_TRUE(testing_support::waitUntil([&] { return sheet->inputCurrency()->isLoaded(); }));
+        if (sheet && !gated) {
+            EXPECT_TRUE(testing_support::waitUntil([&] { return sheet->inputCurrency()->isLoaded(); }));
+        }
         if (auto *modal = ModalSheet::of(sheet)) modal->finishAnimationForTesting();
         return sheet;
     }
