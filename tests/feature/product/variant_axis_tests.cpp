@@ -6,6 +6,7 @@
 #include "core/widgets/modal_sheet.h"
 #include "core/widgets/overlay_host.h"
 #include "feature/pos/data/currency_repository_impl.h"
+#include "feature/product/domain/product_variant.h"
 #include "feature/product/presentation/create/create_field_controls.h"
 #include "feature/product/presentation/price_input.h"
 #include "feature/product/presentation/widgets/variant_axis_sheet.h"
@@ -170,6 +171,42 @@ TEST(VariantAxisHelpers, RowsMadeInOneStepGetDistinctNewLocalIds) {
     bool number = false;
     EXPECT_GT(clockIds.first().toLongLong(&number), qint64(1'600'000'000'000'000));
     EXPECT_TRUE(number);
+}
+
+TEST(VariantAxisHelpers, AGeneratedAnswerBecomesARowWithTheSentValuesWhereItIsSilent) {
+    const Json sent = {{"Size", "S"}, {"Color", "Red"}};
+    ProductVariant answer;
+    answer.id = QStringLiteral("v1");
+    answer.price = 12.5;
+    answer.imageIds = QStringList{"img1", "img2"};
+    VariantEditModel row = rowFromGeneratedVariant(answer, sent, 3.0, {});
+    EXPECT_EQ(row.localId, "v1");
+    EXPECT_EQ(row.id, "v1");
+    EXPECT_FALSE(row.sku.has_value()) << "an empty sku is none";
+    EXPECT_EQ(row.price, 12.5);
+    EXPECT_EQ(row.stock, 3.0) << "no stock sent back";
+    EXPECT_EQ(row.attributes->get(), sent);
+    EXPECT_EQ(row.image->get(), "img1");
+    EXPECT_TRUE(row.isActive);
+
+    answer.sku = QStringLiteral("TS-S-RED");
+    answer.stockQuantity = 0.0;
+    answer.options = JsonValue(Json{{"size", "S"}, {"color", "Red"}});
+    answer.imageIds.reset();
+    row = rowFromGeneratedVariant(answer, sent, 3.0, {});
+    EXPECT_EQ(row.sku, "TS-S-RED");
+    EXPECT_EQ(row.stock, 0.0);
+    EXPECT_EQ(row.attributes->get(), (Json{{"size", "S"}, {"color", "Red"}}));
+    EXPECT_EQ(row.imageIds, QStringList());
+    EXPECT_FALSE(row.image.has_value());
+
+    // Two answers without an id do not share the empty key.
+    answer.id.clear();
+    const VariantEditModel first = rowFromGeneratedVariant(answer, sent, 3.0, {axisRow("v1", sent)});
+    const VariantEditModel second = rowFromGeneratedVariant(answer, sent, 3.0, {axisRow("v1", sent), first});
+    EXPECT_FALSE(first.id.has_value());
+    EXPECT_FALSE(first.localId.isEmpty());
+    EXPECT_NE(first.localId, second.localId);
 }
 
 // The store behind a gate: reads wait until it opens.

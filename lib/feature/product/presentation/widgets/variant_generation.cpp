@@ -1,5 +1,6 @@
 #include "feature/product/presentation/widgets/variant_generation.h"
 
+#include "feature/product/domain/product_variant.h"
 #include "feature/product/presentation/price_input.h"
 
 #include <QDateTime>
@@ -129,6 +130,24 @@ QList<VariantEditModel> localRowsForCombinations(const QList<VariantEditModel> &
         made.append(std::move(row));
     }
     return made;
+}
+
+VariantEditModel rowFromGeneratedVariant(const ProductVariant &answer, const Json &combination, double defaultStock,
+                                         const QList<VariantEditModel> &rows) {
+    VariantEditModel row;
+    if (answer.id.isEmpty()) {
+        row.localId = uniqueLocalIds(rows, 1).constFirst();
+    } else {
+        row.localId = answer.id;
+        row.id = answer.id;
+    }
+    if (!answer.sku.isEmpty()) row.sku = answer.sku;
+    row.price = answer.price;
+    row.stock = answer.stockQuantity.value_or(defaultStock);
+    row.attributes = answer.options ? *answer.options : JsonValue(combination);
+    row.imageIds = answer.imageIds.value_or(QStringList());
+    if (!row.imageIds->isEmpty()) row.image = JsonValue(json::str(row.imageIds->constFirst()));
+    return row;
 }
 
 std::optional<double> parseNonNegativeAmount(const QString &text) {

@@ -16,6 +16,7 @@
 namespace product {
 
 class PriceInputRule;
+struct ProductVariant;
 
 // One attribute axis: its name and its values, in the order typed.
 struct VariantAxis {
@@ -53,6 +54,12 @@ QStringList uniqueLocalIds(const QList<VariantEditModel> &rows, int count,
 QList<VariantEditModel> localRowsForCombinations(const QList<VariantEditModel> &rows,
                                                  const QList<Json> &combinations, double price, double stock,
                                                  std::optional<qint64> nowMicros = std::nullopt);
+
+// The row for the server's answer to a generated variant: keyed by its id; the stock and the
+// attributes fall back to the default stock and the combination sent when the answer has none.
+// An answer without an id gets a fresh local id among `rows`, so it cannot take another row's.
+VariantEditModel rowFromGeneratedVariant(const ProductVariant &answer, const Json &combination, double defaultStock,
+                                         const QList<VariantEditModel> &rows);
 
 // A number typed for a default: trimmed, "," read as a decimal point; none when blank,
 // unreadable, not finite or negative.
