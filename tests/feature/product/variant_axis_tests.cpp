@@ -445,16 +445,26 @@ TEST_F(VariantAxisSheetTest, ASheetClosedWhileTheSettingsAreReadHandsNothingOn) 
     QTest::qWait(20);
 
     // The callback form runs only for a generate, after the sheet has closed.
+    // A price typed in dollars before the stored riel arrives keeps its amount.
     int calls = 0;
-    auto shown = VariantAxisSheet::show(host, [&calls](QList<VariantAxis>, double, double) { ++calls; });
+    double handedPrice = 0.0;
+    auto shown = VariantAxisSheet::show(host, [&calls, &handedPrice](QList<VariantAxis>, double price, double) {
+        ++calls;
+        handedPrice = price;
+    });
     sheet = host->findChild<VariantAxisSheet *>();
     ASSERT_NE(sheet, nullptr);
-    gated->open();
     addRow(sheet, QStringLiteral("Size"), QStringLiteral("S"));
-    type(sheet->priceField(), QStringLiteral("41000"));
+    type(sheet->priceField(), QStringLiteral("10"));
+    sheet->priceField()->lineEdit()->clearFocus();
+    gated->open();
+    ASSERT_TRUE(testing_support::waitUntil([&] { return sheet->inputCurrency()->isLoaded(); }));
+    EXPECT_EQ(sheet->currencyPill()->symbol(), "៛");
+    EXPECT_EQ(sheet->priceField()->text(), "41000");
     QTest::mouseClick(sheet->generateButton(), Qt::LeftButton);
     testing_support::await(std::move(shown));
     EXPECT_EQ(calls, 1);
+    EXPECT_EQ(handedPrice, 10.0);
 }
 
 TEST_F(VariantAxisSheetTest, Screenshots) {
