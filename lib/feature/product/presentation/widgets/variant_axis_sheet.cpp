@@ -37,7 +37,7 @@ QVariantMap countArgs(qint64 count) {
             {QStringLiteral("suffix"), count == 1 ? QString() : QStringLiteral("s")}};
 }
 
-QLabel *caption(const QString &text, QWidget *parent) {
+QLabel *axisCaption(const QString &text, QWidget *parent) {
     auto *label = new QLabel(text, parent);
     label->setStyleSheet(QStringLiteral("color: %1; font-weight: 600; font-size: 13px; background: transparent;")
                              .arg(look::css(look::colors().onSurfaceVariant)));
@@ -146,7 +146,7 @@ void VariantAxisSheet::buildBody() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
 
-    column->addWidget(caption(plainKey("product.edit.variants.axis_sheet.quick_add"), body));
+    column->addWidget(axisCaption(plainKey("product.edit.variants.axis_sheet.quick_add"), body));
     auto *chips = new QHBoxLayout;
     chips->setSpacing(8);
     for (const QString &name : presetNames()) {
@@ -163,10 +163,10 @@ void VariantAxisSheet::buildBody() {
     chips->addStretch(1);
     column->addLayout(chips);
 
-    column->addWidget(caption(plainKey("product.edit.variants.axis_sheet.defaults"), body));
+    column->addWidget(axisCaption(plainKey("product.edit.variants.axis_sheet.defaults"), body));
     column->addWidget(buildDefaults(body));
 
-    axesCaption_ = caption(plainKey("product.edit.variants.axis_sheet.attribute_axes"), body);
+    axesCaption_ = axisCaption(plainKey("product.edit.variants.axis_sheet.attribute_axes"), body);
     column->addWidget(axesCaption_);
     auto *help = new QLabel(plainKey("product.edit.variants.axis_sheet.empty_help"), body);
     help->setObjectName(QStringLiteral("axisSheetEmptyHelp"));
