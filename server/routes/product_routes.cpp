@@ -555,16 +555,27 @@ void addProductRoutes(Router &router, Backend &backend) {
         Json product = ownProduct(*b, request, id);
         const Json body = request.jsonBody();
         Json variants = product.value("variants", Json::array());
+        // Values of the wrong kind are refused, as a real catalogue does, not skipped.
+        const auto given = [&body](const char *key) { return body.contains(key) && !body[key].is_null(); };
+        const auto refuse = [](const char *key, const char *kind) {
+            return invalidField(QStringLiteral("%1 must be %2").arg(QLatin1String(key), QLatin1String(kind)));
+        };
+        for (const char *text : {"sku", "barcode", "hs_code"})
+            if (given(text) && !body[text].is_string()) throw refuse(text, "a text");
+        for (const char *flag : {"coin_enabled", "cash_enabled", "is_active"})
+            if (given(flag) && !body[flag].is_boolean()) throw refuse(flag, "true or false");
+        if (given("sort_order") && !body["sort_order"].is_number_integer()) throw refuse("sort_order", "a whole number");
+        if (given("attributes") && !body["attributes"].is_object()) throw refuse("attributes", "an object");
         for (auto &variant : variants) {
             if (textOf(variant, "_id") != variantId) continue;
             for (const char *text : {"sku", "barcode", "hs_code"})
-                if (body.contains(text) && body[text].is_string()) variant[text] = body[text];
+                if (given(text)) variant[text] = body[text];
             for (const char *number : {"price", "coin_price"})
                 if (body.contains(number)) variant[number] = amountOf(body[number], number);
             for (const char *flag : {"coin_enabled", "cash_enabled", "is_active"})
-                if (body.contains(flag) && body[flag].is_boolean()) variant[flag] = body[flag];
-            if (body.contains("sort_order") && body["sort_order"].is_number_integer()) variant["sort_order"] = body["sort_order"];
-            if (body.contains("attributes") && body["attributes"].is_object()) {
+                if (given(flag)) variant[flag] = body[flag];
+            if (given("sort_order")) variant["sort_order"] = body["sort_order"];
+            if (given("attributes")) {
                 variant["attributes"] = body["attributes"];
                 variant["options"] = body["attributes"];
             }

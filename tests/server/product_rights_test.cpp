@@ -125,6 +125,10 @@ TEST_F(ProductRights, NegativePricesAndStockAreRefused) {
         {"a variant's coin price", "PATCH", variantPath, {{"coin_price", -1}}, 422},
         {"zero is a price", "PATCH", base, {{"selling_price", 0}, {"cost_price", 0.0}}, 200},
         {"a variant at zero", "PATCH", variantPath, {{"price", "0.00"}}, 200},
+        {"a variant's sku as a number", "PATCH", variantPath, {{"sku", 12}}, 422},
+        {"a variant's sort order as a fraction", "PATCH", variantPath, {{"sort_order", 1.5}}, 422},
+        {"a variant's active flag as text", "PATCH", variantPath, {{"is_active", "yes"}}, 422},
+        {"a variant's attributes as a list", "PATCH", variantPath, {{"attributes", Json::array({"M"})}}, 422},
     };
     for (const auto &c : cases) {
         const auto answer = http.send(c.method, c.path, c.body, owner);
