@@ -387,6 +387,36 @@ TEST_F(VariantSectionHarness, ASectionGoneWhileItsRequestRunsTouchesNothing) {
     EXPECT_EQ(storedVariants().size(), 1u);  // the deletion still reached the server
 }
 
+TEST_F(VariantSectionHarness, ARequestFindsItsRowByIdAfterAnEarlierRowWent) {
+    QList<VariantEditModel> rows = teeRows();
+    rows.prepend(vsRow("l-first", std::nullopt, 1.0, {{"size", "XS"}}));
+    open(inputsFor(rows, true));
+    standin.holdAnswers(QStringLiteral("variants/vs-v2"));
+    typeInto(priceEdit(2), QStringLiteral("-3"));  // vs-v2, refused once answered
+    QTest::keyClick(priceEdit(2), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([this] { return standin.heldAnswerCount() == 1; }));
+    deleteRow(0, true);  // a row before it goes while the save waits
+    ASSERT_TRUE(waitUntil([this] { return section->rows().size() == 3; }));
+    ASSERT_EQ(section->rows()[1].localId, "vs-v2");
+    EXPECT_FALSE(card(1)->findChild<QPushButton *>(QStringLiteral("variantEdit"))->isEnabled()) << "still busy";
+    EXPECT_TRUE(card(0)->findChild<QPushButton *>(QStringLiteral("variantEdit"))->isEnabled());
+    standin.releaseHeldAnswers();
+    ASSERT_TRUE(waitUntil([this] { return !messages(AppMessageType::error).isEmpty(); }));
+    EXPECT_TRUE(messages(AppMessageType::error)[0].contains(QStringLiteral("size: M")));
+    EXPECT_TRUE(card(1)->findChild<QPushButton *>(QStringLiteral("variantEdit"))->isEnabled());
+    EXPECT_DOUBLE_EQ(section->rows()[1].price, -3.0);
+    EXPECT_DOUBLE_EQ(section->rows()[0].price, 2.5);
+
+    // A dialog left open when the section goes answers nothing and deletes nothing.
+    QTest::mouseClick(card(0)->findChild<QPushButton *>(QStringLiteral("variantDelete")), Qt::LeftButton);
+    ASSERT_TRUE(testing_support::waitForSheetNamed(host, QStringLiteral("VariantDeleteDialog")));
+    changes.clear();
+    delete section;
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(changes.empty());
+    EXPECT_TRUE(variantCalls(QStringLiteral("DELETE")).isEmpty());
+}
+
 TEST_F(VariantSectionHarness, TheCoinBadgeFollowsTheRowOrTheProductsCoinPrices) {
     ProductCoinConfig rate;
     rate.coinEnabled = true;
