@@ -32,6 +32,7 @@
 #include <QTextDocumentFragment>
 
 #include <nlohmann/json.hpp>
+#include <qcoro/qcorosignal.h>
 
 #include <gtest/gtest.h>
 
@@ -57,6 +58,33 @@ VariantEditModel vsRow(const char *localId, std::optional<QString> serverId, dou
     if (!attributes.is_null()) row.attributes = JsonValue(std::move(attributes));
     return row;
 }
+
+// The settings read waits until the test opens the gate.
+class VariantSectionSlowSettings final : public QObject, public pos::CurrencyRepository {
+    Q_OBJECT
+public:
+    explicit VariantSectionSlowSettings(std::shared_ptr<pos::CurrencyRepository> inner) : inner_(std::move(inner)) {}
+    void open() { Q_EMIT opened(); }
+
+    QCoro::Task<pos::CurrencySettingsEntity> getSettings() override {
+        auto inner = inner_;
+        co_await qCoro(this, &VariantSectionSlowSettings::opened);
+        auto task = inner->getSettings();
+        co_return co_await std::move(task);
+    }
+    QCoro::Task<> saveSettings(pos::CurrencySettingsEntity settings) override { return inner_->saveSettings(std::move(settings)); }
+    QCoro::Task<> recordRateChange(QString changedBy, pos::SupportedCurrency currency, bool isManual, double newRate,
+                                   double oldRate) override {
+        return inner_->recordRateChange(std::move(changedBy), currency, isManual, newRate, oldRate);
+    }
+    QCoro::Task<QList<pos::CurrencyAuditLogEntry>> getAuditLog() override { return inner_->getAuditLog(); }
+
+Q_SIGNALS:
+    void opened();
+
+private:
+    std::shared_ptr<pos::CurrencyRepository> inner_;
+};
 
 struct VariantSectionHarness : product_testing::SignedInStandin {
     std::shared_ptr<testing_support::InMemoryPreferences> preferences =
@@ -290,6 +318,31 @@ TEST_F(VariantSectionHarness, PricesAreTypedAndShownInTheStoredInputCurrency) {
     useInput(vsUsd, false);
     open(inputsFor({vsRow("l-1", std::nullopt, 2.5, nullptr)}, false));
     EXPECT_FALSE(card(0)->findChild<CurrencyPill *>()->isEnabled());
+}
+
+TEST_F(VariantSectionHarness, UntilTheSettingsAreReadPricesShowInDollarsAndThePillWaits) {
+    useInput(vsRiel);
+    auto slow = std::make_shared<VariantSectionSlowSettings>(currencies);
+    sl.reset();
+    sl.registerSingleton<pos::CurrencyRepository>(slow);
+    section = new VariantManagementSection(inputsFor({vsRow("l-1", std::nullopt, 2.5, nullptr)}, false));
+    host->setContent(section);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(priceEdit(0)->text(), "2.50");
+    EXPECT_FALSE(card(0)->findChild<CurrencyPill *>()->isEnabled());
+    slow->open();
+    ASSERT_TRUE(waitUntil([this] { return section->priceCurrency()->isLoaded(); }));
+    EXPECT_EQ(priceEdit(0)->text(), "10300");
+    EXPECT_TRUE(card(0)->findChild<CurrencyPill *>()->isEnabled());
+
+    // Gone before the read answers: nothing is touched.
+    delete section;
+    section = new VariantManagementSection(inputsFor({vsRow("l-1", std::nullopt, 2.5, nullptr)}, false));
+    host->setContent(section);
+    delete section;
+    slow->open();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(changes.empty());
 }
 
 TEST_F(VariantSectionHarness, ACompletedPriceOfASavedVariantIsSavedAndARefusalNamesTheRow) {
@@ -552,3 +605,5 @@ TEST_F(VariantSectionHarness, TheSectionSpeaksKhmerAndFitsANarrowWindow) {
 }
 
 } // namespace variant_section_testing
+
+#include "variant_section_tests.moc"
