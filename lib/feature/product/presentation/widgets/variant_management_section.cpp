@@ -335,7 +335,10 @@ VariantRowCard::VariantRowCard(VariantManagementSection *section, const VariantE
     first->setSpacing(10);
     select_ = new QCheckBox(this);
     select_->setObjectName(QStringLiteral("variantSelect"));
-    connect(select_, &QCheckBox::clicked, this, [this] { section_->toggleSelected(localId_); });
+    connect(select_, &QCheckBox::clicked, this, [this] {
+        section_->toggleSelected(localId_);
+        select_->setChecked(section_->selected_.contains(localId_));  // a row without an id is never selected
+    });
     first->addWidget(select_, 0, Qt::AlignTop);
     thumb_ = new VariantThumb(this);
     connect(thumb_, &QPushButton::clicked, section_, &VariantManagementSection::comingLater);
