@@ -496,11 +496,11 @@ TEST_F(PricingCardTest, TheVariantsSwitchPutsTheVariantEditorInPlaceOfThePrices)
     EXPECT_EQ(section->inputs().draftProduct->id, draftId);
     EXPECT_NE(section->inputs().repository, nullptr);
 
-    QStringList names;
-    for (auto *name : section->findChildren<QLabel *>(QStringLiteral("variantName"))) names << name->text();
-    EXPECT_EQ(names, (QStringList{"Color: Red", "TEE-BLUE"}));
-    EXPECT_TRUE(visibleTexts().contains(
-        "The variant editor is coming in a later version. Variants already added are listed here."));
+    QStringList chips;
+    for (auto *chip : section->findChildren<QLabel *>(QStringLiteral("variantAttributeChip"))) chips << chip->text();
+    EXPECT_EQ(chips, (QStringList{"color: Red"}));
+    EXPECT_TRUE(visibleTexts().contains("No attributes"));
+    EXPECT_TRUE(visibleTexts().contains("TEE-BLUE"));
 
     // The engine's upload state of a row's photo is what the section shows.
     ProductCreateState uploading = bloc->state();
@@ -619,7 +619,7 @@ TEST_F(PricingCardTest, ShowsItsTextsInBothLanguagesAndItsLookInBothCurrencies) 
     const QStringList khmer = visibleTexts();
     for (const char *text : {"តម្លៃ", "ផលិតផលនេះមានប្រភេទរង"})
         EXPECT_TRUE(khmer.contains(QString::fromUtf8(text))) << text;
-    EXPECT_TRUE(khmer.contains(i18n(QStringLiteral("product.create.pricing.variant_editor_coming_later"))));
+    EXPECT_TRUE(khmer.contains(i18n(QStringLiteral("product.edit.variants.field_stock"))));
     for (const QString &text : khmer) {
         EXPECT_FALSE(text.startsWith(QStringLiteral("product."))) << text.toStdString();
         EXPECT_FALSE(text.contains(QStringLiteral("coming in a later version"))) << text.toStdString();
