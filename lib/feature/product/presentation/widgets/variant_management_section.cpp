@@ -45,7 +45,7 @@ namespace variant_section_detail {
 namespace look = create_look;
 
 constexpr QChar kEditGlyph{0xE3C9};
-constexpr QChar kDeleteGlyph{0xE872};
+constexpr QChar kRowDeleteGlyph{0xE872};
 constexpr QChar kImageGlyph{0xE3F4};
 constexpr QChar kCameraGlyph{0xE412};
 constexpr QChar kRetryGlyph{0xE5D5};
@@ -165,7 +165,7 @@ QPushButton *glyphButton(QChar glyph, const QString &name, const QString &toolti
     button->setIconSize(QSize(20, 20));
     // Without the icon font a plain mark stands in.
     if (button->icon().isNull())
-        button->setText(glyph == kEditGlyph ? QStringLiteral("✎") : glyph == kDeleteGlyph ? QStringLiteral("🗑") : QStringLiteral("✕"));
+        button->setText(glyph == kEditGlyph ? QStringLiteral("✎") : glyph == kRowDeleteGlyph ? QStringLiteral("🗑") : QStringLiteral("✕"));
     return button;
 }
 
@@ -353,7 +353,7 @@ VariantRowCard::VariantRowCard(VariantManagementSection *section, const VariantE
                         look::colors().primary, this);
     connect(edit_, &QPushButton::clicked, section_, &VariantManagementSection::comingLater);
     buttons->addWidget(edit_);
-    auto *remove = glyphButton(kDeleteGlyph, QStringLiteral("variantDelete"), i18n(QStringLiteral("common.delete")),
+    auto *remove = glyphButton(kRowDeleteGlyph, QStringLiteral("variantDelete"), i18n(QStringLiteral("common.delete")),
                                look::colors().error, this);
     connect(remove, &QPushButton::clicked, this, [this] {
         detached(section_->confirmDelete(localId_), "[VariantSection]");
@@ -558,7 +558,7 @@ VariantManagementSection::VariantManagementSection(VariantManagementInputs input
         bar->addWidget(button);
         bulkButtons_ << button;
     }
-    auto *bulkDelete = glyphButton(kDeleteGlyph, QStringLiteral("variantsBulkDelete"),
+    auto *bulkDelete = glyphButton(kRowDeleteGlyph, QStringLiteral("variantsBulkDelete"),
                                    i18n(QStringLiteral("product.edit.variants.delete_selected_tooltip")),
                                    look::colors().error, selectionBar_);
     connect(bulkDelete, &QPushButton::clicked, this, &VariantManagementSection::comingLater);
