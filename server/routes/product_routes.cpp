@@ -67,8 +67,9 @@ const std::initializer_list<const char *> kTextKeys = {
 const std::initializer_list<const char *> kNumberKeys = {
     "base_price", "cost_price", "selling_price", "compare_at_price", "wholesale_price", "coin_discount_rate",
     "weight", "low_stock_threshold", "min_order_quantity", "max_order_quantity"};
-const std::initializer_list<const char *> kClearableKeys = {"base_price",      "cost_price",         "compare_at_price",
-                                                            "wholesale_price", "coin_discount_rate", "weight"};
+const std::initializer_list<const char *> kClearableKeys = {
+    "base_price", "cost_price",  "compare_at_price", "wholesale_price", "coin_discount_rate",
+    "weight",     "description", "short_description", "barcode",        "hs_code"};
 const std::initializer_list<const char *> kFlagKeys = {
     "coin_eligible", "is_physical", "is_fragile", "requires_signature", "has_variants", "track_inventory",
     "allow_backorder", "is_batch_tracked", "is_serial_tracked"};

@@ -186,19 +186,25 @@ TEST_F(DetailBlocStandin, SaveSendsTheEditsAsOneUpdateAndLeavesEditMode) {
     EXPECT_EQ(state().product->images[0].imageId, QStringLiteral("img-b"));
 }
 
-// An emptied weight, size or price is sent as null and cleared on the server; the other
-// entries stay as stored.
+// An emptied weight, size, price or text is cleared on the server; the other entries stay as
+// stored.
 TEST_F(DetailBlocStandin, EmptiedFiguresAreClearedByTheSave) {
     Json weighed = plainDetailProduct("pd-cleared");
     weighed["weight"] = 2.5;
     weighed["cost_price"] = 7.0;
     weighed["compare_at_price"] = 15.0;
     weighed["dimensions"] = {{"length", 30.0}, {"width", 20.0}, {"height", 10.0}, {"unit", "cm"}};
+    weighed["description"] = "Hand woven";
+    weighed["barcode"] = "8850000000012";
+    weighed["hs_code"] = "4602";
     put(weighed);
     edit("pd-cleared");
     set("weight", nullptr);
     set("cost_price", nullptr);
     set("dim_width", nullptr);
+    set("description", "");
+    set("barcode", "  ");
+    set("hs_code", "");
     standin.clearRequests();
     run(Saved{});
 
@@ -208,6 +214,10 @@ TEST_F(DetailBlocStandin, EmptiedFiguresAreClearedByTheSave) {
     EXPECT_EQ(body.value("cost_price", Json("absent")), Json(nullptr));
     EXPECT_EQ(body["dimensions"], Json::parse(R"({"length": 30.0, "height": 10.0, "unit": "cm", "width": null})"));
     EXPECT_FALSE(body.contains("base_price")) << "a price that was never set is not sent";
+    EXPECT_EQ(body.value("description", Json("absent")), Json(""));
+    EXPECT_EQ(body.value("barcode", Json("absent")), Json(""));
+    EXPECT_EQ(body.value("hs_code", Json("absent")), Json(nullptr));
+    EXPECT_FALSE(body.contains("short_description")) << "a text that was empty before is not sent";
     const Product &saved = *state().product;
     EXPECT_FALSE(saved.weight.has_value());
     EXPECT_FALSE(saved.costPrice.has_value());
@@ -215,6 +225,9 @@ TEST_F(DetailBlocStandin, EmptiedFiguresAreClearedByTheSave) {
     ASSERT_TRUE(saved.dimensions.has_value());
     EXPECT_FALSE(saved.dimensions->width.has_value());
     EXPECT_EQ(saved.dimensions->length, 30.0);
+    EXPECT_TRUE(saved.description.value_or(QString()).isEmpty());
+    EXPECT_TRUE(saved.barcode.value_or(QString()).isEmpty());
+    EXPECT_FALSE(saved.hsCode.has_value());
 }
 
 // Saves that must send nothing: the wizard stays where it was, with its entries.
@@ -242,7 +255,6 @@ TEST_F(DetailBlocStandin, RefusedSavesSendNothingAndKeepTheWizard) {
                                                 {"id": " ", "url": "", "local_path": "/picked/photo.jpg"}])")}},
          pending,
          2},
-        {"cleared description", {{"description", ""}}, notSaved("description"), 2},
         {"unknown entry beside sendable ones",
          {{"base_price", nullptr}, {"cost_price", 3}, {"gift_wrap", true}},
          notSaved("gift_wrap"),

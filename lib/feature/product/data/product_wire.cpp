@@ -44,9 +44,10 @@ Json productBody(const ProductWizardPayload &payload, bool forUpdate) {
     const Json written = toJson(payload);
     for (const auto &[key, value] : written.items()) {
         // An update's null clears a value the edit removed; otherwise null means "not given".
-        if (value.is_null() && !(forUpdate && payload.cleared.contains(json::qstr(key)))) continue;
+        const bool clears = forUpdate && payload.cleared.contains(json::qstr(key));
+        if (value.is_null() && !clears) continue;
         if (forUpdate && key == "variants") continue;
-        if (isBlankText(value) && key != "video_url" && key != "image") continue;
+        if (isBlankText(value) && key != "video_url" && key != "image" && !clears) continue;
         if (value.is_array() && value.empty()) continue;
         out[key] = value;
     }

@@ -107,8 +107,8 @@ struct ProductWizardPayload {
     std::optional<JsonValue> specifications;  // a JSON object
     std::optional<QStringList> tags;
     std::optional<ProductWizardSeoPayload> seo;
-    // Values an edit removed, sent as null: "weight", a price key, or "dimensions.length" and the
-    // other two sizes.
+    // Values an edit removed, sent even when null or blank: "weight", a price key, a text such as
+    // "description", or "dimensions.length" and the other two sizes.
     QStringList cleared;
 
     bool operator==(const ProductWizardPayload &) const = default;

@@ -174,7 +174,16 @@ constexpr std::pair<const char *, const char *> kClearable[] = {
     {"coin_discount_rate", "coin_discount_rate"},
     {"dim_length", "dimensions.length"},
     {"dim_width", "dimensions.width"},
-    {"dim_height", "dimensions.height"}};
+    {"dim_height", "dimensions.height"},
+    {"description", "description"},
+    {"short_description", "short_description"},
+    {"barcode", "barcode"},
+    {"hs_code", "hs_code"}};
+
+// No value: null, or a text of blanks only.
+bool emptied(const Json &value) {
+    return value.is_null() || (value.is_string() && json::qstr(value.get<std::string>()).trimmed().isEmpty());
+}
 
 // Entries the save does not send on purpose: variants go through their own calls, the chosen
 // category and brand travel as their ids, the rest is the wizard's bookkeeping.
@@ -272,11 +281,19 @@ ProductWizardPayload productUpdatePayload(const Json &editData, const Json &load
     if (!videoFilePending(editData))
         if (const Json *video = entry(editData, "video_url")) body["video_url"] = *video;
     ProductWizardPayload payload = productWizardPayloadFromJson(body);
-    // A field the seller emptied holds null: the update clears it rather than keeping the old value.
+    // A field the seller emptied (a figure now null, a text now blank): the update clears it rather
+    // than keeping the old value.
     for (const auto &[from, to] : kClearable) {
         const auto it = editData.find(from);
-        if (it != editData.end() && it->is_null() && entry(loaded, from)) payload.cleared.append(QLatin1String(to));
+        const auto was = loaded.find(from);
+        if (it != editData.end() && emptied(*it) && was != loaded.end() && !emptied(*was))
+            payload.cleared.append(QLatin1String(to));
     }
+    // An emptied text goes as "" whatever blanks were typed.
+    for (auto [key, field] : {std::pair{"description", &ProductWizardPayload::description},
+                              {"short_description", &ProductWizardPayload::shortDescription},
+                              {"barcode", &ProductWizardPayload::barcode}})
+        if (payload.cleared.contains(QLatin1String(key))) payload.*field = QString();
     return payload;
 }
 
