@@ -7,6 +7,7 @@
 #include "core/widgets/app_message.h"
 #include "core/widgets/overlay_host.h"
 #include "feature/pos/data/currency_repository_impl.h"
+#include "gated_currency_store.h"
 #include "feature/pos/data/currency_settings_json.h"
 #include "feature/pos/data/stored_currency_records.h"
 #include "feature/product/data/variant_edit_model.h"
@@ -153,35 +154,6 @@ TEST(VariantEditModelLegacyMap, ReadsBackTheRowItWasWrittenFrom) {
     }
     EXPECT_FALSE(fresh.toLegacyMap().contains("id")) << "a row made here has no server id to send";
 }
-
-// Holds every save, and loads when asked, until released: what the card does while the store is busy.
-class HeldCurrencyRepository final : public QObject, public pos::CurrencyRepository {
-    Q_OBJECT
-public:
-    explicit HeldCurrencyRepository(std::shared_ptr<pos::CurrencyRepository> inner) : inner_(std::move(inner)) {}
-    bool holdLoads = false;
-    QCoro::Task<pos::CurrencySettingsEntity> getSettings() override {
-        auto inner = inner_;
-        if (holdLoads) co_await qCoro(this, &HeldCurrencyRepository::released);
-        co_return co_await inner->getSettings();
-    }
-    QCoro::Task<> saveSettings(pos::CurrencySettingsEntity settings) override {
-        auto inner = inner_;
-        co_await qCoro(this, &HeldCurrencyRepository::released);
-        co_await inner->saveSettings(std::move(settings));
-    }
-    QCoro::Task<> recordRateChange(QString changedBy, pos::SupportedCurrency currency, bool isManual, double newRate,
-                                   double oldRate) override {
-        return inner_->recordRateChange(std::move(changedBy), currency, isManual, newRate, oldRate);
-    }
-    QCoro::Task<QList<pos::CurrencyAuditLogEntry>> getAuditLog() override { return inner_->getAuditLog(); }
-
-Q_SIGNALS:
-    void released();
-
-private:
-    std::shared_ptr<pos::CurrencyRepository> inner_;
-};
 
 // The card in a window, drawn from every state of a real state holder the way the wizard page
 // does; events other than field edits are recorded instead of run.
@@ -442,14 +414,14 @@ TEST_F(PricingCardTest, RielIsRefusedWithoutAUsableRateAndDollarsStayReachable) 
 
 TEST_F(PricingCardTest, ThePillWaitsForTheSettingsAndForTheSaveAndSurvivesTheCardGoing) {
     storeSettings(pricingSettings(khr));
-    auto held = std::make_shared<HeldCurrencyRepository>(currency);
-    held->holdLoads = true;
+    auto held = std::make_shared<product_testing::GatedCurrencyStore>(currency, false, true);
+    held->gateReads = true;
     useCurrencyStore(held);
     openCard(Json{{"selling_price", 10.0}}, false);
     EXPECT_FALSE(card->inputCurrency()->isLoaded());
     EXPECT_EQ(field("selling_price")->text(), "10.00") << "dollars with the defaults until the settings arrive";
     EXPECT_FALSE(pill()->isEnabled());
-    Q_EMIT held->released();
+    held->open();
     ASSERT_TRUE(testing_support::waitUntil([&] { return card->inputCurrency()->isLoaded(); }));
     EXPECT_EQ(field("selling_price")->text(), "41000");
     ASSERT_TRUE(pill()->isEnabled());
@@ -462,7 +434,7 @@ TEST_F(PricingCardTest, ThePillWaitsForTheSettingsAndForTheSaveAndSurvivesTheCar
 
     delete card;  // the seller leaves step 0 while the store is busy
     card = nullptr;
-    Q_EMIT held->released();
+    held->open();
     ASSERT_TRUE(testing_support::waitUntil([&] { return storedSettings().priceInputCurrency == usd; }));
     QCoreApplication::processEvents();
     EXPECT_TRUE(errorMessages().isEmpty());
@@ -629,4 +601,3 @@ TEST_F(PricingCardTest, ShowsItsTextsInBothLanguagesAndItsLookInBothCurrencies) 
 
 } // namespace create_pricing_testing
 
-#include "create_pricing_tests.moc"

@@ -6,6 +6,7 @@
 #include "core/widgets/app_message.h"
 #include "core/widgets/overlay_host.h"
 #include "feature/pos/data/currency_repository_impl.h"
+#include "gated_currency_store.h"
 #include "feature/pos/data/currency_settings_json.h"
 #include "feature/product/presentation/create/create_field_controls.h"
 #include "feature/product/presentation/edit/edit_pricing_step.h"
@@ -42,39 +43,6 @@ pos::CurrencySettingsEntity editPricingSettings(pos::SupportedCurrency input, bo
     settings.khrEnabled = khrEnabled;
     return settings;
 }
-
-// The store behind a gate: reads (when asked) and saves wait until the gate opens.
-class EditPricingGatedStore final : public QObject, public pos::CurrencyRepository {
-    Q_OBJECT
-public:
-    explicit EditPricingGatedStore(std::shared_ptr<pos::CurrencyRepository> inner) : inner_(std::move(inner)) {}
-    bool gateReads = false;
-    void open() { Q_EMIT opened(); }
-
-    QCoro::Task<pos::CurrencySettingsEntity> getSettings() override {
-        auto inner = inner_;
-        if (gateReads) co_await qCoro(this, &EditPricingGatedStore::opened);
-        auto task = inner->getSettings();
-        co_return co_await std::move(task);
-    }
-    QCoro::Task<> saveSettings(pos::CurrencySettingsEntity settings) override {
-        auto inner = inner_;
-        co_await qCoro(this, &EditPricingGatedStore::opened);
-        auto task = inner->saveSettings(std::move(settings));
-        co_await std::move(task);
-    }
-    QCoro::Task<> recordRateChange(QString changedBy, pos::SupportedCurrency currency, bool isManual, double newRate,
-                                   double oldRate) override {
-        return inner_->recordRateChange(std::move(changedBy), currency, isManual, newRate, oldRate);
-    }
-    QCoro::Task<QList<pos::CurrencyAuditLogEntry>> getAuditLog() override { return inner_->getAuditLog(); }
-
-Q_SIGNALS:
-    void opened();
-
-private:
-    std::shared_ptr<pos::CurrencyRepository> inner_;
-};
 
 class EditPricingStepTest : public ::testing::Test {
 protected:
@@ -367,7 +335,7 @@ TEST_F(EditPricingStepTest, CoinControlsWriteTheWholeMapEachTime) {
 
 TEST_F(EditPricingStepTest, ASettingsReadOrStoreEndingAfterTheStepIsGoneChangesNothing) {
     storeSettings(editPricingSettings(rielInput));
-    auto gated = std::make_shared<EditPricingGatedStore>(store);
+    auto gated = std::make_shared<product_testing::GatedCurrencyStore>(store, false, true);
     gated->gateReads = true;
     useStore(gated);
     open(Json{{"selling_price", 2.5}, {"cost_price", 0.0}});
@@ -395,4 +363,3 @@ TEST_F(EditPricingStepTest, ASettingsReadOrStoreEndingAfterTheStepIsGoneChangesN
 
 } // namespace edit_pricing_testing
 
-#include "edit_pricing_tests.moc"

@@ -1,6 +1,7 @@
 // Attribute axes into variants: the pure helpers of a generation, and the axis sheet in a window
 // over the real currency store in memory.
 
+#include "gated_currency_store.h"
 #include "core/di/service_locator.h"
 #include "core/i18n/i18n.h"
 #include "core/widgets/modal_sheet.h"
@@ -209,37 +210,6 @@ TEST(VariantAxisHelpers, AGeneratedAnswerBecomesARowWithTheSentValuesWhereItIsSi
     EXPECT_NE(first.localId, second.localId);
 }
 
-// The store behind a gate: reads wait until it opens.
-class AxisGatedCurrencyStore final : public QObject, public pos::CurrencyRepository {
-    Q_OBJECT
-public:
-    explicit AxisGatedCurrencyStore(std::shared_ptr<pos::CurrencyRepository> inner) : inner_(std::move(inner)) {}
-    void open() { Q_EMIT opened(); }
-    int reads = 0;
-
-    QCoro::Task<pos::CurrencySettingsEntity> getSettings() override {
-        ++reads;
-        auto inner = inner_;
-        co_await qCoro(this, &AxisGatedCurrencyStore::opened);
-        auto task = inner->getSettings();
-        co_return co_await std::move(task);
-    }
-    QCoro::Task<> saveSettings(pos::CurrencySettingsEntity settings) override {
-        return inner_->saveSettings(std::move(settings));
-    }
-    QCoro::Task<> recordRateChange(QString changedBy, pos::SupportedCurrency currency, bool isManual, double newRate,
-                                   double oldRate) override {
-        return inner_->recordRateChange(std::move(changedBy), currency, isManual, newRate, oldRate);
-    }
-    QCoro::Task<QList<pos::CurrencyAuditLogEntry>> getAuditLog() override { return inner_->getAuditLog(); }
-
-Q_SIGNALS:
-    void opened();
-
-private:
-    std::shared_ptr<pos::CurrencyRepository> inner_;
-};
-
 class VariantAxisSheetTest : public ::testing::Test {
 protected:
     std::shared_ptr<testing_support::InMemoryPreferences> preferences =
@@ -431,7 +401,7 @@ TEST_F(VariantAxisSheetTest, RielPricesGroupThousandsAndASwitchKeepsTheDollarAmo
 }
 
 TEST_F(VariantAxisSheetTest, ASheetClosedWhileTheSettingsAreReadHandsNothingOn) {
-    auto gated = std::make_shared<AxisGatedCurrencyStore>(store);
+    auto gated = std::make_shared<product_testing::GatedCurrencyStore>(store, true, false);
     VariantAxisSheet *sheet = open(axisSettings(pos::SupportedCurrency::khr), gated);
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(gated->reads, 1);
@@ -487,4 +457,3 @@ TEST_F(VariantAxisSheetTest, Screenshots) {
 
 } // namespace variant_axis_testing
 
-#include "variant_axis_tests.moc"

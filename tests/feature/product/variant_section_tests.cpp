@@ -2,6 +2,7 @@
 // dollars or riel over the real currency store in memory, and in API mode the price saves and
 // deletions sent to the stand-in for a product of the seller's store.
 
+#include "gated_currency_store.h"
 #include "backend.h"
 #include "core/di/service_locator.h"
 #include "core/i18n/i18n.h"
@@ -58,33 +59,6 @@ VariantEditModel vsRow(const char *localId, std::optional<QString> serverId, dou
     if (!attributes.is_null()) row.attributes = JsonValue(std::move(attributes));
     return row;
 }
-
-// The settings read waits until the test opens the gate.
-class VariantSectionSlowSettings final : public QObject, public pos::CurrencyRepository {
-    Q_OBJECT
-public:
-    explicit VariantSectionSlowSettings(std::shared_ptr<pos::CurrencyRepository> inner) : inner_(std::move(inner)) {}
-    void open() { Q_EMIT opened(); }
-
-    QCoro::Task<pos::CurrencySettingsEntity> getSettings() override {
-        auto inner = inner_;
-        co_await qCoro(this, &VariantSectionSlowSettings::opened);
-        auto task = inner->getSettings();
-        co_return co_await std::move(task);
-    }
-    QCoro::Task<> saveSettings(pos::CurrencySettingsEntity settings) override { return inner_->saveSettings(std::move(settings)); }
-    QCoro::Task<> recordRateChange(QString changedBy, pos::SupportedCurrency currency, bool isManual, double newRate,
-                                   double oldRate) override {
-        return inner_->recordRateChange(std::move(changedBy), currency, isManual, newRate, oldRate);
-    }
-    QCoro::Task<QList<pos::CurrencyAuditLogEntry>> getAuditLog() override { return inner_->getAuditLog(); }
-
-Q_SIGNALS:
-    void opened();
-
-private:
-    std::shared_ptr<pos::CurrencyRepository> inner_;
-};
 
 struct VariantSectionHarness : product_testing::SignedInStandin {
     std::shared_ptr<testing_support::InMemoryPreferences> preferences =
@@ -322,7 +296,7 @@ TEST_F(VariantSectionHarness, PricesAreTypedAndShownInTheStoredInputCurrency) {
 
 TEST_F(VariantSectionHarness, UntilTheSettingsAreReadPricesShowInDollarsAndThePillWaits) {
     useInput(vsRiel);
-    auto slow = std::make_shared<VariantSectionSlowSettings>(currencies);
+    auto slow = std::make_shared<product_testing::GatedCurrencyStore>(currencies, true, false);
     sl.reset();
     sl.registerSingleton<pos::CurrencyRepository>(slow);
     section = new VariantManagementSection(inputsFor({vsRow("l-1", std::nullopt, 2.5, nullptr)}, false));
@@ -606,4 +580,3 @@ TEST_F(VariantSectionHarness, TheSectionSpeaksKhmerAndFitsANarrowWindow) {
 
 } // namespace variant_section_testing
 
-#include "variant_section_tests.moc"
