@@ -17,6 +17,8 @@
 #include "feature/product/presentation/detail/product_detail_controls.h"
 #include "feature/product/presentation/detail/product_detail_format.h"
 #include "feature/product/presentation/price_input.h"
+#include "feature/product/presentation/widgets/edit_variant_sheet.h"
+#include "feature/product/presentation/widgets/variant_section_internal.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -30,6 +32,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include <nlohmann/json.hpp>
@@ -37,6 +40,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <tuple>
 
 namespace product {
 
@@ -67,14 +71,12 @@ QList<QPair<QString, QString>> attributePairs(const VariantEditModel &row) {
     return pairs;
 }
 
-// "size: M  ·  colour: Red": how the confirmation names a row.
 QString attributeLine(const VariantEditModel &row) {
     QStringList parts;
     for (const auto &[name, value] : attributePairs(row)) parts << name + QStringLiteral(": ") + value;
     return parts.isEmpty() ? QStringLiteral("No attributes") : parts.join(QStringLiteral("  ·  "));
 }
 
-// The failure's text as the seller reads it.
 QString failureText(const std::exception_ptr &failure) {
     QString text = errorMessage(failure);
     const QString prefix = QStringLiteral("Exception: ");
@@ -82,7 +84,6 @@ QString failureText(const std::exception_ptr &failure) {
     return text;
 }
 
-// A price field's text for a stored amount: never empty, so a zero price reads as a number.
 QString priceText(const PriceInputRule &rule, double usd) {
     const QString text = rule.format(usd);
     if (!text.isEmpty()) return text;
@@ -341,7 +342,9 @@ VariantRowCard::VariantRowCard(VariantManagementSection *section, const VariantE
     });
     first->addWidget(select_, 0, Qt::AlignTop);
     thumb_ = new VariantThumb(this);
-    connect(thumb_, &QPushButton::clicked, section_, &VariantManagementSection::comingLater);
+    connect(thumb_, &QPushButton::clicked, this, [this] {
+        detached(section_->pickAndUploadImage(localId_), "[VariantSection]");
+    });
     first->addWidget(thumb_, 0, Qt::AlignTop);
     texts_ = new QWidget(this);
     texts_->setObjectName(QStringLiteral("variantTexts"));
@@ -351,7 +354,9 @@ VariantRowCard::VariantRowCard(VariantManagementSection *section, const VariantE
     buttons->setSpacing(2);
     edit_ = glyphButton(kEditGlyph, QStringLiteral("variantEdit"), i18n(QStringLiteral("common.edit")),
                         look::colors().primary, this);
-    connect(edit_, &QPushButton::clicked, section_, &VariantManagementSection::comingLater);
+    connect(edit_, &QPushButton::clicked, this, [this] {
+        detached(section_->openEditSheet(localId_), "[VariantSection]");
+    });
     buttons->addWidget(edit_);
     auto *remove = glyphButton(kRowDeleteGlyph, QStringLiteral("variantDelete"), i18n(QStringLiteral("common.delete")),
                                look::colors().error, this);
@@ -519,7 +524,8 @@ void VariantRowCard::refreshCurrency(const PriceInputRule &rule, bool canToggle)
 using namespace variant_section_detail;
 
 VariantManagementSection::VariantManagementSection(VariantManagementInputs inputs, QWidget *parent)
-    : QWidget(parent), inputs_(std::move(inputs)), rows_(inputs_.rows) {
+    : QWidget(parent), inputs_(std::move(inputs)), rows_(inputs_.rows),
+      services_(std::make_unique<VariantSheetServices>()) {
     setObjectName(QStringLiteral("VariantManagementSection"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -531,10 +537,10 @@ VariantManagementSection::VariantManagementSection(VariantManagementInputs input
     header->addWidget(title_, 1);
     generate_ = textButton(i18n(QStringLiteral("product.edit.variants.generate")), QStringLiteral("variantsGenerate"),
                            false, this);
-    connect(generate_, &QPushButton::clicked, this, &VariantManagementSection::comingLater);
+    connect(generate_, &QPushButton::clicked, this, [this] { detached(openAxisSheet(), "[VariantSection]"); });
     header->addWidget(generate_);
     add_ = textButton(i18n(QStringLiteral("common.add")), QStringLiteral("variantsAdd"), true, this);
-    connect(add_, &QPushButton::clicked, this, &VariantManagementSection::comingLater);
+    connect(add_, &QPushButton::clicked, this, [this] { detached(openAddSheet(), "[VariantSection]"); });
     header->addWidget(add_);
     column->addLayout(header);
 
@@ -551,17 +557,18 @@ VariantManagementSection::VariantManagementSection(VariantManagementInputs input
                                 selectionBar_);
     bar->addWidget(selectedCount_, 1);
     const QColor primary = look::colors().primary;
-    for (const auto &[key, name] : {std::pair{"product.edit.variants.bulk_action_price", "variantsBulkPrice"},
-                                    std::pair{"product.edit.variants.bulk_action_sku", "variantsBulkSku"}}) {
+    for (const auto &[key, name, run] :
+         {std::tuple{"product.edit.variants.bulk_action_price", "variantsBulkPrice", &VariantManagementSection::bulkEditPrice},
+          std::tuple{"product.edit.variants.bulk_action_sku", "variantsBulkSku", &VariantManagementSection::bulkEditSku}}) {
         auto *button = textButton(i18n(QLatin1String(key)), QLatin1String(name), false, selectionBar_);
-        connect(button, &QPushButton::clicked, this, &VariantManagementSection::comingLater);
+        connect(button, &QPushButton::clicked, this, [this, run = run] { detached((this->*run)(), "[VariantSection]"); });
         bar->addWidget(button);
         bulkButtons_ << button;
     }
     auto *bulkDelete = glyphButton(kRowDeleteGlyph, QStringLiteral("variantsBulkDelete"),
                                    i18n(QStringLiteral("product.edit.variants.delete_selected_tooltip")),
                                    look::colors().error, selectionBar_);
-    connect(bulkDelete, &QPushButton::clicked, this, &VariantManagementSection::comingLater);
+    connect(bulkDelete, &QPushButton::clicked, this, [this] { detached(bulkDeleteSelected(), "[VariantSection]"); });
     bar->addWidget(bulkDelete);
     bulkButtons_ << bulkDelete;
     auto *clear = glyphButton(icon_glyph::close, QStringLiteral("variantsClearSelection"),
@@ -729,8 +736,58 @@ void VariantManagementSection::propagate() {
     if (inputs_.onChanged) inputs_.onChanged(rows_);
 }
 
-void VariantManagementSection::comingLater() {
-    AppMessage::info(this, i18n(QStringLiteral("product.edit.variants.coming_later")));
+void VariantManagementSection::setServices(VariantSheetServices services) {
+    *services_ = std::move(services);
+}
+
+void VariantManagementSection::rewriteFields(const QString &localId, bool price, bool stock) {
+    const int index = indexOf(localId);
+    if (index < 0 || index >= cards_.size()) return;
+    if (price) cards_[index]->setPriceText(priceText(currency_->rule(), rows_[index].price));
+    if (stock) {
+        QLineEdit *edit = cards_[index]->stockField()->lineEdit();
+        const QString text = stockText(rows_[index].stock);
+        if (edit->text() != text) {
+            const QSignalBlocker quiet(edit);  // a rewrite is not the seller's edit
+            edit->setText(text);
+        }
+    }
+    cards_[index]->refreshCoins(rows_[index]);
+}
+
+void VariantManagementSection::setRowBusy(const QString &localId, bool busy) {
+    if (busy) ownBusy_[localId] = true;
+    else ownBusy_.remove(localId);
+    refreshCard(localId);
+}
+
+void VariantManagementSection::setBusy(bool busy) {
+    busy_ = busy;
+    refreshHeader();
+    refreshCards();
+}
+
+void VariantManagementSection::setAdding(bool adding) {
+    adding_ = adding;
+    refreshHeader();
+}
+
+void VariantManagementSection::appendRows(const QList<VariantEditModel> &rows) {
+    rows_ += rows;
+    syncCards();
+}
+
+void VariantManagementSection::removeRows(const QStringList &localIds) {
+    if (localIds.isEmpty()) return;
+    rows_.erase(std::remove_if(rows_.begin(), rows_.end(), [&](const auto &row) { return localIds.contains(row.localId); }),
+                rows_.end());
+    for (const QString &id : localIds) {
+        selected_.removeAll(id);
+        ownBusy_.remove(id);
+        ownProgress_.remove(id);
+        ownFailed_.remove(id);
+    }
+    syncCards();
 }
 
 void VariantManagementSection::toggleSelected(const QString &localId) {
@@ -897,13 +954,7 @@ QCoro::Task<> VariantManagementSection::deleteRow(QString localId) {
         }
     }
     // Found again by its id: rows before it may have gone meanwhile.
-    rows_.erase(std::remove_if(rows_.begin(), rows_.end(), [&](const auto &row) { return row.localId == localId; }),
-                rows_.end());
-    selected_.removeAll(localId);
-    ownBusy_.remove(localId);
-    ownProgress_.remove(localId);
-    ownFailed_.remove(localId);
-    syncCards();
+    removeRows({localId});
     propagate();
 }
 

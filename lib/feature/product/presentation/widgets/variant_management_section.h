@@ -29,6 +29,8 @@ namespace product {
 
 class PriceInputCurrency;
 class ProductRepository;
+struct VariantAxis;
+struct VariantSheetServices;
 
 namespace variant_section_detail {
 class VariantRowCard;
@@ -66,6 +68,11 @@ public:
     const QList<VariantEditModel> &rows() const { return rows_; }
     const QStringList &selection() const { return selected_; }
     PriceInputCurrency *priceCurrency() const { return currency_; }
+    bool isBusy() const { return busy_; }
+    bool isAdding() const { return adding_; }
+
+    // What the photo picks and the variant sheet use; by default the system's.
+    void setServices(VariantSheetServices services);
 
 private:
     friend class variant_section_detail::VariantRowCard;
@@ -81,7 +88,6 @@ private:
     void refreshCards();
     void refreshCard(const QString &localId);
     void propagate();
-    void comingLater();
     void toggleSelected(const QString &localId);
     void toggleSelectAll();
     void toggleInputCurrency();
@@ -95,6 +101,32 @@ private:
     QCoro::Task<> confirmDelete(QString localId);
     QCoro::Task<> deleteRow(QString localId);
 
+    // Shared by the operations below; every one finds its rows by local id.
+    // The row's price field and/or stock field written again from the row.
+    void rewriteFields(const QString &localId, bool price, bool stock);
+    // A row's own busy mark (price save, deletion, upload), redrawn at once.
+    void setRowBusy(const QString &localId, bool busy);
+    void setBusy(bool busy);
+    void setAdding(bool adding);
+    // Appends rows and their cards; the host is not told.
+    void appendRows(const QList<VariantEditModel> &rows);
+    // Every row with one of these local ids goes, with its selection, flags and card; the host
+    // is not told.
+    void removeRows(const QStringList &localIds);
+
+    // The axis and variant sheets (variant_section_sheets.cpp).
+    QCoro::Task<> openAxisSheet();
+    QCoro::Task<> generateVariants(QList<VariantAxis> axes, double defaultPrice, double defaultStock);
+    QCoro::Task<> openAddSheet();
+    QCoro::Task<> openEditSheet(QString localId);
+    // A row's photo (variant_section_images.cpp).
+    QCoro::Task<> pickAndUploadImage(QString localId);
+    QCoro::Task<> uploadImage(QString localId, PickedFile file);
+    // The selection bar's operations (variant_section_bulk.cpp).
+    QCoro::Task<> bulkEditPrice();
+    QCoro::Task<> bulkEditSku();
+    QCoro::Task<> bulkDeleteSelected();
+
     VariantManagementInputs inputs_;
     QList<VariantEditModel> rows_;
     QList<variant_section_detail::VariantRowCard *> cards_;  // one per row, same order
@@ -104,6 +136,7 @@ private:
     QMap<QString, bool> ownFailed_;
     bool busy_ = false;
     bool adding_ = false;
+    std::unique_ptr<VariantSheetServices> services_;
 
     PriceInputCurrency *currency_ = nullptr;
     bool currencyLoaded_ = false;
