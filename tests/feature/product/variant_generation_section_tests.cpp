@@ -14,6 +14,7 @@
 #include "routes/router.h"
 #include "shared/media_picker.h"
 
+#include <QFile>
 #include <QImage>
 #include <QPushButton>
 #include <QSet>
@@ -388,6 +389,50 @@ TEST_F(VariantGenerationHarness, ALocalAddHandsItsPhotoToTheHostUnderTheNewKey) 
     ASSERT_EQ(changes.size(), 1u);
     EXPECT_EQ(changes[0], section->rows());
     EXPECT_TRUE(standin.requests().isEmpty());
+}
+
+TEST_F(VariantGenerationHarness, AnAddedVariantsPhotoGoesUpToItWhileTheAddStillRuns) {
+    useInput(vsUsd);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("blue.png"));
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    ASSERT_TRUE(image.save(path));
+    open(inputsFor({}, true));
+    section->setServices({std::make_shared<VgOnePhotoPicker>(path), {}});
+
+    for (const bool readable : {true, false}) {
+        EditVariantSheet *sheet = addSheet();
+        ASSERT_TRUE(sheet);
+        testing_support::await(sheet->pickImage(PickerSource::gallery));
+        ASSERT_TRUE(sheet->pickedImage());
+        vgAttribute(sheet, QStringLiteral("Color"), readable ? QStringLiteral("Blue") : QStringLiteral("Green"));
+        vgTypeIn(sheet, "edit_variant_price", QStringLiteral("6"));
+        if (readable) standin.holdAnswers(QStringLiteral("uploads/complete"));
+        else ASSERT_TRUE(QFile::remove(path));  // gone between the pick and the save
+        vgSubmit(sheet);
+        const int count = readable ? 1 : 2;
+        ASSERT_TRUE(waitUntil([this, count] { return section->rows().size() == count; })) << readable;
+        if (readable) {
+            ASSERT_TRUE(waitUntil([this] { return standin.heldAnswerCount() == 1; }));
+            EXPECT_TRUE(section->isAdding()) << "the add lasts until its photo is up";
+            EXPECT_FALSE(section->findChild<QPushButton *>(QStringLiteral("variantsAdd"))->isEnabled());
+            standin.releaseHeldAnswers();
+        }
+        ASSERT_TRUE(waitUntil([this] { return !section->isAdding(); })) << readable;
+        const VariantEditModel &row = section->rows().last();
+        ASSERT_TRUE(row.id.has_value()) << "the variant is saved either way";
+        if (readable) {
+            ASSERT_TRUE(row.imageIds && row.imageIds->size() == 1);
+            EXPECT_EQ(storedVariants().back().value("image_ids", Json::array()), Json::array({json::str(row.imageIds->first())}));
+            EXPECT_TRUE(messages(AppMessageType::error).isEmpty());
+        } else {
+            EXPECT_EQ(row.imageIds, QStringList());
+            ASSERT_EQ(messages(AppMessageType::error).size(), 1);
+            EXPECT_TRUE(messages(AppMessageType::error)[0].startsWith(QStringLiteral("Could not create the variant: ")));
+        }
+        EXPECT_TRUE(section->findChild<QPushButton *>(QStringLiteral("variantsAdd"))->isEnabled());
+    }
 }
 
 TEST_F(VariantGenerationHarness, AnEditedServerVariantIsMergedAndItsPriceStaysInRiel) {

@@ -210,11 +210,19 @@ QCoro::Task<> VariantManagementSection::openAddSheet() {
     const VariantEditModel row = detail::rowFromAddedVariant(*answer, *result, attributes, rows_);
     appendRows({row});
     propagate();
+    if (!self) co_return;
     if (const auto file = detail::pickedImageOf(row)) {
-        // Addressed by its key: rows before it may go while the photo uploads.
-        auto uploading = uploadImage(row.localId, *file);
-        co_await std::move(uploading);
+        // Addressed by its key: rows before it may go while the photo uploads. A photo that
+        // cannot be read fails the add; the variant itself is saved and stays.
+        std::exception_ptr unread;
+        try {
+            auto uploading = uploadImage(row.localId, *file);
+            co_await std::move(uploading);
+        } catch (...) {
+            unread = std::current_exception();
+        }
         if (!self) co_return;
+        if (unread) detail::showCreateFailed(this, unread);
     }
     setAdding(false);
 }
@@ -236,12 +244,20 @@ QCoro::Task<> VariantManagementSection::openEditSheet(QString localId) {
     rewriteFields(localId, true, true);
     refreshCard(localId);
     propagate();
+    if (!self) co_return;  // the host may have let the section go
 
     const auto file = detail::pickedImageOf(*result);
     if (!file) co_return;
     if (apiMode() && !variant_section_detail::backendId(rows_[index]).isEmpty()) {
-        auto uploading = uploadImage(localId, *file);
-        co_await std::move(uploading);
+        std::exception_ptr unread;
+        try {
+            auto uploading = uploadImage(localId, *file);
+            co_await std::move(uploading);
+        } catch (...) {
+            unread = std::current_exception();
+        }
+        if (self && unread)
+            AppMessage::error(this, QStringLiteral("Upload failed: ") + variant_section_detail::failureText(unread));
     } else if (inputs_.onPhoto && !localId.isEmpty()) {
         inputs_.onPhoto(localId, *file);
     }
