@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -236,6 +237,31 @@ TEST_F(EditInventoryHarness, VariantRowsReachTheEditorAsRowsAndComeBackAsTheyWer
     EXPECT_TRUE(shown(section));
     EXPECT_EQ(inventory->variantSection(), section);
     EXPECT_EQ(section->inputs().rows, changed);
+}
+
+TEST_F(EditInventoryHarness, AfterAnEditorWriteTheRowsStillFollowAListWrittenElsewhere) {
+    auto *inventory = open({{"has_variants", true}, {"variants", kInventoryShirtRows}});
+    VariantManagementSection *section = inventory->variantSection();
+    ASSERT_TRUE(section);
+    const QList<VariantEditModel> shirt = section->inputs().rows;
+    QList<VariantEditModel> changed = shirt;
+    changed[1].price = 15.0;
+    section->inputs().onChanged(changed);
+    ASSERT_EQ(section->inputs().rows, changed);
+
+    // The same list back, then lists the editor did not write: each is read as it stands.
+    const Json other = Json::array({kInventoryShirtRows[1]});
+    for (const auto &[what, variants, rows] :
+         {std::tuple{"the written list", data["variants"], changed},
+          std::tuple{"the list before the change", kInventoryShirtRows, shirt},
+          std::tuple{"another list", other, QList<VariantEditModel>{VariantEditModel::fromLegacyMap(other[0])}},
+          std::tuple{"no list", Json(), QList<VariantEditModel>{}}}) {
+        Json next = data;
+        if (variants.is_null()) next.erase("variants");
+        else next["variants"] = variants;
+        inventory->render(next);
+        EXPECT_EQ(section->inputs().rows, rows) << what;
+    }
 }
 
 TEST_F(EditInventoryHarness, VariantEntriesThatAreNoRowsAreLeftOut) {

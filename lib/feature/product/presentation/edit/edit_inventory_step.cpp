@@ -145,14 +145,28 @@ void InventoryEditStep::render(const Json &editData) {
 void InventoryEditStep::showVariants(const Json &editData) {
     const QPointer<InventoryEditStep> self(this);
     VariantManagementInputs inputs;
-    inputs.rows = editVariantRows(editData);
+    // The editor writes the whole list at every keystroke and this state carries it back: rows
+    // known for that list are not read again.
+    static const Json none;
+    const auto found = editData.find("variants");
+    const Json &list = found == editData.end() ? none : *found;
+    if (!(*variantList_ == list)) {
+        variantRows_ = editVariantRows(editData);
+        variantList_ = JsonValue(list);
+    }
+    inputs.rows = variantRows_;
     const auto &product = context().product;
     inputs.productId = product ? product->id : QString();
     inputs.draftProduct = product;
     inputs.repository = context().repository;
     // The editor may report after its own requests: only while the step is there.
     inputs.onChanged = [self](QList<VariantEditModel> rows) {
-        if (self) self->update(QStringLiteral("variants"), inventoryRowsJson(rows));
+        if (!self) return;
+        // Read back, the written list gives these rows again.
+        const JsonValue written(inventoryRowsJson(rows));
+        self->variantList_ = written;
+        self->variantRows_ = std::move(rows);
+        self->update(QStringLiteral("variants"), *written);
     };
     if (!section_) {
         section_ = new VariantManagementSection(std::move(inputs), variantCard_);

@@ -3,6 +3,7 @@
 // Step 3 of the edit wizard: how stock is tracked (tracking, back-orders, the low-stock alert) and
 // whether the product has variants, with the variant editor while it does.
 
+#include "core/utils/json_value.h"
 #include "feature/product/data/variant_edit_model.h"
 #include "feature/product/presentation/edit/edit_step.h"
 
@@ -46,6 +47,9 @@ private:
     CreateCard *variantCard_ = nullptr;
     VariantManagementSection *section_ = nullptr;
     EditInfoBanner *banner_ = nullptr;
+    // The "variants" list last read or written, and its rows.
+    JsonValue variantList_;
+    QList<VariantEditModel> variantRows_;
 };
 
 } // namespace product

@@ -651,7 +651,8 @@ RowFlags VariantManagementSection::flagsFor(const QString &localId) const {
 
 void VariantManagementSection::setInputs(VariantManagementInputs inputs) {
     // The section's own rows win: the host's copy may lag behind a change made here.
-    const bool takeOver = inputs.rows != inputs_.rows && rows_.isEmpty() && !inputs.rows.isEmpty();
+    // Rows compared last: a list of hundreds costs more than the rest of this together.
+    const bool takeOver = rows_.isEmpty() && !inputs.rows.isEmpty() && inputs.rows != inputs_.rows;
     const auto productLook = [](const VariantManagementInputs &in) {
         Json drawn = Json::array();
         if (in.draftProduct) {
