@@ -117,8 +117,23 @@ QCoro::Task<> ProductDetailBloc::onStepChanged(StepChanged event) {
 }
 
 QCoro::Task<> ProductDetailBloc::onFieldUpdated(FieldUpdated event) {
-    Json copy = *state().editData;
-    copy[json::str(event.key)] = *event.value;
+    // Built key by key: copying the whole map first would copy the value being replaced too,
+    // which for a long variant list is most of it.
+    const std::string key = json::str(event.key);
+    const Json &before = *state().editData;
+    Json copy = Json::object();
+    bool replaced = false;
+    if (before.is_object()) {
+        for (auto it = before.begin(); it != before.end(); ++it) {
+            if (it.key() == key) {
+                copy.emplace(key, Json(*event.value));
+                replaced = true;
+            } else {
+                copy.emplace(it.key(), Json(it.value()));
+            }
+        }
+    }
+    if (!replaced) copy[key] = *event.value;
     JsonValue next(std::move(copy));
     emit(with(state(), [&next](auto &s) {
         s.editData = std::move(next);

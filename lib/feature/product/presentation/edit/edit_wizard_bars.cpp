@@ -487,9 +487,13 @@ QToolButton *EditWizardAppBar::leadingButton() const { return bar_->backButton()
 void EditWizardAppBar::render(const EditFrameFlags &flags) {
     QToolButton *leading = bar_->backButton();
     leadingCloses_ = flags.step == 0;
-    leading->setText(edit_bars::look::glyphText(leadingCloses_ ? edit_bars::mark::close : edit_bars::mark::back));
+    // Drawn again only when its mark changes: every keystroke of a step passes through here.
+    const QString mark = edit_bars::look::glyphText(leadingCloses_ ? edit_bars::mark::close : edit_bars::mark::back);
+    if (leading->text() != mark) {
+        leading->setText(mark);
+        leading->update();
+    }
     leading->setToolTip(i18n(leadingCloses_ ? QStringLiteral("common.close") : QStringLiteral("common.back")));
-    leading->update();
 
     save_->findChild<QLabel *>(QStringLiteral("edit_app_bar_save_label"))->setText(i18n(QStringLiteral("common.save")));
     edit_bars::look::fitToContent(save_);
