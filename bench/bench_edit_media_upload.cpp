@@ -80,7 +80,7 @@ struct Rig {
             product::MediaEditModel::Services{repo, std::make_shared<SameVideoPicker>(video), nullptr},
             [this](const QString &key, const Json &value) {
                 ++updates;
-                bloc->add(pde::FieldUpdated{key, JsonValue(value)});
+                bloc->add(pde::FieldUpdated{key, shared});
             });
         // The media step as the wizard shows it: over the model, drawn again from each state.
         window = std::make_unique<QWidget>();
@@ -89,8 +89,8 @@ struct Rig {
         context.product = *bloc->state().product;
         context.repository = repo;
         context.media = model.get();
-        context.onFieldUpdated = [this](const QString &key, const Json &value) {
-            bloc->add(pde::FieldUpdated{key, JsonValue(value)});
+        context.onFieldUpdated = [this](const QString &key, JsonValue shared) {
+            bloc->add(pde::FieldUpdated{key, shared});
         };
         product::EditStep *step = product::createMediaEditStep(context, *bloc->state().editData, window.get());
         step->resize(window->size());

@@ -241,9 +241,10 @@ struct EditBasicScreen : product_testing::ProductScreens {
         navigator->push(PageRoute{{QStringLiteral("/products/edit"), {}}, [this](QWidget *parent) {
                                       EditStepContext context;
                                       context.product = bloc->state().product;
-                                      context.onFieldUpdated = [this](const QString &key, const Json &value) {
+                                      context.onFieldUpdated = [this](const QString &key, JsonValue shared) {
+                                          const Json &value = *shared;
                                           updates.emplace_back(key, value);
-                                          bloc->add(pde::FieldUpdated{key, JsonValue(value)});
+                                          bloc->add(pde::FieldUpdated{key, shared});
                                       };
                                       step = new BasicInfoEditStep(std::move(context), *bloc->state().editData, parent);
                                       page = step;

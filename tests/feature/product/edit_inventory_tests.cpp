@@ -82,7 +82,8 @@ struct EditInventoryHarness : ::testing::Test {
         data = std::move(start);
         EditStepContext context;
         context.product = std::move(product);
-        context.onFieldUpdated = [this](const QString &key, const Json &value) {
+        context.onFieldUpdated = [this](const QString &key, JsonValue shared) {
+            const Json &value = *shared;
             updates.emplace_back(key, value);
             data[json::str(key)] = value;
             if (step) step->render(data);
@@ -344,8 +345,8 @@ TEST_F(EditInventorySaved, StockSettingsAreSavedAndTheProductsVariantsReachTheEd
     EditStepContext context;
     context.product = bloc->state().product;
     context.repository = std::make_shared<ProductRepositoryImpl>(api);
-    context.onFieldUpdated = [this](const QString &key, const Json &value) {
-        bloc->add(product_detail_event::FieldUpdated{key, JsonValue(value)});
+    context.onFieldUpdated = [this](const QString &key, JsonValue shared) {
+        bloc->add(product_detail_event::FieldUpdated{key, shared});
     };
     auto *inventory = qobject_cast<InventoryEditStep *>(createInventoryEditStep(std::move(context), *bloc->state().editData, window.get()));
     ASSERT_TRUE(inventory);

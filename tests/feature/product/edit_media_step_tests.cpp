@@ -142,7 +142,10 @@ struct EditMediaScreenTest : product_testing::SignedInStandin {
     void buildStep() {
         product::EditStepContext context;
         context.product = product;
-        context.onFieldUpdated = [this](const QString &key, const Json &value) { editData[json::str(key)] = value; };
+        context.onFieldUpdated = [this](const QString &key, JsonValue shared) {
+            const Json &value = *shared;
+            editData[json::str(key)] = value;
+        };
         context.repository = repo;
         context.media = model.get();
         step = static_cast<EditMediaStep *>(product::createMediaEditStep(std::move(context), editData, page));

@@ -92,7 +92,8 @@ protected:
         delete step;
         data = std::move(start);
         EditStepContext context;
-        context.onFieldUpdated = [this](const QString &key, const Json &value) {
+        context.onFieldUpdated = [this](const QString &key, JsonValue shared) {
+            const Json &value = *shared;
             ++updates;
             data[json::str(key)] = value;
             if (step) step->render(data);

@@ -73,7 +73,8 @@ struct EditStepsHarness : ::testing::Test {
     Step *open(EditStep *(*create)(EditStepContext, const Json &, QWidget *), Json start, int width = 900) {
         data = std::move(start);
         EditStepContext context;
-        context.onFieldUpdated = [this](const QString &key, const Json &value) {
+        context.onFieldUpdated = [this](const QString &key, JsonValue shared) {
+            const Json &value = *shared;
             updates.emplace_back(key, value);
             data[json::str(key)] = value;
             if (step) step->render(data);
@@ -412,8 +413,8 @@ struct EditStepsSaved : product_testing::SignedInStandin {
     template <class Step>
     Step *show(EditStep *(*create)(EditStepContext, const Json &, QWidget *)) {
         EditStepContext context;
-        context.onFieldUpdated = [this](const QString &key, const Json &value) {
-            bloc->add(product_detail_event::FieldUpdated{key, JsonValue(value)});
+        context.onFieldUpdated = [this](const QString &key, JsonValue shared) {
+            bloc->add(product_detail_event::FieldUpdated{key, shared});
         };
         auto *step = create(std::move(context), *bloc->state().editData, window.get());
         bloc->listen(step, [step](const auto &, const auto &now) { step->render(*now.editData); });

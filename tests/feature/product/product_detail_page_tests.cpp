@@ -309,7 +309,7 @@ TEST_F(DetailPageScreens, WizardStepsGetTheEditAndLateReportsAfterADiscardAreNoE
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return context.media.isNull();
     }));
-    context.onFieldUpdated(QStringLiteral("video_url"), "https://cdn.test/v.mp4");
+    context.onFieldUpdated(QStringLiteral("video_url"), JsonValue(Json("https://cdn.test/v.mp4")));
     QTest::qWait(20);
     EXPECT_FALSE(page->bloc()->state().hasUnsavedChanges);
     EXPECT_FALSE(page->bloc()->state().isEditing);

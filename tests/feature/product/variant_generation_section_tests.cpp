@@ -524,7 +524,8 @@ TEST_F(VariantGenerationHarness, TheEditWizardsInventoryStepGeneratesIntoTheProd
     EditStepContext context;
     context.product = tee();
     context.repository = repository;
-    context.onFieldUpdated = [&data, &step](const QString &key, const Json &value) {
+    context.onFieldUpdated = [&data, &step](const QString &key, JsonValue shared) {
+        const Json &value = *shared;
         data[json::str(key)] = value;
         if (step) step->render(data);
     };

@@ -166,7 +166,7 @@ void InventoryEditStep::showVariants(const Json &editData) {
         const JsonValue written(inventoryRowsJson(rows));
         self->variantList_ = written;
         self->variantRows_ = std::move(rows);
-        self->update(QStringLiteral("variants"), *written);
+        self->update(QStringLiteral("variants"), written);
     };
     if (!section_) {
         section_ = new VariantManagementSection(std::move(inputs), variantCard_);

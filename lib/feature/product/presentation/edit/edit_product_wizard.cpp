@@ -183,8 +183,8 @@ EditStepContext EditProductWizard::stepContext(const ProductDetailState &state) 
     QPointer<const EditProductWizard> self(this);
     EditStepContext context;
     context.product = state.product;
-    context.onFieldUpdated = [self](const QString &key, const Json &value) {
-        if (self) self->publish(key, value);
+    context.onFieldUpdated = [self](const QString &key, JsonValue value) {
+        if (self) self->publish(key, std::move(value));
     };
     context.repository = sl.maybeGet<ProductRepository>();
     context.media = media_;
@@ -260,8 +260,8 @@ void EditProductWizard::renderBars() {
     nav_->render(flags_);
 }
 
-void EditProductWizard::publish(const QString &key, const Json &value) const {
-    if (actions_.fieldChanged) actions_.fieldChanged(key, JsonValue(value));
+void EditProductWizard::publish(const QString &key, JsonValue value) const {
+    if (actions_.fieldChanged) actions_.fieldChanged(key, std::move(value));
 }
 
 void EditProductWizard::goBack() const {

@@ -70,7 +70,7 @@ private:
     void placeSteps();
     void applyWidth();
     void renderBars();
-    void publish(const QString &key, const Json &value) const;
+    void publish(const QString &key, JsonValue value) const;
     void goBack() const;
     void goForward() const;
     void save() const;

@@ -6,9 +6,15 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <nlohmann/json.hpp>
+
 namespace product {
 
 namespace look = create_look;
+
+void EditStep::update(const QString &key, const Json &value) const {
+    if (context_.onFieldUpdated) context_.onFieldUpdated(key, JsonValue(value));
+}
 
 EditStepScroll::EditStepScroll(QWidget *parent) : QScrollArea(parent) {
     setObjectName(QStringLiteral("editStepScroll"));

@@ -5,6 +5,7 @@
 // it keeps no product data of its own and reports every change as one key and value.
 
 #include "core/utils/json.h"
+#include "core/utils/json_value.h"
 #include "feature/product/domain/product.h"
 
 #include <QChar>
@@ -27,10 +28,13 @@ class MediaEditModel;
 class ProductRepository;
 
 using EditFieldUpdate = std::function<void(const QString &key, const Json &value)>;
+// A step's change, shared rather than copied on its way to the state holder: a variant list is
+// written at every keystroke.
+using EditStepUpdate = std::function<void(const QString &key, JsonValue value)>;
 
 struct EditStepContext {
     std::optional<Product> product;  // the loaded product; none only before it is loaded
-    EditFieldUpdate onFieldUpdated;
+    EditStepUpdate onFieldUpdated;
     std::shared_ptr<ProductRepository> repository;
     // The wizard's media list and uploads (step 1); lives as long as the wizard.
     QPointer<MediaEditModel> media;
@@ -47,8 +51,9 @@ public:
 
 protected:
     const EditStepContext &context() const { return context_; }
-    void update(const QString &key, const Json &value) const {
-        if (context_.onFieldUpdated) context_.onFieldUpdated(key, value);
+    void update(const QString &key, const Json &value) const;
+    void update(const QString &key, JsonValue value) const {
+        if (context_.onFieldUpdated) context_.onFieldUpdated(key, std::move(value));
     }
 
 private:
