@@ -519,6 +519,30 @@ void VariantRowCard::refreshCurrency(const PriceInputRule &rule, bool canToggle)
     pill_->setCurrency(rule, canToggle);
 }
 
+QCoro::Task<bool> askToDelete(QWidget *context, DeleteQuestion question) {
+    const auto label = [](QString text, bool title) {
+        return [text, title](QWidget *parent) {
+            auto *l = new QLabel(text, parent);
+            l->setWordWrap(true);
+            if (title) l->setStyleSheet(QStringLiteral("font-size:18px;font-weight:600;"));
+            return l;
+        };
+    };
+    QPointer<ModalSheet> sheet = showConfirmDialog(context, {.objectName = question.dialogName,
+                                                             .title = label(question.title, true),
+                                                             .message = label(question.message, false),
+                                                             .cancelText = i18n(QStringLiteral("common.cancel")),
+                                                             .confirmText = question.confirmText,
+                                                             .cancelName = question.cancelName,
+                                                             .confirmName = question.confirmName,
+                                                             .confirmColor = look::colors().error,
+                                                             .onConfirmColor = look::colors().onError});
+    if (!sheet) co_return false;
+    auto waiting = sheet->result();
+    const QVariant answer = co_await std::move(waiting);
+    co_return answer.typeId() == QMetaType::Bool && answer.toBool();
+}
+
 } // namespace variant_section_detail
 
 using namespace variant_section_detail;
@@ -899,30 +923,16 @@ QCoro::Task<> VariantManagementSection::confirmDelete(QString localId) {
     QPointer<VariantManagementSection> self(this);
     const int index = indexOf(localId);
     if (index < 0) co_return;
-    const auto label = [](QString text, bool title) {
-        return [text, title](QWidget *parent) {
-            auto *l = new QLabel(text, parent);
-            l->setWordWrap(true);
-            if (title) l->setStyleSheet(QStringLiteral("font-size:18px;font-weight:600;"));
-            return l;
-        };
-    };
-    QPointer<ModalSheet> sheet = showConfirmDialog(
-        this, {.objectName = QStringLiteral("VariantDeleteDialog"),
-               .title = label(i18n(QStringLiteral("product.edit.variants.delete_variant_title")), true),
-               .message = label(i18n(QStringLiteral("product.edit.variants.delete_variant_message"),
-                                     {{QStringLiteral("name"), attributeLine(rows_[index])}}),
-                                false),
-               .cancelText = i18n(QStringLiteral("common.cancel")),
+    auto asking = askToDelete(
+        this, {.dialogName = QStringLiteral("VariantDeleteDialog"),
+               .title = i18n(QStringLiteral("product.edit.variants.delete_variant_title")),
+               .message = i18n(QStringLiteral("product.edit.variants.delete_variant_message"),
+                               {{QStringLiteral("name"), attributeLine(rows_[index])}}),
                .confirmText = i18n(QStringLiteral("common.delete")),
                .cancelName = QStringLiteral("variant_delete_cancel"),
-               .confirmName = QStringLiteral("variant_delete_confirm"),
-               .confirmColor = look::colors().error,
-               .onConfirmColor = look::colors().onError});
-    if (!sheet) co_return;
-    auto waiting = sheet->result();
-    const QVariant answer = co_await std::move(waiting);
-    if (!self || answer.typeId() != QMetaType::Bool || !answer.toBool()) co_return;
+               .confirmName = QStringLiteral("variant_delete_confirm")});
+    const bool confirmed = co_await std::move(asking);
+    if (!self || !confirmed) co_return;
     auto task = deleteRow(localId);
     co_await std::move(task);
 }

@@ -5,7 +5,6 @@
 
 #include "core/i18n/i18n.h"
 #include "core/widgets/app_message.h"
-#include "core/widgets/confirm_dialog.h"
 #include "core/widgets/modal_sheet.h"
 #include "feature/product/domain/product_repository.h"
 #include "feature/product/presentation/create/create_field_controls.h"
@@ -258,28 +257,16 @@ QCoro::Task<> VariantManagementSection::bulkEditSku() {
 QCoro::Task<> VariantManagementSection::bulkDeleteSelected() {
     QPointer<VariantManagementSection> self(this);
     if (selected_.isEmpty()) co_return;
-    const auto label = [](QString text) {
-        return [text](QWidget *parent) {
-            auto *l = new QLabel(text, parent);
-            l->setWordWrap(true);
-            return l;
-        };
-    };
-    QPointer<ModalSheet> sheet = showConfirmDialog(
-        this, {.objectName = QStringLiteral("VariantBulkDeleteDialog"),
-               .title = label(i18n(QStringLiteral("product.edit.variants.delete_variants_title"))),
-               .message = label(i18n(QStringLiteral("product.edit.variants.delete_variants_message"),
-                                     {{QStringLiteral("count"), variant_bulk_detail::countText(selected_.size())}})),
-               .cancelText = i18n(QStringLiteral("common.cancel")),
+    auto asking = variant_section_detail::askToDelete(
+        this, {.dialogName = QStringLiteral("VariantBulkDeleteDialog"),
+               .title = i18n(QStringLiteral("product.edit.variants.delete_variants_title")),
+               .message = i18n(QStringLiteral("product.edit.variants.delete_variants_message"),
+                               {{QStringLiteral("count"), variant_bulk_detail::countText(selected_.size())}}),
                .confirmText = i18n(QStringLiteral("product.edit.variants.delete_all")),
                .cancelName = QStringLiteral("variant_bulk_delete_cancel"),
-               .confirmName = QStringLiteral("variant_bulk_delete_confirm"),
-               .confirmColor = create_look::colors().error,
-               .onConfirmColor = create_look::colors().onError});
-    if (!sheet) co_return;
-    auto waiting = sheet->result();
-    const QVariant answer = co_await std::move(waiting);
-    if (!self || answer.typeId() != QMetaType::Bool || !answer.toBool()) co_return;
+               .confirmName = QStringLiteral("variant_bulk_delete_confirm")});
+    const bool confirmed = co_await std::move(asking);
+    if (!self || !confirmed) co_return;
 
     // Rows the server has go one request at a time; the others at once. Without a product there
     // is no server to ask, as for a single deletion.

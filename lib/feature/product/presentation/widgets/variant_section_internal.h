@@ -6,7 +6,11 @@
 
 #include <QString>
 
+#include <qcoro/qcorotask.h>
+
 #include <exception>
+
+class QWidget;
 
 namespace product {
 class PriceInputRule;
@@ -24,5 +28,18 @@ QString failureText(const std::exception_ptr &failure);
 QString priceText(const PriceInputRule &rule, double usd);
 // A stock field's text: whole units.
 QString stockText(double stock);
+
+// A deletion asked in a centred dialog: the confirm button in the error colour.
+struct DeleteQuestion {
+    QString dialogName;
+    QString title;
+    QString message;
+    QString confirmText;
+    QString cancelName;
+    QString confirmName;
+};
+// True only when the confirm button was pressed; false when cancelled, dismissed or gone with
+// its screen.
+QCoro::Task<bool> askToDelete(QWidget *context, DeleteQuestion question);
 
 } // namespace product::variant_section_detail
