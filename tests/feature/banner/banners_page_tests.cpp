@@ -238,7 +238,8 @@ TEST_F(BannersScreen, EmptyViewOffersTheFormToAManager) {
     body()->setPlatform(BannerPlatform::ios);
     ASSERT_TRUE(nextListCall(page, before));
     ASSERT_EQ(body()->bodyMode(), "empty");
-    ASSERT_TRUE(body()->emptyView()->addGuard()->isVisible());
+    // Shown once the body has switched to it, which may take a turn of the event loop.
+    ASSERT_TRUE(waitUntil([&] { return body()->emptyView()->addGuard()->isVisible(); }));
     body()->emptyView()->addButton()->click();
     ASSERT_TRUE(waitUntil([&] { return currentForm() != nullptr; }));
     EXPECT_FALSE(currentForm()->isEdit());

@@ -126,7 +126,8 @@ TEST_F(CategorySinglePickerTest, WithOnlyTheExcludedSubtreeFoundTheEmptyPanelSho
     ASSERT_TRUE(waitUntil([&] { return listQueries().size() == 4 && settled(sheet); })) << sentText();
     EXPECT_EQ(sheet->bodyMode(), QStringLiteral("empty"));
     EXPECT_FALSE(sheet->bloc()->state().categories.isEmpty());
-    EXPECT_TRUE(sheet->findChild<QWidget *>(QStringLiteral("category_empty"))->isVisible());
+    // Shown once the sheet has switched to it, which may take a turn of the event loop.
+    EXPECT_TRUE(waitUntil([&] { return sheet->findChild<QWidget *>(QStringLiteral("category_empty"))->isVisible(); }));
     clock->advance(CategorySelectionSheet::triggerGapMs);
     sheet->triggerRefresh();
     EXPECT_TRUE(waitUntil([&] { return listQueries().size() == 6 && settled(sheet); }));
