@@ -14,6 +14,7 @@
 #include "core/widgets/icon_font.h"
 #include "core/widgets/list_state_views.h"
 #include "feature/store_analytics/presentation/pages/overview_sections.h"
+#include "feature/store_analytics/presentation/pages/revenue_panel.h"
 #include "feature/store_analytics/presentation/pages/summary_panel.h"
 #include "feature/store_analytics/presentation/store_breakdown_cubit.h"
 #include "feature/store_analytics/presentation/store_customers_cubit.h"
@@ -468,10 +469,16 @@ void StoreOverviewPage::buildSections() {
     summarySection_ = summary;
     pendingSection_ = new QWidget(sections_);  // the pending-actions strip shows nothing until its card lands
     pendingSection_->setFixedHeight(0);
+    // Each loaded state builds a new panel; its line moves from the points the last one showed.
+    auto shownRevenue = std::make_shared<std::optional<QList<RevenuePoint>>>();
     revenueSection_ = titled("seller.overview.revenue_title",
                              bindSection<StoreRevenueCubit, StoreRevenueLoaded, StoreRevenueError>(
                                  sections_, revenue_, kRevenueHeight, pairRetry(revenue_),
-                                 skeletonContent<StoreRevenueLoaded>),
+                                 [shownRevenue](const StoreRevenueLoaded &loaded, QWidget *slot) -> QWidget * {
+                                     auto *panel = new RevenuePanel(loaded, *shownRevenue, slot);
+                                     *shownRevenue = loaded.points;
+                                     return panel;
+                                 }),
                              sections_);
     breakdownSection_ = titled("seller.overview.breakdown_title",
                                bindSection<StoreBreakdownCubit, StoreBreakdownLoaded, StoreBreakdownError>(
