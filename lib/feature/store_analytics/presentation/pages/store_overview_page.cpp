@@ -13,6 +13,7 @@
 #include "core/widgets/easy_refresher.h"
 #include "core/widgets/icon_font.h"
 #include "core/widgets/list_state_views.h"
+#include "feature/store_analytics/presentation/pages/customers_panel.h"
 #include "feature/store_analytics/presentation/pages/overview_sections.h"
 #include "feature/store_analytics/presentation/pages/revenue_panel.h"
 #include "feature/store_analytics/presentation/pages/summary_panel.h"
@@ -501,7 +502,9 @@ void StoreOverviewPage::buildSections() {
                                    [customers](const StoreCustomersError &error) {
                                        detached(customers->load(true, error.period), "[StoreOverviewPage]");
                                    },
-                                   skeletonContent<StoreCustomersLoaded>),
+                                   [](const StoreCustomersLoaded &loaded, QWidget *slot) -> QWidget * {
+                                       return new CustomersPanel(loaded, slot);
+                                   }),
                                sections_);
     auto stock = stock_;
     stockSection_ = titled("seller.overview.stock_level_title",
