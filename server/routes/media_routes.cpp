@@ -5,6 +5,7 @@
 #include "routes/multipart_body.h"
 #include "routes/product_records.h"
 #include "routes/router.h"
+#include "seed/order_seed.h"
 #include "seed/product_seed.h"
 #include "store/ids.h"
 #include "store/upload_store.h"
@@ -140,9 +141,13 @@ void addMediaRoutes(Router &router, Backend &backend) {
         router.add(QStringLiteral("GET"), pattern, Access::of(Caller::session), storedVideo);
     }
 
-    // Files received by chunked uploads, served back as they came.
-    router.add(QStringLiteral("GET"), QStringLiteral("media/files/:file"), Access::of(Caller::none),
-               [b](const Request &request) { return uploads::serve(*b, request.params.value(QStringLiteral("file"))); });
+    // Files received by uploads, served back as they came, and the seeded customers' pictures.
+    router.add(QStringLiteral("GET"), QStringLiteral("media/files/:file"), Access::of(Caller::none), [b](const Request &request) {
+        const QString file = request.params.value(QStringLiteral("file"));
+        if (!b->documents().findBy(seed::kCustomers, QStringLiteral("profile_picture"), str(QStringLiteral("media/files/") + file)).empty())
+            return Reply::raw(200, seed::seededCustomerPicture(file), "image/bmp");
+        return uploads::serve(*b, file);
+    });
 
     // A seeded product's own picture.
     router.add(QStringLiteral("GET"), QStringLiteral("media/products/:file"), Access::of(Caller::none), [b](const Request &request) {

@@ -1,6 +1,7 @@
 #include "routes/store_analytics_routes.h"
 
 #include "backend.h"
+#include "routes/product_records.h"
 #include "routes/router.h"
 #include "seed/order_seed.h"
 #include "store/document_store.h"
@@ -13,15 +14,21 @@
 #include <QTimeZone>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
+#include <optional>
 
 namespace standin {
 
-namespace {
+namespace store_analytics_routes_detail {
 
 const QString kAnalyticsSales = QStringLiteral("pos_sales");
 const QString kAnalyticsProducts = QStringLiteral("pos_products");
+const QString kAnalyticsPosCustomers = QStringLiteral("pos_customers");
 constexpr qint64 kDayMs = 24LL * 3600 * 1000;
+// What the marketplace keeps of an online order's takings (net of tax): the store's one
+// operating expense here.
+constexpr double kOnlineCommissionRate = 0.08;
 
 // One sale of either channel, as the figures need it.
 struct Sale {
@@ -41,8 +48,12 @@ struct Sale {
     QString customerId;
     QString customerName;
     QString customerPhone;
-    int lines = 0;
+    double cost = 0;          // of the lines whose cost is known
+    int uncostedLines = 0;
+    bool disputed = false;
 };
+
+double cents(double amount) { return std::round(amount * 100) / 100; }
 
 QString analyticsStoreOf(const Request &request) {
     if (request.session.storeId.isEmpty())
@@ -55,6 +66,11 @@ double numberIn(const Json &object, const char *key) {
     return it != object.end() && it->is_number() ? it->get<double>() : 0.0;
 }
 
+std::optional<double> numberOrNone(const Json &object, const char *key) {
+    const auto it = object.find(key);
+    return it != object.end() && it->is_number() ? std::optional<double>(it->get<double>()) : std::nullopt;
+}
+
 qint64 msOf(const QString &iso) { return QDateTime::fromString(iso, Qt::ISODateWithMs).toMSecsSinceEpoch(); }
 
 QString orderStatusWord(const QString &status) {
@@ -65,8 +81,28 @@ QString orderStatusWord(const QString &status) {
     return QStringLiteral("pending");
 }
 
+// A counter line's cost: its variant's "cost_price", else its product's.
+std::optional<double> counterUnitCost(Backend &backend, QHash<QString, std::optional<Json>> &products, const Json &item) {
+    const QString productId = textOf(item, "product_id");
+    if (!products.contains(productId)) products.insert(productId, backend.documents().get(kAnalyticsProducts, productId));
+    const auto &product = products[productId];
+    if (!product) return std::nullopt;
+    const QString variantId = textOf(item, "variant_id");
+    if (!variantId.isEmpty() && product->contains("variants"))
+        for (const auto &variant : product->at("variants"))
+            if (textOf(variant, "_id") == variantId && numberOrNone(variant, "cost_price"))
+                return numberOrNone(variant, "cost_price");
+    return numberOrNone(*product, "cost_price");
+}
+
+void addLineCost(Sale &s, std::optional<double> unitCost, double quantity) {
+    if (unitCost) s.cost += *unitCost * quantity;
+    else ++s.uncostedLines;
+}
+
 std::vector<Sale> salesOf(Backend &backend, const QString &store, const QString &channel) {
     std::vector<Sale> out;
+    QHash<QString, std::optional<Json>> products;
     if (channel != QLatin1String("pos"))
         for (const auto &order : backend.documents().findBy(seed::kSaleOrders, QStringLiteral("store_id"), str(store))) {
             Sale s;
@@ -86,7 +122,10 @@ std::vector<Sale> salesOf(Backend &backend, const QString &store, const QString 
             s.customerId = textOf(order, "customer_id");
             s.customerName = textOf(order, "customer_name");
             s.customerPhone = textOf(order, "customer_phone");
-            s.lines = order.contains("lines") ? int(order.at("lines").size()) : 0;
+            s.disputed = textOf(order, "dispute_status") == QLatin1String("open");
+            if (order.contains("lines"))
+                for (const auto &line : order.at("lines"))
+                    addLineCost(s, numberOrNone(line, "unit_cost"), numberIn(line, "quantity"));
             out.push_back(s);
         }
     if (channel != QLatin1String("online"))
@@ -105,7 +144,9 @@ std::vector<Sale> salesOf(Backend &backend, const QString &store, const QString 
             s.paymentMethod = textOf(sale, "payment_method");
             s.source = QStringLiteral("pos");
             s.customerId = textOf(sale, "customer_id");
-            s.lines = sale.contains("items") ? int(sale.at("items").size()) : 0;
+            if (sale.contains("items"))
+                for (const auto &item : sale.at("items"))
+                    addLineCost(s, counterUnitCost(backend, products, item), numberIn(item, "quantity"));
             out.push_back(s);
         }
     std::sort(out.begin(), out.end(), [](const Sale &a, const Sale &b) { return a.atMs < b.atMs; });
@@ -230,9 +271,31 @@ Json slices(const std::vector<Sale> &sales, QString Sale::*field, const char *la
     return out;
 }
 
-} // namespace
+// Who bought: the marketplace's customer record, or the counter's for a counter sale.
+struct Customer {
+    QString name, phone, email, tier;
+    Json picture;  // an address, or null
+};
+
+Customer customerOf(Backend &backend, const Sale &sale, const QString &mediaBase) {
+    Customer c{sale.customerName, sale.customerPhone, {}, QStringLiteral("normal"), nullptr};
+    if (sale.customerId.isEmpty()) return c;
+    const bool online = sale.channel == QLatin1String("online");
+    const auto record = backend.documents().get(online ? seed::kCustomers : kAnalyticsPosCustomers, sale.customerId);
+    if (!record) return c;
+    if (c.name.isEmpty()) c.name = textOf(*record, "name");
+    if (c.phone.isEmpty()) c.phone = textOf(*record, "phone");
+    c.email = textOf(*record, "email");
+    const QString tier = textOf(*record, online ? "customer_type" : "tier");
+    if (!tier.isEmpty()) c.tier = tier;
+    if (record->contains("profile_picture")) c.picture = product_records::absolute(record->at("profile_picture"), mediaBase);
+    return c;
+}
+
+} // namespace store_analytics_routes_detail
 
 void addStoreAnalyticsRoutes(Router &router, Backend &backend) {
+    using namespace store_analytics_routes_detail;
     auto *b = &backend;
     const Access access = Access::viewManage(QStringLiteral("analytics"));
 
@@ -302,29 +365,42 @@ void addStoreAnalyticsRoutes(Router &router, Backend &backend) {
 
     router.add(QStringLiteral("GET"), QStringLiteral("stores/profit-and-loss"), access, [b](const Request &request) {
         const Scope scope = scopeOf(*b, request);
-        double gross = 0, discounts = 0, tax = 0, refunds = 0;
-        int lines = 0;
+        // Amounts net of tax; refunded sales give their goods back, so they carry no cost.
+        double gross = 0, discounts = 0, tax = 0, refunds = 0, cogs = 0, commission = 0;
+        int uncosted = 0;
         for (const auto &s : scope.current()) {
             if (!s.counted) continue;
-            gross += s.total + s.discount;
+            const double takings = s.total - s.tax;
+            gross += takings + s.discount;
             discounts += s.discount;
             tax += s.tax;
-            if (s.refunded) refunds += s.total;
-            lines += s.lines;
+            if (s.refunded) {
+                refunds += takings;
+                continue;
+            }
+            cogs += s.cost;
+            uncosted += s.uncostedLines;
+            if (s.channel == QLatin1String("online")) commission += takings * kOnlineCommissionRate;
         }
-        const double net = gross - discounts - refunds;
-        // No purchase costs are kept here: every line misses its cost, so profit equals net sales.
+        const double netSales = cents(gross - discounts);
+        const double netRevenue = cents(netSales - refunds);
+        cogs = cents(cogs);
+        commission = cents(commission);
+        const double grossProfit = cents(netRevenue - cogs);
+        const double netProfit = cents(grossProfit - commission);
         return envelope(Json{{"query_type", str(channelOf(request))},
                              {"period", range(scope.window.from, scope.window.to)},
                              {"summary",
-                              {{"gross_sales", gross}, {"discounts", discounts}, {"sales_tax", tax},
-                               {"refunds", refunds}, {"net_sales", net}, {"net_revenue", net - tax},
-                               {"cogs", 0}, {"gross_profit", net}, {"operating_expenses", 0},
-                               {"net_profit", net}, {"missing_cost_lines", lines}}},
+                              {{"gross_sales", cents(gross)}, {"discounts", cents(discounts)}, {"sales_tax", cents(tax)},
+                               {"refunds", cents(refunds)}, {"net_sales", netSales}, {"net_revenue", netRevenue},
+                               {"cogs", cogs}, {"gross_profit", grossProfit}, {"operating_expenses", commission},
+                               {"net_profit", netProfit}, {"missing_cost_lines", uncosted}}},
                              {"pie",
-                              {{"basis", "net_sales"},
-                               {"basis_amount", net},
-                               {"segments", Json::array({{{"key", "gross_profit"}, {"label", "Gross profit"}, {"amount", net}}})}}}});
+                              {{"basis", "net_revenue"},
+                               {"basis_amount", netRevenue},
+                               {"segments", Json::array({{{"key", "cogs"}, {"label", "Cost of goods"}, {"amount", cogs}},
+                                                         {{"key", "operating_expenses"}, {"label", "Operating expenses"}, {"amount", commission}},
+                                                         {{"key", "net_profit"}, {"label", "Net profit"}, {"amount", netProfit}}})}}}});
     });
 
     router.add(QStringLiteral("GET"), QStringLiteral("stores/orders/stats"), access, [b](const Request &request) {
@@ -340,28 +416,36 @@ void addStoreAnalyticsRoutes(Router &router, Backend &backend) {
     router.add(QStringLiteral("GET"), QStringLiteral("stores/orders/recent"), access, [b](const Request &request) {
         const auto sales = salesOf(*b, analyticsStoreOf(request), channelOf(request));
         const int limit = std::clamp(request.queryValue(QStringLiteral("limit")).toInt(), 1, 50);
+        const QString mediaBase = product_records::baseOf(request);
         Json out = Json::array();
-        for (auto it = sales.rbegin(); it != sales.rend() && int(out.size()) < limit; ++it)
+        for (auto it = sales.rbegin(); it != sales.rend() && int(out.size()) < limit; ++it) {
+            const Customer c = customerOf(*b, *it, mediaBase);
             out.push_back({{"_id", str(it->id)},
                            {"order_number", str(it->number)},
                            {"channel", str(it->channel)},
                            {"customer_id", textOrNull(it->customerId)},
-                           {"customer_name", str(it->customerName)},
-                           {"customer", {{"name", str(it->customerName)}, {"phone", str(it->customerPhone)}}},
+                           {"customer_name", str(c.name)},
+                           {"customer",
+                            {{"name", str(c.name)}, {"phone", str(c.phone)}, {"email", textOrNull(c.email)},
+                             {"profile_picture", c.picture}, {"customer_type", str(c.tier)}}},
                            {"total_amount", it->total},
                            {"status", str(it->status)},
                            {"payment_status", str(it->paymentStatus)},
                            {"created_at", str(isoUtc(it->atMs))}});
+        }
         return envelope(out);
     });
 
     router.add(QStringLiteral("GET"), QStringLiteral("stores/orders/pending-action"), access, [b](const Request &request) {
-        Json unconfirmed = Json::array();
-        for (const auto &s : salesOf(*b, analyticsStoreOf(request), QStringLiteral("online")))
-            if (s.status == QLatin1String("pending"))
-                unconfirmed.push_back({{"_id", str(s.id)}, {"type", "unconfirmed"},
-                                       {"customer_name", str(s.customerName)}, {"total_amount", s.total}});
-        return envelope(Json{{"unconfirmed", std::move(unconfirmed)}, {"dispute_open", Json::array()}});
+        Json unconfirmed = Json::array(), disputes = Json::array();
+        for (const auto &s : salesOf(*b, analyticsStoreOf(request), QStringLiteral("online"))) {
+            const auto entry = [&s](const char *type) {
+                return Json{{"_id", str(s.id)}, {"type", type}, {"customer_name", str(s.customerName)}, {"total_amount", s.total}};
+            };
+            if (s.status == QLatin1String("pending")) unconfirmed.push_back(entry("unconfirmed"));
+            if (s.disputed) disputes.push_back(entry("dispute_open"));
+        }
+        return envelope(Json{{"unconfirmed", std::move(unconfirmed)}, {"dispute_open", std::move(disputes)}});
     });
 
     router.add(QStringLiteral("GET"), QStringLiteral("stores/customers/stats"), access, [b](const Request &request) {
@@ -390,7 +474,7 @@ void addStoreAnalyticsRoutes(Router &router, Backend &backend) {
     router.add(QStringLiteral("GET"), QStringLiteral("stores/customers/top"), access, [b](const Request &request) {
         const Scope scope = scopeOf(*b, request, true);
         struct Spend {
-            QString name, phone;
+            Sale first;  // the customer's first sale of the period: who they are
             double total = 0;
             int orders = 0;
         };
@@ -398,8 +482,7 @@ void addStoreAnalyticsRoutes(Router &router, Backend &backend) {
         for (const auto &s : scope.current()) {
             if (s.customerId.isEmpty() || !s.counted || s.refunded) continue;
             auto &spend = by[s.customerId];
-            if (spend.name.isEmpty()) spend.name = s.customerName;
-            if (spend.phone.isEmpty()) spend.phone = s.customerPhone;
+            if (spend.orders == 0) spend.first = s;
             spend.total += s.total;
             ++spend.orders;
         }
@@ -408,12 +491,14 @@ void addStoreAnalyticsRoutes(Router &router, Backend &backend) {
             return by[l].total != by[r].total ? by[l].total > by[r].total : l < r;
         });
         const int limit = std::clamp(request.queryValue(QStringLiteral("limit")).toInt(), 1, 50);
+        const QString mediaBase = product_records::baseOf(request);
         Json top = Json::array();
         for (const auto &id : ids.mid(0, limit)) {
             const Spend &spend = by[id];
-            top.push_back({{"customer_id", str(id)}, {"name", str(spend.name)}, {"phone", str(spend.phone)},
-                           {"email", nullptr}, {"customer_type", "normal"}, {"total_spend", spend.total},
-                           {"order_count", spend.orders}});
+            const Customer c = customerOf(*b, spend.first, mediaBase);
+            top.push_back({{"customer_id", str(id)}, {"name", str(c.name)}, {"phone", str(c.phone)},
+                           {"email", textOrNull(c.email)}, {"profile_picture", c.picture}, {"customer_type", str(c.tier)},
+                           {"total_spend", cents(spend.total)}, {"order_count", spend.orders}});
         }
         return envelope(Json{{"top_customers", std::move(top)}});
     });

@@ -47,6 +47,11 @@ inline constexpr const char *kOrderViewUserName = "orders_view";
 inline constexpr const char *kCashierId = "66a000000000000000000006";
 inline constexpr const char *kCashierEmail = "cashier@orvane.test";
 inline constexpr const char *kCashierUserName = "cashier";
+// The bookkeeper of BB01: "Accountant", who reads its figures (analytics and reports) and nothing else.
+inline constexpr const char *kAccountantPassword = "Demo#2026";
+inline constexpr const char *kAccountantId = "66a000000000000000000007";
+inline constexpr const char *kAccountantEmail = "accountant@orvane.test";
+inline constexpr const char *kAccountantUserName = "accountant";
 
 inline constexpr const char *kStorePhnomPenhId = "66a000000000000000000101";  // "Phnom Penh Central" PP01
 inline constexpr const char *kStoreSiemReapId = "66a000000000000000000102";   // "Siem Reap Market" SR01

@@ -115,6 +115,11 @@ void seedDemoData(DocumentStore &documents, Accounts &accounts, int posProductCo
     }
     accounts.grantRole(q(kCashierId), q(kStorePhnomPenhId),
                        role(accounts, kStorePhnomPenhId, "Cashier", "cashier", "Sells at the counter", cashierGrants()));
+    addUser(documents, accounts, {kAccountantId, kAccountantUserName, "Chantha", "Ouk", kAccountantEmail, nullptr,
+                                  "store", kAccountantPassword, true, false});
+    accounts.grantRole(q(kAccountantId), q(kStoreBattambangId),
+                       role(accounts, kStoreBattambangId, "Accountant", "accountant", "Reads the figures",
+                            accountantGrants()));
     accounts.grantRole(q(kAdminId), {},
                        role(accounts, nullptr, "Platform Administrator", "platform_admin",
                             "Runs the marketplace", platformAdminGrants()));

@@ -4,10 +4,12 @@
 #include "store/document_store.h"
 #include "store/ids.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QTimeZone>
 
 #include <array>
+#include <cmath>
 
 namespace standin::seed {
 
@@ -66,6 +68,11 @@ constexpr std::array<const char *, 4> kPaymentCycle{"PAID", "PENDING", "paid", "
 
 const char *storeIdOf(int store) { return store == 3 ? kStoreBattambangId : kStorePhnomPenhId; }
 
+// What a line's goods cost the store, as a share of the unit price: BB01 clears its stock below
+// cost. The fifth product (palm sugar from a village press) has no recorded cost.
+double costShareOf(int store) { return store == 3 ? 1.35 : 0.55; }
+constexpr size_t kUncostedProduct = 4;
+
 // The three wire shapes of a line: plain ids, an expanded product, an expanded variant.
 Json orderLine(int store, int number, int index) {
     const SeedProduct &product = kOrderProducts.at(size_t(index) % kOrderProducts.size());
@@ -76,6 +83,8 @@ Json orderLine(int store, int number, int index) {
               {"quantity_shipped", 0},
               {"unit_price", unit},
               {"total_price", unit * quantity}};
+    if (size_t(index) % kOrderProducts.size() != kUncostedProduct)
+        line["unit_cost"] = std::round(unit * costShareOf(store) * 100) / 100;
     switch (index % 3) {
     case 0:
         line["product_id"] = product.id;
@@ -125,7 +134,7 @@ Json saleOrder(int store, int number, const char *status, int lineCount, int cus
     Json order{{"_id", str(orderSeedId(store, number))},
                {"order_number", str(orderSeedNumber(store, number))},
                {"store_id", storeIdOf(store)},
-               {"customer_id", str(QStringLiteral("66c1000000000000000000%1").arg(customer % 100, 2, 10, QLatin1Char('0')))},
+               {"customer_id", str(orderCustomerId(customer))},
                {"created_by", nullptr},
                {"customer_name", c.name},
                {"customer_phone", c.phone},
@@ -150,6 +159,21 @@ Json saleOrder(int store, int number, const char *status, int lineCount, int cus
 }
 
 } // namespace
+
+namespace order_seed_detail {
+
+constexpr int kPictureSide = 32;
+
+// Gold and platinum customers among plain ones.
+const char *tierOf(int customer) {
+    switch (customer % 4) {
+    case 1: return "gold";
+    case 2: return "platinum";
+    default: return "normal";
+    }
+}
+
+} // namespace order_seed_detail
 
 QString orderSeedId(int store, int number) {
     return QStringLiteral("66c%1%2").arg(store).arg(number, 20, 10, QLatin1Char('0'));
@@ -181,6 +205,58 @@ void seedOrderDemoData(DocumentStore &documents) {
     }
     for (int n = 1; n <= kBattambangOrderCount; ++n)
         documents.insertWithId(kSaleOrders, saleOrder(3, n, kStatusCycle.at(size_t(n) % kStatusCycle.size()), 2, n, 2));
+    documents.update(kSaleOrders, orderSeedId(1, kDisputedOrderNumber),
+                     {{"dispute_status", "open"}, {"dispute_reason", "The parcel arrived damaged."}});
+    for (int k = 0; k < kOrderCustomerIdCount; ++k) {
+        const SeedCustomer &c = kOrderCustomers.at(size_t(k) % kOrderCustomers.size());
+        const QString id = orderCustomerId(k);
+        Json record{{"_id", str(id)},
+                    {"name", c.name},
+                    {"phone", c.phone},
+                    {"email", str(QStringLiteral("customer%1@example.test").arg(k, 2, 10, QLatin1Char('0')))},
+                    {"customer_type", order_seed_detail::tierOf(k)},
+                    {"profile_picture", nullptr}};
+        if (k % 5 != 3) record["profile_picture"] = str(QStringLiteral("media/files/customer%1.bmp").arg(id));
+        documents.insertWithId(kCustomers, std::move(record));
+    }
+}
+
+QString orderCustomerId(int customer) {
+    return QStringLiteral("66c1000000000000000000%1").arg(customer % kOrderCustomerIdCount, 2, 10, QLatin1Char('0'));
+}
+
+QByteArray seededCustomerPicture(const QString &fileName) {
+    // A head and shoulders in a light colour on a background of the name's digest.
+    const QByteArray digest = QCryptographicHash::hash(fileName.toUtf8(), QCryptographicHash::Sha256);
+    const auto back = [&](int i) { return char(40 + quint8(digest.at(i)) % 120); };
+    const auto light = [&](int i) { return char(200 + quint8(digest.at(i)) % 56); };
+    constexpr int side = order_seed_detail::kPictureSide;
+    QByteArray pixels;
+    for (int row = side - 1; row >= 0; --row)  // bitmaps run bottom up
+        for (int x = 0; x < side; ++x) {
+            const auto inside = [&](int cx, int cy, int r) { return (x - cx) * (x - cx) + (row - cy) * (row - cy) <= r * r; };
+            const bool figure = inside(side / 2, side * 3 / 8, side / 5) || inside(side / 2, side + side / 8, side / 2);
+            for (int channel = 0; channel < 3; ++channel) pixels.append(figure ? light(channel) : back(channel));
+        }
+    QByteArray out("BM");
+    const auto le = [&out](quint32 value, int bytes) {
+        for (int i = 0; i < bytes; ++i) out.append(char((value >> (8 * i)) & 0xff));
+    };
+    le(54 + quint32(pixels.size()), 4);
+    le(0, 4);
+    le(54, 4);
+    le(40, 4);
+    le(side, 4);
+    le(side, 4);
+    le(1, 2);
+    le(24, 2);
+    le(0, 4);
+    le(quint32(pixels.size()), 4);
+    le(2835, 4);
+    le(2835, 4);
+    le(0, 4);
+    le(0, 4);
+    return out + pixels;
 }
 
 } // namespace standin::seed

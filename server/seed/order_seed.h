@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace standin {
@@ -26,5 +27,20 @@ inline constexpr int kPhnomPenhOrderCount = 320;
 inline constexpr int kLongOrderNumber = 2;
 inline constexpr int kLongOrderLineCount = 36;
 inline constexpr int kBattambangOrderCount = 6;
+// A delivered order of PP01 whose buyer opened a dispute ("dispute_status" "open").
+inline constexpr int kDisputedOrderNumber = 316;
+
+// Order lines carry their goods' "unit_cost", except those of one product in six; BB01 sells
+// below cost.
+
+// The marketplace customers behind the orders' "customer_id"s, one record each: name, phone,
+// e-mail, "customer_type" (every fourth from customer 1 "gold", from 2 "platinum", the others
+// "normal") and a "profile_picture" "media/files/customer<id>.bmp" for all but every fifth from
+// customer 3.
+inline const QString kCustomers = QStringLiteral("customers");
+inline constexpr int kOrderCustomerIdCount = 100;
+QString orderCustomerId(int customer);
+// The bytes (a small bitmap) of a seeded customer picture, by its file name.
+QByteArray seededCustomerPicture(const QString &fileName);
 
 } // namespace standin::seed

@@ -111,6 +111,10 @@ QStringList managerGrants() {
             QStringLiteral("report.view"),      QStringLiteral("review.view")};
 }
 
+QStringList accountantGrants() {
+    return {QStringLiteral("analytics.view"), QStringLiteral("analytics.export"), QStringLiteral("report.view")};
+}
+
 QStringList cashierGrants() {
     return {QStringLiteral("sale.create"), QStringLiteral("sale.view"), QStringLiteral("product.view")};
 }

@@ -24,6 +24,7 @@ QStringList permissionKeys(const QStringList &resourceActions);
 // The permission sets of the demo roles, as "resource.action" pairs.
 QStringList storeOwnerGrants();
 QStringList managerGrants();
+QStringList accountantGrants();
 QStringList cashierGrants();
 // "order.view" and, when given, one more order action.
 QStringList orderStaffGrants(const char *orderAction);

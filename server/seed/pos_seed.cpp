@@ -88,6 +88,10 @@ struct Shop {
 
 double money(int cents) { return cents / 100.0; }
 
+// What a plain product cost the store: three fifths of its price; every tenth product (from the
+// seventh) was bought without a recorded cost.
+Json seededCostPrice(int number, int cents) { return number % 10 == 7 ? Json(nullptr) : Json(money(cents * 3 / 5)); }
+
 QString categoryId(int store, int category) { return posSeedId(store, kPosCategoryKind, category + 1); }
 QString warehouseId(int store) { return posSeedId(store, kPosWarehouseKind, 1); }
 
@@ -133,6 +137,7 @@ QStringList addCatalogue(DocumentStore &documents, const Shop &shop) {
                      {"sku", str(QStringLiteral("%1-%2").arg(QLatin1String(category.code)).arg(number, 4, 10, QLatin1Char('0')))},
                      {"barcode", str(posSeedBarcode(shop.index, number))},
                      {"selling_price", money(cents)},
+                     {"cost_price", seededCostPrice(number, cents)},
                      {"thumbnail_url", nullptr},
                      {"has_variants", false},
                      {"primary_category_id", str(categoryId(shop.index, c))},
@@ -181,6 +186,7 @@ QStringList addCatalogue(DocumentStore &documents, const Shop &shop) {
                                 {"sku", str(sku)},
                                 {"barcode", str(posSeedBarcode(shop.index, number))},
                                 {"selling_price", money(garment.baseCents)},
+                                {"cost_price", money(garment.baseCents / 2)},
                                 {"thumbnail_url", nullptr},
                                 {"has_variants", true},
                                 {"primary_category_id", str(categoryId(shop.index, apparel))},
@@ -222,6 +228,7 @@ QStringList addGeneratedCatalogue(DocumentStore &documents, const Shop &shop, in
              {"sku", str(QStringLiteral("%1-%2").arg(QLatin1String(category.code)).arg(number, 6, 10, QLatin1Char('0')))},
              {"barcode", str(posSeedBarcode(shop.index, number))},
              {"selling_price", money(cents)},
+             {"cost_price", seededCostPrice(number, cents)},
              {"thumbnail_url", nullptr},
              {"has_variants", false},
              {"primary_category_id", str(categoryId(shop.index, c))},

@@ -38,6 +38,10 @@ inline Account cashier() {  // one store: "Cashier" on PP01, shift open on its B
     return {QString::fromUtf8(standin::seed::kCashierEmail), QString::fromUtf8(standin::seed::kCashierPassword),
             QString::fromUtf8(standin::seed::kCashierUserName), QString::fromUtf8(standin::seed::kCashierId)};
 }
+inline Account accountant() {  // one store: "Accountant" on BB01, analytics and reports only
+    return {QString::fromUtf8(standin::seed::kAccountantEmail), QString::fromUtf8(standin::seed::kAccountantPassword),
+            QString::fromUtf8(standin::seed::kAccountantUserName), QString::fromUtf8(standin::seed::kAccountantId)};
+}
 
 // Staff of BB01 with only "manage", only "cancel" or no action on "order" (view only).
 inline Account orderManage() {
