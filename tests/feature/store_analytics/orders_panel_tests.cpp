@@ -274,6 +274,9 @@ TEST_F(OrdersOnPageTest, PendingCardCountsEveryWaitingOrderAndLeavesNoGapWhenNon
     EXPECT_TRUE(card()->isVisibleTo(window.get()));
     // Summary, 16, the card, 16, the stock section.
     EXPECT_EQ(gapBelowSummary(), 16 + card()->height() + 16);
+    // The stock card keeps its own height in a column that is taller than it.
+    auto *stock = window->findChild<StockLevelPanel *>();
+    EXPECT_EQ(stock->height(), stock->sizeHint().height());
 
     repo->pending.clear();
     page->changePeriod(QStringLiteral("7d"));

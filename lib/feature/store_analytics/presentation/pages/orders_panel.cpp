@@ -39,7 +39,8 @@ public:
         f.setPixelSize(pixelSize);
         f.setBold(bold);
         setFont(f);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        // Takes its text's width when there is room, shrinks to nothing when there is none.
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         setFixedHeight(fontMetrics().height());
     }
     QSize sizeHint() const override { return {fontMetrics().horizontalAdvance(text_), fontMetrics().height()}; }
@@ -324,7 +325,7 @@ QWidget *OrdersPanel::buildRecentList(const QList<RecentOrderItem> &orders) {
         middle->setSpacing(2);
         auto *titleRow = new QHBoxLayout();
         titleRow->setSpacing(6);
-        titleRow->addWidget(new orders_panel_detail::ElidingText(view.title, QColor(0x10, 0x18, 0x28), 13, true, row), 1);
+        titleRow->addWidget(new orders_panel_detail::ElidingText(view.title, QColor(0x10, 0x18, 0x28), 13, true, row));
         if (view.channelLabel) {
             const QColor badgeColour = item.channel.toLower() == QLatin1String("pos") ? QColor(0x2E, 0x7D, 0x32)
                                                                                        : QColor(0x15, 0x65, 0xC0);
@@ -333,6 +334,7 @@ QWidget *OrdersPanel::buildRecentList(const QList<RecentOrderItem> &orders) {
             badge->setObjectName(QStringLiteral("recentOrderChannel"));
             titleRow->addWidget(badge);
         }
+        titleRow->addStretch(1);
         middle->addLayout(titleRow);
         middle->addWidget(new orders_panel_detail::ElidingText(view.customer, QColor(0x34, 0x40, 0x54), 12, false, row));
         middle->addWidget(new orders_panel_detail::ElidingText(view.subtitle, QColor(0x98, 0xA2, 0xB3), 11, false, row));

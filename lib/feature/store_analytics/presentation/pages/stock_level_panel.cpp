@@ -178,13 +178,12 @@ StockLevelPanel::StockLevelPanel(const StockLevel &level, QWidget *parent)
     auto *barsColumn = new QVBoxLayout(barsBox);
     barsColumn->setContentsMargins(0, 0, 0, 0);
     barsColumn->setSpacing(12);
-    barsColumn->addStretch();
     for (const auto &bar : bars_) barsColumn->addWidget(stock_level_panel_detail::stockBar(bar, barsBox));
-    barsColumn->addStretch();
     content_ = new QBoxLayout(QBoxLayout::TopToBottom);
     content_->setSpacing(16);
     content_->addWidget(ringArea_);
-    content_->addWidget(barsBox, 1);
+    // Centred beside the ring by alignment: a stretch inside would make the whole card grow.
+    content_->addWidget(barsBox, 1, Qt::AlignVCenter);
     body()->addLayout(content_);
     arrange();
 }
