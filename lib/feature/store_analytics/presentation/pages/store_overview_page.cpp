@@ -14,8 +14,11 @@
 #include "core/widgets/icon_font.h"
 #include "core/widgets/list_state_views.h"
 #include "feature/store_analytics/presentation/pages/customers_panel.h"
+#include "feature/store_analytics/presentation/pages/orders_panel.h"
 #include "feature/store_analytics/presentation/pages/overview_sections.h"
+#include "feature/store_analytics/presentation/pages/pending_actions_panel.h"
 #include "feature/store_analytics/presentation/pages/revenue_panel.h"
+#include "feature/store_analytics/presentation/pages/stock_level_panel.h"
 #include "feature/store_analytics/presentation/pages/summary_panel.h"
 #include "feature/store_analytics/presentation/store_breakdown_cubit.h"
 #include "feature/store_analytics/presentation/store_customers_cubit.h"
@@ -468,8 +471,8 @@ void StoreOverviewPage::buildSections() {
             return static_cast<QWidget *>(summaryPanel_);
         });
     summarySection_ = summary;
-    pendingSection_ = new QWidget(sections_);  // the pending-actions strip shows nothing until its card lands
-    pendingSection_->setFixedHeight(0);
+    // Nothing, not even its gap, until the orders are loaded with some waiting.
+    pendingSection_ = new PendingActionsPanel(orders_, sections_);
     // Each loaded state builds a new panel; its line moves from the points the last one showed.
     auto shownRevenue = std::make_shared<std::optional<QList<RevenuePoint>>>();
     revenueSection_ = titled("seller.overview.revenue_title",
@@ -493,7 +496,10 @@ void StoreOverviewPage::buildSections() {
                                 sections_);
     ordersSection_ = titled("seller.overview.order_stats_title",
                             bindSection<StoreOrdersCubit, StoreOrdersLoaded, StoreOrdersError>(
-                                sections_, orders_, kOrdersHeight, pairRetry(orders_), skeletonContent<StoreOrdersLoaded>),
+                                sections_, orders_, kOrdersHeight, pairRetry(orders_),
+                                [](const StoreOrdersLoaded &loaded, QWidget *slot) -> QWidget * {
+                                    return new OrdersPanel(loaded, slot);
+                                }),
                             sections_);
     auto customers = customers_;
     customersSection_ = titled("seller.overview.customers_title",
@@ -511,7 +517,9 @@ void StoreOverviewPage::buildSections() {
                            bindSection<StoreStockLevelCubit, StoreStockLevelLoaded, StoreStockLevelError>(
                                sections_, stock_, kStockHeight,
                                [stock](const StoreStockLevelError &) { detached(stock->load(true), "[StoreOverviewPage]"); },
-                               skeletonContent<StoreStockLevelLoaded>),
+                               [](const StoreStockLevelLoaded &loaded, QWidget *slot) -> QWidget * {
+                                   return new StockLevelPanel(loaded.level, slot);
+                               }),
                            sections_);
     // When every panel is refused, one notice says why in place of seven identical cards.
     refusedNotice_ = new SectionError(QString(), {}, sections_);
@@ -571,7 +579,8 @@ void StoreOverviewPage::arrange() {
     const auto stack = [this](QVBoxLayout *column, const QList<QWidget *> &panels) {
         for (int i = 0; i < panels.size(); ++i) {
             const bool tight = panels[i - (i ? 1 : 0)] == summarySection_ || panels[i - (i ? 1 : 0)] == pendingSection_;
-            if (i) column->addSpacing(tight ? 16 : 20);
+            // The pending strip carries its own gap, so an empty strip leaves none.
+            if (i && panels[i] != pendingSection_) column->addSpacing(tight ? 16 : 20);
             column->addWidget(panels[i]);
         }
         column->addStretch();
