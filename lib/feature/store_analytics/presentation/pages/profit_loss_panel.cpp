@@ -61,8 +61,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override {
         QWidget::resizeEvent(event);
         if (!centre) return;
-        const QSize hint = centre->sizeHint();
-        centre->setGeometry((width() - hint.width()) / 2, (height() - hint.height()) / 2, hint.width(), hint.height());
+        // The whole width, so that a label styled after this layout still has room to centre in.
+        const int tall = centre->sizeHint().height();
+        centre->setGeometry(0, (height() - tall) / 2, width(), tall);
         centre->raise();
     }
 };
@@ -309,6 +310,8 @@ ProfitLossPanel::ProfitLossPanel(const ProfitAndLoss &profitAndLoss, bool refres
         body()->addSpacing(12);
         body()->addWidget(box);
     }
+    // Room beyond the content stays below it rather than stretching the chart area.
+    body()->addStretch();
     placeArea();
 }
 
