@@ -157,6 +157,9 @@ BreakdownPanel *bpShownPanel(QWidget *window) {
 }
 
 TEST(BreakdownSection, FailsIntoItsErrorCardAndNewFiguresKeepTheChosenDimension) {
+    // The shipped wording for the picture of the card.
+    Localization::instance().setTexts(QStringLiteral("en"), testing_support::readShippedTexts(QStringLiteral("en")));
+    const auto restoreTexts = qScopeGuard([] { Localization::instance().setTexts(QStringLiteral("en"), Json::object()); });
     auto repo = std::make_shared<BpFailingAnalytics>();
     repo->answer.byPaymentMethod = {bpSlice("cash", 40)};
     repo->answer.bySource = {bpSlice("pos", 30), bpSlice("web", 70)};

@@ -207,6 +207,9 @@ ProfitLossPanel *plShownPanel(QWidget *window) {
 }
 
 TEST(ProfitLossSection, AFailedLoadShowsOnlyItsErrorCard) {
+    // The shipped wording for the picture of the card.
+    Localization::instance().setTexts(QStringLiteral("en"), testing_support::readShippedTexts(QStringLiteral("en")));
+    const auto restoreTexts = qScopeGuard([] { Localization::instance().setTexts(QStringLiteral("en"), Json::object()); });
     QWidget window;
     window.resize(1200, 900);
     auto *page = new StoreOverviewPage(&window, std::make_shared<PlFailingAnalytics>());
