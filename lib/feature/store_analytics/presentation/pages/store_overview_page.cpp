@@ -13,10 +13,12 @@
 #include "core/widgets/easy_refresher.h"
 #include "core/widgets/icon_font.h"
 #include "core/widgets/list_state_views.h"
+#include "feature/store_analytics/presentation/pages/breakdown_panel.h"
 #include "feature/store_analytics/presentation/pages/customers_panel.h"
 #include "feature/store_analytics/presentation/pages/orders_panel.h"
 #include "feature/store_analytics/presentation/pages/overview_sections.h"
 #include "feature/store_analytics/presentation/pages/pending_actions_panel.h"
+#include "feature/store_analytics/presentation/pages/profit_loss_panel.h"
 #include "feature/store_analytics/presentation/pages/revenue_panel.h"
 #include "feature/store_analytics/presentation/pages/stock_level_panel.h"
 #include "feature/store_analytics/presentation/pages/summary_panel.h"
@@ -487,12 +489,23 @@ void StoreOverviewPage::buildSections() {
     breakdownSection_ = titled("seller.overview.breakdown_title",
                                bindSection<StoreBreakdownCubit, StoreBreakdownLoaded, StoreBreakdownError>(
                                    sections_, breakdown_, kBreakdownHeight, pairRetry(breakdown_),
-                                   skeletonContent<StoreBreakdownLoaded>),
+                                   [](const StoreBreakdownLoaded &loaded, QWidget *slot) -> QWidget * {
+                                       // New figures keep the dimension and touched section of the card shown.
+                                       auto *card = new BreakdownPanel(loaded.breakdown, slot);
+                                       if (auto *shown = qobject_cast<BreakdownPanel *>(static_cast<SectionSlot *>(slot)->face()))
+                                           card->adoptViewState(*shown);
+                                       return card;
+                                   }),
                                sections_);
     profitLossSection_ = titled("seller.overview.pnl_title",
                                 bindSection<StoreProfitLossCubit, StoreProfitLossLoaded, StoreProfitLossError>(
                                     sections_, profitLoss_, kProfitLossHeight, pairRetry(profitLoss_),
-                                    skeletonContent<StoreProfitLossLoaded>),
+                                    [](const StoreProfitLossLoaded &loaded, QWidget *slot) -> QWidget * {
+                                        auto *card = new ProfitLossPanel(loaded.profitAndLoss, loaded.isRefreshing, slot);
+                                        if (auto *shown = qobject_cast<ProfitLossPanel *>(static_cast<SectionSlot *>(slot)->face()))
+                                            card->adoptViewState(*shown);
+                                        return card;
+                                    }),
                                 sections_);
     ordersSection_ = titled("seller.overview.order_stats_title",
                             bindSection<StoreOrdersCubit, StoreOrdersLoaded, StoreOrdersError>(
