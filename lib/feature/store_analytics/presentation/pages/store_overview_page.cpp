@@ -109,12 +109,6 @@ std::optional<QString> refusalOf(const Holder &holder) {
         holder.state());
 }
 
-// A panel whose loaded content another card supplies: until then its skeleton stays.
-template <class Loaded>
-QWidget *skeletonContent(const Loaded &, QWidget *) {
-    return nullptr;
-}
-
 // The header's decoration: a diagonal primary gradient, six large faint money and chart icons,
 // turned and blurred together, and a faint white sheen over all.
 class BlurredHeaderBackground final : public QWidget {
@@ -594,7 +588,8 @@ void StoreOverviewPage::arrange() {
             const bool tight = panels[i - (i ? 1 : 0)] == summarySection_ || panels[i - (i ? 1 : 0)] == pendingSection_;
             // The pending strip carries its own gap, so an empty strip leaves none.
             if (i && panels[i] != pendingSection_) column->addSpacing(tight ? 16 : 20);
-            column->addWidget(panels[i]);
+            // Each panel keeps its own height; the taller column does not stretch the other's.
+            column->addWidget(panels[i], 0, Qt::AlignTop);
         }
         column->addStretch();
     };

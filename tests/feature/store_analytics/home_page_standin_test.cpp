@@ -1,0 +1,115 @@
+// The whole home page over the stand-in's demo store, in both languages and at both window
+// sizes: every panel loads its content, no panel is left on its skeleton or its error card, and
+// no untranslated key reaches the screen.
+
+#include "core/di/service_locator.h"
+#include "core/i18n/i18n.h"
+#include "core/network/api_client.h"
+#include "core/routing/navigator.h"
+#include "core/services/auth_service.h"
+#include "core/widgets/overlay_host.h"
+#include "feature/auth/data/auth_repository_impl.h"
+#include "feature/store_analytics/data/store_analytics_repository_impl.h"
+#include "feature/store_analytics/data/store_analytics_ttl_cache.h"
+#include "feature/store_analytics/presentation/pages/overview_sections.h"
+#include "feature/store_analytics/presentation/pages/store_overview_page.h"
+#include "support/async.h"
+#include "support/demo_accounts.h"
+#include "support/in_memory_preferences.h"
+#include "support/in_memory_secure_store.h"
+#include "support/screen_window.h"
+#include "support/shipped_texts.h"
+#include "support/standin_fixture.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QLabel>
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+namespace home_page_standin_tests {
+
+using namespace store_analytics;
+using testing_support::await;
+using testing_support::waitUntil;
+namespace demo = testing_support::demo;
+
+struct HomePageOverStandin : ::testing::Test {
+    testing_support::StandinServer standin;
+    std::shared_ptr<AuthService> session = std::make_shared<AuthService>(
+        std::make_shared<testing_support::InMemorySecureStore>(), std::make_shared<testing_support::InMemoryPreferences>());
+    std::shared_ptr<ApiClient> api;
+    std::unique_ptr<OverlayHost> host;
+
+    void SetUp() override {
+        sl.reset();
+        auto config = AppConfig::defaults();
+        config.apiBaseUrl = standin.baseUrl();
+        config.appToken = standin.appToken();
+        api = std::make_shared<ApiClient>(session, config);
+        auth::AuthRepositoryImpl authRepo(api);
+        await(session->setAuth(
+            await(authRepo.login({demo::seller().identifier, demo::seller().password, demo::storePhnomPenhId()}))));
+        for (const char *language : {"en", "km"})
+            Localization::instance().setTexts(QLatin1String(language),
+                                              testing_support::readShippedTexts(QLatin1String(language)));
+    }
+    void TearDown() override {
+        host.reset();
+        QCoreApplication::processEvents();
+        sl.reset();
+        Localization::instance().setLanguage(QStringLiteral("en"));
+        for (const char *language : {"en", "km"}) Localization::instance().setTexts(QLatin1String(language), Json::object());
+    }
+
+    // Every panel on its content: no skeleton and no error card left on the page.
+    static bool settled(StoreOverviewPage *page) {
+        for (auto *skeleton : page->findChildren<overview_detail::SectionSkeleton *>())
+            if (skeleton->isVisibleTo(page)) return false;
+        return true;
+    }
+};
+
+TEST_F(HomePageOverStandin, EveryPanelLoadsInBothLanguagesAtBothSizes) {
+    auto repository = std::make_shared<StoreAnalyticsRepositoryImpl>(api, std::make_shared<StoreAnalyticsTtlCache>());
+    for (const char *language : {"en", "km"}) {
+        Localization::instance().setLanguage(QLatin1String(language));
+        for (const QSize size : {QSize(1440, 900), QSize(800, 1000)}) {
+            auto *navigator = new Navigator;
+            host = std::make_unique<OverlayHost>(navigator);
+            host->resize(size);
+            host->show();
+            navigator->push(PageRoute{{QStringLiteral("/"), {}}, [repository](QWidget *parent) {
+                                          return new StoreOverviewPage(parent, repository);
+                                      }});
+            auto *page = qobject_cast<StoreOverviewPage *>(navigator->currentPage());
+            ASSERT_NE(page, nullptr);
+            const std::string what = std::string(language) + " " + std::to_string(size.width());
+            ASSERT_TRUE(waitUntil([page] { return settled(page); })) << what;
+            for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+            for (auto *error : page->findChildren<overview_detail::SectionError *>())
+                EXPECT_FALSE(error->isVisibleTo(page)) << what << ": " << error->message().toStdString();
+
+            QStringList shown;
+            for (auto *label : page->findChildren<QLabel *>())
+                if (label->isVisibleTo(page)) shown << label->text();
+            for (auto *button : page->findChildren<QAbstractButton *>())
+                if (button->isVisibleTo(page)) shown << button->text();
+            for (const QString &text : shown)
+                EXPECT_FALSE(text.startsWith(QLatin1String("seller.")) || text.startsWith(QLatin1String("common.")))
+                    << what << ": " << text.toStdString();
+            if (QLatin1String(language) == QLatin1String("km"))
+                EXPECT_TRUE(shown.contains(i18n(QStringLiteral("seller.overview.top_customers_title")))) << what;
+            testing_support::saveScreenshot(host.get(), QStringLiteral("home_page_%1_%2x%3.png")
+                                                            .arg(QLatin1String(language))
+                                                            .arg(size.width())
+                                                            .arg(size.height()));
+            host.reset();
+            QCoreApplication::processEvents();
+        }
+    }
+}
+
+} // namespace home_page_standin_tests
