@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QString>
 
+#include <gtest/gtest.h>
+
 namespace testing_support {
 
 // The translation file the application ships for `code`, or an empty object when it is missing.
@@ -14,5 +16,14 @@ inline Json readShippedTexts(const QString &code) {
     if (!file.open(QIODevice::ReadOnly)) return Json::object();
     return Json::parse(file.readAll().toStdString());
 }
+
+// The shipped English wording while a test lives; the other tests run without texts.
+struct ShippedEnglishTest : ::testing::Test {
+    void SetUp() override {
+        Localization::instance().setTexts(QStringLiteral("en"), readShippedTexts(QStringLiteral("en")));
+        Localization::instance().setLanguage(QStringLiteral("en"));
+    }
+    void TearDown() override { Localization::instance().setTexts(QStringLiteral("en"), Json::object()); }
+};
 
 } // namespace testing_support

@@ -65,14 +65,7 @@ StoreOrdersLoaded loadedWith(OrderStatusStats stats, QList<RecentOrderItem> rece
     return state;
 }
 
-// English texts from the shipped file for every test of this file, none after.
-struct ShippedEnglish : ::testing::Test {
-    void SetUp() override {
-        Localization::instance().setTexts(QStringLiteral("en"), testing_support::readShippedTexts(QStringLiteral("en")));
-        Localization::instance().setLanguage(QStringLiteral("en"));
-    }
-    void TearDown() override { Localization::instance().setTexts(QStringLiteral("en"), Json::object()); }
-};
+using ShippedEnglish = testing_support::ShippedEnglishTest;
 
 using OrderStatusCardTest = ShippedEnglish;
 

@@ -181,14 +181,7 @@ TEST(RevenueTexts, DayLabelsAsWrittenAndTooltipsWithTheAmount) {
     EXPECT_EQ(revenueTooltipText({QString(), 0}), QStringLiteral("\n$0.00"));
 }
 
-// The shipped English wording while a test lives; the other tests run without texts.
-struct ShippedEnglish : ::testing::Test {
-    void SetUp() override {
-        Localization::instance().setTexts(QStringLiteral("en"), testing_support::readShippedTexts(QStringLiteral("en")));
-        Localization::instance().setLanguage(QStringLiteral("en"));
-    }
-    void TearDown() override { Localization::instance().setTexts(QStringLiteral("en"), Json::object()); }
-};
+using ShippedEnglish = testing_support::ShippedEnglishTest;
 
 using RevenuePanelView = ShippedEnglish;
 
