@@ -11,7 +11,10 @@
 #include "feature/auth/data/auth_repository_impl.h"
 #include "feature/store_analytics/data/store_analytics_repository_impl.h"
 #include "feature/store_analytics/data/store_analytics_ttl_cache.h"
+#include "core/widgets/app_network_image.h"
+#include "feature/store_analytics/presentation/pages/customers_panel.h"
 #include "feature/store_analytics/presentation/pages/overview_sections.h"
+#include "feature/store_analytics/presentation/pages/profit_loss_panel.h"
 #include "feature/store_analytics/presentation/pages/store_overview_page.h"
 #include "support/async.h"
 #include "support/demo_accounts.h"
@@ -44,18 +47,33 @@ struct HomePageOverStandin : ::testing::Test {
     std::unique_ptr<OverlayHost> host;
 
     void SetUp() override {
+        signIn(demo::seller(), demo::storePhnomPenhId());
+        for (const char *language : {"en", "km"})
+            Localization::instance().setTexts(QLatin1String(language),
+                                              testing_support::readShippedTexts(QLatin1String(language)));
+    }
+    void signIn(const demo::Account &account, const QString &storeId) {
         sl.reset();
         auto config = AppConfig::defaults();
         config.apiBaseUrl = standin.baseUrl();
         config.appToken = standin.appToken();
         api = std::make_shared<ApiClient>(session, config);
         auth::AuthRepositoryImpl authRepo(api);
-        await(session->setAuth(
-            await(authRepo.login({demo::seller().identifier, demo::seller().password, demo::storePhnomPenhId()}))));
-        for (const char *language : {"en", "km"})
-            Localization::instance().setTexts(QLatin1String(language),
-                                              testing_support::readShippedTexts(QLatin1String(language)));
+        await(session->setAuth(await(authRepo.login({account.identifier, account.password, storeId}))));
     }
+
+    StoreOverviewPage *openPage(QSize size) {
+        auto repository = std::make_shared<StoreAnalyticsRepositoryImpl>(api, std::make_shared<StoreAnalyticsTtlCache>());
+        auto *navigator = new Navigator;
+        host = std::make_unique<OverlayHost>(navigator);
+        host->resize(size);
+        host->show();
+        navigator->push(PageRoute{{QStringLiteral("/"), {}}, [repository](QWidget *parent) {
+                                      return new StoreOverviewPage(parent, repository);
+                                  }});
+        return qobject_cast<StoreOverviewPage *>(navigator->currentPage());
+    }
+
     void TearDown() override {
         host.reset();
         QCoreApplication::processEvents();
@@ -73,18 +91,10 @@ struct HomePageOverStandin : ::testing::Test {
 };
 
 TEST_F(HomePageOverStandin, EveryPanelLoadsInBothLanguagesAtBothSizes) {
-    auto repository = std::make_shared<StoreAnalyticsRepositoryImpl>(api, std::make_shared<StoreAnalyticsTtlCache>());
     for (const char *language : {"en", "km"}) {
         Localization::instance().setLanguage(QLatin1String(language));
         for (const QSize size : {QSize(1440, 900), QSize(800, 1000)}) {
-            auto *navigator = new Navigator;
-            host = std::make_unique<OverlayHost>(navigator);
-            host->resize(size);
-            host->show();
-            navigator->push(PageRoute{{QStringLiteral("/"), {}}, [repository](QWidget *parent) {
-                                          return new StoreOverviewPage(parent, repository);
-                                      }});
-            auto *page = qobject_cast<StoreOverviewPage *>(navigator->currentPage());
+            auto *page = openPage(size);
             ASSERT_NE(page, nullptr);
             const std::string what = std::string(language) + " " + std::to_string(size.width());
             ASSERT_TRUE(waitUntil([page] { return settled(page); })) << what;
@@ -110,6 +120,65 @@ TEST_F(HomePageOverStandin, EveryPanelLoadsInBothLanguagesAtBothSizes) {
             QCoreApplication::processEvents();
         }
     }
+}
+
+// Battambang Corner sells below cost over the month: its accountant sees the loss with "− " and
+// the costs of goods. Phnom Penh Central's best customers carry the tiers and pictures the server
+// sends.
+TEST_F(HomePageOverStandin, ALossTheCostsAndTheCustomersTiersComeFromTheServer) {
+    Localization::instance().setLanguage(QStringLiteral("en"));
+    signIn(demo::accountant(), demo::storeBattambangId());
+    auto *page = openPage({1440, 900});
+    ASSERT_NE(page, nullptr);
+    page->changePeriod(QStringLiteral("30d"));
+    overview_detail::ProfitLossPanel *pnl = nullptr;
+    overview_detail::CustomersPanel *customers = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        pnl = page->findChild<overview_detail::ProfitLossPanel *>();
+        customers = page->findChild<overview_detail::CustomersPanel *>();
+        return pnl && customers && settled(page) && page->selectedPeriod() == QLatin1String("30d");
+    }));
+    ASSERT_TRUE(waitUntil([&] {
+        pnl = page->findChild<overview_detail::ProfitLossPanel *>();
+        return pnl && !pnl->statementRows().isEmpty();
+    }));
+    const auto rows = pnl->statementRows();
+    const auto row = [&rows](const char *key) {
+        const QString label = i18n(QLatin1String(key));
+        for (const auto &r : rows)
+            if (r.label == label) return r;
+        return overview_detail::PnlStatementRow{};
+    };
+    EXPECT_TRUE(row("seller.overview.pnl_net_profit").amount.startsWith(QStringLiteral("− $")))
+        << row("seller.overview.pnl_net_profit").amount.toStdString();
+    EXPECT_NE(row("seller.overview.pnl_cogs").amount, QStringLiteral("− $0.00"));
+
+    testing_support::saveScreenshot(host.get(), QStringLiteral("home_page_bb01_loss_1440x900.png"));
+
+    // Phnom Penh Central's online customers carry their tiers and pictures.
+    host.reset();
+    QCoreApplication::processEvents();
+    signIn(demo::seller(), demo::storePhnomPenhId());
+    page = openPage({1440, 900});
+    ASSERT_NE(page, nullptr);
+    page->changePeriod(QStringLiteral("30d"));
+    ASSERT_TRUE(waitUntil([&] {
+        customers = page->findChild<overview_detail::CustomersPanel *>();
+        return customers && settled(page) && !customers->tiles().isEmpty();
+    }));
+    bool gold = false;
+    int pictures = 0;
+    for (auto *tile : customers->tiles()) {
+        gold = gold || tile->tierLabel() == i18n(QStringLiteral("seller.overview.top_customers_tier_gold"));
+        if (tile->picture()) ++pictures;
+    }
+    EXPECT_TRUE(gold);
+    ASSERT_GT(pictures, 0);
+    EXPECT_TRUE(waitUntil([&] {
+        for (auto *tile : customers->tiles())
+            if (tile->picture() && tile->picture()->phase() == AppNetworkImage::Phase::loaded) return true;
+        return false;
+    })) << "the server serves the pictures it names";
 }
 
 } // namespace home_page_standin_tests
