@@ -61,34 +61,13 @@ private:
     QColor fill_, track_;
 };
 
-// One line of text cut with an ellipsis when it does not fit.
-class ElidedLabel final : public QWidget {
-public:
-    ElidedLabel(QString text, QColor colour, int pixelSize, bool bold, QWidget *parent)
-        : QWidget(parent), text_(std::move(text)), colour_(colour) {
-        QFont f = font();
-        f.setPixelSize(pixelSize);
-        f.setBold(bold);
-        setFont(f);
-        setMinimumWidth(1);
-        setFixedHeight(fontMetrics().height());
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        setToolTip(text_);
-    }
-    QSize sizeHint() const override { return {fontMetrics().horizontalAdvance(text_) + 1, fontMetrics().height()}; }
-    QSize minimumSizeHint() const override { return {1, fontMetrics().height()}; }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setPen(colour_);
-        p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, fontMetrics().elidedText(text_, Qt::ElideRight, width()));
-    }
-
-private:
-    QString text_;
-    QColor colour_;
-};
+// A cut name or subtitle shows whole on hover.
+QWidget *elidedLabel(const QString &text, QColor colour, int pixelSize, bool bold, QWidget *parent) {
+    auto *label = new overview_detail::ElidedText(text, colour, pixelSize, bold, parent);
+    label->setMinimumWidth(1);
+    label->setToolTip(text);
+    return label;
+}
 
 QLabel *styledLabel(const QString &text, const QString &style, QWidget *parent) {
     auto *label = new QLabel(text, parent);
@@ -294,7 +273,7 @@ TopCustomerTile::TopCustomerTile(int rank, const TopCustomer &customer, double l
     auto *nameRow = new QHBoxLayout();
     nameRow->setSpacing(6);
     // The badge follows the name; a long name gives way first.
-    nameRow->addWidget(new detail::ElidedLabel(name_, QColor(0x10, 0x18, 0x28), 13, true, this));
+    nameRow->addWidget(detail::elidedLabel(name_, QColor(0x10, 0x18, 0x28), 13, true, this));
     if (!tier_.isEmpty()) {
         const QColor badge = topCustomerTierColor(customer.customerType);
         auto *pill = detail::styledLabel(tier_,
@@ -307,7 +286,7 @@ TopCustomerTile::TopCustomerTile(int rank, const TopCustomer &customer, double l
     }
     nameRow->addStretch(1);
     texts->addLayout(nameRow);
-    texts->addWidget(new detail::ElidedLabel(subtitle_, QColor(0x66, 0x70, 0x85), 11, false, this));
+    texts->addWidget(detail::elidedLabel(subtitle_, QColor(0x66, 0x70, 0x85), 11, false, this));
     row->addLayout(texts, 1);
 
     spend_ = detail::styledLabel(topCustomerSpendText(customer.totalSpend),

@@ -30,33 +30,6 @@ QString rgba(const QColor &colour, double opacity) {
     return QStringLiteral("rgba(%1,%2,%3,%4)").arg(colour.red()).arg(colour.green()).arg(colour.blue()).arg(int(opacity * 255));
 }
 
-// One line of text cut with an ellipsis when the row is too narrow.
-class ElidingText final : public QWidget {
-public:
-    ElidingText(QString text, const QColor &colour, int pixelSize, bool bold, QWidget *parent)
-        : QWidget(parent), text_(std::move(text)), colour_(colour) {
-        QFont f = font();
-        f.setPixelSize(pixelSize);
-        f.setBold(bold);
-        setFont(f);
-        // Takes its text's width when there is room, shrinks to nothing when there is none.
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        setFixedHeight(fontMetrics().height());
-    }
-    QSize sizeHint() const override { return {fontMetrics().horizontalAdvance(text_), fontMetrics().height()}; }
-    QSize minimumSizeHint() const override { return {0, fontMetrics().height()}; }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setPen(colour_);
-        p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, fontMetrics().elidedText(text_, Qt::ElideRight, width()));
-    }
-
-private:
-    QString text_;
-    QColor colour_;
-};
 
 // The status bar: one segment per non-zero count, as wide as its share, with rounded ends.
 class StatusBar final : public QWidget {
@@ -325,7 +298,7 @@ QWidget *OrdersPanel::buildRecentList(const QList<RecentOrderItem> &orders) {
         middle->setSpacing(2);
         auto *titleRow = new QHBoxLayout();
         titleRow->setSpacing(6);
-        titleRow->addWidget(new orders_panel_detail::ElidingText(view.title, QColor(0x10, 0x18, 0x28), 13, true, row));
+        titleRow->addWidget(new overview_detail::ElidedText(view.title, QColor(0x10, 0x18, 0x28), 13, true, row));
         if (view.channelLabel) {
             const QColor badgeColour = item.channel.toLower() == QLatin1String("pos") ? QColor(0x2E, 0x7D, 0x32)
                                                                                        : QColor(0x15, 0x65, 0xC0);
@@ -336,8 +309,8 @@ QWidget *OrdersPanel::buildRecentList(const QList<RecentOrderItem> &orders) {
         }
         titleRow->addStretch(1);
         middle->addLayout(titleRow);
-        middle->addWidget(new orders_panel_detail::ElidingText(view.customer, QColor(0x34, 0x40, 0x54), 12, false, row));
-        middle->addWidget(new orders_panel_detail::ElidingText(view.subtitle, QColor(0x98, 0xA2, 0xB3), 11, false, row));
+        middle->addWidget(new overview_detail::ElidedText(view.customer, QColor(0x34, 0x40, 0x54), 12, false, row));
+        middle->addWidget(new overview_detail::ElidedText(view.subtitle, QColor(0x98, 0xA2, 0xB3), 11, false, row));
         line->addLayout(middle, 1);
 
         auto *right = new QVBoxLayout();

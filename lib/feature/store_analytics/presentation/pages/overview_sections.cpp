@@ -121,6 +121,26 @@ void SectionSlot::setFace(QWidget *face) {
     }
 }
 
+ElidedText::ElidedText(QString text, QColor colour, int pixelSize, bool bold, QWidget *parent)
+    : QWidget(parent), text_(std::move(text)), colour_(colour) {
+    QFont f = font();
+    f.setPixelSize(pixelSize);
+    f.setBold(bold);
+    setFont(f);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setFixedHeight(fontMetrics().height());
+}
+
+QSize ElidedText::sizeHint() const { return {fontMetrics().horizontalAdvance(text_) + 1, fontMetrics().height()}; }
+
+QSize ElidedText::minimumSizeHint() const { return {0, fontMetrics().height()}; }
+
+void ElidedText::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setPen(colour_);
+    p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, fontMetrics().elidedText(text_, Qt::ElideRight, width()));
+}
+
 } // namespace store_analytics::overview_detail
 
 #include "moc_overview_sections.cpp"

@@ -3,6 +3,7 @@
 // The section scaffolding every panel of the overview page uses: title row, card, skeleton and
 // error card, and the slot that shows one of them for its holder's state.
 
+#include <QColor>
 #include <QString>
 #include <QWidget>
 
@@ -49,6 +50,22 @@ public:
 private:
     QLabel *message_;
     std::function<void()> onRetry_;
+};
+
+// One line of text in a colour, cut with an ellipsis when it does not fit; takes its text's
+// width when there is room and shrinks when there is none.
+class ElidedText final : public QWidget {
+public:
+    ElidedText(QString text, QColor colour, int pixelSize, bool bold, QWidget *parent = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString text_;
+    QColor colour_;
 };
 
 // Holds one panel's current face; a new face replaces the old one.
