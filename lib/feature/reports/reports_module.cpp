@@ -1,6 +1,7 @@
 #include "feature/reports/reports_module.h"
 
 #include "core/di/module_rules.h"
+#include "feature/reports/data/repositories/reports_repository_impl.h"
 #include "feature/reports/reports_placeholders.h"
 
 namespace reports {

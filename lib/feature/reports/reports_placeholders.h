@@ -1,17 +1,14 @@
 #pragma once
 
-// Placeholder until the reports feature lands.
+// The report state holders until the reports page lands.
 
-#include "core/di/placeholder_repository.h"
+#include "feature/reports/data/services/data_export_service.h"
+#include "feature/reports/domain/repositories/reports_repository.h"
 
 #include <memory>
 #include <utility>
 
 namespace reports {
-
-ORVANE_PLACEHOLDER_REPOSITORY(ReportsRepository)
-
-class DataExportService {};
 
 // The report state holders share one shape: the repository and the export service.
 template <class Tag>

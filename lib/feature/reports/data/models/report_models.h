@@ -1,0 +1,22 @@
+#pragma once
+
+// The JSON readers of the report records. Absent keys and nulls take the record's defaults; a
+// present value of the wrong kind fails the whole read with JsonReadError.
+
+#include "core/utils/json.h"
+#include "feature/reports/domain/entities/financial_report_entities.h"
+#include "feature/reports/domain/entities/report_entities.h"
+
+namespace reports {
+
+FinancialTotals financialTotalsFromJson(const Json &json);
+FinancialReport financialReportFromJson(const Json &json);
+FinancialComparison financialComparisonFromJson(const Json &json);
+
+SalesReportRecord salesReportRecordFromJson(const Json &json);
+InventoryReportRecord inventoryReportRecordFromJson(const Json &json);
+InventoryTransactionRecord inventoryTransactionRecordFromJson(const Json &json);
+ShiftReportRecord shiftReportRecordFromJson(const Json &json);
+TerminalReportRecord terminalReportRecordFromJson(const Json &json);
+
+} // namespace reports

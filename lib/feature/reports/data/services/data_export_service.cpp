@@ -1,0 +1,9 @@
+#include "feature/reports/data/services/data_export_service.h"
+
+#include <stdexcept>
+
+// Filled in by its own change.
+namespace reports {
+
+
+} // namespace reports

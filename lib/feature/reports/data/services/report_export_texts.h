@@ -1,0 +1,47 @@
+#pragma once
+
+// Texts and figure lists shared by the export files and the PDF documents.
+
+#include "feature/reports/domain/entities/financial_report_entities.h"
+#include "feature/reports/domain/entities/report_entities.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace reports::export_texts {
+
+// "14/03/2025 09:05" in local time; a text that is not a date comes back unchanged.
+QString shortDate(const QString &date);
+// The same form of a local time.
+QString shortDate(const QDateTime &local);
+// "Generated" stamps: the local time now.
+QString generatedStamp();
+// The local day "yyyy-MM-dd" a record belongs to; "Undated" when the text holds no date.
+QString dayKey(const QString &date);
+// "<from> to <to>" when both are set, else "All dates".
+QString periodLabel(const std::optional<QString> &dateFrom, const std::optional<QString> &dateTo);
+QString periodLabel(const SalesReportFilter &filter);
+
+// A figure of the financial statement: its label and JSON key.
+struct Metric {
+    QString label;
+    QString key;
+};
+// The ten profit-and-loss figures, "Gross Sales" to "Sales Tax (memo)".
+const QList<Metric> &pnlMetrics();
+// The seven figures compared with the previous period.
+const QList<Metric> &comparisonMetrics();
+// The figure of `totals` under a JSON key; 0 for a key outside the statement.
+double metricOf(const FinancialTotals &totals, const QString &key);
+
+struct StatementLine {
+    QString label;
+    QString amount;  // a money text; deductions with a leading "-"
+};
+// The income statement of `totals`, "Gross Sales" to "Sales Tax (memo)".
+QList<StatementLine> statementLines(const FinancialTotals &totals);
+
+} // namespace reports::export_texts
