@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QMimeDatabase>
 #include <QPointer>
 #include <QStandardPaths>
 
@@ -29,9 +30,17 @@ QFileDialog *newDialog(const QString &caption) {
 } // namespace
 
 QString QtFileDialogs::nameFilter(const FileTypeGroup &types) {
-    if (types.extensions.isEmpty()) return QString();
     QStringList patterns;
     for (const QString &extension : types.extensions) patterns << QStringLiteral("*.") + extension;
+    // Qt's MIME filters would replace the group's own label, so the types lend their patterns.
+    const QMimeDatabase mimes;
+    for (const QString &name : types.mimeTypes) {
+        const QMimeType type = mimes.mimeTypeForName(name);
+        if (!type.isValid()) continue;
+        for (const QString &pattern : type.globPatterns())
+            if (!patterns.contains(pattern)) patterns << pattern;
+    }
+    if (patterns.isEmpty()) return QString();
     const QString label = types.label.isEmpty() ? QStringLiteral("Files") : types.label;
     return label + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
 }

@@ -8,11 +8,18 @@
 #include <qcoro/qcorotask.h>
 
 #include <optional>
+#include <utility>
 
 // A group of file types offered by a dialog, e.g. {"Excel", {"xlsx"}}.
 struct FileTypeGroup {
+    FileTypeGroup() = default;
+    // A constructor, not an aggregate, so groups written without MIME types stay warning-free.
+    FileTypeGroup(QString label, QStringList extensions, QStringList mimeTypes = {})
+        : label(std::move(label)), extensions(std::move(extensions)), mimeTypes(std::move(mimeTypes)) {}
+
     QString label;
     QStringList extensions;  // without the dot; empty = any file
+    QStringList mimeTypes;   // their patterns join the extensions'
 };
 
 // The system's open and save dialogs (also the image and video pickers).
