@@ -154,6 +154,11 @@ TEST(QtFileDialogsTest, OpenReturnsNothingWhenCancelled) {
     dialog->reject();
     EXPECT_TRUE(await(std::move(opening)).isEmpty());
     EXPECT_EQ(QtFileDialogs::nameFilter(FileTypeGroup{QStringLiteral("Any"), {}}), QString());
+    // MIME types add their own patterns, once each, to the group's label.
+    EXPECT_EQ(QtFileDialogs::nameFilter(FileTypeGroup{QStringLiteral("CSV"), {QStringLiteral("csv")}, {QStringLiteral("text/csv")}}),
+              QStringLiteral("CSV (*.csv)"));
+    EXPECT_EQ(QtFileDialogs::nameFilter(FileTypeGroup{QStringLiteral("PDF"), {}, {QStringLiteral("application/pdf")}}),
+              QStringLiteral("PDF (*.pdf)"));
 }
 
 } // namespace

@@ -37,16 +37,6 @@ inline constexpr QChar save{0xE161};
 
 constexpr ExportFormat kFormats[] = {ExportFormat::csv, ExportFormat::pdf, ExportFormat::xlsx};
 
-// The format's file extension, which is also its name.
-QString extensionOf(ExportFormat format) {
-    switch (format) {
-    case ExportFormat::csv: return QStringLiteral("csv");
-    case ExportFormat::pdf: return QStringLiteral("pdf");
-    case ExportFormat::xlsx: return QStringLiteral("xlsx");
-    }
-    return QStringLiteral("csv");
-}
-
 QColor mix(const QColor &a, const QColor &b, double t) {
     return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
                             float(a.blueF() + (b.blueF() - a.blueF()) * t), float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
@@ -210,7 +200,7 @@ ExportOptionsDialog::ExportOptionsDialog(QString baseFileName, OnExport onExport
     for (int i = 0; i < 3; ++i) {
         auto *card = new ExportFormatCard(cardSpecs[i].glyph, QString::fromLatin1(cardSpecs[i].title),
                                           QString::fromLatin1(cardSpecs[i].hintKey), body_);
-        card->setObjectName(QStringLiteral("export_format_") + detail::extensionOf(detail::kFormats[i]));
+        card->setObjectName(QStringLiteral("export_format_") + nameOf(detail::kFormats[i]));
         const ExportFormat format = detail::kFormats[i];
         connect(card, &QAbstractButton::clicked, this, [this, format] { selectFormat(format); });
         cards->addWidget(card, 1);
@@ -345,7 +335,7 @@ QCoro::Task<> ExportOptionsDialog::runExport() {
     QPointer<ExportOptionsDialog> self(this);
     // Copies: the dialog may be gone when the waits end.
     const ExportFormat format = selected_;
-    const QString extension = export_dialog_detail::extensionOf(format);
+    const QString extension = nameOf(format);  // a format's name is its extension
     const QString baseName = baseFileName_;
     const OnExport onExport = onExport_;
 

@@ -1,0 +1,92 @@
+#include "export_fixtures.h"
+
+#include "feature/reports/data/services/data_export_service.h"
+#include "support/async.h"
+#include "support/local_time_zone.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace export_files_test {
+
+using reports::DataExportService;
+using testing_support::await;
+
+reports::InventoryTransactionRecord fileMovement(const char *id, const char *date, const char *type, double quantity,
+                                                 std::optional<double> unitCost, std::optional<double> totalCost) {
+    reports::InventoryTransactionRecord r;
+    r.transactionId = QString::fromUtf8(id);
+    r.date = QString::fromUtf8(date);
+    r.productId = QStringLiteral("p-1");
+    r.productName = QStringLiteral("ស្ករ, sugar");
+    r.transactionType = QString::fromUtf8(type);
+    r.quantity = quantity;
+    r.unitCost = unitCost;
+    r.totalCost = totalCost;
+    return r;
+}
+
+// The lines of one sheet that soffice wrote as CSV.
+QStringList sheetLines(const QTemporaryDir &dir, const QString &book, const QString &sheet) {
+    QFile file(dir.filePath(QStringLiteral("%1-%2.csv").arg(book, sheet)));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString() << " in "
+                                                << QDir(dir.path()).entryList().join(u' ').toStdString();
+    return QString::fromUtf8(file.readAll()).split(QRegularExpression(QStringLiteral("\r?\n")), Qt::SkipEmptyParts);
+}
+
+// A real spreadsheet program opens the sales and the movements workbooks, every sheet as CSV.
+TEST(ExportFilesTest, SpreadsheetProgramReadsTheSalesAndMovementWorkbooks) {
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (soffice.isEmpty()) GTEST_SKIP() << "soffice is not installed (libreoffice-calc-nogui)";
+    testing_support::LocalTimeZone zone("Asia/Phnom_Penh");
+    QTemporaryDir dir;
+    const QString sales = dir.filePath(QStringLiteral("sales.xlsx"));
+    const QString movements = dir.filePath(QStringLiteral("movements.xlsx"));
+    DataExportService service;
+    await(service.exportSales(QStringLiteral("xlsx"), sales, {}, export_fixtures::threeDaySales()));
+    await(service.exportTransactions(QStringLiteral("xlsx"), movements,
+                                     {fileMovement("t1", "2025-03-14T23:30:00Z", "OUT", -4, 2.5, std::nullopt),
+                                      fileMovement("t2", "2025-03-15T02:00:00Z", "IN", 2.5, std::nullopt, std::nullopt),
+                                      fileMovement("t3", "soon", "ADJUST", 1, 2.0, 7.0)}));
+
+    QProcess process;
+    process.start(soffice, {QStringLiteral("--headless"),
+                            QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")),
+                            QStringLiteral("--convert-to"),
+                            QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1"),
+                            QStringLiteral("--outdir"), dir.path(), sales, movements});
+    ASSERT_TRUE(process.waitForFinished(180000)) << "soffice did not finish";
+    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+
+    const QString book = QStringLiteral("sales");
+    EXPECT_EQ(sheetLines(dir, book, QStringLiteral("Summary")),
+              (QStringList{"Day,Transactions,Gross Sales,Discounts,Net Sales,Tax,Refunds,Net Revenue,Recognized Income",
+                           "2025-03-13,1,10,0,10,0.5,0,10,10.5", "2025-03-14,1,8.01,0,8.01,0,0,8.01,8.01",
+                           "2025-03-15,2,20,2,18,1,5,13,19", "Undated,1,0,0,0,0,0,0,0"}));
+    EXPECT_EQ(sheetLines(dir, book, QStringLiteral("2025-03-15")),
+              (QStringList{"Transaction ID,Reference #,Channel,Date,Subtotal,Discount,Net Sales,Tax,Total,Platform Fee,"
+                           "Seller Payout,Payment Method,Order Status,Payment Status,Recognized",
+                           "tx-S-1,S-1,online,15/03/2025 06:30,20,2,18,1,19,1.9,17.1,card,completed,paid,Yes",
+                           "tx-P-2,P-2,pos,15/03/2025 08:00,5,0,5,0,5,0,5,,refunded,,Refunded"}));
+    const QStringList financial = sheetLines(dir, book, QStringLiteral("Financial Summary"));
+    ASSERT_EQ(financial.size(), 1 + 3 + 3 * 13);
+    EXPECT_EQ(financial[2], QStringLiteral("Period,All dates,"));
+    EXPECT_EQ(financial[4], QStringLiteral("Overall,Transactions,5"));
+    EXPECT_EQ(financial[15], QStringLiteral("Overall,Seller Net Payout,35.61"));
+    EXPECT_EQ(sheetLines(dir, book, QStringLiteral("Undated")).size(), 2);
+
+    const QString list = QStringLiteral("movements");
+    EXPECT_EQ(sheetLines(dir, list, QStringLiteral("Summary")),
+              (QStringList{"Day,Movements,Net Quantity,Total Cost", "2025-03-15,2,-1.5,10", "Undated,1,1,7"}));
+    EXPECT_EQ(sheetLines(dir, list, QStringLiteral("2025-03-15")),
+              (QStringList{"Transaction ID,Date,Product,SKU,Type,Quantity,Unit Cost,Total Cost,Reference",
+                           "t1,15/03/2025 06:30,\"ស្ករ, sugar\",,OUT,-4,2.5,10,",
+                           "t2,15/03/2025 09:00,\"ស្ករ, sugar\",,IN,2.5,,0,"}));
+}
+
+} // namespace export_files_test
