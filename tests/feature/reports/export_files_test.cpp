@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 namespace export_files_test {
 
 using reports::DataExportService;
@@ -87,6 +90,77 @@ TEST(ExportFilesTest, SpreadsheetProgramReadsTheSalesAndMovementWorkbooks) {
               (QStringList{"Transaction ID,Date,Product,SKU,Type,Quantity,Unit Cost,Total Cost,Reference",
                            "t1,15/03/2025 06:30,\"ស្ករ, sugar\",,OUT,-4,2.5,10,",
                            "t2,15/03/2025 09:00,\"ស្ករ, sugar\",,IN,2.5,,0,"}));
+}
+
+// What a PDF reader says of a file: pdfinfo's fields and pdftotext's text.
+struct PdfReading {
+    QString info;
+    QString text;
+};
+
+PdfReading readPdf(const QString &path) {
+    PdfReading out;
+    for (const auto &[program, arguments] :
+         {std::pair{QStringLiteral("pdfinfo"), QStringList{path}},
+          std::pair{QStringLiteral("pdftotext"), QStringList{path, QStringLiteral("-")}}}) {
+        QProcess process;
+        process.start(program, arguments);
+        const bool done = process.waitForFinished(60000) && process.exitCode() == 0;
+        const QString output = done ? QString::fromUtf8(process.readAllStandardOutput())
+                                    : program + QStringLiteral(" failed: ") + QString::fromUtf8(process.readAllStandardError());
+        (program == QLatin1String("pdfinfo") ? out.info : out.text) = output;
+    }
+    return out;
+}
+
+// Every report goes to its own document: A4, the report's orientation, its title and rows.
+TEST(ExportFilesTest, EveryReportExportsAsItsPdfDocument) {
+    if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty()) GTEST_SKIP() << "poppler-utils missing";
+    QTemporaryDir dir;
+    DataExportService service;
+    reports::FinancialReport financial;
+    financial.summary = export_fixtures::totals(100, 5, 95, 0, 95, 40, 55, 0, 55, 7);
+    reports::InventoryReportRecord stock;
+    stock.productId = QStringLiteral("p-1");
+    stock.productName = QStringLiteral("Jasmine Rice");
+    stock.warehouseId = QStringLiteral("w-1");
+    reports::ShiftReportRecord shift;
+    shift.shiftId = QStringLiteral("S77");
+    shift.openedAt = QStringLiteral("2025-03-14T02:00:00Z");
+    reports::TerminalReportRecord terminal;
+    terminal.terminalId = QStringLiteral("TERM-9");
+    const struct {
+        const char *file;
+        std::function<QCoro::Task<>(QString)> run;
+        bool landscape;
+        QString title;
+        QString cell;
+    } cases[] = {
+        {"financial", [&](QString path) { return service.exportFinancial(QStringLiteral("pdf"), path, QStringLiteral("All dates"), financial, std::nullopt); },
+         false, QStringLiteral("Financial Report"), QStringLiteral("Gross Sales")},
+        {"sales", [&](QString path) { return service.exportSales(QStringLiteral("pdf"), path, {}, export_fixtures::threeDaySales()); },
+         true, QStringLiteral("Sales Report"), QStringLiteral("P-3")},
+        {"inventory", [&](QString path) { return service.exportInventory(QStringLiteral("pdf"), path, {stock}); },
+         true, QStringLiteral("Inventory Report"), QStringLiteral("Jasmine Rice")},
+        {"movements", [&](QString path) { return service.exportTransactions(QStringLiteral("pdf"), path, {fileMovement("MOVE-5", "2025-03-14", "IN", 2, 1.0, std::nullopt)}); },
+         true, QStringLiteral("Inventory Transactions"), QStringLiteral("MOVE-5")},
+        {"shifts", [&](QString path) { return service.exportShifts(QStringLiteral("pdf"), path, {shift}); },
+         true, QStringLiteral("Shift Report"), QStringLiteral("S77")},
+        {"terminals", [&](QString path) { return service.exportTerminals(QStringLiteral("pdf"), path, {terminal}); },
+         true, QStringLiteral("Terminal Report"), QStringLiteral("TERM-9")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = dir.filePath(QString::fromLatin1(c.file) + QStringLiteral(".pdf"));
+        await(c.run(path));
+        const PdfReading pdf = readPdf(path);
+        const auto size = QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts \\(A4\\)")).match(pdf.info);
+        ASSERT_TRUE(size.hasMatch()) << pdf.info.toStdString();
+        EXPECT_EQ(size.captured(1).toDouble() > size.captured(2).toDouble(), c.landscape) << pdf.info.toStdString();
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("Pages:\\s+[1-9]")).match(pdf.info).hasMatch()) << pdf.info.toStdString();
+        EXPECT_TRUE(pdf.text.contains(c.title)) << pdf.text.toStdString();
+        EXPECT_TRUE(pdf.text.contains(c.cell)) << pdf.text.toStdString();
+    }
 }
 
 } // namespace export_files_test
