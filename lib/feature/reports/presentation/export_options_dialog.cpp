@@ -308,6 +308,7 @@ void ExportOptionsDialog::render() {
 
 void ExportOptionsDialog::setExporting(bool exporting) {
     exporting_ = exporting;
+    if (!exporting) errorIsBusy_ = false;  // that note was about the export now ended
     render();
 }
 
