@@ -3,8 +3,9 @@
 #include "core/platform/plugin_registry.h"
 #include "core/platform/print_dialog.h"
 #include "core/utils/khmer_normalizer.h"
+#include "core/utils/khmer_picture.h"
 #include "core/utils/money_formatter.h"
-#include "feature/pos/printing/receipt_document_blocks.h"
+#include "core/utils/pdf_pieces.h"
 #include "feature/pos/printing/receipt_texts.h"
 
 #include <QBuffer>
@@ -35,14 +36,13 @@ Q_LOGGING_CATEGORY(lcReceiptPdf, "orvane.printer.pdf", QtCriticalMsg)
 Q_LOGGING_CATEGORY(lcReceiptPdf, "orvane.printer.pdf", QtDebugMsg)
 #endif
 
-using namespace receipt_document;
+using namespace pdf_pieces;
 using Type = ReceiptElementType;
 
 constexpr double kPointsPerMm = 72.0 / 25.4;
 constexpr double kSideMargin = 4 * kPointsPerMm;
 constexpr double kTopBottomMargin = 5 * kPointsPerMm;
-constexpr double kKhmerPixelsPerPoint = 3.0;
-constexpr int kKhmerMaxPixels = 2000;
+constexpr double kKhmerPixelsPerPoint = khmer_picture::kPixelsPerPoint;
 constexpr double kBarcodeHeight = 14 * kPointsPerMm;
 constexpr double kQrSide = 24 * kPointsPerMm;
 // Fixed columns of the items table; the name takes what is left.
@@ -280,66 +280,11 @@ double PosReceiptPdfService::pageWidthPoints(PaperWidth paper) {
     return (paper == PaperWidth::mm80 ? 80.0 : 57.0) * kPointsPerMm;
 }
 
-QString PosReceiptPdfService::khmerFontFamily() {
-    static QString resolved;
-    if (!resolved.isEmpty()) return resolved;
-    const QStringList installed = QFontDatabase::families(QFontDatabase::Khmer);
-    static const QStringList preferred{QStringLiteral("Noto Sans Khmer"), QStringLiteral("NotoSansKhmer"),
-                                       QStringLiteral("Kantumruy Pro"),   QStringLiteral("KantumruyPro"),
-                                       QStringLiteral("Khmer OS System"), QStringLiteral("Khmer OS")};
-    for (const QString &family : preferred)
-        if (installed.contains(family, Qt::CaseInsensitive)) return resolved = family;
-    if (!installed.isEmpty()) return resolved = installed.first();
-    throw std::runtime_error("no Khmer font is installed (Noto Sans Khmer or Khmer OS)");
-}
+QString PosReceiptPdfService::khmerFontFamily() { return khmer_picture::fontFamily(); }
 
 QImage PosReceiptPdfService::rasterizeKhmer(const QString &text, double pointSize, bool bold, Qt::Alignment align,
                                             double widthLimitPoints) {
-    QFont font(khmerFontFamily());
-    font.setPixelSize(std::max(1, int(std::lround(kKhmerPixelsPerPoint * pointSize))));
-    font.setWeight(bold ? QFont::Bold : QFont::Normal);
-
-    QString paragraph = normalizeKhmer(text);
-    paragraph.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    QTextOption option(align);
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    option.setTextDirection(Qt::LeftToRight);
-
-    const auto layOut = [&](QTextLayout &layout, double lineWidth) {
-        layout.setTextOption(option);
-        double height = 0;
-        double longest = 0;
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(lineWidth);
-            line.setPosition(QPointF(0, height));
-            height += line.height();
-            longest = std::max(longest, line.naturalTextWidth());
-        }
-        layout.endLayout();
-        return QSizeF(longest, height);
-    };
-
-    const bool limited = widthLimitPoints > 0;
-    const double layoutWidth = limited ? kKhmerPixelsPerPoint * widthLimitPoints : double(kKhmerMaxPixels);
-    QTextLayout measured(paragraph, font);
-    const QSizeF natural = layOut(measured, layoutWidth);
-    const int width = limited ? std::max(1, int(std::ceil(layoutWidth)))
-                              : std::clamp(int(std::ceil(natural.width())), 1, kKhmerMaxPixels);
-    const int height = std::clamp(int(std::ceil(natural.height())), 1, kKhmerMaxPixels);
-
-    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull()) throw std::runtime_error("cannot allocate the Khmer text picture");
-    image.fill(Qt::transparent);
-    QTextLayout layout(paragraph, font);
-    layOut(layout, width);
-    QPainter painter(&image);
-    if (!painter.isActive()) throw std::runtime_error("cannot paint the Khmer text picture");
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.setPen(Qt::black);
-    layout.draw(&painter, QPointF(0, 0));
-    painter.end();
-    return image;
+    return khmer_picture::rasterize(text, pointSize, bold, align, widthLimitPoints);
 }
 
 QByteArray PosReceiptPdfService::renderPdf(const PrinterConfig &config, const ReceiptData &data,

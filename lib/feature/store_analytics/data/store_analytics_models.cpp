@@ -2,6 +2,7 @@
 
 #include "core/errors/app_exception.h"
 #include "core/utils/date_helpers.h"
+#include "core/utils/wire_json.h"
 
 #include <nlohmann/json.hpp>
 
@@ -10,69 +11,6 @@
 namespace store_analytics {
 
 namespace {
-
-[[noreturn]] void wrongKind(const char *key, const char *expected) {
-    throw JsonReadError(QStringLiteral("%1 must be %2").arg(QLatin1String(key), QLatin1String(expected)));
-}
-
-const Json &objectOf(const Json &json, const char *what) {
-    if (!json.is_object()) wrongKind(what, "an object");
-    return json;
-}
-
-const Json *present(const Json &object, const char *key) {
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null()) return nullptr;
-    return &*it;
-}
-
-double decimal(const Json &object, const char *key) {
-    const Json *value = present(object, key);
-    if (!value) return 0.0;
-    if (!value->is_number()) wrongKind(key, "a number");
-    return value->get<double>();
-}
-
-int whole(const Json &object, const char *key) {
-    const Json *value = present(object, key);
-    if (!value) return 0;
-    if (!value->is_number()) wrongKind(key, "a number");
-    if (value->is_number_float()) return int(std::trunc(value->get<double>()));
-    return int(value->get<qint64>());
-}
-
-QString text(const Json &object, const char *key, const QString &fallback = {}) {
-    const Json *value = present(object, key);
-    if (!value) return fallback;
-    if (!value->is_string()) wrongKind(key, "a text");
-    return QString::fromStdString(value->get<std::string>());
-}
-
-std::optional<QString> optText(const Json &object, const char *key) {
-    if (!present(object, key)) return std::nullopt;
-    return text(object, key);
-}
-
-// A nested object, or null when absent.
-const Json *nested(const Json &object, const char *key) {
-    const Json *value = present(object, key);
-    if (value && !value->is_object()) wrongKind(key, "an object");
-    return value;
-}
-
-// Items read by Model and kept as Item (the model itself, or its entity).
-template <class Model, class Item = Model>
-QList<Item> listOf(const Json &object, const char *key) {
-    QList<Item> out;
-    const Json *value = present(object, key);
-    if (!value) return out;
-    if (!value->is_array()) wrongKind(key, "a list");
-    for (const auto &item : *value) {
-        if (!item.is_object()) wrongKind(key, "a list of objects");
-        out.append(Model::fromJson(item));
-    }
-    return out;
-}
 
 template <class Model, class Item>
 Json listJson(const QList<Item> &items) {
@@ -101,7 +39,7 @@ double percentChange(double current, double previous) {
 // The value of the first non-null revenue member when it is a number; otherwise none.
 std::optional<double> revenueMember(const Json &object) {
     for (const char *key : {"predicted_revenue", "revenue", "total_revenue", "value"}) {
-        const Json *value = present(object, key);
+        const Json *value = wire_json::present(object, key);
         if (!value) continue;
         if (value->is_number()) return value->get<double>();
         return std::nullopt;
@@ -124,40 +62,42 @@ SalesQueryType salesQueryTypeFromJson(const Json &value) {
 // --- summary and comparison ---
 
 SummaryCardModel SummaryCardModel::fromJson(const Json &json) {
-    const Json &o = objectOf(json, "summary");
-    return {{decimal(o, "income"), whole(o, "orders"), decimal(o, "avg_order_value"), decimal(o, "refund_rate")}};
+    const Json &o = wire_json::objectOf(json, "summary");
+    return {{wire_json::decimal(o, "income"), wire_json::whole(o, "orders"),
+             wire_json::decimal(o, "avg_order_value"), wire_json::decimal(o, "refund_rate")}};
 }
 Json SummaryCardModel::toJson() const {
     return {{"income", income}, {"orders", orders}, {"avg_order_value", avgOrderValue}, {"refund_rate", refundRate}};
 }
 
 ComparisonBlockModel ComparisonBlockModel::fromJson(const Json &json) {
-    const Json &o = objectOf(json, "comparison block");
-    return {decimal(o, "income"), whole(o, "orders"), decimal(o, "avg_order_value")};
+    const Json &o = wire_json::objectOf(json, "comparison block");
+    return {wire_json::decimal(o, "income"), wire_json::whole(o, "orders"), wire_json::decimal(o, "avg_order_value")};
 }
 Json ComparisonBlockModel::toJson() const {
     return {{"income", income}, {"orders", orders}, {"avg_order_value", avgOrderValue}};
 }
 
 ComparisonChangesModel ComparisonChangesModel::fromJson(const Json &json) {
-    const Json &o = objectOf(json, "changes");
-    return {decimal(o, "income_pct"), decimal(o, "orders_pct"), decimal(o, "avg_order_value_pct")};
+    const Json &o = wire_json::objectOf(json, "changes");
+    return {wire_json::decimal(o, "income_pct"), wire_json::decimal(o, "orders_pct"),
+            wire_json::decimal(o, "avg_order_value_pct")};
 }
 Json ComparisonChangesModel::toJson() const {
     return {{"income_pct", incomePct}, {"orders_pct", ordersPct}, {"avg_order_value_pct", aovPct}};
 }
 
 ComparisonPeriodRangeModel ComparisonPeriodRangeModel::fromJson(const Json &json) {
-    const Json &o = objectOf(json, "range");
-    return {text(o, "from"), text(o, "to")};
+    const Json &o = wire_json::objectOf(json, "range");
+    return {wire_json::text(o, "from"), wire_json::text(o, "to")};
 }
 Json ComparisonPeriodRangeModel::toJson() const { return {{"from", textJson(from)}, {"to", textJson(to)}}; }
 
 ComparisonPeriodModel ComparisonPeriodModel::fromJson(const Json &json) {
-    const Json &o = objectOf(json, "period");
+    const Json &o = wire_json::objectOf(json, "period");
     ComparisonPeriodModel m;
-    if (const Json *c = nested(o, "current")) m.current = ComparisonPeriodRangeModel::fromJson(*c);
-    if (const Json *p = nested(o, "previous")) m.previous = ComparisonPeriodRangeModel::fromJson(*p);
+    if (const Json *c = wire_json::nested(o, "current")) m.current = ComparisonPeriodRangeModel::fromJson(*c);
+    if (const Json *p = wire_json::nested(o, "previous")) m.previous = ComparisonPeriodRangeModel::fromJson(*p);
     return m;
 }
 Json ComparisonPeriodModel::toJson() const {
@@ -166,14 +106,14 @@ Json ComparisonPeriodModel::toJson() const {
 }
 
 ComparisonDataModel ComparisonDataModel::fromJson(const Json &json) {
-    const Json &o = objectOf(json, "comparison");
-    const Json *current = nested(o, "current");
-    const Json *previous = nested(o, "previous");
+    const Json &o = wire_json::objectOf(json, "comparison");
+    const Json *current = wire_json::nested(o, "current");
+    const Json *previous = wire_json::nested(o, "previous");
     if (!current) throw JsonReadError(QStringLiteral("current is required"));
     if (!previous) throw JsonReadError(QStringLiteral("previous is required"));
     ComparisonDataModel m{ComparisonBlockModel::fromJson(*current), ComparisonBlockModel::fromJson(*previous), {}, {}};
-    if (const Json *changes = nested(o, "changes")) m.changes = ComparisonChangesModel::fromJson(*changes);
-    if (const Json *period = nested(o, "period")) m.period = ComparisonPeriodModel::fromJson(*period);
+    if (const Json *changes = wire_json::nested(o, "changes")) m.changes = ComparisonChangesModel::fromJson(*changes);
+    if (const Json *period = wire_json::nested(o, "period")) m.period = ComparisonPeriodModel::fromJson(*period);
     return m;
 }
 Json ComparisonDataModel::toJson() const {
@@ -206,14 +146,14 @@ PeriodComparison ComparisonDataModel::toEntity() const {
 // --- revenue ---
 
 RevenuePointModel RevenuePointModel::fromJson(const Json &json) {
-    const Json &o = objectOf(json, "revenue point");
-    return {{text(o, "label"), decimal(o, "revenue")}};
+    const Json &o = wire_json::objectOf(json, "revenue point");
+    return {{wire_json::text(o, "label"), wire_json::decimal(o, "revenue")}};
 }
 Json RevenuePointModel::toJson() const { return {{"label", textJson(label)}, {"revenue", revenue}}; }
 
 RevenueDataModel RevenueDataModel::fromJson(const Json &json) {
-    const Json &o = objectOf(json, "revenue");
-    return {text(o, "group_by"), listOf<RevenuePointModel>(o, "data")};
+    const Json &o = wire_json::objectOf(json, "revenue");
+    return {wire_json::text(o, "group_by"), wire_json::listOf<RevenuePointModel>(o, "data")};
 }
 Json RevenueDataModel::toJson() const {
     return {{"group_by", textJson(groupBy)}, {"data", listJson<RevenuePointModel>(data)}};
@@ -234,11 +174,11 @@ double forecastTotalFromJson(const Json &value) {
 }
 
 RevenueForecastModel RevenueForecastModel::fromJson(const Json &json) {
-    const Json &o = objectOf(json, "forecast");
-    const Json *seven = present(o, "next_7_days");
-    const Json *thirty = present(o, "next_30_days");
+    const Json &o = wire_json::objectOf(json, "forecast");
+    const Json *seven = wire_json::present(o, "next_7_days");
+    const Json *thirty = wire_json::present(o, "next_30_days");
     return {{seven ? forecastTotalFromJson(*seven) : 0.0, thirty ? forecastTotalFromJson(*thirty) : 0.0,
-             whole(o, "based_on_days"), whole(o, "days_with_sales")}};
+             wire_json::whole(o, "based_on_days"), wire_json::whole(o, "days_with_sales")}};
 }
 Json RevenueForecastModel::toJson() const {
     return {{"next_7_days", next7Days}, {"next_30_days", next30Days}, {"based_on_days", basedOnDays},
@@ -258,17 +198,17 @@ QList<BreakdownSlice> slicesFromJson(const Json &value, const char *labelKey, co
                 break;
             }
         }
-        slice.revenue = decimal(item, "revenue");
-        slice.orders = whole(item, "orders");
+        slice.revenue = wire_json::decimal(item, "revenue");
+        slice.orders = wire_json::whole(item, "orders");
         out.append(slice);
     }
     return out;
 }
 
 RevenueBreakdownModel RevenueBreakdownModel::fromJson(const Json &json) {
-    const Json &o = objectOf(json, "breakdown");
+    const Json &o = wire_json::objectOf(json, "breakdown");
     const auto slices = [&o](const char *key, const char *label) {
-        const Json *value = present(o, key);
+        const Json *value = wire_json::present(o, key);
         return value ? slicesFromJson(*value, label, "key") : QList<BreakdownSlice>{};
     };
     return {{slices("by_payment_method", "payment_method"), slices("by_product_type", "order_type"),
@@ -279,17 +219,19 @@ Json RevenueBreakdownModel::toJson() const { return Json::object(); }
 // --- profit and loss ---
 
 ProfitAndLossPeriodModel ProfitAndLossPeriodModel::fromJson(const Json &json) {
-    const Json &o = objectOf(json, "period");
-    return {{text(o, "from"), text(o, "to")}};
+    const Json &o = wire_json::objectOf(json, "period");
+    return {{wire_json::text(o, "from"), wire_json::text(o, "to")}};
 }
 Json ProfitAndLossPeriodModel::toJson() const { return {{"from", textJson(from)}, {"to", textJson(to)}}; }
 
 ProfitAndLossSummaryModel ProfitAndLossSummaryModel::fromJson(const Json &json) {
-    const Json &o = objectOf(json, "summary");
-    return {{decimal(o, "gross_sales"), decimal(o, "discounts"), decimal(o, "refunds"), decimal(o, "net_sales"),
-             decimal(o, "net_revenue"), decimal(o, "cogs"), decimal(o, "gross_profit"),
-             decimal(o, "operating_expenses"), decimal(o, "net_profit"), whole(o, "missing_cost_lines")},
-            decimal(o, "sales_tax")};
+    const Json &o = wire_json::objectOf(json, "summary");
+    return {{wire_json::decimal(o, "gross_sales"), wire_json::decimal(o, "discounts"),
+             wire_json::decimal(o, "refunds"), wire_json::decimal(o, "net_sales"),
+             wire_json::decimal(o, "net_revenue"), wire_json::decimal(o, "cogs"), wire_json::decimal(o, "gross_profit"),
+             wire_json::decimal(o, "operating_expenses"), wire_json::decimal(o, "net_profit"),
+             wire_json::whole(o, "missing_cost_lines")},
+            wire_json::decimal(o, "sales_tax")};
 }
 Json ProfitAndLossSummaryModel::toJson() const {
     return {{"gross_sales", grossSales},   {"discounts", discounts},
@@ -301,17 +243,17 @@ Json ProfitAndLossSummaryModel::toJson() const {
 }
 
 ProfitAndLossSegmentModel ProfitAndLossSegmentModel::fromJson(const Json &json) {
-    const Json &o = objectOf(json, "segment");
-    return {{text(o, "key"), text(o, "label"), decimal(o, "amount")}};
+    const Json &o = wire_json::objectOf(json, "segment");
+    return {{wire_json::text(o, "key"), wire_json::text(o, "label"), wire_json::decimal(o, "amount")}};
 }
 Json ProfitAndLossSegmentModel::toJson() const {
     return {{"key", textJson(key)}, {"label", textJson(label)}, {"amount", amount}};
 }
 
 ProfitAndLossPieModel ProfitAndLossPieModel::fromJson(const Json &json) {
-    const Json &o = objectOf(json, "pie");
-    return {{text(o, "basis"), decimal(o, "basis_amount"),
-             listOf<ProfitAndLossSegmentModel, ProfitAndLossSegment>(o, "segments")}};
+    const Json &o = wire_json::objectOf(json, "pie");
+    return {{wire_json::text(o, "basis"), wire_json::decimal(o, "basis_amount"),
+             wire_json::listOf<ProfitAndLossSegmentModel, ProfitAndLossSegment>(o, "segments")}};
 }
 Json ProfitAndLossPieModel::toJson() const {
     return {{"basis", textJson(basis)},
@@ -320,17 +262,17 @@ Json ProfitAndLossPieModel::toJson() const {
 }
 
 ProfitAndLossModel ProfitAndLossModel::fromJson(const Json &json) {
-    const Json &o = objectOf(json, "profit and loss");
+    const Json &o = wire_json::objectOf(json, "profit and loss");
     ProfitAndLossModel m;
     const auto it = o.find("query_type");
     m.queryType = it == o.end() ? SalesQueryType::all : salesQueryTypeFromJson(*it);
-    if (const Json *period = nested(o, "period")) m.period = ProfitAndLossPeriodModel::fromJson(*period);
-    if (const Json *summary = nested(o, "summary")) {
+    if (const Json *period = wire_json::nested(o, "period")) m.period = ProfitAndLossPeriodModel::fromJson(*period);
+    if (const Json *summary = wire_json::nested(o, "summary")) {
         const auto read = ProfitAndLossSummaryModel::fromJson(*summary);
         m.summary = read;
         m.salesTax = read.salesTax;
     }
-    if (const Json *pie = nested(o, "pie")) m.pie = ProfitAndLossPieModel::fromJson(*pie);
+    if (const Json *pie = wire_json::nested(o, "pie")) m.pie = ProfitAndLossPieModel::fromJson(*pie);
     return m;
 }
 Json ProfitAndLossModel::toJson() const {
@@ -343,9 +285,9 @@ Json ProfitAndLossModel::toJson() const {
 // --- orders ---
 
 OrderStatusStatsModel OrderStatusStatsModel::fromJson(const Json &json) {
-    const Json &o = objectOf(json, "order stats");
-    return {{whole(o, "pending"), whole(o, "processing"), whole(o, "shipped"), whole(o, "delivered"),
-             whole(o, "cancelled")}};
+    const Json &o = wire_json::objectOf(json, "order stats");
+    return {{wire_json::whole(o, "pending"), wire_json::whole(o, "processing"), wire_json::whole(o, "shipped"),
+             wire_json::whole(o, "delivered"), wire_json::whole(o, "cancelled")}};
 }
 Json OrderStatusStatsModel::toJson() const {
     return {{"pending", pending}, {"processing", confirmed}, {"shipped", shipped}, {"delivered", completed},
@@ -363,12 +305,12 @@ std::optional<QDateTime> analyticsDateTimeFromJson(const Json &value) {
 }
 
 RecentOrderItemModel RecentOrderItemModel::fromJson(const Json &json) {
-    const Json &o = objectOf(json, "recent order");
+    const Json &o = wire_json::objectOf(json, "recent order");
     RecentOrderItemModel m;
-    m.id = text(o, "_id");
-    m.orderNumber = text(o, "order_number");
-    m.channel = text(o, "channel", QStringLiteral("online"));
-    m.customerId = text(o, "customer_id");
+    m.id = wire_json::text(o, "_id");
+    m.orderNumber = wire_json::text(o, "order_number");
+    m.channel = wire_json::text(o, "channel", QStringLiteral("online"));
+    m.customerId = wire_json::text(o, "customer_id");
     const auto customerIt = o.find("customer");
     const Json customer = customerIt != o.end() && customerIt->is_object() ? *customerIt : Json::object();
     m.customerName = usableText(o, "customer_name").value_or(usableText(customer, "name").value_or(QString()));
@@ -376,9 +318,9 @@ RecentOrderItemModel RecentOrderItemModel::fromJson(const Json &json) {
     m.customerEmail = usableText(customer, "email").value_or(QString());
     m.profilePicture = usableText(customer, "profile_picture");
     m.customerType = usableText(customer, "customer_type").value_or(QStringLiteral("normal"));
-    m.total = decimal(o, "total_amount");
-    m.status = text(o, "status");
-    m.paymentStatus = text(o, "payment_status");
+    m.total = wire_json::decimal(o, "total_amount");
+    m.status = wire_json::text(o, "status");
+    m.paymentStatus = wire_json::text(o, "payment_status");
     const auto created = o.find("created_at");
     if (created != o.end()) m.createdAt = analyticsDateTimeFromJson(*created).value_or(QDateTime());
     return m;
@@ -407,8 +349,9 @@ RecentOrderItem RecentOrderItemModel::toEntity() const {
 }
 
 PendingActionOrderModel PendingActionOrderModel::fromJson(const Json &json) {
-    const Json &o = objectOf(json, "pending order");
-    return {{text(o, "_id"), text(o, "type"), text(o, "customer_name"), decimal(o, "total_amount")}};
+    const Json &o = wire_json::objectOf(json, "pending order");
+    return {{wire_json::text(o, "_id"), wire_json::text(o, "type"), wire_json::text(o, "customer_name"),
+             wire_json::decimal(o, "total_amount")}};
 }
 Json PendingActionOrderModel::toJson() const {
     return {{"_id", textJson(id)}, {"type", textJson(type)}, {"customer_name", textJson(customerName)},
@@ -416,8 +359,9 @@ Json PendingActionOrderModel::toJson() const {
 }
 
 PendingActionDataModel PendingActionDataModel::fromJson(const Json &json) {
-    const Json &o = objectOf(json, "pending action");
-    return {listOf<PendingActionOrderModel>(o, "unconfirmed"), listOf<PendingActionOrderModel>(o, "dispute_open")};
+    const Json &o = wire_json::objectOf(json, "pending action");
+    return {wire_json::listOf<PendingActionOrderModel>(o, "unconfirmed"),
+            wire_json::listOf<PendingActionOrderModel>(o, "dispute_open")};
 }
 Json PendingActionDataModel::toJson() const {
     return {{"unconfirmed", listJson<PendingActionOrderModel>(unconfirmed)},
@@ -427,9 +371,9 @@ Json PendingActionDataModel::toJson() const {
 // --- customers and stock ---
 
 CustomerStatsModel CustomerStatsModel::fromJson(const Json &json) {
-    const Json &o = objectOf(json, "customer stats");
-    return {{whole(o, "new_customers"), whole(o, "returning_customers"), whole(o, "total"), decimal(o, "churn_rate"),
-             decimal(o, "avg_ltv")}};
+    const Json &o = wire_json::objectOf(json, "customer stats");
+    return {{wire_json::whole(o, "new_customers"), wire_json::whole(o, "returning_customers"),
+             wire_json::whole(o, "total"), wire_json::decimal(o, "churn_rate"), wire_json::decimal(o, "avg_ltv")}};
 }
 Json CustomerStatsModel::toJson() const {
     return {{"new_customers", newCustomers}, {"returning_customers", returningCustomers}, {"total", total},
@@ -437,18 +381,18 @@ Json CustomerStatsModel::toJson() const {
 }
 
 TopCustomerModel TopCustomerModel::fromJson(const Json &json) {
-    const Json &o = objectOf(json, "top customer");
+    const Json &o = wire_json::objectOf(json, "top customer");
     TopCustomerModel m;
     // The first non-null of the two ids decides, even when it is empty text.
-    m.id = present(o, "customer_id") ? text(o, "customer_id") : text(o, "user_id");
-    m.userId = text(o, "user_id");
+    m.id = wire_json::present(o, "customer_id") ? wire_json::text(o, "customer_id") : wire_json::text(o, "user_id");
+    m.userId = wire_json::text(o, "user_id");
     m.name = usableText(o, "name").value_or(QString());
-    m.email = text(o, "email");
-    m.phone = text(o, "phone");
-    m.profilePicture = optText(o, "profile_picture");
-    m.customerType = text(o, "customer_type", QStringLiteral("normal"));
-    m.totalSpend = decimal(o, "total_spend");
-    m.orderCount = whole(o, "order_count");
+    m.email = wire_json::text(o, "email");
+    m.phone = wire_json::text(o, "phone");
+    m.profilePicture = wire_json::optText(o, "profile_picture");
+    m.customerType = wire_json::text(o, "customer_type", QStringLiteral("normal"));
+    m.totalSpend = wire_json::decimal(o, "total_spend");
+    m.orderCount = wire_json::whole(o, "order_count");
     return m;
 }
 Json TopCustomerModel::toJson() const {
@@ -460,15 +404,16 @@ Json TopCustomerModel::toJson() const {
 }
 
 TopCustomersDataModel TopCustomersDataModel::fromJson(const Json &json) {
-    return {listOf<TopCustomerModel>(objectOf(json, "top customers"), "top_customers")};
+    return {wire_json::listOf<TopCustomerModel>(wire_json::objectOf(json, "top customers"), "top_customers")};
 }
 Json TopCustomersDataModel::toJson() const {
     return {{"top_customers", listJson<TopCustomerModel>(topCustomers)}};
 }
 
 StockLevelModel StockLevelModel::fromJson(const Json &json) {
-    const Json &o = objectOf(json, "stock level");
-    return {{whole(o, "total_products"), whole(o, "high_stock"), whole(o, "low_stock"), whole(o, "out_of_stock")}};
+    const Json &o = wire_json::objectOf(json, "stock level");
+    return {{wire_json::whole(o, "total_products"), wire_json::whole(o, "high_stock"),
+             wire_json::whole(o, "low_stock"), wire_json::whole(o, "out_of_stock")}};
 }
 Json StockLevelModel::toJson() const {
     return {{"total_products", totalProducts}, {"high_stock", highStock}, {"low_stock", lowStock},

@@ -7,9 +7,9 @@
 #include "core/utils/app_config.h"
 #include "core/utils/kh_phone_formatter.h"
 #include "core/utils/khmer_normalizer.h"
+#include "core/utils/khmer_picture.h"
 #include "core/utils/money_formatter.h"
-#include "feature/pos/printing/receipt_document.h"
-#include "feature/pos/printing/receipt_document_blocks.h"
+#include "core/utils/pdf_pieces.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -34,7 +34,7 @@ namespace order {
 
 namespace {
 
-using namespace pos::receipt_document;
+using namespace pdf_pieces;
 
 constexpr double kPointsPerMm = 72.0 / 25.4;
 constexpr double kPageWidth = 100 * kPointsPerMm;
@@ -160,21 +160,10 @@ QByteArray pdfText(const QString &text) {
     return out + '>';
 }
 
-// Qt's writer rounds the page box down to whole points but prints it with six decimals: the
-// exact box has the same length, so no offset of the file moves.
-void exactPageBoxes(QByteArray &pdf) {
-    const auto box = [](double width, double height) {
-        return "/MediaBox [0 0 " + QByteArray::number(width, 'f', 6) + ' ' + QByteArray::number(height, 'f', 6) + ']';
-    };
-    const QByteArray rounded = box(std::floor(kPageWidth), std::floor(kPageHeight));
-    const QByteArray exact = box(kPageWidth, kPageHeight);
-    if (rounded.size() == exact.size()) pdf.replace(rounded, exact);
-}
-
 // The document information (title, creator, producer) as an incremental update: Qt's writer
 // names itself as producer and has no setting for it.
 QByteArray withDocumentInfo(QByteArray pdf, const QString &title, const QString &producer) {
-    exactPageBoxes(pdf);
+    exactPageBox(pdf, kPageWidth, kPageHeight);
     const qsizetype startxref = pdf.lastIndexOf("startxref");
     const qsizetype trailer = pdf.lastIndexOf("trailer");
     if (startxref < 0 || trailer < 0 || trailer > startxref)
@@ -261,7 +250,7 @@ private:
         const QString key = value + QChar(0) + QString::number(size) + QChar(bold ? 'b' : 'r') + QString::number(widthLimit);
         auto it = images_.find(key);
         if (it == images_.end())
-            it = images_.insert(key, pos::PosReceiptPdfService::rasterizeKhmer(value, size, bold, Qt::AlignLeft, widthLimit));
+            it = images_.insert(key, khmer_picture::rasterize(value, size, bold, Qt::AlignLeft, widthLimit));
         return imagePiece(*it, kPixelsPerPoint, maxWidth);
     }
 
@@ -404,7 +393,7 @@ QByteArray OrderInvoicePdfService::renderDocument(const QList<SaleOrderEntity> &
                                                   const InvoiceSender &sender) {
     qInfo().noquote() << "[OrderInvoicePdfService] laying out" << orders.size() << "invoice(s)";
     // Fails early, before anything is drawn, when no font can shape Khmer.
-    pos::PosReceiptPdfService::khmerFontFamily();
+    khmer_picture::fontFamily();
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     QPdfWriter writer(&buffer);

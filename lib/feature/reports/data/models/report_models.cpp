@@ -1,9 +1,218 @@
 #include "feature/reports/data/models/report_models.h"
 
-#include <stdexcept>
+#include "core/utils/wire_json.h"
 
-// Filled in by its own change.
+#include <nlohmann/json.hpp>
+
 namespace reports {
 
+namespace report_models_detail {
+
+FinancialTotals totalsOf(const Json *object) { return object ? financialTotalsFromJson(*object) : FinancialTotals{}; }
+
+// A channel that is not an object (null, a number) is a channel without figures, not a bad answer.
+FinancialTotals channelTotals(const Json *channels, const char *key) {
+    if (!channels) return {};
+    const auto it = channels->find(key);
+    if (it == channels->end() || !it->is_object()) return {};
+    return financialTotalsFromJson(*it);
+}
+
+void readPeriod(const Json &object, std::optional<QString> &from, std::optional<QString> &to) {
+    const Json *period = wire_json::nested(object, "period");
+    if (!period) return;
+    from = wire_json::optText(*period, "from");
+    to = wire_json::optText(*period, "to");
+}
+
+FinancialComparisonSide sideOf(const Json *object) {
+    FinancialComparisonSide side;
+    if (!object) return side;
+    readPeriod(*object, side.periodFrom, side.periodTo);
+    side.summary = totalsOf(wire_json::nested(*object, "summary"));
+    return side;
+}
+
+// What the stock and movement rows both say about the product and its warehouse.
+template <class Row>
+void readProductPlace(Row &r, const Json &o) {
+    r.productId = wire_json::text(o, "product_id");
+    r.productName = wire_json::optText(o, "product_name");
+    r.variantId = wire_json::optText(o, "variant_id");
+    r.variantSku = wire_json::optText(o, "variant_sku");
+    r.warehouseId = wire_json::text(o, "warehouse_id");
+    r.warehouseName = wire_json::optText(o, "warehouse_name");
+}
+
+// The takings that shift and terminal rows both carry.
+template <class Row>
+void readTakings(Row &r, const Json &o) {
+    r.salesCount = wire_json::whole(o, "sales_count");
+    r.totalRevenue = wire_json::decimal(o, "total_revenue");
+    r.cashSales = wire_json::decimal(o, "cash_sales");
+    r.cardSales = wire_json::decimal(o, "card_sales");
+    r.qrSales = wire_json::decimal(o, "qr_sales");
+    r.otherSales = wire_json::optDecimal(o, "other_sales");
+    r.totalDiscounts = wire_json::decimal(o, "total_discounts");
+    r.totalTax = wire_json::decimal(o, "total_tax");
+}
+
+} // namespace report_models_detail
+
+FinancialTotals financialTotalsFromJson(const Json &json) {
+    const Json &o = wire_json::objectOf(json, "financial totals");
+    FinancialTotals t;
+    t.grossSales = wire_json::decimal(o, "gross_sales");
+    t.discounts = wire_json::decimal(o, "discounts");
+    t.salesTax = wire_json::decimal(o, "sales_tax");
+    t.refunds = wire_json::decimal(o, "refunds");
+    t.netSales = wire_json::decimal(o, "net_sales");
+    t.netRevenue = wire_json::decimal(o, "net_revenue");
+    t.cogs = wire_json::decimal(o, "cogs");
+    t.grossProfit = wire_json::decimal(o, "gross_profit");
+    t.operatingExpenses = wire_json::decimal(o, "operating_expenses");
+    t.netProfit = wire_json::decimal(o, "net_profit");
+    t.missingCostLines = wire_json::whole(o, "missing_cost_lines");
+    return t;
+}
+
+FinancialReport financialReportFromJson(const Json &json) {
+    const Json &o = wire_json::objectOf(json, "financial report");
+    FinancialReport r;
+    r.queryType = wire_json::text(o, "query_type", QStringLiteral("all"));
+    report_models_detail::readPeriod(o, r.periodFrom, r.periodTo);
+    r.summary = report_models_detail::totalsOf(wire_json::nested(o, "summary"));
+    const Json *channels = wire_json::nested(o, "channels");
+    r.total = report_models_detail::channelTotals(channels, "total");
+    r.online = report_models_detail::channelTotals(channels, "online");
+    r.pos = report_models_detail::channelTotals(channels, "pos");
+    if (const Json *expenses = wire_json::present(o, "expenses"); expenses && expenses->is_object()) {
+        r.expenses = FinancialExpenses{wire_json::optDecimal(*expenses, "platform_commission"),
+                                       wire_json::optDecimal(*expenses, "commission_rate")};
+    }
+    if (const Json *pie = wire_json::nested(o, "pie")) {
+        r.pieBasisAmount = wire_json::decimal(*pie, "basis_amount");
+        for (const Json *segment : wire_json::objectsOf(*pie, "segments")) {
+            r.pieSegments.append({wire_json::text(*segment, "key"), wire_json::text(*segment, "label"),
+                                  wire_json::decimal(*segment, "amount")});
+        }
+    }
+    return r;
+}
+
+FinancialComparison financialComparisonFromJson(const Json &json) {
+    const Json &o = wire_json::objectOf(json, "financial comparison");
+    FinancialComparison c;
+    c.queryType = wire_json::optText(o, "query_type");
+    c.current = report_models_detail::sideOf(wire_json::nested(o, "current"));
+    c.previous = report_models_detail::sideOf(wire_json::nested(o, "previous"));
+    if (const Json *deltas = wire_json::nested(o, "deltas")) {
+        for (const auto &[key, value] : deltas->items()) {
+            if (!value.is_null() && !value.is_number()) wire_json::wrongKind(key.c_str(), "a number");
+            c.deltas.insert(QString::fromStdString(key), value.is_null() ? 0.0 : value.get<double>());
+        }
+    }
+    return c;
+}
+
+SalesReportRecord salesReportRecordFromJson(const Json &json) {
+    const Json &o = wire_json::objectOf(json, "sales row");
+    SalesReportRecord r;
+    r.transactionId = wire_json::text(o, "transaction_id");
+    r.referenceNumber = wire_json::text(o, "reference_number");
+    r.channel = wire_json::text(o, "channel");
+    r.date = wire_json::text(o, "date");
+    r.customerId = wire_json::optText(o, "customer_id");
+    r.subtotal = wire_json::decimal(o, "subtotal");
+    r.discountAmount = wire_json::decimal(o, "discount_amount");
+    r.taxAmount = wire_json::decimal(o, "tax_amount");
+    r.totalAmount = wire_json::decimal(o, "total_amount");
+    r.paymentMode = wire_json::optText(o, "payment_mode");
+    r.paymentMethod = wire_json::optText(o, "payment_method");
+    r.orderStatus = wire_json::optText(o, "order_status");
+    r.paymentStatus = wire_json::optText(o, "payment_status");
+    r.fulfillmentStatus = wire_json::optText(o, "fulfillment_status");
+    r.platformFee = wire_json::optDecimal(o, "platform_fee");
+    r.sellerPayout = wire_json::optDecimal(o, "seller_payout");
+    r.exchangeRate = wire_json::optDecimal(o, "exchange_rate");
+    r.coinsEarned = wire_json::optDecimal(o, "coins_earned");
+    r.cashierId = wire_json::optText(o, "cashier_id");
+    r.terminalId = wire_json::optText(o, "terminal_id");
+    r.storeId = wire_json::optText(o, "store_id");
+    return r;
+}
+
+InventoryReportRecord inventoryReportRecordFromJson(const Json &json) {
+    const Json &o = wire_json::objectOf(json, "stock row");
+    InventoryReportRecord r;
+    r.inventoryId = wire_json::optText(o, "inventory_id");
+    report_models_detail::readProductPlace(r, o);
+    r.productSlug = wire_json::optText(o, "product_slug");
+    r.hsCode = wire_json::optText(o, "hs_code");
+    r.storeId = wire_json::optText(o, "store_id");
+    r.quantity = wire_json::decimal(o, "quantity");
+    r.quantityReserved = wire_json::decimal(o, "quantity_reserved");
+    r.quantityIncoming = wire_json::decimal(o, "quantity_incoming");
+    r.quantityAvailable = wire_json::decimal(o, "quantity_available");
+    r.unitCost = wire_json::decimal(o, "unit_cost");
+    r.extendedValue = wire_json::decimal(o, "extended_value");
+    r.reorderLevel = wire_json::decimal(o, "reorder_level");
+    r.isLowStock = wire_json::flag(o, "is_low_stock");
+    r.batchNumber = wire_json::optText(o, "batch_number");
+    r.expiryDate = wire_json::optText(o, "expiry_date");
+    r.lastCountDate = wire_json::optText(o, "last_count_date");
+    return r;
+}
+
+InventoryTransactionRecord inventoryTransactionRecordFromJson(const Json &json) {
+    const Json &o = wire_json::objectOf(json, "movement row");
+    InventoryTransactionRecord r;
+    r.transactionId = wire_json::text(o, "transaction_id");
+    r.date = wire_json::text(o, "date");
+    report_models_detail::readProductPlace(r, o);
+    r.transactionType = wire_json::text(o, "transaction_type");
+    r.quantity = wire_json::decimal(o, "quantity");
+    r.unitCost = wire_json::optDecimal(o, "unit_cost");
+    r.totalCost = wire_json::optDecimal(o, "total_cost");
+    r.referenceId = wire_json::optText(o, "reference_id");
+    r.remarks = wire_json::optText(o, "remarks");
+    r.batchNumber = wire_json::optText(o, "batch_number");
+    r.performedBy = wire_json::optText(o, "performed_by");
+    return r;
+}
+
+ShiftReportRecord shiftReportRecordFromJson(const Json &json) {
+    const Json &o = wire_json::objectOf(json, "shift row");
+    ShiftReportRecord r;
+    r.shiftId = wire_json::text(o, "shift_id");
+    r.storeId = wire_json::optText(o, "store_id");
+    r.terminalId = wire_json::text(o, "terminal_id");
+    r.terminalName = wire_json::optText(o, "terminal_name");
+    r.cashierId = wire_json::text(o, "cashier_id");
+    r.cashierName = wire_json::optText(o, "cashier_name");
+    r.status = wire_json::text(o, "status");
+    r.openedAt = wire_json::text(o, "opened_at");
+    r.closedAt = wire_json::optText(o, "closed_at");
+    r.openingFloat = wire_json::decimal(o, "opening_float");
+    r.closingCash = wire_json::decimal(o, "closing_cash");
+    r.expectedCash = wire_json::decimal(o, "expected_cash");
+    r.cashVariance = wire_json::decimal(o, "cash_variance");
+    report_models_detail::readTakings(r, o);
+    return r;
+}
+
+TerminalReportRecord terminalReportRecordFromJson(const Json &json) {
+    const Json &o = wire_json::objectOf(json, "terminal row");
+    TerminalReportRecord r;
+    r.terminalId = wire_json::text(o, "terminal_id");
+    r.terminalName = wire_json::optText(o, "terminal_name");
+    r.terminalCode = wire_json::optText(o, "terminal_code");
+    r.status = wire_json::optText(o, "status");
+    r.lastSeenAt = wire_json::optText(o, "last_seen_at");
+    report_models_detail::readTakings(r, o);
+    r.averageSale = wire_json::decimal(o, "average_sale");
+    r.shiftsCount = wire_json::whole(o, "shifts_count");
+    return r;
+}
 
 } // namespace reports

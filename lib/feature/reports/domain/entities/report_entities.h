@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -43,6 +44,8 @@ struct FinancialReportFilter {
     ReportQuery toQueryParams() const;
     // The current calendar month in local time, channel all.
     static FinancialReportFilter currentMonth();
+    // The calendar month of `today`.
+    static FinancialReportFilter currentMonth(QDate today);
     bool operator==(const FinancialReportFilter &) const = default;
 };
 
@@ -60,7 +63,9 @@ struct SalesReportFilter {
     ReportQuery toQueryParams() const;
     // Page 1, everything else kept.
     SalesReportFilter copyWith() const;
+    // The current calendar month in local time, channel all, page 1.
     static SalesReportFilter currentMonth();
+    static SalesReportFilter currentMonth(QDate today);
     bool operator==(const SalesReportFilter &) const = default;
 };
 

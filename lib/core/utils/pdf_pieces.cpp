@@ -1,4 +1,4 @@
-#include "feature/pos/printing/receipt_document_blocks.h"
+#include "core/utils/pdf_pieces.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -6,11 +6,12 @@
 #include <QTextOption>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
-namespace pos::receipt_document {
+namespace pdf_pieces {
 
-namespace {
+namespace pdf_pieces_detail {
 
 double offsetFor(Qt::Alignment align, double room) {
     room = std::max(0.0, room);
@@ -19,7 +20,9 @@ double offsetFor(Qt::Alignment align, double room) {
     return 0;
 }
 
-} // namespace
+} // namespace pdf_pieces_detail
+
+using pdf_pieces_detail::offsetFor;
 
 Piece textPiece(const QString &text, const QFont &font, double maxWidth, Qt::Alignment textAlign,
                 const QPaintDevice *device, QColor color, bool wrap) {
@@ -190,4 +193,14 @@ Piece modulesPiece(const Modules &modules, double width, double height) {
     return piece;
 }
 
-} // namespace pos::receipt_document
+void exactPageBox(QByteArray &pdf, double width, double height) {
+    const auto box = [](double w, double h) {
+        return "/MediaBox [0 0 " + QByteArray::number(w, 'f', 6) + ' ' + QByteArray::number(h, 'f', 6) + ']';
+    };
+    const QByteArray exact = box(width, height);
+    // Whole points either way: down, or to the nearest (A4's 841.89 comes out as 842).
+    for (const QByteArray &rounded : {box(std::floor(width), std::floor(height)), box(std::round(width), std::round(height))})
+        if (rounded.size() == exact.size()) pdf.replace(rounded, exact);
+}
+
+} // namespace pdf_pieces

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QColor>
 #include <QFont>
 #include <QImage>
@@ -12,9 +13,9 @@
 class QPainter;
 class QPaintDevice;
 
-namespace pos::receipt_document {
+namespace pdf_pieces {
 
-// A laid-out piece of the receipt document: its size in points and how to paint it with its
+// A laid-out piece of a PDF document (receipts, invoices, reports): its size in points and how to paint it with its
 // top-left corner at a given point. Pieces are measured once, before the page exists, so the
 // page can be exactly as long as its content.
 struct Piece {
@@ -67,4 +68,8 @@ struct Modules {
 // The symbol stretched to `width` × `height` points.
 Piece modulesPiece(const Modules &modules, double width, double height);
 
-} // namespace pos::receipt_document
+// Qt's writer rounds the page box to whole points but prints it with six decimals: the
+// exact box (`width` x `height` points) has the same length, so no offset of the file moves.
+void exactPageBox(QByteArray &pdf, double width, double height);
+
+} // namespace pdf_pieces

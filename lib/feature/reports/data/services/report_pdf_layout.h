@@ -1,0 +1,121 @@
+#pragma once
+
+// The page machinery of the report PDF documents: the two process-wide fonts, text and table
+// pieces, and a flow of blocks laid out first, paginated, then painted.
+
+#include "core/utils/pdf_pieces.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QColor>
+#include <QFont>
+#include <QHash>
+#include <QList>
+#include <QPageLayout>
+#include <QPdfWriter>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+namespace reports::report_pdf {
+
+// A font of the documents: a family and the weight to ask it for.
+struct ReportFont {
+    QString family;
+    QFont::Weight weight = QFont::Normal;
+    bool operator==(const ReportFont &) const = default;
+};
+
+// The first candidate font file that loads (as `weight`), else `fallback`; failures are silent.
+ReportFont loadFont(const QStringList &candidates, const ReportFont &fallback, QFont::Weight weight);
+// The process-wide pair, loaded at the first call and kept, the fallback included.
+ReportFont baseFont();
+ReportFont boldFont();
+
+// True when the text holds a character of the Khmer block (U+1780..U+17FF).
+bool containsKhmer(const QString &text);
+
+// Text size and cell padding of a generic table: larger with any Khmer in its titles or cells.
+struct TableTextSize {
+    double pointSize = 9;
+    double padLeftRight = 4;
+    double padTopBottom = 4;
+    bool operator==(const TableTextSize &) const = default;
+};
+TableTextSize genericTableTextSize(const QStringList &headers, const QList<QStringList> &rows);
+
+struct TextStyle {
+    double size = 9;
+    bool bold = false;
+    QColor color = Qt::black;
+};
+
+// How a table draws: sizes, padding, shading and each column's alignments.
+struct TableStyle {
+    double headerSize = 9;
+    double cellSize = 9;
+    double padLeftRight = 4;
+    double padTopBottom = 4;
+    bool shaded = false;
+    bool cellsCentredVertically = false;
+    // Per column; a column without an entry takes `defaultCellAlign` for its cells and a
+    // centred header.
+    QList<std::optional<Qt::Alignment>> columnAligns;
+    Qt::Alignment defaultCellAlign = Qt::AlignLeft;
+};
+
+// One report document over A4 pages with 2 cm margins.
+class ReportPdfDocument {
+public:
+    ReportPdfDocument(QPageLayout::Orientation orientation, const QString &title);
+    ~ReportPdfDocument();
+    ReportPdfDocument(const ReportPdfDocument &) = delete;
+    ReportPdfDocument &operator=(const ReportPdfDocument &) = delete;
+
+    double contentWidth() const { return contentWidth_; }
+
+    // Text as PDF text, or as a picture when it holds a Khmer subscript sign.
+    pdf_pieces::Piece text(const QString &value, const TextStyle &style, double maxWidth,
+                           Qt::Alignment align = Qt::AlignLeft, bool wrap = true);
+    // The natural width of one unwrapped line of the text.
+    double naturalWidth(const QString &value, const TextStyle &style);
+
+    // Blocks in reading order: a piece moves whole to the next page when it does not fit.
+    void addBlock(pdf_pieces::Piece piece);
+    void addSpace(double height);
+    // A table spanning the content width, its header row repeated on every page it reaches.
+    void addTable(const QStringList &headers, const QList<QStringList> &rows, const TableStyle &style);
+
+    // The pages after the first carry `title` at their top right.
+    void setPageHeader(const QString &title);
+    void setFooter(const TextStyle &style);
+
+    // Paginates, paints and returns the file; throws when a block is taller than a page.
+    QByteArray finish();
+
+private:
+    QFont font(const TextStyle &style) const;
+    QList<double> columnWidths(const QStringList &headers, const QList<QStringList> &rows, const TableStyle &style);
+
+    struct Block {
+        pdf_pieces::Piece whole;
+        std::optional<pdf_pieces::Piece> tableHeader;
+        QList<pdf_pieces::Piece> tableRows;
+    };
+
+    std::unique_ptr<QBuffer> buffer_;
+    std::unique_ptr<QPdfWriter> writer_;
+    double pageWidth_ = 0;
+    double pageHeight_ = 0;
+    double contentWidth_ = 0;
+    ReportFont base_;
+    ReportFont bold_;
+    QList<Block> blocks_;
+    std::optional<QString> pageHeader_;
+    TextStyle footerStyle_{8, false, Qt::black};
+    QHash<QString, QImage> pictures_;
+};
+
+} // namespace reports::report_pdf

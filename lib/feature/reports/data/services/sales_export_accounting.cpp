@@ -1,0 +1,111 @@
+#include "feature/reports/data/services/sales_export_accounting.h"
+
+#include "core/utils/money_formatter.h"
+
+namespace reports {
+
+namespace {
+namespace sales_accounting_detail {
+
+QString lowered(const std::optional<QString> &text) { return text.value_or(QString()).toLower(); }
+
+bool isOnline(const SalesReportRecord &record) { return record.channel.toLower() == QLatin1String("online"); }
+
+double cents(double value) { return MoneyFormatter::roundTo(value, 2); }
+
+double average(double income, int earned) { return earned < 1 ? 0.0 : income / earned; }
+
+} // namespace sales_accounting_detail
+} // namespace
+
+bool isSalesEarned(const SalesReportRecord &record) {
+    const QString order = sales_accounting_detail::lowered(record.orderStatus);
+    if (sales_accounting_detail::isOnline(record)) {
+        const bool counted = order == QLatin1String("completed") || order == QLatin1String("partially_shipped") ||
+                             order == QLatin1String("posted");
+        return counted && sales_accounting_detail::lowered(record.paymentStatus) != QLatin1String("refunded");
+    }
+    return order == QLatin1String("completed");
+}
+
+bool isSalesRefunded(const SalesReportRecord &record) {
+    if (sales_accounting_detail::isOnline(record))
+        return sales_accounting_detail::lowered(record.paymentStatus) == QLatin1String("refunded");
+    return sales_accounting_detail::lowered(record.orderStatus) == QLatin1String("refunded");
+}
+
+double SalesChannelFinancials::averageOrderValue() const {
+    return sales_accounting_detail::average(recognizedIncome, earnedOrders);
+}
+
+double SalesFinancialSummary::averageOrderValue() const {
+    return sales_accounting_detail::average(recognizedIncome, earnedOrders);
+}
+
+SalesChannelFinancials summarizeChannel(const QList<SalesReportRecord> &records, const QString &channel) {
+    using sales_accounting_detail::cents;
+    const QString wanted = channel.toLower();
+    SalesChannelFinancials out;
+    double gross = 0, discounts = 0, tax = 0, refunds = 0, income = 0, fees = 0, payout = 0;
+    for (const SalesReportRecord &record : records) {
+        if (record.channel.toLower() != wanted) continue;
+        ++out.transactions;
+        if (isSalesRefunded(record)) {
+            ++out.refundedOrders;
+            refunds += record.totalAmount;
+            continue;
+        }
+        if (!isSalesEarned(record)) continue;
+        ++out.earnedOrders;
+        gross += record.subtotal;
+        discounts += record.discountAmount;
+        tax += record.taxAmount;
+        income += record.totalAmount;
+        if (sales_accounting_detail::isOnline(record)) {
+            const double fee = record.platformFee.value_or(0.0);
+            fees += fee;
+            payout += record.sellerPayout.value_or(record.totalAmount - fee);
+        } else {
+            payout += record.totalAmount;
+        }
+    }
+    out.grossSales = cents(gross);
+    out.discounts = cents(discounts);
+    out.salesTax = cents(tax);
+    out.refunds = cents(refunds);
+    out.netSales = cents(gross - discounts);
+    out.netRevenue = cents(gross - discounts - refunds);
+    out.recognizedIncome = cents(income);
+    out.platformFees = cents(fees);
+    out.sellerNetPayout = cents(payout);
+    return out;
+}
+
+SalesFinancialSummary SalesFinancialSummary::fromRecords(const QList<SalesReportRecord> &records) {
+    SalesFinancialSummary out;
+    out.online = summarizeChannel(records, QStringLiteral("online"));
+    out.pos = summarizeChannel(records, QStringLiteral("pos"));
+    out.transactions = int(records.size());
+    const SalesChannelFinancials &a = out.online;
+    const SalesChannelFinancials &b = out.pos;
+    out.earnedOrders = a.earnedOrders + b.earnedOrders;
+    out.refundedOrders = a.refundedOrders + b.refundedOrders;
+    out.grossSales = a.grossSales + b.grossSales;
+    out.discounts = a.discounts + b.discounts;
+    out.salesTax = a.salesTax + b.salesTax;
+    out.refunds = a.refunds + b.refunds;
+    out.netSales = a.netSales + b.netSales;
+    out.netRevenue = a.netRevenue + b.netRevenue;
+    out.recognizedIncome = a.recognizedIncome + b.recognizedIncome;
+    out.platformFees = a.platformFees + b.platformFees;
+    out.sellerNetPayout = a.sellerNetPayout + b.sellerNetPayout;
+    return out;
+}
+
+QString money(double value) {
+    const double rounded = MoneyFormatter::roundTo(value, 2);
+    // The formatter groups thousands; export files carry plain numbers.
+    return MoneyFormatter::formatNumber(rounded, 2).remove(QLatin1Char(','));
+}
+
+} // namespace reports
