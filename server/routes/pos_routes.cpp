@@ -330,6 +330,8 @@ bool soldToday(const Json &sale) {
     return utcOf(sale, "created_at").toTimeZone(zone).date() == QDateTime::currentDateTimeUtc().toTimeZone(zone).date();
 }
 
+} // namespace
+
 Json summaryOf(Backend &backend, const Json &shift) {
     double revenue = 0, cash = 0, card = 0, qr = 0, discounts = 0, taxes = 0;
     qint64 count = 0;
@@ -337,7 +339,8 @@ Json summaryOf(Backend &backend, const Json &shift) {
     QMap<int, Json> hourly;
     const QTimeZone zone("Asia/Phnom_Penh");
     for (const auto &sale : backend.documents().findBy(kSales, QStringLiteral("shift_id"), shift.at("_id"))) {
-        if (textOf(sale, "status") == QLatin1String("refunded")) continue;
+        const QString status = textOf(sale, "status");
+        if (status == QLatin1String("refunded") || status == QLatin1String("voided")) continue;
         const double total = numberOf(sale, "total");
         ++count;
         revenue += total;
@@ -394,8 +397,6 @@ Json summaryOf(Backend &backend, const Json &shift) {
             {"top_products", std::move(topProducts)},
             {"hourly_sales", std::move(hours)}};
 }
-
-} // namespace
 
 void addPosRoutes(Router &router, Backend &backend) {
     auto *b = &backend;

@@ -16,6 +16,11 @@ void addPosRoutes(Router &router, Backend &backend);
 // The one stock store of products: adds `delta` to the product's inventory row of `variantId`
 // (null: the product itself) in `warehouseId` (null: the first row of that variant, whatever its
 // warehouse), adding the row when there is none.
+// The figures of one shift: its sales that stand (refunded and voided ones left out), their totals by
+// payment method, discounts, tax, top products and hours, the opening float, the counted cash and
+// the variance of a closed shift.
+nlohmann::ordered_json summaryOf(Backend &backend, const nlohmann::ordered_json &shift);
+
 void moveStock(nlohmann::ordered_json &product, const nlohmann::ordered_json &variantId, qint64 delta,
                const nlohmann::ordered_json &warehouseId);
 } // namespace standin

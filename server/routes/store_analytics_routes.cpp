@@ -3,13 +3,13 @@
 #include "backend.h"
 #include "routes/product_records.h"
 #include "routes/router.h"
+#include "routes/sales_ledger.h"
 #include "seed/order_seed.h"
 #include "store/document_store.h"
 #include "store/ids.h"
 
 #include <QDateTime>
 #include <QHash>
-#include <QRegularExpression>
 #include <QSet>
 #include <QTimeZone>
 
@@ -22,154 +22,21 @@ namespace standin {
 
 namespace store_analytics_routes_detail {
 
-const QString kAnalyticsSales = QStringLiteral("pos_sales");
+using sales_ledger::between;
+using sales_ledger::cents;
+using sales_ledger::numberIn;
+using sales_ledger::Sale;
+using sales_ledger::salesOf;
+using sales_ledger::zoneOf;
+
 const QString kAnalyticsProducts = QStringLiteral("pos_products");
 const QString kAnalyticsPosCustomers = QStringLiteral("pos_customers");
 constexpr qint64 kDayMs = 24LL * 3600 * 1000;
-// What the marketplace keeps of an online order's takings (net of tax): the store's one
-// operating expense here.
-constexpr double kOnlineCommissionRate = 0.08;
-
-// One sale of either channel, as the figures need it.
-struct Sale {
-    QString id;
-    QString number;
-    QString channel;  // "online" or "pos"
-    qint64 atMs = 0;
-    double total = 0;
-    double discount = 0;
-    double tax = 0;
-    bool refunded = false;
-    bool counted = true;  // drafts and cancelled orders are no sales
-    QString status;       // the dashboard's order status word
-    QString paymentStatus;
-    QString paymentMethod;
-    QString source;
-    QString customerId;
-    QString customerName;
-    QString customerPhone;
-    double cost = 0;          // of the lines whose cost is known
-    int uncostedLines = 0;
-    bool disputed = false;
-};
-
-double cents(double amount) { return std::round(amount * 100) / 100; }
 
 QString analyticsStoreOf(const Request &request) {
     if (request.session.storeId.isEmpty())
         throw HttpError(403, QStringLiteral("Select a store first"), QStringLiteral("store_required"));
     return request.session.storeId;
-}
-
-double numberIn(const Json &object, const char *key) {
-    const auto it = object.find(key);
-    return it != object.end() && it->is_number() ? it->get<double>() : 0.0;
-}
-
-std::optional<double> numberOrNone(const Json &object, const char *key) {
-    const auto it = object.find(key);
-    return it != object.end() && it->is_number() ? std::optional<double>(it->get<double>()) : std::nullopt;
-}
-
-qint64 msOf(const QString &iso) { return QDateTime::fromString(iso, Qt::ISODateWithMs).toMSecsSinceEpoch(); }
-
-QString orderStatusWord(const QString &status) {
-    if (status == QLatin1String("POSTED")) return QStringLiteral("processing");
-    if (status == QLatin1String("PARTIALLY_SHIPPED")) return QStringLiteral("shipped");
-    if (status == QLatin1String("COMPLETED")) return QStringLiteral("delivered");
-    if (status == QLatin1String("CANCELLED")) return QStringLiteral("cancelled");
-    return QStringLiteral("pending");
-}
-
-// A counter line's cost: its variant's "cost_price", else its product's.
-std::optional<double> counterUnitCost(Backend &backend, QHash<QString, std::optional<Json>> &products, const Json &item) {
-    const QString productId = textOf(item, "product_id");
-    if (!products.contains(productId)) products.insert(productId, backend.documents().get(kAnalyticsProducts, productId));
-    const auto &product = products[productId];
-    if (!product) return std::nullopt;
-    const QString variantId = textOf(item, "variant_id");
-    if (!variantId.isEmpty() && product->contains("variants"))
-        for (const auto &variant : product->at("variants"))
-            if (textOf(variant, "_id") == variantId && numberOrNone(variant, "cost_price"))
-                return numberOrNone(variant, "cost_price");
-    return numberOrNone(*product, "cost_price");
-}
-
-void addLineCost(Sale &s, std::optional<double> unitCost, double quantity) {
-    if (unitCost) s.cost += *unitCost * quantity;
-    else ++s.uncostedLines;
-}
-
-std::vector<Sale> salesOf(Backend &backend, const QString &store, const QString &channel) {
-    std::vector<Sale> out;
-    QHash<QString, std::optional<Json>> products;
-    if (channel != QLatin1String("pos"))
-        for (const auto &order : backend.documents().findBy(seed::kSaleOrders, QStringLiteral("store_id"), str(store))) {
-            Sale s;
-            s.id = textOf(order, "_id");
-            s.number = textOf(order, "order_number");
-            s.channel = QStringLiteral("online");
-            s.atMs = msOf(textOf(order, "placed_at"));
-            s.total = numberIn(order, "total_amount");
-            s.discount = numberIn(order, "discount_amount");
-            s.tax = numberIn(order, "tax_amount");
-            const QString status = textOf(order, "sale_order_status");
-            s.counted = status != QLatin1String("DRAFT") && status != QLatin1String("CANCELLED");
-            s.status = orderStatusWord(status);
-            s.paymentStatus = textOf(order, "payment_status").toLower();
-            s.paymentMethod = textOf(order, "payment_method_type").toLower();
-            s.source = textOf(order, "order_source").toLower();
-            s.customerId = textOf(order, "customer_id");
-            s.customerName = textOf(order, "customer_name");
-            s.customerPhone = textOf(order, "customer_phone");
-            s.disputed = textOf(order, "dispute_status") == QLatin1String("open");
-            if (order.contains("lines"))
-                for (const auto &line : order.at("lines"))
-                    addLineCost(s, numberOrNone(line, "unit_cost"), numberIn(line, "quantity"));
-            out.push_back(s);
-        }
-    if (channel != QLatin1String("online"))
-        for (const auto &sale : backend.documents().findBy(kAnalyticsSales, QStringLiteral("store_id"), str(store))) {
-            Sale s;
-            s.id = textOf(sale, "_id");
-            s.number = textOf(sale, "receipt_number");
-            s.channel = QStringLiteral("pos");
-            s.atMs = msOf(textOf(sale, "created_at"));
-            s.total = numberIn(sale, "total");
-            s.discount = numberIn(sale, "discount_total");
-            s.tax = numberIn(sale, "tax_total");
-            s.refunded = textOf(sale, "status") == QLatin1String("refunded");
-            s.status = QStringLiteral("delivered");
-            s.paymentStatus = QStringLiteral("paid");
-            s.paymentMethod = textOf(sale, "payment_method");
-            s.source = QStringLiteral("pos");
-            s.customerId = textOf(sale, "customer_id");
-            if (sale.contains("items"))
-                for (const auto &item : sale.at("items"))
-                    addLineCost(s, counterUnitCost(backend, products, item), numberIn(item, "quantity"));
-            out.push_back(s);
-        }
-    std::sort(out.begin(), out.end(), [](const Sale &a, const Sale &b) { return a.atMs < b.atMs; });
-    return out;
-}
-
-// The zone the caller's days are counted in: an IANA name or an offset like "+07:00"; UTC
-// without one.
-QTimeZone zoneOf(const Request &request) {
-    static const QRegularExpression offset(QStringLiteral("^([+-])(\\d{2}):(\\d{2})$"));
-    const QString tz = request.queryValue(QStringLiteral("tz"));
-    if (tz.isEmpty()) return QTimeZone::utc();
-    QTimeZone zone;
-    if (const auto match = offset.match(tz); match.hasMatch()) {
-        const int seconds = match.captured(2).toInt() * 3600 + match.captured(3).toInt() * 60;
-        zone = QTimeZone(match.captured(1) == QLatin1String("-") ? -seconds : seconds);
-    } else if (QTimeZone::isTimeZoneIdAvailable(tz.toUtf8())) {
-        zone = QTimeZone(tz.toUtf8());
-    }
-    if (!zone.isValid())
-        throw HttpError(422, QStringLiteral("tz must be a time zone name or an offset like +07:00"),
-                        QStringLiteral("validation_error"));
-    return zone;
 }
 
 // [from, to) of a period and of the one before it, in whole days of the caller's zone.
@@ -199,13 +66,6 @@ Window windowOf(const Request &request, qint64 nowMs) {
     w.previousTo = w.from;
     w.previousFrom = startOf(last.addDays(1 - 2 * w.days));
     return w;
-}
-
-std::vector<Sale> between(const std::vector<Sale> &sales, qint64 from, qint64 to) {
-    std::vector<Sale> out;
-    for (const auto &s : sales)
-        if (s.atMs >= from && s.atMs < to) out.push_back(s);
-    return out;
 }
 
 struct Figures {
@@ -365,42 +225,11 @@ void addStoreAnalyticsRoutes(Router &router, Backend &backend) {
 
     router.add(QStringLiteral("GET"), QStringLiteral("stores/profit-and-loss"), access, [b](const Request &request) {
         const Scope scope = scopeOf(*b, request);
-        // Amounts net of tax; refunded sales give their goods back, so they carry no cost.
-        double gross = 0, discounts = 0, tax = 0, refunds = 0, cogs = 0, commission = 0;
-        int uncosted = 0;
-        for (const auto &s : scope.current()) {
-            if (!s.counted) continue;
-            const double takings = s.total - s.tax;
-            gross += takings + s.discount;
-            discounts += s.discount;
-            tax += s.tax;
-            if (s.refunded) {
-                refunds += takings;
-                continue;
-            }
-            cogs += s.cost;
-            uncosted += s.uncostedLines;
-            if (s.channel == QLatin1String("online")) commission += takings * kOnlineCommissionRate;
-        }
-        const double netSales = cents(gross - discounts);
-        const double netRevenue = cents(netSales - refunds);
-        cogs = cents(cogs);
-        commission = cents(commission);
-        const double grossProfit = cents(netRevenue - cogs);
-        const double netProfit = cents(grossProfit - commission);
+        const auto statement = sales_ledger::statementOf(scope.current());
         return envelope(Json{{"query_type", str(channelOf(request))},
                              {"period", range(scope.window.from, scope.window.to)},
-                             {"summary",
-                              {{"gross_sales", cents(gross)}, {"discounts", cents(discounts)}, {"sales_tax", cents(tax)},
-                               {"refunds", cents(refunds)}, {"net_sales", netSales}, {"net_revenue", netRevenue},
-                               {"cogs", cogs}, {"gross_profit", grossProfit}, {"operating_expenses", commission},
-                               {"net_profit", netProfit}, {"missing_cost_lines", uncosted}}},
-                             {"pie",
-                              {{"basis", "net_revenue"},
-                               {"basis_amount", netRevenue},
-                               {"segments", Json::array({{{"key", "cogs"}, {"label", "Cost of goods"}, {"amount", cogs}},
-                                                         {{"key", "operating_expenses"}, {"label", "Operating expenses"}, {"amount", commission}},
-                                                         {{"key", "net_profit"}, {"label", "Net profit"}, {"amount", netProfit}}})}}}});
+                             {"summary", statement.toJson()},
+                             {"pie", statement.pie()}});
     });
 
     router.add(QStringLiteral("GET"), QStringLiteral("stores/orders/stats"), access, [b](const Request &request) {

@@ -89,6 +89,52 @@ void addDraftProduct(DocumentStore &documents, const SeedStore &store, int numbe
                             {"variants", Json::array()}});
 }
 
+// PP01's Back store history: received with and without a cost, issued, moved from zone A to zone B,
+// counted short and found; days before now, so they never pass for today's.
+void addBackStoreMovements(DocumentStore &documents) {
+    const SeedStore &store = kSeedStores.at(0);
+    const QString backStore = posSeedId(store.index, kPosWarehouseKind, 2);
+    struct Movement {
+        int product;
+        const char *type;
+        int quantity;  // as the stock history keeps it: issues above 0, transfers and adjustments signed
+        double unitCost;  // below 0: not known
+        int daysBack;
+        const char *reference;
+        const char *remarks;
+    };
+    const std::array<Movement, 7> movements{{
+        {1, "IN", 24, 1.2, 9, "PO-PP01-0001", "Supplier delivery"},
+        {2, "IN", 12, -1, 8, nullptr, "Returned from the market stall"},
+        {1, "OUT", 4, 2.5, 6, "damaged", "Crushed in storage"},
+        {3, "TRANSFER", -6, -1, 5, "PP01-MOVE-1", "Zone A to zone B"},
+        {3, "TRANSFER", 6, -1, 5, "PP01-MOVE-1", "Zone A to zone B"},
+        {2, "ADJUST", -2, 0.9, 3, nullptr, "count: shelf count"},
+        {3, "ADJUST", 1, -1, 2, nullptr, "found: behind the racks"},
+    }};
+    int number = 0;
+    for (const auto &m : movements) {
+        documents.insertWithId(
+            QStringLiteral("inventory_transactions"),
+            {{"_id", str(posSeedId(store.index, kPosMovementKind, ++number))},
+             {"store_id", store.id},
+             {"product_id", str(posSeedId(store.index, kPosProductKind, m.product))},
+             {"warehouse_id", str(backStore)},
+             {"variant_id", nullptr},
+             {"variant_sku", nullptr},
+             {"transaction_type", m.type},
+             {"quantity", m.quantity},
+             {"reference_id", m.reference ? Json(m.reference) : Json(nullptr)},
+             {"remarks", m.remarks},
+             {"batch_number", nullptr},
+             {"serial_number", nullptr},
+             {"expiry_date", nullptr},
+             {"unit_cost", m.unitCost < 0 ? Json(nullptr) : Json(m.unitCost)},
+             {"performed_by", kSellerId},
+             {"created_at", str(daysFromNow(-m.daysBack))}});
+    }
+}
+
 } // namespace
 
 void seedInventory(DocumentStore &documents) {
@@ -99,6 +145,7 @@ void seedInventory(DocumentStore &documents) {
     }
     addDraftProduct(documents, kSeedStores.at(2), 1, "Lemongrass Tea (draft)", 12);
     addDraftProduct(documents, kSeedStores.at(2), 2, "Palm Vinegar (draft)", 4);
+    addBackStoreMovements(documents);
 }
 
 } // namespace standin::seed

@@ -205,6 +205,8 @@ void seedOrderDemoData(DocumentStore &documents) {
     }
     for (int n = 1; n <= kBattambangOrderCount; ++n)
         documents.insertWithId(kSaleOrders, saleOrder(3, n, kStatusCycle.at(size_t(n) % kStatusCycle.size()), 2, n, 2));
+    for (const int number : kRefundedOrderNumbers)
+        documents.update(kSaleOrders, orderSeedId(1, number), {{"payment_status", "REFUNDED"}});
     documents.update(kSaleOrders, orderSeedId(1, kDisputedOrderNumber),
                      {{"dispute_status", "open"}, {"dispute_reason", "The parcel arrived damaged."}});
     for (int k = 0; k < kOrderCustomerIdCount; ++k) {

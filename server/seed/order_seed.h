@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <array>
+
 namespace standin {
 class DocumentStore;
 } // namespace standin
@@ -29,6 +31,10 @@ inline constexpr int kLongOrderLineCount = 36;
 inline constexpr int kBattambangOrderCount = 6;
 // A delivered order of PP01 whose buyer opened a dispute ("dispute_status" "open").
 inline constexpr int kDisputedOrderNumber = 316;
+
+// Orders of PP01 whose payment was refunded ("payment_status" "REFUNDED"): two completed, one
+// posted.
+inline constexpr std::array<int, 3> kRefundedOrderNumbers{9, 12, 20};
 
 // Order lines carry their goods' "unit_cost", except those of one product in six; BB01 sells
 // below cost.

@@ -14,6 +14,12 @@ namespace standin::seed {
 // Needs the SR01 catalogue of seedPosDemoData.
 void seedPosSaleHistory(DocumentStore &documents, const QDateTime &now);
 
+// Past sales of PP01's Front Counter, sold by the demo seller (its owner) in four closed shifts
+// on earlier days whose drawers were counted over, right and short; one sale was refunded, one
+// voided. Needs the PP01 catalogue of seedPosDemoData.
+void seedPhnomPenhCounterHistory(DocumentStore &documents, const QDateTime &now);
+inline constexpr int kPhnomPenhHistorySales = 11;
+
 // How many sales the seed gives SR01 for today.
 inline constexpr int kSiemReapSalesToday = 25;
 

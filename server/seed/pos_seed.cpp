@@ -331,6 +331,7 @@ void seedPosDemoData(DocumentStore &documents, int phnomPenhProductCount) {
     addPromotion(documents, siemReap, 1, "Market Day 5% Off", "percentage", 5.0, 10.0, {}, true);
 
     seedPosSaleHistory(documents, QDateTime::currentDateTimeUtc());
+    seedPhnomPenhCounterHistory(documents, QDateTime::currentDateTimeUtc());
     completeProductCatalogue(documents);
 }
 

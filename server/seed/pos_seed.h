@@ -27,6 +27,7 @@ inline constexpr int kPosCategoryKind = 6;
 inline constexpr int kPosWarehouseKind = 7;
 inline constexpr int kPosShiftKind = 8;
 inline constexpr int kPosSaleKind = 9;
+inline constexpr int kPosMovementKind = 10;
 
 // The seeded EAN-13 code of product `number` (from 1) of `store`; variants count on from 5001.
 QString posSeedBarcode(int store, int number);

@@ -295,7 +295,8 @@ TEST_F(PosRoutes, SalesAreCheckedNumberedStoredAndLowerStock) {
     first["note"] = "kept as sent";
     const auto created = post(QStringLiteral("pos/sales"), first);
     ASSERT_EQ(created.status, 201);
-    EXPECT_EQ(text(created.data(), "receipt_number"), QStringLiteral("PP01-000001"));
+    // The counter history of earlier days holds PP01-000001 to PP01-000011.
+    EXPECT_EQ(text(created.data(), "receipt_number"), QStringLiteral("PP01-000012"));
     EXPECT_EQ(text(created.data(), "note"), QStringLiteral("kept as sent"));
     EXPECT_EQ(created.data().at("total"), 3.0);  // as sent, not recomputed
     EXPECT_EQ(text(created.data(), "cashier_id"), QString::fromUtf8(standin::seed::kSellerId));
@@ -309,7 +310,7 @@ TEST_F(PosRoutes, SalesAreCheckedNumberedStoredAndLowerStock) {
     variantSale["items"][0]["variant_id"] = variantId;
     const auto second = post(QStringLiteral("pos/sales"), variantSale);
     ASSERT_EQ(second.status, 201) << second.body.toStdString();
-    EXPECT_EQ(text(second.data(), "receipt_number"), QStringLiteral("PP01-000002"));
+    EXPECT_EQ(text(second.data(), "receipt_number"), QStringLiteral("PP01-000013"));
     const auto garmentAfter = get(QStringLiteral("pos/products"), query({{"q", "APP-0222"}})).data().at(0);
     for (std::size_t i = 0; i < garmentAfter.at("inventories").size(); ++i) {
         const auto &row = garmentAfter.at("inventories").at(i);
@@ -357,7 +358,7 @@ TEST_F(PosRoutes, HistoryReceiptRefundAndOtherStores) {
 
     const auto receipt = get(QStringLiteral("pos/sales/") + id + QStringLiteral("/receipt"), query({{"format", "json"}}));
     ASSERT_EQ(receipt.status, 200);
-    EXPECT_EQ(text(receipt.data().at("sale"), "receipt_number"), QStringLiteral("PP01-000001"));
+    EXPECT_EQ(text(receipt.data().at("sale"), "receipt_number"), QStringLiteral("PP01-000012"));
     EXPECT_EQ(text(receipt.data().at("sale").at("cashier_id"), "last_name"), QStringLiteral("Chan"));
     EXPECT_EQ(text(receipt.data().at("store"), "code"), QStringLiteral("PP01"));
     EXPECT_FALSE(text(receipt.data().at("lines").at(0).at("product_id"), "name").isEmpty());

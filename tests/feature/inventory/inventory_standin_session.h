@@ -10,6 +10,10 @@
 #include "support/in_memory_secure_store.h"
 #include "support/standin_fixture.h"
 
+#include "backend.h"
+#include "marketplace_server.h"
+#include "store/document_store.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -30,6 +34,10 @@ struct InventoryStandinSession : ::testing::Test {
         config.appToken = standin.appToken();
         api = std::make_shared<ApiClient>(session, config);
         repo = std::make_shared<inventory::InventoryRepositoryImpl>(api);
+        // These tests write the stock history they read: they start without the seeded one.
+        auto &documents = standin.server().backend().documents();
+        for (const auto &movement : documents.all(QStringLiteral("inventory_transactions")))
+            documents.remove(QStringLiteral("inventory_transactions"), QString::fromStdString(movement.at("_id").get<std::string>()));
         signInAs(testing_support::demo::seller(), testing_support::demo::storePhnomPenhId());
     }
 

@@ -498,7 +498,8 @@ TEST_F(PosFixture, SaleBodiesOnTheWire) {
         ASSERT_TRUE(sale.payment);
         receipts << sale.receiptNumber;
     }
-    EXPECT_EQ(receipts, (QStringList{"PP01-000001", "PP01-000002", "PP01-000003", "PP01-000004"}));
+    // After the counter history of earlier days (PP01-000001 to PP01-000011).
+    EXPECT_EQ(receipts, (QStringList{"PP01-000012", "PP01-000013", "PP01-000014", "PP01-000015"}));
 
     // The stock of the product went down by the eight units sold.
     const auto after = await(repo->getProducts(std::nullopt, 1, seed::posSeedBarcode(1, 1)));

@@ -148,8 +148,11 @@ TEST_F(AnalyticsRepoFixture, EveryReadAnswersFromTheStoresSales) {
     EXPECT_GE(await(repo->getRevenueForecast(SalesQueryType::all, false)).next30Days, 0);
     await(repo->getPendingActionOrders(false));
     await(repo->getCustomerStats(QStringLiteral("30d"), false));
-    // The POS channel of a store without counter sales has no figures.
-    EXPECT_EQ(await(repo->getSummaryCards(QStringLiteral("30d"), SalesQueryType::pos, false)), SummaryCard{});
+    // The POS channel holds the counter history of earlier days: nine sales stand, one was refunded
+    // and one voided (no sale at all).
+    const auto counter = await(repo->getSummaryCards(QStringLiteral("30d"), SalesQueryType::pos, false));
+    EXPECT_EQ(counter.orders, 9);
+    EXPECT_DOUBLE_EQ(counter.refundRate, 10.0);
 }
 
 // --- answers the stand-in never gives: canned ones ---
