@@ -124,6 +124,7 @@ TEST(ExportFilesTest, EveryReportExportsAsItsPdfDocument) {
     stock.productId = QStringLiteral("p-1");
     stock.productName = QStringLiteral("Jasmine Rice");
     stock.warehouseId = QStringLiteral("w-1");
+    stock.extendedValue = 1234.5;
     reports::ShiftReportRecord shift;
     shift.shiftId = QStringLiteral("S77");
     shift.openedAt = QStringLiteral("2025-03-14T02:00:00Z");
@@ -161,6 +162,13 @@ TEST(ExportFilesTest, EveryReportExportsAsItsPdfDocument) {
         EXPECT_TRUE(pdf.text.contains(c.title)) << pdf.text.toStdString();
         EXPECT_TRUE(pdf.text.contains(c.cell)) << pdf.text.toStdString();
     }
+    // Printed amounts group their thousands; the comma-separated file keeps plain numbers.
+    EXPECT_TRUE(readPdf(dir.filePath(QStringLiteral("inventory.pdf"))).text.contains(QStringLiteral("1,234.50")));
+    const QString csv = dir.filePath(QStringLiteral("inventory.csv"));
+    await(service.exportInventory(QStringLiteral("csv"), csv, {stock}));
+    QFile written(csv);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.readAll().contains(",1234.50,"));
 }
 
 } // namespace export_files_test

@@ -159,6 +159,15 @@ QString DataExportService::buildCsv(const QStringList &headers, const QList<QStr
 
 namespace export_sheets {
 
+Amounts amountsFor(const QString &format) {
+    return format == QLatin1String("pdf") ? Amounts::grouped : Amounts::plain;
+}
+
+std::function<QString(double)> moneyFor(Amounts amounts) {
+    if (amounts == Amounts::grouped) return [](double value) { return MoneyFormatter::formatNumber(value, 2); };
+    return [](double value) { return reports::money(value); };
+}
+
 QString quantityText(double value) {
     const double rounded = MoneyFormatter::roundTo(value, 0);
     if (!std::isfinite(rounded)) return MoneyFormatter::formatNumber(rounded, 0);
@@ -264,7 +273,8 @@ QStringList salesHeaders() {
             QStringLiteral("Payment Status"), QStringLiteral("Recognized")};
 }
 
-QList<QStringList> salesTextRows(const QList<SalesReportRecord> &records) {
+QList<QStringList> salesTextRows(const QList<SalesReportRecord> &records, Amounts amounts) {
+    const auto money = moneyFor(amounts);
     QList<QStringList> rows;
     rows.reserve(records.size());
     for (const SalesReportRecord &r : records) {
@@ -398,7 +408,7 @@ QCoro::Task<> DataExportService::exportSales(QString format, QString path, Sales
                                                data_export_detail::kCsvMime);
     } else if (format == QLatin1String("pdf")) {
         const QByteArray pdf = co_await ReportPdfDocuments::buildSalesPdf(
-            export_sheets::salesTextRows(records), period, SalesFinancialSummary::fromRecords(records));
+            export_sheets::salesTextRows(records, export_sheets::Amounts::grouped), period, SalesFinancialSummary::fromRecords(records));
         co_await ReportFileWriter::writeBytes(path, pdf, data_export_detail::kPdfMime);
     } else {
         export_files::unsupported(format);

@@ -70,7 +70,8 @@ QString shiftDay(const ShiftReportRecord &r) {
 
 namespace export_sheets {
 
-TextTable inventoryTable(const QList<InventoryReportRecord> &records) {
+TextTable inventoryTable(const QList<InventoryReportRecord> &records, Amounts amounts) {
+    const auto money = moneyFor(amounts);
     using list_exports_detail::orElse;
     TextTable table{QStringLiteral("Inventory Report"), list_exports_detail::inventoryHeaders(), {}};
     for (const InventoryReportRecord &r : records)
@@ -93,7 +94,8 @@ QList<XlsxSheet> inventorySheets(const QList<InventoryReportRecord> &records) {
     return {sheet};
 }
 
-TextTable transactionsTable(const QList<InventoryTransactionRecord> &records) {
+TextTable transactionsTable(const QList<InventoryTransactionRecord> &records, Amounts amounts) {
+    const auto money = moneyFor(amounts);
     using list_exports_detail::orElse;
     TextTable table{QStringLiteral("Inventory Transactions"), list_exports_detail::transactionHeaders(), {}};
     for (const InventoryTransactionRecord &r : records)
@@ -127,7 +129,8 @@ QList<XlsxSheet> transactionsSheets(const QList<InventoryTransactionRecord> &rec
                              QStringLiteral("Total Cost")});
 }
 
-TextTable shiftsTable(const QList<ShiftReportRecord> &records) {
+TextTable shiftsTable(const QList<ShiftReportRecord> &records, Amounts amounts) {
+    const auto money = moneyFor(amounts);
     using list_exports_detail::orElse;
     TextTable table{QStringLiteral("Shift Report"), list_exports_detail::shiftHeaders(), {}};
     for (const ShiftReportRecord &r : records)
@@ -169,7 +172,8 @@ QList<XlsxSheet> shiftsSheets(const QList<ShiftReportRecord> &records) {
                              QStringLiteral("Variance")});
 }
 
-TextTable terminalsTable(const QList<TerminalReportRecord> &records) {
+TextTable terminalsTable(const QList<TerminalReportRecord> &records, Amounts amounts) {
+    const auto money = moneyFor(amounts);
     using list_exports_detail::orElse;
     TextTable table{QStringLiteral("Terminal Report"), list_exports_detail::terminalHeaders(), {}};
     for (const TerminalReportRecord &r : records)
@@ -196,7 +200,7 @@ QCoro::Task<> DataExportService::exportInventory(QString format, QString path, Q
     if (format == QLatin1String("xlsx"))
         co_await export_files::writeWorkbook(path, export_sheets::inventorySheets(records));
     else
-        co_await export_files::writeTable(format, path, export_sheets::inventoryTable(records));
+        co_await export_files::writeTable(format, path, export_sheets::inventoryTable(records, export_sheets::amountsFor(format)));
 }
 
 QCoro::Task<> DataExportService::exportTransactions(QString format, QString path,
@@ -204,21 +208,21 @@ QCoro::Task<> DataExportService::exportTransactions(QString format, QString path
     if (format == QLatin1String("xlsx"))
         co_await export_files::writeWorkbook(path, export_sheets::transactionsSheets(records));
     else
-        co_await export_files::writeTable(format, path, export_sheets::transactionsTable(records));
+        co_await export_files::writeTable(format, path, export_sheets::transactionsTable(records, export_sheets::amountsFor(format)));
 }
 
 QCoro::Task<> DataExportService::exportShifts(QString format, QString path, QList<ShiftReportRecord> records) {
     if (format == QLatin1String("xlsx"))
         co_await export_files::writeWorkbook(path, export_sheets::shiftsSheets(records));
     else
-        co_await export_files::writeTable(format, path, export_sheets::shiftsTable(records));
+        co_await export_files::writeTable(format, path, export_sheets::shiftsTable(records, export_sheets::amountsFor(format)));
 }
 
 QCoro::Task<> DataExportService::exportTerminals(QString format, QString path, QList<TerminalReportRecord> records) {
     if (format == QLatin1String("xlsx"))
         co_await export_files::writeWorkbook(path, export_sheets::terminalsSheets(records));
     else
-        co_await export_files::writeTable(format, path, export_sheets::terminalsTable(records));
+        co_await export_files::writeTable(format, path, export_sheets::terminalsTable(records, export_sheets::amountsFor(format)));
 }
 
 } // namespace reports

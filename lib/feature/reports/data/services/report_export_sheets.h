@@ -26,6 +26,12 @@ struct TextTable {
     QList<QStringList> rows;
 };
 
+// How amounts read in text rows: plain in comma-separated files, thousands grouped in PDFs.
+enum class Amounts { plain, grouped };
+Amounts amountsFor(const QString &format);
+// The amount text of one style: "1234.50" or "1,234.50".
+std::function<QString(double)> moneyFor(Amounts amounts);
+
 // A quantity without decimals, ties away from zero (2.5 gives "3").
 QString quantityText(double value);
 
@@ -44,19 +50,19 @@ QList<XlsxSheet> financialSheets(const QString &periodLabel, const FinancialRepo
 
 // The 14 columns of the sales detail, one row per record.
 QStringList salesHeaders();
-QList<QStringList> salesTextRows(const QList<SalesReportRecord> &records);
+QList<QStringList> salesTextRows(const QList<SalesReportRecord> &records, Amounts amounts = Amounts::plain);
 QString salesCsv(const QString &periodLabel, const QList<SalesReportRecord> &records, const QString &generated);
 // "Financial Summary", "Summary" and the day sheets.
 QList<XlsxSheet> salesSheets(const QString &periodLabel, const QList<SalesReportRecord> &records,
                              const QString &generated);
 
-TextTable inventoryTable(const QList<InventoryReportRecord> &records);
+TextTable inventoryTable(const QList<InventoryReportRecord> &records, Amounts amounts = Amounts::plain);
 QList<XlsxSheet> inventorySheets(const QList<InventoryReportRecord> &records);
-TextTable transactionsTable(const QList<InventoryTransactionRecord> &records);
+TextTable transactionsTable(const QList<InventoryTransactionRecord> &records, Amounts amounts = Amounts::plain);
 QList<XlsxSheet> transactionsSheets(const QList<InventoryTransactionRecord> &records);
-TextTable shiftsTable(const QList<ShiftReportRecord> &records);
+TextTable shiftsTable(const QList<ShiftReportRecord> &records, Amounts amounts = Amounts::plain);
 QList<XlsxSheet> shiftsSheets(const QList<ShiftReportRecord> &records);
-TextTable terminalsTable(const QList<TerminalReportRecord> &records);
+TextTable terminalsTable(const QList<TerminalReportRecord> &records, Amounts amounts = Amounts::plain);
 QList<XlsxSheet> terminalsSheets(const QList<TerminalReportRecord> &records);
 
 } // namespace reports::export_sheets
