@@ -247,21 +247,32 @@ void ReportPdfDocument::addTable(const QStringList &headers, const QList<QString
         headerAligns << own.value_or(Qt::AlignHCenter);
         cellAligns << own.value_or(style.defaultCellAlign);
     }
-    const auto contents = [&](const QStringList &texts, const TextStyle &textStyle, const QList<Qt::Alignment> &aligns) {
+    const auto contents = [this, widths, count = headers.size(), padX = style.padLeftRight](
+                              const QStringList &texts, const TextStyle &textStyle, const QList<Qt::Alignment> &aligns) {
         QList<pdf_pieces::Piece> pieces;
-        for (qsizetype c = 0; c < headers.size(); ++c) {
+        for (qsizetype c = 0; c < count; ++c) {
             const QString value = c < texts.size() ? texts.at(c) : QString();
-            pieces << text(value, textStyle, std::max(1.0, widths.at(c) - 2 * style.padLeftRight), aligns.at(c));
+            pieces << text(value, textStyle, std::max(1.0, widths.at(c) - 2 * padX), aligns.at(c));
         }
         return pieces;
     };
     Block block;
     block.tableHeader = detail::tableRow(contents(headers, head, headerAligns), widths, headerAligns,
                                          style.padLeftRight, style.padTopBottom, true, detail::kHeaderFill);
+    // A row keeps its texts and height only and is laid out again when its page is painted: the
+    // laid-out text of a long report would not fit in memory (50,000 rows took over a gigabyte).
     for (qsizetype r = 0; r < rows.size(); ++r) {
         const std::optional<QColor> fill = style.shaded && r % 2 == 1 ? std::optional(detail::kShade) : std::nullopt;
-        block.tableRows << detail::tableRow(contents(rows.at(r), cell, cellAligns), widths, cellAligns,
-                                            style.padLeftRight, style.padTopBottom, style.cellsCentredVertically, fill);
+        const auto rowOf = [contents, texts = rows.at(r), cell, cellAligns, widths, fill, padX = style.padLeftRight,
+                            padY = style.padTopBottom, centre = style.cellsCentredVertically] {
+            return detail::tableRow(contents(texts, cell, cellAligns), widths, cellAligns, padX, padY, centre, fill);
+        };
+        const pdf_pieces::Piece measured = rowOf();
+        pdf_pieces::Piece row;
+        row.width = measured.width;
+        row.height = measured.height;
+        row.paint = [rowOf](QPainter &painter, QPointF origin) { rowOf().paint(painter, origin); };
+        block.tableRows << std::move(row);
     }
     blocks_ << std::move(block);
 }

@@ -1,0 +1,238 @@
+// A 50,000-row sales answer read into records and written as CSV, XLSX and PDF through the
+// export service, each against its floor: parsing the answer text with nlohmann alone (reading
+// and CSV), libzip deflating the same rows as bare sheet XML (XLSX), and QPdfWriter writing the
+// rows as plain text lines on A4 landscape pages (PDF). Each benchmark reports its peak resident
+// memory; "ratio" is its cost in floors.
+#include "feature/reports/data/models/report_models.h"
+#include "feature/reports/data/services/data_export_service.h"
+#include "gui_benchmark_main.h"
+#include "support/async.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
+#include <zip.h>
+
+#include <chrono>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+constexpr int kRows = 50000;
+double g_parseFloor = 0;
+double g_zipFloor = 0;
+double g_pdfFloor = 0;
+
+void resetPeakMemory() {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly)) clear.write("5");
+}
+
+double peakMemoryMiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
+}
+
+// The answer of "reports/sales" with every row: two thirds counter sales, a third online
+// orders, every seventh customer line in Khmer, spread over thirty days.
+const std::string &answerText() {
+    static const std::string text = [] {
+        Json rows = Json::array();
+        for (int n = 0; n < kRows; ++n) {
+            const bool online = n % 3 == 0;
+            const double subtotal = 5 + (n % 400) * 0.25;
+            const double discount = n % 5 == 0 ? 0.5 : 0.0;
+            Json row{{"transaction_id", "tx" + std::to_string(n)},
+                     {"reference_number", (online ? "SO-" : "POS-") + std::to_string(100000 + n)},
+                     {"channel", online ? "online" : "pos"},
+                     {"date", "2026-11-" + std::string(n % 30 < 9 ? "0" : "") + std::to_string(n % 30 + 1) + "T0" +
+                                  std::to_string(n % 10) + ":15:00Z"},
+                     {"customer_id", n % 7 == 0 ? "ស្រីពៅ" : "c" + std::to_string(n % 900)},
+                     {"subtotal", subtotal},
+                     {"discount_amount", discount},
+                     {"tax_amount", 0.0},
+                     {"total_amount", subtotal - discount},
+                     {"payment_method", n % 2 ? "cash" : "khqr"},
+                     {"order_status", n % 40 == 0 ? "refunded" : "completed"},
+                     {"payment_status", "paid"}};
+            if (online) {
+                row["platform_fee"] = (subtotal - discount) * 0.08;
+                row["seller_payout"] = (subtotal - discount) * 0.92;
+            }
+            rows.push_back(std::move(row));
+        }
+        Json answer{{"success", true}, {"data", std::move(rows)}, {"meta", {{"page", 1}, {"total", kRows}}}};
+        return answer.dump();
+    }();
+    return text;
+}
+
+QList<reports::SalesReportRecord> records() {
+    static const QList<reports::SalesReportRecord> list = [] {
+        const Json answer = Json::parse(answerText());
+        QList<reports::SalesReportRecord> out;
+        out.reserve(kRows);
+        for (const Json &row : answer.at("data")) out << reports::salesReportRecordFromJson(row);
+        return out;
+    }();
+    return list;
+}
+
+template <class Body>
+double timed(benchmark::State &state, Body body) {
+    const auto started = std::chrono::steady_clock::now();
+    for (auto _ : state) body();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() / double(state.iterations());
+}
+
+void finish(benchmark::State &state, double seconds, double floor) {
+    state.counters["peak_MiB"] = peakMemoryMiB();
+    if (floor > 0) state.counters["ratio"] = seconds / floor;
+}
+
+void BM_ParseFloor(benchmark::State &state) {
+    answerText();
+    resetPeakMemory();
+    g_parseFloor = timed(state, [] { benchmark::DoNotOptimize(Json::parse(answerText())); });
+    finish(state, g_parseFloor, 0);
+}
+BENCHMARK(BM_ParseFloor)->Unit(benchmark::kMillisecond);
+
+void BM_ReadSalesAnswer(benchmark::State &state) {
+    resetPeakMemory();
+    const double seconds = timed(state, [] {
+        const Json answer = Json::parse(answerText());
+        QList<reports::SalesReportRecord> out;
+        out.reserve(kRows);
+        for (const Json &row : answer.at("data")) out << reports::salesReportRecordFromJson(row);
+        benchmark::DoNotOptimize(out.constData());
+    });
+    finish(state, seconds, g_parseFloor);
+}
+BENCHMARK(BM_ReadSalesAnswer)->Unit(benchmark::kMillisecond);
+
+void exportOnce(const QString &format, const QString &path) {
+    reports::DataExportService service;
+    testing_support::await(service.exportSales(format, path, reports::SalesReportFilter{}, records()),
+                           std::chrono::minutes(10));
+}
+
+void BM_SalesCsv(benchmark::State &state) {
+    records();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sales.csv"));
+    resetPeakMemory();
+    const double seconds = timed(state, [&] { exportOnce(QStringLiteral("csv"), path); });
+    state.counters["bytes"] = double(QFile(path).size());
+    finish(state, seconds, g_parseFloor);
+}
+BENCHMARK(BM_SalesCsv)->Unit(benchmark::kMillisecond);
+
+// The rows as bare sheet XML of the same fifteen cells (no escaping, no styles, no day sheets),
+// deflated into one archive entry.
+void BM_ZipFloor(benchmark::State &state) {
+    const auto rows = records();
+    resetPeakMemory();
+    g_zipFloor = timed(state, [&] {
+        std::string xml = "<worksheet><sheetData>";
+        int r = 1;
+        const auto text = [&xml](const QString &value) { xml += "<c t=\"inlineStr\"><is><t>" + value.toStdString() + "</t></is></c>"; };
+        const auto number = [&xml](double value) { xml += "<c><v>" + std::to_string(value) + "</v></c>"; };
+        for (const auto &row : rows) {
+            xml += "<row r=\"" + std::to_string(++r) + "\">";
+            text(row.transactionId);
+            text(row.referenceNumber);
+            text(row.channel);
+            text(row.date);
+            for (double v : {row.subtotal, row.discountAmount, row.subtotal - row.discountAmount, row.taxAmount,
+                             row.totalAmount, row.platformFee.value_or(0), row.sellerPayout.value_or(row.totalAmount)})
+                number(v);
+            text(row.paymentMethod.value_or(QString()));
+            text(row.orderStatus.value_or(QString()));
+            text(row.paymentStatus.value_or(QString()));
+            text(QStringLiteral("Yes"));
+            xml += "</row>";
+        }
+        xml += "</sheetData></worksheet>";
+        zip_error_t error;
+        zip_error_init(&error);
+        zip_source_t *buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
+        zip_t *archive = zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
+        if (!archive) throw std::runtime_error("zip");
+        zip_source_keep(buffer);
+        zip_source_t *entry = zip_source_buffer(archive, xml.data(), xml.size(), 0);
+        const zip_int64_t index = zip_file_add(archive, "xl/worksheets/sheet1.xml", entry, ZIP_FL_ENC_UTF_8);
+        zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 0);
+        zip_close(archive);
+        zip_source_free(buffer);
+    });
+    finish(state, g_zipFloor, 0);
+}
+BENCHMARK(BM_ZipFloor)->Unit(benchmark::kMillisecond);
+
+void BM_SalesXlsx(benchmark::State &state) {
+    records();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sales.xlsx"));
+    resetPeakMemory();
+    const double seconds = timed(state, [&] { exportOnce(QStringLiteral("xlsx"), path); });
+    state.counters["bytes"] = double(QFile(path).size());
+    finish(state, seconds, g_zipFloor);
+}
+BENCHMARK(BM_SalesXlsx)->Unit(benchmark::kMillisecond);
+
+// Every row as one plain line of its texts, 30 lines to an A4 landscape page.
+void BM_PlainPdfFloor(benchmark::State &state) {
+    const auto rows = records();
+    resetPeakMemory();
+    g_pdfFloor = timed(state, [&] {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        writer.setResolution(72);
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF()));
+        QPainter painter(&writer);
+        painter.setFont(QFont(QStringLiteral("Helvetica"), 9));
+        int line = 0;
+        for (const auto &row : rows) {
+            if (line == 30) {
+                writer.newPage();
+                line = 0;
+            }
+            painter.drawText(QPointF(56, 60 + 16 * line++),
+                             row.referenceNumber + u' ' + row.channel + u' ' + row.date + u' ' +
+                                 QString::number(row.subtotal, 'f', 2) + u' ' + QString::number(row.totalAmount, 'f', 2) +
+                                 u' ' + row.orderStatus.value_or(QString()));
+        }
+        painter.end();
+        benchmark::DoNotOptimize(buffer.data().constData());
+    });
+    finish(state, g_pdfFloor, 0);
+}
+BENCHMARK(BM_PlainPdfFloor)->Unit(benchmark::kMillisecond);
+
+void BM_SalesPdf(benchmark::State &state) {
+    records();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sales.pdf"));
+    resetPeakMemory();
+    const double seconds = timed(state, [&] { exportOnce(QStringLiteral("pdf"), path); });
+    state.counters["bytes"] = double(QFile(path).size());
+    finish(state, seconds, g_pdfFloor);
+}
+BENCHMARK(BM_SalesPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char **argv) { return runGuiBenchmarks(argc, argv); }
