@@ -303,6 +303,25 @@ TEST_F(ReportPdfDocumentsTest, SalesWithoutAnEarnedSaleReadsAZeroAverageAndRepea
     EXPECT_FALSE(lineWith(layoutText(path), {"REF-60", "online"}).isEmpty());
 }
 
+TEST_F(ReportPdfDocumentsTest, ATableTooWideForThePageWrapsOnlyItsWidestColumns) {
+    // Long statuses make the fourteen columns wider than the page even at their widest cells:
+    // figures and references must stay whole, only the long texts wrap.
+    QList<QStringList> rows;
+    for (int n = 1; n <= 3; ++n) {
+        QStringList row = salesRow(sale(n, "online", "partially_shipped_by_the_marketplace_courier"));
+        row[0] = QStringLiteral("SOPP-00032%1").arg(n);
+        row[3] = QStringLiteral("12,345.67");
+        row[10] = QStringLiteral("cash_on_delivery_collected_by_the_courier");
+        row[12] = QStringLiteral("payment_failed_and_retried_later_today");
+        rows << row;
+    }
+    const QString path = write(await(ReportPdfDocuments::buildSalesPdf(
+        rows, QStringLiteral("All dates"), reports::SalesFinancialSummary{})));
+    const QString text = layoutText(path);
+    for (const char *whole : {"SOPP-000321", "SOPP-000323", "12,345.67", "14/03/2025", "Subtotal", "Sales", "Recognized"})
+        EXPECT_TRUE(text.contains(QLatin1String(whole))) << whole << "\n" << text.toStdString();
+}
+
 TEST(ReportPdfFontTest, FirstLoadableCandidateElseTheFallback) {
     using reports::report_pdf::ReportFont;
     const ReportFont fallback{QStringLiteral("Helvetica"), QFont::Bold};

@@ -206,7 +206,8 @@ QList<double> ReportPdfDocument::columnWidths(const QStringList &headers, const 
         double widestWord = 0;
         for (const QString &word : headers.at(c).split(QLatin1Char(' '), Qt::SkipEmptyParts))
             widestWord = std::max(widestWord, naturalWidth(word, head));
-        const double pad = 2 * style.padLeftRight;
+        // A point to spare: the measured advance and the laid-out line may differ by rounding.
+        const double pad = 2 * style.padLeftRight + 1;
         least << std::max(widestCell, widestWord) + pad;
         natural << std::max(widestCell, naturalWidth(headers.at(c), head)) + pad;
         naturalSum += natural.last();
@@ -215,11 +216,26 @@ QList<double> ReportPdfDocument::columnWidths(const QStringList &headers, const 
     QList<double> widths = natural;
     if (naturalSum <= 0) {
         for (double &w : widths) w = contentWidth_ / double(headers.size());
-    } else if (naturalSum <= contentWidth_ || leastSum >= contentWidth_) {
+    } else if (naturalSum <= contentWidth_) {
         // In proportion to their contents, together as wide as the page's content.
-        const QList<double> &basis = naturalSum <= contentWidth_ ? natural : least;
-        const double sum = naturalSum <= contentWidth_ ? naturalSum : leastSum;
-        for (qsizetype c = 0; c < widths.size(); ++c) widths[c] = basis.at(c) * contentWidth_ / sum;
+        for (qsizetype c = 0; c < widths.size(); ++c) widths[c] = natural.at(c) * contentWidth_ / naturalSum;
+    } else if (leastSum >= contentWidth_) {
+        // Too wide even at their widest cells: the narrow columns (figures, dates) keep theirs and
+        // only the widest are capped at one width, where their texts wrap.
+        QList<double> sorted = least;
+        std::sort(sorted.begin(), sorted.end());
+        double cap = contentWidth_ / double(sorted.size());
+        double below = 0;
+        for (qsizetype i = 0; i < sorted.size(); ++i) {
+            const double level = (contentWidth_ - below) / double(sorted.size() - i);
+            if (sorted.at(i) > level) {
+                cap = level;
+                break;
+            }
+            below += sorted.at(i);
+            cap = sorted.at(i);
+        }
+        for (qsizetype c = 0; c < widths.size(); ++c) widths[c] = std::min(least.at(c), cap);
     } else {
         // Every column gets its widest cell; the rest of the room goes by what its title needs more.
         const double spare = contentWidth_ - leastSum;
