@@ -548,15 +548,15 @@ TEST_F(HistoryStandinTest, DashboardHistoryWithChipsDatesPagingAndTheDetailSheet
 
     // The date chip opens the picker; two clicks make the range and Apply sends it.
     QTest::mouseClick(tab->findChild<QWidget *>(QStringLiteral("historyDateChip")), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return openSheetNamed(QStringLiteral("historyDatePicker")) != nullptr; }));
-    auto *picker = openSheetNamed(QStringLiteral("historyDatePicker"))->content();
+    ASSERT_TRUE(waitUntil([&] { return openSheetNamed(QStringLiteral("dateRangePicker")) != nullptr; }));
+    auto *picker = openSheetNamed(QStringLiteral("dateRangePicker"))->content();
     auto *calendar = picker->findChild<QCalendarWidget *>();
     EXPECT_EQ(calendar->minimumDate(), QDate(2020, 1, 1));
     EXPECT_EQ(calendar->maximumDate(), QDate::currentDate().addDays(1));
     Q_EMIT calendar->clicked(QDate(2026, 3, 2));
     Q_EMIT calendar->clicked(QDate(2026, 3, 3));
-    EXPECT_EQ(labelText(picker, "historyDatePickerRange"), QStringLiteral("Mar 2 \u2013 Mar 3"));
-    QTest::mouseClick(picker->findChild<QPushButton *>(QStringLiteral("historyDateConfirm")), Qt::LeftButton);
+    EXPECT_EQ(labelText(picker, "dateRangePickerRange"), QStringLiteral("Mar 2 \u2013 Mar 3"));
+    QTest::mouseClick(picker->findChild<QPushButton *>(QStringLiteral("dateRangeConfirm")), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] {
         return isLoaded(*cubit) && loadedOf(*cubit)->query.fromDate == QStringLiteral("2026-03-01T17:00:00.000Z");
     }));

@@ -11,8 +11,8 @@
 #include "core/widgets/one_line_label.h"
 #include "feature/inventory/presentation/picker_parts.h"
 #include "feature/inventory/presentation/transaction_history_cubit.h"
+#include "shared/date_range_picker.h"
 
-#include <QCalendarWidget>
 #include <QDateTime>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -23,7 +23,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
-#include <QTextCharFormat>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -47,12 +46,6 @@ const AppColorScheme &historyColors() {
 }
 
 QLocale historyLocale() { return QLocale(Localization::instance().languageCode()); }
-
-QString historyRangeText(const HistoryDateRange &range) {
-    const QLocale locale = historyLocale();
-    return locale.toString(range.first, QStringLiteral("MMM d")) + QStringLiteral(" \u2013 ") +
-           locale.toString(range.last, QStringLiteral("MMM d"));
-}
 
 QLabel *historyGlyph(QChar code, int size, const QColor &color, QWidget *parent) {
     auto *label = picker_parts::glyph(code, color, size, parent);
@@ -479,7 +472,9 @@ void HistoryTab::applyFilter() {
 
 QCoro::Task<> HistoryTab::pickDateRange() {
     QPointer<HistoryTab> self(this);
-    auto picking = pickHistoryDateRange(this, range_);
+    // The stock history reaches from 2020 up to tomorrow, so a late movement of today is in range.
+    auto picking = showDateRangePicker(this, historyText(QStringLiteral("history.filters.date_range")), QDate(2020, 1, 1),
+                                       QDate::currentDate().addDays(1), range_);
     const auto picked = co_await std::move(picking);
     if (!self || !picked) co_return;  // cancelled, or the tab has gone
     setDateRange(*picked);
@@ -498,7 +493,7 @@ void HistoryTab::rebuildFilterBar() {
                                      style.color, [self, code] { if (self) self->selectType(code); }, row));
     }
     chips_->addWidget(historyFilterChip(QStringLiteral("historyDateChip"), range_ ? QChar(0xE614) : QChar(0xE916),
-                                 range_ ? historyRangeText(*range_) : historyText(QStringLiteral("history.filters.date_range")),
+                                 range_ ? dateRangeShortText(*range_) : historyText(QStringLiteral("history.filters.date_range")),
                                  range_.has_value(), primary,
                                  [self] { if (self) detached(self->pickDateRange(), "[HistoryTab]"); }, row));
     if (range_) {
@@ -567,72 +562,6 @@ void HistoryTab::render(const TransactionHistoryState &state) {
         showPanel(list_);
     }
     list_->show(items, more != nullptr, !hasMore(state), meta.total);
-}
-
-QCoro::Task<std::optional<HistoryDateRange>> pickHistoryDateRange(QWidget *context, std::optional<HistoryDateRange> current) {
-    auto *content = new QWidget;
-    content->setObjectName(QStringLiteral("historyDatePicker"));
-    auto *column = new QVBoxLayout(content);
-    column->addWidget(historyLabel(historyText(QStringLiteral("history.filters.date_range")),
-                                  QStringLiteral("font-size: 16px; font-weight: 600;"), "historyDatePickerTitle", content));
-    auto *shown = historyLabel(QString(), QStringLiteral("font-size: 13px;"), "historyDatePickerRange", content);
-    column->addWidget(shown);
-    auto *calendar = new QCalendarWidget(content);
-    calendar->setObjectName(QStringLiteral("historyDateCalendar"));
-    calendar->setDateRange(QDate(2020, 1, 1), QDateTime::currentDateTime().addDays(1).date());
-    column->addWidget(calendar);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto *cancel = new QPushButton(i18n(QStringLiteral("common.cancel")), content);
-    cancel->setObjectName(QStringLiteral("historyDateCancel"));
-    auto *confirm = new QPushButton(i18n(QStringLiteral("common.apply")), content);
-    confirm->setObjectName(QStringLiteral("historyDateConfirm"));
-    buttons->addWidget(cancel);
-    buttons->addWidget(confirm);
-    column->addLayout(buttons);
-
-    // A click starts a range; a second click on a later (or the same) day ends it.
-    auto chosen = std::make_shared<std::optional<HistoryDateRange>>(current);
-    auto open = std::make_shared<bool>(false);
-    const auto redraw = [calendar, shown, confirm, chosen] {
-        calendar->setDateTextFormat(QDate(), QTextCharFormat());
-        confirm->setEnabled(chosen->has_value());
-        if (!*chosen) {
-            shown->setText(QString());
-            return;
-        }
-        QColor fill = historyColors().primary;
-        fill.setAlphaF(0.2);
-        QTextCharFormat marked;
-        marked.setBackground(fill);
-        for (QDate day = (*chosen)->first; day <= (*chosen)->last; day = day.addDays(1)) calendar->setDateTextFormat(day, marked);
-        shown->setText(historyRangeText(**chosen));
-    };
-    if (current) calendar->setSelectedDate(current->last);
-    redraw();
-    QObject::connect(calendar, &QCalendarWidget::clicked, content, [chosen, open, redraw](QDate day) {
-        if (*open && *chosen && day >= (*chosen)->first) {
-            (*chosen)->last = day;
-            *open = false;
-        } else {
-            *chosen = HistoryDateRange{day, day};
-            *open = true;
-        }
-        redraw();
-    });
-    QPointer<ModalSheet> sheet = ModalSheet::show(context, content, {.kind = ModalSheet::Kind::dialog});
-    QObject::connect(cancel, &QPushButton::clicked, content, [sheet] {
-        if (sheet) sheet->closeWith();
-    });
-    QObject::connect(confirm, &QPushButton::clicked, content, [sheet, chosen] {
-        if (sheet && *chosen) sheet->closeWith(QVariant::fromValue(QList<QDate>{(*chosen)->first, (*chosen)->last}));
-    });
-    auto answer = sheet->result();
-    const QVariant picked = co_await std::move(answer);
-    if (!picked.isValid()) co_return std::nullopt;
-    const auto days = picked.value<QList<QDate>>();
-    if (days.size() != 2) co_return std::nullopt;
-    co_return HistoryDateRange{days.at(0), days.at(1)};
 }
 
 } // namespace inventory

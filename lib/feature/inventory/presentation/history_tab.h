@@ -63,7 +63,4 @@ private:
     QPointer<TransactionList> list_;
 };
 
-// The date range dialog: days from 1 January 2020 to tomorrow, `current` chosen; none when cancelled.
-QCoro::Task<std::optional<HistoryDateRange>> pickHistoryDateRange(QWidget *context, std::optional<HistoryDateRange> current);
-
 } // namespace inventory

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "feature/inventory/domain/inventory_transaction.h"
+#include "shared/date_range.h"
 
 #include <QChar>
 #include <QColor>
@@ -42,12 +43,8 @@ QString transactionDisplayName(const InventoryTransaction &transaction);
 // the id always, the others only when present.
 QList<QPair<QString, QString>> transactionDetailRows(const InventoryTransaction &transaction);
 
-// A chosen span of whole local days, both included.
-struct HistoryDateRange {
-    QDate first;
-    QDate last;
-    bool operator==(const HistoryDateRange &) const = default;
-};
+// The days the history's date filter spans.
+using HistoryDateRange = DateRange;
 
 // Page 1 of the history with these filters; a range runs from local midnight of its first day
 // to 23:59:59 local of its last, both sent in UTC.
