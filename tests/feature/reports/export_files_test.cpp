@@ -162,6 +162,10 @@ TEST(ExportFilesTest, EveryReportExportsAsItsPdfDocument) {
         EXPECT_TRUE(pdf.text.contains(c.title)) << pdf.text.toStdString();
         EXPECT_TRUE(pdf.text.contains(c.cell)) << pdf.text.toStdString();
     }
+    // Printed dates are local short dates; the comma-separated file keeps the server's text.
+    const QString shifts = readPdf(dir.filePath(QStringLiteral("shifts.pdf"))).text;
+    EXPECT_TRUE(shifts.contains(QStringLiteral("/03/2025 "))) << shifts.toStdString();
+    EXPECT_FALSE(shifts.contains(QStringLiteral("T02:00:00Z")));
     // Printed amounts group their thousands; the comma-separated file keeps plain numbers.
     EXPECT_TRUE(readPdf(dir.filePath(QStringLiteral("inventory.pdf"))).text.contains(QStringLiteral("1,234.50")));
     const QString csv = dir.filePath(QStringLiteral("inventory.csv"));

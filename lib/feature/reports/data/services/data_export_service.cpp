@@ -168,6 +168,11 @@ std::function<QString(double)> moneyFor(Amounts amounts) {
     return [](double value) { return reports::money(value); };
 }
 
+std::function<QString(const QString &)> whenFor(Amounts amounts) {
+    if (amounts == Amounts::grouped) return [](const QString &date) { return export_texts::shortDate(date); };
+    return [](const QString &date) { return date; };
+}
+
 QString quantityText(double value) {
     const double rounded = MoneyFormatter::roundTo(value, 0);
     if (!std::isfinite(rounded)) return MoneyFormatter::formatNumber(rounded, 0);

@@ -97,9 +97,10 @@ QList<XlsxSheet> inventorySheets(const QList<InventoryReportRecord> &records) {
 TextTable transactionsTable(const QList<InventoryTransactionRecord> &records, Amounts amounts) {
     const auto money = moneyFor(amounts);
     using list_exports_detail::orElse;
+    const auto when = whenFor(amounts);
     TextTable table{QStringLiteral("Inventory Transactions"), list_exports_detail::transactionHeaders(), {}};
     for (const InventoryTransactionRecord &r : records)
-        table.rows.append({r.transactionId, r.date, orElse(r.productName, r.productId), r.variantSku.value_or(QString()),
+        table.rows.append({r.transactionId, when(r.date), orElse(r.productName, r.productId), r.variantSku.value_or(QString()),
                            r.transactionType, quantityText(r.quantity), r.unitCost ? money(*r.unitCost) : QString(),
                            money(list_exports_detail::totalCostOf(r)), r.referenceId.value_or(QString())});
     return table;
@@ -132,10 +133,11 @@ QList<XlsxSheet> transactionsSheets(const QList<InventoryTransactionRecord> &rec
 TextTable shiftsTable(const QList<ShiftReportRecord> &records, Amounts amounts) {
     const auto money = moneyFor(amounts);
     using list_exports_detail::orElse;
+    const auto when = whenFor(amounts);
     TextTable table{QStringLiteral("Shift Report"), list_exports_detail::shiftHeaders(), {}};
     for (const ShiftReportRecord &r : records)
         table.rows.append({r.shiftId, orElse(r.terminalName, r.terminalId), orElse(r.cashierName, r.cashierId), r.status,
-                           r.openedAt, r.closedAt.value_or(QString()), money(r.openingFloat), money(r.closingCash),
+                           when(r.openedAt), when(r.closedAt.value_or(QString())), money(r.openingFloat), money(r.closingCash),
                            money(r.expectedCash), money(r.cashVariance), QString::number(r.salesCount),
                            money(r.totalRevenue), money(r.cashSales), money(r.cardSales), money(r.qrSales),
                            money(r.totalDiscounts), money(r.totalTax)});
