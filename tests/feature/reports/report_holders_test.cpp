@@ -179,6 +179,50 @@ TEST_F(ReportHoldersStandin, LoadMoreWaitsForTheListItWouldExtend) {
     EXPECT_EQ(stock->state().currentPage, 2);
 }
 
+TEST_F(ReportHoldersStandin, AfterAFailedReadLoadMoreAsksOnlyForTheMissingPage) {
+    fillToExactCounts();
+    // Under "flaky/" the stock report is the real one until `refuse` is set.
+    auto refuse = std::make_shared<bool>(false);
+    auto &router = standin.server().router();
+    const auto real = router.find(QStringLiteral("GET"), {QStringLiteral("reports"), QStringLiteral("inventory")});
+    ASSERT_TRUE(real.route);
+    router.add(QStringLiteral("GET"), QStringLiteral("flaky/reports/inventory"), real.route->access,
+               [refuse, stock = real.route->handler](const standin::Request &request) {
+                   if (*refuse) return standin::Reply::json(500, standin::Json{{"success", false}, {"message", "down"}});
+                   return stock(request);
+               });
+    auto stock = std::make_shared<InventoryReportCubit>(
+        std::make_shared<ReportsRepositoryImpl>(clientAt(standin.baseUrl().resolved(QUrl(QStringLiteral("flaky/"))))),
+        exporter);
+    const auto sentPages = [&] {
+        QStringList pages;
+        for (const auto &request : testing_support::requestsTo(standin, QStringLiteral("GET"), QStringLiteral("flaky/reports/inventory")))
+            pages << testing_support::queryValue(request, QStringLiteral("page"));
+        return pages;
+    };
+
+    // A failed loadMore keeps the rows; the next one asks for the same page again.
+    await(stock->applyFilter(lowStock()));
+    *refuse = true;
+    await(stock->loadMore());
+    EXPECT_EQ(stock->state().status, ReportStatus::error);
+    EXPECT_TRUE(stock->state().errorMessage);
+    EXPECT_EQ(stock->state().records.size(), 20);
+    *refuse = false;
+    await(stock->loadMore());
+    EXPECT_EQ(stock->state().records.size(), 40);
+    EXPECT_EQ(sentPages(), (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("2")}));
+
+    // A failed load leaves no list to extend: its old page counts must not fetch page 3.
+    *refuse = true;
+    await(stock->applyFilter(lowStock()));
+    ASSERT_EQ(stock->state().status, ReportStatus::error);
+    *refuse = false;
+    await(stock->loadMore());
+    EXPECT_EQ(sentPages().size(), 4);
+    EXPECT_TRUE(stock->state().records.isEmpty());
+}
+
 TEST_F(ReportHoldersStandin, AnAnswerReplacedByANewerLoadIsDropped) {
     fillToExactCounts();
     const auto everyStock = await(repo->getInventoryReport(InventoryReportFilter{}));
