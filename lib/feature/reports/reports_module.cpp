@@ -2,7 +2,12 @@
 
 #include "core/di/module_rules.h"
 #include "feature/reports/data/repositories/reports_repository_impl.h"
-#include "feature/reports/reports_placeholders.h"
+#include "feature/reports/presentation/financial_report_cubit.h"
+#include "feature/reports/presentation/inventory_report_cubit.h"
+#include "feature/reports/presentation/inventory_transactions_cubit.h"
+#include "feature/reports/presentation/sales_report_cubit.h"
+#include "feature/reports/presentation/shift_report_cubit.h"
+#include "feature/reports/presentation/terminal_report_cubit.h"
 
 namespace reports {
 

@@ -1,0 +1,99 @@
+#pragma once
+
+// Definitions of ListReportCubit; included only by the list holders' sources.
+
+#include "feature/reports/presentation/list_report_cubit.h"
+#include "feature/reports/presentation/report_cubit_base_impl.h"
+
+namespace reports {
+
+template <class S, class Record, class Filter>
+QCoro::Task<> ListReportCubit<S, Record, Filter>::loadList(Filter filter) {
+    auto self = this->keepAlive();
+    const auto ticket = this->beginLoad();
+    morePending_ = false;
+    listIntact_ = false;
+    this->emit(with(this->state(), [&](S &s) {
+        s.status = ReportStatus::loading;
+        s.filter = filter;
+        s.records.clear();
+        s.errorMessage.reset();
+    }));
+    std::optional<ReportPage<Record>> page;
+    QString failure;
+    try {
+        page = co_await read(filter);
+    } catch (...) {
+        failure = errorMessage(std::current_exception());
+    }
+    if (!this->answered(ticket)) co_return;
+    if (!page) {
+        this->emit(with(this->state(), [&](S &s) {
+            s.status = ReportStatus::error;
+            s.errorMessage = failure;
+        }));
+        co_return;
+    }
+    listIntact_ = true;
+    this->emit(with(this->state(), [&](S &s) {
+        s.status = ReportStatus::loaded;
+        takePage(s, std::move(*page));
+    }));
+}
+
+template <class S, class Record, class Filter>
+QCoro::Task<> ListReportCubit<S, Record, Filter>::loadNextPage() {
+    auto self = this->keepAlive();
+    const S &now = this->state();
+    // Only from an answered list with nothing of it in flight: a page read during a load or a
+    // pending page would land on a list it was not asked for.
+    if (this->isClosed() || !listIntact_ || morePending_ || this->loadPending_) co_return;
+    if (now.status == ReportStatus::loading || now.status == ReportStatus::loadingMore ||
+        now.status == ReportStatus::exporting)
+        co_return;
+    if (now.currentPage >= now.totalPages) co_return;
+    const auto ticket = this->loads_.current();
+    const Filter next = now.filter.copyWith(now.currentPage + 1);
+    morePending_ = true;
+    this->emit(with(this->state(), [](S &s) { s.status = ReportStatus::loadingMore; }));
+    std::optional<ReportPage<Record>> page;
+    QString failure;
+    try {
+        page = co_await read(next);
+    } catch (...) {
+        failure = errorMessage(std::current_exception());
+    }
+    if (this->isClosed() || !this->loads_.isCurrent(ticket)) co_return;
+    morePending_ = false;
+    if (!page) {
+        this->emit(with(this->state(), [&](S &s) {
+            s.status = ReportStatus::error;
+            s.errorMessage = failure;
+        }));
+        co_return;
+    }
+    this->emit(with(this->state(), [&](S &s) {
+        s.status = ReportStatus::loaded;
+        s.records.append(std::move(page->records));
+        s.currentPage = page->page;
+        s.totalPages = page->totalPages;
+        s.total = page->total;
+        s.filter = next;
+    }));
+}
+
+template <class S, class Record, class Filter>
+QCoro::Task<> ListReportCubit<S, Record, Filter>::exportData(QString filePath, QString format) {
+    auto self = this->keepAlive();
+    if (this->isClosed() || this->state().records.isEmpty()) co_return;
+    this->markExporting();
+    std::optional<QString> failure;
+    try {
+        co_await write(format, filePath, this->state().records);
+    } catch (...) {
+        failure = exportFailedMessage(std::current_exception());
+    }
+    co_await this->finishExport(filePath, failure);
+}
+
+} // namespace reports

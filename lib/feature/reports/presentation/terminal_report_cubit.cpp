@@ -1,0 +1,33 @@
+#include "feature/reports/presentation/terminal_report_cubit.h"
+
+#include "feature/reports/presentation/list_report_cubit_impl.h"
+
+namespace reports {
+
+// Not paged: only the shared export is instantiated whole for callers.
+template QCoro::Task<> ListReportCubit<TerminalReportState, TerminalReportRecord, TerminalReportFilter>::exportData(QString, QString);
+
+TerminalReportCubit::TerminalReportCubit(std::shared_ptr<ReportsRepository> repository,
+                                         std::shared_ptr<DataExportService> exporter)
+    : ListReportCubit({}, std::move(repository), std::move(exporter)) {}
+
+QCoro::Task<> TerminalReportCubit::load(std::optional<TerminalReportFilter> filter) {
+    return loadList(filter.value_or(TerminalReportFilter{}));
+}
+
+QCoro::Task<> TerminalReportCubit::applyFilter(TerminalReportFilter filter) { return loadList(filter.copyWith()); }
+
+QCoro::Task<ReportPage<TerminalReportRecord>> TerminalReportCubit::read(TerminalReportFilter filter) {
+    return repository_->getTerminalReport(std::move(filter));
+}
+
+QCoro::Task<> TerminalReportCubit::write(QString format, QString path, QList<TerminalReportRecord> records) {
+    return exporter_->exportTerminals(std::move(format), std::move(path), std::move(records));
+}
+
+void TerminalReportCubit::takePage(TerminalReportState &state, ReportPage<TerminalReportRecord> page) const {
+    state.records = std::move(page.records);
+    state.total = page.total;
+}
+
+} // namespace reports

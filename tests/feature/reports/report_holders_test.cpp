@@ -1,0 +1,374 @@
+// The report state holders over the real repository and the stand-in, exporting real files.
+#include "core/network/api_client.h"
+#include "core/services/auth_service.h"
+#include "feature/auth/data/auth_repository_impl.h"
+#include "feature/reports/data/repositories/reports_repository_impl.h"
+#include "feature/reports/presentation/financial_report_cubit.h"
+#include "feature/reports/presentation/inventory_report_cubit.h"
+#include "feature/reports/presentation/shift_report_cubit.h"
+#include "marketplace_server.h"
+#include "routes/router.h"
+#include "support/async.h"
+#include "support/demo_accounts.h"
+#include "support/in_memory_preferences.h"
+#include "support/in_memory_secure_store.h"
+#include "support/local_time_zone.h"
+#include "support/recorded_requests.h"
+#include "support/standin_fixture.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace report_holders_test {
+
+using namespace reports;
+using testing_support::await;
+using testing_support::waitUntil;
+namespace demo = testing_support::demo;
+
+// Every state a holder announces, in order.
+template <class C>
+struct HolderTrace {
+    QObject context;
+    std::vector<typename C::State> states;
+    explicit HolderTrace(C &cubit) {
+        cubit.listen(&context, [this](const auto &, const auto &now) { states.push_back(now); });
+    }
+};
+
+// Lets the event loop run for `span` (answers and timers that might still land).
+void holdersSettle(std::chrono::milliseconds span) { waitUntil([] { return false; }, span); }
+
+// The number of rows python's csv module reads from the file.
+int holdersCsvRows(const QString &path) {
+    QProcess python;
+    python.start(QStringLiteral("python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import csv,sys; print(len(list(csv.reader(open(sys.argv[1], encoding='utf-8-sig')))))"),
+                  path});
+    if (!python.waitForFinished(30000) || python.exitCode() != 0) return -1;
+    return QString::fromUtf8(python.readAllStandardOutput()).trimmed().toInt();
+}
+
+QStringList holdersInventoryIds(const QList<InventoryReportRecord> &rows) {
+    QStringList ids;
+    for (const auto &row : rows) ids << row.inventoryId.value_or(row.productId + u'/' + row.warehouseId);
+    return ids;
+}
+
+struct ReportHoldersStandin : ::testing::Test {
+    testing_support::LocalTimeZone zone{"Asia/Phnom_Penh"};
+    testing_support::StandinServer standin;
+    std::shared_ptr<AuthService> session = std::make_shared<AuthService>(
+        std::make_shared<testing_support::InMemorySecureStore>(), std::make_shared<testing_support::InMemoryPreferences>());
+    std::shared_ptr<ApiClient> api;
+    std::shared_ptr<ReportsRepositoryImpl> repo;
+    std::shared_ptr<DataExportService> exporter = std::make_shared<DataExportService>();
+    QTemporaryDir folder;
+
+    void SetUp() override {
+        api = clientAt(standin.baseUrl());
+        repo = std::make_shared<ReportsRepositoryImpl>(api);
+        auth::AuthRepositoryImpl authRepo(api);
+        const auto account = demo::seller();
+        await(session->setAuth(await(authRepo.login({account.identifier, account.password, demo::storePhnomPenhId()}))));
+    }
+    std::shared_ptr<ApiClient> clientAt(const QUrl &base) {
+        auto config = AppConfig::defaults();
+        config.apiBaseUrl = base;
+        config.appToken = standin.appToken();
+        return std::make_shared<ApiClient>(session, config);
+    }
+    // PP01 gets 45 low-stock rows: three pages of 20.
+    void fillToExactCounts() {
+        QNetworkAccessManager manager;
+        QNetworkRequest request(standin.baseUrl().resolved(QUrl(QStringLiteral("test/reports/exact-counts"))));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        std::unique_ptr<QNetworkReply> reply(manager.post(request, QByteArrayLiteral("{}")));
+        ASSERT_TRUE(waitUntil([&] { return reply->isFinished(); }));
+        ASSERT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    }
+    template <class C>
+    std::shared_ptr<C> holder() {
+        auto made = std::make_shared<C>(repo, exporter);
+        made->setExportedHold(std::chrono::milliseconds(60));
+        return made;
+    }
+    static InventoryReportFilter lowStock() {
+        InventoryReportFilter filter;
+        filter.lowStockOnly = true;
+        return filter;
+    }
+    QString path(const QString &name) const { return folder.filePath(name); }
+};
+
+TEST_F(ReportHoldersStandin, DefaultShiftLoadAsksForClosedShiftsFirstPage) {
+    auto shifts = holder<ShiftReportCubit>();
+    await(shifts->load());
+    const auto sent = testing_support::requestsTo(standin, QStringLiteral("GET"), QStringLiteral("reports/shifts"));
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(testing_support::queryValue(sent.at(0), QStringLiteral("status")), QStringLiteral("closed"));
+    EXPECT_EQ(testing_support::queryValue(sent.at(0), QStringLiteral("page")), QStringLiteral("1"));
+    EXPECT_EQ(testing_support::queryValue(sent.at(0), QStringLiteral("limit")), QStringLiteral("20"));
+
+    const auto &state = shifts->state();
+    EXPECT_EQ(state.status, ReportStatus::loaded);
+    EXPECT_EQ(state.filter, ShiftReportFilter{});
+    ASSERT_EQ(state.records.size(), 4);
+    EXPECT_EQ(state.records.at(1).cashVariance, -2.25);
+    EXPECT_EQ(state.total, 4);
+    EXPECT_FALSE(state.isEmpty());
+}
+
+TEST_F(ReportHoldersStandin, PagesAppendInOrderAndStopAtTheLast) {
+    fillToExactCounts();
+    QStringList expected;
+    for (int page = 1; page <= 3; ++page) expected << holdersInventoryIds(await(repo->getInventoryReport(lowStock().copyWith(page))).records);
+    ASSERT_EQ(expected.size(), 45);
+    standin.clearRequests();
+
+    auto stock = holder<InventoryReportCubit>();
+    HolderTrace<InventoryReportCubit> trace(*stock);
+    await(stock->applyFilter(lowStock()));
+    EXPECT_EQ(stock->state().currentPage, 1);
+    EXPECT_EQ(stock->state().totalPages, 3);
+    await(stock->loadMore());
+    await(stock->loadMore());
+    EXPECT_EQ(holdersInventoryIds(stock->state().records), expected);
+    EXPECT_EQ(stock->state().currentPage, 3);
+    EXPECT_EQ(stock->state().filter, lowStock().copyWith(3));
+
+    const auto announced = trace.states.size();
+    await(stock->loadMore());  // the last page is in
+    EXPECT_EQ(standin.requestCount(QStringLiteral("reports/inventory")), 3);
+    EXPECT_EQ(trace.states.size(), announced);
+}
+
+TEST_F(ReportHoldersStandin, LoadMoreWaitsForTheListItWouldExtend) {
+    fillToExactCounts();
+    auto stock = holder<InventoryReportCubit>();
+
+    // During the first load there is no list to extend yet.
+    standin.holdAnswers(QStringLiteral("reports/inventory"));
+    auto loading = stock->applyFilter(lowStock());
+    ASSERT_TRUE(waitUntil([&] { return standin.heldAnswerCount() == 1; }));
+    await(stock->loadMore());
+    EXPECT_EQ(standin.requestCount(QStringLiteral("reports/inventory")), 1);
+    standin.releaseHeldAnswers();
+    await(std::move(loading));
+    ASSERT_EQ(stock->state().records.size(), 20);
+
+    // A second loadMore beside a pending one asks for nothing: page 2 comes once.
+    standin.holdAnswers(QStringLiteral("reports/inventory"));
+    auto more = stock->loadMore();
+    ASSERT_TRUE(waitUntil([&] { return standin.heldAnswerCount() == 1; }));
+    await(stock->loadMore());
+    EXPECT_EQ(standin.requestCount(QStringLiteral("reports/inventory")), 2);
+    standin.releaseHeldAnswers();
+    await(std::move(more));
+    EXPECT_EQ(stock->state().records.size(), 40);
+    EXPECT_EQ(stock->state().currentPage, 2);
+}
+
+TEST_F(ReportHoldersStandin, AfterAFailedReadLoadMoreAsksOnlyForTheMissingPage) {
+    fillToExactCounts();
+    // Under "flaky/" the stock report is the real one until `refuse` is set.
+    auto refuse = std::make_shared<bool>(false);
+    auto &router = standin.server().router();
+    const auto real = router.find(QStringLiteral("GET"), {QStringLiteral("reports"), QStringLiteral("inventory")});
+    ASSERT_TRUE(real.route);
+    router.add(QStringLiteral("GET"), QStringLiteral("flaky/reports/inventory"), real.route->access,
+               [refuse, stock = real.route->handler](const standin::Request &request) {
+                   if (*refuse) return standin::Reply::json(500, standin::Json{{"success", false}, {"message", "down"}});
+                   return stock(request);
+               });
+    auto stock = std::make_shared<InventoryReportCubit>(
+        std::make_shared<ReportsRepositoryImpl>(clientAt(standin.baseUrl().resolved(QUrl(QStringLiteral("flaky/"))))),
+        exporter);
+    const auto sentPages = [&] {
+        QStringList pages;
+        for (const auto &request : testing_support::requestsTo(standin, QStringLiteral("GET"), QStringLiteral("flaky/reports/inventory")))
+            pages << testing_support::queryValue(request, QStringLiteral("page"));
+        return pages;
+    };
+
+    // A failed loadMore keeps the rows; the next one asks for the same page again.
+    await(stock->applyFilter(lowStock()));
+    *refuse = true;
+    await(stock->loadMore());
+    EXPECT_EQ(stock->state().status, ReportStatus::error);
+    EXPECT_TRUE(stock->state().errorMessage);
+    EXPECT_EQ(stock->state().records.size(), 20);
+    *refuse = false;
+    await(stock->loadMore());
+    EXPECT_EQ(stock->state().records.size(), 40);
+    EXPECT_EQ(sentPages(), (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("2")}));
+
+    // A failed load leaves no list to extend: its old page counts must not fetch page 3.
+    *refuse = true;
+    await(stock->applyFilter(lowStock()));
+    ASSERT_EQ(stock->state().status, ReportStatus::error);
+    *refuse = false;
+    await(stock->loadMore());
+    EXPECT_EQ(sentPages().size(), 4);
+    EXPECT_TRUE(stock->state().records.isEmpty());
+}
+
+TEST_F(ReportHoldersStandin, AnAnswerReplacedByANewerLoadIsDropped) {
+    fillToExactCounts();
+    const auto everyStock = await(repo->getInventoryReport(InventoryReportFilter{}));
+    ASSERT_GT(everyStock.total, 45);
+    auto stock = holder<InventoryReportCubit>();
+    HolderTrace<InventoryReportCubit> trace(*stock);
+    const auto settledOnEveryStock = [&] {
+        for (const auto &state : trace.states) {
+            if (state.status != ReportStatus::loaded) continue;
+            EXPECT_EQ(state.total, everyStock.total) << "an answer of the replaced filter was shown";
+        }
+        EXPECT_EQ(stock->state().status, ReportStatus::loaded);
+        EXPECT_EQ(holdersInventoryIds(stock->state().records), holdersInventoryIds(everyStock.records));
+        EXPECT_EQ(stock->state().filter, InventoryReportFilter{});
+    };
+
+    // Two loads: only the newer one's answer lands.
+    standin.holdAnswers(QStringLiteral("reports/inventory"));
+    auto older = stock->applyFilter(lowStock());
+    auto newer = stock->load();
+    ASSERT_TRUE(waitUntil([&] { return standin.heldAnswerCount() == 2; }));
+    standin.releaseHeldAnswers();
+    await(std::move(older));
+    await(std::move(newer));
+    settledOnEveryStock();
+
+    // A pending next page of the low-stock list never lands on the list that replaced it.
+    await(stock->applyFilter(lowStock()));
+    trace.states.clear();
+    standin.holdAnswers(QStringLiteral("reports/inventory"));
+    auto page2 = stock->loadMore();
+    auto reload = stock->load();
+    ASSERT_TRUE(waitUntil([&] { return standin.heldAnswerCount() == 2; }));
+    standin.releaseHeldAnswers();
+    await(std::move(page2));
+    await(std::move(reload));
+    settledOnEveryStock();
+}
+
+TEST_F(ReportHoldersStandin, ExportShowsThePathThenReturnsToLoaded) {
+    auto shifts = holder<ShiftReportCubit>();
+    await(shifts->load());
+    HolderTrace<ShiftReportCubit> trace(*shifts);
+    const QString file = path(QStringLiteral("shifts.csv"));
+    await(shifts->exportData(file, QStringLiteral("csv")));
+    ASSERT_EQ(trace.states.size(), 2u);
+    EXPECT_EQ(trace.states.at(0).status, ReportStatus::exporting);
+    EXPECT_EQ(trace.states.at(1).status, ReportStatus::exported);
+    EXPECT_EQ(trace.states.at(1).exportedFilePath, file);
+    EXPECT_EQ(holdersCsvRows(file), 1 + 4);  // header and the four shifts
+
+    ASSERT_TRUE(waitUntil([&] { return trace.states.size() == 3; }));
+    EXPECT_EQ(shifts->state().status, ReportStatus::loaded);
+    EXPECT_FALSE(shifts->state().exportedFilePath);
+    EXPECT_EQ(shifts->state().records.size(), 4);
+}
+
+TEST_F(ReportHoldersStandin, TheReturnFromExportedNeverOverridesALoadBegunMeanwhile) {
+    auto shifts = holder<ShiftReportCubit>();
+    await(shifts->load());
+    await(shifts->exportData(path(QStringLiteral("shifts.xlsx")), QStringLiteral("xlsx")));
+    ASSERT_EQ(shifts->state().status, ReportStatus::exported);
+
+    standin.holdAnswers(QStringLiteral("reports/shifts"));
+    auto reload = shifts->load();
+    ASSERT_TRUE(waitUntil([&] { return standin.heldAnswerCount() == 1; }));
+    HolderTrace<ShiftReportCubit> trace(*shifts);
+    holdersSettle(std::chrono::milliseconds(300));  // well past the hold
+    EXPECT_TRUE(trace.states.empty());
+    EXPECT_EQ(shifts->state().status, ReportStatus::loading);
+
+    standin.releaseHeldAnswers();
+    await(std::move(reload));
+    EXPECT_EQ(shifts->state().status, ReportStatus::loaded);
+    EXPECT_EQ(shifts->state().records.size(), 4);
+}
+
+TEST_F(ReportHoldersStandin, NothingToExportWritesAndAnnouncesNothing) {
+    auto shifts = holder<ShiftReportCubit>();
+    auto financial = holder<FinancialReportCubit>();
+    HolderTrace<ShiftReportCubit> shiftTrace(*shifts);
+    HolderTrace<FinancialReportCubit> financialTrace(*financial);
+    await(shifts->exportData(path(QStringLiteral("shifts.csv")), QStringLiteral("csv")));
+    await(financial->exportData(path(QStringLiteral("financial.csv")), QStringLiteral("csv")));
+    EXPECT_TRUE(shiftTrace.states.empty());
+    EXPECT_TRUE(financialTrace.states.empty());
+    EXPECT_TRUE(QDir(folder.path()).isEmpty());
+}
+
+TEST_F(ReportHoldersStandin, AFailedExportSaysWhyAndKeepsTheRows) {
+    auto shifts = holder<ShiftReportCubit>();
+    await(shifts->load());
+    await(shifts->exportData(path(QStringLiteral("shifts.doc")), QStringLiteral("doc")));
+    EXPECT_EQ(shifts->state().status, ReportStatus::error);
+    EXPECT_EQ(shifts->state().errorMessage, QStringLiteral("Export failed: Unsupported format: doc"));
+    EXPECT_EQ(shifts->state().records.size(), 4);
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("shifts.doc"))));
+}
+
+TEST_F(ReportHoldersStandin, FinancialLoadStandsWithoutAFailedComparison) {
+    // Under "nocompare/" the statement is the real one and its comparison a server failure.
+    auto &router = standin.server().router();
+    const auto real = router.find(QStringLiteral("GET"), {QStringLiteral("reports"), QStringLiteral("financial")});
+    ASSERT_TRUE(real.route);
+    const auto statement = real.route->handler;
+    router.add(QStringLiteral("GET"), QStringLiteral("nocompare/reports/financial"), real.route->access, statement);
+    router.add(QStringLiteral("GET"), QStringLiteral("nocompare/reports/financial/comparison"), real.route->access,
+               [](const standin::Request &) {
+                   return standin::Reply::json(500, standin::Json{{"success", false}, {"message", "comparison down"}});
+               });
+    auto financial = std::make_shared<FinancialReportCubit>(
+        std::make_shared<ReportsRepositoryImpl>(clientAt(standin.baseUrl().resolved(QUrl(QStringLiteral("nocompare/"))))),
+        exporter);
+
+    const auto month = FinancialReportFilter::currentMonth(QDate::currentDate());
+    await(financial->load(month));
+    EXPECT_EQ(standin.requestCount(QStringLiteral("nocompare/reports/financial/comparison")), 1);
+    EXPECT_EQ(financial->state().status, FinancialStatus::loaded);
+    ASSERT_TRUE(financial->state().report);
+    EXPECT_GT(financial->state().report->summary.grossSales, 0);
+    EXPECT_FALSE(financial->state().comparison);
+    EXPECT_FALSE(financial->state().errorMessage);
+}
+
+TEST_F(ReportHoldersStandin, AClosedHolderAnnouncesNothingMore) {
+    auto stock = holder<InventoryReportCubit>();
+    HolderTrace<InventoryReportCubit> trace(*stock);
+    standin.holdAnswers(QStringLiteral("reports/inventory"));
+    auto loading = stock->load();
+    ASSERT_TRUE(waitUntil([&] { return standin.heldAnswerCount() == 1; }));
+    stock->close();
+    stock.reset();  // the page let go of it too; the read keeps it alive until it ends
+    standin.releaseHeldAnswers();
+    await(std::move(loading));
+    ASSERT_EQ(trace.states.size(), 1u);
+    EXPECT_EQ(trace.states.at(0).status, ReportStatus::loading);
+
+    // Closed within the exported hold: the return to loaded never comes.
+    auto shifts = holder<ShiftReportCubit>();
+    await(shifts->load());
+    await(shifts->exportData(path(QStringLiteral("shifts.pdf")), QStringLiteral("pdf")));
+    HolderTrace<ShiftReportCubit> shiftTrace(*shifts);
+    shifts->close();
+    holdersSettle(std::chrono::milliseconds(300));
+    EXPECT_TRUE(shiftTrace.states.empty());
+    EXPECT_EQ(shifts->state().status, ReportStatus::exported);
+}
+
+} // namespace report_holders_test
