@@ -4,6 +4,7 @@
 // barcodes). Each benchmark reports the process's peak resident memory while it ran; the ratio
 // counter is the batch's cost in floors.
 #include "feature/order/data/services/order_invoice_pdf_service.h"
+#include "bench_memory.h"
 #include "gui_benchmark_main.h"
 
 #include <QBuffer>
@@ -20,20 +21,6 @@ namespace {
 
 constexpr int kOrders = 200;
 double g_floorSeconds = 0;
-
-// The high-water mark of resident memory starts again from what is resident now.
-void resetPeakMemory() {
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly)) clear.write("5");
-}
-
-double peakMemoryMiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0;
-}
 
 QList<order::SaleOrderEntity> batch() {
     QList<order::SaleOrderEntity> orders;

@@ -5,6 +5,7 @@
 // memory; "ratio" is its cost in floors.
 #include "feature/reports/data/models/report_models.h"
 #include "feature/reports/data/services/data_export_service.h"
+#include "bench_memory.h"
 #include "gui_benchmark_main.h"
 #include "support/async.h"
 
@@ -30,19 +31,6 @@ constexpr int kRows = 50000;
 double g_parseFloor = 0;
 double g_zipFloor = 0;
 double g_pdfFloor = 0;
-
-void resetPeakMemory() {
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly)) clear.write("5");
-}
-
-double peakMemoryMiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0;
-}
 
 // The answer of "reports/sales" with every row: two thirds counter sales, a third online
 // orders, every seventh customer line in Khmer, spread over thirty days.

@@ -33,3 +33,16 @@ QString errorMessage(const std::exception_ptr &e) {
         return genericText();
     }
 }
+
+std::optional<QString> failureText(const std::exception_ptr &e) {
+    if (!e) return std::nullopt;
+    try {
+        std::rethrow_exception(e);
+    } catch (const AppException &app) {
+        return app.message;
+    } catch (const std::exception &other) {
+        return QString::fromUtf8(other.what());
+    } catch (...) {
+        return std::nullopt;
+    }
+}

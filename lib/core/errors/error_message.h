@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <exception>
+#include <optional>
 
 class AppException;
 
@@ -12,3 +13,7 @@ QString errorMessage(const AppException &e);
 // A failure that is no AppException shows the generic text.
 QString errorMessage(const std::exception &e);
 QString errorMessage(const std::exception_ptr &e);
+
+// The failure's own text, untranslated: an AppException's message or what() of any other
+// exception; none for a thrown value that is neither.
+std::optional<QString> failureText(const std::exception_ptr &e);

@@ -1,6 +1,7 @@
 #include "feature/reports/presentation/export_options_dialog.h"
 
 #include "core/errors/app_exception.h"
+#include "core/errors/error_message.h"
 #include "core/i18n/i18n.h"
 #include "core/state/detached.h"
 #include "core/theme/app_theme.h"
@@ -52,15 +53,7 @@ QLabel *glyphLabel(QChar glyph, const QColor &color, int size, QWidget *parent) 
 
 // The text of a thrown value, as the error line shows it.
 QString textOf(const std::exception_ptr &failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const AppException &e) {
-        return e.message;
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Unknown error");
-    }
+    return failureText(failure).value_or(QStringLiteral("Unknown error"));
 }
 
 } // namespace export_dialog_detail

@@ -13,8 +13,6 @@ bool isOnline(const SalesReportRecord &record) { return record.channel.toLower()
 
 double cents(double value) { return MoneyFormatter::roundTo(value, 2); }
 
-double average(double income, int earned) { return earned < 1 ? 0.0 : income / earned; }
-
 } // namespace sales_accounting_detail
 } // namespace
 
@@ -35,11 +33,7 @@ bool isSalesRefunded(const SalesReportRecord &record) {
 }
 
 double SalesChannelFinancials::averageOrderValue() const {
-    return sales_accounting_detail::average(recognizedIncome, earnedOrders);
-}
-
-double SalesFinancialSummary::averageOrderValue() const {
-    return sales_accounting_detail::average(recognizedIncome, earnedOrders);
+    return earnedOrders < 1 ? 0.0 : recognizedIncome / earnedOrders;
 }
 
 SalesChannelFinancials summarizeChannel(const QList<SalesReportRecord> &records, const QString &channel) {

@@ -15,7 +15,7 @@ bool isSalesRefunded(const SalesReportRecord &record);
 
 // Amounts in US dollars, each rounded to the cent.
 struct SalesChannelFinancials {
-    int transactions = 0;
+    int transactions = 0;  // overall: every record, whatever its channel
     int earnedOrders = 0;
     int refundedOrders = 0;
     double grossSales = 0.0;
@@ -36,24 +36,12 @@ struct SalesChannelFinancials {
 // The records of one channel ("online" or "pos", compared without regard to case).
 SalesChannelFinancials summarizeChannel(const QList<SalesReportRecord> &records, const QString &channel);
 
-struct SalesFinancialSummary {
-    int transactions = 0;  // every record, whatever its channel
-    int earnedOrders = 0;
-    int refundedOrders = 0;
-    double grossSales = 0.0;
-    double discounts = 0.0;
-    double salesTax = 0.0;
-    double refunds = 0.0;
-    double netSales = 0.0;
-    double netRevenue = 0.0;
-    double recognizedIncome = 0.0;
-    double platformFees = 0.0;
-    double sellerNetPayout = 0.0;
+// The same figures over every record, and those of each channel.
+struct SalesFinancialSummary : SalesChannelFinancials {
     SalesChannelFinancials online;
     SalesChannelFinancials pos;
 
     static SalesFinancialSummary fromRecords(const QList<SalesReportRecord> &records);
-    double averageOrderValue() const;
     bool operator==(const SalesFinancialSummary &) const = default;
 };
 
