@@ -180,12 +180,18 @@ TerminalReportTab::TerminalReportTab(std::shared_ptr<TerminalReportCubit> cubit,
     rangeButton_->setObjectName(QStringLiteral("terminalRangeButton"));
     rangeButton_->setIcon(materialGlyphIcon(detail::kCalendarGlyph, c.primary, 18));
     rangeButton_->setCursor(Qt::PointingHandCursor);
+    rangeButton_->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2;"
+                                               " border-radius: 8px; padding: 6px 14px; }")
+                                    .arg(c.onSurface.name(), c.outline.name()));
     filters->addWidget(rangeButton_);
     filters->addStretch(1);
     clearButton_ = new QPushButton(filterBar);
     clearButton_->setObjectName(QStringLiteral("terminalClearButton"));
     clearButton_->setFlat(true);
     clearButton_->setCursor(Qt::PointingHandCursor);
+    clearButton_->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: none;"
+                                               " padding: 7px 12px; font-weight: 600; }")
+                                    .arg(c.primary.name()));
     setTranslatedText(clearButton_, QStringLiteral("common.clear"));
     filters->addWidget(clearButton_);
     applyButton_ = new QPushButton(filterBar);
@@ -218,6 +224,7 @@ TerminalReportTab::TerminalReportTab(std::shared_ptr<TerminalReportCubit> cubit,
     retryButton_->setObjectName(QStringLiteral("terminalRetryButton"));
     retryButton_->setFlat(true);
     retryButton_->setCursor(Qt::PointingHandCursor);
+    retryButton_->setStyleSheet(clearButton_->styleSheet());
     setTranslatedText(retryButton_, QStringLiteral("common.retry"));
     retryPage_ = detail::centred(retryButton_, content_);
     emptyLabel_ = detail::label(QString(), QStringLiteral("font-size: 14px; color: %1;").arg(c.onSurfaceVariant.name()),
