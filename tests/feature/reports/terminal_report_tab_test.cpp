@@ -245,8 +245,9 @@ TEST_F(TerminalTabStandin, TitleCodeAndStatusChipFallBackAsTheRowSays) {
         const char *chip;
         bool green;
     } cases[] = {
-        {"Front till", {{"name", "Front till"}, {"code", "BB01-T9"}, {"status", "active"}}, "BB01-T9", "active", true},
+        {"Front till", {{"name", "Front till"}, {"code", "BB01-T9"}, {"status", "active"}}, "BB01-T9", "Active", true},
         {"Capital till", {{"name", "Capital till"}, {"code", ""}, {"status", "Active"}}, "<none>", "Active", false},
+        {"Spare till", {{"name", "Spare till"}, {"code", "BB01-T8"}, {"status", "maintenance"}}, "BB01-T8", "maintenance", false},
         {"", {{"name", nullptr}, {"code", nullptr}, {"status", nullptr}}, "<none>", "\u2014", false},
     };
     for (const auto &c : cases) addTerminal(bb01, c.fields);
@@ -255,9 +256,9 @@ TEST_F(TerminalTabStandin, TitleCodeAndStatusChipFallBackAsTheRowSays) {
     waitForLoad();
     const auto cards = tab->cards();
     ASSERT_EQ(cards.size(), rows.size());
-    ASSERT_GE(rows.size(), 3);
-    const qsizetype first = rows.size() - 3;  // the added ones come last
-    for (qsizetype i = 0; i < 3; ++i) {
+    ASSERT_GE(rows.size(), 4);
+    const qsizetype first = rows.size() - 4;  // the added ones come last
+    for (qsizetype i = 0; i < 4; ++i) {
         const auto &c = cases[i];
         SCOPED_TRACE(i);
         const auto &row = rows[first + i];

@@ -108,7 +108,12 @@ QWidget *terminalCard(const TerminalReportRecord &row, QWidget *parent) {
                                QStringLiteral("terminalCode"), card));
     header->addLayout(names, 1);
     const bool active = row.status == QStringLiteral("active");
-    auto *chip = label(row.status.value_or(QStringLiteral("\u2014")), QString(), QStringLiteral("terminalStatus"), card);
+    // Known states in the interface language; anything else as the server names it.
+    const QString statusKey = QStringLiteral("reports.terminals.status.") + row.status.value_or(QString()).toLower();
+    const QString statusText = !row.status ? QStringLiteral("\u2014")
+                               : hasTranslation(statusKey) ? i18n(statusKey)
+                                                           : *row.status;
+    auto *chip = label(statusText, QString(), QStringLiteral("terminalStatus"), card);
     chip->setProperty("active", active);
     chip->setStyleSheet(QStringLiteral("QLabel { font-size: 11px; color: %1; background: %2; border-radius: 8px;"
                                        " padding: 2px 8px; }")
