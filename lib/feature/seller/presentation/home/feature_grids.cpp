@@ -21,7 +21,7 @@
 #include "feature/product/product_placeholder_pages.h"
 #include "feature/product_review/presentation/product_reviews_page.h"
 #include "feature/promotion/promotion_placeholder_pages.h"
-#include "feature/reports/reports_placeholder_pages.h"
+#include "feature/reports/presentation/reports_page.h"
 #include "feature/roles/presentation/roles_page.h"
 #include "feature/seller/presentation/home/feature_cards.h"
 #include "feature/seller/presentation/home/feature_grid_view.h"

@@ -1,0 +1,160 @@
+#include "feature/reports/presentation/reports_page.h"
+
+#include "core/di/missing_service.h"
+#include "core/di/service_locator.h"
+#include "core/i18n/i18n.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/custom_app_bar.h"
+#include "feature/reports/presentation/financial_report_cubit.h"
+#include "feature/reports/presentation/inventory_report_cubit.h"
+#include "feature/reports/presentation/inventory_transactions_cubit.h"
+#include "feature/reports/presentation/sales_report_cubit.h"
+#include "feature/reports/presentation/shift_report_cubit.h"
+#include "feature/reports/presentation/terminal_report_cubit.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+#include <tuple>
+
+namespace reports {
+
+struct ReportsPage::Holders {
+    std::tuple<std::shared_ptr<FinancialReportCubit>, std::shared_ptr<SalesReportCubit>,
+               std::shared_ptr<ShiftReportCubit>, std::shared_ptr<TerminalReportCubit>,
+               std::shared_ptr<InventoryReportCubit>, std::shared_ptr<InventoryTransactionsCubit>>
+        taken;
+};
+
+template <class H>
+std::shared_ptr<H> ReportsPage::holder() {
+    auto &slot = std::get<std::shared_ptr<H>>(holders_->taken);
+    if (!slot) slot = sl.get<H>();
+    return slot;
+}
+
+namespace reports_page_detail {
+
+using MakeView = QWidget *(*)(ReportsPage &page, const QString &title, QWidget *parent);
+
+// A tab whose view has not landed still takes its holder, so the page keeps the holders' lifecycle.
+template <class H>
+QWidget *placeholderView(ReportsPage &page, const QString &title, QWidget *parent) {
+    page.holder<H>();
+    return new ReportTabPlaceholder(title, parent);
+}
+
+// A landed tab: built over its holder, it starts its own first load.
+template <class Tab, class H>
+QWidget *reportView(ReportsPage &page, const QString &, QWidget *parent) {
+    return new Tab(page.holder<H>(), parent);
+}
+
+struct TabEntry {
+    const char *labelKey;
+    MakeView make;
+};
+
+// In tab order; a landed tab replaces placeholderView<H> by reportView<Tab, H>.
+const TabEntry kReportTabs[ReportsPage::tabCount] = {
+    {"reports.tabs.financial", placeholderView<FinancialReportCubit>},
+    {"reports.tabs.sales", placeholderView<SalesReportCubit>},
+    {"reports.tabs.shifts", placeholderView<ShiftReportCubit>},
+    {"reports.tabs.terminals", placeholderView<TerminalReportCubit>},
+    {"reports.tabs.inventory", placeholderView<InventoryReportCubit>},
+    {"reports.tabs.transactions", placeholderView<InventoryTransactionsCubit>},
+};
+
+bool holdersRegistered() {
+    return sl.isRegistered<FinancialReportCubit>() && sl.isRegistered<SalesReportCubit>() &&
+           sl.isRegistered<ShiftReportCubit>() && sl.isRegistered<TerminalReportCubit>() &&
+           sl.isRegistered<InventoryReportCubit>() && sl.isRegistered<InventoryTransactionsCubit>();
+}
+
+} // namespace reports_page_detail
+
+ReportsPage::ReportsPage(QWidget *parent) : QWidget(parent), holders_(std::make_unique<Holders>()) {
+    setObjectName(QStringLiteral("ReportsPage"));
+    if (!reports_page_detail::holdersRegistered()) {
+        showMissingService(this, QStringLiteral("Reports"), "[ReportsPage]");
+        return;
+    }
+    setAutoFillBackground(true);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto *strip = new QWidget;
+    strip->setObjectName(QStringLiteral("reportsTabStrip"));
+    auto *stripLayout = new QHBoxLayout(strip);
+    stripLayout->setContentsMargins(0, 0, 0, 0);
+    tabs_ = new QTabBar(strip);
+    tabs_->setObjectName(QStringLiteral("reportsTabs"));
+    // Too narrow a window scrolls the tabs sideways rather than cutting their labels.
+    tabs_->setExpanding(false);
+    tabs_->setUsesScrollButtons(true);
+    tabs_->setElideMode(Qt::ElideNone);
+    tabs_->setDrawBase(false);
+    const QString onBar = AppTheme::light().colors().onPrimary.name();
+    tabs_->setStyleSheet(QStringLiteral("QTabBar::tab { color: %1; background: transparent; padding: 10px 16px;"
+                                        " border: none; border-bottom: 2px solid transparent; }"
+                                        " QTabBar::tab:selected { border-bottom: 2px solid %1; font-weight: 600; }"
+                                        " QTabBar QToolButton { color: %1; background: transparent; border: none; }")
+                             .arg(onBar));
+    for (const auto &entry : reports_page_detail::kReportTabs) tabs_->addTab(i18n(QString::fromLatin1(entry.labelKey)));
+    stripLayout->addWidget(tabs_, 1);
+    auto *bar = new CustomAppBar(i18n(QStringLiteral("reports.title")), {}, strip, this);
+    bar->setObjectName(QStringLiteral("reportsAppBar"));
+    layout->addWidget(bar);
+
+    auto *body = new QWidget(this);
+    body->setObjectName(QStringLiteral("reportsTabBody"));
+    viewArea_ = new QVBoxLayout(body);
+    viewArea_->setContentsMargins(0, 0, 0, 0);
+    viewArea_->setSpacing(0);
+    layout->addWidget(body, 1);
+
+    connect(tabs_, &QTabBar::currentChanged, this, [this](int index) { showTab(index); });
+    showTab(tabs_->currentIndex());
+}
+
+ReportsPage::~ReportsPage() {
+    // The view goes first: nothing it holds may outlive its holder's close.
+    delete view_;
+    std::apply([](auto &...holder) { ((holder ? holder->close() : void()), ...); }, holders_->taken);
+}
+
+void ReportsPage::showTab(int index) {
+    if (index < 0 || index >= tabCount) return;
+    // A view is never kept: the one shown before goes, and the new one starts its own first load.
+    delete view_;
+    view_ = nullptr;
+    QWidget *parent = viewArea_->parentWidget();
+    view_ = reports_page_detail::kReportTabs[index].make(*this, tabs_->tabText(index), parent);
+    viewArea_->addWidget(view_);
+    view_->show();
+}
+
+ReportTabPlaceholder::ReportTabPlaceholder(const QString &title, QWidget *parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("ReportTabPlaceholder"));
+    auto *layout = new QVBoxLayout(this);
+    layout->addStretch();
+    auto *heading = new QLabel(title, this);
+    heading->setObjectName(QStringLiteral("reportTabPlaceholderTitle"));
+    heading->setProperty("textRole", QStringLiteral("headlineSmall"));
+    heading->setAlignment(Qt::AlignCenter);
+    layout->addWidget(heading);
+    auto *note = new QLabel(i18n(QStringLiteral("reports.tabs.coming_later")), this);
+    note->setObjectName(QStringLiteral("reportTabPlaceholderNote"));
+    note->setProperty("textRole", QStringLiteral("bodyMedium"));
+    note->setAlignment(Qt::AlignCenter);
+    note->setWordWrap(true);
+    layout->addWidget(note);
+    layout->addStretch();
+}
+
+} // namespace reports
+
+#include "moc_reports_page.cpp"
