@@ -11,6 +11,7 @@
 #include "feature/reports/presentation/sales_report_cubit.h"
 #include "feature/reports/presentation/shift_report_cubit.h"
 #include "feature/reports/presentation/terminal_report_cubit.h"
+#include "feature/reports/presentation/terminal_report_tab.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -62,7 +63,7 @@ const TabEntry kReportTabs[ReportsPage::tabCount] = {
     {"reports.tabs.financial", placeholderView<FinancialReportCubit>},
     {"reports.tabs.sales", placeholderView<SalesReportCubit>},
     {"reports.tabs.shifts", placeholderView<ShiftReportCubit>},
-    {"reports.tabs.terminals", placeholderView<TerminalReportCubit>},
+    {"reports.tabs.terminals", reportView<TerminalReportTab, TerminalReportCubit>},
     {"reports.tabs.inventory", placeholderView<InventoryReportCubit>},
     {"reports.tabs.transactions", placeholderView<InventoryTransactionsCubit>},
 };
