@@ -243,7 +243,7 @@ QWidget *InventoryReportTab::buildFilterPanel() {
     buttons->addStretch(1);
     clear_ = new QPushButton(body_);
     clear_->setFlat(true);
-    clear_->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 6px 12px; }").arg(c.primary.name()));
+    clear_->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; padding: 6px 12px; }").arg(c.primary.name()));
     setTranslatedText(clear_, QStringLiteral("common.clear"));
     apply_ = new QPushButton(body_);
     apply_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 8px; "
@@ -310,7 +310,7 @@ QWidget *InventoryReportTab::buildContent() {
     errorColumn->addWidget(errorMessage_);
     retry_ = new QPushButton(errorPage_);
     retry_->setFlat(true);
-    retry_->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 6px 12px; }").arg(c.primary.name()));
+    retry_->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; padding: 6px 12px; }").arg(c.primary.name()));
     setTranslatedText(retry_, QStringLiteral("common.retry"));
     errorColumn->addWidget(retry_, 0, Qt::AlignCenter);
     errorColumn->addStretch(1);
