@@ -8,6 +8,7 @@
 #include "feature/reports/data/repositories/reports_repository_impl.h"
 #include "feature/reports/presentation/financial_report_cubit.h"
 #include "feature/reports/presentation/inventory_report_cubit.h"
+#include "feature/reports/presentation/inventory_report_tab.h"
 #include "feature/reports/presentation/inventory_transactions_cubit.h"
 #include "feature/reports/presentation/reports_page.h"
 #include "feature/reports/presentation/sales_report_cubit.h"
@@ -178,7 +179,7 @@ TEST_F(ReportsPageScreen, HoldersOnlyForShownTabsKeptAcrossVisitsAndClosedWithTh
     clickTab(page, 4);
     EXPECT_EQ(page->tabBar()->currentIndex(), 4);
     EXPECT_TRUE(firstFinancial.isNull()) << "a view that is no longer shown is discarded";
-    EXPECT_EQ(placeholderTitle(page->currentView()), QStringLiteral("Inventory"));
+    EXPECT_NE(qobject_cast<reports::InventoryReportTab *>(page->currentView()), nullptr);
     QPointer<QWidget> inventoryView = page->currentView();
 
     clickTab(page, 0);

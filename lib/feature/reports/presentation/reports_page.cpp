@@ -7,6 +7,7 @@
 #include "core/widgets/custom_app_bar.h"
 #include "feature/reports/presentation/financial_report_cubit.h"
 #include "feature/reports/presentation/inventory_report_cubit.h"
+#include "feature/reports/presentation/inventory_report_tab.h"
 #include "feature/reports/presentation/inventory_transactions_cubit.h"
 #include "feature/reports/presentation/sales_report_cubit.h"
 #include "feature/reports/presentation/shift_report_cubit.h"
@@ -64,7 +65,7 @@ const TabEntry kReportTabs[ReportsPage::tabCount] = {
     {"reports.tabs.sales", placeholderView<SalesReportCubit>},
     {"reports.tabs.shifts", placeholderView<ShiftReportCubit>},
     {"reports.tabs.terminals", reportView<TerminalReportTab, TerminalReportCubit>},
-    {"reports.tabs.inventory", placeholderView<InventoryReportCubit>},
+    {"reports.tabs.inventory", reportView<InventoryReportTab, InventoryReportCubit>},
     {"reports.tabs.transactions", placeholderView<InventoryTransactionsCubit>},
 };
 

@@ -1,0 +1,394 @@
+// The inventory report tab over its real holder, repository and export service and the stand-in.
+#include "core/i18n/i18n.h"
+#include "core/state/detached.h"
+#include "core/network/api_client.h"
+#include "core/platform/plugin_registry.h"
+#include "core/services/auth_service.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/app_message.h"
+#include "core/widgets/easy_refresh_controller.h"
+#include "core/widgets/easy_refresher.h"
+#include "core/widgets/holder_scope.h"
+#include "core/widgets/modal_sheet.h"
+#include "core/widgets/overlay_host.h"
+#include "feature/auth/data/auth_repository_impl.h"
+#include "feature/reports/data/repositories/reports_repository_impl.h"
+#include "feature/reports/presentation/export_options_dialog.h"
+#include "feature/reports/presentation/inventory_report_cubit.h"
+#include "feature/reports/presentation/inventory_report_tab.h"
+#include "feature/reports/presentation/report_controls.h"
+#include "backend.h"
+#include "marketplace_server.h"
+#include "store/document_store.h"
+#include "support/async.h"
+#include "support/demo_accounts.h"
+#include "support/in_memory_preferences.h"
+#include "support/in_memory_secure_store.h"
+#include "support/local_time_zone.h"
+#include "support/recorded_requests.h"
+#include "support/recording_file_dialogs.h"
+#include "support/screen_window.h"
+#include "support/shipped_texts.h"
+#include "support/standin_fixture.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <nlohmann/json.hpp>
+
+namespace inventory_report_tab_test {
+
+using reports::InventoryReportCubit;
+using reports::InventoryReportTab;
+using reports::ReportStatus;
+using testing_support::await;
+using testing_support::waitUntil;
+namespace demo = testing_support::demo;
+using Content = InventoryReportTab::Content;
+
+// The texts of the message cards now on the window.
+QStringList inventoryTabMessages(OverlayHost *host) {
+    QStringList texts;
+    for (auto *card : AppMessageOverlay::of(host)->cards())
+        for (auto *label : card->findChildren<QLabel *>())
+            if (!label->text().isEmpty()) texts << label->text();
+    return texts;
+}
+
+bool inventoryTabHasMessage(OverlayHost *host, const QString &part) {
+    for (const auto &text : inventoryTabMessages(host))
+        if (text.contains(part)) return true;
+    return false;
+}
+
+struct InventoryTabStandin : ::testing::Test {
+    testing_support::LocalTimeZone zone{"Asia/Phnom_Penh"};
+    testing_support::StandinServer standin;
+    std::shared_ptr<AuthService> session = std::make_shared<AuthService>(
+        std::make_shared<testing_support::InMemorySecureStore>(), std::make_shared<testing_support::InMemoryPreferences>());
+    std::shared_ptr<ApiClient> api;
+    std::shared_ptr<permission::PermissionCubit> permissions;
+    std::shared_ptr<InventoryReportCubit> cubit;
+    std::shared_ptr<testing_support::RecordingFileDialogs> dialogs =
+        std::make_shared<testing_support::RecordingFileDialogs>();
+    std::shared_ptr<testing_support::InMemoryPreferences> preferences =
+        std::make_shared<testing_support::InMemoryPreferences>();
+    std::shared_ptr<FileDialogs> previousDialogs;
+    std::shared_ptr<Preferences> previousPreferences;
+    QTemporaryDir folder;
+    OverlayHost *host = nullptr;
+    QPointer<InventoryReportTab> tab;
+
+    void SetUp() override {
+        previousDialogs = PluginRegistry::instance().find<FileDialogs>();
+        previousPreferences = PluginRegistry::instance().find<Preferences>();
+        PluginRegistry::instance().set<FileDialogs>(dialogs);
+        PluginRegistry::instance().set<Preferences>(preferences);
+        Localization::instance().setTexts(QStringLiteral("en"), testing_support::readShippedTexts(QStringLiteral("en")));
+        Localization::instance().setTexts(QStringLiteral("km"), testing_support::readShippedTexts(QStringLiteral("km")));
+        Localization::instance().setLanguage(QStringLiteral("en"));
+        api = clientAt(standin.baseUrl());
+    }
+    void TearDown() override {
+        delete host;
+        host = nullptr;
+        QCoreApplication::processEvents();
+        if (cubit) cubit->close();
+        if (permissions) permissions->close();
+        Localization::instance().setLanguage(QStringLiteral("en"));
+        Localization::instance().setTexts(QStringLiteral("en"), Json::object());
+        Localization::instance().setTexts(QStringLiteral("km"), Json::object());
+        PluginRegistry::instance().set<FileDialogs>(previousDialogs);
+        PluginRegistry::instance().set<Preferences>(previousPreferences);
+    }
+    std::shared_ptr<ApiClient> clientAt(const QUrl &base) {
+        auto config = AppConfig::defaults();
+        config.apiBaseUrl = base;
+        config.appToken = standin.appToken();
+        return std::make_shared<ApiClient>(session, config);
+    }
+    void signInAs(const demo::Account &account, const QString &store) {
+        auth::AuthRepositoryImpl authRepo(api);
+        await(session->setAuth(await(authRepo.login({account.identifier, account.password, store}))));
+        permissions = testing_support::loadedPermissions(api, session);
+    }
+    void fillToExactCounts() {
+        QNetworkAccessManager manager;
+        QNetworkRequest request(standin.baseUrl().resolved(QUrl(QStringLiteral("test/reports/exact-counts"))));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        std::unique_ptr<QNetworkReply> reply(manager.post(request, QByteArrayLiteral("{}")));
+        ASSERT_TRUE(waitUntil([&] { return reply->isFinished(); }));
+        ASSERT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    }
+    // The tab in a window of `size`, its holder over `client` (the stand-in's by default). The
+    // default is low enough that twenty rows reach past the frame's load-more distance, so no
+    // further page loads by itself.
+    void openTab(QSize size = {1440, 600}, std::shared_ptr<ApiClient> client = {}) {
+        cubit = std::make_shared<InventoryReportCubit>(std::make_shared<reports::ReportsRepositoryImpl>(client ? client : api),
+                                                       std::make_shared<reports::DataExportService>());
+        cubit->setExportedHold(std::chrono::milliseconds(80));
+        host = new OverlayHost(new QWidget);
+        HolderScope::provide<permission::PermissionCubit>(host, permissions);
+        auto *column = new QVBoxLayout(host->content());
+        column->setContentsMargins(0, 0, 0, 0);
+        tab = new InventoryReportTab(cubit, host->content());
+        column->addWidget(tab);
+        host->resize(size);
+        host->show();
+    }
+    bool settled() const {
+        const auto status = cubit->state().status;
+        return status != ReportStatus::loading && status != ReportStatus::loadingMore;
+    }
+    int inventoryReads() const { return standin.requestCount(QStringLiteral("reports/inventory")); }
+    QString cell(int row, int column) const { return tab->table()->item(row, column)->text(); }
+    static void click(QWidget *widget) { QTest::mouseClick(widget, Qt::LeftButton); }
+};
+
+TEST_F(InventoryTabStandin, LowStockPagesOfferLoadMoreTwiceWhileTheFiguresGrow) {
+    fillToExactCounts();
+    signInAs(demo::seller(), demo::storePhnomPenhId());
+    openTab();
+    ASSERT_TRUE(waitUntil([&] { return cubit->state().status == ReportStatus::loaded; }));
+    auto sent = testing_support::requestsTo(standin, QStringLiteral("GET"), QStringLiteral("reports/inventory"));
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(testing_support::queryValue(sent.at(0), QStringLiteral("low_stock_only")), QString());
+    const int allRows = cubit->state().total;
+    EXPECT_GT(allRows, 45);
+
+    // Moving the switch loads nothing; Apply with it on asks for low stock from page 1.
+    tab->lowStockSwitch()->setChecked(true);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(inventoryReads(), 1);
+    standin.clearRequests();
+    click(tab->applyButton());
+    EXPECT_FALSE(tab->applyButton()->isEnabled());  // loading
+    EXPECT_EQ(tab->content(), Content::loading);
+    EXPECT_FALSE(tab->summaryStrip()->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return cubit->state().status == ReportStatus::loaded; }));
+    sent = testing_support::requestsTo(standin, QStringLiteral("GET"), QStringLiteral("reports/inventory"));
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(testing_support::queryValue(sent.at(0), QStringLiteral("low_stock_only")), QStringLiteral("true"));
+    EXPECT_EQ(testing_support::queryValue(sent.at(0), QStringLiteral("page")), QStringLiteral("1"));
+
+    auto *bar = tab->bottomBar();
+    double available = 0;
+    for (const int rows : {20, 40, 45}) {
+        SCOPED_TRACE(rows);
+        ASSERT_EQ(tab->table()->rowCount(), rows);
+        double sum = 0;
+        for (const auto &record : cubit->state().records) sum += record.quantityAvailable;
+        EXPECT_GT(sum, available);
+        available = sum;
+        EXPECT_EQ(tab->content(), Content::table);
+        EXPECT_TRUE(tab->summaryStrip()->isVisible());
+        EXPECT_EQ(tab->skuChip()->valueLabel()->text(), QStringLiteral("45"));
+        EXPECT_EQ(tab->quantityChip()->valueLabel()->text(), QString::number(qRound64(sum)));
+        EXPECT_EQ(tab->lowChip()->valueLabel()->text(), QString::number(rows));
+        EXPECT_EQ(bar->showingLabel()->text(), QStringLiteral("Showing %1 of 45").arg(rows));
+        EXPECT_EQ(tab->refresher()->hasMore(), rows < 45);
+        EXPECT_EQ(bar->loadMoreButton()->isVisible(), rows < 45);
+        if (rows == 45) break;
+        click(bar->loadMoreButton());
+        ASSERT_TRUE(waitUntil([&] { return settled() && cubit->state().records.size() > rows; }));
+        ASSERT_TRUE(waitUntil([&] { return tab->refreshController()->footerPhase() != FPhase::loading; }));
+        EXPECT_EQ(tab->refreshController()->footerPhase(), rows + 20 < 45 ? FPhase::idle : FPhase::noMore);
+    }
+    EXPECT_EQ(inventoryReads(), 3);
+    // Past the last page the frame hears of no more data and nothing is sent.
+    await(tab->loadMore());
+    EXPECT_EQ(tab->refreshController()->footerPhase(), FPhase::noMore);
+    EXPECT_EQ(inventoryReads(), 3);
+
+    // Clear: the switch off and every record again.
+    click(tab->clearButton());
+    EXPECT_FALSE(tab->lowStockSwitch()->isChecked());
+    ASSERT_TRUE(waitUntil([&] { return cubit->state().status == ReportStatus::loaded; }));
+    EXPECT_EQ(tab->skuChip()->valueLabel()->text(), QString::number(allRows));
+}
+
+TEST_F(InventoryTabStandin, CellsFallBackAndRoundHalvesAwayFromZero) {
+    signInAs(demo::seller(), demo::storePhnomPenhId());
+    openTab();
+    ASSERT_TRUE(waitUntil([&] { return cubit->state().status == ReportStatus::loaded; }));
+    ASSERT_FALSE(cubit->state().records.isEmpty());
+    const auto first = cubit->state().records.at(0);
+    // The first row's product loses its name and keeps one stock without expiry.
+    standin.server().backend().documents().update(
+        QStringLiteral("pos_products"), first.productId,
+        {{"name", ""},
+         {"inventories", standin::Json::array({{{"_id", "tab-cell-stock"},
+                                                {"warehouse_id", first.warehouseId.toStdString()},
+                                                {"variant_id", nullptr},
+                                                {"quantity", 2.5},
+                                                {"quantity_reserved", 0},
+                                                {"quantity_incoming", 7.49},
+                                                {"reorder_level", 7.5}}})}});
+    await(tab->refresh());
+    ASSERT_EQ(cubit->state().status, ReportStatus::loaded);
+    ASSERT_EQ(cubit->state().records.at(0).productId, first.productId);
+    EXPECT_EQ(tab->refreshController()->headerPhase(), HPhase::completed);
+    const struct {
+        int column;
+        QString text;
+    } cells[] = {
+        {0, first.productId},          // no name
+        {4, QStringLiteral("3")},      // 2.5 on hand
+        {5, QStringLiteral("0")},
+        {6, QStringLiteral("7")},      // 7.49 incoming
+        {7, QStringLiteral("3")},      // 2.5 available
+        {8, QStringLiteral("8")},      // 7.5 reorder level
+        {10, QStringLiteral("—")},     // no expiry
+    };
+    for (const auto &c : cells) {
+        SCOPED_TRACE(c.column);
+        EXPECT_EQ(cell(0, c.column), c.text);
+    }
+    EXPECT_TRUE(tab->table()->item(0, 4)->textAlignment() & Qt::AlignRight);
+    EXPECT_TRUE(tab->table()->item(0, 0)->textAlignment() & Qt::AlignLeft);
+    auto *badge = tab->table()->cellWidget(0, 9)->findChild<reports::ReportLowStockBadge *>();
+    ASSERT_TRUE(badge);
+    EXPECT_TRUE(badge->isLowStock());  // 2.5 left of 7.5
+    EXPECT_EQ(badge->text(), i18n(QStringLiteral("reports.shared.status_low")));
+    EXPECT_LE(tab->table()->columnWidth(0), 200);
+}
+
+TEST_F(InventoryTabStandin, AFailedFirstLoadShowsTheErrorViewAndRetryReadsAgain) {
+    signInAs(demo::seller(), demo::storePhnomPenhId());
+    // A port nobody answers on.
+    openTab({1440, 600}, clientAt(QUrl(QStringLiteral("http://127.0.0.1:1/api/v1/"))));
+    ASSERT_TRUE(waitUntil([&] { return cubit->state().status == ReportStatus::error; }));
+    EXPECT_EQ(tab->content(), Content::error);
+    EXPECT_FALSE(tab->summaryStrip()->isVisible());
+    EXPECT_FALSE(tab->bottomBar()->isVisible());
+    EXPECT_FALSE(tab->errorMessageLabel()->text().isEmpty());
+    EXPECT_TRUE(inventoryTabHasMessage(host, tab->errorMessageLabel()->text()));
+    const int before = inventoryReads();
+    click(tab->retryButton());
+    EXPECT_EQ(cubit->state().status, ReportStatus::loading);
+    ASSERT_TRUE(waitUntil([&] { return cubit->state().status == ReportStatus::error; }));
+    EXPECT_EQ(inventoryReads(), before);  // the stand-in never saw it
+}
+
+TEST_F(InventoryTabStandin, ExportWritesTheFileShowsThePathAndTheFooterComesBack) {
+    signInAs(demo::seller(), demo::storePhnomPenhId());
+    openTab();
+    ASSERT_TRUE(waitUntil([&] { return cubit->state().status == ReportStatus::loaded; }));
+    const struct {
+        const char *name;
+        QString path;
+        bool succeeds;
+    } cases[] = {
+        {"written", folder.filePath(QStringLiteral("stock.csv")), true},
+        {"a folder that is a file", folder.filePath(QStringLiteral("stock.csv/inner.csv")), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs->answers = {c.path};
+        click(tab->bottomBar()->exportButton());
+        QPointer<ModalSheet> sheet = testing_support::waitForSheetNamed(host, QStringLiteral("ExportOptionsDialog"));
+        ASSERT_TRUE(sheet);
+        sheet->finishAnimationForTesting();
+        auto *dialog = qobject_cast<reports::ExportOptionsDialog *>(sheet->content());
+        ASSERT_TRUE(dialog);
+        click(dialog->exportButton());
+        ASSERT_TRUE(waitUntil([&] { return !dialogs->offers.isEmpty(); }));
+        EXPECT_TRUE(dialogs->offers.last().suggestedName.startsWith(QStringLiteral("inventory_report")));
+        if (c.succeeds) {
+            ASSERT_TRUE(waitUntil([&] { return cubit->state().status == ReportStatus::exported; }));
+            EXPECT_TRUE(QFile::exists(c.path));
+            EXPECT_TRUE(inventoryTabHasMessage(host, QStringLiteral("Exported to ") + c.path));
+            EXPECT_TRUE(tab->bottomBar()->isVisible());
+            ASSERT_TRUE(waitUntil([&] { return cubit->state().status == ReportStatus::loaded; }));
+            EXPECT_TRUE(tab->bottomBar()->isVisible());
+            EXPECT_TRUE(tab->bottomBar()->exportButton()->isEnabled());
+            EXPECT_FALSE(tab->bottomBar()->inputs().isExporting);
+        } else {
+            ASSERT_TRUE(waitUntil([&] { return cubit->state().status == ReportStatus::error; }));
+            EXPECT_TRUE(inventoryTabHasMessage(host, QStringLiteral("Export failed: ")));
+            EXPECT_EQ(tab->content(), Content::table);
+            EXPECT_EQ(tab->table()->rowCount(), cubit->state().records.size());
+            EXPECT_FALSE(tab->summaryStrip()->isVisible());
+            EXPECT_FALSE(tab->bottomBar()->isVisible());
+        }
+        waitUntil([&] { return !sheet || sheet->isClosing(); });
+        QCoreApplication::processEvents();
+    }
+}
+
+TEST_F(InventoryTabStandin, TheBattambangManagerGetsNoExportButton) {
+    signInAs(demo::shop(), demo::storeBattambangId());
+    openTab();
+    ASSERT_TRUE(waitUntil([&] { return settled() && cubit->state().status != ReportStatus::idle; }));
+    ASSERT_EQ(cubit->state().status, ReportStatus::loaded);
+    EXPECT_TRUE(tab->bottomBar()->isVisible());
+    EXPECT_FALSE(tab->bottomBar()->exportButton()->isVisible());
+}
+
+TEST_F(InventoryTabStandin, TheTabRemovedWhileAReadIsHeldLeavesTheHolderSound) {
+    fillToExactCounts();
+    signInAs(demo::seller(), demo::storePhnomPenhId());
+    openTab();
+    ASSERT_TRUE(waitUntil([&] { return cubit->state().status == ReportStatus::loaded; }));
+    tab->lowStockSwitch()->setChecked(true);
+    tab->applyFilter();
+    ASSERT_TRUE(waitUntil([&] { return cubit->state().status == ReportStatus::loaded; }));
+
+    standin.holdAnswers(QStringLiteral("reports/inventory"));
+    detached(tab->loadMore(), "inventory_report_tab_test.loadMore");
+    ASSERT_TRUE(waitUntil([&] { return standin.heldAnswerCount() == 1; }));
+    delete tab.data();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(tab.isNull());
+    EXPECT_EQ(standin.releaseHeldAnswers(), 1);
+    ASSERT_TRUE(waitUntil([&] { return cubit->state().status == ReportStatus::loaded; }));
+    EXPECT_EQ(cubit->state().records.size(), 40);
+    waitUntil([] { return false; }, std::chrono::milliseconds(50));
+}
+
+TEST_F(InventoryTabStandin, Screenshots) {
+    fillToExactCounts();
+    signInAs(demo::seller(), demo::storePhnomPenhId());
+    const QPalette previousPalette = QApplication::palette();
+    const QString previousSheet = qApp->styleSheet();
+    AppTheme::light().apply(*qApp);
+    const struct {
+        const char *language;
+        QSize size;
+    } shots[] = {{"en", {1440, 900}}, {"en", {800, 1000}}, {"km", {1440, 900}}, {"km", {800, 1000}}};
+    for (const auto &shot : shots) {
+        const QString language = QString::fromLatin1(shot.language);
+        SCOPED_TRACE(shot.language);
+        Localization::instance().setLanguage(language);
+        openTab(shot.size);
+        ASSERT_TRUE(waitUntil([&] { return cubit->state().status == ReportStatus::loaded; }));
+        EXPECT_EQ(tab->table()->horizontalHeaderItem(0)->text(), i18n(QStringLiteral("reports.inventory.col_product")));
+        QTest::qWait(EasyRefresher::overlayAnimationMs);
+        testing_support::saveScreenshot(host, QStringLiteral("inventory_report_tab_%1_%2x%3.png")
+                                                  .arg(language)
+                                                  .arg(shot.size.width())
+                                                  .arg(shot.size.height()));
+        delete host;
+        host = nullptr;
+        QCoreApplication::processEvents();
+        cubit->close();
+        cubit.reset();
+    }
+    QApplication::setPalette(previousPalette);
+    qApp->setStyleSheet(previousSheet);
+}
+
+} // namespace inventory_report_tab_test
