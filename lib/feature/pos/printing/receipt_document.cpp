@@ -5,7 +5,7 @@
 #include "core/utils/khmer_normalizer.h"
 #include "core/utils/khmer_picture.h"
 #include "core/utils/money_formatter.h"
-#include "core/utils/pdf_pieces.h"
+#include "core/utils/pdf_blocks.h"
 #include "feature/pos/printing/receipt_texts.h"
 
 #include <QBuffer>
@@ -36,7 +36,7 @@ Q_LOGGING_CATEGORY(lcReceiptPdf, "orvane.printer.pdf", QtCriticalMsg)
 Q_LOGGING_CATEGORY(lcReceiptPdf, "orvane.printer.pdf", QtDebugMsg)
 #endif
 
-using namespace pdf_pieces;
+using namespace pdf_blocks;
 using Type = ReceiptElementType;
 
 constexpr double kPointsPerMm = 72.0 / 25.4;

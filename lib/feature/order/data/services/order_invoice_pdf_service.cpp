@@ -9,7 +9,7 @@
 #include "core/utils/khmer_normalizer.h"
 #include "core/utils/khmer_picture.h"
 #include "core/utils/money_formatter.h"
-#include "core/utils/pdf_pieces.h"
+#include "core/utils/pdf_blocks.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -34,7 +34,7 @@ namespace order {
 
 namespace {
 
-using namespace pdf_pieces;
+using namespace pdf_blocks;
 
 constexpr double kPointsPerMm = 72.0 / 25.4;
 constexpr double kPageWidth = 100 * kPointsPerMm;

@@ -15,7 +15,7 @@ namespace reports {
 
 namespace report_pdf_documents_detail {
 
-using pdf_pieces::Piece;
+using pdf_blocks::Piece;
 using report_pdf::ReportPdfDocument;
 using report_pdf::TableStyle;
 using report_pdf::TextStyle;
@@ -60,7 +60,7 @@ Piece metricRow(ReportPdfDocument &doc, const QString &label, const QString &val
     const double labelWidth = std::max(1.0, width - kValueBox);
     Piece left = doc.text(label, {9, false}, labelWidth);
     Piece right = doc.text(value, {9, false}, kValueBox, Qt::AlignRight, false);
-    return pdf_pieces::rowPiece({{left, Qt::AlignLeft, 0, 2}, {right, Qt::AlignRight, 0, 2}}, {labelWidth, kValueBox});
+    return pdf_blocks::rowPiece({{left, Qt::AlignLeft, 0, 2}, {right, Qt::AlignRight, 0, 2}}, {labelWidth, kValueBox});
 }
 
 // A bordered card of metric rows under a bold title, with 10 pt of space below it.
@@ -68,9 +68,9 @@ Piece summaryCard(ReportPdfDocument &doc, const QString &title, const QList<std:
                   double width) {
     constexpr double pad = 10;
     const double inner = width - 2 * pad;
-    QList<Piece> parts{doc.text(title, {9, true}, inner), pdf_pieces::spacePiece(inner, 6)};
+    QList<Piece> parts{doc.text(title, {9, true}, inner), pdf_blocks::spacePiece(inner, 6)};
     for (const auto &[label, value] : metrics) parts << metricRow(doc, label, value, inner);
-    const Piece body = pdf_pieces::columnPiece(parts);
+    const Piece body = pdf_blocks::columnPiece(parts);
     const double boxHeight = body.height + 2 * pad;
     Piece card;
     card.width = width;
@@ -114,11 +114,11 @@ QCoro::Task<QByteArray> ReportPdfDocuments::buildPdf(QString title, QStringList 
     const double width = doc.contentWidth();
     const QString generated = QStringLiteral("Generated: ") + export_texts::generatedStamp() + QStringLiteral("  |  ") +
                               QString::number(rows.size()) + QStringLiteral(" records");
-    doc.addBlock(pdf_pieces::columnPiece({doc.text(title, {22, true}, width), pdf_pieces::spacePiece(width, 2),
+    doc.addBlock(pdf_blocks::columnPiece({doc.text(title, {22, true}, width), pdf_blocks::spacePiece(width, 2),
                                           doc.text(generated, {9, false, d::kGeneratedGrey}, width),
-                                          pdf_pieces::spacePiece(width, d::kPointsPerMm),
-                                          pdf_pieces::rulePiece(width, 1, Qt::black, 0),
-                                          pdf_pieces::spacePiece(width, 5 * d::kPointsPerMm)}));
+                                          pdf_blocks::spacePiece(width, d::kPointsPerMm),
+                                          pdf_blocks::rulePiece(width, 1, Qt::black, 0),
+                                          pdf_blocks::spacePiece(width, 5 * d::kPointsPerMm)}));
     report_pdf::TableStyle style;
     style.headerSize = size.pointSize;
     style.cellSize = size.pointSize;
@@ -217,7 +217,7 @@ QCoro::Task<QByteArray> ReportPdfDocuments::buildSalesPdf(QList<QStringList> row
          {QStringLiteral("Seller Net Payout"), d::dollars(summary.sellerNetPayout)},
          {QStringLiteral("Avg Order Value"), d::dollars(summary.averageOrderValue())}},
         half);
-    const d::Piece channels = pdf_pieces::columnPiece(
+    const d::Piece channels = pdf_blocks::columnPiece(
         {d::summaryCard(doc, QStringLiteral("Online Channel"), d::channelMetrics(summary.online), half),
          d::summaryCard(doc, QStringLiteral("POS Channel"), d::channelMetrics(summary.pos), half)});
     doc.addBlock(d::besideTop(overall, channels, half, gap));

@@ -18,7 +18,7 @@ namespace reports::report_pdf {
 
 namespace report_pdf_layout_detail {
 
-using pdf_pieces::Piece;
+using pdf_blocks::Piece;
 
 constexpr double kPointsPerCm = 72.0 / 2.54;
 constexpr double kMargin = 2 * kPointsPerCm;
@@ -167,10 +167,10 @@ QFont ReportPdfDocument::font(const TextStyle &style) const {
     return f;
 }
 
-pdf_pieces::Piece ReportPdfDocument::text(const QString &value, const TextStyle &style, double maxWidth,
+pdf_blocks::Piece ReportPdfDocument::text(const QString &value, const TextStyle &style, double maxWidth,
                                           Qt::Alignment align, bool wrap) {
     if (!hasCoeng(value))
-        return pdf_pieces::textPiece(normalizeKhmer(value), font(style), maxWidth, align, writer_.get(), style.color,
+        return pdf_blocks::textPiece(normalizeKhmer(value), font(style), maxWidth, align, writer_.get(), style.color,
                                      wrap);
     const double limit = wrap ? maxWidth : 0;
     const QString key = value + QChar(0) + QString::number(style.size) + QChar(style.bold ? 'b' : 'r') +
@@ -178,7 +178,7 @@ pdf_pieces::Piece ReportPdfDocument::text(const QString &value, const TextStyle 
     auto it = pictures_.find(key);
     if (it == pictures_.end())
         it = pictures_.insert(key, khmer_picture::rasterize(value, style.size, style.bold, align, limit));
-    return pdf_pieces::imagePiece(*it, khmer_picture::kPixelsPerPoint, maxWidth);
+    return pdf_blocks::imagePiece(*it, khmer_picture::kPixelsPerPoint, maxWidth);
 }
 
 double ReportPdfDocument::naturalWidth(const QString &value, const TextStyle &style) {
@@ -246,11 +246,11 @@ QList<double> ReportPdfDocument::columnWidths(const QStringList &headers, const 
     return widths;
 }
 
-void ReportPdfDocument::addBlock(pdf_pieces::Piece piece) {
+void ReportPdfDocument::addBlock(pdf_blocks::Piece piece) {
     if (!piece.isEmpty()) blocks_ << Block{std::move(piece), std::nullopt, {}};
 }
 
-void ReportPdfDocument::addSpace(double height) { addBlock(pdf_pieces::spacePiece(contentWidth_, height)); }
+void ReportPdfDocument::addSpace(double height) { addBlock(pdf_blocks::spacePiece(contentWidth_, height)); }
 
 void ReportPdfDocument::addTable(const QStringList &headers, const QList<QStringList> &rows, const TableStyle &style) {
     if (headers.isEmpty()) return;
@@ -265,7 +265,7 @@ void ReportPdfDocument::addTable(const QStringList &headers, const QList<QString
     }
     const auto contents = [this, widths, count = headers.size(), padX = style.padLeftRight](
                               const QStringList &texts, const TextStyle &textStyle, const QList<Qt::Alignment> &aligns) {
-        QList<pdf_pieces::Piece> pieces;
+        QList<pdf_blocks::Piece> pieces;
         for (qsizetype c = 0; c < count; ++c) {
             const QString value = c < texts.size() ? texts.at(c) : QString();
             pieces << text(value, textStyle, std::max(1.0, widths.at(c) - 2 * padX), aligns.at(c));
@@ -283,8 +283,8 @@ void ReportPdfDocument::addTable(const QStringList &headers, const QList<QString
                             padY = style.padTopBottom, centre = style.cellsCentredVertically] {
             return detail::tableRow(contents(texts, cell, cellAligns), widths, cellAligns, padX, padY, centre, fill);
         };
-        const pdf_pieces::Piece measured = rowOf();
-        pdf_pieces::Piece row;
+        const pdf_blocks::Piece measured = rowOf();
+        pdf_blocks::Piece row;
         row.width = measured.width;
         row.height = measured.height;
         row.paint = [rowOf](QPainter &painter, QPointF origin) { rowOf().paint(painter, origin); };
@@ -298,13 +298,13 @@ void ReportPdfDocument::setPageHeader(const QString &title) { pageHeader_ = titl
 void ReportPdfDocument::setFooter(const TextStyle &style) { footerStyle_ = style; }
 
 QByteArray ReportPdfDocument::finish() {
-    using pdf_pieces::Piece;
+    using pdf_blocks::Piece;
     const auto footer = [this](int page, int pages) {
         const QString label = QStringLiteral("Page %1 / %2").arg(page).arg(pages);
-        return pdf_pieces::alignedPiece(text(label, footerStyle_, contentWidth_, Qt::AlignRight, false), contentWidth_,
+        return pdf_blocks::alignedPiece(text(label, footerStyle_, contentWidth_, Qt::AlignRight, false), contentWidth_,
                                         Qt::AlignRight, 8, 0);
     };
-    const Piece header = pageHeader_ ? pdf_pieces::alignedPiece(
+    const Piece header = pageHeader_ ? pdf_blocks::alignedPiece(
                                            text(*pageHeader_, {9, false, QColor(0x75, 0x75, 0x75)}, contentWidth_,
                                                 Qt::AlignRight, false),
                                            contentWidth_, Qt::AlignRight, 0, 8)
@@ -370,7 +370,7 @@ QByteArray ReportPdfDocument::finish() {
     }
     if (!painter.end()) throw std::runtime_error("cannot finish the PDF document");
     QByteArray pdf = buffer_->data();
-    pdf_pieces::exactPageBox(pdf, pageWidth_, pageHeight_);
+    pdf_blocks::exactPageBox(pdf, pageWidth_, pageHeight_);
     return pdf;
 }
 

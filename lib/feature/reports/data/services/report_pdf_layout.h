@@ -3,7 +3,7 @@
 // The page machinery of the report PDF documents: the two process-wide fonts, text and table
 // pieces, and a flow of blocks laid out first, paginated, then painted.
 
-#include "core/utils/pdf_pieces.h"
+#include "core/utils/pdf_blocks.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -77,13 +77,13 @@ public:
     double contentWidth() const { return contentWidth_; }
 
     // Text as PDF text, or as a picture when it holds a Khmer subscript sign.
-    pdf_pieces::Piece text(const QString &value, const TextStyle &style, double maxWidth,
+    pdf_blocks::Piece text(const QString &value, const TextStyle &style, double maxWidth,
                            Qt::Alignment align = Qt::AlignLeft, bool wrap = true);
     // The natural width of one unwrapped line of the text.
     double naturalWidth(const QString &value, const TextStyle &style);
 
     // Blocks in reading order: a piece moves whole to the next page when it does not fit.
-    void addBlock(pdf_pieces::Piece piece);
+    void addBlock(pdf_blocks::Piece piece);
     void addSpace(double height);
     // A table spanning the content width, its header row repeated on every page it reaches.
     void addTable(const QStringList &headers, const QList<QStringList> &rows, const TableStyle &style);
@@ -100,9 +100,9 @@ private:
     QList<double> columnWidths(const QStringList &headers, const QList<QStringList> &rows, const TableStyle &style);
 
     struct Block {
-        pdf_pieces::Piece whole;
-        std::optional<pdf_pieces::Piece> tableHeader;
-        QList<pdf_pieces::Piece> tableRows;
+        pdf_blocks::Piece whole;
+        std::optional<pdf_blocks::Piece> tableHeader;
+        QList<pdf_blocks::Piece> tableRows;
     };
 
     std::unique_ptr<QBuffer> buffer_;

@@ -13,7 +13,7 @@
 class QPainter;
 class QPaintDevice;
 
-namespace pdf_pieces {
+namespace pdf_blocks {
 
 // A laid-out piece of a PDF document (receipts, invoices, reports): its size in points and how to paint it with its
 // top-left corner at a given point. Pieces are measured once, before the page exists, so the
@@ -72,4 +72,4 @@ Piece modulesPiece(const Modules &modules, double width, double height);
 // exact box (`width` x `height` points) has the same length, so no offset of the file moves.
 void exactPageBox(QByteArray &pdf, double width, double height);
 
-} // namespace pdf_pieces
+} // namespace pdf_blocks

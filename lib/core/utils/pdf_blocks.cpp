@@ -1,4 +1,4 @@
-#include "core/utils/pdf_pieces.h"
+#include "core/utils/pdf_blocks.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -9,9 +9,9 @@
 #include <cmath>
 #include <memory>
 
-namespace pdf_pieces {
+namespace pdf_blocks {
 
-namespace pdf_pieces_detail {
+namespace pdf_blocks_detail {
 
 double offsetFor(Qt::Alignment align, double room) {
     room = std::max(0.0, room);
@@ -20,9 +20,9 @@ double offsetFor(Qt::Alignment align, double room) {
     return 0;
 }
 
-} // namespace pdf_pieces_detail
+} // namespace pdf_blocks_detail
 
-using pdf_pieces_detail::offsetFor;
+using pdf_blocks_detail::offsetFor;
 
 Piece textPiece(const QString &text, const QFont &font, double maxWidth, Qt::Alignment textAlign,
                 const QPaintDevice *device, QColor color, bool wrap) {
@@ -203,4 +203,4 @@ void exactPageBox(QByteArray &pdf, double width, double height) {
         if (rounded.size() == exact.size()) pdf.replace(rounded, exact);
 }
 
-} // namespace pdf_pieces
+} // namespace pdf_blocks
