@@ -350,6 +350,8 @@ QWidget *InventoryReportTab::buildContent() {
     table_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     table_->horizontalHeader()->setStretchLastSection(true);
     table_->horizontalHeader()->setHighlightSections(false);
+    // Headings sit over their values: text columns on the left, numeric ones on the right.
+    table_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     table_->setShowGrid(false);
     table_->setStyleSheet(QStringLiteral("QHeaderView::section { background: %1; color: %2; border: none; padding: 8px; "
                                          "font-weight: 600; } QTableWidget { border: none; } "
