@@ -59,11 +59,11 @@ struct BannerFormScreen : banner_testing::BannerScreens {
     }
     QCalendarWidget *openCalendar(DateField *field) {
         field->tap();
-        ModalSheet *sheet = openSheetNamed(QStringLiteral("bannerDatePicker"));
+        ModalSheet *sheet = openSheetNamed(QStringLiteral("datePicker"));
         return sheet ? sheet->findChild<QCalendarWidget *>() : nullptr;
     }
     void answerCalendar(const QString &button) {
-        ModalSheet *sheet = openSheetNamed(QStringLiteral("bannerDatePicker"));
+        ModalSheet *sheet = openSheetNamed(QStringLiteral("datePicker"));
         ASSERT_TRUE(sheet);
         sheet->findChild<QPushButton *>(button)->click();
         QCoreApplication::processEvents();
@@ -238,14 +238,14 @@ TEST_F(BannerFormScreen, PickedDaysAreLocalAndReadBackAsTheSameDay) {
     EXPECT_EQ(calendar->minimumDate(), today.addDays(-365));
     EXPECT_EQ(calendar->maximumDate(), today.addDays(1095));
     EXPECT_EQ(calendar->selectedDate(), today) << "no end and no start: today";
-    answerCalendar(QStringLiteral("bannerDateCancel"));
+    answerCalendar(QStringLiteral("datePickerCancel"));
     EXPECT_FALSE(form->values().endsAt) << "a cancelled pick changes nothing";
 
     const QDate start = today.addDays(10);
     calendar = openCalendar(formBody()->startField());
     ASSERT_TRUE(calendar);
     calendar->setSelectedDate(start);
-    answerCalendar(QStringLiteral("bannerDateChoose"));
+    answerCalendar(QStringLiteral("datePickerConfirm"));
     ASSERT_TRUE(form->values().startsAt);
     EXPECT_EQ(*form->values().startsAt, QDateTime(start, QTime(0, 0)));
     EXPECT_EQ(formBody()->startField()->shownText(), QLocale::c().toString(start, "dd MMM yyyy"));
@@ -253,7 +253,7 @@ TEST_F(BannerFormScreen, PickedDaysAreLocalAndReadBackAsTheSameDay) {
     calendar = openCalendar(formBody()->endField());
     ASSERT_TRUE(calendar);
     EXPECT_EQ(calendar->selectedDate(), start.addDays(7)) << "the end opens a week after the start";
-    answerCalendar(QStringLiteral("bannerDateChoose"));
+    answerCalendar(QStringLiteral("datePickerConfirm"));
 
     const qsizetype listed = listCalls().size();
     form->applyButton()->click();

@@ -123,17 +123,17 @@ TEST_F(StockMovesTest, StockInFromARowSendsWhatWasTypedAndLeavesWithTrue) {
     // The date dialog: dismissing it changes nothing, a confirmed day is shown as year-month-day.
     form->openDatePicker();
     QWidget *picker = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (picker = openSheet(QStringLiteral("stockDatePicker"))) != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return (picker = openSheet(QStringLiteral("datePicker"))) != nullptr; }));
     auto *calendar = picker->findChild<QCalendarWidget *>();
     EXPECT_EQ(calendar->selectedDate(), QDate::currentDate().addDays(90));
     EXPECT_EQ(calendar->maximumDate(), QDate::currentDate().addDays(3650));
     ModalSheet::of(picker)->closeWith();
-    ASSERT_TRUE(waitUntil([&] { return openSheet(QStringLiteral("stockDatePicker")) == nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return openSheet(QStringLiteral("datePicker")) == nullptr; }));
     EXPECT_FALSE(form->expiryDate().has_value());
     form->openDatePicker();
-    ASSERT_TRUE(waitUntil([&] { return (picker = openSheet(QStringLiteral("stockDatePicker"))) != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return (picker = openSheet(QStringLiteral("datePicker"))) != nullptr; }));
     picker->findChild<QCalendarWidget *>()->setSelectedDate(QDate(2027, 3, 9));
-    QTest::mouseClick(picker->findChild<QPushButton *>(QStringLiteral("stockDateConfirm")), Qt::LeftButton);
+    QTest::mouseClick(picker->findChild<QPushButton *>(QStringLiteral("datePickerConfirm")), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return form->expiryDate().has_value(); }));
     EXPECT_EQ(form->expiryField()->text(), QStringLiteral("2027-03-09"));
 

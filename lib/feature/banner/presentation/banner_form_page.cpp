@@ -13,9 +13,9 @@
 #include "feature/banner/presentation/banner_cubit.h"
 #include "feature/banner/presentation/widgets/banner_form_body.h"
 #include "feature/banner/presentation/widgets/banner_form_parts.h"
+#include "shared/date_picker.h"
 #include "shared/gallery_image_picker.h"
 
-#include <QCalendarWidget>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
@@ -51,45 +51,6 @@ std::optional<QString> trimmedOrNone(const QString &text) {
 std::optional<QString> apiText(const std::optional<QDateTime> &value) {
     if (!value) return std::nullopt;
     return toApiUtcString(*value);
-}
-
-// The calendar between the plan's days; none when it is cancelled or dismissed.
-QCoro::Task<std::optional<QDate>> askForDay(QWidget *context, DatePickPlan plan) {
-    auto *content = new QWidget;
-    content->setObjectName(QStringLiteral("bannerDatePicker"));
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 16, 16, 12);
-    auto *calendar = new QCalendarWidget(content);
-    calendar->setObjectName(QStringLiteral("bannerCalendar"));
-    calendar->setDateRange(plan.first, plan.last);
-    calendar->setSelectedDate(plan.initial);
-    calendar->setGridVisible(false);
-    column->addWidget(calendar);
-    auto *actions = new QHBoxLayout;
-    actions->addStretch(1);
-    auto *cancel = new QPushButton(i18n(QStringLiteral("common.cancel")), content);
-    cancel->setObjectName(QStringLiteral("bannerDateCancel"));
-    cancel->setFlat(true);
-    auto *choose = new QPushButton(i18n(QStringLiteral("common.apply")), content);
-    choose->setObjectName(QStringLiteral("bannerDateChoose"));
-    actions->addWidget(cancel);
-    actions->addWidget(choose);
-    column->addLayout(actions);
-
-    QPointer<ModalSheet> sheet = ModalSheet::show(context, content, {.kind = ModalSheet::Kind::dialog, .maxWidth = 420});
-    QObject::connect(cancel, &QPushButton::clicked, content, [sheet] {
-        if (sheet) sheet->closeWith();
-    });
-    QObject::connect(choose, &QPushButton::clicked, content, [sheet, calendar] {
-        if (sheet) sheet->closeWith(calendar->selectedDate());
-    });
-    QObject::connect(calendar, &QCalendarWidget::activated, content, [sheet](QDate day) {
-        if (sheet) sheet->closeWith(day);
-    });
-    auto waiting = sheet->result();
-    const QVariant answer = co_await std::move(waiting);
-    if (!answer.isValid()) co_return std::nullopt;
-    co_return answer.toDate();
 }
 
 } // namespace
@@ -299,7 +260,7 @@ QCoro::Task<> BannerFormPage::pickImage(bool thumbnail) {
 QCoro::Task<> BannerFormPage::pickDate(bool start) {
     QPointer<BannerFormPage> self(this);
     const DatePickPlan plan = datePickPlan(start, values_.startsAt, values_.endsAt, QDateTime::currentDateTime());
-    auto asking = askForDay(this, plan);
+    auto asking = showDatePicker(this, plan.first, plan.last, plan.initial);
     const std::optional<QDate> day = co_await std::move(asking);
     if (!self || !day) co_return;
     // The picked calendar day at local midnight; a time the banner had is dropped.

@@ -6,7 +6,6 @@
 #include "core/widgets/modal_sheet.h"
 #include "feature/inventory/domain/stock_in_input.h"
 
-#include <QCalendarWidget>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
@@ -82,38 +81,6 @@ void buildStockPage(QWidget *page, const QString &title, QWidget *form) {
     bodyColumn->addStretch(1);
     scroll->setWidget(body);
     column->addWidget(scroll, 1);
-}
-
-QCoro::Task<std::optional<QDate>> pickDate(QWidget *context, QDate first, QDate last, QDate initial) {
-    auto *content = new QWidget;
-    content->setObjectName(QStringLiteral("stockDatePicker"));
-    auto *column = new QVBoxLayout(content);
-    auto *calendar = new QCalendarWidget(content);
-    calendar->setDateRange(first, last);
-    calendar->setSelectedDate(initial);
-    column->addWidget(calendar);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto *cancel = new QPushButton(i18n(QStringLiteral("common.cancel")), content);
-    auto *confirm = new QPushButton(i18n(QStringLiteral("stock_move.date_picker.confirm")), content);
-    confirm->setObjectName(QStringLiteral("stockDateConfirm"));
-    buttons->addWidget(cancel);
-    buttons->addWidget(confirm);
-    column->addLayout(buttons);
-    QPointer<ModalSheet> sheet = ModalSheet::show(context, content, {.kind = ModalSheet::Kind::dialog});
-    QObject::connect(cancel, &QPushButton::clicked, content, [sheet] {
-        if (sheet) sheet->closeWith();
-    });
-    QObject::connect(confirm, &QPushButton::clicked, content, [sheet, calendar] {
-        if (sheet) sheet->closeWith(calendar->selectedDate());
-    });
-    QObject::connect(calendar, &QCalendarWidget::activated, content, [sheet](QDate date) {
-        if (sheet) sheet->closeWith(date);
-    });
-    auto answer = sheet->result();
-    const QVariant picked = co_await std::move(answer);
-    if (!picked.isValid()) co_return std::nullopt;
-    co_return picked.toDate();
 }
 
 } // namespace inventory::stock_form

@@ -40,7 +40,4 @@ private:
 // Puts `form` below the page's app bar in a scrolling column with a margin of 16 (24 at the bottom).
 void buildStockPage(QWidget *page, const QString &title, QWidget *form);
 
-// The date dialog between `first` and `last` with `initial` chosen; none when it was dismissed.
-QCoro::Task<std::optional<QDate>> pickDate(QWidget *context, QDate first, QDate last, QDate initial);
-
 } // namespace inventory::stock_form

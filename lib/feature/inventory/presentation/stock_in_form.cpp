@@ -11,6 +11,7 @@
 #include "feature/inventory/presentation/stock_form_parts.h"
 #include "feature/inventory/presentation/stock_move_cubits.h"
 #include "feature/inventory/presentation/warehouse_picker.h"
+#include "shared/date_picker.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -130,7 +131,8 @@ void StockInForm::openDatePicker() {
     QPointer<StockInForm> self(this);
     detached(
         [](QPointer<StockInForm> form, QDate first, QDate initial) -> QCoro::Task<void> {
-            auto pick = stock_form::pickDate(form, first, first.addDays(3650), initial);
+            auto pick = showDatePicker(form, first, first.addDays(3650), initial,
+                                       i18n(QStringLiteral("stock_move.date_picker.confirm")));
             const auto picked = co_await std::move(pick);
             if (form && picked) form->setExpiryDate(*picked);
         }(self, today, expiryDate_.value_or(today.addDays(90))),
