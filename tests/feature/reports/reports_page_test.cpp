@@ -7,6 +7,7 @@
 #include "feature/auth/data/auth_repository_impl.h"
 #include "feature/reports/data/repositories/reports_repository_impl.h"
 #include "feature/reports/presentation/financial_report_cubit.h"
+#include "feature/reports/presentation/financial_report_tab.h"
 #include "feature/reports/presentation/inventory_report_cubit.h"
 #include "feature/reports/presentation/inventory_report_tab.h"
 #include "feature/reports/presentation/inventory_transactions_cubit.h"
@@ -158,12 +159,18 @@ TEST_F(ReportsPageScreen, TitleAndSixTabsInBothLanguagesWithTheFirstTabShown) {
         for (int i = 0; i < page->tabBar()->count(); ++i)
             EXPECT_EQ(page->tabBar()->tabText(i), QString::fromUtf8(c.tabs[static_cast<size_t>(i)])) << i;
         EXPECT_EQ(page->tabBar()->currentIndex(), 0);
-        ASSERT_NE(qobject_cast<ReportTabPlaceholder *>(page->currentView()), nullptr);
+        ASSERT_NE(qobject_cast<reports::FinancialReportTab *>(page->currentView()), nullptr);
         EXPECT_TRUE(page->currentView()->isVisible());
-        EXPECT_EQ(placeholderTitle(page->currentView()), QString::fromUtf8(c.tabs[0]));
-        const auto *note = page->currentView()->findChild<QLabel *>(QStringLiteral("reportTabPlaceholderNote"));
-        ASSERT_NE(note, nullptr);
-        EXPECT_EQ(note->text(), QString::fromUtf8(c.comingLater));
+        // A tab whose report has not landed names itself and says it comes later.
+        for (int i = 1; i < page->tabBar()->count(); ++i) {
+            clickTab(page, i);
+            if (!qobject_cast<ReportTabPlaceholder *>(page->currentView())) continue;
+            EXPECT_EQ(placeholderTitle(page->currentView()), QString::fromUtf8(c.tabs[static_cast<size_t>(i)]));
+            const auto *note = page->currentView()->findChild<QLabel *>(QStringLiteral("reportTabPlaceholderNote"));
+            ASSERT_NE(note, nullptr);
+            EXPECT_EQ(note->text(), QString::fromUtf8(c.comingLater));
+            break;
+        }
         window.reset();
     }
 }
@@ -186,7 +193,9 @@ TEST_F(ReportsPageScreen, HoldersOnlyForShownTabsKeptAcrossVisitsAndClosedWithTh
     EXPECT_TRUE(inventoryView.isNull());
     ASSERT_NE(page->currentView(), nullptr);
     EXPECT_TRUE(page->currentView()->isVisible());
-    EXPECT_EQ(placeholderTitle(page->currentView()), QStringLiteral("Financial"));
+    EXPECT_NE(qobject_cast<reports::FinancialReportTab *>(page->currentView()), nullptr);
+    EXPECT_TRUE(testing_support::waitUntil([&] { return standin.requestCount(QStringLiteral("reports/financial")) == 2; }))
+        << "the financial view built anew loads again";
     EXPECT_EQ(made->counts, (std::map<std::string, int>{{"financial", 1}, {"inventory", 1}}));
 
     ASSERT_EQ(made->closed.size(), 2u);

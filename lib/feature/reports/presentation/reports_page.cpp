@@ -6,6 +6,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/custom_app_bar.h"
 #include "feature/reports/presentation/financial_report_cubit.h"
+#include "feature/reports/presentation/financial_report_tab.h"
 #include "feature/reports/presentation/inventory_report_cubit.h"
 #include "feature/reports/presentation/inventory_report_tab.h"
 #include "feature/reports/presentation/inventory_transactions_cubit.h"
@@ -61,7 +62,7 @@ struct TabEntry {
 
 // In tab order; a landed tab replaces placeholderView<H> by reportView<Tab, H>.
 const TabEntry kReportTabs[ReportsPage::tabCount] = {
-    {"reports.tabs.financial", placeholderView<FinancialReportCubit>},
+    {"reports.tabs.financial", reportView<FinancialReportTab, FinancialReportCubit>},
     {"reports.tabs.sales", placeholderView<SalesReportCubit>},
     {"reports.tabs.shifts", placeholderView<ShiftReportCubit>},
     {"reports.tabs.terminals", reportView<TerminalReportTab, TerminalReportCubit>},

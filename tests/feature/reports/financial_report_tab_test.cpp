@@ -1,0 +1,744 @@
+// The financial report tab over the real holder, repository and export service at the stand-in.
+#include "core/i18n/i18n.h"
+#include "core/network/api_client.h"
+#include "core/platform/plugin_registry.h"
+#include "core/services/auth_service.h"
+#include "core/theme/app_theme.h"
+#include "core/utils/money_formatter.h"
+#include "core/widgets/app_message.h"
+#include "core/widgets/busy_spinner.h"
+#include "core/widgets/easy_refresh_controller.h"
+#include "core/widgets/easy_refresher.h"
+#include "core/widgets/holder_scope.h"
+#include "core/widgets/modal_sheet.h"
+#include "core/widgets/overlay_host.h"
+#include "core/widgets/permission_guard.h"
+#include "feature/auth/data/auth_repository_impl.h"
+#include "feature/reports/data/repositories/reports_repository_impl.h"
+#include "feature/reports/presentation/export_options_dialog.h"
+#include "feature/reports/presentation/financial_report_cubit.h"
+#include "feature/reports/presentation/financial_report_tab.h"
+#include "feature/reports/presentation/report_periods.h"
+#include "marketplace_server.h"
+#include "routes/reply.h"
+#include "routes/router.h"
+#include "shared/ring_chart.h"
+#include "support/async.h"
+#include "support/demo_accounts.h"
+#include "support/in_memory_preferences.h"
+#include "support/in_memory_secure_store.h"
+#include "support/local_time_zone.h"
+#include "support/recorded_requests.h"
+#include "support/recording_file_dialogs.h"
+#include "support/screen_window.h"
+#include "support/shipped_texts.h"
+#include "support/standin_fixture.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QScrollBar>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace financial_report_tab_test {
+
+using reports::FinancialReportCubit;
+using reports::FinancialReportTab;
+using reports::FinancialStatus;
+using reports::SalesChannelFilter;
+using testing_support::await;
+using testing_support::waitUntil;
+namespace demo = testing_support::demo;
+using Content = FinancialReportTab::Content;
+
+// The texts of the message cards on screen.
+QStringList financialTabMessages(OverlayHost *host) {
+    QStringList texts;
+    for (auto *card : AppMessageOverlay::of(host)->cards())
+        for (auto *label : card->findChildren<QLabel *>())
+            if (!label->text().isEmpty()) texts << label->text();
+    return texts;
+}
+
+bool financialTabHasMessage(OverlayHost *host, const QString &part) {
+    for (const auto &text : financialTabMessages(host))
+        if (text.contains(part)) return true;
+    return false;
+}
+
+QString financialLabelText(const QWidget *in, const QString &name) {
+    const auto *label = in ? in->findChild<QLabel *>(name) : nullptr;
+    return label ? label->text() : QStringLiteral("<none>");
+}
+
+// The rows of a CSV file as python's csv module reads them; -1 when it cannot.
+int financialCsvRows(const QString &path) {
+    QProcess python;
+    python.start(QStringLiteral("python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import csv,sys; print(len(list(csv.reader(open(sys.argv[1], encoding='utf-8-sig')))))"),
+                  path});
+    if (!python.waitForFinished(30000) || python.exitCode() != 0) return -1;
+    return QString::fromUtf8(python.readAllStandardOutput()).trimmed().toInt();
+}
+
+// A statement with every case the screen must draw: a deduction of 12.50, a negative net profit,
+// lines without cost, a pie segment of 5 % and one of 0, a comparison lacking "net_profit".
+standin::Json craftedStatement() {
+    const standin::Json summary = {{"gross_sales", 1234.5}, {"discounts", 12.5},  {"sales_tax", 3.25},
+                                   {"refunds", 0},          {"net_sales", 1222},  {"net_revenue", 1222},
+                                   {"cogs", 2000},          {"gross_profit", -778}, {"operating_expenses", 456.5},
+                                   {"net_profit", -1234.5}, {"missing_cost_lines", 3}};
+    standin::Json online = summary;
+    online["net_revenue"] = 1000;
+    online["cogs"] = 1500.25;
+    online["net_profit"] = -900;
+    standin::Json pos = summary;
+    pos["net_revenue"] = 222;
+    pos["cogs"] = 499.75;
+    pos["net_profit"] = -334.5;
+    return {{"query_type", "all"},
+            {"summary", summary},
+            {"channels", {{"total", summary}, {"online", online}, {"pos", pos}}},
+            {"pie",
+             {{"basis_amount", 1222},
+              {"segments",
+               standin::Json::array({{{"key", "cogs"}, {"label", "COGS"}, {"amount", 1160.9}},
+                                     {{"key", "operating_expenses"}, {"label", "Opex"}, {"amount", 61.1}},
+                                     {{"key", "shipping"}, {"label", "Shipping"}, {"amount", 0}}})}}}};
+}
+
+// Only discounts and refunds: nothing the statement counts as data.
+standin::Json discountsOnlyStatement() {
+    const standin::Json summary = {{"discounts", 5}, {"refunds", 2}};
+    return {{"query_type", "all"},
+            {"summary", summary},
+            {"channels", {{"total", summary}, {"online", summary}, {"pos", nullptr}}},
+            {"pie", {{"basis_amount", 0}, {"segments", standin::Json::array({{{"key", "cogs"}, {"amount", 0}}})}}}};
+}
+
+struct FinancialTabStandin : ::testing::Test {
+    testing_support::LocalTimeZone zone{"Asia/Phnom_Penh"};
+    testing_support::StandinServer standin;
+    std::shared_ptr<AuthService> session = std::make_shared<AuthService>(
+        std::make_shared<testing_support::InMemorySecureStore>(), std::make_shared<testing_support::InMemoryPreferences>());
+    std::shared_ptr<ApiClient> api;
+    std::shared_ptr<reports::ReportsRepositoryImpl> repo;
+    std::shared_ptr<reports::DataExportService> exporter = std::make_shared<reports::DataExportService>();
+    std::shared_ptr<permission::PermissionCubit> permissions;
+    std::shared_ptr<FinancialReportCubit> cubit;
+    std::shared_ptr<testing_support::RecordingFileDialogs> dialogs = std::make_shared<testing_support::RecordingFileDialogs>();
+    std::shared_ptr<testing_support::InMemoryPreferences> preferences = std::make_shared<testing_support::InMemoryPreferences>();
+    std::shared_ptr<FileDialogs> previousDialogs;
+    std::shared_ptr<Preferences> previousPreferences;
+    // What the "crafted/" statement route answers; a status above 299 fails it.
+    std::shared_ptr<standin::Json> crafted = std::make_shared<standin::Json>(craftedStatement());
+    std::shared_ptr<int> craftedStatus = std::make_shared<int>(200);
+    QTemporaryDir folder;
+    OverlayHost *host = nullptr;
+    QPointer<FinancialReportTab> tab;
+
+    void SetUp() override {
+        previousDialogs = PluginRegistry::instance().find<FileDialogs>();
+        previousPreferences = PluginRegistry::instance().find<Preferences>();
+        PluginRegistry::instance().set<FileDialogs>(dialogs);
+        PluginRegistry::instance().set<Preferences>(preferences);
+        Localization::instance().setTexts(QStringLiteral("en"), testing_support::readShippedTexts(QStringLiteral("en")));
+        Localization::instance().setTexts(QStringLiteral("km"), testing_support::readShippedTexts(QStringLiteral("km")));
+        Localization::instance().setLanguage(QStringLiteral("en"));
+        api = clientAt(standin.baseUrl());
+        repo = std::make_shared<reports::ReportsRepositoryImpl>(api);
+        // A month of the seeded sales: the counter sold two days ago.
+        reports::setReportTodayForTesting(QDate::currentDate().addDays(-2));
+    }
+    void TearDown() override {
+        delete host;
+        host = nullptr;
+        QCoreApplication::processEvents();
+        if (cubit) cubit->close();
+        if (permissions) permissions->close();
+        reports::setReportTodayForTesting(QDate());
+        Localization::instance().setLanguage(QStringLiteral("en"));
+        Localization::instance().setTexts(QStringLiteral("en"), Json::object());
+        Localization::instance().setTexts(QStringLiteral("km"), Json::object());
+        PluginRegistry::instance().set<FileDialogs>(previousDialogs);
+        PluginRegistry::instance().set<Preferences>(previousPreferences);
+    }
+    std::shared_ptr<ApiClient> clientAt(const QUrl &base) {
+        auto config = AppConfig::defaults();
+        config.apiBaseUrl = base;
+        config.appToken = standin.appToken();
+        return std::make_shared<ApiClient>(session, config);
+    }
+    void signInAs(const demo::Account &account, const QString &store) {
+        auth::AuthRepositoryImpl authRepo(api);
+        await(session->setAuth(await(authRepo.login({account.identifier, account.password, store}))));
+        permissions = testing_support::loadedPermissions(api, session);
+    }
+    // Under "crafted/" the statement is `crafted` and the comparison a fixed one without
+    // "net_profit"; the real routes' rights apply.
+    std::shared_ptr<reports::ReportsRepositoryImpl> craftedRepository() {
+        if (craftedRepo) return craftedRepo;
+        auto &router = standin.server().router();
+        const auto real = router.find(QStringLiteral("GET"), {QStringLiteral("reports"), QStringLiteral("financial")});
+        EXPECT_TRUE(real.route);
+        router.add(QStringLiteral("GET"), QStringLiteral("crafted/reports/financial"), real.route->access,
+                   [body = crafted, status = craftedStatus](const standin::Request &) {
+                       if (*status > 299) return standin::failure(*status, QStringLiteral("statement down"));
+                       return standin::envelope(*body);
+                   });
+        router.add(QStringLiteral("GET"), QStringLiteral("crafted/reports/financial/comparison"), real.route->access,
+                   [](const standin::Request &) {
+                       return standin::envelope(standin::Json{{"deltas", {{"net_revenue", 12.34}, {"gross_profit", -5.06}}}});
+                   });
+        craftedRepo = std::make_shared<reports::ReportsRepositoryImpl>(
+            clientAt(standin.baseUrl().resolved(QUrl(QStringLiteral("crafted/")))));
+        return craftedRepo;
+    }
+    std::shared_ptr<reports::ReportsRepositoryImpl> craftedRepo;
+    // The tab in a window with the user's permissions above it, as the page places it.
+    void openTab(QSize size = {1440, 900}, std::shared_ptr<reports::ReportsRepository> source = {}) {
+        cubit = std::make_shared<FinancialReportCubit>(source ? source : repo, exporter);
+        cubit->setExportedHold(std::chrono::milliseconds(80));
+        host = new OverlayHost(new QWidget);
+        if (permissions) HolderScope::provide<permission::PermissionCubit>(host, permissions);
+        auto *column = new QVBoxLayout(host->content());
+        column->setContentsMargins(0, 0, 0, 0);
+        tab = new FinancialReportTab(cubit, host->content());
+        column->addWidget(tab);
+        host->resize(size);
+        host->show();
+    }
+    void closeTab() {
+        delete host;
+        host = nullptr;
+        QCoreApplication::processEvents();
+        if (cubit) cubit->close();
+        cubit.reset();
+    }
+    bool settled() const {
+        const auto status = cubit->state().status;
+        return status == FinancialStatus::loaded || status == FinancialStatus::error;
+    }
+    void waitForLoad() { ASSERT_TRUE(waitUntil([this] { return settled(); })); }
+    // Starts a load through `act` and waits until it is answered.
+    template <class Act>
+    void loadBy(Act act) {
+        const int before = statementReads().size();
+        act();
+        ASSERT_TRUE(waitUntil([&] { return statementReads().size() > before && settled(); }));
+    }
+    QList<standin::RecordedRequest> statementReads() const {
+        return testing_support::requestsTo(standin, QStringLiteral("GET"), QStringLiteral("reports/financial"));
+    }
+    QString sentFrom() const { return testing_support::queryValue(statementReads().last(), QStringLiteral("date_from")); }
+    QString sentTo() const { return testing_support::queryValue(statementReads().last(), QStringLiteral("date_to")); }
+    QString sentChannel() const { return testing_support::queryValue(statementReads().last(), QStringLiteral("query_type")); }
+    void choosePeriodEntry(const QString &key) {
+        const int index = tab->periodBox()->findData(key);
+        ASSERT_GE(index, 0) << key.toStdString();
+        tab->periodBox()->setCurrentIndex(index);
+        Q_EMIT tab->periodBox()->activated(index);
+    }
+    QWidget *statementRow(const char *key) const {
+        auto *card = tab->section(QStringLiteral("financialIncomeStatement"));
+        return card ? card->findChild<QWidget *>(QStringLiteral("statement_") + QLatin1String(key)) : nullptr;
+    }
+    static void click(QWidget *widget) { QTest::mouseClick(widget, Qt::LeftButton); }
+};
+
+TEST_F(FinancialTabStandin, MonthsReachTheServerAsTheirFirstAndLastDay) {
+    signInAs(demo::seller(), demo::storePhnomPenhId());
+    const struct {
+        QDate today;
+        QStringList keys;
+        QStringList labels;
+        const char *chosen;
+        const char *from;
+        const char *to;
+    } cases[] = {
+        {QDate(2025, 3, 14),
+         {"2025-01", "2025-02", "2025-03", "custom"},
+         {"January 2025", "February 2025", "March 2025", "Custom range"},
+         "2025-02",
+         "2025-02-01",
+         "2025-02-28"},
+        {QDate(2024, 3, 2), {"2024-01", "2024-02", "2024-03", "custom"}, {}, "2024-02", "2024-02-01", "2024-02-29"},
+        {QDate(2025, 1, 31), {"2025-01", "custom"}, {"January 2025", "Custom range"}, "2025-01", "2025-01-01", "2025-01-31"},
+        {QDate(2025, 12, 1), {}, {}, "2025-11", "2025-11-01", "2025-11-30"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.today.toString(Qt::ISODate).toStdString());
+        reports::setReportTodayForTesting(c.today);
+        standin.clearRequests();
+        openTab();
+        waitForLoad();
+        // The first load: today's month, all channels.
+        ASSERT_EQ(statementReads().size(), 1);
+        const QString month = c.today.toString(QStringLiteral("yyyy-MM"));
+        EXPECT_EQ(tab->periodKey(), month);
+        EXPECT_EQ(sentFrom(), month + QStringLiteral("-01"));
+        EXPECT_EQ(sentTo(), c.today.addDays(c.today.daysInMonth() - c.today.day()).toString(Qt::ISODate));
+        EXPECT_EQ(testing_support::queryValue(statementReads().last(), QStringLiteral("tz")), QStringLiteral("+07:00"));
+        EXPECT_FALSE(testing_support::queryKeys(statementReads().last()).contains(QStringLiteral("query_type")));
+        EXPECT_EQ(cubit->state().filter, reports::FinancialReportFilter::currentMonth(c.today));
+        EXPECT_EQ(tab->periodBox()->currentData().toString(), month);
+        if (!c.keys.isEmpty()) EXPECT_EQ(tab->periodKeys(), c.keys);
+        else EXPECT_EQ(tab->periodKeys().size(), c.today.month() + 1);
+        for (qsizetype i = 0; i < c.labels.size(); ++i) EXPECT_EQ(tab->periodBox()->itemText(int(i)), c.labels.at(i));
+        EXPECT_FALSE(tab->customLine()->isVisible());
+
+        loadBy([&] { choosePeriodEntry(QString::fromLatin1(c.chosen)); });
+        EXPECT_EQ(sentFrom(), QString::fromLatin1(c.from));
+        EXPECT_EQ(sentTo(), QString::fromLatin1(c.to));
+        EXPECT_EQ(tab->periodKey(), QString::fromLatin1(c.chosen));
+        closeTab();
+    }
+}
+
+TEST_F(FinancialTabStandin, TheSeededMonthShowsStatementComparisonRingAndChannelCards) {
+    signInAs(demo::seller(), demo::storePhnomPenhId());
+    const auto month = reports::FinancialReportFilter::currentMonth(reports::reportToday());
+    const auto expected = await(repo->getFinancialReport(month));
+    const auto comparison = await(repo->getFinancialComparison(month));
+    ASSERT_GT(expected.summary.grossSales, 0);
+    ASSERT_FALSE(expected.pieSegments.isEmpty());
+    openTab();
+    EXPECT_EQ(tab->content(), Content::loading);
+    EXPECT_FALSE(tab->exportBar()->isVisible());
+    waitForLoad();
+    ASSERT_EQ(cubit->state().status, FinancialStatus::loaded);
+    EXPECT_EQ(tab->content(), Content::report);
+
+    const auto &s = expected.summary;
+    const struct {
+        const char *key;
+        QString amount;
+    } rows[] = {
+        {"gross_sales", MoneyFormatter::formatUsd(s.grossSales)},
+        {"discounts", QStringLiteral("-") + MoneyFormatter::formatUsd(s.discounts)},
+        {"net_sales", MoneyFormatter::formatUsd(s.netSales)},
+        {"refunds", QStringLiteral("-") + MoneyFormatter::formatUsd(s.refunds)},
+        {"net_revenue", MoneyFormatter::formatUsd(s.netRevenue)},
+        {"cogs", QStringLiteral("-") + MoneyFormatter::formatUsd(s.cogs)},
+        {"gross_profit", MoneyFormatter::formatUsd(s.grossProfit)},
+        {"operating_expenses", QStringLiteral("-") + MoneyFormatter::formatUsd(s.operatingExpenses)},
+        {"net_profit", MoneyFormatter::formatUsd(s.netProfit)},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.key);
+        EXPECT_EQ(financialLabelText(statementRow(row.key), QStringLiteral("statementAmount")), row.amount);
+    }
+    EXPECT_EQ(financialLabelText(statementRow("refunds"), QStringLiteral("statementLabel")), QStringLiteral("(Refunds)"));
+    EXPECT_TRUE(financialLabelText(tab->section(QStringLiteral("financialIncomeStatement")), QStringLiteral("salesTaxMemo"))
+                    .contains(MoneyFormatter::formatUsd(s.salesTax)));
+
+    // The strip shows the server's changes, one decimal.
+    auto *strip = tab->section(QStringLiteral("financialComparison"));
+    ASSERT_TRUE(strip);
+    for (const char *key : {"net_revenue", "gross_profit", "net_profit"}) {
+        const double delta = comparison.delta(QString::fromLatin1(key));
+        auto *chip = strip->findChild<QWidget *>(QStringLiteral("delta_") + QLatin1String(key));
+        ASSERT_TRUE(chip) << key;
+        EXPECT_EQ(financialLabelText(chip, QStringLiteral("deltaValue")),
+                  MoneyFormatter::formatNumber(std::abs(delta), 1) + QStringLiteral("%"));
+        EXPECT_EQ(chip->property("up").toBool(), delta >= 0);
+    }
+
+    auto *pie = tab->section(QStringLiteral("financialPieCard"));
+    ASSERT_TRUE(pie);
+    EXPECT_EQ(pie->findChildren<QWidget *>(QStringLiteral("legendRow")).size(), expected.pieSegments.size());
+    EXPECT_EQ(pie->findChild<RingChart *>()->sections().size(), expected.pieSegments.size());
+
+    auto *cards = tab->section(QStringLiteral("financialChannelCards"));
+    ASSERT_TRUE(cards);
+    auto *online = cards->findChild<QWidget *>(QStringLiteral("financialChannelOnline"));
+    auto *pos = cards->findChild<QWidget *>(QStringLiteral("financialChannelPos"));
+    ASSERT_TRUE(online && pos);
+    EXPECT_LT(online->x(), pos->x());
+    EXPECT_EQ(online->width(), pos->width());
+    EXPECT_EQ(financialLabelText(online->findChild<QWidget *>(QStringLiteral("mini_net_revenue")), QStringLiteral("miniAmount")),
+              MoneyFormatter::formatUsd(expected.online.netRevenue));
+    EXPECT_EQ(financialLabelText(pos->findChild<QWidget *>(QStringLiteral("mini_net_profit")), QStringLiteral("miniAmount")),
+              MoneyFormatter::formatUsd(expected.pos.netProfit));
+    EXPECT_EQ(financialLabelText(pos, QStringLiteral("channelTitle")), QStringLiteral("Point of sale"));
+
+    ASSERT_TRUE(tab->exportBar()->isVisible());
+    EXPECT_TRUE(tab->exportButton()->isVisible());
+    EXPECT_TRUE(tab->exportButton()->isEnabled());
+    EXPECT_EQ(tab->exportButton()->text(), QStringLiteral("Export"));
+}
+
+TEST_F(FinancialTabStandin, AmountsSignsColoursAndTheRingFollowTheStatement) {
+    signInAs(demo::seller(), demo::storePhnomPenhId());
+    openTab({1440, 900}, craftedRepository());
+    waitForLoad();
+    ASSERT_EQ(cubit->state().status, FinancialStatus::loaded);
+
+    const struct {
+        const char *key;
+        const char *label;
+        const char *amount;
+        const char *ink;
+    } rows[] = {
+        {"gross_sales", "Gross sales", "$1,234.50", nullptr},
+        {"discounts", "(Discounts)", "-$12.50", "#ef6c00"},
+        {"net_sales", "Net sales", "$1,222.00", nullptr},
+        {"refunds", "(Refunds)", "-$0.00", "#ef6c00"},
+        {"gross_profit", "Gross profit", "-$778.00", nullptr},
+        {"net_profit", "Net profit", "-$1,234.50", "#e53935"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.key);
+        auto *line = statementRow(row.key);
+        EXPECT_EQ(financialLabelText(line, QStringLiteral("statementLabel")), QString::fromUtf8(row.label));
+        EXPECT_EQ(financialLabelText(line, QStringLiteral("statementAmount")), QString::fromUtf8(row.amount));
+        if (row.ink) EXPECT_EQ(line->findChild<QLabel *>(QStringLiteral("statementAmount"))->property("ink").toString(),
+                               QString::fromLatin1(row.ink));
+    }
+    EXPECT_EQ(financialLabelText(tab->section(QStringLiteral("financialDataQuality")), QStringLiteral("dataQualityText")),
+              i18n(QStringLiteral("reports.financial.missing_cost_lines"), {{QStringLiteral("count"), 3}}));
+
+    // A key the comparison lacks reads 0.0 % upward in green.
+    auto *strip = tab->section(QStringLiteral("financialComparison"));
+    ASSERT_TRUE(strip);
+    const struct {
+        const char *key;
+        const char *text;
+        bool up;
+    } chips[] = {{"net_revenue", "12.3%", true}, {"gross_profit", "5.1%", false}, {"net_profit", "0.0%", true}};
+    for (const auto &chip : chips) {
+        SCOPED_TRACE(chip.key);
+        auto *shown = strip->findChild<QWidget *>(QStringLiteral("delta_") + QLatin1String(chip.key));
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(financialLabelText(shown, QStringLiteral("deltaValue")), QString::fromLatin1(chip.text));
+        EXPECT_EQ(shown->property("up").toBool(), chip.up);
+    }
+
+    // 95 % carries its share; 5 % and the hairline of 0 carry none but are listed.
+    auto *pie = tab->section(QStringLiteral("financialPieCard"));
+    ASSERT_TRUE(pie);
+    const auto sections = pie->findChild<RingChart *>()->sections();
+    ASSERT_EQ(sections.size(), 3);
+    EXPECT_EQ(sections[0].title, QStringLiteral("95%"));
+    EXPECT_EQ(sections[0].color, QColor(0xEF, 0x6C, 0x00));
+    EXPECT_EQ(sections[1].title, QString());
+    EXPECT_EQ(sections[1].color, QColor(0x5C, 0x6B, 0xC0));
+    EXPECT_GT(sections[2].value, 0);
+    EXPECT_LT(sections[2].value, 0.001);
+    const auto legend = pie->findChildren<QWidget *>(QStringLiteral("legendRow"));
+    ASSERT_EQ(legend.size(), 3);
+    const char *labels[] = {"Cost of goods sold", "Operating expenses", "Shipping"};
+    const char *amounts[] = {"$1,160.90", "$61.10", "$0.00"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(financialLabelText(legend[i], QStringLiteral("legendLabel")), QString::fromLatin1(labels[i]));
+        EXPECT_EQ(financialLabelText(legend[i], QStringLiteral("legendAmount")), QString::fromLatin1(amounts[i]));
+    }
+    EXPECT_TRUE(tab->exportButton()->isEnabled());
+
+    // Discounts and refunds alone are no data: statement and channel cards, no ring, no export.
+    *crafted = discountsOnlyStatement();
+    await(tab->refresh());
+    ASSERT_EQ(cubit->state().status, FinancialStatus::loaded);
+    EXPECT_EQ(tab->refreshController()->headerPhase(), HPhase::completed);
+    EXPECT_EQ(financialLabelText(statementRow("discounts"), QStringLiteral("statementAmount")), QStringLiteral("-$5.00"));
+    EXPECT_EQ(financialLabelText(statementRow("net_profit"), QStringLiteral("statementAmount")), QStringLiteral("$0.00"));
+    EXPECT_EQ(statementRow("net_profit")->findChild<QLabel *>(QStringLiteral("statementAmount"))->property("ink").toString(),
+              QStringLiteral("#388e3c"));
+    EXPECT_FALSE(tab->section(QStringLiteral("financialPieCard")));
+    EXPECT_FALSE(tab->section(QStringLiteral("financialDataQuality")));
+    EXPECT_TRUE(tab->section(QStringLiteral("financialChannelCards")));
+    EXPECT_TRUE(tab->exportBar()->isVisible());
+    EXPECT_FALSE(tab->exportButton()->isEnabled());
+
+    // A failed reload keeps the statement on screen and says why; the pull hears it failed.
+    *craftedStatus = 503;
+    await(tab->refresh());
+    ASSERT_EQ(cubit->state().status, FinancialStatus::error);
+    EXPECT_EQ(tab->refreshController()->headerPhase(), HPhase::failed);
+    EXPECT_EQ(tab->content(), Content::report);
+    EXPECT_TRUE(tab->section(QStringLiteral("financialIncomeStatement")));
+    EXPECT_TRUE(financialTabHasMessage(host, *cubit->state().errorMessage));
+}
+
+TEST_F(FinancialTabStandin, ChannelSegmentsLoadAtOnceAndOnlyAllShowsTheChannelCards) {
+    signInAs(demo::seller(), demo::storePhnomPenhId());
+    openTab();
+    waitForLoad();
+    EXPECT_TRUE(tab->channelSegment(SalesChannelFilter::all)->isChecked());
+    EXPECT_EQ(tab->channelSegment(SalesChannelFilter::online)->text(), QStringLiteral("Online"));
+    const QString from = sentFrom();
+    const struct {
+        SalesChannelFilter channel;
+        const char *sent;
+        bool cards;
+    } steps[] = {
+        {SalesChannelFilter::online, "online", false},
+        {SalesChannelFilter::pos, "pos", false},
+        {SalesChannelFilter::all, "", true},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.sent);
+        loadBy([&] { click(tab->channelSegment(step.channel)); });
+        EXPECT_EQ(sentChannel(), QString::fromLatin1(step.sent));
+        EXPECT_EQ(sentFrom(), from);  // the period stays
+        EXPECT_TRUE(tab->channelSegment(step.channel)->isChecked());
+        EXPECT_EQ(cubit->state().filter.channel, step.channel);
+        EXPECT_EQ(tab->section(QStringLiteral("financialChannelCards")) != nullptr, step.cards);
+        EXPECT_TRUE(tab->section(QStringLiteral("financialIncomeStatement")));
+    }
+}
+
+TEST_F(FinancialTabStandin, ACustomRangeLoadsOnlyWhenConfirmed) {
+    signInAs(demo::seller(), demo::storePhnomPenhId());
+    reports::setReportTodayForTesting(QDate(2025, 3, 14));
+    openTab();
+    waitForLoad();
+    standin.clearRequests();
+
+    // Cancelled: the period and the drop-down stay, nothing is sent.
+    choosePeriodEntry(QStringLiteral("custom"));
+    auto *sheet = testing_support::waitForSheetNamed(host, QStringLiteral("dateRangePicker"));
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(tab->periodBox()->currentData().toString(), QStringLiteral("2025-03"));
+    auto *calendar = sheet->findChild<QCalendarWidget *>(QStringLiteral("dateRangeCalendar"));
+    ASSERT_TRUE(calendar);
+    EXPECT_EQ(calendar->minimumDate(), QDate(2020, 1, 1));
+    EXPECT_EQ(calendar->maximumDate(), QDate(2025, 3, 14));
+    // Opened on the shown month up to today.
+    EXPECT_EQ(calendar->selectedDate(), QDate(2025, 3, 14));
+    EXPECT_EQ(financialLabelText(sheet->content(), QStringLiteral("dateRangePickerRange")), QStringLiteral("Mar 1 \u2013 Mar 14"));
+    click(sheet->findChild<QPushButton *>(QStringLiteral("dateRangeCancel")));
+    waitUntil([] { return false; }, std::chrono::milliseconds(100));
+    EXPECT_TRUE(statementReads().isEmpty());
+    EXPECT_EQ(tab->periodKey(), QStringLiteral("2025-03"));
+    EXPECT_FALSE(tab->customLine()->isVisible());
+
+    // Confirmed: the custom period with its line, loaded at once.
+    choosePeriodEntry(QStringLiteral("custom"));
+    sheet = testing_support::waitForSheetNamed(host, QStringLiteral("dateRangePicker"));
+    ASSERT_TRUE(sheet);
+    calendar = sheet->findChild<QCalendarWidget *>(QStringLiteral("dateRangeCalendar"));
+    Q_EMIT calendar->clicked(QDate(2024, 12, 20));
+    Q_EMIT calendar->clicked(QDate(2025, 2, 5));
+    loadBy([&] { click(sheet->findChild<QPushButton *>(QStringLiteral("dateRangeConfirm"))); });
+    EXPECT_EQ(sentFrom(), QStringLiteral("2024-12-20"));
+    EXPECT_EQ(sentTo(), QStringLiteral("2025-02-05"));
+    EXPECT_EQ(tab->periodKey(), QStringLiteral("custom"));
+    EXPECT_EQ(tab->periodBox()->currentText(), QStringLiteral("Custom range"));
+    ASSERT_TRUE(tab->customLine()->isVisible());
+    EXPECT_EQ(tab->customRangeLabel()->text(), QStringLiteral("20 Dec 2024 \u2013 05 Feb 2025"));
+    EXPECT_EQ(tab->editRangeButton()->text(), QStringLiteral("Edit range"));
+
+    // Edit range opens on the picked range; a month choice leaves the custom line.
+    click(tab->editRangeButton());
+    sheet = testing_support::waitForSheetNamed(host, QStringLiteral("dateRangePicker"));
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->findChild<QCalendarWidget *>(QStringLiteral("dateRangeCalendar"))->selectedDate(), QDate(2025, 2, 5));
+    EXPECT_EQ(financialLabelText(sheet->content(), QStringLiteral("dateRangePickerRange")), QStringLiteral("Dec 20 \u2013 Feb 5"));
+    click(sheet->findChild<QPushButton *>(QStringLiteral("dateRangeCancel")));
+    ASSERT_TRUE(waitUntil([&] { return sheet->isClosing(); }));
+    loadBy([&] { choosePeriodEntry(QStringLiteral("2025-01")); });
+    EXPECT_EQ(sentFrom(), QStringLiteral("2025-01-01"));
+    EXPECT_EQ(sentTo(), QStringLiteral("2025-01-31"));
+    EXPECT_FALSE(tab->customLine()->isVisible());
+    EXPECT_EQ(tab->customRange(), (DateRange{QDate(2024, 12, 20), QDate(2025, 2, 5)}));
+}
+
+TEST_F(FinancialTabStandin, AFailedFirstLoadShowsTheErrorViewAndRetryReadsAgain) {
+    signInAs(demo::seller(), demo::storePhnomPenhId());
+    QUrl dead = standin.baseUrl();
+    {
+        QTcpServer probe;  // a loopback port nothing listens on any more
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        dead.setPort(probe.serverPort());
+    }
+    openTab({1440, 900}, std::make_shared<reports::ReportsRepositoryImpl>(clientAt(dead)));
+    waitForLoad();
+    ASSERT_EQ(cubit->state().status, FinancialStatus::error);
+    EXPECT_EQ(tab->content(), Content::error);
+    EXPECT_EQ(tab->errorMessageLabel()->text(), *cubit->state().errorMessage);
+    EXPECT_EQ(tab->retryButton()->text(), QStringLiteral("Retry"));
+    EXPECT_FALSE(tab->exportBar()->isVisible());
+    EXPECT_TRUE(financialTabHasMessage(host, *cubit->state().errorMessage));
+
+    const auto filter = cubit->state().filter;
+    std::vector<FinancialStatus> seen;
+    QObject context;
+    cubit->listen(&context, [&seen](const auto &, const auto &now) { seen.push_back(now.status); });
+    click(tab->retryButton());
+    ASSERT_TRUE(waitUntil([&] { return seen.size() >= 2; }));
+    EXPECT_EQ(seen[0], FinancialStatus::loading);
+    EXPECT_EQ(seen[1], FinancialStatus::error);
+    EXPECT_EQ(cubit->state().filter, filter);
+    EXPECT_EQ(tab->content(), Content::error);
+}
+
+TEST_F(FinancialTabStandin, ExportWritesTheFileShowsThePathAndTheBarComesBack) {
+    signInAs(demo::seller(), demo::storePhnomPenhId());
+    openTab();
+    waitForLoad();
+    struct Seen {
+        FinancialStatus status;
+        bool spinner;
+        bool button;
+    };
+    std::vector<Seen> seen;
+    QObject context;
+    cubit->listen(&context, [&](const auto &, const auto &now) {
+        seen.push_back({now.status, tab->exportSpinner()->isVisible(), tab->exportButton()->isVisible()});
+    });
+    const struct {
+        const char *name;
+        QString path;
+        bool succeeds;
+    } cases[] = {
+        {"written", folder.filePath(QStringLiteral("financial.csv")), true},
+        {"a folder that is a file", folder.filePath(QStringLiteral("financial.csv/inner.csv")), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        seen.clear();
+        dialogs->answers = {c.path};
+        click(tab->exportButton());
+        QPointer<ModalSheet> sheet = testing_support::waitForSheetNamed(host, QStringLiteral("ExportOptionsDialog"));
+        ASSERT_TRUE(sheet);
+        sheet->finishAnimationForTesting();
+        auto *dialog = qobject_cast<reports::ExportOptionsDialog *>(sheet->content());
+        ASSERT_TRUE(dialog);
+        click(dialog->exportButton());
+        ASSERT_TRUE(waitUntil([&] { return !dialogs->offers.isEmpty(); }));
+        EXPECT_TRUE(dialogs->offers.last().suggestedName.startsWith(QStringLiteral("financial_report_")));
+        if (c.succeeds) {
+            ASSERT_TRUE(waitUntil([&] { return cubit->state().status == FinancialStatus::exported; }));
+            EXPECT_TRUE(QFile::exists(c.path));
+            EXPECT_GT(financialCsvRows(c.path), 10);
+            EXPECT_TRUE(financialTabHasMessage(host, QStringLiteral("Exported to ") + c.path));
+            ASSERT_TRUE(waitUntil([&] { return cubit->state().status == FinancialStatus::loaded; }));
+            ASSERT_GE(seen.size(), 3u);
+            EXPECT_EQ(seen[0].status, FinancialStatus::exporting);
+            EXPECT_TRUE(seen[0].spinner);
+            EXPECT_FALSE(seen[0].button);
+            EXPECT_EQ(seen.back().status, FinancialStatus::loaded);
+            EXPECT_FALSE(seen.back().spinner);
+            EXPECT_TRUE(seen.back().button);
+            EXPECT_TRUE(tab->exportButton()->isEnabled());
+        } else {
+            ASSERT_TRUE(waitUntil([&] { return cubit->state().status == FinancialStatus::error; }));
+            EXPECT_TRUE(cubit->state().errorMessage->startsWith(QStringLiteral("Export failed: ")));
+            EXPECT_TRUE(financialTabHasMessage(host, QStringLiteral("Export failed: ")));
+            EXPECT_EQ(tab->content(), Content::report);
+            EXPECT_TRUE(tab->section(QStringLiteral("financialIncomeStatement")));
+            EXPECT_TRUE(tab->exportButton()->isVisible());
+            EXPECT_TRUE(tab->exportButton()->isEnabled());
+        }
+        waitUntil([&] { return !sheet || sheet->isClosing(); });
+        QCoreApplication::processEvents();
+    }
+}
+
+TEST_F(FinancialTabStandin, TheBattambangManagerSeesTheStatementWithoutAnExportButton) {
+    signInAs(demo::shop(), demo::storeBattambangId());
+    openTab();
+    waitForLoad();
+    ASSERT_EQ(cubit->state().status, FinancialStatus::loaded);
+    EXPECT_TRUE(tab->section(QStringLiteral("financialIncomeStatement")));
+    EXPECT_TRUE(tab->exportBar()->isVisible());
+    EXPECT_FALSE(tab->exportGuard()->isAllowed());
+    EXPECT_FALSE(tab->exportButton()->isVisible());
+}
+
+TEST_F(FinancialTabStandin, RemovingTheTabWhileItsReadOrItsPickerIsOpenIsSafe) {
+    signInAs(demo::seller(), demo::storePhnomPenhId());
+    standin.holdAnswers(QStringLiteral("reports/financial"));
+    openTab();
+    ASSERT_TRUE(waitUntil([this] { return standin.heldAnswerCount() == 1; }));
+    delete tab.data();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(tab);
+    EXPECT_EQ(standin.releaseHeldAnswers(), 1);
+    ASSERT_TRUE(waitUntil([this] { return cubit->state().status == FinancialStatus::loaded; }));
+    EXPECT_TRUE(cubit->state().report);
+    closeTab();
+
+    // The picker answers after its tab has gone: nothing is loaded.
+    openTab();
+    waitForLoad();
+    choosePeriodEntry(QStringLiteral("custom"));
+    auto *sheet = testing_support::waitForSheetNamed(host, QStringLiteral("dateRangePicker"));
+    ASSERT_TRUE(sheet);
+    auto *calendar = sheet->findChild<QCalendarWidget *>(QStringLiteral("dateRangeCalendar"));
+    Q_EMIT calendar->clicked(QDate(2025, 1, 1));
+    Q_EMIT calendar->clicked(QDate(2025, 1, 2));
+    QPointer<QPushButton> confirm = sheet->findChild<QPushButton *>(QStringLiteral("dateRangeConfirm"));
+    ASSERT_TRUE(confirm);
+    standin.clearRequests();
+    delete tab.data();
+    QCoreApplication::processEvents();
+    if (confirm) click(confirm);
+    waitUntil([] { return false; }, std::chrono::milliseconds(100));
+    EXPECT_TRUE(statementReads().isEmpty());
+}
+
+TEST_F(FinancialTabStandin, Screenshots) {
+    signInAs(demo::seller(), demo::storePhnomPenhId());
+    const QPalette previousPalette = QApplication::palette();
+    const QString previousSheet = qApp->styleSheet();
+    AppTheme::light().apply(*qApp);
+    const struct {
+        const char *language;
+        QSize size;
+    } shots[] = {{"en", {1440, 900}}, {"en", {800, 1000}}, {"km", {1440, 900}}, {"km", {800, 1000}}};
+    for (const auto &shot : shots) {
+        const QString language = QString::fromLatin1(shot.language);
+        SCOPED_TRACE(shot.language);
+        Localization::instance().setLanguage(language);
+        openTab(shot.size, craftedRepository());
+        waitForLoad();
+        ASSERT_EQ(cubit->state().status, FinancialStatus::loaded);
+        // No key shows as itself.
+        for (auto *label : tab->findChildren<QLabel *>())
+            EXPECT_FALSE(label->text().startsWith(QStringLiteral("reports."))) << label->text().toStdString();
+        for (auto *button : tab->findChildren<QAbstractButton *>())
+            EXPECT_FALSE(button->text().startsWith(QStringLiteral("reports."))) << button->text().toStdString();
+        // The cards keep inside the window.
+        for (const char *name : {"financialIncomeStatement", "financialPieCard", "financialChannelCards"}) {
+            auto *part = tab->section(QString::fromLatin1(name));
+            ASSERT_TRUE(part) << name;
+            EXPECT_LE(part->mapTo(host, QPoint(part->width(), 0)).x(), shot.size.width()) << name;
+        }
+        QTest::qWait(EasyRefresher::overlayAnimationMs);
+        testing_support::saveScreenshot(host, QStringLiteral("financial_report_tab_%1_%2x%3.png")
+                                                  .arg(language)
+                                                  .arg(shot.size.width())
+                                                  .arg(shot.size.height()));
+        // And scrolled to the channel cards at the end.
+        auto *list = qobject_cast<QAbstractScrollArea *>(tab->refresher()->content());
+        ASSERT_TRUE(list);
+        list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+        testing_support::saveScreenshot(host, QStringLiteral("financial_report_tab_%1_%2x%3_end.png")
+                                                  .arg(language)
+                                                  .arg(shot.size.width())
+                                                  .arg(shot.size.height()));
+        closeTab();
+    }
+    QApplication::setPalette(previousPalette);
+    qApp->setStyleSheet(previousSheet);
+}
+
+} // namespace financial_report_tab_test
