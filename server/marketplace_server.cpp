@@ -20,6 +20,7 @@
 #include "routes/product_photo_routes.h"
 #include "routes/product_routes.h"
 #include "routes/product_upload_routes.h"
+#include "routes/promotion_routes.h"
 #include "routes/review_routes.h"
 #include "routes/role_routes.h"
 #include "routes/staff_routes.h"
@@ -157,6 +158,7 @@ bool MarketplaceServer::start(QString *error) {
     addStoreAnalyticsRoutes(*router_, *backend_);
     addInventoryRoutes(*router_, *backend_);
     addReportRoutes(*router_, *backend_);
+    addPromotionRoutes(*router_, *backend_);
     if (options_.testRoutes) {
         addProductPhotoTestRoutes(*router_, *backend_);
         addUploadTestRoutes(*router_, *backend_);

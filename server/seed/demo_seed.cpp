@@ -11,6 +11,7 @@
 #include "seed/order_seed.h"
 #include "seed/permission_catalog.h"
 #include "seed/pos_seed.h"
+#include "seed/promotion_seed.h"
 #include "seed/review_seed.h"
 #include "seed/unit_seed.h"
 #include "store/accounts.h"
@@ -132,6 +133,7 @@ void seedDemoData(DocumentStore &documents, Accounts &accounts, int posProductCo
     seedNotifications(documents);
     seedReviews(documents);
     seedOrderDemoData(documents);
+    seedPromotions(documents);
 }
 
 } // namespace standin::seed

@@ -1,7 +1,7 @@
 #include "feature/promotion/promotion_module.h"
 
 #include "core/di/module_rules.h"
-#include "feature/promotion/promotion_placeholders.h"
+#include "feature/promotion/data/repositories/promotion_repository_impl.h"
 
 namespace promotion {
 

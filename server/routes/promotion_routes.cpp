@@ -1,0 +1,319 @@
+#include "routes/promotion_routes.h"
+
+#include "backend.h"
+#include "routes/router.h"
+#include "seed/order_seed.h"
+#include "seed/promotion_seed.h"
+#include "store/ids.h"
+#include "store/json_text.h"
+
+#include <QDateTime>
+#include <QMap>
+#include <QRandomGenerator>
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+
+namespace standin {
+
+namespace promotion_routes_detail {
+
+constexpr int kCouponMaxLimit = 100;
+constexpr int kBulkMaxCount = 5000;
+
+HttpError couponRefused(const QString &message) { return HttpError(422, message, QStringLiteral("validation_error")); }
+
+QString couponStoreOf(const Request &request) {
+    if (request.session.storeId.isEmpty())
+        throw HttpError(403, QStringLiteral("Select a store first"), QStringLiteral("store_required"));
+    return request.session.storeId;
+}
+
+int couponQueryNumber(const Request &request, const QString &name, int fallback) {
+    if (!request.query.hasQueryItem(name)) return fallback;
+    bool ok = false;
+    const int value = request.queryValue(name).trimmed().toInt(&ok);
+    if (!ok || value < 1) throw couponRefused(QStringLiteral("%1 must be a positive whole number").arg(name));
+    return value;
+}
+
+// The store's coupons, newest first.
+std::vector<Json> storeCoupons(Backend &backend, const QString &storeId) {
+    auto coupons = backend.documents().findBy(seed::kCoupons, QStringLiteral("store_id"), str(storeId));
+    std::reverse(coupons.begin(), coupons.end());
+    return coupons;
+}
+
+Json ownCoupon(Backend &backend, const Request &request) {
+    const QString id = request.params.value(QStringLiteral("id"));
+    const auto found = backend.documents().get(seed::kCoupons, id);
+    if (!found || textOf(*found, "store_id") != couponStoreOf(request))
+        throw HttpError(404, QStringLiteral("Coupon not found"), QStringLiteral("not_found"));
+    return *found;
+}
+
+const Json *couponField(const Json &body, const char *key) {
+    const auto it = body.find(key);
+    return it == body.end() || it->is_null() ? nullptr : &*it;
+}
+
+QString couponText(const Json &value, const char *key) {
+    if (!value.is_string() || qstr(value.get<std::string>()).trimmed().isEmpty())
+        throw couponRefused(QStringLiteral("%1 must be a text that is not blank").arg(QLatin1String(key)));
+    return qstr(value.get<std::string>()).trimmed();
+}
+
+QString couponChoice(const Json &value, const char *key, const QStringList &allowed) {
+    const QString text = value.is_string() ? qstr(value.get<std::string>()) : QString();
+    if (!allowed.contains(text))
+        throw couponRefused(QStringLiteral("%1 must be one of %2").arg(QLatin1String(key), allowed.join(", ")));
+    return text;
+}
+
+double couponNumber(const Json &value, const char *key) {
+    if (!value.is_number() || !std::isfinite(value.get<double>()) || value.get<double>() < 0)
+        throw couponRefused(QStringLiteral("%1 must be a number of at least 0").arg(QLatin1String(key)));
+    return value.get<double>();
+}
+
+qint64 couponWhole(const Json &value, const char *key, qint64 low, qint64 high) {
+    if (!value.is_number_integer() || value.get<qint64>() < low || value.get<qint64>() > high)
+        throw couponRefused(QStringLiteral("%1 must be a whole number from %2 to %3").arg(QLatin1String(key)).arg(low).arg(high));
+    return value.get<qint64>();
+}
+
+// An ISO-8601 instant; text without a zone is UTC. Kept as UTC with "Z".
+QString couponInstant(const Json &value, const char *key) {
+    QDateTime at = value.is_string() ? QDateTime::fromString(qstr(value.get<std::string>()), Qt::ISODateWithMs) : QDateTime();
+    if (!at.isValid()) throw couponRefused(QStringLiteral("%1 must be an ISO-8601 date-time").arg(QLatin1String(key)));
+    if (at.timeSpec() == Qt::LocalTime) at.setTimeSpec(Qt::UTC);
+    return isoUtc(at.toMSecsSinceEpoch());
+}
+
+// The checked fields of a coupon body; keys it leaves out stay out. `bulk` reads the shared
+// fields of a bulk generation (no code, no status).
+Json couponFields(const Json &body, bool bulk) {
+    Json fields = Json::object();
+    if (const Json *v = couponField(body, "name")) fields["name"] = str(couponText(*v, "name"));
+    if (!bulk) {
+        if (const Json *v = couponField(body, "code")) fields["code"] = str(couponText(*v, "code"));
+        if (const Json *v = couponField(body, "status"))
+            fields["status"] = str(couponChoice(*v, "status", {QStringLiteral("active"), QStringLiteral("inactive")}));
+    }
+    if (const Json *v = couponField(body, "discount_type"))
+        fields["discount_type"] = str(couponChoice(*v, "discount_type", {QStringLiteral("percent"), QStringLiteral("fixed")}));
+    if (const Json *v = couponField(body, "amount")) fields["amount"] = couponNumber(*v, "amount");
+    for (const char *key : {"start_at", "end_at"})
+        if (const Json *v = couponField(body, key)) fields[key] = str(couponInstant(*v, key));
+    for (const char *key : {"usage_limit", "per_user_limit"})
+        if (const Json *v = couponField(body, key)) fields[key] = couponWhole(*v, key, 0, 1'000'000'000);
+    if (const Json *v = couponField(body, "min_order_total")) fields["min_order_total"] = couponNumber(*v, "min_order_total");
+    return fields;
+}
+
+// The rules over the whole coupon, after a change is merged in.
+void checkCoupon(const Json &coupon, bool requireCode) {
+    for (const char *key : {"name", "discount_type", "amount"})
+        if (!couponField(coupon, key)) throw couponRefused(QStringLiteral("%1 is required").arg(QLatin1String(key)));
+    if (requireCode && !couponField(coupon, "code")) throw couponRefused(QStringLiteral("code is required"));
+    const double amount = coupon.at("amount").get<double>();
+    if (amount <= 0) throw couponRefused(QStringLiteral("amount must be above 0"));
+    if (textOf(coupon, "discount_type") == QLatin1String("percent") && amount > 100)
+        throw couponRefused(QStringLiteral("a percentage cannot exceed 100"));
+    const Json *start = couponField(coupon, "start_at");
+    const Json *end = couponField(coupon, "end_at");
+    if (start && end &&
+        QDateTime::fromString(qstr(end->get<std::string>()), Qt::ISODateWithMs) <
+            QDateTime::fromString(qstr(start->get<std::string>()), Qt::ISODateWithMs))
+        throw couponRefused(QStringLiteral("end_at must not be before start_at"));
+}
+
+QSet<QString> codesOf(Backend &backend, const QString &storeId, const QString &exceptId = {}) {
+    QSet<QString> codes;
+    for (const auto &coupon : backend.documents().findBy(seed::kCoupons, QStringLiteral("store_id"), str(storeId)))
+        if (textOf(coupon, "_id") != exceptId) codes.insert(textOf(coupon, "code").toUpper());
+    return codes;
+}
+
+void requireUniqueCode(Backend &backend, const QString &storeId, const Json &fields, const QString &exceptId = {}) {
+    if (!fields.contains("code")) return;
+    if (codesOf(backend, storeId, exceptId).contains(textOf(fields, "code").toUpper()))
+        throw couponRefused(QStringLiteral("The store already has the code %1").arg(textOf(fields, "code")));
+}
+
+Json newCoupon(const QString &storeId, const Json &fields) {
+    Json coupon{{"store_id", str(storeId)},  {"name", nullptr},           {"code", nullptr},
+                {"discount_type", nullptr},  {"amount", nullptr},         {"start_at", nullptr},
+                {"end_at", nullptr},         {"usage_limit", nullptr},    {"used_count", 0},
+                {"per_user_limit", nullptr}, {"min_order_total", nullptr}, {"status", "active"}};
+    for (auto it = fields.begin(); it != fields.end(); ++it) coupon[it.key()] = it.value();
+    return coupon;
+}
+
+// Letters and digits that cannot be mistaken for one another.
+QString bulkCode(const QString &prefix) {
+    static const QString alphabet = QStringLiteral("ABCDEFGHJKLMNPQRSTUVWXYZ23456789");
+    QString code = prefix + QLatin1Char('-');
+    for (int i = 0; i < 8; ++i) code += alphabet.at(int(QRandomGenerator::system()->bounded(quint32(alphabet.size()))));
+    return code;
+}
+
+Reply bulkGenerate(Backend &backend, const Request &request) {
+    const QString storeId = couponStoreOf(request);
+    const Json body = request.jsonBody();
+    const Json *prefixValue = couponField(body, "code_prefix");
+    const QString prefix = prefixValue ? couponText(*prefixValue, "code_prefix").toUpper() : QString();
+    if (prefix.size() < 2 || prefix.size() > 16) throw couponRefused(QStringLiteral("code_prefix must have 2 to 16 characters"));
+    const Json *countValue = couponField(body, "count");
+    if (!countValue) throw couponRefused(QStringLiteral("count is required"));
+    const int count = int(couponWhole(*countValue, "count", 1, kBulkMaxCount));
+    const Json fields = couponFields(body, true);
+    checkCoupon(fields, false);
+
+    QSet<QString> taken = codesOf(backend, storeId);
+    Json codes = Json::array();
+    for (int i = 0; i < count; ++i) {
+        QString code;
+        do code = bulkCode(prefix);
+        while (taken.contains(code));
+        taken.insert(code);
+        Json coupon = newCoupon(storeId, fields);
+        coupon["code"] = str(code);
+        backend.documents().create(seed::kCoupons, std::move(coupon));
+        codes.push_back(str(code));
+    }
+    return envelope(codes, QStringLiteral("Coupons generated"), 201);
+}
+
+// Orders that count: placed and not called off.
+bool countedOrder(const Json &order) {
+    const QString status = textOf(order, "sale_order_status");
+    return status != QLatin1String("DRAFT") && status != QLatin1String("CANCELLED");
+}
+
+QString tierName(const QString &tier) {
+    if (tier == QLatin1String("gold")) return QStringLiteral("Gold");
+    if (tier == QLatin1String("platinum")) return QStringLiteral("Platinum");
+    return QStringLiteral("Regular");
+}
+
+double cents(double value) { return std::round(value * 100.0) / 100.0; }
+
+Reply couponAnalytics(Backend &backend, const Request &request) {
+    const Json coupon = ownCoupon(backend, request);
+    const QString couponId = textOf(coupon, "_id");
+    int orders = 0;
+    double revenue = 0, discount = 0;
+    QMap<QString, int> perDay;                     // "yyyy-MM-dd" (UTC): uses
+    QMap<QString, QString> tierOfCustomer;         // customer id: tier
+    for (const auto &order : backend.documents().findBy(seed::kSaleOrders, QStringLiteral("coupon_id"), str(couponId))) {
+        if (textOf(order, "store_id") != textOf(coupon, "store_id") || !countedOrder(order)) continue;
+        ++orders;
+        revenue += order.value("total_amount", 0.0);
+        discount += order.value("coupon_discount", 0.0);
+        const QDateTime placed = QDateTime::fromString(textOf(order, "placed_at"), Qt::ISODateWithMs).toUTC();
+        perDay[placed.date().toString(Qt::ISODate)] += 1;
+        const QString customer = textOf(order, "customer_id");
+        if (customer.isEmpty() || tierOfCustomer.contains(customer)) continue;
+        const auto record = backend.documents().get(seed::kCustomers, customer);
+        tierOfCustomer.insert(customer, record ? textOf(*record, "customer_type") : QString());
+    }
+    Json usage = Json::array();
+    for (auto it = perDay.cbegin(); it != perDay.cend(); ++it)
+        usage.push_back({{"date", str(it.key() + QStringLiteral("T00:00:00.000Z"))}, {"count", it.value()}});
+    QMap<QString, int> perSegment;
+    for (const auto &tier : tierOfCustomer) perSegment[tierName(tier)] += 1;
+    Json segments = Json::array();
+    for (const QString &name : {QStringLiteral("Regular"), QStringLiteral("Gold"), QStringLiteral("Platinum")}) {
+        if (!perSegment.contains(name)) continue;
+        const int users = perSegment.value(name);
+        segments.push_back({{"segment_name", str(name)},
+                            {"count", users},
+                            {"percentage", std::round(users * 10000.0 / double(tierOfCustomer.size())) / 100.0}});
+    }
+    return envelope(Json{{"coupon_id", str(couponId)},
+                         {"total_orders", orders},
+                         {"total_revenue", cents(revenue)},
+                         {"total_discount_given", cents(discount)},
+                         {"average_discount", orders ? cents(discount / orders) : 0.0},
+                         {"usage_over_time", std::move(usage)},
+                         {"customer_segments", std::move(segments)}});
+}
+
+Access couponAccess() {
+    Access access = Access::of(Caller::session);
+    access.read = Permission{QStringLiteral("promotion"), QStringLiteral("view")};
+    const Permission manage{QStringLiteral("coupon"), QStringLiteral("manage")};
+    access.create = manage;
+    access.update = manage;
+    access.remove = manage;
+    return access;
+}
+
+Reply setCouponStatus(Backend &backend, const Request &request, const char *status) {
+    const Json coupon = ownCoupon(backend, request);
+    request.jsonBody();  // {} is the body; anything but an object is refused
+    const auto updated = backend.documents().update(seed::kCoupons, textOf(coupon, "_id"), {{"status", status}});
+    return envelope(*updated);
+}
+
+} // namespace promotion_routes_detail
+
+void addPromotionRoutes(Router &router, Backend &backend) {
+    namespace d = promotion_routes_detail;
+    auto *b = &backend;
+    const Access access = d::couponAccess();
+
+    router.add(QStringLiteral("GET"), QStringLiteral("coupons"), access, [b](const Request &request) {
+        const int page = d::couponQueryNumber(request, QStringLiteral("page"), 1);
+        const int limit = std::min(d::couponQueryNumber(request, QStringLiteral("limit"), 20), d::kCouponMaxLimit);
+        const auto coupons = d::storeCoupons(*b, d::couponStoreOf(request));
+        Json items = Json::array();
+        const size_t first = size_t(page - 1) * size_t(limit);
+        for (size_t i = first; i < coupons.size() && i < first + size_t(limit); ++i) items.push_back(coupons.at(i));
+        return pageEnvelope(std::move(items), page, limit, int(coupons.size()));
+    });
+
+    router.add(QStringLiteral("POST"), QStringLiteral("coupons"), access, [b](const Request &request) {
+        const QString storeId = d::couponStoreOf(request);
+        const Json body = request.jsonBody();
+        if (const Json *store = d::couponField(body, "store_id"); store && (!store->is_string() || qstr(store->get<std::string>()) != storeId))
+            throw d::couponRefused(QStringLiteral("store_id must be the signed-in store"));
+        const Json fields = d::couponFields(body, false);
+        d::checkCoupon(fields, true);
+        d::requireUniqueCode(*b, storeId, fields);
+        const Json created = b->documents().create(seed::kCoupons, d::newCoupon(storeId, fields));
+        return envelope(created, QStringLiteral("Coupon created"), 201);
+    });
+
+    router.add(QStringLiteral("PATCH"), QStringLiteral("coupons/:id"), access, [b](const Request &request) {
+        const Json coupon = d::ownCoupon(*b, request);
+        const Json fields = d::couponFields(request.jsonBody(), false);
+        Json merged = coupon;
+        for (auto it = fields.begin(); it != fields.end(); ++it) merged[it.key()] = it.value();
+        d::checkCoupon(merged, true);
+        d::requireUniqueCode(*b, textOf(coupon, "store_id"), fields, textOf(coupon, "_id"));
+        const auto updated = b->documents().update(seed::kCoupons, textOf(coupon, "_id"), fields);
+        return envelope(*updated, QStringLiteral("Coupon updated"));
+    });
+
+    router.add(QStringLiteral("DELETE"), QStringLiteral("coupons/:id"), access, [b](const Request &request) {
+        const Json coupon = d::ownCoupon(*b, request);
+        b->documents().remove(seed::kCoupons, textOf(coupon, "_id"));
+        return envelope(nullptr, QStringLiteral("Coupon deleted"));
+    });
+
+    router.add(QStringLiteral("PATCH"), QStringLiteral("coupons/:id/pause"), access,
+               [b](const Request &request) { return d::setCouponStatus(*b, request, "inactive"); });
+    router.add(QStringLiteral("PATCH"), QStringLiteral("coupons/:id/resume"), access,
+               [b](const Request &request) { return d::setCouponStatus(*b, request, "active"); });
+
+    router.add(QStringLiteral("POST"), QStringLiteral("coupons/bulk-generate"), access,
+               [b](const Request &request) { return d::bulkGenerate(*b, request); });
+
+    router.add(QStringLiteral("GET"), QStringLiteral("coupons/:id/analytics"), access,
+               [b](const Request &request) { return d::couponAnalytics(*b, request); });
+}
+
+} // namespace standin
