@@ -12,6 +12,7 @@
 #include "feature/reports/presentation/inventory_transactions_cubit.h"
 #include "feature/reports/presentation/sales_report_cubit.h"
 #include "feature/reports/presentation/shift_report_cubit.h"
+#include "feature/reports/presentation/shift_report_tab.h"
 #include "feature/reports/presentation/terminal_report_cubit.h"
 #include "feature/reports/presentation/terminal_report_tab.h"
 
@@ -64,7 +65,7 @@ struct TabEntry {
 const TabEntry kReportTabs[ReportsPage::tabCount] = {
     {"reports.tabs.financial", reportView<FinancialReportTab, FinancialReportCubit>},
     {"reports.tabs.sales", placeholderView<SalesReportCubit>},
-    {"reports.tabs.shifts", placeholderView<ShiftReportCubit>},
+    {"reports.tabs.shifts", reportView<ShiftReportTab, ShiftReportCubit>},
     {"reports.tabs.terminals", reportView<TerminalReportTab, TerminalReportCubit>},
     {"reports.tabs.inventory", reportView<InventoryReportTab, InventoryReportCubit>},
     {"reports.tabs.transactions", placeholderView<InventoryTransactionsCubit>},
