@@ -9,6 +9,7 @@
 #include "feature/reports/presentation/inventory_report_cubit.h"
 #include "feature/reports/presentation/inventory_report_tab.h"
 #include "feature/reports/presentation/inventory_transactions_cubit.h"
+#include "feature/reports/presentation/inventory_transactions_tab.h"
 #include "feature/reports/presentation/sales_report_cubit.h"
 #include "feature/reports/presentation/shift_report_cubit.h"
 #include "feature/reports/presentation/terminal_report_cubit.h"
@@ -66,7 +67,7 @@ const TabEntry kReportTabs[ReportsPage::tabCount] = {
     {"reports.tabs.shifts", placeholderView<ShiftReportCubit>},
     {"reports.tabs.terminals", reportView<TerminalReportTab, TerminalReportCubit>},
     {"reports.tabs.inventory", reportView<InventoryReportTab, InventoryReportCubit>},
-    {"reports.tabs.transactions", placeholderView<InventoryTransactionsCubit>},
+    {"reports.tabs.transactions", reportView<InventoryTransactionsTab, InventoryTransactionsCubit>},
 };
 
 bool holdersRegistered() {
