@@ -480,6 +480,48 @@ TEST_F(MovementsTabStandin, AFailedFirstLoadShowsTheErrorViewAndRetryReadsAgain)
     EXPECT_EQ(tab->content(), Content::error);
 }
 
+// A role switched off between pages makes the stand-in refuse the next one.
+TEST_F(MovementsTabStandin, AFailedFurtherPageKeepsTheRowsAndTheRetryAsksForTheSamePage) {
+    signInAs(demo::seller(), demo::storePhnomPenhId());
+    addPagingMovements(38);
+    openTab();
+    waitForLoaded();
+    const QStringList firstPage = movementIds(cubit->state().records);
+    auto &backend = standin.server().backend();
+    const auto roles = backend.accounts().rolesOf(demo::seller().userId, demo::storePhnomPenhId());
+    ASSERT_FALSE(roles.empty());
+    const auto setRoles = [&](const char *status) {
+        for (const auto &role : roles)
+            backend.documents().update(QStringLiteral("roles"), QString::fromStdString(role.at("_id").get<std::string>()),
+                                       {{"status", status}});
+    };
+    standin.clearRequests();
+
+    setRoles("inactive");
+    await(tab->loadMore());
+    ASSERT_EQ(cubit->state().status, ReportStatus::error);
+    EXPECT_EQ(tab->refreshController()->footerPhase(), FPhase::failed);
+    EXPECT_EQ(tab->content(), Content::table);
+    EXPECT_EQ(movementIds(cubit->state().records), firstPage);
+    EXPECT_EQ(tab->table()->rowCount(), 20);
+    EXPECT_FALSE(tab->summaryStrip()->isVisible());
+    EXPECT_FALSE(tab->bottomBar()->isVisible());
+    ASSERT_TRUE(cubit->state().errorMessage);
+    EXPECT_TRUE(movementTabHasMessage(host, *cubit->state().errorMessage));
+
+    setRoles("active");
+    await(tab->loadMore());
+    waitForLoaded();
+    EXPECT_EQ(tab->refreshController()->footerPhase(), FPhase::idle);
+    EXPECT_EQ(tab->table()->rowCount(), 40);
+    EXPECT_EQ(movementIds(cubit->state().records).mid(0, 20), firstPage);
+    EXPECT_TRUE(tab->summaryStrip()->isVisible());
+    EXPECT_TRUE(tab->bottomBar()->isVisible());
+    const auto reads = movementReads();
+    ASSERT_EQ(reads.size(), 2);
+    for (const auto &read : reads) EXPECT_EQ(testing_support::queryValue(read, QStringLiteral("page")), QStringLiteral("2"));
+}
+
 TEST_F(MovementsTabStandin, ExportWritesTheLoadedRowsShowsThePathAndTheFooterComesBack) {
     signInAs(demo::seller(), demo::storePhnomPenhId());
     addPagingMovements(38);
