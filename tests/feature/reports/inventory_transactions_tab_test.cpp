@@ -182,7 +182,7 @@ struct MovementsTabStandin : ::testing::Test {
         // Under its own id, so the stand-in keeps the given "created_at".
         standin.server().backend().documents().insertWithId(QStringLiteral("inventory_transactions"), std::move(fields));
     }
-    // `count` stock-in movements a minute apart in January 2024, beside the seven seeded ones.
+    // `count` movements a minute apart in January 2024 (every third a stock-out), beside the seven seeded ones.
     void addPagingMovements(int count) {
         for (int i = 0; i < count; ++i) {
             const std::string at = QDateTime(QDate(2024, 1, 10), QTime(8, 0), Qt::UTC).addSecs(60 * i).toString(Qt::ISODateWithMs).toStdString();
