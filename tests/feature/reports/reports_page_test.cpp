@@ -11,6 +11,7 @@
 #include "feature/reports/presentation/inventory_report_cubit.h"
 #include "feature/reports/presentation/inventory_report_tab.h"
 #include "feature/reports/presentation/inventory_transactions_cubit.h"
+#include "feature/reports/presentation/inventory_transactions_tab.h"
 #include "feature/reports/presentation/reports_page.h"
 #include "feature/reports/presentation/sales_report_cubit.h"
 #include "feature/reports/presentation/shift_report_cubit.h"
@@ -242,7 +243,7 @@ TEST_F(ReportsPageScreen, TabsScrollSidewaysWhenTheyDoNotFit) {
 
     tabs->setCurrentIndex(5);
     QCoreApplication::processEvents();
-    EXPECT_EQ(placeholderTitle(page->currentView()), QStringLiteral("ចលនាស្តុក"));
+    EXPECT_NE(qobject_cast<reports::InventoryTransactionsTab *>(page->currentView()), nullptr);
 }
 
 TEST_F(ReportsPageScreen, Screenshots) {

@@ -10,6 +10,7 @@
 #include "feature/reports/presentation/inventory_report_cubit.h"
 #include "feature/reports/presentation/inventory_report_tab.h"
 #include "feature/reports/presentation/inventory_transactions_cubit.h"
+#include "feature/reports/presentation/inventory_transactions_tab.h"
 #include "feature/reports/presentation/sales_report_cubit.h"
 #include "feature/reports/presentation/shift_report_cubit.h"
 #include "feature/reports/presentation/shift_report_tab.h"
@@ -68,7 +69,7 @@ const TabEntry kReportTabs[ReportsPage::tabCount] = {
     {"reports.tabs.shifts", reportView<ShiftReportTab, ShiftReportCubit>},
     {"reports.tabs.terminals", reportView<TerminalReportTab, TerminalReportCubit>},
     {"reports.tabs.inventory", reportView<InventoryReportTab, InventoryReportCubit>},
-    {"reports.tabs.transactions", placeholderView<InventoryTransactionsCubit>},
+    {"reports.tabs.transactions", reportView<InventoryTransactionsTab, InventoryTransactionsCubit>},
 };
 
 bool holdersRegistered() {
