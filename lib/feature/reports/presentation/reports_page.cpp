@@ -10,6 +10,7 @@
 #include "feature/reports/presentation/inventory_report_tab.h"
 #include "feature/reports/presentation/inventory_transactions_cubit.h"
 #include "feature/reports/presentation/sales_report_cubit.h"
+#include "feature/reports/presentation/sales_report_tab.h"
 #include "feature/reports/presentation/shift_report_cubit.h"
 #include "feature/reports/presentation/terminal_report_cubit.h"
 #include "feature/reports/presentation/terminal_report_tab.h"
@@ -62,7 +63,7 @@ struct TabEntry {
 // In tab order; a landed tab replaces placeholderView<H> by reportView<Tab, H>.
 const TabEntry kReportTabs[ReportsPage::tabCount] = {
     {"reports.tabs.financial", placeholderView<FinancialReportCubit>},
-    {"reports.tabs.sales", placeholderView<SalesReportCubit>},
+    {"reports.tabs.sales", reportView<SalesReportTab, SalesReportCubit>},
     {"reports.tabs.shifts", placeholderView<ShiftReportCubit>},
     {"reports.tabs.terminals", reportView<TerminalReportTab, TerminalReportCubit>},
     {"reports.tabs.inventory", reportView<InventoryReportTab, InventoryReportCubit>},
