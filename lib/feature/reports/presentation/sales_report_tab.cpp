@@ -66,6 +66,8 @@ constexpr int kCardNaturalWidth = 150;
 constexpr int kCardGap = 10;
 constexpr int kStripMarginX = 16;
 constexpr int kStripMarginY = 10;
+constexpr size_t kMeasuredLongest = 16;
+constexpr int kMeasuredFirst = 32;
 
 const QColor kDiscountInk(0xF5, 0x7C, 0x00);  // orange 700
 
@@ -118,6 +120,19 @@ const QString kDash = QStringLiteral("—");
 const QString kDateFormat = QStringLiteral("dd MMM yyyy • HH:mm");
 
 QString presentText(const std::optional<QString> &text) { return text && !text->isEmpty() ? *text : QString(); }
+
+// The payment method, else the payment mode, else a dash.
+QString paymentText(const SalesReportRecord &record) {
+    if (record.paymentMethod && !record.paymentMethod->isEmpty()) return *record.paymentMethod;
+    if (record.paymentMode && !record.paymentMode->isEmpty()) return *record.paymentMode;
+    return kDash;
+}
+
+// The order status, else the payment status; empty without either.
+QString statusText(const SalesReportRecord &record) {
+    const QString order = presentText(record.orderStatus);
+    return order.isEmpty() ? presentText(record.paymentStatus) : order;
+}
 
 // The record's date in local time, or the text as received when it does not parse.
 QString dateText(const QString &date, const QLocale &locale) {
@@ -290,23 +305,24 @@ SalesReportTableModel::SalesReportTableModel(QObject *parent) : QAbstractTableMo
 
 bool SalesReportTableModel::isNumeric(int column) { return column >= subtotal && column <= total; }
 
-SalesReportTableModel::Row SalesReportTableModel::rowOf(const SalesReportRecord &record) const {
+const SalesReportTableModel::Row &SalesReportTableModel::rowAt(int index) const {
     namespace d = sales_report_tab_detail;
-    Row row;
+    auto &slot = rows_[size_t(index)];
+    if (slot) return *slot;
+    const SalesReportRecord &record = records_.at(index);
+    Row &row = slot.emplace();
     row.cells[reference] = record.referenceNumber.isEmpty() ? record.transactionId : record.referenceNumber;
     row.channelBadge = reportChannelLook(record.channel);
     row.cells[channel] = row.channelBadge.text;
+    row.cells[date] = d::dateText(record.date, d::interfaceLocale());
     row.cells[subtotal] = MoneyFormatter::formatUsd(record.subtotal);
     row.discounted = record.discountAmount > 0;
     row.cells[discount] = row.discounted ? QStringLiteral("-") + MoneyFormatter::formatUsd(record.discountAmount)
                                          : MoneyFormatter::formatUsd(0);
     row.cells[tax] = MoneyFormatter::formatUsd(record.taxAmount);
     row.cells[total] = MoneyFormatter::formatUsd(record.totalAmount);
-    QString pay = d::presentText(record.paymentMethod);
-    if (pay.isEmpty()) pay = d::presentText(record.paymentMode);
-    row.cells[payment] = pay.isEmpty() ? d::kDash : pay;
-    QString state = d::presentText(record.orderStatus);
-    if (state.isEmpty()) state = d::presentText(record.paymentStatus);
+    row.cells[payment] = d::paymentText(record);
+    const QString state = d::statusText(record);
     if (!state.isEmpty()) row.statusBadge = reportStatusLook(state);
     row.cells[status] = row.statusBadge ? row.statusBadge->text : d::kDash;
     return row;
@@ -315,95 +331,104 @@ SalesReportTableModel::Row SalesReportTableModel::rowOf(const SalesReportRecord 
 void SalesReportTableModel::setRecords(const QList<SalesReportRecord> &records) {
     beginResetModel();
     records_ = records;
-    rows_.clear();
-    rows_.reserve(records.size());
-    const QLocale locale = sales_report_tab_detail::interfaceLocale();
-    for (const auto &record : records) {
-        rows_.append(rowOf(record));
-        rows_.back().cells[date] = sales_report_tab_detail::dateText(record.date, locale);
-    }
+    rows_.assign(size_t(records.size()), std::nullopt);
     endResetModel();
 }
 
 void SalesReportTableModel::retranslate() {
-    const QLocale locale = sales_report_tab_detail::interfaceLocale();
-    for (int i = 0; i < rows_.size(); ++i) rows_[i].cells[date] = sales_report_tab_detail::dateText(records_.at(i).date, locale);
+    // Dates follow the interface language: every row is made again when next shown.
+    std::fill(rows_.begin(), rows_.end(), std::nullopt);
     Q_EMIT headerDataChanged(Qt::Horizontal, 0, columnCount_ - 1);
-    if (!rows_.isEmpty()) Q_EMIT dataChanged(index(0, date), index(int(rows_.size()) - 1, date));
+    if (!rows_.empty()) Q_EMIT dataChanged(index(0, 0), index(int(rows_.size()) - 1, columnCount_ - 1));
 }
 
 std::optional<ReportBadgeLook> SalesReportTableModel::badgeAt(int row, int column) const {
-    if (row < 0 || row >= rows_.size()) return std::nullopt;
-    if (column == channel) return rows_.at(row).channelBadge;
-    if (column == status) return rows_.at(row).statusBadge;
+    if (row < 0 || row >= records_.size()) return std::nullopt;
+    if (column == channel) return rowAt(row).channelBadge;
+    if (column == status) return rowAt(row).statusBadge;
     return std::nullopt;
 }
 
-bool SalesReportTableModel::isDiscounted(int row) const { return row >= 0 && row < rows_.size() && rows_.at(row).discounted; }
+bool SalesReportTableModel::isDiscounted(int row) const {
+    return row >= 0 && row < records_.size() && records_.at(row).discountAmount > 0;
+}
 
 QVector<int> SalesReportTableModel::contentWidths(const QFont &font) const {
     namespace d = sales_report_tab_detail;
     QVector<int> widths(columnCount_, 0);
+    const int count = int(records_.size());
+    if (count == 0) return widths;
     const QFontMetrics plain(font);
     const QFontMetrics small(d::smallFont(font));
     const QFontMetrics medium(d::mediumFont(font));
     const QFontMetrics bold(d::boldFont(font));
     const QFont badgeFont = reportBadgeFont(font);
-
-    // Texts capped by a width: measured until one reaches the cap.
-    for (const auto &[column, metrics, cap] : {std::tuple{int(reference), &medium, d::kReferenceMaxWidth},
-                                               std::tuple{int(payment), &small, d::kPaymentMaxWidth}}) {
-        for (const auto &row : rows_) {
-            widths[column] = std::max(widths[column], metrics->horizontalAdvance(row.cells[column]));
-            if (widths[column] >= cap) break;
+    // Measuring every row would shape every text: the first rows and the longest texts stand
+    // for the others (the two capped columns elide what does not fit).
+    const auto widest = [&](const QFontMetrics &metrics, auto textOf, int cap) {
+        std::vector<std::pair<qsizetype, int>> longest;  // length, row
+        for (int i = 0; i < count; ++i) {
+            const qsizetype length = textOf(records_.at(i)).size();
+            if (longest.size() < d::kMeasuredLongest || length > longest.back().first) {
+                if (longest.size() == d::kMeasuredLongest) longest.pop_back();
+                longest.insert(std::upper_bound(longest.begin(), longest.end(), std::pair{length, i},
+                                                [](const auto &a, const auto &b) { return a.first > b.first; }),
+                               {length, i});
+            }
         }
-        widths[column] = std::min(widths[column], cap);
-    }
+        int width = 0;
+        for (const auto &[length, i] : longest) width = std::max(width, metrics.horizontalAdvance(textOf(records_.at(i))));
+        for (int i = 0; i < std::min(count, d::kMeasuredFirst); ++i)
+            width = std::max(width, metrics.horizontalAdvance(textOf(records_.at(i))));
+        return std::min(width, cap);
+    };
+    widths[reference] = widest(
+        medium, [](const SalesReportRecord &r) { return r.referenceNumber.isEmpty() ? r.transactionId : r.referenceNumber; },
+        d::kReferenceMaxWidth);
+    widths[payment] = widest(small, d::paymentText, d::kPaymentMaxWidth);
     // Badges: each distinct text once.
-    QSet<QString> seen;
-    for (const auto &row : rows_) {
-        for (const auto *look : {&row.channelBadge, row.statusBadge ? &*row.statusBadge : nullptr}) {
-            if (!look || seen.contains(look->text)) continue;
-            seen.insert(look->text);
-            const int width = reportBadgeSize(*look, badgeFont).width();
-            int &slot = widths[look == &row.channelBadge ? channel : status];
-            slot = std::max(slot, width);
-        }
-        if (!row.statusBadge) widths[status] = std::max(widths[status], small.horizontalAdvance(d::kDash));
+    QSet<QString> channels;
+    QSet<QString> statuses;
+    for (const auto &record : records_) {
+        channels.insert(record.channel);
+        statuses.insert(d::statusText(record));
     }
+    for (const QString &value : channels)
+        widths[channel] = std::max(widths[channel], reportBadgeSize(reportChannelLook(value), badgeFont).width());
+    for (const QString &value : statuses)
+        widths[status] = std::max(widths[status], value.isEmpty() ? small.horizontalAdvance(d::kDash)
+                                                                  : reportBadgeSize(reportStatusLook(value), badgeFont).width());
     // Dates share one pattern: the widest month of a late day and hour stands for them all.
     const QLocale locale = d::interfaceLocale();
-    if (!rows_.isEmpty())
-        for (int month = 1; month <= 12; ++month)
-            widths[date] = std::max(widths[date], small.horizontalAdvance(locale.toString(
-                                                      QDateTime(QDate(2028, month, 28), QTime(23, 58)), d::kDateFormat)));
-    for (int i = 0; i < std::min<int>(int(rows_.size()), 64); ++i)
-        widths[date] = std::max(widths[date], small.horizontalAdvance(rows_.at(i).cells[date]));
+    for (int month = 1; month <= 12; ++month)
+        widths[date] = std::max(widths[date], small.horizontalAdvance(locale.toString(QDateTime(QDate(2028, month, 28), QTime(23, 58)),
+                                                                                      d::kDateFormat)));
+    for (int i = 0; i < std::min(count, d::kMeasuredFirst); ++i)
+        widths[date] = std::max(widths[date], small.horizontalAdvance(rowAt(i).cells[date]));
     // Amounts: the largest and the smallest value of each column are the widest texts.
     for (const int column : {int(subtotal), int(discount), int(tax), int(total)}) {
-        const auto value = [&](const SalesReportRecord &r) {
+        const auto value = [column](const SalesReportRecord &r) {
             return column == subtotal ? r.subtotal : column == discount ? r.discountAmount : column == tax ? r.taxAmount : r.totalAmount;
         };
-        int low = -1;
-        int high = -1;
-        for (int i = 0; i < records_.size(); ++i) {
-            if (low < 0 || value(records_.at(i)) < value(records_.at(low))) low = i;
-            if (high < 0 || value(records_.at(i)) > value(records_.at(high))) high = i;
+        int low = 0;
+        int high = 0;
+        for (int i = 1; i < count; ++i) {
+            if (value(records_.at(i)) < value(records_.at(low))) low = i;
+            if (value(records_.at(i)) > value(records_.at(high))) high = i;
         }
         const QFontMetrics &metrics = column == total ? bold : plain;
-        for (const int i : {low, high})
-            if (i >= 0) widths[column] = std::max(widths[column], metrics.horizontalAdvance(rows_.at(i).cells[column]));
+        for (const int i : {low, high}) widths[column] = std::max(widths[column], metrics.horizontalAdvance(rowAt(i).cells[column]));
     }
     return widths;
 }
 
-int SalesReportTableModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
+int SalesReportTableModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(records_.size()); }
 
 int SalesReportTableModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : columnCount_; }
 
 QVariant SalesReportTableModel::data(const QModelIndex &index, int role) const {
-    if (!index.isValid() || index.row() >= rows_.size()) return {};
-    const Row &row = rows_.at(index.row());
+    if (!index.isValid() || index.row() >= records_.size()) return {};
+    const Row &row = rowAt(index.row());
     switch (role) {
     case Qt::DisplayRole:
         return row.cells[index.column()];

@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class EasyRefreshController;
 class EasyRefresher;
@@ -65,10 +66,11 @@ private:
         std::optional<ReportBadgeLook> statusBadge;
         bool discounted = false;
     };
-    Row rowOf(const SalesReportRecord &record) const;
+    // A row's texts are made when it is first asked for: a view asks only for the rows it shows.
+    const Row &rowAt(int row) const;
 
     QList<SalesReportRecord> records_;
-    QVector<Row> rows_;
+    mutable std::vector<std::optional<Row>> rows_;
 };
 
 // The sales of one month or range, one channel or both, narrowed by status: the filter panel,
