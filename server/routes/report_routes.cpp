@@ -205,7 +205,8 @@ Reply salesReport(Backend &backend, const Request &request) {
                   QStringLiteral("partially_shipped"), QStringLiteral("completed"), QStringLiteral("cancelled")});
     const QString paymentStatus =
         choiceOf(request, "payment_status",
-                 {QStringLiteral("paid"), QStringLiteral("pending"), QStringLiteral("payment_failed"), QStringLiteral("refunded")});
+                 {QStringLiteral("paid"), QStringLiteral("pending"), QStringLiteral("partially_paid"),
+                  QStringLiteral("payment_failed"), QStringLiteral("refunded"), QStringLiteral("cancelled")});
     const QString posStatus = choiceOf(request, "pos_status",
                                        {QStringLiteral("completed"), QStringLiteral("refunded"), QStringLiteral("voided")});
     const bool everything = flagOf(request, "fetch_all");

@@ -175,7 +175,11 @@ TEST_F(ReportRoutes, SalesMixBothChannelsAndFetchAllReturnsEveryRow) {
     EXPECT_EQ(byChannel["online"], standin::seed::kPhnomPenhOrderCount);
     EXPECT_EQ(byCounterStatus, (std::map<std::string, int>{{"completed", 9}, {"refunded", 1}, {"voided", 1}}));
 
-    // The channel and status filters.
+    // The channel and status filters; every payment status the sales filter offers is one the server knows.
+    for (const char *status : {"pending", "partially_paid", "paid", "refunded", "cancelled"})
+        EXPECT_TRUE(ok(QStringLiteral("reports/sales"), {{"fetch_all", "true"}, {"type", "online"}, {"payment_status", status}})
+                        .contains("data"))
+            << status;
     EXPECT_EQ(ok(QStringLiteral("reports/sales"), {{"fetch_all", "true"}, {"type", "online"}, {"payment_status", "refunded"}})
                   .at("meta")
                   .at("total"),

@@ -43,7 +43,6 @@
 namespace reports_page_test {
 
 using reports::ReportsPage;
-using reports::ReportTabPlaceholder;
 namespace demo = testing_support::demo;
 
 // The holders the locator made, by report, each with a way to ask whether it was closed.
@@ -129,25 +128,18 @@ struct ReportsPageScreen : ::testing::Test {
         QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(index).center());
         QCoreApplication::processEvents();
     }
-    static QString placeholderTitle(const QWidget *view) {
-        const auto *title = view ? view->findChild<QLabel *>(QStringLiteral("reportTabPlaceholderTitle")) : nullptr;
-        return title ? title->text() : QString();
-    }
 };
 
 struct PageTexts {
     const char *language;
     const char *title;
     std::vector<const char *> tabs;
-    const char *comingLater;
 };
 
 TEST_F(ReportsPageScreen, TitleAndSixTabsInBothLanguagesWithTheFirstTabShown) {
     const PageTexts cases[] = {
-        {"en", "Reports", {"Financial", "Sales", "Shifts", "Terminals", "Inventory", "Stock movements"},
-         "This report is coming in a later version."},
-        {"km", "របាយការណ៍", {"ហិរញ្ញវត្ថុ", "ការលក់", "វេនការងារ", "ម៉ាស៊ីនគិតលុយ", "ស្តុក", "ចលនាស្តុក"},
-         "របាយការណ៍នេះនឹងមាននៅក្នុងកំណែក្រោយ។"},
+        {"en", "Reports", {"Financial", "Sales", "Shifts", "Terminals", "Inventory", "Stock movements"}},
+        {"km", "របាយការណ៍", {"ហិរញ្ញវត្ថុ", "ការលក់", "វេនការងារ", "ម៉ាស៊ីនគិតលុយ", "ស្តុក", "ចលនាស្តុក"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.language);
@@ -162,15 +154,14 @@ TEST_F(ReportsPageScreen, TitleAndSixTabsInBothLanguagesWithTheFirstTabShown) {
         EXPECT_EQ(page->tabBar()->currentIndex(), 0);
         ASSERT_NE(qobject_cast<reports::FinancialReportTab *>(page->currentView()), nullptr);
         EXPECT_TRUE(page->currentView()->isVisible());
-        // A tab whose report has not landed names itself and says it comes later.
+        // Each tab shows its own report.
+        const char *const views[] = {"reports::FinancialReportTab", "reports::SalesReportTab",
+                                     "reports::ShiftReportTab",     "reports::TerminalReportTab",
+                                     "reports::InventoryReportTab", "reports::InventoryTransactionsTab"};
         for (int i = 1; i < page->tabBar()->count(); ++i) {
             clickTab(page, i);
-            if (!qobject_cast<ReportTabPlaceholder *>(page->currentView())) continue;
-            EXPECT_EQ(placeholderTitle(page->currentView()), QString::fromUtf8(c.tabs[static_cast<size_t>(i)]));
-            const auto *note = page->currentView()->findChild<QLabel *>(QStringLiteral("reportTabPlaceholderNote"));
-            ASSERT_NE(note, nullptr);
-            EXPECT_EQ(note->text(), QString::fromUtf8(c.comingLater));
-            break;
+            ASSERT_NE(page->currentView(), nullptr) << i;
+            EXPECT_STREQ(page->currentView()->metaObject()->className(), views[i]) << i;
         }
         window.reset();
     }

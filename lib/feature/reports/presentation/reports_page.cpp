@@ -12,13 +12,13 @@
 #include "feature/reports/presentation/inventory_transactions_cubit.h"
 #include "feature/reports/presentation/inventory_transactions_tab.h"
 #include "feature/reports/presentation/sales_report_cubit.h"
+#include "feature/reports/presentation/sales_report_tab.h"
 #include "feature/reports/presentation/shift_report_cubit.h"
 #include "feature/reports/presentation/shift_report_tab.h"
 #include "feature/reports/presentation/terminal_report_cubit.h"
 #include "feature/reports/presentation/terminal_report_tab.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QTabBar>
 #include <QVBoxLayout>
 
@@ -44,14 +44,7 @@ namespace reports_page_detail {
 
 using MakeView = QWidget *(*)(ReportsPage &page, const QString &title, QWidget *parent);
 
-// A tab whose view has not landed still takes its holder, so the page keeps the holders' lifecycle.
-template <class H>
-QWidget *placeholderView(ReportsPage &page, const QString &title, QWidget *parent) {
-    page.holder<H>();
-    return new ReportTabPlaceholder(title, parent);
-}
-
-// A landed tab: built over its holder, it starts its own first load.
+// A tab's view: built over its holder, it starts its own first load.
 template <class Tab, class H>
 QWidget *reportView(ReportsPage &page, const QString &, QWidget *parent) {
     return new Tab(page.holder<H>(), parent);
@@ -62,10 +55,10 @@ struct TabEntry {
     MakeView make;
 };
 
-// In tab order; a landed tab replaces placeholderView<H> by reportView<Tab, H>.
+// In tab order.
 const TabEntry kReportTabs[ReportsPage::tabCount] = {
     {"reports.tabs.financial", reportView<FinancialReportTab, FinancialReportCubit>},
-    {"reports.tabs.sales", placeholderView<SalesReportCubit>},
+    {"reports.tabs.sales", reportView<SalesReportTab, SalesReportCubit>},
     {"reports.tabs.shifts", reportView<ShiftReportTab, ShiftReportCubit>},
     {"reports.tabs.terminals", reportView<TerminalReportTab, TerminalReportCubit>},
     {"reports.tabs.inventory", reportView<InventoryReportTab, InventoryReportCubit>},
@@ -140,24 +133,6 @@ void ReportsPage::showTab(int index) {
     view_ = reports_page_detail::kReportTabs[index].make(*this, tabs_->tabText(index), parent);
     viewArea_->addWidget(view_);
     view_->show();
-}
-
-ReportTabPlaceholder::ReportTabPlaceholder(const QString &title, QWidget *parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("ReportTabPlaceholder"));
-    auto *layout = new QVBoxLayout(this);
-    layout->addStretch();
-    auto *heading = new QLabel(title, this);
-    heading->setObjectName(QStringLiteral("reportTabPlaceholderTitle"));
-    heading->setProperty("textRole", QStringLiteral("headlineSmall"));
-    heading->setAlignment(Qt::AlignCenter);
-    layout->addWidget(heading);
-    auto *note = new QLabel(i18n(QStringLiteral("reports.tabs.coming_later")), this);
-    note->setObjectName(QStringLiteral("reportTabPlaceholderNote"));
-    note->setProperty("textRole", QStringLiteral("bodyMedium"));
-    note->setAlignment(Qt::AlignCenter);
-    note->setWordWrap(true);
-    layout->addWidget(note);
-    layout->addStretch();
 }
 
 } // namespace reports

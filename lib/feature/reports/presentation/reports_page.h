@@ -48,11 +48,4 @@ private:
     QWidget *view_ = nullptr;
 };
 
-// Stands in a tab whose report view has not landed: names the report and says it comes later.
-class ReportTabPlaceholder final : public QWidget {
-    Q_OBJECT
-public:
-    ReportTabPlaceholder(const QString &title, QWidget *parent = nullptr);
-};
-
 } // namespace reports

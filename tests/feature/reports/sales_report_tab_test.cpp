@@ -1,0 +1,699 @@
+// The sales report tab over its real holder, repository and export service and the stand-in.
+#include "core/i18n/i18n.h"
+#include "core/network/api_client.h"
+#include "core/platform/plugin_registry.h"
+#include "core/services/auth_service.h"
+#include "core/state/detached.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/app_message.h"
+#include "core/widgets/easy_refresh_controller.h"
+#include "core/widgets/easy_refresher.h"
+#include "core/widgets/holder_scope.h"
+#include "core/widgets/modal_sheet.h"
+#include "core/widgets/overlay_host.h"
+#include "feature/auth/data/auth_repository_impl.h"
+#include "feature/reports/data/repositories/reports_repository_impl.h"
+#include "feature/reports/presentation/export_options_dialog.h"
+#include "feature/reports/presentation/report_controls.h"
+#include "feature/reports/presentation/report_periods.h"
+#include "feature/reports/presentation/sales_report_cubit.h"
+#include "feature/reports/presentation/sales_report_tab.h"
+#include "backend.h"
+#include "marketplace_server.h"
+#include "store/document_store.h"
+#include "support/async.h"
+#include "support/demo_accounts.h"
+#include "support/in_memory_preferences.h"
+#include "support/in_memory_secure_store.h"
+#include "support/local_time_zone.h"
+#include "support/recorded_requests.h"
+#include "support/recording_file_dialogs.h"
+#include "support/screen_window.h"
+#include "support/shipped_texts.h"
+#include "support/standin_fixture.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QFile>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include <nlohmann/json.hpp>
+
+namespace sales_report_tab_test {
+
+using reports::ReportStatus;
+using reports::SalesChannelFilter;
+using reports::SalesReportCubit;
+using reports::SalesReportTab;
+using reports::SalesReportTableModel;
+using testing_support::await;
+using testing_support::waitUntil;
+namespace demo = testing_support::demo;
+using Content = SalesReportTab::Content;
+
+QStringList salesTabMessages(OverlayHost *host) {
+    QStringList texts;
+    for (auto *card : AppMessageOverlay::of(host)->cards())
+        for (auto *label : card->findChildren<QLabel *>())
+            if (!label->text().isEmpty()) texts << label->text();
+    return texts;
+}
+
+bool salesTabHasMessage(OverlayHost *host, const QString &part) {
+    for (const auto &text : salesTabMessages(host))
+        if (text.contains(part)) return true;
+    return false;
+}
+
+// Chooses an item of a drop-down as a user does: the box moves, then says it was activated.
+void chooseItem(QComboBox *box, const QVariant &data) {
+    const int index = box->findData(data);
+    ASSERT_GE(index, 0) << data.toString().toStdString();
+    box->setCurrentIndex(index);
+    Q_EMIT box->activated(index);
+}
+
+QStringList itemKeys(const QComboBox *box) {
+    QStringList keys;
+    for (int i = 0; i < box->count(); ++i) keys << box->itemData(i).toString();
+    return keys;
+}
+
+struct SalesTabStandin : ::testing::Test {
+    testing_support::LocalTimeZone zone{"Asia/Phnom_Penh"};
+    testing_support::StandinServer standin;
+    std::shared_ptr<AuthService> session = std::make_shared<AuthService>(
+        std::make_shared<testing_support::InMemorySecureStore>(), std::make_shared<testing_support::InMemoryPreferences>());
+    std::shared_ptr<ApiClient> api;
+    std::shared_ptr<permission::PermissionCubit> permissions;
+    std::shared_ptr<SalesReportCubit> cubit;
+    std::shared_ptr<testing_support::RecordingFileDialogs> dialogs = std::make_shared<testing_support::RecordingFileDialogs>();
+    std::shared_ptr<testing_support::InMemoryPreferences> preferences = std::make_shared<testing_support::InMemoryPreferences>();
+    std::shared_ptr<FileDialogs> previousDialogs;
+    std::shared_ptr<Preferences> previousPreferences;
+    QTemporaryDir folder;
+    OverlayHost *host = nullptr;
+    QPointer<SalesReportTab> tab;
+
+    void SetUp() override {
+        previousDialogs = PluginRegistry::instance().find<FileDialogs>();
+        previousPreferences = PluginRegistry::instance().find<Preferences>();
+        PluginRegistry::instance().set<FileDialogs>(dialogs);
+        PluginRegistry::instance().set<Preferences>(preferences);
+        Localization::instance().setTexts(QStringLiteral("en"), testing_support::readShippedTexts(QStringLiteral("en")));
+        Localization::instance().setTexts(QStringLiteral("km"), testing_support::readShippedTexts(QStringLiteral("km")));
+        Localization::instance().setLanguage(QStringLiteral("en"));
+        api = clientAt(standin.baseUrl());
+        // March 2025: only the sales a test adds fall in it.
+        reports::setReportTodayForTesting(QDate(2025, 3, 20));
+    }
+    void TearDown() override {
+        closeTab();
+        if (permissions) permissions->close();
+        reports::setReportTodayForTesting(QDate());
+        Localization::instance().setLanguage(QStringLiteral("en"));
+        Localization::instance().setTexts(QStringLiteral("en"), Json::object());
+        Localization::instance().setTexts(QStringLiteral("km"), Json::object());
+        PluginRegistry::instance().set<FileDialogs>(previousDialogs);
+        PluginRegistry::instance().set<Preferences>(previousPreferences);
+    }
+    std::shared_ptr<ApiClient> clientAt(const QUrl &base) {
+        auto config = AppConfig::defaults();
+        config.apiBaseUrl = base;
+        config.appToken = standin.appToken();
+        return std::make_shared<ApiClient>(session, config);
+    }
+    void signInAs(const demo::Account &account, const QString &store) {
+        auth::AuthRepositoryImpl authRepo(api);
+        await(session->setAuth(await(authRepo.login({account.identifier, account.password, store}))));
+        permissions = testing_support::loadedPermissions(api, session);
+    }
+    void openTab(QSize size = {1440, 900}, std::shared_ptr<ApiClient> client = {}) {
+        cubit = std::make_shared<SalesReportCubit>(std::make_shared<reports::ReportsRepositoryImpl>(client ? client : api),
+                                                   std::make_shared<reports::DataExportService>());
+        cubit->setExportedHold(std::chrono::milliseconds(80));
+        host = new OverlayHost(new QWidget);
+        HolderScope::provide<permission::PermissionCubit>(host, permissions);
+        auto *column = new QVBoxLayout(host->content());
+        column->setContentsMargins(0, 0, 0, 0);
+        tab = new SalesReportTab(cubit, host->content());
+        column->addWidget(tab);
+        host->resize(size);
+        host->show();
+    }
+    void closeTab() {
+        delete host;
+        host = nullptr;
+        QCoreApplication::processEvents();
+        if (cubit) cubit->close();
+        cubit.reset();
+    }
+    void waitForLoad() {
+        ASSERT_TRUE(waitUntil([&] {
+            const auto status = cubit->state().status;
+            return status == ReportStatus::loaded || status == ReportStatus::error;
+        }));
+    }
+    QList<standin::RecordedRequest> salesReads() const {
+        return testing_support::requestsTo(standin, QStringLiteral("GET"), QStringLiteral("reports/sales"));
+    }
+    QString sent(int index, const char *key) const {
+        return testing_support::queryValue(salesReads().value(index), QString::fromLatin1(key));
+    }
+    // A counter sale of PP01.
+    void addCounterSale(const char *id, const char *receipt, const char *createdAt, double subtotal, double discount,
+                        double total, const char *status, const char *method) {
+        standin.server().backend().documents().insertWithId(
+            QStringLiteral("pos_sales"), {{"_id", id},
+                                          {"store_id", demo::storePhnomPenhId().toStdString()},
+                                          {"receipt_number", receipt},
+                                          {"created_at", createdAt},
+                                          {"subtotal", subtotal},
+                                          {"discount_total", discount},
+                                          {"tax_total", 0.0},
+                                          {"total", total},
+                                          {"status", status},
+                                          {"payment_method", method}});
+    }
+    // Three March sales: an earned counter sale with a discount, a refunded one without a
+    // receipt number, and an earned online order.
+    void addMarchSales() {
+        addCounterSale("tab-sale-1", "R-1001", "2025-03-14T03:30:00Z", 1247, 12.5, 1234.5, "completed", "cash");
+        addCounterSale("tab-sale-2", "", "2025-03-15T02:00:00Z", 20, 0, 20, "refunded", "");
+        standin.server().backend().documents().insertWithId(QStringLiteral("sale_orders"),
+                                                            {{"_id", "tab-order-1"},
+                                                             {"store_id", demo::storePhnomPenhId().toStdString()},
+                                                             {"order_number", "SO-77"},
+                                                             {"placed_at", "2025-03-16T05:00:00Z"},
+                                                             {"sub_total_amount", 100.0},
+                                                             {"discount_amount", 0.0},
+                                                             {"tax_amount", 10.0},
+                                                             {"total_amount", 110.0},
+                                                             {"payment_method_type", "KHQR"},
+                                                             {"sale_order_status", "Completed"},
+                                                             {"payment_status", "paid"}});
+    }
+    QString cell(int row, int column) const { return tab->tableModel()->index(row, column).data().toString(); }
+    static void click(QWidget *widget) { QTest::mouseClick(widget, Qt::LeftButton); }
+};
+
+TEST_F(SalesTabStandin, StartsOnTheCurrentMonthAndSendsEachMonthAsItsDays) {
+    signInAs(demo::seller(), demo::storePhnomPenhId());
+    openTab();
+    waitForLoad();
+    ASSERT_EQ(salesReads().size(), 1);
+    EXPECT_EQ(sent(0, "date_from"), QStringLiteral("2025-03-01"));
+    EXPECT_EQ(sent(0, "date_to"), QStringLiteral("2025-03-31"));
+    EXPECT_EQ(sent(0, "fetch_all"), QStringLiteral("true"));
+    EXPECT_FALSE(testing_support::queryKeys(salesReads().at(0)).contains(QStringLiteral("type")));
+
+    // The panel opens on the defaults: no dot, not even once collapsed.
+    EXPECT_TRUE(tab->filtersExpanded());
+    EXPECT_EQ(tab->periodKey(), QStringLiteral("2025-03"));
+    EXPECT_TRUE(tab->channelSegment(SalesChannelFilter::all)->isChecked());
+    EXPECT_FALSE(tab->customRangeLine()->isVisible());
+    EXPECT_TRUE(tab->statusChannelHint()->isVisible());
+    EXPECT_EQ(itemKeys(tab->periodBox()), (QStringList{"2025-01", "2025-02", "2025-03", "custom"}));
+    EXPECT_EQ(tab->periodBox()->itemText(0), QStringLiteral("January 2025"));
+    EXPECT_EQ(tab->periodBox()->itemText(3), QStringLiteral("Custom range"));
+    EXPECT_EQ(tab->periodBox()->currentText(), QStringLiteral("March 2025"));
+    click(tab->filterHeader());
+    EXPECT_FALSE(tab->filtersExpanded());
+    EXPECT_FALSE(tab->filterCountDot()->isVisible());
+
+    // No sale in March 2025: the empty state without strip or footer.
+    EXPECT_EQ(tab->content(), Content::empty);
+    EXPECT_FALSE(tab->summaryStrip()->isVisible());
+    EXPECT_FALSE(tab->bottomBar()->isVisible());
+
+    // Months apply as their first to last day, February of a leap year to the 29th.
+    const struct {
+        QDate today;
+        const char *key;
+        const char *from;
+        const char *to;
+    } months[] = {
+        {QDate(2025, 3, 20), "2025-03", "2025-03-01", "2025-03-31"},
+        {QDate(2025, 3, 20), "2025-02", "2025-02-01", "2025-02-28"},
+        {QDate(2024, 3, 5), "2024-02", "2024-02-01", "2024-02-29"},
+    };
+    for (const auto &m : months) {
+        SCOPED_TRACE(m.key);
+        reports::setReportTodayForTesting(m.today);
+        closeTab();
+        openTab();
+        waitForLoad();
+        standin.clearRequests();
+        chooseItem(tab->periodBox(), QString::fromLatin1(m.key));
+        waitUntil([] { return false; }, std::chrono::milliseconds(30));
+        EXPECT_TRUE(salesReads().isEmpty());  // chosen, not applied
+        click(tab->applyButton());
+        waitForLoad();
+        ASSERT_EQ(salesReads().size(), 1);
+        EXPECT_EQ(sent(0, "date_from"), QLatin1String(m.from));
+        EXPECT_EQ(sent(0, "date_to"), QLatin1String(m.to));
+        EXPECT_EQ(cubit->state().filter.dateTo, QLatin1String(m.to));
+    }
+}
+
+TEST_F(SalesTabStandin, PosClearsTheOrderAndPaymentStatusesAndTheDotCountsWhatDiffers) {
+    addMarchSales();
+    signInAs(demo::seller(), demo::storePhnomPenhId());
+    openTab();
+    waitForLoad();
+    click(tab->channelSegment(SalesChannelFilter::online));
+    EXPECT_TRUE(tab->statusBox(QStringLiteral("order_status"))->isVisible());
+    EXPECT_FALSE(tab->statusBox(QStringLiteral("pos_status"))->isVisible());
+    EXPECT_FALSE(tab->statusChannelHint()->isVisible());
+    chooseItem(tab->statusBox(QStringLiteral("order_status")), QStringLiteral("completed"));
+    chooseItem(tab->statusBox(QStringLiteral("payment_status")), QStringLiteral("paid"));
+    EXPECT_EQ(tab->activeFilterCount(), 3);
+    click(tab->filterHeader());
+    EXPECT_TRUE(tab->filterCountDot()->isVisible());
+    EXPECT_EQ(tab->filterCountDot()->text(), QStringLiteral("3"));
+
+    standin.clearRequests();
+    tab->applyFilter();
+    waitForLoad();
+    EXPECT_EQ(sent(0, "type"), QStringLiteral("online"));
+    EXPECT_EQ(sent(0, "order_status"), QStringLiteral("completed"));
+    EXPECT_EQ(sent(0, "payment_status"), QStringLiteral("paid"));
+    ASSERT_EQ(cubit->state().records.size(), 1);
+    EXPECT_EQ(cell(0, SalesReportTableModel::reference), QStringLiteral("SO-77"));
+
+    // POS clears both statuses; the count now holds the channel, then its status and a month.
+    click(tab->filterHeader());
+    ASSERT_TRUE(waitUntil([&] { return tab->filterBody()->maximumHeight() == QWIDGETSIZE_MAX; }));  // opened
+    click(tab->channelSegment(SalesChannelFilter::pos));
+    EXPECT_FALSE(tab->orderStatus());
+    EXPECT_FALSE(tab->paymentStatus());
+    EXPECT_EQ(tab->activeFilterCount(), 1);
+    chooseItem(tab->statusBox(QStringLiteral("pos_status")), QStringLiteral("refunded"));
+    EXPECT_EQ(tab->activeFilterCount(), 2);
+    chooseItem(tab->periodBox(), QStringLiteral("2025-01"));
+    EXPECT_EQ(tab->activeFilterCount(), 3);
+    chooseItem(tab->periodBox(), QStringLiteral("2025-03"));
+    // Back to online, the POS status goes too and the online boxes read "any".
+    click(tab->channelSegment(SalesChannelFilter::online));
+    EXPECT_FALSE(tab->posStatus());
+    EXPECT_EQ(tab->statusBox(QStringLiteral("order_status"))->currentIndex(), 0);
+    click(tab->channelSegment(SalesChannelFilter::pos));
+    chooseItem(tab->statusBox(QStringLiteral("pos_status")), QStringLiteral("refunded"));
+
+    standin.clearRequests();
+    click(tab->applyButton());
+    EXPECT_FALSE(tab->applyButton()->isEnabled());  // loading
+    EXPECT_EQ(tab->content(), Content::loading);
+    waitForLoad();
+    const QStringList keys = testing_support::queryKeys(salesReads().at(0));
+    EXPECT_EQ(sent(0, "type"), QStringLiteral("pos"));
+    EXPECT_EQ(sent(0, "pos_status"), QStringLiteral("refunded"));
+    EXPECT_FALSE(keys.contains(QStringLiteral("order_status")));
+    EXPECT_FALSE(keys.contains(QStringLiteral("payment_status")));
+    // One refunded sale and no earned one: nothing collected, an average of zero.
+    ASSERT_EQ(cubit->state().records.size(), 1);
+    EXPECT_EQ(tab->statValue(0), QStringLiteral("1"));
+    EXPECT_EQ(tab->statValue(1), QStringLiteral("$0.00"));
+    EXPECT_EQ(tab->statValue(2), QStringLiteral("-$20.00"));
+    EXPECT_EQ(tab->statValue(3), QStringLiteral("$0.00"));
+
+    // Clear: every control back to its default and the current month again.
+    standin.clearRequests();
+    click(tab->clearButton());
+    EXPECT_EQ(tab->channel(), SalesChannelFilter::all);
+    EXPECT_FALSE(tab->posStatus());
+    EXPECT_EQ(tab->activeFilterCount(), 0);
+    EXPECT_TRUE(tab->channelSegment(SalesChannelFilter::all)->isChecked());
+    waitForLoad();
+    EXPECT_FALSE(testing_support::queryKeys(salesReads().at(0)).contains(QStringLiteral("type")));
+    EXPECT_EQ(cubit->state().records.size(), 3);
+}
+
+TEST_F(SalesTabStandin, RowsAndFiguresShowTheSalesOfThePeriod) {
+    addMarchSales();
+    signInAs(demo::seller(), demo::storePhnomPenhId());
+    openTab();
+    waitForLoad();
+    ASSERT_EQ(cubit->state().status, ReportStatus::loaded);
+    ASSERT_EQ(tab->tableModel()->rowCount(), 3);
+    EXPECT_EQ(tab->content(), Content::table);
+    EXPECT_TRUE(tab->summaryStrip()->isVisible());
+    EXPECT_TRUE(tab->bottomBar()->isVisible());
+    EXPECT_EQ(tab->bottomBar()->showingLabel()->text(), QStringLiteral("Showing 3 of 3"));
+    EXPECT_FALSE(tab->bottomBar()->loadMoreButton()->isVisible());
+    EXPECT_FALSE(tab->refresher()->hasMore());
+
+    // Newest first: the online order, the refund without a receipt number, the discounted sale.
+    const struct {
+        int row;
+        int column;
+        const char *text;
+    } cells[] = {
+        {0, SalesReportTableModel::reference, "SO-77"},
+        {0, SalesReportTableModel::channel, "ONLINE"},
+        {0, SalesReportTableModel::date, "16 Mar 2025 • 12:00"},
+        {0, SalesReportTableModel::tax, "$10.00"},
+        {0, SalesReportTableModel::payment, "khqr"},
+        {0, SalesReportTableModel::status, "COMPLETED"},
+        {1, SalesReportTableModel::reference, "tab-sale-2"},
+        {1, SalesReportTableModel::discount, "$0.00"},
+        {1, SalesReportTableModel::payment, "in_store"},
+        {1, SalesReportTableModel::status, "REFUNDED"},
+        {2, SalesReportTableModel::reference, "R-1001"},
+        {2, SalesReportTableModel::channel, "POS"},
+        {2, SalesReportTableModel::date, "14 Mar 2025 • 10:30"},
+        {2, SalesReportTableModel::subtotal, "$1,247.00"},
+        {2, SalesReportTableModel::discount, "-$12.50"},
+        {2, SalesReportTableModel::total, "$1,234.50"},
+        {2, SalesReportTableModel::payment, "cash"},
+    };
+    for (const auto &c : cells) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(cell(c.row, c.column), QString::fromUtf8(c.text));
+    }
+    EXPECT_TRUE(tab->tableModel()->isDiscounted(2));
+    EXPECT_FALSE(tab->tableModel()->isDiscounted(1));
+    EXPECT_EQ(tab->tableModel()->badgeAt(0, SalesReportTableModel::channel)->fill, QColor(QStringLiteral("#BBDEFB")));
+    EXPECT_EQ(tab->tableModel()->badgeAt(1, SalesReportTableModel::status)->fill, QColor(QStringLiteral("#FFCDD2")));
+    EXPECT_EQ(tab->tableModel()->headerData(SalesReportTableModel::total, Qt::Horizontal).toString(), QStringLiteral("Total"));
+    EXPECT_LE(tab->table()->columnWidth(SalesReportTableModel::reference), 160 + 16);
+
+    // Earned: 1,234.50 + 110; net: 1,347 gross less 12.50 discount less the 20 refund.
+    const char *figures[] = {"3", "$1,344.50", "$1,314.50", "$672.25", "$12.50"};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(tab->statValue(i), QLatin1String(figures[i])) << i;
+
+    // The frame's pull reloads the filter in force.
+    standin.clearRequests();
+    await(tab->refresh());
+    EXPECT_EQ(tab->refreshController()->headerPhase(), HPhase::completed);
+    ASSERT_EQ(salesReads().size(), 1);
+    EXPECT_EQ(sent(0, "date_from"), QStringLiteral("2025-03-01"));
+}
+
+TEST(SalesReportTableModel, CellsFallBackAndAmountsReadAsMoney) {
+    Localization::instance().setLanguage(QStringLiteral("en"));
+    reports::SalesReportRecord base;
+    base.transactionId = QStringLiteral("tx-1");
+    base.channel = QStringLiteral("Online");
+    const struct {
+        const char *name;
+        std::function<void(reports::SalesReportRecord &)> change;
+        int column;
+        const char *text;
+    } cases[] = {
+        {"reference falls back to the id", [](auto &) {}, SalesReportTableModel::reference, "tx-1"},
+        {"neither method nor mode", [](auto &) {}, SalesReportTableModel::payment, "—"},
+        {"an empty method gives way to the mode",
+         [](auto &r) {
+             r.paymentMethod = QString();
+             r.paymentMode = QStringLiteral("cod");
+         },
+         SalesReportTableModel::payment, "cod"},
+        {"no status", [](auto &) {}, SalesReportTableModel::status, "—"},
+        {"the payment status stands in", [](auto &r) { r.paymentStatus = QStringLiteral("partially_paid"); },
+         SalesReportTableModel::status, "PARTIALLY PAID"},
+        {"a negative total", [](auto &r) { r.totalAmount = -1234.5; }, SalesReportTableModel::total, "-$1,234.50"},
+        {"a big subtotal", [](auto &r) { r.subtotal = 1234567.891; }, SalesReportTableModel::subtotal, "$1,234,567.89"},
+        {"a negative discount reads as none", [](auto &r) { r.discountAmount = -3; }, SalesReportTableModel::discount, "$0.00"},
+        {"a discount", [](auto &r) { r.discountAmount = 0.125; }, SalesReportTableModel::discount, "-$0.13"},
+        {"a date that does not parse", [](auto &r) { r.date = QStringLiteral("yesterday"); }, SalesReportTableModel::date, "yesterday"},
+        {"a day alone", [](auto &r) { r.date = QStringLiteral("2025-03-14"); }, SalesReportTableModel::date, "14 Mar 2025 • 07:00"},
+        {"the channel upper-cased", [](auto &) {}, SalesReportTableModel::channel, "ONLINE"},
+    };
+    testing_support::LocalTimeZone zone{"Asia/Phnom_Penh"};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto record = base;
+        c.change(record);
+        SalesReportTableModel model;
+        model.setRecords({record});
+        EXPECT_EQ(model.index(0, c.column).data().toString(), QString::fromUtf8(c.text));
+    }
+    SalesReportTableModel model;
+    model.setRecords({base});
+    EXPECT_FALSE(model.badgeAt(0, SalesReportTableModel::status));
+    EXPECT_FALSE(model.isDiscounted(0));
+    EXPECT_EQ(model.badgeAt(0, SalesReportTableModel::channel)->fill, QColor(QStringLiteral("#BBDEFB")));
+    EXPECT_TRUE(model.index(0, SalesReportTableModel::total).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight);
+    EXPECT_TRUE(model.index(0, SalesReportTableModel::payment).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignLeft);
+}
+
+TEST(ReportBadges, StatusesAndChannelsTakeTheirHue) {
+    const struct {
+        const char *value;
+        const char *text;
+        const char *fill;
+        const char *ink;
+    } statuses[] = {
+        {"Completed", "COMPLETED", "#C8E6C9", "#2E7D32"},       {"paid", "PAID", "#C8E6C9", "#2E7D32"},
+        {"approved", "APPROVED", "#C8E6C9", "#2E7D32"},         {"cancelled", "CANCELLED", "#FFCDD2", "#C62828"},
+        {"VOIDED", "VOIDED", "#FFCDD2", "#C62828"},             {"refunded", "REFUNDED", "#FFCDD2", "#C62828"},
+        {"pending", "PENDING", "#FFE0B2", "#EF6C00"},           {"draft", "DRAFT", "#FFE0B2", "#EF6C00"},
+        {"posted", "POSTED", "#BBDEFB", "#1565C0"},             {"partially_paid", "PARTIALLY PAID", "#BBDEFB", "#1565C0"},
+        {"partially_shipped", "PARTIALLY SHIPPED", "#F5F5F5", "#424242"},
+    };
+    for (const auto &s : statuses) {
+        SCOPED_TRACE(s.value);
+        const auto look = reports::reportStatusLook(QString::fromLatin1(s.value));
+        EXPECT_EQ(look.text, QLatin1String(s.text));
+        EXPECT_EQ(look.fill, QColor(QLatin1String(s.fill)));
+        EXPECT_EQ(look.ink, QColor(QLatin1String(s.ink)));
+    }
+    EXPECT_EQ(reports::reportChannelLook(QStringLiteral("ONLINE")).fill, QColor(QStringLiteral("#BBDEFB")));
+    EXPECT_EQ(reports::reportChannelLook(QStringLiteral("pos")).fill, QColor(QStringLiteral("#C8E6C9")));
+    EXPECT_EQ(reports::reportChannelLook(QStringLiteral("kiosk")).text, QStringLiteral("KIOSK"));
+    reports::ReportStatusBadge badge(QStringLiteral("partially_paid"));
+    EXPECT_EQ(badge.look().text, QStringLiteral("PARTIALLY PAID"));
+    EXPECT_GT(badge.sizeHint().width(), 0);
+}
+
+TEST_F(SalesTabStandin, StatCardsShareTheWidthFromSevenHundredTwentyPoints) {
+    addMarchSales();
+    signInAs(demo::seller(), demo::storePhnomPenhId());
+    openTab({1000, 800});
+    waitForLoad();
+    const struct {
+        int width;
+        bool shared;
+    } widths[] = {{720, true}, {719, false}, {1000, true}, {500, false}};
+    for (const auto &w : widths) {
+        SCOPED_TRACE(w.width);
+        host->resize(w.width, 800);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(tab->summaryStrip()->width(), w.width);
+        EXPECT_EQ(tab->statCardsShareWidth(), w.shared);
+        QScrollBar *sideways = tab->summaryStrip()->horizontalScrollBar();
+        if (w.shared) {
+            // Five equal shares (to a pixel) with 10-point gaps, nothing to scroll.
+            for (int i = 1; i < 5; ++i) EXPECT_LE(std::abs(tab->statCard(i)->width() - tab->statCard(0)->width()), 1);
+            EXPECT_EQ(tab->statCard(1)->x() - tab->statCard(0)->geometry().right() - 1, 10);
+            EXPECT_EQ(sideways->maximum(), 0);
+            EXPECT_LE(tab->statCard(4)->geometry().right(), w.width);
+        } else {
+            // Their own width, in a row that scrolls sideways.
+            for (int i = 0; i < 5; ++i)
+                EXPECT_EQ(tab->statCard(i)->width(), std::max(150, tab->statCard(i)->sizeHint().width())) << i;
+            EXPECT_GT(sideways->maximum(), 0);
+            EXPECT_TRUE(sideways->isVisible());
+        }
+    }
+}
+
+TEST_F(SalesTabStandin, ACustomRangeIsPickedOrLeftAndApplySendsItsDays) {
+    addMarchSales();
+    signInAs(demo::seller(), demo::storePhnomPenhId());
+    openTab();
+    waitForLoad();
+    chooseItem(tab->periodBox(), QStringLiteral("2025-02"));
+
+    // Cancelled: February stays in force.
+    chooseItem(tab->periodBox(), QStringLiteral("custom"));
+    auto *sheet = testing_support::waitForSheetNamed(host, QStringLiteral("dateRangePicker"));
+    ASSERT_TRUE(sheet);
+    auto *calendar = sheet->findChild<QCalendarWidget *>(QStringLiteral("dateRangeCalendar"));
+    ASSERT_TRUE(calendar);
+    EXPECT_EQ(calendar->minimumDate(), QDate(2020, 1, 1));
+    EXPECT_EQ(calendar->maximumDate(), QDate(2025, 3, 20));
+    click(sheet->findChild<QPushButton *>(QStringLiteral("dateRangeCancel")));
+    ASSERT_TRUE(waitUntil([&] { return sheet->isClosing(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tab->periodKey(), QStringLiteral("2025-02"));
+    EXPECT_EQ(tab->periodBox()->currentData().toString(), QStringLiteral("2025-02"));
+    EXPECT_FALSE(tab->customRange());
+    EXPECT_FALSE(tab->customRangeLine()->isVisible());
+
+    // Picked: the line shows the two days and Apply sends them.
+    chooseItem(tab->periodBox(), QStringLiteral("custom"));
+    sheet = testing_support::waitForSheetNamed(host, QStringLiteral("dateRangePicker"));
+    ASSERT_TRUE(sheet);
+    calendar = sheet->findChild<QCalendarWidget *>(QStringLiteral("dateRangeCalendar"));
+    Q_EMIT calendar->clicked(QDate(2025, 3, 14));
+    Q_EMIT calendar->clicked(QDate(2025, 3, 15));
+    click(sheet->findChild<QPushButton *>(QStringLiteral("dateRangeConfirm")));
+    ASSERT_TRUE(waitUntil([&] { return tab->customRange().has_value(); }));
+    EXPECT_EQ(tab->periodKey(), QStringLiteral("custom"));
+    EXPECT_EQ(tab->periodBox()->currentText(), QStringLiteral("Custom range"));
+    EXPECT_TRUE(tab->customRangeLine()->isVisible());
+    EXPECT_EQ(tab->customRangeLabel()->text(), QStringLiteral("14 Mar 2025 \u2013 15 Mar 2025"));
+    EXPECT_EQ(tab->activeFilterCount(), 1);
+    standin.clearRequests();
+    click(tab->applyButton());
+    waitForLoad();
+    ASSERT_EQ(salesReads().size(), 1);
+    EXPECT_EQ(sent(0, "date_from"), QStringLiteral("2025-03-14"));
+    EXPECT_EQ(sent(0, "date_to"), QStringLiteral("2025-03-15"));
+    EXPECT_EQ(cubit->state().records.size(), 2);
+}
+
+TEST_F(SalesTabStandin, AFailedLoadShowsTheErrorViewAndRetryReadsAgain) {
+    signInAs(demo::seller(), demo::storePhnomPenhId());
+    openTab({1440, 900}, clientAt(QUrl(QStringLiteral("http://127.0.0.1:1/api/v1/"))));
+    ASSERT_TRUE(waitUntil([&] { return cubit->state().status == ReportStatus::error; }));
+    EXPECT_EQ(tab->content(), Content::error);
+    EXPECT_FALSE(tab->summaryStrip()->isVisible());
+    EXPECT_FALSE(tab->bottomBar()->isVisible());
+    EXPECT_FALSE(tab->errorMessageLabel()->text().isEmpty());
+    EXPECT_TRUE(salesTabHasMessage(host, tab->errorMessageLabel()->text()));
+    click(tab->retryButton());
+    EXPECT_EQ(cubit->state().status, ReportStatus::loading);
+    EXPECT_EQ(cubit->state().filter.dateFrom, QStringLiteral("2025-03-01"));
+    ASSERT_TRUE(waitUntil([&] { return cubit->state().status == ReportStatus::error; }));
+    // A refresh that fails says so to the frame.
+    await(tab->refresh());
+    EXPECT_EQ(tab->refreshController()->headerPhase(), HPhase::failed);
+}
+
+TEST_F(SalesTabStandin, ExportWritesTheFileShowsThePathAndTheFooterComesBack) {
+    addMarchSales();
+    signInAs(demo::seller(), demo::storePhnomPenhId());
+    openTab();
+    waitForLoad();
+    const struct {
+        const char *name;
+        QString path;
+        bool succeeds;
+    } cases[] = {
+        {"written", folder.filePath(QStringLiteral("sales.csv")), true},
+        {"a folder that is a file", folder.filePath(QStringLiteral("sales.csv/inner.csv")), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs->answers = {c.path};
+        click(tab->bottomBar()->exportButton());
+        QPointer<ModalSheet> sheet = testing_support::waitForSheetNamed(host, QStringLiteral("ExportOptionsDialog"));
+        ASSERT_TRUE(sheet);
+        sheet->finishAnimationForTesting();
+        auto *dialog = qobject_cast<reports::ExportOptionsDialog *>(sheet->content());
+        ASSERT_TRUE(dialog);
+        click(dialog->exportButton());
+        ASSERT_TRUE(waitUntil([&] { return !dialogs->offers.isEmpty(); }));
+        EXPECT_TRUE(dialogs->offers.last().suggestedName.startsWith(QStringLiteral("sales_report_")));
+        if (c.succeeds) {
+            ASSERT_TRUE(waitUntil([&] { return cubit->state().status == ReportStatus::exported; }));
+            QFile file(c.path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            const QString written = QString::fromUtf8(file.readAll());
+            // The rows on screen, amounts as plain two-decimal numbers.
+            for (const char *part : {"SO-77", "R-1001", "1234.50", "110.00"}) EXPECT_TRUE(written.contains(QLatin1String(part))) << part;
+            EXPECT_TRUE(salesTabHasMessage(host, QStringLiteral("Exported to ") + c.path));
+            EXPECT_TRUE(tab->bottomBar()->isVisible());
+            ASSERT_TRUE(waitUntil([&] { return cubit->state().status == ReportStatus::loaded; }));
+            EXPECT_TRUE(tab->bottomBar()->isVisible());
+            EXPECT_TRUE(tab->bottomBar()->exportButton()->isEnabled());
+            EXPECT_FALSE(tab->bottomBar()->inputs().isExporting);
+        } else {
+            ASSERT_TRUE(waitUntil([&] { return cubit->state().status == ReportStatus::error; }));
+            EXPECT_TRUE(salesTabHasMessage(host, QStringLiteral("Export failed: ")));
+            EXPECT_EQ(tab->content(), Content::table);
+            EXPECT_EQ(tab->tableModel()->rowCount(), 3);
+            EXPECT_FALSE(tab->summaryStrip()->isVisible());
+            EXPECT_FALSE(tab->bottomBar()->isVisible());
+        }
+        waitUntil([&] { return !sheet || sheet->isClosing(); });
+        QCoreApplication::processEvents();
+    }
+}
+
+TEST_F(SalesTabStandin, TheBattambangManagerGetsNoExportButton) {
+    signInAs(demo::shop(), demo::storeBattambangId());
+    standin.server().backend().documents().insertWithId(
+        QStringLiteral("pos_sales"), {{"_id", "tab-bb-sale"},
+                                      {"store_id", demo::storeBattambangId().toStdString()},
+                                      {"receipt_number", "BB-1"},
+                                      {"created_at", "2025-03-14T03:30:00Z"},
+                                      {"total", 5.0},
+                                      {"status", "completed"}});
+    openTab();
+    waitForLoad();
+    ASSERT_EQ(cubit->state().status, ReportStatus::loaded);
+    ASSERT_FALSE(cubit->state().records.isEmpty());
+    EXPECT_TRUE(tab->bottomBar()->isVisible());
+    EXPECT_FALSE(tab->bottomBar()->exportButton()->isVisible());
+}
+
+TEST_F(SalesTabStandin, TheTabRemovedWhileAReadIsHeldLeavesTheHolderSound) {
+    addMarchSales();
+    signInAs(demo::seller(), demo::storePhnomPenhId());
+    standin.holdAnswers(QStringLiteral("reports/sales"));
+    openTab();
+    ASSERT_TRUE(waitUntil([this] { return standin.heldAnswerCount() == 1; }));
+    delete tab.data();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(tab.isNull());
+    EXPECT_EQ(standin.releaseHeldAnswers(), 1);
+    ASSERT_TRUE(waitUntil([this] { return cubit->state().status == ReportStatus::loaded; }));
+    EXPECT_EQ(cubit->state().records.size(), 3);
+    waitUntil([] { return false; }, std::chrono::milliseconds(50));
+}
+
+TEST_F(SalesTabStandin, Screenshots) {
+    addMarchSales();
+    addCounterSale("tab-sale-3", "R-1002-LONG-REFERENCE-OF-A-COUNTER-SALE", "2025-03-17T08:05:00Z", 8.5, 0, 8.5, "voided",
+                   "split");
+    signInAs(demo::seller(), demo::storePhnomPenhId());
+    const QPalette previousPalette = QApplication::palette();
+    const QString previousSheet = qApp->styleSheet();
+    AppTheme::light().apply(*qApp);
+    const struct {
+        const char *language;
+        QSize size;
+    } shots[] = {{"en", {1440, 900}}, {"en", {800, 1000}}, {"km", {1440, 900}}, {"km", {800, 1000}}};
+    for (const auto &shot : shots) {
+        const QString language = QString::fromLatin1(shot.language);
+        SCOPED_TRACE(shot.language);
+        Localization::instance().setLanguage(language);
+        openTab(shot.size);
+        waitForLoad();
+        ASSERT_EQ(cubit->state().status, ReportStatus::loaded);
+        click(tab->channelSegment(SalesChannelFilter::online));
+        EXPECT_FALSE(tab->statValue(1).isEmpty());
+        EXPECT_FALSE(tab->tableModel()->headerData(0, Qt::Horizontal).toString().startsWith(QStringLiteral("reports.")));
+        QTest::qWait(EasyRefresher::overlayAnimationMs);
+        testing_support::saveScreenshot(host, QStringLiteral("sales_report_tab_%1_%2x%3.png")
+                                                  .arg(language)
+                                                  .arg(shot.size.width())
+                                                  .arg(shot.size.height()));
+        closeTab();
+    }
+    QApplication::setPalette(previousPalette);
+    qApp->setStyleSheet(previousSheet);
+}
+
+} // namespace sales_report_tab_test
