@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -72,8 +73,7 @@ BulkGenerateSheet::BulkGenerateSheet(std::shared_ptr<CouponCubit> cubit, bool is
     namespace d = bulk_coupon_sheet_detail;
     setObjectName(QStringLiteral("BulkGenerateSheet"));
 
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, isDialog_ ? 0 : d::kHandleArea, 0, 0);
+    // No layout of its own: the sheet's height for a width is its content's, not the scroll area's.
     scroll_ = new QScrollArea(this);
     scroll_->setObjectName(QStringLiteral("bulkGenerateScroll"));
     scroll_->setFrameShape(QFrame::NoFrame);
@@ -83,7 +83,6 @@ BulkGenerateSheet::BulkGenerateSheet(std::shared_ptr<CouponCubit> cubit, bool is
     content_ = new QWidget(scroll_);
     content_->setObjectName(QStringLiteral("bulkGenerateContent"));
     scroll_->setWidget(content_);
-    outer->addWidget(scroll_);
 
     auto *column = new QVBoxLayout(content_);
     column->setContentsMargins(24, isDialog_ ? 24 : 8, 24, 24);
@@ -129,8 +128,11 @@ BulkGenerateSheet::BulkGenerateSheet(std::shared_ptr<CouponCubit> cubit, bool is
     count_->setText(QStringLiteral("10"));
     auto *pair = new QHBoxLayout;
     pair->setSpacing(12);
-    pair->addWidget(d::labelled(QStringLiteral("promotion.coupon.bulk_generate.fields.prefix.label"), prefix_, content_), 1);
-    pair->addWidget(d::labelled(QStringLiteral("promotion.coupon.bulk_generate.fields.count.label"), count_, content_), 1);
+    // Top-aligned, so a message under one field does not move the other.
+    pair->addWidget(d::labelled(QStringLiteral("promotion.coupon.bulk_generate.fields.prefix.label"), prefix_, content_), 1,
+                    Qt::AlignTop);
+    pair->addWidget(d::labelled(QStringLiteral("promotion.coupon.bulk_generate.fields.count.label"), count_, content_), 1,
+                    Qt::AlignTop);
     column->addLayout(pair);
 
     // 4. Discount type.
@@ -235,7 +237,9 @@ BulkGenerateSheet::BulkGenerateSheet(std::shared_ptr<CouponCubit> cubit, bool is
     connect(optionalToggle_, &QPushButton::toggled, this, [this, optionalTitle](bool open) {
         optionalToggle_->setText((open ? QStringLiteral("▾  ") : QStringLiteral("▸  ")) + optionalTitle);
         optionalBody_->setVisible(open);
+        // The holding sheet takes the new height on a layout request of its content.
         updateGeometry();
+        QCoreApplication::postEvent(this, new QEvent(QEvent::LayoutRequest));
     });
 
     // 8. Submit: a sparkle and the label, or a small spinner and the submitting text.
@@ -357,8 +361,16 @@ QCoro::Task<> BulkGenerateSheet::pickDate(bool start) {
 }
 
 int BulkGenerateSheet::heightForWidth(int width) const {
-    const QMargins margins = layout()->contentsMargins();
-    return content_->layout()->totalHeightForWidth(width) + margins.top() + margins.bottom();
+    int wanted = content_->layout()->totalHeightForWidth(width);
+    if (wanted < 0) wanted = content_->layout()->totalSizeHint().height();
+    return wanted + topInset();
+}
+
+int BulkGenerateSheet::topInset() const { return isDialog_ ? 0 : bulk_coupon_sheet_detail::kHandleArea; }
+
+void BulkGenerateSheet::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    scroll_->setGeometry(rect().adjusted(0, topInset(), 0, 0));
 }
 
 QSize BulkGenerateSheet::sizeHint() const { return {640, heightForWidth(640)}; }

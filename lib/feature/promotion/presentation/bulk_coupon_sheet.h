@@ -60,6 +60,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     CustomTextField *textField(const QString &labelKey, const QString &hintKey, const QString &name,
@@ -67,6 +68,7 @@ private:
     void showDates();
     void showDiscountType();
     void onState(const CouponState &state);
+    int topInset() const;  // room for the drag handle of a bottom sheet
 
     std::shared_ptr<CouponCubit> cubit_;
     bool isDialog_ = false;

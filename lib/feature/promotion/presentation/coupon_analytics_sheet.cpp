@@ -8,6 +8,7 @@
 #include "feature/promotion/presentation/widgets/coupon_form_parts.h"
 #include "shared/line_chart.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -124,8 +125,7 @@ CouponAnalyticsSheet::CouponAnalyticsSheet(CouponAnalytics analytics, bool isDia
     namespace d = coupon_analytics_sheet_detail;
     setObjectName(QStringLiteral("CouponAnalyticsSheet"));
 
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    // No layout of its own: the sheet's height for a width is its content's, not the scroll area's.
     scroll_ = new QScrollArea(this);
     scroll_->setObjectName(QStringLiteral("couponAnalyticsScroll"));
     scroll_->setFrameShape(QFrame::NoFrame);
@@ -142,7 +142,6 @@ CouponAnalyticsSheet::CouponAnalyticsSheet(CouponAnalytics analytics, bool isDia
     stageRow->addWidget(content_, 1000);
     stageRow->addStretch(1);
     scroll_->setWidget(stage);
-    outer->addWidget(scroll_);
 
     auto *column = new QVBoxLayout(content_);
     column->setContentsMargins(0, 0, 0, 0);
@@ -183,7 +182,10 @@ int CouponAnalyticsSheet::contentMaxWidth() const { return content_->maximumWidt
 void CouponAnalyticsSheet::relayout() {
     const WindowClass windowClass = windowClassFor(windowWidth());
     const bool wide = windowClass != WindowClass::mobile;
+    const int columns = grid_->columns();
     grid_->setShape(wide ? 4 : 2, wide ? 2.6 : 2.0);
+    // The holding sheet takes the new height on a layout request of its content.
+    if (columns != grid_->columns()) QCoreApplication::postEvent(this, new QEvent(QEvent::LayoutRequest));
     const int maxWidth = windowClass == WindowClass::desktop  ? 780
                          : windowClass == WindowClass::tablet ? 720
                                                               : QWIDGETSIZE_MAX;
@@ -300,7 +302,9 @@ QWidget *CouponAnalyticsSheet::buildSegmentsList() {
 int CouponAnalyticsSheet::heightForWidth(int width) const {
     const QMargins margins = scroll_->widget()->layout()->contentsMargins();
     const int inner = std::min(width - margins.left() - margins.right(), content_->maximumWidth());
-    return content_->layout()->totalHeightForWidth(std::max(0, inner)) + margins.top() + margins.bottom();
+    int wanted = content_->layout()->totalHeightForWidth(std::max(0, inner));
+    if (wanted < 0) wanted = content_->layout()->totalSizeHint().height();
+    return wanted + margins.top() + margins.bottom();
 }
 
 QSize CouponAnalyticsSheet::sizeHint() const { return {780, heightForWidth(780)}; }
@@ -320,6 +324,7 @@ void CouponAnalyticsSheet::paintEvent(QPaintEvent *) {
 
 void CouponAnalyticsSheet::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
+    scroll_->setGeometry(rect());
     relayout();
 }
 

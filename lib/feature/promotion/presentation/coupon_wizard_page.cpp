@@ -73,6 +73,8 @@ QWidget *sectionHeader(QChar glyph, const QString &title, QWidget *trailing, QWi
     auto *label = new OneLineLabel(title, header);
     label->setObjectName(QStringLiteral("couponSectionTitle"));
     label->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700;"));
+    // Its whole text when there is room, cut with an ellipsis when there is not.
+    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     row->addWidget(label);
     auto *line = new QFrame(header);
     line->setFixedHeight(1);
