@@ -333,7 +333,12 @@ QWidget *CouponWizardPage::buildValidityCard() {
     auto *row = new QHBoxLayout;
     row->setSpacing(8);
     row->addWidget(startField_, 1);
-    row->addWidget(couponGlyphLabel(coupon_glyph::arrowForward, d::colors().onSurfaceVariant, 20, card), 0, Qt::AlignBottom);
+    // The arrow sits level with the middle of the two date boxes.
+    auto *arrow = new QWidget(card);
+    auto *arrowBox = new QVBoxLayout(arrow);
+    arrowBox->setContentsMargins(0, 0, 0, 13);
+    arrowBox->addWidget(couponGlyphLabel(coupon_glyph::arrowForward, d::colors().onSurfaceVariant, 20, arrow));
+    row->addWidget(arrow, 0, Qt::AlignBottom);
     row->addWidget(endField_, 1);
     fields->addLayout(row);
     return card;
