@@ -72,12 +72,26 @@ void LineChart::setLineColor(const QColor &color) {
     update();
 }
 
+void LineChart::setBare(bool bare) {
+    bare_ = bare;
+    update();
+}
+
+void LineChart::setLineWidth(double width) {
+    lineWidth_ = width;
+    update();
+}
+
 void LineChart::setYLabelFormat(std::function<QString(double)> format) {
     yLabelFormat_ = format ? std::move(format) : std::function<QString(double)>(compactMoneyLabel);
     update();
 }
 
 QRectF LineChart::plotRect() const {
+    if (bare_) {
+        const double inset = lineWidth_ / 2 + 1;
+        return QRectF(rect()).adjusted(inset, inset, -inset, -inset);
+    }
     return QRectF(kLeftAxisWidth, 0, std::max(0, width() - kLeftAxisWidth), std::max(0, height() - kBottomAxisHeight));
 }
 
@@ -115,21 +129,21 @@ void LineChart::paintEvent(QPaintEvent *) {
 
     // Grid lines at every step, ends included; the labels skip the two ends.
     p.setPen(QPen(d::kGrid, 1));
-    const int lines = scale.gridStep > 0 ? int(std::lround((scale.max - scale.min) / scale.gridStep)) : 0;
+    const int lines = bare_ ? -1 : scale.gridStep > 0 ? int(std::lround((scale.max - scale.min) / scale.gridStep)) : 0;
     for (int i = 0; i <= lines; ++i) {
         const double y = at(0, scale.min + i * scale.gridStep).y();
         p.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
     }
     p.setFont(d::sizedFont(font(), 10));
     p.setPen(d::kAxisText);
-    for (double value : chartYLabelValues(toScale_)) {
+    for (double value : bare_ ? QList<double>() : chartYLabelValues(toScale_)) {
         const double y = at(0, value).y();
         p.drawText(QRectF(0, y - 10, kLeftAxisWidth - 4, 20), Qt::AlignRight | Qt::AlignVCenter, yLabelFormat_(value));
     }
     const int n = int(points_.size());
     for (int x = int(std::ceil(range.min)); x <= int(std::floor(range.max)); ++x) {
         const int i = chartXLabelIndex(x, n);
-        if (i < 0 || points_[i].xLabel.isEmpty()) continue;
+        if (bare_ || i < 0 || points_[i].xLabel.isEmpty()) continue;
         const double px = at(x, 0).x();
         p.drawText(QRectF(px - 30, plot.bottom() + 6, 60, kBottomAxisHeight - 6), Qt::AlignHCenter | Qt::AlignTop,
                    points_[i].xLabel);
@@ -145,7 +159,7 @@ void LineChart::paintEvent(QPaintEvent *) {
     p.save();
     p.setClipRect(plot.adjusted(-2, -2, 2, 2));
     const double baseline = at(0, std::clamp(0.0, scale.min, scale.max)).y();
-    if (n > 1) {
+    if (n > 1 && !bare_) {
         QPainterPath area = line;
         area.lineTo(at(n - 1, 0).x(), baseline);
         area.lineTo(at(0, 0).x(), baseline);
@@ -159,7 +173,7 @@ void LineChart::paintEvent(QPaintEvent *) {
         fill.setColorAt(1, bottom);
         p.fillPath(area, fill);
     }
-    QPen pen(lineColor_, 2.5);
+    QPen pen(lineColor_, lineWidth_);
     pen.setCapStyle(Qt::RoundCap);
     pen.setJoinStyle(Qt::RoundJoin);
     p.setPen(pen);
@@ -169,7 +183,7 @@ void LineChart::paintEvent(QPaintEvent *) {
     } else if (n == 1) {
         // A line of one point has no length: its point alone shows where it lies.
         p.setBrush(lineColor_);
-        p.drawEllipse(line.currentPosition(), 2.5, 2.5);
+        p.drawEllipse(line.currentPosition(), lineWidth_, lineWidth_);
     }
     p.restore();
 

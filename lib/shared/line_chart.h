@@ -33,6 +33,9 @@ public:
     void setPoints(QList<LineChartPoint> points, bool animate = true);
     QList<LineChartPoint> points() const { return points_; }
     void setLineColor(const QColor &color);
+    // Only the line: no grid, axis labels or area beneath it, the plot filling the widget.
+    void setBare(bool bare);
+    void setLineWidth(double width);
     // The text of a y label; compact dollars unless set.
     void setYLabelFormat(std::function<QString(double)> format);
 
@@ -60,6 +63,8 @@ private:
     ChartYScale fromScale_, toScale_;
     double progress_ = 1;
     bool hasPoints_ = false;
+    bool bare_ = false;
+    double lineWidth_ = 2.5;
     int hovered_ = -1;
     QColor lineColor_;
     std::function<QString(double)> yLabelFormat_;
