@@ -127,30 +127,39 @@ private:
     QColor accent_;
 };
 
-// A label on a rounded fill: the value badge and the status chip.
+// A label on a rounded fill: the value badge and the status chip. It pads and draws its text
+// itself, since a style sheet's polish may reset a label's contents margins.
 class Pill final : public QLabel {
 public:
-    Pill(const QString &text, QColor fill, QColor ink, QWidget *parent) : QLabel(text, parent), fill_(std::move(fill)) {
-        setTextColor(this, ink);
-        setContentsMargins(10, 4, 10, 4);
+    Pill(const QString &text, QColor fill, QColor ink, QWidget *parent)
+        : QLabel(text, parent), fill_(std::move(fill)), ink_(std::move(ink)) {
+        setTextColor(this, ink_);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
+    QSize sizeHint() const override {
+        const QFontMetrics metrics(font());
+        return {metrics.horizontalAdvance(text()) + 2 * kPadX, metrics.height() + 2 * kPadY};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
-    void paintEvent(QPaintEvent *event) override {
-        {
-            QPainter p(this);
-            p.setRenderHint(QPainter::Antialiasing);
-            p.setPen(Qt::NoPen);
-            p.setBrush(fill_);
-            const double radius = height() / 2.0;
-            p.drawRoundedRect(QRectF(rect()), radius, radius);
-        }
-        QLabel::paintEvent(event);
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(fill_);
+        const double radius = height() / 2.0;
+        p.drawRoundedRect(QRectF(rect()), radius, radius);
+        p.setPen(ink_);
+        p.setFont(font());
+        p.drawText(rect(), Qt::AlignCenter, text());
     }
 
 private:
+    static constexpr int kPadX = 10;
+    static constexpr int kPadY = 4;
     QColor fill_;
+    QColor ink_;
 };
 
 // A rounded tinted box (the code box).
