@@ -164,15 +164,17 @@ struct CouponTabScreen : ::testing::Test {
             << cubit().state().toString().toStdString();
         settle();
     }
-    // Reaching the end of the list until `count` coupons are loaded.
+    // Reaching the end of the list until `count` coupons are loaded; looked at before each scroll,
+    // so a slow answer cannot let the next page start unseen.
     void scrollUntil(int count) {
         auto *bar = tab()->refresher()->content()->verticalScrollBar();
         ASSERT_TRUE(waitUntil([&] {
+            if (loaded() && !loaded()->isLoadingMore && cubit().coupons().size() == count) return true;
             // A user's scroll to the end: a movement, not a value it already has.
             bar->setValue(bar->maximum() - 1);
             bar->setValue(bar->maximum());
-            return loaded() && !loaded()->isLoadingMore && cubit().coupons().size() == count;
-        })) << cubit().state().toString().toStdString();
+            return false;
+        })) << cubit().coupons().size() << " footer " << int(tab()->refresher()->footerPhase());
         settle();
     }
     QList<standin::RecordedRequest> listReads() const {
