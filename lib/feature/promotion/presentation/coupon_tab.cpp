@@ -84,10 +84,12 @@ int CouponListView::gridColumns(int availableWidth, bool wide) {
 
 void CouponListView::setWindowWidth(int windowWidth) {
     if (windowWidth == windowWidth_ && laidOut_) return;
+    const bool wasWide = windowWidth_ >= coupon_tab_detail::kWideWindow;
     windowWidth_ = windowWidth;
     const bool grid = windowWidth >= coupon_tab_detail::kWideWindow || windowClassFor(windowWidth) != WindowClass::mobile;
     if (grid == grid_) {
-        relayout();
+        // The view's own width changes reach it as resizes; here only the wide layout matters.
+        if (!laidOut_ || wasWide != (windowWidth >= coupon_tab_detail::kWideWindow)) relayout();
         return;
     }
     // The cards' margins differ between grid and list: all are built anew.
