@@ -29,6 +29,7 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -94,10 +95,7 @@ void CouponListView::setWindowWidth(int windowWidth) {
     }
     // The cards' margins differ between grid and list: all are built anew.
     grid_ = grid;
-    for (auto *card : std::as_const(cards_)) {
-        card->hide();
-        card->deleteLater();
-    }
+    for (auto *card : std::as_const(cards_)) retire(card);
     cards_.clear();
     rebuild(std::exchange(coupons_, {}));
 }
@@ -141,7 +139,7 @@ void CouponListView::rebuild(const QList<Coupon> &coupons) {
     QHash<QString, CouponCard *> kept;
     for (auto *card : std::as_const(cards_)) {
         if (!kept.contains(card->coupon().id)) kept.insert(card->coupon().id, card);
-        else card->deleteLater();
+        else retire(card);
     }
     QList<CouponCard *> next;
     next.reserve(coupons.size());
@@ -155,13 +153,22 @@ void CouponListView::rebuild(const QList<Coupon> &coupons) {
             next << card;
         }
     }
-    for (auto *card : std::as_const(kept)) {
-        card->hide();
-        card->deleteLater();
-    }
+    for (auto *card : std::as_const(kept)) retire(card);
     cards_ = std::move(next);
     coupons_ = coupons;
     relayout();
+}
+
+void CouponListView::retire(CouponCard *card) {
+    // A card may be the one whose button started this redraw: it goes once the event is over.
+    // One batch for all, since a thousand deferred deletions each search the whole event queue.
+    card->hide();
+    retired_ << card;
+    if (retired_.size() > 1) return;
+    QTimer::singleShot(0, this, [this] {
+        const auto batch = std::exchange(retired_, {});
+        for (const auto &card : batch) delete card.data();
+    });
 }
 
 void CouponListView::relayout() {

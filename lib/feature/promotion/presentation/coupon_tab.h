@@ -58,6 +58,7 @@ protected:
 
 private:
     void rebuild(const QList<Coupon> &coupons);
+    void retire(CouponCard *card);
     CouponCard *makeCard(const Coupon &coupon, bool grid);
     void relayout();
     void openEditor(const Coupon &coupon);
@@ -65,6 +66,7 @@ private:
     std::shared_ptr<CouponCubit> cubit_;
     QList<Coupon> coupons_;
     QList<CouponCard *> cards_;
+    QList<QPointer<CouponCard>> retired_;
     QWidget *empty_ = nullptr;
     int windowWidth_ = 0;
     bool grid_ = false;
