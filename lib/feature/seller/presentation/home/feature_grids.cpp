@@ -20,7 +20,7 @@
 #include "feature/product/presentation/product_list_page.h"
 #include "feature/product/product_placeholder_pages.h"
 #include "feature/product_review/presentation/product_reviews_page.h"
-#include "feature/promotion/promotion_placeholder_pages.h"
+#include "feature/promotion/presentation/promotions_page.h"
 #include "feature/reports/presentation/reports_page.h"
 #include "feature/roles/presentation/roles_page.h"
 #include "feature/seller/presentation/home/feature_cards.h"

@@ -1,0 +1,136 @@
+#pragma once
+
+#include "feature/promotion/domain/entities/coupon.h"
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <array>
+#include <memory>
+
+class EasyRefreshController;
+class EasyRefresher;
+class ModalSheet;
+class QProgressBar;
+class QScrollArea;
+class QStackedWidget;
+class QTabBar;
+class QToolButton;
+
+namespace promotion {
+
+class CouponCard;
+class CouponCubit;
+struct CouponAnalytics;
+struct CouponState;
+
+// The coupons of one status tab as cards: a list below 600 wide, a grid from 600.
+class CouponListView final : public QWidget {
+    Q_OBJECT
+public:
+    CouponListView(std::shared_ptr<CouponCubit> cubit, QWidget *parent = nullptr);
+    ~CouponListView() override;
+
+    // Columns of the grid for the width available to it: the wide layout (window at least 900
+    // wide) takes cards of 520 and at most 3 columns, otherwise cards of 420 and at most 2.
+    static int gridColumns(int availableWidth, bool wide);
+    static double cellRatio(bool wide) { return wide ? 1.65 : 1.55; }
+
+    // Draws `coupons`; a card whose coupon is unchanged is kept.
+    void setCoupons(const QList<Coupon> &coupons);
+    // The window width the layout follows; the grid takes this view's own width.
+    void setWindowWidth(int windowWidth);
+
+    bool isGrid() const { return grid_; }
+    int columnCount() const { return columns_; }
+    QList<CouponCard *> cards() const { return cards_; }
+    QWidget *emptyLabel() const { return empty_; }
+
+    // The confirmations of the card actions, shown on the window's sheet layer.
+    ModalSheet *confirmPause(const Coupon &coupon);
+    ModalSheet *confirmDelete(const Coupon &coupon);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void rebuild(const QList<Coupon> &coupons);
+    void retire(CouponCard *card);
+    CouponCard *makeCard(const Coupon &coupon, bool grid);
+    void relayout();
+    void openEditor(const Coupon &coupon);
+
+    std::shared_ptr<CouponCubit> cubit_;
+    QList<Coupon> coupons_;
+    QList<CouponCard *> cards_;
+    QList<QPointer<CouponCard>> retired_;
+    QWidget *empty_ = nullptr;
+    int windowWidth_ = 0;
+    bool grid_ = false;
+    int columns_ = 1;
+    bool laidOut_ = false;
+};
+
+// The coupons section: the Active and Inactive tabs over the loaded coupons, pull to refresh
+// and the next page near the end, the card actions with their confirmations, the bulk and
+// analytics sheets, and a message for each outcome of the holder.
+class CouponTab final : public QWidget {
+    Q_OBJECT
+public:
+    enum class Content { blank, spinner, error, tabs };
+
+    CouponTab(std::shared_ptr<CouponCubit> cubit, QWidget *parent = nullptr);
+    ~CouponTab() override;
+
+    Content content() const { return content_; }
+    bool isBusy() const;
+    const QList<Coupon> &cachedCoupons() const { return cache_; }
+    QTabBar *tabBar() const { return tabs_; }
+    QToolButton *bulkButton() const { return bulk_; }
+    CouponListView *listView(int index) const { return lists_[size_t(index)]; }
+    CouponListView *currentListView() const;
+    EasyRefresher *refresher() const { return refresher_; }
+    EasyRefreshController *refreshController() const { return controller_; }
+    QWidget *errorView() const { return errorView_; }
+
+    // The analytics dialog (desktop) or bottom sheet; the bulk generation sheet likewise.
+    ModalSheet *showAnalytics(const CouponAnalytics &analytics);
+    ModalSheet *showBulkGenerateSheet();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void render(const CouponState &state);
+    void feedback(const CouponState &state);
+    void buildTabView(const QList<Coupon> &coupons, bool hasMore, bool busy);
+    void showTab(int index);
+    void applyWidths();
+    QCoro::Task<> onRefresh();
+    QCoro::Task<> onLoadMore();
+
+    std::shared_ptr<CouponCubit> cubit_;
+    QList<Coupon> cache_;
+    Content content_ = Content::blank;
+    QTabBar *tabs_ = nullptr;
+    QToolButton *bulk_ = nullptr;
+    QStackedWidget *stack_ = nullptr;
+    QWidget *spinnerPage_ = nullptr;
+    QWidget *errorPage_ = nullptr;
+    QWidget *errorView_ = nullptr;
+    QWidget *blankPage_ = nullptr;
+    QWidget *tabsPage_ = nullptr;
+    QProgressBar *busyBar_ = nullptr;
+    QScrollArea *scroll_ = nullptr;
+    std::array<CouponListView *, 2> lists_{};
+    std::array<int, 2> scrollOffsets_{};
+    int shownTab_ = -1;
+    EasyRefreshController *controller_ = nullptr;
+    EasyRefresher *refresher_ = nullptr;
+    QMetaObject::Connection subscription_;
+};
+
+} // namespace promotion
