@@ -13,6 +13,7 @@
 #include "core/widgets/retranslate.h"
 #include "feature/reports/presentation/export_options_dialog.h"
 #include "feature/reports/presentation/report_controls.h"
+#include "feature/reports/presentation/report_tab_tasks.h"
 #include "feature/reports/presentation/report_periods.h"
 #include "feature/reports/presentation/shift_detail_sheet.h"
 #include "feature/reports/presentation/shift_report_cubit.h"
@@ -106,11 +107,6 @@ QWidget *centred(QWidget *child, QWidget *parent) {
     return page;
 }
 
-// Free of the tab: the dialog may call it after the tab has gone.
-QCoro::Task<> exportWith(std::shared_ptr<ShiftReportCubit> holder, QString path, ExportFormat format) {
-    co_await holder->exportData(std::move(path), nameOf(format));
-}
-
 } // namespace shift_report_tab_detail
 
 ShiftReportTab::ShiftReportTab(std::shared_ptr<ShiftReportCubit> cubit, QWidget *parent)
@@ -202,24 +198,9 @@ QWidget *ShiftReportTab::buildFilter() {
                                                " border-radius: 8px; padding: 6px 14px; text-align: left; }")
                                     .arg(c.onSurface.name(), c.outline.name()));
     row->addWidget(rangeButton_, 1);
-    clearButton_ = new QPushButton(bar);
-    clearButton_->setObjectName(QStringLiteral("shiftClearButton"));
-    clearButton_->setFlat(true);
-    clearButton_->setCursor(Qt::PointingHandCursor);
-    clearButton_->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: none;"
-                                               " padding: 7px 12px; font-weight: 600; }")
-                                    .arg(c.primary.name()));
-    setTranslatedText(clearButton_, QStringLiteral("common.clear"));
+    clearButton_ = makeReportBarClearButton(bar, QStringLiteral("shiftClearButton"));
     row->addWidget(clearButton_);
-    applyButton_ = new QPushButton(bar);
-    applyButton_->setObjectName(QStringLiteral("shiftApplyButton"));
-    applyButton_->setCursor(Qt::PointingHandCursor);
-    applyButton_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 8px;"
-                                               " padding: 7px 18px; font-weight: 600; }"
-                                               " QPushButton:disabled { background: %3; color: %4; }")
-                                    .arg(c.primary.name(), c.onPrimary.name(), c.surfaceContainerHighest.name(),
-                                         c.onSurfaceVariant.name()));
-    setTranslatedText(applyButton_, QStringLiteral("common.apply"));
+    applyButton_ = makeReportBarApplyButton(bar, QStringLiteral("shiftApplyButton"));
     row->addWidget(applyButton_);
     column->addLayout(row);
     return bar;
@@ -468,10 +449,7 @@ void ShiftReportTab::clear() {
 }
 
 void ShiftReportTab::openExport() {
-    // The holder, not the tab: the dialog's callback may run after the tab has gone.
-    ExportOptionsDialog::show(this, QStringLiteral("shift_report"), [holder = cubit_](QString path, ExportFormat format) {
-        return shift_report_tab_detail::exportWith(holder, std::move(path), format);
-    });
+    openReportExport(this, QStringLiteral("shift_report"), cubit_);
 }
 
 } // namespace reports
