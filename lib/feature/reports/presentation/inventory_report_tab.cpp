@@ -173,13 +173,7 @@ QWidget *InventoryReportTab::buildFilterPanel() {
 }
 
 QWidget *InventoryReportTab::buildSummaryStrip() {
-    const auto &c = reportTabColors();
-    auto *strip = new QFrame(this);
-    strip->setObjectName(QStringLiteral("inventorySummaryStrip"));
-    strip->setStyleSheet(QStringLiteral("#inventorySummaryStrip { background: %1; }").arg(c.surfaceContainerLow.name()));
-    auto *row = new QHBoxLayout(strip);
-    row->setContentsMargins(16, 10, 16, 10);
-    row->setSpacing(20);
+    const auto [strip, row] = makeReportSummaryStrip(this, QStringLiteral("inventorySummaryStrip"), 20);
     skus_ = new ReportSummaryChip({}, QStringLiteral("0"), strip);
     quantity_ = new ReportSummaryChip({}, QStringLiteral("0"), strip);
     low_ = new ReportSummaryChip({}, QStringLiteral("0"), strip);
@@ -209,20 +203,11 @@ QWidget *InventoryReportTab::buildContent() {
 
     table_ = new d::StockTable(0, d::kColumnCount);
     table_->setObjectName(QStringLiteral("inventoryTable"));
-    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table_->setSelectionMode(QAbstractItemView::NoSelection);
-    table_->setFocusPolicy(Qt::NoFocus);
-    table_->setWordWrap(true);
+    styleReportTable(table_, true);
     table_->setTextElideMode(Qt::ElideRight);
-    table_->verticalHeader()->setVisible(false);
-    table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    table_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    table_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     table_->horizontalHeader()->setStretchLastSection(true);
-    table_->horizontalHeader()->setHighlightSections(false);
     // Headings sit over their values: text columns on the left, numeric ones on the right.
     table_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    table_->setShowGrid(false);
     table_->setStyleSheet(QStringLiteral("QHeaderView::section { background: %1; color: %2; border: none; padding: 8px; "
                                          "font-weight: 600; } QTableWidget { border: none; } "
                                          "QTableWidget::item { border-bottom: 1px solid %3; padding: 4px 8px; }")
@@ -304,15 +289,10 @@ void InventoryReportTab::render(const InventoryReportState &state, bool rowsChan
     const auto status = state.status;
     const bool hasRows = !state.records.isEmpty();
 
-    QWidget *page = refresher_;
-    if (status == ReportStatus::loading) page = loadingPage_;
-    else if (status == ReportStatus::error && !hasRows) page = errorPage_;
-    else if (status == ReportStatus::loaded && !hasRows) page = emptyPage_;
-    stack_->setCurrentWidget(page);
+    stack_->setCurrentWidget(reportContentPage(status, hasRows, loadingPage_, errorPage_, emptyPage_, refresher_));
     errorMessage_->setText(state.errorMessage.value_or(i18n(QStringLiteral("reports.common.error_loading"))));
 
-    const bool framed = status == ReportStatus::loaded || status == ReportStatus::loadingMore ||
-                        status == ReportStatus::exporting || status == ReportStatus::exported;
+    const bool framed = reportListFramed(status);
     strip_->setVisible(framed);
     bar_->setVisible(framed);
     apply_->setEnabled(status != ReportStatus::loading);

@@ -11,10 +11,12 @@
 #include <QColor>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QTableView>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
 
@@ -386,6 +388,44 @@ QWidget *makeReportEmptyPage(QWidget *parent, QChar glyph, const QString &titleN
     column->addWidget(hint);
     column->addStretch(1);
     return page;
+}
+
+QWidget *reportContentPage(ReportStatus status, bool hasRows, QWidget *loading, QWidget *error, QWidget *empty,
+                           QWidget *list) {
+    if (status == ReportStatus::loading) return loading;
+    if (status == ReportStatus::error && !hasRows) return error;
+    if (status == ReportStatus::loaded && !hasRows) return empty;
+    return list;
+}
+
+bool reportListFramed(ReportStatus status) {
+    return status == ReportStatus::loaded || status == ReportStatus::loadingMore || status == ReportStatus::exporting ||
+           status == ReportStatus::exported;
+}
+
+ReportSummaryStrip makeReportSummaryStrip(QWidget *parent, const QString &objectName, int spacing) {
+    ReportSummaryStrip parts;
+    parts.strip = new QFrame(parent);
+    parts.strip->setObjectName(objectName);
+    parts.strip->setStyleSheet(
+        QStringLiteral("#%1 { background: %2; }").arg(objectName, reportTabColors().surfaceContainerLow.name()));
+    parts.row = new QHBoxLayout(parts.strip);
+    parts.row->setContentsMargins(16, 10, 16, 10);
+    parts.row->setSpacing(spacing);
+    return parts;
+}
+
+void styleReportTable(QTableView *table, bool wordWrap) {
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionMode(QAbstractItemView::NoSelection);
+    table->setFocusPolicy(Qt::NoFocus);
+    table->setWordWrap(wordWrap);
+    table->setShowGrid(false);
+    table->verticalHeader()->setVisible(false);
+    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    table->horizontalHeader()->setHighlightSections(false);
 }
 
 } // namespace reports

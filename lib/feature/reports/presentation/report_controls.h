@@ -1,5 +1,7 @@
 #pragma once
 
+#include "feature/reports/domain/entities/report_entities.h"
+
 #include <QChar>
 #include <QFont>
 #include <QFrame>
@@ -14,6 +16,7 @@ class QColor;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
+class QTableView;
 class QVariantAnimation;
 class QVBoxLayout;
 struct AppColorScheme;
@@ -122,5 +125,22 @@ struct ReportErrorPage {
 ReportErrorPage makeReportErrorPage(QWidget *parent);
 QWidget *makeReportEmptyPage(QWidget *parent, QChar glyph, const QString &titleName, const QString &titleKey,
                              const QString &hintKey, bool wrapHint);
+// The page a list tab shows: the spinner while loading, the error or empty page while there are
+// no rows to keep showing, else the list.
+QWidget *reportContentPage(ReportStatus status, bool hasRows, QWidget *loading, QWidget *error, QWidget *empty,
+                           QWidget *list);
+// Whether the summary strip and the footer frame the list: once loaded, and through paging and exports.
+bool reportListFramed(ReportStatus status);
+
+// The summary strip "`objectName`" above a list, its chips laid out in `row`.
+struct ReportSummaryStrip {
+    QFrame *strip = nullptr;
+    QHBoxLayout *row = nullptr;
+};
+ReportSummaryStrip makeReportSummaryStrip(QWidget *parent, const QString &objectName, int spacing);
+
+// The plain look of a report table: read only, nothing selected or focused, no grid or row
+// numbers, scrolled by pixels.
+void styleReportTable(QTableView *table, bool wordWrap);
 
 } // namespace reports

@@ -678,16 +678,8 @@ QWidget *SalesReportTab::buildContent() {
     table_->setObjectName(QStringLiteral("salesTable"));
     table_->setModel(model_);
     table_->setItemDelegate(new d::SalesCellDelegate(table_));
-    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table_->setSelectionMode(QAbstractItemView::NoSelection);
-    table_->setFocusPolicy(Qt::NoFocus);
-    table_->setShowGrid(false);
-    table_->setWordWrap(false);
+    styleReportTable(table_, false);
     table_->setFrameShape(QFrame::NoFrame);
-    table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    table_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    table_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    table_->verticalHeader()->setVisible(false);
     // One height for every row: two lines of the reference fit, and no row is measured.
     const int lineHeight = QFontMetrics(d::mediumFont(font())).lineSpacing();
     table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -695,7 +687,6 @@ QWidget *SalesReportTab::buildContent() {
     auto *heading = table_->horizontalHeader();
     heading->setSectionResizeMode(QHeaderView::Interactive);
     heading->setStretchLastSection(true);
-    heading->setHighlightSections(false);
     heading->setSectionsClickable(false);
     heading->setStyleSheet(QStringLiteral("QHeaderView::section { background: %1; color: %2; border: none; padding: 8px; "
                                           "font-weight: 600; }")
@@ -908,15 +899,10 @@ void SalesReportTab::render(const SalesReportState &state, bool rowsChanged) {
     const auto status = state.status;
     const bool hasRows = !state.records.isEmpty();
 
-    QWidget *page = refresher_;
-    if (status == ReportStatus::loading) page = loadingPage_;
-    else if (status == ReportStatus::error && !hasRows) page = errorPage_;
-    else if (status == ReportStatus::loaded && !hasRows) page = emptyPage_;
-    stack_->setCurrentWidget(page);
+    stack_->setCurrentWidget(reportContentPage(status, hasRows, loadingPage_, errorPage_, emptyPage_, refresher_));
     errorMessage_->setText(state.errorMessage.value_or(i18n(QStringLiteral("reports.common.error_loading"))));
 
-    const bool framed = hasRows && (status == ReportStatus::loaded || status == ReportStatus::loadingMore ||
-                                    status == ReportStatus::exporting || status == ReportStatus::exported);
+    const bool framed = hasRows && reportListFramed(status);
     strip_->setVisible(framed);
     bar_->setVisible(framed);
     apply_->setEnabled(status != ReportStatus::loading);

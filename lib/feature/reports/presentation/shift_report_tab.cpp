@@ -207,13 +207,7 @@ QWidget *ShiftReportTab::buildFilter() {
 }
 
 QWidget *ShiftReportTab::buildSummary() {
-    const auto &c = shift_report_tab_detail::colors();
-    auto *strip = new QFrame(this);
-    strip->setObjectName(QStringLiteral("shiftSummaryStrip"));
-    strip->setStyleSheet(QStringLiteral("#shiftSummaryStrip { background: %1; }").arg(c.surfaceContainerLow.name()));
-    auto *row = new QHBoxLayout(strip);
-    row->setContentsMargins(16, 10, 16, 10);
-    row->setSpacing(24);
+    const auto [strip, row] = makeReportSummaryStrip(this, QStringLiteral("shiftSummaryStrip"), 24);
     for (int i = 0; i < 3; ++i) {
         chips_.append(new ReportSummaryChip(QString(), QString(), strip));
         row->addWidget(chips_.last(), 1);
@@ -246,17 +240,9 @@ QWidget *ShiftReportTab::buildContent() {
     margin->setContentsMargins(8, 8, 8, 8);
     table_ = new QTableWidget(0, d::kColumnCount, tablePage_);
     table_->setObjectName(QStringLiteral("shiftTable"));
-    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table_->setSelectionMode(QAbstractItemView::NoSelection);
-    table_->setFocusPolicy(Qt::NoFocus);
+    styleReportTable(table_, false);
     table_->viewport()->setCursor(Qt::PointingHandCursor);
-    table_->setWordWrap(false);
-    table_->verticalHeader()->setVisible(false);
-    table_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    table_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    table_->horizontalHeader()->setHighlightSections(false);
     table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    table_->setShowGrid(false);
     table_->setStyleSheet(QStringLiteral("QHeaderView::section { background: %1; color: %2; border: none; padding: 8px 15px; "
                                          "font-weight: 600; } QTableWidget { border: 1px solid %3; border-radius: 8px; } "
                                          "QTableWidget::item { border-bottom: 1px solid %3; padding: 6px 12px; }")
