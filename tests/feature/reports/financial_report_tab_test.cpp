@@ -529,13 +529,8 @@ TEST_F(FinancialTabStandin, ExportWritesTheFileShowsThePathAndTheBarComesBack) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         seen.clear();
-        dialogs->answers = {c.path};
-        QPointer<ModalSheet> sheet = openExportSheet(tab->exportButton());
-        ASSERT_TRUE(sheet);
-        auto *dialog = exportDialogOf(sheet);
-        ASSERT_TRUE(dialog);
-        click(dialog->exportButton());
-        ASSERT_TRUE(waitUntil([&] { return !dialogs->offers.isEmpty(); }));
+        QPointer<ModalSheet> sheet;
+        ASSERT_NO_FATAL_FAILURE(exportTo(tab->exportButton(), c.path, sheet));
         EXPECT_TRUE(dialogs->offers.last().suggestedName.startsWith(QStringLiteral("financial_report_")));
         if (c.succeeds) {
             ASSERT_TRUE(waitUntil([&] { return cubit->state().status == FinancialStatus::exported; }));

@@ -218,13 +218,8 @@ TEST_F(InventoryTabStandin, ExportWritesTheFileShowsThePathAndTheFooterComesBack
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        dialogs->answers = {c.path};
-        QPointer<ModalSheet> sheet = openExportSheet(tab->bottomBar()->exportButton());
-        ASSERT_TRUE(sheet);
-        auto *dialog = exportDialogOf(sheet);
-        ASSERT_TRUE(dialog);
-        click(dialog->exportButton());
-        ASSERT_TRUE(waitUntil([&] { return !dialogs->offers.isEmpty(); }));
+        QPointer<ModalSheet> sheet;
+        ASSERT_NO_FATAL_FAILURE(exportTo(tab->bottomBar()->exportButton(), c.path, sheet));
         EXPECT_TRUE(dialogs->offers.last().suggestedName.startsWith(QStringLiteral("inventory_report")));
         if (c.succeeds) {
             ASSERT_TRUE(waitUntil([&] { return cubit->state().status == ReportStatus::exported; }));

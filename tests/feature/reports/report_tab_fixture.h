@@ -32,6 +32,7 @@
 #include <QPalette>
 #include <QPointer>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -195,6 +196,17 @@ struct ReportTabStandinBase : ReportStandin {
     }
     static reports::ExportOptionsDialog *exportDialogOf(ModalSheet *sheet) {
         return sheet ? qobject_cast<reports::ExportOptionsDialog *>(sheet->content()) : nullptr;
+    }
+    // Exports from `button` to `path`: the sheet opens (into `sheet`), its export button is pressed
+    // and the save dialog is offered (and answers `path`); call it under ASSERT_NO_FATAL_FAILURE.
+    void exportTo(QWidget *button, const QString &path, QPointer<ModalSheet> &sheet) {
+        dialogs->answers = {path};
+        sheet = openExportSheet(button);
+        ASSERT_TRUE(sheet);
+        auto *dialog = exportDialogOf(sheet);
+        ASSERT_TRUE(dialog);
+        QTest::mouseClick(dialog->exportButton(), Qt::LeftButton);
+        ASSERT_TRUE(testing_support::waitUntil([&] { return !dialogs->offers.isEmpty(); }));
     }
 };
 
