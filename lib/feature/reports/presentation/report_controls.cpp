@@ -390,6 +390,16 @@ QWidget *makeReportEmptyPage(QWidget *parent, QChar glyph, const QString &titleN
     return page;
 }
 
+QWidget *reportCentredPage(QWidget *child, QWidget *parent) {
+    auto *page = new QWidget(parent);
+    auto *column = new QVBoxLayout(page);
+    column->addStretch(1);
+    column->addWidget(child, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    child->setParent(page);
+    return page;
+}
+
 QWidget *reportContentPage(ReportStatus status, bool hasRows, QWidget *loading, QWidget *error, QWidget *empty,
                            QWidget *list) {
     if (status == ReportStatus::loading) return loading;

@@ -125,6 +125,8 @@ struct ReportErrorPage {
 ReportErrorPage makeReportErrorPage(QWidget *parent);
 QWidget *makeReportEmptyPage(QWidget *parent, QChar glyph, const QString &titleName, const QString &titleKey,
                              const QString &hintKey, bool wrapHint);
+// A page with `child` in its middle.
+QWidget *reportCentredPage(QWidget *child, QWidget *parent);
 // The page a list tab shows: the spinner while loading, the error or empty page while there are
 // no rows to keep showing, else the list.
 QWidget *reportContentPage(ReportStatus status, bool hasRows, QWidget *loading, QWidget *error, QWidget *empty,

@@ -97,16 +97,6 @@ constexpr int kColumnCount = int(std::size(kColumns));
 constexpr int kRevenueColumn = 3;
 constexpr int kVarianceColumn = 5;
 
-QWidget *centred(QWidget *child, QWidget *parent) {
-    auto *page = new QWidget(parent);
-    auto *column = new QVBoxLayout(page);
-    column->addStretch(1);
-    column->addWidget(child, 0, Qt::AlignHCenter);
-    column->addStretch(1);
-    child->setParent(page);
-    return page;
-}
-
 } // namespace shift_report_tab_detail
 
 ShiftReportTab::ShiftReportTab(std::shared_ptr<ShiftReportCubit> cubit, QWidget *parent)
@@ -233,7 +223,7 @@ QWidget *ShiftReportTab::buildContent() {
     emptyLabel_->setWordWrap(true);
     emptyLabel_->setStyleSheet(QStringLiteral("font-size: 14px; color: %1;").arg(c.onSurfaceVariant.name()));
     setTranslatedText(emptyLabel_, QStringLiteral("reports.shifts.empty"));
-    emptyPage_ = d::centred(emptyLabel_, content_);
+    emptyPage_ = reportCentredPage(emptyLabel_, content_);
 
     tablePage_ = new QWidget(content_);
     auto *margin = new QVBoxLayout(tablePage_);

@@ -151,16 +151,6 @@ QWidget *terminalCard(const TerminalReportRecord &row, QWidget *parent) {
     return card;
 }
 
-QWidget *centred(QWidget *child, QWidget *parent) {
-    auto *page = new QWidget(parent);
-    auto *column = new QVBoxLayout(page);
-    column->addStretch(1);
-    column->addWidget(child, 0, Qt::AlignHCenter);
-    column->addStretch(1);
-    child->setParent(page);
-    return page;
-}
-
 } // namespace terminal_report_tab_detail
 
 TerminalReportTab::TerminalReportTab(std::shared_ptr<TerminalReportCubit> cubit, QWidget *parent)
@@ -205,18 +195,18 @@ TerminalReportTab::TerminalReportTab(std::shared_ptr<TerminalReportCubit> cubit,
 
     content_ = new QStackedWidget(this);
     auto *spinner = new BusySpinner(32, c.primary);
-    loadingPage_ = detail::centred(spinner, content_);
+    loadingPage_ = reportCentredPage(spinner, content_);
     retryButton_ = new QPushButton;
     retryButton_->setObjectName(QStringLiteral("terminalRetryButton"));
     retryButton_->setFlat(true);
     retryButton_->setCursor(Qt::PointingHandCursor);
     retryButton_->setStyleSheet(clearButton_->styleSheet());
     setTranslatedText(retryButton_, QStringLiteral("common.retry"));
-    retryPage_ = detail::centred(retryButton_, content_);
+    retryPage_ = reportCentredPage(retryButton_, content_);
     emptyLabel_ = detail::label(QString(), QStringLiteral("font-size: 14px; color: %1;").arg(c.onSurfaceVariant.name()),
                                 QStringLiteral("terminalEmptyText"), nullptr);
     setTranslatedText(emptyLabel_, QStringLiteral("reports.terminals.empty"));
-    emptyPage_ = detail::centred(emptyLabel_, content_);
+    emptyPage_ = reportCentredPage(emptyLabel_, content_);
     auto *scroll = new QScrollArea(content_);
     scroll->setObjectName(QStringLiteral("terminalList"));
     scroll->setWidgetResizable(true);
