@@ -852,11 +852,7 @@ void FinancialReportTab::renderReport(const FinancialReportState &state) {
 }
 
 void FinancialReportTab::announce(const FinancialReportState &state) {
-    if (state.status == FinancialStatus::exported && state.exportedFilePath) {
-        AppMessage::success(this, i18n(QStringLiteral("reports.common.exported_to"), {{QStringLiteral("path"), *state.exportedFilePath}}));
-    } else if (state.status == FinancialStatus::error) {
-        AppMessage::error(this, state.errorMessage.value_or(i18n(QStringLiteral("common.error_occurred"))));
-    }
+    announceReportOutcome(this, state);
 }
 
 } // namespace reports

@@ -323,13 +323,7 @@ void InventoryReportTab::render(const InventoryReportState &state, bool rowsChan
 }
 
 void InventoryReportTab::announce(const InventoryReportState &state) {
-    const auto status = state.status;
-    if (status == ReportStatus::exported && state.exportedFilePath) {
-        AppMessage::success(this, i18n(QStringLiteral("reports.common.exported_to"),
-                                       {{QStringLiteral("path"), *state.exportedFilePath}}));
-    } else if (status == ReportStatus::error) {
-        AppMessage::error(this, state.errorMessage.value_or(i18n(QStringLiteral("common.error_occurred"))));
-    }
+    announceReportOutcome(this, state);
 }
 
 void InventoryReportTab::fillTable(const QList<InventoryReportRecord> &records) {

@@ -493,12 +493,7 @@ void InventoryTransactionsTab::render(const InventoryTransactionsState &state, b
 }
 
 void InventoryTransactionsTab::announce(const InventoryTransactionsState &state) {
-    if (state.status == ReportStatus::exported && state.exportedFilePath) {
-        AppMessage::success(this, i18n(QStringLiteral("reports.common.exported_to"),
-                                       {{QStringLiteral("path"), *state.exportedFilePath}}));
-    } else if (state.status == ReportStatus::error) {
-        AppMessage::error(this, state.errorMessage.value_or(i18n(QStringLiteral("common.error_occurred"))));
-    }
+    announceReportOutcome(this, state);
 }
 
 void InventoryTransactionsTab::fillTable(const QList<InventoryTransactionRecord> &records) {

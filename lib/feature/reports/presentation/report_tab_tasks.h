@@ -1,5 +1,8 @@
 #pragma once
-// The coroutines the report tabs share. Included by the tabs' sources only: it brings QCoro in.
+// The flows the report tabs share: export, refresh, load-more and what a tab says of an outcome.
+// Included by the tabs' sources only: it brings QCoro in.
+#include "core/i18n/i18n.h"
+#include "core/widgets/app_message.h"
 #include "core/widgets/easy_refresh_controller.h"
 #include "feature/reports/domain/entities/report_entities.h"
 #include "feature/reports/presentation/export_options_dialog.h"
@@ -63,6 +66,18 @@ QCoro::Task<> runReportRefresh(QPointer<Tab> tab, std::shared_ptr<Cubit> cubit, 
     if (!tab || !controller) co_return;
     if (failed || cubit->state().status == ReportStatus::error) controller->refreshFailed();
     else controller->refreshCompleted(true);
+}
+
+// What a tab says when its holder reports an outcome: where an export was written, or the error
+// (the general one when the holder gave none).
+template <class State>
+void announceReportOutcome(QWidget *tab, const State &state) {
+    using Status = decltype(state.status);
+    if (state.status == Status::exported && state.exportedFilePath) {
+        AppMessage::success(tab, i18n(QStringLiteral("reports.common.exported_to"), {{QStringLiteral("path"), *state.exportedFilePath}}));
+    } else if (state.status == Status::error) {
+        AppMessage::error(tab, state.errorMessage.value_or(i18n(QStringLiteral("common.error_occurred"))));
+    }
 }
 
 } // namespace reports

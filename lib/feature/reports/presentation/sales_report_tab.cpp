@@ -921,11 +921,7 @@ void SalesReportTab::render(const SalesReportState &state, bool rowsChanged) {
 }
 
 void SalesReportTab::announce(const SalesReportState &state) {
-    if (state.status == ReportStatus::exported && state.exportedFilePath) {
-        AppMessage::success(this, i18n(QStringLiteral("reports.common.exported_to"), {{QStringLiteral("path"), *state.exportedFilePath}}));
-    } else if (state.status == ReportStatus::error) {
-        AppMessage::error(this, state.errorMessage.value_or(i18n(QStringLiteral("common.error_occurred"))));
-    }
+    announceReportOutcome(this, state);
 }
 
 // The table and the accounting figures of a new list of rows.

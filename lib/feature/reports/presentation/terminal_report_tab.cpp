@@ -325,11 +325,7 @@ void TerminalReportTab::renderCards(const QList<TerminalReportRecord> &records) 
 }
 
 void TerminalReportTab::announce(const TerminalReportState &state) {
-    if (state.status == ReportStatus::exported && state.exportedFilePath) {
-        AppMessage::success(this, i18n(QStringLiteral("reports.common.exported_to"), {{QStringLiteral("path"), *state.exportedFilePath}}));
-    } else if (state.status == ReportStatus::error) {
-        AppMessage::error(this, state.errorMessage.value_or(i18n(QStringLiteral("common.error_occurred"))));
-    }
+    announceReportOutcome(this, state);
 }
 
 QCoro::Task<> TerminalReportTab::pickRange() {
