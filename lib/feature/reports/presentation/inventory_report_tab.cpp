@@ -213,18 +213,7 @@ QWidget *InventoryReportTab::buildContent() {
                                          "QTableWidget::item { border-bottom: 1px solid %3; padding: 4px 8px; }")
                               .arg(c.surfaceContainerHigh.name(), c.onSurface.name(), c.outlineVariant.name()));
 
-    EasyRefresher::Options options;
-    options.enableRefresh = true;
-    options.headerExtent = 72;
-    options.triggerDistance = 68;
-    options.loadMoreOffset = 160;
-    refresher_ = new EasyRefresher(controller_, table_, options, stack_);
-    refresher_->setOnRefresh([self = QPointer<InventoryReportTab>(this)] {
-        if (self) detached(self->refresh(), "inventory_report_tab.refresh");
-    });
-    refresher_->setOnLoad([self = QPointer<InventoryReportTab>(this)] {
-        if (self) detached(self->loadMore(), "inventory_report_tab.frameLoadMore");
-    });
+    refresher_ = makeReportListRefresher(this, controller_, table_, stack_, "inventory_report_tab.refresh", "inventory_report_tab.frameLoadMore");
 
     stack_->addWidget(loadingPage_);
     stack_->addWidget(errorPage_);

@@ -350,18 +350,7 @@ QWidget *InventoryTransactionsTab::buildContent() {
                               .arg(c.surfaceContainerHigh.name(), c.onSurface.name(), c.outlineVariant.name())
                               .arg(d::kCellPadding));
 
-    EasyRefresher::Options options;
-    options.enableRefresh = true;
-    options.headerExtent = 72;
-    options.triggerDistance = 68;
-    options.loadMoreOffset = 160;
-    refresher_ = new EasyRefresher(controller_, table_, options, stack_);
-    refresher_->setOnRefresh([self = QPointer<InventoryTransactionsTab>(this)] {
-        if (self) detached(self->refresh(), "[InventoryTransactionsTab] refresh");
-    });
-    refresher_->setOnLoad([self = QPointer<InventoryTransactionsTab>(this)] {
-        if (self) detached(self->loadMore(), "[InventoryTransactionsTab] frameLoadMore");
-    });
+    refresher_ = makeReportListRefresher(this, controller_, table_, stack_, "[InventoryTransactionsTab] refresh", "[InventoryTransactionsTab] frameLoadMore");
 
     stack_->addWidget(loadingPage_);
     stack_->addWidget(errorPage_);

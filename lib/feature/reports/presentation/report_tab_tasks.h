@@ -3,10 +3,13 @@
 // Included by the tabs' sources only: it brings QCoro in.
 #include "core/i18n/i18n.h"
 #include "core/widgets/app_message.h"
+#include "core/state/detached.h"
 #include "core/widgets/easy_refresh_controller.h"
+#include "core/widgets/easy_refresher.h"
 #include "feature/reports/domain/entities/report_entities.h"
 #include "feature/reports/presentation/export_options_dialog.h"
 
+#include <QAbstractScrollArea>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -78,6 +81,26 @@ void announceReportOutcome(QWidget *tab, const State &state) {
     } else if (state.status == Status::error) {
         AppMessage::error(tab, state.errorMessage.value_or(i18n(QStringLiteral("common.error_occurred"))));
     }
+}
+
+// The pull-to-refresh and load-more frame around a paged list: it refreshes and loads the next
+// page through the tab while the tab is there.
+template <class Tab>
+EasyRefresher *makeReportListRefresher(Tab *tab, EasyRefreshController *controller, QAbstractScrollArea *list,
+                                       QWidget *parent, const char *refreshName, const char *loadName) {
+    EasyRefresher::Options options;
+    options.enableRefresh = true;
+    options.headerExtent = 72;
+    options.triggerDistance = 68;
+    options.loadMoreOffset = 160;
+    auto *refresher = new EasyRefresher(controller, list, options, parent);
+    refresher->setOnRefresh([self = QPointer<Tab>(tab), refreshName] {
+        if (self) detached(self->refresh(), refreshName);
+    });
+    refresher->setOnLoad([self = QPointer<Tab>(tab), loadName] {
+        if (self) detached(self->loadMore(), loadName);
+    });
+    return refresher;
 }
 
 } // namespace reports
