@@ -9,6 +9,7 @@
 #include "support/recording_file_dialogs.h"
 #include "support/screen_window.h"
 #include "support/shipped_texts.h"
+#include "report_tab_fixture.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -219,14 +220,8 @@ TEST_F(ExportDialogTest, ClosingTheWindowWhileTheExportRunsDropsTheResult) {
 }
 
 TEST_F(ExportDialogTest, ScreenshotsInBothLanguagesAndSizes) {
-    const QPalette previousPalette = QApplication::palette();
-    const QString previousSheet = qApp->styleSheet();
-    AppTheme::light().apply(*qApp);
-    const struct {
-        const char *language;
-        QSize size;
-    } shots[] = {{"en", {1440, 900}}, {"en", {800, 1000}}, {"km", {1440, 900}}, {"km", {800, 1000}}};
-    for (const auto &shot : shots) {
+    const report_tab_fixture::ReportLightTheme theme;
+    for (const auto &shot : report_tab_fixture::kReportShots) {
         const QString language = QString::fromLatin1(shot.language);
         SCOPED_TRACE(shot.language);
         Localization::instance().setLanguage(language);
@@ -243,8 +238,6 @@ TEST_F(ExportDialogTest, ScreenshotsInBothLanguagesAndSizes) {
         sheet->closeWith();
         QCoreApplication::processEvents();
     }
-    qApp->setStyleSheet(previousSheet);
-    QApplication::setPalette(previousPalette);
 }
 
 } // namespace export_dialog_test

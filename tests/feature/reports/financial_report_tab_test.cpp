@@ -19,6 +19,7 @@
 #include "feature/reports/presentation/financial_report_cubit.h"
 #include "feature/reports/presentation/financial_report_tab.h"
 #include "feature/reports/presentation/report_periods.h"
+#include "report_tab_fixture.h"
 #include "marketplace_server.h"
 #include "routes/reply.h"
 #include "routes/router.h"
@@ -65,36 +66,13 @@ using testing_support::await;
 using testing_support::waitUntil;
 namespace demo = testing_support::demo;
 using Content = FinancialReportTab::Content;
-
-// The texts of the message cards on screen.
-QStringList financialTabMessages(OverlayHost *host) {
-    QStringList texts;
-    for (auto *card : AppMessageOverlay::of(host)->cards())
-        for (auto *label : card->findChildren<QLabel *>())
-            if (!label->text().isEmpty()) texts << label->text();
-    return texts;
-}
-
-bool financialTabHasMessage(OverlayHost *host, const QString &part) {
-    for (const auto &text : financialTabMessages(host))
-        if (text.contains(part)) return true;
-    return false;
-}
+using report_tab_fixture::reportCsvRows;
+using report_tab_fixture::reportHasMessage;
+using report_tab_fixture::reportMessageLabels;
 
 QString financialLabelText(const QWidget *in, const QString &name) {
     const auto *label = in ? in->findChild<QLabel *>(name) : nullptr;
     return label ? label->text() : QStringLiteral("<none>");
-}
-
-// The rows of a CSV file as python's csv module reads them; -1 when it cannot.
-int financialCsvRows(const QString &path) {
-    QProcess python;
-    python.start(QStringLiteral("python3"),
-                 {QStringLiteral("-c"),
-                  QStringLiteral("import csv,sys; print(len(list(csv.reader(open(sys.argv[1], encoding='utf-8-sig')))))"),
-                  path});
-    if (!python.waitForFinished(30000) || python.exitCode() != 0) return -1;
-    return QString::fromUtf8(python.readAllStandardOutput()).trimmed().toInt();
 }
 
 // A statement with every case the screen must draw: a deduction of 12.50, a negative net profit,
@@ -132,63 +110,18 @@ standin::Json discountsOnlyStatement() {
             {"pie", {{"basis_amount", 0}, {"segments", standin::Json::array({{{"key", "cogs"}, {"amount", 0}}})}}}};
 }
 
-struct FinancialTabStandin : ::testing::Test {
-    testing_support::LocalTimeZone zone{"Asia/Phnom_Penh"};
-    testing_support::StandinServer standin;
-    std::shared_ptr<AuthService> session = std::make_shared<AuthService>(
-        std::make_shared<testing_support::InMemorySecureStore>(), std::make_shared<testing_support::InMemoryPreferences>());
-    std::shared_ptr<ApiClient> api;
+struct FinancialTabStandin : report_tab_fixture::ReportTabStandin<FinancialReportCubit, FinancialReportTab> {
     std::shared_ptr<reports::ReportsRepositoryImpl> repo;
     std::shared_ptr<reports::DataExportService> exporter = std::make_shared<reports::DataExportService>();
-    std::shared_ptr<permission::PermissionCubit> permissions;
-    std::shared_ptr<FinancialReportCubit> cubit;
-    std::shared_ptr<testing_support::RecordingFileDialogs> dialogs = std::make_shared<testing_support::RecordingFileDialogs>();
-    std::shared_ptr<testing_support::InMemoryPreferences> preferences = std::make_shared<testing_support::InMemoryPreferences>();
-    std::shared_ptr<FileDialogs> previousDialogs;
-    std::shared_ptr<Preferences> previousPreferences;
     // What the "crafted/" statement route answers; a status above 299 fails it.
     std::shared_ptr<standin::Json> crafted = std::make_shared<standin::Json>(craftedStatement());
     std::shared_ptr<int> craftedStatus = std::make_shared<int>(200);
-    QTemporaryDir folder;
-    OverlayHost *host = nullptr;
-    QPointer<FinancialReportTab> tab;
 
     void SetUp() override {
-        previousDialogs = PluginRegistry::instance().find<FileDialogs>();
-        previousPreferences = PluginRegistry::instance().find<Preferences>();
-        PluginRegistry::instance().set<FileDialogs>(dialogs);
-        PluginRegistry::instance().set<Preferences>(preferences);
-        Localization::instance().setTexts(QStringLiteral("en"), testing_support::readShippedTexts(QStringLiteral("en")));
-        Localization::instance().setTexts(QStringLiteral("km"), testing_support::readShippedTexts(QStringLiteral("km")));
-        Localization::instance().setLanguage(QStringLiteral("en"));
-        api = clientAt(standin.baseUrl());
+        ReportTabStandin::SetUp();
         repo = std::make_shared<reports::ReportsRepositoryImpl>(api);
         // A month of the seeded sales: the counter sold two days ago.
         reports::setReportTodayForTesting(QDate::currentDate().addDays(-2));
-    }
-    void TearDown() override {
-        delete host;
-        host = nullptr;
-        QCoreApplication::processEvents();
-        if (cubit) cubit->close();
-        if (permissions) permissions->close();
-        reports::setReportTodayForTesting(QDate());
-        Localization::instance().setLanguage(QStringLiteral("en"));
-        Localization::instance().setTexts(QStringLiteral("en"), Json::object());
-        Localization::instance().setTexts(QStringLiteral("km"), Json::object());
-        PluginRegistry::instance().set<FileDialogs>(previousDialogs);
-        PluginRegistry::instance().set<Preferences>(previousPreferences);
-    }
-    std::shared_ptr<ApiClient> clientAt(const QUrl &base) {
-        auto config = AppConfig::defaults();
-        config.apiBaseUrl = base;
-        config.appToken = standin.appToken();
-        return std::make_shared<ApiClient>(session, config);
-    }
-    void signInAs(const demo::Account &account, const QString &store) {
-        auth::AuthRepositoryImpl authRepo(api);
-        await(session->setAuth(await(authRepo.login({account.identifier, account.password, store}))));
-        permissions = testing_support::loadedPermissions(api, session);
     }
     // Under "crafted/" the statement is `crafted` and the comparison a fixed one without
     // "net_profit"; the real routes' rights apply.
@@ -211,25 +144,8 @@ struct FinancialTabStandin : ::testing::Test {
         return craftedRepo;
     }
     std::shared_ptr<reports::ReportsRepositoryImpl> craftedRepo;
-    // The tab in a window with the user's permissions above it, as the page places it.
     void openTab(QSize size = {1440, 900}, std::shared_ptr<reports::ReportsRepository> source = {}) {
-        cubit = std::make_shared<FinancialReportCubit>(source ? source : repo, exporter);
-        cubit->setExportedHold(std::chrono::milliseconds(80));
-        host = new OverlayHost(new QWidget);
-        if (permissions) HolderScope::provide<permission::PermissionCubit>(host, permissions);
-        auto *column = new QVBoxLayout(host->content());
-        column->setContentsMargins(0, 0, 0, 0);
-        tab = new FinancialReportTab(cubit, host->content());
-        column->addWidget(tab);
-        host->resize(size);
-        host->show();
-    }
-    void closeTab() {
-        delete host;
-        host = nullptr;
-        QCoreApplication::processEvents();
-        if (cubit) cubit->close();
-        cubit.reset();
+        showTab(std::make_shared<FinancialReportCubit>(source ? source : repo, exporter), size);
     }
     bool settled() const {
         const auto status = cubit->state().status;
@@ -259,11 +175,10 @@ struct FinancialTabStandin : ::testing::Test {
         auto *card = tab->section(QStringLiteral("financialIncomeStatement"));
         return card ? card->findChild<QWidget *>(QStringLiteral("statement_") + QLatin1String(key)) : nullptr;
     }
-    static void click(QWidget *widget) { QTest::mouseClick(widget, Qt::LeftButton); }
 };
 
 TEST_F(FinancialTabStandin, MonthsReachTheServerAsTheirFirstAndLastDay) {
-    signInAs(demo::seller(), demo::storePhnomPenhId());
+    signInAsOwner();
     const struct {
         QDate today;
         QStringList keys;
@@ -312,7 +227,7 @@ TEST_F(FinancialTabStandin, MonthsReachTheServerAsTheirFirstAndLastDay) {
 }
 
 TEST_F(FinancialTabStandin, TheSeededMonthShowsStatementComparisonRingAndChannelCards) {
-    signInAs(demo::seller(), demo::storePhnomPenhId());
+    signInAsOwner();
     const auto month = reports::FinancialReportFilter::currentMonth(reports::reportToday());
     const auto expected = await(repo->getFinancialReport(month));
     const auto comparison = await(repo->getFinancialComparison(month));
@@ -385,7 +300,7 @@ TEST_F(FinancialTabStandin, TheSeededMonthShowsStatementComparisonRingAndChannel
 }
 
 TEST_F(FinancialTabStandin, AmountsSignsColoursAndTheRingFollowTheStatement) {
-    signInAs(demo::seller(), demo::storePhnomPenhId());
+    signInAsOwner();
     openTab({1440, 900}, craftedRepository());
     waitForLoad();
     ASSERT_EQ(cubit->state().status, FinancialStatus::loaded);
@@ -473,11 +388,11 @@ TEST_F(FinancialTabStandin, AmountsSignsColoursAndTheRingFollowTheStatement) {
     EXPECT_EQ(tab->refreshController()->headerPhase(), HPhase::failed);
     EXPECT_EQ(tab->content(), Content::report);
     EXPECT_TRUE(tab->section(QStringLiteral("financialIncomeStatement")));
-    EXPECT_TRUE(financialTabHasMessage(host, *cubit->state().errorMessage));
+    EXPECT_TRUE(reportHasMessage(host, *cubit->state().errorMessage));
 }
 
 TEST_F(FinancialTabStandin, ChannelSegmentsLoadAtOnceAndOnlyAllShowsTheChannelCards) {
-    signInAs(demo::seller(), demo::storePhnomPenhId());
+    signInAsOwner();
     openTab();
     waitForLoad();
     EXPECT_TRUE(tab->channelSegment(SalesChannelFilter::all)->isChecked());
@@ -505,7 +420,7 @@ TEST_F(FinancialTabStandin, ChannelSegmentsLoadAtOnceAndOnlyAllShowsTheChannelCa
 }
 
 TEST_F(FinancialTabStandin, ACustomRangeLoadsOnlyWhenConfirmed) {
-    signInAs(demo::seller(), demo::storePhnomPenhId());
+    signInAsOwner();
     reports::setReportTodayForTesting(QDate(2025, 3, 14));
     openTab();
     waitForLoad();
@@ -524,7 +439,7 @@ TEST_F(FinancialTabStandin, ACustomRangeLoadsOnlyWhenConfirmed) {
     EXPECT_EQ(calendar->selectedDate(), QDate(2025, 3, 14));
     EXPECT_EQ(financialLabelText(sheet->content(), QStringLiteral("dateRangePickerRange")), QStringLiteral("Mar 1 \u2013 Mar 14"));
     click(sheet->findChild<QPushButton *>(QStringLiteral("dateRangeCancel")));
-    waitUntil([] { return false; }, std::chrono::milliseconds(100));
+    report_tab_fixture::reportSettle(std::chrono::milliseconds(100));
     EXPECT_TRUE(statementReads().isEmpty());
     EXPECT_EQ(tab->periodKey(), QStringLiteral("2025-03"));
     EXPECT_FALSE(tab->customLine()->isVisible());
@@ -561,7 +476,7 @@ TEST_F(FinancialTabStandin, ACustomRangeLoadsOnlyWhenConfirmed) {
 }
 
 TEST_F(FinancialTabStandin, AFailedFirstLoadShowsTheErrorViewAndRetryReadsAgain) {
-    signInAs(demo::seller(), demo::storePhnomPenhId());
+    signInAsOwner();
     QUrl dead = standin.baseUrl();
     {
         QTcpServer probe;  // a loopback port nothing listens on any more
@@ -575,7 +490,7 @@ TEST_F(FinancialTabStandin, AFailedFirstLoadShowsTheErrorViewAndRetryReadsAgain)
     EXPECT_EQ(tab->errorMessageLabel()->text(), *cubit->state().errorMessage);
     EXPECT_EQ(tab->retryButton()->text(), QStringLiteral("Retry"));
     EXPECT_FALSE(tab->exportBar()->isVisible());
-    EXPECT_TRUE(financialTabHasMessage(host, *cubit->state().errorMessage));
+    EXPECT_TRUE(reportHasMessage(host, *cubit->state().errorMessage));
 
     const auto filter = cubit->state().filter;
     std::vector<FinancialStatus> seen;
@@ -590,7 +505,7 @@ TEST_F(FinancialTabStandin, AFailedFirstLoadShowsTheErrorViewAndRetryReadsAgain)
 }
 
 TEST_F(FinancialTabStandin, ExportWritesTheFileShowsThePathAndTheBarComesBack) {
-    signInAs(demo::seller(), demo::storePhnomPenhId());
+    signInAsOwner();
     openTab();
     waitForLoad();
     struct Seen {
@@ -614,21 +529,14 @@ TEST_F(FinancialTabStandin, ExportWritesTheFileShowsThePathAndTheBarComesBack) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         seen.clear();
-        dialogs->answers = {c.path};
-        click(tab->exportButton());
-        QPointer<ModalSheet> sheet = testing_support::waitForSheetNamed(host, QStringLiteral("ExportOptionsDialog"));
-        ASSERT_TRUE(sheet);
-        sheet->finishAnimationForTesting();
-        auto *dialog = qobject_cast<reports::ExportOptionsDialog *>(sheet->content());
-        ASSERT_TRUE(dialog);
-        click(dialog->exportButton());
-        ASSERT_TRUE(waitUntil([&] { return !dialogs->offers.isEmpty(); }));
+        QPointer<ModalSheet> sheet;
+        ASSERT_NO_FATAL_FAILURE(exportTo(tab->exportButton(), c.path, sheet));
         EXPECT_TRUE(dialogs->offers.last().suggestedName.startsWith(QStringLiteral("financial_report_")));
         if (c.succeeds) {
             ASSERT_TRUE(waitUntil([&] { return cubit->state().status == FinancialStatus::exported; }));
             EXPECT_TRUE(QFile::exists(c.path));
-            EXPECT_GT(financialCsvRows(c.path), 10);
-            EXPECT_TRUE(financialTabHasMessage(host, QStringLiteral("Exported to ") + c.path));
+            EXPECT_GT(reportCsvRows(c.path), 10);
+            EXPECT_TRUE(reportHasMessage(host, QStringLiteral("Exported to ") + c.path));
             ASSERT_TRUE(waitUntil([&] { return cubit->state().status == FinancialStatus::loaded; }));
             ASSERT_GE(seen.size(), 3u);
             EXPECT_EQ(seen[0].status, FinancialStatus::exporting);
@@ -641,7 +549,7 @@ TEST_F(FinancialTabStandin, ExportWritesTheFileShowsThePathAndTheBarComesBack) {
         } else {
             ASSERT_TRUE(waitUntil([&] { return cubit->state().status == FinancialStatus::error; }));
             EXPECT_TRUE(cubit->state().errorMessage->startsWith(QStringLiteral("Export failed: ")));
-            EXPECT_TRUE(financialTabHasMessage(host, QStringLiteral("Export failed: ")));
+            EXPECT_TRUE(reportHasMessage(host, QStringLiteral("Export failed: ")));
             EXPECT_EQ(tab->content(), Content::report);
             EXPECT_TRUE(tab->section(QStringLiteral("financialIncomeStatement")));
             EXPECT_TRUE(tab->exportButton()->isVisible());
@@ -653,7 +561,7 @@ TEST_F(FinancialTabStandin, ExportWritesTheFileShowsThePathAndTheBarComesBack) {
 }
 
 TEST_F(FinancialTabStandin, TheBattambangManagerSeesTheStatementWithoutAnExportButton) {
-    signInAs(demo::shop(), demo::storeBattambangId());
+    signInAsShop();
     openTab();
     waitForLoad();
     ASSERT_EQ(cubit->state().status, FinancialStatus::loaded);
@@ -664,14 +572,8 @@ TEST_F(FinancialTabStandin, TheBattambangManagerSeesTheStatementWithoutAnExportB
 }
 
 TEST_F(FinancialTabStandin, RemovingTheTabWhileItsReadOrItsPickerIsOpenIsSafe) {
-    signInAs(demo::seller(), demo::storePhnomPenhId());
-    standin.holdAnswers(QStringLiteral("reports/financial"));
-    openTab();
-    ASSERT_TRUE(waitUntil([this] { return standin.heldAnswerCount() == 1; }));
-    delete tab.data();
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(tab);
-    EXPECT_EQ(standin.releaseHeldAnswers(), 1);
+    signInAsOwner();
+    ASSERT_NO_FATAL_FAILURE(removeTabWhileHeld(QStringLiteral("reports/financial"), [&] { openTab(); }));
     ASSERT_TRUE(waitUntil([this] { return cubit->state().status == FinancialStatus::loaded; }));
     EXPECT_TRUE(cubit->state().report);
     closeTab();
@@ -691,20 +593,14 @@ TEST_F(FinancialTabStandin, RemovingTheTabWhileItsReadOrItsPickerIsOpenIsSafe) {
     delete tab.data();
     QCoreApplication::processEvents();
     if (confirm) click(confirm);
-    waitUntil([] { return false; }, std::chrono::milliseconds(100));
+    report_tab_fixture::reportSettle(std::chrono::milliseconds(100));
     EXPECT_TRUE(statementReads().isEmpty());
 }
 
 TEST_F(FinancialTabStandin, Screenshots) {
-    signInAs(demo::seller(), demo::storePhnomPenhId());
-    const QPalette previousPalette = QApplication::palette();
-    const QString previousSheet = qApp->styleSheet();
-    AppTheme::light().apply(*qApp);
-    const struct {
-        const char *language;
-        QSize size;
-    } shots[] = {{"en", {1440, 900}}, {"en", {800, 1000}}, {"km", {1440, 900}}, {"km", {800, 1000}}};
-    for (const auto &shot : shots) {
+    signInAsOwner();
+    const report_tab_fixture::ReportLightTheme theme;
+    for (const auto &shot : report_tab_fixture::kReportShots) {
         const QString language = QString::fromLatin1(shot.language);
         SCOPED_TRACE(shot.language);
         Localization::instance().setLanguage(language);
@@ -737,8 +633,6 @@ TEST_F(FinancialTabStandin, Screenshots) {
                                                   .arg(shot.size.height()));
         closeTab();
     }
-    QApplication::setPalette(previousPalette);
-    qApp->setStyleSheet(previousSheet);
 }
 
 } // namespace financial_report_tab_test

@@ -17,6 +17,7 @@
 #include "feature/reports/presentation/inventory_report_cubit.h"
 #include "feature/reports/presentation/inventory_report_tab.h"
 #include "feature/reports/presentation/report_controls.h"
+#include "report_tab_fixture.h"
 #include "backend.h"
 #include "marketplace_server.h"
 #include "store/document_store.h"
@@ -58,96 +59,17 @@ using testing_support::await;
 using testing_support::waitUntil;
 namespace demo = testing_support::demo;
 using Content = InventoryReportTab::Content;
+using report_tab_fixture::reportHasMessage;
+using report_tab_fixture::reportMessageLabels;
 
-// The texts of the message cards now on the window.
-QStringList inventoryTabMessages(OverlayHost *host) {
-    QStringList texts;
-    for (auto *card : AppMessageOverlay::of(host)->cards())
-        for (auto *label : card->findChildren<QLabel *>())
-            if (!label->text().isEmpty()) texts << label->text();
-    return texts;
-}
-
-bool inventoryTabHasMessage(OverlayHost *host, const QString &part) {
-    for (const auto &text : inventoryTabMessages(host))
-        if (text.contains(part)) return true;
-    return false;
-}
-
-struct InventoryTabStandin : ::testing::Test {
-    testing_support::LocalTimeZone zone{"Asia/Phnom_Penh"};
-    testing_support::StandinServer standin;
-    std::shared_ptr<AuthService> session = std::make_shared<AuthService>(
-        std::make_shared<testing_support::InMemorySecureStore>(), std::make_shared<testing_support::InMemoryPreferences>());
-    std::shared_ptr<ApiClient> api;
-    std::shared_ptr<permission::PermissionCubit> permissions;
-    std::shared_ptr<InventoryReportCubit> cubit;
-    std::shared_ptr<testing_support::RecordingFileDialogs> dialogs =
-        std::make_shared<testing_support::RecordingFileDialogs>();
-    std::shared_ptr<testing_support::InMemoryPreferences> preferences =
-        std::make_shared<testing_support::InMemoryPreferences>();
-    std::shared_ptr<FileDialogs> previousDialogs;
-    std::shared_ptr<Preferences> previousPreferences;
-    QTemporaryDir folder;
-    OverlayHost *host = nullptr;
-    QPointer<InventoryReportTab> tab;
-
-    void SetUp() override {
-        previousDialogs = PluginRegistry::instance().find<FileDialogs>();
-        previousPreferences = PluginRegistry::instance().find<Preferences>();
-        PluginRegistry::instance().set<FileDialogs>(dialogs);
-        PluginRegistry::instance().set<Preferences>(preferences);
-        Localization::instance().setTexts(QStringLiteral("en"), testing_support::readShippedTexts(QStringLiteral("en")));
-        Localization::instance().setTexts(QStringLiteral("km"), testing_support::readShippedTexts(QStringLiteral("km")));
-        Localization::instance().setLanguage(QStringLiteral("en"));
-        api = clientAt(standin.baseUrl());
-    }
-    void TearDown() override {
-        delete host;
-        host = nullptr;
-        QCoreApplication::processEvents();
-        if (cubit) cubit->close();
-        if (permissions) permissions->close();
-        Localization::instance().setLanguage(QStringLiteral("en"));
-        Localization::instance().setTexts(QStringLiteral("en"), Json::object());
-        Localization::instance().setTexts(QStringLiteral("km"), Json::object());
-        PluginRegistry::instance().set<FileDialogs>(previousDialogs);
-        PluginRegistry::instance().set<Preferences>(previousPreferences);
-    }
-    std::shared_ptr<ApiClient> clientAt(const QUrl &base) {
-        auto config = AppConfig::defaults();
-        config.apiBaseUrl = base;
-        config.appToken = standin.appToken();
-        return std::make_shared<ApiClient>(session, config);
-    }
-    void signInAs(const demo::Account &account, const QString &store) {
-        auth::AuthRepositoryImpl authRepo(api);
-        await(session->setAuth(await(authRepo.login({account.identifier, account.password, store}))));
-        permissions = testing_support::loadedPermissions(api, session);
-    }
-    void fillToExactCounts() {
-        QNetworkAccessManager manager;
-        QNetworkRequest request(standin.baseUrl().resolved(QUrl(QStringLiteral("test/reports/exact-counts"))));
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-        std::unique_ptr<QNetworkReply> reply(manager.post(request, QByteArrayLiteral("{}")));
-        ASSERT_TRUE(waitUntil([&] { return reply->isFinished(); }));
-        ASSERT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
-    }
+struct InventoryTabStandin : report_tab_fixture::ReportTabStandin<InventoryReportCubit, InventoryReportTab> {
     // The tab in a window of `size`, its holder over `client` (the stand-in's by default). The
     // default is low enough that twenty rows reach past the frame's load-more distance, so no
     // further page loads by itself.
     void openTab(QSize size = {1440, 600}, std::shared_ptr<ApiClient> client = {}) {
-        cubit = std::make_shared<InventoryReportCubit>(std::make_shared<reports::ReportsRepositoryImpl>(client ? client : api),
-                                                       std::make_shared<reports::DataExportService>());
-        cubit->setExportedHold(std::chrono::milliseconds(80));
-        host = new OverlayHost(new QWidget);
-        HolderScope::provide<permission::PermissionCubit>(host, permissions);
-        auto *column = new QVBoxLayout(host->content());
-        column->setContentsMargins(0, 0, 0, 0);
-        tab = new InventoryReportTab(cubit, host->content());
-        column->addWidget(tab);
-        host->resize(size);
-        host->show();
+        showTab(std::make_shared<InventoryReportCubit>(std::make_shared<reports::ReportsRepositoryImpl>(client ? client : api),
+                                                       std::make_shared<reports::DataExportService>()),
+                size);
     }
     bool settled() const {
         const auto status = cubit->state().status;
@@ -155,12 +77,11 @@ struct InventoryTabStandin : ::testing::Test {
     }
     int inventoryReads() const { return standin.requestCount(QStringLiteral("reports/inventory")); }
     QString cell(int row, int column) const { return tab->table()->item(row, column)->text(); }
-    static void click(QWidget *widget) { QTest::mouseClick(widget, Qt::LeftButton); }
 };
 
 TEST_F(InventoryTabStandin, LowStockPagesOfferLoadMoreTwiceWhileTheFiguresGrow) {
     fillToExactCounts();
-    signInAs(demo::seller(), demo::storePhnomPenhId());
+    signInAsOwner();
     openTab();
     ASSERT_TRUE(waitUntil([&] { return cubit->state().status == ReportStatus::loaded; }));
     auto sent = testing_support::requestsTo(standin, QStringLiteral("GET"), QStringLiteral("reports/inventory"));
@@ -221,7 +142,7 @@ TEST_F(InventoryTabStandin, LowStockPagesOfferLoadMoreTwiceWhileTheFiguresGrow) 
 }
 
 TEST_F(InventoryTabStandin, CellsFallBackAndRoundHalvesAwayFromZero) {
-    signInAs(demo::seller(), demo::storePhnomPenhId());
+    signInAsOwner();
     openTab();
     ASSERT_TRUE(waitUntil([&] { return cubit->state().status == ReportStatus::loaded; }));
     ASSERT_FALSE(cubit->state().records.isEmpty());
@@ -267,7 +188,7 @@ TEST_F(InventoryTabStandin, CellsFallBackAndRoundHalvesAwayFromZero) {
 }
 
 TEST_F(InventoryTabStandin, AFailedFirstLoadShowsTheErrorViewAndRetryReadsAgain) {
-    signInAs(demo::seller(), demo::storePhnomPenhId());
+    signInAsOwner();
     // A port nobody answers on.
     openTab({1440, 600}, clientAt(QUrl(QStringLiteral("http://127.0.0.1:1/api/v1/"))));
     ASSERT_TRUE(waitUntil([&] { return cubit->state().status == ReportStatus::error; }));
@@ -275,7 +196,7 @@ TEST_F(InventoryTabStandin, AFailedFirstLoadShowsTheErrorViewAndRetryReadsAgain)
     EXPECT_FALSE(tab->summaryStrip()->isVisible());
     EXPECT_FALSE(tab->bottomBar()->isVisible());
     EXPECT_FALSE(tab->errorMessageLabel()->text().isEmpty());
-    EXPECT_TRUE(inventoryTabHasMessage(host, tab->errorMessageLabel()->text()));
+    EXPECT_TRUE(reportHasMessage(host, tab->errorMessageLabel()->text()));
     const int before = inventoryReads();
     click(tab->retryButton());
     EXPECT_EQ(cubit->state().status, ReportStatus::loading);
@@ -284,7 +205,7 @@ TEST_F(InventoryTabStandin, AFailedFirstLoadShowsTheErrorViewAndRetryReadsAgain)
 }
 
 TEST_F(InventoryTabStandin, ExportWritesTheFileShowsThePathAndTheFooterComesBack) {
-    signInAs(demo::seller(), demo::storePhnomPenhId());
+    signInAsOwner();
     openTab();
     ASSERT_TRUE(waitUntil([&] { return cubit->state().status == ReportStatus::loaded; }));
     const struct {
@@ -297,20 +218,13 @@ TEST_F(InventoryTabStandin, ExportWritesTheFileShowsThePathAndTheFooterComesBack
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        dialogs->answers = {c.path};
-        click(tab->bottomBar()->exportButton());
-        QPointer<ModalSheet> sheet = testing_support::waitForSheetNamed(host, QStringLiteral("ExportOptionsDialog"));
-        ASSERT_TRUE(sheet);
-        sheet->finishAnimationForTesting();
-        auto *dialog = qobject_cast<reports::ExportOptionsDialog *>(sheet->content());
-        ASSERT_TRUE(dialog);
-        click(dialog->exportButton());
-        ASSERT_TRUE(waitUntil([&] { return !dialogs->offers.isEmpty(); }));
+        QPointer<ModalSheet> sheet;
+        ASSERT_NO_FATAL_FAILURE(exportTo(tab->bottomBar()->exportButton(), c.path, sheet));
         EXPECT_TRUE(dialogs->offers.last().suggestedName.startsWith(QStringLiteral("inventory_report")));
         if (c.succeeds) {
             ASSERT_TRUE(waitUntil([&] { return cubit->state().status == ReportStatus::exported; }));
             EXPECT_TRUE(QFile::exists(c.path));
-            EXPECT_TRUE(inventoryTabHasMessage(host, QStringLiteral("Exported to ") + c.path));
+            EXPECT_TRUE(reportHasMessage(host, QStringLiteral("Exported to ") + c.path));
             EXPECT_TRUE(tab->bottomBar()->isVisible());
             ASSERT_TRUE(waitUntil([&] { return cubit->state().status == ReportStatus::loaded; }));
             EXPECT_TRUE(tab->bottomBar()->isVisible());
@@ -318,7 +232,7 @@ TEST_F(InventoryTabStandin, ExportWritesTheFileShowsThePathAndTheFooterComesBack
             EXPECT_FALSE(tab->bottomBar()->inputs().isExporting);
         } else {
             ASSERT_TRUE(waitUntil([&] { return cubit->state().status == ReportStatus::error; }));
-            EXPECT_TRUE(inventoryTabHasMessage(host, QStringLiteral("Export failed: ")));
+            EXPECT_TRUE(reportHasMessage(host, QStringLiteral("Export failed: ")));
             EXPECT_EQ(tab->content(), Content::table);
             EXPECT_EQ(tab->table()->rowCount(), cubit->state().records.size());
             EXPECT_FALSE(tab->summaryStrip()->isVisible());
@@ -330,7 +244,7 @@ TEST_F(InventoryTabStandin, ExportWritesTheFileShowsThePathAndTheFooterComesBack
 }
 
 TEST_F(InventoryTabStandin, TheBattambangManagerGetsNoExportButton) {
-    signInAs(demo::shop(), demo::storeBattambangId());
+    signInAsShop();
     openTab();
     ASSERT_TRUE(waitUntil([&] { return settled() && cubit->state().status != ReportStatus::idle; }));
     ASSERT_EQ(cubit->state().status, ReportStatus::loaded);
@@ -340,36 +254,24 @@ TEST_F(InventoryTabStandin, TheBattambangManagerGetsNoExportButton) {
 
 TEST_F(InventoryTabStandin, TheTabRemovedWhileAReadIsHeldLeavesTheHolderSound) {
     fillToExactCounts();
-    signInAs(demo::seller(), demo::storePhnomPenhId());
+    signInAsOwner();
     openTab();
     ASSERT_TRUE(waitUntil([&] { return cubit->state().status == ReportStatus::loaded; }));
     tab->lowStockSwitch()->setChecked(true);
     tab->applyFilter();
     ASSERT_TRUE(waitUntil([&] { return cubit->state().status == ReportStatus::loaded; }));
 
-    standin.holdAnswers(QStringLiteral("reports/inventory"));
-    detached(tab->loadMore(), "inventory_report_tab_test.loadMore");
-    ASSERT_TRUE(waitUntil([&] { return standin.heldAnswerCount() == 1; }));
-    delete tab.data();
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(tab.isNull());
-    EXPECT_EQ(standin.releaseHeldAnswers(), 1);
+    ASSERT_NO_FATAL_FAILURE(removeTabWhileHeld(QStringLiteral("reports/inventory"), [&] { detached(tab->loadMore(), "inventory_report_tab_test.loadMore"); }));
     ASSERT_TRUE(waitUntil([&] { return cubit->state().status == ReportStatus::loaded; }));
     EXPECT_EQ(cubit->state().records.size(), 40);
-    waitUntil([] { return false; }, std::chrono::milliseconds(50));
+    report_tab_fixture::reportSettle(std::chrono::milliseconds(50));
 }
 
 TEST_F(InventoryTabStandin, Screenshots) {
     fillToExactCounts();
-    signInAs(demo::seller(), demo::storePhnomPenhId());
-    const QPalette previousPalette = QApplication::palette();
-    const QString previousSheet = qApp->styleSheet();
-    AppTheme::light().apply(*qApp);
-    const struct {
-        const char *language;
-        QSize size;
-    } shots[] = {{"en", {1440, 900}}, {"en", {800, 1000}}, {"km", {1440, 900}}, {"km", {800, 1000}}};
-    for (const auto &shot : shots) {
+    signInAsOwner();
+    const report_tab_fixture::ReportLightTheme theme;
+    for (const auto &shot : report_tab_fixture::kReportShots) {
         const QString language = QString::fromLatin1(shot.language);
         SCOPED_TRACE(shot.language);
         Localization::instance().setLanguage(language);
@@ -387,8 +289,6 @@ TEST_F(InventoryTabStandin, Screenshots) {
         cubit->close();
         cubit.reset();
     }
-    QApplication::setPalette(previousPalette);
-    qApp->setStyleSheet(previousSheet);
 }
 
 } // namespace inventory_report_tab_test

@@ -16,6 +16,7 @@
 #include "feature/reports/presentation/export_options_dialog.h"
 #include "feature/reports/presentation/inventory_transactions_cubit.h"
 #include "feature/reports/presentation/inventory_transactions_tab.h"
+#include "report_tab_fixture.h"
 #include "feature/reports/presentation/report_controls.h"
 #include "feature/reports/presentation/report_periods.h"
 #include "backend.h"
@@ -58,20 +59,8 @@ using testing_support::await;
 using testing_support::waitUntil;
 namespace demo = testing_support::demo;
 using Content = InventoryTransactionsTab::Content;
-
-QStringList movementTabMessages(OverlayHost *host) {
-    QStringList texts;
-    for (auto *card : AppMessageOverlay::of(host)->cards())
-        for (auto *label : card->findChildren<QLabel *>())
-            if (!label->text().isEmpty()) texts << label->text();
-    return texts;
-}
-
-bool movementTabHasMessage(OverlayHost *host, const QString &part) {
-    for (const auto &text : movementTabMessages(host))
-        if (text.contains(part)) return true;
-    return false;
-}
+using report_tab_fixture::reportHasMessage;
+using report_tab_fixture::reportMessageLabels;
 
 // The first column of every row Python's csv module reads from the file.
 QStringList movementCsvFirstColumn(const QString &path) {
@@ -104,36 +93,13 @@ struct Movement {
     const char *warehouseId = nullptr;  // the store's back store when none
 };
 
-struct MovementsTabStandin : ::testing::Test {
-    testing_support::LocalTimeZone zone{"Asia/Phnom_Penh"};
-    testing_support::StandinServer standin;
-    std::shared_ptr<AuthService> session = std::make_shared<AuthService>(
-        std::make_shared<testing_support::InMemorySecureStore>(), std::make_shared<testing_support::InMemoryPreferences>());
-    std::shared_ptr<ApiClient> api;
-    std::shared_ptr<permission::PermissionCubit> permissions;
-    std::shared_ptr<InventoryTransactionsCubit> cubit;
-    std::shared_ptr<testing_support::RecordingFileDialogs> dialogs =
-        std::make_shared<testing_support::RecordingFileDialogs>();
-    std::shared_ptr<testing_support::InMemoryPreferences> preferences =
-        std::make_shared<testing_support::InMemoryPreferences>();
-    std::shared_ptr<FileDialogs> previousDialogs;
-    std::shared_ptr<Preferences> previousPreferences;
-    QTemporaryDir folder;
-    OverlayHost *host = nullptr;
-    QPointer<InventoryTransactionsTab> tab;
+struct MovementsTabStandin : report_tab_fixture::ReportTabStandin<InventoryTransactionsCubit, InventoryTransactionsTab> {
     QString productId;
     QString warehouseId;
     int added = 0;
 
     void SetUp() override {
-        previousDialogs = PluginRegistry::instance().find<FileDialogs>();
-        previousPreferences = PluginRegistry::instance().find<Preferences>();
-        PluginRegistry::instance().set<FileDialogs>(dialogs);
-        PluginRegistry::instance().set<Preferences>(preferences);
-        Localization::instance().setTexts(QStringLiteral("en"), testing_support::readShippedTexts(QStringLiteral("en")));
-        Localization::instance().setTexts(QStringLiteral("km"), testing_support::readShippedTexts(QStringLiteral("km")));
-        Localization::instance().setLanguage(QStringLiteral("en"));
-        api = clientAt(standin.baseUrl());
+        ReportTabStandin::SetUp();
         // The store's own product and warehouse, taken from a seeded movement.
         const auto seeded = standin.server().backend().documents().findBy(
             QStringLiteral("inventory_transactions"), QStringLiteral("store_id"),
@@ -142,30 +108,6 @@ struct MovementsTabStandin : ::testing::Test {
             productId = QString::fromStdString(seeded.front().at("product_id").get<std::string>());
             warehouseId = QString::fromStdString(seeded.front().at("warehouse_id").get<std::string>());
         }
-    }
-    void TearDown() override {
-        delete host;
-        host = nullptr;
-        QCoreApplication::processEvents();
-        if (cubit) cubit->close();
-        if (permissions) permissions->close();
-        reports::setReportTodayForTesting(QDate());
-        Localization::instance().setLanguage(QStringLiteral("en"));
-        Localization::instance().setTexts(QStringLiteral("en"), Json::object());
-        Localization::instance().setTexts(QStringLiteral("km"), Json::object());
-        PluginRegistry::instance().set<FileDialogs>(previousDialogs);
-        PluginRegistry::instance().set<Preferences>(previousPreferences);
-    }
-    std::shared_ptr<ApiClient> clientAt(const QUrl &base) {
-        auto config = AppConfig::defaults();
-        config.apiBaseUrl = base;
-        config.appToken = standin.appToken();
-        return std::make_shared<ApiClient>(session, config);
-    }
-    void signInAs(const demo::Account &account, const QString &store) {
-        auth::AuthRepositoryImpl authRepo(api);
-        await(session->setAuth(await(authRepo.login({account.identifier, account.password, store}))));
-        permissions = testing_support::loadedPermissions(api, session);
     }
     void addMovement(const Movement &m) {
         standin::Json fields{{"_id", QStringLiteral("tab-movement-%1").arg(++added, 3, 10, QLatin1Char('0')).toStdString()},
@@ -190,17 +132,9 @@ struct MovementsTabStandin : ::testing::Test {
         }
     }
     void openTab(QSize size = {1440, 600}, std::shared_ptr<ApiClient> client = {}) {
-        cubit = std::make_shared<InventoryTransactionsCubit>(
-            std::make_shared<reports::ReportsRepositoryImpl>(client ? client : api), std::make_shared<reports::DataExportService>());
-        cubit->setExportedHold(std::chrono::milliseconds(80));
-        host = new OverlayHost(new QWidget);
-        HolderScope::provide<permission::PermissionCubit>(host, permissions);
-        auto *column = new QVBoxLayout(host->content());
-        column->setContentsMargins(0, 0, 0, 0);
-        tab = new InventoryTransactionsTab(cubit, host->content());
-        column->addWidget(tab);
-        host->resize(size);
-        host->show();
+        showTab(std::make_shared<InventoryTransactionsCubit>(std::make_shared<reports::ReportsRepositoryImpl>(client ? client : api),
+                                                             std::make_shared<reports::DataExportService>()),
+                size);
     }
     bool settled() const {
         const auto status = cubit->state().status;
@@ -232,12 +166,11 @@ struct MovementsTabStandin : ::testing::Test {
     QStringList summary() const {
         return {tab->totalChip()->valueLabel()->text(), tab->inChip()->valueLabel()->text(), tab->outChip()->valueLabel()->text()};
     }
-    static void click(QWidget *widget) { QTest::mouseClick(widget, Qt::LeftButton); }
 };
 
 TEST_F(MovementsTabStandin, TypeAndDaysLoadOnlyOnApplyAndClearSendsNeither) {
     reports::setReportTodayForTesting(QDate(2024, 4, 15));
-    signInAs(demo::seller(), demo::storePhnomPenhId());
+    signInAsOwner();
     ASSERT_FALSE(productId.isEmpty());
     // March 2024 in Phnom Penh: two stock-ins, a stock-out and a transfer; and one just past its end.
     addMovement({"IN", 5, "2024-03-05T03:00:00.000Z", 1.0});
@@ -278,7 +211,7 @@ TEST_F(MovementsTabStandin, TypeAndDaysLoadOnlyOnApplyAndClearSendsNeither) {
     EXPECT_EQ(tab->selectedRange(), (DateRange{QDate(2024, 3, 1), QDate(2024, 3, 31)}));
     click(tab->typeChips().at(1));
     EXPECT_EQ(tab->selectedType(), reports::InventoryTransactionType::IN);
-    waitUntil([] { return false; }, std::chrono::milliseconds(50));
+    report_tab_fixture::reportSettle(std::chrono::milliseconds(50));
     EXPECT_EQ(movementReads().size(), 1);
 
     const struct {
@@ -339,7 +272,7 @@ TEST_F(MovementsTabStandin, TypeAndDaysLoadOnlyOnApplyAndClearSendsNeither) {
 }
 
 TEST_F(MovementsTabStandin, CellsShowLocalDaysGroupedMoneyBadgesAndDashes) {
-    signInAs(demo::seller(), demo::storePhnomPenhId());
+    signInAsOwner();
     // Dated after the seeded ones, so they come first, newest first.
     addMovement({"IN", 2, "2030-01-04T23:30:00.000Z", 1234.5, "PO-77", "SKU-RED"});
     addMovement({"OUT", 2.5, "2030-01-03T10:00:00.000Z", std::nullopt, nullptr, nullptr, "gone-product", "gone-warehouse"});
@@ -405,7 +338,7 @@ TEST_F(MovementsTabStandin, CellsShowLocalDaysGroupedMoneyBadgesAndDashes) {
 }
 
 TEST_F(MovementsTabStandin, PagesAppendInOrderWithoutSkippingOrDoubling) {
-    signInAs(demo::seller(), demo::storePhnomPenhId());
+    signInAsOwner();
     addPagingMovements(38);  // 45 with the seeded seven
     openTab();
     waitForLoaded();
@@ -465,14 +398,14 @@ TEST_F(MovementsTabStandin, PagesAppendInOrderWithoutSkippingOrDoubling) {
 }
 
 TEST_F(MovementsTabStandin, AFailedFirstLoadShowsTheErrorViewAndRetryReadsAgain) {
-    signInAs(demo::seller(), demo::storePhnomPenhId());
+    signInAsOwner();
     openTab({1440, 600}, clientAt(QUrl(QStringLiteral("http://127.0.0.1:1/api/v1/"))));
     ASSERT_TRUE(waitUntil([&] { return cubit->state().status == ReportStatus::error; }));
     EXPECT_EQ(tab->content(), Content::error);
     EXPECT_FALSE(tab->summaryStrip()->isVisible());
     EXPECT_FALSE(tab->bottomBar()->isVisible());
     EXPECT_FALSE(tab->errorMessageLabel()->text().isEmpty());
-    EXPECT_TRUE(movementTabHasMessage(host, tab->errorMessageLabel()->text()));
+    EXPECT_TRUE(reportHasMessage(host, tab->errorMessageLabel()->text()));
     click(tab->retryButton());
     EXPECT_EQ(cubit->state().status, ReportStatus::loading);
     EXPECT_EQ(tab->content(), Content::loading);
@@ -482,7 +415,7 @@ TEST_F(MovementsTabStandin, AFailedFirstLoadShowsTheErrorViewAndRetryReadsAgain)
 
 // A role switched off between pages makes the stand-in refuse the next one.
 TEST_F(MovementsTabStandin, AFailedFurtherPageKeepsTheRowsAndTheRetryAsksForTheSamePage) {
-    signInAs(demo::seller(), demo::storePhnomPenhId());
+    signInAsOwner();
     addPagingMovements(38);
     openTab();
     waitForLoaded();
@@ -507,7 +440,7 @@ TEST_F(MovementsTabStandin, AFailedFurtherPageKeepsTheRowsAndTheRetryAsksForTheS
     EXPECT_FALSE(tab->summaryStrip()->isVisible());
     EXPECT_FALSE(tab->bottomBar()->isVisible());
     ASSERT_TRUE(cubit->state().errorMessage);
-    EXPECT_TRUE(movementTabHasMessage(host, *cubit->state().errorMessage));
+    EXPECT_TRUE(reportHasMessage(host, *cubit->state().errorMessage));
 
     setRoles("active");
     await(tab->loadMore());
@@ -523,7 +456,7 @@ TEST_F(MovementsTabStandin, AFailedFurtherPageKeepsTheRowsAndTheRetryAsksForTheS
 }
 
 TEST_F(MovementsTabStandin, ExportWritesTheLoadedRowsShowsThePathAndTheFooterComesBack) {
-    signInAs(demo::seller(), demo::storePhnomPenhId());
+    signInAsOwner();
     addPagingMovements(38);
     openTab();
     waitForLoaded();
@@ -540,19 +473,12 @@ TEST_F(MovementsTabStandin, ExportWritesTheLoadedRowsShowsThePathAndTheFooterCom
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        dialogs->answers = {c.path};
-        click(tab->bottomBar()->exportButton());
-        QPointer<ModalSheet> sheet = testing_support::waitForSheetNamed(host, QStringLiteral("ExportOptionsDialog"));
-        ASSERT_TRUE(sheet);
-        sheet->finishAnimationForTesting();
-        auto *dialog = qobject_cast<reports::ExportOptionsDialog *>(sheet->content());
-        ASSERT_TRUE(dialog);
-        click(dialog->exportButton());
-        ASSERT_TRUE(waitUntil([&] { return !dialogs->offers.isEmpty(); }));
+        QPointer<ModalSheet> sheet;
+        ASSERT_NO_FATAL_FAILURE(exportTo(tab->bottomBar()->exportButton(), c.path, sheet));
         EXPECT_TRUE(dialogs->offers.last().suggestedName.startsWith(QStringLiteral("inventory_transactions_")));
         if (c.succeeds) {
             ASSERT_TRUE(waitUntil([&] { return cubit->state().status == ReportStatus::exported; }));
-            EXPECT_TRUE(movementTabHasMessage(host, QStringLiteral("Exported to ") + c.path));
+            EXPECT_TRUE(reportHasMessage(host, QStringLiteral("Exported to ") + c.path));
             EXPECT_TRUE(tab->bottomBar()->isVisible());
             // Every loaded movement, once, in order, and nothing else.
             QStringList written;
@@ -566,7 +492,7 @@ TEST_F(MovementsTabStandin, ExportWritesTheLoadedRowsShowsThePathAndTheFooterCom
             EXPECT_TRUE(tab->bottomBar()->loadMoreButton()->isVisible());
         } else {
             ASSERT_TRUE(waitUntil([&] { return cubit->state().status == ReportStatus::error; }));
-            EXPECT_TRUE(movementTabHasMessage(host, QStringLiteral("Export failed: ")));
+            EXPECT_TRUE(reportHasMessage(host, QStringLiteral("Export failed: ")));
             EXPECT_EQ(tab->content(), Content::table);
             EXPECT_EQ(tab->table()->rowCount(), 40);
             EXPECT_FALSE(tab->summaryStrip()->isVisible());
@@ -578,7 +504,7 @@ TEST_F(MovementsTabStandin, ExportWritesTheLoadedRowsShowsThePathAndTheFooterCom
 }
 
 TEST_F(MovementsTabStandin, TheBattambangManagerGetsNoExportButton) {
-    signInAs(demo::shop(), demo::storeBattambangId());
+    signInAsShop();
     openTab();
     ASSERT_TRUE(waitUntil([&] { return settled() && cubit->state().status != ReportStatus::idle; }));
     ASSERT_EQ(cubit->state().status, ReportStatus::loaded);
@@ -588,34 +514,22 @@ TEST_F(MovementsTabStandin, TheBattambangManagerGetsNoExportButton) {
 }
 
 TEST_F(MovementsTabStandin, TheTabRemovedWhileAReadIsHeldLeavesTheHolderSound) {
-    signInAs(demo::seller(), demo::storePhnomPenhId());
+    signInAsOwner();
     addPagingMovements(38);
     openTab();
     waitForLoaded();
-    standin.holdAnswers(QStringLiteral("reports/inventory/transactions"));
-    detached(tab->loadMore(), "inventory_transactions_tab_test.heldLoadMore");
-    ASSERT_TRUE(waitUntil([&] { return standin.heldAnswerCount() == 1; }));
-    delete tab.data();
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(tab.isNull());
-    EXPECT_EQ(standin.releaseHeldAnswers(), 1);
+    ASSERT_NO_FATAL_FAILURE(removeTabWhileHeld(QStringLiteral("reports/inventory/transactions"), [&] { detached(tab->loadMore(), "inventory_transactions_tab_test.heldLoadMore"); }));
     waitForLoaded();
     EXPECT_EQ(cubit->state().records.size(), 40);
-    waitUntil([] { return false; }, std::chrono::milliseconds(50));
+    report_tab_fixture::reportSettle(std::chrono::milliseconds(50));
 }
 
 TEST_F(MovementsTabStandin, Screenshots) {
-    signInAs(demo::seller(), demo::storePhnomPenhId());
+    signInAsOwner();
     addMovement({"IN", 120, "2030-01-04T02:00:00.000Z", 1234.5, "PO-2030-0001", "TEA-GRN-250"});
     addMovement({"ADJUST", -3, "2030-01-03T02:00:00.000Z", std::nullopt, nullptr});
-    const QPalette previousPalette = QApplication::palette();
-    const QString previousSheet = qApp->styleSheet();
-    AppTheme::light().apply(*qApp);
-    const struct {
-        const char *language;
-        QSize size;
-    } shots[] = {{"en", {1440, 900}}, {"en", {800, 1000}}, {"km", {1440, 900}}, {"km", {800, 1000}}};
-    for (const auto &shot : shots) {
+    const report_tab_fixture::ReportLightTheme theme;
+    for (const auto &shot : report_tab_fixture::kReportShots) {
         const QString language = QString::fromLatin1(shot.language);
         SCOPED_TRACE(shot.language);
         Localization::instance().setLanguage(language);
@@ -634,8 +548,6 @@ TEST_F(MovementsTabStandin, Screenshots) {
         cubit->close();
         cubit.reset();
     }
-    QApplication::setPalette(previousPalette);
-    qApp->setStyleSheet(previousSheet);
 }
 
 } // namespace inventory_transactions_tab_test

@@ -14,6 +14,7 @@
 #include "support/screen_window.h"
 #include "support/shipped_texts.h"
 #include "support/standin_fixture.h"
+#include "report_tab_fixture.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -242,9 +243,7 @@ TEST_F(ReportBarPermissions, WithoutExportRightTheButtonIsAbsentAndTheRestStays)
 
 TEST_F(ReportBarPermissions, Screenshots) {
     signInAs(demo::seller(), demo::storePhnomPenhId());
-    const QPalette previousPalette = QApplication::palette();
-    const QString previousSheet = qApp->styleSheet();
-    AppTheme::light().apply(*qApp);
+    const report_tab_fixture::ReportLightTheme theme;
     const struct {
         const char *language;
         int width;
@@ -272,8 +271,6 @@ TEST_F(ReportBarPermissions, Screenshots) {
         testing_support::saveScreenshot(window.get(),
                                         QStringLiteral("report_bottom_bar_%1_%2.png").arg(language).arg(shot.width));
     }
-    qApp->setStyleSheet(previousSheet);
-    QApplication::setPalette(previousPalette);
 }
 
 } // namespace report_controls_test

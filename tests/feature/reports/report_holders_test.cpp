@@ -15,6 +15,7 @@
 #include "support/local_time_zone.h"
 #include "support/recorded_requests.h"
 #include "support/standin_fixture.h"
+#include "report_tab_fixture.h"
 
 #include <QDate>
 #include <QDir>
@@ -45,57 +46,20 @@ struct HolderTrace {
     }
 };
 
-// Lets the event loop run for `span` (answers and timers that might still land).
-void holdersSettle(std::chrono::milliseconds span) { waitUntil([] { return false; }, span); }
-
-// The number of rows python's csv module reads from the file.
-int holdersCsvRows(const QString &path) {
-    QProcess python;
-    python.start(QStringLiteral("python3"),
-                 {QStringLiteral("-c"),
-                  QStringLiteral("import csv,sys; print(len(list(csv.reader(open(sys.argv[1], encoding='utf-8-sig')))))"),
-                  path});
-    if (!python.waitForFinished(30000) || python.exitCode() != 0) return -1;
-    return QString::fromUtf8(python.readAllStandardOutput()).trimmed().toInt();
-}
-
 QStringList holdersInventoryIds(const QList<InventoryReportRecord> &rows) {
     QStringList ids;
     for (const auto &row : rows) ids << row.inventoryId.value_or(row.productId + u'/' + row.warehouseId);
     return ids;
 }
 
-struct ReportHoldersStandin : ::testing::Test {
-    testing_support::LocalTimeZone zone{"Asia/Phnom_Penh"};
-    testing_support::StandinServer standin;
-    std::shared_ptr<AuthService> session = std::make_shared<AuthService>(
-        std::make_shared<testing_support::InMemorySecureStore>(), std::make_shared<testing_support::InMemoryPreferences>());
-    std::shared_ptr<ApiClient> api;
+struct ReportHoldersStandin : report_tab_fixture::ReportStandin {
     std::shared_ptr<ReportsRepositoryImpl> repo;
     std::shared_ptr<DataExportService> exporter = std::make_shared<DataExportService>();
-    QTemporaryDir folder;
 
     void SetUp() override {
-        api = clientAt(standin.baseUrl());
+        ReportStandin::SetUp();
         repo = std::make_shared<ReportsRepositoryImpl>(api);
-        auth::AuthRepositoryImpl authRepo(api);
-        const auto account = demo::seller();
-        await(session->setAuth(await(authRepo.login({account.identifier, account.password, demo::storePhnomPenhId()}))));
-    }
-    std::shared_ptr<ApiClient> clientAt(const QUrl &base) {
-        auto config = AppConfig::defaults();
-        config.apiBaseUrl = base;
-        config.appToken = standin.appToken();
-        return std::make_shared<ApiClient>(session, config);
-    }
-    // PP01 gets 45 low-stock rows: three pages of 20.
-    void fillToExactCounts() {
-        QNetworkAccessManager manager;
-        QNetworkRequest request(standin.baseUrl().resolved(QUrl(QStringLiteral("test/reports/exact-counts"))));
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-        std::unique_ptr<QNetworkReply> reply(manager.post(request, QByteArrayLiteral("{}")));
-        ASSERT_TRUE(waitUntil([&] { return reply->isFinished(); }));
-        ASSERT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+        logIn(demo::seller(), demo::storePhnomPenhId());
     }
     template <class C>
     std::shared_ptr<C> holder() {
@@ -272,7 +236,7 @@ TEST_F(ReportHoldersStandin, ExportShowsThePathThenReturnsToLoaded) {
     EXPECT_EQ(trace.states.at(0).status, ReportStatus::exporting);
     EXPECT_EQ(trace.states.at(1).status, ReportStatus::exported);
     EXPECT_EQ(trace.states.at(1).exportedFilePath, file);
-    EXPECT_EQ(holdersCsvRows(file), 1 + 4);  // header and the four shifts
+    EXPECT_EQ(report_tab_fixture::reportCsvRows(file), 1 + 4);  // header and the four shifts
 
     ASSERT_TRUE(waitUntil([&] { return trace.states.size() == 3; }));
     EXPECT_EQ(shifts->state().status, ReportStatus::loaded);
@@ -290,7 +254,7 @@ TEST_F(ReportHoldersStandin, TheReturnFromExportedNeverOverridesALoadBegunMeanwh
     auto reload = shifts->load();
     ASSERT_TRUE(waitUntil([&] { return standin.heldAnswerCount() == 1; }));
     HolderTrace<ShiftReportCubit> trace(*shifts);
-    holdersSettle(std::chrono::milliseconds(300));  // well past the hold
+    report_tab_fixture::reportSettle(std::chrono::milliseconds(300));  // well past the hold
     EXPECT_TRUE(trace.states.empty());
     EXPECT_EQ(shifts->state().status, ReportStatus::loading);
 
@@ -366,7 +330,7 @@ TEST_F(ReportHoldersStandin, AClosedHolderAnnouncesNothingMore) {
     await(shifts->exportData(path(QStringLiteral("shifts.pdf")), QStringLiteral("pdf")));
     HolderTrace<ShiftReportCubit> shiftTrace(*shifts);
     shifts->close();
-    holdersSettle(std::chrono::milliseconds(300));
+    report_tab_fixture::reportSettle(std::chrono::milliseconds(300));
     EXPECT_TRUE(shiftTrace.states.empty());
     EXPECT_EQ(shifts->state().status, ReportStatus::exported);
 }

@@ -18,6 +18,7 @@
 #include "feature/reports/presentation/report_periods.h"
 #include "feature/reports/presentation/sales_report_cubit.h"
 #include "feature/reports/presentation/sales_report_tab.h"
+#include "report_tab_fixture.h"
 #include "backend.h"
 #include "marketplace_server.h"
 #include "store/document_store.h"
@@ -67,20 +68,8 @@ using testing_support::await;
 using testing_support::waitUntil;
 namespace demo = testing_support::demo;
 using Content = SalesReportTab::Content;
-
-QStringList salesTabMessages(OverlayHost *host) {
-    QStringList texts;
-    for (auto *card : AppMessageOverlay::of(host)->cards())
-        for (auto *label : card->findChildren<QLabel *>())
-            if (!label->text().isEmpty()) texts << label->text();
-    return texts;
-}
-
-bool salesTabHasMessage(OverlayHost *host, const QString &part) {
-    for (const auto &text : salesTabMessages(host))
-        if (text.contains(part)) return true;
-    return false;
-}
+using report_tab_fixture::reportHasMessage;
+using report_tab_fixture::reportMessageLabels;
 
 // Chooses an item of a drop-down as a user does: the box moves, then says it was activated.
 void chooseItem(QComboBox *box, const QVariant &data) {
@@ -96,74 +85,16 @@ QStringList itemKeys(const QComboBox *box) {
     return keys;
 }
 
-struct SalesTabStandin : ::testing::Test {
-    testing_support::LocalTimeZone zone{"Asia/Phnom_Penh"};
-    testing_support::StandinServer standin;
-    std::shared_ptr<AuthService> session = std::make_shared<AuthService>(
-        std::make_shared<testing_support::InMemorySecureStore>(), std::make_shared<testing_support::InMemoryPreferences>());
-    std::shared_ptr<ApiClient> api;
-    std::shared_ptr<permission::PermissionCubit> permissions;
-    std::shared_ptr<SalesReportCubit> cubit;
-    std::shared_ptr<testing_support::RecordingFileDialogs> dialogs = std::make_shared<testing_support::RecordingFileDialogs>();
-    std::shared_ptr<testing_support::InMemoryPreferences> preferences = std::make_shared<testing_support::InMemoryPreferences>();
-    std::shared_ptr<FileDialogs> previousDialogs;
-    std::shared_ptr<Preferences> previousPreferences;
-    QTemporaryDir folder;
-    OverlayHost *host = nullptr;
-    QPointer<SalesReportTab> tab;
-
+struct SalesTabStandin : report_tab_fixture::ReportTabStandin<SalesReportCubit, SalesReportTab> {
     void SetUp() override {
-        previousDialogs = PluginRegistry::instance().find<FileDialogs>();
-        previousPreferences = PluginRegistry::instance().find<Preferences>();
-        PluginRegistry::instance().set<FileDialogs>(dialogs);
-        PluginRegistry::instance().set<Preferences>(preferences);
-        Localization::instance().setTexts(QStringLiteral("en"), testing_support::readShippedTexts(QStringLiteral("en")));
-        Localization::instance().setTexts(QStringLiteral("km"), testing_support::readShippedTexts(QStringLiteral("km")));
-        Localization::instance().setLanguage(QStringLiteral("en"));
-        api = clientAt(standin.baseUrl());
+        ReportTabStandin::SetUp();
         // March 2025: only the sales a test adds fall in it.
         reports::setReportTodayForTesting(QDate(2025, 3, 20));
     }
-    void TearDown() override {
-        closeTab();
-        if (permissions) permissions->close();
-        reports::setReportTodayForTesting(QDate());
-        Localization::instance().setLanguage(QStringLiteral("en"));
-        Localization::instance().setTexts(QStringLiteral("en"), Json::object());
-        Localization::instance().setTexts(QStringLiteral("km"), Json::object());
-        PluginRegistry::instance().set<FileDialogs>(previousDialogs);
-        PluginRegistry::instance().set<Preferences>(previousPreferences);
-    }
-    std::shared_ptr<ApiClient> clientAt(const QUrl &base) {
-        auto config = AppConfig::defaults();
-        config.apiBaseUrl = base;
-        config.appToken = standin.appToken();
-        return std::make_shared<ApiClient>(session, config);
-    }
-    void signInAs(const demo::Account &account, const QString &store) {
-        auth::AuthRepositoryImpl authRepo(api);
-        await(session->setAuth(await(authRepo.login({account.identifier, account.password, store}))));
-        permissions = testing_support::loadedPermissions(api, session);
-    }
     void openTab(QSize size = {1440, 900}, std::shared_ptr<ApiClient> client = {}) {
-        cubit = std::make_shared<SalesReportCubit>(std::make_shared<reports::ReportsRepositoryImpl>(client ? client : api),
-                                                   std::make_shared<reports::DataExportService>());
-        cubit->setExportedHold(std::chrono::milliseconds(80));
-        host = new OverlayHost(new QWidget);
-        HolderScope::provide<permission::PermissionCubit>(host, permissions);
-        auto *column = new QVBoxLayout(host->content());
-        column->setContentsMargins(0, 0, 0, 0);
-        tab = new SalesReportTab(cubit, host->content());
-        column->addWidget(tab);
-        host->resize(size);
-        host->show();
-    }
-    void closeTab() {
-        delete host;
-        host = nullptr;
-        QCoreApplication::processEvents();
-        if (cubit) cubit->close();
-        cubit.reset();
+        showTab(std::make_shared<SalesReportCubit>(std::make_shared<reports::ReportsRepositoryImpl>(client ? client : api),
+                                                   std::make_shared<reports::DataExportService>()),
+                size);
     }
     void waitForLoad() {
         ASSERT_TRUE(waitUntil([&] {
@@ -211,11 +142,10 @@ struct SalesTabStandin : ::testing::Test {
                                                              {"payment_status", "paid"}});
     }
     QString cell(int row, int column) const { return tab->tableModel()->index(row, column).data().toString(); }
-    static void click(QWidget *widget) { QTest::mouseClick(widget, Qt::LeftButton); }
 };
 
 TEST_F(SalesTabStandin, StartsOnTheCurrentMonthAndSendsEachMonthAsItsDays) {
-    signInAs(demo::seller(), demo::storePhnomPenhId());
+    signInAsOwner();
     openTab();
     waitForLoad();
     ASSERT_EQ(salesReads().size(), 1);
@@ -262,7 +192,7 @@ TEST_F(SalesTabStandin, StartsOnTheCurrentMonthAndSendsEachMonthAsItsDays) {
         waitForLoad();
         standin.clearRequests();
         chooseItem(tab->periodBox(), QString::fromLatin1(m.key));
-        waitUntil([] { return false; }, std::chrono::milliseconds(30));
+        report_tab_fixture::reportSettle(std::chrono::milliseconds(30));
         EXPECT_TRUE(salesReads().isEmpty());  // chosen, not applied
         click(tab->applyButton());
         waitForLoad();
@@ -275,7 +205,7 @@ TEST_F(SalesTabStandin, StartsOnTheCurrentMonthAndSendsEachMonthAsItsDays) {
 
 TEST_F(SalesTabStandin, PosClearsTheOrderAndPaymentStatusesAndTheDotCountsWhatDiffers) {
     addMarchSales();
-    signInAs(demo::seller(), demo::storePhnomPenhId());
+    signInAsOwner();
     openTab();
     waitForLoad();
     click(tab->channelSegment(SalesChannelFilter::online));
@@ -348,7 +278,7 @@ TEST_F(SalesTabStandin, PosClearsTheOrderAndPaymentStatusesAndTheDotCountsWhatDi
 
 TEST_F(SalesTabStandin, RowsAndFiguresShowTheSalesOfThePeriod) {
     addMarchSales();
-    signInAs(demo::seller(), demo::storePhnomPenhId());
+    signInAsOwner();
     openTab();
     waitForLoad();
     ASSERT_EQ(cubit->state().status, ReportStatus::loaded);
@@ -486,7 +416,7 @@ TEST(ReportBadges, StatusesAndChannelsTakeTheirHue) {
 
 TEST_F(SalesTabStandin, StatCardsShareTheWidthFromSevenHundredTwentyPoints) {
     addMarchSales();
-    signInAs(demo::seller(), demo::storePhnomPenhId());
+    signInAsOwner();
     openTab({1000, 800});
     waitForLoad();
     const struct {
@@ -518,7 +448,7 @@ TEST_F(SalesTabStandin, StatCardsShareTheWidthFromSevenHundredTwentyPoints) {
 
 TEST_F(SalesTabStandin, ACustomRangeIsPickedOrLeftAndApplySendsItsDays) {
     addMarchSales();
-    signInAs(demo::seller(), demo::storePhnomPenhId());
+    signInAsOwner();
     openTab();
     waitForLoad();
     chooseItem(tab->periodBox(), QStringLiteral("2025-02"));
@@ -563,14 +493,14 @@ TEST_F(SalesTabStandin, ACustomRangeIsPickedOrLeftAndApplySendsItsDays) {
 }
 
 TEST_F(SalesTabStandin, AFailedLoadShowsTheErrorViewAndRetryReadsAgain) {
-    signInAs(demo::seller(), demo::storePhnomPenhId());
+    signInAsOwner();
     openTab({1440, 900}, clientAt(QUrl(QStringLiteral("http://127.0.0.1:1/api/v1/"))));
     ASSERT_TRUE(waitUntil([&] { return cubit->state().status == ReportStatus::error; }));
     EXPECT_EQ(tab->content(), Content::error);
     EXPECT_FALSE(tab->summaryStrip()->isVisible());
     EXPECT_FALSE(tab->bottomBar()->isVisible());
     EXPECT_FALSE(tab->errorMessageLabel()->text().isEmpty());
-    EXPECT_TRUE(salesTabHasMessage(host, tab->errorMessageLabel()->text()));
+    EXPECT_TRUE(reportHasMessage(host, tab->errorMessageLabel()->text()));
     click(tab->retryButton());
     EXPECT_EQ(cubit->state().status, ReportStatus::loading);
     EXPECT_EQ(cubit->state().filter.dateFrom, QStringLiteral("2025-03-01"));
@@ -582,7 +512,7 @@ TEST_F(SalesTabStandin, AFailedLoadShowsTheErrorViewAndRetryReadsAgain) {
 
 TEST_F(SalesTabStandin, ExportWritesTheFileShowsThePathAndTheFooterComesBack) {
     addMarchSales();
-    signInAs(demo::seller(), demo::storePhnomPenhId());
+    signInAsOwner();
     openTab();
     waitForLoad();
     const struct {
@@ -595,15 +525,8 @@ TEST_F(SalesTabStandin, ExportWritesTheFileShowsThePathAndTheFooterComesBack) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        dialogs->answers = {c.path};
-        click(tab->bottomBar()->exportButton());
-        QPointer<ModalSheet> sheet = testing_support::waitForSheetNamed(host, QStringLiteral("ExportOptionsDialog"));
-        ASSERT_TRUE(sheet);
-        sheet->finishAnimationForTesting();
-        auto *dialog = qobject_cast<reports::ExportOptionsDialog *>(sheet->content());
-        ASSERT_TRUE(dialog);
-        click(dialog->exportButton());
-        ASSERT_TRUE(waitUntil([&] { return !dialogs->offers.isEmpty(); }));
+        QPointer<ModalSheet> sheet;
+        ASSERT_NO_FATAL_FAILURE(exportTo(tab->bottomBar()->exportButton(), c.path, sheet));
         EXPECT_TRUE(dialogs->offers.last().suggestedName.startsWith(QStringLiteral("sales_report_")));
         if (c.succeeds) {
             ASSERT_TRUE(waitUntil([&] { return cubit->state().status == ReportStatus::exported; }));
@@ -612,7 +535,7 @@ TEST_F(SalesTabStandin, ExportWritesTheFileShowsThePathAndTheFooterComesBack) {
             const QString written = QString::fromUtf8(file.readAll());
             // The rows on screen, amounts as plain two-decimal numbers.
             for (const char *part : {"SO-77", "R-1001", "1234.50", "110.00"}) EXPECT_TRUE(written.contains(QLatin1String(part))) << part;
-            EXPECT_TRUE(salesTabHasMessage(host, QStringLiteral("Exported to ") + c.path));
+            EXPECT_TRUE(reportHasMessage(host, QStringLiteral("Exported to ") + c.path));
             EXPECT_TRUE(tab->bottomBar()->isVisible());
             ASSERT_TRUE(waitUntil([&] { return cubit->state().status == ReportStatus::loaded; }));
             EXPECT_TRUE(tab->bottomBar()->isVisible());
@@ -620,7 +543,7 @@ TEST_F(SalesTabStandin, ExportWritesTheFileShowsThePathAndTheFooterComesBack) {
             EXPECT_FALSE(tab->bottomBar()->inputs().isExporting);
         } else {
             ASSERT_TRUE(waitUntil([&] { return cubit->state().status == ReportStatus::error; }));
-            EXPECT_TRUE(salesTabHasMessage(host, QStringLiteral("Export failed: ")));
+            EXPECT_TRUE(reportHasMessage(host, QStringLiteral("Export failed: ")));
             EXPECT_EQ(tab->content(), Content::table);
             EXPECT_EQ(tab->tableModel()->rowCount(), 3);
             EXPECT_FALSE(tab->summaryStrip()->isVisible());
@@ -632,7 +555,7 @@ TEST_F(SalesTabStandin, ExportWritesTheFileShowsThePathAndTheFooterComesBack) {
 }
 
 TEST_F(SalesTabStandin, TheBattambangManagerGetsNoExportButton) {
-    signInAs(demo::shop(), demo::storeBattambangId());
+    signInAsShop();
     standin.server().backend().documents().insertWithId(
         QStringLiteral("pos_sales"), {{"_id", "tab-bb-sale"},
                                       {"store_id", demo::storeBattambangId().toStdString()},
@@ -650,32 +573,20 @@ TEST_F(SalesTabStandin, TheBattambangManagerGetsNoExportButton) {
 
 TEST_F(SalesTabStandin, TheTabRemovedWhileAReadIsHeldLeavesTheHolderSound) {
     addMarchSales();
-    signInAs(demo::seller(), demo::storePhnomPenhId());
-    standin.holdAnswers(QStringLiteral("reports/sales"));
-    openTab();
-    ASSERT_TRUE(waitUntil([this] { return standin.heldAnswerCount() == 1; }));
-    delete tab.data();
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(tab.isNull());
-    EXPECT_EQ(standin.releaseHeldAnswers(), 1);
+    signInAsOwner();
+    ASSERT_NO_FATAL_FAILURE(removeTabWhileHeld(QStringLiteral("reports/sales"), [&] { openTab(); }));
     ASSERT_TRUE(waitUntil([this] { return cubit->state().status == ReportStatus::loaded; }));
     EXPECT_EQ(cubit->state().records.size(), 3);
-    waitUntil([] { return false; }, std::chrono::milliseconds(50));
+    report_tab_fixture::reportSettle(std::chrono::milliseconds(50));
 }
 
 TEST_F(SalesTabStandin, Screenshots) {
     addMarchSales();
     addCounterSale("tab-sale-3", "R-1002-LONG-REFERENCE-OF-A-COUNTER-SALE", "2025-03-17T08:05:00Z", 8.5, 0, 8.5, "voided",
                    "split");
-    signInAs(demo::seller(), demo::storePhnomPenhId());
-    const QPalette previousPalette = QApplication::palette();
-    const QString previousSheet = qApp->styleSheet();
-    AppTheme::light().apply(*qApp);
-    const struct {
-        const char *language;
-        QSize size;
-    } shots[] = {{"en", {1440, 900}}, {"en", {800, 1000}}, {"km", {1440, 900}}, {"km", {800, 1000}}};
-    for (const auto &shot : shots) {
+    signInAsOwner();
+    const report_tab_fixture::ReportLightTheme theme;
+    for (const auto &shot : report_tab_fixture::kReportShots) {
         const QString language = QString::fromLatin1(shot.language);
         SCOPED_TRACE(shot.language);
         Localization::instance().setLanguage(language);
@@ -692,8 +603,6 @@ TEST_F(SalesTabStandin, Screenshots) {
                                                   .arg(shot.size.height()));
         closeTab();
     }
-    QApplication::setPalette(previousPalette);
-    qApp->setStyleSheet(previousSheet);
 }
 
 } // namespace sales_report_tab_test

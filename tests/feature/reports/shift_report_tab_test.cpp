@@ -20,6 +20,7 @@
 #include "feature/reports/presentation/shift_detail_sheet.h"
 #include "feature/reports/presentation/shift_report_cubit.h"
 #include "feature/reports/presentation/shift_report_tab.h"
+#include "report_tab_fixture.h"
 #include "backend.h"
 #include "marketplace_server.h"
 #include "seed/pos_seed.h"
@@ -65,30 +66,10 @@ using testing_support::await;
 using testing_support::waitUntil;
 namespace demo = testing_support::demo;
 using Content = ShiftReportTab::Content;
+using report_tab_fixture::reportCsvRows;
+using report_tab_fixture::reportMessageCards;
 
 enum ShiftColumn { kTerminal, kCashier, kClosed, kRevenue, kCash, kVariance, kSales };
-
-// The texts of the message cards on screen, oldest first.
-QStringList shiftTabMessages(OverlayHost *host) {
-    QStringList texts;
-    for (auto *card : AppMessageOverlay::of(host)->cards()) {
-        QStringList parts;
-        for (auto *label : card->findChildren<QLabel *>())
-            if (!label->text().isEmpty()) parts << label->text();
-        texts << parts.join(u'|');
-    }
-    return texts;
-}
-
-int shiftCsvRows(const QString &path) {
-    QProcess python;
-    python.start(QStringLiteral("python3"),
-                 {QStringLiteral("-c"),
-                  QStringLiteral("import csv,sys; print(len(list(csv.reader(open(sys.argv[1], encoding='utf-8-sig')))))"),
-                  path});
-    if (!python.waitForFinished(30000) || python.exitCode() != 0) return -1;
-    return QString::fromUtf8(python.readAllStandardOutput()).trimmed().toInt();
-}
 
 QString pp01FrontCounter() { return standin::seed::posSeedId(1, standin::seed::kPosTerminalKind, 1); }
 
@@ -133,55 +114,7 @@ std::vector<MarchShift> marchShifts() {
     };
 }
 
-struct ShiftTabStandin : ::testing::Test {
-    testing_support::LocalTimeZone zone{"Asia/Phnom_Penh"};
-    testing_support::StandinServer standin;
-    std::shared_ptr<AuthService> session = std::make_shared<AuthService>(
-        std::make_shared<testing_support::InMemorySecureStore>(), std::make_shared<testing_support::InMemoryPreferences>());
-    std::shared_ptr<ApiClient> api;
-    std::shared_ptr<permission::PermissionCubit> permissions;
-    std::shared_ptr<ShiftReportCubit> cubit;
-    std::shared_ptr<testing_support::RecordingFileDialogs> dialogs = std::make_shared<testing_support::RecordingFileDialogs>();
-    std::shared_ptr<testing_support::InMemoryPreferences> preferences = std::make_shared<testing_support::InMemoryPreferences>();
-    std::shared_ptr<FileDialogs> previousDialogs;
-    std::shared_ptr<Preferences> previousPreferences;
-    QTemporaryDir folder;
-    OverlayHost *host = nullptr;
-    QPointer<ShiftReportTab> tab;
-
-    void SetUp() override {
-        previousDialogs = PluginRegistry::instance().find<FileDialogs>();
-        previousPreferences = PluginRegistry::instance().find<Preferences>();
-        PluginRegistry::instance().set<FileDialogs>(dialogs);
-        PluginRegistry::instance().set<Preferences>(preferences);
-        Localization::instance().setTexts(QStringLiteral("en"), testing_support::readShippedTexts(QStringLiteral("en")));
-        Localization::instance().setTexts(QStringLiteral("km"), testing_support::readShippedTexts(QStringLiteral("km")));
-        Localization::instance().setLanguage(QStringLiteral("en"));
-        api = clientAt(standin.baseUrl());
-    }
-    void TearDown() override {
-        delete host;
-        host = nullptr;
-        QCoreApplication::processEvents();
-        if (cubit) cubit->close();
-        if (permissions) permissions->close();
-        Localization::instance().setLanguage(QStringLiteral("en"));
-        Localization::instance().setTexts(QStringLiteral("en"), Json::object());
-        Localization::instance().setTexts(QStringLiteral("km"), Json::object());
-        PluginRegistry::instance().set<FileDialogs>(previousDialogs);
-        PluginRegistry::instance().set<Preferences>(previousPreferences);
-    }
-    std::shared_ptr<ApiClient> clientAt(const QUrl &base) {
-        auto config = AppConfig::defaults();
-        config.apiBaseUrl = base;
-        config.appToken = standin.appToken();
-        return std::make_shared<ApiClient>(session, config);
-    }
-    void signInAs(const demo::Account &account, const QString &store) {
-        auth::AuthRepositoryImpl authRepo(api);
-        await(session->setAuth(await(authRepo.login({account.identifier, account.password, store}))));
-        permissions = testing_support::loadedPermissions(api, session);
-    }
+struct ShiftTabStandin : report_tab_fixture::ReportTabStandin<ShiftReportCubit, ShiftReportTab> {
     standin::DocumentStore &documents() { return standin.server().backend().documents(); }
     void addShift(const QString &id, const QString &store, standin::Json fields, double cardSale = 0) {
         fields["_id"] = id.toStdString();
@@ -204,19 +137,10 @@ struct ShiftTabStandin : ::testing::Test {
         for (const auto &shift : marchShifts())
             addShift(QString::fromLatin1(shift.id), demo::storePhnomPenhId(), shift.fields, shift.cardSale);
     }
-    // The tab in a window with the user's permissions above it, as the page places it.
     void openTab(QSize size = {1440, 900}, std::shared_ptr<ApiClient> client = {}) {
-        cubit = std::make_shared<ShiftReportCubit>(std::make_shared<reports::ReportsRepositoryImpl>(client ? client : api),
-                                                   std::make_shared<reports::DataExportService>());
-        cubit->setExportedHold(std::chrono::milliseconds(80));
-        host = new OverlayHost(new QWidget);
-        if (permissions) HolderScope::provide<permission::PermissionCubit>(host, permissions);
-        auto *column = new QVBoxLayout(host->content());
-        column->setContentsMargins(0, 0, 0, 0);
-        tab = new ShiftReportTab(cubit, host->content());
-        column->addWidget(tab);
-        host->resize(size);
-        host->show();
+        showTab(std::make_shared<ShiftReportCubit>(std::make_shared<reports::ReportsRepositoryImpl>(client ? client : api),
+                                                   std::make_shared<reports::DataExportService>()),
+                size);
     }
     bool settled() const {
         const auto status = cubit->state().status;
@@ -265,11 +189,10 @@ struct ShiftTabStandin : ::testing::Test {
         QTest::mouseClick(sheet->findChild<QPushButton *>(QStringLiteral("dateRangeConfirm")), Qt::LeftButton);
         ASSERT_TRUE(waitUntil([&] { return tab->selectedRange().has_value(); }));
     }
-    static void click(QWidget *widget) { QTest::mouseClick(widget, Qt::LeftButton); }
 };
 
 TEST_F(ShiftTabStandin, TheFirstLoadAsksForClosedShiftsAndShowsSummaryTableAndFooter) {
-    signInAs(demo::seller(), demo::storePhnomPenhId());
+    signInAsOwner();
     openTab();
     EXPECT_EQ(tab->content(), Content::loading);
     ASSERT_TRUE(tab->loadingView()->messageLabel());
@@ -319,7 +242,7 @@ TEST_F(ShiftTabStandin, TheFirstLoadAsksForClosedShiftsAndShowsSummaryTableAndFo
 // Variances of +3.50, 0, -3.50 and -1,234.50, a shift still open and one whose terminal and
 // cashier the store does not know, picked out by status "all" and the range of March 2025.
 TEST_F(ShiftTabStandin, MoneyVarianceAndTimeTextsAsTheTableAndTheSheetShowThem) {
-    signInAs(demo::seller(), demo::storePhnomPenhId());
+    signInAsOwner();
     addMarchShifts();
     openTab();
     waitForLoad();
@@ -330,7 +253,7 @@ TEST_F(ShiftTabStandin, MoneyVarianceAndTimeTextsAsTheTableAndTheSheetShowThem) 
     EXPECT_EQ(tab->selectedStatus(), ShiftStatusFilter::all);
     pickRange(QDate(2025, 3, 1), QDate(2025, 3, 31));
     EXPECT_EQ(tab->rangeButton()->text(), QStringLiteral("01 Mar \u2013 31 Mar 2025"));
-    waitUntil([] { return false; }, std::chrono::milliseconds(50));
+    report_tab_fixture::reportSettle(std::chrono::milliseconds(50));
     EXPECT_TRUE(shiftReads().isEmpty());
 
     click(tab->applyButton());
@@ -413,7 +336,7 @@ TEST_F(ShiftTabStandin, MoneyVarianceAndTimeTextsAsTheTableAndTheSheetShowThem) 
 }
 
 TEST_F(ShiftTabStandin, AFurtherPageGrowsTheSumsWhileTheCountStaysTheServersTotal) {
-    signInAs(demo::seller(), demo::storePhnomPenhId());
+    signInAsOwner();
     // Twenty older closed shifts, each $1 over and $10 taken: 24 closed, 2 pages.
     for (int i = 1; i <= 20; ++i)
         addShift(QStringLiteral("shift-feb-%1").arg(i), demo::storePhnomPenhId(),
@@ -462,7 +385,7 @@ TEST_F(ShiftTabStandin, AFurtherPageGrowsTheSumsWhileTheCountStaysTheServersTota
 }
 
 TEST_F(ShiftTabStandin, AnEmptyResultSaysSoWithoutStripOrFooter) {
-    signInAs(demo::seller(), demo::storePhnomPenhId());
+    signInAsOwner();
     openTab();
     waitForLoad();
     pickRange(QDate(2021, 6, 1), QDate(2021, 6, 30));
@@ -478,7 +401,7 @@ TEST_F(ShiftTabStandin, AnEmptyResultSaysSoWithoutStripOrFooter) {
 
 // A failed load shows the error view; its retry reads the default filter, not the one that failed.
 TEST_F(ShiftTabStandin, AFailedLoadShowsTheErrorViewAndRetryLoadsTheDefault) {
-    signInAs(demo::seller(), demo::storePhnomPenhId());
+    signInAsOwner();
     QUrl dead = standin.baseUrl();
     {
         QTcpServer probe;
@@ -498,7 +421,7 @@ TEST_F(ShiftTabStandin, AFailedLoadShowsTheErrorViewAndRetryLoadsTheDefault) {
     EXPECT_EQ(tab->errorView()->messageLabel()->text(), *cubit->state().errorMessage);
     EXPECT_FALSE(tab->summaryStrip()->isVisible());
     EXPECT_FALSE(tab->bottomBar()->isVisible());
-    const auto messages = shiftTabMessages(host);
+    const auto messages = reportMessageCards(host);
     ASSERT_EQ(messages.size(), 2);
     EXPECT_TRUE(messages.last().contains(*cubit->state().errorMessage)) << messages.last().toStdString();
 
@@ -514,7 +437,7 @@ TEST_F(ShiftTabStandin, AFailedLoadShowsTheErrorViewAndRetryLoadsTheDefault) {
 }
 
 TEST_F(ShiftTabStandin, ExportWritesTheFileShowsThePathAndAFailureKeepsTheRows) {
-    signInAs(demo::seller(), demo::storePhnomPenhId());
+    signInAsOwner();
     openTab();
     waitForLoad();
     const auto rows = cubit->state().records.size();
@@ -530,11 +453,10 @@ TEST_F(ShiftTabStandin, ExportWritesTheFileShowsThePathAndAFailureKeepsTheRows) 
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         dialogs->answers = {c.path};
-        click(tab->bottomBar()->exportButton());
-        QPointer<ModalSheet> sheet = testing_support::waitForSheetNamed(host, QStringLiteral("ExportOptionsDialog"));
+        QPointer<ModalSheet> sheet = openExportSheet(tab->bottomBar()->exportButton());
         ASSERT_TRUE(sheet);
         EXPECT_FALSE(sheet->options().dismissible);
-        auto *dialog = qobject_cast<reports::ExportOptionsDialog *>(sheet->content());
+        auto *dialog = exportDialogOf(sheet);
         ASSERT_TRUE(dialog);
         dialog->performExport();
         ASSERT_TRUE(waitUntil([&] { return !dialogs->offers.isEmpty(); }));
@@ -542,8 +464,8 @@ TEST_F(ShiftTabStandin, ExportWritesTheFileShowsThePathAndAFailureKeepsTheRows) 
         if (c.succeeds) {
             ASSERT_TRUE(waitUntil([&] { return cubit->state().status == ReportStatus::exported; }));
             EXPECT_TRUE(QFile::exists(c.path));
-            EXPECT_GT(shiftCsvRows(c.path), int(rows));
-            EXPECT_TRUE(shiftTabMessages(host).join(u'\n').contains(QStringLiteral("Exported to ") + c.path));
+            EXPECT_GT(reportCsvRows(c.path), int(rows));
+            EXPECT_TRUE(reportMessageCards(host).join(u'\n').contains(QStringLiteral("Exported to ") + c.path));
             EXPECT_TRUE(tab->bottomBar()->isVisible());
             ASSERT_TRUE(waitUntil([&] { return cubit->state().status == ReportStatus::loaded; }));
             EXPECT_TRUE(tab->bottomBar()->isVisible());
@@ -551,7 +473,7 @@ TEST_F(ShiftTabStandin, ExportWritesTheFileShowsThePathAndAFailureKeepsTheRows) 
             EXPECT_FALSE(tab->bottomBar()->inputs().isExporting);
         } else {
             ASSERT_TRUE(waitUntil([&] { return cubit->state().status == ReportStatus::error; }));
-            EXPECT_TRUE(shiftTabMessages(host).join(u'\n').contains(QStringLiteral("Export failed: ")));
+            EXPECT_TRUE(reportMessageCards(host).join(u'\n').contains(QStringLiteral("Export failed: ")));
             EXPECT_EQ(tab->content(), Content::table);
             EXPECT_EQ(tab->table()->rowCount(), rows);
             EXPECT_TRUE(tab->summaryStrip()->isVisible());
@@ -565,7 +487,7 @@ TEST_F(ShiftTabStandin, ExportWritesTheFileShowsThePathAndAFailureKeepsTheRows) 
 }
 
 TEST_F(ShiftTabStandin, TheBattambangManagerSeesShiftsButNoExportButton) {
-    signInAs(demo::shop(), demo::storeBattambangId());
+    signInAsShop();
     addShift(QStringLiteral("shift-bb01"), demo::storeBattambangId(),
              {{"terminal_id", "bb01-till"}, {"cashier_id", demo::shop().userId.toStdString()}, {"opening_float", 10.0},
               {"closing_cash", 10.0}, {"status", "closed"}, {"opened_at", "2025-04-02T01:00:00Z"},
@@ -580,21 +502,15 @@ TEST_F(ShiftTabStandin, TheBattambangManagerSeesShiftsButNoExportButton) {
 }
 
 TEST_F(ShiftTabStandin, TheTabRemovedWhileAReadIsHeldLeavesTheHolderSound) {
-    signInAs(demo::seller(), demo::storePhnomPenhId());
-    standin.holdAnswers(QStringLiteral("reports/shifts"));
-    openTab();
-    ASSERT_TRUE(waitUntil([this] { return standin.heldAnswerCount() == 1; }));
-    delete tab.data();
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(tab);
-    EXPECT_EQ(standin.releaseHeldAnswers(), 1);
+    signInAsOwner();
+    ASSERT_NO_FATAL_FAILURE(removeTabWhileHeld(QStringLiteral("reports/shifts"), [&] { openTab(); }));
     ASSERT_TRUE(waitUntil([this] { return cubit->state().status == ReportStatus::loaded; }));
     EXPECT_EQ(cubit->state().records.size(), 4);
 }
 
 // The sheet goes with the tab, and with the whole window, without touching either afterwards.
 TEST_F(ShiftTabStandin, AnOpenDetailSheetGoesWithItsTabAndWithThePage) {
-    signInAs(demo::seller(), demo::storePhnomPenhId());
+    signInAsOwner();
     for (const bool wholeWindow : {false, true}) {
         SCOPED_TRACE(wholeWindow);
         openTab();
@@ -621,16 +537,10 @@ TEST_F(ShiftTabStandin, AnOpenDetailSheetGoesWithItsTabAndWithThePage) {
 }
 
 TEST_F(ShiftTabStandin, Screenshots) {
-    signInAs(demo::seller(), demo::storePhnomPenhId());
+    signInAsOwner();
     addMarchShifts();
-    const QPalette previousPalette = QApplication::palette();
-    const QString previousSheet = qApp->styleSheet();
-    AppTheme::light().apply(*qApp);
-    const struct {
-        const char *language;
-        QSize size;
-    } shots[] = {{"en", {1440, 900}}, {"en", {800, 1000}}, {"km", {1440, 900}}, {"km", {800, 1000}}};
-    for (const auto &shot : shots) {
+    const report_tab_fixture::ReportLightTheme theme;
+    for (const auto &shot : report_tab_fixture::kReportShots) {
         const QString language = QString::fromLatin1(shot.language);
         SCOPED_TRACE(shot.language);
         Localization::instance().setLanguage(language);
@@ -662,8 +572,6 @@ TEST_F(ShiftTabStandin, Screenshots) {
         cubit->close();
         cubit.reset();
     }
-    QApplication::setPalette(previousPalette);
-    qApp->setStyleSheet(previousSheet);
 }
 
 } // namespace shift_report_tab_test

@@ -14,6 +14,7 @@
 #include "feature/reports/presentation/report_controls.h"
 #include "feature/reports/presentation/terminal_report_cubit.h"
 #include "feature/reports/presentation/terminal_report_tab.h"
+#include "report_tab_fixture.h"
 #include "marketplace_server.h"
 #include "backend.h"
 #include "store/document_store.h"
@@ -53,106 +54,24 @@ using namespace reports;
 using testing_support::await;
 using testing_support::waitUntil;
 namespace demo = testing_support::demo;
+using report_tab_fixture::reportCsvRows;
+using report_tab_fixture::reportMessageCards;
 
 QString terminalCardText(QWidget *card, const char *name) {
     auto *label = card->findChild<QLabel *>(QLatin1String(name));
     return label ? label->text() : QStringLiteral("<none>");
 }
 
-// The texts of the message cards on screen, oldest first.
-QStringList terminalMessages(OverlayHost *host) {
-    QStringList texts;
-    for (auto *card : AppMessageOverlay::of(host)->cards()) {
-        QStringList parts;
-        for (auto *label : card->findChildren<QLabel *>())
-            if (!label->text().isEmpty()) parts << label->text();
-        texts << parts.join(u'|');
-    }
-    return texts;
-}
-
-int terminalCsvRows(const QString &path) {
-    QProcess python;
-    python.start(QStringLiteral("python3"),
-                 {QStringLiteral("-c"),
-                  QStringLiteral("import csv,sys; print(len(list(csv.reader(open(sys.argv[1], encoding='utf-8-sig')))))"),
-                  path});
-    if (!python.waitForFinished(30000) || python.exitCode() != 0) return -1;
-    return QString::fromUtf8(python.readAllStandardOutput()).trimmed().toInt();
-}
-
-struct TerminalTabStandin : ::testing::Test {
-    testing_support::LocalTimeZone zone{"Asia/Phnom_Penh"};
-    testing_support::StandinServer standin;
-    std::shared_ptr<AuthService> session = std::make_shared<AuthService>(
-        std::make_shared<testing_support::InMemorySecureStore>(), std::make_shared<testing_support::InMemoryPreferences>());
-    std::shared_ptr<ApiClient> api;
+struct TerminalTabStandin : report_tab_fixture::ReportTabStandin<TerminalReportCubit, TerminalReportTab> {
     std::shared_ptr<ReportsRepositoryImpl> repo;
     std::shared_ptr<DataExportService> exporter = std::make_shared<DataExportService>();
-    std::shared_ptr<permission::PermissionCubit> permissions;
-    std::shared_ptr<TerminalReportCubit> cubit;
-    std::shared_ptr<testing_support::RecordingFileDialogs> dialogs = std::make_shared<testing_support::RecordingFileDialogs>();
-    std::shared_ptr<testing_support::InMemoryPreferences> preferences = std::make_shared<testing_support::InMemoryPreferences>();
-    std::shared_ptr<FileDialogs> previousDialogs;
-    std::shared_ptr<Preferences> previousPreferences;
-    QTemporaryDir folder;
-    OverlayHost *host = nullptr;
-    QPointer<TerminalReportTab> tab;
 
     void SetUp() override {
-        previousDialogs = PluginRegistry::instance().find<FileDialogs>();
-        previousPreferences = PluginRegistry::instance().find<Preferences>();
-        PluginRegistry::instance().set<FileDialogs>(dialogs);
-        PluginRegistry::instance().set<Preferences>(preferences);
-        Localization::instance().setTexts(QStringLiteral("en"), testing_support::readShippedTexts(QStringLiteral("en")));
-        Localization::instance().setTexts(QStringLiteral("km"), testing_support::readShippedTexts(QStringLiteral("km")));
-        Localization::instance().setLanguage(QStringLiteral("en"));
-        api = clientAt(standin.baseUrl());
+        ReportTabStandin::SetUp();
         repo = std::make_shared<ReportsRepositoryImpl>(api);
     }
-    void TearDown() override {
-        delete host;
-        QCoreApplication::processEvents();
-        if (cubit) cubit->close();
-        if (permissions) permissions->close();
-        dialogs->holding = false;
-        Localization::instance().setLanguage(QStringLiteral("en"));
-        Localization::instance().setTexts(QStringLiteral("en"), Json::object());
-        Localization::instance().setTexts(QStringLiteral("km"), Json::object());
-        PluginRegistry::instance().set<FileDialogs>(previousDialogs);
-        PluginRegistry::instance().set<Preferences>(previousPreferences);
-    }
-    std::shared_ptr<ApiClient> clientAt(const QUrl &base) {
-        auto config = AppConfig::defaults();
-        config.apiBaseUrl = base;
-        config.appToken = standin.appToken();
-        return std::make_shared<ApiClient>(session, config);
-    }
-    void signInAs(const demo::Account &account, const QString &store) {
-        auth::AuthRepositoryImpl authRepo(api);
-        await(session->setAuth(await(authRepo.login({account.identifier, account.password, store}))));
-        permissions = testing_support::loadedPermissions(api, session);
-    }
-    void fillToExactCounts() {
-        QNetworkAccessManager manager;
-        QNetworkRequest request(standin.baseUrl().resolved(QUrl(QStringLiteral("test/reports/exact-counts"))));
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-        std::unique_ptr<QNetworkReply> reply(manager.post(request, QByteArrayLiteral("{}")));
-        ASSERT_TRUE(waitUntil([&] { return reply->isFinished(); }));
-        ASSERT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
-    }
-    // The tab in a window with the user's permissions above it, as the page places it.
     void openTab(int width = 1440, int height = 900, std::shared_ptr<ReportsRepository> source = {}) {
-        cubit = std::make_shared<TerminalReportCubit>(source ? source : repo, exporter);
-        cubit->setExportedHold(std::chrono::milliseconds(80));
-        host = new OverlayHost(new QWidget);
-        if (permissions) HolderScope::provide<permission::PermissionCubit>(host, permissions);
-        auto *column = new QVBoxLayout(host->content());
-        column->setContentsMargins(0, 0, 0, 0);
-        tab = new TerminalReportTab(cubit, host->content());
-        column->addWidget(tab);
-        host->resize(width, height);
-        host->show();
+        showTab(std::make_shared<TerminalReportCubit>(source ? source : repo, exporter), QSize(width, height));
     }
     bool settled() const {
         const auto status = cubit->state().status;
@@ -166,11 +85,10 @@ struct TerminalTabStandin : ::testing::Test {
         fields["store_id"] = store.toStdString();
         standin.server().backend().documents().create(QStringLiteral("pos_terminals"), std::move(fields));
     }
-    static void click(QWidget *widget) { QTest::mouseClick(widget, Qt::LeftButton); }
 };
 
 TEST_F(TerminalTabStandin, LoadedTerminalsShowCardsSummaryAndFooter) {
-    signInAs(demo::seller(), demo::storePhnomPenhId());
+    signInAsOwner();
     const auto expected = await(repo->getTerminalReport({}));
     ASSERT_FALSE(expected.records.isEmpty());
     standin.clearRequests();
@@ -224,7 +142,7 @@ TEST_F(TerminalTabStandin, LoadedTerminalsShowCardsSummaryAndFooter) {
 }
 
 TEST_F(TerminalTabStandin, MoreThanFiftyTerminalsShowFiftyCardsOfTheTotalWithoutLoadMore) {
-    signInAs(demo::seller(), demo::storePhnomPenhId());
+    signInAsOwner();
     fillToExactCounts();
     openTab();
     waitForLoad();
@@ -236,7 +154,7 @@ TEST_F(TerminalTabStandin, MoreThanFiftyTerminalsShowFiftyCardsOfTheTotalWithout
 }
 
 TEST_F(TerminalTabStandin, TitleCodeAndStatusChipFallBackAsTheRowSays) {
-    signInAs(demo::shop(), demo::storeBattambangId());
+    signInAsShop();
     const QString bb01 = demo::storeBattambangId();
     const struct {
         const char *name;
@@ -277,7 +195,7 @@ TEST_F(TerminalTabStandin, TitleCodeAndStatusChipFallBackAsTheRowSays) {
 }
 
 TEST_F(TerminalTabStandin, ARangeIsSentOnlyOnApplyAndClearReloadsAllDates) {
-    signInAs(demo::seller(), demo::storePhnomPenhId());
+    signInAsOwner();
     openTab();
     waitForLoad();
     standin.clearRequests();
@@ -294,7 +212,7 @@ TEST_F(TerminalTabStandin, ARangeIsSentOnlyOnApplyAndClearReloadsAllDates) {
     click(sheet->findChild<QPushButton *>(QStringLiteral("dateRangeConfirm")));
     ASSERT_TRUE(waitUntil([&] { return tab->selectedRange().has_value(); }));
     EXPECT_EQ(tab->rangeButton()->text(), QStringLiteral("01 Mar \u2013 31 Mar 2025"));
-    testing_support::waitUntil([] { return false; }, std::chrono::milliseconds(50));
+    report_tab_fixture::reportSettle(std::chrono::milliseconds(50));
     EXPECT_TRUE(terminalReads().isEmpty());  // chosen, not applied
 
     click(tab->applyButton());
@@ -320,7 +238,7 @@ TEST_F(TerminalTabStandin, ARangeIsSentOnlyOnApplyAndClearReloadsAllDates) {
 }
 
 TEST_F(TerminalTabStandin, AFailedFirstLoadOffersOnlyRetryAndSaysWhy) {
-    signInAs(demo::seller(), demo::storePhnomPenhId());
+    signInAsOwner();
     // A loopback port that nothing listens on any more.
     QUrl dead = standin.baseUrl();
     {
@@ -337,7 +255,7 @@ TEST_F(TerminalTabStandin, AFailedFirstLoadOffersOnlyRetryAndSaysWhy) {
     EXPECT_FALSE(tab->summaryStrip()->isVisible());
     EXPECT_FALSE(tab->bottomBar()->isVisible());
     EXPECT_TRUE(tab->cards().isEmpty());
-    const auto messages = terminalMessages(host);
+    const auto messages = reportMessageCards(host);
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains(*cubit->state().errorMessage)) << messages[0].toStdString();
 
@@ -349,11 +267,11 @@ TEST_F(TerminalTabStandin, AFailedFirstLoadOffersOnlyRetryAndSaysWhy) {
     ASSERT_TRUE(waitUntil([&] { return seen.size() >= 2; }));
     EXPECT_EQ(seen[0], ReportStatus::loading);
     EXPECT_EQ(seen[1], ReportStatus::error);
-    EXPECT_EQ(terminalMessages(host).size(), 2);
+    EXPECT_EQ(reportMessageCards(host).size(), 2);
 }
 
 TEST_F(TerminalTabStandin, ExportWritesTheFileShowsThePathAndTheFooterComesBack) {
-    signInAs(demo::seller(), demo::storePhnomPenhId());
+    signInAsOwner();
     openTab();
     waitForLoad();
     const auto rows = cubit->state().records.size();
@@ -372,10 +290,9 @@ TEST_F(TerminalTabStandin, ExportWritesTheFileShowsThePathAndTheFooterComesBack)
 
     const QString path = folder.filePath(QStringLiteral("terminals.csv"));
     dialogs->answers = {path};
-    click(tab->bottomBar()->exportButton());
-    auto *sheet = testing_support::waitForSheetNamed(host, QStringLiteral("ExportOptionsDialog"));
+    QPointer<ModalSheet> sheet = openExportSheet(tab->bottomBar()->exportButton());
     ASSERT_TRUE(sheet);
-    auto *dialog = qobject_cast<ExportOptionsDialog *>(sheet->content());
+    auto *dialog = exportDialogOf(sheet);
     ASSERT_TRUE(dialog);
     EXPECT_TRUE(dialogs->offers.isEmpty());
     dialog->performExport();
@@ -383,8 +300,8 @@ TEST_F(TerminalTabStandin, ExportWritesTheFileShowsThePathAndTheFooterComesBack)
     ASSERT_EQ(dialogs->offers.size(), 1);
     EXPECT_TRUE(dialogs->offers[0].suggestedName.startsWith(QStringLiteral("terminal_report_")));
     EXPECT_TRUE(QFile::exists(path));
-    EXPECT_GT(terminalCsvRows(path), static_cast<int>(rows));
-    EXPECT_TRUE(terminalMessages(host).join(u'\n').contains(QStringLiteral("Exported to ") + path));
+    EXPECT_GT(reportCsvRows(path), static_cast<int>(rows));
+    EXPECT_TRUE(reportMessageCards(host).join(u'\n').contains(QStringLiteral("Exported to ") + path));
 
     ASSERT_TRUE(waitUntil([&] { return cubit->state().status == ReportStatus::loaded; }));
     ASSERT_GE(seen.size(), 3u);
@@ -398,42 +315,34 @@ TEST_F(TerminalTabStandin, ExportWritesTheFileShowsThePathAndTheFooterComesBack)
 }
 
 TEST_F(TerminalTabStandin, AFailedExportKeepsTheCardsAndSaysExportFailed) {
-    signInAs(demo::seller(), demo::storePhnomPenhId());
+    signInAsOwner();
     openTab();
     waitForLoad();
     const auto rows = tab->cards().size();
     dialogs->answers = {folder.filePath(QStringLiteral("missing/folder/terminals.csv"))};
-    click(tab->bottomBar()->exportButton());
-    auto *sheet = testing_support::waitForSheetNamed(host, QStringLiteral("ExportOptionsDialog"));
+    QPointer<ModalSheet> sheet = openExportSheet(tab->bottomBar()->exportButton());
     ASSERT_TRUE(sheet);
-    qobject_cast<ExportOptionsDialog *>(sheet->content())->performExport();
+    exportDialogOf(sheet)->performExport();
     ASSERT_TRUE(waitUntil([&] { return cubit->state().status == ReportStatus::error; }));
     ASSERT_TRUE(cubit->state().errorMessage);
     EXPECT_TRUE(cubit->state().errorMessage->startsWith(QStringLiteral("Export failed: ")));
-    EXPECT_TRUE(terminalMessages(host).join(u'\n').contains(QStringLiteral("Export failed: ")));
+    EXPECT_TRUE(reportMessageCards(host).join(u'\n').contains(QStringLiteral("Export failed: ")));
     EXPECT_EQ(tab->contentKind(), QStringLiteral("list"));
     EXPECT_EQ(tab->cards().size(), rows);
     EXPECT_TRUE(tab->bottomBar()->exportButton()->isEnabled());
 }
 
 TEST_F(TerminalTabStandin, RemovingTheTabWhileItsReadIsHeldIsSafe) {
-    signInAs(demo::seller(), demo::storePhnomPenhId());
-    standin.holdAnswers(QStringLiteral("reports/terminals"));
-    openTab();
-    ASSERT_TRUE(waitUntil([this] { return standin.heldAnswerCount() == 1; }));
-    delete tab.data();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(standin.releaseHeldAnswers(), 1);
+    signInAsOwner();
+    ASSERT_NO_FATAL_FAILURE(removeTabWhileHeld(QStringLiteral("reports/terminals"), [&] { openTab(); }));
     ASSERT_TRUE(waitUntil([this] { return cubit->state().status == ReportStatus::loaded; }));
     EXPECT_FALSE(cubit->state().records.isEmpty());
     EXPECT_FALSE(tab);
 }
 
 TEST_F(TerminalTabStandin, Screenshots) {
-    signInAs(demo::seller(), demo::storePhnomPenhId());
-    const QPalette previousPalette = QApplication::palette();
-    const QString previousSheet = qApp->styleSheet();
-    AppTheme::light().apply(*qApp);
+    signInAsOwner();
+    const report_tab_fixture::ReportLightTheme theme;
     const struct {
         const char *language;
         int width;
@@ -456,8 +365,6 @@ TEST_F(TerminalTabStandin, Screenshots) {
         testing_support::saveScreenshot(host,
                                         QStringLiteral("terminal_report_tab_%1_%2.png").arg(language).arg(shot.width));
     }
-    qApp->setStyleSheet(previousSheet);
-    QApplication::setPalette(previousPalette);
 }
 
 } // namespace terminal_report_tab_test

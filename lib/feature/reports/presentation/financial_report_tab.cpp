@@ -15,6 +15,7 @@
 #include "feature/reports/presentation/export_options_dialog.h"
 #include "feature/reports/presentation/financial_report_cubit.h"
 #include "feature/reports/presentation/report_periods.h"
+#include "feature/reports/presentation/report_tab_tasks.h"
 #include "shared/date_range_picker.h"
 #include "shared/ring_chart.h"
 #include "shared/ring_geometry.h"
@@ -478,11 +479,6 @@ QCoro::Task<> runRefresh(QPointer<FinancialReportTab> tab, std::shared_ptr<Finan
     else controller->refreshCompleted();
 }
 
-// Free of the tab: the dialog may call it after the tab has gone.
-QCoro::Task<> runExport(std::shared_ptr<FinancialReportCubit> cubit, QString path, ExportFormat format) {
-    co_await cubit->exportData(std::move(path), nameOf(format));
-}
-
 constexpr SalesChannelFilter kChannels[3] = {SalesChannelFilter::all, SalesChannelFilter::online, SalesChannelFilter::pos};
 
 } // namespace financial_report_tab_detail
@@ -750,10 +746,7 @@ void FinancialReportTab::openExportDialog() {
     const auto &state = cubit_->state();
     if (!state.report || state.status == FinancialStatus::exporting || !financial_report_tab_detail::hasData(*state.report))
         return;
-    // The holder, not the tab: the dialog's callback may run after the tab has gone.
-    ExportOptionsDialog::show(this, QStringLiteral("financial_report"), [cubit = cubit_](QString path, ExportFormat format) {
-        return financial_report_tab_detail::runExport(cubit, std::move(path), format);
-    });
+    openReportExport(this, QStringLiteral("financial_report"), cubit_);
 }
 
 bool FinancialReportTab::eventFilter(QObject *watched, QEvent *event) {
@@ -859,11 +852,7 @@ void FinancialReportTab::renderReport(const FinancialReportState &state) {
 }
 
 void FinancialReportTab::announce(const FinancialReportState &state) {
-    if (state.status == FinancialStatus::exported && state.exportedFilePath) {
-        AppMessage::success(this, i18n(QStringLiteral("reports.common.exported_to"), {{QStringLiteral("path"), *state.exportedFilePath}}));
-    } else if (state.status == FinancialStatus::error) {
-        AppMessage::error(this, state.errorMessage.value_or(i18n(QStringLiteral("common.error_occurred"))));
-    }
+    announceReportOutcome(this, state);
 }
 
 } // namespace reports

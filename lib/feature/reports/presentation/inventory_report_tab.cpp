@@ -14,6 +14,7 @@
 #include "feature/reports/presentation/export_options_dialog.h"
 #include "feature/reports/presentation/inventory_report_cubit.h"
 #include "feature/reports/presentation/report_controls.h"
+#include "feature/reports/presentation/report_tab_tasks.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -34,16 +35,7 @@ namespace reports {
 
 namespace inventory_report_tab_detail {
 
-constexpr QChar kFilterGlyph{0xE152};     // filter_list
-constexpr QChar kExpandLess{0xE5CE};
-constexpr QChar kExpandMore{0xE5CF};
 constexpr QChar kInventoryGlyph{0xE179};  // inventory box
-constexpr QChar kErrorGlyph{0xE000};      // error
-
-const AppColorScheme &colors() {
-    static const AppColorScheme scheme = AppTheme::light().colors();
-    return scheme;
-}
 
 // Whole numbers, halves away from zero.
 QString wholeNumber(double value) {
@@ -56,20 +48,6 @@ QString orDash(const std::optional<QString> &text) {
 
 QString orFallback(const std::optional<QString> &text, const QString &fallback) {
     return text && !text->isEmpty() ? *text : fallback;
-}
-
-// The app's fonts may be set in pixels; either way the size is scaled.
-QFont scaledFont(QFont font, double factor) {
-    if (font.pixelSize() > 0) font.setPixelSize(qMax(1, qRound(font.pixelSize() * factor)));
-    else font.setPointSizeF(font.pointSizeF() * factor);
-    return font;
-}
-
-QLabel *glyphLabel(QChar glyph, const QColor &color, int size, QWidget *parent) {
-    auto *label = new QLabel(parent);
-    label->setPixmap(materialGlyphIcon(glyph, color, size).pixmap(size, size));
-    label->setFixedSize(size, size);
-    return label;
 }
 
 struct Column {
@@ -97,43 +75,6 @@ public:
     using QTableWidget::QTableWidget;
     void syncScrollRange() { updateGeometries(); }
 };
-
-QCoro::Task<> runLoadMore(QPointer<InventoryReportTab> tab, std::shared_ptr<InventoryReportCubit> cubit,
-                          QPointer<EasyRefreshController> controller) {
-    if (cubit->state().status == ReportStatus::loadingMore) co_return;
-    if (cubit->state().currentPage >= cubit->state().totalPages) {
-        if (controller) controller->loadNoData();
-        co_return;
-    }
-    bool failed = false;
-    try {
-        co_await cubit->loadMore();
-    } catch (...) {
-        failed = true;
-    }
-    if (!tab || !controller) co_return;
-    const auto &state = cubit->state();
-    if (failed || state.status == ReportStatus::error) controller->loadFailed();
-    else if (state.currentPage < state.totalPages) controller->loadComplete();
-    else controller->loadNoData();
-}
-
-QCoro::Task<> runRefresh(QPointer<InventoryReportTab> tab, std::shared_ptr<InventoryReportCubit> cubit,
-                         QPointer<EasyRefreshController> controller) {
-    bool failed = false;
-    try {
-        co_await cubit->load(cubit->state().filter.copyWith(1));
-    } catch (...) {
-        failed = true;
-    }
-    if (!tab || !controller) co_return;
-    if (failed || cubit->state().status == ReportStatus::error) controller->refreshFailed();
-    else controller->refreshCompleted(true);
-}
-
-QCoro::Task<> runExport(std::shared_ptr<InventoryReportCubit> cubit, QString path, ExportFormat format) {
-    co_await cubit->exportData(std::move(path), nameOf(format));
-}
 
 } // namespace inventory_report_tab_detail
 
@@ -180,44 +121,21 @@ InventoryReportTab::~InventoryReportTab() { controller_->dispose(); }
 
 QWidget *InventoryReportTab::buildFilterPanel() {
     namespace d = inventory_report_tab_detail;
-    const auto &c = d::colors();
-    auto *panel = new QFrame(this);
-    panel->setObjectName(QStringLiteral("inventoryFilterPanel"));
-    panel->setStyleSheet(QStringLiteral("#inventoryFilterPanel { background: %1; border-bottom: 1px solid %2; }")
-                             .arg(c.surface.name(), c.outlineVariant.name()));
-    auto *column = new QVBoxLayout(panel);
-    column->setContentsMargins(16, 8, 16, 8);
-    column->setSpacing(4);
-
-    auto *header = new QPushButton(panel);
-    header->setObjectName(QStringLiteral("inventoryFilterHeader"));
-    header->setFlat(true);
-    header->setCursor(Qt::PointingHandCursor);
-    header->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; text-align: left; }"));
-    auto *headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(0, 4, 0, 4);
-    headerRow->setSpacing(8);
-    headerRow->addWidget(d::glyphLabel(d::kFilterGlyph, c.primary, 20, header));
-    auto *title = new QLabel(header);
-    QFont titleFont = title->font();
-    titleFont.setWeight(QFont::DemiBold);
-    title->setFont(titleFont);
-    setTranslatedText(title, QStringLiteral("reports.common.filters"));
-    headerRow->addWidget(title);
-    auto *hint = new QLabel(header);
-    const QFont small = d::scaledFont(hint->font(), 0.85);
-    hint->setFont(small);
-    hint->setStyleSheet(QStringLiteral("color: %1;").arg(c.onSurfaceVariant.name()));
-    setTranslatedText(hint, QStringLiteral("reports.inventory.filter_hint"));
-    headerRow->addWidget(hint, 1);
-    chevron_ = new QLabel(header);
-    chevron_->setFixedSize(20, 20);
-    chevron_->setPixmap(materialGlyphIcon(d::kExpandLess, c.onSurfaceVariant, 20).pixmap(20, 20));
-    headerRow->addWidget(chevron_);
-    header->setMinimumHeight(36);
-    header_ = header;
-    connect(header, &QPushButton::clicked, this, &InventoryReportTab::toggleFilters);
-    column->addWidget(header);
+    const auto &c = reportTabColors();
+    QFont small;
+    const auto parts = makeReportFilterPanel(this, QStringLiteral("inventory"), 0, [&](QHBoxLayout *row, QWidget *header) {
+        auto *hint = new QLabel(header);
+        small = reportScaledFont(hint->font(), 0.85);
+        hint->setFont(small);
+        hint->setStyleSheet(QStringLiteral("color: %1;").arg(c.onSurfaceVariant.name()));
+        setTranslatedText(hint, QStringLiteral("reports.inventory.filter_hint"));
+        row->addWidget(hint, 1);
+    });
+    auto *panel = parts.panel;
+    auto *column = parts.column;
+    chevron_ = parts.chevron;
+    header_ = parts.header;
+    connect(header_, &QPushButton::clicked, this, &InventoryReportTab::toggleFilters);
 
     body_ = new QWidget(panel);
     body_->setObjectName(QStringLiteral("inventoryFilterBody"));
@@ -241,16 +159,8 @@ QWidget *InventoryReportTab::buildFilterPanel() {
     bodyColumn->addLayout(switchRow);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    clear_ = new QPushButton(body_);
-    clear_->setFlat(true);
-    clear_->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; padding: 6px 12px; }").arg(c.primary.name()));
-    setTranslatedText(clear_, QStringLiteral("common.clear"));
-    apply_ = new QPushButton(body_);
-    apply_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 8px; "
-                                         "padding: 6px 16px; } QPushButton:disabled { background: %3; color: %4; }")
-                              .arg(c.primary.name(), c.onPrimary.name(), c.surfaceContainerHigh.name(),
-                                   c.onSurfaceVariant.name()));
-    setTranslatedText(apply_, QStringLiteral("common.apply"));
+    clear_ = makeReportClearButton(body_);
+    apply_ = makeReportApplyButton(body_);
     buttons->addWidget(clear_);
     buttons->addWidget(apply_);
     bodyColumn->addLayout(buttons);
@@ -258,25 +168,12 @@ QWidget *InventoryReportTab::buildFilterPanel() {
     connect(apply_, &QPushButton::clicked, this, &InventoryReportTab::applyFilter);
     connect(clear_, &QPushButton::clicked, this, &InventoryReportTab::clearFilter);
 
-    bodyAnimation_ = new QVariantAnimation(this);
-    bodyAnimation_->setDuration(kFilterAnimationMs);
-    connect(bodyAnimation_, &QVariantAnimation::valueChanged, body_,
-            [this](const QVariant &height) { body_->setMaximumHeight(height.toInt()); });
-    connect(bodyAnimation_, &QVariantAnimation::finished, body_, [this] {
-        body_->setVisible(expanded_);
-        if (expanded_) body_->setMaximumHeight(QWIDGETSIZE_MAX);
-    });
+    bodyAnimation_ = makeReportFoldAnimation(this, body_, kFilterAnimationMs, [this] { return expanded_; });
     return panel;
 }
 
 QWidget *InventoryReportTab::buildSummaryStrip() {
-    const auto &c = inventory_report_tab_detail::colors();
-    auto *strip = new QFrame(this);
-    strip->setObjectName(QStringLiteral("inventorySummaryStrip"));
-    strip->setStyleSheet(QStringLiteral("#inventorySummaryStrip { background: %1; }").arg(c.surfaceContainerLow.name()));
-    auto *row = new QHBoxLayout(strip);
-    row->setContentsMargins(16, 10, 16, 10);
-    row->setSpacing(20);
+    const auto [strip, row] = makeReportSummaryStrip(this, QStringLiteral("inventorySummaryStrip"), 20);
     skus_ = new ReportSummaryChip({}, QStringLiteral("0"), strip);
     quantity_ = new ReportSummaryChip({}, QStringLiteral("0"), strip);
     low_ = new ReportSummaryChip({}, QStringLiteral("0"), strip);
@@ -290,86 +187,33 @@ QWidget *InventoryReportTab::buildSummaryStrip() {
 
 QWidget *InventoryReportTab::buildContent() {
     namespace d = inventory_report_tab_detail;
-    const auto &c = d::colors();
+    const auto &c = reportTabColors();
     stack_ = new QStackedWidget(this);
 
-    loadingPage_ = new QWidget(stack_);
-    auto *loadingColumn = new QVBoxLayout(loadingPage_);
-    loadingColumn->addStretch(1);
-    loadingColumn->addWidget(new BusySpinner(36, c.primary, loadingPage_), 0, Qt::AlignCenter);
-    loadingColumn->addStretch(1);
-
-    errorPage_ = new QWidget(stack_);
-    auto *errorColumn = new QVBoxLayout(errorPage_);
-    errorColumn->setContentsMargins(24, 24, 24, 24);
-    errorColumn->addStretch(1);
-    errorColumn->addWidget(d::glyphLabel(d::kErrorGlyph, c.error, 48, errorPage_), 0, Qt::AlignCenter);
-    errorMessage_ = new QLabel(errorPage_);
-    errorMessage_->setWordWrap(true);
-    errorMessage_->setAlignment(Qt::AlignCenter);
-    errorColumn->addWidget(errorMessage_);
-    retry_ = new QPushButton(errorPage_);
-    retry_->setFlat(true);
-    retry_->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; padding: 6px 12px; }").arg(c.primary.name()));
-    setTranslatedText(retry_, QStringLiteral("common.retry"));
-    errorColumn->addWidget(retry_, 0, Qt::AlignCenter);
-    errorColumn->addStretch(1);
+    loadingPage_ = makeReportLoadingPage(stack_);
+    const auto error = makeReportErrorPage(stack_);
+    errorPage_ = error.page;
+    errorMessage_ = error.message;
+    retry_ = error.retry;
     connect(retry_, &QPushButton::clicked, this,
             [this] { detached(cubit_->load(cubit_->state().filter), "inventory_report_tab.retry"); });
-
-    emptyPage_ = new QWidget(stack_);
-    auto *emptyColumn = new QVBoxLayout(emptyPage_);
-    emptyColumn->addStretch(1);
-    emptyColumn->addWidget(d::glyphLabel(d::kInventoryGlyph, QColor(0x9E, 0x9E, 0x9E), 72, emptyPage_), 0, Qt::AlignCenter);
-    auto *emptyTitle = new QLabel(emptyPage_);
-    emptyTitle->setObjectName(QStringLiteral("inventoryEmptyTitle"));
-    QFont titleFont = d::scaledFont(emptyTitle->font(), 1.2);
-    titleFont.setWeight(QFont::DemiBold);
-    emptyTitle->setFont(titleFont);
-    emptyTitle->setStyleSheet(QStringLiteral("color: #757575;"));
-    emptyTitle->setAlignment(Qt::AlignCenter);
-    setTranslatedText(emptyTitle, QStringLiteral("reports.inventory.empty_title"));
-    auto *emptyHint = new QLabel(emptyPage_);
-    emptyHint->setStyleSheet(QStringLiteral("color: #9E9E9E;"));
-    emptyHint->setAlignment(Qt::AlignCenter);
-    setTranslatedText(emptyHint, QStringLiteral("reports.common.adjust_filters"));
-    emptyColumn->addWidget(emptyTitle);
-    emptyColumn->addWidget(emptyHint);
-    emptyColumn->addStretch(1);
+    emptyPage_ = makeReportEmptyPage(stack_, d::kInventoryGlyph, QStringLiteral("inventoryEmptyTitle"),
+                                     QStringLiteral("reports.inventory.empty_title"),
+                                     QStringLiteral("reports.common.adjust_filters"), false);
 
     table_ = new d::StockTable(0, d::kColumnCount);
     table_->setObjectName(QStringLiteral("inventoryTable"));
-    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table_->setSelectionMode(QAbstractItemView::NoSelection);
-    table_->setFocusPolicy(Qt::NoFocus);
-    table_->setWordWrap(true);
+    styleReportTable(table_, true);
     table_->setTextElideMode(Qt::ElideRight);
-    table_->verticalHeader()->setVisible(false);
-    table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    table_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    table_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     table_->horizontalHeader()->setStretchLastSection(true);
-    table_->horizontalHeader()->setHighlightSections(false);
     // Headings sit over their values: text columns on the left, numeric ones on the right.
     table_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    table_->setShowGrid(false);
     table_->setStyleSheet(QStringLiteral("QHeaderView::section { background: %1; color: %2; border: none; padding: 8px; "
                                          "font-weight: 600; } QTableWidget { border: none; } "
                                          "QTableWidget::item { border-bottom: 1px solid %3; padding: 4px 8px; }")
                               .arg(c.surfaceContainerHigh.name(), c.onSurface.name(), c.outlineVariant.name()));
 
-    EasyRefresher::Options options;
-    options.enableRefresh = true;
-    options.headerExtent = 72;
-    options.triggerDistance = 68;
-    options.loadMoreOffset = 160;
-    refresher_ = new EasyRefresher(controller_, table_, options, stack_);
-    refresher_->setOnRefresh([self = QPointer<InventoryReportTab>(this)] {
-        if (self) detached(self->refresh(), "inventory_report_tab.refresh");
-    });
-    refresher_->setOnLoad([self = QPointer<InventoryReportTab>(this)] {
-        if (self) detached(self->loadMore(), "inventory_report_tab.frameLoadMore");
-    });
+    refresher_ = makeReportListRefresher(this, controller_, table_, stack_, "inventory_report_tab.refresh", "inventory_report_tab.frameLoadMore");
 
     stack_->addWidget(loadingPage_);
     stack_->addWidget(errorPage_);
@@ -393,21 +237,7 @@ void InventoryReportTab::retranslate() {
 
 void InventoryReportTab::toggleFilters() {
     expanded_ = !expanded_;
-    const auto &c = inventory_report_tab_detail::colors();
-    const QChar glyph = expanded_ ? inventory_report_tab_detail::kExpandLess : inventory_report_tab_detail::kExpandMore;
-    chevron_->setPixmap(materialGlyphIcon(glyph, c.onSurfaceVariant, 20).pixmap(20, 20));
-    bodyAnimation_->stop();
-    const int full = body_->sizeHint().height();
-    if (expanded_) {
-        body_->setMaximumHeight(0);
-        body_->setVisible(true);
-        bodyAnimation_->setStartValue(0);
-        bodyAnimation_->setEndValue(full);
-    } else {
-        bodyAnimation_->setStartValue(body_->height());
-        bodyAnimation_->setEndValue(0);
-    }
-    bodyAnimation_->start();
+    foldReportBody(expanded_, chevron_, body_, bodyAnimation_);
 }
 
 void InventoryReportTab::applyFilter() {
@@ -424,20 +254,17 @@ void InventoryReportTab::clearFilter() {
 }
 
 QCoro::Task<> InventoryReportTab::loadMore() {
-    return inventory_report_tab_detail::runLoadMore(QPointer<InventoryReportTab>(this), cubit_,
+    return runReportLoadMore(QPointer<InventoryReportTab>(this), cubit_,
                                                     QPointer<EasyRefreshController>(controller_));
 }
 
 QCoro::Task<> InventoryReportTab::refresh() {
-    return inventory_report_tab_detail::runRefresh(QPointer<InventoryReportTab>(this), cubit_,
-                                                   QPointer<EasyRefreshController>(controller_));
+    return runReportRefresh(QPointer<InventoryReportTab>(this), cubit_, QPointer<EasyRefreshController>(controller_),
+                            cubit_->state().filter.copyWith(1));
 }
 
 void InventoryReportTab::openExport() {
-    ExportOptionsDialog::show(this, QStringLiteral("inventory_report"),
-                              [cubit = cubit_](QString path, ExportFormat format) {
-                                  return inventory_report_tab_detail::runExport(cubit, std::move(path), format);
-                              });
+    openReportExport(this, QStringLiteral("inventory_report"), cubit_);
 }
 
 InventoryReportTab::Content InventoryReportTab::content() const {
@@ -451,15 +278,10 @@ void InventoryReportTab::render(const InventoryReportState &state, bool rowsChan
     const auto status = state.status;
     const bool hasRows = !state.records.isEmpty();
 
-    QWidget *page = refresher_;
-    if (status == ReportStatus::loading) page = loadingPage_;
-    else if (status == ReportStatus::error && !hasRows) page = errorPage_;
-    else if (status == ReportStatus::loaded && !hasRows) page = emptyPage_;
-    stack_->setCurrentWidget(page);
+    stack_->setCurrentWidget(reportContentPage(status, hasRows, loadingPage_, errorPage_, emptyPage_, refresher_));
     errorMessage_->setText(state.errorMessage.value_or(i18n(QStringLiteral("reports.common.error_loading"))));
 
-    const bool framed = status == ReportStatus::loaded || status == ReportStatus::loadingMore ||
-                        status == ReportStatus::exporting || status == ReportStatus::exported;
+    const bool framed = reportListFramed(status);
     strip_->setVisible(framed);
     bar_->setVisible(framed);
     apply_->setEnabled(status != ReportStatus::loading);
@@ -490,13 +312,7 @@ void InventoryReportTab::render(const InventoryReportState &state, bool rowsChan
 }
 
 void InventoryReportTab::announce(const InventoryReportState &state) {
-    const auto status = state.status;
-    if (status == ReportStatus::exported && state.exportedFilePath) {
-        AppMessage::success(this, i18n(QStringLiteral("reports.common.exported_to"),
-                                       {{QStringLiteral("path"), *state.exportedFilePath}}));
-    } else if (status == ReportStatus::error) {
-        AppMessage::error(this, state.errorMessage.value_or(i18n(QStringLiteral("common.error_occurred"))));
-    }
+    announceReportOutcome(this, state);
 }
 
 void InventoryReportTab::fillTable(const QList<InventoryReportRecord> &records) {

@@ -14,6 +14,7 @@
 #include "feature/reports/presentation/export_options_dialog.h"
 #include "feature/reports/presentation/inventory_transactions_cubit.h"
 #include "feature/reports/presentation/report_controls.h"
+#include "feature/reports/presentation/report_tab_tasks.h"
 #include "feature/reports/presentation/report_periods.h"
 #include "shared/date_range_picker.h"
 
@@ -39,18 +40,9 @@ namespace reports {
 
 namespace inventory_transactions_tab_detail {
 
-constexpr QChar kFilterGlyph{0xE152};    // filter_list
-constexpr QChar kExpandLess{0xE5CE};
-constexpr QChar kExpandMore{0xE5CF};
 constexpr QChar kSwapGlyph{0xE8D4};      // swap_horiz: two-way arrows
-constexpr QChar kErrorGlyph{0xE000};     // error
 constexpr QChar kCalendarGlyph{0xE916};  // date_range
 constexpr QChar kCheckGlyph{0xE5CA};     // check
-
-const AppColorScheme &colors() {
-    static const AppColorScheme scheme = AppTheme::light().colors();
-    return scheme;
-}
 
 // Shades 100 and 800 of a hue's ten-step palette.
 struct Hue {
@@ -103,19 +95,6 @@ QString moneyOrDash(const std::optional<double> &amount) {
 
 QLocale interfaceLocale() { return QLocale(Localization::instance().languageCode()); }
 
-QFont scaledFont(QFont font, double factor) {
-    if (font.pixelSize() > 0) font.setPixelSize(qMax(1, qRound(font.pixelSize() * factor)));
-    else font.setPointSizeF(font.pointSizeF() * factor);
-    return font;
-}
-
-QLabel *glyphLabel(QChar glyph, const QColor &color, int size, QWidget *parent) {
-    auto *label = new QLabel(parent);
-    label->setPixmap(materialGlyphIcon(glyph, color, size).pixmap(size, size));
-    label->setFixedSize(size, size);
-    return label;
-}
-
 // Chips side by side, wrapping onto further lines when the row is too narrow.
 class ChipWrapLayout final : public QLayout {
 public:
@@ -165,7 +144,7 @@ private:
 };
 
 void styleChip(QPushButton *chip, const Hue &hue, bool selected) {
-    const auto &c = colors();
+    const auto &c = reportTabColors();
     QFont font = chip->font();
     font.setPointSize(12);
     font.setBold(selected);
@@ -207,43 +186,6 @@ public:
     using QTableWidget::QTableWidget;
     void syncScrollRange() { updateGeometries(); }
 };
-
-QCoro::Task<> runLoadMore(QPointer<InventoryTransactionsTab> tab, std::shared_ptr<InventoryTransactionsCubit> cubit,
-                          QPointer<EasyRefreshController> controller) {
-    if (cubit->state().status == ReportStatus::loadingMore) co_return;
-    if (cubit->state().currentPage >= cubit->state().totalPages) {
-        if (controller) controller->loadNoData();
-        co_return;
-    }
-    bool failed = false;
-    try {
-        co_await cubit->loadMore();
-    } catch (...) {
-        failed = true;
-    }
-    if (!tab || !controller) co_return;
-    const auto &state = cubit->state();
-    if (failed || state.status == ReportStatus::error) controller->loadFailed();
-    else if (state.currentPage < state.totalPages) controller->loadComplete();
-    else controller->loadNoData();
-}
-
-QCoro::Task<> runRefresh(QPointer<InventoryTransactionsTab> tab, std::shared_ptr<InventoryTransactionsCubit> cubit,
-                         QPointer<EasyRefreshController> controller) {
-    bool failed = false;
-    try {
-        co_await cubit->load(cubit->state().filter.copyWith(1));
-    } catch (...) {
-        failed = true;
-    }
-    if (!tab || !controller) co_return;
-    if (failed || cubit->state().status == ReportStatus::error) controller->refreshFailed();
-    else controller->refreshCompleted(true);
-}
-
-QCoro::Task<> runExport(std::shared_ptr<InventoryTransactionsCubit> cubit, QString path, ExportFormat format) {
-    co_await cubit->exportData(std::move(path), nameOf(format));
-}
 
 } // namespace inventory_transactions_tab_detail
 
@@ -308,38 +250,13 @@ InventoryTransactionsTab::~InventoryTransactionsTab() { controller_->dispose(); 
 
 QWidget *InventoryTransactionsTab::buildFilterPanel() {
     namespace d = inventory_transactions_tab_detail;
-    const auto &c = d::colors();
-    auto *panel = new QFrame(this);
-    panel->setObjectName(QStringLiteral("transactionsFilterPanel"));
-    panel->setStyleSheet(QStringLiteral("#transactionsFilterPanel { background: %1; border-bottom: 1px solid %2; }")
-                             .arg(c.surface.name(), c.outlineVariant.name()));
-    auto *column = new QVBoxLayout(panel);
-    column->setContentsMargins(16, 8, 16, 8);
-    column->setSpacing(4);
-
-    auto *header = new QPushButton(panel);
-    header->setObjectName(QStringLiteral("transactionsFilterHeader"));
-    header->setFlat(true);
-    header->setCursor(Qt::PointingHandCursor);
-    header->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; text-align: left; }"));
-    auto *headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(0, 4, 0, 4);
-    headerRow->setSpacing(8);
-    headerRow->addWidget(d::glyphLabel(d::kFilterGlyph, c.primary, 20, header));
-    auto *title = new QLabel(header);
-    QFont titleFont = title->font();
-    titleFont.setWeight(QFont::DemiBold);
-    title->setFont(titleFont);
-    setTranslatedText(title, QStringLiteral("reports.common.filters"));
-    headerRow->addWidget(title, 1);
-    chevron_ = new QLabel(header);
-    chevron_->setFixedSize(20, 20);
-    chevron_->setPixmap(materialGlyphIcon(d::kExpandLess, c.onSurfaceVariant, 20).pixmap(20, 20));
-    headerRow->addWidget(chevron_);
-    header->setMinimumHeight(36);
-    header_ = header;
-    connect(header, &QPushButton::clicked, this, &InventoryTransactionsTab::toggleFilters);
-    column->addWidget(header);
+    const auto &c = reportTabColors();
+    const auto parts = makeReportFilterPanel(this, QStringLiteral("transactions"), 1);
+    auto *panel = parts.panel;
+    auto *column = parts.column;
+    chevron_ = parts.chevron;
+    header_ = parts.header;
+    connect(header_, &QPushButton::clicked, this, &InventoryTransactionsTab::toggleFilters);
 
     body_ = new QWidget(panel);
     body_->setObjectName(QStringLiteral("transactionsFilterBody"));
@@ -347,7 +264,7 @@ QWidget *InventoryTransactionsTab::buildFilterPanel() {
     bodyColumn->setContentsMargins(0, 4, 0, 4);
     bodyColumn->setSpacing(8);
     auto *typeLabel = new QLabel(body_);
-    typeLabel->setFont(d::scaledFont(typeLabel->font(), 0.9));
+    typeLabel->setFont(reportScaledFont(typeLabel->font(), 0.9));
     typeLabel->setStyleSheet(QStringLiteral("color: %1;").arg(c.onSurfaceVariant.name()));
     setTranslatedText(typeLabel, QStringLiteral("reports.transactions.type_label"));
     bodyColumn->addWidget(typeLabel);
@@ -378,17 +295,8 @@ QWidget *InventoryTransactionsTab::buildFilterPanel() {
             [this] { detached(pickDateRange(), "[InventoryTransactionsTab] pickDateRange"); });
     buttons->addWidget(rangeButton_);
     buttons->addStretch(1);
-    clear_ = new QPushButton(body_);
-    clear_->setFlat(true);
-    clear_->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; padding: 6px 12px; }")
-                              .arg(c.primary.name()));
-    setTranslatedText(clear_, QStringLiteral("common.clear"));
-    apply_ = new QPushButton(body_);
-    apply_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 8px; "
-                                         "padding: 6px 16px; } QPushButton:disabled { background: %3; color: %4; }")
-                              .arg(c.primary.name(), c.onPrimary.name(), c.surfaceContainerHigh.name(),
-                                   c.onSurfaceVariant.name()));
-    setTranslatedText(apply_, QStringLiteral("common.apply"));
+    clear_ = makeReportClearButton(body_);
+    apply_ = makeReportApplyButton(body_);
     buttons->addWidget(clear_);
     buttons->addWidget(apply_);
     bodyColumn->addLayout(buttons);
@@ -396,25 +304,12 @@ QWidget *InventoryTransactionsTab::buildFilterPanel() {
     connect(apply_, &QPushButton::clicked, this, &InventoryTransactionsTab::applyFilter);
     connect(clear_, &QPushButton::clicked, this, &InventoryTransactionsTab::clearFilter);
 
-    bodyAnimation_ = new QVariantAnimation(this);
-    bodyAnimation_->setDuration(kFilterAnimationMs);
-    connect(bodyAnimation_, &QVariantAnimation::valueChanged, body_,
-            [this](const QVariant &height) { body_->setMaximumHeight(height.toInt()); });
-    connect(bodyAnimation_, &QVariantAnimation::finished, body_, [this] {
-        body_->setVisible(expanded_);
-        if (expanded_) body_->setMaximumHeight(QWIDGETSIZE_MAX);
-    });
+    bodyAnimation_ = makeReportFoldAnimation(this, body_, kFilterAnimationMs, [this] { return expanded_; });
     return panel;
 }
 
 QWidget *InventoryTransactionsTab::buildSummaryStrip() {
-    const auto &c = inventory_transactions_tab_detail::colors();
-    auto *strip = new QFrame(this);
-    strip->setObjectName(QStringLiteral("transactionsSummaryStrip"));
-    strip->setStyleSheet(QStringLiteral("#transactionsSummaryStrip { background: %1; }").arg(c.surfaceContainerLow.name()));
-    auto *row = new QHBoxLayout(strip);
-    row->setContentsMargins(16, 10, 16, 10);
-    row->setSpacing(20);
+    const auto [strip, row] = makeReportSummaryStrip(this, QStringLiteral("transactionsSummaryStrip"), 20);
     totalChip_ = new ReportSummaryChip({}, QStringLiteral("0"), strip);
     inChip_ = new ReportSummaryChip({}, QStringLiteral("0"), strip);
     outChip_ = new ReportSummaryChip({}, QStringLiteral("0"), strip);
@@ -428,88 +323,34 @@ QWidget *InventoryTransactionsTab::buildSummaryStrip() {
 
 QWidget *InventoryTransactionsTab::buildContent() {
     namespace d = inventory_transactions_tab_detail;
-    const auto &c = d::colors();
+    const auto &c = reportTabColors();
     stack_ = new QStackedWidget(this);
 
-    loadingPage_ = new QWidget(stack_);
-    auto *loadingColumn = new QVBoxLayout(loadingPage_);
-    loadingColumn->addStretch(1);
-    loadingColumn->addWidget(new BusySpinner(36, c.primary, loadingPage_), 0, Qt::AlignCenter);
-    loadingColumn->addStretch(1);
-
-    errorPage_ = new QWidget(stack_);
-    auto *errorColumn = new QVBoxLayout(errorPage_);
-    errorColumn->setContentsMargins(24, 24, 24, 24);
-    errorColumn->addStretch(1);
-    errorColumn->addWidget(d::glyphLabel(d::kErrorGlyph, c.error, 48, errorPage_), 0, Qt::AlignCenter);
-    errorMessage_ = new QLabel(errorPage_);
-    errorMessage_->setWordWrap(true);
-    errorMessage_->setAlignment(Qt::AlignCenter);
-    errorColumn->addWidget(errorMessage_);
-    retry_ = new QPushButton(errorPage_);
-    retry_->setFlat(true);
-    retry_->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; padding: 6px 12px; }")
-                              .arg(c.primary.name()));
-    setTranslatedText(retry_, QStringLiteral("common.retry"));
-    errorColumn->addWidget(retry_, 0, Qt::AlignCenter);
-    errorColumn->addStretch(1);
+    loadingPage_ = makeReportLoadingPage(stack_);
+    const auto error = makeReportErrorPage(stack_);
+    errorPage_ = error.page;
+    errorMessage_ = error.message;
+    retry_ = error.retry;
     connect(retry_, &QPushButton::clicked, this,
             [this] { detached(cubit_->load(cubit_->state().filter), "[InventoryTransactionsTab] retry"); });
-
-    emptyPage_ = new QWidget(stack_);
-    auto *emptyColumn = new QVBoxLayout(emptyPage_);
-    emptyColumn->addStretch(1);
-    emptyColumn->addWidget(d::glyphLabel(d::kSwapGlyph, QColor(0x9E, 0x9E, 0x9E), 72, emptyPage_), 0, Qt::AlignCenter);
-    auto *emptyTitle = new QLabel(emptyPage_);
-    emptyTitle->setObjectName(QStringLiteral("transactionsEmptyTitle"));
-    QFont titleFont = d::scaledFont(emptyTitle->font(), 1.2);
-    titleFont.setWeight(QFont::DemiBold);
-    emptyTitle->setFont(titleFont);
-    emptyTitle->setStyleSheet(QStringLiteral("color: #757575;"));
-    emptyTitle->setAlignment(Qt::AlignCenter);
-    setTranslatedText(emptyTitle, QStringLiteral("reports.transactions.empty_title"));
-    auto *emptyHint = new QLabel(emptyPage_);
-    emptyHint->setStyleSheet(QStringLiteral("color: #9E9E9E;"));
-    emptyHint->setAlignment(Qt::AlignCenter);
-    setTranslatedText(emptyHint, QStringLiteral("reports.common.adjust_filters"));
-    emptyColumn->addWidget(emptyTitle);
-    emptyColumn->addWidget(emptyHint);
-    emptyColumn->addStretch(1);
+    emptyPage_ = makeReportEmptyPage(stack_, d::kSwapGlyph, QStringLiteral("transactionsEmptyTitle"),
+                                     QStringLiteral("reports.transactions.empty_title"),
+                                     QStringLiteral("reports.common.adjust_filters"), false);
 
     table_ = new d::MovementTable(0, d::kColumnCount);
     table_->setObjectName(QStringLiteral("transactionsTable"));
-    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table_->setSelectionMode(QAbstractItemView::NoSelection);
-    table_->setFocusPolicy(Qt::NoFocus);
-    table_->setWordWrap(false);
+    styleReportTable(table_, false);
     table_->setTextElideMode(Qt::ElideRight);
-    table_->verticalHeader()->setVisible(false);
     table_->verticalHeader()->setMinimumSectionSize(d::kMinRowHeight);
     table_->verticalHeader()->setDefaultSectionSize(d::kMinRowHeight);
-    table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    table_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    table_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     table_->horizontalHeader()->setStretchLastSection(true);
-    table_->horizontalHeader()->setHighlightSections(false);
-    table_->setShowGrid(false);
     table_->setStyleSheet(QStringLiteral("QHeaderView::section { background: %1; color: %2; border: none; padding: 8px; "
                                          "font-weight: 600; } QTableWidget { border: none; } "
                                          "QTableWidget::item { border-bottom: 1px solid %3; padding: 4px %4px; }")
                               .arg(c.surfaceContainerHigh.name(), c.onSurface.name(), c.outlineVariant.name())
                               .arg(d::kCellPadding));
 
-    EasyRefresher::Options options;
-    options.enableRefresh = true;
-    options.headerExtent = 72;
-    options.triggerDistance = 68;
-    options.loadMoreOffset = 160;
-    refresher_ = new EasyRefresher(controller_, table_, options, stack_);
-    refresher_->setOnRefresh([self = QPointer<InventoryTransactionsTab>(this)] {
-        if (self) detached(self->refresh(), "[InventoryTransactionsTab] refresh");
-    });
-    refresher_->setOnLoad([self = QPointer<InventoryTransactionsTab>(this)] {
-        if (self) detached(self->loadMore(), "[InventoryTransactionsTab] frameLoadMore");
-    });
+    refresher_ = makeReportListRefresher(this, controller_, table_, stack_, "[InventoryTransactionsTab] refresh", "[InventoryTransactionsTab] frameLoadMore");
 
     stack_->addWidget(loadingPage_);
     stack_->addWidget(errorPage_);
@@ -541,21 +382,8 @@ void InventoryTransactionsTab::renderFilterControls() {
 }
 
 void InventoryTransactionsTab::toggleFilters() {
-    namespace d = inventory_transactions_tab_detail;
     expanded_ = !expanded_;
-    chevron_->setPixmap(materialGlyphIcon(expanded_ ? d::kExpandLess : d::kExpandMore, d::colors().onSurfaceVariant, 20).pixmap(20, 20));
-    bodyAnimation_->stop();
-    const int full = body_->sizeHint().height();
-    if (expanded_) {
-        body_->setMaximumHeight(0);
-        body_->setVisible(true);
-        bodyAnimation_->setStartValue(0);
-        bodyAnimation_->setEndValue(full);
-    } else {
-        bodyAnimation_->setStartValue(body_->height());
-        bodyAnimation_->setEndValue(0);
-    }
-    bodyAnimation_->start();
+    foldReportBody(expanded_, chevron_, body_, bodyAnimation_);
 }
 
 void InventoryTransactionsTab::chooseType(std::optional<InventoryTransactionType> type) {
@@ -593,21 +421,17 @@ void InventoryTransactionsTab::clearFilter() {
 }
 
 QCoro::Task<> InventoryTransactionsTab::loadMore() {
-    return inventory_transactions_tab_detail::runLoadMore(QPointer<InventoryTransactionsTab>(this), cubit_,
+    return runReportLoadMore(QPointer<InventoryTransactionsTab>(this), cubit_,
                                                           QPointer<EasyRefreshController>(controller_));
 }
 
 QCoro::Task<> InventoryTransactionsTab::refresh() {
-    return inventory_transactions_tab_detail::runRefresh(QPointer<InventoryTransactionsTab>(this), cubit_,
-                                                         QPointer<EasyRefreshController>(controller_));
+    return runReportRefresh(QPointer<InventoryTransactionsTab>(this), cubit_, QPointer<EasyRefreshController>(controller_),
+                            cubit_->state().filter.copyWith(1));
 }
 
 void InventoryTransactionsTab::openExport() {
-    // The holder, not the tab: the dialog's callback may run after the tab has gone.
-    ExportOptionsDialog::show(this, QStringLiteral("inventory_transactions"),
-                              [cubit = cubit_](QString path, ExportFormat format) {
-                                  return inventory_transactions_tab_detail::runExport(cubit, std::move(path), format);
-                              });
+    openReportExport(this, QStringLiteral("inventory_transactions"), cubit_);
 }
 
 InventoryTransactionsTab::Content InventoryTransactionsTab::content() const {
@@ -622,15 +446,10 @@ void InventoryTransactionsTab::render(const InventoryTransactionsState &state, b
     const auto status = state.status;
     const bool hasRows = !state.records.isEmpty();
 
-    QWidget *page = refresher_;
-    if (status == ReportStatus::loading) page = loadingPage_;
-    else if (status == ReportStatus::error && !hasRows) page = errorPage_;
-    else if (status == ReportStatus::loaded && !hasRows) page = emptyPage_;
-    stack_->setCurrentWidget(page);
+    stack_->setCurrentWidget(reportContentPage(status, hasRows, loadingPage_, errorPage_, emptyPage_, refresher_));
     errorMessage_->setText(state.errorMessage.value_or(i18n(QStringLiteral("reports.common.error_loading"))));
 
-    const bool framed = status == ReportStatus::loaded || status == ReportStatus::loadingMore ||
-                        status == ReportStatus::exporting || status == ReportStatus::exported;
+    const bool framed = reportListFramed(status);
     strip_->setVisible(framed);
     bar_->setVisible(framed);
     apply_->setEnabled(status != ReportStatus::loading);
@@ -663,12 +482,7 @@ void InventoryTransactionsTab::render(const InventoryTransactionsState &state, b
 }
 
 void InventoryTransactionsTab::announce(const InventoryTransactionsState &state) {
-    if (state.status == ReportStatus::exported && state.exportedFilePath) {
-        AppMessage::success(this, i18n(QStringLiteral("reports.common.exported_to"),
-                                       {{QStringLiteral("path"), *state.exportedFilePath}}));
-    } else if (state.status == ReportStatus::error) {
-        AppMessage::error(this, state.errorMessage.value_or(i18n(QStringLiteral("common.error_occurred"))));
-    }
+    announceReportOutcome(this, state);
 }
 
 void InventoryTransactionsTab::fillTable(const QList<InventoryTransactionRecord> &records) {

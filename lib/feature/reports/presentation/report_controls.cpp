@@ -2,16 +2,21 @@
 
 #include "core/i18n/i18n.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/busy_spinner.h"
 #include "core/widgets/custom_buttons.h"
 #include "core/widgets/icon_font.h"
 #include "core/widgets/permission_guard.h"
 #include "core/widgets/retranslate.h"
 
+#include <QColor>
+#include <QFrame>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QTableView>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
 
@@ -181,6 +186,257 @@ ReportSummaryChip::ReportSummaryChip(QString label, QString value, QWidget *pare
 void ReportSummaryChip::setLabel(const QString &label) { label_->setText(label); }
 
 void ReportSummaryChip::setValue(const QString &value) { value_->setText(value); }
+
+namespace report_tab_parts_detail {
+
+constexpr QChar kFilterGlyph{0xE152};  // filter_list
+constexpr QChar kExpandLess{0xE5CE};
+constexpr QChar kExpandMore{0xE5CF};
+constexpr QChar kErrorGlyph{0xE000};  // error
+
+QString textButtonStyle() {
+    return QStringLiteral("QPushButton { color: %1; background: transparent; border: none; padding: 6px 12px; }")
+        .arg(reportTabColors().primary.name());
+}
+
+} // namespace report_tab_parts_detail
+
+const AppColorScheme &reportTabColors() {
+    static const AppColorScheme scheme = AppTheme::light().colors();
+    return scheme;
+}
+
+QFont reportScaledFont(QFont font, double factor) {
+    if (font.pixelSize() > 0) font.setPixelSize(qMax(1, qRound(font.pixelSize() * factor)));
+    else font.setPointSizeF(font.pointSizeF() * factor);
+    return font;
+}
+
+QLabel *reportGlyphLabel(QChar glyph, const QColor &color, int size, QWidget *parent) {
+    auto *label = new QLabel(parent);
+    label->setPixmap(materialGlyphIcon(glyph, color, size).pixmap(size, size));
+    label->setFixedSize(size, size);
+    return label;
+}
+
+ReportFilterPanel makeReportFilterPanel(QWidget *parent, const QString &prefix, int titleStretch,
+                                        const std::function<void(QHBoxLayout *, QWidget *)> &extras) {
+    namespace d = report_tab_parts_detail;
+    const auto &c = reportTabColors();
+    ReportFilterPanel parts;
+    parts.panel = new QFrame(parent);
+    const QString panelName = prefix + QStringLiteral("FilterPanel");
+    parts.panel->setObjectName(panelName);
+    parts.panel->setStyleSheet(QStringLiteral("#%1 { background: %2; border-bottom: 1px solid %3; }")
+                                   .arg(panelName, c.surface.name(), c.outlineVariant.name()));
+    parts.column = new QVBoxLayout(parts.panel);
+    parts.column->setContentsMargins(16, 8, 16, 8);
+    parts.column->setSpacing(4);
+
+    auto *header = new QPushButton(parts.panel);
+    header->setObjectName(prefix + QStringLiteral("FilterHeader"));
+    header->setFlat(true);
+    header->setCursor(Qt::PointingHandCursor);
+    header->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; text-align: left; }"));
+    auto *headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(0, 4, 0, 4);
+    headerRow->setSpacing(8);
+    headerRow->addWidget(reportGlyphLabel(d::kFilterGlyph, c.primary, 20, header));
+    auto *title = new QLabel(header);
+    QFont titleFont = title->font();
+    titleFont.setWeight(QFont::DemiBold);
+    title->setFont(titleFont);
+    setTranslatedText(title, QStringLiteral("reports.common.filters"));
+    headerRow->addWidget(title, titleStretch);
+    if (extras) extras(headerRow, header);
+    parts.chevron = new QLabel(header);
+    parts.chevron->setFixedSize(20, 20);
+    parts.chevron->setPixmap(materialGlyphIcon(d::kExpandLess, c.onSurfaceVariant, 20).pixmap(20, 20));
+    headerRow->addWidget(parts.chevron);
+    header->setMinimumHeight(36);
+    parts.header = header;
+    parts.column->addWidget(header);
+    return parts;
+}
+
+QVariantAnimation *makeReportFoldAnimation(QWidget *owner, QWidget *body, int durationMs, std::function<bool()> expanded) {
+    auto *animation = new QVariantAnimation(owner);
+    animation->setDuration(durationMs);
+    QObject::connect(animation, &QVariantAnimation::valueChanged, body,
+                     [body](const QVariant &height) { body->setMaximumHeight(height.toInt()); });
+    QObject::connect(animation, &QVariantAnimation::finished, body, [body, expanded = std::move(expanded)] {
+        const bool open = expanded();
+        body->setVisible(open);
+        if (open) body->setMaximumHeight(QWIDGETSIZE_MAX);
+    });
+    return animation;
+}
+
+void foldReportBody(bool expanded, QLabel *chevron, QWidget *body, QVariantAnimation *animation) {
+    namespace d = report_tab_parts_detail;
+    const QChar glyph = expanded ? d::kExpandLess : d::kExpandMore;
+    chevron->setPixmap(materialGlyphIcon(glyph, reportTabColors().onSurfaceVariant, 20).pixmap(20, 20));
+    animation->stop();
+    const int full = body->sizeHint().height();
+    if (expanded) {
+        body->setMaximumHeight(0);
+        body->setVisible(true);
+        animation->setStartValue(0);
+        animation->setEndValue(full);
+    } else {
+        animation->setStartValue(body->height());
+        animation->setEndValue(0);
+    }
+    animation->start();
+}
+
+QPushButton *makeReportClearButton(QWidget *parent) {
+    auto *clear = new QPushButton(parent);
+    clear->setFlat(true);
+    clear->setStyleSheet(report_tab_parts_detail::textButtonStyle());
+    setTranslatedText(clear, QStringLiteral("common.clear"));
+    return clear;
+}
+
+QPushButton *makeReportApplyButton(QWidget *parent) {
+    const auto &c = reportTabColors();
+    auto *apply = new QPushButton(parent);
+    apply->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 8px; "
+                                        "padding: 6px 16px; } QPushButton:disabled { background: %3; color: %4; }")
+                             .arg(c.primary.name(), c.onPrimary.name(), c.surfaceContainerHigh.name(),
+                                  c.onSurfaceVariant.name()));
+    setTranslatedText(apply, QStringLiteral("common.apply"));
+    return apply;
+}
+
+QPushButton *makeReportBarClearButton(QWidget *parent, const QString &objectName) {
+    auto *clear = new QPushButton(parent);
+    clear->setObjectName(objectName);
+    clear->setFlat(true);
+    clear->setCursor(Qt::PointingHandCursor);
+    clear->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: none;"
+                                        " padding: 7px 12px; font-weight: 600; }")
+                             .arg(reportTabColors().primary.name()));
+    setTranslatedText(clear, QStringLiteral("common.clear"));
+    return clear;
+}
+
+QPushButton *makeReportBarApplyButton(QWidget *parent, const QString &objectName) {
+    const auto &c = reportTabColors();
+    auto *apply = new QPushButton(parent);
+    apply->setObjectName(objectName);
+    apply->setCursor(Qt::PointingHandCursor);
+    apply->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 8px;"
+                                        " padding: 7px 18px; font-weight: 600; }"
+                                        " QPushButton:disabled { background: %3; color: %4; }")
+                             .arg(c.primary.name(), c.onPrimary.name(), c.surfaceContainerHighest.name(),
+                                  c.onSurfaceVariant.name()));
+    setTranslatedText(apply, QStringLiteral("common.apply"));
+    return apply;
+}
+
+QWidget *makeReportLoadingPage(QWidget *parent) {
+    auto *page = new QWidget(parent);
+    auto *column = new QVBoxLayout(page);
+    column->addStretch(1);
+    column->addWidget(new BusySpinner(36, reportTabColors().primary, page), 0, Qt::AlignCenter);
+    column->addStretch(1);
+    return page;
+}
+
+ReportErrorPage makeReportErrorPage(QWidget *parent) {
+    ReportErrorPage parts;
+    parts.page = new QWidget(parent);
+    auto *column = new QVBoxLayout(parts.page);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->addStretch(1);
+    column->addWidget(reportGlyphLabel(report_tab_parts_detail::kErrorGlyph, reportTabColors().error, 48, parts.page), 0,
+                      Qt::AlignCenter);
+    parts.message = new QLabel(parts.page);
+    parts.message->setWordWrap(true);
+    parts.message->setAlignment(Qt::AlignCenter);
+    column->addWidget(parts.message);
+    parts.retry = new QPushButton(parts.page);
+    parts.retry->setFlat(true);
+    parts.retry->setStyleSheet(report_tab_parts_detail::textButtonStyle());
+    setTranslatedText(parts.retry, QStringLiteral("common.retry"));
+    column->addWidget(parts.retry, 0, Qt::AlignCenter);
+    column->addStretch(1);
+    return parts;
+}
+
+QWidget *makeReportEmptyPage(QWidget *parent, QChar glyph, const QString &titleName, const QString &titleKey,
+                             const QString &hintKey, bool wrapHint) {
+    auto *page = new QWidget(parent);
+    auto *column = new QVBoxLayout(page);
+    column->addStretch(1);
+    column->addWidget(reportGlyphLabel(glyph, QColor(0x9E, 0x9E, 0x9E), 72, page), 0, Qt::AlignCenter);
+    auto *title = new QLabel(page);
+    title->setObjectName(titleName);
+    QFont titleFont = reportScaledFont(title->font(), 1.2);
+    titleFont.setWeight(QFont::DemiBold);
+    title->setFont(titleFont);
+    title->setStyleSheet(QStringLiteral("color: #757575;"));
+    title->setAlignment(Qt::AlignCenter);
+    setTranslatedText(title, titleKey);
+    auto *hint = new QLabel(page);
+    hint->setStyleSheet(QStringLiteral("color: #9E9E9E;"));
+    hint->setAlignment(Qt::AlignCenter);
+    if (wrapHint) hint->setWordWrap(true);
+    setTranslatedText(hint, hintKey);
+    column->addWidget(title);
+    column->addWidget(hint);
+    column->addStretch(1);
+    return page;
+}
+
+QWidget *reportCentredPage(QWidget *child, QWidget *parent) {
+    auto *page = new QWidget(parent);
+    auto *column = new QVBoxLayout(page);
+    column->addStretch(1);
+    column->addWidget(child, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    child->setParent(page);
+    return page;
+}
+
+QWidget *reportContentPage(ReportStatus status, bool hasRows, QWidget *loading, QWidget *error, QWidget *empty,
+                           QWidget *list) {
+    if (status == ReportStatus::loading) return loading;
+    if (status == ReportStatus::error && !hasRows) return error;
+    if (status == ReportStatus::loaded && !hasRows) return empty;
+    return list;
+}
+
+bool reportListFramed(ReportStatus status) {
+    return status == ReportStatus::loaded || status == ReportStatus::loadingMore || status == ReportStatus::exporting ||
+           status == ReportStatus::exported;
+}
+
+ReportSummaryStrip makeReportSummaryStrip(QWidget *parent, const QString &objectName, int spacing) {
+    ReportSummaryStrip parts;
+    parts.strip = new QFrame(parent);
+    parts.strip->setObjectName(objectName);
+    parts.strip->setStyleSheet(
+        QStringLiteral("#%1 { background: %2; }").arg(objectName, reportTabColors().surfaceContainerLow.name()));
+    parts.row = new QHBoxLayout(parts.strip);
+    parts.row->setContentsMargins(16, 10, 16, 10);
+    parts.row->setSpacing(spacing);
+    return parts;
+}
+
+void styleReportTable(QTableView *table, bool wordWrap) {
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionMode(QAbstractItemView::NoSelection);
+    table->setFocusPolicy(Qt::NoFocus);
+    table->setWordWrap(wordWrap);
+    table->setShowGrid(false);
+    table->verticalHeader()->setVisible(false);
+    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    table->horizontalHeader()->setHighlightSections(false);
+}
 
 } // namespace reports
 

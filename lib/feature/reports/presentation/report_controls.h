@@ -1,13 +1,25 @@
 #pragma once
 
+#include "feature/reports/domain/entities/report_entities.h"
+
+#include <QChar>
+#include <QFont>
 #include <QFrame>
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 class BusySpinner;
 class PermissionGuard;
+class QColor;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
+class QTableView;
+class QVariantAnimation;
+class QVBoxLayout;
+struct AppColorScheme;
 
 namespace reports {
 
@@ -68,5 +80,69 @@ private:
     QLabel *label_ = nullptr;
     QLabel *value_ = nullptr;
 };
+
+// Pieces the report tabs share: the folding filter panel, the pages of the content stack and the
+// look they are drawn in.
+
+// The light scheme the report tabs are drawn in.
+const AppColorScheme &reportTabColors();
+// The app's fonts may be set in pixels; either way the size is scaled.
+QFont reportScaledFont(QFont font, double factor);
+QLabel *reportGlyphLabel(QChar glyph, const QColor &color, int size, QWidget *parent);
+
+// A folding filter panel "<prefix>FilterPanel" with its header button "<prefix>FilterHeader":
+// the filter icon, the bold "Filters" title (stretched by `titleStretch`), what `extras` adds to
+// the header row, and the chevron. The tab adds its body to `column`.
+struct ReportFilterPanel {
+    QFrame *panel = nullptr;
+    QVBoxLayout *column = nullptr;
+    QPushButton *header = nullptr;
+    QLabel *chevron = nullptr;
+};
+ReportFilterPanel makeReportFilterPanel(QWidget *parent, const QString &prefix, int titleStretch,
+                                        const std::function<void(QHBoxLayout *row, QWidget *header)> &extras = {});
+
+// The body's height animation; when it ends the body stays shown only if `expanded` says so.
+QVariantAnimation *makeReportFoldAnimation(QWidget *owner, QWidget *body, int durationMs, std::function<bool()> expanded);
+// Turns the chevron and runs the body toward open or closed.
+void foldReportBody(bool expanded, QLabel *chevron, QWidget *body, QVariantAnimation *animation);
+
+// The filter panel's "Clear" and "Apply" buttons.
+QPushButton *makeReportClearButton(QWidget *parent);
+QPushButton *makeReportApplyButton(QWidget *parent);
+// The bolder "Clear" and "Apply" of a filter bar that does not fold, named `objectName`.
+QPushButton *makeReportBarClearButton(QWidget *parent, const QString &objectName);
+QPushButton *makeReportBarApplyButton(QWidget *parent, const QString &objectName);
+
+// The content stack's pages: a spinner; the error icon, message and retry; the empty state's icon,
+// title "`titleName`" and hint.
+QWidget *makeReportLoadingPage(QWidget *parent);
+struct ReportErrorPage {
+    QWidget *page = nullptr;
+    QLabel *message = nullptr;
+    QPushButton *retry = nullptr;
+};
+ReportErrorPage makeReportErrorPage(QWidget *parent);
+QWidget *makeReportEmptyPage(QWidget *parent, QChar glyph, const QString &titleName, const QString &titleKey,
+                             const QString &hintKey, bool wrapHint);
+// A page with `child` in its middle.
+QWidget *reportCentredPage(QWidget *child, QWidget *parent);
+// The page a list tab shows: the spinner while loading, the error or empty page while there are
+// no rows to keep showing, else the list.
+QWidget *reportContentPage(ReportStatus status, bool hasRows, QWidget *loading, QWidget *error, QWidget *empty,
+                           QWidget *list);
+// Whether the summary strip and the footer frame the list: once loaded, and through paging and exports.
+bool reportListFramed(ReportStatus status);
+
+// The summary strip "`objectName`" above a list, its chips laid out in `row`.
+struct ReportSummaryStrip {
+    QFrame *strip = nullptr;
+    QHBoxLayout *row = nullptr;
+};
+ReportSummaryStrip makeReportSummaryStrip(QWidget *parent, const QString &objectName, int spacing);
+
+// The plain look of a report table: read only, nothing selected or focused, no grid or row
+// numbers, scrolled by pixels.
+void styleReportTable(QTableView *table, bool wordWrap);
 
 } // namespace reports

@@ -14,6 +14,7 @@
 #include "feature/reports/data/services/sales_export_accounting.h"
 #include "feature/reports/presentation/export_options_dialog.h"
 #include "feature/reports/presentation/report_controls.h"
+#include "feature/reports/presentation/report_tab_tasks.h"
 #include "feature/reports/presentation/report_periods.h"
 #include "feature/reports/presentation/sales_report_cubit.h"
 #include "shared/date_range_picker.h"
@@ -51,11 +52,7 @@ namespace reports {
 
 namespace sales_report_tab_detail {
 
-constexpr QChar kFilterGlyph{0xE152};    // filter_list
-constexpr QChar kExpandLess{0xE5CE};
-constexpr QChar kExpandMore{0xE5CF};
 constexpr QChar kReceiptGlyph{0xE8B0};   // receipt
-constexpr QChar kErrorGlyph{0xE000};     // error
 constexpr QChar kInfoGlyph{0xE88E};      // info
 constexpr QChar kCalendarGlyph{0xE916};  // date_range
 
@@ -71,20 +68,9 @@ constexpr int kMeasuredFirst = 32;
 
 const QColor kDiscountInk(0xF5, 0x7C, 0x00);  // orange 700
 
-const AppColorScheme &colors() {
-    static const AppColorScheme scheme = AppTheme::light().colors();
-    return scheme;
-}
-
 QLocale interfaceLocale() { return QLocale(Localization::instance().languageCode()); }
 
-// The app's fonts may be set in pixels; either way the size is scaled.
-QFont scaledFont(QFont font, double factor) {
-    if (font.pixelSize() > 0) font.setPixelSize(qMax(1, qRound(font.pixelSize() * factor)));
-    else font.setPointSizeF(font.pointSizeF() * factor);
-    return font;
-}
-QFont smallFont(const QFont &base) { return scaledFont(base, 0.85); }
+QFont smallFont(const QFont &base) { return reportScaledFont(base, 0.85); }
 QFont mediumFont(QFont base) {
     base.setWeight(QFont::Medium);
     return base;
@@ -94,19 +80,12 @@ QFont boldFont(QFont base) {
     return base;
 }
 
-QLabel *glyphLabel(QChar glyph, const QColor &color, int size, QWidget *parent) {
-    auto *label = new QLabel(parent);
-    label->setPixmap(materialGlyphIcon(glyph, color, size).pixmap(size, size));
-    label->setFixedSize(size, size);
-    return label;
-}
-
 QPushButton *textButton(QWidget *parent) {
     auto *button = new QPushButton(parent);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; padding: 6px 12px; }")
-                              .arg(colors().primary.name()));
+                              .arg(reportTabColors().primary.name()));
     return button;
 }
 
@@ -177,7 +156,7 @@ public:
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override {
         const auto *model = static_cast<const SalesReportTableModel *>(index.model());
-        const auto &c = colors();
+        const auto &c = reportTabColors();
         const QRect cell = option.rect;
         painter->save();
         painter->setPen(c.outlineVariant);
@@ -237,9 +216,9 @@ QFrame *statCard(const QColor &accent, QLabel *&label, QLabel *&value, QWidget *
     column->setSpacing(2);
     label = new QLabel(card);
     label->setFont(smallFont(label->font()));
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(colors().onSurfaceVariant.name()));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(reportTabColors().onSurfaceVariant.name()));
     value = new QLabel(card);
-    QFont valueFont = scaledFont(value->font(), 1.15);
+    QFont valueFont = reportScaledFont(value->font(), 1.15);
     valueFont.setBold(true);
     value->setFont(valueFont);
     value->setStyleSheet(QStringLiteral("color: %1;").arg(accent.name()));
@@ -274,23 +253,6 @@ void selectStatus(QComboBox *box, const std::optional<QString> &status) {
 std::optional<QString> statusOf(QComboBox *box, int index) {
     const QString value = box->itemData(index).toString();
     return value.isEmpty() ? std::nullopt : std::optional<QString>(value);
-}
-
-QCoro::Task<> runRefresh(QPointer<SalesReportTab> tab, std::shared_ptr<SalesReportCubit> cubit,
-                         QPointer<EasyRefreshController> controller) {
-    bool failed = false;
-    try {
-        co_await cubit->load(cubit->state().filter);
-    } catch (...) {
-        failed = true;
-    }
-    if (!tab || !controller) co_return;
-    if (failed || cubit->state().status == ReportStatus::error) controller->refreshFailed();
-    else controller->refreshCompleted(true);
-}
-
-QCoro::Task<> runExport(std::shared_ptr<SalesReportCubit> cubit, QString path, ExportFormat format) {
-    co_await cubit->exportData(std::move(path), nameOf(format));
 }
 
 QCoro::Task<> runPick(QPointer<SalesReportTab> tab) {
@@ -481,50 +443,26 @@ SalesReportTab::~SalesReportTab() { controller_->dispose(); }
 
 QWidget *SalesReportTab::buildFilterPanel() {
     namespace d = sales_report_tab_detail;
-    const auto &c = d::colors();
-    auto *panel = new QFrame(this);
-    panel->setObjectName(QStringLiteral("salesFilterPanel"));
-    panel->setStyleSheet(QStringLiteral("#salesFilterPanel { background: %1; border-bottom: 1px solid %2; }")
-                             .arg(c.surface.name(), c.outlineVariant.name()));
-    auto *column = new QVBoxLayout(panel);
-    column->setContentsMargins(16, 8, 16, 8);
-    column->setSpacing(4);
-
-    auto *header = new QPushButton(panel);
-    header->setObjectName(QStringLiteral("salesFilterHeader"));
-    header->setFlat(true);
-    header->setCursor(Qt::PointingHandCursor);
-    header->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; text-align: left; }"));
-    auto *headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(0, 4, 0, 4);
-    headerRow->setSpacing(8);
-    headerRow->addWidget(d::glyphLabel(d::kFilterGlyph, c.primary, 20, header));
-    auto *title = new QLabel(header);
-    QFont titleFont = title->font();
-    titleFont.setWeight(QFont::DemiBold);
-    title->setFont(titleFont);
-    setTranslatedText(title, QStringLiteral("reports.common.filters"));
-    headerRow->addWidget(title);
-    dot_ = new QLabel(header);
-    dot_->setObjectName(QStringLiteral("salesFilterCountDot"));
-    dot_->setAlignment(Qt::AlignCenter);
-    dot_->setFixedSize(20, 20);
-    QFont dotFont = d::smallFont(dot_->font());
-    dotFont.setBold(true);
-    dot_->setFont(dotFont);
-    dot_->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 10px; }")
-                            .arg(c.primary.name(), c.onPrimary.name()));
-    dot_->hide();
-    headerRow->addWidget(dot_);
-    headerRow->addStretch(1);
-    chevron_ = new QLabel(header);
-    chevron_->setFixedSize(20, 20);
-    chevron_->setPixmap(materialGlyphIcon(d::kExpandLess, c.onSurfaceVariant, 20).pixmap(20, 20));
-    headerRow->addWidget(chevron_);
-    header->setMinimumHeight(36);
-    header_ = header;
-    connect(header, &QPushButton::clicked, this, &SalesReportTab::toggleFilters);
-    column->addWidget(header);
+    const auto &c = reportTabColors();
+    const auto parts = makeReportFilterPanel(this, QStringLiteral("sales"), 0, [&](QHBoxLayout *row, QWidget *header) {
+        dot_ = new QLabel(header);
+        dot_->setObjectName(QStringLiteral("salesFilterCountDot"));
+        dot_->setAlignment(Qt::AlignCenter);
+        dot_->setFixedSize(20, 20);
+        QFont dotFont = d::smallFont(dot_->font());
+        dotFont.setBold(true);
+        dot_->setFont(dotFont);
+        dot_->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 10px; }")
+                                .arg(c.primary.name(), c.onPrimary.name()));
+        dot_->hide();
+        row->addWidget(dot_);
+        row->addStretch(1);
+    });
+    auto *panel = parts.panel;
+    auto *column = parts.column;
+    chevron_ = parts.chevron;
+    header_ = parts.header;
+    connect(header_, &QPushButton::clicked, this, &SalesReportTab::toggleFilters);
 
     body_ = new QWidget(panel);
     body_->setObjectName(QStringLiteral("salesFilterBody"));
@@ -642,7 +580,7 @@ QWidget *SalesReportTab::buildFilterPanel() {
     hint_->setObjectName(QStringLiteral("salesStatusHint"));
     auto *hintRow = new QHBoxLayout(hint_);
     hintRow->setContentsMargins(0, 0, 0, 0);
-    hintRow->addWidget(d::glyphLabel(d::kInfoGlyph, c.onSurfaceVariant, 18, hint_));
+    hintRow->addWidget(reportGlyphLabel(d::kInfoGlyph, c.onSurfaceVariant, 18, hint_));
     auto *hintText = new QLabel(hint_);
     hintText->setFont(small);
     hintText->setStyleSheet(muted);
@@ -665,17 +603,12 @@ QWidget *SalesReportTab::buildFilterPanel() {
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    clear_ = d::textButton(body_);
+    clear_ = makeReportClearButton(body_);
     clear_->setObjectName(QStringLiteral("salesClear"));
-    setTranslatedText(clear_, QStringLiteral("common.clear"));
-    apply_ = new QPushButton(body_);
+    clear_->setCursor(Qt::PointingHandCursor);
+    apply_ = makeReportApplyButton(body_);
     apply_->setObjectName(QStringLiteral("salesApply"));
     apply_->setCursor(Qt::PointingHandCursor);
-    apply_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 8px; "
-                                         "padding: 6px 16px; } QPushButton:disabled { background: %3; color: %4; }")
-                              .arg(c.primary.name(), c.onPrimary.name(), c.surfaceContainerHigh.name(),
-                                   c.onSurfaceVariant.name()));
-    setTranslatedText(apply_, QStringLiteral("common.apply"));
     buttons->addWidget(clear_);
     buttons->addWidget(apply_);
     bodyColumn->addLayout(buttons);
@@ -683,20 +616,13 @@ QWidget *SalesReportTab::buildFilterPanel() {
     connect(apply_, &QPushButton::clicked, this, &SalesReportTab::applyFilter);
     connect(clear_, &QPushButton::clicked, this, &SalesReportTab::clearFilter);
 
-    bodyAnimation_ = new QVariantAnimation(this);
-    bodyAnimation_->setDuration(kFilterAnimationMs);
-    connect(bodyAnimation_, &QVariantAnimation::valueChanged, body_,
-            [this](const QVariant &height) { body_->setMaximumHeight(height.toInt()); });
-    connect(bodyAnimation_, &QVariantAnimation::finished, body_, [this] {
-        body_->setVisible(expanded_);
-        if (expanded_) body_->setMaximumHeight(QWIDGETSIZE_MAX);
-    });
+    bodyAnimation_ = makeReportFoldAnimation(this, body_, kFilterAnimationMs, [this] { return expanded_; });
     return panel;
 }
 
 QWidget *SalesReportTab::buildSummaryStrip() {
     namespace d = sales_report_tab_detail;
-    const auto &c = d::colors();
+    const auto &c = reportTabColors();
     strip_ = new QScrollArea(this);
     strip_->setObjectName(QStringLiteral("salesSummaryStrip"));
     strip_->setFrameShape(QFrame::NoFrame);
@@ -731,68 +657,29 @@ QWidget *SalesReportTab::buildSummaryStrip() {
 
 QWidget *SalesReportTab::buildContent() {
     namespace d = sales_report_tab_detail;
-    const auto &c = d::colors();
+    const auto &c = reportTabColors();
     stack_ = new QStackedWidget(this);
 
-    loadingPage_ = new QWidget(stack_);
-    auto *loadingColumn = new QVBoxLayout(loadingPage_);
-    loadingColumn->addStretch(1);
-    loadingColumn->addWidget(new BusySpinner(36, c.primary, loadingPage_), 0, Qt::AlignCenter);
-    loadingColumn->addStretch(1);
-
-    errorPage_ = new QWidget(stack_);
-    auto *errorColumn = new QVBoxLayout(errorPage_);
-    errorColumn->setContentsMargins(24, 24, 24, 24);
-    errorColumn->addStretch(1);
-    errorColumn->addWidget(d::glyphLabel(d::kErrorGlyph, c.error, 48, errorPage_), 0, Qt::AlignCenter);
-    errorMessage_ = new QLabel(errorPage_);
+    loadingPage_ = makeReportLoadingPage(stack_);
+    const auto error = makeReportErrorPage(stack_);
+    errorPage_ = error.page;
+    errorMessage_ = error.message;
     errorMessage_->setObjectName(QStringLiteral("salesErrorMessage"));
-    errorMessage_->setWordWrap(true);
-    errorMessage_->setAlignment(Qt::AlignCenter);
-    errorColumn->addWidget(errorMessage_);
-    retry_ = d::textButton(errorPage_);
+    retry_ = error.retry;
     retry_->setObjectName(QStringLiteral("salesRetry"));
-    setTranslatedText(retry_, QStringLiteral("common.retry"));
-    errorColumn->addWidget(retry_, 0, Qt::AlignCenter);
-    errorColumn->addStretch(1);
+    retry_->setCursor(Qt::PointingHandCursor);
     connect(retry_, &QPushButton::clicked, this, [this] { detached(cubit_->load(cubit_->state().filter), "[SalesReportTab]"); });
-
-    emptyPage_ = new QWidget(stack_);
-    auto *emptyColumn = new QVBoxLayout(emptyPage_);
-    emptyColumn->addStretch(1);
-    emptyColumn->addWidget(d::glyphLabel(d::kReceiptGlyph, QColor(0x9E, 0x9E, 0x9E), 72, emptyPage_), 0, Qt::AlignCenter);
-    auto *emptyTitle = new QLabel(emptyPage_);
-    emptyTitle->setObjectName(QStringLiteral("salesEmptyTitle"));
-    QFont titleFont = d::scaledFont(emptyTitle->font(), 1.2);
-    titleFont.setWeight(QFont::DemiBold);
-    emptyTitle->setFont(titleFont);
-    emptyTitle->setStyleSheet(QStringLiteral("color: #757575;"));
-    emptyTitle->setAlignment(Qt::AlignCenter);
-    setTranslatedText(emptyTitle, QStringLiteral("reports.sales.empty_title"));
-    auto *emptyHint = new QLabel(emptyPage_);
-    emptyHint->setStyleSheet(QStringLiteral("color: #9E9E9E;"));
-    emptyHint->setAlignment(Qt::AlignCenter);
-    emptyHint->setWordWrap(true);
-    setTranslatedText(emptyHint, QStringLiteral("reports.sales.empty_subtitle"));
-    emptyColumn->addWidget(emptyTitle);
-    emptyColumn->addWidget(emptyHint);
-    emptyColumn->addStretch(1);
+    emptyPage_ = makeReportEmptyPage(stack_, d::kReceiptGlyph, QStringLiteral("salesEmptyTitle"),
+                                     QStringLiteral("reports.sales.empty_title"),
+                                     QStringLiteral("reports.sales.empty_subtitle"), true);
 
     model_ = new SalesReportTableModel(this);
     table_ = new QTableView;
     table_->setObjectName(QStringLiteral("salesTable"));
     table_->setModel(model_);
     table_->setItemDelegate(new d::SalesCellDelegate(table_));
-    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table_->setSelectionMode(QAbstractItemView::NoSelection);
-    table_->setFocusPolicy(Qt::NoFocus);
-    table_->setShowGrid(false);
-    table_->setWordWrap(false);
+    styleReportTable(table_, false);
     table_->setFrameShape(QFrame::NoFrame);
-    table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    table_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    table_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    table_->verticalHeader()->setVisible(false);
     // One height for every row: two lines of the reference fit, and no row is measured.
     const int lineHeight = QFontMetrics(d::mediumFont(font())).lineSpacing();
     table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -800,7 +687,6 @@ QWidget *SalesReportTab::buildContent() {
     auto *heading = table_->horizontalHeader();
     heading->setSectionResizeMode(QHeaderView::Interactive);
     heading->setStretchLastSection(true);
-    heading->setHighlightSections(false);
     heading->setSectionsClickable(false);
     heading->setStyleSheet(QStringLiteral("QHeaderView::section { background: %1; color: %2; border: none; padding: 8px; "
                                           "font-weight: 600; }")
@@ -937,21 +823,8 @@ QComboBox *SalesReportTab::statusBox(const QString &controlKey) const {
 QString SalesReportTab::statValue(int index) const { return index >= 0 && index < cardValues_.size() ? cardValues_[index]->text() : QString(); }
 
 void SalesReportTab::toggleFilters() {
-    namespace d = sales_report_tab_detail;
     expanded_ = !expanded_;
-    chevron_->setPixmap(materialGlyphIcon(expanded_ ? d::kExpandLess : d::kExpandMore, d::colors().onSurfaceVariant, 20).pixmap(20, 20));
-    bodyAnimation_->stop();
-    const int full = body_->sizeHint().height();
-    if (expanded_) {
-        body_->setMaximumHeight(0);
-        body_->setVisible(true);
-        bodyAnimation_->setStartValue(0);
-        bodyAnimation_->setEndValue(full);
-    } else {
-        bodyAnimation_->setStartValue(body_->height());
-        bodyAnimation_->setEndValue(0);
-    }
-    bodyAnimation_->start();
+    foldReportBody(expanded_, chevron_, body_, bodyAnimation_);
     renderPanel();
 }
 
@@ -1007,14 +880,12 @@ void SalesReportTab::clearFilter() {
 }
 
 QCoro::Task<> SalesReportTab::refresh() {
-    return sales_report_tab_detail::runRefresh(QPointer<SalesReportTab>(this), cubit_, QPointer<EasyRefreshController>(controller_));
+    return runReportRefresh(QPointer<SalesReportTab>(this), cubit_, QPointer<EasyRefreshController>(controller_),
+                            cubit_->state().filter);
 }
 
 void SalesReportTab::openExport() {
-    // The holder, not the tab: the dialog's callback may run after the tab has gone.
-    ExportOptionsDialog::show(this, QStringLiteral("sales_report"), [cubit = cubit_](QString path, ExportFormat format) {
-        return sales_report_tab_detail::runExport(cubit, std::move(path), format);
-    });
+    openReportExport(this, QStringLiteral("sales_report"), cubit_);
 }
 
 SalesReportTab::Content SalesReportTab::content() const {
@@ -1028,15 +899,10 @@ void SalesReportTab::render(const SalesReportState &state, bool rowsChanged) {
     const auto status = state.status;
     const bool hasRows = !state.records.isEmpty();
 
-    QWidget *page = refresher_;
-    if (status == ReportStatus::loading) page = loadingPage_;
-    else if (status == ReportStatus::error && !hasRows) page = errorPage_;
-    else if (status == ReportStatus::loaded && !hasRows) page = emptyPage_;
-    stack_->setCurrentWidget(page);
+    stack_->setCurrentWidget(reportContentPage(status, hasRows, loadingPage_, errorPage_, emptyPage_, refresher_));
     errorMessage_->setText(state.errorMessage.value_or(i18n(QStringLiteral("reports.common.error_loading"))));
 
-    const bool framed = hasRows && (status == ReportStatus::loaded || status == ReportStatus::loadingMore ||
-                                    status == ReportStatus::exporting || status == ReportStatus::exported);
+    const bool framed = hasRows && reportListFramed(status);
     strip_->setVisible(framed);
     bar_->setVisible(framed);
     apply_->setEnabled(status != ReportStatus::loading);
@@ -1055,11 +921,7 @@ void SalesReportTab::render(const SalesReportState &state, bool rowsChanged) {
 }
 
 void SalesReportTab::announce(const SalesReportState &state) {
-    if (state.status == ReportStatus::exported && state.exportedFilePath) {
-        AppMessage::success(this, i18n(QStringLiteral("reports.common.exported_to"), {{QStringLiteral("path"), *state.exportedFilePath}}));
-    } else if (state.status == ReportStatus::error) {
-        AppMessage::error(this, state.errorMessage.value_or(i18n(QStringLiteral("common.error_occurred"))));
-    }
+    announceReportOutcome(this, state);
 }
 
 // The table and the accounting figures of a new list of rows.

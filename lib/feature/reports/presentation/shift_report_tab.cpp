@@ -13,6 +13,7 @@
 #include "core/widgets/retranslate.h"
 #include "feature/reports/presentation/export_options_dialog.h"
 #include "feature/reports/presentation/report_controls.h"
+#include "feature/reports/presentation/report_tab_tasks.h"
 #include "feature/reports/presentation/report_periods.h"
 #include "feature/reports/presentation/shift_detail_sheet.h"
 #include "feature/reports/presentation/shift_report_cubit.h"
@@ -95,21 +96,6 @@ constexpr Column kColumns[] = {
 constexpr int kColumnCount = int(std::size(kColumns));
 constexpr int kRevenueColumn = 3;
 constexpr int kVarianceColumn = 5;
-
-QWidget *centred(QWidget *child, QWidget *parent) {
-    auto *page = new QWidget(parent);
-    auto *column = new QVBoxLayout(page);
-    column->addStretch(1);
-    column->addWidget(child, 0, Qt::AlignHCenter);
-    column->addStretch(1);
-    child->setParent(page);
-    return page;
-}
-
-// Free of the tab: the dialog may call it after the tab has gone.
-QCoro::Task<> exportWith(std::shared_ptr<ShiftReportCubit> holder, QString path, ExportFormat format) {
-    co_await holder->exportData(std::move(path), nameOf(format));
-}
 
 } // namespace shift_report_tab_detail
 
@@ -202,37 +188,16 @@ QWidget *ShiftReportTab::buildFilter() {
                                                " border-radius: 8px; padding: 6px 14px; text-align: left; }")
                                     .arg(c.onSurface.name(), c.outline.name()));
     row->addWidget(rangeButton_, 1);
-    clearButton_ = new QPushButton(bar);
-    clearButton_->setObjectName(QStringLiteral("shiftClearButton"));
-    clearButton_->setFlat(true);
-    clearButton_->setCursor(Qt::PointingHandCursor);
-    clearButton_->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: none;"
-                                               " padding: 7px 12px; font-weight: 600; }")
-                                    .arg(c.primary.name()));
-    setTranslatedText(clearButton_, QStringLiteral("common.clear"));
+    clearButton_ = makeReportBarClearButton(bar, QStringLiteral("shiftClearButton"));
     row->addWidget(clearButton_);
-    applyButton_ = new QPushButton(bar);
-    applyButton_->setObjectName(QStringLiteral("shiftApplyButton"));
-    applyButton_->setCursor(Qt::PointingHandCursor);
-    applyButton_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 8px;"
-                                               " padding: 7px 18px; font-weight: 600; }"
-                                               " QPushButton:disabled { background: %3; color: %4; }")
-                                    .arg(c.primary.name(), c.onPrimary.name(), c.surfaceContainerHighest.name(),
-                                         c.onSurfaceVariant.name()));
-    setTranslatedText(applyButton_, QStringLiteral("common.apply"));
+    applyButton_ = makeReportBarApplyButton(bar, QStringLiteral("shiftApplyButton"));
     row->addWidget(applyButton_);
     column->addLayout(row);
     return bar;
 }
 
 QWidget *ShiftReportTab::buildSummary() {
-    const auto &c = shift_report_tab_detail::colors();
-    auto *strip = new QFrame(this);
-    strip->setObjectName(QStringLiteral("shiftSummaryStrip"));
-    strip->setStyleSheet(QStringLiteral("#shiftSummaryStrip { background: %1; }").arg(c.surfaceContainerLow.name()));
-    auto *row = new QHBoxLayout(strip);
-    row->setContentsMargins(16, 10, 16, 10);
-    row->setSpacing(24);
+    const auto [strip, row] = makeReportSummaryStrip(this, QStringLiteral("shiftSummaryStrip"), 24);
     for (int i = 0; i < 3; ++i) {
         chips_.append(new ReportSummaryChip(QString(), QString(), strip));
         row->addWidget(chips_.last(), 1);
@@ -258,24 +223,16 @@ QWidget *ShiftReportTab::buildContent() {
     emptyLabel_->setWordWrap(true);
     emptyLabel_->setStyleSheet(QStringLiteral("font-size: 14px; color: %1;").arg(c.onSurfaceVariant.name()));
     setTranslatedText(emptyLabel_, QStringLiteral("reports.shifts.empty"));
-    emptyPage_ = d::centred(emptyLabel_, content_);
+    emptyPage_ = reportCentredPage(emptyLabel_, content_);
 
     tablePage_ = new QWidget(content_);
     auto *margin = new QVBoxLayout(tablePage_);
     margin->setContentsMargins(8, 8, 8, 8);
     table_ = new QTableWidget(0, d::kColumnCount, tablePage_);
     table_->setObjectName(QStringLiteral("shiftTable"));
-    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table_->setSelectionMode(QAbstractItemView::NoSelection);
-    table_->setFocusPolicy(Qt::NoFocus);
+    styleReportTable(table_, false);
     table_->viewport()->setCursor(Qt::PointingHandCursor);
-    table_->setWordWrap(false);
-    table_->verticalHeader()->setVisible(false);
-    table_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    table_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    table_->horizontalHeader()->setHighlightSections(false);
     table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    table_->setShowGrid(false);
     table_->setStyleSheet(QStringLiteral("QHeaderView::section { background: %1; color: %2; border: none; padding: 8px 15px; "
                                          "font-weight: 600; } QTableWidget { border: 1px solid %3; border-radius: 8px; } "
                                          "QTableWidget::item { border-bottom: 1px solid %3; padding: 6px 12px; }")
@@ -468,10 +425,7 @@ void ShiftReportTab::clear() {
 }
 
 void ShiftReportTab::openExport() {
-    // The holder, not the tab: the dialog's callback may run after the tab has gone.
-    ExportOptionsDialog::show(this, QStringLiteral("shift_report"), [holder = cubit_](QString path, ExportFormat format) {
-        return shift_report_tab_detail::exportWith(holder, std::move(path), format);
-    });
+    openReportExport(this, QStringLiteral("shift_report"), cubit_);
 }
 
 } // namespace reports

@@ -10,6 +10,7 @@
 #include "core/widgets/retranslate.h"
 #include "feature/reports/presentation/export_options_dialog.h"
 #include "feature/reports/presentation/report_controls.h"
+#include "feature/reports/presentation/report_tab_tasks.h"
 #include "feature/reports/presentation/terminal_report_cubit.h"
 #include "shared/date_range_picker.h"
 
@@ -150,21 +151,6 @@ QWidget *terminalCard(const TerminalReportRecord &row, QWidget *parent) {
     return card;
 }
 
-// Free of the tab: the dialog may call it after the tab has gone.
-QCoro::Task<> exportWith(std::shared_ptr<TerminalReportCubit> holder, QString path, ExportFormat format) {
-    co_await holder->exportData(std::move(path), nameOf(format));
-}
-
-QWidget *centred(QWidget *child, QWidget *parent) {
-    auto *page = new QWidget(parent);
-    auto *column = new QVBoxLayout(page);
-    column->addStretch(1);
-    column->addWidget(child, 0, Qt::AlignHCenter);
-    column->addStretch(1);
-    child->setParent(page);
-    return page;
-}
-
 } // namespace terminal_report_tab_detail
 
 TerminalReportTab::TerminalReportTab(std::shared_ptr<TerminalReportCubit> cubit, QWidget *parent)
@@ -190,24 +176,9 @@ TerminalReportTab::TerminalReportTab(std::shared_ptr<TerminalReportCubit> cubit,
                                     .arg(c.onSurface.name(), c.outline.name()));
     filters->addWidget(rangeButton_);
     filters->addStretch(1);
-    clearButton_ = new QPushButton(filterBar);
-    clearButton_->setObjectName(QStringLiteral("terminalClearButton"));
-    clearButton_->setFlat(true);
-    clearButton_->setCursor(Qt::PointingHandCursor);
-    clearButton_->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: none;"
-                                               " padding: 7px 12px; font-weight: 600; }")
-                                    .arg(c.primary.name()));
-    setTranslatedText(clearButton_, QStringLiteral("common.clear"));
+    clearButton_ = makeReportBarClearButton(filterBar, QStringLiteral("terminalClearButton"));
     filters->addWidget(clearButton_);
-    applyButton_ = new QPushButton(filterBar);
-    applyButton_->setObjectName(QStringLiteral("terminalApplyButton"));
-    applyButton_->setCursor(Qt::PointingHandCursor);
-    applyButton_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 8px;"
-                                               " padding: 7px 18px; font-weight: 600; }"
-                                               " QPushButton:disabled { background: %3; color: %4; }")
-                                    .arg(c.primary.name(), c.onPrimary.name(), c.surfaceContainerHighest.name(),
-                                         c.onSurfaceVariant.name()));
-    setTranslatedText(applyButton_, QStringLiteral("common.apply"));
+    applyButton_ = makeReportBarApplyButton(filterBar, QStringLiteral("terminalApplyButton"));
     filters->addWidget(applyButton_);
     column->addWidget(filterBar);
 
@@ -224,18 +195,18 @@ TerminalReportTab::TerminalReportTab(std::shared_ptr<TerminalReportCubit> cubit,
 
     content_ = new QStackedWidget(this);
     auto *spinner = new BusySpinner(32, c.primary);
-    loadingPage_ = detail::centred(spinner, content_);
+    loadingPage_ = reportCentredPage(spinner, content_);
     retryButton_ = new QPushButton;
     retryButton_->setObjectName(QStringLiteral("terminalRetryButton"));
     retryButton_->setFlat(true);
     retryButton_->setCursor(Qt::PointingHandCursor);
     retryButton_->setStyleSheet(clearButton_->styleSheet());
     setTranslatedText(retryButton_, QStringLiteral("common.retry"));
-    retryPage_ = detail::centred(retryButton_, content_);
+    retryPage_ = reportCentredPage(retryButton_, content_);
     emptyLabel_ = detail::label(QString(), QStringLiteral("font-size: 14px; color: %1;").arg(c.onSurfaceVariant.name()),
                                 QStringLiteral("terminalEmptyText"), nullptr);
     setTranslatedText(emptyLabel_, QStringLiteral("reports.terminals.empty"));
-    emptyPage_ = detail::centred(emptyLabel_, content_);
+    emptyPage_ = reportCentredPage(emptyLabel_, content_);
     auto *scroll = new QScrollArea(content_);
     scroll->setObjectName(QStringLiteral("terminalList"));
     scroll->setWidgetResizable(true);
@@ -354,11 +325,7 @@ void TerminalReportTab::renderCards(const QList<TerminalReportRecord> &records) 
 }
 
 void TerminalReportTab::announce(const TerminalReportState &state) {
-    if (state.status == ReportStatus::exported && state.exportedFilePath) {
-        AppMessage::success(this, i18n(QStringLiteral("reports.common.exported_to"), {{QStringLiteral("path"), *state.exportedFilePath}}));
-    } else if (state.status == ReportStatus::error) {
-        AppMessage::error(this, state.errorMessage.value_or(i18n(QStringLiteral("common.error_occurred"))));
-    }
+    announceReportOutcome(this, state);
 }
 
 QCoro::Task<> TerminalReportTab::pickRange() {
@@ -387,10 +354,7 @@ void TerminalReportTab::clear() {
 }
 
 void TerminalReportTab::openExport() {
-    // The holder, not the tab: the dialog's callback may run after the tab has gone.
-    ExportOptionsDialog::show(this, QStringLiteral("terminal_report"), [holder = cubit_](QString path, ExportFormat format) {
-        return terminal_report_tab_detail::exportWith(holder, std::move(path), format);
-    });
+    openReportExport(this, QStringLiteral("terminal_report"), cubit_);
 }
 
 } // namespace reports
