@@ -206,8 +206,6 @@ QWidget *InventoryReportTab::buildContent() {
     styleReportTable(table_, true);
     table_->setTextElideMode(Qt::ElideRight);
     table_->horizontalHeader()->setStretchLastSection(true);
-    // Headings sit over their values: text columns on the left, numeric ones on the right.
-    table_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     table_->setStyleSheet(QStringLiteral("QHeaderView::section { background: %1; color: %2; border: none; padding: 8px; "
                                          "font-weight: 600; } QTableWidget { border: none; } "
                                          "QTableWidget::item { border-bottom: 1px solid %3; padding: 4px 8px; }")

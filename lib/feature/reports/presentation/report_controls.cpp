@@ -436,6 +436,8 @@ void styleReportTable(QTableView *table, bool wordWrap) {
     table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     table->horizontalHeader()->setHighlightSections(false);
+    // Headings sit over their values: text columns on the left, numeric ones on the right.
+    table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 }
 
 } // namespace reports
