@@ -4,6 +4,8 @@
 #include "routes/multipart_body.h"
 #include "routes/request.h"
 
+#include <optional>
+
 namespace standin::product_records {
 
 const QString kCatalogue = QStringLiteral("pos_products");
@@ -70,6 +72,35 @@ FormPart requirePart(const QList<FormPart> &parts, const char *name) {
     auto part = formPart(parts, QLatin1String(name));
     if (!part) throw invalidField(QStringLiteral("%1 is required").arg(QLatin1String(name)));
     return std::move(*part);
+}
+
+// One product as its detail answer carries it: the primary category and the brand it names
+// embedded (a category of the product's store or of the platform), as a real catalogue shows them.
+Json withEmbeds(Backend &backend, Json product, const Request &request) {
+    const QString store = textOf(product, "store_id");
+    const QString categoryId = textOf(product, "primary_category_id");
+    std::optional<Json> category;
+    if (!categoryId.isEmpty()) {
+        category = backend.documents().get(QStringLiteral("pos_categories"), categoryId);
+        if (category && textOf(*category, "store_id") != store) category.reset();
+        if (!category) category = backend.documents().get(QStringLiteral("platform_categories"), categoryId);
+    }
+    if (category)
+        product["primary_category"] = {{"_id", (*category)["_id"]},
+                                       {"name", category->value("name", Json(""))},
+                                       {"slug", category->value("slug", Json(""))},
+                                       {"parent_id", category->value("parent_category_id", Json(nullptr))},
+                                       {"icon_url", category->value("icon_url", Json(nullptr))}};
+    const QString brandId = textOf(product, "brand_id");
+    if (const auto brand = brandId.isEmpty() ? std::nullopt : backend.documents().get(QStringLiteral("brands"), brandId))
+        product["brand"] = {{"_id", (*brand)["_id"]},
+                            {"name", brand->value("name", Json(""))},
+                            {"logo", brand->value("logo_url", Json(nullptr))}};
+    Json shown = presented(std::move(product), request);
+    for (const auto &[embed, key] : {std::pair{"primary_category", "icon_url"}, {"brand", "logo"}})
+        if (shown.contains(embed) && shown[embed].contains(key))
+            shown[embed][key] = absolute(shown[embed][key], baseOf(request));
+    return shown;
 }
 
 } // namespace standin::product_records

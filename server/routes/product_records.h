@@ -34,6 +34,8 @@ Json absolute(const Json &value, const QString &base);
 QString baseOf(const Request &request);
 // A stored product as an answer shows it: no device id, media as addresses.
 Json presented(Json product, const Request &request);
+// A product as its detail path answers it: presented, with its primary category and brand embedded.
+Json withEmbeds(Backend &backend, Json product, const Request &request);
 
 // Whether the product's primary category or one of its categories is in `categories`.
 bool inCategories(const Json &product, const QStringList &categories);

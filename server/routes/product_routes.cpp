@@ -300,35 +300,6 @@ void chooseCover(Json &changes, const Json &current) {
     changes["images"] = std::move(images);
 }
 
-// One product as its detail answer carries it: the primary category and the brand it names
-// embedded (a category of the product's store or of the platform), as a real catalogue shows them.
-Json withEmbeds(Backend &backend, Json product, const Request &request) {
-    const QString store = textOf(product, "store_id");
-    const QString categoryId = textOf(product, "primary_category_id");
-    std::optional<Json> category;
-    if (!categoryId.isEmpty()) {
-        category = backend.documents().get(QStringLiteral("pos_categories"), categoryId);
-        if (category && textOf(*category, "store_id") != store) category.reset();
-        if (!category) category = backend.documents().get(QStringLiteral("platform_categories"), categoryId);
-    }
-    if (category)
-        product["primary_category"] = {{"_id", (*category)["_id"]},
-                                       {"name", category->value("name", Json(""))},
-                                       {"slug", category->value("slug", Json(""))},
-                                       {"parent_id", category->value("parent_category_id", Json(nullptr))},
-                                       {"icon_url", category->value("icon_url", Json(nullptr))}};
-    const QString brandId = textOf(product, "brand_id");
-    if (const auto brand = brandId.isEmpty() ? std::nullopt : backend.documents().get(QStringLiteral("brands"), brandId))
-        product["brand"] = {{"_id", (*brand)["_id"]},
-                            {"name", brand->value("name", Json(""))},
-                            {"logo", brand->value("logo_url", Json(nullptr))}};
-    Json shown = presented(std::move(product), request);
-    for (const auto &[embed, key] : {std::pair{"primary_category", "icon_url"}, {"brand", "logo"}})
-        if (shown.contains(embed) && shown[embed].contains(key))
-            shown[embed][key] = product_records::absolute(shown[embed][key], baseOf(request));
-    return shown;
-}
-
 // A product's status and listing state change only with ("product", "publish"). A store only ever
 // asks for a listing ("requested"); the marketplace makes the other listing states. `before` is
 // the stored product (for a new one, the draft it comes from); a new product starts "active"

@@ -1,6 +1,7 @@
 #include "routes/promotion_routes.h"
 
 #include "backend.h"
+#include "routes/product_records.h"
 #include "routes/router.h"
 #include "seed/order_seed.h"
 #include "seed/promotion_seed.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace standin {
 
@@ -258,6 +260,169 @@ Reply setCouponStatus(Backend &backend, const Request &request, const char *stat
     return envelope(*updated);
 }
 
+// ---- flash sales
+
+constexpr int kFlashSaleMaxLimit = 100;
+const QStringList kFlashSaleStatuses{QStringLiteral("scheduled"), QStringLiteral("active"), QStringLiteral("ended"),
+                                     QStringLiteral("cancelled")};
+
+Access flashSaleAccess() {
+    Access access = Access::of(Caller::session);
+    access.read = Permission{QStringLiteral("promotion"), QStringLiteral("view")};
+    const Permission manage{QStringLiteral("flash_sale"), QStringLiteral("manage")};
+    access.create = manage;
+    access.update = manage;
+    access.remove = manage;
+    return access;
+}
+
+Json ownFlashSale(Backend &backend, const Request &request) {
+    const QString id = request.params.value(QStringLiteral("id"));
+    const auto found = backend.documents().get(seed::kFlashSales, id);
+    if (!found || textOf(*found, "store_id") != couponStoreOf(request))
+        throw HttpError(404, QStringLiteral("Flash sale not found"), QStringLiteral("not_found"));
+    return *found;
+}
+
+// The sale as every answer shows it: its product embedded as the product paths give it (null
+// when the product has gone), "product_id" kept as the id.
+Json shownFlashSale(Backend &backend, Json sale, const Request &request) {
+    const auto product = backend.documents().get(product_records::kCatalogue, textOf(sale, "product_id"));
+    sale["product"] = product && textOf(*product, "store_id") == textOf(sale, "store_id")
+                          ? product_records::withEmbeds(backend, *product, request)
+                          : Json(nullptr);
+    return sale;
+}
+
+qint64 flashInstantMs(const Json &sale, const char *key) {
+    return QDateTime::fromString(textOf(sale, key), Qt::ISODateWithMs).toMSecsSinceEpoch();
+}
+
+// Where the clock puts a sale that was not called off.
+QString flashStatusByTime(const Json &sale) {
+    const qint64 now = nowMs();
+    if (flashInstantMs(sale, "start_at") > now) return QStringLiteral("scheduled");
+    if (flashInstantMs(sale, "end_at") <= now) return QStringLiteral("ended");
+    return QStringLiteral("active");
+}
+
+// The checked fields of a create or change body; keys it leaves out stay out.
+Json flashSaleFields(Backend &backend, const Request &request, const Json &body) {
+    Json fields = Json::object();
+    if (const Json *v = couponField(body, "product_id")) {
+        const QString id = v->is_string() ? qstr(v->get<std::string>()).trimmed() : QString();
+        const auto product = id.isEmpty() ? std::nullopt : backend.documents().get(product_records::kCatalogue, id);
+        if (!product || textOf(*product, "store_id") != couponStoreOf(request))
+            throw couponRefused(QStringLiteral("product_id must name a product of the store"));
+        fields["product_id"] = str(id);
+        fields["original_price"] = product->value("selling_price", 0.0);
+    }
+    for (const char *key : {"original_price", "sale_price"})
+        if (const Json *v = couponField(body, key)) fields[key] = couponNumber(*v, key);
+    if (const Json *v = couponField(body, "discount_percentage")) {
+        const double percent = couponNumber(*v, "discount_percentage");
+        if (percent > 100) throw couponRefused(QStringLiteral("discount_percentage must be from 0 to 100"));
+        fields["discount_percentage"] = percent;
+    }
+    for (const char *key : {"start_at", "end_at"})
+        if (const Json *v = couponField(body, key)) fields[key] = str(couponInstant(*v, key));
+    if (const Json *v = couponField(body, "quantity_limit"))
+        fields["quantity_limit"] = couponWhole(*v, "quantity_limit", 1, 1'000'000'000);
+    if (const Json *v = couponField(body, "status"))
+        fields["status"] = str(couponChoice(*v, "status", kFlashSaleStatuses));
+    return fields;
+}
+
+// The rules over the whole sale, after a change is merged in.
+void checkFlashSale(const Json &sale) {
+    for (const char *key : {"product_id", "sale_price", "start_at", "end_at", "quantity_limit"})
+        if (!couponField(sale, key)) throw couponRefused(QStringLiteral("%1 is required").arg(QLatin1String(key)));
+    if (flashInstantMs(sale, "end_at") <= flashInstantMs(sale, "start_at"))
+        throw couponRefused(QStringLiteral("end_at must be after start_at"));
+    if (sale.value("quantity_sold", 0) > sale.at("quantity_limit").get<qint64>())
+        throw couponRefused(QStringLiteral("quantity_limit cannot be below the units already sold"));
+}
+
+Reply saveFlashSale(Backend &backend, const Request &request, std::optional<Json> current) {
+    const Json fields = flashSaleFields(backend, request, request.jsonBody());
+    Json sale = current ? *current
+                        : Json{{"store_id", str(couponStoreOf(request))},
+                               {"product_id", nullptr},
+                               {"original_price", 0.0},
+                               {"sale_price", nullptr},
+                               {"discount_percentage", 0.0},
+                               {"start_at", nullptr},
+                               {"end_at", nullptr},
+                               {"status", "scheduled"},
+                               {"quantity_limit", nullptr},
+                               {"quantity_sold", 0},
+                               {"boost_priority", nullptr},
+                               {"boosted_until", nullptr}};
+    for (auto it = fields.begin(); it != fields.end(); ++it) sale[it.key()] = it.value();
+    checkFlashSale(sale);
+    if (!fields.contains("status")) sale["status"] = str(flashStatusByTime(sale));
+    if (!current) {
+        const Json created = backend.documents().create(seed::kFlashSales, std::move(sale));
+        return envelope(shownFlashSale(backend, created, request), QStringLiteral("Flash sale created"), 201);
+    }
+    sale.erase("_id");
+    sale.erase("created_at");
+    const auto updated = backend.documents().update(seed::kFlashSales, textOf(*current, "_id"), sale);
+    return envelope(shownFlashSale(backend, *updated, request), QStringLiteral("Flash sale updated"));
+}
+
+bool flashSaleOver(const Json &sale) {
+    const QString status = textOf(sale, "status");
+    return status == QLatin1String("ended") || status == QLatin1String("cancelled");
+}
+
+// A sale that has not begun is called off; a running one ends now.
+Reply stopFlashSale(Backend &backend, const Request &request) {
+    const Json sale = ownFlashSale(backend, request);
+    request.jsonBody();  // {} is the body; anything but an object is refused
+    if (flashSaleOver(sale)) throw couponRefused(QStringLiteral("The flash sale is over already"));
+    Json changes{{"status", "cancelled"}};
+    if (textOf(sale, "status") == QLatin1String("active")) changes = {{"status", "ended"}, {"end_at", str(nowIso())}};
+    const auto updated = backend.documents().update(seed::kFlashSales, textOf(sale, "_id"), changes);
+    return envelope(shownFlashSale(backend, *updated, request), QStringLiteral("Flash sale stopped"));
+}
+
+Reply boostFlashSale(Backend &backend, const Request &request) {
+    const Json sale = ownFlashSale(backend, request);
+    const Json body = request.jsonBody();
+    const Json *days = couponField(body, "days");
+    const Json *priority = couponField(body, "priority");
+    if (!days || !priority) throw couponRefused(QStringLiteral("days and priority are required"));
+    const qint64 boostDays = couponWhole(*days, "days", 1, 30);
+    const qint64 boostPriority = couponWhole(*priority, "priority", 1, 1000);
+    if (flashSaleOver(sale)) throw couponRefused(QStringLiteral("An ended flash sale cannot be boosted"));
+    const auto updated = backend.documents().update(
+        seed::kFlashSales, textOf(sale, "_id"),
+        {{"boost_priority", boostPriority}, {"boosted_until", str(isoUtc(nowMs() + boostDays * 24 * 3600 * 1000))}});
+    return envelope(shownFlashSale(backend, *updated, request), QStringLiteral("Flash sale boosted"));
+}
+
+Reply flashSaleAnalytics(Backend &backend, const Request &request) {
+    const Json sale = shownFlashSale(backend, ownFlashSale(backend, request), request);
+    const qint64 limit = sale.value("quantity_limit", qint64(0));
+    const qint64 sold = sale.value("quantity_sold", qint64(0));
+    return envelope(Json{{"flash_sale_id", sale.at("_id")},
+                         {"store_id", sale.at("store_id")},
+                         {"product_id", sale.at("product_id")},
+                         {"product", sale.at("product")},
+                         {"status", sale.at("status")},
+                         {"start_at", sale.at("start_at")},
+                         {"end_at", sale.at("end_at")},
+                         {"original_price", sale.at("original_price")},
+                         {"sale_price", sale.at("sale_price")},
+                         {"quantity_limit", limit},
+                         {"quantity_sold", sold},
+                         {"remaining_qty", std::max<qint64>(0, limit - sold)},
+                         {"revenue_estimate", cents(double(sold) * sale.value("sale_price", 0.0))},
+                         {"boost_priority", sale.value("boost_priority", Json(nullptr))},
+                         {"boosted_until", sale.value("boosted_until", Json(nullptr))}});
+}
+
 } // namespace promotion_routes_detail
 
 void addPromotionRoutes(Router &router, Backend &backend) {
@@ -314,6 +479,39 @@ void addPromotionRoutes(Router &router, Backend &backend) {
 
     router.add(QStringLiteral("GET"), QStringLiteral("coupons/:id/analytics"), access,
                [b](const Request &request) { return d::couponAnalytics(*b, request); });
+
+    const Access flash = d::flashSaleAccess();
+    router.add(QStringLiteral("GET"), QStringLiteral("flash-sales"), flash, [b](const Request &request) {
+        const int page = d::couponQueryNumber(request, QStringLiteral("page"), 1);
+        const int limit = std::min(d::couponQueryNumber(request, QStringLiteral("limit"), 20), d::kFlashSaleMaxLimit);
+        const QString storeId = d::couponStoreOf(request);
+        auto sales = b->documents().findBy(seed::kFlashSales, QStringLiteral("store_id"), str(storeId));
+        std::stable_sort(sales.begin(), sales.end(),
+                         [](const Json &x, const Json &y) { return textOf(x, "created_at") > textOf(y, "created_at"); });
+        Json items = Json::array();
+        const size_t first = size_t(page - 1) * size_t(limit);
+        for (size_t i = first; i < sales.size() && i < first + size_t(limit); ++i)
+            items.push_back(d::shownFlashSale(*b, sales.at(i), request));
+        return pageEnvelope(std::move(items), page, limit, int(sales.size()));
+    });
+    router.add(QStringLiteral("POST"), QStringLiteral("flash-sales"), flash,
+               [b](const Request &request) { return d::saveFlashSale(*b, request, std::nullopt); });
+    router.add(QStringLiteral("PATCH"), QStringLiteral("flash-sales/:id"), flash, [b](const Request &request) {
+        const Json sale = d::ownFlashSale(*b, request);
+        if (d::flashSaleOver(sale)) throw d::couponRefused(QStringLiteral("An ended flash sale cannot be changed"));
+        return d::saveFlashSale(*b, request, sale);
+    });
+    router.add(QStringLiteral("DELETE"), QStringLiteral("flash-sales/:id"), flash, [b](const Request &request) {
+        const Json sale = d::ownFlashSale(*b, request);
+        b->documents().remove(seed::kFlashSales, textOf(sale, "_id"));
+        return envelope(nullptr, QStringLiteral("Flash sale deleted"));
+    });
+    router.add(QStringLiteral("PATCH"), QStringLiteral("flash-sales/:id/stop"), flash,
+               [b](const Request &request) { return d::stopFlashSale(*b, request); });
+    router.add(QStringLiteral("POST"), QStringLiteral("flash-sales/:id/boost"), flash,
+               [b](const Request &request) { return d::boostFlashSale(*b, request); });
+    router.add(QStringLiteral("GET"), QStringLiteral("flash-sales/:id/analytics"), flash,
+               [b](const Request &request) { return d::flashSaleAnalytics(*b, request); });
 }
 
 } // namespace standin

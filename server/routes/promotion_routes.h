@@ -14,5 +14,13 @@ class Router;
 // type other than "percent" or "fixed", an amount not above 0 or a percentage above 100, negative
 // limits or totals, dates that are not ISO-8601 or an end before the start, a status other than
 // "active" or "inactive", a prefix of other than 2 to 16 characters, a count outside 1..5000.
+// Flash sales of the store, newest first: GET "flash-sales" (paged as the coupons), POST
+// "flash-sales", PATCH and DELETE "flash-sales/<id>", PATCH "flash-sales/<id>/stop" (body {}: a
+// scheduled sale is cancelled, an active one ends now), POST "flash-sales/<id>/boost" ({"days"
+// 1..30, "priority" 1..1000}), GET "flash-sales/<id>/analytics". Every sale answered carries its
+// product under "product" as the product paths give it. Reads need ("promotion", "view"), writes
+// ("flash_sale", "manage"). 422 for a product that is not the store's, negative prices, a discount
+// outside 0..100, a status other than the four, dates that are not ISO-8601 or an end not after
+// the start, a quantity limit below 1, and changing, stopping or boosting a sale that is over.
 void addPromotionRoutes(Router &router, Backend &backend);
 } // namespace standin

@@ -43,6 +43,11 @@ inline constexpr const char *kOrderCancelUserName = "orders_cancel";
 inline constexpr const char *kOrderViewId = "66a0000000000000000000a3";
 inline constexpr const char *kOrderViewEmail = "orders.view@orvane.test";
 inline constexpr const char *kOrderViewUserName = "orders_view";
+// Staff of BB01 who may read promotions and manage flash sales, nothing else.
+inline constexpr const char *kFlashSaleStaffPassword = "Demo#2026";
+inline constexpr const char *kFlashSaleStaffId = "66a0000000000000000000a4";
+inline constexpr const char *kFlashSaleStaffEmail = "flash.sales@orvane.test";
+inline constexpr const char *kFlashSaleStaffUserName = "flash_sales";
 // A second "Cashier" of PP01, whose shift is open on the Back Counter.
 inline constexpr const char *kCashierId = "66a000000000000000000006";
 inline constexpr const char *kCashierEmail = "cashier@orvane.test";

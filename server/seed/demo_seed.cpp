@@ -114,6 +114,11 @@ void seedDemoData(DocumentStore &documents, Accounts &accounts, int posProductCo
         accounts.grantRole(q(id), q(kStoreBattambangId),
                            role(accounts, kStoreBattambangId, code, code, "Works on orders", grants));
     }
+    addUser(documents, accounts, {kFlashSaleStaffId, kFlashSaleStaffUserName, "Flash", "Staff", kFlashSaleStaffEmail,
+                                  nullptr, "store", kFlashSaleStaffPassword, true, false});
+    accounts.grantRole(q(kFlashSaleStaffId), q(kStoreBattambangId),
+                       role(accounts, kStoreBattambangId, "Flash sales", "flash_sales", "Runs the flash sales",
+                            {QStringLiteral("promotion.view"), QStringLiteral("flash_sale.manage")}));
     accounts.grantRole(q(kCashierId), q(kStorePhnomPenhId),
                        role(accounts, kStorePhnomPenhId, "Cashier", "cashier", "Sells at the counter", cashierGrants()));
     addUser(documents, accounts, {kAccountantId, kAccountantUserName, "Chantha", "Ouk", kAccountantEmail, nullptr,

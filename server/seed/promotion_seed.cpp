@@ -2,6 +2,7 @@
 
 #include "seed/demo_data.h"
 #include "seed/order_seed.h"
+#include "seed/pos_seed.h"
 #include "store/document_store.h"
 #include "store/ids.h"
 
@@ -13,6 +14,59 @@
 namespace standin::seed {
 
 QString couponSeedId(int number) { return QStringLiteral("67a%1").arg(number, 21, 10, QLatin1Char('0')); }
+QString flashSaleSeedId(int number) { return QStringLiteral("67b%1").arg(number, 21, 10, QLatin1Char('0')); }
+
+namespace promotion_seed_detail {
+
+struct SeededSale {
+    const char *status;
+    qint64 startHours;  // from now
+    qint64 hours;       // how long it runs
+    double discount;    // percent
+    int limit;
+    int sold;
+};
+
+// Sale 1 is the newest, so the list shows the sales in this order.
+constexpr SeededSale kSales[kPhnomPenhFlashSaleCount] = {
+    {"active", -2, 24, 20.0, 50, 18},      {"active", -24, 72, 30.0, 20, 19},
+    {"scheduled", 24, 8, 12.5, 30, 0},     {"scheduled", 72, 24, 50.0, 10, 0},
+    {"ended", -240, 24, 25.0, 40, 40},     {"cancelled", -120, 24, 15.0, 25, 3},
+};
+
+void seedFlashSales(DocumentStore &documents) {
+    const qint64 now = QDateTime::currentMSecsSinceEpoch() / 60000 * 60000;  // whole minutes
+    constexpr qint64 hour = 3600 * 1000;
+    for (int n = 1; n <= kPhnomPenhFlashSaleCount; ++n) {
+        const SeededSale &sale = kSales[n - 1];
+        const QString productId = posSeedId(1, kPosProductKind, kFlashSaleProducts[n - 1]);
+        const auto product = documents.get(QStringLiteral("pos_products"), productId);
+        if (!product) continue;
+        const double original = product->value("selling_price", 0.0);
+        const qint64 start = now + sale.startHours * hour;
+        Json record{{"_id", str(flashSaleSeedId(n))},
+                    {"store_id", kStorePhnomPenhId},
+                    {"product_id", str(productId)},
+                    {"original_price", original},
+                    {"sale_price", std::round(original * (100.0 - sale.discount)) / 100.0},
+                    {"discount_percentage", sale.discount},
+                    {"start_at", str(isoUtc(start))},
+                    {"end_at", str(isoUtc(start + sale.hours * hour))},
+                    {"status", sale.status},
+                    {"quantity_limit", sale.limit},
+                    {"quantity_sold", sale.sold},
+                    {"boost_priority", nullptr},
+                    {"boosted_until", nullptr},
+                    {"created_at", str(isoUtc(now - qint64(n) * 24 * hour))}};
+        if (n == kBoostedFlashSale) {
+            record["boost_priority"] = 10;
+            record["boosted_until"] = str(isoUtc(now + 3 * 24 * hour));
+        }
+        documents.insertWithId(kFlashSales, std::move(record));
+    }
+}
+
+} // namespace promotion_seed_detail
 
 void seedPromotions(DocumentStore &documents) {
     const QDateTime today(QDateTime::currentDateTimeUtc().date(), QTime(0, 0), QTimeZone::utc());
@@ -48,6 +102,7 @@ void seedPromotions(DocumentStore &documents) {
         documents.update(kSaleOrders, orderId,
                          {{"coupon_id", str(couponSeedId(1))}, {"coupon_code", "NEWYEAR10"}, {"coupon_discount", discount}});
     }
+    promotion_seed_detail::seedFlashSales(documents);
 }
 
 } // namespace standin::seed

@@ -56,6 +56,11 @@ inline Account orderView() {
     return {QString::fromUtf8(standin::seed::kOrderViewEmail), QString::fromUtf8(standin::seed::kOrderStaffPassword),
             QString::fromUtf8(standin::seed::kOrderViewUserName), QString::fromUtf8(standin::seed::kOrderViewId)};
 }
+// Staff of BB01 with only "promotion.view" and "flash_sale.manage".
+inline Account flashSaleStaff() {
+    return {QString::fromUtf8(standin::seed::kFlashSaleStaffEmail), QString::fromUtf8(standin::seed::kFlashSaleStaffPassword),
+            QString::fromUtf8(standin::seed::kFlashSaleStaffUserName), QString::fromUtf8(standin::seed::kFlashSaleStaffId)};
+}
 
 inline const char *kSellerPhone = standin::seed::kSellerPhone;
 inline QString storePhnomPenhId() { return QString::fromUtf8(standin::seed::kStorePhnomPenhId); }   // PP01

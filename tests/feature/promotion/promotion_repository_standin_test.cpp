@@ -322,34 +322,38 @@ TEST_F(PromotionRepositoryStandin, AnIdThatIsNoPathSegmentIsRefusedBeforeSending
 }
 
 TEST_F(PromotionRepositoryStandin, FlashSaleAnswersAsTheServerMayShapeThem) {
-    // The flash-sale routes are not the stand-in's yet: answers of the shapes a server may give.
+    // Answers of other shapes a server may give, under a path of their own.
     auto &router = standin.server().router();
     const standin::Access any = standin::Access::of(standin::Caller::session);
-    router.add(QStringLiteral("GET"), QStringLiteral("flash-sales"), any, [](const standin::Request &) {
+    router.add(QStringLiteral("GET"), QStringLiteral("shaped/flash-sales"), any, [](const standin::Request &) {
         return standin::envelope(standin::Json{{"data", {{{"_id", "f1"}, {"status", "ACTIVE"}}, "f2", {{"_id", "f3"}}}},
                                                {"page", 1}});
     });
-    router.add(QStringLiteral("PATCH"), QStringLiteral("flash-sales/:id/stop"), any,
+    router.add(QStringLiteral("PATCH"), QStringLiteral("shaped/flash-sales/:id/stop"), any,
                [](const standin::Request &) { return standin::envelope(nullptr, QStringLiteral("Stopped")); });
-    router.add(QStringLiteral("POST"), QStringLiteral("flash-sales/:id/boost"), any, [](const standin::Request &request) {
+    router.add(QStringLiteral("POST"), QStringLiteral("shaped/flash-sales/:id/boost"), any, [](const standin::Request &request) {
         return standin::envelope({{"_id", standin::str(request.params.value(QStringLiteral("id")))}, {"boost_priority", 2}});
     });
-    router.add(QStringLiteral("GET"), QStringLiteral("flash-sales/:id/analytics"), any,
+    router.add(QStringLiteral("GET"), QStringLiteral("shaped/flash-sales/:id/analytics"), any,
                [](const standin::Request &) { return standin::envelope(standin::Json::array()); });
 
-    const auto sales = await(repo->getFlashSales(1, 20));
+    auto config = AppConfig::defaults();
+    config.apiBaseUrl = QUrl(standin.baseUrl().toString() + QStringLiteral("shaped/"));
+    config.appToken = standin.appToken();
+    const auto shaped = std::make_shared<PromotionRepositoryImpl>(std::make_shared<ApiClient>(session, config));
+    const auto sales = await(shaped->getFlashSales(1, 20));
     ASSERT_EQ(sales.size(), 2);  // the bare id is skipped
     EXPECT_EQ(sales.at(0).status, FlashSaleStatus::active);
     EXPECT_EQ(sales.at(1).id, QStringLiteral("f3"));
 
-    const FlashSale boosted = await(repo->boostFlashSale(QStringLiteral("f1"), 3, 2));
-    EXPECT_EQ(lastBody(QStringLiteral("POST"), QStringLiteral("/flash-sales/f1/boost")), R"({"days":3,"priority":2})");
+    const FlashSale boosted = await(shaped->boostFlashSale(QStringLiteral("f1"), 3, 2));
+    EXPECT_EQ(lastBody(QStringLiteral("POST"), QStringLiteral("/shaped/flash-sales/f1/boost")), R"({"days":3,"priority":2})");
     EXPECT_EQ(boosted.boostPriority, 2);
 
     // A single record answered without data, or with data that is no object, fails.
-    EXPECT_THROW(await(repo->stopFlashSale(QStringLiteral("f1"))), UnknownException);
-    EXPECT_EQ(lastBody(QStringLiteral("PATCH"), QStringLiteral("/flash-sales/f1/stop")), "{}");
-    EXPECT_THROW(await(repo->getFlashSaleAnalytics(QStringLiteral("f1"))), UnknownException);
+    EXPECT_THROW(await(shaped->stopFlashSale(QStringLiteral("f1"))), UnknownException);
+    EXPECT_EQ(lastBody(QStringLiteral("PATCH"), QStringLiteral("/shaped/flash-sales/f1/stop")), "{}");
+    EXPECT_THROW(await(shaped->getFlashSaleAnalytics(QStringLiteral("f1"))), UnknownException);
 }
 
 } // namespace promotion_repository_standin_test
