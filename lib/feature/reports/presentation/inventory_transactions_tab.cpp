@@ -270,12 +270,12 @@ QWidget *InventoryTransactionsTab::buildFilterPanel() {
     bodyColumn->addWidget(typeLabel);
     auto *chipBox = new QWidget(body_);
     auto *chipRow = new d::ChipWrapLayout(8, chipBox);
-    for (const auto &spec : d::kChips) {
+    for (const auto &chipKind : d::kChips) {
         auto *chip = new QPushButton(chipBox);
         chip->setCursor(Qt::PointingHandCursor);
-        setTranslatedText(chip, QString::fromLatin1(spec.key));
+        setTranslatedText(chip, QString::fromLatin1(chipKind.key));
         chipRow->addWidget(chip);
-        const auto type = spec.type;
+        const auto type = chipKind.type;
         connect(chip, &QPushButton::clicked, this, [this, type] { chooseType(type); });
         chips_.append(chip);
     }
