@@ -9,6 +9,7 @@
 
 #include <QLineEdit>
 #include <QSlider>
+#include <QStyle>
 #include <QTest>
 
 #include <chrono>
@@ -195,7 +196,14 @@ TEST_F(BoostSheetScreen, Screenshots) {
         for (const QSize size : {QSize(1440, 900), QSize(560, 1000)}) {
             open(size);
             EXPECT_EQ(sheet->kind(), size.width() >= 950 ? ModalSheet::Kind::dialog : ModalSheet::Kind::bottomSheet);
+            // The days slider held at its handle shows its value label above it.
+            QSlider *days = form->daysSlider();
+            const QPoint handle(QStyle::sliderPositionFromValue(days->minimum(), days->maximum(), days->value(), days->width() - 20) + 10,
+                                days->height() / 2);
+            QTest::mousePress(days, Qt::LeftButton, {}, handle);
+            EXPECT_TRUE(days->isSliderDown());
             screenshot(QStringLiteral("flash_sale_boost_sheet_%1x%2_%3.png").arg(size.width()).arg(size.height()).arg(language));
+            QTest::mouseRelease(days, Qt::LeftButton, {}, handle);
             sheet->closeWith();
             waitUntil([&] { return !sheet || sheet->isClosing(); });
         }
