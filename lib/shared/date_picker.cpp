@@ -11,55 +11,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-QCoro::Task<std::optional<QDate>> showDatePicker(QWidget *context, QDate first,
-                                                 QDate last, QDate initial,
-                                                 QString confirmText) {
-  auto *content = new QWidget;
-  content->setObjectName(QStringLiteral("datePicker"));
-  auto *column = new QVBoxLayout(content);
-  column->setContentsMargins(16, 16, 16, 12);
-  auto *calendar = new QCalendarWidget(content);
-  calendar->setObjectName(QStringLiteral("datePickerCalendar"));
-  calendar->setDateRange(first, last);
-  calendar->setSelectedDate(initial);
-  calendar->setGridVisible(false);
-  column->addWidget(calendar);
-  auto *actions = new QHBoxLayout;
-  actions->addStretch(1);
-  auto *cancel =
-      new QPushButton(i18n(QStringLiteral("common.cancel")), content);
-  cancel->setObjectName(QStringLiteral("datePickerCancel"));
-  cancel->setFlat(true);
-  auto *confirm = new QPushButton(confirmText.isEmpty()
-                                      ? i18n(QStringLiteral("common.apply"))
-                                      : confirmText,
-                                  content);
-  confirm->setObjectName(QStringLiteral("datePickerConfirm"));
-  actions->addWidget(cancel);
-  actions->addWidget(confirm);
-  column->addLayout(actions);
-
-  QPointer<ModalSheet> sheet = ModalSheet::show(
-      context, content, {.kind = ModalSheet::Kind::dialog, .maxWidth = 420});
-  QObject::connect(cancel, &QPushButton::clicked, content, [sheet] {
-    if (sheet)
-      sheet->closeWith();
-  });
-  QObject::connect(confirm, &QPushButton::clicked, content, [sheet, calendar] {
-    if (sheet)
-      sheet->closeWith(calendar->selectedDate());
-  });
-  QObject::connect(calendar, &QCalendarWidget::activated, content,
-                   [sheet](QDate day) {
-                     if (sheet)
-                       sheet->closeWith(day);
-                   });
-  auto waiting = sheet->result();
-  const QVariant answer = co_await std::move(waiting);
-  if (!answer.isValid())
-    co_return std::nullopt;
-  co_return answer.toDate();
-}
+#include <functional>
 
 namespace date_picker_detail {
 
@@ -73,7 +25,6 @@ public:
     setWrapping(true);
     setValue(value);
     setAlignment(Qt::AlignCenter);
-    setButtonSymbols(QAbstractSpinBox::UpDownArrows);
     setMinimumSize(96, 56);
     setStyleSheet(QStringLiteral("font-size: 28px;"));
   }
@@ -84,7 +35,74 @@ protected:
   }
 };
 
+// Adds the cancel and confirm row under `column`, shows `content` as a
+// dialog of at most `maxWidth` and waits: the confirm button answers
+// `answer()`, cancel and a dismissal nothing (an invalid value). The
+// buttons are named `name` followed by "Cancel" and "Confirm".
+QCoro::Task<QVariant> askInDialog(QWidget *context, QWidget *content,
+                                  QVBoxLayout *column, QString confirmText,
+                                  int maxWidth,
+                                  std::function<QVariant()> answer) {
+  const QString name = content->objectName();
+  auto *actions = new QHBoxLayout;
+  actions->addStretch(1);
+  auto *cancel =
+      new QPushButton(i18n(QStringLiteral("common.cancel")), content);
+  cancel->setObjectName(name + QStringLiteral("Cancel"));
+  cancel->setFlat(true);
+  auto *confirm = new QPushButton(confirmText.isEmpty()
+                                      ? i18n(QStringLiteral("common.apply"))
+                                      : confirmText,
+                                  content);
+  confirm->setObjectName(name + QStringLiteral("Confirm"));
+  actions->addWidget(cancel);
+  actions->addWidget(confirm);
+  column->addLayout(actions);
+
+  QPointer<ModalSheet> sheet = ModalSheet::show(
+      context, content,
+      {.kind = ModalSheet::Kind::dialog, .maxWidth = maxWidth});
+  QObject::connect(cancel, &QPushButton::clicked, content, [sheet] {
+    if (sheet)
+      sheet->closeWith();
+  });
+  QObject::connect(confirm, &QPushButton::clicked, content,
+                   [sheet, answer] {
+                     if (sheet)
+                       sheet->closeWith(answer());
+                   });
+  auto waiting = sheet->result();
+  co_return co_await std::move(waiting);
+}
+
 } // namespace date_picker_detail
+
+QCoro::Task<std::optional<QDate>> showDatePicker(QWidget *context, QDate first,
+                                                 QDate last, QDate initial,
+                                                 QString confirmText) {
+  auto *content = new QWidget;
+  content->setObjectName(QStringLiteral("datePicker"));
+  auto *column = new QVBoxLayout(content);
+  column->setContentsMargins(16, 16, 16, 12);
+  auto *calendar = new QCalendarWidget(content);
+  calendar->setObjectName(QStringLiteral("datePickerCalendar"));
+  calendar->setDateRange(first, last);
+  calendar->setSelectedDate(initial);
+  calendar->setGridVisible(false);
+  column->addWidget(calendar);
+  QObject::connect(calendar, &QCalendarWidget::activated, content,
+                   [content](QDate day) {
+                     if (auto *sheet = ModalSheet::of(content))
+                       sheet->closeWith(day);
+                   });
+  auto asking = date_picker_detail::askInDialog(
+      context, content, column, std::move(confirmText), 420,
+      [calendar] { return QVariant(calendar->selectedDate()); });
+  const QVariant answer = co_await std::move(asking);
+  if (!answer.isValid())
+    co_return std::nullopt;
+  co_return answer.toDate();
+}
 
 QCoro::Task<std::optional<QTime>> showTimePicker(QWidget *context,
                                                  QTime initial,
@@ -108,36 +126,13 @@ QCoro::Task<std::optional<QTime>> showTimePicker(QWidget *context,
   clock->addWidget(minutes);
   clock->addStretch(1);
   column->addLayout(clock);
-  auto *actions = new QHBoxLayout;
-  actions->addStretch(1);
-  auto *cancel =
-      new QPushButton(i18n(QStringLiteral("common.cancel")), content);
-  cancel->setObjectName(QStringLiteral("timePickerCancel"));
-  cancel->setFlat(true);
-  auto *confirm = new QPushButton(confirmText.isEmpty()
-                                      ? i18n(QStringLiteral("common.apply"))
-                                      : confirmText,
-                                  content);
-  confirm->setObjectName(QStringLiteral("timePickerConfirm"));
-  confirm->setDefault(true);
-  actions->addWidget(cancel);
-  actions->addWidget(confirm);
-  column->addLayout(actions);
-
-  QPointer<ModalSheet> sheet = ModalSheet::show(
-      context, content, {.kind = ModalSheet::Kind::dialog, .maxWidth = 360});
-  QObject::connect(cancel, &QPushButton::clicked, content, [sheet] {
-    if (sheet)
-      sheet->closeWith();
-  });
-  QObject::connect(confirm, &QPushButton::clicked, content,
-                   [sheet, hours, minutes] {
-                     if (sheet)
-                       sheet->closeWith(QTime(hours->value(), minutes->value()));
-                   });
   hours->setFocus();
-  auto waiting = sheet->result();
-  const QVariant answer = co_await std::move(waiting);
+  auto asking = date_picker_detail::askInDialog(
+      context, content, column, std::move(confirmText), 360,
+      [hours, minutes] {
+        return QVariant(QTime(hours->value(), minutes->value()));
+      });
+  const QVariant answer = co_await std::move(asking);
   if (!answer.isValid())
     co_return std::nullopt;
   co_return answer.toTime();

@@ -59,22 +59,9 @@ CouponWizardPage::CouponWizardPage(std::shared_ptr<CouponCubit> cubit, std::opti
                                                      : QStringLiteral("promotion.coupon.wizard.title_create")),
                                        {}, nullptr, this));
 
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("couponWizardScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *stage = new QWidget(scroll);
-    auto *stageRow = new QHBoxLayout(stage);
-    stageRow->setContentsMargins(16, 16, 16, 24);
-    frame_ = new QWidget(stage);
-    frame_->setObjectName(QStringLiteral("couponWizardBody"));
+    QScrollArea *scroll = couponCentredScroll(QStringLiteral("couponWizardScroll"), QStringLiteral("couponWizardBody"),
+                                              QMargins(16, 16, 16, 24), this, &frame_);
     frame_->setMaximumWidth(kMaxBodyWidth);
-    frame_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    stageRow->addStretch(1);
-    stageRow->addWidget(frame_, 1000);
-    stageRow->addStretch(1);
-    scroll->setWidget(stage);
     column->addWidget(scroll, 1);
 
     auto *body = new QVBoxLayout(frame_);

@@ -155,6 +155,18 @@ QLabel *summaryRow(const QString &label, const QString &name, QVBoxLayout *into,
     return value;
 }
 
+// One step's column under its section header.
+QWidget *stepPage(const QString &name, QChar glyph, const QString &titleKey, QWidget *parent, QVBoxLayout **column) {
+    auto *step = new QWidget(parent);
+    step->setObjectName(name);
+    auto *box = new QVBoxLayout(step);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(16);
+    box->addWidget(couponSectionHeader(glyph, i18n(titleKey), nullptr, step));
+    *column = box;
+    return step;
+}
+
 void fade(QWidget *widget, double opacity) {
     auto *effect = qobject_cast<QGraphicsOpacityEffect *>(widget->graphicsEffect());
     if (!effect) {
@@ -239,22 +251,9 @@ FlashSaleWizardPage::FlashSaleWizardPage(std::shared_ptr<FlashSaleCubit> cubit, 
     indicator_ = indicator;
     column->addWidget(indicator_);
 
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("flashSaleWizardScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    stage_ = new QWidget(scroll);
-    auto *stageRow = new QHBoxLayout(stage_);
-    stageRow->setContentsMargins(16, 8, 16, 24);
-    frame_ = new QWidget(stage_);
-    frame_->setObjectName(QStringLiteral("flashSaleWizardBody"));
-    frame_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    stageRow->addStretch(1);
-    stageRow->addWidget(frame_, 1000);
-    stageRow->addStretch(1);
-    scroll->setWidget(stage_);
-    column->addWidget(scroll, 1);
+    column->addWidget(couponCentredScroll(QStringLiteral("flashSaleWizardScroll"), QStringLiteral("flashSaleWizardBody"),
+                                          QMargins(16, 8, 16, 24), this, &frame_),
+                      1);
 
     auto *body = new QVBoxLayout(frame_);
     body->setContentsMargins(0, 0, 0, 0);
@@ -303,13 +302,9 @@ FlashSaleWizardPage::~FlashSaleWizardPage() = default;
 
 QWidget *FlashSaleWizardPage::buildStepOne() {
     namespace d = flash_sale_wizard_page_detail;
-    auto *step = new QWidget(frame_);
-    step->setObjectName(QStringLiteral("flashSaleStepOne"));
-    auto *column = new QVBoxLayout(step);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(16);
-    column->addWidget(
-        couponSectionHeader(d::kStoreGlyph, i18n(QStringLiteral("promotion.flash_sale.wizard.sections.product_price")), nullptr, step));
+    QVBoxLayout *column = nullptr;
+    QWidget *step = d::stepPage(QStringLiteral("flashSaleStepOne"), d::kStoreGlyph,
+                                QStringLiteral("promotion.flash_sale.wizard.sections.product_price"), frame_, &column);
     banner_ = new CouponErrorBanner(step);
     column->addWidget(banner_);
     QVBoxLayout *fields = nullptr;
@@ -349,13 +344,9 @@ QWidget *FlashSaleWizardPage::buildStepOne() {
 
 QWidget *FlashSaleWizardPage::buildStepTwo() {
     namespace d = flash_sale_wizard_page_detail;
-    auto *step = new QWidget(frame_);
-    step->setObjectName(QStringLiteral("flashSaleStepTwo"));
-    auto *column = new QVBoxLayout(step);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(16);
-    column->addWidget(
-        couponSectionHeader(d::kScheduleGlyph, i18n(QStringLiteral("promotion.flash_sale.wizard.sections.schedule")), nullptr, step));
+    QVBoxLayout *column = nullptr;
+    QWidget *step = d::stepPage(QStringLiteral("flashSaleStepTwo"), d::kScheduleGlyph,
+                                QStringLiteral("promotion.flash_sale.wizard.sections.schedule"), frame_, &column);
 
     QPointer<FlashSaleWizardPage> self(this);
     QVBoxLayout *fields = nullptr;

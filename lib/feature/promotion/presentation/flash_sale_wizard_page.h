@@ -137,7 +137,6 @@ private:
     bool done_ = false;
 
     QWidget *indicator_ = nullptr;
-    QWidget *stage_ = nullptr;
     QWidget *frame_ = nullptr;
     QWidget *steps_[2] = {nullptr, nullptr};
     QWidget *barFrame_ = nullptr;

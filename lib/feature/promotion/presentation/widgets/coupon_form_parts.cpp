@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLocale>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -76,6 +77,27 @@ QWidget *couponSectionHeader(QChar glyph, const QString &title, QWidget *trailin
     row->addWidget(line, 1);
     if (trailing) row->addWidget(trailing);
     return header;
+}
+
+QScrollArea *couponCentredScroll(const QString &scrollName, const QString &bodyName, const QMargins &margins, QWidget *parent,
+                                 QWidget **body) {
+    auto *scroll = new QScrollArea(parent);
+    scroll->setObjectName(scrollName);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *stage = new QWidget(scroll);
+    auto *stageRow = new QHBoxLayout(stage);
+    stageRow->setContentsMargins(margins);
+    auto *frame = new QWidget(stage);
+    frame->setObjectName(bodyName);
+    frame->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    stageRow->addStretch(1);
+    stageRow->addWidget(frame, 1000);
+    stageRow->addStretch(1);
+    scroll->setWidget(stage);
+    *body = frame;
+    return scroll;
 }
 
 QFrame *couponFormCard(QWidget *header, QWidget *parent, QVBoxLayout **fields) {

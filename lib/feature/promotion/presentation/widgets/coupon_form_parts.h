@@ -15,6 +15,7 @@
 class CustomTextField;
 class QHBoxLayout;
 class QPushButton;
+class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 
@@ -47,6 +48,11 @@ QLabel *couponGlyphLabel(QChar glyph, const QColor &color, int size, QWidget *pa
 // An icon in a tinted square, a bold one-line title and a thin line filling the rest of the row,
 // then `trailing` when given.
 QWidget *couponSectionHeader(QChar glyph, const QString &title, QWidget *trailing, QWidget *parent);
+
+// A scroll area named `scrollName` over a page's body: a column named `bodyName`, centred in the
+// width left inside `margins`, handed back in `*body`.
+QScrollArea *couponCentredScroll(const QString &scrollName, const QString &bodyName, const QMargins &margins, QWidget *parent,
+                                 QWidget **body);
 
 // A rounded, outlined card: the header row (when given), then its fields, which go into `*fields`.
 QFrame *couponFormCard(QWidget *header, QWidget *parent, QVBoxLayout **fields);
