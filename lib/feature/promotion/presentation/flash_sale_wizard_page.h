@@ -70,7 +70,8 @@ public:
     // The translation key of the first step-1 check that fails (product, sale price, quantity
     // limit, discount), or none.
     static std::optional<QString> stepOneProblem(const FlashSaleWizardValues &values);
-    // The create or update body, keys in the order the server documents them.
+    // The create or update body: product_id, sale_price, discount_percentage, start_at, end_at and
+    // quantity_limit, in that order; the amounts as reals, the moments as UTC text.
     static JsonValue requestBody(const FlashSaleWizardValues &values);
     // The end after a new start: kept unless it lies before the start, then the start plus 2 hours.
     static QDateTime endForStart(const QDateTime &start, const QDateTime &end);
