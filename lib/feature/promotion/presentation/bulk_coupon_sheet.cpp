@@ -54,18 +54,6 @@ QWidget *labelled(const QString &labelKey, QWidget *field, QWidget *parent) {
     return box;
 }
 
-std::optional<qint64> wholeNumber(const QString &text) {
-    bool ok = false;
-    const qint64 value = text.trimmed().toLongLong(&ok);
-    return ok ? std::optional<qint64>(value) : std::nullopt;
-}
-
-std::optional<double> decimalNumber(const QString &text) {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    return ok ? std::optional<double>(value) : std::nullopt;
-}
-
 } // namespace bulk_coupon_sheet_detail
 
 BulkGenerateSheet::BulkGenerateSheet(std::shared_ptr<CouponCubit> cubit, bool isDialog, QWidget *parent)
@@ -118,7 +106,7 @@ BulkGenerateSheet::BulkGenerateSheet(std::shared_ptr<CouponCubit> cubit, bool is
     prefix_->lineEdit()->setInputMethodHints(Qt::ImhUppercaseOnly);
     count_ = textField(QString(), QStringLiteral("promotion.coupon.bulk_generate.fields.count.hint"), QStringLiteral("bulkCount"),
                        [failing](const QString &text) -> std::optional<QString> {
-                           const auto count = d::wholeNumber(text);
+                           const auto count = readWholeNumber(text);
                            if (!count || *count < 1 || *count > d::kMaxCount)
                                return failing("promotion.coupon.bulk_generate.validation.count_range");
                            return std::nullopt;
@@ -154,7 +142,7 @@ BulkGenerateSheet::BulkGenerateSheet(std::shared_ptr<CouponCubit> cubit, bool is
     amountMark_->setStyleSheet(QStringLiteral("font-weight: 700; color: %1;").arg(d::colors().primary.name()));
     amount_ = new CustomTextField(
         {.validator = [self, failing](const QString &text) -> std::optional<QString> {
-             const auto amount = d::decimalNumber(text);
+             const auto amount = readDecimal(text);
              if (!amount || *amount <= 0) return failing("promotion.coupon.bulk_generate.validation.amount_invalid");
              if (self && self->discountTypeValue_ == QLatin1String("percent") && *amount > 100)
                  return failing("promotion.coupon.bulk_generate.validation.amount_max_percent");
@@ -328,14 +316,14 @@ void BulkGenerateSheet::submit() {
     Json request = Json::object();
     request["name"] = name_->text().trimmed().toStdString();
     request["code_prefix"] = prefix_->text().trimmed().toUpper().toStdString();
-    request["count"] = *d::wholeNumber(count_->text());
+    request["count"] = *readWholeNumber(count_->text());
     request["discount_type"] = discountTypeValue_.toStdString();
-    request["amount"] = *d::decimalNumber(amount_->text());
+    request["amount"] = *readDecimal(amount_->text());
     if (startDate_) request["start_at"] = toApiUtcString(*startDate_).toStdString();
     if (endDate_) request["end_at"] = toApiUtcString(*endDate_).toStdString();
-    if (const auto limit = d::wholeNumber(usageLimit_->text())) request["usage_limit"] = *limit;
-    if (const auto limit = d::wholeNumber(perUserLimit_->text())) request["per_user_limit"] = *limit;
-    if (const auto total = d::decimalNumber(minOrderTotal_->text())) request["min_order_total"] = *total;
+    if (const auto limit = readWholeNumber(usageLimit_->text())) request["usage_limit"] = *limit;
+    if (const auto limit = readWholeNumber(perUserLimit_->text())) request["per_user_limit"] = *limit;
+    if (const auto total = readDecimal(minOrderTotal_->text())) request["min_order_total"] = *total;
 
     // The holder sends it and the coupon tab reports the outcome; the form goes at once.
     detached(cubit_->bulkGenerate(JsonValue(std::move(request))), d::kLog);

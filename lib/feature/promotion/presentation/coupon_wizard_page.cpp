@@ -9,7 +9,6 @@
 #include "core/widgets/custom_buttons.h"
 #include "core/widgets/custom_text_field.h"
 #include "core/widgets/icon_font.h"
-#include "core/widgets/one_line_label.h"
 #include "feature/promotion/presentation/coupon_cubit.h"
 #include "feature/promotion/presentation/money_filter.h"
 #include "feature/promotion/presentation/widgets/coupon_form_parts.h"
@@ -41,87 +40,6 @@ const AppColorScheme &colors() {
     return scheme;
 }
 
-// The optional whole number or decimal of a trimmed text; none when empty or unreadable.
-std::optional<qint64> wholeNumber(const QString &text) {
-    bool ok = false;
-    const qint64 value = text.trimmed().toLongLong(&ok);
-    return ok ? std::optional<qint64>(value) : std::nullopt;
-}
-
-std::optional<double> decimalNumber(const QString &text) {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    return ok ? std::optional<double>(value) : std::nullopt;
-}
-
-// An icon in a tinted square, a bold one-line title and a thin line filling the rest of the row.
-QWidget *sectionHeader(QChar glyph, const QString &title, QWidget *trailing, QWidget *parent) {
-    auto *header = new QWidget(parent);
-    auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
-    auto *square = new QFrame(header);
-    square->setObjectName(QStringLiteral("couponSectionIcon"));
-    square->setFixedSize(32, 32);
-    QColor tint = colors().primary;
-    tint.setAlphaF(0.12f);
-    square->setStyleSheet(QStringLiteral("QFrame#couponSectionIcon { background: %1; border-radius: 8px; }").arg(css(tint)));
-    auto *squareBox = new QHBoxLayout(square);
-    squareBox->setContentsMargins(6, 6, 6, 6);
-    squareBox->addWidget(couponGlyphLabel(glyph, colors().primary, 20, square));
-    row->addWidget(square);
-    auto *label = new OneLineLabel(title, header);
-    label->setObjectName(QStringLiteral("couponSectionTitle"));
-    label->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700;"));
-    // Its whole text when there is room, cut with an ellipsis when there is not.
-    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    row->addWidget(label);
-    auto *line = new QFrame(header);
-    line->setFixedHeight(1);
-    line->setMinimumWidth(24);
-    line->setStyleSheet(QStringLiteral("background: %1;").arg(css(colors().outlineVariant)));
-    row->addWidget(line, 1);
-    if (trailing) row->addWidget(trailing);
-    return header;
-}
-
-// A rounded, outlined card: the header row, then its fields.
-QFrame *formCard(QWidget *header, QWidget *parent, QVBoxLayout **fields) {
-    auto *card = new QFrame(parent);
-    card->setObjectName(QStringLiteral("couponFormCard"));
-    card->setStyleSheet(QStringLiteral("QFrame#couponFormCard { background: %1; border: 1px solid %2; border-radius: 16px; }")
-                            .arg(css(colors().surface), css(colors().outlineVariant)));
-    auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(12);
-    header->setParent(card);
-    column->addWidget(header);
-    *fields = column;
-    return card;
-}
-
-QWidget *labelled(CouponFieldLabel *label, QWidget *field, QWidget *parent) {
-    auto *box = new QWidget(parent);
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
-    label->setParent(box);
-    column->addWidget(label);
-    field->setParent(box);
-    column->addWidget(field);
-    return box;
-}
-
-CustomTextField *textField(const QString &hintText, const QString &name,
-                           std::function<std::optional<QString>(const QString &)> check, QWidget *parent) {
-    CustomTextFieldOptions options;
-    options.hint = hintText;
-    options.validator = std::move(check);
-    auto *field = new CustomTextField(std::move(options), parent);
-    field->setObjectName(name);
-    return field;
-}
-
 } // namespace coupon_wizard_page_detail
 
 CouponWizardPage::CouponWizardPage(std::shared_ptr<CouponCubit> cubit, std::optional<Coupon> coupon, QWidget *parent)
@@ -141,22 +59,9 @@ CouponWizardPage::CouponWizardPage(std::shared_ptr<CouponCubit> cubit, std::opti
                                                      : QStringLiteral("promotion.coupon.wizard.title_create")),
                                        {}, nullptr, this));
 
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("couponWizardScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *stage = new QWidget(scroll);
-    auto *stageRow = new QHBoxLayout(stage);
-    stageRow->setContentsMargins(16, 16, 16, 24);
-    frame_ = new QWidget(stage);
-    frame_->setObjectName(QStringLiteral("couponWizardBody"));
+    QScrollArea *scroll = couponCentredScroll(QStringLiteral("couponWizardScroll"), QStringLiteral("couponWizardBody"),
+                                              QMargins(16, 16, 16, 24), this, &frame_);
     frame_->setMaximumWidth(kMaxBodyWidth);
-    frame_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    stageRow->addStretch(1);
-    stageRow->addWidget(frame_, 1000);
-    stageRow->addStretch(1);
-    scroll->setWidget(stage);
     column->addWidget(scroll, 1);
 
     auto *body = new QVBoxLayout(frame_);
@@ -202,19 +107,20 @@ CouponWizardPage::~CouponWizardPage() = default;
 QWidget *CouponWizardPage::buildDetailsCard() {
     namespace d = coupon_wizard_page_detail;
     QVBoxLayout *fields = nullptr;
-    QFrame *card = d::formCard(d::sectionHeader(coupon_glyph::info, i18n(QStringLiteral("promotion.coupon.wizard.sections.details")),
-                                                nullptr, frame_),
-                               frame_, &fields);
-    name_ = d::textField(i18n(QStringLiteral("promotion.coupon.wizard.fields.name.hint")), QStringLiteral("couponName"),
+    QFrame *card =
+        couponFormCard(couponSectionHeader(coupon_glyph::info, i18n(QStringLiteral("promotion.coupon.wizard.sections.details")),
+                                           nullptr, frame_),
+                       frame_, &fields);
+    name_ = couponTextField(i18n(QStringLiteral("promotion.coupon.wizard.fields.name.hint")), QStringLiteral("couponName"),
                          [](const QString &text) -> std::optional<QString> {
                              if (text.trimmed().isEmpty()) return i18n(QStringLiteral("promotion.coupon.wizard.validation.name_required"));
                              return std::nullopt;
                          },
                          card);
-    fields->addWidget(d::labelled(new CouponFieldLabel(i18n(QStringLiteral("promotion.coupon.wizard.fields.name.label")), card),
-                                  name_, card));
+    fields->addWidget(couponLabelledField(
+        new CouponFieldLabel(i18n(QStringLiteral("promotion.coupon.wizard.fields.name.label")), card), name_, card));
 
-    code_ = d::textField(i18n(QStringLiteral("promotion.coupon.wizard.fields.code.hint")), QStringLiteral("couponCode"),
+    code_ = couponTextField(i18n(QStringLiteral("promotion.coupon.wizard.fields.code.hint")), QStringLiteral("couponCode"),
                          [](const QString &text) -> std::optional<QString> {
                              if (text.trimmed().size() < 3)
                                  return i18n(QStringLiteral("promotion.coupon.wizard.validation.code_min"),
@@ -244,8 +150,8 @@ QWidget *CouponWizardPage::buildDetailsCard() {
     code_->setParent(codeRow);
     row->addWidget(code_, 1);
     row->addWidget(generate_, 0, Qt::AlignTop);
-    fields->addWidget(d::labelled(new CouponFieldLabel(i18n(QStringLiteral("promotion.coupon.wizard.fields.code.label")), card),
-                                  codeRow, card));
+    fields->addWidget(couponLabelledField(
+        new CouponFieldLabel(i18n(QStringLiteral("promotion.coupon.wizard.fields.code.label")), card), codeRow, card));
 
     // Typing in either clears the banner; the field messages stay until the next press.
     for (CustomTextField *field : {name_, code_})
@@ -258,9 +164,10 @@ QWidget *CouponWizardPage::buildDetailsCard() {
 QWidget *CouponWizardPage::buildDiscountCard() {
     namespace d = coupon_wizard_page_detail;
     QVBoxLayout *fields = nullptr;
-    QFrame *card = d::formCard(d::sectionHeader(coupon_glyph::offer, i18n(QStringLiteral("promotion.coupon.wizard.sections.discount")),
-                                                nullptr, frame_),
-                               frame_, &fields);
+    QFrame *card =
+        couponFormCard(couponSectionHeader(coupon_glyph::offer, i18n(QStringLiteral("promotion.coupon.wizard.sections.discount")),
+                                           nullptr, frame_),
+                       frame_, &fields);
     QPointer<CouponWizardPage> self(this);
     discountType_ = new DiscountTypeChoice(i18n(QStringLiteral("promotion.coupon.wizard.discount_type.percent")),
                                            i18n(QStringLiteral("promotion.coupon.wizard.discount_type.fixed")), discountTypeValue_,
@@ -270,12 +177,12 @@ QWidget *CouponWizardPage::buildDiscountCard() {
                                                self->showDiscountType();
                                            },
                                            card);
-    fields->addWidget(d::labelled(
+    fields->addWidget(couponLabelledField(
         new CouponFieldLabel(i18n(QStringLiteral("promotion.coupon.wizard.fields.discount_type.label")), card), discountType_, card));
 
-    amount_ = d::textField(QString(), QStringLiteral("couponAmount"),
+    amount_ = couponTextField(QString(), QStringLiteral("couponAmount"),
                            [self](const QString &text) -> std::optional<QString> {
-                               const auto amount = coupon_wizard_page_detail::decimalNumber(text);
+                               const auto amount = readDecimal(text);
                                if (!amount || *amount <= 0)
                                    return i18n(QStringLiteral("promotion.coupon.wizard.validation.amount_invalid"));
                                if (self && self->discountTypeValue_ == QLatin1String("percent") && *amount > 100)
@@ -289,16 +196,17 @@ QWidget *CouponWizardPage::buildDiscountCard() {
         if (self) self->setError(std::nullopt);
     });
     amountLabel_ = new CouponFieldLabel(QString(), card);
-    fields->addWidget(d::labelled(amountLabel_, amount_, card));
+    fields->addWidget(couponLabelledField(amountLabel_, amount_, card));
     return card;
 }
 
 QWidget *CouponWizardPage::buildValidityCard() {
     namespace d = coupon_wizard_page_detail;
     QVBoxLayout *fields = nullptr;
-    QFrame *card = d::formCard(d::sectionHeader(coupon_glyph::dateRange,
-                                                i18n(QStringLiteral("promotion.coupon.wizard.sections.validity")), nullptr, frame_),
-                               frame_, &fields);
+    QFrame *card =
+        couponFormCard(couponSectionHeader(coupon_glyph::dateRange,
+                                           i18n(QStringLiteral("promotion.coupon.wizard.sections.validity")), nullptr, frame_),
+                       frame_, &fields);
     auto *help = new QLabel(i18n(QStringLiteral("promotion.coupon.wizard.validity.help")), card);
     help->setObjectName(QStringLiteral("couponValidityHelp"));
     help->setWordWrap(true);
@@ -353,9 +261,10 @@ QWidget *CouponWizardPage::buildOptionalCard() {
                                                   " font-weight: 600; padding: 6px 8px; }")
                                        .arg(d::css(d::colors().primary)));
     QVBoxLayout *fields = nullptr;
-    QFrame *card = d::formCard(d::sectionHeader(coupon_glyph::tune, i18n(QStringLiteral("promotion.coupon.wizard.sections.optional")),
-                                                optionalToggle_, frame_),
-                               frame_, &fields);
+    QFrame *card =
+        couponFormCard(couponSectionHeader(coupon_glyph::tune, i18n(QStringLiteral("promotion.coupon.wizard.sections.optional")),
+                                           optionalToggle_, frame_),
+                       frame_, &fields);
     QPointer<CouponWizardPage> self(this);
     connect(optionalToggle_, &QPushButton::clicked, this, [self] {
         if (self) self->setOptionalShown(!self->optionalShown_);
@@ -371,13 +280,13 @@ QWidget *CouponWizardPage::buildOptionalCard() {
     auto *column = new QVBoxLayout(optionalBody_);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    minOrderTotal_ = d::textField(i18n(QStringLiteral("promotion.coupon.wizard.fields.min_order_total.hint")),
+    minOrderTotal_ = couponTextField(i18n(QStringLiteral("promotion.coupon.wizard.fields.min_order_total.hint")),
                                   QStringLiteral("couponMinOrderTotal"), {}, optionalBody_);
     minOrderTotal_->lineEdit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     useMoneyFilter(minOrderTotal_->lineEdit());
-    usageLimit_ = d::textField(i18n(QStringLiteral("promotion.coupon.wizard.fields.usage_limit.hint")),
+    usageLimit_ = couponTextField(i18n(QStringLiteral("promotion.coupon.wizard.fields.usage_limit.hint")),
                                QStringLiteral("couponUsageLimit"), {}, optionalBody_);
-    perUserLimit_ = d::textField(i18n(QStringLiteral("promotion.coupon.wizard.fields.per_user_limit.hint")),
+    perUserLimit_ = couponTextField(i18n(QStringLiteral("promotion.coupon.wizard.fields.per_user_limit.hint")),
                                  QStringLiteral("couponPerUserLimit"), {}, optionalBody_);
     for (CustomTextField *limit : {usageLimit_, perUserLimit_}) {
         limit->lineEdit()->setInputMethodHints(Qt::ImhDigitsOnly);
@@ -392,7 +301,8 @@ QWidget *CouponWizardPage::buildOptionalCard() {
         {"promotion.coupon.wizard.fields.per_user_limit.label", perUserLimit_},
     };
     for (const auto &r : rows)
-        column->addWidget(d::labelled(new CouponFieldLabel(i18n(QString::fromLatin1(r.label)), optionalBody_), r.field, optionalBody_));
+        column->addWidget(
+            couponLabelledField(new CouponFieldLabel(i18n(QString::fromLatin1(r.label)), optionalBody_), r.field, optionalBody_));
     fields->addWidget(optionalBody_);
     return card;
 }
@@ -488,12 +398,12 @@ void CouponWizardPage::submit() {
     coupon.name = name_->text().trimmed();
     coupon.code = code_->text().trimmed().toUpper();
     coupon.discountType = discountTypeValue_;
-    coupon.amount = d::decimalNumber(amount_->text()).value_or(0.0);
+    coupon.amount = readDecimal(amount_->text()).value_or(0.0);
     coupon.startAt = startDate_;
     coupon.endAt = endDate_;
-    coupon.usageLimit = d::wholeNumber(usageLimit_->text());
-    coupon.perUserLimit = d::wholeNumber(perUserLimit_->text());
-    coupon.minOrderTotal = d::decimalNumber(minOrderTotal_->text());
+    coupon.usageLimit = readWholeNumber(usageLimit_->text());
+    coupon.perUserLimit = readWholeNumber(perUserLimit_->text());
+    coupon.minOrderTotal = readDecimal(minOrderTotal_->text());
     coupon.storeId = coupon_ ? coupon_->storeId : std::nullopt;
     coupon.status = coupon_ ? coupon_->status : CouponStatus::active;
     awaitingSave_ = true;

@@ -42,6 +42,18 @@ QString digitsOnly(const QString &text) {
     return kept;
 }
 
+std::optional<double> readDecimal(const QString &text) {
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    return ok ? std::optional<double>(value) : std::nullopt;
+}
+
+std::optional<qint64> readWholeNumber(const QString &text) {
+    bool ok = false;
+    const qint64 value = text.trimmed().toLongLong(&ok);
+    return ok ? std::optional<qint64>(value) : std::nullopt;
+}
+
 void useMoneyFilter(QLineEdit *edit) { money_filter_detail::keepFiltered(edit, &moneyFilter); }
 
 void useDigitsOnly(QLineEdit *edit) { money_filter_detail::keepFiltered(edit, &digitsOnly); }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 class QLineEdit;
 
 namespace promotion {
@@ -12,6 +14,10 @@ namespace promotion {
 QString moneyFilter(const QString &text);
 // Every character other than 0 to 9 dropped.
 QString digitsOnly(const QString &text);
+
+// The trimmed text read as a decimal or a whole number; none when empty or unreadable.
+std::optional<double> readDecimal(const QString &text);
+std::optional<qint64> readWholeNumber(const QString &text);
 
 // Applies the filter to the edit's text after every change, typed, pasted or set.
 void useMoneyFilter(QLineEdit *edit);

@@ -2,11 +2,14 @@
 
 #include "core/i18n/i18n.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/custom_text_field.h"
 #include "core/widgets/icon_font.h"
+#include "core/widgets/one_line_label.h"
 
 #include <QHBoxLayout>
 #include <QLocale>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -45,6 +48,99 @@ QLabel *couponGlyphLabel(QChar glyph, const QColor &color, int size, QWidget *pa
     return label;
 }
 
+QWidget *couponSectionHeader(QChar glyph, const QString &title, QWidget *trailing, QWidget *parent) {
+    namespace d = coupon_form_parts_detail;
+    auto *header = new QWidget(parent);
+    auto *row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    auto *square = new QFrame(header);
+    square->setObjectName(QStringLiteral("couponSectionIcon"));
+    square->setFixedSize(32, 32);
+    QColor tint = d::colors().primary;
+    tint.setAlphaF(0.12f);
+    square->setStyleSheet(QStringLiteral("QFrame#couponSectionIcon { background: %1; border-radius: 8px; }").arg(d::css(tint)));
+    auto *squareBox = new QHBoxLayout(square);
+    squareBox->setContentsMargins(6, 6, 6, 6);
+    squareBox->addWidget(couponGlyphLabel(glyph, d::colors().primary, 20, square));
+    row->addWidget(square);
+    auto *label = new OneLineLabel(title, header);
+    label->setObjectName(QStringLiteral("couponSectionTitle"));
+    label->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700;"));
+    // Its whole text when there is room, cut with an ellipsis when there is not.
+    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    row->addWidget(label);
+    auto *line = new QFrame(header);
+    line->setFixedHeight(1);
+    line->setMinimumWidth(24);
+    line->setStyleSheet(QStringLiteral("background: %1;").arg(d::css(d::colors().outlineVariant)));
+    row->addWidget(line, 1);
+    if (trailing) row->addWidget(trailing);
+    return header;
+}
+
+QScrollArea *couponCentredScroll(const QString &scrollName, const QString &bodyName, const QMargins &margins, QWidget *parent,
+                                 QWidget **body) {
+    auto *scroll = new QScrollArea(parent);
+    scroll->setObjectName(scrollName);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *stage = new QWidget(scroll);
+    auto *stageRow = new QHBoxLayout(stage);
+    stageRow->setContentsMargins(margins);
+    auto *frame = new QWidget(stage);
+    frame->setObjectName(bodyName);
+    frame->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    stageRow->addStretch(1);
+    stageRow->addWidget(frame, 1000);
+    stageRow->addStretch(1);
+    scroll->setWidget(stage);
+    *body = frame;
+    return scroll;
+}
+
+QFrame *couponFormCard(QWidget *header, QWidget *parent, QVBoxLayout **fields) {
+    namespace d = coupon_form_parts_detail;
+    auto *card = new QFrame(parent);
+    card->setObjectName(QStringLiteral("couponFormCard"));
+    card->setStyleSheet(QStringLiteral("QFrame#couponFormCard { background: %1; border: 1px solid %2; border-radius: 16px; }")
+                            .arg(d::css(d::colors().surface), d::css(d::colors().outlineVariant)));
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(12);
+    if (header) {
+        header->setParent(card);
+        column->addWidget(header);
+    }
+    *fields = column;
+    return card;
+}
+
+QWidget *couponLabelledField(CouponFieldLabel *label, QWidget *field, QWidget *parent) {
+    auto *box = new QWidget(parent);
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    label->setParent(box);
+    column->addWidget(label);
+    field->setParent(box);
+    column->addWidget(field);
+    return box;
+}
+
+CustomTextField *couponTextField(const QString &hint, const QString &name,
+                                 std::function<std::optional<QString>(const QString &)> check, QWidget *parent,
+                                 QWidget *prefix) {
+    CustomTextFieldOptions options;
+    options.hint = hint;
+    options.validator = std::move(check);
+    options.prefix = prefix;
+    auto *field = new CustomTextField(std::move(options), parent);
+    field->setObjectName(name);
+    return field;
+}
+
 CouponFieldLabel::CouponFieldLabel(const QString &text, QWidget *parent) : QLabel(text, parent) {
     setObjectName(QStringLiteral("couponFieldLabel"));
     setStyleSheet(QStringLiteral("font-size: 13px; font-weight: 600;"));
@@ -70,14 +166,14 @@ CouponDateField::CouponDateField(const QString &label, std::function<void()> onT
                                        " border: 1px solid %2; border-radius: 10px; padding: 0px; }"
                                        "QPushButton#couponDateBox:hover { border-color: %3; }")
                             .arg(d::css(d::colors().surface), d::css(d::colors().outlineVariant), d::css(d::colors().primary)));
-    auto *row = new QHBoxLayout(box_);
-    row->setContentsMargins(12, 8, 8, 8);
-    row->setSpacing(8);
-    row->addWidget(couponGlyphLabel(coupon_glyph::calendar, d::colors().primary, 18, box_));
+    row_ = new QHBoxLayout(box_);
+    row_->setContentsMargins(12, 8, 8, 8);
+    row_->setSpacing(8);
+    row_->addWidget(couponGlyphLabel(coupon_glyph::calendar, d::colors().primary, 18, box_));
     text_ = new QLabel(box_);
     text_->setObjectName(QStringLiteral("couponDateText"));
     text_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    row->addWidget(text_, 1);
+    row_->addWidget(text_, 1);
     if (onClear_) {
         clear_ = new QToolButton(box_);
         clear_->setObjectName(QStringLiteral("couponDateClear"));
@@ -86,7 +182,7 @@ CouponDateField::CouponDateField(const QString &label, std::function<void()> onT
         clear_->setIcon(materialGlyphIcon(coupon_glyph::close, d::colors().onSurfaceVariant, 16));
         clear_->setIconSize(QSize(16, 16));
         clear_->setToolTip(i18n(QStringLiteral("common.clear")));
-        row->addWidget(clear_);
+        row_->addWidget(clear_);
         connect(clear_, &QToolButton::clicked, this, [this] {
             if (onClear_) onClear_();
         });
@@ -102,6 +198,17 @@ void CouponDateField::setDate(const std::optional<QDateTime> &date) {
     const bool set = date && date->isValid();
     text_->setStyleSheet(QStringLiteral("color: %1;").arg(d::css(set ? d::colors().onSurface : d::colors().onSurfaceVariant)));
     if (clear_) clear_->setVisible(set);
+}
+
+void CouponDateField::setText(const QString &text) {
+    text_->setText(text);
+    text_->setStyleSheet(QStringLiteral("color: %1;").arg(coupon_form_parts_detail::css(coupon_form_parts_detail::colors().onSurface)));
+}
+
+void CouponDateField::addTrailingMark(QChar glyph) {
+    QLabel *mark = couponGlyphLabel(glyph, coupon_form_parts_detail::colors().onSurfaceVariant, 18, box_);
+    mark->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row_->addWidget(mark);
 }
 
 QString CouponDateField::shownText() const { return text_->text(); }

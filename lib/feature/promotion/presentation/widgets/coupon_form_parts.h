@@ -1,7 +1,7 @@
 #pragma once
 
-// Small drawing parts shared by the coupon wizard and the bulk generation sheet. They hold no
-// logic: each shows what it is given and reports taps.
+// Small drawing parts shared by the promotion forms (the coupon wizard, the bulk generation sheet
+// and the flash-sale wizard). They hold no logic: each shows what it is given and reports taps.
 
 #include <QDateTime>
 #include <QFrame>
@@ -12,8 +12,12 @@
 #include <functional>
 #include <optional>
 
+class CustomTextField;
+class QHBoxLayout;
 class QPushButton;
+class QScrollArea;
 class QToolButton;
+class QVBoxLayout;
 
 namespace promotion {
 
@@ -41,6 +45,28 @@ QString couponDecimalText(double value);
 // A Material glyph as a label of `size` px in `color`.
 QLabel *couponGlyphLabel(QChar glyph, const QColor &color, int size, QWidget *parent);
 
+// An icon in a tinted square, a bold one-line title and a thin line filling the rest of the row,
+// then `trailing` when given.
+QWidget *couponSectionHeader(QChar glyph, const QString &title, QWidget *trailing, QWidget *parent);
+
+// A scroll area named `scrollName` over a page's body: a column named `bodyName`, centred in the
+// width left inside `margins`, handed back in `*body`.
+QScrollArea *couponCentredScroll(const QString &scrollName, const QString &bodyName, const QMargins &margins, QWidget *parent,
+                                 QWidget **body);
+
+// A rounded, outlined card: the header row (when given), then its fields, which go into `*fields`.
+QFrame *couponFormCard(QWidget *header, QWidget *parent, QVBoxLayout **fields);
+
+class CouponFieldLabel;
+// `label` above `field` in one box.
+QWidget *couponLabelledField(CouponFieldLabel *label, QWidget *field, QWidget *parent);
+
+// A one-line text field named `name` with a hint, an optional check under it and an optional mark
+// at its start.
+CustomTextField *couponTextField(const QString &hint, const QString &name,
+                                 std::function<std::optional<QString>(const QString &)> check, QWidget *parent,
+                                 QWidget *prefix = nullptr);
+
 // The small bold label above a field.
 class CouponFieldLabel final : public QLabel {
     Q_OBJECT
@@ -56,6 +82,10 @@ public:
     CouponDateField(const QString &label, std::function<void()> onTap, std::function<void()> onClear, QWidget *parent);
 
     void setDate(const std::optional<QDateTime> &date);
+    // Shows `text` as a set value, for callers that write their moments with their own pattern.
+    void setText(const QString &text);
+    // A mark after the text, such as an edit pencil.
+    void addTrailingMark(QChar glyph);
     QString shownText() const;
     QToolButton *clearButton() const { return clear_; }
     QPushButton *box() const { return box_; }
@@ -63,6 +93,7 @@ public:
 
 private:
     QPushButton *box_ = nullptr;
+    QHBoxLayout *row_ = nullptr;
     QLabel *text_ = nullptr;
     QToolButton *clear_ = nullptr;
     std::function<void()> onTap_;
