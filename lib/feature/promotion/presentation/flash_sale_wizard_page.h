@@ -1,0 +1,30 @@
+#pragma once
+
+#include "feature/promotion/domain/entities/flash_sale.h"
+
+#include <QDateTime>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace promotion {
+
+class FlashSaleCubit;
+
+// stub: stands in for the flash-sale wizard until the real one lands.
+class FlashSaleWizardPage final : public QWidget {
+    Q_OBJECT
+public:
+    FlashSaleWizardPage(std::shared_ptr<FlashSaleCubit> cubit, std::optional<FlashSale> sale, QWidget *parent = nullptr);
+
+    void setClock(std::function<QDateTime()> now);
+
+private:
+    std::shared_ptr<FlashSaleCubit> cubit_;
+    std::optional<FlashSale> sale_;
+    std::function<QDateTime()> now_;
+};
+
+} // namespace promotion
