@@ -468,7 +468,7 @@ TEST_F(PromotionsPageScreen, Screenshots) {
     AppTheme::light().apply(*qApp);
     for (const char *language : {"en", "km"}) {
         useLanguage(QString::fromLatin1(language));
-        for (const QSize size : {QSize(1440, 900), QSize(560, 1000)}) {
+        for (const QSize size : {QSize(1440, 900), QSize(560, 1000), QSize(949, 700)}) {
             SCOPED_TRACE(std::string(language) + " " + std::to_string(size.width()));
             openPage(size);
             waitForBoth(20);
@@ -481,6 +481,16 @@ TEST_F(PromotionsPageScreen, Screenshots) {
                                                           .arg(size.width())
                                                           .arg(size.height()));
             }
+            // Scrolled: the header closed to its toolbar with the title in it.
+            tapSection(0);
+            auto *bar = page->couponTab()->currentScrollArea()->verticalScrollBar();
+            bar->setValue(400);
+            settle();
+            ASSERT_TRUE(waitUntil([&] { return page->header()->collapsedTitleProgress() == 1.0; }));
+            testing_support::saveScreenshot(host, QStringLiteral("promotions_page_collapsed_%1_%2x%3.png")
+                                                      .arg(QString::fromLatin1(language))
+                                                      .arg(size.width())
+                                                      .arg(size.height()));
             ASSERT_TRUE(testing_support::popUntilGone(navigator));
         }
     }

@@ -138,8 +138,8 @@ QWidget *statCard(const QString &key, const QString &titleKey, QLabel *&active, 
                                        " border-radius: 16px; }")
                             .arg(key));
     auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(14, 10, 14, 12);
-    column->setSpacing(8);
+    column->setContentsMargins(14, 8, 14, 10);
+    column->setSpacing(6);
     auto *title = label(i18n(titleKey), QStringLiteral("color: white; font-size: 14px; font-weight: 600;"), card);
     title->setObjectName(QStringLiteral("title"));
     column->addWidget(title);
@@ -286,7 +286,7 @@ PromotionsHeader::PromotionsHeader(QWidget *parent) : QWidget(parent) {
     auto *icon = new QLabel(text_);
     icon->setObjectName(QStringLiteral("promotionsHeaderIcon"));
     icon->setPixmap(materialGlyphIcon(d::kCampaign, Qt::white, 26).pixmap(26, 26));
-    icon->setFixedSize(40, 40);
+    icon->setFixedSize(36, 36);
     icon->setAlignment(Qt::AlignCenter);
     icon->setStyleSheet(QStringLiteral("background: rgba(255,255,255,46); border-radius: 12px;"));
     title_ = d::label(i18n(QStringLiteral("promotion.title")), QStringLiteral("color: white; font-size: 24px; font-weight: 700;"),
@@ -382,11 +382,11 @@ void PromotionsHeader::place(int extent, int expanded, int windowWidth) {
 
     // The title row, then the subtitle under it.
     auto *icon = text_->findChild<QLabel *>(QStringLiteral("promotionsHeaderIcon"));
-    icon->setGeometry(0, 0, 40, 40);
-    title_->setGeometry(52, 0, std::max(textWidth - 52, 0), 40);
+    icon->setGeometry(0, 0, 36, 36);
+    title_->setGeometry(48, 0, std::max(textWidth - 48, 0), 36);
     const int subtitleHeight = subtitle_->heightForWidth(textWidth);
-    subtitle_->setGeometry(0, 48, textWidth, subtitleHeight);
-    const int textHeight = 48 + subtitleHeight;
+    subtitle_->setGeometry(0, 42, textWidth, subtitleHeight);
+    const int textHeight = 42 + subtitleHeight;
     const int statsHeight = std::max(stats_->sizeHint().height(), 72);
 
     const int textDrift = int(std::lround(PromotionsPage::driftAt(fraction, desktop, false)));
@@ -396,9 +396,9 @@ void PromotionsHeader::place(int extent, int expanded, int windowWidth) {
         text_->setGeometry(left, middle - textHeight / 2 + textDrift, textWidth, textHeight);
         stats_->setGeometry(left + textWidth + 24, middle - statsHeight / 2 + statsDrift, statsWidth, statsHeight);
     } else {
-        const int spare = std::max(bottom - top - textHeight - 12 - statsHeight, 0);
+        const int spare = std::max(bottom - top - textHeight - 10 - statsHeight, 0);
         text_->setGeometry(left, top + spare / 2 + textDrift, textWidth, textHeight);
-        stats_->setGeometry(left, top + spare / 2 + textHeight + 12 + statsDrift, statsWidth, statsHeight);
+        stats_->setGeometry(left, top + spare / 2 + textHeight + 10 + statsDrift, statsWidth, statsHeight);
     }
     d::setOpacity(textFade_, PromotionsPage::titleOpacity(fraction));
     d::setOpacity(statsFade_, PromotionsPage::statsOpacity(fraction));
