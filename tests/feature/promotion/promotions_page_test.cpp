@@ -433,6 +433,9 @@ TEST_F(PromotionsPageScreen, ThePageGoingAwayWhileRequestsAreHeldTouchesNothing)
     EXPECT_EQ(testing_support::queryValue(reads("coupons").last(), QStringLiteral("page")), QStringLiteral("1"));
     EXPECT_EQ(testing_support::queryValue(reads("flash-sales").last(), QStringLiteral("page")), QStringLiteral("1"));
     EXPECT_EQ(badges(), (QStringList{"0", "0", "0", "0"}));
+    // The coupon tab shows its spinner: no list for the header to follow yet.
+    EXPECT_EQ(page->couponTab()->content(), CouponTab::Content::spinner);
+    EXPECT_FALSE(page->followedScrollArea());
     std::shared_ptr<CouponCubit> couponHolder = page->couponCubit();
     std::shared_ptr<FlashSaleCubit> saleHolder = page->flashSaleCubit();
     ASSERT_TRUE(testing_support::popUntilGone(navigator));
