@@ -408,6 +408,14 @@ CouponTab::~CouponTab() {
 
 CouponListView *CouponTab::currentListView() const { return shownTab_ >= 0 ? lists_[size_t(shownTab_)] : nullptr; }
 
+QAbstractScrollArea *CouponTab::currentScrollArea() const { return content_ == Content::tabs ? scroll_ : nullptr; }
+
+void CouponTab::setContent(Content content) {
+    if (content == content_) return;
+    content_ = content;
+    Q_EMIT currentScrollAreaChanged();
+}
+
 bool CouponTab::isBusy() const { return content_ == Content::tabs && !busyBar_->isHidden(); }
 
 void CouponTab::showTab(int index) {
@@ -426,6 +434,7 @@ void CouponTab::showTab(int index) {
     list->show();
     applyWidths();
     scroll_->verticalScrollBar()->setValue(scrollOffsets_[size_t(index)]);
+    Q_EMIT currentScrollAreaChanged();
 }
 
 void CouponTab::applyWidths() {
@@ -444,7 +453,7 @@ void CouponTab::buildTabView(const QList<Coupon> &coupons, bool hasMore, bool bu
     lists_[0]->setCoupons(split.value(CouponStatus::active));
     lists_[1]->setCoupons(split.value(CouponStatus::inactive));
     busyBar_->setVisible(busy);
-    content_ = Content::tabs;
+    setContent(Content::tabs);
     stack_->setCurrentWidget(tabsPage_);
     // The new rows are laid out first, so the frame judges their height rather than an empty view.
     if (hasMore && !refresher_->hasMore()) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
@@ -464,10 +473,10 @@ void CouponTab::render(const CouponState &state) {
     const bool submitting = state.is<coupon_state::Submitting>();
     if (cache_.isEmpty()) {
         if (loading || submitting) {
-            content_ = Content::spinner;
+            setContent(Content::spinner);
             stack_->setCurrentWidget(spinnerPage_);
         } else if (const auto *error = std::get_if<coupon_state::Error>(&state.kind)) {
-            content_ = Content::error;
+            setContent(Content::error);
             delete errorView_;
             const auto cubit = cubit_;
             errorView_ = new ErrorView(
@@ -477,7 +486,7 @@ void CouponTab::render(const CouponState &state) {
             errorPage_->layout()->addWidget(errorView_);
             stack_->setCurrentWidget(errorPage_);
         } else {
-            content_ = Content::blank;
+            setContent(Content::blank);
             stack_->setCurrentWidget(blankPage_);
         }
         return;

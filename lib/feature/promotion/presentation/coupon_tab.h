@@ -14,6 +14,7 @@
 class EasyRefreshController;
 class EasyRefresher;
 class ModalSheet;
+class QAbstractScrollArea;
 class QProgressBar;
 class QScrollArea;
 class QStackedWidget;
@@ -95,15 +96,22 @@ public:
     EasyRefresher *refresher() const { return refresher_; }
     EasyRefreshController *refreshController() const { return controller_; }
     QWidget *errorView() const { return errorView_; }
+    // The scroll area of the status tabs while they are shown, else null.
+    QAbstractScrollArea *currentScrollArea() const;
 
     // The analytics dialog (desktop) or bottom sheet; the bulk generation sheet likewise.
     ModalSheet *showAnalytics(const CouponAnalytics &analytics);
     ModalSheet *showBulkGenerateSheet();
 
+Q_SIGNALS:
+    // currentScrollArea() may have changed: the content kind or the status tab changed.
+    void currentScrollAreaChanged();
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void setContent(Content content);
     void render(const CouponState &state);
     void feedback(const CouponState &state);
     void buildTabView(const QList<Coupon> &coupons, bool hasMore, bool busy);

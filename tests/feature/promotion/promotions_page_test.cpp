@@ -1,0 +1,504 @@
+// The promotions page over both real holders and the repository at the stand-in: the add button
+// by permission and section, the live counts, the wizards' reloads, switching sections, the
+// collapsing header and the page's lifetime.
+#include "core/di/service_locator.h"
+#include "core/i18n/i18n.h"
+#include "core/theme/app_theme.h"
+#include "core/utils/date_helpers.h"
+#include "core/widgets/permission_guard.h"
+#include "feature/product/product_screens_fixture.h"
+#include "feature/promotion/data/repositories/promotion_repository_impl.h"
+#include "feature/promotion/presentation/coupon_cubit.h"
+#include "feature/promotion/presentation/coupon_tab.h"
+#include "feature/promotion/presentation/coupon_wizard_page.h"
+#include "feature/promotion/presentation/flash_sale_cubit.h"
+#include "feature/promotion/presentation/flash_sale_tab.h"
+#include "feature/promotion/presentation/flash_sale_wizard_page.h"
+#include "feature/promotion/presentation/promotions_page.h"
+#include "backend.h"
+#include "marketplace_server.h"
+#include "seed/promotion_seed.h"
+#include "store/document_store.h"
+#include "support/async.h"
+#include "support/demo_accounts.h"
+#include "support/local_time_zone.h"
+#include "support/recorded_requests.h"
+#include "support/screen_pages.h"
+#include "support/screen_window.h"
+#include "support/standin_fixture.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace promotions_page_test {
+
+using namespace promotion;
+using testing_support::await;
+using testing_support::waitUntil;
+namespace demo = testing_support::demo;
+namespace seed = standin::seed;
+
+// The seller of PP01 signed in, the page's repository in the locator, a window of 1440x900.
+struct PromotionsPageScreen : product_testing::ProductScreens {
+    testing_support::LocalTimeZone zone{"Asia/Phnom_Penh"};
+    QPointer<PromotionsPage> page;
+    // Whole seconds, so the dates the stand-in echoes compare exactly.
+    const QDateTime now = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
+
+    void SetUp() override {
+        ProductScreens::SetUp();
+        useRepository();
+    }
+    void useRepository() {
+        sl.registerLazySingleton<PromotionRepository>([client = api] { return std::make_shared<PromotionRepositoryImpl>(client); });
+    }
+    void signInAs(const demo::Account &account, const QString &store) {
+        switchUser(account, store);
+        useRepository();
+    }
+    // The page pushed over the first page, on the fixture's clock.
+    void pushPage() {
+        const QDateTime fixed = now;
+        page = qobject_cast<PromotionsPage *>(navigator->push(PageRoute{RouteSettings{QStringLiteral("/promotions"), {}},
+                                                                        [fixed](QWidget *parent) {
+                                                                            auto *p = new PromotionsPage(parent);
+                                                                            p->setClock([fixed] { return fixed; });
+                                                                            return p;
+                                                                        }}));
+        ASSERT_TRUE(page);
+        settle();
+    }
+    void openPage(QSize size = {1440, 900}) {
+        host->resize(size);
+        settle();
+        pushPage();
+    }
+    static void settle() {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+    }
+    CouponCubit &coupons() const { return *page->couponCubit(); }
+    FlashSaleCubit &sales() const { return *page->flashSaleCubit(); }
+    void waitForBoth(int couponCount) {
+        ASSERT_TRUE(waitUntil([&] {
+            const auto *loaded = coupons().state().asLoaded();
+            return loaded && !loaded->isLoadingMore && coupons().coupons().size() == couponCount &&
+                   sales().sales().size() == seed::kPhnomPenhFlashSaleCount && !sales().isLoadingMore();
+        })) << coupons().state().toString().toStdString();
+        settle();
+    }
+    QList<standin::RecordedRequest> reads(const char *list) const {
+        return testing_support::requestsTo(standin, QStringLiteral("GET"), QString::fromLatin1(list));
+    }
+    void tapSection(int index) {
+        QTest::mouseClick(page->sectionSelector(), Qt::LeftButton, {}, page->sectionSelector()->segmentRect(index).center());
+        settle();
+    }
+    QString badge(const char *key) const {
+        auto *shown = page->header()->findChild<QWidget *>(QString::fromLatin1(key));
+        if (!shown) return QStringLiteral("missing");
+        return shown->findChild<QLabel *>(QStringLiteral("count"))->text();
+    }
+    QStringList badges() const {
+        return {badge("promotion_stats_coupons_active"), badge("promotion_stats_coupons_upcoming"),
+                badge("promotion_stats_flash_sales_active"), badge("promotion_stats_flash_sales_upcoming")};
+    }
+    void setCoupon(int number, const Json &fields) {
+        ASSERT_TRUE(standin.server().backend().documents().update(seed::kCoupons, seed::couponSeedId(number), fields));
+    }
+    static std::string iso(const QDateTime &at) { return toApiUtcString(at).toStdString(); }
+};
+
+TEST_F(PromotionsPageScreen, TheAddButtonFollowsTheSectionAndTheUsersManageRights) {
+    const struct {
+        const char *who;
+        demo::Account account;
+        QString store;
+        bool coupons;
+        bool flashSales;
+    } users[] = {
+        {"seller", demo::seller(), demo::storePhnomPenhId(), true, true},
+        // Only the promotions view and flash-sale management.
+        {"BB01 flash-sale staff", demo::flashSaleStaff(), demo::storeBattambangId(), false, true},
+    };
+    for (const auto &user : users) {
+        SCOPED_TRACE(user.who);
+        if (user.account.identifier != demo::seller().identifier) signInAs(user.account, user.store);
+        openPage();
+        for (const int section : {0, 1, 0, 1}) {
+            SCOPED_TRACE(section);
+            tapSection(section);
+            EXPECT_EQ(page->selectedSection(), section);
+            const bool allowed = section == 0 ? user.coupons : user.flashSales;
+            EXPECT_EQ(page->addGuard()->isAllowed(), allowed);
+            EXPECT_EQ(page->addButton()->isVisible(), allowed);
+            EXPECT_EQ(page->addGuard()->isVisible(), allowed);
+        }
+        if (user.flashSales) {
+            // Bottom right, over the body.
+            const QRect add = page->addGuard()->geometry();
+            EXPECT_EQ(add.right() + 1 + 16, page->width());
+            EXPECT_EQ(add.bottom() + 1 + 16, page->height());
+            QTest::mouseClick(page->addButton(), Qt::LeftButton);
+            settle();
+            EXPECT_TRUE(qobject_cast<FlashSaleWizardPage *>(navigator->currentPage()));
+        }
+    }
+}
+
+TEST_F(PromotionsPageScreen, CountsComeFromBothHoldersAccumulatedListsOnThePagesClock) {
+    // The first page holds coupons 45 down to 26; every third is inactive and none starts later.
+    setCoupon(45, {{"start_at", iso(now.addDays(1))}});                         // inactive, starts tomorrow
+    setCoupon(43, {{"end_at", iso(now.addDays(-1))}});                          // active, ended yesterday
+    setCoupon(41, {{"start_at", iso(now.addDays(1))}, {"end_at", nullptr}});   // active, starts tomorrow
+    openPage();
+    waitForBoth(20);
+    // Active: the 13 switched-on coupons of the page less the ended and the future one; 44 has
+    // no dates at all. Flash sales: two active, two scheduled; the ended and cancelled count nowhere.
+    EXPECT_EQ(page->couponCounts(), (PromotionCounts{11, 2}));
+    EXPECT_EQ(page->flashSaleCounts(), (PromotionCounts{2, 2}));
+    EXPECT_EQ(badges(), (QStringList{"11", "2", "2", "2"}));
+    auto *card = page->header()->findChild<QWidget *>(QStringLiteral("promotion_stats_coupons"));
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->findChild<QLabel *>(QStringLiteral("title"))->text(), QStringLiteral("Coupons"));
+    EXPECT_EQ(page->header()->findChild<QWidget *>(QStringLiteral("promotion_stats_flash_sales_upcoming"))->toolTip(),
+              QStringLiteral("Upcoming"));
+    EXPECT_EQ(page->header()->findChild<QWidget *>(QStringLiteral("promotion_stats_coupons_active"))->toolTip(),
+              QStringLiteral("Active"));
+
+    // Further pages raise them: 13 switched on among 25..6, then 4 among 5..1.
+    for (const auto &[count, active] : {std::pair{40, 24}, std::pair{45, 28}}) {
+        await(coupons().loadMoreCoupons());
+        ASSERT_EQ(coupons().coupons().size(), count);
+        settle();
+        EXPECT_EQ(page->couponCounts(), (PromotionCounts{active, 2}));
+    }
+    // A reload from page 1 brings them back to what that page holds, for both holders.
+    await(coupons().loadCoupons(true));
+    await(sales().loadFlashSales(true));
+    EXPECT_EQ(badges(), (QStringList{"11", "2", "2", "2"}));
+
+    // Eight days earlier the dated coupons of the page had not started yet: only the six
+    // switched-on coupons without dates were running.
+    page->setClock([at = now.addDays(-8)] { return at; });
+    EXPECT_EQ(page->couponCounts(), (PromotionCounts{6, 8}));
+}
+
+TEST_F(PromotionsPageScreen, CountingRules) {
+    const auto coupon = [](CouponStatus status, std::optional<QDateTime> start, std::optional<QDateTime> end) {
+        Coupon c;
+        c.status = status;
+        c.startAt = start;
+        c.endAt = end;
+        return c;
+    };
+    const QDateTime at = now;
+    const struct {
+        const char *what;
+        Coupon coupon;
+        PromotionCounts counts;
+    } cases[] = {
+        {"active without dates", coupon(CouponStatus::active, std::nullopt, std::nullopt), {1, 0}},
+        {"inactive without dates", coupon(CouponStatus::inactive, std::nullopt, std::nullopt), {0, 0}},
+        {"inactive from tomorrow", coupon(CouponStatus::inactive, at.addDays(1), std::nullopt), {0, 1}},
+        {"active from tomorrow", coupon(CouponStatus::active, at.addDays(1), at.addDays(9)), {0, 1}},
+        {"active, ended yesterday", coupon(CouponStatus::active, at.addDays(-9), at.addDays(-1)), {0, 0}},
+        {"active inside its dates", coupon(CouponStatus::active, at.addSecs(-1), at.addSecs(1)), {1, 0}},
+        {"starting this very moment", coupon(CouponStatus::active, at, std::nullopt), {0, 0}},
+        {"ending this very moment", coupon(CouponStatus::active, std::nullopt, at), {0, 0}},
+    };
+    for (const auto &c : cases) EXPECT_EQ(PromotionsPage::countCoupons({c.coupon}, at), c.counts) << c.what;
+
+    QList<FlashSale> sales;
+    for (const auto status : {FlashSaleStatus::scheduled, FlashSaleStatus::active, FlashSaleStatus::ended,
+                              FlashSaleStatus::cancelled, FlashSaleStatus::active}) {
+        FlashSale sale;
+        sale.status = status;
+        sales << sale;
+    }
+    EXPECT_EQ(PromotionsPage::countFlashSales(sales), (PromotionCounts{2, 1}));
+}
+
+TEST_F(PromotionsPageScreen, ClosingAWizardWithoutSavingReloadsThatSectionFromPageOne) {
+    openPage();
+    waitForBoth(20);
+    await(coupons().loadMoreCoupons());
+    ASSERT_EQ(coupons().coupons().size(), 40);
+    const struct {
+        int section;
+        const char *list;
+        const char *other;
+    } sections[] = {{0, "coupons", "flash-sales"}, {1, "flash-sales", "coupons"}};
+    for (const auto &s : sections) {
+        SCOPED_TRACE(s.list);
+        tapSection(s.section);
+        const auto before = reads(s.list).size();
+        const auto otherBefore = reads(s.other).size();
+        QTest::mouseClick(page->addButton(), Qt::LeftButton);
+        settle();
+        QWidget *wizard = navigator->currentPage();
+        EXPECT_TRUE(s.section == 0 ? qobject_cast<CouponWizardPage *>(wizard) != nullptr
+                                   : qobject_cast<FlashSaleWizardPage *>(wizard) != nullptr);
+        waitUntil([] { return false; }, std::chrono::milliseconds(50));
+        EXPECT_EQ(reads(s.list).size(), before);  // nothing while it is open
+        ASSERT_TRUE(testing_support::popUntilGone(navigator));
+        ASSERT_TRUE(waitUntil([&] { return reads(s.list).size() == before + 1; }));
+        EXPECT_EQ(testing_support::queryValue(reads(s.list).last(), QStringLiteral("page")), QStringLiteral("1"));
+        waitForBoth(20);
+        EXPECT_EQ(reads(s.other).size(), otherBefore);
+    }
+}
+
+TEST_F(PromotionsPageScreen, SwitchingSectionsLoadsNothingAndKeepsEachTabsState) {
+    openPage({1440, 600});
+    waitForBoth(20);
+    // Every page, so reaching the end of the list asks for nothing more.
+    for (int i = 0; i < 2; ++i) await(coupons().loadMoreCoupons());
+    ASSERT_FALSE(coupons().hasMore());
+    settle();
+    CouponTab *tab = page->couponTab();
+    QTest::mouseClick(tab->tabBar(), Qt::LeftButton, {}, tab->tabBar()->tabRect(1).center());
+    settle();
+    auto *bar = tab->currentScrollArea()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 300);
+    bar->setValue(bar->maximum());  // collapses the header, then scrolls
+    bar->setValue(bar->maximum());
+    settle();
+    const int offset = bar->value();
+    ASSERT_GT(offset, 0);
+    const auto couponReads = reads("coupons").size();
+    const auto saleReads = reads("flash-sales").size();
+    const CouponState couponState = coupons().state();
+    const FlashSaleState saleState = sales().state();
+
+    for (const int section : {1, 1, 0, 1, 0}) {
+        SCOPED_TRACE(section);
+        tapSection(section);
+        EXPECT_EQ(page->body()->currentIndex(), section);
+        EXPECT_EQ(page->couponTab()->isVisible(), section == 0);
+        EXPECT_EQ(page->flashSaleTab()->isVisible(), section == 1);
+        // The header follows the list on show.
+        EXPECT_EQ(page->followedScrollArea(), section == 0 ? tab->currentScrollArea() : page->flashSaleTab()->currentScrollArea());
+    }
+    EXPECT_EQ(reads("coupons").size(), couponReads);
+    EXPECT_EQ(reads("flash-sales").size(), saleReads);
+    EXPECT_EQ(coupons().state(), couponState);
+    EXPECT_EQ(sales().state(), saleState);
+    EXPECT_EQ(tab, page->couponTab());
+    EXPECT_EQ(tab->tabBar()->currentIndex(), 1);
+    EXPECT_EQ(tab->currentListView(), tab->listView(1));
+    EXPECT_EQ(bar->value(), offset);
+    EXPECT_EQ(page->sectionSelector()->selected(), 0);
+}
+
+TEST_F(PromotionsPageScreen, TheHeaderCollapsesBeforeTheVisibleListScrolls) {
+    const struct {
+        QSize window;
+        int expanded;
+    } heights[] = {
+        {{1440, 900}, 280}, {{950, 1400}, 280}, {{949, 700}, 214}, {{800, 1000}, 260},
+        {{560, 1000}, 260}, {{700, 400}, 214},  {{560, 560}, 260},
+    };
+    for (const auto &h : heights)
+        EXPECT_EQ(PromotionsPage::expandedHeightFor(h.window.width(), h.window.height()), h.expanded) << h.window.width();
+
+    const struct {
+        int extent, expanded;
+        double fraction, title, stats, textDriftDesktop, statsDriftMobile;
+    } fractions[] = {
+        {280, 280, 1.0, 1.0, 1.0, 0.0, 0.0},
+        {56, 280, 0.0, 0.0, 0.0, 14.0, 10.8},
+        {40, 280, 0.0, 0.0, 0.0, 14.0, 10.8},
+        {168, 280, 0.5, (0.5 - 0.15) / 0.65, (0.5 - 0.05) / 0.75, 7.0, 5.4},
+        {56 + 204 / 10, 260, 0.1, 0.0, (0.1 - 0.05) / 0.75, 12.6, 9.72},
+        {260, 260, 1.0, 1.0, 1.0, 0.0, 0.0},
+    };
+    for (const auto &f : fractions) {
+        SCOPED_TRACE(f.extent);
+        const double fraction = PromotionsPage::expansionFractionAt(f.extent, f.expanded);
+        EXPECT_NEAR(fraction, f.fraction, 0.002);
+        EXPECT_NEAR(PromotionsPage::titleOpacity(fraction), f.title, 0.005);
+        EXPECT_NEAR(PromotionsPage::statsOpacity(fraction), f.stats, 0.005);
+        EXPECT_NEAR(PromotionsPage::driftAt(fraction, true, false), f.textDriftDesktop, 0.03);
+        EXPECT_NEAR(PromotionsPage::driftAt(fraction, false, true), f.statsDriftMobile, 0.03);
+    }
+    EXPECT_NEAR(PromotionsPage::driftAt(0, true, true), 14 * 0.35, 1e-9);
+    EXPECT_NEAR(PromotionsPage::driftAt(0, false, false), 18, 1e-9);
+
+    openPage();
+    waitForBoth(20);
+    EXPECT_EQ(page->expandedHeight(), 280);
+    EXPECT_EQ(page->headerExtent(), 280);
+    EXPECT_EQ(page->sectionSelector()->geometry().top(), 280);
+    EXPECT_FALSE(page->isCollapsedTitleShown());
+    auto *area = page->couponTab()->currentScrollArea();
+    ASSERT_TRUE(area);
+    ASSERT_EQ(page->followedScrollArea(), area);
+    auto *bar = area->verticalScrollBar();
+
+    // The first 224 pixels close the header; only then does the list move.
+    bar->setValue(100);
+    settle();
+    EXPECT_EQ(page->headerExtent(), 180);
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_EQ(page->body()->geometry().top(), 180 + 56);
+    EXPECT_NEAR(page->header()->textOpacity(), PromotionsPage::titleOpacity(124.0 / 224.0), 0.01);
+    EXPECT_FALSE(page->isCollapsedTitleShown());
+    bar->setValue(400);
+    settle();
+    EXPECT_EQ(page->headerExtent(), 56);
+    EXPECT_EQ(bar->value(), 400 - 124);
+    EXPECT_TRUE(page->isCollapsedTitleShown());
+    EXPECT_FALSE(page->header()->textBlock()->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return page->header()->collapsedTitleProgress() == 1.0; }));
+    EXPECT_EQ(page->header()->collapsedTitle()->text(), QStringLiteral("Promotions"));
+    EXPECT_EQ(page->header()->collapsedTitle()->geometry().top(), 0);
+
+    // Back at the top the title leaves; a wheel turn up then opens the header again, and only
+    // a fully open header lets the list's pull to refresh have it.
+    bar->setValue(0);
+    settle();
+    EXPECT_FALSE(page->isCollapsedTitleShown());
+    EXPECT_EQ(page->headerExtent(), 56);
+    const auto wheelUp = [&] {
+        const QPoint at = area->viewport()->rect().center();
+        QWheelEvent wheel(at, area->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(area->viewport(), &wheel);
+        settle();
+    };
+    wheelUp();
+    EXPECT_EQ(page->headerExtent(), 56 + 60);
+    for (int i = 0; i < 4; ++i) wheelUp();
+    EXPECT_EQ(page->headerExtent(), 280);
+    EXPECT_EQ(page->header()->textOpacity(), 1.0);
+    EXPECT_TRUE(page->header()->textBlock()->isVisible());
+}
+
+TEST_F(PromotionsPageScreen, TheHeaderAndSelectorFollowTheWindowClass) {
+    const struct {
+        QSize size;
+        int expanded;
+        int bodyWidth;
+        bool sideBySide;
+        int subtitleLines;
+        bool labels;
+    } windows[] = {
+        {{1440, 900}, 280, 1440, true, 2, true},
+        {{800, 1000}, 260, 720, false, 1, true},
+        {{560, 1000}, 260, 560, false, 1, true},
+        {{500, 900}, 260, 500, false, 2, true},
+        {{250, 700}, 260, 250, false, 2, false},
+    };
+    openPage({1440, 900});
+    waitForBoth(20);
+    for (const auto &w : windows) {
+        SCOPED_TRACE(w.size.width());
+        host->resize(w.size);
+        settle();
+        EXPECT_EQ(page->expandedHeight(), w.expanded);
+        EXPECT_EQ(page->headerExtent(), w.expanded);
+        EXPECT_EQ(page->body()->width(), w.bodyWidth);
+        EXPECT_EQ(page->body()->geometry().center().x(), page->rect().center().x());
+        const QRect text = page->header()->textBlock()->geometry();
+        const QRect stats = page->header()->statsRow()->geometry();
+        EXPECT_EQ(stats.left() > text.right(), w.sideBySide);
+        EXPECT_LE(stats.bottom(), w.expanded);
+        EXPECT_GE(text.top(), PromotionsPage::kToolbarHeight);
+        EXPECT_EQ(page->header()->subtitleLines(), w.subtitleLines);
+        EXPECT_EQ(page->sectionSelector()->showsLabels(), w.labels);
+        EXPECT_EQ(page->sectionSelector()->segmentRect(0).width() >= SectionSelector::kIconOnlyBelow, w.labels);
+    }
+}
+
+TEST_F(PromotionsPageScreen, ThePageGoingAwayWhileRequestsAreHeldTouchesNothing) {
+    standin.holdAnswers(QStringLiteral("coupons"));
+    standin.holdAnswers(QStringLiteral("flash-sales"));
+    openPage();
+    ASSERT_TRUE(waitUntil([&] { return standin.heldAnswerCount() == 2; }));
+    // Both first pages asked for at once; nothing counted yet.
+    EXPECT_EQ(testing_support::queryValue(reads("coupons").last(), QStringLiteral("page")), QStringLiteral("1"));
+    EXPECT_EQ(testing_support::queryValue(reads("flash-sales").last(), QStringLiteral("page")), QStringLiteral("1"));
+    EXPECT_EQ(badges(), (QStringList{"0", "0", "0", "0"}));
+    // The coupon tab shows its spinner: no list for the header to follow yet.
+    EXPECT_EQ(page->couponTab()->content(), CouponTab::Content::spinner);
+    EXPECT_FALSE(page->followedScrollArea());
+    std::shared_ptr<CouponCubit> couponHolder = page->couponCubit();
+    std::shared_ptr<FlashSaleCubit> saleHolder = page->flashSaleCubit();
+    ASSERT_TRUE(testing_support::popUntilGone(navigator));
+    EXPECT_TRUE(couponHolder->isClosed());
+    EXPECT_TRUE(saleHolder->isClosed());
+    EXPECT_EQ(standin.releaseHeldAnswers(), 2);
+    waitUntil([] { return false; }, std::chrono::milliseconds(150));
+    EXPECT_FALSE(couponHolder->state().asLoaded());
+    EXPECT_TRUE(saleHolder->sales().isEmpty());
+
+    // The flash-sale wizard closing after its page was taken away reloads nothing.
+    pushPage();
+    waitForBoth(20);
+    tapSection(1);
+    QTest::mouseClick(page->addButton(), Qt::LeftButton);
+    settle();
+    ASSERT_TRUE(qobject_cast<FlashSaleWizardPage *>(navigator->currentPage()));
+    QPointer<PromotionsPage> beneath = page;
+    navigator->removePage(page);
+    ASSERT_TRUE(waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return beneath.isNull();
+    }));
+    const auto before = reads("flash-sales").size();
+    ASSERT_TRUE(testing_support::popUntilGone(navigator));
+    waitUntil([] { return false; }, std::chrono::milliseconds(150));
+    EXPECT_EQ(reads("flash-sales").size(), before);
+}
+
+TEST_F(PromotionsPageScreen, Screenshots) {
+    const QString previousSheet = qApp->styleSheet();
+    const QPalette previousPalette = QApplication::palette();
+    AppTheme::light().apply(*qApp);
+    for (const char *language : {"en", "km"}) {
+        useLanguage(QString::fromLatin1(language));
+        for (const QSize size : {QSize(1440, 900), QSize(560, 1000), QSize(949, 700)}) {
+            SCOPED_TRACE(std::string(language) + " " + std::to_string(size.width()));
+            openPage(size);
+            waitForBoth(20);
+            for (const int section : {0, 1}) {
+                tapSection(section);
+                waitUntil([] { return false; }, std::chrono::milliseconds(260));  // the selector's slide
+                testing_support::saveScreenshot(host, QStringLiteral("promotions_page_%1_%2_%3x%4.png")
+                                                          .arg(section == 0 ? QStringLiteral("coupons") : QStringLiteral("flash_sales"))
+                                                          .arg(QString::fromLatin1(language))
+                                                          .arg(size.width())
+                                                          .arg(size.height()));
+            }
+            // Scrolled: the header closed to its toolbar with the title in it.
+            tapSection(0);
+            auto *bar = page->couponTab()->currentScrollArea()->verticalScrollBar();
+            bar->setValue(400);
+            settle();
+            ASSERT_TRUE(waitUntil([&] { return page->header()->collapsedTitleProgress() == 1.0; }));
+            testing_support::saveScreenshot(host, QStringLiteral("promotions_page_collapsed_%1_%2x%3.png")
+                                                      .arg(QString::fromLatin1(language))
+                                                      .arg(size.width())
+                                                      .arg(size.height()));
+            ASSERT_TRUE(testing_support::popUntilGone(navigator));
+        }
+    }
+    qApp->setStyleSheet(previousSheet);
+    QApplication::setPalette(previousPalette);
+}
+
+} // namespace promotions_page_test
