@@ -100,11 +100,12 @@ TEST_F(TranslationCoverage, EveryEnglishTextHasKhmerWordingWithTheSameArguments)
         if (sameInBothLanguages.contains(key)) continue;
         EXPECT_NE(khmer, it.value()) << "Khmer text is the English one";
         EXPECT_TRUE(hasKhmerLetters(khmer)) << "Khmer text has no Khmer letters: " << khmer.toStdString();
-        // Khmer has no plural endings, so it may leave out the English "{plural}" suffix; every other
-        // argument stays, and none is made up.
+        // Khmer has no plural endings, so it may leave out the English plural suffix ("{plural}", or
+        // "{suffix}" where the screen hands in "" or "s"); every other argument stays, and none is made up.
         QSet<QString> expected = placeholders(it.value());
         QSet<QString> found = placeholders(khmer);
-        if (!found.contains(QStringLiteral("{plural}"))) expected.remove(QStringLiteral("{plural}"));
+        for (const QString &ending : {QStringLiteral("{plural}"), QStringLiteral("{suffix}")})
+            if (!found.contains(ending)) expected.remove(ending);
         EXPECT_EQ(found, expected) << khmer.toStdString();
     }
 }
