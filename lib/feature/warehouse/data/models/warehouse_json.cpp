@@ -113,6 +113,20 @@ Json wire(const std::optional<T> &value) {
     return value ? wire(*value) : Json(nullptr);
 }
 
+// The keys from "type" on, which both warehouse payloads share in the same order.
+template <class Payload>
+void putWarehouseTail(Json &body, const Payload &p) {
+    body["type"] = wire(p.type);
+    body["capacity"] = wire(p.capacity);
+    body["capacity_unit"] = wire(p.capacityUnit);
+    body["is_default"] = wire(p.isDefault);
+    body["status"] = wire(p.status);
+    body["contact_name"] = wire(p.contactName);
+    body["phone"] = wire(p.phone);
+    body["special_handling"] = wire(p.specialHandling);
+    body["operating_hours"] = wire(p.operatingHours);
+}
+
 template <class Payload>
 Json zoneJson(const Payload &p) {
     return Json{{"name", wire(p.name)},
@@ -252,32 +266,15 @@ Json toJson(const WarehouseListQuery &q) {
 }
 
 Json toJson(const CreateWarehousePayload &p) {
-    return Json{{"name", wire(p.name)},
-                {"location_id", wire(p.locationId)},
-                {"code", wire(p.code)},
-                {"type", wire(p.type)},
-                {"capacity", wire(p.capacity)},
-                {"capacity_unit", wire(p.capacityUnit)},
-                {"is_default", wire(p.isDefault)},
-                {"status", wire(p.status)},
-                {"contact_name", wire(p.contactName)},
-                {"phone", wire(p.phone)},
-                {"special_handling", wire(p.specialHandling)},
-                {"operating_hours", wire(p.operatingHours)}};
+    Json body{{"name", wire(p.name)}, {"location_id", wire(p.locationId)}, {"code", wire(p.code)}};
+    putWarehouseTail(body, p);
+    return body;
 }
 
 Json toJson(const UpdateWarehousePayload &p) {
-    return Json{{"name", wire(p.name)},
-                {"location_id", wire(p.locationId)},
-                {"type", wire(p.type)},
-                {"capacity", wire(p.capacity)},
-                {"capacity_unit", wire(p.capacityUnit)},
-                {"is_default", wire(p.isDefault)},
-                {"status", wire(p.status)},
-                {"contact_name", wire(p.contactName)},
-                {"phone", wire(p.phone)},
-                {"special_handling", wire(p.specialHandling)},
-                {"operating_hours", wire(p.operatingHours)}};
+    Json body{{"name", wire(p.name)}, {"location_id", wire(p.locationId)}};
+    putWarehouseTail(body, p);
+    return body;
 }
 
 Json toJson(const TemperatureZonePayload &p) { return Json{{"min", wire(p.min)}, {"max", wire(p.max)}, {"unit", wire(p.unit)}}; }

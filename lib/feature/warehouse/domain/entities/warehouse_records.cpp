@@ -2,31 +2,7 @@
 #include "feature/warehouse/domain/entities/warehouse_requests.h"
 #include "feature/warehouse/domain/entities/warehouse_text_form.h"
 
-#include <nlohmann/json.hpp>
-
 namespace warehouse {
-
-namespace text_form {
-
-QString rawText(const JsonValue &value) {
-    if (value->is_string()) return QString::fromStdString(value->get<std::string>());
-    return QString::fromStdString(value->dump());
-}
-
-std::size_t rawHash(const JsonValue &value) {
-    if (value->is_number()) return ::qHash(value->get<double>());
-    return std::hash<Json>{}(*value);
-}
-
-QString decimalText(double value) {
-    QString text = QString::number(value, 'g', 17);
-    if (QString::number(value, 'g', 15).toDouble() == value) text = QString::number(value, 'g', 15);
-    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')) && !text.contains(QLatin1Char('n')))
-        text += QStringLiteral(".0");
-    return text;
-}
-
-} // namespace text_form
 
 using text_form::Fields;
 using text_form::Hash;
@@ -128,12 +104,12 @@ std::size_t qHash(const WarehouseListQuery &q, std::size_t seed) {
     return (Hash(seed, Kind::listQuery) << q.page << q.limit << q.storeId << q.search << q.type << q.status).value();
 }
 
-QString toString(const CreateWarehousePayload &p) {
-    return Fields(QStringLiteral("CreateWarehousePayload"))
-        .add("name", p.name)
-        .add("locationId", p.locationId)
-        .add("code", p.code)
-        .add("type", p.type)
+namespace warehouse_records_detail {
+
+// The fields from "type" on, which both warehouse payloads share in the same order.
+template <class Payload>
+Fields &warehouseTail(Fields &fields, const Payload &p) {
+    return fields.add("type", p.type)
         .add("capacity", p.capacity)
         .add("capacityUnit", p.capacityUnit)
         .add("isDefault", p.isDefault)
@@ -141,38 +117,39 @@ QString toString(const CreateWarehousePayload &p) {
         .add("contactName", p.contactName)
         .add("phone", p.phone)
         .add("specialHandling", p.specialHandling)
-        .add("operatingHours", p.operatingHours)
-        .str();
+        .add("operatingHours", p.operatingHours);
+}
+
+template <class Payload>
+Hash &warehouseTailHash(Hash &hash, const Payload &p) {
+    return hash << p.type << p.capacity << p.capacityUnit << p.isDefault << p.status << p.contactName << p.phone
+                << p.specialHandling << p.operatingHours;
+}
+
+} // namespace warehouse_records_detail
+
+QString toString(const CreateWarehousePayload &p) {
+    Fields fields(QStringLiteral("CreateWarehousePayload"));
+    fields.add("name", p.name).add("locationId", p.locationId).add("code", p.code);
+    return warehouse_records_detail::warehouseTail(fields, p).str();
 }
 
 std::size_t qHash(const CreateWarehousePayload &p, std::size_t seed) {
-    return (Hash(seed, Kind::createWarehouse) << p.name << p.locationId << p.code << p.type << p.capacity << p.capacityUnit
-                                              << p.isDefault << p.status << p.contactName << p.phone << p.specialHandling
-                                              << p.operatingHours)
-        .value();
+    Hash hash(seed, Kind::createWarehouse);
+    hash << p.name << p.locationId << p.code;
+    return warehouse_records_detail::warehouseTailHash(hash, p).value();
 }
 
 QString toString(const UpdateWarehousePayload &p) {
-    return Fields(QStringLiteral("UpdateWarehousePayload"))
-        .add("name", p.name)
-        .add("locationId", p.locationId)
-        .add("type", p.type)
-        .add("capacity", p.capacity)
-        .add("capacityUnit", p.capacityUnit)
-        .add("isDefault", p.isDefault)
-        .add("status", p.status)
-        .add("contactName", p.contactName)
-        .add("phone", p.phone)
-        .add("specialHandling", p.specialHandling)
-        .add("operatingHours", p.operatingHours)
-        .str();
+    Fields fields(QStringLiteral("UpdateWarehousePayload"));
+    fields.add("name", p.name).add("locationId", p.locationId);
+    return warehouse_records_detail::warehouseTail(fields, p).str();
 }
 
 std::size_t qHash(const UpdateWarehousePayload &p, std::size_t seed) {
-    return (Hash(seed, Kind::updateWarehouse) << p.name << p.locationId << p.type << p.capacity << p.capacityUnit
-                                              << p.isDefault << p.status << p.contactName << p.phone << p.specialHandling
-                                              << p.operatingHours)
-        .value();
+    Hash hash(seed, Kind::updateWarehouse);
+    hash << p.name << p.locationId;
+    return warehouse_records_detail::warehouseTailHash(hash, p).value();
 }
 
 QString toString(const TemperatureZonePayload &p) {
