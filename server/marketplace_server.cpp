@@ -8,6 +8,7 @@
 #include "routes/address_search_routes.h"
 #include "routes/auth_routes.h"
 #include "routes/inventory_routes.h"
+#include "routes/warehouse_routes.h"
 #include "routes/report_routes.h"
 #include "routes/notification_routes.h"
 #include "routes/router.h"
@@ -157,6 +158,7 @@ bool MarketplaceServer::start(QString *error) {
     addBannerRoutes(*router_, *backend_);
     addStoreAnalyticsRoutes(*router_, *backend_);
     addInventoryRoutes(*router_, *backend_);
+    addWarehouseRoutes(*router_, *backend_);
     addReportRoutes(*router_, *backend_);
     addPromotionRoutes(*router_, *backend_);
     if (options_.testRoutes) {

@@ -3,6 +3,7 @@
 #include "backend.h"
 #include "routes/pos_routes.h"
 #include "routes/router.h"
+#include "routes/warehouse_routes.h"
 #include "store/ids.h"
 
 #include <QDateTime>
@@ -241,27 +242,6 @@ std::optional<double> optionalCost(const Json &body) {
     return cost.get<double>();
 }
 
-// The warehouse list needs either grant: stock staff choose warehouses without managing them.
-void requireWarehouseView(Backend &backend, const Request &request) {
-    const QString store = stockStoreOf(request);
-    auto &accounts = backend.accounts();
-    const QString user = request.session.userId;
-    if (accounts.hasPermission(user, store, QStringLiteral("warehouse"), QStringLiteral("view")) ||
-        accounts.hasPermission(user, store, QStringLiteral("inventory"), QStringLiteral("view")))
-        return;
-    throw HttpError(403, QStringLiteral("Missing permission warehouse view"), QStringLiteral("forbidden"));
-}
-
-Json locationsOf(const Json &nodes, const QString &id) {
-    if (!nodes.is_array()) return Json(nullptr);
-    for (const auto &node : nodes) {
-        if (textOf(node, "_id") == id) return node;
-        const Json found = locationsOf(node.value("children", Json::array()), id);
-        if (!found.is_null()) return found;
-    }
-    return Json(nullptr);
-}
-
 } // namespace
 
 void addInventoryRoutes(Router &router, Backend &backend) {
@@ -393,33 +373,6 @@ void addInventoryRoutes(Router &router, Backend &backend) {
         throw stockNotFound(QStringLiteral("No stock record with id %1").arg(itemId));
     });
 
-    router.add(QStringLiteral("GET"), QStringLiteral("warehouses"), Access::of(Caller::session), [b](const Request &request) {
-        requireWarehouseView(*b, request);
-        const QString store = stockStoreOf(request);
-        const QString search = request.queryValue(QStringLiteral("search")).trimmed();
-        const QString status = request.queryValue(QStringLiteral("status")).trimmed();
-        const QString type = request.queryValue(QStringLiteral("type")).trimmed();
-        std::vector<Json> chosen;
-        for (auto warehouse : b->documents().findBy(kStockWarehouses, QStringLiteral("store_id"), str(store))) {
-            if (!status.isEmpty() && textOf(warehouse, "status") != status) continue;
-            if (!type.isEmpty() && textOf(warehouse, "type") != type) continue;
-            if (!search.isEmpty() && !textOf(warehouse, "name").contains(search, Qt::CaseInsensitive) &&
-                !textOf(warehouse, "code").contains(search, Qt::CaseInsensitive))
-                continue;
-            warehouse.erase("locations");
-            chosen.push_back(std::move(warehouse));
-        }
-        return pageOf(chosen, request);
-    });
-
-    router.add(QStringLiteral("GET"), QStringLiteral("warehouses/:id/locations"), Access::of(Caller::session),
-               [b](const Request &request) {
-                   requireWarehouseView(*b, request);
-                   const auto warehouse = warehouseOfStore(*b, request.params.value(QStringLiteral("id")), stockStoreOf(request));
-                   if (!warehouse) throw stockNotFound(QStringLiteral("No warehouse with id %1").arg(request.params.value("id")));
-                   return envelope(warehouse->value("locations", Json::array()));
-               });
-
     const Access transfer{Caller::session, {}, {QStringLiteral("inventory"), QStringLiteral("transfer")}, {}, {}};
     router.add(QStringLiteral("POST"), QStringLiteral("warehouses/transfer-stock"), transfer, [b](const Request &request) {
         const QString store = stockStoreOf(request);
@@ -429,7 +382,7 @@ void addInventoryRoutes(Router &router, Backend &backend) {
         if (source.at("_id") == destination.at("_id"))
             throw stockInvalid(QStringLiteral("The destination must differ from the source"));
         const QString location = requireText(body, "location_id").trimmed();
-        if (locationsOf(source.value("locations", Json::array()), location).is_null())
+        if (!warehouseNode(*b, textOf(source, "_id"), location))
             throw stockInvalid(QStringLiteral("location_id is not a location of the source warehouse"));
         const Json &lines = memberOf(body, "items");
         if (!lines.is_array() || lines.empty()) throw stockInvalid(QStringLiteral("items must hold at least one line"));

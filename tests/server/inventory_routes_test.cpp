@@ -195,11 +195,17 @@ TEST_F(InventoryRoutes, EveryStoreHasBothWarehousesWithLocations) {
                 << store << "/" << number;
     const auto listed = get(QStringLiteral("warehouses"));
     ASSERT_EQ(listed.status, 200);
-    ASSERT_EQ(listed.data().size(), 2u);
-    EXPECT_FALSE(listed.data().at(0).contains("locations"));
+    ASSERT_EQ(listed.data().size(), 20u) << "PP01 has 25, by 20 a page";
+    EXPECT_EQ(listed.data().at(0).at("_id"), main);
+    EXPECT_EQ(listed.data().at(0).at("location_count"), 4);
+    // The tree comes flat: zone A with its two aisles, then zone B.
     const auto locations = get(QStringLiteral("warehouses/") + QString::fromStdString(main) + QStringLiteral("/locations"));
     ASSERT_EQ(locations.status, 200);
-    EXPECT_EQ(locations.data().at(0).at("children").size(), 2u);
+    ASSERT_EQ(locations.data().size(), 4u);
+    for (const auto &node : locations.data()) EXPECT_EQ(node.at("warehouse_id"), main);
+    EXPECT_TRUE(locations.data().at(0).at("parent_id").is_null());
+    EXPECT_EQ(locations.data().at(1).at("parent_id"), main + "-loc-1");
+    EXPECT_EQ(locations.data().at(2).at("type"), "aisle");
     EXPECT_EQ(get(QStringLiteral("warehouses/") + invId(2, seed::kPosWarehouseKind, 1) + QStringLiteral("/locations")).status,
               404);
 }

@@ -1,7 +1,7 @@
 #include "feature/warehouse/warehouse_module.h"
 
 #include "core/di/module_rules.h"
-#include "feature/warehouse/warehouse_placeholders.h"
+#include "feature/warehouse/data/repositories/warehouse_repository_impl.h"
 
 namespace warehouse {
 

@@ -19,7 +19,7 @@
 #include "core/services/auth_service.h"
 #include "feature/inventory/data/inventory_repository_impl.h"
 #include "feature/product/data/product_repository_impl.h"
-#include "feature/warehouse/warehouse_placeholders.h"
+#include "feature/warehouse/data/repositories/warehouse_repository_impl.h"
 #include "support/in_memory_preferences.h"
 #include "support/in_memory_secure_store.h"
 #include "support/standin_fixture.h"

@@ -15,7 +15,7 @@
 #include "feature/inventory/presentation/stock_in_page.h"
 #include "feature/inventory/presentation/stock_out_page.h"
 #include "feature/product/data/product_repository_impl.h"
-#include "feature/warehouse/warehouse_placeholders.h"
+#include "feature/warehouse/data/repositories/warehouse_repository_impl.h"
 #include "feature/inventory/presentation/stock_row_values.h"
 #include "feature/permission/data/permission_repository_impl.h"
 #include "feature/permission/presentation/permission_cubit.h"

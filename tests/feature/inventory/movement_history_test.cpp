@@ -11,7 +11,7 @@
 #include "feature/inventory/presentation/stock_row_values.h"
 #include "feature/inventory/presentation/transaction_history_cubit.h"
 #include "feature/product/data/product_repository_impl.h"
-#include "feature/warehouse/warehouse_placeholders.h"
+#include "feature/warehouse/data/repositories/warehouse_repository_impl.h"
 #include "inventory_standin_session.h"
 #include "marketplace_server.h"
 #include "routes/reply.h"

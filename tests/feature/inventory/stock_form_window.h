@@ -7,7 +7,7 @@
 #include "core/widgets/overlay_host.h"
 #include "feature/inventory/domain/inventory_repository.h"
 #include "feature/product/data/product_repository_impl.h"
-#include "feature/warehouse/warehouse_placeholders.h"
+#include "feature/warehouse/data/repositories/warehouse_repository_impl.h"
 #include "inventory_standin_session.h"
 
 #include <QCoreApplication>

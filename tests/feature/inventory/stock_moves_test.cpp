@@ -14,7 +14,7 @@
 #include "feature/inventory/presentation/stock_in_page.h"
 #include "feature/inventory/presentation/stock_out_page.h"
 #include "feature/inventory/presentation/warehouse_picker.h"
-#include "feature/warehouse/warehouse_list_cubit.h"
+#include "feature/warehouse/presentation/warehouse_list_bloc.h"
 #include "marketplace_server.h"
 #include "seed/pos_seed.h"
 #include "stock_form_window.h"

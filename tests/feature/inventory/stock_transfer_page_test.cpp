@@ -9,6 +9,7 @@
 #include "feature/inventory/presentation/stock_transfer_parts.h"
 #include "core/widgets/holder_scope.h"
 #include "marketplace_server.h"
+#include "seed/inventory_seed.h"
 #include "seed/pos_seed.h"
 #include "stock_form_window.h"
 #include "store/document_store.h"
@@ -59,12 +60,14 @@ TEST(TransferRules, LineQuantitySubtitleAndLocations) {
     EXPECT_EQ(inventory::transferLineSubtitle({QStringLiteral("p"), 2, std::nullopt, QStringLiteral(" ")}, QStringLiteral("  ")),
               QStringLiteral("Qty: 2"));
 
-    using warehouse::Status;
-    const QList<warehouse::WarehouseLocation> all{{"l1", "Zone b", "b", Status::active},
-                                                  {"l2", "Zone B", "B", Status::active},
-                                                  {"l3", "Zone A", "A", Status::inactive},
-                                                  {"l4", "Zone A1", "A1", Status::active},
-                                                  {"l5", "Pending", "0", Status::pending}};
+    const auto node = [](const char *id, const char *name, const char *code, Status status) {
+        return warehouse::WarehouseLocation{.id = id, .warehouseId = "w1", .name = name, .code = code, .status = status};
+    };
+    const QList<warehouse::WarehouseLocation> all{node("l1", "Zone b", "b", Status::active),
+                                                  node("l2", "Zone B", "B", Status::active),
+                                                  node("l3", "Zone A", "A", Status::inactive),
+                                                  node("l4", "Zone A1", "A1", Status::active),
+                                                  node("l5", "Pending", "0", Status::pending)};
     QStringList kept;
     for (const auto &location : inventory::transferLocationsOf(all)) kept << location.id;
     EXPECT_EQ(kept, (QStringList{"l4", "l2", "l1"}));  // plain comparison: capitals first
@@ -277,7 +280,11 @@ TEST_F(TransferPageTest, ASourceThatIsNotActiveShowsNoValueAndBlocksEverySubmit)
     EXPECT_EQ(page->sourceWarehouseId(), transferWarehouse(2));
     EXPECT_FALSE(page->sourceField()->isEnabled());
     EXPECT_EQ(page->sourceField()->value(), std::nullopt);
-    EXPECT_EQ(choicesOf(page->sourceField()), QStringList{"Main warehouse"});
+    const QStringList sources = choicesOf(page->sourceField());
+    EXPECT_EQ(sources.first(), QStringLiteral("Main warehouse"));
+    EXPECT_FALSE(sources.contains(QStringLiteral("Back store")));
+    EXPECT_FALSE(sources.contains(QStringLiteral("Old depot Stung Meanchey"))) << "the seed's inactive one";
+    EXPECT_EQ(sources.size(), 23) << "PP01's other active warehouses";
     EXPECT_EQ(standin.requests().first().query.queryItemValue(QStringLiteral("status")), QStringLiteral("active"));
     EXPECT_EQ(standin.requests().first().query.queryItemValue(QStringLiteral("limit")), QStringLiteral("200"));
     pick(page->destinationField(), transferWarehouse(1));
@@ -289,13 +296,12 @@ TEST_F(TransferPageTest, ASourceThatIsNotActiveShowsNoValueAndBlocksEverySubmit)
 }
 
 TEST_F(TransferPageTest, OnlyInactiveLocationsLeaveNoFieldAndTheWarningsComeInOrder) {
-    auto warehouse = documents().get(QStringLiteral("warehouses"), transferWarehouse(1));
-    auto locations = warehouse->at("locations");
-    for (auto &node : locations) {
-        node["status"] = "inactive";
-        for (auto &child : node["children"]) child["status"] = "inactive";
-    }
-    documents().update(QStringLiteral("warehouses"), transferWarehouse(1), {{"locations", locations}});
+    const auto nodes = documents().findBy(standin::seed::kWarehouseNodes, QStringLiteral("warehouse_id"),
+                                          transferWarehouse(1).toStdString());
+    ASSERT_FALSE(nodes.empty());
+    for (const auto &node : nodes)
+        documents().update(standin::seed::kWarehouseNodes, QString::fromStdString(node.at("_id").get<std::string>()),
+                           {{"status", "inactive"}});
     open(std::nullopt, transferWarehouse(1));
     EXPECT_TRUE(page->sourceField()->value() == transferWarehouse(1));
     EXPECT_FALSE(page->locationField()->isVisibleTo(page));

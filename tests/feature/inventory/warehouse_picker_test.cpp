@@ -1,5 +1,5 @@
 #include "feature/inventory/presentation/warehouse_picker.h"
-#include "feature/warehouse/warehouse_list_cubit.h"
+#include "feature/warehouse/presentation/warehouse_list_bloc.h"
 #include "stock_form_window.h"
 
 #include <QPushButton>
@@ -13,7 +13,7 @@ using warehouse::Warehouse;
 
 namespace {
 
-Warehouse pickerWarehouse(const char *id) { return {QString::fromLatin1(id), QString::fromLatin1(id), {}, {}}; }
+Warehouse pickerWarehouse(const char *id) { return {.id = QString::fromLatin1(id), .name = QString::fromLatin1(id)}; }
 
 struct AutomaticCase {
     const char *name;

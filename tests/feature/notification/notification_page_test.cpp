@@ -1,6 +1,6 @@
 #include "feature/inventory/data/inventory_repository_impl.h"
 #include "feature/product/data/product_repository_impl.h"
-#include "feature/warehouse/warehouse_placeholders.h"
+#include "feature/warehouse/data/repositories/warehouse_repository_impl.h"
 #include "support/shipped_texts.h"
 #include "core/di/service_locator.h"
 #include "core/errors/app_exception.h"

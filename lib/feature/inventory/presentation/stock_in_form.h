@@ -2,7 +2,7 @@
 
 #include "feature/inventory/domain/inventory_item.h"
 #include "feature/product/domain/product.h"
-#include "feature/warehouse/warehouse_placeholders.h"
+#include "feature/warehouse/domain/entities/warehouse.h"
 
 #include <QDate>
 #include <QString>

@@ -3,7 +3,7 @@
 #include "feature/inventory/domain/inventory_item.h"
 #include "feature/inventory/domain/stock_requests.h"
 #include "feature/product/domain/product.h"
-#include "feature/warehouse/warehouse_placeholders.h"
+#include "feature/warehouse/domain/entities/warehouse.h"
 
 #include <QList>
 #include <QString>

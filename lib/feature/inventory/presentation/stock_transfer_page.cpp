@@ -101,7 +101,7 @@ QToolButton *iconButton(QChar glyph, const QColor &color, const QString &name, Q
 } // namespace
 
 QList<warehouse::WarehouseLocation> transferLocationsOf(QList<warehouse::WarehouseLocation> locations) {
-    locations.removeIf([](const auto &location) { return location.status != warehouse::Status::active; });
+    locations.removeIf([](const auto &location) { return location.status != Status::active; });
     std::stable_sort(locations.begin(), locations.end(),
                      [](const auto &a, const auto &b) { return QString::compare(a.code, b.code, Qt::CaseSensitive) < 0; });
     return locations;
@@ -263,7 +263,7 @@ QCoro::Task<void> StockTransferPage::loadWarehouses() {
     warehouse::WarehouseListQuery query;
     query.page = 1;
     query.limit = 200;
-    query.status = warehouse::Status::active;
+    query.status = Status::active;
     std::optional<QList<warehouse::Warehouse>> answer;
     QString failure;
     try {
@@ -330,7 +330,7 @@ void StockTransferPage::renderWarehouses() {
 
     QList<transfer_parts::Dropdown::Choice> choices;
     for (const auto &warehouse : warehouses_)
-        if (warehouse.status == warehouse::Status::active) choices.append({warehouse.name, warehouse.id});
+        if (warehouse.status == Status::active) choices.append({warehouse.name, warehouse.id});
     source_->setChoices(choices);
     source_->setValue(sourceId_);
     source_->setEnabled(!sourceFixed_);

@@ -3,7 +3,7 @@
 #include "core/state/request_generation.h"
 #include "feature/inventory/domain/inventory_item.h"
 #include "feature/inventory/domain/stock_requests.h"
-#include "feature/warehouse/warehouse_placeholders.h"
+#include "feature/warehouse/domain/repositories/warehouse_repository.h"
 
 #include <QHash>
 #include <QList>

@@ -1,12 +1,11 @@
 #include "feature/inventory/presentation/warehouse_picker.h"
 
 #include "core/di/service_locator.h"
-#include "core/state/detached.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/list_state_views.h"
 #include "core/widgets/modal_sheet.h"
 #include "feature/inventory/presentation/picker_parts.h"
-#include "feature/warehouse/warehouse_list_cubit.h"
+#include "feature/warehouse/presentation/warehouse_list_bloc.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -28,7 +27,7 @@ namespace {
 // The sheet's body follows the list holder; a row tap reports the warehouse.
 class WarehouseSheet final : public QWidget {
 public:
-    WarehouseSheet(std::shared_ptr<warehouse::WarehouseListCubit> list, std::optional<QString> selectedId,
+    WarehouseSheet(std::shared_ptr<warehouse::WarehouseListBloc> list, std::optional<QString> selectedId,
                    std::function<void(const Warehouse &)> onTap, QWidget *parent = nullptr)
         : QWidget(parent), list_(std::move(list)), selectedId_(std::move(selectedId)), onTap_(std::move(onTap)) {
         setObjectName(QStringLiteral("warehouseSheet"));
@@ -109,7 +108,7 @@ private:
         body_->addWidget(scroll);
     }
 
-    std::shared_ptr<warehouse::WarehouseListCubit> list_;
+    std::shared_ptr<warehouse::WarehouseListBloc> list_;
     std::optional<QString> selectedId_;
     std::function<void(const Warehouse &)> onTap_;
     QVBoxLayout *body_ = nullptr;
@@ -132,7 +131,7 @@ WarehousePickerWidget::WarehousePickerWidget(Callback onPicked, Callback onAutoP
                                              bool autoSelectFirst, QWidget *parent)
     : QWidget(parent), onPicked_(std::move(onPicked)), onAutoPicked_(std::move(onAutoPicked)),
       initialWarehouseId_(std::move(initialWarehouseId)), autoSelectFirst_(autoSelectFirst),
-      list_(std::make_shared<warehouse::WarehouseListCubit>(sl.get<warehouse::WarehouseRepository>())) {
+      list_(std::make_shared<warehouse::WarehouseListBloc>(sl.get<warehouse::WarehouseRepository>())) {
     Q_UNUSED(label);  // every caller's label is the field's own
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -151,7 +150,7 @@ WarehousePickerWidget::WarehousePickerWidget(Callback onPicked, Callback onAutoP
     connect(field_, &QPushButton::clicked, this, &WarehousePickerWidget::openSheet);
     showSelection();
     list_->listen(this, [this](const auto &, const auto &) { onListChanged(); });
-    detached(list_->fetchWarehouses(), "[WarehousePicker]");
+    list_->add(warehouse::FetchWarehouses{.page = 1, .limit = 20});
 }
 
 WarehousePickerWidget::~WarehousePickerWidget() { list_->close(); }

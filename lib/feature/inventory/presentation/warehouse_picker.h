@@ -1,6 +1,6 @@
 #pragma once
 
-#include "feature/warehouse/warehouse_placeholders.h"
+#include "feature/warehouse/domain/entities/warehouse.h"
 
 #include <QList>
 #include <QPointer>
@@ -15,7 +15,7 @@ class QLabel;
 class QPushButton;
 
 namespace warehouse {
-class WarehouseListCubit;
+class WarehouseListBloc;
 }
 
 namespace inventory {
@@ -38,7 +38,7 @@ public:
     ~WarehousePickerWidget() override;
 
     const std::optional<warehouse::Warehouse> &selected() const { return selected_; }
-    warehouse::WarehouseListCubit &listHolder() const { return *list_; }
+    warehouse::WarehouseListBloc &listHolder() const { return *list_; }
     QPushButton *field() const { return field_; }
     // The sheet while it is open.
     QWidget *sheetContent() const { return sheet_; }
@@ -54,7 +54,7 @@ private:
     Callback onAutoPicked_;
     std::optional<QString> initialWarehouseId_;
     bool autoSelectFirst_;
-    std::shared_ptr<warehouse::WarehouseListCubit> list_;
+    std::shared_ptr<warehouse::WarehouseListBloc> list_;
     std::optional<warehouse::Warehouse> selected_;
     QPushButton *field_ = nullptr;
     QLabel *value_ = nullptr;
