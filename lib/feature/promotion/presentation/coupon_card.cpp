@@ -39,7 +39,6 @@ constexpr QRgb kInactiveOrange = 0xFFFF9800;
 constexpr QRgb kInactiveText = 0xFFF57C00;
 constexpr QRgb kDeleteRed = 0xFFE53935;
 constexpr int kStripeWidth = 6;
-constexpr int kRadius = 14;
 
 namespace glyph {
 inline constexpr QChar ticket{0xE638};    // confirmation_number
@@ -59,37 +58,6 @@ QLocale interfaceLocale() { return QLocale(Localization::instance().languageCode
 QString dayText(const QDateTime &value) {
     return interfaceLocale().toString(value.toLocalTime().date(), QStringLiteral("MMM d, yyyy"));
 }
-
-// The bordered, rounded body with the accent stripe at its left edge.
-class Surface final : public QWidget {
-public:
-    Surface(QColor accent, QWidget *parent) : QWidget(parent), accent_(std::move(accent)) {
-        setObjectName(QStringLiteral("couponCardSurface"));
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        QPainterPath shape;
-        shape.addRoundedRect(r, kRadius, kRadius);
-        p.fillPath(shape, palette().color(QPalette::Base));
-        p.save();
-        p.setClipPath(shape);
-        QLinearGradient fade(0, 0, 0, height());
-        fade.setColorAt(0, accent_);
-        fade.setColorAt(1, promotionTint(accent_, 0.25));
-        p.fillRect(QRectF(0, 0, kStripeWidth, height()), fade);
-        p.restore();
-        p.setPen(QPen(palette().color(QPalette::Mid), 1));
-        p.setBrush(Qt::NoBrush);
-        p.drawPath(shape);
-    }
-
-private:
-    QColor accent_;
-};
 
 // A rounded tinted box (the code box).
 class TintBox final : public QWidget {
@@ -163,13 +131,6 @@ private:
     QIcon icon_;
 };
 
-QHBoxLayout *row(int spacing) {
-    auto *layout = new QHBoxLayout;
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
-}
-
 } // namespace coupon_card_detail
 
 bool CouponCard::isPercent(const Coupon &coupon) { return coupon.discountType == QStringLiteral("percent"); }
@@ -223,7 +184,15 @@ void CouponCard::build() {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(options_.margin);
     outer->setSpacing(0);
-    surface_ = new d::Surface(accent, this);
+    // The accent stripe at the left edge, fading downwards.
+    surface_ = new PromotionCardSurface(
+        [accent](QPainter &p, const QRect &area) {
+            QLinearGradient fade(0, 0, 0, area.height());
+            fade.setColorAt(0, accent);
+            fade.setColorAt(1, promotionTint(accent, 0.25));
+            p.fillRect(QRectF(0, 0, d::kStripeWidth, area.height()), fade);
+        },
+        QStringLiteral("couponCardSurface"), this);
     outer->addWidget(surface_);
 
     auto *column = new QVBoxLayout(surface_);
@@ -231,7 +200,7 @@ void CouponCard::build() {
     column->setSpacing(8);
 
     // Head: value and status, then the name and the minimum order.
-    auto *head = d::row(8);
+    auto *head = promotionRow(8);
     auto *value = new PromotionPill(valueText(coupon_), promotionTint(accent, 0.12), accent, surface_);
     value->setObjectName(QStringLiteral("couponValue"));
     promotionSetPixelFont(value, 15, QFont::Bold);
@@ -296,7 +265,7 @@ void CouponCard::build() {
 
     // Details: validity and usage.
     const QColor muted = palette().color(QPalette::PlaceholderText);
-    auto *validityRow = d::row(6);
+    auto *validityRow = promotionRow(6);
     validityRow->addWidget(couponGlyphLabel(d::glyph::calendar, muted, 16, surface_));
     auto *validity = new QLabel(formatValidity(coupon_), surface_);
     validity->setObjectName(QStringLiteral("couponValidity"));
@@ -304,7 +273,7 @@ void CouponCard::build() {
     validityRow->addWidget(validity, 1);
     column->addLayout(validityRow);
 
-    auto *usageRow = d::row(6);
+    auto *usageRow = promotionRow(6);
     if (isUnlimited(coupon_)) {
         usageRow->addWidget(couponGlyphLabel(d::glyph::infinity, muted, 16, surface_));
         auto *unlimited = new QLabel(i18n(QStringLiteral("promotion.coupon.card.unlimited")), surface_);
@@ -336,16 +305,10 @@ void CouponCard::build() {
     }
 
     column->addStretch(1);
-    auto *line = new QFrame(surface_);
-    line->setFrameShape(QFrame::HLine);
-    line->setFixedHeight(1);
-    QPalette linePalette = line->palette();
-    linePalette.setColor(QPalette::WindowText, palette().color(QPalette::Midlight));
-    line->setPalette(linePalette);
-    column->addWidget(line);
+    column->addWidget(promotionDivider(surface_));
 
     // Actions.
-    auto *actions = d::row(4);
+    auto *actions = promotionRow(4);
     edit_ = promotionActionButton(d::glyph::edit, QStringLiteral("common.edit"), palette().color(QPalette::Active, QPalette::Highlight),
                             options_.onEdit, QStringLiteral("couponEdit"), surface_);
     actions->addWidget(edit_);

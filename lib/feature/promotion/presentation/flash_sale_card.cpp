@@ -12,12 +12,13 @@
 #include <QLinearGradient>
 #include <QLocale>
 #include <QPainter>
-#include <QPainterPath>
+#include <QPointer>
 #include <QPalette>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 
 namespace promotion {
 
@@ -34,7 +35,6 @@ constexpr QRgb kGreen600 = 0xFF43A047;
 constexpr QRgb kGrey = 0xFF9E9E9E;
 constexpr QRgb kAmber = 0xFFFFC107;
 constexpr QRgb kAmber700 = 0xFFFFA000;
-constexpr int kRadius = 14;
 
 namespace glyph {
 inline constexpr QChar lightning{0xE3E7};  // flash_on
@@ -57,42 +57,6 @@ QString dateText(const QDateTime &value, const QString &pattern) {
 }
 
 QColor secondaryText() { return QGuiApplication::palette().color(QPalette::PlaceholderText); }
-
-// The bordered, rounded card with the header's status gradient across its top.
-class Surface final : public QWidget {
-public:
-    Surface(QPair<QColor, QColor> gradient, QWidget *parent) : QWidget(parent), gradient_(std::move(gradient)) {
-        setObjectName(QStringLiteral("flashSaleCardSurface"));
-    }
-    void setHeader(QWidget *header) { header_ = header; }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        QPainterPath shape;
-        shape.addRoundedRect(r, kRadius, kRadius);
-        p.fillPath(shape, palette().color(QPalette::Base));
-        if (header_) {
-            p.save();
-            p.setClipPath(shape);
-            const QRect band = header_->geometry();
-            QLinearGradient fill(band.left(), 0, band.right() + 1, 0);
-            fill.setColorAt(0, gradient_.first);
-            fill.setColorAt(1, gradient_.second);
-            p.fillRect(QRect(0, 0, width(), band.bottom() + 1), fill);
-            p.restore();
-        }
-        p.setPen(QPen(palette().color(QPalette::Mid), 1));
-        p.setBrush(Qt::NoBrush);
-        p.drawPath(shape);
-    }
-
-private:
-    QPair<QColor, QColor> gradient_;
-    QWidget *header_ = nullptr;
-};
 
 // The icon and text of the time line; highlighted, it sits in a box tinted with its colour.
 class TimeRow final : public QWidget {
@@ -142,13 +106,6 @@ QLabel *textLabel(const QString &text, const QString &name, int pixelSize, QFont
     promotionSetPixelFont(label, pixelSize, weight);
     promotionSetTextColor(label, color);
     return label;
-}
-
-QHBoxLayout *row(int spacing) {
-    auto *layout = new QHBoxLayout;
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
 }
 
 } // namespace flash_sale_card_detail
@@ -270,7 +227,18 @@ void FlashSaleCard::build() {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(options_.margin);
     outer->setSpacing(0);
-    auto *surface = new d::Surface(statusColors(sale_.status), this);
+    // The status colours across the top, as far down as the header reaches.
+    auto headerArea = std::make_shared<QPointer<QWidget>>();
+    auto *surface = new PromotionCardSurface(
+        [gradient = statusColors(sale_.status), headerArea](QPainter &p, const QRect &area) {
+            if (!*headerArea) return;
+            const QRect band = (*headerArea)->geometry();
+            QLinearGradient fill(band.left(), 0, band.right() + 1, 0);
+            fill.setColorAt(0, gradient.first);
+            fill.setColorAt(1, gradient.second);
+            p.fillRect(QRect(0, 0, area.width(), band.bottom() + 1), fill);
+        },
+        QStringLiteral("flashSaleCardSurface"), this);
     outer->addWidget(surface);
     auto *column = new QVBoxLayout(surface);
     column->setContentsMargins(0, 0, 0, 4);
@@ -279,7 +247,7 @@ void FlashSaleCard::build() {
     // Header: the mark, the title over the product, the boost and status badges.
     auto *header = new QWidget(surface);
     header->setObjectName(QStringLiteral("flashSaleHeader"));
-    surface->setHeader(header);
+    *headerArea = header;
     auto *headRow = new QHBoxLayout(header);
     headRow->setContentsMargins(14, 12, 14, 12);
     headRow->setSpacing(10);
@@ -318,7 +286,7 @@ void FlashSaleCard::build() {
     body->setContentsMargins(14, 12, 14, 8);
     body->setSpacing(10);
     const QColor muted = palette().color(QPalette::PlaceholderText);
-    auto *prices = d::row(8);
+    auto *prices = promotionRow(8);
     prices->addWidget(d::textLabel(MoneyFormatter::formatUsd(sale_.salePrice), QStringLiteral("flashSaleSalePrice"), 22,
                                    QFont::Bold, statusForeground(sale_.status), surface),
                       0, Qt::AlignBaseline);
@@ -341,7 +309,7 @@ void FlashSaleCard::build() {
 
     const double share = soldShare(sale_);
     const QColor progress = progressColor(share);
-    auto *sold = d::row(6);
+    auto *sold = promotionRow(6);
     sold->addWidget(couponGlyphLabel(d::glyph::inventory, muted, 16, surface));
     auto *soldText = new QLabel(i18n(QStringLiteral("promotion.flash_sale.card.sold"),
                                      {{QStringLiteral("sold"), sale_.quantitySold}, {QStringLiteral("limit"), sale_.quantityLimit}}),
@@ -361,16 +329,10 @@ void FlashSaleCard::build() {
     body->addStretch(1);
     column->addLayout(body, 1);
 
-    auto *line = new QFrame(surface);
-    line->setFrameShape(QFrame::HLine);
-    line->setFixedHeight(1);
-    QPalette linePalette = line->palette();
-    linePalette.setColor(QPalette::WindowText, palette().color(QPalette::Midlight));
-    line->setPalette(linePalette);
-    column->addWidget(line);
+    column->addWidget(promotionDivider(surface));
 
     // Actions of the status.
-    auto *actions = d::row(4);
+    auto *actions = promotionRow(4);
     actions->setContentsMargins(8, 2, 8, 0);
     const QColor primary = palette().color(QPalette::Active, QPalette::Highlight);
     const QColor red = QColor::fromRgba(d::kRed600);

@@ -5,10 +5,8 @@
 #include "core/state/detached.h"
 #include "core/widgets/app_message.h"
 #include "core/widgets/breakpoints.h"
-#include "core/widgets/busy_spinner.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/easy_refresh_controller.h"
-#include "core/widgets/easy_refresher.h"
 #include "core/widgets/list_state_views.h"
 #include "core/widgets/modal_sheet.h"
 #include "feature/promotion/presentation/flash_sale_analytics_sheet.h"
@@ -19,34 +17,20 @@
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
-#include <QHash>
 #include <QLabel>
-#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabBar>
-#include <QTimer>
 #include <QVBoxLayout>
-
-#include <algorithm>
-#include <cmath>
 
 namespace promotion {
 
 namespace flash_sale_tab_detail {
 
-constexpr int kGap = 12;
-constexpr int kWideWindow = 900;
 constexpr QRgb kConfirmRed = 0xFFE53935;
 
 QCoro::Task<> withoutResult(QCoro::Task<bool> task) { co_await std::move(task); }
-
-QColor primaryOf(const QWidget *widget) { return widget->palette().color(QPalette::Active, QPalette::Highlight); }
-
-int heightOf(QWidget *card, int width) {
-    return card->hasHeightForWidth() ? card->heightForWidth(width) : card->sizeHint().height();
-}
 
 // The group of `name`; a missing group counts as empty.
 QList<FlashSale> groupNamed(const FlashSaleGroups &groups, const QString &name) {
@@ -60,7 +44,9 @@ QList<FlashSale> groupNamed(const FlashSaleGroups &groups, const QString &name) 
 // ---- one status tab ----
 
 FlashSaleListView::FlashSaleListView(Callbacks callbacks, std::shared_ptr<std::function<QDateTime()>> clock, QWidget *parent)
-    : QWidget(parent), callbacks_(std::move(callbacks)), clock_(std::move(clock)) {
+    : FlashSaleCardList({.cardWidth = 560, .mostColumns = 3, .cellRatio = cellRatio(true)},
+                        {.cardWidth = 460, .mostColumns = 2, .cellRatio = cellRatio(false)}, 240, parent),
+      callbacks_(std::move(callbacks)), clock_(std::move(clock)) {
     setObjectName(QStringLiteral("FlashSaleListView"));
     empty_ = new EmptyView(i18n(QStringLiteral("promotion.flash_sale.empty")), 120, this);
     empty_->setObjectName(QStringLiteral("flashSaleEmpty"));
@@ -69,39 +55,13 @@ FlashSaleListView::FlashSaleListView(Callbacks callbacks, std::shared_ptr<std::f
 FlashSaleListView::~FlashSaleListView() = default;
 
 int FlashSaleListView::gridColumns(int availableWidth, bool wide) {
-    constexpr int gap = flash_sale_tab_detail::kGap;
-    const int card = wide ? 560 : 460;
-    const int most = wide ? 3 : 2;
-    const int fit = int(std::floor(double(availableWidth + gap) / double(card + gap)));
-    return std::clamp(fit, 2, most);
+    return wide ? promotionGridColumns(availableWidth, 560, 3) : promotionGridColumns(availableWidth, 460, 2);
 }
 
-bool FlashSaleListView::isWide() const { return windowWidth_ >= flash_sale_tab_detail::kWideWindow; }
-
-void FlashSaleListView::setWindowWidth(int windowWidth) {
-    if (windowWidth == windowWidth_ && laidOut_) return;
-    const bool wasWide = isWide();
-    windowWidth_ = windowWidth;
-    const bool grid = isWide() || windowClassFor(windowWidth) != WindowClass::mobile;
-    if (grid == grid_) {
-        // The view's own width changes reach it as resizes; here only the wide layout matters.
-        if (!laidOut_ || wasWide != isWide()) relayout();
-        return;
-    }
-    // The cards' margins differ between grid and list: all are built anew.
-    grid_ = grid;
-    for (auto *card : std::as_const(cards_)) retire(card);
-    cards_.clear();
-    rebuild(std::exchange(sales_, {}));
-}
+QWidget *FlashSaleListView::emptyWidget() const { return empty_; }
 
 void FlashSaleListView::refreshTimes() {
-    for (auto *card : std::as_const(cards_)) card->refreshTimes();
-}
-
-void FlashSaleListView::resizeEvent(QResizeEvent *event) {
-    QWidget::resizeEvent(event);
-    if (event->size().width() != event->oldSize().width() || cards_.isEmpty()) relayout();
+    for (auto *card : cards()) card->refreshTimes();
 }
 
 FlashSaleCard *FlashSaleListView::makeCard(const FlashSale &sale, bool grid) {
@@ -120,155 +80,36 @@ FlashSaleCard *FlashSaleListView::makeCard(const FlashSale &sale, bool grid) {
     return new FlashSaleCard(sale, std::move(options), this);
 }
 
-void FlashSaleListView::setSales(const QList<FlashSale> &sales) {
-    if (laidOut_ && sales == sales_) {
-        // Every redraw works the countdowns out again.
-        refreshTimes();
-        return;
-    }
-    rebuild(sales);
-}
-
-void FlashSaleListView::rebuild(const QList<FlashSale> &sales) {
-    // Cards of unchanged sales stay; the rest are built anew.
-    QHash<QString, FlashSaleCard *> kept;
-    for (auto *card : std::as_const(cards_)) {
-        if (!kept.contains(card->sale().id)) kept.insert(card->sale().id, card);
-        else retire(card);
-    }
-    QList<FlashSaleCard *> next;
-    next.reserve(sales.size());
-    for (const auto &sale : sales) {
-        auto it = kept.find(sale.id);
-        if (it != kept.end() && it.value()->sale() == sale) {
-            it.value()->refreshTimes();
-            next << it.value();
-            kept.erase(it);
-        } else {
-            next << makeCard(sale, grid_);
-        }
-    }
-    for (auto *card : std::as_const(kept)) retire(card);
-    cards_ = std::move(next);
-    sales_ = sales;
-    relayout();
-}
-
-void FlashSaleListView::retire(FlashSaleCard *card) {
-    // A card may be the one whose button started this redraw: it goes once the event is over,
-    // all in one batch.
-    card->hide();
-    retired_ << card;
-    if (retired_.size() > 1) return;
-    QTimer::singleShot(0, this, [this] {
-        const auto batch = std::exchange(retired_, {});
-        for (const auto &card : batch) delete card.data();
-    });
-}
-
-void FlashSaleListView::relayout() {
-    namespace d = flash_sale_tab_detail;
-    laidOut_ = true;
-    const int width = this->width();
-    empty_->setVisible(cards_.isEmpty());
-    if (cards_.isEmpty()) {
-        columns_ = grid_ ? gridColumns(width, isWide()) : 1;
-        setMinimumHeight(0);
-        setMaximumHeight(QWIDGETSIZE_MAX);
-        empty_->setGeometry(24, 0, std::max(0, width - 48), std::max(height(), 240));
-        return;
-    }
-    int total = 0;
-    if (grid_) {
-        const bool wide = isWide();
-        columns_ = gridColumns(width, wide);
-        const int cellWidth = std::max(1, (width - 2 * d::kGap - (columns_ - 1) * d::kGap) / columns_);
-        int cellHeight = int(std::lround(cellWidth / cellRatio(wide)));
-        // A cell never clips its card.
-        for (auto *card : std::as_const(cards_)) cellHeight = std::max(cellHeight, d::heightOf(card, cellWidth));
-        for (int i = 0; i < cards_.size(); ++i) {
-            const int r = int(i / columns_), c = int(i % columns_);
-            cards_[i]->setGeometry(d::kGap + c * (cellWidth + d::kGap), d::kGap + r * (cellHeight + d::kGap), cellWidth, cellHeight);
-            cards_[i]->show();
-        }
-        const int rows = int((cards_.size() + columns_ - 1) / columns_);
-        total = 2 * d::kGap + rows * cellHeight + (rows - 1) * d::kGap;
-    } else {
-        columns_ = 1;
-        int y = 8;
-        for (auto *card : std::as_const(cards_)) {
-            const int h = d::heightOf(card, width);
-            card->setGeometry(0, y, width, h);
-            card->show();
-            y += h;
-        }
-        total = y + 8;
-    }
-    setFixedHeight(total);
-}
-
 // ---- the tab ----
 
 FlashSaleTab::FlashSaleTab(std::shared_ptr<FlashSaleCubit> cubit, QWidget *parent)
     : QWidget(parent), cubit_(std::move(cubit)), clock_(std::make_shared<std::function<QDateTime()>>()) {
-    namespace d = flash_sale_tab_detail;
     setObjectName(QStringLiteral("FlashSaleTab"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
     // The primary strip with the status tabs.
-    auto *strip = new QWidget(this);
-    strip->setObjectName(QStringLiteral("flashSaleTabStrip"));
-    strip->setAutoFillBackground(true);
-    QPalette stripPalette = strip->palette();
-    stripPalette.setColor(QPalette::Window, d::primaryOf(this));
-    strip->setPalette(stripPalette);
+    auto *strip = promotionPrimaryStrip(QStringLiteral("flashSaleTabStrip"), this);
     auto *stripRow = new QHBoxLayout(strip);
     stripRow->setContentsMargins(0, 0, 0, 0);
     stripRow->setSpacing(0);
-    tabs_ = new QTabBar(strip);
-    tabs_->setObjectName(QStringLiteral("flashSaleStatusTabs"));
-    tabs_->setExpanding(false);
-    tabs_->setUsesScrollButtons(true);
-    tabs_->setDrawBase(false);
-    tabs_->addTab(i18n(QStringLiteral("promotion.flash_sale.tabs.scheduled")));
-    tabs_->addTab(i18n(QStringLiteral("promotion.flash_sale.tabs.active")));
-    tabs_->addTab(i18n(QStringLiteral("promotion.flash_sale.tabs.ended")));
-    tabs_->setStyleSheet(QStringLiteral("QTabBar { background: transparent; }"
-                                        "QTabBar::tab { background: transparent; color: rgba(255,255,255,179); border: none;"
-                                        " border-bottom: 3px solid transparent; padding: 12px 20px; font-size: 14px;"
-                                        " font-weight: 500; }"
-                                        "QTabBar::tab:selected { color: white; border-bottom: 3px solid white; font-weight: 700; }"));
+    tabs_ = promotionStatusTabBar({i18n(QStringLiteral("promotion.flash_sale.tabs.scheduled")),
+                                   i18n(QStringLiteral("promotion.flash_sale.tabs.active")),
+                                   i18n(QStringLiteral("promotion.flash_sale.tabs.ended"))},
+                                  false, QStringLiteral("flashSaleStatusTabs"), strip);
     stripRow->addWidget(tabs_, 1);
     column->addWidget(strip);
 
-    stack_ = new QStackedWidget(this);
+    const auto pages = promotionTabPages(QStringLiteral("flashSaleSpinner"), this);
+    stack_ = pages.stack;
+    blankPage_ = pages.blank;
+    spinnerPage_ = pages.spinner;
+    errorPage_ = pages.error;
+    tabsPage_ = pages.tabs;
+    auto *tabsColumn = pages.tabsColumn;
     column->addWidget(stack_, 1);
-
-    blankPage_ = new QWidget(stack_);
-    stack_->addWidget(blankPage_);
-
-    spinnerPage_ = new QWidget(stack_);
-    spinnerPage_->setObjectName(QStringLiteral("flashSaleSpinner"));
-    auto *spinnerBox = new QVBoxLayout(spinnerPage_);
-    spinnerBox->addWidget(new BusySpinner(36, d::primaryOf(this), spinnerPage_), 0, Qt::AlignCenter);
-    stack_->addWidget(spinnerPage_);
-
-    errorPage_ = new QWidget(stack_);
-    new QVBoxLayout(errorPage_);
-    stack_->addWidget(errorPage_);
-
-    // One paged frame serves the three status tabs; each tab's list takes the scroll area in turn.
-    tabsPage_ = new QWidget(stack_);
-    auto *tabsColumn = new QVBoxLayout(tabsPage_);
-    tabsColumn->setContentsMargins(0, 0, 0, 0);
-    tabsColumn->setSpacing(0);
-    scroll_ = new QScrollArea(tabsPage_);
-    scroll_->setObjectName(QStringLiteral("flashSaleScroll"));
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_ = promotionScrollArea(QStringLiteral("flashSaleScroll"), tabsPage_);
 
     // Every action may run after the tab is gone (a card's button during a redraw, a dialog's answer).
     const QPointer<FlashSaleTab> self(this);
@@ -289,22 +130,9 @@ FlashSaleTab::FlashSaleTab(std::shared_ptr<FlashSaleCubit> cubit, QWidget *paren
         lists_[i]->hide();
     }
     controller_ = new EasyRefreshController(this);
-    refresher_ = new EasyRefresher(controller_, scroll_,
-                                   EasyRefresher::Options{.enableRefresh = true,
-                                                          .hasMore = false,
-                                                          .headerExtent = 72,
-                                                          .triggerDistance = 68,
-                                                          .loadMoreOffset = 160},
-                                   tabsPage_);
-    refresher_->setObjectName(QStringLiteral("flashSaleRefresher"));
-    refresher_->setOnRefresh([self] {
-        if (self) detached(self->onRefresh(), "[FlashSaleTab]");
-    });
-    refresher_->setOnLoad([self] {
-        if (self) detached(self->onLoadMore(), "[FlashSaleTab]");
-    });
+    refresher_ = promotionRefresher(controller_, scroll_, QStringLiteral("flashSaleRefresher"), tabsPage_);
+    bindPromotionPaging(refresher_, this, holderPaging(cubit_, &FlashSaleCubit::refreshFlashSales, &FlashSaleCubit::loadMoreFlashSales), "[FlashSaleTab]");
     tabsColumn->addWidget(refresher_, 1);
-    stack_->addWidget(tabsPage_);
     showTab(0);
 
     connect(tabs_, &QTabBar::currentChanged, this, [this](int index) {
@@ -335,17 +163,9 @@ FlashSaleListView *FlashSaleTab::currentListView() const { return shownTab_ >= 0
 
 void FlashSaleTab::showTab(int index) {
     if (index == shownTab_) return;
-    if (shownTab_ >= 0) {
-        scrollOffsets_[size_t(shownTab_)] = scroll_->verticalScrollBar()->value();
-        if (QWidget *leaving = scroll_->takeWidget()) {
-            leaving->setParent(this);
-            leaving->hide();
-        }
-    }
+    const int leftAt = swapScrollContent(scroll_, this, lists_[size_t(index)]);
+    if (shownTab_ >= 0) scrollOffsets_[size_t(shownTab_)] = leftAt;
     shownTab_ = index;
-    auto *list = lists_[size_t(index)];
-    scroll_->setWidget(list);
-    list->show();
     applyWidths();
     scroll_->verticalScrollBar()->setValue(scrollOffsets_[size_t(index)]);
     Q_EMIT currentScrollAreaChanged();
@@ -408,31 +228,6 @@ void FlashSaleTab::feedback(const FlashSaleState &state) {
     } else if (const auto *error = std::get_if<flash_sale_state::Error>(&state.kind)) {
         AppMessage::error(this, error->message);
     }
-}
-
-QCoro::Task<> FlashSaleTab::onRefresh() {
-    const QPointer<FlashSaleTab> self(this);
-    const auto cubit = cubit_;
-    auto refreshing = cubit->refreshFlashSales();
-    const bool ok = co_await std::move(refreshing);
-    if (!self) co_return;
-    if (ok) controller_->refreshCompleted(true);
-    else controller_->refreshFailed();
-}
-
-QCoro::Task<> FlashSaleTab::onLoadMore() {
-    const QPointer<FlashSaleTab> self(this);
-    const auto cubit = cubit_;
-    auto loading = cubit->loadMoreFlashSales();
-    const bool ok = co_await std::move(loading);
-    if (!self) co_return;
-    if (!ok) {
-        controller_->loadFailed();
-        co_return;
-    }
-    const auto *now = cubit->state().asLoaded();
-    if (now && !now->hasMore) controller_->loadNoData();
-    else controller_->loadComplete();
 }
 
 void FlashSaleTab::openWizard(const FlashSale &sale) {

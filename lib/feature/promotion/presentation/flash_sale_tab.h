@@ -1,6 +1,8 @@
 #pragma once
 
 #include "feature/promotion/domain/entities/flash_sale.h"
+#include "feature/promotion/presentation/flash_sale_card.h"
+#include "feature/promotion/presentation/widgets/promotion_list_parts.h"
 
 #include <QDateTime>
 #include <QList>
@@ -25,12 +27,13 @@ class QTabBar;
 
 namespace promotion {
 
-class FlashSaleCard;
 class FlashSaleCubit;
 struct FlashSaleState;
 
+using FlashSaleCardList = PromotionCardList<FlashSaleCard, FlashSale>;
+
 // The flash sales of one status tab as cards: a list below 600 wide, a grid from 600.
-class FlashSaleListView final : public QWidget {
+class FlashSaleListView final : public FlashSaleCardList {
     Q_OBJECT
 public:
     using SaleAction = std::function<void(const FlashSale &)>;
@@ -53,38 +56,22 @@ public:
     static double cellRatio(bool wide) { return wide ? 1.55 : 1.45; }
 
     // Draws `sales`; a card whose sale is unchanged is kept, with its times worked out again.
-    void setSales(const QList<FlashSale> &sales);
-    // The window width the layout follows; the grid takes this view's own width.
-    void setWindowWidth(int windowWidth);
+    void setSales(const QList<FlashSale> &sales) { showItems(sales); }
     // Works every card's countdown out again.
     void refreshTimes();
 
-    bool isGrid() const { return grid_; }
-    int columnCount() const { return columns_; }
-    double shownCellRatio() const { return cellRatio(isWide()); }
-    QList<FlashSaleCard *> cards() const { return cards_; }
     EmptyView *emptyView() const { return empty_; }
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
+    FlashSaleCard *makeCard(const FlashSale &sale, bool grid) override;
+    const FlashSale &itemOf(const FlashSaleCard *card) const override { return card->sale(); }
+    void keepCard(FlashSaleCard *card) override { card->refreshTimes(); }
+    QWidget *emptyWidget() const override;
 
 private:
-    bool isWide() const;
-    void rebuild(const QList<FlashSale> &sales);
-    void retire(FlashSaleCard *card);
-    FlashSaleCard *makeCard(const FlashSale &sale, bool grid);
-    void relayout();
-
     Callbacks callbacks_;
     std::shared_ptr<std::function<QDateTime()>> clock_;
-    QList<FlashSale> sales_;
-    QList<FlashSaleCard *> cards_;
-    QList<QPointer<FlashSaleCard>> retired_;
     EmptyView *empty_ = nullptr;
-    int windowWidth_ = 0;
-    bool grid_ = false;
-    int columns_ = 1;
-    bool laidOut_ = false;
 };
 
 // The flash-sales section: the Scheduled, Active and Ended tabs over the holder's loaded sales in
@@ -134,8 +121,6 @@ private:
     void showTab(int index);
     void applyWidths();
     ModalSheet *confirm(const FlashSale &sale, bool stop);
-    QCoro::Task<> onRefresh();
-    QCoro::Task<> onLoadMore();
 
     std::shared_ptr<FlashSaleCubit> cubit_;
     std::shared_ptr<std::function<QDateTime()>> clock_;

@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLocale>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -212,6 +213,46 @@ void promotionSetPixelFont(QWidget *widget, int size, QFont::Weight weight) {
     font.setPixelSize(size);
     font.setWeight(weight);
     widget->setFont(font);
+}
+
+QHBoxLayout *promotionRow(int spacing) {
+    auto *layout = new QHBoxLayout;
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+QFrame *promotionDivider(QWidget *parent) {
+    auto *line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFixedHeight(1);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::WindowText, parent->palette().color(QPalette::Midlight));
+    line->setPalette(palette);
+    return line;
+}
+
+PromotionCardSurface::PromotionCardSurface(std::function<void(QPainter &, const QRect &)> band, const QString &name, QWidget *parent)
+    : QWidget(parent), band_(std::move(band)) {
+    setObjectName(name);
+}
+
+void PromotionCardSurface::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath shape;
+    shape.addRoundedRect(r, kRadius, kRadius);
+    p.fillPath(shape, palette().color(QPalette::Base));
+    if (band_) {
+        p.save();
+        p.setClipPath(shape);
+        band_(p, rect());
+        p.restore();
+    }
+    p.setPen(QPen(palette().color(QPalette::Mid), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(shape);
 }
 
 QToolButton *promotionActionButton(QChar glyph, const QString &labelKey, const QColor &color,

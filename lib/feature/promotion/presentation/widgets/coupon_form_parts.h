@@ -15,6 +15,8 @@
 #include <functional>
 #include <optional>
 
+class QHBoxLayout;
+class QPainter;
 class QPushButton;
 class QToolButton;
 
@@ -115,6 +117,25 @@ QColor promotionTint(const QColor &color, double alpha);
 // The text colour of a label or button.
 void promotionSetTextColor(QWidget *widget, const QColor &color);
 void promotionSetPixelFont(QWidget *widget, int size, QFont::Weight weight = QFont::Normal);
+
+// A row layout without margins.
+QHBoxLayout *promotionRow(int spacing);
+// The thin rule above a card's actions.
+QFrame *promotionDivider(QWidget *parent);
+
+// The bordered, rounded body of a promotion card; its band (the coupon's accent stripe, the flash
+// sale's header colours) is painted over the fill, inside the rounded shape.
+class PromotionCardSurface final : public QWidget {
+public:
+    static constexpr int kRadius = 14;
+    PromotionCardSurface(std::function<void(QPainter &, const QRect &)> band, const QString &name, QWidget *parent);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    std::function<void(QPainter &, const QRect &)> band_;
+};
 
 // A compact text button with the icon before the label, both in `color`; disabled when `onPress`
 // is empty.
