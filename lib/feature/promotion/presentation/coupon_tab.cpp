@@ -174,10 +174,8 @@ CouponTab::CouponTab(std::shared_ptr<CouponCubit> cubit, QWidget *parent) : QWid
     column->setSpacing(0);
 
     // The primary strip: the status tabs and the bulk generation button.
-    auto *strip = promotionPrimaryStrip(QStringLiteral("couponTabStrip"), this);
-    auto *stripRow = new QHBoxLayout(strip);
-    stripRow->setContentsMargins(0, 0, 4, 0);
-    stripRow->setSpacing(0);
+    auto *strip = promotionPrimaryStrip(QStringLiteral("couponTabStrip"), 4, this);
+    auto *stripRow = static_cast<QHBoxLayout *>(strip->layout());
     tabs_ = promotionStatusTabBar({i18n(QStringLiteral("promotion.coupon.tabs.active")),
                                    i18n(QStringLiteral("promotion.coupon.tabs.inactive"))},
                                   true, QStringLiteral("couponStatusTabs"), strip);
@@ -192,15 +190,9 @@ CouponTab::CouponTab(std::shared_ptr<CouponCubit> cubit, QWidget *parent) : QWid
     stripRow->addWidget(bulk_);
     column->addWidget(strip);
 
-    const auto pages = promotionTabPages(QStringLiteral("couponSpinner"), this);
-    stack_ = pages.stack;
-    blankPage_ = pages.blank;
-    spinnerPage_ = pages.spinner;
-    errorPage_ = pages.error;
-    tabsPage_ = pages.tabs;
-    auto *tabsColumn = pages.tabsColumn;
-    column->addWidget(stack_, 1);
-    auto *busyLane = new QWidget(tabsPage_);
+    pages_ = promotionTabPages(QStringLiteral("couponSpinner"), this);
+    column->addWidget(pages_.stack, 1);
+    auto *busyLane = new QWidget(pages_.tabs);
     busyLane->setFixedHeight(2);
     auto *busyLaneBox = new QVBoxLayout(busyLane);
     busyLaneBox->setContentsMargins(0, 0, 0, 0);
@@ -211,18 +203,18 @@ CouponTab::CouponTab(std::shared_ptr<CouponCubit> cubit, QWidget *parent) : QWid
     busyBar_->setFixedHeight(2);
     busyBar_->hide();
     busyLaneBox->addWidget(busyBar_);
-    tabsColumn->addWidget(busyLane);
+    pages_.tabsColumn->addWidget(busyLane);
 
-    scroll_ = promotionScrollArea(QStringLiteral("couponScroll"), tabsPage_);
+    scroll_ = promotionScrollArea(QStringLiteral("couponScroll"), pages_.tabs);
     for (size_t i = 0; i < lists_.size(); ++i) {
         lists_[i] = new CouponListView(cubit_, this);
         lists_[i]->setObjectName(i == 0 ? QStringLiteral("couponListActive") : QStringLiteral("couponListInactive"));
         lists_[i]->hide();
     }
     controller_ = new EasyRefreshController(this);
-    refresher_ = promotionRefresher(controller_, scroll_, QStringLiteral("couponRefresher"), tabsPage_);
+    refresher_ = promotionRefresher(controller_, scroll_, QStringLiteral("couponRefresher"), pages_.tabs);
     bindPromotionPaging(refresher_, this, holderPaging(cubit_, &CouponCubit::refreshCoupons, &CouponCubit::loadMoreCoupons), "[CouponTab]");
-    tabsColumn->addWidget(refresher_, 1);
+    pages_.tabsColumn->addWidget(refresher_, 1);
     showTab(0);
 
     connect(tabs_, &QTabBar::currentChanged, this, [this](int index) {
@@ -273,7 +265,7 @@ void CouponTab::buildTabView(const QList<Coupon> &coupons, bool hasMore, bool bu
     lists_[1]->setCoupons(split.value(CouponStatus::inactive));
     busyBar_->setVisible(busy);
     content_ = Content::tabs;
-    stack_->setCurrentWidget(tabsPage_);
+    pages_.stack->setCurrentWidget(pages_.tabs);
     // The new rows are laid out first, so the frame judges their height rather than an empty view.
     if (hasMore && !refresher_->hasMore()) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     refresher_->setHasMore(hasMore);
@@ -293,20 +285,20 @@ void CouponTab::render(const CouponState &state) {
     if (cache_.isEmpty()) {
         if (loading || submitting) {
             content_ = Content::spinner;
-            stack_->setCurrentWidget(spinnerPage_);
+            pages_.stack->setCurrentWidget(pages_.spinner);
         } else if (const auto *error = std::get_if<coupon_state::Error>(&state.kind)) {
             content_ = Content::error;
             delete errorView_;
             const auto cubit = cubit_;
             errorView_ = new ErrorView(
                 error->message, [cubit] { detached(coupon_tab_detail::ignoringResult(cubit->loadCoupons(false)), "[CouponTab]"); },
-                errorPage_);
+                pages_.error);
             errorView_->setObjectName(QStringLiteral("couponErrorView"));
-            errorPage_->layout()->addWidget(errorView_);
-            stack_->setCurrentWidget(errorPage_);
+            pages_.error->layout()->addWidget(errorView_);
+            pages_.stack->setCurrentWidget(pages_.error);
         } else {
             content_ = Content::blank;
-            stack_->setCurrentWidget(blankPage_);
+            pages_.stack->setCurrentWidget(pages_.blank);
         }
         return;
     }

@@ -18,7 +18,6 @@ class EasyRefresher;
 class ModalSheet;
 class QProgressBar;
 class QScrollArea;
-class QStackedWidget;
 class QTabBar;
 class QToolButton;
 
@@ -104,12 +103,8 @@ private:
     Content content_ = Content::blank;
     QTabBar *tabs_ = nullptr;
     QToolButton *bulk_ = nullptr;
-    QStackedWidget *stack_ = nullptr;
-    QWidget *spinnerPage_ = nullptr;
-    QWidget *errorPage_ = nullptr;
     QWidget *errorView_ = nullptr;
-    QWidget *blankPage_ = nullptr;
-    QWidget *tabsPage_ = nullptr;
+    PromotionTabPages pages_;
     QProgressBar *busyBar_ = nullptr;
     QScrollArea *scroll_ = nullptr;
     std::array<CouponListView *, 2> lists_{};

@@ -90,10 +90,8 @@ FlashSaleTab::FlashSaleTab(std::shared_ptr<FlashSaleCubit> cubit, QWidget *paren
     column->setSpacing(0);
 
     // The primary strip with the status tabs.
-    auto *strip = promotionPrimaryStrip(QStringLiteral("flashSaleTabStrip"), this);
-    auto *stripRow = new QHBoxLayout(strip);
-    stripRow->setContentsMargins(0, 0, 0, 0);
-    stripRow->setSpacing(0);
+    auto *strip = promotionPrimaryStrip(QStringLiteral("flashSaleTabStrip"), 0, this);
+    auto *stripRow = static_cast<QHBoxLayout *>(strip->layout());
     tabs_ = promotionStatusTabBar({i18n(QStringLiteral("promotion.flash_sale.tabs.scheduled")),
                                    i18n(QStringLiteral("promotion.flash_sale.tabs.active")),
                                    i18n(QStringLiteral("promotion.flash_sale.tabs.ended"))},
@@ -101,15 +99,9 @@ FlashSaleTab::FlashSaleTab(std::shared_ptr<FlashSaleCubit> cubit, QWidget *paren
     stripRow->addWidget(tabs_, 1);
     column->addWidget(strip);
 
-    const auto pages = promotionTabPages(QStringLiteral("flashSaleSpinner"), this);
-    stack_ = pages.stack;
-    blankPage_ = pages.blank;
-    spinnerPage_ = pages.spinner;
-    errorPage_ = pages.error;
-    tabsPage_ = pages.tabs;
-    auto *tabsColumn = pages.tabsColumn;
-    column->addWidget(stack_, 1);
-    scroll_ = promotionScrollArea(QStringLiteral("flashSaleScroll"), tabsPage_);
+    pages_ = promotionTabPages(QStringLiteral("flashSaleSpinner"), this);
+    column->addWidget(pages_.stack, 1);
+    scroll_ = promotionScrollArea(QStringLiteral("flashSaleScroll"), pages_.tabs);
 
     // Every action may run after the tab is gone (a card's button during a redraw, a dialog's answer).
     const QPointer<FlashSaleTab> self(this);
@@ -130,9 +122,9 @@ FlashSaleTab::FlashSaleTab(std::shared_ptr<FlashSaleCubit> cubit, QWidget *paren
         lists_[i]->hide();
     }
     controller_ = new EasyRefreshController(this);
-    refresher_ = promotionRefresher(controller_, scroll_, QStringLiteral("flashSaleRefresher"), tabsPage_);
+    refresher_ = promotionRefresher(controller_, scroll_, QStringLiteral("flashSaleRefresher"), pages_.tabs);
     bindPromotionPaging(refresher_, this, holderPaging(cubit_, &FlashSaleCubit::refreshFlashSales, &FlashSaleCubit::loadMoreFlashSales), "[FlashSaleTab]");
-    tabsColumn->addWidget(refresher_, 1);
+    pages_.tabsColumn->addWidget(refresher_, 1);
     showTab(0);
 
     connect(tabs_, &QTabBar::currentChanged, this, [this](int index) {
@@ -183,7 +175,7 @@ void FlashSaleTab::resizeEvent(QResizeEvent *event) {
 
 void FlashSaleTab::showContent(Content content, QWidget *page) {
     content_ = content;
-    stack_->setCurrentWidget(page);
+    pages_.stack->setCurrentWidget(page);
 }
 
 void FlashSaleTab::render(const FlashSaleState &state) {
@@ -194,7 +186,7 @@ void FlashSaleTab::render(const FlashSaleState &state) {
         lists_[0]->setSales(d::groupNamed(groups, QStringLiteral("Scheduled")));
         lists_[1]->setSales(d::groupNamed(groups, QStringLiteral("Active")));
         lists_[2]->setSales(d::groupNamed(groups, QStringLiteral("Ended")));
-        showContent(Content::tabs, tabsPage_);
+        showContent(Content::tabs, pages_.tabs);
         // The new rows are laid out first, so the frame judges their height rather than an empty view.
         if (loaded->hasMore && !refresher_->hasMore()) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         refresher_->setHasMore(loaded->hasMore);
@@ -202,18 +194,18 @@ void FlashSaleTab::render(const FlashSaleState &state) {
         if (loaded->page == 1 && !loaded->isLoadingMore && loaded->hasMore && controller_->footerPhase() == FPhase::noMore)
             controller_->loadComplete();
     } else if (state.is<flash_sale_state::Loading>()) {
-        showContent(Content::spinner, spinnerPage_);
+        showContent(Content::spinner, pages_.spinner);
     } else if (const auto *error = std::get_if<flash_sale_state::Error>(&state.kind)) {
         delete errorView_;
         // The retry starts again at page 1, so a list of several pages is not replaced by one page.
         const auto cubit = cubit_;
         errorView_ = new ErrorView(
-            error->message, [cubit] { detached(d::withoutResult(cubit->retryFlashSales()), "[FlashSaleTab]"); }, errorPage_);
+            error->message, [cubit] { detached(d::withoutResult(cubit->retryFlashSales()), "[FlashSaleTab]"); }, pages_.error);
         errorView_->setObjectName(QStringLiteral("flashSaleErrorView"));
-        errorPage_->layout()->addWidget(errorView_);
-        showContent(Content::error, errorPage_);
+        pages_.error->layout()->addWidget(errorView_);
+        showContent(Content::error, pages_.error);
     } else {
-        showContent(Content::blank, blankPage_);
+        showContent(Content::blank, pages_.blank);
     }
     Q_EMIT currentScrollAreaChanged();
 }

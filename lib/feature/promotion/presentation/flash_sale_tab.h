@@ -22,7 +22,6 @@ class ErrorView;
 class ModalSheet;
 class QAbstractScrollArea;
 class QScrollArea;
-class QStackedWidget;
 class QTabBar;
 
 namespace promotion {
@@ -126,12 +125,8 @@ private:
     std::shared_ptr<std::function<QDateTime()>> clock_;
     Content content_ = Content::blank;
     QTabBar *tabs_ = nullptr;
-    QStackedWidget *stack_ = nullptr;
-    QWidget *blankPage_ = nullptr;
-    QWidget *spinnerPage_ = nullptr;
-    QWidget *errorPage_ = nullptr;
     ErrorView *errorView_ = nullptr;
-    QWidget *tabsPage_ = nullptr;
+    PromotionTabPages pages_;
     QScrollArea *scroll_ = nullptr;
     std::array<FlashSaleListView *, 3> lists_{};
     std::array<int, 3> scrollOffsets_{};

@@ -5,6 +5,7 @@
 #include "core/widgets/easy_refresh_controller.h"
 #include "core/widgets/easy_refresher.h"
 
+#include <QHBoxLayout>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -48,13 +49,16 @@ QCoro::Task<> reportLoadMore(QPointer<QObject> guard, EasyRefreshController *con
 
 } // namespace promotion_list_parts_detail
 
-QWidget *promotionPrimaryStrip(const QString &name, QWidget *parent) {
+QWidget *promotionPrimaryStrip(const QString &name, int rightInset, QWidget *parent) {
     auto *strip = new QWidget(parent);
     strip->setObjectName(name);
     strip->setAutoFillBackground(true);
     QPalette palette = strip->palette();
     palette.setColor(QPalette::Window, promotion_list_parts_detail::primaryOf(parent));
     strip->setPalette(palette);
+    auto *row = new QHBoxLayout(strip);
+    row->setContentsMargins(0, 0, rightInset, 0);
+    row->setSpacing(0);
     return strip;
 }
 

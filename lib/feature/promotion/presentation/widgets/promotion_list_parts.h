@@ -24,12 +24,13 @@ class EasyRefresher;
 class QScrollArea;
 class QStackedWidget;
 class QTabBar;
+class QHBoxLayout;
 class QVBoxLayout;
 
 namespace promotion {
 
-// A strip in the theme's primary colour.
-QWidget *promotionPrimaryStrip(const QString &name, QWidget *parent);
+// A strip in the theme's primary colour with a row layout, `rightInset` from its right end.
+QWidget *promotionPrimaryStrip(const QString &name, int rightInset, QWidget *parent);
 // The status tabs on the strip: white labels, the unselected ones at 70 % opacity, a white
 // underline under the selected one. `expanding`: the tabs share the strip's width.
 QTabBar *promotionStatusTabBar(const QStringList &labels, bool expanding, const QString &name, QWidget *parent);
