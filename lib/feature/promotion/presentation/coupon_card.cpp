@@ -5,7 +5,7 @@
 #include "core/widgets/app_message.h"
 #include "core/widgets/icon_font.h"
 #include "core/widgets/one_line_label.h"
-#include "feature/promotion/presentation/widgets/coupon_form_parts.h"
+#include "feature/promotion/presentation/widgets/promotion_card_parts.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -239,7 +239,7 @@ void CouponCard::build() {
     auto *boxRow = new QHBoxLayout(box);
     boxRow->setContentsMargins(10, 8, 8, 8);
     boxRow->setSpacing(8);
-    boxRow->addWidget(couponGlyphLabel(d::glyph::ticket, accent, 18, box));
+    boxRow->addWidget(promotionGlyphLabel(d::glyph::ticket, accent, 18, box));
     auto *code = new QLabel(coupon_.code, box);
     code->setObjectName(QStringLiteral("couponCode"));
     code->setWordWrap(true);
@@ -266,7 +266,7 @@ void CouponCard::build() {
     // Details: validity and usage.
     const QColor muted = palette().color(QPalette::PlaceholderText);
     auto *validityRow = promotionRow(6);
-    validityRow->addWidget(couponGlyphLabel(d::glyph::calendar, muted, 16, surface_));
+    validityRow->addWidget(promotionGlyphLabel(d::glyph::calendar, muted, 16, surface_));
     auto *validity = new QLabel(formatValidity(coupon_), surface_);
     validity->setObjectName(QStringLiteral("couponValidity"));
     promotionSetPixelFont(validity, 13);
@@ -275,7 +275,7 @@ void CouponCard::build() {
 
     auto *usageRow = promotionRow(6);
     if (isUnlimited(coupon_)) {
-        usageRow->addWidget(couponGlyphLabel(d::glyph::infinity, muted, 16, surface_));
+        usageRow->addWidget(promotionGlyphLabel(d::glyph::infinity, muted, 16, surface_));
         auto *unlimited = new QLabel(i18n(QStringLiteral("promotion.coupon.card.unlimited")), surface_);
         unlimited->setObjectName(QStringLiteral("couponUnlimited"));
         promotionSetPixelFont(unlimited, 13);
@@ -284,7 +284,7 @@ void CouponCard::build() {
     } else {
         const double share = usageShare(coupon_);
         const QColor usage = usageColor(coupon_);
-        usageRow->addWidget(couponGlyphLabel(d::glyph::people, muted, 16, surface_));
+        usageRow->addWidget(promotionGlyphLabel(d::glyph::people, muted, 16, surface_));
         auto *count = new QLabel(i18n(QStringLiteral("promotion.coupon.card.usage"),
                                       {{QStringLiteral("used"), coupon_.usedCount.value_or(0)},
                                        {QStringLiteral("limit"), *coupon_.usageLimit}}),

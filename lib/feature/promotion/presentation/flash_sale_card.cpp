@@ -3,7 +3,7 @@
 #include "core/i18n/i18n.h"
 #include "core/utils/money_formatter.h"
 #include "core/widgets/one_line_label.h"
-#include "feature/promotion/presentation/widgets/coupon_form_parts.h"
+#include "feature/promotion/presentation/widgets/promotion_card_parts.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -251,7 +251,7 @@ void FlashSaleCard::build() {
     auto *headRow = new QHBoxLayout(header);
     headRow->setContentsMargins(14, 12, 14, 12);
     headRow->setSpacing(10);
-    headRow->addWidget(couponGlyphLabel(d::glyph::lightning, white, 24, header));
+    headRow->addWidget(promotionGlyphLabel(d::glyph::lightning, white, 24, header));
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
     titles->addWidget(d::textLabel(i18n(QStringLiteral("promotion.flash_sale.card.title")), QStringLiteral("flashSaleTitle"), 12,
@@ -310,7 +310,7 @@ void FlashSaleCard::build() {
     const double share = soldShare(sale_);
     const QColor progress = progressColor(share);
     auto *sold = promotionRow(6);
-    sold->addWidget(couponGlyphLabel(d::glyph::inventory, muted, 16, surface));
+    sold->addWidget(promotionGlyphLabel(d::glyph::inventory, muted, 16, surface));
     auto *soldText = new QLabel(i18n(QStringLiteral("promotion.flash_sale.card.sold"),
                                      {{QStringLiteral("sold"), sale_.quantitySold}, {QStringLiteral("limit"), sale_.quantityLimit}}),
                                 surface);
