@@ -213,7 +213,8 @@ CouponTab::CouponTab(std::shared_ptr<CouponCubit> cubit, QWidget *parent) : QWid
     }
     controller_ = new EasyRefreshController(this);
     refresher_ = promotionRefresher(controller_, scroll_, QStringLiteral("couponRefresher"), pages_.tabs);
-    bindPromotionPaging(refresher_, this, holderPaging(cubit_, &CouponCubit::refreshCoupons, &CouponCubit::loadMoreCoupons), "[CouponTab]");
+    bindPromotionPaging(refresher_, this, holderPaging(cubit_, &CouponCubit::refreshCoupons, &CouponCubit::loadMoreCoupons),
+                        "[CouponTab]");
     pages_.tabsColumn->addWidget(refresher_, 1);
     showTab(0);
 

@@ -123,7 +123,8 @@ FlashSaleTab::FlashSaleTab(std::shared_ptr<FlashSaleCubit> cubit, QWidget *paren
     }
     controller_ = new EasyRefreshController(this);
     refresher_ = promotionRefresher(controller_, scroll_, QStringLiteral("flashSaleRefresher"), pages_.tabs);
-    bindPromotionPaging(refresher_, this, holderPaging(cubit_, &FlashSaleCubit::refreshFlashSales, &FlashSaleCubit::loadMoreFlashSales), "[FlashSaleTab]");
+    bindPromotionPaging(refresher_, this, holderPaging(cubit_, &FlashSaleCubit::refreshFlashSales, &FlashSaleCubit::loadMoreFlashSales),
+                        "[FlashSaleTab]");
     pages_.tabsColumn->addWidget(refresher_, 1);
     showTab(0);
 
