@@ -190,9 +190,15 @@ CouponTab::CouponTab(std::shared_ptr<CouponCubit> cubit, QWidget *parent) : QWid
     stripRow->addWidget(bulk_);
     column->addWidget(strip);
 
-    pages_ = promotionTabPages(QStringLiteral("couponSpinner"), this);
-    column->addWidget(pages_.stack, 1);
-    auto *busyLane = new QWidget(pages_.tabs);
+    const auto pages = promotionTabPages(QStringLiteral("couponSpinner"), this);
+    stack_ = pages.stack;
+    blankPage_ = pages.blank;
+    spinnerPage_ = pages.spinner;
+    errorPage_ = pages.error;
+    tabsPage_ = pages.tabs;
+    auto *tabsColumn = pages.tabsColumn;
+    column->addWidget(stack_, 1);
+    auto *busyLane = new QWidget(tabsPage_);
     busyLane->setFixedHeight(2);
     auto *busyLaneBox = new QVBoxLayout(busyLane);
     busyLaneBox->setContentsMargins(0, 0, 0, 0);
@@ -203,19 +209,19 @@ CouponTab::CouponTab(std::shared_ptr<CouponCubit> cubit, QWidget *parent) : QWid
     busyBar_->setFixedHeight(2);
     busyBar_->hide();
     busyLaneBox->addWidget(busyBar_);
-    pages_.tabsColumn->addWidget(busyLane);
+    tabsColumn->addWidget(busyLane);
 
-    scroll_ = promotionScrollArea(QStringLiteral("couponScroll"), pages_.tabs);
+    scroll_ = promotionScrollArea(QStringLiteral("couponScroll"), tabsPage_);
     for (size_t i = 0; i < lists_.size(); ++i) {
         lists_[i] = new CouponListView(cubit_, this);
         lists_[i]->setObjectName(i == 0 ? QStringLiteral("couponListActive") : QStringLiteral("couponListInactive"));
         lists_[i]->hide();
     }
     controller_ = new EasyRefreshController(this);
-    refresher_ = promotionRefresher(controller_, scroll_, QStringLiteral("couponRefresher"), pages_.tabs);
+    refresher_ = promotionRefresher(controller_, scroll_, QStringLiteral("couponRefresher"), tabsPage_);
     bindPromotionPaging(refresher_, this, holderPaging(cubit_, &CouponCubit::refreshCoupons, &CouponCubit::loadMoreCoupons),
                         "[CouponTab]");
-    pages_.tabsColumn->addWidget(refresher_, 1);
+    tabsColumn->addWidget(refresher_, 1);
     showTab(0);
 
     connect(tabs_, &QTabBar::currentChanged, this, [this](int index) {
@@ -242,9 +248,18 @@ bool CouponTab::isBusy() const { return content_ == Content::tabs && !busyBar_->
 
 void CouponTab::showTab(int index) {
     if (index == shownTab_) return;
-    const int leftAt = swapScrollContent(scroll_, this, lists_[size_t(index)]);
-    if (shownTab_ >= 0) scrollOffsets_[size_t(shownTab_)] = leftAt;
+    if (shownTab_ >= 0) {
+        scrollOffsets_[size_t(shownTab_)] = scroll_->verticalScrollBar()->value();
+        QWidget *leaving = scroll_->takeWidget();
+        if (leaving) {
+            leaving->setParent(this);
+            leaving->hide();
+        }
+    }
     shownTab_ = index;
+    auto *list = lists_[size_t(index)];
+    scroll_->setWidget(list);
+    list->show();
     applyWidths();
     scroll_->verticalScrollBar()->setValue(scrollOffsets_[size_t(index)]);
 }
@@ -266,7 +281,7 @@ void CouponTab::buildTabView(const QList<Coupon> &coupons, bool hasMore, bool bu
     lists_[1]->setCoupons(split.value(CouponStatus::inactive));
     busyBar_->setVisible(busy);
     content_ = Content::tabs;
-    pages_.stack->setCurrentWidget(pages_.tabs);
+    stack_->setCurrentWidget(tabsPage_);
     // The new rows are laid out first, so the frame judges their height rather than an empty view.
     if (hasMore && !refresher_->hasMore()) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     refresher_->setHasMore(hasMore);
@@ -286,20 +301,20 @@ void CouponTab::render(const CouponState &state) {
     if (cache_.isEmpty()) {
         if (loading || submitting) {
             content_ = Content::spinner;
-            pages_.stack->setCurrentWidget(pages_.spinner);
+            stack_->setCurrentWidget(spinnerPage_);
         } else if (const auto *error = std::get_if<coupon_state::Error>(&state.kind)) {
             content_ = Content::error;
             delete errorView_;
             const auto cubit = cubit_;
             errorView_ = new ErrorView(
                 error->message, [cubit] { detached(coupon_tab_detail::ignoringResult(cubit->loadCoupons(false)), "[CouponTab]"); },
-                pages_.error);
+                errorPage_);
             errorView_->setObjectName(QStringLiteral("couponErrorView"));
-            pages_.error->layout()->addWidget(errorView_);
-            pages_.stack->setCurrentWidget(pages_.error);
+            errorPage_->layout()->addWidget(errorView_);
+            stack_->setCurrentWidget(errorPage_);
         } else {
             content_ = Content::blank;
-            pages_.stack->setCurrentWidget(pages_.blank);
+            stack_->setCurrentWidget(blankPage_);
         }
         return;
     }

@@ -18,11 +18,13 @@ class EasyRefresher;
 class ModalSheet;
 class QProgressBar;
 class QScrollArea;
+class QStackedWidget;
 class QTabBar;
 class QToolButton;
 
 namespace promotion {
 
+class CouponCard;
 class CouponCubit;
 struct CouponAnalytics;
 struct CouponState;
@@ -103,8 +105,12 @@ private:
     Content content_ = Content::blank;
     QTabBar *tabs_ = nullptr;
     QToolButton *bulk_ = nullptr;
+    QStackedWidget *stack_ = nullptr;
+    QWidget *spinnerPage_ = nullptr;
+    QWidget *errorPage_ = nullptr;
     QWidget *errorView_ = nullptr;
-    PromotionTabPages pages_;
+    QWidget *blankPage_ = nullptr;
+    QWidget *tabsPage_ = nullptr;
     QProgressBar *busyBar_ = nullptr;
     QScrollArea *scroll_ = nullptr;
     std::array<CouponListView *, 2> lists_{};
