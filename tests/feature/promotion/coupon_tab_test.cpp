@@ -121,6 +121,10 @@ struct CouponTabScreen : ::testing::Test {
                        }
                        return handler(request);
                    });
+        // The page's flash sales come through the same client: they answer as usual.
+        const auto sales = router.find(QStringLiteral("GET"), {QStringLiteral("flash-sales")});
+        ASSERT_TRUE(sales.route);
+        router.add(QStringLiteral("GET"), QStringLiteral("flaky/flash-sales"), sales.route->access, sales.route->handler);
         sl.reset();
         useRepositoryAt(clientAt(standin.baseUrl().resolved(QUrl(QStringLiteral("flaky/")))));
     }

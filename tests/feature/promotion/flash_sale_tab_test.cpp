@@ -16,6 +16,7 @@
 #include "core/widgets/modal_sheet.h"
 #include "core/widgets/overlay_host.h"
 #include "feature/auth/data/auth_repository_impl.h"
+#include "feature/product/data/product_repository_impl.h"
 #include "feature/promotion/data/repositories/promotion_repository_impl.h"
 #include "feature/promotion/presentation/flash_sale_analytics_sheet.h"
 #include "feature/promotion/presentation/flash_sale_boost_sheet.h"
@@ -125,11 +126,14 @@ struct FlashSaleTabScreen : ::testing::Test {
         config.appToken = standin.appToken();
         return std::make_shared<ApiClient>(session, config);
     }
-    // The holder's repository, and the locator's one for the analytics sheet.
+    // The holder's repository, the locator's one for the analytics sheet, and the products the
+    // wizard's picker reads.
     void useRepository(std::shared_ptr<ApiClient> client) {
         repo = std::make_shared<PromotionRepositoryImpl>(client);
         sl.reset();
         sl.registerLazySingleton<PromotionRepository>([r = repo] { return r; });
+        sl.registerSingleton<product::ProductRepository>(
+            std::static_pointer_cast<product::ProductRepository>(std::make_shared<product::ProductRepositoryImpl>(api)));
     }
     // The list read at "flaky/flash-sales", failing while `failures` counts.
     void useFlakyList() {
