@@ -1,6 +1,7 @@
 // The flash-sale tab over the real holder and repository at the stand-in, with PP01's seeded sales:
 // the three status tabs, the confirmations and their actions, the sheets by window class, the
 // grid, pull to refresh, failures, and the tab going away while a request is held.
+#include "promotion_tab_fixture.h"
 #include "core/di/service_locator.h"
 #include "core/i18n/i18n.h"
 #include "core/network/api_client.h"
@@ -78,53 +79,21 @@ QStringList fstSeedIds(std::initializer_list<int> numbers) {
     return ids;
 }
 
-// Every state the holder announces, as its kind.
-struct FstStates {
-    QObject context;
-    QStringList kinds;
-    void follow(FlashSaleCubit &cubit) {
-        cubit.listen(&context, [this](const FlashSaleState &, const FlashSaleState &now) {
-            kinds << now.toString().section(u'(', 0, 0).mid(QStringLiteral("FlashSaleState.").size());
-        });
-    }
-};
+using FstStates = promotion_testing::HolderKinds;
 
-struct FlashSaleTabScreen : ::testing::Test {
-    testing_support::LocalTimeZone zone{"Asia/Phnom_Penh"};
-    testing_support::StandinServer standin;
-    std::shared_ptr<AuthService> session = std::make_shared<AuthService>(
-        std::make_shared<testing_support::InMemorySecureStore>(), std::make_shared<testing_support::InMemoryPreferences>());
-    std::shared_ptr<ApiClient> api;
+struct FlashSaleTabScreen : promotion_testing::PromotionTabStandin {
     std::shared_ptr<PromotionRepositoryImpl> repo;
     std::shared_ptr<FlashSaleCubit> cubit;
-    // While above 0, the "flaky/" flash-sale list fails with 500 and counts down.
-    std::shared_ptr<int> failures = std::make_shared<int>(0);
-    OverlayHost *host = nullptr;
-    Navigator *navigator = nullptr;
     QPointer<FlashSaleTab> tab;
 
     void SetUp() override {
-        Localization::instance().setTexts(QStringLiteral("en"), testing_support::readShippedTexts(QStringLiteral("en")));
-        Localization::instance().setTexts(QStringLiteral("km"), testing_support::readShippedTexts(QStringLiteral("km")));
-        Localization::instance().setLanguage(QStringLiteral("en"));
-        api = clientAt(standin.baseUrl());
-        auth::AuthRepositoryImpl authRepo(api);
-        await(session->setAuth(await(authRepo.login({demo::seller().identifier, demo::seller().password,
-                                                      demo::storePhnomPenhId()}))));
+        PromotionTabStandin::SetUp();
+        signInAs(demo::seller(), demo::storePhnomPenhId());
         useRepository(api);
     }
     void TearDown() override {
         closeWindow();
-        sl.reset();
-        Localization::instance().setLanguage(QStringLiteral("en"));
-        Localization::instance().setTexts(QStringLiteral("en"), Json::object());
-        Localization::instance().setTexts(QStringLiteral("km"), Json::object());
-    }
-    std::shared_ptr<ApiClient> clientAt(const QUrl &base) {
-        auto config = AppConfig::defaults();
-        config.apiBaseUrl = base;
-        config.appToken = standin.appToken();
-        return std::make_shared<ApiClient>(session, config);
+        PromotionTabStandin::TearDown();
     }
     // The holder's repository, the locator's one for the analytics sheet, and the products the
     // wizard's picker reads.
@@ -137,18 +106,8 @@ struct FlashSaleTabScreen : ::testing::Test {
     }
     // The list read at "flaky/flash-sales", failing while `failures` counts.
     void useFlakyList() {
-        auto &router = standin.server().router();
-        const auto real = router.find(QStringLiteral("GET"), {QStringLiteral("flash-sales")});
-        ASSERT_TRUE(real.route);
-        router.add(QStringLiteral("GET"), QStringLiteral("flaky/flash-sales"), real.route->access,
-                   [handler = real.route->handler, failures = failures](const standin::Request &request) {
-                       if (*failures > 0) {
-                           --*failures;
-                           return standin::failure(500, QStringLiteral("flash sales down"));
-                       }
-                       return handler(request);
-                   });
-        useRepository(clientAt(standin.baseUrl().resolved(QUrl(QStringLiteral("flaky/")))));
+        mountFlakyList(QStringLiteral("flash-sales"));
+        useRepository(clientAt(flakyBase()));
     }
     // `count` more scheduled sales of PP01, starting tomorrow.
     void addScheduledSales(int count) {
@@ -167,15 +126,7 @@ struct FlashSaleTabScreen : ::testing::Test {
 
     // The holder starts loading as the promotions page does, then the tab is pushed in a shown window.
     void openTab(QSize size = {1440, 900}) {
-        host = new OverlayHost;
-        navigator = new Navigator;
-        navigator->setRouteGenerator([](const RouteSettings &settings) {
-            return PageRoute{settings, [](QWidget *parent) { return new QWidget(parent); }};
-        });
-        host->setContent(navigator);
-        host->resize(size);
-        host->show();
-        navigator->pushNamed(QStringLiteral("/"));
+        openWindow(size);
         cubit = std::make_shared<FlashSaleCubit>(repo);
         detached(fstLoad(cubit), "[FlashSaleTabTest]");
         pushTab();
@@ -190,14 +141,6 @@ struct FlashSaleTabScreen : ::testing::Test {
         testing_support::closeScreenWindow(host, navigator, nullptr);
         if (cubit) cubit->close();
         cubit.reset();
-    }
-    void resize(QSize size) {
-        host->resize(size);
-        settle();
-    }
-    static void settle() {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        QCoreApplication::processEvents();
     }
     const flash_sale_state::Loaded *loaded() const { return cubit->state().asLoaded(); }
     void waitForSales(int count) {
@@ -214,22 +157,7 @@ struct FlashSaleTabScreen : ::testing::Test {
                 if (card->sale().id == id) return card;
         return nullptr;
     }
-    void showTab(int index) {
-        QTest::mouseClick(tab->tabBar(), Qt::LeftButton, {}, tab->tabBar()->tabRect(index).center());
-        settle();
-    }
-    ModalSheet *openSheet() const {
-        for (auto *sheet : host->findChildren<ModalSheet *>())
-            if (!sheet->isClosing()) return sheet;
-        return nullptr;
-    }
-    QStringList messages() const { return testing_support::shownMessages(host); }
-    QList<AppMessageType> messageTypes() const {
-        QList<AppMessageType> types;
-        for (auto *card : AppMessageOverlay::of(host)->cards()) types << card->type();
-        return types;
-    }
-    static void click(QWidget *widget) { QTest::mouseClick(widget, Qt::LeftButton); }
+    void showTab(int index) { showTabOf(tab->tabBar(), index); }
 };
 
 TEST_F(FlashSaleTabScreen, ThreeTabsShowTheirGroupWithTheActionsOfTheStatus) {
