@@ -361,31 +361,7 @@ TEST_F(FlashSaleTabScreen, ListBelowSixHundredAndGridColumnsByWidth) {
     for (const auto &w : windows) {
         SCOPED_TRACE(w.size.width());
         resize(w.size);
-        auto *list = tab->listView(0);
-        EXPECT_EQ(list->isGrid(), w.grid);
-        EXPECT_EQ(list->columnCount(), w.columns);
-        const auto cards = list->cards();
-        ASSERT_EQ(cards.size(), 4);
-        if (!w.grid) {
-            // One card a row: 12 at the sides and 6 above and below inside each card, 8 around the list.
-            EXPECT_EQ(cards[0]->options().margin, QMargins(12, 6, 12, 6));
-            EXPECT_EQ(cards[0]->y(), 8);
-            EXPECT_EQ(cards[1]->y(), cards[0]->geometry().bottom() + 1);
-            EXPECT_EQ(cards[0]->width(), list->width());
-            EXPECT_EQ(list->height(), cards[3]->geometry().bottom() + 1 + 8);
-            continue;
-        }
-        EXPECT_EQ(cards[0]->options().margin, QMargins());
-        EXPECT_EQ(cards[0]->pos(), QPoint(12, 12));
-        EXPECT_EQ(cards[1]->y(), cards[0]->y());
-        EXPECT_EQ(cards[1]->x(), cards[0]->geometry().right() + 1 + 12);
-        EXPECT_EQ(cards[w.columns]->y(), cards[0]->geometry().bottom() + 1 + 12);
-        const int spare = list->width() - (cards[w.columns - 1]->geometry().right() + 1 + 12);
-        EXPECT_GE(spare, 0);
-        EXPECT_LT(spare, w.columns);
-        EXPECT_DOUBLE_EQ(list->shownCellRatio(), w.ratio);
-        EXPECT_GE(cards[0]->height(), int(std::lround(cards[0]->width() / w.ratio)));
-        for (auto *card : cards) EXPECT_GE(card->height(), card->heightForWidth(card->width()));  // no cell clips its card
+        promotion_testing::expectCardLayout(tab->listView(0), w.grid, w.columns, w.ratio);
     }
 }
 

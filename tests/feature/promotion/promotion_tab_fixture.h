@@ -33,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 namespace promotion_testing {
@@ -50,6 +51,37 @@ struct HolderKinds {
         });
     }
 };
+
+// The cards of `list` (at least four) as a grid of `columns`, 12 between and around the cells and
+// no margin on the cards, each cell `ratio` times as wide as high but never clipping its card; or,
+// not `grid`, one a row with 12 at the sides and 6 above and below each card, 8 around the list.
+template <class List>
+void expectCardLayout(List *list, bool grid, int columns, double ratio) {
+    EXPECT_EQ(list->isGrid(), grid);
+    EXPECT_EQ(list->columnCount(), columns);
+    const auto cards = list->cards();
+    ASSERT_GE(cards.size(), 4);
+    if (!grid) {
+        EXPECT_EQ(cards[0]->options().margin, QMargins(12, 6, 12, 6));
+        EXPECT_EQ(cards[0]->y(), 8);
+        EXPECT_EQ(cards[1]->x(), cards[0]->x());
+        EXPECT_EQ(cards[1]->y(), cards[0]->geometry().bottom() + 1);
+        EXPECT_EQ(cards[0]->width(), list->width());
+        EXPECT_EQ(list->height(), cards.last()->geometry().bottom() + 1 + 8);
+        return;
+    }
+    EXPECT_EQ(cards[0]->options().margin, QMargins());
+    EXPECT_EQ(cards[0]->pos(), QPoint(12, 12));
+    EXPECT_EQ(cards[1]->y(), cards[0]->y());
+    EXPECT_EQ(cards[1]->x(), cards[0]->geometry().right() + 1 + 12);
+    EXPECT_EQ(cards[columns]->y(), cards[0]->geometry().bottom() + 1 + 12);
+    const int spare = list->width() - (cards[columns - 1]->geometry().right() + 1 + 12);
+    EXPECT_GE(spare, 0);
+    EXPECT_LT(spare, columns);
+    EXPECT_DOUBLE_EQ(list->shownCellRatio(), ratio);
+    EXPECT_GE(cards[0]->height(), int(std::lround(cards[0]->width() / ratio)));
+    for (auto *card : cards) EXPECT_GE(card->height(), card->heightForWidth(card->width()));  // no cell clips its card
+}
 
 struct PromotionTabStandin : ::testing::Test {
     testing_support::LocalTimeZone zone{"Asia/Phnom_Penh"};
