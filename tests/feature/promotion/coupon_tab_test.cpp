@@ -1,6 +1,7 @@
 // The promotions page with its coupon tab over the real holder and repository at the stand-in:
 // paging, the status split, the card actions and their confirmations, the sheets, failures, the
 // grid and the page's lifetime.
+#include "promotion_tab_fixture.h"
 #include "core/di/service_locator.h"
 #include "core/i18n/i18n.h"
 #include "core/network/api_client.h"
@@ -59,102 +60,46 @@ using testing_support::await;
 using testing_support::waitUntil;
 namespace demo = testing_support::demo;
 
-// Every state the holder announces, as its kind.
-struct CouponTabStates {
-    QObject context;
-    QStringList kinds;
-    void follow(CouponCubit &cubit) {
-        cubit.listen(&context, [this](const CouponState &, const CouponState &now) {
-            kinds << now.toString().section(u'(', 0, 0).mid(QStringLiteral("CouponState.").size());
-        });
-    }
-};
+using CouponTabStates = promotion_testing::HolderKinds;
 
-struct CouponTabScreen : ::testing::Test {
-    testing_support::LocalTimeZone zone{"Asia/Phnom_Penh"};
-    testing_support::StandinServer standin;
-    std::shared_ptr<AuthService> session = std::make_shared<AuthService>(
-        std::make_shared<testing_support::InMemorySecureStore>(), std::make_shared<testing_support::InMemoryPreferences>());
-    std::shared_ptr<ApiClient> api;
+struct CouponTabScreen : promotion_testing::PromotionTabStandin {
     std::shared_ptr<permission::PermissionCubit> permissions;
-    // While above 0, the "flaky/" coupon list fails with 500 and counts down.
-    std::shared_ptr<int> failures = std::make_shared<int>(0);
-    OverlayHost *host = nullptr;
-    Navigator *navigator = nullptr;
     QPointer<PromotionsPage> page;
 
     void SetUp() override {
-        Localization::instance().setTexts(QStringLiteral("en"), testing_support::readShippedTexts(QStringLiteral("en")));
-        Localization::instance().setTexts(QStringLiteral("km"), testing_support::readShippedTexts(QStringLiteral("km")));
-        Localization::instance().setLanguage(QStringLiteral("en"));
-        api = clientAt(standin.baseUrl());
+        PromotionTabStandin::SetUp();
         sl.reset();
         useRepositoryAt(api);
     }
     void TearDown() override {
         testing_support::closeScreenWindow(host, navigator, permissions);
-        sl.reset();
-        Localization::instance().setLanguage(QStringLiteral("en"));
-        Localization::instance().setTexts(QStringLiteral("en"), Json::object());
-        Localization::instance().setTexts(QStringLiteral("km"), Json::object());
-    }
-    std::shared_ptr<ApiClient> clientAt(const QUrl &base) {
-        auto config = AppConfig::defaults();
-        config.apiBaseUrl = base;
-        config.appToken = standin.appToken();
-        return std::make_shared<ApiClient>(session, config);
+        PromotionTabStandin::TearDown();
     }
     void useRepositoryAt(std::shared_ptr<ApiClient> client) {
         sl.registerLazySingleton<PromotionRepository>(
             [client] { return std::make_shared<PromotionRepositoryImpl>(client); });
     }
-    // The page's repository reads the list at "flaky/coupons", which fails while `failures` counts.
+    // The page's repository reads the list at "flaky/coupons", which fails while `failures`
+    // counts; the page's flash sales come through the same client and answer as usual.
     void useFlakyList() {
-        auto &router = standin.server().router();
-        const auto real = router.find(QStringLiteral("GET"), {QStringLiteral("coupons")});
-        ASSERT_TRUE(real.route);
-        router.add(QStringLiteral("GET"), QStringLiteral("flaky/coupons"), real.route->access,
-                   [handler = real.route->handler, failures = failures](const standin::Request &request) {
-                       if (*failures > 0) {
-                           --*failures;
-                           return standin::failure(500, QStringLiteral("coupons down"));
-                       }
-                       return handler(request);
-                   });
+        mountFlakyList(QStringLiteral("coupons"), {QStringLiteral("flash-sales")});
         sl.reset();
-        useRepositoryAt(clientAt(standin.baseUrl().resolved(QUrl(QStringLiteral("flaky/")))));
+        useRepositoryAt(clientAt(flakyBase()));
     }
     void signInAs(const demo::Account &account, const QString &store) {
-        auth::AuthRepositoryImpl authRepo(api);
-        await(session->setAuth(await(authRepo.login({account.identifier, account.password, store}))));
+        PromotionTabStandin::signInAs(account, store);
         permissions = testing_support::loadedPermissions(api, session);
     }
     void signIn() { signInAs(demo::seller(), demo::storePhnomPenhId()); }
 
     // The page pushed over a first page in a shown window of `size`, the user's permissions above.
     void openPage(QSize size = {1440, 900}) {
-        host = new OverlayHost;
+        openWindow(size);
         if (permissions) HolderScope::provide<permission::PermissionCubit>(host, permissions);
-        navigator = new Navigator;
-        navigator->setRouteGenerator([](const RouteSettings &settings) {
-            return PageRoute{settings, [](QWidget *parent) { return new QWidget(parent); }};
-        });
-        host->setContent(navigator);
-        host->resize(size);
-        host->show();
-        navigator->pushNamed(QStringLiteral("/"));
         page = qobject_cast<PromotionsPage *>(navigator->push(PageRoute{
             RouteSettings{QStringLiteral("/promotions"), {}}, [](QWidget *parent) { return new PromotionsPage(parent); }}));
         ASSERT_TRUE(page);
         settle();
-    }
-    void resize(QSize size) {
-        host->resize(size);
-        settle();
-    }
-    static void settle() {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        QCoreApplication::processEvents();
     }
     CouponTab *tab() const { return page->couponTab(); }
     CouponCubit &cubit() const { return *page->couponCubit(); }
@@ -186,17 +131,7 @@ struct CouponTabScreen : ::testing::Test {
                 if (card->coupon().id == id) return card;
         return nullptr;
     }
-    void showTab(int index) {
-        QTest::mouseClick(tab()->tabBar(), Qt::LeftButton, {}, tab()->tabBar()->tabRect(index).center());
-        settle();
-    }
-    ModalSheet *openSheet() const {
-        for (auto *sheet : host->findChildren<ModalSheet *>())
-            if (!sheet->isClosing()) return sheet;
-        return nullptr;
-    }
-    QStringList messages() const { return testing_support::shownMessages(host); }
-    static void click(QWidget *widget) { QTest::mouseClick(widget, Qt::LeftButton); }
+    void showTab(int index) { showTabOf(tab()->tabBar(), index); }
 };
 
 TEST_F(CouponTabScreen, PagesTheFortyFiveCouponsAndSplitsThemByStatus) {
@@ -440,31 +375,7 @@ TEST_F(CouponTabScreen, ListBelowSixHundredAndGridColumnsByWidth) {
     for (const auto &w : windows) {
         SCOPED_TRACE(w.size.width());
         resize(w.size);
-        auto *list = tab()->listView(0);
-        EXPECT_EQ(list->isGrid(), w.grid);
-        EXPECT_EQ(list->columnCount(), w.columns);
-        const auto cards = list->cards();
-        ASSERT_GE(cards.size(), 4);
-        if (!w.grid) {
-            // One card a row: 12 at the sides and 6 above and below inside each card.
-            EXPECT_EQ(cards[0]->options().margin, QMargins(12, 6, 12, 6));
-            EXPECT_EQ(cards[0]->y(), 8);
-            EXPECT_EQ(cards[1]->x(), cards[0]->x());
-            EXPECT_EQ(cards[1]->y(), cards[0]->geometry().bottom() + 1);
-            EXPECT_EQ(cards[0]->width(), list->width());
-            continue;
-        }
-        EXPECT_EQ(cards[0]->options().margin, QMargins());
-        EXPECT_EQ(cards[0]->pos(), QPoint(12, 12));
-        EXPECT_EQ(cards[1]->y(), cards[0]->y());
-        EXPECT_EQ(cards[1]->x(), cards[0]->geometry().right() + 1 + 12);
-        EXPECT_EQ(cards[w.columns]->y(), cards[0]->geometry().bottom() + 1 + 12);
-        const int spare = list->width() - (cards[w.columns - 1]->geometry().right() + 1 + 12);
-        EXPECT_GE(spare, 0);
-        EXPECT_LT(spare, w.columns);
-        EXPECT_GE(cards[0]->height(), int(std::lround(cards[0]->width() / w.ratio)));
-        // No cell clips its card.
-        for (auto *card : cards) EXPECT_GE(card->height(), card->heightForWidth(card->width()));
+        promotion_testing::expectCardLayout(tab()->listView(0), w.grid, w.columns, w.ratio);
     }
 }
 

@@ -5,13 +5,13 @@
 #include "core/widgets/app_message.h"
 #include "core/widgets/icon_font.h"
 #include "core/widgets/one_line_label.h"
+#include "feature/promotion/presentation/widgets/promotion_card_parts.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QFontDatabase>
 #include <QGuiApplication>
-#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
@@ -39,7 +39,6 @@ constexpr QRgb kInactiveOrange = 0xFFFF9800;
 constexpr QRgb kInactiveText = 0xFFF57C00;
 constexpr QRgb kDeleteRed = 0xFFE53935;
 constexpr int kStripeWidth = 6;
-constexpr int kRadius = 14;
 
 namespace glyph {
 inline constexpr QChar ticket{0xE638};    // confirmation_number
@@ -53,114 +52,12 @@ inline constexpr QChar play{0xE039};      // play_circle_outline
 inline constexpr QChar bin{0xE872};
 } // namespace glyph
 
-QColor tint(const QColor &color, double alpha) {
-    QColor c = color;
-    c.setAlphaF(float(alpha));
-    return c;
-}
-
-// Every card draws the same few glyphs: each is painted once.
-QIcon glyphIcon(QChar glyph, const QColor &color, int size) {
-    static QHash<QString, QIcon> painted;
-    const QString key = QStringLiteral("%1/%2/%3").arg(glyph.unicode()).arg(color.rgba()).arg(size);
-    auto it = painted.find(key);
-    if (it == painted.end()) it = painted.insert(key, materialGlyphIcon(glyph, color, size));
-    return it.value();
-}
-
 QLocale interfaceLocale() { return QLocale(Localization::instance().languageCode()); }
 
 // The coupon's day as the machine's local day.
 QString dayText(const QDateTime &value) {
     return interfaceLocale().toString(value.toLocalTime().date(), QStringLiteral("MMM d, yyyy"));
 }
-
-void setTextColor(QWidget *widget, const QColor &color) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    palette.setColor(QPalette::ButtonText, color);
-    widget->setPalette(palette);
-}
-
-void setPixelFont(QWidget *widget, int size, QFont::Weight weight = QFont::Normal) {
-    QFont font = widget->font();
-    font.setPixelSize(size);
-    font.setWeight(weight);
-    widget->setFont(font);
-}
-
-QLabel *glyphLabel(QChar glyph, const QColor &color, int size, QWidget *parent) {
-    auto *label = new QLabel(parent);
-    label->setPixmap(glyphIcon(glyph, color, size).pixmap(size, size));
-    label->setFixedSize(size, size);
-    return label;
-}
-
-// The bordered, rounded body with the accent stripe at its left edge.
-class Surface final : public QWidget {
-public:
-    Surface(QColor accent, QWidget *parent) : QWidget(parent), accent_(std::move(accent)) {
-        setObjectName(QStringLiteral("couponCardSurface"));
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        QPainterPath shape;
-        shape.addRoundedRect(r, kRadius, kRadius);
-        p.fillPath(shape, palette().color(QPalette::Base));
-        p.save();
-        p.setClipPath(shape);
-        QLinearGradient fade(0, 0, 0, height());
-        fade.setColorAt(0, accent_);
-        fade.setColorAt(1, tint(accent_, 0.25));
-        p.fillRect(QRectF(0, 0, kStripeWidth, height()), fade);
-        p.restore();
-        p.setPen(QPen(palette().color(QPalette::Mid), 1));
-        p.setBrush(Qt::NoBrush);
-        p.drawPath(shape);
-    }
-
-private:
-    QColor accent_;
-};
-
-// A label on a rounded fill: the value badge and the status chip. It pads and draws its text
-// itself, since a style sheet's polish may reset a label's contents margins.
-class Pill final : public QLabel {
-public:
-    Pill(const QString &text, QColor fill, QColor ink, QWidget *parent)
-        : QLabel(text, parent), fill_(std::move(fill)), ink_(std::move(ink)) {
-        setTextColor(this, ink_);
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    }
-    QSize sizeHint() const override {
-        const QFontMetrics metrics(font());
-        return {metrics.horizontalAdvance(text()) + 2 * kPadX, metrics.height() + 2 * kPadY};
-    }
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(fill_);
-        const double radius = height() / 2.0;
-        p.drawRoundedRect(QRectF(rect()), radius, radius);
-        p.setPen(ink_);
-        p.setFont(font());
-        p.drawText(rect(), Qt::AlignCenter, text());
-    }
-
-private:
-    static constexpr int kPadX = 10;
-    static constexpr int kPadY = 4;
-    QColor fill_;
-    QColor ink_;
-};
 
 // A rounded tinted box (the code box).
 class TintBox final : public QWidget {
@@ -183,7 +80,7 @@ private:
 // 15 dashes in the colour at half opacity, with gaps as long as the dashes.
 class DashedDivider final : public QWidget {
 public:
-    DashedDivider(QColor color, QWidget *parent) : QWidget(parent), color_(tint(color, 0.5)) {
+    DashedDivider(QColor color, QWidget *parent) : QWidget(parent), color_(promotionTint(color, 0.5)) {
         setObjectName(QStringLiteral("couponDashedDivider"));
         setFixedHeight(9);
     }
@@ -200,31 +97,6 @@ private:
     QColor color_;
 };
 
-// The thin usage bar.
-class UsageBar final : public QWidget {
-public:
-    UsageBar(double share, QColor color, QWidget *parent) : QWidget(parent), share_(share), color_(std::move(color)) {
-        setObjectName(QStringLiteral("couponUsageBar"));
-        setProperty("share", share);
-        setFixedHeight(4);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(tint(color_, 0.18));
-        p.drawRoundedRect(QRectF(rect()), 2, 2);
-        p.setBrush(color_);
-        p.drawRoundedRect(QRectF(0, 0, width() * share_, height()), 2, 2);
-    }
-
-private:
-    double share_;
-    QColor color_;
-};
-
 // The copy pill: a filled accent capsule with the copy icon and the label in white.
 class CopyPill final : public QAbstractButton {
 public:
@@ -232,9 +104,9 @@ public:
         setObjectName(QStringLiteral("couponCopyPill"));
         setText(i18n(QStringLiteral("promotion.coupon.card.copy")));
         setCursor(Qt::PointingHandCursor);
-        setPixelFont(this, 12, QFont::DemiBold);
+        promotionSetPixelFont(this, 12, QFont::DemiBold);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        icon_ = glyphIcon(glyph::copy, Qt::white, 14);
+        icon_ = promotionGlyphIcon(glyph::copy, Qt::white, 14);
     }
     QSize sizeHint() const override {
         const int textWidth = fontMetrics().horizontalAdvance(text());
@@ -258,33 +130,6 @@ private:
     QColor accent_;
     QIcon icon_;
 };
-
-// A compact text button with the icon before the label, both in the button's colour.
-QToolButton *actionButton(QChar glyph, const QString &labelKey, const QColor &color, const std::function<void()> &onPress,
-                          const QString &name, QWidget *parent) {
-    auto *button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setAutoRaise(true);
-    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    button->setIcon(glyphIcon(glyph, color, 18));
-    button->setIconSize(QSize(18, 18));
-    button->setText(i18n(labelKey));
-    setTextColor(button, color);
-    setPixelFont(button, 13, QFont::DemiBold);
-    button->setEnabled(bool(onPress));
-    if (onPress) {
-        button->setCursor(Qt::PointingHandCursor);
-        QObject::connect(button, &QToolButton::clicked, button, [onPress] { onPress(); });
-    }
-    return button;
-}
-
-QHBoxLayout *row(int spacing) {
-    auto *layout = new QHBoxLayout;
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
-}
 
 } // namespace coupon_card_detail
 
@@ -339,7 +184,15 @@ void CouponCard::build() {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(options_.margin);
     outer->setSpacing(0);
-    surface_ = new d::Surface(accent, this);
+    // The accent stripe at the left edge, fading downwards.
+    surface_ = new PromotionCardSurface(
+        [accent](QPainter &p, const QRect &area) {
+            QLinearGradient fade(0, 0, 0, area.height());
+            fade.setColorAt(0, accent);
+            fade.setColorAt(1, promotionTint(accent, 0.25));
+            p.fillRect(QRectF(0, 0, d::kStripeWidth, area.height()), fade);
+        },
+        QStringLiteral("couponCardSurface"), this);
     outer->addWidget(surface_);
 
     auto *column = new QVBoxLayout(surface_);
@@ -347,46 +200,46 @@ void CouponCard::build() {
     column->setSpacing(8);
 
     // Head: value and status, then the name and the minimum order.
-    auto *head = d::row(8);
-    auto *value = new d::Pill(valueText(coupon_), d::tint(accent, 0.12), accent, surface_);
+    auto *head = promotionRow(8);
+    auto *value = new PromotionPill(valueText(coupon_), promotionTint(accent, 0.12), accent, surface_);
     value->setObjectName(QStringLiteral("couponValue"));
-    d::setPixelFont(value, 15, QFont::Bold);
+    promotionSetPixelFont(value, 15, QFont::Bold);
     head->addWidget(value);
     head->addStretch();
     const QColor chipColor = QColor::fromRgba(active ? d::kActiveGreen : d::kInactiveOrange);
-    auto *status = new d::Pill(QStringLiteral("\u25CF ") + i18n(active ? QStringLiteral("common.status.active")
+    auto *status = new PromotionPill(QStringLiteral("\u25CF ") + i18n(active ? QStringLiteral("common.status.active")
                                                                         : QStringLiteral("common.status.inactive")),
-                               d::tint(chipColor, 0.14), QColor::fromRgba(active ? d::kActiveText : d::kInactiveText),
+                               promotionTint(chipColor, 0.14), QColor::fromRgba(active ? d::kActiveText : d::kInactiveText),
                                surface_);
     status->setObjectName(QStringLiteral("couponStatusChip"));
     status->setProperty("active", active);
-    d::setPixelFont(status, 12, QFont::DemiBold);
+    promotionSetPixelFont(status, 12, QFont::DemiBold);
     head->addWidget(status);
     column->addLayout(head);
 
     auto *name = new OneLineLabel(coupon_.name, surface_);
     name->setObjectName(QStringLiteral("couponName"));
-    d::setPixelFont(name, 16, QFont::DemiBold);
+    promotionSetPixelFont(name, 16, QFont::DemiBold);
     column->addWidget(name);
     if (coupon_.minOrderTotal) {
         auto *minimum = new QLabel(i18n(QStringLiteral("promotion.coupon.card.min_order"),
                                         {{QStringLiteral("amount"), MoneyFormatter::formatNumber(*coupon_.minOrderTotal, 2)}}),
                                    surface_);
         minimum->setObjectName(QStringLiteral("couponMinOrder"));
-        d::setPixelFont(minimum, 12);
-        d::setTextColor(minimum, palette().color(QPalette::PlaceholderText));
+        promotionSetPixelFont(minimum, 12);
+        promotionSetTextColor(minimum, palette().color(QPalette::PlaceholderText));
         column->addWidget(minimum);
     }
 
     column->addWidget(new d::DashedDivider(accent, surface_));
 
     // The code box.
-    auto *box = new d::TintBox(d::tint(accent, 0.08), surface_);
+    auto *box = new d::TintBox(promotionTint(accent, 0.08), surface_);
     box->setObjectName(QStringLiteral("couponCodeBox"));
     auto *boxRow = new QHBoxLayout(box);
     boxRow->setContentsMargins(10, 8, 8, 8);
     boxRow->setSpacing(8);
-    boxRow->addWidget(d::glyphLabel(d::glyph::ticket, accent, 18, box));
+    boxRow->addWidget(promotionGlyphLabel(d::glyph::ticket, accent, 18, box));
     auto *code = new QLabel(coupon_.code, box);
     code->setObjectName(QStringLiteral("couponCode"));
     code->setWordWrap(true);
@@ -395,7 +248,7 @@ void CouponCard::build() {
     mono.setWeight(QFont::Bold);
     mono.setLetterSpacing(QFont::AbsoluteSpacing, 1);
     code->setFont(mono);
-    d::setTextColor(code, accent);
+    promotionSetTextColor(code, accent);
     boxRow->addWidget(code, 1);
     auto *copy = new d::CopyPill(accent, box);
     copy_ = copy;
@@ -412,70 +265,64 @@ void CouponCard::build() {
 
     // Details: validity and usage.
     const QColor muted = palette().color(QPalette::PlaceholderText);
-    auto *validityRow = d::row(6);
-    validityRow->addWidget(d::glyphLabel(d::glyph::calendar, muted, 16, surface_));
+    auto *validityRow = promotionRow(6);
+    validityRow->addWidget(promotionGlyphLabel(d::glyph::calendar, muted, 16, surface_));
     auto *validity = new QLabel(formatValidity(coupon_), surface_);
     validity->setObjectName(QStringLiteral("couponValidity"));
-    d::setPixelFont(validity, 13);
+    promotionSetPixelFont(validity, 13);
     validityRow->addWidget(validity, 1);
     column->addLayout(validityRow);
 
-    auto *usageRow = d::row(6);
+    auto *usageRow = promotionRow(6);
     if (isUnlimited(coupon_)) {
-        usageRow->addWidget(d::glyphLabel(d::glyph::infinity, muted, 16, surface_));
+        usageRow->addWidget(promotionGlyphLabel(d::glyph::infinity, muted, 16, surface_));
         auto *unlimited = new QLabel(i18n(QStringLiteral("promotion.coupon.card.unlimited")), surface_);
         unlimited->setObjectName(QStringLiteral("couponUnlimited"));
-        d::setPixelFont(unlimited, 13);
+        promotionSetPixelFont(unlimited, 13);
         usageRow->addWidget(unlimited, 1);
         column->addLayout(usageRow);
     } else {
         const double share = usageShare(coupon_);
         const QColor usage = usageColor(coupon_);
-        usageRow->addWidget(d::glyphLabel(d::glyph::people, muted, 16, surface_));
+        usageRow->addWidget(promotionGlyphLabel(d::glyph::people, muted, 16, surface_));
         auto *count = new QLabel(i18n(QStringLiteral("promotion.coupon.card.usage"),
                                       {{QStringLiteral("used"), coupon_.usedCount.value_or(0)},
                                        {QStringLiteral("limit"), *coupon_.usageLimit}}),
                                  surface_);
         count->setObjectName(QStringLiteral("couponUsage"));
-        d::setPixelFont(count, 13);
+        promotionSetPixelFont(count, 13);
         usageRow->addWidget(count, 1);
         auto *percent = new QLabel(MoneyFormatter::formatNumber(share * 100.0, 0) + QLatin1Char('%'), surface_);
         percent->setObjectName(QStringLiteral("couponUsagePercent"));
         percent->setProperty("ink", usage.name(QColor::HexArgb));
-        d::setPixelFont(percent, 13, QFont::Bold);
-        d::setTextColor(percent, usage);
+        promotionSetPixelFont(percent, 13, QFont::Bold);
+        promotionSetTextColor(percent, usage);
         usageRow->addWidget(percent);
         column->addLayout(usageRow);
-        auto *bar = new d::UsageBar(share, usage, surface_);
+        auto *bar = new PromotionShareBar(share, usage, QStringLiteral("couponUsageBar"), surface_);
         bar->setProperty("ink", usage.name(QColor::HexArgb));
         column->addWidget(bar);
     }
 
     column->addStretch(1);
-    auto *line = new QFrame(surface_);
-    line->setFrameShape(QFrame::HLine);
-    line->setFixedHeight(1);
-    QPalette linePalette = line->palette();
-    linePalette.setColor(QPalette::WindowText, palette().color(QPalette::Midlight));
-    line->setPalette(linePalette);
-    column->addWidget(line);
+    column->addWidget(promotionDivider(surface_));
 
     // Actions.
-    auto *actions = d::row(4);
-    edit_ = d::actionButton(d::glyph::edit, QStringLiteral("common.edit"), palette().color(QPalette::Active, QPalette::Highlight),
+    auto *actions = promotionRow(4);
+    edit_ = promotionActionButton(d::glyph::edit, QStringLiteral("common.edit"), palette().color(QPalette::Active, QPalette::Highlight),
                             options_.onEdit, QStringLiteral("couponEdit"), surface_);
     actions->addWidget(edit_);
     if (active) {
-        pause_ = d::actionButton(d::glyph::pause, QStringLiteral("promotion.coupon.actions.pause"),
+        pause_ = promotionActionButton(d::glyph::pause, QStringLiteral("promotion.coupon.actions.pause"),
                                  QColor::fromRgba(d::kInactiveText), options_.onPause, QStringLiteral("couponPause"), surface_);
         actions->addWidget(pause_);
     } else {
-        resume_ = d::actionButton(d::glyph::play, QStringLiteral("promotion.coupon.actions.resume"),
+        resume_ = promotionActionButton(d::glyph::play, QStringLiteral("promotion.coupon.actions.resume"),
                                   QColor::fromRgba(d::kActiveText), options_.onResume, QStringLiteral("couponResume"), surface_);
         actions->addWidget(resume_);
     }
     actions->addStretch();
-    delete_ = d::actionButton(d::glyph::bin, QStringLiteral("common.delete"), QColor::fromRgba(d::kDeleteRed), options_.onDelete,
+    delete_ = promotionActionButton(d::glyph::bin, QStringLiteral("common.delete"), QColor::fromRgba(d::kDeleteRed), options_.onDelete,
                               QStringLiteral("couponDelete"), surface_);
     actions->addWidget(delete_);
     column->addLayout(actions);

@@ -5,7 +5,6 @@
 #include "core/state/detached.h"
 #include "core/widgets/app_message.h"
 #include "core/widgets/breakpoints.h"
-#include "core/widgets/busy_spinner.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/easy_refresh_controller.h"
 #include "core/widgets/easy_refresher.h"
@@ -20,7 +19,6 @@
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
-#include <QHash>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -29,26 +27,19 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabBar>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
-#include <cmath>
 
 namespace promotion {
 
 namespace coupon_tab_detail {
 
-constexpr int kGap = 12;
-constexpr int kWideWindow = 900;
 constexpr QRgb kPauseOrange = 0xFFF57C00;
 constexpr QRgb kDeleteRed = 0xFFE53935;
 inline constexpr QChar kSparkle{0xE65F};  // auto_awesome
 
 QCoro::Task<> ignoringResult(QCoro::Task<bool> task) { co_await std::move(task); }
-
-QColor primaryOf(const QWidget *widget) { return widget->palette().color(QPalette::Active, QPalette::Highlight); }
 
 QLabel *wrappedLabel(const QString &text, QWidget *parent) {
     auto *label = new QLabel(text, parent);
@@ -56,16 +47,14 @@ QLabel *wrappedLabel(const QString &text, QWidget *parent) {
     return label;
 }
 
-int heightOf(QWidget *card, int width) {
-    return card->hasHeightForWidth() ? card->heightForWidth(width) : card->sizeHint().height();
-}
-
 } // namespace coupon_tab_detail
 
 // ---- one status tab ----
 
 CouponListView::CouponListView(std::shared_ptr<CouponCubit> cubit, QWidget *parent)
-    : QWidget(parent), cubit_(std::move(cubit)) {
+    : CouponCardList({.cardWidth = 520, .mostColumns = 3, .cellRatio = cellRatio(true)},
+                     {.cardWidth = 420, .mostColumns = 2, .cellRatio = cellRatio(false)}, 120, parent),
+      cubit_(std::move(cubit)) {
     setObjectName(QStringLiteral("CouponListView"));
     auto *empty = new QLabel(i18n(QStringLiteral("promotion.coupon.empty")), this);
     empty->setObjectName(QStringLiteral("couponEmpty"));
@@ -77,32 +66,7 @@ CouponListView::CouponListView(std::shared_ptr<CouponCubit> cubit, QWidget *pare
 CouponListView::~CouponListView() = default;
 
 int CouponListView::gridColumns(int availableWidth, bool wide) {
-    const int card = wide ? 520 : 420;
-    const int most = wide ? 3 : 2;
-    const int fit = int(std::floor(double(availableWidth + coupon_tab_detail::kGap) / double(card + coupon_tab_detail::kGap)));
-    return std::clamp(fit, 2, most);
-}
-
-void CouponListView::setWindowWidth(int windowWidth) {
-    if (windowWidth == windowWidth_ && laidOut_) return;
-    const bool wasWide = windowWidth_ >= coupon_tab_detail::kWideWindow;
-    windowWidth_ = windowWidth;
-    const bool grid = windowWidth >= coupon_tab_detail::kWideWindow || windowClassFor(windowWidth) != WindowClass::mobile;
-    if (grid == grid_) {
-        // The view's own width changes reach it as resizes; here only the wide layout matters.
-        if (!laidOut_ || wasWide != (windowWidth >= coupon_tab_detail::kWideWindow)) relayout();
-        return;
-    }
-    // The cards' margins differ between grid and list: all are built anew.
-    grid_ = grid;
-    for (auto *card : std::as_const(cards_)) retire(card);
-    cards_.clear();
-    rebuild(std::exchange(coupons_, {}));
-}
-
-void CouponListView::resizeEvent(QResizeEvent *event) {
-    QWidget::resizeEvent(event);
-    if (event->size().width() != event->oldSize().width() || cards_.isEmpty()) relayout();
+    return wide ? promotionGridColumns(availableWidth, 520, 3) : promotionGridColumns(availableWidth, 420, 2);
 }
 
 CouponCard *CouponListView::makeCard(const Coupon &coupon, bool grid) {
@@ -127,89 +91,6 @@ CouponCard *CouponListView::makeCard(const Coupon &coupon, bool grid) {
     options.margin = grid ? QMargins() : QMargins(12, 6, 12, 6);
     auto *card = new CouponCard(coupon, std::move(options), this);
     return card;
-}
-
-void CouponListView::setCoupons(const QList<Coupon> &coupons) {
-    if (laidOut_ && coupons == coupons_) return;
-    rebuild(coupons);
-}
-
-void CouponListView::rebuild(const QList<Coupon> &coupons) {
-    // Cards of unchanged coupons stay; the rest are built anew.
-    QHash<QString, CouponCard *> kept;
-    for (auto *card : std::as_const(cards_)) {
-        if (!kept.contains(card->coupon().id)) kept.insert(card->coupon().id, card);
-        else retire(card);
-    }
-    QList<CouponCard *> next;
-    next.reserve(coupons.size());
-    for (const auto &coupon : coupons) {
-        auto it = kept.find(coupon.id);
-        if (it != kept.end() && it.value()->coupon() == coupon) {
-            next << it.value();
-            kept.erase(it);
-        } else {
-            auto *card = makeCard(coupon, grid_);
-            next << card;
-        }
-    }
-    for (auto *card : std::as_const(kept)) retire(card);
-    cards_ = std::move(next);
-    coupons_ = coupons;
-    relayout();
-}
-
-void CouponListView::retire(CouponCard *card) {
-    // A card may be the one whose button started this redraw: it goes once the event is over.
-    // One batch for all, since a thousand deferred deletions each search the whole event queue.
-    card->hide();
-    retired_ << card;
-    if (retired_.size() > 1) return;
-    QTimer::singleShot(0, this, [this] {
-        const auto batch = std::exchange(retired_, {});
-        for (const auto &card : batch) delete card.data();
-    });
-}
-
-void CouponListView::relayout() {
-    laidOut_ = true;
-    const int width = this->width();
-    empty_->setVisible(cards_.isEmpty());
-    if (cards_.isEmpty()) {
-        columns_ = grid_ ? gridColumns(width, windowWidth_ >= coupon_tab_detail::kWideWindow) : 1;
-        setMinimumHeight(0);
-        setMaximumHeight(QWIDGETSIZE_MAX);
-        empty_->setGeometry(24, 0, std::max(0, width - 48), std::max(height(), 120));
-        return;
-    }
-    int total = 0;
-    if (grid_) {
-        const bool wide = windowWidth_ >= coupon_tab_detail::kWideWindow;
-        constexpr int gap = coupon_tab_detail::kGap;
-        columns_ = gridColumns(width, wide);
-        const int cellWidth = std::max(1, (width - 2 * gap - (columns_ - 1) * gap) / columns_);
-        int cellHeight = int(std::lround(cellWidth / cellRatio(wide)));
-        // A cell never clips its card.
-        for (auto *card : std::as_const(cards_)) cellHeight = std::max(cellHeight, coupon_tab_detail::heightOf(card, cellWidth));
-        for (int i = 0; i < cards_.size(); ++i) {
-            const int r = i / columns_, c = i % columns_;
-            cards_[i]->setGeometry(gap + c * (cellWidth + gap), gap + r * (cellHeight + gap), cellWidth, cellHeight);
-            cards_[i]->show();
-        }
-        const int rows = int((cards_.size() + columns_ - 1) / columns_);
-        total = 2 * gap + rows * cellHeight + (rows - 1) * gap;
-    } else {
-        columns_ = 1;
-        int y = 8;
-        for (auto *card : std::as_const(cards_)) {
-            const int h = coupon_tab_detail::heightOf(card, width);
-            card->setGeometry(0, y, width, h);
-            card->show();
-            y += h;
-        }
-        total = y + 8;
-    }
-    setFixedHeight(total);
 }
 
 void CouponListView::openEditor(const Coupon &coupon) {
@@ -293,26 +174,11 @@ CouponTab::CouponTab(std::shared_ptr<CouponCubit> cubit, QWidget *parent) : QWid
     column->setSpacing(0);
 
     // The primary strip: the status tabs and the bulk generation button.
-    auto *strip = new QWidget(this);
-    strip->setObjectName(QStringLiteral("couponTabStrip"));
-    strip->setAutoFillBackground(true);
-    QPalette stripPalette = strip->palette();
-    stripPalette.setColor(QPalette::Window, d::primaryOf(this));
-    strip->setPalette(stripPalette);
-    auto *stripRow = new QHBoxLayout(strip);
-    stripRow->setContentsMargins(0, 0, 4, 0);
-    stripRow->setSpacing(0);
-    tabs_ = new QTabBar(strip);
-    tabs_->setObjectName(QStringLiteral("couponStatusTabs"));
-    tabs_->setExpanding(true);
-    tabs_->setDrawBase(false);
-    tabs_->addTab(i18n(QStringLiteral("promotion.coupon.tabs.active")));
-    tabs_->addTab(i18n(QStringLiteral("promotion.coupon.tabs.inactive")));
-    tabs_->setStyleSheet(QStringLiteral("QTabBar { background: transparent; }"
-                                        "QTabBar::tab { background: transparent; color: rgba(255,255,255,179); border: none;"
-                                        " border-bottom: 3px solid transparent; padding: 12px 16px; font-size: 14px;"
-                                        " font-weight: 500; }"
-                                        "QTabBar::tab:selected { color: white; border-bottom: 3px solid white; font-weight: 700; }"));
+    auto *strip = promotionPrimaryStrip(QStringLiteral("couponTabStrip"), 4, this);
+    auto *stripRow = static_cast<QHBoxLayout *>(strip->layout());
+    tabs_ = promotionStatusTabBar({i18n(QStringLiteral("promotion.coupon.tabs.active")),
+                                   i18n(QStringLiteral("promotion.coupon.tabs.inactive"))},
+                                  true, QStringLiteral("couponStatusTabs"), strip);
     stripRow->addWidget(tabs_, 1);
     bulk_ = new QToolButton(strip);
     bulk_->setObjectName(QStringLiteral("couponBulkGenerate"));
@@ -324,27 +190,14 @@ CouponTab::CouponTab(std::shared_ptr<CouponCubit> cubit, QWidget *parent) : QWid
     stripRow->addWidget(bulk_);
     column->addWidget(strip);
 
-    stack_ = new QStackedWidget(this);
+    const auto pages = promotionTabPages(QStringLiteral("couponSpinner"), this);
+    stack_ = pages.stack;
+    blankPage_ = pages.blank;
+    spinnerPage_ = pages.spinner;
+    errorPage_ = pages.error;
+    tabsPage_ = pages.tabs;
+    auto *tabsColumn = pages.tabsColumn;
     column->addWidget(stack_, 1);
-
-    blankPage_ = new QWidget(stack_);
-    stack_->addWidget(blankPage_);
-
-    spinnerPage_ = new QWidget(stack_);
-    spinnerPage_->setObjectName(QStringLiteral("couponSpinner"));
-    auto *spinnerBox = new QVBoxLayout(spinnerPage_);
-    spinnerBox->addWidget(new BusySpinner(36, d::primaryOf(this), spinnerPage_), 0, Qt::AlignCenter);
-    stack_->addWidget(spinnerPage_);
-
-    errorPage_ = new QWidget(stack_);
-    new QVBoxLayout(errorPage_);
-    stack_->addWidget(errorPage_);
-
-    // The tab view: the busy bar over one paged frame that serves both status tabs.
-    tabsPage_ = new QWidget(stack_);
-    auto *tabsColumn = new QVBoxLayout(tabsPage_);
-    tabsColumn->setContentsMargins(0, 0, 0, 0);
-    tabsColumn->setSpacing(0);
     auto *busyLane = new QWidget(tabsPage_);
     busyLane->setFixedHeight(2);
     auto *busyLaneBox = new QVBoxLayout(busyLane);
@@ -358,34 +211,17 @@ CouponTab::CouponTab(std::shared_ptr<CouponCubit> cubit, QWidget *parent) : QWid
     busyLaneBox->addWidget(busyBar_);
     tabsColumn->addWidget(busyLane);
 
-    scroll_ = new QScrollArea(tabsPage_);
-    scroll_->setObjectName(QStringLiteral("couponScroll"));
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_ = promotionScrollArea(QStringLiteral("couponScroll"), tabsPage_);
     for (size_t i = 0; i < lists_.size(); ++i) {
         lists_[i] = new CouponListView(cubit_, this);
         lists_[i]->setObjectName(i == 0 ? QStringLiteral("couponListActive") : QStringLiteral("couponListInactive"));
         lists_[i]->hide();
     }
     controller_ = new EasyRefreshController(this);
-    refresher_ = new EasyRefresher(controller_, scroll_,
-                                   EasyRefresher::Options{.enableRefresh = true,
-                                                          .hasMore = false,
-                                                          .headerExtent = 72,
-                                                          .triggerDistance = 68,
-                                                          .loadMoreOffset = 160},
-                                   tabsPage_);
-    refresher_->setObjectName(QStringLiteral("couponRefresher"));
-    const QPointer<CouponTab> self(this);
-    refresher_->setOnRefresh([self] {
-        if (self) detached(self->onRefresh(), "[CouponTab]");
-    });
-    refresher_->setOnLoad([self] {
-        if (self) detached(self->onLoadMore(), "[CouponTab]");
-    });
+    refresher_ = promotionRefresher(controller_, scroll_, QStringLiteral("couponRefresher"), tabsPage_);
+    bindPromotionPaging(refresher_, this, holderPaging(cubit_, &CouponCubit::refreshCoupons, &CouponCubit::loadMoreCoupons),
+                        "[CouponTab]");
     tabsColumn->addWidget(refresher_, 1);
-    stack_->addWidget(tabsPage_);
     showTab(0);
 
     connect(tabs_, &QTabBar::currentChanged, this, [this](int index) {
@@ -511,31 +347,6 @@ void CouponTab::feedback(const CouponState &state) {
     } else if (const auto *error = std::get_if<coupon_state::Error>(&state.kind)) {
         AppMessage::error(this, error->message);
     }
-}
-
-QCoro::Task<> CouponTab::onRefresh() {
-    const QPointer<CouponTab> self(this);
-    const auto cubit = cubit_;
-    auto refreshing = cubit->refreshCoupons();
-    const bool ok = co_await std::move(refreshing);
-    if (!self) co_return;
-    if (ok) controller_->refreshCompleted(true);
-    else controller_->refreshFailed();
-}
-
-QCoro::Task<> CouponTab::onLoadMore() {
-    const QPointer<CouponTab> self(this);
-    const auto cubit = cubit_;
-    auto loading = cubit->loadMoreCoupons();
-    const bool ok = co_await std::move(loading);
-    if (!self) co_return;
-    if (!ok) {
-        controller_->loadFailed();
-        co_return;
-    }
-    const auto *now = cubit->state().asLoaded();
-    if (now && !now->hasMore) controller_->loadNoData();
-    else controller_->loadComplete();
 }
 
 ModalSheet *CouponTab::showAnalytics(const CouponAnalytics &analytics) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "feature/promotion/domain/entities/coupon.h"
+#include "feature/promotion/presentation/coupon_card.h"
+#include "feature/promotion/presentation/widgets/promotion_list_parts.h"
 
 #include <QList>
 #include <QPointer>
@@ -28,8 +30,10 @@ class CouponCubit;
 struct CouponAnalytics;
 struct CouponState;
 
+using CouponCardList = PromotionCardList<CouponCard, Coupon>;
+
 // The coupons of one status tab as cards: a list below 600 wide, a grid from 600.
-class CouponListView final : public QWidget {
+class CouponListView final : public CouponCardList {
     Q_OBJECT
 public:
     CouponListView(std::shared_ptr<CouponCubit> cubit, QWidget *parent = nullptr);
@@ -41,13 +45,8 @@ public:
     static double cellRatio(bool wide) { return wide ? 1.65 : 1.55; }
 
     // Draws `coupons`; a card whose coupon is unchanged is kept.
-    void setCoupons(const QList<Coupon> &coupons);
-    // The window width the layout follows; the grid takes this view's own width.
-    void setWindowWidth(int windowWidth);
+    void setCoupons(const QList<Coupon> &coupons) { showItems(coupons); }
 
-    bool isGrid() const { return grid_; }
-    int columnCount() const { return columns_; }
-    QList<CouponCard *> cards() const { return cards_; }
     QWidget *emptyLabel() const { return empty_; }
 
     // The confirmations of the card actions, shown on the window's sheet layer.
@@ -55,24 +54,15 @@ public:
     ModalSheet *confirmDelete(const Coupon &coupon);
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
+    CouponCard *makeCard(const Coupon &coupon, bool grid) override;
+    const Coupon &itemOf(const CouponCard *card) const override { return card->coupon(); }
+    QWidget *emptyWidget() const override { return empty_; }
 
 private:
-    void rebuild(const QList<Coupon> &coupons);
-    void retire(CouponCard *card);
-    CouponCard *makeCard(const Coupon &coupon, bool grid);
-    void relayout();
     void openEditor(const Coupon &coupon);
 
     std::shared_ptr<CouponCubit> cubit_;
-    QList<Coupon> coupons_;
-    QList<CouponCard *> cards_;
-    QList<QPointer<CouponCard>> retired_;
     QWidget *empty_ = nullptr;
-    int windowWidth_ = 0;
-    bool grid_ = false;
-    int columns_ = 1;
-    bool laidOut_ = false;
 };
 
 // The coupons section: the Active and Inactive tabs over the loaded coupons, pull to refresh
@@ -117,8 +107,6 @@ private:
     void buildTabView(const QList<Coupon> &coupons, bool hasMore, bool busy);
     void showTab(int index);
     void applyWidths();
-    QCoro::Task<> onRefresh();
-    QCoro::Task<> onLoadMore();
 
     std::shared_ptr<CouponCubit> cubit_;
     QList<Coupon> cache_;

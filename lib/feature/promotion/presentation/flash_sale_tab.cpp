@@ -1,16 +1,297 @@
 #include "feature/promotion/presentation/flash_sale_tab.h"
 
+#include "core/i18n/i18n.h"
+#include "core/routing/navigator.h"
+#include "core/state/detached.h"
+#include "core/widgets/app_message.h"
+#include "core/widgets/breakpoints.h"
+#include "core/widgets/confirm_dialog.h"
+#include "core/widgets/easy_refresh_controller.h"
+#include "core/widgets/list_state_views.h"
+#include "core/widgets/modal_sheet.h"
+#include "feature/promotion/presentation/flash_sale_analytics_sheet.h"
+#include "feature/promotion/presentation/flash_sale_boost_sheet.h"
+#include "feature/promotion/presentation/flash_sale_card.h"
 #include "feature/promotion/presentation/flash_sale_cubit.h"
+#include "feature/promotion/presentation/flash_sale_wizard_page.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QVBoxLayout>
 
 namespace promotion {
 
-// stub
-FlashSaleTab::FlashSaleTab(std::shared_ptr<FlashSaleCubit> cubit, QWidget *parent)
-    : QWidget(parent), cubit_(std::move(cubit)) {
-    setObjectName(QStringLiteral("FlashSaleTab"));
+namespace flash_sale_tab_detail {
+
+constexpr QRgb kConfirmRed = 0xFFE53935;
+
+QCoro::Task<> withoutResult(QCoro::Task<bool> task) { co_await std::move(task); }
+
+// The group of `name`; a missing group counts as empty.
+QList<FlashSale> groupNamed(const FlashSaleGroups &groups, const QString &name) {
+    for (const auto &[group, sales] : groups)
+        if (group == name) return sales;
+    return {};
 }
 
-void FlashSaleTab::setClock(std::function<QDateTime()> now) { now_ = std::move(now); }
+} // namespace flash_sale_tab_detail
+
+// ---- one status tab ----
+
+FlashSaleListView::FlashSaleListView(Callbacks callbacks, std::shared_ptr<std::function<QDateTime()>> clock, QWidget *parent)
+    : FlashSaleCardList({.cardWidth = 560, .mostColumns = 3, .cellRatio = cellRatio(true)},
+                        {.cardWidth = 460, .mostColumns = 2, .cellRatio = cellRatio(false)}, 240, parent),
+      callbacks_(std::move(callbacks)), clock_(std::move(clock)) {
+    setObjectName(QStringLiteral("FlashSaleListView"));
+    empty_ = new EmptyView(i18n(QStringLiteral("promotion.flash_sale.empty")), 120, this);
+    empty_->setObjectName(QStringLiteral("flashSaleEmpty"));
+}
+
+FlashSaleListView::~FlashSaleListView() = default;
+
+int FlashSaleListView::gridColumns(int availableWidth, bool wide) {
+    return wide ? promotionGridColumns(availableWidth, 560, 3) : promotionGridColumns(availableWidth, 460, 2);
+}
+
+QWidget *FlashSaleListView::emptyWidget() const { return empty_; }
+
+void FlashSaleListView::refreshTimes() {
+    for (auto *card : cards()) card->refreshTimes();
+}
+
+FlashSaleCard *FlashSaleListView::makeCard(const FlashSale &sale, bool grid) {
+    const auto bind = [&sale](const SaleAction &action) -> std::function<void()> {
+        if (!action) return {};
+        return [action, sale] { action(sale); };
+    };
+    FlashSaleCard::Options options;
+    options.onEdit = bind(callbacks_.onEdit);
+    options.onStop = bind(callbacks_.onStop);
+    options.onBoost = bind(callbacks_.onBoost);
+    options.onDelete = bind(callbacks_.onDelete);
+    options.onAnalytics = bind(callbacks_.onAnalytics);
+    options.margin = grid ? QMargins() : QMargins(12, 6, 12, 6);
+    options.now = [clock = clock_] { return clock && *clock ? (*clock)() : QDateTime::currentDateTime(); };
+    return new FlashSaleCard(sale, std::move(options), this);
+}
+
+// ---- the tab ----
+
+FlashSaleTab::FlashSaleTab(std::shared_ptr<FlashSaleCubit> cubit, QWidget *parent)
+    : QWidget(parent), cubit_(std::move(cubit)), clock_(std::make_shared<std::function<QDateTime()>>()) {
+    setObjectName(QStringLiteral("FlashSaleTab"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    // The primary strip with the status tabs.
+    auto *strip = promotionPrimaryStrip(QStringLiteral("flashSaleTabStrip"), 0, this);
+    auto *stripRow = static_cast<QHBoxLayout *>(strip->layout());
+    tabs_ = promotionStatusTabBar({i18n(QStringLiteral("promotion.flash_sale.tabs.scheduled")),
+                                   i18n(QStringLiteral("promotion.flash_sale.tabs.active")),
+                                   i18n(QStringLiteral("promotion.flash_sale.tabs.ended"))},
+                                  false, QStringLiteral("flashSaleStatusTabs"), strip);
+    stripRow->addWidget(tabs_, 1);
+    column->addWidget(strip);
+
+    pages_ = promotionTabPages(QStringLiteral("flashSaleSpinner"), this);
+    column->addWidget(pages_.stack, 1);
+    scroll_ = promotionScrollArea(QStringLiteral("flashSaleScroll"), pages_.tabs);
+
+    // Every action may run after the tab is gone (a card's button during a redraw, a dialog's answer).
+    const QPointer<FlashSaleTab> self(this);
+    using Callbacks = FlashSaleListView::Callbacks;
+    const Callbacks perTab[3] = {
+        {.onEdit = [self](const FlashSale &sale) { if (self) self->openWizard(sale); },
+         .onDelete = [self](const FlashSale &sale) { if (self) self->confirmDelete(sale); }},
+        {.onStop = [self](const FlashSale &sale) { if (self) self->confirmStop(sale); },
+         .onBoost = [self](const FlashSale &sale) { if (self) self->showBoostSheet(sale); },
+         .onAnalytics = [self](const FlashSale &sale) { if (self) self->openAnalytics(sale.id); }},
+        {.onAnalytics = [self](const FlashSale &sale) { if (self) self->openAnalytics(sale.id); }},
+    };
+    const QString names[3] = {QStringLiteral("flashSaleListScheduled"), QStringLiteral("flashSaleListActive"),
+                              QStringLiteral("flashSaleListEnded")};
+    for (size_t i = 0; i < lists_.size(); ++i) {
+        lists_[i] = new FlashSaleListView(perTab[i], clock_, this);
+        lists_[i]->setObjectName(names[i]);
+        lists_[i]->hide();
+    }
+    controller_ = new EasyRefreshController(this);
+    refresher_ = promotionRefresher(controller_, scroll_, QStringLiteral("flashSaleRefresher"), pages_.tabs);
+    bindPromotionPaging(refresher_, this, holderPaging(cubit_, &FlashSaleCubit::refreshFlashSales, &FlashSaleCubit::loadMoreFlashSales),
+                        "[FlashSaleTab]");
+    pages_.tabsColumn->addWidget(refresher_, 1);
+    showTab(0);
+
+    connect(tabs_, &QTabBar::currentChanged, this, [this](int index) {
+        if (index >= 0) showTab(index);
+    });
+
+    subscription_ = cubit_->listen(this, [this](const FlashSaleState &, const FlashSaleState &now) {
+        render(now);
+        feedback(now);
+    });
+    render(cubit_->state());
+}
+
+FlashSaleTab::~FlashSaleTab() {
+    QObject::disconnect(subscription_);
+    // The frame goes with the tab; nothing may reach it through the controller afterwards.
+    controller_->dispose();
+}
+
+void FlashSaleTab::setClock(std::function<QDateTime()> now) {
+    *clock_ = std::move(now);
+    for (auto *list : lists_) list->refreshTimes();
+}
+
+QAbstractScrollArea *FlashSaleTab::currentScrollArea() const { return content_ == Content::tabs ? scroll_ : nullptr; }
+
+FlashSaleListView *FlashSaleTab::currentListView() const { return shownTab_ >= 0 ? lists_[size_t(shownTab_)] : nullptr; }
+
+void FlashSaleTab::showTab(int index) {
+    if (index == shownTab_) return;
+    const int leftAt = swapScrollContent(scroll_, this, lists_[size_t(index)]);
+    if (shownTab_ >= 0) scrollOffsets_[size_t(shownTab_)] = leftAt;
+    shownTab_ = index;
+    applyWidths();
+    scroll_->verticalScrollBar()->setValue(scrollOffsets_[size_t(index)]);
+    Q_EMIT currentScrollAreaChanged();
+}
+
+void FlashSaleTab::applyWidths() {
+    const int windowWidth = window() ? window()->width() : width();
+    for (auto *list : lists_) list->setWindowWidth(windowWidth);
+}
+
+void FlashSaleTab::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    applyWidths();
+}
+
+void FlashSaleTab::showContent(Content content, QWidget *page) {
+    content_ = content;
+    pages_.stack->setCurrentWidget(page);
+}
+
+void FlashSaleTab::render(const FlashSaleState &state) {
+    namespace d = flash_sale_tab_detail;
+    if (const auto *loaded = state.asLoaded()) {
+        const auto groups = cubit_->getSalesByStatus(loaded->sales);
+        applyWidths();
+        lists_[0]->setSales(d::groupNamed(groups, QStringLiteral("Scheduled")));
+        lists_[1]->setSales(d::groupNamed(groups, QStringLiteral("Active")));
+        lists_[2]->setSales(d::groupNamed(groups, QStringLiteral("Ended")));
+        showContent(Content::tabs, pages_.tabs);
+        // The new rows are laid out first, so the frame judges their height rather than an empty view.
+        if (loaded->hasMore && !refresher_->hasMore()) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        refresher_->setHasMore(loaded->hasMore);
+        // A reload from page 1 (after an action) starts the footer afresh.
+        if (loaded->page == 1 && !loaded->isLoadingMore && loaded->hasMore && controller_->footerPhase() == FPhase::noMore)
+            controller_->loadComplete();
+    } else if (state.is<flash_sale_state::Loading>()) {
+        showContent(Content::spinner, pages_.spinner);
+    } else if (const auto *error = std::get_if<flash_sale_state::Error>(&state.kind)) {
+        delete errorView_;
+        // The retry starts again at page 1, so a list of several pages is not replaced by one page.
+        const auto cubit = cubit_;
+        errorView_ = new ErrorView(
+            error->message, [cubit] { detached(d::withoutResult(cubit->retryFlashSales()), "[FlashSaleTab]"); }, pages_.error);
+        errorView_->setObjectName(QStringLiteral("flashSaleErrorView"));
+        pages_.error->layout()->addWidget(errorView_);
+        showContent(Content::error, pages_.error);
+    } else {
+        showContent(Content::blank, pages_.blank);
+    }
+    Q_EMIT currentScrollAreaChanged();
+}
+
+void FlashSaleTab::feedback(const FlashSaleState &state) {
+    if (state.is<flash_sale_state::Stopped>()) {
+        AppMessage::warning(this, i18n(QStringLiteral("promotion.flash_sale.snackbar.stopped")));
+    } else if (state.is<flash_sale_state::Boosted>()) {
+        AppMessage::success(this, i18n(QStringLiteral("promotion.flash_sale.snackbar.boosted")));
+    } else if (state.is<flash_sale_state::Deleted>()) {
+        AppMessage::success(this, i18n(QStringLiteral("promotion.flash_sale.snackbar.deleted")));
+    } else if (const auto *error = std::get_if<flash_sale_state::Error>(&state.kind)) {
+        AppMessage::error(this, error->message);
+    }
+}
+
+void FlashSaleTab::openWizard(const FlashSale &sale) {
+    Navigator *navigator = Navigator::of(this);
+    if (!navigator) return;
+    // Nothing reloads when it closes: the holder reloads after a save.
+    navigator->push(PageRoute{RouteSettings{QStringLiteral("/flash-sale-wizard"), {}},
+                              [cubit = cubit_, sale, clock = clock_](QWidget *parent) {
+                                  auto *page = new FlashSaleWizardPage(cubit, sale, parent);
+                                  if (*clock) page->setClock(*clock);
+                                  return page;
+                              }});
+}
+
+ModalSheet *FlashSaleTab::confirm(const FlashSale &sale, bool stop) {
+    const QString prefix = stop ? QStringLiteral("promotion.flash_sale.stop.") : QStringLiteral("promotion.flash_sale.delete.");
+    const QString kind = stop ? QStringLiteral("Stop") : QStringLiteral("Delete");
+    QPointer<ModalSheet> dialog = showConfirmDialog(
+        this, {.objectName = QStringLiteral("FlashSale%1Dialog").arg(kind),
+               .title = [key = prefix + QStringLiteral("title")](QWidget *parent) { return new QLabel(i18n(key), parent); },
+               .message =
+                   [key = prefix + QStringLiteral("message")](QWidget *parent) {
+                       auto *label = new QLabel(i18n(key), parent);
+                       label->setWordWrap(true);
+                       return label;
+                   },
+               .cancelText = i18n(QStringLiteral("common.cancel")),
+               .confirmText = i18n(stop ? QStringLiteral("promotion.flash_sale.stop.action") : QStringLiteral("common.delete")),
+               .cancelName = QStringLiteral("flashSale%1Cancel").arg(kind),
+               .confirmName = QStringLiteral("flashSale%1Confirm").arg(kind),
+               .confirmColor = QColor::fromRgba(flash_sale_tab_detail::kConfirmRed),
+               .onConfirmColor = Qt::white});
+    if (!dialog) return nullptr;
+    const QPointer<FlashSaleTab> self(this);
+    const auto cubit = cubit_;
+    const QString id = sale.id;
+    QObject::connect(dialog, &ModalSheet::closed, dialog, [self, cubit, id, stop](const QVariant &result) {
+        // Only the confirming button answers true; the dialog has closed before the action starts.
+        if (!result.toBool() || !self) return;
+        detached(stop ? cubit->stopFlashSale(id) : cubit->deleteFlashSale(id), "[FlashSaleTab]");
+    });
+    return dialog;
+}
+
+ModalSheet *FlashSaleTab::confirmStop(const FlashSale &sale) { return confirm(sale, true); }
+
+ModalSheet *FlashSaleTab::confirmDelete(const FlashSale &sale) { return confirm(sale, false); }
+
+ModalSheet *FlashSaleTab::showBoostSheet(const FlashSale &sale) {
+    const bool desktop = windowClassFor(window()->width()) == WindowClass::desktop;
+    auto *content = new BoostSheet(cubit_, sale.id, desktop);
+    ModalSheet::Options options;
+    if (desktop) {
+        options.kind = ModalSheet::Kind::dialog;
+        options.maxWidth = 720;
+        content->setMaximumHeight(820);
+    } else {
+        options.kind = ModalSheet::Kind::bottomSheet;
+        options.scrollControlled = true;
+        options.sheetCornerRadius = 20;
+    }
+    return ModalSheet::show(this, content, options);
+}
+
+ModalSheet *FlashSaleTab::openAnalytics(const QString &flashSaleId) {
+    ModalSheet::Options options;
+    options.kind = ModalSheet::Kind::bottomSheet;
+    options.showDragHandle = true;
+    options.scrollControlled = true;
+    return ModalSheet::show(this, new FlashSaleAnalyticsLoaderSheet(flashSaleId), options);
+}
 
 } // namespace promotion
 

@@ -1,0 +1,180 @@
+#pragma once
+
+// What the coupon and flash-sale tab tests share: the stand-in with a client, the PP01 seller's
+// sign-in, a list route that fails on demand, a shown window with a navigator, and the sheets,
+// messages and states on show.
+
+#include "core/di/service_locator.h"
+#include "core/i18n/i18n.h"
+#include "core/network/api_client.h"
+#include "core/services/auth_service.h"
+#include "core/widgets/app_message.h"
+#include "core/widgets/modal_sheet.h"
+#include "core/widgets/overlay_host.h"
+#include "feature/auth/data/auth_repository_impl.h"
+#include "marketplace_server.h"
+#include "routes/reply.h"
+#include "routes/router.h"
+#include "support/async.h"
+#include "support/demo_accounts.h"
+#include "support/in_memory_preferences.h"
+#include "support/in_memory_secure_store.h"
+#include "support/local_time_zone.h"
+#include "support/screen_pages.h"
+#include "support/shipped_texts.h"
+#include "support/standin_fixture.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QCoreApplication>
+#include <QStringList>
+#include <QTabBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace promotion_testing {
+
+// Every state a holder announces, as its kind ("loading", "loaded", ...).
+struct HolderKinds {
+    QObject context;
+    QStringList kinds;
+    template <class Holder>
+    void follow(Holder &holder) {
+        using State = std::decay_t<decltype(holder.state())>;
+        holder.listen(&context, [this](const State &, const State &now) {
+            const QString text = now.toString().section(u'(', 0, 0);
+            kinds << text.mid(text.indexOf(u'.') + 1);
+        });
+    }
+};
+
+// The cards of `list` (at least four) as a grid of `columns`, 12 between and around the cells and
+// no margin on the cards, each cell `ratio` times as wide as high but never clipping its card; or,
+// not `grid`, one a row with 12 at the sides and 6 above and below each card, 8 around the list.
+template <class List>
+void expectCardLayout(List *list, bool grid, int columns, double ratio) {
+    EXPECT_EQ(list->isGrid(), grid);
+    EXPECT_EQ(list->columnCount(), columns);
+    const auto cards = list->cards();
+    ASSERT_GE(cards.size(), 4);
+    if (!grid) {
+        EXPECT_EQ(cards[0]->options().margin, QMargins(12, 6, 12, 6));
+        EXPECT_EQ(cards[0]->y(), 8);
+        EXPECT_EQ(cards[1]->x(), cards[0]->x());
+        EXPECT_EQ(cards[1]->y(), cards[0]->geometry().bottom() + 1);
+        EXPECT_EQ(cards[0]->width(), list->width());
+        EXPECT_EQ(list->height(), cards.last()->geometry().bottom() + 1 + 8);
+        return;
+    }
+    EXPECT_EQ(cards[0]->options().margin, QMargins());
+    EXPECT_EQ(cards[0]->pos(), QPoint(12, 12));
+    EXPECT_EQ(cards[1]->y(), cards[0]->y());
+    EXPECT_EQ(cards[1]->x(), cards[0]->geometry().right() + 1 + 12);
+    EXPECT_EQ(cards[columns]->y(), cards[0]->geometry().bottom() + 1 + 12);
+    const int spare = list->width() - (cards[columns - 1]->geometry().right() + 1 + 12);
+    EXPECT_GE(spare, 0);
+    EXPECT_LT(spare, columns);
+    EXPECT_DOUBLE_EQ(list->shownCellRatio(), ratio);
+    EXPECT_GE(cards[0]->height(), int(std::lround(cards[0]->width() / ratio)));
+    for (auto *card : cards) EXPECT_GE(card->height(), card->heightForWidth(card->width()));  // no cell clips its card
+}
+
+struct PromotionTabStandin : ::testing::Test {
+    testing_support::LocalTimeZone zone{"Asia/Phnom_Penh"};
+    testing_support::StandinServer standin;
+    std::shared_ptr<AuthService> session = std::make_shared<AuthService>(
+        std::make_shared<testing_support::InMemorySecureStore>(), std::make_shared<testing_support::InMemoryPreferences>());
+    std::shared_ptr<ApiClient> api;
+    // While above 0, the list mounted by mountFlakyList fails with 500 and counts down.
+    std::shared_ptr<int> failures = std::make_shared<int>(0);
+    OverlayHost *host = nullptr;
+    Navigator *navigator = nullptr;
+
+    void SetUp() override {
+        Localization::instance().setTexts(QStringLiteral("en"), testing_support::readShippedTexts(QStringLiteral("en")));
+        Localization::instance().setTexts(QStringLiteral("km"), testing_support::readShippedTexts(QStringLiteral("km")));
+        Localization::instance().setLanguage(QStringLiteral("en"));
+        api = clientAt(standin.baseUrl());
+    }
+    void TearDown() override {
+        sl.reset();
+        Localization::instance().setLanguage(QStringLiteral("en"));
+        Localization::instance().setTexts(QStringLiteral("en"), Json::object());
+        Localization::instance().setTexts(QStringLiteral("km"), Json::object());
+    }
+    std::shared_ptr<ApiClient> clientAt(const QUrl &base) {
+        auto config = AppConfig::defaults();
+        config.apiBaseUrl = base;
+        config.appToken = standin.appToken();
+        return std::make_shared<ApiClient>(session, config);
+    }
+    QUrl flakyBase() const { return standin.baseUrl().resolved(QUrl(QStringLiteral("flaky/"))); }
+    // "flaky/<failing>" answers as the list at `failing` but fails while `failures` counts; each of
+    // `steady` answers under "flaky/" as usual.
+    void mountFlakyList(const QString &failing, const QStringList &steady = {}) {
+        auto &router = standin.server().router();
+        const auto real = router.find(QStringLiteral("GET"), {failing});
+        ASSERT_TRUE(real.route);
+        router.add(QStringLiteral("GET"), QStringLiteral("flaky/") + failing, real.route->access,
+                   [handler = real.route->handler, failures = failures, failing](const standin::Request &request) {
+                       if (*failures > 0) {
+                           --*failures;
+                           return standin::failure(500, failing + QStringLiteral(" down"));
+                       }
+                       return handler(request);
+                   });
+        for (const auto &path : steady) {
+            const auto route = router.find(QStringLiteral("GET"), {path});
+            ASSERT_TRUE(route.route);
+            router.add(QStringLiteral("GET"), QStringLiteral("flaky/") + path, route.route->access, route.route->handler);
+        }
+    }
+    void signInAs(const testing_support::demo::Account &account, const QString &store) {
+        auth::AuthRepositoryImpl authRepo(api);
+        testing_support::await(
+            session->setAuth(testing_support::await(authRepo.login({account.identifier, account.password, store}))));
+    }
+
+    // A shown window of `size` with a navigator on a first page.
+    void openWindow(QSize size) {
+        host = new OverlayHost;
+        navigator = new Navigator;
+        navigator->setRouteGenerator([](const RouteSettings &settings) {
+            return PageRoute{settings, [](QWidget *parent) { return new QWidget(parent); }};
+        });
+        host->setContent(navigator);
+        host->resize(size);
+        host->show();
+        navigator->pushNamed(QStringLiteral("/"));
+    }
+    void resize(QSize size) {
+        host->resize(size);
+        settle();
+    }
+    static void settle() {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+    }
+    static void showTabOf(QTabBar *bar, int index) {
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+        settle();
+    }
+    ModalSheet *openSheet() const {
+        for (auto *sheet : host->findChildren<ModalSheet *>())
+            if (!sheet->isClosing()) return sheet;
+        return nullptr;
+    }
+    QStringList messages() const { return testing_support::shownMessages(host); }
+    QList<AppMessageType> messageTypes() const {
+        QList<AppMessageType> types;
+        for (auto *card : AppMessageOverlay::of(host)->cards()) types << card->type();
+        return types;
+    }
+    static void click(QWidget *widget) { QTest::mouseClick(widget, Qt::LeftButton); }
+};
+
+} // namespace promotion_testing
