@@ -117,7 +117,6 @@ BakongAccountsCard::BakongAccountsCard(std::shared_ptr<BakongAccountsCubit> cubi
     header->addWidget(refresh_);
     add_ = new QPushButton(materialGlyphIcon(d::kPlus, Qt::white, 18), QStringLiteral("Add"), this);
     add_->setObjectName(QStringLiteral("bakongAdd"));
-    add_->setProperty("variant", QStringLiteral("filled"));
     connect(add_, &QPushButton::clicked, this, [this] { detached(openCreateSheet(), "[BakongAccountsCard]"); });
     header->addWidget(add_);
     column->addLayout(header);
@@ -277,6 +276,7 @@ QWidget *BakongAccountsCard::buildRow(const BakongAccountsState &state, int inde
         line->addWidget(holder);
         auto *more = d::iconButton(d::kMore, d::kGrey, QStringLiteral("More"), QStringLiteral("bakongMore"), row);
         more->setPopupMode(QToolButton::InstantPopup);
+        more->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
         auto *menu = new QMenu(more);
         menu->setObjectName(QStringLiteral("bakongMenu"));
         const struct {

@@ -35,6 +35,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -90,35 +91,43 @@ QFrame *settingsGroup(QChar glyph, const QString &title, QWidget *content, QWidg
 }
 
 // A tappable row: icon, title over subtitle, a chevron.
-QPushButton *navRow(QChar glyph, const QString &title, const QString &subtitle, const QString &name, QWidget *parent) {
-    auto *row = new QPushButton(parent);
-    row->setObjectName(name);
-    row->setFlat(true);
-    row->setCursor(Qt::PointingHandCursor);
-    row->setStyleSheet(QStringLiteral("QPushButton { text-align: left; border: none; padding: 6px 0; }"));
-    auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(4, 6, 4, 6);
-    auto *icon = new QLabel(row);
-    icon->setPixmap(materialGlyphIcon(glyph, row->palette().color(QPalette::Highlight), 24).pixmap(24, 24));
-    line->addWidget(icon);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto *t = new QLabel(title, row);
-    t->setObjectName(QStringLiteral("navRowTitle"));
-    t->setStyleSheet(QStringLiteral("font-weight: 600;"));
-    auto *s = new QLabel(subtitle, row);
-    s->setWordWrap(true);
-    s->setStyleSheet(QStringLiteral("color: palette(dark);"));
-    texts->addWidget(t);
-    texts->addWidget(s);
-    line->addLayout(texts, 1);
-    auto *chevron = new QLabel(row);
-    chevron->setPixmap(materialGlyphIcon(kChevron, row->palette().color(QPalette::Mid), 20).pixmap(20, 20));
-    line->addWidget(chevron);
-    for (auto *child : row->findChildren<QLabel *>()) child->setAttribute(Qt::WA_TransparentForMouseEvents);
-    row->setMinimumHeight(line->sizeHint().height());
-    return row;
-}
+class NavRow final : public QFrame {
+public:
+    NavRow(QChar glyph, const QString &title, const QString &subtitle, const QString &name, std::function<void()> onTap, QWidget *parent)
+        : QFrame(parent), onTap_(std::move(onTap)) {
+        setObjectName(name);
+        setCursor(Qt::PointingHandCursor);
+        auto *line = new QHBoxLayout(this);
+        line->setContentsMargins(4, 8, 4, 8);
+        line->setSpacing(12);
+        auto *icon = new QLabel(this);
+        icon->setPixmap(materialGlyphIcon(glyph, palette().color(QPalette::Highlight), 24).pixmap(24, 24));
+        line->addWidget(icon);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        auto *t = new QLabel(title, this);
+        t->setObjectName(QStringLiteral("navRowTitle"));
+        t->setStyleSheet(QStringLiteral("font-weight: 600;"));
+        auto *s = new QLabel(subtitle, this);
+        s->setWordWrap(true);
+        s->setStyleSheet(QStringLiteral("color: palette(dark);"));
+        texts->addWidget(t);
+        texts->addWidget(s);
+        line->addLayout(texts, 1);
+        auto *chevron = new QLabel(this);
+        chevron->setPixmap(materialGlyphIcon(kChevron, palette().color(QPalette::Mid), 20).pixmap(20, 20));
+        line->addWidget(chevron);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override {
+        QFrame::mouseReleaseEvent(event);
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap_) onTap_();
+    }
+
+private:
+    std::function<void()> onTap_;
+};
 
 pos::ProductLabelData sampleLabelData(const QString &storeName) {
     pos::ProductLabelData data;
@@ -311,14 +320,20 @@ StoreForm::StoreForm(StoreSettingsPage *page, StoreModel store, QWidget *parent)
     scroll_->setFrameShape(QFrame::NoFrame);
     outer->addWidget(scroll_);
     auto *inner = new QWidget(scroll_);
-    auto *column = new QVBoxLayout(inner);
+    auto *centre = new QHBoxLayout(inner);
+    centre->setContentsMargins(0, 0, 0, 0);
+    auto *content = new QWidget(inner);
+    content->setMaximumWidth(880);
+    centre->addWidget(content);
+    auto *column = new QVBoxLayout(content);
     column->setSpacing(16);
 
     const QPointer<StoreForm> self(this);
     header_ = new StoreBrandingHeader([self] { if (self) detached(self->pickBanner(), "[StoreSettingsPage]"); },
                                       [self] { if (self) detached(self->pickLogo(), "[StoreSettingsPage]"); });
     auto *collapsing = new CollapsingHeader(scroll_, header_, nullptr, {d::kHeaderOpen, d::kHeaderClosed, 0});
-    column->setContentsMargins(16, collapsing->contentTop() + 16, 16, 24);
+    centre->setContentsMargins(0, collapsing->contentTop(), 0, 0);
+    column->setContentsMargins(16, 16, 16, 24);
 
     bannerCard_ = new StoreBannerUploadCard([self] { if (self) detached(self->pickBanner(), "[StoreSettingsPage]"); }, inner);
     column->addWidget(d::settingsGroup(d::kImageIcon, i18n(QStringLiteral("store.banner_label")), bannerCard_, inner));
@@ -360,12 +375,10 @@ StoreForm::StoreForm(StoreSettingsPage *page, StoreModel store, QWidget *parent)
     auto *pos = new QWidget(inner);
     auto *posColumn = new QVBoxLayout(pos);
     posColumn->setContentsMargins(0, 0, 0, 0);
-    auto *printer = d::navRow(d::kPrinterIcon, QStringLiteral("Printer"), QStringLiteral("Profiles, connection, receipt template"),
-                              QStringLiteral("printerRow"), pos);
-    connect(printer, &QPushButton::clicked, this, [this] { openPrinterSettings(); });
-    auto *currency = d::navRow(d::kCurrencyIcon, QStringLiteral("Currency"), QStringLiteral("Exchange rates, dual display, audit log"),
-                               QStringLiteral("currencyRow"), pos);
-    connect(currency, &QPushButton::clicked, this, [this] { openCurrencySettings(); });
+    auto *printer = new d::NavRow(d::kPrinterIcon, QStringLiteral("Printer"), QStringLiteral("Profiles, connection, receipt template"),
+                                  QStringLiteral("printerRow"), [self] { if (self) self->openPrinterSettings(); }, pos);
+    auto *currency = new d::NavRow(d::kCurrencyIcon, QStringLiteral("Currency"), QStringLiteral("Exchange rates, dual display, audit log"),
+                                   QStringLiteral("currencyRow"), [self] { if (self) self->openCurrencySettings(); }, pos);
     posColumn->addWidget(printer);
     posColumn->addWidget(currency);
     auto *labelRow = new QHBoxLayout;
@@ -394,9 +407,10 @@ StoreForm::StoreForm(StoreSettingsPage *page, StoreModel store, QWidget *parent)
     if (bakongCard_) column->addWidget(d::settingsGroup(d::kBankIcon, QStringLiteral("Bakong Accounts"), bakongCard_, inner));
 
     column->addWidget(new TelegramNavTile(store_, inner));
-    auto *plan = d::navRow(d::kPremiumIcon, i18n(QStringLiteral("subscription.title")), i18n(QStringLiteral("subscription.choose_plan")),
-                           QStringLiteral("subscriptionRow"), inner);
-    connect(plan, &QPushButton::clicked, this, [this] { openSubscription(); });
+    auto *plan = new d::NavRow(d::kPremiumIcon, i18n(QStringLiteral("subscription.title")), i18n(QStringLiteral("subscription.choose_plan")),
+                               QStringLiteral("subscriptionRow"), [self] { if (self) self->openSubscription(); }, inner);
+    plan->setStyleSheet(QStringLiteral("QFrame#subscriptionRow { background: palette(base); border: 1px solid palette(midlight); border-radius: 16px; }"));
+    plan->layout()->setContentsMargins(16, 12, 16, 12);
     column->addWidget(plan);
 
     save_ = CustomButtons::primaryElevatedButton(i18n(QStringLiteral("store.save_button")), [self] {

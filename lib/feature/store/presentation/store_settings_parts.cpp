@@ -195,12 +195,21 @@ void StoreBrandingHeader::place() {
         chip_->move(width() - chip_->width() - 16, 16);
         chip_->raise();
     }
+    // Collapsed, the bar keeps the name alone; the chip and the logo give way first.
+    const bool roomy = height() >= 170;
+    logoArea_->setVisible(roomy);
+    status_->setVisible(height() >= 110);
+    if (chip_) chip_->setVisible(height() >= 120);
     status_->adjustSize();
     name_->setFixedWidth(std::max(0, width() - 32));
     name_->setText(name_->fontMetrics().elidedText(fullName_, Qt::ElideRight, std::max(0, width() - 48)));
     name_->adjustSize();
     // Bottom centre: logo, name, status, packed upward from the bottom edge.
     int bottom = height() - 14;
+    if (!status_->isVisible()) {
+        name_->move(16, (height() - name_->height()) / 2);
+        return;
+    }
     status_->move((width() - status_->width()) / 2, bottom - status_->height());
     bottom -= status_->height() + 4;
     name_->move(16, bottom - name_->height());
