@@ -1,6 +1,9 @@
 #include "feature/store/presentation/store_settings_page.h"
 
+#include "core/di/missing_service.h"
 #include "core/di/service_locator.h"
+#include "feature/auth/domain/auth_repository.h"
+#include "feature/store/domain/repositories/store_bakong_repository.h"
 #include "core/i18n/i18n.h"
 #include "core/platform/plugin_registry.h"
 #include "core/platform/preferences.h"
@@ -219,11 +222,16 @@ void savePosTerminalSettings(int idleTimeoutMinutes, const QString &terminalId) 
 
 // ---- the page
 
-StoreSettingsPage::StoreSettingsPage(QWidget *parent)
-    : QWidget(parent),
-      cubit_(std::make_shared<StoreCubit>(sl.get<StoreRepository>())),
-      bakong_(sl.get<BakongAccountsCubit>()) {
+StoreSettingsPage::StoreSettingsPage(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("StoreSettingsPage"));
+    auto repository = sl.maybeGet<StoreRepository>();
+    auto bakong = sl.isRegistered<BakongAccountsCubit>() && sl.isRegistered<StoreBakongRepository>() && sl.isRegistered<auth::AuthRepository>() ? sl.get<BakongAccountsCubit>() : nullptr;
+    if (!repository || !bakong) {
+        showMissingService(this, i18n(QStringLiteral("store.settings_title")), "[StoreSettingsPage]");
+        return;
+    }
+    cubit_ = std::make_shared<StoreCubit>(std::move(repository));
+    bakong_ = std::move(bakong);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -262,11 +270,12 @@ StoreSettingsPage::StoreSettingsPage(QWidget *parent)
 }
 
 StoreSettingsPage::~StoreSettingsPage() {
-    cubit_->close();
-    bakong_->close();
+    if (cubit_) cubit_->close();
+    if (bakong_) bakong_->close();
 }
 
 void StoreSettingsPage::reload() {
+    if (!cubit_) return;
     if (const auto storeId = store_settings_page_detail::signedInStoreId()) detached(cubit_->loadStore(*storeId), "[StoreSettingsPage]");
 }
 
