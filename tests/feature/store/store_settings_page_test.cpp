@@ -11,6 +11,7 @@
 #include "core/widgets/holder_scope.h"
 #include "core/widgets/list_state_views.h"
 #include "core/widgets/overlay_host.h"
+#include "feature/seller/presentation/home/feature_grids.h"
 #include "feature/store/presentation/bakong_accounts_card.h"
 #include "feature/store/presentation/bakong_accounts_cubit.h"
 #include "feature/store/presentation/store_cubit.h"
@@ -258,9 +259,25 @@ TEST_F(StoreSettingsScreen, RevealShowsFullIdsAfterThePasswordAndHideMasksThem) 
     EXPECT_TRUE(waitUntil([card] { return rowSubtitles(card).value(0).startsWith(QStringLiteral("so••••clb")); }));
 }
 
-TEST_F(StoreSettingsScreen, StaffWithSettingsOnlyGetsNoSaveButton) {
+TEST_F(StoreSettingsScreen, StaffWithSettingsOnlyOpensItFromTheTileWithoutASaveButton) {
     signInWithRights(demo::settingsStaff());
-    openPage();
+    host = new OverlayHost;
+    HolderScope::provide<permission::PermissionCubit>(host, permissions);
+    navigator = new Navigator;
+    host->setContent(navigator);
+    host->resize(1280, 800);
+    host->show();
+    QWidget *home = navigator->push(PageRoute{RouteSettings{QStringLiteral("/"), {}}, [](QWidget *parent) { return new QWidget(parent); }});
+    const auto items = seller::mainFeatureItems(home, {});
+    const auto tile = std::find_if(items.begin(), items.end(), [](const auto &item) {
+        return item.resource == QLatin1String("settings") && item.action == QLatin1String("manage");
+    });
+    ASSERT_NE(tile, items.end());
+    EXPECT_TRUE(permissions->hasPermission(tile->action, tile->resource));
+    EXPECT_FALSE(permissions->hasPermission(QStringLiteral("update"), QStringLiteral("store")));
+    tile->onTap();
+    page = qobject_cast<StoreSettingsPage *>(navigator->currentPage());
+    ASSERT_TRUE(page);
     StoreForm *form = waitForForm();
     ASSERT_TRUE(form);
     settle();
