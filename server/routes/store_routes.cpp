@@ -1,6 +1,7 @@
 #include "routes/store_routes.h"
 
 #include "backend.h"
+#include "routes/auth_routes.h"
 #include "routes/multipart_body.h"
 #include "routes/product_records.h"
 #include "routes/router.h"
@@ -176,6 +177,12 @@ bool bakongIdKnown(const QString &accountId) {
     return parts.size() == 2 && !parts[0].isEmpty() && !parts[1].isEmpty();
 }
 
+// Changing or removing a receiving account needs a fresh password check, as the client asks for.
+void requirePasswordCheck(Backend &backend, const Request &request) {
+    if (!passwordCheckOpen(backend.documents(), request.session.userId))
+        throw HttpError(403, QStringLiteral("Password verification required"), QStringLiteral("password_verification_required"));
+}
+
 int pageNumber(const Request &request, const QString &name, int fallback) {
     if (!request.query.hasQueryItem(name)) return fallback;
     bool ok = false;
@@ -241,12 +248,14 @@ void addStoreRoutes(Router &router, Backend &backend) {
     });
     router.add(QStringLiteral("PUT"), QStringLiteral("store/bakong/accounts/:id"), access, [b](const Request &request) {
         const Json account = d::ownAccount(*b, request);
+        d::requirePasswordCheck(*b, request);
         const auto saved = b->documents().update(seed::kBakongAccounts, textOf(account, "_id"), d::bakongChange(request.jsonBody(), false));
         if (saved->value("is_default", false)) d::clearOtherDefaults(*b, textOf(account, "store_id"), textOf(account, "_id"));
         return envelope(*saved, QStringLiteral("Bakong account updated"));
     });
     router.add(QStringLiteral("DELETE"), QStringLiteral("store/bakong/accounts/:id"), access, [b](const Request &request) {
         const Json account = d::ownAccount(*b, request);
+        d::requirePasswordCheck(*b, request);
         b->documents().remove(seed::kBakongAccounts, textOf(account, "_id"));
         return envelope({{"id", account.at("_id")}}, QStringLiteral("Bakong account deleted"));
     });

@@ -14,7 +14,8 @@ class Router;
 // that are not JPEG, PNG or WebP, and unknown keys.
 // The store's Bakong receiving accounts: GET "store/bakong/accounts" ("page", "limit" up to 50),
 // POST "store/bakong/accounts", PUT and DELETE "store/bakong/accounts/<id>"; writes need
-// ("store", "update"). 422 for an account id shorter than 3 characters, an e-mail without "@", a
+// ("store", "update"), and a change or removal also a passed "auth/verify-password" whose window
+// is still open (403 otherwise). 422 for an account id shorter than 3 characters, an e-mail without "@", a
 // currency other than "USD" or "KHR", a flag that is not a boolean, a "metadata" that is not an
 // object. One default account per store: a new default clears the others.
 // POST "bakong/verify" checks an account: an id that is not "<name>@<bank>" is refused (422).

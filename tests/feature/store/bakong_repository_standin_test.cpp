@@ -59,6 +59,9 @@ TEST_F(BakongRepositoryStandin, CreateUpdateDeleteSendTheirBodiesAndReadTheAnswe
     change.accountId = QStringLiteral("fresh2@wing");
     change.email = QStringLiteral("new@orvane.test");
     change.phoneNumber = QStringLiteral("012");
+    // A change needs a passed password check first.
+    EXPECT_THROW(await(repo->updateAccount(created.id, change)), UnauthorizedException);
+    EXPECT_TRUE(await(authRepo->verifyPasswordForSensitiveOps({demo::seller().password})).verified);
     const auto updated = await(repo->updateAccount(created.id, change));
     EXPECT_EQ(updated.accountId, QStringLiteral("fresh2@wing"));
     EXPECT_EQ(updated.currency, BakongAccountCurrency::khr);  // no currency sent: kept
