@@ -34,6 +34,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QProgressBar>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -257,6 +259,56 @@ TEST_F(StoreSettingsScreen, RevealShowsFullIdsAfterThePasswordAndHideMasksThem) 
     ASSERT_TRUE(waitUntil([card] { return rowSubtitles(card).value(0).startsWith(QStringLiteral("sokha_chan@aclb")); }));
     card->runAction(standin::seed::bakongAccountSeedId(1), BakongAccountsCard::MenuAction::toggleId);
     EXPECT_TRUE(waitUntil([card] { return rowSubtitles(card).value(0).startsWith(QStringLiteral("so••••clb")); }));
+}
+
+TEST_F(StoreSettingsScreen, WhileThePasswordIsCheckedTheCardIsBusyAndARunningRowCheckOnlyBlocksReverify) {
+    signInWithRights(demo::seller());
+    standin.holdAnswers(QStringLiteral("bakong/verify"));
+    openPage();
+    ASSERT_TRUE(waitForForm());
+    ASSERT_TRUE(waitUntil([this] { return standin.heldAnswerCount() == 1; }));  // the first row's check runs
+    settle();
+    auto *card = page->form()->bakongCard();
+    const auto reverify = card->findChildren<QToolButton *>(QStringLiteral("bakongReverify"));
+    const auto edit = card->findChildren<QToolButton *>(QStringLiteral("bakongEdit"));
+    ASSERT_EQ(reverify.size(), 3);
+    EXPECT_FALSE(reverify.at(0)->isEnabled());
+    EXPECT_TRUE(edit.at(0)->isEnabled());
+    standin.releaseHeldAnswers();
+    waitForChecks();
+
+    standin.holdAnswers(QStringLiteral("auth/verify-password"));
+    card->runAction(standin::seed::bakongAccountSeedId(2), BakongAccountsCard::MenuAction::edit);
+    ASSERT_TRUE(typePassword(testing_support::waitForSheetNamed(host, QStringLiteral("SensitiveOpsPasswordDialog"))));
+    ASSERT_TRUE(waitUntil([this] { return page->bakongCubit()->state().status == BakongAccountsStatus::verifying; }));
+    settle();
+    EXPECT_FALSE(card->addButton()->isEnabled());
+    EXPECT_TRUE(card->refreshButton()->isEnabled());
+    EXPECT_TRUE(card->busyBar()->isVisibleTo(card));
+    for (const char *name : {"bakongReverify", "bakongReveal", "bakongEdit", "bakongDelete"})
+        for (auto *button : card->findChildren<QToolButton *>(QString::fromLatin1(name)))
+            if (button->isVisibleTo(card)) EXPECT_FALSE(button->isEnabled()) << name;
+    standin.releaseHeldAnswers();
+    // The check passed: the editor opens with the account, and a save with an emptied full name sends null.
+    ModalSheet *sheet = testing_support::waitForSheetNamed(host, QStringLiteral("BakongAccountEditorSheet"));
+    ASSERT_TRUE(sheet);
+    auto *editor = qobject_cast<BakongAccountEditorSheet *>(sheet->content());
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->accountIdField()->text(), QStringLiteral("pp01_riel@wing"));
+    EXPECT_EQ(editor->currencyBox()->currentText(), QStringLiteral("KHR"));
+    editor->accountIdField()->setText(QStringLiteral("ab"));
+    editor->emailField()->setText(QStringLiteral("@"));
+    QTest::mouseClick(editor->submitButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(editor->accountIdField()->errorText(), QStringLiteral("Minimum 3 characters"));
+    EXPECT_FALSE(editor->emailField()->errorText());  // a bare at sign passes here
+    editor->accountIdField()->setText(QStringLiteral(" riel2@wing "));
+    editor->emailField()->setText(QStringLiteral("pp01@orvane.test"));
+    QTest::mouseClick(editor->submitButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([this] { return page->bakongCubit()->state().accounts.value(1).account.accountId == QLatin1String("riel2@wing"); }));
+    EXPECT_EQ(lastBody(QStringLiteral("PUT"), standin::seed::bakongAccountSeedId(2)),
+              QByteArray(R"({"account_id":"riel2@wing","phone_number":null,"full_name":null,"email":"pp01@orvane.test",)"
+                         R"("status":null,"currency":"KHR","is_default":false,"metadata":null})"));
 }
 
 TEST_F(StoreSettingsScreen, StaffWithSettingsOnlyOpensItFromTheTileWithoutASaveButton) {
