@@ -197,16 +197,18 @@ void StoreBrandingHeader::place() {
     }
     // Collapsed, the bar keeps the name alone; the chip and the logo give way first.
     const bool roomy = height() >= 170;
+    const bool withStatus = height() >= 110;
     logoArea_->setVisible(roomy);
-    status_->setVisible(height() >= 110);
+    status_->setVisible(withStatus);
     if (chip_) chip_->setVisible(height() >= 120);
     status_->adjustSize();
     name_->setFixedWidth(std::max(0, width() - 32));
     name_->setText(name_->fontMetrics().elidedText(fullName_, Qt::ElideRight, std::max(0, width() - 48)));
     name_->adjustSize();
     // Bottom centre: logo, name, status, packed upward from the bottom edge.
+    for (QWidget *w : {static_cast<QWidget *>(logoArea_), static_cast<QWidget *>(name_), static_cast<QWidget *>(status_)}) w->raise();
     int bottom = height() - 14;
-    if (!status_->isVisible()) {
+    if (!withStatus) {
         name_->move(16, (height() - name_->height()) / 2);
         return;
     }
