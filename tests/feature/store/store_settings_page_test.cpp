@@ -27,6 +27,7 @@
 #include "store_test_images.h"
 #include "support/djpeg_reader.h"
 #include "support/picking_file_dialogs.h"
+#include "support/screen_pages.h"
 #include "support/screen_window.h"
 #include "support/shipped_texts.h"
 
@@ -309,6 +310,30 @@ TEST_F(StoreSettingsScreen, WhileThePasswordIsCheckedTheCardIsBusyAndARunningRow
     EXPECT_EQ(lastBody(QStringLiteral("PUT"), standin::seed::bakongAccountSeedId(2)),
               QByteArray(R"({"account_id":"riel2@wing","phone_number":null,"full_name":null,"email":"pp01@orvane.test",)"
                          R"("status":null,"currency":"KHR","is_default":false,"metadata":null})"));
+}
+
+TEST_F(StoreSettingsScreen, CancellingThePasswordSaysSoOnlyForReveal) {
+    signInWithRights(demo::seller());
+    openPage();
+    ASSERT_TRUE(waitForForm());
+    waitForChecks();
+    auto *card = page->form()->bakongCard();
+    const auto messages = [this] { return testing_support::shownMessages(host); };
+    const auto cancelPassword = [this] {
+        ModalSheet *sheet = testing_support::waitForSheetNamed(host, QStringLiteral("SensitiveOpsPasswordDialog"));
+        auto *dialog = qobject_cast<SensitiveOpsPasswordDialog *>(sheet ? sheet->content() : nullptr);
+        if (dialog) QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+        waitUntil([] { return false; }, std::chrono::milliseconds(200));
+        return dialog != nullptr;
+    };
+    card->runAction(standin::seed::bakongAccountSeedId(1), BakongAccountsCard::MenuAction::edit);
+    ASSERT_TRUE(cancelPassword());
+    EXPECT_FALSE(messages().contains(QStringLiteral("Password verification required")));
+    EXPECT_TRUE(host->findChildren<BakongAccountEditorSheet *>().isEmpty());
+    card->runAction(standin::seed::bakongAccountSeedId(1), BakongAccountsCard::MenuAction::toggleId);
+    ASSERT_TRUE(cancelPassword());
+    EXPECT_TRUE(messages().contains(QStringLiteral("Password verification required")));
+    EXPECT_EQ(standin.requestCount(QStringLiteral("auth/verify-password")), 0);
 }
 
 TEST_F(StoreSettingsScreen, StaffWithSettingsOnlyOpensItFromTheTileWithoutASaveButton) {
