@@ -5,6 +5,7 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
@@ -33,9 +34,16 @@ QStringList galleryImageExtensions() {
             QStringLiteral("bmp"), QStringLiteral("gif")};
 }
 
-GalleryImage reencodeAsJpeg(const QString &source, int quality, const QString &folder) {
+GalleryImage reencodeAsJpeg(const QString &source, int quality, const QString &folder, int maxWidth) {
     QImageReader reader(source);
     reader.setAutoTransform(true);  // the photo as the camera held it
+    if (maxWidth > 0) {
+        // Scaled while decoding: a large photo never sits in memory at full size.
+        QSize size = reader.size();
+        if (reader.transformation() & QImageIOHandler::TransformationRotate90) size.transpose();
+        if (size.isValid() && size.width() > maxWidth)
+            reader.setScaledSize(QSize(maxWidth, std::max(1, int(qint64(size.height()) * maxWidth / size.width()))));
+    }
     QImage image = reader.read();
     if (image.isNull()) {
         qWarning().noquote() << kGalleryPickerLog << "cannot decode" << QFileInfo(source).fileName() << reader.errorString();
@@ -55,13 +63,19 @@ GalleryImage reencodeAsJpeg(const QString &source, int quality, const QString &f
     const QString name = QFileInfo(source).completeBaseName().left(40) + QLatin1Char('-') +
                          QUuid::createUuid().toString(QUuid::Id128).left(12) + QStringLiteral(".jpg");
     const QString path = QDir(target).filePath(name);
-    QImageWriter writer(path, "jpeg");
+    QFile file(path);
+    // Owner-only from the first byte: the picture may be private until the owner saves it.
+    const bool opened = file.open(QIODevice::WriteOnly | QIODevice::NewOnly) &&
+                        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QImageWriter writer(&file, "jpeg");
     writer.setQuality(std::clamp(quality, 0, 100));
-    if (!writer.write(image)) {
+    if (!opened || !writer.write(image)) {
         qWarning().noquote() << kGalleryPickerLog << "cannot write" << name << writer.errorString();
+        file.close();
         QFile::remove(path);
         return {std::nullopt, QStringLiteral("shared_widgets.image_picker.save_failed")};
     }
+    file.close();
     return {path, std::nullopt};
 }
 
@@ -77,5 +91,5 @@ QCoro::Task<GalleryImage> pickGalleryImage(GalleryImageRequest request) {
         co_return GalleryImage{};
     }
     if (paths.isEmpty()) co_return GalleryImage{};
-    co_return reencodeAsJpeg(paths.first(), request.quality, request.folder);
+    co_return reencodeAsJpeg(paths.first(), request.quality, request.folder, request.maxWidth);
 }

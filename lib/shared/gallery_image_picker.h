@@ -15,6 +15,7 @@ struct GalleryImageRequest {
     int quality = 80;            // JPEG quality, 0 to 100
     QString label;               // the picker's name for the file types
     QString folder;              // where the JPEG goes; the cache folder when empty
+    int maxWidth = 0;            // wider images are scaled down to this width; 0 keeps the width
 };
 
 // What a pick came to: nothing (cancelled or no picker), the new file, or a translation key of
@@ -34,4 +35,6 @@ QCoro::Task<GalleryImage> pickGalleryImage(GalleryImageRequest request);
 
 // The re-encoding alone: "shared_widgets.image_picker.unreadable" when `source` does not decode,
 // "shared_widgets.image_picker.save_failed" when the JPEG cannot be written.
-GalleryImage reencodeAsJpeg(const QString &source, int quality, const QString &folder = {});
+// The JPEG is readable by its owner only. `maxWidth` above 0 scales a wider image down while it
+// is decoded, keeping its proportions.
+GalleryImage reencodeAsJpeg(const QString &source, int quality, const QString &folder = {}, int maxWidth = 0);

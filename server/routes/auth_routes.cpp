@@ -3,7 +3,9 @@
 #include "backend.h"
 #include "routes/router.h"
 #include "seed/demo_seed.h"
+#include "store/document_store.h"
 #include "store/ids.h"
+#include "store/json_text.h"
 
 #include <optional>
 
@@ -284,8 +286,9 @@ void addAuthRoutes(Router &router, Backend &backend) {
     router.add(QStringLiteral("POST"), QStringLiteral("auth/verify-password"), kSessionOnly, [b](const Request &request) {
         const auto password = requireText(request.jsonBody(), "password");
         const bool verified = b->accounts().passwordMatches(request.session.userId, password);
-        return envelope({{"verified", verified},
-                         {"expires_at", str(isoUtc(nowMs() + (verified ? kPasswordCheckValidMs : 0)))}});
+        const qint64 until = nowMs() + (verified ? kPasswordCheckValidMs : 0);
+        if (verified) recordPasswordCheck(b->documents(), request.session.userId, until);
+        return envelope({{"verified", verified}, {"expires_at", str(isoUtc(until))}});
     });
 
     // The renewal answer is bare (no envelope), as the client's renewal connection expects.
@@ -298,6 +301,20 @@ void addAuthRoutes(Router &router, Backend &backend) {
         if (!pair) return Reply::json(401, {{"success", false}, {"message", "Invalid refresh token"}});
         return Reply::json(200, {{"access_token", str(pair->accessToken)}, {"refresh_token", str(pair->refreshToken)}});
     });
+}
+
+void recordPasswordCheck(DocumentStore &documents, const QString &userId, qint64 untilMs) {
+    const auto found = documents.findBy(kPasswordChecks, QStringLiteral("user_id"), str(userId));
+    if (found.empty())
+        documents.create(kPasswordChecks, {{"user_id", str(userId)}, {"until_ms", untilMs}});
+    else
+        documents.update(kPasswordChecks, textOf(found.front(), "_id"), {{"until_ms", untilMs}});
+}
+
+bool passwordCheckOpen(const DocumentStore &documents, const QString &userId) {
+    for (const auto &check : documents.findBy(kPasswordChecks, QStringLiteral("user_id"), str(userId)))
+        if (check.value("until_ms", qint64(0)) >= nowMs()) return true;
+    return false;
 }
 
 } // namespace standin

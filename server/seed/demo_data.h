@@ -48,6 +48,11 @@ inline constexpr const char *kFlashSaleStaffPassword = "Demo#2026";
 inline constexpr const char *kFlashSaleStaffId = "66a0000000000000000000a4";
 inline constexpr const char *kFlashSaleStaffEmail = "flash.sales@orvane.test";
 inline constexpr const char *kFlashSaleStaffUserName = "flash_sales";
+// Staff of PP01 with only "settings.manage": opens the store settings, cannot save them.
+inline constexpr const char *kSettingsStaffPassword = "Demo#2026";
+inline constexpr const char *kSettingsStaffId = "66a0000000000000000000a5";
+inline constexpr const char *kSettingsStaffEmail = "settings.staff@orvane.test";
+inline constexpr const char *kSettingsStaffUserName = "settings_staff";
 // A second "Cashier" of PP01, whose shift is open on the Back Counter.
 inline constexpr const char *kCashierId = "66a000000000000000000006";
 inline constexpr const char *kCashierEmail = "cashier@orvane.test";

@@ -12,6 +12,7 @@
 #include "seed/permission_catalog.h"
 #include "seed/pos_seed.h"
 #include "seed/promotion_seed.h"
+#include "seed/store_seed.h"
 #include "seed/review_seed.h"
 #include "seed/unit_seed.h"
 #include "store/accounts.h"
@@ -119,6 +120,11 @@ void seedDemoData(DocumentStore &documents, Accounts &accounts, int posProductCo
     accounts.grantRole(q(kFlashSaleStaffId), q(kStoreBattambangId),
                        role(accounts, kStoreBattambangId, "Flash sales", "flash_sales", "Runs the flash sales",
                             {QStringLiteral("promotion.view"), QStringLiteral("flash_sale.manage")}));
+    addUser(documents, accounts, {kSettingsStaffId, kSettingsStaffUserName, "Settings", "Staff", kSettingsStaffEmail,
+                                  nullptr, "store", kSettingsStaffPassword, true, false});
+    accounts.grantRole(q(kSettingsStaffId), q(kStorePhnomPenhId),
+                       role(accounts, kStorePhnomPenhId, "Settings", "settings_staff", "Looks after the store settings",
+                            {QStringLiteral("settings.manage")}));
     accounts.grantRole(q(kCashierId), q(kStorePhnomPenhId),
                        role(accounts, kStorePhnomPenhId, "Cashier", "cashier", "Sells at the counter", cashierGrants()));
     addUser(documents, accounts, {kAccountantId, kAccountantUserName, "Chantha", "Ouk", kAccountantEmail, nullptr,
@@ -139,6 +145,7 @@ void seedDemoData(DocumentStore &documents, Accounts &accounts, int posProductCo
     seedReviews(documents);
     seedOrderDemoData(documents);
     seedPromotions(documents);
+    seedStoreProfiles(documents);
 }
 
 } // namespace standin::seed

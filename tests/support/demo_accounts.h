@@ -61,6 +61,11 @@ inline Account flashSaleStaff() {
     return {QString::fromUtf8(standin::seed::kFlashSaleStaffEmail), QString::fromUtf8(standin::seed::kFlashSaleStaffPassword),
             QString::fromUtf8(standin::seed::kFlashSaleStaffUserName), QString::fromUtf8(standin::seed::kFlashSaleStaffId)};
 }
+// Staff of PP01 with only "settings.manage".
+inline Account settingsStaff() {
+    return {QString::fromUtf8(standin::seed::kSettingsStaffEmail), QString::fromUtf8(standin::seed::kSettingsStaffPassword),
+            QString::fromUtf8(standin::seed::kSettingsStaffUserName), QString::fromUtf8(standin::seed::kSettingsStaffId)};
+}
 
 inline const char *kSellerPhone = standin::seed::kSellerPhone;
 inline QString storePhnomPenhId() { return QString::fromUtf8(standin::seed::kStorePhnomPenhId); }   // PP01

@@ -20,7 +20,7 @@
 #include "feature/reports/presentation/reports_page.h"
 #include "feature/roles/presentation/roles_page.h"
 #include "feature/spin/spin_placeholder_pages.h"
-#include "feature/store/store_placeholder_pages.h"
+#include "feature/store/presentation/store_settings_page.h"
 #include "feature/store_analytics/presentation/pages/store_overview_page.h"
 #include "feature/store_management/store_management_placeholder_pages.h"
 #include "feature/store_users/presentation/store_users_page.h"
