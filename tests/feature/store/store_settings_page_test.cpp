@@ -381,7 +381,7 @@ TEST_F(StoreSettingsScreen, Screenshots) {
     signInWithRights(demo::seller());
     for (const char *language : {"en", "km"}) {
         Localization::instance().setLanguage(QString::fromLatin1(language));
-        for (const QSize size : {QSize(1440, 900), QSize(560, 1000)}) {
+        for (const QSize size : {QSize(1280, 800), QSize(599, 900)}) {
             SCOPED_TRACE(std::string(language) + " " + std::to_string(size.width()));
             openPage(size);
             ASSERT_TRUE(waitForForm());
@@ -393,7 +393,7 @@ TEST_F(StoreSettingsScreen, Screenshots) {
             page->form()->scrollArea()->ensureWidgetVisible(card);
             settle();
             testing_support::saveScreenshot(host, QStringLiteral("store_settings_bakong_masked_") + suffix);
-            if (size.width() == 560 && QLatin1String(language) == QLatin1String("en")) {
+            if (size.width() == 599 && QLatin1String(language) == QLatin1String("en")) {
                 card->runAction(standin::seed::bakongAccountSeedId(1), BakongAccountsCard::MenuAction::toggleId);
                 ModalSheet *password = testing_support::waitForSheetNamed(host, QStringLiteral("SensitiveOpsPasswordDialog"));
                 if (password) password->finishAnimationForTesting();
