@@ -309,10 +309,12 @@ TEST_F(DashboardTest, SheetOffersWhatThePermissionsAllowAndReloadsOnlyAfterAReco
         QTest::mouseClick(sheet->content()->findChild<QWidget *>(QLatin1String(action)), Qt::LeftButton);
         ASSERT_TRUE(waitUntil([&] { return isItsPage(navigator->currentPage()); })) << action;
         QPointer<QWidget> actionPage = navigator->currentPage();
+        // The action page may read stock of its own while it is open; only the list's reload counts.
+        const int before = inventoryRequests();
         finishStockPage(actionPage, true);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(actionPage.isNull()) << action;
-        ASSERT_TRUE(waitUntil([&] { return inventoryRequests() == 1 && loaded(page); })) << action;
+        ASSERT_TRUE(waitUntil([&] { return inventoryRequests() == before + 1 && loaded(page); })) << action;
         EXPECT_EQ(navigator->currentPage(), page);
     }
 }
