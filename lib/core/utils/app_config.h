@@ -10,6 +10,7 @@ struct AppConfig {
     QString appToken;            // bearer sent without a session and by calls that ask for it
     QUrl addressSearchUrl;
     QUrl mapTileUrl;             // a template with {z}/{x}/{y}
+    QString packageId;           // names the application to outside services (the tiles' User-Agent)
     QString defaultPrinterAddress;
     QString chatBotName;
     QString invoiceSenderName;    // the shop on invoices and their documents' producer
