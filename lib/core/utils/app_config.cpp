@@ -65,6 +65,7 @@ void applyFile(AppConfig &config, const QString &path) {
     readUrl(*parsed, "address_search_url", config.addressSearchUrl);
     readUrl(*parsed, "map_tile_url", config.mapTileUrl);
     readText(*parsed, "package_id", config.packageId);
+    readUrl(*parsed, "location_settings_url", config.locationSettingsUrl);
     readText(*parsed, "default_printer_address", config.defaultPrinterAddress);
     readText(*parsed, "chat_bot_name", config.chatBotName);
     readText(*parsed, "invoice_sender_name", config.invoiceSenderName);
@@ -94,6 +95,7 @@ AppConfig AppConfig::load() {
     readEnvUrl("ORVANE_ADDRESS_SEARCH_URL", config.addressSearchUrl);
     readEnvUrl("ORVANE_MAP_TILE_URL", config.mapTileUrl);
     readEnv("ORVANE_PACKAGE_ID", config.packageId);
+    readEnvUrl("ORVANE_LOCATION_SETTINGS_URL", config.locationSettingsUrl);
     readEnv("ORVANE_DEFAULT_PRINTER_ADDRESS", config.defaultPrinterAddress);
     readEnv("ORVANE_CHAT_BOT_NAME", config.chatBotName);
     readEnv("ORVANE_INVOICE_SENDER_NAME", config.invoiceSenderName);

@@ -11,6 +11,7 @@ struct AppConfig {
     QUrl addressSearchUrl;
     QUrl mapTileUrl;             // a template with {z}/{x}/{y}
     QString packageId;           // names the application to outside services (the tiles' User-Agent)
+    QUrl locationSettingsUrl;    // the system's location settings page; empty: none to open
     QString defaultPrinterAddress;
     QString chatBotName;
     QString invoiceSenderName;    // the shop on invoices and their documents' producer
