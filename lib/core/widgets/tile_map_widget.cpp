@@ -43,7 +43,7 @@ TileMapWidget::TileMapWidget(TileMapOptions options, QWidget *parent)
     : QWidget(parent), options_(std::move(options)), tiles_(tile_map_detail::kMemoryTiles) {
     if (options_.tileUrlTemplate.isEmpty() || options_.packageId.isEmpty()) {
         const AppConfig config = AppConfig::load();
-        if (options_.tileUrlTemplate.isEmpty()) options_.tileUrlTemplate = config.mapTileUrl.toString(QUrl::FullyDecoded);
+        if (options_.tileUrlTemplate.isEmpty()) options_.tileUrlTemplate = QUrl::fromPercentEncoding(config.mapTileUrl.toEncoded());
         if (options_.packageId.isEmpty()) options_.packageId = config.packageId;
     }
     if (options_.cacheDirectory.isEmpty())
