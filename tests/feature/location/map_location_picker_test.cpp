@@ -256,13 +256,13 @@ TEST_P(MapPickerPermissions, EndAsTheirAnswerSays) {
     settle();
     EXPECT_TRUE(part<QToolButton>("pickerLocate")->isEnabled());
     if (path.dialogMessageKey) {
-        auto *sheet = testing_support::waitForSheetNamed(host, QStringLiteral("pickerPermissionDialog"));
+        auto *sheet = testing_support::waitForSheetNamed(host, QStringLiteral("locationPermissionDialog"));
         ASSERT_TRUE(sheet);
-        EXPECT_EQ(sheet->findChild<QLabel *>(QStringLiteral("pickerPermissionMessage"))->text(),
+        EXPECT_EQ(sheet->findChild<QLabel *>(QStringLiteral("locationPermissionMessage"))->text(),
                   i18n(QString::fromLatin1(path.dialogMessageKey)));
-        EXPECT_TRUE(sheet->findChild<QPushButton *>(QStringLiteral("pickerPermissionSkip")));
-        EXPECT_EQ(sheet->findChild<QPushButton *>(QStringLiteral("pickerPermissionOpenSettings")) != nullptr, path.openSettings);
-        sheet->findChild<QPushButton *>(QStringLiteral("pickerPermissionSkip"))->click();
+        EXPECT_TRUE(sheet->findChild<QPushButton *>(QStringLiteral("locationPermissionClose")));
+        EXPECT_EQ(sheet->findChild<QPushButton *>(QStringLiteral("locationPermissionOpenSettings")) != nullptr, path.openSettings);
+        sheet->findChild<QPushButton *>(QStringLiteral("locationPermissionClose"))->click();
     }
     if (path.warning) {
         ASSERT_TRUE(waitUntil([&] {

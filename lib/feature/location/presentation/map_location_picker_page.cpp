@@ -1,17 +1,14 @@
 #include "feature/location/presentation/map_location_picker_page.h"
 
 #include "core/i18n/i18n.h"
-#include "core/platform/plugin_registry.h"
-#include "core/platform/url_launcher.h"
 #include "core/routing/navigator.h"
 #include "core/services/geocoding_service.h"
 #include "core/state/detached.h"
-#include "core/utils/app_config.h"
 #include "core/widgets/app_message.h"
 #include "core/widgets/busy_spinner.h"
 #include "core/widgets/icon_font.h"
-#include "core/widgets/modal_sheet.h"
 #include "core/widgets/refresh_clock.h"
+#include "feature/location/presentation/location_permission_dialog.h"
 #include "feature/location/presentation/map_location_picker_cubit.h"
 
 #include <QFrame>
@@ -350,51 +347,12 @@ void MapLocationPickerPage::locate() {
 }
 
 void MapLocationPickerPage::showPermissionDialog(bool permanent) {
-    auto *content = new QWidget;
-    content->setObjectName(QStringLiteral("pickerPermissionDialog"));
-    auto *layout = new QVBoxLayout(content);
-    layout->setContentsMargins(24, 22, 24, 18);
-    layout->setSpacing(12);
-    auto *title = new QLabel(i18n(QStringLiteral("location.picker.permission.title")), content);
-    title->setStyleSheet(QStringLiteral("font-weight: 600; font-size: 17px;"));
-    auto *message = new QLabel(i18n(permanent ? QStringLiteral("location.picker.permission.permanent_message")
-                                              : QStringLiteral("location.picker.permission.temporary_message")),
-                               content);
-    message->setObjectName(QStringLiteral("pickerPermissionMessage"));
-    message->setWordWrap(true);
-    layout->addWidget(title);
-    layout->addWidget(message);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto *skip = new QPushButton(i18n(QStringLiteral("location.picker.permission.skip")), content);
-    skip->setObjectName(QStringLiteral("pickerPermissionSkip"));
-    skip->setFlat(true);
-    buttons->addWidget(skip);
-    QPointer<QWidget> guard(content);
-    connect(skip, &QPushButton::clicked, content, [guard] {
-        if (auto *sheet = guard ? ModalSheet::of(guard) : nullptr) sheet->closeWith();
-    });
-    if (permanent) {
-        auto *open = new QPushButton(i18n(QStringLiteral("common.open_settings")), content);
-        open->setObjectName(QStringLiteral("pickerPermissionOpenSettings"));
-        open->setStyleSheet(QStringLiteral("QPushButton { background: #1E6FD9; color: white; border: none; border-radius: 10px;"
-                                           " padding: 8px 16px; font-weight: 600; }"));
-        buttons->addWidget(open);
-        connect(open, &QPushButton::clicked, content, [guard] {
-            if (auto *sheet = guard ? ModalSheet::of(guard) : nullptr) sheet->closeWith();
-            const QUrl settings = AppConfig::load().locationSettingsUrl;
-            const auto launcher = PluginRegistry::instance().find<UrlLauncher>();
-            bool opened = false;
-            try {
-                opened = launcher && !settings.isEmpty() && launcher->openUrl(settings);
-            } catch (const std::exception &) {
-                opened = false;
-            }
-            if (!opened) qWarning().noquote() << "[MapLocationPickerPage] the location settings could not be opened";
-        });
-    }
-    layout->addLayout(buttons);
-    ModalSheet::show(this, content, ModalSheet::Options{.kind = ModalSheet::Kind::dialog});
+    showLocationPermissionDialog(this,
+                                 {QStringLiteral("location.picker.permission.title"),
+                                  permanent ? QStringLiteral("location.picker.permission.permanent_message")
+                                            : QStringLiteral("location.picker.permission.temporary_message"),
+                                  QStringLiteral("location.picker.permission.skip")},
+                                 permanent);
 }
 
 } // namespace location
