@@ -244,7 +244,8 @@ TEST_F(LocationFormScreen, APageRemovedWhileItsSaveIsHeldIsHarmless) {
     save();
     ASSERT_TRUE(waitUntil([&] { return standin.heldAnswerCount() == 1; }));
     navigator->removePage(page);
-    settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(page.isNull());
     standin.releaseHeldAnswers();
     QTest::qWait(50);
     EXPECT_TRUE(saved->isEmpty());
