@@ -28,53 +28,14 @@ namespace location_form_test {
 using location::LocationFormPage;
 using testing_support::waitUntil;
 
-class FormGeolocation final : public Geolocation {
-public:
-    QCoro::Task<bool> serviceEnabled() override { co_return true; }
-    QCoro::Task<LocationPermission> checkPermission() override { co_return permission; }
-    QCoro::Task<LocationPermission> requestPermission() override { co_return LocationPermission::denied; }
-    QCoro::Task<std::optional<GeoPosition>> currentPosition(int) override {
-        std::optional<GeoPosition> out = position;
-        co_return out;
-    }
-    LocationPermission permission = LocationPermission::whileInUse;
-    std::optional<GeoPosition> position;
-};
-
-class LocationFormScreen : public location_testing::LocationStandinTest {
+class LocationFormScreen : public location_testing::LocationScreenTest {
 protected:
-    void SetUp() override {
-        LocationStandinTest::SetUp();
-        Localization::instance().setTexts(QStringLiteral("en"), testing_support::readShippedTexts(QStringLiteral("en")));
-        Localization::instance().setTexts(QStringLiteral("km"), testing_support::readShippedTexts(QStringLiteral("km")));
-        Localization::instance().setLanguage(QStringLiteral("en"));
-        previousGeolocation = PluginRegistry::instance().find<Geolocation>();
-        PluginRegistry::instance().set<Geolocation>(geolocation);
-    }
-    void TearDown() override {
-        standin.releaseHeldAnswers();
-        delete host;
-        QCoreApplication::processEvents();
-        PluginRegistry::instance().set<Geolocation>(previousGeolocation);
-        Localization::instance().setLanguage(QStringLiteral("en"));
-        Localization::instance().setTexts(QStringLiteral("en"), Json::object());
-        Localization::instance().setTexts(QStringLiteral("km"), Json::object());
-        LocationStandinTest::TearDown();
-    }
-
     void open(std::optional<location::LocationModel> edited = std::nullopt, QSize size = {1440, 900}) {
-        if (!host) {
-            host = new OverlayHost;
-            navigator = new Navigator;
-            host->setContent(navigator);
-            navigator->push(PageRoute{{QStringLiteral("/"), {}}, [](QWidget *parent) { return new QWidget(parent); }});
-        }
-        host->resize(size);
-        host->show();
+        showWindow(size);
         LocationFormPage::Options options;
         options.repository = repo;
         options.geocoding = std::make_shared<GeocodingService>(config.addressSearchUrl);
-        options.map.tileUrlTemplate = QUrl::fromPercentEncoding(config.mapTileUrl.toEncoded());
+        options.map.tileUrlTemplate = tileTemplate();
         options.map.packageId = QStringLiteral("test.orvane.form");
         options.map.cacheDirectory = tileCache.path();
         page = qobject_cast<LocationFormPage *>(navigator->push(PageRoute{
@@ -83,10 +44,6 @@ protected:
         ASSERT_TRUE(page);
         saved = std::make_unique<QSignalSpy>(page.data(), &LocationFormPage::saved);
         settle();
-    }
-    static void settle() {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        QCoreApplication::processEvents();
     }
     CustomTextField *field(const char *name) const { return page->findChild<CustomTextField *>(QString::fromLatin1(name)); }
     void fill(const QString &name, const QString &address) {
@@ -112,11 +69,6 @@ protected:
         return texts;
     }
 
-    std::shared_ptr<FormGeolocation> geolocation = std::make_shared<FormGeolocation>();
-    std::shared_ptr<Geolocation> previousGeolocation;
-    QTemporaryDir tileCache;
-    OverlayHost *host = nullptr;
-    Navigator *navigator = nullptr;
     QPointer<LocationFormPage> page;
     std::unique_ptr<QSignalSpy> saved;
 };

@@ -25,35 +25,13 @@ using location::LocationListPage;
 using location::LocationListStatus;
 using testing_support::waitUntil;
 
-class LocationListScreen : public location_testing::LocationStandinTest {
+class LocationListScreen : public location_testing::LocationScreenTest {
 protected:
-    void SetUp() override {
-        LocationStandinTest::SetUp();
-        Localization::instance().setTexts(QStringLiteral("en"), testing_support::readShippedTexts(QStringLiteral("en")));
-        Localization::instance().setTexts(QStringLiteral("km"), testing_support::readShippedTexts(QStringLiteral("km")));
-        Localization::instance().setLanguage(QStringLiteral("en"));
-    }
-    void TearDown() override {
-        standin.releaseHeldAnswers();
-        delete host;
-        QCoreApplication::processEvents();
-        Localization::instance().setLanguage(QStringLiteral("en"));
-        Localization::instance().setTexts(QStringLiteral("en"), Json::object());
-        Localization::instance().setTexts(QStringLiteral("km"), Json::object());
-        LocationStandinTest::TearDown();
-    }
     void open(QSize size = {1440, 900}) {
-        if (!host) {
-            host = new OverlayHost;
-            navigator = new Navigator;
-            host->setContent(navigator);
-            navigator->push(PageRoute{{QStringLiteral("/"), {}}, [](QWidget *parent) { return new QWidget(parent); }});
-        }
-        host->resize(size);
-        host->show();
+        showWindow(size);
         LocationListPage::Options options;
         options.repository = repo;
-        options.map.tileUrlTemplate = QUrl::fromPercentEncoding(config.mapTileUrl.toEncoded());
+        options.map.tileUrlTemplate = tileTemplate();
         options.map.cacheDirectory = tileCache.path();
         auto picks = picked;
         page = qobject_cast<LocationListPage *>(navigator->push(PageRoute{
@@ -67,8 +45,7 @@ protected:
         ASSERT_TRUE(waitUntil([&] {
             return state().status != LocationListStatus::loading && !state().isFetchingMore && state().locations.size() == count;
         })) << state().locations.size();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        QCoreApplication::processEvents();
+        settle();
     }
     QList<QWidget *> cards() const {
         QList<QWidget *> out;
@@ -87,9 +64,6 @@ protected:
         QTest::keyClick(field, Qt::Key_Return);
     }
 
-    QTemporaryDir tileCache;
-    OverlayHost *host = nullptr;
-    Navigator *navigator = nullptr;
     QPointer<LocationListPage> page;
     std::shared_ptr<QList<location::LocationModel>> picked = std::make_shared<QList<location::LocationModel>>();
 };

@@ -27,56 +27,15 @@ namespace map_picker_test {
 using testing_support::waitUntil;
 using location::MapLocationPickerPage;
 
-class PickerGeolocation final : public Geolocation {
-public:
-    QCoro::Task<bool> serviceEnabled() override { co_return serviceOn; }
-    QCoro::Task<LocationPermission> checkPermission() override { co_return permission; }
-    QCoro::Task<LocationPermission> requestPermission() override { co_return answer; }
-    QCoro::Task<std::optional<GeoPosition>> currentPosition(int) override {
-        std::optional<GeoPosition> out = position;
-        co_return out;
-    }
-    bool serviceOn = true;
-    LocationPermission permission = LocationPermission::whileInUse;
-    LocationPermission answer = LocationPermission::denied;
-    std::optional<GeoPosition> position;
-};
-
-class MapPickerScreen : public location_testing::LocationStandinTest {
+class MapPickerScreen : public location_testing::LocationScreenTest {
 protected:
-    void SetUp() override {
-        LocationStandinTest::SetUp();
-        Localization::instance().setTexts(QStringLiteral("en"), testing_support::readShippedTexts(QStringLiteral("en")));
-        Localization::instance().setTexts(QStringLiteral("km"), testing_support::readShippedTexts(QStringLiteral("km")));
-        Localization::instance().setLanguage(QStringLiteral("en"));
-        previousGeolocation = PluginRegistry::instance().find<Geolocation>();
-        PluginRegistry::instance().set<Geolocation>(geolocation);
-    }
-    void TearDown() override {
-        standin.releaseHeldAnswers();
-        delete host;
-        QCoreApplication::processEvents();
-        PluginRegistry::instance().set<Geolocation>(previousGeolocation);
-        Localization::instance().setLanguage(QStringLiteral("en"));
-        Localization::instance().setTexts(QStringLiteral("en"), Json::object());
-        Localization::instance().setTexts(QStringLiteral("km"), Json::object());
-        LocationStandinTest::TearDown();
-    }
-
     void open(std::optional<double> latitude = std::nullopt, std::optional<double> longitude = std::nullopt,
               QSize size = {1440, 900}) {
-        if (!host) {
-            host = new OverlayHost;
-            navigator = new Navigator;
-            host->setContent(navigator);
-            navigator->push(PageRoute{{QStringLiteral("/"), {}}, [](QWidget *parent) { return new QWidget(parent); }});
-        }
-        host->resize(size);
-        host->show();
+        showWindow(size);
         MapLocationPickerPage::Options options;
         options.geocoding = std::make_shared<GeocodingService>(config.addressSearchUrl);
         options.clock = clock;
-        options.map.tileUrlTemplate = QUrl::fromPercentEncoding(config.mapTileUrl.toEncoded());
+        options.map.tileUrlTemplate = tileTemplate();
         options.map.packageId = QStringLiteral("test.orvane.picker");
         options.map.cacheDirectory = tileCache.path();
         page = qobject_cast<MapLocationPickerPage *>(navigator->push(PageRoute{
@@ -85,10 +44,6 @@ protected:
         ASSERT_TRUE(page);
         spy = std::make_unique<QSignalSpy>(page.data(), &MapLocationPickerPage::picked);
         settle();
-    }
-    static void settle() {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        QCoreApplication::processEvents();
     }
     template <class T>
     T *part(const char *name) const {
@@ -113,12 +68,7 @@ protected:
         return spy->isEmpty() ? location::PickedLocation{} : spy->takeFirst().at(0).value<location::PickedLocation>();
     }
 
-    std::shared_ptr<PickerGeolocation> geolocation = std::make_shared<PickerGeolocation>();
-    std::shared_ptr<Geolocation> previousGeolocation;
     std::shared_ptr<testing_support::ManualRefreshClock> clock = std::make_shared<testing_support::ManualRefreshClock>();
-    QTemporaryDir tileCache;
-    OverlayHost *host = nullptr;
-    Navigator *navigator = nullptr;
     QPointer<MapLocationPickerPage> page;
     std::unique_ptr<QSignalSpy> spy;
 };

@@ -396,9 +396,8 @@ void LocationFormPage::submit() {
     const bool addressValid = addressLine1_->validate();
     if (!nameValid || !addressValid) return;
     const QString line2 = addressLine2_.trimmed();
-    const Status status = active_ ? Status::active : Status::inactive;
-    if (!location_) {
-        CreateLocationPayload payload;
+    // Both bodies carry the same values; the contact fields stay empty.
+    const auto fill = [&](auto &payload) {
         payload.name = name_->text().trimmed();
         payload.addressLine1 = addressLine1_->text().trimmed();
         payload.addressLine2 = line2.isEmpty() ? std::nullopt : std::optional<QString>(line2);
@@ -408,21 +407,16 @@ void LocationFormPage::submit() {
         payload.postalCode = postalCode_.trimmed();
         payload.latitude = latitude_;
         payload.longitude = longitude_;
-        payload.status = status;
+        payload.status = active_ ? Status::active : Status::inactive;
+    };
+    if (!location_) {
+        CreateLocationPayload payload;
+        fill(payload);
         bloc_->add(CreateLocation{std::move(payload)});
         return;
     }
     UpdateLocationPayload payload;
-    payload.name = name_->text().trimmed();
-    payload.addressLine1 = addressLine1_->text().trimmed();
-    payload.addressLine2 = line2.isEmpty() ? std::nullopt : std::optional<QString>(line2);
-    payload.city = city_.trimmed();
-    payload.state = state_.trimmed();
-    payload.country = country_.trimmed();
-    payload.postalCode = postalCode_.trimmed();
-    payload.latitude = latitude_;
-    payload.longitude = longitude_;
-    payload.status = status;
+    fill(payload);
     bloc_->add(UpdateLocation{location_->id, std::move(payload)});
 }
 
