@@ -1,6 +1,7 @@
 #include "register_generated_plugins.h"
 
 #include "dbus_desktop_notifications.h"
+#include "desktop_url_launcher.h"
 #include "host_package_info.h"
 #include "keychain_secure_store.h"
 #include "lazy_platform_plugins.h"
@@ -40,7 +41,7 @@ void registerGeneratedPlugins(PluginRegistry &registry, std::shared_ptr<WindowCh
     registry.set<PackageInfo>(std::make_shared<HostPackageInfo>());
     registry.set<PrintDialog>(std::make_shared<LazyPrintDialog>(plugins, fileDialogs));
     registry.set<Preferences>(std::make_shared<SettingsPreferences>());
-    registry.set<UrlLauncher>(std::make_shared<UnavailableUrlLauncher>());
+    registry.set<UrlLauncher>(std::make_shared<DesktopUrlLauncher>());
     registry.set<VideoPlayer>(std::make_shared<LazyVideoPlayer>(plugins));
     registry.set<AppFolders>(std::make_shared<StandardAppFolders>());
 }

@@ -13,6 +13,8 @@
 #include "routes/notification_routes.h"
 #include "routes/router.h"
 #include "routes/test_routes.h"
+#include "routes/location_routes.h"
+#include "routes/tile_routes.h"
 #include "routes/unit_routes.h"
 #include "routes/user_routes.h"
 #include "routes/media_routes.h"
@@ -152,6 +154,7 @@ bool MarketplaceServer::start(QString *error) {
     addProductPhotoRoutes(*router_, *backend_);
     addReviewRoutes(*router_, *backend_);
     addUnitRoutes(*router_, *backend_, options_.testRoutes);
+    addLocationRoutes(*router_, *backend_);
     addRoleRoutes(*router_, *backend_);
     addStaffRoutes(*router_, *backend_);
     addCategoryRoutes(*router_, *backend_);
@@ -292,6 +295,8 @@ bool MarketplaceServer::handleRequest(const QHttpServerRequest &incoming, QTcpSo
             reply = dispatch(request, segments);
         } else if (isAddressSearchPath(rawPath)) {
             reply = answerAddressSearch(request, rawPath);
+        } else if (isTilePath(rawPath)) {
+            reply = answerTile(request, rawPath);
         } else {
             reply = failure(404, QStringLiteral("Not found"), QStringLiteral("not_found"));
         }

@@ -28,6 +28,8 @@ struct Place {
     const char *suburb;
     const char *district;
     const char *postcode;
+    const char *town = "";   // a place outside the capital: "town" and "province" in its address
+    bool withoutLat = false; // an answer that lost its "lat", as the real service sometimes sends
 };
 
 // Address parts a place does not have are empty and left out of its answer.
@@ -39,6 +41,10 @@ const Place kPlaces[] = {
     {1005, "Russian Market", 11.5388, 104.9174, "", "Street 155", "Toul Tom Poung 1", "Chamkar Mon", "120408"},
     {1006, "Wat Phnom", 11.5762, 104.9230, "", "Street 96", "Wat Phnom", "Daun Penh", "120211"},
     {1007, "Toul Tom Poung", 11.5412, 104.9146, "", "", "Toul Tom Poung 2", "Chamkar Mon", "120409"},
+    {1008, "Kampong Cham Riverside Market", 11.9934, 105.4635, "", "Preah Sihanouk Street", "Veal Vong", "", "030101",
+     "Kampong Cham"},
+    {1009, "Koh Pich Exhibition Hall", 11.5455, 104.9390, "", "Koh Pich Street", "Tonle Basak", "Chamkar Mon", "120101",
+     "", true},
 };
 
 QString displayName(const Place &place) {
@@ -46,7 +52,8 @@ QString displayName(const Place &place) {
     if (*place.houseNumber) parts << QString::fromUtf8(place.houseNumber);
     for (const char *part : {place.road, place.suburb, place.district})
         if (*part) parts << QString::fromUtf8(part);
-    parts << QStringLiteral("Phnom Penh") << QString::fromUtf8(place.postcode) << QStringLiteral("Cambodia");
+    parts << (*place.town ? QString::fromUtf8(place.town) : QStringLiteral("Phnom Penh")) << QString::fromUtf8(place.postcode)
+          << QStringLiteral("Cambodia");
     return parts.join(QStringLiteral(", "));
 }
 
@@ -55,9 +62,14 @@ Json addressOf(const Place &place) {
     if (*place.houseNumber) address["house_number"] = place.houseNumber;
     if (*place.road) address["road"] = place.road;
     address["suburb"] = place.suburb;
-    address["city_district"] = place.district;
-    address["city"] = "Phnom Penh";
-    address["state"] = "Phnom Penh";
+    if (*place.town) {
+        address["town"] = place.town;
+        address["province"] = place.town;
+    } else {
+        address["city_district"] = place.district;
+        address["city"] = "Phnom Penh";
+        address["state"] = "Phnom Penh";
+    }
     address["postcode"] = place.postcode;
     address["country"] = "Cambodia";
     address["country_code"] = "kh";
@@ -66,11 +78,11 @@ Json addressOf(const Place &place) {
 
 // Coordinates go out as texts, like the real service writes them.
 Json toJson(const Place &place, bool withAddress) {
-    Json out = {{"place_id", place.id},
-                {"lat", str(QString::number(place.lat, 'f', 7))},
-                {"lon", str(QString::number(place.lon, 'f', 7))},
-                {"name", place.name},
-                {"display_name", str(displayName(place))}};
+    Json out = {{"place_id", place.id}};
+    if (!place.withoutLat) out["lat"] = str(QString::number(place.lat, 'f', 7));
+    out["lon"] = str(QString::number(place.lon, 'f', 7));
+    out["name"] = place.name;
+    out["display_name"] = str(displayName(place));
     if (withAddress) out["address"] = addressOf(place);
     return out;
 }
@@ -120,6 +132,7 @@ Reply reverse(const Request &request) {
     const Place *nearest = nullptr;
     double best = std::numeric_limits<double>::max();
     for (const Place &place : kPlaces) {
+        if (place.withoutLat) continue;
         const double km = distanceKm(lat, lon, place.lat, place.lon);
         if (km < best) {
             best = km;

@@ -14,6 +14,7 @@
 #include "seed/promotion_seed.h"
 #include "seed/store_seed.h"
 #include "seed/review_seed.h"
+#include "seed/location_seed.h"
 #include "seed/unit_seed.h"
 #include "store/accounts.h"
 #include "store/document_store.h"
@@ -141,6 +142,7 @@ void seedDemoData(DocumentStore &documents, Accounts &accounts, int posProductCo
     seedBanners(documents);
     seedInventory(documents);
     seedUnits(documents);
+    seedLocations(documents);
     seedNotifications(documents);
     seedReviews(documents);
     seedOrderDemoData(documents);

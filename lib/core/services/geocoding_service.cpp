@@ -17,6 +17,7 @@
 
 #include <qcoro/qcoronetworkreply.h>
 
+#include <cmath>
 #include <exception>
 
 namespace {
@@ -79,6 +80,17 @@ void logFailure(const char *operation, const QString &reason) {
 
 QString coordinate(double degrees) { return QString::number(degrees, 'f', 7); }
 
+// A hit whose "lat" or "lon" is missing or unreadable would put a pin at 0, 0.
+bool hasReadableCoordinates(const Json &item) {
+    for (const char *key : {"lat", "lon"}) {
+        const auto text = item.contains(key) ? json::scalarText(item.at(key)) : std::nullopt;
+        bool ok = false;
+        const double value = text ? text->trimmed().toDouble(&ok) : 0.0;
+        if (!ok || !std::isfinite(value)) return false;
+    }
+    return true;
+}
+
 } // namespace
 
 GeocodingService::GeocodingService(QUrl addressSearchBaseUrl)
@@ -113,7 +125,7 @@ QCoro::Task<QList<location::PlaceSuggestion>> GeocodingService::searchPlaces(QSt
     QString unreadable;
     try {
         for (const Json &item : *fetched.body) {
-            if (!item.is_object()) continue;
+            if (!item.is_object() || !hasReadableCoordinates(item)) continue;
             if (places.size() == kSearchLimit) break;
             places.append(location::placeSuggestionFromNominatim(item));
         }

@@ -64,6 +64,8 @@ void applyFile(AppConfig &config, const QString &path) {
     readText(*parsed, "app_token", config.appToken);
     readUrl(*parsed, "address_search_url", config.addressSearchUrl);
     readUrl(*parsed, "map_tile_url", config.mapTileUrl);
+    readText(*parsed, "package_id", config.packageId);
+    readUrl(*parsed, "location_settings_url", config.locationSettingsUrl);
     readText(*parsed, "default_printer_address", config.defaultPrinterAddress);
     readText(*parsed, "chat_bot_name", config.chatBotName);
     readText(*parsed, "invoice_sender_name", config.invoiceSenderName);
@@ -78,6 +80,7 @@ AppConfig AppConfig::defaults() {
     config.appToken = QString();
     config.addressSearchUrl = QUrl(QStringLiteral("http://127.0.0.1:8787/geo/"));
     config.mapTileUrl = QUrl(QStringLiteral("http://127.0.0.1:8787/tiles/{z}/{x}/{y}.png"));
+    config.packageId = QStringLiteral("com.orvane.inventory");
     config.defaultPrinterAddress = QStringLiteral("192.168.1.100");
     config.chatBotName = QStringLiteral("orvane_alerts_bot");
     config.invoiceSenderName = QStringLiteral("Vetralo Online Shop");
@@ -91,6 +94,8 @@ AppConfig AppConfig::load() {
     readEnv("ORVANE_APP_TOKEN", config.appToken);
     readEnvUrl("ORVANE_ADDRESS_SEARCH_URL", config.addressSearchUrl);
     readEnvUrl("ORVANE_MAP_TILE_URL", config.mapTileUrl);
+    readEnv("ORVANE_PACKAGE_ID", config.packageId);
+    readEnvUrl("ORVANE_LOCATION_SETTINGS_URL", config.locationSettingsUrl);
     readEnv("ORVANE_DEFAULT_PRINTER_ADDRESS", config.defaultPrinterAddress);
     readEnv("ORVANE_CHAT_BOT_NAME", config.chatBotName);
     readEnv("ORVANE_INVOICE_SENDER_NAME", config.invoiceSenderName);

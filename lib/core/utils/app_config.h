@@ -10,6 +10,8 @@ struct AppConfig {
     QString appToken;            // bearer sent without a session and by calls that ask for it
     QUrl addressSearchUrl;
     QUrl mapTileUrl;             // a template with {z}/{x}/{y}
+    QString packageId;           // names the application to outside services (the tiles' User-Agent)
+    QUrl locationSettingsUrl;    // the system's location settings page; empty: none to open
     QString defaultPrinterAddress;
     QString chatBotName;
     QString invoiceSenderName;    // the shop on invoices and their documents' producer

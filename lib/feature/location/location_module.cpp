@@ -1,7 +1,7 @@
 #include "feature/location/location_module.h"
 
 #include "core/di/module_rules.h"
-#include "feature/location/location_placeholders.h"
+#include "feature/location/data/location_repository_impl.h"
 
 namespace location {
 

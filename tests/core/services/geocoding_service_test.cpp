@@ -97,12 +97,18 @@ protected:
 
 TEST_F(GeocodingStandin, SearchMapsEveryResultInTheAnswersOrder) {
     const auto places = await(service.searchPlaces(QStringLiteral("market")));
-    ASSERT_EQ(places.size(), 2);
+    ASSERT_EQ(places.size(), 3);
     EXPECT_EQ(places[0], place(11.5696, 104.921,
                                "Central Market, Calmette Street (53), Phsar Thmei 1, Daun Penh, Phnom Penh, 120210, Cambodia",
                                some("Calmette Street (53)"), some("Phnom Penh"), some("Phnom Penh"), some("Cambodia"),
                                some("120210")));
     EXPECT_EQ(places[1].addressLine1, some("Street 155"));
+    // Outside the capital the address names a town and a province.
+    EXPECT_EQ(places[2].city, some("Kampong Cham"));
+    EXPECT_EQ(places[2].state, some("Kampong Cham"));
+
+    // A hit without "lat" is left out, never a pin at 0, 0.
+    EXPECT_TRUE(await(service.searchPlaces(QStringLiteral("Koh Pich"))).isEmpty());
 
     const auto aeon = await(service.searchPlaces(QStringLiteral("aeon mall")));
     ASSERT_EQ(aeon.size(), 1);
@@ -111,7 +117,7 @@ TEST_F(GeocodingStandin, SearchMapsEveryResultInTheAnswersOrder) {
 
     // Its own connection: the fixed headers and never a token.
     const auto calls = server.requests();
-    ASSERT_EQ(calls.size(), 3);
+    ASSERT_EQ(calls.size(), 4);
     for (const auto &call : calls) {
         EXPECT_EQ(call.path, QStringLiteral("/geo/search"));
         EXPECT_EQ(call.headers.value("accept"), QStringLiteral("application/json"));
@@ -252,16 +258,21 @@ TEST_P(SearchAnswers, GiveTheirPlacesOrNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Canned, SearchAnswers,
     ::testing::Values(
-        SearchAnswer{"NonObjectsSkipped", 200, R"([{"display_name":"A"},3,"B",null,[],{"display_name":"C"}])", {"A", "C"}},
-        SearchAnswer{"AtMostFive", 200, R"([{"display_name":"1"},{"display_name":"2"},{"display_name":"3"},
-                                            {"display_name":"4"},{"display_name":"5"},{"display_name":"6"}])",
+        SearchAnswer{"NonObjectsSkipped", 200, R"([{"display_name":"A","lat":"1","lon":"2"},3,"B",null,[],
+                                                    {"display_name":"C","lat":1.5,"lon":2}])", {"A", "C"}},
+        SearchAnswer{"AtMostFive", 200, R"([{"display_name":"1","lat":"1","lon":"1"},{"display_name":"2","lat":"1","lon":"1"},
+                                            {"display_name":"3","lat":"1","lon":"1"},{"display_name":"4","lat":"1","lon":"1"},
+                                            {"display_name":"5","lat":"1","lon":"1"},{"display_name":"6","lat":"1","lon":"1"}])",
                      {"1", "2", "3", "4", "5"}},
+        SearchAnswer{"UnreadableCoordinatesLeftOut", 200, R"([{"display_name":"NoLat","lon":"2"},{"display_name":"BadLat","lat":"north","lon":"2"},
+                                                             {"display_name":"NoLon","lat":"1"},{"display_name":"NullLon","lat":"1","lon":null},
+                                                             {"display_name":"Kept","lat":" 11.5 ","lon":"104.9"}])", {"Kept"}},
         SearchAnswer{"NoBody", 200, "", {}},
-        SearchAnswer{"TooManyRequests", 429, R"([{"display_name":"A"}])", {}},
-        SearchAnswer{"ServerError", 500, R"([{"display_name":"A"}])", {}},
-        SearchAnswer{"ObjectNotList", 200, R"({"display_name":"A"})", {}},
+        SearchAnswer{"TooManyRequests", 429, R"([{"display_name":"A","lat":"1","lon":"1"}])", {}},
+        SearchAnswer{"ServerError", 500, R"([{"display_name":"A","lat":"1","lon":"1"}])", {}},
+        SearchAnswer{"ObjectNotList", 200, R"({"display_name":"A","lat":"1","lon":"1"})", {}},
         SearchAnswer{"NotJson", 200, "<html>busy</html>", {}},
-        SearchAnswer{"UnreadablePlace", 200, R"([{"display_name":"A"},{"address":"B"}])", {}}),
+        SearchAnswer{"UnreadablePlace", 200, R"([{"display_name":"A","lat":"1","lon":"1"},{"address":"B","lat":"1","lon":"1"}])", {}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 struct ReverseAnswer {
@@ -298,7 +309,7 @@ TEST_F(GeocodingCanned, NoServerGivesNothing) {
 }
 
 TEST_F(GeocodingCanned, AnswerArrivingAfterTheServiceIsGoneIsHarmless) {
-    canned.body = R"([{"display_name":"A"}])";
+    canned.body = R"([{"display_name":"A","lat":"1","lon":"2"}])";
     auto dropped = std::make_unique<GeocodingService>(canned.baseUrl());
     auto search = dropped->searchPlaces(QStringLiteral("a"));
     dropped.reset();

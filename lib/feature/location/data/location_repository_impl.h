@@ -1,0 +1,25 @@
+#pragma once
+
+#include "feature/location/domain/location_repository.h"
+
+#include <memory>
+
+class ApiClient;
+
+namespace location {
+
+class LocationRepositoryImpl final : public LocationRepository {
+public:
+    explicit LocationRepositoryImpl(std::shared_ptr<ApiClient> api) : api_(std::move(api)) {}
+
+    QCoro::Task<QList<LocationModel>> getLocations(LocationQuery query) override;
+    QCoro::Task<LocationModel> getDefaultLocation() override;
+    QCoro::Task<LocationModel> createLocation(CreateLocationPayload payload) override;
+    QCoro::Task<LocationModel> updateLocation(QString id, UpdateLocationPayload payload) override;
+    QCoro::Task<> deleteLocation(QString id) override;
+
+private:
+    std::shared_ptr<ApiClient> api_;
+};
+
+} // namespace location

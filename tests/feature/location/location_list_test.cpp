@@ -1,0 +1,188 @@
+#include "location_fixture.h"
+
+#include "core/i18n/i18n.h"
+#include "core/widgets/custom_text_field.h"
+#include "core/widgets/list_state_views.h"
+#include "core/widgets/modal_sheet.h"
+#include "core/widgets/overlay_host.h"
+#include "feature/location/presentation/location_form_page.h"
+#include "feature/location/presentation/location_list_bloc.h"
+#include "feature/location/presentation/location_list_page.h"
+#include "support/screen_window.h"
+#include "support/shipped_texts.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest/QTest>
+
+namespace location_list_test {
+
+using location::LocationListPage;
+using location::LocationListStatus;
+using testing_support::waitUntil;
+
+class LocationListScreen : public location_testing::LocationScreenTest {
+protected:
+    void open(QSize size = {1440, 900}) {
+        showWindow(size);
+        LocationListPage::Options options;
+        options.repository = repo;
+        options.map.tileUrlTemplate = tileTemplate();
+        options.map.cacheDirectory = tileCache.path();
+        auto picks = picked;
+        page = qobject_cast<LocationListPage *>(navigator->push(PageRoute{
+            {QStringLiteral("/locations"), {}}, [=](QWidget *parent) {
+                return new LocationListPage([picks](const location::LocationModel &l) { picks->append(l); }, parent, options);
+            }}));
+        ASSERT_TRUE(page);
+    }
+    const location::LocationListState &state() const { return page->bloc()->state(); }
+    void waitLoaded(int count) {
+        ASSERT_TRUE(waitUntil([&] {
+            return state().status != LocationListStatus::loading && !state().isFetchingMore && state().locations.size() == count;
+        })) << state().locations.size();
+        settle();
+    }
+    QList<QWidget *> cards() const {
+        QList<QWidget *> out;
+        for (auto *card : page->findChildren<QWidget *>(QStringLiteral("locationCard")))
+            if (!card->isHidden()) out.append(card);
+        return out;
+    }
+    int listCalls() const { return standin.requestCount(QStringLiteral("/api/v1/locations")); }
+    QString lastSearch() const {
+        const auto requests = locationRequests();
+        return requests.isEmpty() ? QString() : requests.last().query.queryItemValue(QStringLiteral("search"), QUrl::FullyDecoded);
+    }
+    void submitSearch(const QString &text) {
+        auto *field = page->findChild<QLineEdit *>(QStringLiteral("locationListSearch"));
+        field->setText(text);
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+
+    QPointer<LocationListPage> page;
+    std::shared_ptr<QList<location::LocationModel>> picked = std::make_shared<QList<location::LocationModel>>();
+};
+
+TEST_F(LocationListScreen, PagesTwentyAtATimeUntilTheEnd) {
+    open();
+    // Twenty cards do not fill the window, so the frame asks for the next page at once.
+    waitLoaded(25);
+    EXPECT_EQ(cards().size(), 25);
+    // Number 5 has no coordinates: a card of two lines.
+    const QWidget *fifth = cards().at(4);
+    EXPECT_FALSE(fifth->findChild<QLabel *>(QStringLiteral("locationCardCoordinates")));
+    EXPECT_EQ(cards().at(0)->findChild<QLabel *>(QStringLiteral("locationCardCoordinates"))->text(),
+              QStringLiteral("11.5411, 104.9107"));
+    EXPECT_FALSE(cards().at(6)->findChild<QLabel *>(QStringLiteral("locationCardActive")));  // pending
+
+    EXPECT_TRUE(state().hasReachedMax);
+    EXPECT_EQ(locationRequests().at(0).query.queryItemValue(QStringLiteral("page")), QStringLiteral("1"));
+    EXPECT_EQ(locationRequests().at(1).query.queryItemValue(QStringLiteral("page")), QStringLiteral("2"));
+    EXPECT_EQ(state().currentPage, 2);
+    EXPECT_EQ(state().totalCount, 25);
+    const int calls = listCalls();
+    EXPECT_EQ(calls, 2);
+    page->bloc()->add(location::FetchLocations{.page = 3});
+    QTest::qWait(50);
+    EXPECT_EQ(listCalls(), calls);
+}
+
+TEST_F(LocationListScreen, SearchesOnSubmitAndClearsBackToEverything) {
+    open();
+    waitLoaded(25);
+    submitSearch(QStringLiteral(" head "));
+    waitLoaded(1);
+    EXPECT_EQ(lastSearch(), QStringLiteral("head"));
+    EXPECT_EQ(state().activeSearch, QStringLiteral("head"));
+    EXPECT_TRUE(state().hasReachedMax);
+
+    submitSearch(QStringLiteral("   "));
+    ASSERT_TRUE(waitUntil([&] { return state().status == LocationListStatus::success && state().locations.size() >= 20; }));
+    EXPECT_FALSE(locationRequests().last().query.hasQueryItem(QStringLiteral("search")));
+    submitSearch(QStringLiteral("nowhere at all"));
+    ASSERT_TRUE(waitUntil([&] { return state().status == LocationListStatus::success && state().locations.isEmpty(); }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(page->findChild<QWidget *>(QStringLiteral("locationListEmpty"))->isVisible());
+    page->findChild<QToolButton *>(QStringLiteral("locationListSearchClear"))->click();
+    ASSERT_TRUE(waitUntil([&] { return state().status == LocationListStatus::success && state().locations.size() >= 20; }));
+    EXPECT_FALSE(locationRequests().last().query.hasQueryItem(QStringLiteral("search")));
+}
+
+TEST_F(LocationListScreen, TapPicksAndDeleteAsksFirst) {
+    open();
+    waitLoaded(25);
+    QTest::mouseClick(cards().at(1), Qt::LeftButton, {}, QPoint(20, 10));
+    ASSERT_EQ(picked->size(), 1);
+    EXPECT_EQ(picked->at(0).id, location_testing::locationId(2));
+
+    const auto chooseDelete = [&](int index) {
+        auto *menu = cards().at(index)->findChild<QToolButton *>(QStringLiteral("locationCardMenu"))->menu();
+        for (QAction *action : menu->actions())
+            if (action->data().toString() == QLatin1String("delete")) action->trigger();
+        return testing_support::waitForSheetNamed(host, QStringLiteral("locationDeleteDialog"));
+    };
+    auto *dialog = chooseDelete(2);
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->findChild<QLabel *>() != nullptr);
+    dialog->findChild<QPushButton *>(QStringLiteral("locationDeleteNo"))->click();
+    QTest::qWait(50);
+    EXPECT_EQ(state().locations.size(), 25);
+
+    const int calls = listCalls();
+    dialog = chooseDelete(2);
+    ASSERT_TRUE(dialog);
+    dialog->findChild<QPushButton *>(QStringLiteral("locationDeleteYes"))->click();
+    waitLoaded(24);
+    EXPECT_EQ(listCalls(), calls);  // not reloaded
+    EXPECT_EQ(state().totalCount, 25);
+    EXPECT_EQ(locationRequests().last().method, QStringLiteral("DELETE"));
+    ASSERT_TRUE(waitUntil([&] { return cards().size() == 24; }));
+}
+
+TEST_F(LocationListScreen, AddingPicksTheSavedLocation) {
+    open();
+    waitLoaded(25);
+    page->findChild<QToolButton *>(QStringLiteral("locationListAdd"))->click();
+    auto *form = qobject_cast<location::LocationFormPage *>(navigator->currentPage());
+    ASSERT_TRUE(form);
+    form->findChild<CustomTextField *>(QStringLiteral("locationName"))->setText(QStringLiteral("Kep depot"));
+    form->findChild<CustomTextField *>(QStringLiteral("locationAddressLine1"))->setText(QStringLiteral("1 Crab Market"));
+    form->findChild<QPushButton *>(QStringLiteral("locationSaveButton"))->click();
+    ASSERT_TRUE(waitUntil([&] { return picked->size() == 1; }));
+    EXPECT_EQ(picked->at(0).name, QStringLiteral("Kep depot"));
+    EXPECT_EQ(state().locations.size(), 25);  // the list is as it was
+}
+
+TEST_F(LocationListScreen, APageRemovedWhileItsListIsHeldIsHarmless) {
+    standin.holdAnswers(QStringLiteral("/api/v1/locations"));
+    open();
+    ASSERT_TRUE(waitUntil([&] { return standin.heldAnswerCount() == 1; }));
+    EXPECT_TRUE(page->findChild<LoadingWidget *>() && page->findChild<LoadingWidget *>()->isVisible());
+    navigator->removePage(page);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(page.isNull());
+    standin.releaseHeldAnswers();
+    QTest::qWait(50);
+    EXPECT_TRUE(picked->isEmpty());
+}
+
+TEST_F(LocationListScreen, Screenshots) {
+    for (const QString &language : {QStringLiteral("en"), QStringLiteral("km")}) {
+        Localization::instance().setLanguage(language);
+        for (const QSize size : {QSize(1440, 900), QSize(800, 1000)}) {
+            open(size);
+            waitLoaded(25);
+            testing_support::saveScreenshot(host, QStringLiteral("location_list_%1x%2_%3.png")
+                                                      .arg(size.width()).arg(size.height()).arg(language));
+            navigator->pop();
+            QCoreApplication::processEvents();
+        }
+    }
+}
+
+} // namespace location_list_test
