@@ -32,9 +32,9 @@ inline constexpr PluginLibraryName kPluginLibraries[] = {kCameraScannerLibrary, 
 // second copy of the application code.
 bool checkPluginLibraries(const QString &folder);
 
-// The plug-ins that need Qt Multimedia, Qt Bluetooth, Qt PrintSupport or Qt Positioning live in libraries of
-// their own (host/plugins/), so a start that never scans, plays, prints or pairs does not load
-// those modules. Each class here stands in for one of them and loads it from `folder` on first
+// The plug-ins that need Qt Multimedia, Qt Bluetooth, Qt PrintSupport or Qt Positioning live in
+// libraries of their own (host/plugins/), so a start that never scans, plays, prints, pairs or
+// locates does not load those modules. Each class here stands in for one of them and loads it from `folder` on first
 // use; when its library cannot be loaded, the "not available" plug-in answers instead.
 
 class LazyCameraScanner final : public CameraScanner {
