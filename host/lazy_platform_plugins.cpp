@@ -4,6 +4,7 @@
 #include "plugin_library.h"
 
 #include "core/platform/file_dialogs.h"
+#include "core/platform/unavailable_geolocation.h"
 
 // The calls hand back the plug-in's own tasks: the plug-in lives as long as this stand-in, which
 // the window's registry keeps to the end.
@@ -57,6 +58,20 @@ PrintDialog &LazyPrintDialog::plugin() {
     if (!plugin_)
         plugin_ = loadPlugin<PrintDialog, UnavailablePrintDialog, decltype(&orvaneCreatePrintDialog)>(
             folder_, QLatin1String(kPrintDialogLibrary.library), kPrintDialogLibrary.entry, files_);
+    return *plugin_;
+}
+
+QCoro::Task<bool> LazyGeolocation::serviceEnabled() { return plugin().serviceEnabled(); }
+QCoro::Task<LocationPermission> LazyGeolocation::checkPermission() { return plugin().checkPermission(); }
+QCoro::Task<LocationPermission> LazyGeolocation::requestPermission() { return plugin().requestPermission(); }
+QCoro::Task<std::optional<GeoPosition>> LazyGeolocation::currentPosition(int timeoutMs) {
+    return plugin().currentPosition(timeoutMs);
+}
+
+Geolocation &LazyGeolocation::plugin() {
+    if (!plugin_)
+        plugin_ = loadPlugin<Geolocation, UnavailableGeolocation, decltype(&orvaneCreateGeolocation)>(
+            folder_, QLatin1String(kGeolocationLibrary.library), kGeolocationLibrary.entry);
     return *plugin_;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/platform/bluetooth_le.h"
 #include "core/platform/camera_scanner.h"
+#include "core/platform/geolocation.h"
 #include "core/platform/print_dialog.h"
 #include "core/platform/video_player.h"
 
@@ -20,8 +21,10 @@ inline constexpr PluginLibraryName kCameraScannerLibrary{"orvane_camera_scanner"
 inline constexpr PluginLibraryName kVideoPlayerLibrary{"orvane_video_player", "orvaneCreateVideoPlayer"};
 inline constexpr PluginLibraryName kBluetoothLeLibrary{"orvane_bluetooth_le", "orvaneCreateBluetoothLe"};
 inline constexpr PluginLibraryName kPrintDialogLibrary{"orvane_print_dialog", "orvaneCreatePrintDialog"};
+inline constexpr PluginLibraryName kGeolocationLibrary{"orvane_geolocation", "orvaneCreateGeolocation"};
 inline constexpr PluginLibraryName kPluginLibraries[] = {kCameraScannerLibrary, kVideoPlayerLibrary,
-                                                         kBluetoothLeLibrary, kPrintDialogLibrary};
+                                                         kBluetoothLeLibrary, kPrintDialogLibrary,
+                                                         kGeolocationLibrary};
 
 // The build's check (ORVANE_CHECK_PLUGIN_LIBRARIES=1): loads every plug-in library from `folder`
 // into this program with all its symbols bound, as a first use would, and resolves its entry.
@@ -29,9 +32,9 @@ inline constexpr PluginLibraryName kPluginLibraries[] = {kCameraScannerLibrary, 
 // second copy of the application code.
 bool checkPluginLibraries(const QString &folder);
 
-// The plug-ins that need Qt Multimedia, Qt Bluetooth or Qt PrintSupport live in libraries of
-// their own (host/plugins/), so a start that never scans, plays, prints or pairs does not load
-// those modules. Each class here stands in for one of them and loads it from `folder` on first
+// The plug-ins that need Qt Multimedia, Qt Bluetooth, Qt PrintSupport or Qt Positioning live in
+// libraries of their own (host/plugins/), so a start that never scans, plays, prints, pairs or
+// locates does not load those modules. Each class here stands in for one of them and loads it from `folder` on first
 // use; when its library cannot be loaded, the "not available" plug-in answers instead.
 
 class LazyCameraScanner final : public CameraScanner {
@@ -86,4 +89,18 @@ private:
     QString folder_;
     std::shared_ptr<FileDialogs> files_;
     std::shared_ptr<PrintDialog> plugin_;
+};
+
+class LazyGeolocation final : public Geolocation {
+public:
+    explicit LazyGeolocation(QString folder) : folder_(std::move(folder)) {}
+    QCoro::Task<bool> serviceEnabled() override;
+    QCoro::Task<LocationPermission> checkPermission() override;
+    QCoro::Task<LocationPermission> requestPermission() override;
+    QCoro::Task<std::optional<GeoPosition>> currentPosition(int timeoutMs) override;
+
+private:
+    Geolocation &plugin();
+    QString folder_;
+    std::shared_ptr<Geolocation> plugin_;
 };

@@ -7,6 +7,7 @@
 class BluetoothLe;
 class CameraScanner;
 class FileDialogs;
+class Geolocation;
 class PrintDialog;
 class VideoPlayer;
 
@@ -16,5 +17,6 @@ extern "C" {
 Q_DECL_EXPORT void orvaneCreateCameraScanner(std::shared_ptr<CameraScanner> *out);
 Q_DECL_EXPORT void orvaneCreateVideoPlayer(std::shared_ptr<VideoPlayer> *out);
 Q_DECL_EXPORT void orvaneCreateBluetoothLe(std::shared_ptr<BluetoothLe> *out);
+Q_DECL_EXPORT void orvaneCreateGeolocation(std::shared_ptr<Geolocation> *out);
 Q_DECL_EXPORT void orvaneCreatePrintDialog(std::shared_ptr<PrintDialog> *out, std::shared_ptr<FileDialogs> files);
 }

@@ -21,7 +21,6 @@
 #include "core/platform/print_dialog.h"
 #include "core/platform/printer_transports.h"
 #include "core/platform/push_messaging.h"
-#include "core/platform/unavailable_geolocation.h"
 #include "core/platform/url_launcher.h"
 #include "core/platform/video_player.h"
 
@@ -35,7 +34,7 @@ void registerGeneratedPlugins(PluginRegistry &registry, std::shared_ptr<WindowCh
     registry.set<DesktopNotifications>(DbusDesktopNotifications::forSessionBus());
     registry.set<SecureStore>(std::make_shared<KeychainSecureStore>());
     registry.set<PrinterTransports>(std::make_shared<UnavailablePrinterTransports>());
-    registry.set<Geolocation>(std::make_shared<UnavailableGeolocation>());
+    registry.set<Geolocation>(std::make_shared<LazyGeolocation>(plugins));
     registry.set<AccountSignIn>(std::make_shared<UnavailableAccountSignIn>());
     registry.set<CameraScanner>(std::make_shared<LazyCameraScanner>(plugins));
     registry.set<PackageInfo>(std::make_shared<HostPackageInfo>());

@@ -16,7 +16,7 @@ using namespace std::chrono_literals;
 using testing_support::await;
 
 const char *const kLibraries[] = {"orvane_camera_scanner", "orvane_video_player", "orvane_bluetooth_le",
-                                  "orvane_print_dialog"};
+                                  "orvane_print_dialog", "orvane_geolocation"};
 
 // The program looks for its plug-in libraries in its own folder; this test runs from tests/.
 TEST(LazyPlatformPlugins, TheBuildPutsEveryLibraryBesideTheProgram) {
@@ -41,6 +41,9 @@ TEST(LazyPlatformPlugins, WithoutTheirLibraryThePluginsAreNotAvailableAndSayWhic
     EXPECT_THROW(bluetooth.startScan(), PlatformUnavailable);
     LazyPrintDialog print(empty.path(), nullptr);
     EXPECT_THROW(await(print.sharePdf("%PDF-1.4", QStringLiteral("a.pdf")), 5s), PlatformUnavailable);
+    LazyGeolocation geolocation(empty.path());
+    EXPECT_FALSE(await(geolocation.serviceEnabled(), 5s));
+    EXPECT_EQ(await(geolocation.requestPermission(), 5s), LocationPermission::denied);
 
     for (const char *library : kLibraries)  // one attempt each, however often the plug-in is used
         EXPECT_EQ(log.lines().filter(QStringLiteral("cannot load %1 ").arg(QLatin1String(library))).size(), 1)
