@@ -515,26 +515,14 @@ QCoro::Task<> StoreForm::submit() {
     co_await std::move(saving);
 }
 
-QCoro::Task<> StoreForm::pickLogo() {
-    const QPointer<StoreForm> self(this);
-    auto picking = pickGalleryImage({.quality = 85, .label = i18n(QStringLiteral("store.image_files")),
-                                     .folder = pickedFolder_.path(), .maxWidth = 1024});
-    const GalleryImage picked = co_await std::move(picking);
-    if (!self) {
-        if (picked.path) QFile::remove(*picked.path);
-        co_return;
-    }
-    if (picked.errorKey) AppMessage::error(self, i18n(*picked.errorKey));
-    if (!picked.path) co_return;
-    if (self->pickedLogo_) QFile::remove(*self->pickedLogo_);
-    self->pickedLogo_ = picked.path;
-    self->refreshImages();
-}
+QCoro::Task<> StoreForm::pickLogo() { return pickImage(1024, &StoreForm::pickedLogo_); }
 
-QCoro::Task<> StoreForm::pickBanner() {
+QCoro::Task<> StoreForm::pickBanner() { return pickImage(1920, &StoreForm::pickedBanner_); }
+
+QCoro::Task<> StoreForm::pickImage(int maxWidth, std::optional<QString> StoreForm::*slot) {
     const QPointer<StoreForm> self(this);
     auto picking = pickGalleryImage({.quality = 85, .label = i18n(QStringLiteral("store.image_files")),
-                                     .folder = pickedFolder_.path(), .maxWidth = 1920});
+                                     .folder = pickedFolder_.path(), .maxWidth = maxWidth});
     const GalleryImage picked = co_await std::move(picking);
     if (!self) {
         if (picked.path) QFile::remove(*picked.path);
@@ -542,8 +530,10 @@ QCoro::Task<> StoreForm::pickBanner() {
     }
     if (picked.errorKey) AppMessage::error(self, i18n(*picked.errorKey));
     if (!picked.path) co_return;
-    if (self->pickedBanner_) QFile::remove(*self->pickedBanner_);
-    self->pickedBanner_ = picked.path;
+    // A newer pick replaces the older file.
+    std::optional<QString> &kept = self.data()->*slot;
+    if (kept) QFile::remove(*kept);
+    kept = picked.path;
     self->refreshImages();
 }
 

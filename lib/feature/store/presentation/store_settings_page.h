@@ -99,6 +99,8 @@ public:
 private:
     void refreshImages();
     void dropPickedImages();
+    // Picks into `slot`, at most `maxWidth` wide.
+    QCoro::Task<> pickImage(int maxWidth, std::optional<QString> StoreForm::*slot);
 
     QPointer<StoreSettingsPage> page_;
     StoreModel store_;
