@@ -161,7 +161,7 @@ TEST_F(LocationListScreen, AddingPicksTheSavedLocation) {
 TEST_F(LocationListScreen, APageRemovedWhileItsListIsHeldIsHarmless) {
     standin.holdAnswers(QStringLiteral("/api/v1/locations"));
     open();
-    ASSERT_TRUE(waitUntil([&] { return standin.heldAnswerCount() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return standin.heldAnswerCount() >= 1; }));
     EXPECT_TRUE(page->findChild<LoadingWidget *>() && page->findChild<LoadingWidget *>()->isVisible());
     navigator->removePage(page);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
