@@ -79,13 +79,11 @@ void MapLocationPickerCubit::searchEdited(QString text) {
         return;
     }
     emit(with(state(), [&](auto &s) { s.searchText = text; }));
-    std::weak_ptr<MapLocationPickerCubit> weak =
-        std::static_pointer_cast<MapLocationPickerCubit>(shared_from_this());
-    scheduledSearch_ = clock_->schedule(kSearchDelayMs, [weak, text] {
-        if (auto cubit = weak.lock(); cubit && !cubit->isClosed()) {
-            cubit->scheduledSearch_ = 0;
-            detached(cubit->runSearch(text), "[MapLocationPickerCubit]");
-        }
+    // Closing cancels the pending search, so the held holder is let go then at the latest.
+    scheduledSearch_ = clock_->schedule(kSearchDelayMs, [self = keepAlive(), this, text] {
+        if (!self || isClosed()) return;
+        scheduledSearch_ = 0;
+        detached(runSearch(text), "[MapLocationPickerCubit]");
     });
 }
 
