@@ -121,6 +121,17 @@ private:
     int lines_;
 };
 
+// Holds the card's picture and clips it to the height the card gives it.
+class EProductPictureBox final : public QWidget {
+public:
+    EProductPictureBox(QWidget *picture, QWidget *parent) : QWidget(parent) {
+        auto *fill = new QVBoxLayout(this);
+        fill->setContentsMargins(0, 0, 0, 0);
+        fill->addWidget(picture);
+        setFixedHeight(150);
+    }
+};
+
 } // namespace eproduct_card_detail
 
 using namespace eproduct_card_detail;
@@ -278,8 +289,8 @@ EProductCard::EProductCard(EProductItem item, bool spanning, bool isActing, std:
         auto *outer = new QVBoxLayout(this);
         outer->setContentsMargins(12, 12, 12, 12);
         outer->setSpacing(10);
-        picture_->setFixedHeight(150);
-        outer->addWidget(picture_);
+        pictureBox_ = new EProductPictureBox(picture_, this);
+        outer->addWidget(pictureBox_);
         outer->addWidget(body);
     } else {
         picture_->setFixedSize(64, 64);
@@ -308,11 +319,10 @@ QStringList EProductCard::texts() const {
 
 void EProductCard::resizeEvent(QResizeEvent *event) {
     QFrame::resizeEvent(event);
-    if (!spanning_) return;
+    if (!pictureBox_) return;
     // The picture keeps 1.35 : 1 across the card's inner width.
-    const int inner = std::max(1, event->size().width() - 24);
-    const int height = int(inner / 1.35);
-    if (picture_->height() != height) picture_->setFixedHeight(height);
+    const int height = int(std::max(1, event->size().width() - 24) / 1.35);
+    if (pictureBox_->height() != height) pictureBox_->setFixedHeight(height);
 }
 
 void EProductCard::openActions() {

@@ -67,6 +67,7 @@ private:
     bool spanning_ = false;
     std::function<void(EProductAction)> onAction_;
     QWidget *picture_ = nullptr;
+    QWidget *pictureBox_ = nullptr;  // spanning cards only
     QToolButton *menuButton_ = nullptr;
     QPointer<EProductActionMenu> menu_;
     QList<QWidget *> pills_;
