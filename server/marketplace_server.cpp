@@ -4,6 +4,7 @@
 #include "routes/bakong_routes.h"
 #include "routes/banner_routes.h"
 #include "routes/category_routes.h"
+#include "routes/eproduct_routes.h"
 #include "routes/brand_routes.h"
 #include "routes/address_search_routes.h"
 #include "routes/auth_routes.h"
@@ -166,6 +167,7 @@ bool MarketplaceServer::start(QString *error) {
     addReportRoutes(*router_, *backend_);
     addPromotionRoutes(*router_, *backend_);
     addStoreRoutes(*router_, *backend_);
+    addEProductRoutes(*router_, *backend_);
     if (options_.testRoutes) {
         addProductPhotoTestRoutes(*router_, *backend_);
         addUploadTestRoutes(*router_, *backend_);

@@ -6,6 +6,7 @@
 #include "seed/category_seed.h"
 #include "seed/brand_seed.h"
 #include "seed/demo_data.h"
+#include "seed/eproduct_seed.h"
 #include "seed/inventory_seed.h"
 #include "seed/notification_seed.h"
 #include "seed/order_seed.h"
@@ -148,6 +149,7 @@ void seedDemoData(DocumentStore &documents, Accounts &accounts, int posProductCo
     seedOrderDemoData(documents);
     seedPromotions(documents);
     seedStoreProfiles(documents);
+    seedListingQueue(documents);
 }
 
 } // namespace standin::seed

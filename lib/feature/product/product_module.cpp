@@ -3,11 +3,11 @@
 #include "core/di/module_rules.h"
 #include "core/platform/preferences.h"
 #include "feature/pos/printing/thermal_printer_service.h"
+#include "feature/product/eproduct/data/eproduct_repository_impl.h"
 #include "feature/product/data/product_repository_impl.h"
 #include "feature/product/presentation/label/product_label_cubit.h"
 #include "feature/product/presentation/product_create_bloc.h"
 #include "feature/product/presentation/product_list_bloc.h"
-#include "feature/product/product_placeholders.h"
 
 namespace product {
 

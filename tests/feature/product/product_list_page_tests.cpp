@@ -10,7 +10,6 @@
 #include "feature/product/presentation/product_list_layout.h"
 #include "feature/product/presentation/product_list_page.h"
 #include "feature/product/presentation/widgets/product_cards.h"
-#include "feature/product/product_placeholder_pages.h"
 #include "product_screens_fixture.h"
 #include "seed/pos_seed.h"
 #include "seed/product_seed.h"

@@ -29,7 +29,6 @@
 #include "feature/product/presentation/product_filter_sheet.h"
 #include "feature/product/presentation/product_list_bloc.h"
 #include "feature/product/presentation/widgets/product_cards.h"
-#include "feature/product/product_placeholder_pages.h"
 #include "shared/recent_image_chip.h"
 #include "shared/search_box.h"
 

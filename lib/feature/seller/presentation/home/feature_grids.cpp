@@ -18,7 +18,7 @@
 #include "feature/permission/presentation/permission_cubit.h"
 #include "feature/pos/pos_shell_pages.h"
 #include "feature/product/presentation/product_list_page.h"
-#include "feature/product/product_placeholder_pages.h"
+#include "feature/product/eproduct/presentation/eproduct_page.h"
 #include "feature/product_review/presentation/product_reviews_page.h"
 #include "feature/promotion/presentation/promotions_page.h"
 #include "feature/reports/presentation/reports_page.h"
