@@ -1,0 +1,83 @@
+#include "shared/coin_responsive.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace coin_responsive_detail {
+
+template <class T>
+T byClass(int width, T desktop, T tablet, T mobile) {
+    switch (CoinResponsive::widthClass(width)) {
+    case CoinWidthClass::desktop: return desktop;
+    case CoinWidthClass::tablet: return tablet;
+    case CoinWidthClass::mobile: return mobile;
+    }
+    return mobile;
+}
+
+// Keeps the wrapped content at most the class's content width as the window changes size.
+class TabBodyFrame final : public QWidget {
+public:
+    TabBodyFrame(QWidget *content, QWidget *parent) : QWidget(parent), content_(content) {
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addWidget(content, 0, Qt::AlignTop | Qt::AlignHCenter);
+        row->setAlignment(content, Qt::AlignHCenter);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override {
+        QWidget::resizeEvent(event);
+        limit();
+    }
+    void showEvent(QShowEvent *event) override {
+        QWidget::showEvent(event);
+        limit();
+    }
+
+private:
+    void limit() {
+        if (!content_) return;
+        const auto bound = CoinResponsive::maxContentWidth(CoinResponsive::windowWidth(this));
+        const int width = bound ? std::min(*bound, this->width()) : this->width();
+        content_->setFixedWidth(width);
+    }
+    QPointer<QWidget> content_;
+};
+
+} // namespace coin_responsive_detail
+
+CoinWidthClass CoinResponsive::widthClass(int windowWidth) {
+    if (windowWidth >= kDesktopFrom) return CoinWidthClass::desktop;
+    if (windowWidth >= kTabletFrom) return CoinWidthClass::tablet;
+    return CoinWidthClass::mobile;
+}
+
+int CoinResponsive::windowWidth(const QWidget *widget) {
+    if (!widget) return 0;
+    const QWidget *top = widget->window();
+    return top && top != widget ? top->width() : widget->width();
+}
+
+bool CoinResponsive::isMobileForm(int windowWidth) { return windowWidth >= 300 && windowWidth < kTabletFrom; }
+
+std::optional<int> CoinResponsive::maxContentWidth(int windowWidth) {
+    return coin_responsive_detail::byClass<std::optional<int>>(windowWidth, 1040, 720, std::nullopt);
+}
+
+int CoinResponsive::pagePadding(int windowWidth) { return coin_responsive_detail::byClass(windowWidth, 32, 24, 16); }
+int CoinResponsive::statGridColumns(int windowWidth) { return coin_responsive_detail::byClass(windowWidth, 4, 2, 2); }
+int CoinResponsive::listGridColumns(int windowWidth) { return coin_responsive_detail::byClass(windowWidth, 3, 2, 1); }
+bool CoinResponsive::useDialogSurface(int windowWidth) { return coin_responsive_detail::byClass(windowWidth, true, true, false); }
+
+QMargins CoinResponsive::listPadding(int windowWidth, int bottom) {
+    const int padding = pagePadding(windowWidth);
+    return {padding, padding, padding, bottom};
+}
+
+QWidget *CoinResponsive::tabBody(QWidget *content, QWidget *parent) {
+    return new coin_responsive_detail::TabBodyFrame(content, parent);
+}
