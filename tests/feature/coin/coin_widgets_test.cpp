@@ -1,5 +1,6 @@
 // The coin layout rules by window width, and the coin label's gap and ellipsis.
 #include "core/widgets/one_line_label.h"
+#include "feature/coin/presentation/seller_coin_tabs.h"
 #include "shared/coin_icon.h"
 #include "shared/coin_label.h"
 #include "shared/coin_responsive.h"
@@ -93,6 +94,17 @@ TEST(CoinIconPicture, IsASquareOfItsSize) {
     EXPECT_EQ(picture.size(), QSize(44, 44));
     EXPECT_EQ(picture.deviceIndependentSize(), QSizeF(22, 22));
     EXPECT_TRUE(icon.accessibleName().isEmpty());
+}
+
+} // namespace coin_widgets_test
+
+namespace coin_widgets_test {
+
+TEST(SellerCoinStatCells, TheRatioFollowsTheCellWidth) {
+    const struct {
+        double width, ratio;
+    } cases[] = {{149.9, 1.5}, {150, 1.85}, {199.9, 1.85}, {200, 2.1}, {320, 2.1}};
+    for (const auto &c : cases) EXPECT_DOUBLE_EQ(coin::SellerCoinBalanceTab::statCellRatio(c.width), c.ratio) << c.width;
 }
 
 } // namespace coin_widgets_test

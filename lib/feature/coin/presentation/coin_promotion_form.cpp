@@ -306,7 +306,13 @@ QCoro::Task<std::optional<JsonValue>> CoinPromotionForm::show(QWidget *context, 
         options.showDragHandle = true;
     }
     auto *form = new CoinPromotionForm(std::move(existing), !dialog, context ? context->window() : nullptr);
-    if (dialog && context) form->setMaximumHeight(int(context->window()->height() * 0.9));
+    if (context) {
+        // As tall as the form needs, up to 90 % of the window; beyond that the form scrolls.
+        const int most = dialog ? int(context->window()->height() * 0.9) : context->window()->height();
+        const int natural = form->findChild<QScrollArea *>()->widget()->sizeHint().height() + 4;
+        form->setMinimumHeight(std::min(most, natural));
+        form->setMaximumHeight(most);
+    }
     QPointer<ModalSheet> sheet = ModalSheet::show(context, form, options);
     const QVariant result = co_await sheet->result();
     if (!result.isValid()) co_return std::nullopt;

@@ -128,6 +128,14 @@ void SellerCoinTabFrame::setFloating(QWidget *floating) {
 
 int SellerCoinTabFrame::windowWidth() const { return CoinResponsive::windowWidth(this); }
 
+double SellerCoinTabFrame::innerWidth() const {
+    // The frame's own width: the scroll viewport may not have followed a resize yet.
+    const int viewport = width();
+    const auto bound = CoinResponsive::maxContentWidth(windowWidth());
+    const QMargins margins = CoinResponsive::listPadding(windowWidth(), bottom_);
+    return (bound ? std::min(*bound, viewport) : viewport) - margins.left() - margins.right();
+}
+
 void SellerCoinTabFrame::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     column_->setContentsMargins(CoinResponsive::listPadding(windowWidth(), bottom_));
@@ -218,9 +226,7 @@ void SellerCoinBalanceTab::relayout() {
         grid_->removeWidget(statCards_[i]);
         grid_->addWidget(statCards_[i], i / columns, i % columns);
     }
-    const QMargins margins = column_->contentsMargins();
-    const double available = content()->width() - margins.left() - margins.right();
-    const double cell = (available - (columns - 1) * 12.0) / columns;
+    const double cell = (innerWidth() - (columns - 1) * 12.0) / columns;
     const int height = std::max(int(std::lround(cell / statCellRatio(cell))), statCards_[0]->minimumSizeHint().height());
     for (auto *stat : statCards_) stat->setFixedHeight(height);
 }
@@ -378,8 +384,7 @@ void SellerCoinPromotionsTab::relayout() {
         }
     }
     if (cards_.isEmpty()) return;
-    const QMargins margins = column_->contentsMargins();
-    const double cell = (content()->width() - margins.left() - margins.right() - (columns - 1) * 12.0) / columns;
+    const double cell = (innerWidth() - (columns - 1) * 12.0) / columns;
     const double ratio = CoinResponsive::widthClass(width) == CoinWidthClass::desktop ? 0.72 : 0.78;
     for (auto *card : cards_) {
         const int natural = card->sizeHint().height();

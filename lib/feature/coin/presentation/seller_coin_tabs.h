@@ -41,6 +41,8 @@ protected:
     // Lays the content out again for the window's width class.
     virtual void relayout() {}
     int windowWidth() const;
+    // The width the tab's content gets inside its padding.
+    double innerWidth() const;
 
     QStackedWidget *stack_;
     QVBoxLayout *column_;
