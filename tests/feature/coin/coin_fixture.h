@@ -3,6 +3,7 @@
 // What the coin tests share: the stand-in with a client whose installation id is set, sign-in as
 // a demo account, the coin repository, and the stand-in's wallets and ledger read back.
 
+#include "core/i18n/i18n.h"
 #include "core/network/api_client.h"
 #include "core/services/auth_service.h"
 #include "core/services/device_id_service.h"
@@ -16,6 +17,7 @@
 #include "support/in_memory_preferences.h"
 #include "support/in_memory_secure_store.h"
 #include "support/recorded_requests.h"
+#include "support/shipped_texts.h"
 #include "support/standin_fixture.h"
 
 #include <nlohmann/json.hpp>
@@ -27,6 +29,22 @@
 namespace coin_testing {
 
 namespace demo = testing_support::demo;
+
+// The shipped English and Khmer texts, English on, for as long as it lives.
+struct ShippedCoinTexts {
+    ShippedCoinTexts() {
+        Localization::instance().setTexts(QStringLiteral("en"), testing_support::readShippedTexts(QStringLiteral("en")));
+        Localization::instance().setTexts(QStringLiteral("km"), testing_support::readShippedTexts(QStringLiteral("km")));
+        Localization::instance().setLanguage(QStringLiteral("en"));
+    }
+    ~ShippedCoinTexts() {
+        Localization::instance().setLanguage(QStringLiteral("en"));
+        Localization::instance().setTexts(QStringLiteral("en"), Json::object());
+        Localization::instance().setTexts(QStringLiteral("km"), Json::object());
+    }
+    ShippedCoinTexts(const ShippedCoinTexts &) = delete;
+    ShippedCoinTexts &operator=(const ShippedCoinTexts &) = delete;
+};
 
 struct CoinStandin : ::testing::Test {
     testing_support::StandinServer standin;

@@ -23,16 +23,7 @@ namespace coin_promotion_form_test {
 using namespace coin;
 
 struct CoinPromotionFormTexts : ::testing::Test {
-    void SetUp() override {
-        Localization::instance().setTexts(QStringLiteral("en"), testing_support::readShippedTexts(QStringLiteral("en")));
-        Localization::instance().setTexts(QStringLiteral("km"), testing_support::readShippedTexts(QStringLiteral("km")));
-        Localization::instance().setLanguage(QStringLiteral("en"));
-    }
-    void TearDown() override {
-        Localization::instance().setLanguage(QStringLiteral("en"));
-        Localization::instance().setTexts(QStringLiteral("en"), Json::object());
-        Localization::instance().setTexts(QStringLiteral("km"), Json::object());
-    }
+    coin_testing::ShippedCoinTexts texts;
     static void type(CustomTextField *field, const QString &text) { field->lineEdit()->setText(text); }
     static Json bodyOf(CoinPromotionForm &form) {
         const auto body = form.submitBody();
@@ -136,16 +127,7 @@ TEST_F(CoinPromotionFormTexts, PickedDaysAreLocalMidnightsSentInUtc) {
 }
 
 struct CoinPromotionFormStandin : coin_testing::CoinStandin {
-    void SetUp() override {
-        CoinStandin::SetUp();
-        Localization::instance().setTexts(QStringLiteral("en"), testing_support::readShippedTexts(QStringLiteral("en")));
-        Localization::instance().setTexts(QStringLiteral("km"), testing_support::readShippedTexts(QStringLiteral("km")));
-        Localization::instance().setLanguage(QStringLiteral("en"));
-    }
-    void TearDown() override {
-        Localization::instance().setLanguage(QStringLiteral("en"));
-        CoinStandin::TearDown();
-    }
+    coin_testing::ShippedCoinTexts texts;
 };
 
 TEST_F(CoinPromotionFormStandin, TheFormsBodiesAreWhatTheServerStores) {

@@ -46,19 +46,16 @@ struct SellerCoinPageScreen : coin_testing::CoinStandin {
     OverlayHost *host = nullptr;
     Navigator *navigator = nullptr;
     SellerCoinPage *page = nullptr;
+    coin_testing::ShippedCoinTexts texts;
 
     void SetUp() override {
         CoinStandin::SetUp();
-        Localization::instance().setTexts(QStringLiteral("en"), testing_support::readShippedTexts(QStringLiteral("en")));
-        Localization::instance().setTexts(QStringLiteral("km"), testing_support::readShippedTexts(QStringLiteral("km")));
-        Localization::instance().setLanguage(QStringLiteral("en"));
         sl.reset();
         sl.registerLazySingleton<CoinRepository>([client = api] { return std::make_shared<CoinRepositoryImpl>(client); });
     }
     void TearDown() override {
         testing_support::closeScreenWindow(host, navigator, permissions);
         sl.reset();
-        Localization::instance().setLanguage(QStringLiteral("en"));
         CoinStandin::TearDown();
     }
     void signInAs(const demo::Account &account, const QString &store) {

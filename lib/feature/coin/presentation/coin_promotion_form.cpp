@@ -4,6 +4,7 @@
 #include "core/state/detached.h"
 #include "core/utils/date_helpers.h"
 #include "core/widgets/custom_text_field.h"
+#include "core/widgets/icon_font.h"
 #include "core/widgets/modal_sheet.h"
 #include "shared/coin_label.h"
 #include "shared/coin_responsive.h"
@@ -194,6 +195,8 @@ void CoinPromotionForm::build(bool inSheet) {
     startButton_->setObjectName(QStringLiteral("coinPromotionStart"));
     endButton_ = new QPushButton(body);
     endButton_->setObjectName(QStringLiteral("coinPromotionEnd"));
+    startButton_->setIcon(materialGlyphIcon(QChar(0xE935), QColor(0x5F, 0x5F, 0x5F), 18));  // calendar
+    endButton_->setIcon(materialGlyphIcon(QChar(0xE615), QColor(0x5F, 0x5F, 0x5F), 18));    // calendar with a cross
     for (auto *button : {startButton_, endButton_}) {
         button->setMinimumHeight(40);
         button->setStyleSheet(QStringLiteral("QPushButton{border:1px solid #B0A89C;border-radius:20px;padding:6px 14px;background:transparent;}"));

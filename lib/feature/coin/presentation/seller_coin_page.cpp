@@ -1,5 +1,6 @@
 #include "feature/coin/presentation/seller_coin_page.h"
 
+#include "core/di/missing_service.h"
 #include "core/di/service_locator.h"
 #include "core/errors/app_exception.h"
 #include "core/i18n/i18n.h"
@@ -36,9 +37,14 @@ const char *const kTabKeys[] = {"coin.seller.tabs.balance", "coin.seller.tabs.pr
 
 namespace scp = seller_coin_page_detail;
 
-SellerCoinPage::SellerCoinPage(QWidget *parent)
-    : QWidget(parent), cubit_(std::make_shared<SellerCoinCubit>(sl.get<CoinRepository>())) {
+SellerCoinPage::SellerCoinPage(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("sellerCoinPage"));
+    auto repository = sl.maybeGet<CoinRepository>();
+    if (!repository) {
+        showMissingService(this, scp::t("coin.seller.title"), "[SellerCoinPage]");
+        return;
+    }
+    cubit_ = std::make_shared<SellerCoinCubit>(std::move(repository));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -81,9 +87,11 @@ SellerCoinPage::SellerCoinPage(QWidget *parent)
     detached(cubit_->loadAll(), "[SellerCoinPage]");
 }
 
-SellerCoinPage::~SellerCoinPage() { cubit_->close(); }
+SellerCoinPage::~SellerCoinPage() {
+    if (cubit_) cubit_->close();
+}
 
-int SellerCoinPage::shownBody() const { return body_->currentIndex(); }
+int SellerCoinPage::shownBody() const { return body_ ? body_->currentIndex() : -1; }
 
 void SellerCoinPage::render(const SellerCoinState &state) {
     if (!state.balance && (state.loading || !state.error)) {
@@ -107,6 +115,7 @@ void SellerCoinPage::render(const SellerCoinState &state) {
 
 void SellerCoinPage::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
+    if (!cubit_) return;
     const bool mobile = CoinResponsive::widthClass(this) == CoinWidthClass::mobile;
     tabBar_->setUsesScrollButtons(mobile);
     tabBar_->setExpanding(!mobile);
@@ -114,7 +123,7 @@ void SellerCoinPage::resizeEvent(QResizeEvent *event) {
 
 void SellerCoinPage::changeEvent(QEvent *event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange)
+    if (cubit_ && event->type() == QEvent::LanguageChange)
         for (int i = 0; i < 3; ++i) tabBar_->setTabText(i, scp::t(scp::kTabKeys[i]));
 }
 

@@ -49,14 +49,14 @@ private:
     QCoro::Task<> reload(int tab);
 
     std::shared_ptr<SellerCoinCubit> cubit_;
-    QTabBar *tabBar_;
-    QStackedWidget *body_;
-    QWidget *errorHolder_;
+    QTabBar *tabBar_ = nullptr;
+    QStackedWidget *body_ = nullptr;
+    QWidget *errorHolder_ = nullptr;
     QWidget *errorView_ = nullptr;
-    QStackedWidget *tabs_;
-    SellerCoinBalanceTab *balance_;
-    SellerCoinPromotionsTab *promotions_;
-    SellerCoinRewardsTab *rewards_;
+    QStackedWidget *tabs_ = nullptr;
+    SellerCoinBalanceTab *balance_ = nullptr;
+    SellerCoinPromotionsTab *promotions_ = nullptr;
+    SellerCoinRewardsTab *rewards_ = nullptr;
 };
 
 } // namespace coin
