@@ -69,39 +69,45 @@ CoinRepositoryImpl::CoinRepositoryImpl(std::shared_ptr<ApiClient> api) : api_(st
 
 QCoro::Task<CoinConfig> CoinRepositoryImpl::getConfig() {
     auto options = deviceRequestOptions();
-    const auto response = co_await api_->get(QStringLiteral("admin/coins/config"), {.options = options});
+    auto call = api_->get(QStringLiteral("admin/coins/config"), {.options = options});
+    const auto response = co_await std::move(call);
     co_return crd::single(response, &coinConfigFromJson);
 }
 
 QCoro::Task<CoinConfig> CoinRepositoryImpl::updateConfig(JsonValue body) {
     auto options = deviceRequestOptions();
-    const auto response = co_await api_->put(QStringLiteral("admin/coins/config"), {.data = body, .options = options});
+    auto call = api_->put(QStringLiteral("admin/coins/config"), {.data = body, .options = options});
+    const auto response = co_await std::move(call);
     co_return crd::single(response, &coinConfigFromJson);
 }
 
 QCoro::Task<CoinEconomyStats> CoinRepositoryImpl::getEconomy() {
     auto options = deviceRequestOptions();
-    const auto response = co_await api_->get(QStringLiteral("admin/coins/economy"), {.options = options});
+    auto call = api_->get(QStringLiteral("admin/coins/economy"), {.options = options});
+    const auto response = co_await std::move(call);
     co_return crd::single(response, &coinEconomyStatsFromJson);
 }
 
 QCoro::Task<JsonValue> CoinRepositoryImpl::issueCoins(QString userId, qint64 coins, QString reason) {
     auto options = deviceRequestOptions();
     JsonValue body = crd::moveBody("user_id", userId, coins, reason);
-    const auto response = co_await api_->post(QStringLiteral("admin/coins/issue"), {.data = body, .options = options});
+    auto call = api_->post(QStringLiteral("admin/coins/issue"), {.data = body, .options = options});
+    const auto response = co_await std::move(call);
     co_return crd::answerMap(response);
 }
 
 QCoro::Task<JsonValue> CoinRepositoryImpl::burnCoins(QString userId, qint64 coins, QString reason) {
     auto options = deviceRequestOptions();
     JsonValue body = crd::moveBody("user_id", userId, coins, reason);
-    const auto response = co_await api_->post(QStringLiteral("admin/coins/burn"), {.data = body, .options = options});
+    auto call = api_->post(QStringLiteral("admin/coins/burn"), {.data = body, .options = options});
+    const auto response = co_await std::move(call);
     co_return crd::answerMap(response);
 }
 
 QCoro::Task<CoinFraudDashboard> CoinRepositoryImpl::getFraudDashboard() {
     auto options = deviceRequestOptions();
-    const auto response = co_await api_->get(QStringLiteral("admin/coins/fraud/dashboard"), {.options = options});
+    auto call = api_->get(QStringLiteral("admin/coins/fraud/dashboard"), {.options = options});
+    const auto response = co_await std::move(call);
     co_return crd::single(response, &coinFraudDashboardFromJson);
 }
 
@@ -110,8 +116,8 @@ QCoro::Task<QList<CoinRiskEvent>> CoinRepositoryImpl::getRiskEvents(std::optiona
     QueryParams query;
     if (band) query.append({QStringLiteral("band"), *band});
     query.append(crd::firstPage(limit));
-    const auto response =
-        co_await api_->get(QStringLiteral("admin/coins/fraud/events"), {.query = query, .options = options});
+    auto call = api_->get(QStringLiteral("admin/coins/fraud/events"), {.query = query, .options = options});
+    const auto response = co_await std::move(call);
     co_return crd::many(response, &coinRiskEventFromJson);
 }
 
@@ -122,14 +128,16 @@ QCoro::Task<> CoinRepositoryImpl::resolveRiskEvent(QString eventId, QString deci
     Json body{{"decision", json::str(decision)}};
     if (reverse) body["reverse"] = true;
     if (note) body["note"] = json::str(*note);
-    co_await api_->post(path, {.data = JsonValue(std::move(body)), .options = options});
+    auto call = api_->post(path, {.data = JsonValue(std::move(body)), .options = options});
+    co_await std::move(call);
 }
 
 QCoro::Task<QList<CoinCashout>> CoinRepositoryImpl::getCashouts(QString status) {
     auto options = deviceRequestOptions();
     QueryParams query{{QStringLiteral("status"), status}};
     query.append(crd::firstPage());
-    const auto response = co_await api_->get(QStringLiteral("admin/coins/cashouts"), {.query = query, .options = options});
+    auto call = api_->get(QStringLiteral("admin/coins/cashouts"), {.query = query, .options = options});
+    const auto response = co_await std::move(call);
     co_return crd::many(response, &coinCashoutFromJson);
 }
 
@@ -137,80 +145,90 @@ QCoro::Task<CoinCashout> CoinRepositoryImpl::processCashout(QString cashoutId, Q
     const QString path = crd::idPath("admin/coins/cashouts/", cashoutId, "/process");
     auto options = deviceRequestOptions();
     JsonValue body = Json{{"action", json::str(action)}};
-    const auto response = co_await api_->post(path, {.data = body, .options = options});
+    auto call = api_->post(path, {.data = body, .options = options});
+    const auto response = co_await std::move(call);
     co_return crd::single(response, &coinCashoutFromJson);
 }
 
 QCoro::Task<CoinSellerPolicyView> CoinRepositoryImpl::getSellerPolicy(QString storeId) {
     const QString path = crd::idPath("admin/coins/sellers/", storeId, "/policy");
     auto options = deviceRequestOptions();
-    const auto response = co_await api_->get(path, {.options = options});
+    auto call = api_->get(path, {.options = options});
+    const auto response = co_await std::move(call);
     co_return crd::single(response, &coinSellerPolicyViewFromJson);
 }
 
 QCoro::Task<> CoinRepositoryImpl::setSellerPolicy(QString storeId, JsonValue body) {
     const QString path = crd::idPath("admin/coins/sellers/", storeId, "/policy");
     auto options = deviceRequestOptions();
-    co_await api_->put(path, {.data = body, .options = options});
+    auto call = api_->put(path, {.data = body, .options = options});
+    co_await std::move(call);
 }
 
 QCoro::Task<CoinSellerActivity> CoinRepositoryImpl::getSellerActivity(QString storeId) {
     const QString path = crd::idPath("admin/coins/sellers/", storeId, "/activity");
     auto options = deviceRequestOptions();
-    const auto response = co_await api_->get(path, {.options = options});
+    auto call = api_->get(path, {.options = options});
+    const auto response = co_await std::move(call);
     co_return crd::single(response, &coinSellerActivityFromJson);
 }
 
 QCoro::Task<CoinBalance> CoinRepositoryImpl::getSellerBalance() {
     auto options = deviceRequestOptions();
-    const auto response = co_await api_->get(QStringLiteral("seller/coins/balance"), {.options = options});
+    auto call = api_->get(QStringLiteral("seller/coins/balance"), {.options = options});
+    const auto response = co_await std::move(call);
     co_return crd::single(response, &coinBalanceFromJson);
 }
 
 QCoro::Task<QList<CoinPromotion>> CoinRepositoryImpl::getPromotions() {
     auto options = deviceRequestOptions();
-    const auto response =
-        co_await api_->get(QStringLiteral("seller/coins/promotions"), {.query = crd::firstPage(), .options = options});
+    auto call = api_->get(QStringLiteral("seller/coins/promotions"), {.query = crd::firstPage(), .options = options});
+    const auto response = co_await std::move(call);
     co_return crd::many(response, &coinPromotionFromJson);
 }
 
 QCoro::Task<CoinPromotion> CoinRepositoryImpl::createPromotion(JsonValue body) {
     auto options = deviceRequestOptions();
-    const auto response = co_await api_->post(QStringLiteral("seller/coins/promotions"), {.data = body, .options = options});
+    auto call = api_->post(QStringLiteral("seller/coins/promotions"), {.data = body, .options = options});
+    const auto response = co_await std::move(call);
     co_return crd::single(response, &coinPromotionFromJson);
 }
 
 QCoro::Task<CoinPromotion> CoinRepositoryImpl::updatePromotion(QString promotionId, JsonValue body) {
     const QString path = crd::idPath("seller/coins/promotions/", promotionId);
     auto options = deviceRequestOptions();
-    const auto response = co_await api_->put(path, {.data = body, .options = options});
+    auto call = api_->put(path, {.data = body, .options = options});
+    const auto response = co_await std::move(call);
     co_return crd::single(response, &coinPromotionFromJson);
 }
 
 QCoro::Task<> CoinRepositoryImpl::deletePromotion(QString promotionId) {
     const QString path = crd::idPath("seller/coins/promotions/", promotionId);
     auto options = deviceRequestOptions();
-    co_await api_->del(path, {.options = options});
+    auto call = api_->del(path, {.options = options});
+    co_await std::move(call);
 }
 
 QCoro::Task<QList<CoinReward>> CoinRepositoryImpl::getRewards() {
     auto options = deviceRequestOptions();
-    const auto response =
-        co_await api_->get(QStringLiteral("seller/coins/rewards"), {.query = crd::firstPage(), .options = options});
+    auto call = api_->get(QStringLiteral("seller/coins/rewards"), {.query = crd::firstPage(), .options = options});
+    const auto response = co_await std::move(call);
     co_return crd::many(response, &coinRewardFromJson);
 }
 
 QCoro::Task<JsonValue> CoinRepositoryImpl::awardReward(QString customerId, qint64 coins, QString reason) {
     auto options = deviceRequestOptions();
     JsonValue body = crd::moveBody("customer_id", customerId, coins, reason);
-    const auto response = co_await api_->post(QStringLiteral("seller/coins/rewards"), {.data = body, .options = options});
+    auto call = api_->post(QStringLiteral("seller/coins/rewards"), {.data = body, .options = options});
+    const auto response = co_await std::move(call);
     co_return crd::answerMap(response);
 }
 
 QCoro::Task<CustomerCoinView> CoinRepositoryImpl::viewCustomerCoins(QString customerId) {
     const QString path = crd::idPath("seller/coins/customers/", customerId);
     auto options = deviceRequestOptions();
-    const auto response = co_await api_->get(path, {.options = options});
+    auto call = api_->get(path, {.options = options});
+    const auto response = co_await std::move(call);
     co_return crd::single(response, &customerCoinViewFromJson);
 }
 

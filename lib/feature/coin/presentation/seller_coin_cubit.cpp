@@ -25,7 +25,8 @@ QCoro::Task<> SellerCoinCubit::loadAll() {
     std::optional<QString> failure;
     std::optional<std::tuple<CoinBalance, QList<CoinPromotion>, QList<CoinReward>>> loaded;
     try {
-        loaded = co_await whenAll(repository_->getSellerBalance(), repository_->getPromotions(), repository_->getRewards());
+        auto all = whenAll(repository_->getSellerBalance(), repository_->getPromotions(), repository_->getRewards());
+        loaded = co_await std::move(all);
     } catch (const std::exception &e) {
         failure = coinFailureText(e);
     }
@@ -100,7 +101,9 @@ QCoro::Task<> SellerCoinCubit::deletePromotion(QString promotionId) {
 
 QCoro::Task<> SellerCoinCubit::toggleActive(CoinPromotion promotion) {
     auto self = keepAlive();
-    co_await repository_->updatePromotion(promotion.id, JsonValue(Json{{"is_active", !promotion.isActive}}));
+    JsonValue body = Json::object({{"is_active", !promotion.isActive}});
+    auto call = repository_->updatePromotion(promotion.id, std::move(body));
+    co_await std::move(call);
     if (isClosed()) co_return;
     co_await refreshPromotions();
 }
