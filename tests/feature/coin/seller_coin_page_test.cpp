@@ -143,13 +143,25 @@ TEST_F(SellerCoinPageScreen, TheOwnerSeesTheStoresCoinsAndEveryControl) {
 }
 
 TEST_F(SellerCoinPageScreen, AManagerWithoutManageReadsButChangesNothing) {
+    documents().create(standin::seed::kCoinPromotions, {{"store_id", demo::storeBattambangId().toStdString()},
+                                                        {"type", "fixed_coin_price"},
+                                                        {"title", {{"en", "Shop deal"}, {"km", ""}}},
+                                                        {"coin_price", 40},
+                                                        {"stock_used", 0},
+                                                        {"is_active", true}});
     signInAs(demo::shop(), demo::storeBattambangId());
     openPage({560, 1000});
     waitLoaded();
     EXPECT_EQ(page->balanceTab()->availableLabel()->text(), QStringLiteral("800"));
     EXPECT_EQ(page->balanceTab()->availableLabel()->font().pixelSize(), 34);
     showTab(1);
-    EXPECT_TRUE(page->promotionsTab()->showsEmpty());
+    ASSERT_EQ(page->promotionsTab()->cards().size(), 1);
+    EXPECT_EQ(page->promotionsTab()->columnCount(), 1);
+    auto *card = page->promotionsTab()->cards().first();
+    EXPECT_TRUE(card->headline()->isVisibleTo(card));
+    EXPECT_FALSE(shown(card->activeSwitch()));
+    EXPECT_FALSE(shown(card->editButton()));
+    EXPECT_FALSE(shown(card->deleteButton()));
     EXPECT_FALSE(shown(page->promotionsTab()->newButton()));
     showTab(2);
     EXPECT_TRUE(page->rewardsTab()->showsEmpty());
