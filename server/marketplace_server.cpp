@@ -30,6 +30,7 @@
 #include "routes/role_routes.h"
 #include "routes/staff_routes.h"
 #include "routes/store_analytics_routes.h"
+#include "routes/coin_routes.h"
 #include "store/ids.h"
 #include "store/json_text.h"
 
@@ -168,6 +169,7 @@ bool MarketplaceServer::start(QString *error) {
     addPromotionRoutes(*router_, *backend_);
     addStoreRoutes(*router_, *backend_);
     addEProductRoutes(*router_, *backend_);
+    addCoinRoutes(*router_, *backend_);
     if (options_.testRoutes) {
         addProductPhotoTestRoutes(*router_, *backend_);
         addUploadTestRoutes(*router_, *backend_);

@@ -5,6 +5,7 @@
 #include "seed/banner_seed.h"
 #include "seed/category_seed.h"
 #include "seed/brand_seed.h"
+#include "seed/coin_seed.h"
 #include "seed/demo_data.h"
 #include "seed/eproduct_seed.h"
 #include "seed/inventory_seed.h"
@@ -105,7 +106,8 @@ void seedDemoData(DocumentStore &documents, Accounts &accounts, int posProductCo
     accounts.grantRole(q(kSellerId), q(kStoreSiemReapId),
                        role(accounts, kStoreSiemReapId, "Cashier", "cashier", "Sells at the counter", cashierGrants()));
     accounts.grantRole(q(kShopId), q(kStoreBattambangId),
-                       role(accounts, kStoreBattambangId, "Manager", "manager", "Runs the shop floor", managerGrants()));
+                       role(accounts, kStoreBattambangId, "Manager", "manager", "Runs the shop floor",
+                            managerGrants() << QStringLiteral("coin.view")));
     accounts.grantRole(q(kMfaId), q(kStoreKepId),
                        role(accounts, kStoreKepId, "Manager", "manager", "Runs the shop floor", managerGrants()));
     accounts.grantRole(q(kPendingId), q(kStoreKampotId), createStoreOwnerRole(accounts, q(kStoreKampotId)));
@@ -150,6 +152,7 @@ void seedDemoData(DocumentStore &documents, Accounts &accounts, int posProductCo
     seedPromotions(documents);
     seedStoreProfiles(documents);
     seedListingQueue(documents);
+    seedCoins(documents);
 }
 
 } // namespace standin::seed

@@ -1,7 +1,7 @@
 #include "feature/coin/coin_module.h"
 
 #include "core/di/module_rules.h"
-#include "feature/coin/coin_placeholders.h"
+#include "feature/coin/data/coin_repository_impl.h"
 
 namespace coin {
 

@@ -2,17 +2,11 @@
 
 // Section pages of this feature that have not landed yet: each names itself and says so.
 
+#include "feature/coin/presentation/seller_coin_page.h"
 #include "shared/placeholder_page.h"
 #include "core/i18n/i18n.h"
 
 namespace coin {
-
-class SellerCoinPage final : public PlaceholderPage {
-    Q_OBJECT
-public:
-    explicit SellerCoinPage(QWidget *parent = nullptr)
-        : PlaceholderPage(QStringLiteral("SellerCoinPage"), i18n(QStringLiteral("seller.features.coins")), parent) {}
-};
 
 class AdminCoinPage final : public PlaceholderPage {
     Q_OBJECT

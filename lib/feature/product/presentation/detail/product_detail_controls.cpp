@@ -346,30 +346,6 @@ QString elideToLines(const QString &text, const QFont &font, int width, int maxL
     return lines.join(QLatin1Char('\n'));
 }
 
-QLabel *coinIcon(int width, QWidget *parent) {
-    const int decoded = width * 3;
-    QPixmap picture(assetsDirectory() + QStringLiteral("/images/orvane-coin.png"));
-    if (picture.isNull()) {
-        // Without the picture file a plain gold disc stands in.
-        picture = QPixmap(decoded, decoded);
-        picture.fill(Qt::transparent);
-        QPainter painter(&picture);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setBrush(QColor(0xFFC107));
-        painter.setPen(QPen(QColor(0xFF8F00), decoded / 10.0));
-        painter.drawEllipse(QRectF(picture.rect()).adjusted(decoded / 20.0, decoded / 20.0, -decoded / 20.0, -decoded / 20.0));
-    } else {
-        picture = picture.scaled(decoded, decoded, Qt::KeepAspectRatio, Qt::FastTransformation);
-    }
-    picture.setDevicePixelRatio(3.0);
-    auto *label = new QLabel(parent);
-    label->setObjectName(QStringLiteral("coinIcon"));
-    label->setPixmap(picture);
-    label->setFixedSize(width, width);
-    label->setStyleSheet(QStringLiteral("background:transparent;border:none;"));
-    return label;
-}
-
 } // namespace product
 
 #include "moc_product_detail_controls.cpp"

@@ -104,7 +104,4 @@ QWidget *statTile(QChar glyph, const QString &value, const QString &label, const
 // one ending in an ellipsis when something was cut.
 QString elideToLines(const QString &text, const QFont &font, int width, int maxLines);
 
-// The coin picture at `width`, decoded at three times that size.
-QLabel *coinIcon(int width, QWidget *parent);
-
 } // namespace product

@@ -1,5 +1,7 @@
 #include "feature/product/presentation/detail/product_inventory_section.h"
 
+#include "shared/coin_icon.h"
+
 #include "core/i18n/i18n.h"
 #include "core/utils/money_formatter.h"
 #include "feature/product/presentation/detail/product_detail_format.h"
@@ -97,7 +99,7 @@ void ProductInventorySection::setProduct(const Product &product) {
                 auto *inner = new QHBoxLayout(pill);
                 inner->setContentsMargins(6, 2, 8, 2);
                 inner->setSpacing(4);
-                inner->addWidget(coinIcon(12, pill));
+                inner->addWidget(new CoinIcon(12, pill));
                 auto *count = new QLabel(QString::number(*coins), pill);
                 count->setStyleSheet(QStringLiteral("font-size:12px;font-weight:700;color:#8D6E00;"));
                 inner->addWidget(count);

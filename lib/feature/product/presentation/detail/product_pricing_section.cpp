@@ -1,5 +1,7 @@
 #include "feature/product/presentation/detail/product_pricing_section.h"
 
+#include "shared/coin_icon.h"
+
 #include "core/i18n/i18n.h"
 #include "core/state/detached.h"
 #include "core/utils/money_formatter.h"
@@ -100,7 +102,7 @@ void ProductPricingSection::render() {
     if (coinOfferActive(product_)) {
         const auto &config = *product_.coinConfig;
         auto *offer = goldPill(QStringLiteral("coinOffer"), QColor(0xFFB300), this);
-        offer->layout()->addWidget(coinIcon(14, offer));
+        offer->layout()->addWidget(new CoinIcon(14, offer));
         offer->layout()->addWidget(styledLabel(plainWholeNumber(config.coinPrice),
                                                QStringLiteral("font-weight:700;color:#8D6E00;border:none;"),
                                                "coinPrice", offer));
@@ -130,7 +132,7 @@ void ProductPricingSection::render() {
 
     if (product_.coinEligible.value_or(false)) {
         auto *eligible = goldPill(QStringLiteral("coinEligible"), QColor(0xFFC107), this);
-        eligible->layout()->addWidget(coinIcon(14, eligible));
+        eligible->layout()->addWidget(new CoinIcon(14, eligible));
         const QString text =
             product_.coinDiscountRate
                 ? i18n(QStringLiteral("product.detail.pricing.coin_eligible_discount"),

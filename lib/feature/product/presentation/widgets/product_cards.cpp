@@ -1,5 +1,7 @@
 #include "feature/product/presentation/widgets/product_cards.h"
 
+#include "shared/coin_icon.h"
+
 #include "core/i18n/i18n.h"
 #include "core/state/detached.h"
 #include "core/theme/app_theme.h"
@@ -44,21 +46,6 @@ QLabel *cardText(const QString &text, int pixelSize, int weight, const QColor &c
     label->setFont(cardFont(pixelSize, weight));
     label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name(QColor::HexArgb)));
     return label;
-}
-
-// The coin mark: the shipped picture, or a drawn gold coin when it is missing.
-QPixmap coinIcon(int side) {
-    static const QImage shipped(assetsDirectory() + QStringLiteral("/images/orvane-coin.png"));
-    if (!shipped.isNull())
-        return QPixmap::fromImage(shipped.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    QPixmap drawn(side, side);
-    drawn.fill(Qt::transparent);
-    QPainter p(&drawn);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(0xB2, 0x7A, 0x00), 1.2));
-    p.setBrush(QColor(0xFF, 0xC1, 0x07));
-    p.drawEllipse(QRectF(0.6, 0.6, side - 1.2, side - 1.2));
-    return drawn;
 }
 
 // A small rounded box with contents in a row (the price, coin and picture-corner pills).
@@ -238,9 +225,8 @@ QWidget *ProductCardBase::makeCoinPill(QWidget *parent) {
     const auto coin = card_values::coinPriceText(product_);
     if (!coin) return nullptr;
     const auto &c = cardColors();
-    auto *icon = new QLabel;
+    auto *icon = new CoinIcon(14);
     icon->setObjectName(QStringLiteral("coin_icon"));
-    icon->setPixmap(coinIcon(14));
     auto *amount = cardText(*coin, 12, QFont::Bold, c.onSurface, nullptr);
     amount->setObjectName(QStringLiteral("coin_price"));
     coin_ = pill(parent, c.surfaceContainerHighest, {icon, amount});

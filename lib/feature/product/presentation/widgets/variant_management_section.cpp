@@ -1,5 +1,7 @@
 #include "feature/product/presentation/widgets/variant_management_section.h"
 
+#include "shared/coin_icon.h"
+
 #include "core/di/service_locator.h"
 #include "core/errors/error_message.h"
 #include "core/i18n/i18n.h"
@@ -394,7 +396,7 @@ VariantRowCard::VariantRowCard(VariantManagementSection *section, const VariantE
     auto *coinLine = new QHBoxLayout(coinBadge_);
     coinLine->setContentsMargins(6, 2, 8, 2);
     coinLine->setSpacing(4);
-    coinLine->addWidget(coinIcon(14, coinBadge_));
+    coinLine->addWidget(new CoinIcon(14, coinBadge_));
     coinAmount_ = plainLabel(QString(), QStringLiteral("variantCoinAmount"),
                              QStringLiteral("color:#8D6E00;font-size:12px;font-weight:600;"), coinBadge_);
     coinLine->addWidget(coinAmount_);
