@@ -158,6 +158,18 @@ TEST_F(LocationListScreen, AddingPicksTheSavedLocation) {
     EXPECT_EQ(state().locations.size(), 25);  // the list is as it was
 }
 
+TEST_F(LocationListScreen, OpeningAsksEachPageOnce) {
+    const auto baseline = locationRequests().size();
+    open();
+    // The first page does not fill the window: the next one follows it, each asked for once.
+    waitLoaded(25);
+    QTest::qWait(300);
+    QStringList pages;
+    for (const auto &request : locationRequests().mid(baseline))
+        pages << request.query.queryItemValue(QStringLiteral("page"));
+    EXPECT_EQ(pages, (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+}
+
 TEST_F(LocationListScreen, APageRemovedWhileItsListIsHeldIsHarmless) {
     standin.holdAnswers(QStringLiteral("/api/v1/locations"));
     open();
