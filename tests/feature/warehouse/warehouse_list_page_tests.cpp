@@ -174,7 +174,9 @@ TEST_F(WarehouseListScreen, LayoutsAndPagingThroughTheStore) {
         EXPECT_EQ(view()->bodyMode(), QString::fromLatin1(w.mode));
         EXPECT_EQ(view()->gridColumns(), w.columns);
         WarehouseCard *first = view()->cards().first();
-        if (w.columns == 2) EXPECT_NEAR(first->width(), 2 * first->height(), 4);  // twice as wide as high
+        // Twice as wide as high, once the scroll bar has settled.
+        if (w.columns == 2) EXPECT_TRUE(waitUntil([&] { return std::abs(first->width() - 2 * first->height()) <= 2; }, std::chrono::seconds(3)))
+            << first->width() << " x " << first->height();
         if (w.columns == 2) EXPECT_EQ(view()->cards().at(1)->y(), first->y());
         else EXPECT_GT(view()->cards().at(1)->y(), first->y());
     }

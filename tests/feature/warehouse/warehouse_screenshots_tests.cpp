@@ -15,9 +15,12 @@ using namespace warehouse_screens_testing;
 struct WarehouseScreenshots : WarehouseScreens {
     void shoot(QSize size, const QString &name) {
         host->resize(size);
-        settle();
-        QTest::qWait(400);  // animations of the frame and the message cards
-        settle();
+        // Layouts that follow each other's sizes, and the animations of the frame and the message cards.
+        for (int round = 0; round < 6; ++round) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            QTest::qWait(80);
+        }
         screenshot(name);
     }
 };

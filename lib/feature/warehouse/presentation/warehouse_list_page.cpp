@@ -164,6 +164,7 @@ WarehouseListView::WarehouseListView(std::shared_ptr<WarehouseListBloc> bloc, st
     grid_ = new QWidget;
     gridLayout_ = new QGridLayout(grid_);
     scroll_->setWidget(grid_);
+    scroll_->viewport()->installEventFilter(this);
     refresher_ = new EasyRefresher(refresh_->controller().get(), scroll_,
                                    {.enableRefresh = true, .hasMore = true, .headerExtent = 72, .triggerDistance = 68,
                                     .loadMoreOffset = 160},
@@ -343,14 +344,19 @@ void WarehouseListView::buildCards(const QList<Warehouse> &warehouses) {
 }
 
 void WarehouseListView::sizeCards() {
+    using namespace warehouse_list_page_detail;
     const int columns = std::max(1, columns_);
     const int available = std::max(1, scroll_->viewport()->width() - 2 * padding_);
-    const int cellWidth = std::max(1, (available - warehouse_list_page_detail::kCellGap * (columns - 1)) / columns);
+    const int cellWidth = std::max(1, (available - kCellGap * (columns - 1)) / columns);
     for (const auto &card : cards_) {
         if (!card) continue;
-        // A first guess from the viewport; the card keeps its shape from its own width after.
-        if (columns > 1) card->setFixedHeight(std::max(card->minimumSizeHint().height(), cellWidth / 2));
-        card->setGridCell(columns > 1);
+        // Grid cells twice as wide as high; list rows as high as their content.
+        if (columns > 1) {
+            card->setFixedHeight(std::max(card->minimumSizeHint().height(), cellWidth / 2));
+        } else {
+            card->setMinimumHeight(0);
+            card->setMaximumHeight(QWIDGETSIZE_MAX);
+        }
     }
     gridLayout_->invalidate();
     grid_->updateGeometry();
@@ -378,6 +384,12 @@ void WarehouseListView::applyWidth(bool force) {
 void WarehouseListView::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     applyWidth(false);
+}
+
+bool WarehouseListView::eventFilter(QObject *watched, QEvent *event) {
+    // The viewport narrows when the scroll bar comes: the cells follow its width.
+    if (watched == scroll_->viewport() && event->type() == QEvent::Resize) sizeCards();
+    return QWidget::eventFilter(watched, event);
 }
 
 void WarehouseListView::showEvent(QShowEvent *event) {

@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QResizeEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -166,20 +165,8 @@ void WarehouseCard::contextMenuEvent(QContextMenuEvent *event) {
     longPress();
 }
 
-void WarehouseCard::setGridCell(bool gridCell) {
-    gridCell_ = gridCell;
-    if (!gridCell_) {
-        setMinimumHeight(0);
-        setMaximumHeight(QWIDGETSIZE_MAX);
-        return;
-    }
-    const int height = std::max(minimumSizeHint().height(), width() / 2);
-    if (height != this->height() || minimumHeight() != maximumHeight()) setFixedHeight(height);
-}
-
 void WarehouseCard::resizeEvent(QResizeEvent *event) {
     QFrame::resizeEvent(event);
-    if (gridCell_ && event->size().width() != event->oldSize().width()) setGridCell(true);
     name_->setText(name_->fontMetrics().elidedText(warehouse_.name, Qt::ElideRight, std::max(1, name_->width())));
 }
 

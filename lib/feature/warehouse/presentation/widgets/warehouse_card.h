@@ -54,8 +54,6 @@ public:
     CapacityBar *capacityBar() const { return bar_; }
     void tap();
     void longPress();
-    // In a grid the card is twice as wide as high; in a list as high as its content.
-    void setGridCell(bool gridCell);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -70,7 +68,6 @@ private:
     QTimer *hold_ = nullptr;
     bool pressed_ = false;
     bool held_ = false;
-    bool gridCell_ = false;
     QLabel *name_ = nullptr;
     CapacityBar *bar_ = nullptr;
 };
