@@ -2,6 +2,7 @@
 
 #include "core/i18n/i18n.h"
 #include "core/widgets/custom_text_field.h"
+#include "core/widgets/easy_refresher.h"
 #include "core/widgets/list_state_views.h"
 #include "core/widgets/modal_sheet.h"
 #include "core/widgets/overlay_host.h"
@@ -160,14 +161,26 @@ TEST_F(LocationListScreen, AddingPicksTheSavedLocation) {
 
 TEST_F(LocationListScreen, OpeningAsksEachPageOnce) {
     const auto baseline = locationRequests().size();
+    const auto pagesAsked = [&] {
+        QStringList pages;
+        for (const auto &request : locationRequests().mid(baseline)) pages << request.query.queryItemValue(QStringLiteral("page"));
+        return pages;
+    };
+    standin.holdAnswers(QStringLiteral("/api/v1/locations"));
     open();
-    // The first page does not fill the window: the next one follows it, each asked for once.
+    ASSERT_TRUE(waitUntil([&] { return standin.heldAnswerCount() >= 1; }));
+    // The frame finds its content short while the first page is still on its way.
+    ScrollNotice shortContent;
+    shortContent.kind = ScrollNotice::Kind::metrics;
+    shortContent.viewportExtent = 600;
+    page->refresher()->handleScroll(shortContent);
+    QTest::qWait(300);
+    EXPECT_EQ(pagesAsked(), QStringList{QStringLiteral("1")});
+    // Once it lands, the next page follows at once, each asked for once.
+    standin.releaseHeldAnswers();
     waitLoaded(25);
     QTest::qWait(300);
-    QStringList pages;
-    for (const auto &request : locationRequests().mid(baseline))
-        pages << request.query.queryItemValue(QStringLiteral("page"));
-    EXPECT_EQ(pages, (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+    EXPECT_EQ(pagesAsked(), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
 }
 
 TEST_F(LocationListScreen, APageRemovedWhileItsListIsHeldIsHarmless) {

@@ -320,6 +320,26 @@ TEST_F(WarehouseListScreen, AFailedFirstPageOffersARetry) {
     ASSERT_TRUE(waitUntil([&] { return view()->bodyMode() == QLatin1String("grid"); }));
 }
 
+TEST_F(WarehouseListScreen, AnEndReachedBeforeTheFirstPageWaitsForIt) {
+    standin.holdAnswers(QStringLiteral("/api/v1/warehouses"));
+    host->resize(1440, 900);
+    page = pushPage<WarehouseListPage>();
+    ASSERT_TRUE(waitUntil([&] { return standin.heldAnswerCount() >= 1; }));
+    ScrollNotice shortContent;
+    shortContent.kind = ScrollNotice::Kind::metrics;
+    shortContent.viewportExtent = 600;
+    view()->refresher()->handleScroll(shortContent);
+    QTest::qWait(300);
+    EXPECT_EQ(listCalls().size(), 1);
+    standin.releaseHeldAnswers();
+    ASSERT_TRUE(waitUntil([&] { return state().hasReachedMax; }));
+    ASSERT_TRUE(quiet());
+    QStringList pages;
+    for (const auto &r : listCalls()) pages << query(r, "page");
+    EXPECT_EQ(pages, (QStringList{"1", "2"}));
+    EXPECT_EQ(state().warehouses.size(), 25);
+}
+
 TEST_F(WarehouseListScreen, RemovedWhileItsFirstPageIsHeld) {
     standin.holdAnswers(QStringLiteral("/api/v1/warehouses"));
     page = pushPage<WarehouseListPage>();
