@@ -39,11 +39,13 @@ TEST_F(WarehouseScreenshots, ListDetailAndFormInBothLanguages) {
         // A cold room: contact, special handling and temperature ranges.
         auto *detail = pushPage<warehouse::WarehouseDetailPage>(pp01WarehouseId(4));
         ASSERT_TRUE(waitUntil([&] { return detail->bodyMode() == QLatin1String("detail"); }));
-        shoot({1440, 900}, QStringLiteral("warehouse_detail_1440x900") + suffix);
+        for (const QSize size : {QSize(1440, 900), QSize(800, 1000)})
+            shoot(size, QStringLiteral("warehouse_detail_%1x%2").arg(size.width()).arg(size.height()) + suffix);
 
         auto *form = pushPage<warehouse::WarehouseFormPage>(std::optional<warehouse::Warehouse>());
         ASSERT_TRUE(waitUntil([&] { return form->selectedLocation().has_value(); }));
-        shoot({1440, 900}, QStringLiteral("warehouse_form_1440x900") + suffix);
+        for (const QSize size : {QSize(1440, 900), QSize(800, 1000)})
+            shoot(size, QStringLiteral("warehouse_form_%1x%2").arg(size.width()).arg(size.height()) + suffix);
 
         for (int i = 0; i < 3; ++i) ASSERT_TRUE(testing_support::popUntilGone(navigator));
     }

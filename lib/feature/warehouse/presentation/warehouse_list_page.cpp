@@ -478,6 +478,11 @@ WarehouseListPage::WarehouseListPage(QWidget *parent, std::shared_ptr<RefreshClo
     setObjectName(QStringLiteral("WarehouseListPage"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    if (!sl.isRegistered<WarehouseRepository>()) {
+        qWarning().noquote() << warehouse_list_page_detail::kLog << "no warehouse repository registered";
+        layout->addWidget(new ErrorView(i18n(QStringLiteral("warehouse.list.load_failed")), {}, this));
+        return;
+    }
     bloc_ = std::make_shared<WarehouseListBloc>(sl.get<WarehouseRepository>());
     refresh_ = std::make_shared<RefreshBloc>();
     view_ = new WarehouseListView(bloc_, refresh_, this, std::move(clock));
@@ -488,8 +493,8 @@ WarehouseListPage::WarehouseListPage(QWidget *parent, std::shared_ptr<RefreshClo
 WarehouseListPage::~WarehouseListPage() {
     // The view goes first: its frame lets go of the controller before the frame holder disposes it.
     delete view_;
-    refresh_->close();
-    bloc_->close();
+    if (refresh_) refresh_->close();
+    if (bloc_) bloc_->close();
 }
 
 } // namespace warehouse

@@ -107,7 +107,8 @@ private:
 };
 
 // The page of "/warehouse": its own list holder and frame holder, page 1 asked for at once, both
-// closed with the page.
+// closed with the page. Without a warehouse repository in the locator it only says the list
+// cannot be loaded (and has neither holder nor view).
 class WarehouseListPage final : public QWidget {
     Q_OBJECT
 public:
