@@ -2,6 +2,7 @@
 
 #include "core/i18n/i18n.h"
 #include "core/widgets/custom_text_field.h"
+#include "core/widgets/easy_refresher.h"
 #include "core/widgets/list_state_views.h"
 #include "core/widgets/modal_sheet.h"
 #include "core/widgets/overlay_host.h"
@@ -156,6 +157,30 @@ TEST_F(LocationListScreen, AddingPicksTheSavedLocation) {
     ASSERT_TRUE(waitUntil([&] { return picked->size() == 1; }));
     EXPECT_EQ(picked->at(0).name, QStringLiteral("Kep depot"));
     EXPECT_EQ(state().locations.size(), 25);  // the list is as it was
+}
+
+TEST_F(LocationListScreen, OpeningAsksEachPageOnce) {
+    const auto baseline = locationRequests().size();
+    const auto pagesAsked = [&] {
+        QStringList pages;
+        for (const auto &request : locationRequests().mid(baseline)) pages << request.query.queryItemValue(QStringLiteral("page"));
+        return pages;
+    };
+    standin.holdAnswers(QStringLiteral("/api/v1/locations"));
+    open();
+    ASSERT_TRUE(waitUntil([&] { return standin.heldAnswerCount() >= 1; }));
+    // The frame finds its content short while the first page is still on its way.
+    ScrollNotice shortContent;
+    shortContent.kind = ScrollNotice::Kind::metrics;
+    shortContent.viewportExtent = 600;
+    page->refresher()->handleScroll(shortContent);
+    QTest::qWait(300);
+    EXPECT_EQ(pagesAsked(), QStringList{QStringLiteral("1")});
+    // Once it lands, the next page follows at once, each asked for once.
+    standin.releaseHeldAnswers();
+    waitLoaded(25);
+    QTest::qWait(300);
+    EXPECT_EQ(pagesAsked(), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
 }
 
 TEST_F(LocationListScreen, APageRemovedWhileItsListIsHeldIsHarmless) {

@@ -172,6 +172,12 @@ void LocationListPage::refresh() {
 
 void LocationListPage::loadMore() {
     const auto &state = bloc_->state();
+    // Until the first page lands, its page number is not known yet: the ask waits for it.
+    if (state.status == LocationListStatus::initial || state.status == LocationListStatus::loading) {
+        moreWanted_ = true;
+        return;
+    }
+    moreWanted_ = false;
     bloc_->add(FetchLocations{.page = state.currentPage + 1, .limit = 20, .search = state.activeSearch});
 }
 
@@ -255,6 +261,16 @@ void LocationListPage::render(const LocationListState &state) {
     }
     if (state.status == LocationListStatus::failure)
         AppMessage::error(this, state.errorMessage.value_or(i18n(QStringLiteral("location.list.load_failed"))));
+    if (state.status == LocationListStatus::success && moreWanted_) {
+        moreWanted_ = false;
+        if (!state.hasReachedMax) {
+            QPointer<LocationListPage> self(this);
+            // After this state has reached every listener.
+            QMetaObject::invokeMethod(this, [self] {
+                if (self) self->loadMore();
+            }, Qt::QueuedConnection);
+        }
+    }
 }
 
 void LocationListPage::resizeEvent(QResizeEvent *event) {

@@ -60,6 +60,7 @@ private:
     QScrollArea *scroll_ = nullptr;
     QVBoxLayout *cards_ = nullptr;
     QList<LocationModel> shown_;
+    bool moreWanted_ = false;  // the frame asked for more before the first page landed
 };
 
 } // namespace location

@@ -36,7 +36,7 @@
 #include "feature/subscription/subscription_placeholder_pages.h"
 #include "feature/uom/presentation/unit_management_page.h"
 #include "feature/wallet/wallet_placeholder_pages.h"
-#include "feature/warehouse/warehouse_placeholder_pages.h"
+#include "feature/warehouse/presentation/warehouse_list_page.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
