@@ -29,6 +29,7 @@
 #include "routes/role_routes.h"
 #include "routes/staff_routes.h"
 #include "routes/store_analytics_routes.h"
+#include "routes/telegram_routes.h"
 #include "store/ids.h"
 #include "store/json_text.h"
 
@@ -166,12 +167,14 @@ bool MarketplaceServer::start(QString *error) {
     addReportRoutes(*router_, *backend_);
     addPromotionRoutes(*router_, *backend_);
     addStoreRoutes(*router_, *backend_);
+    addTelegramRoutes(*router_, *backend_);
     if (options_.testRoutes) {
         addProductPhotoTestRoutes(*router_, *backend_);
         addUploadTestRoutes(*router_, *backend_);
         addTestRoutes(*router_);
         addRealtimeTestRoutes(*router_, *realtime_);
         addBakongTestRoutes(*router_, *backend_);
+        addTelegramTestRoutes(*router_, *backend_);
     }
 
     auto *tcp = new LowDelayTcpServer(this);
@@ -297,6 +300,8 @@ bool MarketplaceServer::handleRequest(const QHttpServerRequest &incoming, QTcpSo
             reply = answerAddressSearch(request, rawPath);
         } else if (isTilePath(rawPath)) {
             reply = answerTile(request, rawPath);
+        } else if (options_.testRoutes && isChatBotWebPath(rawPath)) {
+            reply = answerChatBotWebPage(*backend_, request, rawPath);
         } else {
             reply = failure(404, QStringLiteral("Not found"), QStringLiteral("not_found"));
         }
