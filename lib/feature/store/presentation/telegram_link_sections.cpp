@@ -15,6 +15,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QIcon>
+#include <QPixmap>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLinearGradient>
@@ -45,6 +47,28 @@ QLabel *text(const QString &content, const QString &style, QWidget *parent, bool
     label->setWordWrap(wrap);
     if (!style.isEmpty()) label->setStyleSheet(style);
     return label;
+}
+
+// An emoji drawn with the colour emoji font: beside Khmer text the shaper would take the
+// Khmer font's plain letters for a flag.
+QIcon emojiIcon(const QString &emoji, int size) {
+    QPixmap pixmap(size * 2, size * 2);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    QFont font(QStringLiteral("Noto Color Emoji"));
+    font.setPixelSize(size * 2 - 6);
+    painter.setFont(font);
+    painter.drawText(pixmap.rect(), Qt::AlignCenter, emoji);
+    painter.end();
+    return QIcon(pixmap);
+}
+
+// An icon and a bold title on one line, over a card's content.
+QHBoxLayout *heading(QChar glyph, const QColor &colour, const QString &title, QWidget *parent) {
+    auto *line = new QHBoxLayout;
+    line->addWidget(glyphLabel(glyph, colour, 22, parent));
+    line->addWidget(text(title, QStringLiteral("font-weight: 700; font-size: 15px;"), parent), 1);
+    return line;
 }
 
 // A rounded box with its own object name so the style stays on it.
@@ -239,10 +263,7 @@ GroupLinkReadyCard::GroupLinkReadyCard(QString link, QString command, std::share
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 14, 16, 12);
     column->setSpacing(10);
-    auto *head = new QHBoxLayout;
-    head->addWidget(tsd::glyphLabel(p::kCheckCircleGlyph, p::connectedGreen(), 22, this));
-    head->addWidget(tsd::text(QStringLiteral("Group Link Ready"), QStringLiteral("font-weight: 700; font-size: 15px;"), this), 1);
-    column->addLayout(head);
+    column->addLayout(tsd::heading(p::kCheckCircleGlyph, p::connectedGreen(), QStringLiteral("Group Link Ready"), this));
 
     auto *note = tsd::box(QStringLiteral("tgAmberNote"), QStringLiteral("background: #FFF4D6; border: 1px solid #F2C94C; border-radius: 10px;"), this);
     auto *noteLine = new QHBoxLayout(note);
@@ -355,10 +376,7 @@ UnlinkedSection::UnlinkedSection(std::shared_ptr<TelegramStoreBodyState> holder,
     auto *valueColumn = new QVBoxLayout(value);
     valueColumn->setContentsMargins(16, 14, 16, 14);
     valueColumn->setSpacing(8);
-    auto *valueHead = new QHBoxLayout;
-    valueHead->addWidget(tsd::glyphLabel(p::kGroupsGlyph, p::messengerBlue(), 22, value));
-    valueHead->addWidget(tsd::text(QStringLiteral("Link an entire Telegram Group"), QStringLiteral("font-weight: 700; font-size: 15px;"), value), 1);
-    valueColumn->addLayout(valueHead);
+    valueColumn->addLayout(tsd::heading(p::kGroupsGlyph, p::messengerBlue(), QStringLiteral("Link an entire Telegram Group"), value));
     const std::pair<QChar, const char *> bullets[] = {{p::kGroupGlyph, "Your whole team sees order notifications"},
                                                       {p::kBoltGlyph, "Anyone in the group can Accept/Reject"},
                                                       {p::kBoxGlyph, "Low stock alerts shared with team"}};
@@ -792,9 +810,15 @@ LinkedSection::LinkedSection(std::shared_ptr<TelegramStoreBodyState> holder, std
     auto *language = tsd::box(QStringLiteral("tgLanguage"), QStringLiteral("background: %1; border-radius: 12px;").arg(p::css(p::withAlpha(p::messengerBlue(), 0.06))), this);
     auto *languageLine = new QHBoxLayout(language);
     languageLine->setContentsMargins(4, 4, 4, 4);
-    const std::pair<const char *, const char *> chips[] = {{"🇰🇭  ខ្មែរ", "km"}, {"🇬🇧  English", "en"}};
-    for (const auto &[label, code] : chips) {
+    const struct {
+        const char *flag;
+        const char *label;
+        const char *code;
+    } chips[] = {{"🇰🇭", "ខ្មែរ", "km"}, {"🇬🇧", "English", "en"}};
+    for (const auto &[flag, label, code] : chips) {
         auto *chip = new QPushButton(QString::fromUtf8(label), language);
+        chip->setIcon(tsd::emojiIcon(QString::fromUtf8(flag), 22));
+        chip->setIconSize(QSize(22, 22));
         chip->setObjectName(QStringLiteral("tgLanguage_") + QLatin1String(code));
         chip->setFixedHeight(42);
         chip->setCursor(Qt::PointingHandCursor);

@@ -15,6 +15,7 @@
 #include <QUrlQuery>
 
 #include <string_view>
+#include <tuple>
 
 namespace store {
 
@@ -39,6 +40,12 @@ std::optional<QString> categoryChatId(const Json &status, const char *key) {
     const auto entry = categories->find(key);
     if (entry == categories->end() || !entry->is_object()) return std::nullopt;
     return json::optString(*entry, "chat_id");
+}
+
+// "bot_link" and "link_command" of a generated link, each empty text when absent.
+std::pair<QString, QString> linkAndCommand(const ApiResponse<Json> &answer) {
+    const Json data = dataObject(answer);
+    return {json::optString(data, "bot_link").value_or(QString()), json::optString(data, "link_command").value_or(QString())};
 }
 
 void copyToClipboard(const QString &text) {
@@ -237,9 +244,7 @@ QCoro::Task<> TelegramStoreBodyState::generateGroupLink() {
     QString command;
     try {
         const auto answer = co_await api_->post(QStringLiteral("my/telegram/generate-store-group-link"));
-        const Json data = tbd::dataObject(answer);
-        link = json::optString(data, "bot_link").value_or(QString());
-        command = json::optString(data, "link_command").value_or(QString());
+        std::tie(link, command) = tbd::linkAndCommand(answer);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -351,9 +356,7 @@ QCoro::Task<> TelegramStoreBodyState::linkCategoryChat(QString key) {
     try {
         const auto answer = co_await api_->post(QStringLiteral("my/telegram/generate-category-link"),
                                                 {.data = Json{{"category", json::str(key)}}});
-        const Json data = tbd::dataObject(answer);
-        link = json::optString(data, "bot_link").value_or(QString());
-        command = json::optString(data, "link_command").value_or(QString());
+        std::tie(link, command) = tbd::linkAndCommand(answer);
     } catch (...) {
         failure = std::current_exception();
     }
