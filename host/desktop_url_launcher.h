@@ -2,10 +2,13 @@
 
 #include "core/platform/url_launcher.h"
 
-#include <QDesktopServices>
-
-// Hands the address to the desktop's handler for its scheme; never a shell.
+// Hands the address to the desktop's handler for its scheme; never a shell. A scheme no
+// application is registered for (a messenger's app link without the app) answers false, so the
+// caller can fall back to a web link.
 class DesktopUrlLauncher final : public UrlLauncher {
 public:
-    bool openUrl(const QUrl &url) override { return url.isValid() && QDesktopServices::openUrl(url); }
+    bool openUrl(const QUrl &url) override;
+    // Whether the desktop names a default application for the scheme; web and file addresses
+    // always have one.
+    static bool hasSchemeHandler(const QString &scheme);
 };

@@ -31,6 +31,7 @@
 #include "routes/staff_routes.h"
 #include "routes/store_analytics_routes.h"
 #include "routes/coin_routes.h"
+#include "routes/telegram_routes.h"
 #include "store/ids.h"
 #include "store/json_text.h"
 
@@ -170,12 +171,14 @@ bool MarketplaceServer::start(QString *error) {
     addStoreRoutes(*router_, *backend_);
     addEProductRoutes(*router_, *backend_);
     addCoinRoutes(*router_, *backend_);
+    addTelegramRoutes(*router_, *backend_);
     if (options_.testRoutes) {
         addProductPhotoTestRoutes(*router_, *backend_);
         addUploadTestRoutes(*router_, *backend_);
         addTestRoutes(*router_);
         addRealtimeTestRoutes(*router_, *realtime_);
         addBakongTestRoutes(*router_, *backend_);
+        addTelegramTestRoutes(*router_, *backend_);
     }
 
     auto *tcp = new LowDelayTcpServer(this);
@@ -301,6 +304,8 @@ bool MarketplaceServer::handleRequest(const QHttpServerRequest &incoming, QTcpSo
             reply = answerAddressSearch(request, rawPath);
         } else if (isTilePath(rawPath)) {
             reply = answerTile(request, rawPath);
+        } else if (options_.testRoutes && isChatBotWebPath(rawPath)) {
+            reply = answerChatBotWebPage(*backend_, request, rawPath);
         } else {
             reply = failure(404, QStringLiteral("Not found"), QStringLiteral("not_found"));
         }

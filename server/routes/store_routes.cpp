@@ -202,6 +202,8 @@ Access storeAccess() {
 
 } // namespace store_routes_detail
 
+Access storeUpdateAccess() { return store_routes_detail::storeAccess(); }
+
 void addStoreRoutes(Router &router, Backend &backend) {
     namespace d = store_routes_detail;
     auto *b = &backend;

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "routes/router.h"
+
 namespace standin {
 class Backend;
-class Router;
 
 // The profile of the store the session is bound to: GET and PATCH "stores/<id>" (another store's
 // id answers 404), GET "stores/<id>/kyc" (404 while the store has no KYC record). A PATCH is JSON
@@ -20,4 +21,6 @@ class Router;
 // object. One default account per store: a new default clears the others.
 // POST "bakong/verify" checks an account: an id that is not "<name>@<bank>" is refused (422).
 void addStoreRoutes(Router &router, Backend &backend);
+// The session's own store: reads need no grant, every write ("store", "update").
+Access storeUpdateAccess();
 } // namespace standin

@@ -68,6 +68,7 @@ void applyFile(AppConfig &config, const QString &path) {
     readUrl(*parsed, "location_settings_url", config.locationSettingsUrl);
     readText(*parsed, "default_printer_address", config.defaultPrinterAddress);
     readText(*parsed, "chat_bot_name", config.chatBotName);
+    readUrl(*parsed, "chat_web_link_base", config.chatWebLinkBase);
     readText(*parsed, "invoice_sender_name", config.invoiceSenderName);
     readText(*parsed, "invoice_sender_phones", config.invoiceSenderPhones);
 }
@@ -83,6 +84,7 @@ AppConfig AppConfig::defaults() {
     config.packageId = QStringLiteral("com.orvane.inventory");
     config.defaultPrinterAddress = QStringLiteral("192.168.1.100");
     config.chatBotName = QStringLiteral("orvane_alerts_bot");
+    config.chatWebLinkBase = QUrl(QStringLiteral("http://127.0.0.1:8787/"));
     config.invoiceSenderName = QStringLiteral("Vetralo Online Shop");
     return config;
 }
@@ -98,6 +100,7 @@ AppConfig AppConfig::load() {
     readEnvUrl("ORVANE_LOCATION_SETTINGS_URL", config.locationSettingsUrl);
     readEnv("ORVANE_DEFAULT_PRINTER_ADDRESS", config.defaultPrinterAddress);
     readEnv("ORVANE_CHAT_BOT_NAME", config.chatBotName);
+    readEnvUrl("ORVANE_CHAT_WEB_LINK_BASE", config.chatWebLinkBase);
     readEnv("ORVANE_INVOICE_SENDER_NAME", config.invoiceSenderName);
     readEnv("ORVANE_INVOICE_SENDER_PHONES", config.invoiceSenderPhones);
     config.apiBaseUrl = withTrailingSlash(config.apiBaseUrl);

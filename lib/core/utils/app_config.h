@@ -14,6 +14,7 @@ struct AppConfig {
     QUrl locationSettingsUrl;    // the system's location settings page; empty: none to open
     QString defaultPrinterAddress;
     QString chatBotName;
+    QUrl chatWebLinkBase;         // the messenger's public web links: "<base>/<bot>?startgroup=<value>"
     QString invoiceSenderName;    // the shop on invoices and their documents' producer
     QString invoiceSenderPhones;  // one or more numbers separated by "/" or ","
 

@@ -28,7 +28,7 @@
 #include "feature/store/presentation/bakong_accounts_cubit.h"
 #include "feature/store/presentation/store_cubit.h"
 #include "feature/store/presentation/store_settings_parts.h"
-#include "feature/store/store_placeholder_pages.h"
+#include "feature/store/presentation/telegram_nav_tile.h"
 #include "feature/subscription/subscription_placeholder_pages.h"
 #include "shared/collapsing_header.h"
 #include "shared/gallery_image_picker.h"

@@ -1,0 +1,990 @@
+#include "feature/store/presentation/telegram_link_sections.h"
+
+#include "core/state/detached.h"
+#include "core/widgets/app_message.h"
+#include "core/widgets/busy_spinner.h"
+#include "core/widgets/custom_text_field.h"
+#include "core/widgets/icon_font.h"
+#include "core/widgets/one_line_label.h"
+#include "core/widgets/refresh_clock.h"
+#include "feature/store/presentation/order_actions_preview_card.h"
+#include "feature/store/presentation/telegram_palette.h"
+#include "feature/store/presentation/telegram_store_body_state.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QPixmap>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace store {
+
+namespace telegram_sections_detail {
+
+namespace p = telegram_palette;
+
+QLabel *glyphLabel(QChar glyph, const QColor &colour, int size, QWidget *parent) {
+    auto *label = new QLabel(parent);
+    label->setPixmap(materialGlyphIcon(glyph, colour, size).pixmap(size, size));
+    label->setFixedSize(size, size);
+    return label;
+}
+
+QLabel *text(const QString &content, const QString &style, QWidget *parent, bool wrap = true) {
+    auto *label = new QLabel(content, parent);
+    label->setWordWrap(wrap);
+    if (!style.isEmpty()) label->setStyleSheet(style);
+    return label;
+}
+
+// An emoji drawn with the colour emoji font: beside Khmer text the shaper would take the
+// Khmer font's plain letters for a flag.
+QIcon emojiIcon(const QString &emoji, int size) {
+    QPixmap pixmap(size * 2, size * 2);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    QFont font(QStringLiteral("Noto Color Emoji"));
+    font.setPixelSize(size * 2 - 6);
+    painter.setFont(font);
+    painter.drawText(pixmap.rect(), Qt::AlignCenter, emoji);
+    painter.end();
+    return QIcon(pixmap);
+}
+
+// An icon and a bold title on one line, over a card's content.
+QHBoxLayout *heading(QChar glyph, const QColor &colour, const QString &title, QWidget *parent) {
+    auto *line = new QHBoxLayout;
+    line->addWidget(glyphLabel(glyph, colour, 22, parent));
+    line->addWidget(text(title, QStringLiteral("font-weight: 700; font-size: 15px;"), parent), 1);
+    return line;
+}
+
+// A rounded box with its own object name so the style stays on it.
+QFrame *box(const QString &name, const QString &style, QWidget *parent) {
+    auto *frame = new QFrame(parent);
+    frame->setObjectName(name);
+    frame->setStyleSheet(QStringLiteral("QFrame#%1 { %2 }").arg(name, style));
+    return frame;
+}
+
+// A rounded box with a diagonal tint and a thin border.
+QFrame *gradientBox(const QString &name, const QColor &from, const QColor &to, const QColor &border, QWidget *parent) {
+    return box(name,
+               QStringLiteral("background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %1, stop:1 %2); border: 1px solid %3; border-radius: 14px;")
+                   .arg(p::css(from), p::css(to), p::css(border)),
+               parent);
+}
+
+QString filledButtonStyle(const QColor &fill, const QColor &ink) {
+    return QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 10px; padding: 10px 16px; font-weight: 600; }"
+                          "QPushButton:disabled { background: %3; color: %4; }")
+        .arg(fill.name(), ink.name(), p::css(p::withAlpha(fill, 0.35)), p::css(p::withAlpha(ink, 0.8)));
+}
+
+QString outlinedButtonStyle(const QColor &ink) {
+    return QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %1; border-radius: 10px; padding: 9px 16px; font-weight: 600; }"
+                          "QPushButton:disabled { color: palette(mid); border-color: palette(mid); }")
+        .arg(ink.name());
+}
+
+QPushButton *button(QChar glyph, const QString &label, const QColor &iconColour, QWidget *parent) {
+    auto *b = new QPushButton(label, parent);
+    b->setIcon(materialGlyphIcon(glyph, iconColour, 18));
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+
+// A frame that runs an action when clicked.
+class Tappable final : public QFrame {
+public:
+    explicit Tappable(QWidget *parent) : QFrame(parent) { setCursor(Qt::PointingHandCursor); }
+    std::function<void()> onTap;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override {
+        QFrame::mouseReleaseEvent(event);
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap) onTap();
+    }
+};
+
+QWidget *stepBadge(const QString &number, int size, QWidget *parent) {
+    auto *badge = text(number, QStringLiteral("background: %1; color: white; font-weight: 700; border-radius: %2px;")
+                                   .arg(p::messengerBlue().name())
+                                   .arg(size / 2),
+                       parent, false);
+    badge->setFixedSize(size, size);
+    badge->setAlignment(Qt::AlignCenter);
+    return badge;
+}
+
+QWidget *stepRow(const QString &number, const QString &content, QWidget *parent) {
+    auto *row = new QWidget(parent);
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(10);
+    line->addWidget(stepBadge(number, 20, row), 0, Qt::AlignTop);
+    line->addWidget(text(content, QStringLiteral("font-size: 12px;"), row), 1, Qt::AlignTop);
+    return row;
+}
+
+QWidget *busyRing(const QColor &colour, int size, QWidget *parent) { return new BusySpinner(size, colour, parent); }
+
+QFrame *card(const QString &name, QWidget *parent) {
+    return box(name, QStringLiteral("background: palette(base); border: 1px solid palette(midlight); border-radius: 14px;"), parent);
+}
+
+QFrame *divider(QWidget *parent, int indent = 0) {
+    auto *line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setStyleSheet(QStringLiteral("color: palette(midlight); margin-left: %1px;").arg(indent));
+    return line;
+}
+
+QLabel *tintedSquare(QChar glyph, const QColor &accent, QWidget *parent) {
+    auto *square = new QLabel(parent);
+    square->setFixedSize(36, 36);
+    square->setAlignment(Qt::AlignCenter);
+    square->setPixmap(materialGlyphIcon(glyph, accent, 20).pixmap(20, 20));
+    square->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;").arg(p::css(p::withAlpha(accent, 0.12))));
+    return square;
+}
+
+} // namespace telegram_sections_detail
+
+namespace tsd = telegram_sections_detail;
+namespace p = telegram_palette;
+
+TgSectionLabel::TgSectionLabel(QChar glyph, const QString &label, QWidget *parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("tgSectionLabel"));
+    auto *line = new QHBoxLayout(this);
+    line->setContentsMargins(4, 8, 0, 0);
+    line->setSpacing(6);
+    line->addWidget(tsd::glyphLabel(glyph, palette().color(QPalette::Highlight), 16, this));
+    auto *caption = tsd::text(label.toUpper(), QStringLiteral("color: palette(dark); font-size: 11px; font-weight: 700; letter-spacing: 1px;"), this);
+    caption->setObjectName(QStringLiteral("tgSectionLabelText"));
+    line->addWidget(caption, 1);
+}
+
+// ---- header
+
+TgAppBar::TgAppBar(std::function<void()> onBack, QWidget *parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("TgAppBar"));
+    auto *back = new QToolButton(this);
+    back->setObjectName(QStringLiteral("tgBack"));
+    back->setIcon(materialGlyphIcon(p::kBackGlyph, Qt::white, 22));
+    back->setAutoRaise(true);
+    back->setCursor(Qt::PointingHandCursor);
+    back->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 6px; }"));
+    connect(back, &QToolButton::clicked, this, [onBack = std::move(onBack)] { if (onBack) onBack(); });
+    back_ = back;
+    auto *title = tsd::text(QStringLiteral("Telegram Notifications"), QStringLiteral("color: white; font-weight: 700; font-size: 17px;"), this, false);
+    title->setObjectName(QStringLiteral("tgTitle"));
+    back->setGeometry(8, 10, 36, 36);
+    title->move(52, 16);
+    title->adjustSize();
+
+    hero_ = new QWidget(this);
+    auto *column = new QVBoxLayout(hero_);
+    column->setContentsMargins(16, 0, 16, 12);
+    column->setSpacing(4);
+    auto *circleHolder = new QWidget(hero_);
+    circleHolder->setFixedSize(72, 68);
+    circle_ = new QLabel(circleHolder);
+    circle_->setGeometry(4, 0, 64, 64);
+    circle_->setAlignment(Qt::AlignCenter);
+    circle_->setStyleSheet(QStringLiteral("background: rgba(255, 255, 255, 0.18); border-radius: 32px;"));
+    badge_ = new QLabel(circleHolder);
+    badge_->setGeometry(48, 44, 22, 22);
+    badge_->setAlignment(Qt::AlignCenter);
+    badge_->setPixmap(materialGlyphIcon(p::kCheckGlyph, Qt::white, 14).pixmap(14, 14));
+    badge_->setStyleSheet(QStringLiteral("background: %1; border: 2px solid %2; border-radius: 11px;")
+                              .arg(p::connectedGreen().name(), p::deepBlue().name()));
+    column->addWidget(circleHolder, 0, Qt::AlignHCenter);
+    status_ = tsd::text(QString(), QString(), hero_, false);
+    status_->setObjectName(QStringLiteral("tgHeaderStatus"));
+    status_->setAlignment(Qt::AlignCenter);
+    line_ = tsd::text(QString(), QStringLiteral("color: rgba(255, 255, 255, 0.85); font-size: 12px;"), hero_, false);
+    line_->setObjectName(QStringLiteral("tgHeaderLine"));
+    line_->setAlignment(Qt::AlignCenter);
+    column->addWidget(status_);
+    column->addWidget(line_);
+    apply(false, std::nullopt);
+}
+
+void TgAppBar::apply(bool linked, const std::optional<QString> &chatType) {
+    const bool group = chatType == QLatin1String("group") || chatType == QLatin1String("supergroup");
+    circle_->setPixmap(materialGlyphIcon(linked && group ? p::kGroupGlyph : p::kMessengerGlyph, Qt::white, 36).pixmap(36, 36));
+    badge_->setVisible(linked);
+    status_->setText(linked ? QStringLiteral("✅ Connected") : QStringLiteral("Not Connected"));
+    status_->setStyleSheet(linked ? QStringLiteral("color: #A5F3B8; font-weight: 700; font-size: 14px;")
+                                  : QStringLiteral("color: rgba(255, 255, 255, 0.7); font-weight: 700; font-size: 14px;"));
+    line_->setText(!linked ? QStringLiteral("Link a Telegram group to receive real-time order alerts")
+                           : group ? QStringLiteral("Store Group Connected") : QStringLiteral("Telegram Connected"));
+}
+
+QString TgAppBar::statusText() const { return status_->text(); }
+QString TgAppBar::lineText() const { return line_->text(); }
+
+void TgAppBar::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
+    gradient.setColorAt(0, p::deepBlue());
+    gradient.setColorAt(1, height() > 60 ? p::messengerBlue() : p::deepBlue());
+    painter.fillRect(rect(), gradient);
+}
+
+void TgAppBar::resizeEvent(QResizeEvent *) {
+    // The hero sits under the toolbar and leaves as the bar collapses.
+    const int heroHeight = hero_->sizeHint().height();
+    hero_->setGeometry(0, height() - heroHeight, width(), heroHeight);
+    hero_->setVisible(height() - heroHeight >= 48);
+}
+
+// ---- link-ready card
+
+GroupLinkReadyCard::GroupLinkReadyCard(QString link, QString command, std::shared_ptr<TelegramStoreBodyState> holder,
+                                       std::shared_ptr<RefreshClock> clock, QWidget *parent)
+    : QFrame(parent), link_(std::move(link)), command_(std::move(command)), clock_(std::move(clock)) {
+    setObjectName(QStringLiteral("GroupLinkReadyCard"));
+    setStyleSheet(QStringLiteral("QFrame#GroupLinkReadyCard { background: %1; border: 1px solid %2; border-radius: 14px; }")
+                      .arg(p::css(p::withAlpha(p::messengerBlue(), 0.07)), p::css(p::withAlpha(p::messengerBlue(), 0.3))));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 14, 16, 12);
+    column->setSpacing(10);
+    column->addLayout(tsd::heading(p::kCheckCircleGlyph, p::connectedGreen(), QStringLiteral("Group Link Ready"), this));
+
+    auto *note = tsd::box(QStringLiteral("tgAmberNote"), QStringLiteral("background: #FFF4D6; border: 1px solid #F2C94C; border-radius: 10px;"), this);
+    auto *noteLine = new QHBoxLayout(note);
+    noteLine->setContentsMargins(10, 8, 10, 8);
+    noteLine->addWidget(tsd::glyphLabel(p::kInfoGlyph, QColor(0xB7, 0x79, 0x1F), 18, note), 0, Qt::AlignTop);
+    noteLine->addWidget(tsd::text(QStringLiteral("Step 1: Tap \"Add Bot to Group\" and pick your team group.\n"
+                                               "Step 2: Group may auto-link within 5 minutes, or paste the /link command in the group."),
+                                QStringLiteral("color: #7A5200; font-size: 12px;"), note),
+                        1);
+    column->addWidget(note);
+
+    const std::weak_ptr<TelegramStoreBodyState> weak = holder;
+    addBot_ = tsd::button(p::kGroupAddGlyph, QStringLiteral("Add Bot to Group"), Qt::white, this);
+    addBot_->setObjectName(QStringLiteral("tgAddBot"));
+    addBot_->setStyleSheet(tsd::filledButtonStyle(p::messengerBlue(), Qt::white));
+    connect(addBot_, &QPushButton::clicked, this, [weak] { if (auto h = weak.lock()) h->addBotToGroup(); });
+    column->addWidget(addBot_);
+
+    column->addWidget(tsd::text(QStringLiteral("Group link command"), QStringLiteral("color: palette(dark); font-size: 12px;"), this));
+    auto *commandBox = new tsd::Tappable(this);
+    commandBox->setObjectName(QStringLiteral("tgCommandBox"));
+    auto *boxLine = new QHBoxLayout(commandBox);
+    boxLine->setContentsMargins(12, 10, 12, 10);
+    auto *commandText = tsd::text(command_, QStringLiteral("font-family: monospace; font-size: 13px; color: %1;").arg(p::deepBlue().name()), commandBox);
+    commandText->setObjectName(QStringLiteral("tgCommandText"));
+    commandText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    boxLine->addWidget(commandText, 1);
+    commandIcon_ = new QLabel(commandBox);
+    boxLine->addWidget(commandIcon_);
+    const QPointer<GroupLinkReadyCard> self(this);
+    commandBox->onTap = [self] { if (self) self->copyLinkCommand(); };
+    commandBox_ = commandBox;
+    column->addWidget(commandBox);
+
+    copy_ = new QPushButton(this);
+    copy_->setObjectName(QStringLiteral("tgCopyCommand"));
+    copy_->setCursor(Qt::PointingHandCursor);
+    connect(copy_, &QPushButton::clicked, this, [this] { copyLinkCommand(); });
+    column->addWidget(copy_);
+
+    check_ = tsd::button(p::kRefreshGlyph, QStringLiteral("Check if Group is Linked"), p::deepBlue(), this);
+    check_->setObjectName(QStringLiteral("tgCheckLinked"));
+    check_->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; color: %1; font-weight: 600; padding: 6px; }").arg(p::deepBlue().name()));
+    connect(check_, &QPushButton::clicked, this, [weak] {
+        if (auto h = weak.lock()) detached(h->syncGroupLink(false), "[TelegramStorePage]");
+    });
+    column->addWidget(check_, 0, Qt::AlignHCenter);
+
+    auto *last = new QHBoxLayout;
+    auto *linkText = tsd::text(QString(), QStringLiteral("color: palette(mid); font-size: 11px;"), this, false);
+    linkText->setObjectName(QStringLiteral("tgGeneratedLink"));
+    linkText->setText(linkText->fontMetrics().elidedText(link_, Qt::ElideRight, 360));
+    linkText->setToolTip(link_);
+    linkText->setMinimumWidth(40);
+    linkText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    last->addWidget(linkText, 1);
+    cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel_->setObjectName(QStringLiteral("tgCancelLink"));
+    cancel_->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; color: palette(dark); font-size: 12px; padding: 4px 8px; }"));
+    connect(cancel_, &QPushButton::clicked, this, [weak] { if (auto h = weak.lock()) h->cancelGeneratedLink(); });
+    last->addWidget(cancel_);
+    column->addLayout(last);
+    renderCopied();
+}
+
+GroupLinkReadyCard::~GroupLinkReadyCard() {
+    if (copiedTimer_ && clock_) clock_->cancel(copiedTimer_);
+}
+
+void GroupLinkReadyCard::copyLinkCommand() {
+    if (command_.isEmpty()) return;
+    if (auto *clipboard = QGuiApplication::clipboard()) clipboard->setText(command_);
+    if (copiedTimer_) clock_->cancel(copiedTimer_);
+    copied_ = true;
+    renderCopied();
+    const QPointer<GroupLinkReadyCard> self(this);
+    copiedTimer_ = clock_->schedule(2000, [self] {
+        if (!self) return;
+        self->copiedTimer_ = 0;
+        self->copied_ = false;
+        self->renderCopied();
+    });
+    AppMessage::success(this, QStringLiteral("Copied! Paste in your Telegram group chat."));
+}
+
+void GroupLinkReadyCard::renderCopied() {
+    const QColor ink = copied_ ? p::connectedGreen() : p::messengerBlue();
+    commandBox_->setStyleSheet(QStringLiteral("QFrame#tgCommandBox { background: palette(base); border: 1px solid %1; border-radius: 10px; }")
+                                   .arg(copied_ ? p::connectedGreen().name() : QStringLiteral("palette(mid)")));
+    commandIcon_->setPixmap(materialGlyphIcon(copied_ ? p::kCheckCircleGlyph : p::kCopyGlyph,
+                                              copied_ ? p::connectedGreen() : palette().color(QPalette::Mid), 18)
+                                .pixmap(18, 18));
+    copy_->setText(copied_ ? QStringLiteral("Copied — paste in group chat") : QStringLiteral("Copy /link Command"));
+    copy_->setIcon(materialGlyphIcon(copied_ ? p::kCheckGlyph : p::kCopyGlyph, ink, 18));
+    copy_->setStyleSheet(tsd::outlinedButtonStyle(ink));
+}
+
+// ---- not linked
+
+UnlinkedSection::UnlinkedSection(std::shared_ptr<TelegramStoreBodyState> holder, std::shared_ptr<RefreshClock> clock, QWidget *parent)
+    : QWidget(parent), holder_(std::move(holder)), clock_(std::move(clock)) {
+    setObjectName(QStringLiteral("UnlinkedSection"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    column->addWidget(new TgSectionLabel(p::kGroupsGlyph, QStringLiteral("Connect Store Group"), this));
+
+    auto *value = tsd::gradientBox(QStringLiteral("tgValueProp"), p::withAlpha(p::messengerBlue(), 0.10), p::withAlpha(p::messengerBlue(), 0.03),
+                                   p::withAlpha(p::messengerBlue(), 0.3), this);
+    auto *valueColumn = new QVBoxLayout(value);
+    valueColumn->setContentsMargins(16, 14, 16, 14);
+    valueColumn->setSpacing(8);
+    valueColumn->addLayout(tsd::heading(p::kGroupsGlyph, p::messengerBlue(), QStringLiteral("Link an entire Telegram Group"), value));
+    const std::pair<QChar, const char *> bullets[] = {{p::kGroupGlyph, "Your whole team sees order notifications"},
+                                                      {p::kBoltGlyph, "Anyone in the group can Accept/Reject"},
+                                                      {p::kBoxGlyph, "Low stock alerts shared with team"}};
+    for (const auto &[glyph, line] : bullets) {
+        auto *row = new QHBoxLayout;
+        row->addWidget(tsd::glyphLabel(glyph, p::messengerBlue(), 18, value));
+        row->addWidget(tsd::text(QString::fromUtf8(line), QStringLiteral("font-size: 13px;"), value), 1);
+        valueColumn->addLayout(row);
+    }
+    column->addWidget(value);
+
+    flow_ = new QVBoxLayout;
+    flow_->setContentsMargins(0, 0, 0, 0);
+    const std::weak_ptr<TelegramStoreBodyState> weak = holder_;
+    generate_ = tsd::button(p::kGroupsGlyph, QStringLiteral("Connect Store Group"), Qt::white, this);
+    generate_->setObjectName(QStringLiteral("tgGenerate"));
+    generate_->setStyleSheet(tsd::filledButtonStyle(p::messengerBlue(), Qt::white));
+    connect(generate_, &QPushButton::clicked, this, [weak] {
+        if (auto h = weak.lock()) detached(h->generateGroupLink(), "[TelegramStorePage]");
+    });
+    flow_->addWidget(generate_);
+    column->addLayout(flow_);
+    error_ = tsd::text(QString(), QStringLiteral("color: %1; font-size: 12px;").arg(p::darkRed().name()), this);
+    error_->setObjectName(QStringLiteral("tgUnlinkedError"));
+    column->addWidget(error_);
+
+    auto *how = tsd::box(QStringLiteral("tgHowTo"), QStringLiteral("background: palette(alternate-base); border-radius: 14px;"), this);
+    auto *howColumn = new QVBoxLayout(how);
+    howColumn->setContentsMargins(16, 14, 16, 14);
+    howColumn->setSpacing(4);
+    howColumn->addWidget(tsd::text(QStringLiteral("How to connect:"), QStringLiteral("font-weight: 700;"), how));
+    const char *steps[] = {"Tap \"Connect Store Group\"", "Choose your Telegram group in the picker",
+                           "After bot joins, paste the /link command in the group", "Team gets instant order alerts"};
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0) {
+            auto *rule = new QFrame(how);
+            rule->setFixedSize(2, 10);
+            rule->setStyleSheet(QStringLiteral("background: %1; margin-left: 11px;").arg(p::css(p::withAlpha(p::messengerBlue(), 0.3))));
+            rule->setFixedWidth(13);
+            howColumn->addWidget(rule);
+        }
+        auto *row = new QHBoxLayout;
+        row->setSpacing(10);
+        row->addWidget(tsd::stepBadge(QString::number(i + 1), 24, how));
+        row->addWidget(tsd::text(QString::fromUtf8(steps[i]), QStringLiteral("font-size: 13px;"), how), 1);
+        howColumn->addLayout(row);
+    }
+    column->addWidget(how);
+
+    column->addWidget(new TgSectionLabel(p::kSettingsGlyph, QStringLiteral("Advanced — Manual Chat ID"), this));
+    auto *manual = tsd::box(QStringLiteral("tgManual"), QStringLiteral("background: palette(alternate-base); border: 1px solid palette(midlight); border-radius: 14px;"), this);
+    auto *manualColumn = new QVBoxLayout(manual);
+    manualColumn->setContentsMargins(16, 14, 16, 14);
+    manualColumn->setSpacing(10);
+    auto *manualHead = new QHBoxLayout;
+    manualHead->addWidget(tsd::glyphLabel(p::kTagGlyph, palette().color(QPalette::Text), 20, manual));
+    manualHead->addWidget(tsd::text(QStringLiteral("Enter Group Chat ID"), QStringLiteral("font-weight: 700;"), manual), 1);
+    manualColumn->addLayout(manualHead);
+    manualColumn->addWidget(tsd::text(QStringLiteral("Add the bot to your group first, then paste the numeric Chat ID here."),
+                                    QStringLiteral("color: palette(dark); font-size: 12px;"), manual));
+    verifiedMark_ = tsd::glyphLabel(p::kCheckCircleGlyph, p::connectedGreen(), 20, manual);
+    verifiedMark_->setObjectName(QStringLiteral("tgVerifiedMark"));
+    verifiedMark_->hide();
+    chatId_ = new CustomTextField({.label = QStringLiteral("Telegram Chat ID"),
+                                   .hint = QStringLiteral("-1001234567890"),
+                                   .keyboardKind = TextInputKind::number,
+                                   .prefix = tsd::glyphLabel(p::kNumbersGlyph, palette().color(QPalette::Mid), 18, manual),
+                                   .suffix = verifiedMark_,
+                                   .onChanged = [weak](const QString &text) { if (auto h = weak.lock()) h->onChatIdChanged(text); }},
+                                  manual);
+    chatId_->setText(holder_->chatIdText());
+    if (chatId_->lineEdit())
+        chatId_->lineEdit()->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\s*-?\\d*\\s*")), chatId_->lineEdit()));
+    manualColumn->addWidget(chatId_);
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(10);
+    verify_ = tsd::button(p::kVerifiedGlyph, QStringLiteral("Verify"), p::messengerBlue(), manual);
+    verify_->setObjectName(QStringLiteral("tgVerify"));
+    verify_->setStyleSheet(tsd::outlinedButtonStyle(p::messengerBlue()));
+    connect(verify_, &QPushButton::clicked, this, [weak] { if (auto h = weak.lock()) detached(h->verifyChatId(), "[TelegramStorePage]"); });
+    link_ = tsd::button(p::kLinkGlyph, QStringLiteral("Link Group"), Qt::white, manual);
+    link_->setObjectName(QStringLiteral("tgLinkGroup"));
+    link_->setStyleSheet(tsd::filledButtonStyle(p::messengerBlue(), Qt::white));
+    connect(link_, &QPushButton::clicked, this, [weak] { if (auto h = weak.lock()) detached(h->linkChatId(), "[TelegramStorePage]"); });
+    buttons->addWidget(verify_, 1);
+    buttons->addWidget(link_, 1);
+    manualColumn->addLayout(buttons);
+    verifiedBox_ = tsd::box(QStringLiteral("tgVerifiedBox"), QStringLiteral("background: %1; border: 1px solid %2; border-radius: 10px;")
+                                                               .arg(p::css(p::withAlpha(p::connectedGreen(), 0.10)),
+                                                                    p::css(p::withAlpha(p::connectedGreen(), 0.35))),
+                          manual);
+    auto *verifiedColumn = new QVBoxLayout(verifiedBox_);
+    verifiedColumn->setContentsMargins(12, 8, 12, 8);
+    verifiedTitle_ = tsd::text(QString(), QStringLiteral("font-weight: 700;"), verifiedBox_);
+    verifiedTitle_->setObjectName(QStringLiteral("tgVerifiedTitle"));
+    verifiedDetail_ = tsd::text(QString(), QStringLiteral("color: palette(dark); font-size: 11px;"), verifiedBox_);
+    verifiedDetail_->setObjectName(QStringLiteral("tgVerifiedDetail"));
+    verifiedColumn->addWidget(verifiedTitle_);
+    verifiedColumn->addWidget(verifiedDetail_);
+    manualColumn->addWidget(verifiedBox_);
+    column->addWidget(manual);
+}
+
+void UnlinkedSection::apply(const TelegramStoreView &view) {
+    const auto &s = view.state;
+    generate_->setVisible(!s.generatedGroupLink);
+    const bool sameCard = card_ && s.generatedGroupLink && card_->link() == *s.generatedGroupLink;
+    if (!sameCard) {
+        delete card_.data();
+        if (s.generatedGroupLink) {
+            card_ = new GroupLinkReadyCard(*s.generatedGroupLink, s.generatedGroupCommand.value_or(QString()), holder_, clock_, this);
+            flow_->addWidget(card_);
+        }
+    }
+    error_->setText(s.error.value_or(QString()));
+    error_->setVisible(s.error.has_value());
+
+    const bool busy = view.verifying || view.linking;
+    verify_->setEnabled(!busy);
+    verify_->setText(view.verifying ? QStringLiteral("Verifying...") : QStringLiteral("Verify"));
+    link_->setEnabled(view.verifiedChatId && !busy);
+    link_->setText(view.linking ? QStringLiteral("Linking...") : QStringLiteral("Link Group"));
+    verifiedMark_->setVisible(view.verifiedChatId.has_value());
+    verifiedBox_->setVisible(view.verifiedChatId.has_value());
+    if (view.verifiedChatId) {
+        verifiedTitle_->setText(view.verifiedTitle.value_or(QStringLiteral("Chat verified ✅")));
+        QString detail = QStringLiteral("ID: ") + *view.verifiedChatId;
+        if (view.verifiedChatType) detail += QStringLiteral(" • ") + *view.verifiedChatType;
+        verifiedDetail_->setText(detail);
+    }
+}
+
+// ---- category progress sheet
+
+CategoryLinkProgressSheet::CategoryLinkProgressSheet(const QString &label, const QString &command, std::function<void()> onCancel,
+                                                     QWidget *parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("CategoryLinkProgressSheet"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 8, 20, 20);
+    column->setSpacing(14);
+    auto *head = new QHBoxLayout;
+    auto *badge = new QLabel(this);
+    badge->setFixedSize(44, 44);
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setPixmap(materialGlyphIcon(p::kMessengerGlyph, p::messengerBlue(), 24).pixmap(24, 24));
+    badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 22px;").arg(p::css(p::withAlpha(p::messengerBlue(), 0.12))));
+    head->addWidget(badge);
+    auto *texts = new QVBoxLayout;
+    auto *title = tsd::text(QStringLiteral("Linking ") + label, QStringLiteral("font-weight: 700; font-size: 15px;"), this);
+    title->setObjectName(QStringLiteral("tgProgressTitle"));
+    texts->addWidget(title);
+    texts->addWidget(tsd::text(QStringLiteral("Waiting for you to add the bot to a group…"), QStringLiteral("color: palette(mid); font-size: 12px;"), this));
+    head->addLayout(texts, 1);
+    head->addWidget(tsd::busyRing(p::messengerBlue(), 18, this));
+    column->addLayout(head);
+
+    auto *steps = tsd::box(QStringLiteral("tgProgressSteps"), QStringLiteral("background: palette(alternate-base); border-radius: 12px;"), this);
+    auto *stepsColumn = new QVBoxLayout(steps);
+    stepsColumn->setContentsMargins(14, 12, 14, 12);
+    stepsColumn->setSpacing(8);
+    stepsColumn->addWidget(tsd::stepRow(QStringLiteral("1"), QStringLiteral("Telegram opened — pick a group and add the bot"), steps));
+    stepsColumn->addWidget(tsd::stepRow(QStringLiteral("2"), QStringLiteral("If auto-link fails, paste the command below in that group"), steps));
+    if (!command.isEmpty()) {
+        auto *strip = new tsd::Tappable(steps);
+        strip->setObjectName(QStringLiteral("tgProgressCommand"));
+        strip->setStyleSheet(QStringLiteral("QFrame#tgProgressCommand { background: palette(base); border-radius: 8px; }"));
+        auto *line = new QHBoxLayout(strip);
+        line->setContentsMargins(10, 8, 10, 8);
+        auto *commandText = tsd::text(QString(), QStringLiteral("font-family: monospace; font-weight: 700; color: %1;").arg(p::deepBlue().name()), strip, false);
+        commandText->setText(commandText->fontMetrics().elidedText(command, Qt::ElideRight, 380));
+        commandText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        line->addWidget(commandText, 1);
+        line->addWidget(tsd::glyphLabel(p::kCopyGlyph, p::deepBlue(), 18, strip));
+        const QPointer<QWidget> self(this);
+        strip->onTap = [self, command] {
+            if (auto *clipboard = QGuiApplication::clipboard()) clipboard->setText(command);
+            if (self) AppMessage::success(self, QStringLiteral("Command copied"));
+        };
+        strip_ = strip;
+        stepsColumn->addWidget(strip);
+    }
+    column->addWidget(steps);
+    cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel_->setObjectName(QStringLiteral("tgProgressCancel"));
+    cancel_->setStyleSheet(tsd::outlinedButtonStyle(palette().color(QPalette::Text)));
+    connect(cancel_, &QPushButton::clicked, this, [onCancel = std::move(onCancel)] { if (onCancel) onCancel(); });
+    column->addWidget(cancel_);
+}
+
+// ---- linked
+
+namespace telegram_sections_detail {
+
+struct RowSpec {
+    QChar glyph;
+    QColor accent;
+    const char *title;
+    const char *khmer;
+    const char *category;  // empty: the locked primary chat
+};
+
+QPushButton *routingChip(QChar glyph, const QString &label, const QString &sub, QWidget *parent) {
+    auto *chip = new QPushButton(parent);
+    chip->setCursor(Qt::PointingHandCursor);
+    chip->setIcon(materialGlyphIcon(glyph, p::deepBlue(), 18));
+    chip->setText(label + QLatin1Char('\n') + sub);
+    chip->setMinimumHeight(48);
+    return chip;
+}
+
+void styleChip(QPushButton *chip, bool selected, QChar glyph) {
+    chip->setIcon(materialGlyphIcon(glyph, selected ? QColor(Qt::white) : p::deepBlue(), 18));
+    chip->setStyleSheet(selected ? QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 10px; padding: 6px; font-weight: 600; }")
+                                       .arg(p::messengerBlue().name())
+                                 : QStringLiteral("QPushButton { background: transparent; color: palette(text); border: none; border-radius: 10px; padding: 6px; }"));
+}
+
+QWidget *actionTile(QChar glyph, const QColor &accent, const QString &title, QLabel *subtitle, QWidget **trailing, QWidget **chevron,
+                    std::function<void()> onTap, QWidget *parent) {
+    auto *tile = new Tappable(parent);
+    tile->onTap = std::move(onTap);
+    auto *line = new QHBoxLayout(tile);
+    line->setContentsMargins(12, 10, 12, 10);
+    line->setSpacing(12);
+    line->addWidget(tintedSquare(glyph, accent, tile));
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(text(title, QStringLiteral("font-weight: 600;"), tile));
+    subtitle->setParent(tile);
+    texts->addWidget(subtitle);
+    line->addLayout(texts, 1);
+    if (trailing) {
+        *trailing = busyRing(p::connectedGreen(), 18, tile);
+        (*trailing)->hide();
+        line->addWidget(*trailing);
+    }
+    auto *arrow = glyphLabel(p::kChevronGlyph, QColor(0x9E, 0x9E, 0x9E), 20, tile);
+    if (chevron) *chevron = arrow;
+    line->addWidget(arrow);
+    return tile;
+}
+
+} // namespace telegram_sections_detail
+
+LinkedSection::LinkedSection(std::shared_ptr<TelegramStoreBodyState> holder, std::shared_ptr<RefreshClock> clock, Actions actions,
+                             QWidget *parent)
+    : QWidget(parent), holder_(std::move(holder)), actions_(std::move(actions)) {
+    setObjectName(QStringLiteral("LinkedSection"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    const std::weak_ptr<TelegramStoreBodyState> weak = holder_;
+
+    // Connected channel
+    auto *channel = tsd::gradientBox(QStringLiteral("tgChannelCard"), p::withAlpha(p::connectedGreen(), 0.12), p::withAlpha(p::messengerBlue(), 0.06),
+                                     p::withAlpha(p::connectedGreen(), 0.3), this);
+    auto *channelLine = new QHBoxLayout(channel);
+    channelLine->setContentsMargins(14, 12, 14, 12);
+    channelLine->setSpacing(12);
+    auto *check = new QLabel(channel);
+    check->setFixedSize(50, 50);
+    check->setAlignment(Qt::AlignCenter);
+    check->setPixmap(materialGlyphIcon(p::kCheckGlyph, p::connectedGreen(), 28).pixmap(28, 28));
+    check->setStyleSheet(QStringLiteral("background: %1; border-radius: 25px;").arg(p::css(p::withAlpha(p::connectedGreen(), 0.15))));
+    channelLine->addWidget(check);
+    auto *channelTexts = new QVBoxLayout;
+    channelTexts->setSpacing(2);
+    channelTexts->addWidget(tsd::text(QStringLiteral("Telegram Connected ✅"), QStringLiteral("color: %1; font-weight: 700; font-size: 15px;").arg(p::connectedGreen().name()), channel));
+    channelType_ = new OneLineLabel(QString(), channel);
+    channelType_->setStyleSheet(QStringLiteral("font-size: 13px;"));
+    channelType_->setObjectName(QStringLiteral("tgChannelType"));
+    channelType_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    channelChatId_ = tsd::text(QString(), QStringLiteral("color: palette(mid); font-size: 11px;"), channel, false);
+    channelChatId_->setObjectName(QStringLiteral("tgChannelChatId"));
+    channelTexts->addWidget(channelType_);
+    channelTexts->addWidget(channelChatId_);
+    channelLine->addLayout(channelTexts, 1);
+    channelLine->addWidget(tsd::glyphLabel(p::kMessengerGlyph, p::messengerBlue(), 26, channel));
+    column->addWidget(channel);
+
+    // Routing
+    column->addWidget(new TgSectionLabel(p::kRouteGlyph, QStringLiteral("Notification Routing"), this));
+    auto *routing = tsd::box(QStringLiteral("tgRouting"), QStringLiteral("background: %1; border-radius: 12px;").arg(p::css(p::withAlpha(p::messengerBlue(), 0.06))), this);
+    auto *routingLine = new QHBoxLayout(routing);
+    routingLine->setContentsMargins(4, 4, 4, 4);
+    allInOne_ = tsd::routingChip(p::kMergeGlyph, QStringLiteral("All-in-One"), QStringLiteral("Single group"), routing);
+    allInOne_->setObjectName(QStringLiteral("tgRoutingAllInOne"));
+    separate_ = tsd::routingChip(p::kSplitGlyph, QStringLiteral("Separate"), QStringLiteral("3 groups"), routing);
+    separate_->setObjectName(QStringLiteral("tgRoutingSeparate"));
+    connect(allInOne_, &QPushButton::clicked, this, [weak] {
+        if (auto h = weak.lock()) detached(h->setRoutingMode(TgRoutingMode::allInOne), "[TelegramStorePage]");
+    });
+    connect(separate_, &QPushButton::clicked, this, [weak] {
+        if (auto h = weak.lock()) detached(h->setRoutingMode(TgRoutingMode::separate), "[TelegramStorePage]");
+    });
+    routingLine->addWidget(allInOne_, 1);
+    routingLine->addWidget(separate_, 1);
+    column->addWidget(routing);
+
+    // Separate channels
+    auto *separateCard = tsd::card(QStringLiteral("tgSeparateCard"), this);
+    separateCard_ = separateCard;
+    auto *separateColumn = new QVBoxLayout(separateCard);
+    separateColumn->setContentsMargins(0, 4, 0, 4);
+    separateColumn->setSpacing(0);
+    const tsd::RowSpec specs[] = {
+        {p::kTillGlyph, p::connectedGreen(), "POS Sale Group", "ក្រុមការលក់ POS", ""},
+        {p::kReceiptGlyph, p::messengerBlue(), "Order Notifications", "ការបញ្ជាទិញ", "order"},
+        {p::kBoxGlyph, p::stockOrange(), "Low Stock Alerts", "ស្តុកទំនិញទាប", "low_stock"},
+    };
+    for (int i = 0; i < 3; ++i) {
+        const auto &spec = specs[i];
+        if (i > 0) separateColumn->addWidget(tsd::divider(separateCard, 60));
+        auto *row = new QWidget(separateCard);
+        row->setObjectName(QStringLiteral("tgChannelRow%1").arg(i));
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(12, 10, 12, 10);
+        line->setSpacing(12);
+        line->addWidget(tsd::tintedSquare(spec.glyph, spec.accent, row));
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        auto *titleLine = new QHBoxLayout;
+        titleLine->setSpacing(6);
+        titleLine->addWidget(tsd::text(QString::fromUtf8(spec.title), QStringLiteral("font-weight: 700;"), row, false));
+        titleLine->addWidget(tsd::text(QString::fromUtf8(spec.khmer), QStringLiteral("color: palette(mid); font-size: 11px;"), row, false));
+        titleLine->addStretch();
+        texts->addLayout(titleLine);
+        auto *statusLine = new QHBoxLayout;
+        statusLine->setSpacing(6);
+        auto &parts = rows_[i];
+        parts.dot = new QLabel(row);
+        parts.dot->setFixedSize(6, 6);
+        parts.status = tsd::text(QString(), QString(), row, false);
+        parts.status->setObjectName(QStringLiteral("tgChannelStatus"));
+        statusLine->addWidget(parts.dot);
+        statusLine->addWidget(parts.status, 1);
+        texts->addLayout(statusLine);
+        line->addLayout(texts, 1);
+        const QString key = QString::fromLatin1(spec.category);
+        if (key.isEmpty()) {
+            parts.lock = tsd::glyphLabel(p::kLockGlyph, QColor(0x9E, 0x9E, 0x9E), 18, row);
+            line->addWidget(parts.lock);
+        } else {
+            parts.busy = tsd::busyRing(p::messengerBlue(), 18, row);
+            line->addWidget(parts.busy);
+            parts.replace = new QPushButton(row);
+            parts.replace->setObjectName(QStringLiteral("tgReplace"));
+            parts.replace->setToolTip(QStringLiteral("Replace"));
+            parts.replace->setIcon(materialGlyphIcon(p::kReplaceGlyph, p::messengerBlue(), 18));
+            parts.replace->setFlat(true);
+            parts.unlink = new QPushButton(row);
+            parts.unlink->setObjectName(QStringLiteral("tgUnlinkCategory"));
+            parts.unlink->setToolTip(QStringLiteral("Unlink"));
+            parts.unlink->setIcon(materialGlyphIcon(p::kLinkOffGlyph, p::red(), 18));
+            parts.unlink->setFlat(true);
+            parts.generate = tsd::button(p::kMessengerGlyph, QStringLiteral("Generate Link"), p::deepBlue(), row);
+            parts.generate->setObjectName(QStringLiteral("tgGenerateCategory"));
+            parts.generate->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 8px; padding: 6px 10px; font-weight: 600; }")
+                                              .arg(p::css(p::withAlpha(p::messengerBlue(), 0.12)), p::deepBlue().name()));
+            for (QPushButton *b : {parts.replace, parts.generate})
+                connect(b, &QPushButton::clicked, this, [weak, key] {
+                    if (auto h = weak.lock()) detached(h->linkCategoryChat(key), "[TelegramStorePage]");
+                });
+            const QPointer<LinkedSection> self(this);
+            connect(parts.unlink, &QPushButton::clicked, this, [self, key] {
+                if (self && self->actions_.confirmUnlinkCategory) self->actions_.confirmUnlinkCategory(key);
+            });
+            line->addWidget(parts.replace);
+            line->addWidget(parts.unlink);
+            line->addWidget(parts.generate);
+        }
+        separateColumn->addWidget(row);
+    }
+    column->addWidget(separateCard);
+
+    column->addWidget(new TgSectionLabel(p::kPreviewGlyph, QStringLiteral("How Order Alerts Work"), this));
+    preview_ = new OrderActionsPreviewCard(std::move(clock), this);
+    column->addWidget(preview_);
+
+    // Alert switches
+    column->addWidget(new TgSectionLabel(p::kBellGlyph, QStringLiteral("Notification Settings"), this));
+    struct ToggleSpec {
+        QChar glyph;
+        QColor accent;
+        const char *title;
+        const char *khmer;
+        const char *description;
+    };
+    const ToggleSpec toggles[] = {
+        {p::kReceiptGlyph, p::messengerBlue(), "New Orders", "ការបញ្ជាទិញថ្មី", "Get alerted instantly when a customer places an order"},
+        {p::kBoxGlyph, p::stockOrange(), "Low Stock Alerts", "ស្តុកទំនិញទាប", "Alert when product stock falls below threshold"},
+        {p::kTillGlyph, p::connectedGreen(), "POS Sale Tracking", "តាមដានការលក់ POS", "Notify Telegram on every completed POS sale"},
+    };
+    for (int i = 0; i < 3; ++i) {
+        const auto &spec = toggles[i];
+        auto *row = new tsd::Tappable(this);
+        row->setObjectName(QStringLiteral("tgToggleRow%1").arg(i));
+        row->setStyleSheet(QStringLiteral("QFrame#tgToggleRow%1 { background: palette(base); border: 1px solid palette(midlight); border-radius: 12px; }").arg(i));
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(12, 10, 12, 10);
+        line->setSpacing(12);
+        line->addWidget(tsd::tintedSquare(spec.glyph, spec.accent, row));
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        texts->addWidget(tsd::text(QStringLiteral("<span style=\"font-size:13px; font-weight:600;\">%1</span>&nbsp;&nbsp;"
+                                                "<span style=\"font-size:11px; color:#9E9E9E;\">%2</span>")
+                                     .arg(QString::fromUtf8(spec.title), QString::fromUtf8(spec.khmer)),
+                                 QString(), row));
+        texts->addWidget(tsd::text(QString::fromUtf8(spec.description), QStringLiteral("font-size: 11px; color: #9E9E9E;"), row));
+        line->addLayout(texts, 1);
+        auto *toggle = new QCheckBox(row);
+        toggle->setObjectName(QStringLiteral("tgAlertSwitch"));
+        toggle->setStyleSheet(QStringLiteral("QCheckBox::indicator:checked { background: %1; border-radius: 4px; }").arg(p::messengerBlue().name()));
+        switches_[i] = toggle;
+        line->addWidget(toggle);
+        const auto change = [weak, i](bool value) {
+            auto h = weak.lock();
+            if (!h) return;
+            if (i == 0) detached(h->toggleOrderAlerts(value), "[TelegramStorePage]");
+            else if (i == 1) detached(h->toggleLowStockAlerts(value), "[TelegramStorePage]");
+            else detached(h->toggleSaleTrackingAlerts(value), "[TelegramStorePage]");
+        };
+        connect(toggle, &QCheckBox::clicked, this, change);
+        row->onTap = [toggle, change] { change(!toggle->isChecked()); };
+        column->addWidget(row);
+    }
+
+    // Language
+    column->addWidget(new TgSectionLabel(p::kGlobeGlyph, QStringLiteral("Notification Language"), this));
+    auto *language = tsd::box(QStringLiteral("tgLanguage"), QStringLiteral("background: %1; border-radius: 12px;").arg(p::css(p::withAlpha(p::messengerBlue(), 0.06))), this);
+    auto *languageLine = new QHBoxLayout(language);
+    languageLine->setContentsMargins(4, 4, 4, 4);
+    const struct {
+        const char *flag;
+        const char *label;
+        const char *code;
+    } chips[] = {{"🇰🇭", "ខ្មែរ", "km"}, {"🇬🇧", "English", "en"}};
+    for (const auto &[flag, label, code] : chips) {
+        auto *chip = new QPushButton(QString::fromUtf8(label), language);
+        chip->setIcon(tsd::emojiIcon(QString::fromUtf8(flag), 22));
+        chip->setIconSize(QSize(22, 22));
+        chip->setObjectName(QStringLiteral("tgLanguage_") + QLatin1String(code));
+        chip->setFixedHeight(42);
+        chip->setCursor(Qt::PointingHandCursor);
+        const QString wire = QString::fromLatin1(code);
+        connect(chip, &QPushButton::clicked, this, [weak, wire] {
+            if (auto h = weak.lock()) detached(h->setLanguage(wire), "[TelegramStorePage]");
+        });
+        (wire == QLatin1String("km") ? km_ : en_) = chip;
+        languageLine->addWidget(chip, 1);
+    }
+    column->addWidget(language);
+
+    // Quick actions
+    column->addWidget(new TgSectionLabel(p::kBoltGlyph, QStringLiteral("Quick Actions"), this));
+    auto *quick = tsd::card(QStringLiteral("tgQuickActions"), this);
+    auto *quickColumn = new QVBoxLayout(quick);
+    quickColumn->setContentsMargins(0, 2, 0, 2);
+    quickColumn->setSpacing(0);
+    botEntry_ = tsd::actionTile(p::kMessengerGlyph, p::messengerBlue(), QStringLiteral("Open Orvane Shop Bot"),
+                              tsd::text(QStringLiteral("View orders, commands, chat history"), QStringLiteral("color: palette(mid); font-size: 12px;"), quick),
+                              nullptr, nullptr, [weak] { if (auto h = weak.lock()) h->openBotLink(h->botWebLink()); }, quick);
+    botEntry_->setObjectName(QStringLiteral("tgBotEntry"));
+    testSubtitle_ = tsd::text(QString(), QStringLiteral("color: palette(mid); font-size: 12px;"), quick);
+    testSubtitle_->setObjectName(QStringLiteral("tgTestSubtitle"));
+    testEntry_ = tsd::actionTile(p::kSendGlyph, p::connectedGreen(), QStringLiteral("Send Test Notification"), testSubtitle_, &testBusy_, &testChevron_,
+                               [weak] {
+                                   auto h = weak.lock();
+                                   if (h && !h->state().sendingTest) detached(h->sendTestNotification(), "[TelegramStorePage]");
+                               },
+                               quick);
+    testEntry_->setObjectName(QStringLiteral("tgTestEntry"));
+    const QPointer<LinkedSection> self(this);
+    commandsEntry_ = tsd::actionTile(p::kTerminalGlyph, QColor(0x8E, 0x44, 0xAD), QStringLiteral("Bot Commands"),
+                                   tsd::text(QStringLiteral("/orders, /status, /language, /unlink"), QStringLiteral("color: palette(mid); font-size: 12px;"), quick),
+                                   nullptr, nullptr, [self] { if (self && self->actions_.showCommands) self->actions_.showCommands(); }, quick);
+    commandsEntry_->setObjectName(QStringLiteral("tgCommandsEntry"));
+    quickColumn->addWidget(botEntry_);
+    quickColumn->addWidget(tsd::divider(quick, 60));
+    quickColumn->addWidget(testEntry_);
+    quickColumn->addWidget(tsd::divider(quick, 60));
+    quickColumn->addWidget(commandsEntry_);
+    column->addWidget(quick);
+
+    // Danger zone
+    column->addWidget(new TgSectionLabel(p::kLinkOffGlyph, QStringLiteral("Danger Zone"), this));
+    auto *danger = tsd::box(QStringLiteral("tgDanger"), QStringLiteral("background: %1; border: 1px solid %2; border-radius: 14px;")
+                                                          .arg(p::css(p::withAlpha(p::red(), 0.05)), p::css(p::withAlpha(p::red(), 0.25))),
+                          this);
+    auto *dangerColumn = new QVBoxLayout(danger);
+    dangerColumn->setContentsMargins(16, 14, 16, 14);
+    dangerColumn->setSpacing(10);
+    dangerColumn->addWidget(tsd::text(QStringLiteral("Disconnect your Telegram integration. Your store will stop receiving order and stock notifications."),
+                                    QStringLiteral("font-size: 13px;"), danger));
+    error_ = tsd::text(QString(), QStringLiteral("color: %1; font-size: 12px;").arg(p::darkRed().name()), danger);
+    error_->setObjectName(QStringLiteral("tgLinkedError"));
+    dangerColumn->addWidget(error_);
+    disconnect_ = tsd::button(p::kLinkOffGlyph, QStringLiteral("Disconnect Telegram"), p::darkRed(), danger);
+    disconnect_->setObjectName(QStringLiteral("tgDisconnect"));
+    disconnect_->setFixedHeight(44);
+    disconnect_->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2; border-radius: 10px; font-weight: 600; }"
+                                              "QPushButton:disabled { color: palette(mid); border-color: palette(mid); }")
+                                   .arg(p::darkRed().name(), p::red().name()));
+    connect(disconnect_, &QPushButton::clicked, this, [self] { if (self && self->actions_.confirmUnlink) self->actions_.confirmUnlink(); });
+    dangerColumn->addWidget(disconnect_);
+    column->addWidget(danger);
+}
+
+QPushButton *LinkedSection::languageChip(const QString &code) const { return code == QLatin1String("km") ? km_ : en_; }
+
+void LinkedSection::apply(const TelegramStoreView &view) {
+    const auto &s = view.state;
+    QString type = s.isGroup() ? QStringLiteral("Store Group") : QStringLiteral("Telegram");
+    if (s.groupName) type += QStringLiteral(" • ") + *s.groupName;
+    channelType_->setText(type);
+    channelType_->setToolTip(type);
+    channelChatId_->setVisible(s.chatId.has_value());
+    channelChatId_->setText(QStringLiteral("Chat ID: ") + s.chatId.value_or(QString()));
+
+    tsd::styleChip(allInOne_, s.routingMode == TgRoutingMode::allInOne, p::kMergeGlyph);
+    tsd::styleChip(separate_, s.routingMode == TgRoutingMode::separate, p::kSplitGlyph);
+    separateCard_->setVisible(s.routingMode == TgRoutingMode::separate);
+
+    const std::optional<QString> chats[] = {s.chatId, s.orderChat.chatId, s.lowStockChat.chatId};
+    const char *keys[] = {"", "order", "low_stock"};
+    for (int i = 0; i < 3; ++i) {
+        auto &parts = rows_[i];
+        const bool locked = i == 0;
+        const bool linked = chats[i] && !chats[i]->isEmpty();
+        const bool busy = !locked && view.linkingCategory == QLatin1String(keys[i]);
+        parts.status->setText(!linked ? QStringLiteral("Not linked") : locked ? QStringLiteral("Primary chat (auto)") : *chats[i]);
+        parts.status->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(linked ? p::connectedGreen().name() : QStringLiteral("#616161")));
+        parts.dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 3px;").arg(linked ? p::connectedGreen().name() : QStringLiteral("#BDBDBD")));
+        if (locked) continue;
+        parts.busy->setVisible(busy);
+        parts.replace->setVisible(!busy && linked);
+        parts.unlink->setVisible(!busy && linked);
+        parts.generate->setVisible(!busy && !linked);
+    }
+
+    const bool values[] = {s.orderAlerts, s.lowStockAlerts, s.saleTrackingAlerts};
+    for (int i = 0; i < 3; ++i) switches_[i]->setChecked(values[i]);
+    for (QPushButton *chip : {km_, en_}) {
+        const bool selected = (chip == km_ ? QStringLiteral("km") : QStringLiteral("en")) == s.language;
+        chip->setStyleSheet(selected ? QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 10px; font-weight: 600; }")
+                                           .arg(p::messengerBlue().name())
+                                     : QStringLiteral("QPushButton { background: transparent; color: palette(text); border: none; border-radius: 10px; }"));
+    }
+    testSubtitle_->setText(view.sendingTest ? QStringLiteral("Sending...") : QStringLiteral("Check that your group receives messages"));
+    testBusy_->setVisible(view.sendingTest);
+    testChevron_->setVisible(!view.sendingTest);
+    testEntry_->setCursor(view.sendingTest ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    disconnect_->setEnabled(!s.isLoading);
+    error_->setText(s.error.value_or(QString()));
+    error_->setVisible(s.error.has_value());
+}
+
+// ---- bot commands
+
+BotCommandsSheet::BotCommandsSheet(QWidget *parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("BotCommandsSheet"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 8, 20, 20);
+    column->setSpacing(8);
+    auto *head = new QHBoxLayout;
+    head->addWidget(tsd::glyphLabel(p::kTerminalGlyph, p::messengerBlue(), 22, this));
+    head->addWidget(tsd::text(QStringLiteral("Bot Commands"), QStringLiteral("font-weight: 700; font-size: 16px;"), this), 1);
+    column->addLayout(head);
+    column->addWidget(tsd::text(QStringLiteral("Tap to copy"), QStringLiteral("color: palette(mid); font-size: 12px;"), this));
+    struct Command {
+        const char *command;
+        const char *english;
+        const char *khmer;
+    };
+    const Command commands[] = {
+        {"/orders", "View last 5 orders", "មើលការបញ្ជាទិញ 5 ចុងក្រោយ"},
+        {"/status", "Check bot connection status", "ពិនិត្យស្ថានភាព Bot"},
+        {"/language", "Toggle KH ↔ EN language", "ប្ដូរភាសា KH ↔ EN"},
+        {"/help", "Get help and support links", "ទទួលជំនួយ"},
+        {"/unlink", "Disconnect this chat from the store", "ផ្ដាច់ Chat មកពី Store"},
+    };
+    for (const auto &c : commands) {
+        auto *entry = new tsd::Tappable(this);
+        entry->setObjectName(QStringLiteral("tgCommandEntry"));
+        auto *line = new QHBoxLayout(entry);
+        line->setContentsMargins(4, 6, 4, 6);
+        line->setSpacing(12);
+        const QString command = QString::fromUtf8(c.command);
+        auto *chip = tsd::text(command, QStringLiteral("background: %1; color: %2; font-family: monospace; font-size: 12px; border-radius: 6px; padding: 3px 6px;")
+                                          .arg(p::css(p::withAlpha(p::messengerBlue(), 0.12)), p::messengerBlue().name()),
+                             entry, false);
+        chip->setFixedWidth(96);
+        line->addWidget(chip);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(1);
+        texts->addWidget(tsd::text(QString::fromUtf8(c.khmer), QStringLiteral("font-size: 13px;"), entry));
+        texts->addWidget(tsd::text(QString::fromUtf8(c.english), QStringLiteral("color: palette(mid); font-size: 11px;"), entry));
+        line->addLayout(texts, 1);
+        line->addWidget(tsd::glyphLabel(p::kCopyGlyph, palette().color(QPalette::Mid), 18, entry));
+        const QPointer<QWidget> self(this);
+        entry->onTap = [self, command] {
+            if (auto *clipboard = QGuiApplication::clipboard()) clipboard->setText(command);
+            if (self) AppMessage::success(self, command + QStringLiteral(" copied"));
+        };
+        entries_ << entry;
+        column->addWidget(entry);
+    }
+}
+
+} // namespace store
