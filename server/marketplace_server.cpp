@@ -9,6 +9,7 @@
 #include "routes/auth_routes.h"
 #include "routes/inventory_routes.h"
 #include "routes/warehouse_routes.h"
+#include "routes/wallet_routes.h"
 #include "routes/report_routes.h"
 #include "routes/notification_routes.h"
 #include "routes/router.h"
@@ -166,6 +167,7 @@ bool MarketplaceServer::start(QString *error) {
     addReportRoutes(*router_, *backend_);
     addPromotionRoutes(*router_, *backend_);
     addStoreRoutes(*router_, *backend_);
+    addWalletRoutes(*router_, *backend_);
     if (options_.testRoutes) {
         addProductPhotoTestRoutes(*router_, *backend_);
         addUploadTestRoutes(*router_, *backend_);

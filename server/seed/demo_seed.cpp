@@ -16,6 +16,7 @@
 #include "seed/review_seed.h"
 #include "seed/location_seed.h"
 #include "seed/unit_seed.h"
+#include "seed/wallet_seed.h"
 #include "store/accounts.h"
 #include "store/document_store.h"
 
@@ -104,7 +105,8 @@ void seedDemoData(DocumentStore &documents, Accounts &accounts, int posProductCo
     accounts.grantRole(q(kSellerId), q(kStoreSiemReapId),
                        role(accounts, kStoreSiemReapId, "Cashier", "cashier", "Sells at the counter", cashierGrants()));
     accounts.grantRole(q(kShopId), q(kStoreBattambangId),
-                       role(accounts, kStoreBattambangId, "Manager", "manager", "Runs the shop floor", managerGrants()));
+                       role(accounts, kStoreBattambangId, "Manager", "manager", "Runs the shop floor",
+                            managerGrants() << QStringLiteral("wallet.view")));
     accounts.grantRole(q(kMfaId), q(kStoreKepId),
                        role(accounts, kStoreKepId, "Manager", "manager", "Runs the shop floor", managerGrants()));
     accounts.grantRole(q(kPendingId), q(kStoreKampotId), createStoreOwnerRole(accounts, q(kStoreKampotId)));
@@ -148,6 +150,7 @@ void seedDemoData(DocumentStore &documents, Accounts &accounts, int posProductCo
     seedOrderDemoData(documents);
     seedPromotions(documents);
     seedStoreProfiles(documents);
+    seedWallets(documents);
 }
 
 } // namespace standin::seed

@@ -35,7 +35,7 @@
 #include "feature/streak/streak_placeholder_pages.h"
 #include "feature/subscription/subscription_placeholder_pages.h"
 #include "feature/uom/presentation/unit_management_page.h"
-#include "feature/wallet/wallet_placeholder_pages.h"
+#include "feature/wallet/presentation/store_wallet_page.h"
 #include "feature/warehouse/warehouse_placeholder_pages.h"
 
 #include <QGraphicsOpacityEffect>
