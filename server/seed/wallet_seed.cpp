@@ -10,6 +10,9 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 
+#include <algorithm>
+#include <iterator>
+
 namespace standin::seed {
 
 namespace wallet_seed_detail {
@@ -82,7 +85,10 @@ void seedWallets(DocumentStore &documents) {
         }
     }
 
-    for (int w = 0; w < 5; ++w) {
+    // Stored oldest first, as requests arrive; the lists answer newest first.
+    int order[] = {0, 1, 2, 3, 4};
+    std::sort(std::begin(order), std::end(order), [&](int a, int b) { return withdrawals[a].atEntry < withdrawals[b].atEntry; });
+    for (const int w : order) {
         const auto &seed = withdrawals[w];
         const QString status = QString::fromLatin1(seed.status);
         const qint64 created = withdrawalTimes.value(w);

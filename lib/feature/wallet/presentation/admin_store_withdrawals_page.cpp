@@ -52,7 +52,7 @@ QLabel *adminText(const QString &value, const QString &style, QWidget *parent, c
 }
 
 QPushButton *actionButton(QChar icon, const QString &key, const QString &name, bool filled, const QColor &tone, QWidget *parent) {
-    auto *button = new QPushButton(materialGlyphIcon(icon, filled ? Qt::white : tone, 18), i18n(key), parent);
+    auto *button = new QPushButton(materialGlyphIcon(icon, filled ? colors().onPrimaryContainer : tone, 18), i18n(key), parent);
     button->setObjectName(name);
     button->setProperty("variant", filled ? QStringLiteral("filled") : QStringLiteral("outlined"));
     button->setCursor(Qt::PointingHandCursor);
@@ -225,9 +225,11 @@ AdminStoreWithdrawalsPage::AdminStoreWithdrawalsPage(QWidget *parent) : QWidget(
         chip->setObjectName(QStringLiteral("filter_") + (value.isEmpty() ? QStringLiteral("all") : value));
         chip->setCheckable(true);
         chip->setCursor(Qt::PointingHandCursor);
-        chip->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 16px; padding: 6px 14px; background: transparent; }"
+        chip->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 16px; padding: 6px 14px; background: transparent;"
+                                           " color: %4; }"
                                            "QPushButton:checked { background: %2; color: %3; border-color: %3; font-weight: 600; }")
-                                .arg(ad::colors().outline.name(), ad::colors().secondaryContainer.name(), ad::colors().primary.name()));
+                                .arg(ad::colors().outline.name(), ad::colors().primaryContainer.name(), ad::colors().onPrimaryContainer.name(),
+                                     ad::colors().onSurface.name()));
         connect(chip, &QPushButton::clicked, this, [this, value] {
             render(cubit_->state());  // a click toggles the button; the state decides
             detached(cubit_->load(value), "[AdminStoreWithdrawalsPage]");

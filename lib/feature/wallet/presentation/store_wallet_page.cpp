@@ -384,10 +384,15 @@ WalletWithdrawTab::WalletWithdrawTab(std::shared_ptr<StoreWalletCubit> cubit, QW
         edit->setObjectName(name);
         edit->setMinimumHeight(40);
         if (!prefix.isEmpty()) {
+            // The mark sits inside the box, centred on the text line.
             auto *mark = new QLabel(prefix, edit);
-            mark->setStyleSheet(QStringLiteral("background: transparent; color: %1; padding-left: 10px;").arg(swp::colors().onSurfaceVariant.name()));
-            mark->setGeometry(0, 0, 28, 40);
-            edit->setTextMargins(18, 0, 0, 0);
+            mark->setObjectName(QStringLiteral("prefix"));
+            mark->setStyleSheet(QStringLiteral("background: transparent; color: %1;").arg(swp::colors().onSurfaceVariant.name()));
+            auto *inside = new QHBoxLayout(edit);
+            inside->setContentsMargins(14, 0, 0, 0);
+            inside->addWidget(mark, 0, Qt::AlignVCenter);
+            inside->addStretch();
+            edit->setTextMargins(mark->sizeHint().width() + 4, 0, 0, 0);
         }
         formLayout->addWidget(edit);
     };
@@ -399,14 +404,14 @@ WalletWithdrawTab::WalletWithdrawTab(std::shared_ptr<StoreWalletCubit> cubit, QW
                          QStringLiteral("font-size: 12px; color: %1;").arg(swp::colors().onSurfaceVariant.name()), form);
     hint->setWordWrap(true);
     formLayout->addWidget(hint);
-    submit_ = new QPushButton(materialGlyphIcon(swp::kPayments, Qt::white, 18), i18n(QStringLiteral("wallet.withdraw.submit")), form);
+    submit_ = new QPushButton(materialGlyphIcon(swp::kPayments, swp::colors().onPrimaryContainer, 18), i18n(QStringLiteral("wallet.withdraw.submit")), form);
     submit_->setObjectName(QStringLiteral("withdrawSubmit"));
     submit_->setProperty("variant", QStringLiteral("filled"));
     submit_->setMinimumHeight(44);
     submit_->setCursor(Qt::PointingHandCursor);
     auto *submitRow = new QHBoxLayout(submit_);
     submitRow->setContentsMargins(16, 0, 16, 0);
-    submitSpinner_ = new BusySpinner(18, Qt::white, submit_);
+    submitSpinner_ = new BusySpinner(18, swp::colors().onPrimaryContainer, submit_);
     submitRow->addWidget(submitSpinner_, 0, Qt::AlignLeft | Qt::AlignVCenter);
     submitRow->addStretch();
     submitSpinner_->hide();
@@ -438,7 +443,7 @@ void WalletWithdrawTab::render(const StoreWalletState &state) {
     available_->setText(walletUsd(state.wallet ? state.wallet->available : 0.0));
     submit_->setEnabled(!state.submitting);
     submitSpinner_->setVisible(state.submitting);
-    submit_->setIcon(state.submitting ? QIcon() : materialGlyphIcon(swp::kPayments, Qt::white, 18));
+    submit_->setIcon(state.submitting ? QIcon() : materialGlyphIcon(swp::kPayments, swp::colors().onPrimaryContainer, 18));
     if (shown_ != state.withdrawals) {
         swp::clearLayout(cardLayout_);
         for (const auto &w : state.withdrawals) cardLayout_->addWidget(swp::withdrawalCard(w, this, cards_));
