@@ -301,7 +301,7 @@ TEST_F(WalletScreens, Screenshots) {
     auto platform = admin();
     for (const char *language : {"en", "km"}) {
         Localization::instance().setLanguage(QString::fromLatin1(language));
-        for (const QSize size : {QSize(1440, 900), QSize(560, 1000)}) {
+        for (const QSize size : {QSize(1440, 900), QSize(560, 1000), QSize(1280, 800), QSize(420, 900)}) {
             const QString suffix = QStringLiteral("%1_%2x%3.png").arg(QString::fromLatin1(language)).arg(size.width()).arg(size.height());
             signInAs(owner);
             auto page = openWallet(size);
