@@ -10,6 +10,7 @@
 #include "routes/auth_routes.h"
 #include "routes/inventory_routes.h"
 #include "routes/warehouse_routes.h"
+#include "routes/wallet_routes.h"
 #include "routes/report_routes.h"
 #include "routes/notification_routes.h"
 #include "routes/router.h"
@@ -172,6 +173,7 @@ bool MarketplaceServer::start(QString *error) {
     addEProductRoutes(*router_, *backend_);
     addCoinRoutes(*router_, *backend_);
     addTelegramRoutes(*router_, *backend_);
+    addWalletRoutes(*router_, *backend_);
     if (options_.testRoutes) {
         addProductPhotoTestRoutes(*router_, *backend_);
         addUploadTestRoutes(*router_, *backend_);

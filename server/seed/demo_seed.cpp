@@ -18,6 +18,7 @@
 #include "seed/review_seed.h"
 #include "seed/location_seed.h"
 #include "seed/unit_seed.h"
+#include "seed/wallet_seed.h"
 #include "store/accounts.h"
 #include "store/document_store.h"
 
@@ -108,6 +109,7 @@ void seedDemoData(DocumentStore &documents, Accounts &accounts, int posProductCo
     accounts.grantRole(q(kShopId), q(kStoreBattambangId),
                        role(accounts, kStoreBattambangId, "Manager", "manager", "Runs the shop floor",
                             managerGrants() << QStringLiteral("coin.view")));
+                            managerGrants() << QStringLiteral("wallet.view")));
     accounts.grantRole(q(kMfaId), q(kStoreKepId),
                        role(accounts, kStoreKepId, "Manager", "manager", "Runs the shop floor", managerGrants()));
     accounts.grantRole(q(kPendingId), q(kStoreKampotId), createStoreOwnerRole(accounts, q(kStoreKampotId)));
@@ -153,6 +155,7 @@ void seedDemoData(DocumentStore &documents, Accounts &accounts, int posProductCo
     seedStoreProfiles(documents);
     seedListingQueue(documents);
     seedCoins(documents);
+    seedWallets(documents);
 }
 
 } // namespace standin::seed

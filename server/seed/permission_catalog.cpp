@@ -101,6 +101,7 @@ QStringList storeOwnerGrants() {
             QStringLiteral("user.assign"),       QStringLiteral("role.view"),
             QStringLiteral("role.manage"),       QStringLiteral("notification.view"),
             QStringLiteral("coin.view"),         QStringLiteral("coin.manage")};
+            QStringLiteral("wallet.view"),       QStringLiteral("wallet.manage")};
 }
 
 QStringList managerGrants() {

@@ -1,7 +1,7 @@
 #include "feature/wallet/wallet_module.h"
 
 #include "core/di/module_rules.h"
-#include "feature/wallet/wallet_placeholders.h"
+#include "feature/wallet/data/repositories/wallet_repository_impl.h"
 
 namespace wallet {
 

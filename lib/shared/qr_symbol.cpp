@@ -1,4 +1,4 @@
-#include "feature/pos/presentation/customer_display/qr_symbol.h"
+#include "shared/qr_symbol.h"
 
 #include <QDebug>
 #include <QPainter>
@@ -8,24 +8,33 @@
 
 #include <algorithm>
 
-namespace pos::customer_display {
+namespace qr_symbol_detail {
 
-namespace {
-constexpr int kEccLevelM = 4;  // ZXing's 0…8 scale: 3–4 is level M
+// ZXing's 0…8 scale: 1–2 is level L, 3–4 M, 5–6 Q, 7–8 H.
+int zxingLevel(QrErrorCorrection level) {
+    switch (level) {
+    case QrErrorCorrection::low: return 2;
+    case QrErrorCorrection::medium: return 4;
+    case QrErrorCorrection::quartile: return 6;
+    case QrErrorCorrection::high: return 8;
+    }
+    return 4;
 }
+
+} // namespace qr_symbol_detail
 
 int QrSymbol::sideFor(int availableWidth) { return std::clamp(availableWidth - 28, 220, 300); }
 
-QImage QrSymbol::render(const QString &text, int side, int margin) {
+QImage QrSymbol::render(const QString &text, int side, int margin, QrErrorCorrection level) {
     if (text.isEmpty() || side <= 2 * margin) return {};
     ZXing::BitMatrix modules;
     try {
         modules = ZXing::MultiFormatWriter(ZXing::BarcodeFormat::QRCode)
-                      .setEccLevel(kEccLevelM)
+                      .setEccLevel(qr_symbol_detail::zxingLevel(level))
                       .setMargin(0)
                       .encode(text.toStdString(), 0, 0);
     } catch (const std::exception &e) {
-        qWarning().noquote() << "[CustomerDisplay] the QR symbol could not be drawn:" << QString::fromUtf8(e.what());
+        qWarning().noquote() << "[QrSymbol] the QR symbol could not be drawn:" << QString::fromUtf8(e.what());
         return {};
     }
     const int count = modules.width();
@@ -45,5 +54,3 @@ QImage QrSymbol::render(const QString &text, int side, int margin) {
             if (modules.get(x, y)) painter.drawRect(offset + x * module, offset + y * module, module, module);
     return image;
 }
-
-} // namespace pos::customer_display

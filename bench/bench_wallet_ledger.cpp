@@ -1,0 +1,137 @@
+// A further 20-entry ledger page appended to wallets of 200 to 1,000 entries: the holder's state
+// change plus the balance tab's new tiles, against one copy of the ledger list (the floor: every
+// state change copies the list once). The ratio stays flat across sizes when an append costs the
+// new page, not the whole ledger.
+#include "feature/wallet/domain/repositories/wallet_repository.h"
+#include "feature/wallet/presentation/store_wallet_cubit.h"
+#include "feature/wallet/presentation/store_wallet_page.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <map>
+#include <memory>
+
+namespace {
+
+using namespace wallet;
+
+// Serves ledger pages of 20 at once; `pages` of them in all.
+class PagedLedger final : public WalletRepository {
+public:
+    int pages = 1;
+    QCoro::Task<StoreWalletData> getStoreWallet(int page) override {
+        StoreWalletData data;
+        data.wallet.available = 1000;
+        data.page = page;
+        data.totalPages = pages;
+        for (int i = 0; i < 20; ++i) {
+            StoreWalletTransaction t;
+            t.id = QStringLiteral("t%1-%2").arg(page).arg(i);
+            t.type = i % 4 ? QStringLiteral("credit") : QStringLiteral("commission");
+            t.amount = i % 4 ? 45.5 : -2.5;
+            t.status = QStringLiteral("completed");
+            t.note = QStringLiteral("Order ORD-%1").arg(page * 100 + i);
+            t.createdAt = QDateTime::currentDateTimeUtc();
+            data.transactions.append(t);
+        }
+        co_return data;
+    }
+    QCoro::Task<StoreWithdrawalPage> getMyWithdrawals() override { co_return StoreWithdrawalPage{}; }
+    QCoro::Task<StoreWithdrawal> requestWithdrawal(double, std::optional<QString>) override { co_return StoreWithdrawal{}; }
+    QCoro::Task<StoreWithdrawal> cancelWithdrawal(QString) override { co_return StoreWithdrawal{}; }
+    QCoro::Task<StoreWithdrawalPage> getAdminWithdrawals(std::optional<QString>) override { co_return StoreWithdrawalPage{}; }
+    QCoro::Task<StoreWithdrawal> approveWithdrawal(QString) override { co_return StoreWithdrawal{}; }
+    QCoro::Task<StoreWithdrawal> rejectWithdrawal(QString, std::optional<QString>) override { co_return StoreWithdrawal{}; }
+    QCoro::Task<StoreWithdrawal> markWithdrawalPaid(QString, std::optional<QString>) override { co_return StoreWithdrawal{}; }
+};
+
+std::map<int, double> g_ledgerFloor;  // one copy of the ledger, by its size
+
+double secondsSince(std::chrono::steady_clock::time_point started) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+}
+
+// A holder and its balance tab with `entries` loaded, the next page waiting.
+struct LoadedLedger {
+    std::shared_ptr<PagedLedger> repository = std::make_shared<PagedLedger>();
+    std::shared_ptr<StoreWalletCubit> cubit;
+    std::unique_ptr<WalletBalanceTab> tab;
+
+    explicit LoadedLedger(int entries) {
+        repository->pages = entries / 20 + 1000;
+        cubit = std::make_shared<StoreWalletCubit>(repository);
+        tab = std::make_unique<WalletBalanceTab>(cubit);
+        tab->resize(1280, 800);
+        tab->show();
+        cubit->listen(tab.get(), [t = tab.get()](const StoreWalletState &, const StoreWalletState &now) { t->render(now); });
+        run(cubit->load());
+        while (cubit->state().transactions.size() < entries) run(cubit->loadMore());
+        QCoreApplication::processEvents();
+    }
+    ~LoadedLedger() { cubit->close(); }
+    static void run(QCoro::Task<> task) {
+        bool done = false;
+        auto waiting = [](QCoro::Task<> t, bool *flag) -> QCoro::Task<> {
+            co_await std::move(t);
+            *flag = true;
+        }(std::move(task), &done);
+        while (!done) QCoreApplication::processEvents();
+    }
+};
+
+void BM_CopyLedger(benchmark::State &state) {
+    const int entries = int(state.range(0));
+    LoadedLedger ledger(entries);
+    const QList<StoreWalletTransaction> &source = ledger.cubit->state().transactions;
+    const auto started = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        QList<StoreWalletTransaction> copy = source;
+        copy.detach();
+        benchmark::DoNotOptimize(copy.constData());
+        benchmark::ClobberMemory();
+    }
+    g_ledgerFloor[entries] = secondsSince(started) / double(state.iterations());
+    state.counters["entries"] = entries;
+}
+BENCHMARK(BM_CopyLedger)->Arg(200)->Arg(500)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// One further page appended and drawn; a fresh ledger every 20 pages keeps the size near its mark.
+void BM_AppendPage(benchmark::State &state) {
+    const int entries = int(state.range(0));
+    auto ledger = std::make_unique<LoadedLedger>(entries);
+    double seconds = 0;
+    int appended = 0;
+    for (auto _ : state) {
+        if (appended == 20) {
+            state.PauseTiming();
+            ledger = std::make_unique<LoadedLedger>(entries);
+            appended = 0;
+            state.ResumeTiming();
+        }
+        const auto started = std::chrono::steady_clock::now();
+        LoadedLedger::run(ledger->cubit->loadMore());
+        seconds += secondsSince(started);
+        ++appended;
+    }
+    const double perPage = seconds / double(state.iterations());
+    state.counters["entries"] = entries;
+    state.counters["us_per_page"] = perPage * 1e6;
+    if (auto it = g_ledgerFloor.find(entries); it != g_ledgerFloor.end() && it->second > 0) state.counters["ratio"] = perPage / it->second;
+}
+BENCHMARK(BM_AppendPage)->Arg(200)->Arg(500)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "feature/wallet/domain/repositories/wallet_repository.h"
+
+#include <memory>
+
+class ApiClient;
+
+namespace wallet {
+
+// The wallet calls over the API client. Ids are one encoded path segment each; an id that is
+// empty or holds "/" or ".." is refused before anything is sent. An answer without data fails.
+class WalletRepositoryImpl final : public WalletRepository {
+public:
+    explicit WalletRepositoryImpl(std::shared_ptr<ApiClient> api);
+
+    QCoro::Task<StoreWalletData> getStoreWallet(int page) override;
+    QCoro::Task<StoreWithdrawalPage> getMyWithdrawals() override;
+    QCoro::Task<StoreWithdrawal> requestWithdrawal(double amount, std::optional<QString> note) override;
+    QCoro::Task<StoreWithdrawal> cancelWithdrawal(QString id) override;
+    QCoro::Task<StoreWithdrawalPage> getAdminWithdrawals(std::optional<QString> status) override;
+    QCoro::Task<StoreWithdrawal> approveWithdrawal(QString id) override;
+    QCoro::Task<StoreWithdrawal> rejectWithdrawal(QString id, std::optional<QString> note) override;
+    QCoro::Task<StoreWithdrawal> markWithdrawalPaid(QString id, std::optional<QString> payoutReference) override;
+
+private:
+    QCoro::Task<StoreWithdrawal> adminMove(QString id, QString action, Json body);
+
+    std::shared_ptr<ApiClient> api_;
+};
+
+} // namespace wallet

@@ -1,0 +1,332 @@
+// The seller's wallet page and the administrators' withdrawal page over the real holders and
+// repository at the stand-in: the request form and its checks, cancelling, the permission guard,
+// approve with its payout code, the prompts of mark paid and reject, the pages going away while a
+// request is held, and screenshots.
+#include "wallet_fixture.h"
+
+#include "core/theme/app_theme.h"
+#include "core/widgets/holder_scope.h"
+#include "feature/wallet/presentation/admin_store_withdrawals_page.h"
+#include "feature/wallet/presentation/admin_withdrawals_cubit.h"
+#include "feature/wallet/presentation/store_wallet_cubit.h"
+#include "feature/wallet/presentation/store_wallet_page.h"
+#include "feature/wallet/presentation/wallet_widgets.h"
+#include "seed/wallet_seed.h"
+#include "support/khqr_check.h"
+#include "support/screen_window.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabBar>
+
+namespace wallet_pages_test {
+
+using namespace wallet;
+using testing_support::waitUntil;
+namespace demo = testing_support::demo;
+namespace seed = standin::seed;
+
+struct WalletScreens : wallet_testing::WalletStandin {
+    wallet_testing::WalletWindow window;
+    wallet_testing::WalletClient client;
+    std::shared_ptr<permission::PermissionCubit> permissions;
+
+    void TearDown() override {
+        testing_support::closeScreenWindow(window.host, window.navigator, permissions);
+        WalletStandin::TearDown();
+    }
+    void signInAs(wallet_testing::WalletClient signedInClient) {
+        client = std::move(signedInClient);
+        permissions = testing_support::loadedPermissions(client.api, client.session);
+        auto repo = client.repo;
+        sl.reset();
+        sl.registerLazySingleton<WalletRepository>([repo] { return repo; });
+    }
+    template <class Page>
+    QPointer<Page> openPage(const QString &route, QSize size = {1440, 900}) {
+        window.open(size);
+        HolderScope::provide<permission::PermissionCubit>(window.host, permissions);
+        QPointer<Page> page = qobject_cast<Page *>(
+            window.navigator->push(PageRoute{RouteSettings{route, {}}, [](QWidget *parent) { return new Page(parent); }}));
+        window.settle();
+        return page;
+    }
+    QPointer<StoreWalletPage> openWallet(QSize size = {1440, 900}) {
+        auto page = openPage<StoreWalletPage>(QStringLiteral("/wallet"), size);
+        EXPECT_TRUE(waitUntil([&] { return page->cubit()->state().wallet && !page->cubit()->state().loading; }));
+        window.settle();
+        return page;
+    }
+    QPointer<AdminStoreWithdrawalsPage> openQueue(QSize size = {1440, 900}) {
+        auto page = openPage<AdminStoreWithdrawalsPage>(QStringLiteral("/withdrawals"), size);
+        EXPECT_TRUE(waitUntil([&] { return !page->cubit()->state().loading && !page->cubit()->state().items.isEmpty(); }));
+        window.settle();
+        return page;
+    }
+    static QList<QWidget *> cardsIn(QWidget *root, const char *name) {
+        QList<QWidget *> out;
+        for (auto *w : root->findChildren<QWidget *>(QString::fromLatin1(name)))
+            if (!w->property("withdrawalId").toString().isEmpty() && w->isVisibleTo(root)) out << w;
+        return out;
+    }
+    static QWidget *cardOf(QWidget *root, const char *name, const QString &id) {
+        for (auto *w : cardsIn(root, name))
+            if (w->property("withdrawalId").toString() == id) return w;
+        return nullptr;
+    }
+    void showWithdrawTab(StoreWalletPage *page) {
+        QTest::mouseClick(page->tabBar(), Qt::LeftButton, {}, page->tabBar()->tabRect(1).center());
+        window.settle();
+    }
+    static void click(QWidget *w) { QTest::mouseClick(w, Qt::LeftButton); }
+    int posts() const { return int(requestsTo(QStringLiteral("POST"), QStringLiteral("my/wallet/withdrawals")).size()); }
+};
+
+TEST_F(WalletScreens, BalanceTabShowsTheWalletAndPagesTheLedgerNearItsEnd) {
+    signInAs(seller());
+    auto page = openWallet();
+    ASSERT_TRUE(page);
+    const auto &s = page->cubit()->state();
+    auto *tab = page->balanceTab();
+    EXPECT_EQ(tab->findChild<QLabel *>(QStringLiteral("available"))->text(), walletUsd(s.wallet->available));
+    EXPECT_TRUE(tab->findChild<QLabel *>(QStringLiteral("available"))->text().contains(u','));  // $1,234.50
+    EXPECT_EQ(tab->findChild<QLabel *>(QStringLiteral("onHold"))->text(), QStringLiteral("$195.50"));
+    EXPECT_TRUE(tab->findChild<QLabel *>(QStringLiteral("holdHint"))->isVisibleTo(tab));
+    // The two held requests show the hold chip; money out carries the minus sign.
+    int chips = 0;
+    for (auto *tile : tab->findChildren<QWidget *>(QStringLiteral("transactionTile")))
+        if (tile->findChild<QLabel *>(QStringLiteral("pendingChip"))) {
+            ++chips;
+            EXPECT_TRUE(tile->findChild<QLabel *>(QStringLiteral("amount"))->text().startsWith(QChar(0x2212)));
+        }
+    EXPECT_EQ(chips, 2);
+
+    auto *bar = tab->scrollArea()->verticalScrollBar();
+    ASSERT_TRUE(waitUntil([&] {
+        if (page->cubit()->state().transactions.size() == seed::kPhnomPenhWalletEntries && !page->cubit()->state().loadingMore) return true;
+        bar->setValue(bar->maximum());
+        return false;
+    }));
+    const int reads = standin.requestCount(QStringLiteral("my/wallet/store"));
+    bar->setValue(bar->maximum() - 1);
+    bar->setValue(bar->maximum());
+    window.settle();
+    EXPECT_EQ(standin.requestCount(QStringLiteral("my/wallet/store")), reads);
+}
+
+TEST_F(WalletScreens, WithdrawFormChecksSendsAndClearsAsSoonAsTheRequestIsRecorded) {
+    signInAs(seller());
+    auto page = openWallet();
+    showWithdrawTab(page);
+    auto *tab = page->withdrawTab();
+    const struct {
+        const char *typed;
+        const char *message;
+    } refused[] = {{"", "wallet.withdraw.amount_invalid"}, {"0.99", "wallet.withdraw.amount_invalid"},
+                   {"99999", "wallet.withdraw.exceeds_available"}};
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.typed);
+        tab->amountField()->setText(QString::fromLatin1(c.typed));
+        click(tab->submitButton());
+        EXPECT_TRUE(window.messages().contains(i18n(QString::fromLatin1(c.message))));
+        EXPECT_EQ(tab->amountField()->text(), QString::fromLatin1(c.typed));
+    }
+    EXPECT_EQ(posts(), 0);
+
+    tab->amountField()->clear();
+    QTest::keyClicks(tab->amountField(), QStringLiteral("10.505"));
+    EXPECT_EQ(tab->amountField()->text(), QStringLiteral("10.50"));
+    tab->noteField()->setText(QStringLiteral("   "));
+    standin.holdAnswers(QStringLiteral("my/wallet/store"));
+    click(tab->submitButton());
+    // Recorded: the fields clear while the reload is still out, and the button stays off.
+    ASSERT_TRUE(waitUntil([&] { return tab->amountField()->text().isEmpty(); }));
+    EXPECT_EQ(bodyOf(requestsTo(QStringLiteral("POST"), QStringLiteral("my/wallet/withdrawals")).last()).dump(), R"({"amount":10.5})");
+    EXPECT_TRUE(window.messages().contains(i18n(QStringLiteral("wallet.withdraw.requested"))));
+    EXPECT_FALSE(tab->submitButton()->isEnabled());
+    standin.releaseHeldAnswers();
+    ASSERT_TRUE(waitUntil([&] { return !page->cubit()->state().submitting; }));
+    window.settle();
+    EXPECT_TRUE(tab->submitButton()->isEnabled());
+    EXPECT_EQ(cardsIn(tab, "withdrawalCard").size(), 6);
+
+    // A request the server refuses keeps what was typed and says why.
+    tab->amountField()->setText(QStringLiteral("1"));
+    const QString longNote(501, QLatin1Char('n'));
+    tab->noteField()->setText(longNote);
+    click(tab->submitButton());
+    ASSERT_TRUE(waitUntil([&] { return window.messages().contains(QStringLiteral("note must be at most 500 characters")); }));
+    EXPECT_EQ(tab->amountField()->text(), QStringLiteral("1"));
+    EXPECT_EQ(tab->noteField()->text(), longNote);
+    EXPECT_TRUE(tab->submitButton()->isEnabled());
+}
+
+TEST_F(WalletScreens, CancelAsksFirstAndCardsShowCodeAndReference) {
+    signInAs(seller());
+    auto page = openWallet();
+    showWithdrawTab(page);
+    auto *tab = page->withdrawTab();
+    auto *approved = cardOf(tab, "withdrawalCard", seed::withdrawalSeedId(2));
+    ASSERT_TRUE(approved);
+    EXPECT_TRUE(approved->findChild<QPushButton *>(QStringLiteral("viewQr")));
+    EXPECT_FALSE(approved->findChild<QPushButton *>(QStringLiteral("cancelWithdrawal")));
+    auto *paid = cardOf(tab, "withdrawalCard", seed::withdrawalSeedId(3));
+    EXPECT_EQ(paid->findChild<QLabel *>(QStringLiteral("payoutRef"))->text(), QStringLiteral("Payout reference: BKG-20260110-001"));
+    for (int n : {4, 5}) {
+        auto *final = cardOf(tab, "withdrawalCard", seed::withdrawalSeedId(n));
+        EXPECT_FALSE(final->findChild<QPushButton *>(QStringLiteral("viewQr")));
+        EXPECT_FALSE(final->findChild<QPushButton *>(QStringLiteral("cancelWithdrawal")));
+    }
+
+    auto *pending = cardOf(tab, "withdrawalCard", seed::withdrawalSeedId(1));
+    click(pending->findChild<QPushButton *>(QStringLiteral("cancelWithdrawal")));
+    auto *sheet = testing_support::waitForSheetNamed(window.host, QStringLiteral("WithdrawalCancelDialog"));
+    ASSERT_TRUE(sheet);
+    click(sheet->findChild<QPushButton *>(QStringLiteral("withdrawalCancelNo")));
+    window.settle();
+    EXPECT_EQ(standin.requestCount(QStringLiteral("/cancel")), 0);
+
+    click(pending->findChild<QPushButton *>(QStringLiteral("cancelWithdrawal")));
+    sheet = testing_support::waitForSheetNamed(window.host, QStringLiteral("WithdrawalCancelDialog"));
+    ASSERT_TRUE(sheet);
+    click(sheet->findChild<QPushButton *>(QStringLiteral("withdrawalCancelYes")));
+    ASSERT_TRUE(waitUntil([&] { return window.messages().contains(i18n(QStringLiteral("wallet.withdraw.cancelled"))); }));
+    ASSERT_TRUE(waitUntil([&] { return !page->cubit()->state().loading; }));
+    EXPECT_EQ(page->cubit()->state().wallet->reserved, 75.5);
+}
+
+TEST_F(WalletScreens, AViewerSeesNoFormAndNoCancel) {
+    signInAs(signedIn(demo::shop(), demo::storeBattambangId()));
+    auto page = openWallet();
+    showWithdrawTab(page);
+    auto *tab = page->withdrawTab();
+    EXPECT_EQ(tab->findChild<QLabel *>(QStringLiteral("available"))->text(), QStringLiteral("$480.00"));
+    EXPECT_FALSE(tab->findChild<QWidget *>(QStringLiteral("withdrawForm"))->isVisibleTo(tab));
+    EXPECT_TRUE(tab->findChild<QLabel *>(QStringLiteral("noRequests"))->isVisibleTo(tab));
+}
+
+TEST_F(WalletScreens, ApproveShowsThePayoutCodeAndActionsWaitForEachOther) {
+    signInAs(admin());
+    auto page = openQueue();
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(page->filterChips().first()->isChecked());
+    auto *card = cardOf(page, "adminWithdrawalCard", seed::withdrawalSeedId(1));
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->findChild<QLabel *>(QStringLiteral("store"))->text(), QStringLiteral("Phnom Penh Central"));
+    EXPECT_EQ(card->findChild<QLabel *>(QStringLiteral("amount"))->text(), QStringLiteral("$120.00"));
+
+    standin.holdAnswers(QStringLiteral("/approve"));
+    click(card->findChild<QPushButton *>(QStringLiteral("approve")));
+    ASSERT_TRUE(waitUntil([&] { return standin.heldAnswerCount() == 1; }));
+    window.settle();
+    for (auto *shown : cardsIn(page, "adminWithdrawalCard"))
+        for (auto *button : shown->findChildren<QPushButton *>()) EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
+    standin.releaseHeldAnswers();
+    auto *sheet = testing_support::waitForSheetNamed(window.host, QStringLiteral("WithdrawalQrDialog"));
+    ASSERT_TRUE(sheet);
+    sheet->finishAnimationForTesting();
+    auto *dialog = qobject_cast<WithdrawalQrDialog *>(sheet->content());
+    ASSERT_TRUE(dialog);
+    const auto [text, level] = wallet_testing::decodedQr(dialog->qrImage());
+    EXPECT_EQ(level, QStringLiteral("L"));
+    testing_support::khqr_check::expectVerifiableDynamicKhqr(text, 24LL * 3600 * 1000);
+    EXPECT_EQ(testing_support::khqr_check::valueOf(testing_support::khqr_check::readTlv(text), "54"), QStringLiteral("120.00"));
+    // Behind the dialog the list has been reloaded: the request left the pending queue.
+    EXPECT_TRUE(page->cubit()->state().items.isEmpty());
+    click(dialog->findChild<QPushButton *>(QStringLiteral("qrClose")));
+    window.settle();
+}
+
+TEST_F(WalletScreens, MarkPaidAndRejectSendTrimmedTextsOnlyWhenGiven) {
+    signInAs(admin());
+    auto page = openQueue();
+    auto answerPrompt = [&](const QString &typed, bool confirm) {
+        auto *sheet = testing_support::waitForSheetNamed(window.host, QStringLiteral("WithdrawalNotePrompt"));
+        ASSERT_TRUE(sheet);
+        sheet->findChild<QLineEdit *>(QStringLiteral("noteField"))->setText(typed);
+        click(sheet->findChild<QPushButton *>(confirm ? QStringLiteral("noteConfirm") : QStringLiteral("noteCancel")));
+    };
+    // Reject with a blank note posts {}.
+    click(cardOf(page, "adminWithdrawalCard", seed::withdrawalSeedId(1))->findChild<QPushButton *>(QStringLiteral("reject")));
+    answerPrompt(QStringLiteral("   "), true);
+    ASSERT_TRUE(waitUntil([&] { return window.messages().contains(i18n(QStringLiteral("wallet.admin.rejected"))); }));
+    EXPECT_EQ(bodyOf(requestsTo(QStringLiteral("POST"), QStringLiteral("/reject")).last()).dump(), "{}");
+
+    click(page->filterChips().at(1));  // approved
+    ASSERT_TRUE(waitUntil([&] { return !page->cubit()->state().loading && cardOf(page, "adminWithdrawalCard", seed::withdrawalSeedId(2)); }));
+    auto *approved = cardOf(page, "adminWithdrawalCard", seed::withdrawalSeedId(2));
+    click(approved->findChild<QPushButton *>(QStringLiteral("markPaid")));
+    answerPrompt(QStringLiteral("ignored"), false);  // cancelled: nothing is sent
+    window.settle();
+    EXPECT_EQ(standin.requestCount(QStringLiteral("/paid")), 0);
+    click(approved->findChild<QPushButton *>(QStringLiteral("markPaid")));
+    answerPrompt(QStringLiteral("  BKG-7  "), true);
+    ASSERT_TRUE(waitUntil([&] { return window.messages().contains(i18n(QStringLiteral("wallet.admin.marked_paid"))); }));
+    EXPECT_EQ(bodyOf(requestsTo(QStringLiteral("POST"), QStringLiteral("/paid")).last()).dump(), R"({"payout_reference":"BKG-7"})");
+    EXPECT_EQ(page->cubit()->state().status, QStringLiteral("approved"));
+}
+
+TEST_F(WalletScreens, PagesGoWhileTheirRequestsAreHeld) {
+    signInAs(seller());
+    standin.holdAnswers(QStringLiteral("my/wallet/store"));
+    auto wallet = openPage<StoreWalletPage>(QStringLiteral("/wallet"));
+    ASSERT_TRUE(waitUntil([&] { return standin.heldAnswerCount() == 1; }));
+    ASSERT_TRUE(testing_support::popUntilGone(window.navigator));
+    standin.releaseHeldAnswers();
+    window.settle();
+    EXPECT_TRUE(waitUntil([&] { return standin.heldAnswerCount() == 0; }));
+    testing_support::closeScreenWindow(window.host, window.navigator, permissions);
+
+    signInAs(admin());
+    auto queue = openQueue();
+    standin.holdAnswers(QStringLiteral("/approve"));
+    click(cardOf(queue, "adminWithdrawalCard", seed::withdrawalSeedId(1))->findChild<QPushButton *>(QStringLiteral("approve")));
+    ASSERT_TRUE(waitUntil([&] { return standin.heldAnswerCount() == 1; }));
+    ASSERT_TRUE(testing_support::popUntilGone(window.navigator));
+    standin.releaseHeldAnswers();
+    QTest::qWait(50);
+    window.settle();
+    EXPECT_FALSE(window.openSheet());
+}
+
+TEST_F(WalletScreens, Screenshots) {
+    const QString previousSheet = qApp->styleSheet();
+    const QPalette previousPalette = QApplication::palette();
+    AppTheme::light().apply(*qApp);
+    auto owner = seller();
+    auto platform = admin();
+    for (const char *language : {"en", "km"}) {
+        Localization::instance().setLanguage(QString::fromLatin1(language));
+        for (const QSize size : {QSize(1440, 900), QSize(560, 1000), QSize(1280, 800), QSize(420, 900)}) {
+            const QString suffix = QStringLiteral("%1_%2x%3.png").arg(QString::fromLatin1(language)).arg(size.width()).arg(size.height());
+            signInAs(owner);
+            auto page = openWallet(size);
+            testing_support::saveScreenshot(window.host, QStringLiteral("wallet_balance_") + suffix);
+            showWithdrawTab(page);
+            testing_support::saveScreenshot(window.host, QStringLiteral("wallet_withdraw_") + suffix);
+            testing_support::closeScreenWindow(window.host, window.navigator, permissions);
+
+            signInAs(platform);
+            auto queue = openQueue(size);
+            click(queue->filterChips().last());
+            ASSERT_TRUE(waitUntil([&] { return !queue->cubit()->state().loading && queue->cubit()->state().items.size() >= 5; }));
+            window.settle();
+            testing_support::saveScreenshot(window.host, QStringLiteral("withdrawals_admin_") + suffix);
+            click(cardOf(queue, "adminWithdrawalCard", seed::withdrawalSeedId(2))->findChild<QPushButton *>(QStringLiteral("viewQr")));
+            auto *sheet = testing_support::waitForSheetNamed(window.host, QStringLiteral("WithdrawalQrDialog"));
+            ASSERT_TRUE(sheet);
+            sheet->finishAnimationForTesting();
+            window.settle();
+            testing_support::saveScreenshot(window.host, QStringLiteral("withdrawal_qr_") + suffix);
+            testing_support::closeScreenWindow(window.host, window.navigator, permissions);
+        }
+    }
+    qApp->setStyleSheet(previousSheet);
+    QApplication::setPalette(previousPalette);
+}
+
+} // namespace wallet_pages_test
