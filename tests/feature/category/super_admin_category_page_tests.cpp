@@ -260,15 +260,18 @@ TEST_F(PlatformCategoryScreens, FormChecksOnSubmitSavesAndReportsInWords) {
 
     // Editing: the stored values fill the form; a refused save keeps it open and filled.
     ASSERT_TRUE(settled(page));
-    auto edited = *shown(page, "Electronics");
+    const auto fashion = shown(page, "Fashion");
+    ASSERT_TRUE(fashion);
+    auto edited = *fashion;
     edited.commissionRate = 5;
     form = openForm(page, edited);
     ASSERT_TRUE(form);
     EXPECT_EQ(form->submitButton()->text(), "Save Changes");
     EXPECT_EQ(form->commissionField()->text(), "5.0");
-    EXPECT_EQ(form->nameField()->text(), "Electronics");
+    EXPECT_EQ(form->nameField()->text(), "Fashion");
     for (int i = 1; i < form->parentBox()->count(); ++i) EXPECT_NE(form->parentBox()->itemData(i).toString(), edited.id);
-    EXPECT_EQ(form->parentBox()->findText("Phones", Qt::MatchContains), -1);  // a descendant
+    EXPECT_EQ(form->parentBox()->findText("Dresses", Qt::MatchContains), -1);  // a descendant
+    EXPECT_NE(form->parentBox()->findText("Food & Drinks", Qt::MatchContains), -1);
     form->sortField()->setText("999999");
     QTest::mouseClick(form->submitButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return messages().join(' ').contains("sort_order"); })) << messages().join('|').toStdString();
@@ -279,6 +282,7 @@ TEST_F(PlatformCategoryScreens, FormChecksOnSubmitSavesAndReportsInWords) {
 
 TEST_F(PlatformCategoryScreens, ImageTilesShowPickRemoveAndTheNewBadge) {
     auto *page = openPage({800, 1000});
+    ASSERT_TRUE(shown(page, "Fashion"));
     auto edited = *shown(page, "Fashion");
     edited.iconUrl = standin.baseUrl().resolved(QUrl("media/files/none.jpg")).toString();
     edited.bannerUrl = edited.iconUrl;
@@ -359,6 +363,9 @@ TEST_F(PlatformCategoryScreens, Screenshots) {
         for (const QSize size : {QSize(1440, 900), QSize(560, 1000), QSize(800, 1000)}) {
             SCOPED_TRACE(std::string(language) + " " + std::to_string(size.width()));
             auto *page = openPage(size);
+            // The frame may fetch a further page by itself while the tree is short.
+            waitUntil([] { return false; }, std::chrono::milliseconds(1200));
+            ASSERT_TRUE(settled(page));
             auto roots = page->view()->rootNodes();
             ASSERT_FALSE(roots.isEmpty());
             roots.first()->toggle();
@@ -371,6 +378,7 @@ TEST_F(PlatformCategoryScreens, Screenshots) {
                 screenshot(QStringLiteral("platform_categories_list_") + tag);
             }
             if (size.width() != 560) {
+                ASSERT_TRUE(shown(page, "Beverages"));
                 auto *form = openForm(page, *shown(page, "Beverages"));
                 ASSERT_TRUE(form);
                 waitUntil([] { return false; }, std::chrono::milliseconds(300));

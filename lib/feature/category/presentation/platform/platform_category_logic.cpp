@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace category {
 
@@ -29,14 +30,17 @@ const QList<int> &CategoryTree::childrenOf(const QString &id) const {
 }
 
 CategoryTree buildCategoryTree(const QList<CategoryModel> &categories) {
+    // One sort of the whole list; walking it in that order fills every sibling group sorted.
+    QList<int> order(categories.size());
+    std::iota(order.begin(), order.end(), 0);
+    logicSortBySortOrder(order, categories);
     CategoryTree tree;
-    for (int i = 0; i < categories.size(); ++i) {
+    tree.children.reserve(categories.size());
+    for (int i : order) {
         const auto &parent = categories.at(i).parentCategoryId;
         if (parent) tree.children[*parent].append(i);
         else tree.roots.append(i);
     }
-    logicSortBySortOrder(tree.roots, categories);
-    for (auto it = tree.children.begin(); it != tree.children.end(); ++it) logicSortBySortOrder(*it, categories);
     return tree;
 }
 

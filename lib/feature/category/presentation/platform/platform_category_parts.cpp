@@ -38,6 +38,8 @@ QColor partsStatusColour(Status status) {
 
 QLabel *partsText(const QString &value, int px, int weight, const QColor &colour, QWidget *parent, bool oneLine = false) {
     auto *label = oneLine ? new OneLineLabel(value, parent) : new QLabel(value, parent);
+    // Its whole width while there is room, cut with an ellipsis when there is not.
+    if (oneLine) label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     label->setStyleSheet(QStringLiteral("color: %1; font-size: %2px; font-weight: %3; background: transparent;")
                              .arg(colour.name())
                              .arg(px)
