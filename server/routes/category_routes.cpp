@@ -2,6 +2,7 @@
 
 #include "backend.h"
 #include "routes/multipart_body.h"
+#include "routes/platform_admin.h"
 #include "routes/product_records.h"
 #include "routes/router.h"
 #include "store/json_text.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace standin {
 
@@ -166,12 +168,18 @@ Reply listCategories(Backend &backend, const Request &request) {
 struct CategoryInput {
     Json body = Json::object();
     std::optional<FormPart> icon;
+    std::optional<FormPart> banner;
 };
 
 const QStringList &flagKeys() {
     static const QStringList keys{QStringLiteral("commission_inherit"), QStringLiteral("tax_inherit"),
                                   QStringLiteral("is_tax_exempt"), QStringLiteral("is_returnable"),
                                   QStringLiteral("is_featured")};
+    return keys;
+}
+// Marks of the platform form that clear a stored image; never stored themselves.
+const QStringList &categoryRemoveKeys() {
+    static const QStringList keys{QStringLiteral("remove_icon"), QStringLiteral("remove_banner")};
     return keys;
 }
 const QStringList &wholeKeys() {
@@ -197,10 +205,14 @@ CategoryInput readCategoryInput(const Request &request) {
             input.icon = part;
             continue;
         }
+        if (part.name == QLatin1String("banner")) {
+            input.banner = part;
+            continue;
+        }
         if (!part.fileName.isEmpty()) continue;
         const QString text = QString::fromUtf8(part.bytes);
         const std::string key = str(part.name);
-        if (flagKeys().contains(part.name)) {
+        if (flagKeys().contains(part.name) || categoryRemoveKeys().contains(part.name)) {
             if (text != QLatin1String("true") && text != QLatin1String("false"))
                 throw categoryInvalid(QStringLiteral("%1 must be true or false").arg(part.name));
             input.body[key] = text == QLatin1String("true");
@@ -293,9 +305,9 @@ void placeUnderParent(Backend &backend, Json &fields, const QString &store, cons
 }
 
 // After `id` moved, its descendants take their new ancestors and levels.
-void moveDescendants(Backend &backend, const QString &store, const Json &moved) {
+void moveDescendants(Backend &backend, const QString &collection, const QString &store, const Json &moved) {
     const QString id = textOf(moved, "_id");
-    for (const auto &other : categoriesOf(backend, kCategories, store)) {
+    for (const auto &other : categoriesOf(backend, collection, store)) {
         if (!hasAncestor(other, id)) continue;
         Json ancestors = moved.value("ancestors", Json::array());
         bool below = false;
@@ -304,22 +316,149 @@ void moveDescendants(Backend &backend, const QString &store, const Json &moved) 
             else if (a.is_string() && qstr(a.get<std::string>()) == id) below = true;
         }
         ancestors.insert(ancestors.begin() + qsizetype(moved.value("ancestors", Json::array()).size()), str(id));
-        backend.documents().update(kCategories, textOf(other, "_id"), {{"ancestors", ancestors}, {"level", int(ancestors.size())}});
+        backend.documents().update(collection, textOf(other, "_id"), {{"ancestors", ancestors}, {"level", int(ancestors.size())}});
     }
 }
 
+// The file goes under a name the stand-in makes; the client's file name is only a hint.
+void storeCategoryImage(Backend &backend, Json &fields, const std::optional<FormPart> &file, const char *part, const char *key) {
+    if (!file) return;
+    if (file->bytes.isEmpty() || !isImageFile(file->bytes))
+        throw categoryInvalid(QStringLiteral("%1 must be a JPEG, PNG, WebP or GIF image").arg(QLatin1String(part)));
+    const auto stored = uploads::storeWhole(backend, file->fileName, file->contentType, file->bytes);
+    fields[key] = stored.at("url");
+}
 void storeIcon(Backend &backend, Json &fields, const std::optional<FormPart> &icon) {
-    if (!icon) return;
-    if (icon->bytes.isEmpty() || !isImageFile(icon->bytes))
-        throw categoryInvalid(QStringLiteral("icon must be a JPEG, PNG, WebP or GIF image"));
-    const auto stored = uploads::storeWhole(backend, icon->fileName, icon->contentType, icon->bytes);
-    fields["icon_url"] = stored.at("url");
+    storeCategoryImage(backend, fields, icon, "icon", "icon_url");
 }
 
 Access categoryAccess() {
     Access access = Access::of(Caller::session);
     access.create = {QStringLiteral("category"), QStringLiteral("manage")};
     access.update = {QStringLiteral("category"), QStringLiteral("manage")};
+    return access;
+}
+
+// --- platform categories, kept by the platform's administrators ---
+
+Json presentPlatform(Backend &backend, const Json &category, const Request &request) {
+    Json out = presentCategory(category, backend.documents().all(kPlatformCategories),
+                               productsByCategory(backend, kPlatformCategories, {}), product_records::baseOf(request));
+    if (out.contains("banner_url")) out["banner_url"] = product_records::absolute(out["banner_url"], product_records::baseOf(request));
+    return out;
+}
+
+Reply listPlatformCategories(Backend &backend, const Request &request) {
+    const auto status = choiceQuery(request, QStringLiteral("status"), categoryStatuses());
+    const int page = wholeQuery(request, QStringLiteral("page"), 1);
+    const int limit = std::min(wholeQuery(request, QStringLiteral("limit"), 20), 100);
+    const QString name = request.queryValue(QStringLiteral("name")).trimmed();
+    const auto all = backend.documents().all(kPlatformCategories);
+    const auto products = productsByCategory(backend, kPlatformCategories, {});
+    const QString base = product_records::baseOf(request);
+    std::vector<Json> found;
+    for (const auto &category : all) {
+        if (!name.isEmpty() && !textOf(category, "name").contains(name, Qt::CaseInsensitive)) continue;
+        if (status && textOf(category, "status") != *status) continue;
+        found.push_back(category);
+    }
+    // Creation order, the id breaking ties of one second: parents come before their children.
+    std::stable_sort(found.begin(), found.end(), [](const Json &a, const Json &b) {
+        const int order = textOf(a, "created_at").compare(textOf(b, "created_at"));
+        return order != 0 ? order < 0 : textOf(a, "_id") < textOf(b, "_id");
+    });
+    Json items = Json::array();
+    for (qsizetype i = qsizetype(page - 1) * limit; i < qsizetype(found.size()) && items.size() < size_t(limit); ++i) {
+        Json shown = presentCategory(found.at(i), all, products, base);
+        if (shown.contains("banner_url")) shown["banner_url"] = product_records::absolute(shown["banner_url"], base);
+        items.push_back(std::move(shown));
+    }
+    return pageEnvelope(std::move(items), page, limit, int(found.size()));
+}
+
+// "remove_icon" / "remove_banner": true clears the stored image; a new file and its removal
+// together are refused.
+void applyCategoryImageChanges(Backend &backend, Json &fields, const CategoryInput &input) {
+    for (const auto &[mark, key, file] : {std::tuple{"remove_icon", "icon_url", &input.icon},
+                                          std::tuple{"remove_banner", "banner_url", &input.banner}}) {
+        if (!input.body.contains(mark)) continue;
+        const Json &value = input.body.at(mark);
+        if (!value.is_boolean()) throw categoryInvalid(QStringLiteral("%1 must be true or false").arg(QLatin1String(mark)));
+        if (!value.get<bool>()) continue;
+        if (*file) throw categoryInvalid(QStringLiteral("%1 cannot come with a new file").arg(QLatin1String(mark)));
+        fields[key] = nullptr;
+    }
+    storeCategoryImage(backend, fields, input.icon, "icon", "icon_url");
+    storeCategoryImage(backend, fields, input.banner, "banner", "banner_url");
+}
+
+// The platform form sends every field it shows: an optional one it leaves out was cleared.
+void clearUnsentPlatformFields(Json &fields) {
+    for (const char *key : {"parent_category_id", "color", "commission_rate"})
+        if (!fields.contains(key)) fields[key] = nullptr;
+}
+
+Json platformFields(const CategoryInput &input, bool creating) {
+    Json fields = categoryFields(input.body, creating);
+    if (fields.contains("category_type") && fields.at("category_type") != Json("platform"))
+        throw categoryInvalid(QStringLiteral("category_type of a platform category is platform"));
+    fields.erase("category_type");
+    fields.erase("icon_url");  // images arrive as files only
+    fields.erase("banner_url");
+    clearUnsentPlatformFields(fields);
+    return fields;
+}
+
+// A platform category sits under a platform category only.
+void checkPlatformParent(Backend &backend, const Json &fields) {
+    const Json &parent = fields.at("parent_category_id");
+    if (parent.is_string() && !parent.get<std::string>().empty() &&
+        !backend.documents().get(kPlatformCategories, qstr(parent.get<std::string>())))
+        throw categoryInvalid(QStringLiteral("parent_category_id names no platform category"));
+}
+
+Json createPlatformCategory(Backend &backend, const Request &request) {
+    const CategoryInput input = readCategoryInput(request);
+    Json fields = platformFields(input, true);
+    checkPlatformParent(backend, fields);
+    placeUnderParent(backend, fields, {}, {});
+    applyCategoryImageChanges(backend, fields, input);
+    Json document = {{"category_type", "platform"}, {"store_id", nullptr}, {"description", nullptr},
+                     {"icon_url", nullptr},         {"banner_url", nullptr}, {"sort_order", 0},
+                     {"commission_inherit", true},  {"tax_class", "standard"}, {"tax_inherit", true},
+                     {"is_tax_exempt", false},      {"is_returnable", true}, {"return_window_days", 7},
+                     {"is_featured", false},        {"status", "active"}};
+    for (auto it = fields.begin(); it != fields.end(); ++it) document[it.key()] = it.value();
+    return backend.documents().create(kPlatformCategories, std::move(document));
+}
+
+Json updatePlatformCategory(Backend &backend, const Request &request, const QString &id) {
+    if (!backend.documents().get(kPlatformCategories, id)) throw categoryNotFound();
+    const CategoryInput input = readCategoryInput(request);
+    Json fields = platformFields(input, false);
+    checkPlatformParent(backend, fields);
+    placeUnderParent(backend, fields, {}, id);
+    applyCategoryImageChanges(backend, fields, input);
+    const auto updated = backend.documents().update(kPlatformCategories, id, fields);
+    moveDescendants(backend, kPlatformCategories, {}, *updated);
+    return *updated;
+}
+
+void deletePlatformCategory(Backend &backend, const QString &id) {
+    if (!backend.documents().get(kPlatformCategories, id)) throw categoryNotFound();
+    for (const auto &other : backend.documents().all(kPlatformCategories))
+        if (textOf(other, "parent_category_id") == id)
+            throw HttpError(409, QStringLiteral("A category with subcategories cannot be deleted"), QStringLiteral("conflict"));
+    backend.documents().remove(kPlatformCategories, id);
+}
+
+Access platformCategoryAccess() {
+    Access access = Access::of(Caller::session);
+    const Permission manage{QStringLiteral("category"), QStringLiteral("manage")};
+    access.read = {QStringLiteral("category"), QStringLiteral("view")};
+    access.create = manage;
+    access.update = manage;
+    access.remove = manage;
     return access;
 }
 
@@ -379,9 +518,27 @@ void addCategoryRoutes(Router &router, Backend &backend) {
         placeUnderParent(*b, fields, store, id);
         storeIcon(*b, fields, input.icon);
         const auto updated = b->documents().update(kCategories, id, fields);
-        if (fields.contains("ancestors")) moveDescendants(*b, store, *updated);
+        if (fields.contains("ancestors")) moveDescendants(*b, kCategories, store, *updated);
         return envelope(presentOne(*b, {*updated, kCategories}, store, request), QStringLiteral("Category updated"));
     });
+
+    const QString platformPath = QStringLiteral("super-admin/categories");
+    const QString platformOne = QStringLiteral("super-admin/categories/:id");
+    router.add(QStringLiteral("GET"), platformPath, platformCategoryAccess(),
+               adminOnly(backend, [b](const Request &request) { return listPlatformCategories(*b, request); }));
+    router.add(QStringLiteral("POST"), platformPath, platformCategoryAccess(), adminOnly(backend, [b](const Request &request) {
+                   return envelope(presentPlatform(*b, createPlatformCategory(*b, request), request),
+                                   QStringLiteral("Category created"), 201);
+               }));
+    router.add(QStringLiteral("PUT"), platformOne, platformCategoryAccess(), adminOnly(backend, [b](const Request &request) {
+                   const QString id = request.params.value(QStringLiteral("id"));
+                   return envelope(presentPlatform(*b, updatePlatformCategory(*b, request, id), request),
+                                   QStringLiteral("Category updated"));
+               }));
+    router.add(QStringLiteral("DELETE"), platformOne, platformCategoryAccess(), adminOnly(backend, [b](const Request &request) {
+                   deletePlatformCategory(*b, request.params.value(QStringLiteral("id")));
+                   return envelope(nullptr, QStringLiteral("Category deleted"));
+               }));
 }
 
 } // namespace standin

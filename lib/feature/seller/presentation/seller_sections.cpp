@@ -4,7 +4,7 @@
 #include "feature/app_config/app_config_placeholder_pages.h"
 #include "feature/banner/presentation/banners_page.h"
 #include "feature/brand/presentation/brand_list_page.h"
-#include "feature/category/category_placeholder_pages.h"
+#include "feature/category/presentation/platform/super_admin_category_page.h"
 #include "feature/category/presentation/category_list_page.h"
 #include "feature/coin/coin_placeholder_pages.h"
 #include "feature/delivery_config/delivery_config_placeholder_pages.h"

@@ -1,0 +1,116 @@
+#include "feature/category/presentation/platform/platform_category_logic.h"
+
+#include "core/theme/app_theme.h"
+
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace category {
+
+namespace platform_category_logic_detail {
+
+void logicSortBySortOrder(QList<int> &indices, const QList<CategoryModel> &categories) {
+    std::stable_sort(indices.begin(), indices.end(),
+                     [&categories](int a, int b) { return categories.at(a).sortOrder < categories.at(b).sortOrder; });
+}
+
+bool logicHasText(const std::optional<QString> &text) { return text && !text->isEmpty(); }
+
+} // namespace platform_category_logic_detail
+
+using namespace platform_category_logic_detail;
+
+const QList<int> &CategoryTree::childrenOf(const QString &id) const {
+    static const QList<int> none;
+    const auto it = children.constFind(id);
+    return it == children.cend() ? none : *it;
+}
+
+CategoryTree buildCategoryTree(const QList<CategoryModel> &categories) {
+    // One sort of the whole list; walking it in that order fills every sibling group sorted.
+    QList<int> order(categories.size());
+    std::iota(order.begin(), order.end(), 0);
+    logicSortBySortOrder(order, categories);
+    CategoryTree tree;
+    tree.children.reserve(categories.size());
+    for (int i : order) {
+        const auto &parent = categories.at(i).parentCategoryId;
+        if (parent) tree.children[*parent].append(i);
+        else tree.roots.append(i);
+    }
+    return tree;
+}
+
+QColor levelColor(int level, const AppColorScheme &colours) {
+    switch (((level % 4) + 4) % 4) {
+    case 0: return colours.primary;
+    case 1: return colours.secondary;
+    case 2: return colours.tertiary.isValid() ? colours.tertiary : colours.secondary;
+    default: break;
+    }
+    return colours.error;
+}
+
+QList<ParentOption> parentOptions(const QList<CategoryModel> &categories, const std::optional<QString> &editedId) {
+    QList<const CategoryModel *> chosen;
+    for (const auto &c : categories) {
+        if (editedId && (c.id == *editedId || c.ancestors.contains(*editedId))) continue;
+        chosen.append(&c);
+    }
+    std::stable_sort(chosen.begin(), chosen.end(), [](const CategoryModel *a, const CategoryModel *b) {
+        if (a->level != b->level) return a->level < b->level;
+        return QString::compare(a->name, b->name, Qt::CaseSensitive) < 0;
+    });
+    QList<ParentOption> out;
+    out.reserve(chosen.size());
+    for (const auto *c : chosen) {
+        const int level = std::max(0, c->level);
+        QString label = QString(level * 2, QLatin1Char(' '));
+        if (level >= 1) label += QStringLiteral("└ ");
+        out.append({c->id, label + c->name});
+    }
+    return out;
+}
+
+std::optional<QString> platformCategoryNameError(const QString &name) {
+    if (name.trimmed().size() >= 2) return std::nullopt;
+    return QStringLiteral("Min 2 characters");
+}
+
+PlatformCategorySubmit platformCategorySubmit(const PlatformCategoryFormValues &v) {
+    PlatformCategorySubmit out;
+    bool sortOk = false;
+    const int sort = v.sortOrder.trimmed().toInt(&sortOk);
+    auto &f = out.fields;
+    f.append({QStringLiteral("name"), v.name.trimmed()});
+    f.append({QStringLiteral("description"), v.description.trimmed()});
+    f.append({QStringLiteral("sort_order"), sortOk ? sort : 0});
+    f.append({QStringLiteral("status"), v.status == Status::active ? QStringLiteral("active") : QStringLiteral("inactive")});
+    f.append({QStringLiteral("is_featured"), v.featured});
+    f.append({QStringLiteral("is_returnable"), v.returnable});
+    f.append({QStringLiteral("return_window_days"), v.returnWindowDays});
+    if (v.parentId) f.append({QStringLiteral("parent_category_id"), *v.parentId});
+    if (const QString color = v.color.trimmed(); !color.isEmpty()) f.append({QStringLiteral("color"), color});
+    if (const QString commission = v.commission.trimmed(); !commission.isEmpty()) {
+        bool ok = false;
+        const double rate = commission.toDouble(&ok);
+        // A text that is no number stops the save; it is never sent as 0.
+        if (!ok || !std::isfinite(rate)) {
+            out.commissionError = QStringLiteral("Enter a number, for example 5 or 12.5");
+            return out;
+        }
+        f.append({QStringLiteral("commission_rate"), rate});
+    }
+    const std::optional<QString> iconUrl = v.edited ? v.edited->iconUrl : std::nullopt;
+    const std::optional<QString> bannerUrl = v.edited ? v.edited->bannerUrl : std::nullopt;
+    if (v.iconPicked && logicHasText(iconUrl)) f.append({QStringLiteral("old_icon"), *iconUrl});
+    if (v.bannerPicked && logicHasText(bannerUrl)) f.append({QStringLiteral("old_banner"), *bannerUrl});
+    if (v.removeIcon && logicHasText(iconUrl)) f.append({QStringLiteral("remove_icon"), true});
+    if (v.removeBanner && logicHasText(bannerUrl)) f.append({QStringLiteral("remove_banner"), true});
+    return out;
+}
+
+} // namespace category

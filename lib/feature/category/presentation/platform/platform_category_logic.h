@@ -1,0 +1,75 @@
+#pragma once
+
+// The pure parts of the platform category screens: the tree over the loaded list, the level
+// colours, the parent choices of the form and the field map a submit sends.
+
+#include "core/enums/shared_enums.h"
+#include "feature/category/domain/category_model.h"
+#include "feature/category/presentation/platform/super_admin_category_cubit.h"
+
+#include <QColor>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+struct AppColorScheme;
+
+namespace category {
+
+// Indices into the loaded list. A category whose parent is not loaded hangs under a key no root
+// reaches, so it stays out of the drawn tree until its parent's page arrives.
+struct CategoryTree {
+    QList<int> roots;                     // by sortOrder
+    QHash<QString, QList<int>> children;  // parent id -> children by sortOrder
+
+    const QList<int> &childrenOf(const QString &id) const;
+};
+
+// One pass over the list and one sort per sibling group.
+CategoryTree buildCategoryTree(const QList<CategoryModel> &categories);
+
+// By the stored level modulo 4: primary, secondary, tertiary (secondary when the scheme has
+// none), error.
+QColor levelColor(int level, const AppColorScheme &colours);
+
+struct ParentOption {
+    QString id;
+    QString label;  // two blanks per level, "└ " from level 1, the name
+    bool operator==(const ParentOption &) const = default;
+};
+
+// Every loaded category but the edited one and its descendants (by their `ancestors`), by level
+// and then name.
+QList<ParentOption> parentOptions(const QList<CategoryModel> &categories, const std::optional<QString> &editedId);
+
+// What the form holds when it is submitted.
+struct PlatformCategoryFormValues {
+    QString name;
+    QString description;
+    QString sortOrder;
+    QString color;
+    QString commission;
+    std::optional<QString> parentId;
+    Status status = Status::active;
+    bool featured = false;
+    bool returnable = true;
+    int returnWindowDays = 7;
+    bool iconPicked = false;
+    bool bannerPicked = false;
+    bool removeIcon = false;
+    bool removeBanner = false;
+    std::optional<CategoryModel> edited;
+};
+
+struct PlatformCategorySubmit {
+    CategoryFieldMap fields;
+    std::optional<QString> commissionError;  // set: nothing may be sent
+};
+
+// "Min 2 characters" unless the trimmed name has two characters or more.
+std::optional<QString> platformCategoryNameError(const QString &name);
+PlatformCategorySubmit platformCategorySubmit(const PlatformCategoryFormValues &values);
+
+} // namespace category

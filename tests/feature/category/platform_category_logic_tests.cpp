@@ -1,0 +1,184 @@
+#include "core/theme/app_theme.h"
+#include "feature/category/presentation/platform/platform_category_logic.h"
+
+#include <gtest/gtest.h>
+
+using namespace category;
+
+namespace platform_logic_testing {
+
+CategoryModel node(const QString &id, const QString &name, std::optional<QString> parent, int sortOrder, int level = 0,
+                   QStringList ancestors = {}) {
+    CategoryModel c;
+    c.id = id;
+    c.name = name;
+    c.parentCategoryId = std::move(parent);
+    c.sortOrder = sortOrder;
+    c.level = level;
+    c.ancestors = std::move(ancestors);
+    return c;
+}
+
+QStringList idsOf(const QList<CategoryModel> &all, const QList<int> &indices) {
+    QStringList out;
+    for (int i : indices) out << all.at(i).id;
+    return out;
+}
+
+QVariant valueOf(const CategoryFieldMap &fields, const QString &key) {
+    for (const auto &[k, v] : fields)
+        if (k == key) return v;
+    return {};
+}
+
+QStringList keysOf(const CategoryFieldMap &fields) {
+    QStringList out;
+    for (const auto &[k, v] : fields) out << k;
+    return out;
+}
+
+} // namespace platform_logic_testing
+
+using namespace platform_logic_testing;
+
+TEST(PlatformCategoryTree, RootsAndChildrenBySortOrderWithOrphansAndLoopsLeftOut) {
+    const QList<CategoryModel> all{
+        node("b", "B", std::nullopt, 2),     node("a", "A", std::nullopt, 1),
+        node("a2", "A2", QString("a"), 9),   node("a1", "A1", QString("a"), 3),
+        node("lost", "Lost", QString("gone"), 0),  // parent on a page not loaded
+        node("x", "X", QString("y"), 0),     node("y", "Y", QString("x"), 0),  // a chain that reaches no root
+        node("a1x", "A1x", QString("a1"), 0),
+    };
+    const CategoryTree tree = buildCategoryTree(all);
+    EXPECT_EQ(idsOf(all, tree.roots), (QStringList{"a", "b"}));
+    EXPECT_EQ(idsOf(all, tree.childrenOf("a")), (QStringList{"a1", "a2"}));
+    EXPECT_EQ(idsOf(all, tree.childrenOf("a1")), (QStringList{"a1x"}));
+    EXPECT_TRUE(tree.childrenOf("b").isEmpty());
+
+    // Everything reachable from the roots: the orphan and the loop stay out.
+    QStringList reached;
+    std::function<void(int)> walk = [&](int i) {
+        reached << all.at(i).id;
+        for (int child : tree.childrenOf(all.at(i).id)) walk(child);
+    };
+    for (int root : tree.roots) walk(root);
+    EXPECT_EQ(reached, (QStringList{"a", "a1", "a1x", "a2", "b"}));
+}
+
+TEST(PlatformCategoryTree, LevelColourCyclesByStoredLevel) {
+    AppColorScheme colours = AppColorScheme::light();
+    colours.primary = QColor(1, 0, 0);
+    colours.secondary = QColor(2, 0, 0);
+    colours.tertiary = QColor(3, 0, 0);
+    colours.error = QColor(4, 0, 0);
+    const struct {
+        int level;
+        QColor expected;
+    } cases[] = {{0, colours.primary}, {1, colours.secondary}, {2, colours.tertiary}, {3, colours.error},
+                 {4, colours.primary}, {5, colours.secondary}, {7, colours.error}};
+    for (const auto &c : cases) EXPECT_EQ(levelColor(c.level, colours), c.expected) << "level " << c.level;
+    colours.tertiary = QColor();  // a scheme without a tertiary colour
+    EXPECT_EQ(levelColor(2, colours), colours.secondary);
+}
+
+TEST(PlatformCategoryParentOptions, EditingLeavesOutItselfAndItsDescendantsAndSortsByLevelThenName) {
+    const QList<CategoryModel> all{
+        node("r2", "beta", std::nullopt, 0, 0),
+        node("r1", "Alpha", std::nullopt, 0, 0),
+        node("c1", "Child", QString("r1"), 0, 1, {"r1"}),
+        node("g1", "Grandchild", QString("c1"), 0, 2, {"r1", "c1"}),
+        node("c2", "Apple", QString("r2"), 0, 1, {"r2"}),
+    };
+    // Capitals sort before small letters.
+    EXPECT_EQ(parentOptions(all, std::nullopt),
+              (QList<ParentOption>{{"r1", "Alpha"}, {"r2", "beta"}, {"c2", "  └ Apple"}, {"c1", "  └ Child"},
+                                   {"g1", "    └ Grandchild"}}));
+    EXPECT_EQ(parentOptions(all, QString("r1")), (QList<ParentOption>{{"r2", "beta"}, {"c2", "  └ Apple"}}));
+    EXPECT_EQ(parentOptions(all, QString("g1")).size(), 4);
+}
+
+TEST(PlatformCategorySubmit, NameRuleTrimsBeforeCounting) {
+    const struct {
+        const char *name;
+        bool valid;
+    } cases[] = {{" a ", false}, {"", false}, {" ab ", true}, {"Tea", true}};
+    for (const auto &c : cases) {
+        const auto error = platformCategoryNameError(QString::fromUtf8(c.name));
+        EXPECT_EQ(!error, c.valid) << c.name;
+        if (error) EXPECT_EQ(*error, "Min 2 characters");
+    }
+}
+
+TEST(PlatformCategorySubmit, CreateSendsTheAlwaysKeysInOrderAndOptionalOnesOnlyWhenFilled) {
+    PlatformCategoryFormValues v;
+    v.name = " ab ";
+    v.description = "  ";
+    v.sortOrder = "abc";
+    v.returnable = false;
+    v.returnWindowDays = 30;
+    const auto bare = platformCategorySubmit(v);
+    ASSERT_FALSE(bare.commissionError);
+    EXPECT_EQ(keysOf(bare.fields), (QStringList{"name", "description", "sort_order", "status", "is_featured", "is_returnable",
+                                                "return_window_days"}));
+    EXPECT_EQ(valueOf(bare.fields, "name"), QVariant("ab"));
+    EXPECT_EQ(valueOf(bare.fields, "description"), QVariant(""));
+    EXPECT_EQ(valueOf(bare.fields, "sort_order"), QVariant(0));
+    EXPECT_EQ(valueOf(bare.fields, "status"), QVariant("active"));
+    EXPECT_EQ(valueOf(bare.fields, "is_returnable"), QVariant(false));
+    EXPECT_EQ(valueOf(bare.fields, "return_window_days"), QVariant(30));
+
+    v.sortOrder = "12";
+    v.status = Status::pending;  // anything but active goes as inactive
+    v.parentId = "p1";
+    v.color = " #FF0000 ";
+    v.commission = " 12.5 ";
+    v.featured = true;
+    v.iconPicked = true;  // no stored icon when creating: no old_icon
+    v.removeBanner = true;
+    const auto full = platformCategorySubmit(v);
+    EXPECT_EQ(keysOf(full.fields), (QStringList{"name", "description", "sort_order", "status", "is_featured", "is_returnable",
+                                                "return_window_days", "parent_category_id", "color", "commission_rate"}));
+    EXPECT_EQ(valueOf(full.fields, "sort_order"), QVariant(12));
+    EXPECT_EQ(valueOf(full.fields, "status"), QVariant("inactive"));
+    EXPECT_EQ(valueOf(full.fields, "color"), QVariant("#FF0000"));
+    EXPECT_EQ(valueOf(full.fields, "commission_rate"), QVariant(12.5));
+}
+
+TEST(PlatformCategorySubmit, ImageMarksFollowTheStoredImagesAndABadCommissionStopsTheSave) {
+    CategoryModel stored = node("c", "Coffee", std::nullopt, 0);
+    stored.iconUrl = "http://x/icon.jpg";
+    stored.bannerUrl = "http://x/banner.jpg";
+    const struct {
+        bool iconPicked, bannerPicked, removeIcon, removeBanner;
+        bool hasImages;
+        QStringList extra;
+    } cases[] = {
+        {true, true, false, false, true, {"old_icon", "old_banner"}},
+        {false, false, true, true, true, {"remove_icon", "remove_banner"}},
+        {false, true, true, false, true, {"old_banner", "remove_icon"}},
+        {true, false, true, true, false, {}},  // nothing stored: nothing to replace or remove
+    };
+    for (const auto &c : cases) {
+        PlatformCategoryFormValues v;
+        v.name = "Coffee";
+        CategoryModel edited = stored;
+        if (!c.hasImages) edited.iconUrl = edited.bannerUrl = std::nullopt;
+        v.edited = edited;
+        v.iconPicked = c.iconPicked;
+        v.bannerPicked = c.bannerPicked;
+        v.removeIcon = c.removeIcon;
+        v.removeBanner = c.removeBanner;
+        const QStringList keys = keysOf(platformCategorySubmit(v).fields).mid(7);
+        EXPECT_EQ(keys, c.extra);
+    }
+    PlatformCategoryFormValues v;
+    v.edited = stored;
+    v.iconPicked = true;
+    EXPECT_EQ(valueOf(platformCategorySubmit(v).fields, "old_icon"), QVariant("http://x/icon.jpg"));
+
+    for (const char *bad : {"5%", "abc", "1e999"}) {
+        v.commission = QString::fromLatin1(bad);
+        const auto refused = platformCategorySubmit(v);
+        EXPECT_TRUE(refused.commissionError) << bad;
+    }
+}

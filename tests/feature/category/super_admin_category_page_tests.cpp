@@ -1,0 +1,395 @@
+#include "feature/category/platform_category_screens_fixture.h"
+
+#include "core/theme/app_theme.h"
+#include "core/i18n/i18n.h"
+#include "core/widgets/easy_refresher.h"
+
+#include <QApplication>
+
+using namespace category;
+using namespace platform_category_testing;
+using testing_support::queryKeys;
+using testing_support::queryValue;
+using testing_support::waitUntil;
+
+namespace {
+
+template <class W>
+W *namedIn(QWidget *root, const QString &name) {
+    return root->findChild<W *>(name);
+}
+
+// The list tile or node card showing `name`.
+template <class Card>
+Card *cardNamed(QWidget *root, const QString &name) {
+    for (auto *card : root->findChildren<Card *>())
+        if (auto *label = card->template findChild<QLabel *>(QStringLiteral("categoryName")); label && label->text() == name) return card;
+    return nullptr;
+}
+
+TEST_F(PlatformCategoryScreens, DesktopFromNineFiftyWithSidebarAndDialogSheetBelow) {
+    const struct {
+        int width;
+        bool desktop;
+        const char *form;
+    } cases[] = {{949, false, "CategoryFormSheet"}, {950, true, "CategoryFormDialog"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.width);
+        auto *page = openPage({c.width, 900});
+        auto *view = page->view();
+        EXPECT_EQ(view->isDesktop(), c.desktop);
+        EXPECT_EQ(view->sidebar()->isVisible(), c.desktop);
+        EXPECT_EQ(view->searchField()->isVisible(), !c.desktop);
+        EXPECT_EQ(view->viewToggle()->isVisible(), !c.desktop);
+        EXPECT_TRUE(view->newCategoryButton()->isVisible());
+        auto *form = openForm(page, std::nullopt);
+        ASSERT_TRUE(form);
+        EXPECT_EQ(form->objectName(), QString::fromLatin1(c.form));
+        EXPECT_EQ(form->frame() == PlatformCategoryForm::Frame::dialog, c.desktop);
+        ModalSheet::of(form)->closeWith({});
+        ASSERT_TRUE(testing_support::popUntilGone(navigator));
+    }
+}
+
+TEST_F(PlatformCategoryScreens, SearchReloadsAtEveryKeystrokeAndChipsAlwaysReloadPageOne) {
+    auto *page = openPage({800, 900});
+    auto *view = page->view();
+    qsizetype before = listCalls().size();
+    QTest::keyClicks(view->searchField(), QStringLiteral("ab"));
+    ASSERT_TRUE(nextListCall(page, before + 1));
+    EXPECT_EQ(queryValue(listCalls().at(before), "name"), "a");
+    EXPECT_EQ(queryValue(listCalls().at(before + 1), "name"), "ab");
+    ASSERT_TRUE(view->searchClearButton()->isVisible());
+
+    before = listCalls().size();
+    QTest::mouseClick(view->searchClearButton(), Qt::LeftButton);
+    const auto cleared = nextListCall(page, before);
+    ASSERT_TRUE(cleared);
+    EXPECT_EQ(queryKeys(*cleared), (QStringList{"limit", "page"}));
+    EXPECT_FALSE(view->searchClearButton()->isVisible());
+
+    for (int tap = 0; tap < 2; ++tap) {  // the selected chip too
+        before = listCalls().size();
+        QTest::mouseClick(view->chip(Status::inactive), Qt::LeftButton);
+        const auto filtered = nextListCall(page, before);
+        ASSERT_TRUE(filtered);
+        EXPECT_EQ(queryValue(*filtered, "status"), "inactive");
+        EXPECT_EQ(queryValue(*filtered, "page"), "1");
+        EXPECT_TRUE(view->chip(Status::inactive)->isChecked());
+        EXPECT_FALSE(view->chip(std::nullopt)->isChecked());
+    }
+    EXPECT_EQ(page->cubit()->state().categories.size(), 1);  // "Seasonal Offers"
+    EXPECT_EQ(view->countText(), "1 items");
+}
+
+TEST_F(PlatformCategoryScreens, StatisticsAndOverviewCountLoadedPagesOnly) {
+    auto *page = openPage({800, 900});
+    auto *view = page->view();
+    // A short tree lets the frame fetch further pages by itself; the grid of twenty fills the view.
+    view->toggleView();
+    testing_support::await(page->cubit()->load());
+    ASSERT_TRUE(settled(page));
+    ASSERT_EQ(page->cubit()->state().page, 1);
+    ASSERT_EQ(page->cubit()->state().totalPages, 3);
+    EXPECT_EQ(view->statistics(), (QStringList{"Total 20+", "Active 20", "Inactive 0", "Featured 0", "Page 1/3"}));
+    EXPECT_EQ(view->countText(), "20+ items");
+    testing_support::await(page->cubit()->loadMore());
+    EXPECT_EQ(view->statistics().first(), "Total 40+");
+    EXPECT_EQ(view->statistics().last(), "Page 2/3");
+    EXPECT_EQ(view->countText(), "40+ items");
+    testing_support::await(page->cubit()->loadMore());
+    const int all = int(page->cubit()->state().categories.size());
+    EXPECT_EQ(view->statistics().first(), QStringLiteral("Total %1").arg(all));
+    EXPECT_EQ(view->countText(), QStringLiteral("%1 items").arg(all));
+    EXPECT_TRUE(view->statistics().contains("Inactive 1"));
+
+    // A search without results: no statistics, the empty view.
+    const qsizetype before = listCalls().size();
+    QTest::keyClicks(view->searchField(), QStringLiteral("zzz"));
+    ASSERT_TRUE(nextListCall(page, before + 2));
+    EXPECT_EQ(view->bodyMode(), "empty");
+    EXPECT_TRUE(view->statistics().isEmpty());
+    ASSERT_TRUE(testing_support::popUntilGone(navigator));
+
+    // The sidebar's overview at desktop width.
+    auto *wide = openPage({1440, 900});
+    auto *sidebar = wide->view()->sidebar();
+    EXPECT_FALSE(sidebar->treeButton()->isEnabled());
+    QTest::mouseClick(sidebar->listButton(), Qt::LeftButton);
+    EXPECT_EQ(wide->view()->bodyMode(), "list");
+    EXPECT_TRUE(sidebar->treeButton()->isEnabled());
+    EXPECT_FALSE(sidebar->listButton()->isEnabled());
+    testing_support::await(wide->cubit()->load());
+    ASSERT_TRUE(settled(wide));
+    EXPECT_EQ(namedIn<QLabel>(sidebar, "overviewTotal")->text(), "Total loaded: 20+");
+    EXPECT_EQ(namedIn<QLabel>(sidebar, "overviewActive")->text(), "Active: 20");
+    EXPECT_EQ(namedIn<QLabel>(sidebar, "overviewPages")->text(), "Pages: 1/3");
+}
+
+TEST_F(PlatformCategoryScreens, TreeStartsCollapsedAndAnOrphanWaitsForItsParentsPage) {
+    // "Beverages" (page 1) moved under "Seasonal Offers" (the last page).
+    auto all = documents().all(QStringLiteral("platform_categories"));
+    const auto find = [&all](const char *name) {
+        return *std::find_if(all.begin(), all.end(), [name](const auto &d) { return d.value("name", "") == name; });
+    };
+    const auto seasonal = find("Seasonal Offers");
+    const auto beverages = find("Beverages");
+    documents().update(QStringLiteral("platform_categories"), QString::fromStdString(beverages.value("_id", "")),
+                       {{"parent_category_id", seasonal.at("_id")}});
+
+    auto *page = openPage({1440, 900});
+    auto *view = page->view();
+    ASSERT_EQ(view->bodyMode(), "tree");
+    const auto roots = view->rootNodes();
+    ASSERT_FALSE(roots.isEmpty());
+    EXPECT_EQ(roots.first()->category().name, "Food & Drinks");
+    for (auto *root : roots) EXPECT_FALSE(root->isExpanded());
+    EXPECT_FALSE(cardNamed<NodeCard>(view, "Beverages"));
+    QTest::mouseClick(roots.first()->card(), Qt::LeftButton);
+    EXPECT_TRUE(roots.first()->isExpanded());
+    ASSERT_TRUE(roots.first()->card()->toggleBadge());
+    EXPECT_EQ(roots.first()->card()->toggleBadge()->text(), "Collapse");
+    QStringList children;
+    for (auto *child : roots.first()->childNodes()) children << child->category().name;
+    EXPECT_EQ(children, (QStringList{"Snacks", "Fresh Produce"}));
+    // Level colours by stored level.
+    EXPECT_EQ(roots.first()->childNodes().first()->card()->property("depth").toInt(), 1);
+
+    view->toggleView();
+    EXPECT_TRUE(cardNamed<CategoryListTile>(view, "Beverages"));
+    view->toggleView();
+    while (page->cubit()->state().hasMore()) testing_support::await(page->cubit()->loadMore());
+    TreeNode *seasonalNode = nullptr;
+    for (auto *root : view->rootNodes())
+        if (root->category().name == "Seasonal Offers") seasonalNode = root;
+    ASSERT_TRUE(seasonalNode);
+    seasonalNode->toggle();
+    ASSERT_EQ(seasonalNode->childNodes().size(), 1);
+    EXPECT_EQ(seasonalNode->childNodes().first()->category().name, "Beverages");
+}
+
+TEST_F(PlatformCategoryScreens, DeleteAsksFirstAndReportsTheServersAnswer) {
+    auto *page = openPage({1440, 900});
+    auto *view = page->view();
+    view->toggleView();
+    const auto deletes = [this] { return testing_support::requestsTo(standin, "DELETE", "").size(); };
+
+    const struct {
+        const char *name;
+        bool confirm;
+        QString message;
+        bool gone;
+    } cases[] = {
+        {"Coffee", false, {}, false},
+        {"Food & Drinks", true, "Delete failed. Category may have children.", false},
+        {"Coffee", true, "\"Coffee\" deleted", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const qsizetype sent = deletes();
+        auto *tile = cardNamed<CategoryListTile>(view, c.name);
+        ASSERT_TRUE(tile);
+        QTest::mouseClick(tile->deleteButton(), Qt::LeftButton);
+        ModalSheet *dialog = openDialogNamed("DeletePlatformCategoryDialog");
+        ASSERT_TRUE(dialog);
+        QStringList texts;
+        for (auto *label : dialog->findChildren<QLabel *>()) texts << label->text();
+        EXPECT_TRUE(texts.contains(QStringLiteral("Delete \"%1\"?\n\nThis action cannot be undone. Categories with children "
+                                                  "cannot be deleted.")
+                                       .arg(QString::fromUtf8(c.name))));
+        EXPECT_TRUE(texts.join(' ').contains("Delete Category"));
+        auto *button = dialog->findChild<QPushButton *>(c.confirm ? "deleteConfirm" : "deleteCancel");
+        ASSERT_TRUE(button);
+        EXPECT_EQ(button->text(), c.confirm ? "Delete" : "Cancel");
+        QTest::mouseClick(button, Qt::LeftButton);
+        if (!c.confirm) {
+            waitUntil([] { return false; }, std::chrono::milliseconds(100));
+            EXPECT_EQ(deletes(), sent);
+            continue;
+        }
+        ASSERT_TRUE(waitUntil([&] { return messages().contains(c.message); })) << messages().join('|').toStdString();
+        ASSERT_TRUE(settled(page));
+        EXPECT_EQ(bool(shown(page, QString::fromUtf8(c.name))), !c.gone);
+    }
+}
+
+TEST_F(PlatformCategoryScreens, FormChecksOnSubmitSavesAndReportsInWords) {
+    auto *page = openPage({1440, 900});
+    const auto posts = [this] { return testing_support::requestsTo(standin, "POST", "super-admin/categories"); };
+    auto *form = openForm(page, std::nullopt);
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->sortField()->text(), "0");
+    EXPECT_TRUE(form->activeToggle()->value());
+    EXPECT_TRUE(form->returnableToggle()->value());
+    EXPECT_EQ(form->returnWindowBox()->currentText(), "7 days");
+    EXPECT_EQ(form->parentBox()->itemText(0), "None (Root category)");
+    EXPECT_EQ(form->parentBox()->count(), 1 + page->cubit()->state().categories.size());
+    EXPECT_EQ(form->submitButton()->text(), "Create Category");
+
+    form->nameField()->setText(" a ");
+    QTest::mouseClick(form->submitButton(), Qt::LeftButton);
+    EXPECT_EQ(form->nameError()->text(), "Min 2 characters");
+    EXPECT_TRUE(form->nameError()->isVisible());
+    form->nameField()->setText(" Gadgets ");
+    form->commissionField()->setText("5%");
+    QTest::mouseClick(form->submitButton(), Qt::LeftButton);
+    EXPECT_FALSE(form->nameError()->isVisible());
+    EXPECT_TRUE(form->commissionError()->isVisible());
+    waitUntil([] { return false; }, std::chrono::milliseconds(100));
+    EXPECT_TRUE(posts().isEmpty());
+
+    form->commissionField()->setText("2.5");
+    QTest::mouseClick(form->featuredToggle(), Qt::LeftButton);  // the card flips it
+    QTest::mouseClick(form->returnableToggle()->toggle(), Qt::LeftButton);  // and so does its switch
+    const int fresh = form->parentBox()->findText("Fresh Produce", Qt::MatchContains);
+    ASSERT_GT(fresh, 0);
+    form->parentBox()->setCurrentIndex(fresh);
+    Q_EMIT form->parentBox()->activated(fresh);
+    QPointer<PlatformCategoryForm> watched(form);
+    QTest::mouseClick(form->submitButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return messages().contains("Category created"); }));
+    ASSERT_TRUE(waitUntil([&] { return !watched; }));
+    ASSERT_EQ(posts().size(), 1);
+    const auto body = nlohmann::json::parse(posts().first().body.toStdString());
+    EXPECT_EQ(body.at("name"), "Gadgets");
+    EXPECT_EQ(body.at("is_featured"), true);
+    EXPECT_EQ(body.at("is_returnable"), false);
+    EXPECT_EQ(body.at("return_window_days"), 7);  // kept though returns are off
+    EXPECT_EQ(body.at("commission_rate"), 2.5);
+    EXPECT_TRUE(body.contains("parent_category_id"));
+
+    // Editing: the stored values fill the form; a refused save keeps it open and filled.
+    ASSERT_TRUE(settled(page));
+    const auto fashion = shown(page, "Fashion");
+    ASSERT_TRUE(fashion);
+    auto edited = *fashion;
+    edited.commissionRate = 5;
+    form = openForm(page, edited);
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->submitButton()->text(), "Save Changes");
+    EXPECT_EQ(form->commissionField()->text(), "5.0");
+    EXPECT_EQ(form->nameField()->text(), "Fashion");
+    for (int i = 1; i < form->parentBox()->count(); ++i) EXPECT_NE(form->parentBox()->itemData(i).toString(), edited.id);
+    EXPECT_EQ(form->parentBox()->findText("Dresses", Qt::MatchContains), -1);  // a descendant
+    EXPECT_NE(form->parentBox()->findText("Food & Drinks", Qt::MatchContains), -1);
+    form->sortField()->setText("999999");
+    QTest::mouseClick(form->submitButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return messages().join(' ').contains("sort_order"); })) << messages().join('|').toStdString();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(form->submitButton()->isEnabled());
+    EXPECT_EQ(form->sortField()->text(), "999999");
+}
+
+TEST_F(PlatformCategoryScreens, ImageTilesShowPickRemoveAndTheNewBadge) {
+    auto *page = openPage({800, 1000});
+    ASSERT_TRUE(shown(page, "Fashion"));
+    auto edited = *shown(page, "Fashion");
+    edited.iconUrl = standin.baseUrl().resolved(QUrl("media/files/none.jpg")).toString();
+    edited.bannerUrl = edited.iconUrl;
+    auto *form = openForm(page, edited);
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->frame(), PlatformCategoryForm::Frame::sheet);
+    auto *banner = form->bannerTile();
+    EXPECT_EQ(banner->shows(), "url");
+    EXPECT_FALSE(banner->newBadge()->isVisibleTo(banner));
+
+    picker->answers << writePicture("banner.png", Qt::blue);
+    testing_support::await(form->pickBanner());
+    EXPECT_EQ(banner->shows(), "file");
+    EXPECT_TRUE(banner->newBadge()->isVisibleTo(banner));
+    testing_support::await(form->pickBanner());  // cancelled: the pick stays
+    EXPECT_EQ(banner->shows(), "file");
+    QTest::mouseClick(banner->removeButton(), Qt::LeftButton);
+    EXPECT_EQ(banner->shows(), "url");  // the stored banner is back
+    QTest::mouseClick(banner->removeButton(), Qt::LeftButton);
+    EXPECT_EQ(banner->shows(), "placeholder");
+    EXPECT_FALSE(banner->removeButton()->isVisibleTo(banner));
+    const auto values = form->values();
+    EXPECT_TRUE(values.removeBanner);
+    EXPECT_FALSE(values.removeIcon);
+
+    picker->answers << writePicture("icon.png", Qt::red);
+    form->removeIcon();
+    testing_support::await(form->pickIcon());
+    EXPECT_FALSE(form->values().removeIcon);  // a pick clears the removal
+    EXPECT_EQ(form->iconTile()->shows(), "file");
+
+    // Creating: a pick never shows the badge.
+    ModalSheet::of(form)->closeWith({});
+    form = openForm(page, std::nullopt);
+    picker->answers << writePicture("fresh.png", Qt::green);
+    testing_support::await(form->pickIcon());
+    EXPECT_EQ(form->iconTile()->shows(), "file");
+    EXPECT_FALSE(form->iconTile()->newBadge()->isVisibleTo(form->iconTile()));
+}
+
+TEST_F(PlatformCategoryScreens, ErrorViewRetriesWithoutSearchOrFilter) {
+    testing_support::await(session->logout());
+    auto *page = openPage({800, 900});
+    auto *view = page->view();
+    ASSERT_EQ(view->bodyMode(), "error");
+    ASSERT_TRUE(waitUntil([&] { return !messages().isEmpty(); }));
+    qsizetype before = listCalls().size();
+    QTest::keyClicks(view->searchField(), QStringLiteral("t"));
+    QTest::mouseClick(view->chip(Status::active), Qt::LeftButton);
+    ASSERT_TRUE(nextListCall(page, before + 1));
+    before = listCalls().size();
+    QTest::mouseClick(view->retryButton(), Qt::LeftButton);
+    const auto retried = nextListCall(page, before);
+    ASSERT_TRUE(retried);
+    EXPECT_EQ(queryKeys(*retried), (QStringList{"limit", "page"}));
+    EXPECT_EQ(view->searchField()->text(), "t");
+    EXPECT_TRUE(view->chip(Status::active)->isChecked());
+}
+
+TEST_F(PlatformCategoryScreens, LeavingWhileTheListIsHeldIsSafe) {
+    standin.holdAnswers("super-admin/categories");
+    host->resize(1440, 900);
+    navigator->push(PageRoute{{QStringLiteral("/platform-categories"), {}},
+                              [](QWidget *parent) { return new SuperAdminCategoryPage(parent); }});
+    ASSERT_TRUE(waitUntil([&] { return standin.heldAnswerCount() == 1; }));
+    ASSERT_TRUE(testing_support::popUntilGone(navigator));
+    standin.releaseHeldAnswers();
+    waitUntil([] { return false; }, std::chrono::milliseconds(200));
+}
+
+TEST_F(PlatformCategoryScreens, Screenshots) {
+    const QString previousSheet = qApp->styleSheet();
+    const QPalette previousPalette = QApplication::palette();
+    AppTheme::light().apply(*qApp);
+    for (const char *language : {"en", "km"}) {
+        useLanguage(QString::fromLatin1(language));
+        const QString lang = QString::fromLatin1(language);
+        for (const QSize size : {QSize(1440, 900), QSize(560, 1000), QSize(800, 1000)}) {
+            SCOPED_TRACE(std::string(language) + " " + std::to_string(size.width()));
+            auto *page = openPage(size);
+            // The frame may fetch a further page by itself while the tree is short.
+            waitUntil([] { return false; }, std::chrono::milliseconds(1200));
+            ASSERT_TRUE(settled(page));
+            auto roots = page->view()->rootNodes();
+            ASSERT_FALSE(roots.isEmpty());
+            roots.first()->toggle();
+            waitUntil([] { return false; }, std::chrono::milliseconds(400));
+            const QString tag = QStringLiteral("%1_%2x%3.png").arg(lang).arg(size.width()).arg(size.height());
+            screenshot(QStringLiteral("platform_categories_tree_") + tag);
+            if (size.width() != 800) {
+                page->view()->toggleView();
+                waitUntil([] { return false; }, std::chrono::milliseconds(300));
+                screenshot(QStringLiteral("platform_categories_list_") + tag);
+            }
+            if (size.width() != 560) {
+                ASSERT_TRUE(shown(page, "Beverages"));
+                auto *form = openForm(page, *shown(page, "Beverages"));
+                ASSERT_TRUE(form);
+                waitUntil([] { return false; }, std::chrono::milliseconds(300));
+                screenshot(QStringLiteral("platform_category_form_") + tag);
+                ModalSheet::of(form)->closeWith({});
+            }
+            ASSERT_TRUE(testing_support::popUntilGone(navigator));
+        }
+    }
+    qApp->setStyleSheet(previousSheet);
+    QApplication::setPalette(previousPalette);
+}
+
+} // namespace
