@@ -100,7 +100,7 @@ QStringList storeOwnerGrants() {
             QStringLiteral("user.view"),         QStringLiteral("user.manage"),
             QStringLiteral("user.assign"),       QStringLiteral("role.view"),
             QStringLiteral("role.manage"),       QStringLiteral("notification.view"),
-            QStringLiteral("coin.view"),         QStringLiteral("coin.manage")};
+            QStringLiteral("coin.view"),         QStringLiteral("coin.manage"),
             QStringLiteral("wallet.view"),       QStringLiteral("wallet.manage")};
 }
 

@@ -27,11 +27,9 @@
 #include "feature/streak/streak_placeholder_pages.h"
 #include "feature/subscription/subscription_placeholder_pages.h"
 #include "feature/uom/presentation/unit_management_page.h"
-#include "feature/wallet/wallet_placeholder_pages.h"
 #include "feature/warehouse/presentation/warehouse_list_page.h"
 #include "feature/wallet/presentation/admin_store_withdrawals_page.h"
 #include "feature/wallet/presentation/store_wallet_page.h"
-#include "feature/warehouse/warehouse_placeholder_pages.h"
 
 #include <QHash>
 
