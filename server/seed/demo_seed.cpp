@@ -108,8 +108,7 @@ void seedDemoData(DocumentStore &documents, Accounts &accounts, int posProductCo
                        role(accounts, kStoreSiemReapId, "Cashier", "cashier", "Sells at the counter", cashierGrants()));
     accounts.grantRole(q(kShopId), q(kStoreBattambangId),
                        role(accounts, kStoreBattambangId, "Manager", "manager", "Runs the shop floor",
-                            managerGrants() << QStringLiteral("coin.view")));
-                            managerGrants() << QStringLiteral("wallet.view")));
+                            managerGrants() << QStringLiteral("coin.view") << QStringLiteral("wallet.view")));
     accounts.grantRole(q(kMfaId), q(kStoreKepId),
                        role(accounts, kStoreKepId, "Manager", "manager", "Runs the shop floor", managerGrants()));
     accounts.grantRole(q(kPendingId), q(kStoreKampotId), createStoreOwnerRole(accounts, q(kStoreKampotId)));
