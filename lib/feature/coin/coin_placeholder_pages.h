@@ -4,6 +4,7 @@
 
 #include "shared/placeholder_page.h"
 #include "core/i18n/i18n.h"
+#include "feature/coin/presentation/admin_coin_page.h"
 
 namespace coin {
 
@@ -12,13 +13,6 @@ class SellerCoinPage final : public PlaceholderPage {
 public:
     explicit SellerCoinPage(QWidget *parent = nullptr)
         : PlaceholderPage(QStringLiteral("SellerCoinPage"), i18n(QStringLiteral("seller.features.coins")), parent) {}
-};
-
-class AdminCoinPage final : public PlaceholderPage {
-    Q_OBJECT
-public:
-    explicit AdminCoinPage(QWidget *parent = nullptr)
-        : PlaceholderPage(QStringLiteral("AdminCoinPage"), i18n(QStringLiteral("seller.features.coin_platform")), parent) {}
 };
 
 } // namespace coin
