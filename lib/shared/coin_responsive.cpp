@@ -1,10 +1,10 @@
 #include "shared/coin_responsive.h"
 
 #include <QEvent>
-#include <QHBoxLayout>
 #include <QPointer>
-#include <QVBoxLayout>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace coin_responsive_detail {
 
@@ -18,33 +18,50 @@ T byClass(int width, T desktop, T tablet, T mobile) {
     return mobile;
 }
 
-// Keeps the wrapped content at most the class's content width as the window changes size.
+// Keeps the wrapped content at most the class's content width, centred at the top, as the
+// window changes size.
 class TabBodyFrame final : public QWidget {
 public:
     TabBodyFrame(QWidget *content, QWidget *parent) : QWidget(parent), content_(content) {
-        auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->addWidget(content, 0, Qt::AlignTop | Qt::AlignHCenter);
-        row->setAlignment(content, Qt::AlignHCenter);
+        content->setParent(this);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    QSize sizeHint() const override { return content_ ? content_->sizeHint() : QSize(); }
+    QSize minimumSizeHint() const override { return {0, content_ ? content_->minimumSizeHint().height() : 0}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        if (!content_) return 0;
+        const int inner = contentWidth(width);
+        return content_->hasHeightForWidth() ? content_->heightForWidth(inner) : content_->sizeHint().height();
     }
 
 protected:
     void resizeEvent(QResizeEvent *event) override {
         QWidget::resizeEvent(event);
-        limit();
+        place();
     }
-    void showEvent(QShowEvent *event) override {
-        QWidget::showEvent(event);
-        limit();
+    bool event(QEvent *event) override {
+        if (event->type() == QEvent::LayoutRequest) {
+            updateGeometry();
+            place();
+        }
+        return QWidget::event(event);
     }
 
 private:
-    void limit() {
-        if (!content_) return;
+    int contentWidth(int width) const {
         const auto bound = CoinResponsive::maxContentWidth(CoinResponsive::windowWidth(this));
-        const int width = bound ? std::min(*bound, this->width()) : this->width();
-        content_->setFixedWidth(width);
+        return bound ? std::min(*bound, width) : width;
     }
+    void place() {
+        if (!content_) return;
+        const int inner = contentWidth(width());
+        content_->setGeometry((width() - inner) / 2, 0, inner, std::max(height(), heightForWidth(width())));
+    }
+
     QPointer<QWidget> content_;
 };
 

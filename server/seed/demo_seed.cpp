@@ -5,6 +5,7 @@
 #include "seed/banner_seed.h"
 #include "seed/category_seed.h"
 #include "seed/brand_seed.h"
+#include "seed/coin_seed.h"
 #include "seed/demo_data.h"
 #include "seed/inventory_seed.h"
 #include "seed/notification_seed.h"
@@ -104,7 +105,8 @@ void seedDemoData(DocumentStore &documents, Accounts &accounts, int posProductCo
     accounts.grantRole(q(kSellerId), q(kStoreSiemReapId),
                        role(accounts, kStoreSiemReapId, "Cashier", "cashier", "Sells at the counter", cashierGrants()));
     accounts.grantRole(q(kShopId), q(kStoreBattambangId),
-                       role(accounts, kStoreBattambangId, "Manager", "manager", "Runs the shop floor", managerGrants()));
+                       role(accounts, kStoreBattambangId, "Manager", "manager", "Runs the shop floor",
+                            managerGrants() << QStringLiteral("coin.view")));
     accounts.grantRole(q(kMfaId), q(kStoreKepId),
                        role(accounts, kStoreKepId, "Manager", "manager", "Runs the shop floor", managerGrants()));
     accounts.grantRole(q(kPendingId), q(kStoreKampotId), createStoreOwnerRole(accounts, q(kStoreKampotId)));
@@ -148,6 +150,7 @@ void seedDemoData(DocumentStore &documents, Accounts &accounts, int posProductCo
     seedOrderDemoData(documents);
     seedPromotions(documents);
     seedStoreProfiles(documents);
+    seedCoins(documents);
 }
 
 } // namespace standin::seed

@@ -99,7 +99,8 @@ QStringList storeOwnerGrants() {
             QStringLiteral("settings.manage"),   QStringLiteral("store.update"),
             QStringLiteral("user.view"),         QStringLiteral("user.manage"),
             QStringLiteral("user.assign"),       QStringLiteral("role.view"),
-            QStringLiteral("role.manage"),       QStringLiteral("notification.view")};
+            QStringLiteral("role.manage"),       QStringLiteral("notification.view"),
+            QStringLiteral("coin.view"),         QStringLiteral("coin.manage")};
 }
 
 QStringList managerGrants() {
