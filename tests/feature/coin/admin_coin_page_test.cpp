@@ -147,7 +147,7 @@ TEST_F(AdminCoinScreen, SavingTheConfigurationKeepsWhatTheConsoleDoesNotShow) {
     EXPECT_EQ(body["fraud"]["block_score"], 80);
     EXPECT_EQ(body["seller"]["withdrawal_fee_pct"].dump(), "0.07");
     EXPECT_EQ(body["seller"]["min_cashout_coins"], 1000);
-    EXPECT_EQ(writes[0].headers.value(QStringLiteral("x-device-id")), DeviceIdService::instance()->deviceId());
+    EXPECT_EQ(writes[0].headers.value(QStringLiteral("x-device-id")), deviceId);
     // The server's answer is the state's configuration now; the fields keep what was typed.
     EXPECT_EQ((*page->cubit()->state().config->economy)["earn_rate_per_dollar"], 12);
     EXPECT_EQ(fields[0]->text(), QStringLiteral("12"));
@@ -234,7 +234,7 @@ TEST_F(AdminCoinScreen, TheSellersTabRefusesBadIdsAndWritesThePolicy) {
     auto *sellers = tab<SellersTab>();
     ASSERT_TRUE(sellers);
     standin.clearRequests();
-    for (const QString id : {QStringLiteral("short"), QStringLiteral("66a1b2c3d4e5f6071829/a4b"), QStringLiteral("66a1b2c3d4e5f607182..a4b")}) {
+    for (const QString &id : {QStringLiteral("short"), QStringLiteral("66a1b2c3d4e5f6071829/a4b"), QStringLiteral("66a1b2c3d4e5f607182..a4b")}) {
         sellers->storeIdField()->setText(id);
         click(sellers->loadButton());
     }

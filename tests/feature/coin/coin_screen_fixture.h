@@ -1,8 +1,10 @@
 #pragma once
 
-// What the console and customer-card tests share: the stand-in with a client, the coin
-// repository in the locator, the device id, a sign-in, a shown window with a navigator, and the
-// sheets and messages on show.
+// What the console and customer-card tests add to the coin stand-in: the shipped texts, the coin
+// repository in the locator, a shown window with a navigator, and the sheets, messages and
+// requests on show.
+
+#include "coin_fixture.h"
 
 #include "core/di/service_locator.h"
 #include "core/i18n/i18n.h"
@@ -37,24 +39,16 @@
 
 namespace coin_screen_testing {
 
-struct CoinScreenStandin : ::testing::Test {
+struct CoinScreenStandin : coin_testing::CoinStandin {
     testing_support::LocalTimeZone zone{"Asia/Phnom_Penh"};
-    testing_support::StandinServer standin;
-    std::shared_ptr<AuthService> session = std::make_shared<AuthService>(
-        std::make_shared<testing_support::InMemorySecureStore>(), std::make_shared<testing_support::InMemoryPreferences>());
-    std::shared_ptr<ApiClient> api;
     OverlayHost *host = nullptr;
     Navigator *navigator = nullptr;
 
     void SetUp() override {
+        CoinStandin::SetUp();
         Localization::instance().setTexts(QStringLiteral("en"), testing_support::readShippedTexts(QStringLiteral("en")));
         Localization::instance().setTexts(QStringLiteral("km"), testing_support::readShippedTexts(QStringLiteral("km")));
         Localization::instance().setLanguage(QStringLiteral("en"));
-        testing_support::await(DeviceIdService::init(std::make_shared<testing_support::InMemoryPreferences>()));
-        auto config = AppConfig::defaults();
-        config.apiBaseUrl = standin.baseUrl();
-        config.appToken = standin.appToken();
-        api = std::make_shared<ApiClient>(session, config);
         sl.reset();
         const auto client = api;
         sl.registerLazySingleton<coin::CoinRepository>([client] { return std::make_shared<coin::CoinRepositoryImpl>(client); });
@@ -68,11 +62,7 @@ struct CoinScreenStandin : ::testing::Test {
         Localization::instance().setLanguage(QStringLiteral("en"));
         Localization::instance().setTexts(QStringLiteral("en"), Json::object());
         Localization::instance().setTexts(QStringLiteral("km"), Json::object());
-    }
-    void signInAs(const testing_support::demo::Account &account, const QString &store = {}) {
-        auth::AuthRepositoryImpl authRepo(api);
-        testing_support::await(
-            session->setAuth(testing_support::await(authRepo.login({account.identifier, account.password, store}))));
+        CoinStandin::TearDown();
     }
     // A shown window of `size` with a navigator on a first page.
     void openWindow(QSize size) {
@@ -104,11 +94,11 @@ struct CoinScreenStandin : ::testing::Test {
         return nullptr;
     }
     QStringList messages() const { return testing_support::shownMessages(host); }
-    // The requests that reached the stand-in at a path ending with `suffix`.
+    // The requests that reached the stand-in at a path holding `part`.
     QList<standin::RecordedRequest> requestsTo(const QString &suffix, const QString &method = {}) const {
         QList<standin::RecordedRequest> out;
         for (const auto &r : standin.requests())
-            if (r.path.endsWith(suffix) && (method.isEmpty() || r.method == method)) out << r;
+            if (r.path.contains(suffix) && (method.isEmpty() || r.method == method)) out << r;
         return out;
     }
     static Json bodyOf(const standin::RecordedRequest &request) { return Json::parse(request.body.toStdString()); }

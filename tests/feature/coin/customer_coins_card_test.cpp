@@ -87,7 +87,8 @@ TEST_F(CustomerCoinsScreen, ShowsTheBalanceAndRewardsReloadingOnlyAfterDone) {
     showCard(customer());
     ASSERT_TRUE(waitUntil([&] { return card->view().has_value(); }));
     settle();
-    const qint64 opening = standin::seed::kCoinCustomerOpening + 20;
+    const qint64 opening = balanceOf(customer());
+    ASSERT_GT(opening, 0);
     EXPECT_EQ(shownText("coinCustomerBalance"), QString::number(opening));
     EXPECT_TRUE(shownText("coinCustomerWorth").startsWith(QStringLiteral("\u2248 $")));
     EXPECT_TRUE(shownText("coinCustomerWorth").endsWith(QStringLiteral(" \u17DB")));

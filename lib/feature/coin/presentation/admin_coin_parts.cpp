@@ -93,7 +93,7 @@ QString coinCount(qint64 coins) {
 CoinMetric::CoinMetric(const QString &label, const QString &value, QChar glyph, QColor color, QWidget *parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("coinMetric"));
-    const auto &c = AppTheme::light().colors();
+    const AppColorScheme c = AppTheme::light().colors();
     if (!color.isValid()) color = c.primary;
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(14, 14, 14, 14);

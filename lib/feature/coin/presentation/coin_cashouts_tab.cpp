@@ -21,7 +21,7 @@ CashoutCard::CashoutCard(const CoinCashout &cashout, bool busy,
                          std::function<void(const CoinCashout &, const QString &)> onAction, QWidget *parent)
     : QFrame(parent), cashout_(cashout) {
     setObjectName(QStringLiteral("coinCashoutCard"));
-    const auto &c = AppTheme::light().colors();
+    const AppColorScheme c = AppTheme::light().colors();
     setStyleSheet(QStringLiteral("QFrame#coinCashoutCard{background:%1;border:1px solid %2;border-radius:16px;}")
                       .arg(c.surface.name(), c.outlineVariant.name()));
     auto *layout = new QVBoxLayout(this);

@@ -74,7 +74,7 @@ QPushButton *bandFilterChip(const QString &label, const QColor &color, bool sele
     chip->setCheckable(true);
     chip->setChecked(selected);
     chip->setCursor(Qt::PointingHandCursor);
-    const auto &c = AppTheme::light().colors();
+    const AppColorScheme c = AppTheme::light().colors();
     chip->setStyleSheet(selected ? QStringLiteral("QPushButton{background:%1;color:%2;font-weight:700;border:1px solid %2;"
                                                   "border-radius:16px;padding:6px 14px;}")
                                        .arg(rgbaText(color, 0.18), color.name())
@@ -91,7 +91,7 @@ using namespace coin_fraud_tab_detail;
 RiskEventCard::RiskEventCard(const CoinRiskEvent &event, std::function<void(const CoinRiskEvent &)> onReview, QWidget *parent)
     : QFrame(parent), event_(event) {
     setObjectName(QStringLiteral("coinRiskEventCard"));
-    const auto &c = AppTheme::light().colors();
+    const AppColorScheme c = AppTheme::light().colors();
     setStyleSheet(QStringLiteral("QFrame#coinRiskEventCard{background:%1;border:1px solid %2;border-radius:16px;}")
                       .arg(c.surface.name(), rgbaText(borderColor(), 0.4)));
     auto *layout = new QVBoxLayout(this);
@@ -238,7 +238,7 @@ void FraudTab::render(const AdminCoinState &state) {
     const int windowWidth = CoinResponsive::windowWidth(this);
     auto *column = freshColumn();
     auto *content = column->parentWidget();
-    const auto &c = AppTheme::light().colors();
+    const AppColorScheme c = AppTheme::light().colors();
     grid_ = nullptr;
     if (state.fraudLoading && !state.dashboard) {
         column->addStretch();

@@ -57,7 +57,7 @@ QWidget *miniStat(const QString &label, qint64 value, const QString &caption, QW
 QWidget *activityPanel(const CoinSellerActivity &activity, QWidget *parent) {
     auto *panel = new QFrame(parent);
     panel->setObjectName(QStringLiteral("coinSellerActivity"));
-    const auto &c = AppTheme::light().colors();
+    const AppColorScheme c = AppTheme::light().colors();
     const QString border = activity.flagged ? QStringLiteral("rgba(214,69,69,128)") : c.outlineVariant.name();
     panel->setStyleSheet(QStringLiteral("QFrame#coinSellerActivity{background:%1;border:1px solid %2;border-radius:16px;}")
                              .arg(c.surface.name(), border));
