@@ -185,6 +185,7 @@ TEST_F(AdminCoinScreen, IssuingChecksTheInputAsksAndClearsTheAmount) {
     ModalSheet *dialog = openSheet();
     ASSERT_TRUE(dialog);
     dialog->finishAnimationForTesting();
+    const qint64 before = balanceOf(user);
     standin.clearRequests();
     click(dialog->findChild<QPushButton *>(QStringLiteral("coinMintBurnYes")));
     ASSERT_TRUE(waitUntil([&] { return mint->coinsField()->text().isEmpty(); }));
@@ -194,7 +195,7 @@ TEST_F(AdminCoinScreen, IssuingChecksTheInputAsksAndClearsTheAmount) {
     EXPECT_TRUE(mint->reasonField()->text().isEmpty());
     EXPECT_EQ(mint->userIdField()->text().trimmed(), user);
     const QString done = messages().join(u'|');
-    EXPECT_TRUE(done.contains(QString::number(standin::seed::kCoinCustomerOpening + 30 + 40))) << done.toStdString();
+    EXPECT_TRUE(done.contains(QString::number(before + 40))) << done.toStdString();
     EXPECT_EQ(requestsTo(QStringLiteral("admin/coins/economy")).size(), 1);  // the economy reloads
 }
 
