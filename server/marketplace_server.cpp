@@ -29,6 +29,7 @@
 #include "routes/role_routes.h"
 #include "routes/staff_routes.h"
 #include "routes/store_analytics_routes.h"
+#include "routes/delivery_config_routes.h"
 #include "store/ids.h"
 #include "store/json_text.h"
 
@@ -166,6 +167,7 @@ bool MarketplaceServer::start(QString *error) {
     addReportRoutes(*router_, *backend_);
     addPromotionRoutes(*router_, *backend_);
     addStoreRoutes(*router_, *backend_);
+    addDeliveryConfigRoutes(*router_, *backend_);
     if (options_.testRoutes) {
         addProductPhotoTestRoutes(*router_, *backend_);
         addUploadTestRoutes(*router_, *backend_);

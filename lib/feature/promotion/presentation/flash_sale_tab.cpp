@@ -7,6 +7,7 @@
 #include "core/widgets/breakpoints.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/easy_refresh_controller.h"
+#include "core/widgets/easy_refresher.h"
 #include "core/widgets/list_state_views.h"
 #include "core/widgets/modal_sheet.h"
 #include "feature/promotion/presentation/flash_sale_analytics_sheet.h"
