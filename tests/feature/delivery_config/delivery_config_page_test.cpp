@@ -21,6 +21,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -363,6 +365,11 @@ TEST_F(DeliveryScreen, Screenshots) {
         for (const QSize size : {QSize(1440, 900), QSize(560, 1000)}) {
             openPage(size);
             ASSERT_EQ(page->body()->bodyMode(), "form");
+            // The rules at the top of the view.
+            auto *scroll = form()->findChild<QScrollArea *>(QStringLiteral("deliveryScroll"));
+            ASSERT_TRUE(scroll);
+            QCoreApplication::processEvents();
+            scroll->verticalScrollBar()->setValue(form()->rulesCard()->mapTo(scroll->widget(), QPoint(0, 0)).y() - 16);
             QTest::qWait(100);
             screenshot(QStringLiteral("delivery_config_%1x%2_%3.png").arg(size.width()).arg(size.height()).arg(QLatin1String(language)));
             if (size.width() == 1440) {

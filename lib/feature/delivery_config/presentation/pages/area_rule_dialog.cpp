@@ -134,7 +134,7 @@ AreaRuleDialog::AreaRuleDialog(std::shared_ptr<DeliveryConfigRepository> reposit
     outer->setSpacing(12);
     auto *title = new QLabel(existing ? QStringLiteral("Edit Area Rule") : QStringLiteral("Add Area Rule"), this);
     title->setObjectName(QStringLiteral("areaRuleDialogTitle"));
-    title->setProperty("textRole", "headlineSmall");
+    title->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 700;"));
     outer->addWidget(title);
 
     auto *scroll = new QScrollArea(this);
