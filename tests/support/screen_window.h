@@ -6,6 +6,7 @@
 #include "async.h"
 
 #include "core/routing/navigator.h"
+#include "core/widgets/app_message.h"
 #include "core/widgets/modal_sheet.h"
 #include "core/widgets/overlay_host.h"
 #include "feature/permission/data/permission_repository_impl.h"
@@ -14,6 +15,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
+#include <QLabel>
+#include <QTextDocumentFragment>
 
 #include <gtest/gtest.h>
 
@@ -47,6 +50,15 @@ inline ModalSheet *waitForSheetNamed(OverlayHost *host, const QString &name) {
         return found != nullptr;
     });
     return found;
+}
+
+// The plain texts of the messages shown on the window's overlay, oldest first.
+inline QStringList appMessageTexts(OverlayHost *host) {
+    QStringList out;
+    for (auto *card : AppMessageOverlay::of(host)->cards())
+        if (auto *label = card->findChild<QLabel *>(QStringLiteral("AppMessageText")))
+            out << QTextDocumentFragment::fromHtml(label->text()).toPlainText();
+    return out;
 }
 
 inline void saveScreenshot(QWidget *window, const QString &name) {

@@ -12,7 +12,7 @@
 #include "feature/category/presentation/platform/super_admin_category_page.h"
 #include "feature/category/presentation/category_list_page.h"
 #include "feature/coin/coin_placeholder_pages.h"
-#include "feature/delivery_config/delivery_config_placeholder_pages.h"
+#include "feature/delivery_config/presentation/pages/delivery_config_page.h"
 #include "feature/inventory/presentation/inventory_dashboard_page.h"
 #include "feature/order/presentation/order_list_page.h"
 #include "feature/permission/presentation/permission_cubit.h"

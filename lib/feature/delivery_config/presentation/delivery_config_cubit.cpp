@@ -1,0 +1,67 @@
+#include "feature/delivery_config/presentation/delivery_config_cubit.h"
+
+#include "core/errors/error_message.h"
+#include "feature/delivery_config/data/delivery_config_repository.h"
+
+#include <nlohmann/json.hpp>
+
+namespace delivery_config {
+
+QString toString(DeliveryConfigStatus status) {
+    const char *name = "initial";
+    switch (status) {
+    case DeliveryConfigStatus::initial: name = "initial"; break;
+    case DeliveryConfigStatus::loading: name = "loading"; break;
+    case DeliveryConfigStatus::loaded: name = "loaded"; break;
+    case DeliveryConfigStatus::saving: name = "saving"; break;
+    case DeliveryConfigStatus::error: name = "error"; break;
+    }
+    return QStringLiteral("DeliveryConfigStatus.") + QLatin1String(name);
+}
+
+DeliveryConfigState DeliveryConfigState::copyWith(DeliveryConfigStatus nextStatus, std::optional<JsonValue> nextConfig,
+                                                  std::optional<QString> nextError) const {
+    DeliveryConfigState next;
+    next.status = nextStatus;
+    next.config = nextConfig ? std::move(*nextConfig) : config;
+    next.error = std::move(nextError);
+    return next;
+}
+
+DeliveryConfigCubit::DeliveryConfigCubit(std::shared_ptr<DeliveryConfigRepository> repository)
+    : Cubit(DeliveryConfigState{}, Delivery::everyEmit), repository_(std::move(repository)) {}
+
+QCoro::Task<> DeliveryConfigCubit::load() {
+    auto self = keepAlive();
+    emit(state().copyWith(DeliveryConfigStatus::loading));
+    std::optional<QString> failure;
+    try {
+        auto config = co_await repository_->getConfig(QStringLiteral("KH"), QStringLiteral("mobile"));
+        if (isClosed()) co_return;
+        emit(state().copyWith(DeliveryConfigStatus::loaded, std::move(config)));
+        co_return;
+    } catch (...) {
+        failure = errorMessage(std::current_exception());
+    }
+    if (isClosed()) co_return;
+    emit(state().copyWith(DeliveryConfigStatus::error, std::nullopt, failure));
+}
+
+QCoro::Task<bool> DeliveryConfigCubit::save(JsonValue document) {
+    auto self = keepAlive();
+    emit(state().copyWith(DeliveryConfigStatus::saving));
+    std::optional<QString> failure;
+    try {
+        auto saved = co_await repository_->upsertConfig(std::move(document));
+        if (isClosed()) co_return false;
+        emit(state().copyWith(DeliveryConfigStatus::loaded, std::move(saved)));
+        co_return true;
+    } catch (...) {
+        failure = errorMessage(std::current_exception());
+    }
+    if (isClosed()) co_return false;
+    emit(state().copyWith(DeliveryConfigStatus::error, std::nullopt, failure));
+    co_return false;
+}
+
+} // namespace delivery_config
