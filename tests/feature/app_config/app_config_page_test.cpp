@@ -19,6 +19,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 using namespace app_config;
 using app_config_testing::AppConfigStandin;
@@ -369,6 +371,10 @@ TEST_F(AppConfigScreen, Screenshots) {
                     .arg(size.height());
             };
             testing_support::saveScreenshot(host, name("customer"));
+            auto *bar = page->scrollArea()->verticalScrollBar();
+            bar->setValue(bar->maximum());
+            settle();
+            testing_support::saveScreenshot(host, name("customer_end"));
             pickTarget("seller");
             ASSERT_TRUE(waitUntil([&] { return formFor("seller"); }));
             settle();

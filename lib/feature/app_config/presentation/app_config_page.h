@@ -31,6 +31,7 @@ public:
     SegmentedChoice *appTarget() const { return target_; }
     AppConfigForm *form() const;
     QWidget *contentWidget() const { return shown_; }
+    QScrollArea *scrollArea() const { return scroll_; }
 
     // What the Save button does: validates, then writes the whole document.
     void save();
