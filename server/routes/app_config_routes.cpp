@@ -1,7 +1,10 @@
 #include "routes/app_config_routes.h"
 
 #include "backend.h"
+#include "routes/platform_admin.h"
 #include "routes/router.h"
+
+#include <QRegularExpression>
 
 namespace standin {
 
@@ -16,6 +19,70 @@ Json defaultVersionConfig() {
             {"force_update", false}};
 }
 
+[[noreturn]] void refuse(const QString &message) {
+    throw HttpError(422, message, QStringLiteral("validation_error"));
+}
+
+bool isAppType(const QString &type) { return type == QLatin1String("customer") || type == QLatin1String("seller"); }
+
+// The stored document as the apps read it: without the store's own bookkeeping.
+Json publicDocument(Json stored) {
+    for (const char *key : {"_id", "created_at", "updated_at"}) stored.erase(key);
+    return stored;
+}
+
+void requireTextValue(const Json &object, const std::string &key, const QRegularExpression *pattern, const char *rule) {
+    const auto it = object.find(key);
+    if (it == object.end()) return;
+    if (!it->is_string()) refuse(QString::fromStdString(key) + QStringLiteral(" must be text"));
+    if (pattern && !pattern->match(QString::fromStdString(it->get<std::string>())).hasMatch())
+        refuse(QString::fromStdString(key) + QStringLiteral(" must be ") + QString::fromLatin1(rule));
+}
+
+// What a real server refuses of a written document; the checked document otherwise.
+Json checkedDocument(const Json &body) {
+    static const QRegularExpression colour(QStringLiteral("^#[0-9A-Fa-f]{6}$"));
+    static const QRegularExpression version(QStringLiteral("^\\d+(\\.\\d+){0,2}$"));
+    static const QRegularExpression otp(QStringLiteral("^(firebase|mekongsms)$"));
+    static const std::vector<std::string> colours{"primary_color", "appbar_color", "appbar_gradient_start",
+                                                  "appbar_gradient_end", "appbar_text_color"};
+    static const std::vector<std::string> texts{"logo_url", "theme_mode", "campaign_name", "campaign_badge",
+                                                "location_default"};
+    static const std::vector<std::string> versionTexts{"release_notes", "android_store_url", "ios_store_url"};
+    if (!body.is_object()) refuse(QStringLiteral("The configuration must be an object"));
+    if (body.value("platform", Json()) != "mobile") refuse(QStringLiteral("platform must be mobile"));
+    if (body.value("country", Json()) != "KH") refuse(QStringLiteral("country must be KH"));
+    const auto type = requireText(body, "app_type");
+    if (!isAppType(type)) refuse(QStringLiteral("app_type must be customer or seller"));
+    for (const auto &[key, value] : body.items()) {
+        const bool known = key == "platform" || key == "country" || key == "app_type" || key == "otp_provider" ||
+                           key == "version_config" || std::find(colours.begin(), colours.end(), key) != colours.end() ||
+                           std::find(texts.begin(), texts.end(), key) != texts.end();
+        if (!known) refuse(QStringLiteral("Unknown configuration key ") + QString::fromStdString(key));
+    }
+    for (const auto &key : colours) requireTextValue(body, key, &colour, "a colour like #FFB300");
+    for (const auto &key : texts) requireTextValue(body, key, nullptr, "");
+    if (textOf(body, "location_default").trimmed().isEmpty()) refuse(QStringLiteral("location_default is required"));
+    if (body.contains("otp_provider")) {
+        if (type != QLatin1String("customer")) refuse(QStringLiteral("otp_provider belongs to the customer app"));
+        requireTextValue(body, "otp_provider", &otp, "firebase or mekongsms");
+    }
+    const auto versionIt = body.find("version_config");
+    if (versionIt == body.end() || !versionIt->is_object()) refuse(QStringLiteral("version_config must be an object"));
+    for (const auto &[key, value] : versionIt->items()) {
+        if (key == "force_update") {
+            if (!value.is_boolean()) refuse(QStringLiteral("force_update must be true or false"));
+        } else if (key == "latest_version" || key == "min_supported_version") {
+            requireTextValue(*versionIt, key, &version, "a version like 1.2.0");
+        } else if (std::find(versionTexts.begin(), versionTexts.end(), key) != versionTexts.end()) {
+            requireTextValue(*versionIt, key, nullptr, "");
+        } else {
+            refuse(QStringLiteral("Unknown version key ") + QString::fromStdString(key));
+        }
+    }
+    return body;
+}
+
 } // namespace
 
 void addAppConfigRoutes(Router &router, Backend &backend) {
@@ -25,9 +92,19 @@ void addAppConfigRoutes(Router &router, Backend &backend) {
         auto appType = request.queryValue(QStringLiteral("app_type")).trimmed();
         if (appType.isEmpty()) appType = QStringLiteral("seller");
         const auto stored = b->documents().findBy(kCollection, QStringLiteral("app_type"), str(appType));
-        Json version = stored.empty() ? defaultVersionConfig() : stored.back().value("version_config", Json::object());
-        return envelope({{"version_config", std::move(version)}});
+        if (stored.empty()) return envelope({{"version_config", defaultVersionConfig()}});
+        return envelope(publicDocument(stored.back()));
     });
+
+    // The whole document of one app type; keys it leaves out are gone afterwards.
+    router.add(QStringLiteral("PUT"), QStringLiteral("admin/app-config/"), Access::of(Caller::session),
+               adminOnly(backend, [b](const Request &request) {
+                   const Json document = checkedDocument(request.jsonBody());
+                   const auto appType = textOf(document, "app_type");
+                   for (const auto &old : b->documents().findBy(kCollection, QStringLiteral("app_type"), str(appType)))
+                       b->documents().remove(kCollection, textOf(old, "_id"));
+                   return envelope(publicDocument(b->documents().create(kCollection, document)));
+               }));
 
     if (!backend.options().testRoutes) return;
     // Stored as sent, whatever the types: client tests need broken configurations too.

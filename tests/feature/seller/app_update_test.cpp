@@ -51,6 +51,10 @@ public:
         if (!config) throw NetworkException();
         co_return *config;
     }
+    QCoro::Task<> upsertConfig(JsonValue value) override {
+        config = *value;
+        co_return;
+    }
 };
 
 struct UpdateFixture {

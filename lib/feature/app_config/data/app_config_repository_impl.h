@@ -13,6 +13,7 @@ public:
     explicit AppConfigRepositoryImpl(std::shared_ptr<ApiClient> api) : api(std::move(api)) {}
 
     QCoro::Task<JsonValue> getConfig(QString appType) override;
+    QCoro::Task<> upsertConfig(JsonValue config) override;
 
     std::shared_ptr<ApiClient> api;
 };
