@@ -25,6 +25,7 @@
 #include "routes/product_upload_routes.h"
 #include "routes/promotion_routes.h"
 #include "routes/store_routes.h"
+#include "routes/store_plan_routes.h"
 #include "routes/review_routes.h"
 #include "routes/role_routes.h"
 #include "routes/staff_routes.h"
@@ -166,6 +167,7 @@ bool MarketplaceServer::start(QString *error) {
     addReportRoutes(*router_, *backend_);
     addPromotionRoutes(*router_, *backend_);
     addStoreRoutes(*router_, *backend_);
+    addStorePlanRoutes(*router_, *backend_);
     if (options_.testRoutes) {
         addProductPhotoTestRoutes(*router_, *backend_);
         addUploadTestRoutes(*router_, *backend_);

@@ -13,6 +13,8 @@
 #include "seed/pos_seed.h"
 #include "seed/promotion_seed.h"
 #include "seed/store_seed.h"
+#include "seed/store_directory_seed.h"
+#include "seed/store_plan_seed.h"
 #include "seed/review_seed.h"
 #include "seed/location_seed.h"
 #include "seed/unit_seed.h"
@@ -148,6 +150,8 @@ void seedDemoData(DocumentStore &documents, Accounts &accounts, int posProductCo
     seedOrderDemoData(documents);
     seedPromotions(documents);
     seedStoreProfiles(documents);
+    seedDirectoryStores(accounts, 45);
+    seedStorePlans(documents);
 }
 
 } // namespace standin::seed
