@@ -39,7 +39,14 @@ struct PlanScreens : product_testing::ProductScreens {
         host->resize(size);
         auto *page = static_cast<AdminSubscriptionDashboardPage *>(navigator->push(PageRoute{
             {QStringLiteral("/subscriptions-admin"), {}}, [](QWidget *parent) { return new AdminSubscriptionDashboardPage(parent); }}));
-        if (waitLoaded) EXPECT_TRUE(waitUntil([page] { return page->view()->cubit()->state().stats.has_value(); }));
+        if (waitLoaded) {
+            EXPECT_TRUE(waitUntil([page] {
+                const auto &state = page->view()->cubit()->state();
+                return state.stats.has_value() && !state.isLoading && !state.isLoadingMore;
+            }));
+            // Let the rows' layout settle (a further page may have been asked for on the way).
+            waitUntil([] { return false; }, std::chrono::milliseconds(100));
+        }
         QCoreApplication::processEvents();
         return page->view();
     }

@@ -38,40 +38,18 @@ QCoro::Task<> AdminPlanEditorCubit::load() {
 }
 
 QCoro::Task<bool> AdminPlanEditorCubit::savePlan(JsonValue body, std::optional<QString> id) {
-    auto self = keepAlive();
-    if (state().isSubmitting) co_return false;
-    emit(with(state(), [](auto &s) {
-        s.isSubmitting = true;
-        s.error.reset();
-    }));
-    QString failure;
-    bool saved = false;
-    try {
-        auto call = id ? repository_->updatePlan(*id, body) : repository_->createPlan(body);
-        co_await std::move(call);
-        saved = true;
-        // The list that answers now is newer than any load still running.
-        generation_.invalidate();
-        auto reload = repository_->listPlans();
-        auto plans = co_await std::move(reload);
-        emit(with(state(), [&plans](auto &s) {
-            s.isSubmitting = false;
-            s.isLoading = false;
-            s.plans = std::move(plans);
-        }));
-        co_return true;
-    } catch (...) {
-        failure = errorMessage(std::current_exception());
-    }
-    emit(with(state(), [&failure](auto &s) {
-        s.isSubmitting = false;
-        s.isLoading = false;
-        s.error = failure;
-    }));
-    co_return saved;
+    auto repository = repository_;
+    return writeThenReload([repository, body = std::move(body), id = std::move(id)] {
+        return id ? repository->updatePlan(*id, body) : repository->createPlan(body);
+    }, std::nullopt);
 }
 
 QCoro::Task<bool> AdminPlanEditorCubit::deletePlan(QString id) {
+    auto repository = repository_;
+    return writeThenReload([repository, id] { return repository->deletePlan(id); }, id);
+}
+
+QCoro::Task<bool> AdminPlanEditorCubit::writeThenReload(std::function<QCoro::Task<>()> write, std::optional<QString> removedId) {
     auto self = keepAlive();
     if (state().isSubmitting) co_return false;
     emit(with(state(), [](auto &s) {
@@ -79,11 +57,12 @@ QCoro::Task<bool> AdminPlanEditorCubit::deletePlan(QString id) {
         s.error.reset();
     }));
     QString failure;
-    bool deleted = false;
+    bool written = false;
     try {
-        auto call = repository_->deletePlan(id);
+        auto call = write();
         co_await std::move(call);
-        deleted = true;
+        written = true;
+        // The list that answers now is newer than any load still running.
         generation_.invalidate();
         auto reload = repository_->listPlans();
         auto plans = co_await std::move(reload);
@@ -100,9 +79,10 @@ QCoro::Task<bool> AdminPlanEditorCubit::deletePlan(QString id) {
         s.isSubmitting = false;
         s.isLoading = false;
         s.error = failure;
-        if (deleted) s.plans.removeIf([&id](const AdminPlanConfig &plan) { return plan.id == id; });
+        // The server took the deletion: the tier is gone whatever the reload said.
+        if (written && removedId) s.plans.removeIf([&removedId](const AdminPlanConfig &plan) { return plan.id == *removedId; });
     }));
-    co_return deleted;
+    co_return written;
 }
 
 } // namespace subscription

@@ -4,6 +4,7 @@
 #include "core/state/request_generation.h"
 #include "feature/subscription/domain/entities/admin_subscription_entities.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -36,6 +37,8 @@ public:
     QCoro::Task<bool> deletePlan(QString id);
 
 private:
+    QCoro::Task<bool> writeThenReload(std::function<QCoro::Task<>()> write, std::optional<QString> removedId);
+
     std::shared_ptr<AdminSubscriptionRepository> repository_;
     RequestGeneration generation_;
 };

@@ -129,7 +129,7 @@ void AdminPlanEditorPage::render(const AdminPlanEditorState &previous, const Adm
         stats->addWidget(d::stat(d::t("products"), limitLabel(plan.limits.productLimit), card));
         stats->addWidget(d::stat(d::t("notifs"), limitLabel(plan.limits.followerNotificationsPerMonth), card));
         stats->addWidget(d::stat(d::t("banners"), QString::number(plan.limits.bannerLimit), card));
-        stats->addWidget(d::stat(d::t("analytics"), plan.limits.analytics, card));
+        stats->addWidget(d::stat(d::t("analytics"), levelLabel(plan.limits.analytics), card));
         stats->addWidget(d::stat(d::t("subscribers"), QString::number(plan.subscriberCount), card));
         stats->addStretch(1);
         column->addLayout(stats);

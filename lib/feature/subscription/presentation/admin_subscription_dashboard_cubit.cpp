@@ -10,41 +10,7 @@ AdminSubscriptionDashboardCubit::AdminSubscriptionDashboardCubit(std::shared_ptr
                                                                  AdminSubscriptionDashboardState initial)
     : Cubit(std::move(initial)), repository_(std::move(repository)) {}
 
-QCoro::Task<> AdminSubscriptionDashboardCubit::load() {
-    auto self = keepAlive();
-    const auto ticket = listGeneration_.next();
-    emit(with(state(), [](auto &s) {
-        s.isLoading = true;
-        s.isLoadingMore = false;
-        s.error.reset();
-    }));
-    QString failure;
-    try {
-        const auto current = state();
-        auto stats = repository_->getStats();
-        auto page = repository_->listSubscriptions(1, current.statusFilter, current.tierFilter, current.search);
-        auto invoices = repository_->listPendingInvoices();
-        auto all = whenAll(std::move(stats), std::move(page), std::move(invoices));
-        auto results = co_await std::move(all);
-        if (isClosed() || !listGeneration_.isCurrent(ticket)) co_return;
-        emit(with(state(), [&results](auto &s) {
-            s.isLoading = false;
-            s.stats = std::move(std::get<0>(results));
-            s.rows = std::move(std::get<1>(results).rows);
-            s.page = 1;
-            s.total = std::get<1>(results).total;
-            s.pendingInvoices = std::move(std::get<2>(results));
-        }));
-        co_return;
-    } catch (...) {
-        failure = errorMessage(std::current_exception());
-    }
-    if (isClosed() || !listGeneration_.isCurrent(ticket)) co_return;
-    emit(with(state(), [&failure](auto &s) {
-        s.isLoading = false;
-        s.error = failure;
-    }));
-}
+QCoro::Task<> AdminSubscriptionDashboardCubit::load() { return reload(true); }
 
 QCoro::Task<> AdminSubscriptionDashboardCubit::setStatusFilter(std::optional<QString> status) {
     emit(with(state(), [&status](auto &s) { s.statusFilter = std::move(status); }));
@@ -61,7 +27,9 @@ QCoro::Task<> AdminSubscriptionDashboardCubit::setSearch(QString text) {
     return reloadList();
 }
 
-QCoro::Task<> AdminSubscriptionDashboardCubit::reloadList() {
+QCoro::Task<> AdminSubscriptionDashboardCubit::reloadList() { return reload(false); }
+
+QCoro::Task<> AdminSubscriptionDashboardCubit::reload(bool withFigures) {
     auto self = keepAlive();
     const auto ticket = listGeneration_.next();
     emit(with(state(), [](auto &s) {
@@ -72,14 +40,30 @@ QCoro::Task<> AdminSubscriptionDashboardCubit::reloadList() {
     QString failure;
     try {
         const auto current = state();
-        auto call = repository_->listSubscriptions(1, current.statusFilter, current.tierFilter, current.search);
-        auto first = co_await std::move(call);
+        std::optional<SubscriptionStats> figures;
+        std::optional<QList<AdminPendingInvoice>> pending;
+        AdminSubscriptionPage first;
+        if (withFigures) {
+            auto stats = repository_->getStats();
+            auto page = repository_->listSubscriptions(1, current.statusFilter, current.tierFilter, current.search);
+            auto invoices = repository_->listPendingInvoices();
+            auto all = whenAll(std::move(stats), std::move(page), std::move(invoices));
+            auto results = co_await std::move(all);
+            figures = std::move(std::get<0>(results));
+            first = std::move(std::get<1>(results));
+            pending = std::move(std::get<2>(results));
+        } else {
+            auto page = repository_->listSubscriptions(1, current.statusFilter, current.tierFilter, current.search);
+            first = co_await std::move(page);
+        }
         if (isClosed() || !listGeneration_.isCurrent(ticket)) co_return;
-        emit(with(state(), [&first](auto &s) {
+        emit(with(state(), [&](auto &s) {
             s.isLoading = false;
+            if (figures) s.stats = std::move(figures);
             s.rows = std::move(first.rows);
             s.page = 1;
             s.total = first.total;
+            if (pending) s.pendingInvoices = std::move(*pending);
         }));
         co_return;
     } catch (...) {

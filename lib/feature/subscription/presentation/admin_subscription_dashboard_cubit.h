@@ -51,6 +51,8 @@ public:
 
 private:
     QCoro::Task<> reloadList();
+    // The first page of the list, with the figures and pending invoices too when asked.
+    QCoro::Task<> reload(bool withFigures);
     QCoro::Task<bool> invoiceAction(QString id, std::optional<QString> rejectReason);
 
     std::shared_ptr<AdminSubscriptionRepository> repository_;

@@ -5,6 +5,7 @@
 #include "core/state/detached.h"
 #include "core/widgets/custom_app_bar.h"
 #include "feature/subscription/presentation/admin_plan_editor_cubit.h"
+#include "feature/subscription/presentation/plan_formats.h"
 #include "feature/subscription/presentation/plan_widgets.h"
 #include "shared/snack.h"
 
@@ -186,7 +187,7 @@ QComboBox *PlanFormPage::dropdown(QVBoxLayout *column, const QString &label, con
     column->addWidget(new QLabel(label, this));
     auto *box = new QComboBox(this);
     box->setMinimumHeight(38);
-    for (const auto &choice : choices) box->addItem(choice, choice);
+    for (const auto &choice : choices) box->addItem(levelLabel(choice), choice);
     // A stored level outside the offered ones stays selectable as it is until another is picked.
     if (!choices.contains(current)) box->addItem(current, current);
     box->setCurrentIndex(box->findData(current));

@@ -40,6 +40,12 @@ QString intervalLabel(const QString &interval) {
     return interval + QStringLiteral("ly");
 }
 
+QString levelLabel(const QString &level) {
+    static const QStringList known{QStringLiteral("basic"), QStringLiteral("advanced"), QStringLiteral("full"),
+                                   QStringLiteral("email"), QStringLiteral("chat"), QStringLiteral("priority")};
+    return known.contains(level) ? i18n(QStringLiteral("subscription_admin.level.") + level) : level;
+}
+
 QString paymentMethodLabel(const QString &method) { return QString(method).replace(QLatin1Char('_'), QLatin1Char(' ')); }
 
 } // namespace subscription

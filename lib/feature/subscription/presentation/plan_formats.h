@@ -21,6 +21,9 @@ QString planCount(int count);
 QString planDate(const std::optional<QDateTime> &when);
 // "month" → "monthly", "year" → "yearly"; another interval followed by "ly".
 QString intervalLabel(const QString &interval);
+// The analytics levels "basic", "advanced", "full" and the support levels "email", "chat",
+// "priority" in words; another level as it is.
+QString levelLabel(const QString &level);
 // "bank_transfer" → "bank transfer".
 QString paymentMethodLabel(const QString &method);
 

@@ -33,7 +33,8 @@ QString statusColours(const QString &status, QString *text) {
 
 ClickableCard::ClickableCard(QWidget *parent) : QFrame(parent) {
     setCursor(Qt::PointingHandCursor);
-    setStyleSheet(QStringLiteral("subscription--ClickableCard { background: white; border: 1px solid #E0E0E0; border-radius: 12px; }"));
+    setProperty("planCard", true);
+    setStyleSheet(QStringLiteral("QFrame[planCard=\"true\"] { background: white; border: 1px solid #E0E0E0; border-radius: 12px; }"));
 }
 
 void ClickableCard::mouseReleaseEvent(QMouseEvent *event) {
@@ -44,7 +45,8 @@ void ClickableCard::mouseReleaseEvent(QMouseEvent *event) {
 QFrame *planCard(QWidget *parent) {
     auto *card = new QFrame(parent);
     card->setObjectName(QStringLiteral("planCard"));
-    card->setStyleSheet(QStringLiteral("QFrame#planCard { background: white; border: 1px solid #E0E0E0; border-radius: 12px; }"));
+    card->setProperty("planCard", true);
+    card->setStyleSheet(QStringLiteral("QFrame[planCard=\"true\"] { background: white; border: 1px solid #E0E0E0; border-radius: 12px; }"));
     return card;
 }
 
@@ -76,7 +78,7 @@ QPushButton *choiceChip(const QString &label, bool selected, QWidget *parent) {
     chip->setCursor(Qt::PointingHandCursor);
     chip->setMinimumHeight(32);
     chip->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid #BDBDBD; border-radius: 16px; padding: 4px 14px; background: white; }"
-                                       " QPushButton:checked { background: #E3F2FD; border: 2px solid #1565C0; color: #1565C0; font-weight: 700; }"));
+                                       " QPushButton:checked { background: #E3F2FD; border: 1px solid #1565C0; color: #1565C0; }"));
     return chip;
 }
 
