@@ -149,8 +149,8 @@ void seedDemoData(DocumentStore &documents, Accounts &accounts, int posProductCo
     seedReviews(documents);
     seedOrderDemoData(documents);
     seedPromotions(documents);
-    seedStoreProfiles(documents);
     seedDirectoryStores(accounts, 45);
+    seedStoreProfiles(documents);
     seedStorePlans(documents);
 }
 
