@@ -6,6 +6,7 @@
 #include "feature/subscription/presentation/admin_subscription_dashboard_page.h"
 #include "feature/subscription/presentation/broadcast_sheet.h"
 #include "feature/subscription/presentation/plan_form_page.h"
+#include "feature/subscription/subscription_placeholder_pages.h"
 #include "support/screen_pages.h"
 
 #include <QCheckBox>
@@ -163,6 +164,20 @@ TEST_F(PlanScreens, AnnouncementChecksItsInputAndCloses) {
     ASSERT_TRUE(waitUntil([&] { return sheet.isNull() || sheet->isClosing(); }));
     const auto sent = Json::parse(lastBody(QStringLiteral("broadcast")).toStdString());
     EXPECT_EQ(sent.dump(), R"({"tier":"premium","title":"Prices","message":"Prices change next month"})");
+}
+
+TEST_F(PlanScreens, ARowOpensItsStoreAndTheDashboardReloadsAfter) {
+    auto *view = openDashboard();
+    auto *row = named<QWidget>(view, QStringLiteral("subscriptionRow"));
+    ASSERT_TRUE(row);
+    const QString storeId = row->property("storeId").toString();
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(20, 20));
+    auto *detail = qobject_cast<AdminSubscriptionDetailPage *>(navigator->currentPage());
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(detail->storeId(), storeId);
+    standin.clearRequests();
+    ASSERT_TRUE(testing_support::popUntilGone(navigator));
+    ASSERT_TRUE(waitUntil([&] { return count(QStringLiteral("GET"), QStringLiteral("store-plans/stats")) == 1; }));
 }
 
 TEST_F(PlanScreens, PageRemovedWhileItsLoadIsHeld) {
