@@ -17,6 +17,7 @@ class FlakyPlanRepository final : public subscription::AdminSubscriptionReposito
 public:
     explicit FlakyPlanRepository(std::shared_ptr<subscription::AdminSubscriptionRepository> real) : real_(std::move(real)) {}
     bool failReads = false;
+    bool dropPageNumbers = false;  // answers pages without "page", as some servers do
     int writes = 0;
 
     QCoro::Task<QList<subscription::AdminPlanConfig>> listPlans() override {
@@ -34,7 +35,10 @@ public:
     QCoro::Task<> rejectInvoice(QString id, QString reason) override { ++writes; return real_->rejectInvoice(std::move(id), std::move(reason)); }
     QCoro::Task<subscription::AdminSubscriptionPage> listSubscriptions(int page, std::optional<QString> status,
                                                                        std::optional<QString> tier, QString search) override {
-        return real_->listSubscriptions(page, std::move(status), std::move(tier), std::move(search));
+        auto call = real_->listSubscriptions(page, std::move(status), std::move(tier), std::move(search));
+        auto answer = co_await std::move(call);
+        if (dropPageNumbers) answer.page = 0;
+        co_return answer;
     }
     QCoro::Task<subscription::SubscriptionStats> getStats() override {
         if (failReads) throw NetworkException();

@@ -87,6 +87,20 @@ TEST_F(PlanAdminApi, DashboardPagesToTheTotal) {
     cubit->close();
 }
 
+TEST_F(PlanAdminApi, NextPageFollowsThePageAskedFor) {
+    auto flaky = std::make_shared<FlakyPlanRepository>(repository);
+    flaky->dropPageNumbers = true;
+    auto cubit = std::make_shared<AdminSubscriptionDashboardCubit>(flaky);
+    await(cubit->load());
+    await(cubit->loadMore());
+    await(cubit->loadMore());
+    QSet<QString> stores;
+    for (const auto &row : cubit->state().rows) stores.insert(row.storeId);
+    EXPECT_EQ(stores.size(), 45);
+    EXPECT_EQ(cubit->state().page, 3);
+    cubit->close();
+}
+
 TEST_F(PlanAdminApi, TierEditorCreatesEditsAndDeletes) {
     auto cubit = std::make_shared<AdminPlanEditorCubit>(repository);
     await(cubit->load());
