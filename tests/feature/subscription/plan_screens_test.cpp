@@ -95,6 +95,13 @@ TEST_F(PlanScreens, DashboardShowsFiguresInvoicesAndConfirmsOne) {
     EXPECT_GE(view->cubit()->state().rows.size(), 20);
     EXPECT_TRUE(named<QPushButton>(view, QStringLiteral("statusChips_all"))->isChecked());
 
+    // A further page joins the list: the cards on show stay, the new ones follow them.
+    QPointer<QWidget> firstCard = named<QWidget>(view, QStringLiteral("subscriptionRow"));
+    while (view->cubit()->state().hasMore()) testing_support::await(view->cubit()->loadMore());
+    EXPECT_EQ(visibleNamed(view, QStringLiteral("subscriptionRow")).size(), 45);
+    EXPECT_FALSE(firstCard.isNull());
+    EXPECT_FALSE(named<QWidget>(view, QStringLiteral("moreLoader")));
+
     named<QPushButton>(view, QStringLiteral("confirmInvoice"))->click();
     ASSERT_TRUE(waitUntil([&] { return messages().contains(QStringLiteral("Payment confirmed — plan activated")); }));
     EXPECT_EQ(view->cubit()->state().pendingInvoices.size(), 2);

@@ -30,6 +30,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace subscription {
 
 namespace dashboard_page_detail {
@@ -125,6 +127,21 @@ DashboardView::DashboardView(std::shared_ptr<AdminSubscriptionDashboardCubit> cu
     rowsLayout_ = new QVBoxLayout(rows_);
     rowsLayout_->setContentsMargins(0, 0, 0, 0);
     rowsLayout_->setSpacing(8);
+    rowsLoader_ = new BusySpinner(28, QColor(0x15, 0x65, 0xC0), rows_);
+    rowsLoader_->setObjectName(QStringLiteral("rowsLoader"));
+    rowsLayout_->addWidget(rowsLoader_, 0, Qt::AlignHCenter);
+    emptyRows_ = mutedLabel(d::t("no_match"), rows_);
+    emptyRows_->setObjectName(QStringLiteral("noSubscriptions"));
+    emptyRows_->setAlignment(Qt::AlignCenter);
+    rowsLayout_->addWidget(emptyRows_);
+    cardsHost_ = new QWidget(rows_);
+    cardsLayout_ = new QVBoxLayout(cardsHost_);
+    cardsLayout_->setContentsMargins(0, 0, 0, 0);
+    cardsLayout_->setSpacing(8);
+    rowsLayout_->addWidget(cardsHost_);
+    moreLoader_ = new BusySpinner(24, QColor(0x15, 0x65, 0xC0), rows_);
+    moreLoader_->setObjectName(QStringLiteral("moreLoader"));
+    rowsLayout_->addWidget(moreLoader_, 0, Qt::AlignHCenter);
     column->addWidget(rows_);
     column->addStretch(1);
     scroll_->setWidget(content_);
@@ -205,7 +222,8 @@ void DashboardView::rebuildBody(const AdminSubscriptionDashboardState &state) {
     refresher_->setVisible(!onlyLoader);
 
     // Only the parts whose data changed are built again: a new page of rows leaves the figures be.
-    const auto *last = rendered_ ? &*rendered_ : nullptr;
+    const auto before = std::move(rendered_);  // kept until the parts are rebuilt
+    const auto *last = before.get();
     const bool topChanged = !last || last->stats != state.stats || last->pendingInvoices != state.pendingInvoices ||
                             last->isSubmitting != state.isSubmitting || renderedColumns_ != columns_;
     const bool chipsChanged = !last || last->statusFilter != state.statusFilter || last->tierFilter != state.tierFilter;
@@ -217,9 +235,9 @@ void DashboardView::rebuildBody(const AdminSubscriptionDashboardState &state) {
     showAdded(top_);
     listTitle_->setText(d::t("all_title", {{QStringLiteral("count"), planCount(state.total)}}));
     if (chipsChanged) rebuildChips(state);
-    if (rowsChanged) rebuildRows(state);
+    if (rowsChanged) rebuildRows(state, last);
     showAdded(chips_);
-    showAdded(rows_);
+    showAdded(cardsHost_);
 }
 
 void DashboardView::rebuildTop(const AdminSubscriptionDashboardState &state) {
@@ -293,32 +311,27 @@ void DashboardView::rebuildChips(const AdminSubscriptionDashboardState &state) {
                                     state.tierFilter.value_or(QString()), true));
 }
 
-void DashboardView::rebuildRows(const AdminSubscriptionDashboardState &state) {
-    namespace d = dashboard_page_detail;
-    clearLayout(rowsLayout_);
-    if (state.isLoading) {
-        auto *spinner = new BusySpinner(28, QColor(0x15, 0x65, 0xC0), rows_);
-        spinner->setObjectName(QStringLiteral("rowsLoader"));
-        rowsLayout_->addWidget(spinner, 0, Qt::AlignHCenter);
-    } else if (state.rows.isEmpty()) {
-        auto *empty = mutedLabel(d::t("no_match"), rows_);
-        empty->setObjectName(QStringLiteral("noSubscriptions"));
-        empty->setAlignment(Qt::AlignCenter);
-        rowsLayout_->addWidget(empty);
-    } else {
-        for (const auto &row : state.rows) {
-            auto *card = subscriptionRowCard(row, rows_);
-            const QString storeId = row.storeId;
-            const QString storeName = row.name;
-            connect(card, &ClickableCard::clicked, this, [this, storeId, storeName] { openDetail(storeId, storeName); });
-            rowsLayout_->addWidget(card);
-        }
+void DashboardView::rebuildRows(const AdminSubscriptionDashboardState &state, const AdminSubscriptionDashboardState *last) {
+    rowsLoader_->setVisible(state.isLoading);
+    emptyRows_->setVisible(!state.isLoading && state.rows.isEmpty());
+    cardsHost_->setVisible(!state.isLoading);
+    moreLoader_->setVisible(state.isLoadingMore);
+    // A page that joins the list adds its cards; the cards already shown stay as they are.
+    const bool extends = last && last->rows.size() == cardCount_ && cardCount_ <= state.rows.size() &&
+                         std::equal(last->rows.begin(), last->rows.end(), state.rows.begin());
+    if (!extends) {
+        clearLayout(cardsLayout_);
+        cardCount_ = 0;
     }
-    if (state.isLoadingMore) {
-        auto *spinner = new BusySpinner(24, QColor(0x15, 0x65, 0xC0), rows_);
-        spinner->setObjectName(QStringLiteral("moreLoader"));
-        rowsLayout_->addWidget(spinner, 0, Qt::AlignHCenter);
+    for (qsizetype i = cardCount_; i < state.rows.size(); ++i) {
+        const auto &row = state.rows.at(i);
+        auto *card = subscriptionRowCard(row, cardsHost_);
+        const QString storeId = row.storeId;
+        const QString storeName = row.name;
+        connect(card, &ClickableCard::clicked, this, [this, storeId, storeName] { openDetail(storeId, storeName); });
+        cardsLayout_->addWidget(card);
     }
+    cardCount_ = state.rows.size();
 }
 
 void DashboardView::openEditor() {

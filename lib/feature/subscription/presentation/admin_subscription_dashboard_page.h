@@ -48,7 +48,7 @@ private:
     void rebuildBody(const AdminSubscriptionDashboardState &state);
     void rebuildTop(const AdminSubscriptionDashboardState &state);
     void rebuildChips(const AdminSubscriptionDashboardState &state);
-    void rebuildRows(const AdminSubscriptionDashboardState &state);
+    void rebuildRows(const AdminSubscriptionDashboardState &state, const AdminSubscriptionDashboardState *last);
     void onSearch(const QString &text);
     void maybeLoadMore();
     void openDetail(const QString &storeId, const QString &storeName);
@@ -70,6 +70,12 @@ private:
     QVBoxLayout *chipsLayout_ = nullptr;
     QWidget *rows_ = nullptr;
     QVBoxLayout *rowsLayout_ = nullptr;
+    QWidget *rowsLoader_ = nullptr;
+    QLabel *emptyRows_ = nullptr;
+    QWidget *cardsHost_ = nullptr;
+    QVBoxLayout *cardsLayout_ = nullptr;
+    QWidget *moreLoader_ = nullptr;
+    qsizetype cardCount_ = 0;
     QWidget *fullLoader_ = nullptr;
     QWidget *content_ = nullptr;
     QTimer *searchTimer_ = nullptr;
