@@ -27,6 +27,7 @@
 #include "routes/product_upload_routes.h"
 #include "routes/promotion_routes.h"
 #include "routes/store_routes.h"
+#include "routes/store_plan_routes.h"
 #include "routes/review_routes.h"
 #include "routes/role_routes.h"
 #include "routes/staff_routes.h"
@@ -176,6 +177,7 @@ bool MarketplaceServer::start(QString *error) {
     addTelegramRoutes(*router_, *backend_);
     addWalletRoutes(*router_, *backend_);
     addDeliveryConfigRoutes(*router_, *backend_);
+    addStorePlanRoutes(*router_, *backend_);
     if (options_.testRoutes) {
         addProductPhotoTestRoutes(*router_, *backend_);
         addUploadTestRoutes(*router_, *backend_);

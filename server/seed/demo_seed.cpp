@@ -15,6 +15,8 @@
 #include "seed/pos_seed.h"
 #include "seed/promotion_seed.h"
 #include "seed/store_seed.h"
+#include "seed/store_directory_seed.h"
+#include "seed/store_plan_seed.h"
 #include "seed/review_seed.h"
 #include "seed/location_seed.h"
 #include "seed/unit_seed.h"
@@ -151,10 +153,12 @@ void seedDemoData(DocumentStore &documents, Accounts &accounts, int posProductCo
     seedReviews(documents);
     seedOrderDemoData(documents);
     seedPromotions(documents);
+    seedDirectoryStores(accounts, 45);
     seedStoreProfiles(documents);
     seedListingQueue(documents);
     seedCoins(documents);
     seedWallets(documents);
+    seedStorePlans(documents);
 }
 
 } // namespace standin::seed

@@ -1,6 +1,7 @@
 #include "feature/subscription/subscription_module.h"
 
 #include "core/di/module_rules.h"
+#include "feature/subscription/data/repositories/admin_subscription_repository_impl.h"
 #include "feature/subscription/subscription_placeholders.h"
 
 namespace subscription {

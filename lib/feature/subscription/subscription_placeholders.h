@@ -1,6 +1,6 @@
 #pragma once
 
-// Placeholder until the subscription feature lands.
+// Placeholder until the seller's plan page lands.
 
 #include "core/di/placeholder_repository.h"
 
@@ -10,6 +10,5 @@
 namespace subscription {
 
 ORVANE_PLACEHOLDER_REPOSITORY(SubscriptionRepository)
-ORVANE_PLACEHOLDER_REPOSITORY(AdminSubscriptionRepository)
 
 } // namespace subscription

@@ -1,0 +1,207 @@
+#include "feature/subscription/data/models/admin_subscription_models.h"
+
+#include "core/errors/app_exception.h"
+#include "core/utils/date_helpers.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <limits>
+
+namespace subscription {
+
+namespace admin_subscription_models_detail {
+
+const Json &emptyObject() {
+    static const Json empty = Json::object();
+    return empty;
+}
+
+const Json &valueAt(const Json &object, const char *key) {
+    static const Json null;
+    const auto it = object.find(key);
+    return it == object.end() ? null : *it;
+}
+
+QString textAt(const Json &object, const char *key, const QString &fallback) {
+    const Json &value = valueAt(object, key);
+    if (value.is_null()) return fallback;
+    if (!value.is_string()) throw JsonReadError(QStringLiteral("\"%1\" must be a text").arg(QLatin1String(key)));
+    return json::qstr(value.get<std::string>());
+}
+
+std::optional<QString> optTextAt(const Json &object, const char *key) {
+    if (valueAt(object, key).is_null()) return std::nullopt;
+    return textAt(object, key, {});
+}
+
+bool flagAt(const Json &object, const char *key, bool fallback) {
+    const Json &value = valueAt(object, key);
+    if (value.is_null()) return fallback;
+    if (!value.is_boolean()) throw JsonReadError(QStringLiteral("\"%1\" must be true or false").arg(QLatin1String(key)));
+    return value.get<bool>();
+}
+
+std::optional<bool> optFlagAt(const Json &object, const char *key) {
+    if (valueAt(object, key).is_null()) return std::nullopt;
+    return flagAt(object, key, false);
+}
+
+std::optional<QDateTime> dateAt(const Json &object, const char *key) {
+    const QString text = textAt(object, key, {});
+    if (text.isEmpty()) return std::nullopt;
+    return parseApiDateTime(Json(json::str(text)));
+}
+
+template <class T>
+QList<T> recordsAt(const Json &object, const char *key, T (*read)(const Json &)) {
+    QList<T> out;
+    const Json &list = valueAt(object, key);
+    if (!list.is_array()) return out;
+    for (const auto &element : list) out.append(read(plan_values::asObject(element)));
+    return out;
+}
+
+} // namespace admin_subscription_models_detail
+
+namespace plan_values {
+
+int toInt(const Json &value) { return toIntOrNull(value).value_or(0); }
+
+double toDouble(const Json &value) { return value.is_number() ? value.get<double>() : 0.0; }
+
+std::optional<int> toIntOrNull(const Json &value) {
+    if (value.is_number_integer()) {
+        const auto wide = value.is_number_unsigned() ? qint64(std::min<quint64>(value.get<quint64>(), quint64(INT_MAX)))
+                                                     : value.get<qint64>();
+        return int(std::clamp<qint64>(wide, INT_MIN, INT_MAX));
+    }
+    if (value.is_number_float()) {
+        const double d = std::trunc(value.get<double>());
+        if (!std::isfinite(d)) return std::nullopt;
+        return int(std::clamp(d, double(INT_MIN), double(INT_MAX)));
+    }
+    return std::nullopt;
+}
+
+const Json &asObject(const Json &value) {
+    return value.is_object() ? value : admin_subscription_models_detail::emptyObject();
+}
+
+} // namespace plan_values
+
+PlanLimits planLimitsFromJson(const Json &json) {
+    namespace d = admin_subscription_models_detail;
+    PlanLimits limits;
+    limits.productLimit = plan_values::toIntOrNull(d::valueAt(json, "product_limit"));
+    limits.followerNotificationsPerMonth = plan_values::toIntOrNull(d::valueAt(json, "follower_notifications_per_month"));
+    limits.bannerLimit = plan_values::toInt(d::valueAt(json, "banner_limit"));
+    limits.analytics = d::textAt(json, "analytics", QStringLiteral("basic"));
+    limits.analyticsExport = d::flagAt(json, "analytics_export", false);
+    limits.support = d::textAt(json, "support", QStringLiteral("email"));
+    limits.featuredStore = d::flagAt(json, "featured_store", false);
+    return limits;
+}
+
+AdminPlanConfig adminPlanConfigFromJson(const Json &json) {
+    namespace d = admin_subscription_models_detail;
+    AdminPlanConfig plan;
+    plan.id = d::textAt(json, "_id", {});
+    plan.tier = d::textAt(json, "tier", {});
+    plan.name = d::textAt(json, "name", {});
+    plan.nameKm = d::textAt(json, "name_km", {});
+    plan.tagline = d::textAt(json, "tagline", {});
+    plan.monthlyPrice = plan_values::toDouble(d::valueAt(json, "monthly_price"));
+    plan.yearlyPrice = plan_values::toDouble(d::valueAt(json, "yearly_price"));
+    plan.limits = planLimitsFromJson(plan_values::asObject(d::valueAt(json, "limits")));
+    const Json &highlights = d::valueAt(json, "highlights");
+    if (highlights.is_array())
+        for (const auto &line : highlights)
+            plan.highlights << (line.is_string() ? json::qstr(line.get<std::string>()) : json::qstr(line.dump()));
+    plan.sortOrder = plan_values::toInt(d::valueAt(json, "sort_order"));
+    plan.isActive = d::flagAt(json, "is_active", true);
+    plan.isSystem = d::flagAt(json, "is_system", false);
+    plan.subscriberCount = plan_values::toInt(d::valueAt(json, "subscriber_count"));
+    return plan;
+}
+
+AdminPendingInvoice adminPendingInvoiceFromJson(const Json &json) {
+    namespace d = admin_subscription_models_detail;
+    AdminPendingInvoice invoice;
+    invoice.id = d::textAt(json, "_id", {});
+    invoice.storeId = d::optTextAt(json, "store_id");
+    invoice.storeName = d::textAt(plan_values::asObject(d::valueAt(json, "store")), "name", QStringLiteral("—"));
+    invoice.tier = d::textAt(json, "tier", {});
+    invoice.interval = d::textAt(json, "interval", QStringLiteral("month"));
+    invoice.amount = plan_values::toDouble(d::valueAt(json, "amount"));
+    invoice.reference = d::textAt(json, "reference", {});
+    invoice.paymentMethod = d::textAt(json, "payment_method", QStringLiteral("bank_transfer"));
+    invoice.createdAt = d::dateAt(json, "created_at");
+    return invoice;
+}
+
+AdminSubscriptionRow adminSubscriptionRowFromJson(const Json &json) {
+    namespace d = admin_subscription_models_detail;
+    AdminSubscriptionRow row;
+    const Json &owner = plan_values::asObject(d::valueAt(json, "owner"));
+    row.storeId = d::textAt(json, "store_id", {});
+    row.name = d::textAt(json, "name", {});
+    row.code = d::textAt(json, "code", {});
+    row.logo = d::optTextAt(json, "logo");
+    row.ownerName = d::textAt(owner, "name", {});
+    row.ownerEmail = d::optTextAt(owner, "email");
+    row.ownerPhone = d::optTextAt(owner, "phone");
+    row.tier = d::textAt(json, "tier", QStringLiteral("basic"));
+    row.tierName = d::textAt(json, "tier_name", {});
+    row.effectiveTier = d::optTextAt(json, "effective_tier");
+    row.status = d::textAt(json, "status", QStringLiteral("active"));
+    row.currentPeriodEnd = d::dateAt(json, "current_period_end");
+    row.autoRenew = d::optFlagAt(json, "auto_renew");
+    row.suspended = d::optFlagAt(json, "suspended");
+    row.monthlyPrice = plan_values::toDouble(d::valueAt(json, "monthly_price"));
+    return row;
+}
+
+AdminSubscriptionPage adminSubscriptionPageFromJson(const Json &json) {
+    namespace d = admin_subscription_models_detail;
+    AdminSubscriptionPage page;
+    page.rows = d::recordsAt(json, "rows", &adminSubscriptionRowFromJson);
+    page.page = plan_values::toInt(d::valueAt(json, "page"));
+    page.limit = plan_values::toInt(d::valueAt(json, "limit"));
+    page.total = plan_values::toInt(d::valueAt(json, "total"));
+    return page;
+}
+
+UpcomingExpiry upcomingExpiryFromJson(const Json &json) {
+    namespace d = admin_subscription_models_detail;
+    UpcomingExpiry expiry;
+    expiry.storeId = d::optTextAt(json, "store_id");
+    expiry.name = d::optTextAt(json, "name");
+    expiry.tier = d::textAt(json, "tier", QStringLiteral("basic"));
+    expiry.currentPeriodEnd = d::dateAt(json, "current_period_end");
+    return expiry;
+}
+
+SubscriptionStats subscriptionStatsFromJson(const Json &json) {
+    namespace d = admin_subscription_models_detail;
+    SubscriptionStats stats;
+    stats.mrr = plan_values::toDouble(d::valueAt(json, "mrr"));
+    stats.revenueThisMonth = plan_values::toDouble(d::valueAt(json, "revenue_this_month"));
+    stats.revenueTotal = plan_values::toDouble(d::valueAt(json, "revenue_total"));
+    stats.activePaid = plan_values::toInt(d::valueAt(json, "active_paid"));
+    stats.pendingInvoices = plan_values::toInt(d::valueAt(json, "pending_invoices"));
+    stats.pastDue = plan_values::toInt(d::valueAt(json, "past_due"));
+    stats.suspended = plan_values::toInt(d::valueAt(json, "suspended"));
+    stats.expiring7d = plan_values::toInt(d::valueAt(json, "expiring_7d"));
+    stats.expiring30d = plan_values::toInt(d::valueAt(json, "expiring_30d"));
+    const Json &tiers = plan_values::asObject(d::valueAt(json, "tier_distribution"));
+    stats.basicCount = plan_values::toInt(d::valueAt(tiers, "basic"));
+    stats.proCount = plan_values::toInt(d::valueAt(tiers, "pro"));
+    stats.premiumCount = plan_values::toInt(d::valueAt(tiers, "premium"));
+    stats.upcomingExpiries = d::recordsAt(json, "upcoming_expiries", &upcomingExpiryFromJson);
+    return stats;
+}
+
+} // namespace subscription

@@ -1,0 +1,30 @@
+#pragma once
+
+// The JSON readers of the plan administration records. Text and boolean keys must hold their kind
+// (or be absent or null); numbers count only as JSON numbers.
+
+#include "core/utils/json.h"
+#include "feature/subscription/domain/entities/admin_subscription_entities.h"
+
+namespace subscription {
+
+namespace plan_values {
+// A JSON number cut toward zero; anything else gives 0.
+int toInt(const Json &value);
+// A JSON number; anything else gives 0.
+double toDouble(const Json &value);
+// A JSON number cut toward zero; anything else gives none.
+std::optional<int> toIntOrNull(const Json &value);
+// The value itself when it is an object, else an empty object.
+const Json &asObject(const Json &value);
+} // namespace plan_values
+
+PlanLimits planLimitsFromJson(const Json &json);
+AdminPlanConfig adminPlanConfigFromJson(const Json &json);
+AdminPendingInvoice adminPendingInvoiceFromJson(const Json &json);
+AdminSubscriptionRow adminSubscriptionRowFromJson(const Json &json);
+AdminSubscriptionPage adminSubscriptionPageFromJson(const Json &json);
+UpcomingExpiry upcomingExpiryFromJson(const Json &json);
+SubscriptionStats subscriptionStatsFromJson(const Json &json);
+
+} // namespace subscription

@@ -1,0 +1,134 @@
+#include "feature/subscription/data/repositories/admin_subscription_repository_impl.h"
+
+#include "core/errors/app_exception.h"
+#include "core/network/api_client.h"
+#include "core/utils/json_value.h"
+#include "feature/subscription/data/models/admin_subscription_models.h"
+
+#include <nlohmann/json.hpp>
+
+#include <stdexcept>
+
+namespace subscription {
+
+namespace admin_subscription_repository_detail {
+
+const QString kBase = QStringLiteral("super-admin/store-plans");
+
+QString planPath(const QString &id) { return kBase + QStringLiteral("/plans/") + ApiClient::pathSegment(id); }
+QString invoicePath(const QString &id, const char *action) {
+    return kBase + QStringLiteral("/invoices/") + ApiClient::pathSegment(id) + QLatin1Char('/') + QLatin1String(action);
+}
+
+template <class T>
+QList<T> listOf(const Json &data, T (*read)(const Json &)) {
+    if (!data.is_array()) throw JsonReadError(QStringLiteral("the answer must be a list"));
+    QList<T> out;
+    for (const auto &element : data) out.append(read(plan_values::asObject(element)));
+    return out;
+}
+
+template <class T>
+const T &required(const ApiResponse<T> &response) {
+    // Not an AppException: the holders show their generic text for it.
+    if (!response.data) throw std::runtime_error("The answer carried no data");
+    return *response.data;
+}
+
+} // namespace admin_subscription_repository_detail
+
+AdminSubscriptionRepositoryImpl::AdminSubscriptionRepositoryImpl(std::shared_ptr<ApiClient> api) : api_(std::move(api)) {}
+
+QCoro::Task<QList<AdminPlanConfig>> AdminSubscriptionRepositoryImpl::listPlans() {
+    namespace d = admin_subscription_repository_detail;
+    auto call = api_->get(d::kBase + QStringLiteral("/plans"));
+    const auto raw = co_await std::move(call);
+    const auto response = ApiClient::convert<QList<AdminPlanConfig>>(
+        raw, [](const Json &data) { return d::listOf(data, &adminPlanConfigFromJson); });
+    co_return response.data.value_or(QList<AdminPlanConfig>{});
+}
+
+QCoro::Task<> AdminSubscriptionRepositoryImpl::createPlan(JsonValue body) {
+    namespace d = admin_subscription_repository_detail;
+    auto call = api_->post(d::kBase + QStringLiteral("/plans"), {.data = body});
+    co_await std::move(call);
+}
+
+QCoro::Task<> AdminSubscriptionRepositoryImpl::updatePlan(QString id, JsonValue body) {
+    namespace d = admin_subscription_repository_detail;
+    const QString path = d::planPath(id);
+    auto call = api_->put(path, {.data = body});
+    co_await std::move(call);
+}
+
+QCoro::Task<> AdminSubscriptionRepositoryImpl::deletePlan(QString id) {
+    namespace d = admin_subscription_repository_detail;
+    const QString path = d::planPath(id);
+    auto call = api_->del(path);
+    co_await std::move(call);
+}
+
+QCoro::Task<QList<AdminPendingInvoice>> AdminSubscriptionRepositoryImpl::listPendingInvoices() {
+    namespace d = admin_subscription_repository_detail;
+    auto call = api_->get(d::kBase + QStringLiteral("/invoices"),
+                          {.query = {{QStringLiteral("page"), QStringLiteral("1")}, {QStringLiteral("limit"), QStringLiteral("50")}}});
+    const auto raw = co_await std::move(call);
+    const auto response = ApiClient::convert<QList<AdminPendingInvoice>>(
+        raw, [](const Json &data) { return d::listOf(data, &adminPendingInvoiceFromJson); });
+    co_return response.data.value_or(QList<AdminPendingInvoice>{});
+}
+
+QCoro::Task<> AdminSubscriptionRepositoryImpl::confirmInvoice(QString id) {
+    namespace d = admin_subscription_repository_detail;
+    const QString path = d::invoicePath(id, "confirm");
+    auto call = api_->post(path);
+    co_await std::move(call);
+}
+
+QCoro::Task<> AdminSubscriptionRepositoryImpl::rejectInvoice(QString id, QString reason) {
+    namespace d = admin_subscription_repository_detail;
+    const QString path = d::invoicePath(id, "reject");
+    auto call = api_->post(path, {.data = JsonValue(Json{{"reason", json::str(reason)}})});
+    co_await std::move(call);
+}
+
+QCoro::Task<AdminSubscriptionPage> AdminSubscriptionRepositoryImpl::listSubscriptions(int page, std::optional<QString> status,
+                                                                                      std::optional<QString> tier,
+                                                                                      QString search) {
+    namespace d = admin_subscription_repository_detail;
+    QueryParams query{{QStringLiteral("page"), QString::number(page)},
+                      {QStringLiteral("limit"), QString::number(subscriptionPageSize)}};
+    if (status) query.append({QStringLiteral("status"), *status});
+    if (tier) query.append({QStringLiteral("tier"), *tier});
+    if (!search.isEmpty()) query.append({QStringLiteral("search"), search});
+    auto call = api_->get(d::kBase + QStringLiteral("/subscriptions"), {.query = query});
+    const auto raw = co_await std::move(call);
+    const auto response = ApiClient::convert<AdminSubscriptionPage>(
+        raw, [](const Json &data) { return adminSubscriptionPageFromJson(plan_values::asObject(data)); });
+    co_return d::required(response);
+}
+
+QCoro::Task<SubscriptionStats> AdminSubscriptionRepositoryImpl::getStats() {
+    namespace d = admin_subscription_repository_detail;
+    auto call = api_->get(d::kBase + QStringLiteral("/stats"));
+    const auto raw = co_await std::move(call);
+    const auto response = ApiClient::convert<SubscriptionStats>(
+        raw, [](const Json &data) { return subscriptionStatsFromJson(plan_values::asObject(data)); });
+    co_return d::required(response);
+}
+
+QCoro::Task<int> AdminSubscriptionRepositoryImpl::broadcast(QString tier, QString title, QString message) {
+    namespace d = admin_subscription_repository_detail;
+    const Json body{{"tier", json::str(tier)}, {"title", json::str(title)}, {"message", json::str(message)}};
+    auto call = api_->post(d::kBase + QStringLiteral("/broadcast"), {.data = JsonValue(body)});
+    const auto raw = co_await std::move(call);
+    const auto response = ApiClient::convert<int>(raw, [](const Json &data) {
+        const auto it = plan_values::asObject(data).find("sent");
+        if (it == plan_values::asObject(data).end() || it->is_null()) return 0;
+        if (!it->is_number()) throw JsonReadError(QStringLiteral("\"sent\" must be a number"));
+        return plan_values::toInt(*it);
+    });
+    co_return response.data.value_or(0);
+}
+
+} // namespace subscription

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "feature/subscription/domain/repositories/admin_subscription_repository.h"
+
+#include <memory>
+
+class ApiClient;
+
+namespace subscription {
+
+class AdminSubscriptionRepositoryImpl final : public AdminSubscriptionRepository {
+public:
+    explicit AdminSubscriptionRepositoryImpl(std::shared_ptr<ApiClient> api);
+
+    QCoro::Task<QList<AdminPlanConfig>> listPlans() override;
+    QCoro::Task<> createPlan(JsonValue body) override;
+    QCoro::Task<> updatePlan(QString id, JsonValue body) override;
+    QCoro::Task<> deletePlan(QString id) override;
+    QCoro::Task<QList<AdminPendingInvoice>> listPendingInvoices() override;
+    QCoro::Task<> confirmInvoice(QString id) override;
+    QCoro::Task<> rejectInvoice(QString id, QString reason) override;
+    QCoro::Task<AdminSubscriptionPage> listSubscriptions(int page, std::optional<QString> status,
+                                                         std::optional<QString> tier, QString search) override;
+    QCoro::Task<SubscriptionStats> getStats() override;
+    QCoro::Task<int> broadcast(QString tier, QString title, QString message) override;
+
+private:
+    std::shared_ptr<ApiClient> api_;
+};
+
+} // namespace subscription

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "feature/subscription/domain/entities/admin_subscription_entities.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+class JsonValue;
+
+namespace subscription {
+
+// The platform administrators' store-plan API under "super-admin/store-plans/". Nothing is
+// caught or cached here.
+class AdminSubscriptionRepository {
+public:
+    static constexpr int subscriptionPageSize = 20;
+
+    virtual ~AdminSubscriptionRepository() = default;
+
+    virtual QCoro::Task<QList<AdminPlanConfig>> listPlans() = 0;
+    virtual QCoro::Task<> createPlan(JsonValue body) = 0;
+    virtual QCoro::Task<> updatePlan(QString id, JsonValue body) = 0;
+    virtual QCoro::Task<> deletePlan(QString id) = 0;
+    virtual QCoro::Task<QList<AdminPendingInvoice>> listPendingInvoices() = 0;
+    virtual QCoro::Task<> confirmInvoice(QString id) = 0;
+    virtual QCoro::Task<> rejectInvoice(QString id, QString reason) = 0;
+    virtual QCoro::Task<AdminSubscriptionPage> listSubscriptions(int page, std::optional<QString> status,
+                                                                 std::optional<QString> tier, QString search) = 0;
+    virtual QCoro::Task<SubscriptionStats> getStats() = 0;
+    // The number of sellers the announcement reached.
+    virtual QCoro::Task<int> broadcast(QString tier, QString title, QString message) = 0;
+};
+
+} // namespace subscription

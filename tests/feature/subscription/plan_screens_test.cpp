@@ -1,0 +1,296 @@
+#include "feature/product/product_screens_fixture.h"
+#include "feature/subscription/data/repositories/admin_subscription_repository_impl.h"
+#include "feature/subscription/presentation/admin_plan_editor_cubit.h"
+#include "feature/subscription/presentation/admin_plan_editor_page.h"
+#include "feature/subscription/presentation/admin_subscription_dashboard_cubit.h"
+#include "feature/subscription/presentation/admin_subscription_dashboard_page.h"
+#include "feature/subscription/presentation/broadcast_sheet.h"
+#include "feature/subscription/presentation/plan_form_page.h"
+#include "feature/subscription/subscription_placeholder_pages.h"
+#include "support/screen_pages.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace plan_screens_test {
+
+using namespace subscription;
+using testing_support::waitUntil;
+
+struct PlanScreens : product_testing::ProductScreens {
+    void SetUp() override {
+        ProductScreens::SetUp();
+        signIn(testing_support::demo::admin(), std::nullopt);
+    }
+
+    void signIn(const testing_support::demo::Account &account, std::optional<QString> storeId) {
+        stopScreens();
+        auth::AuthRepositoryImpl authRepo(api);
+        testing_support::await(session->setAuth(testing_support::await(authRepo.login({account.identifier, account.password, storeId}))));
+        startScreens();
+        sl.registerSingleton<AdminSubscriptionRepository>(std::static_pointer_cast<AdminSubscriptionRepository>(
+            std::make_shared<AdminSubscriptionRepositoryImpl>(api)));
+    }
+
+    DashboardView *openDashboard(QSize size = QSize(1440, 900), bool waitLoaded = true) {
+        host->resize(size);
+        auto *page = static_cast<AdminSubscriptionDashboardPage *>(navigator->push(PageRoute{
+            {QStringLiteral("/subscriptions-admin"), {}}, [](QWidget *parent) { return new AdminSubscriptionDashboardPage(parent); }}));
+        if (waitLoaded) {
+            EXPECT_TRUE(waitUntil([page] {
+                const auto &state = page->view()->cubit()->state();
+                return state.stats.has_value() && !state.isLoading && !state.isLoadingMore;
+            }));
+            // Let the rows' layout settle (a further page may have been asked for on the way).
+            waitUntil([] { return false; }, std::chrono::milliseconds(100));
+        }
+        QCoreApplication::processEvents();
+        return page->view();
+    }
+
+    template <class W = QLabel>
+    W *named(QWidget *root, const QString &name) {
+        QCoreApplication::processEvents();  // widgets added to a shown layout show on the next turn
+        for (auto *widget : root->findChildren<W *>(name))
+            if (widget->isVisibleTo(root)) return widget;
+        return nullptr;
+    }
+
+    QList<QWidget *> visibleNamed(QWidget *root, const QString &name) {
+        QCoreApplication::processEvents();
+        QList<QWidget *> out;
+        for (auto *widget : root->findChildren<QWidget *>(name))
+            if (widget->isVisibleTo(root)) out << widget;
+        return out;
+    }
+
+    QByteArray lastBody(const QString &pathEnd) {
+        QByteArray body;
+        for (const auto &request : standin.requests())
+            if (request.method == QLatin1String("POST") && request.path.endsWith(pathEnd)) body = request.body;
+        return body;
+    }
+
+    QStringList messages() { return testing_support::shownMessages(host); }
+
+    int count(const QString &method, const QString &part) {
+        int n = 0;
+        for (const auto &request : standin.requests())
+            if (request.method == method && request.path.contains(part)) ++n;
+        return n;
+    }
+};
+
+TEST_F(PlanScreens, DashboardShowsFiguresInvoicesAndConfirmsOne) {
+    auto *view = openDashboard();
+    ASSERT_TRUE(named(view, QStringLiteral("metricMrrValue")));
+    EXPECT_TRUE(named(view, QStringLiteral("metricMrrValue"))->text().startsWith(QLatin1Char('$')));
+    EXPECT_EQ(named(view, QStringLiteral("pendingTitle"))->text(), QStringLiteral("Pending payments (3)"));
+    EXPECT_EQ(named(view, QStringLiteral("allSubscriptionsTitle"))->text(), QStringLiteral("All subscriptions (45)"));
+    EXPECT_EQ(visibleNamed(view, QStringLiteral("subscriptionRow")).size(), view->cubit()->state().rows.size());
+    EXPECT_GE(view->cubit()->state().rows.size(), 20);
+    EXPECT_TRUE(named<QPushButton>(view, QStringLiteral("statusChips_all"))->isChecked());
+
+    // A further page joins the list: the cards on show stay, the new ones follow them.
+    QPointer<QWidget> firstCard = named<QWidget>(view, QStringLiteral("subscriptionRow"));
+    while (view->cubit()->state().hasMore()) testing_support::await(view->cubit()->loadMore());
+    EXPECT_EQ(visibleNamed(view, QStringLiteral("subscriptionRow")).size(), 45);
+    EXPECT_FALSE(firstCard.isNull());
+    EXPECT_FALSE(named<QWidget>(view, QStringLiteral("moreLoader")));
+
+    named<QPushButton>(view, QStringLiteral("confirmInvoice"))->click();
+    ASSERT_TRUE(waitUntil([&] { return messages().contains(QStringLiteral("Payment confirmed — plan activated")); }));
+    EXPECT_EQ(view->cubit()->state().pendingInvoices.size(), 2);
+    EXPECT_EQ(named(view, QStringLiteral("pendingTitle"))->text(), QStringLiteral("Pending payments (2)"));
+
+    named<QPushButton>(view, QStringLiteral("rejectInvoice"))->click();
+    auto *dialog = openSheetNamed(QStringLiteral("RejectPaymentDialog"));
+    ASSERT_TRUE(dialog);
+    dialog->content()->findChild<QLineEdit *>(QStringLiteral("rejectReason"))->setText(QStringLiteral("  No transfer  "));
+    dialog->content()->findChild<QPushButton *>(QStringLiteral("rejectConfirm"))->click();
+    ASSERT_TRUE(waitUntil([&] { return messages().contains(QStringLiteral("Payment rejected")); }));
+    EXPECT_EQ(view->cubit()->state().pendingInvoices.size(), 1);
+    EXPECT_EQ(Json::parse(lastBody(QStringLiteral("/reject")).toStdString()).dump(), R"({"reason":"No transfer"})");
+}
+
+TEST_F(PlanScreens, FiltersAndSearchReloadTheList) {
+    auto *view = openDashboard();
+    named<QPushButton>(view, QStringLiteral("tierChips_premium"))->click();
+    ASSERT_TRUE(waitUntil([&] { return view->cubit()->state().tierFilter == QStringLiteral("premium") && !view->cubit()->state().isLoading; }));
+    for (const auto &row : view->cubit()->state().rows) EXPECT_EQ(row.tier, QStringLiteral("premium"));
+    EXPECT_TRUE(named<QPushButton>(view, QStringLiteral("tierChips_premium"))->isChecked());
+
+    standin.clearRequests();
+    QTest::keyClicks(view->searchField(), QStringLiteral("zzz-none"));
+    ASSERT_TRUE(waitUntil([&] { return view->cubit()->state().search == QStringLiteral("zzz-none") && !view->cubit()->state().isLoading; }));
+    EXPECT_EQ(count(QStringLiteral("GET"), QStringLiteral("subscriptions")), 1) << "one search after the typing stops";
+    EXPECT_TRUE(named(view, QStringLiteral("noSubscriptions")));
+    EXPECT_EQ(named(view, QStringLiteral("allSubscriptionsTitle"))->text(), QStringLiteral("All subscriptions (0)"));
+}
+
+TEST_F(PlanScreens, FirstLoadFailingShowsTheEmptyListAndOneMessage) {
+    signIn(testing_support::demo::seller(), testing_support::demo::storePhnomPenhId());
+    auto *view = openDashboard(QSize(1440, 900), false);
+    ASSERT_TRUE(waitUntil([&] { return view->cubit()->state().error.has_value() && !view->cubit()->state().isLoading; }));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(named(view, QStringLiteral("metricMrrValue")));
+    EXPECT_FALSE(named<QWidget>(view, QStringLiteral("tierDistribution")));
+    EXPECT_EQ(named(view, QStringLiteral("allSubscriptionsTitle"))->text(), QStringLiteral("All subscriptions (0)"));
+    EXPECT_TRUE(named(view, QStringLiteral("noSubscriptions")));
+    EXPECT_TRUE(named<QWidget>(view, QStringLiteral("statusChips")));
+    EXPECT_TRUE(named<QWidget>(view, QStringLiteral("tierChips")));
+    EXPECT_EQ(messages().size(), 1);
+}
+
+TEST_F(PlanScreens, AnnouncementChecksItsInputAndCloses) {
+    auto *view = openDashboard();
+    view->announceButton()->click();
+    QPointer<ModalSheet> sheet = openSheetNamed(QStringLiteral("BroadcastSheet"));
+    ASSERT_TRUE(sheet);
+    auto *content = static_cast<BroadcastSheet *>(sheet->content());
+    standin.clearRequests();
+    content->titleField()->setText(QStringLiteral(" A "));
+    content->messageField()->setPlainText(QStringLiteral("Prices change next month"));
+    content->sendButton()->click();
+    EXPECT_TRUE(messages().contains(QStringLiteral("Enter a title and message")));
+    content->titleField()->setText(QStringLiteral("Prices"));
+    content->messageField()->setPlainText(QStringLiteral("   "));
+    content->sendButton()->click();
+    EXPECT_EQ(count(QStringLiteral("POST"), QStringLiteral("broadcast")), 0);
+
+    content->findChild<QPushButton *>(QStringLiteral("audience_premium"))->click();
+    content->messageField()->setPlainText(QStringLiteral("  Prices change next month "));
+    content->sendButton()->click();
+    EXPECT_TRUE(content->isSending());
+    const int premium = view->cubit()->state().stats->premiumCount;
+    ASSERT_TRUE(waitUntil([&] { return messages().contains(QStringLiteral("Announcement sent to %1 seller(s)").arg(premium)); }));
+    ASSERT_TRUE(waitUntil([&] { return sheet.isNull() || sheet->isClosing(); }));
+    const auto sent = Json::parse(lastBody(QStringLiteral("broadcast")).toStdString());
+    EXPECT_EQ(sent.dump(), R"({"tier":"premium","title":"Prices","message":"Prices change next month"})");
+}
+
+TEST_F(PlanScreens, ARowOpensItsStoreAndTheDashboardReloadsAfter) {
+    auto *view = openDashboard();
+    auto *row = named<QWidget>(view, QStringLiteral("subscriptionRow"));
+    ASSERT_TRUE(row);
+    const QString storeId = row->property("storeId").toString();
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(20, 20));
+    auto *detail = qobject_cast<AdminSubscriptionDetailPage *>(navigator->currentPage());
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(detail->storeId(), storeId);
+    standin.clearRequests();
+    ASSERT_TRUE(testing_support::popUntilGone(navigator));
+    ASSERT_TRUE(waitUntil([&] { return count(QStringLiteral("GET"), QStringLiteral("store-plans/stats")) == 1; }));
+}
+
+TEST_F(PlanScreens, PageRemovedWhileItsLoadIsHeld) {
+    standin.holdAnswers(QStringLiteral("store-plans/stats"));
+    auto *view = openDashboard(QSize(1440, 900), false);
+    ASSERT_TRUE(waitUntil([&] { return standin.heldAnswerCount() == 1; }));
+    QPointer<QWidget> page = view->parentWidget();
+    EXPECT_TRUE(named<QWidget>(view, QStringLiteral("dashboardLoader")));
+    ASSERT_TRUE(testing_support::popUntilGone(navigator));
+    EXPECT_TRUE(page.isNull());
+    standin.releaseHeldAnswers();
+    waitUntil([] { return false; }, std::chrono::milliseconds(200));
+}
+
+TEST_F(PlanScreens, TierFormRefusesBadInputAndSavesOnce) {
+    auto *view = openDashboard();
+    view->editorButton()->click();
+    auto *editor = qobject_cast<AdminPlanEditorPage *>(navigator->currentPage());
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(waitUntil([&] { return editor->cubit()->state().plans.size() == 4; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(visibleNamed(editor, QStringLiteral("deletePlan")).size(), 1) << "only the custom tier can be deleted";
+
+    editor->newTierButton()->click();
+    auto *form = qobject_cast<PlanFormPage *>(navigator->currentPage());
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->title(), QStringLiteral("New tier"));
+    form->field(QStringLiteral("tier"))->setText(QStringLiteral("Gold"));
+    form->field(QStringLiteral("monthly"))->clear();
+    form->saveButton()->click();
+    EXPECT_EQ(form->fieldError(QStringLiteral("name")), QStringLiteral("Required"));
+    EXPECT_EQ(form->fieldError(QStringLiteral("monthly")), QStringLiteral("Enter a price, e.g. 9.99"));
+    EXPECT_EQ(form->fieldError(QStringLiteral("tier")), QString());
+
+    form->field(QStringLiteral("name"))->setText(QStringLiteral("Gold"));
+    form->field(QStringLiteral("monthly"))->setText(QStringLiteral("19.5"));
+    form->productUnlimitedSwitch()->click();
+    EXPECT_FALSE(form->field(QStringLiteral("productLimit"))->isEnabled());
+    standin.clearRequests();
+    QPointer<PlanFormPage> formGuard = form;
+    form->saveButton()->click();
+    form->saveButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return formGuard.isNull(); }));
+    EXPECT_EQ(count(QStringLiteral("POST"), QStringLiteral("store-plans/plans")), 1);
+    EXPECT_TRUE(messages().contains(QStringLiteral("Plan created")));
+    ASSERT_EQ(editor->cubit()->state().plans.size(), 5);
+    EXPECT_FALSE(editor->cubit()->state().plans.last().limits.productLimit);
+}
+
+TEST_F(PlanScreens, DeletingATierWithSubscribersShowsTheRefusal) {
+    auto *view = openDashboard();
+    view->editorButton()->click();
+    auto *editor = qobject_cast<AdminPlanEditorPage *>(navigator->currentPage());
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(waitUntil([&] { return editor->cubit()->state().plans.size() == 4; }));
+    auto pro = editor->cubit()->state().plans[1];
+    editor->confirmDelete(pro);
+    auto *dialog = openSheetNamed(QStringLiteral("DeletePlanDialog"));
+    ASSERT_TRUE(dialog);
+    const QString expected = QStringLiteral("This tier has %1 subscriber(s) and cannot be deleted.").arg(pro.subscriberCount);
+    bool shown = false;
+    for (auto *label : dialog->content()->findChildren<QLabel *>()) shown = shown || label->text() == expected;
+    EXPECT_TRUE(shown);
+    dialog->content()->findChild<QPushButton *>(QStringLiteral("deletePlanConfirm"))->click();
+    ASSERT_TRUE(waitUntil([&] { return editor->cubit()->state().error.has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return !messages().filter(QStringLiteral("subscriber")).isEmpty(); }));
+    EXPECT_EQ(editor->cubit()->state().plans.size(), 4);
+    EXPECT_FALSE(messages().contains(QStringLiteral("Plan deleted")));
+}
+
+TEST_F(PlanScreens, Screenshots) {
+    for (const QString &language : {QStringLiteral("en"), QStringLiteral("km")}) {
+        useLanguage(language);
+        for (const QSize size : {QSize(1440, 900), QSize(560, 1000)}) {
+            const QString suffix = QStringLiteral("%1x%2_%3.png").arg(size.width()).arg(size.height()).arg(language);
+            auto *view = openDashboard(size);
+            screenshot(QStringLiteral("plan_dashboard_") + suffix);
+            if (size.width() == 1440) {
+                view->announceButton()->click();
+                auto *sheet = openSheetNamed(QStringLiteral("BroadcastSheet"));
+                ASSERT_TRUE(sheet);
+                sheet->finishAnimationForTesting();
+                screenshot(QStringLiteral("plan_announcement_") + suffix);
+                sheet->closeWith();
+                QCoreApplication::processEvents();
+                view->editorButton()->click();
+                auto *editor = qobject_cast<AdminPlanEditorPage *>(navigator->currentPage());
+                ASSERT_TRUE(editor);
+                ASSERT_TRUE(waitUntil([&] { return !editor->cubit()->state().plans.isEmpty(); }));
+                QCoreApplication::processEvents();
+                screenshot(QStringLiteral("plan_editor_") + suffix);
+                editor->openForm(&editor->cubit()->state().plans[1]);
+                QCoreApplication::processEvents();
+                screenshot(QStringLiteral("plan_form_edit_") + suffix);
+                ASSERT_TRUE(testing_support::popUntilGone(navigator));
+                editor->newTierButton()->click();
+                auto *form = qobject_cast<PlanFormPage *>(navigator->currentPage());
+                ASSERT_TRUE(form);
+                form->saveButton()->click();  // the field messages show
+                screenshot(QStringLiteral("plan_form_new_") + suffix);
+                ASSERT_TRUE(testing_support::popUntilGone(navigator));
+                ASSERT_TRUE(testing_support::popUntilGone(navigator));
+            }
+            ASSERT_TRUE(testing_support::popUntilGone(navigator));
+        }
+    }
+}
+
+} // namespace plan_screens_test
