@@ -40,7 +40,7 @@ void requireTextValue(const Json &object, const std::string &key, const QRegular
 }
 
 // What a real server refuses of a written document; the checked document otherwise.
-Json checkedDocument(const Json &body) {
+Json checkedAppConfigDocument(const Json &body) {
     static const QRegularExpression colour(QStringLiteral("^#[0-9A-Fa-f]{6}$"));
     static const QRegularExpression version(QStringLiteral("^\\d+(\\.\\d+){0,2}$"));
     static const QRegularExpression otp(QStringLiteral("^(firebase|mekongsms)$"));
@@ -99,7 +99,7 @@ void addAppConfigRoutes(Router &router, Backend &backend) {
     // The whole document of one app type; keys it leaves out are gone afterwards.
     router.add(QStringLiteral("PUT"), QStringLiteral("admin/app-config/"), Access::of(Caller::session),
                adminOnly(backend, [b](const Request &request) {
-                   const Json document = checkedDocument(request.jsonBody());
+                   const Json document = checkedAppConfigDocument(request.jsonBody());
                    const auto appType = textOf(document, "app_type");
                    for (const auto &old : b->documents().findBy(kCollection, QStringLiteral("app_type"), str(appType)))
                        b->documents().remove(kCollection, textOf(old, "_id"));

@@ -70,7 +70,7 @@ Json checkedRule(const Json &rule) {
 }
 
 // The whole document as a real server keeps it; any value it would refuse answers 422.
-Json checkedDocument(const Json &body) {
+Json checkedDeliveryDocument(const Json &body) {
     if (!body.is_object()) throw deliveryInvalid(QStringLiteral("The configuration must be an object"));
     Json out;
     out["platform"] = str(deliveryChoice(body, "platform", {QStringLiteral("mobile"), QStringLiteral("web"), QStringLiteral("all")}));
@@ -170,7 +170,7 @@ void addDeliveryConfigRoutes(Router &router, Backend &backend) {
 
     router.add(QStringLiteral("PUT"), QStringLiteral("admin/delivery-config"), Access::of(Caller::session),
                adminOnly(backend, [b](const Request &request) {
-                   Json document = checkedDocument(request.jsonBody());
+                   Json document = checkedDeliveryDocument(request.jsonBody());
                    const QString platform = qstr(document["platform"].get<std::string>());
                    const QString country = qstr(document["country"].get<std::string>());
                    if (const auto old = storedDelivery(*b, platform, country))

@@ -21,6 +21,7 @@ class QVBoxLayout;
 namespace location {
 
 class LocationFormBloc;
+class LocationRepository;
 struct LocationFormState;
 
 struct LocationFormOptions {
