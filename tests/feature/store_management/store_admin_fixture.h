@@ -3,31 +3,18 @@
 // The store administration against the stand-in, signed in as the platform administrator, with
 // the real repository in the locator and the shipped texts.
 
-#include "feature/product/product_screens_fixture.h"
-#include "feature/store_management/data/store_management_repository_impl.h"
-#include "support/recorded_requests.h"
+#include "feature/eproduct/eproduct_fixture.h"
+
+#include <nlohmann/json.hpp>
 
 namespace store_admin_testing {
 
 inline QString pp01() { return testing_support::demo::storePhnomPenhId(); }
 
-struct StoreAdminScreens : product_testing::ProductScreens {
-    std::shared_ptr<store_management::StoreManagementRepositoryImpl> repo;
-
-    void SetUp() override {
-        ProductScreens::SetUp();
-        signInAs(testing_support::demo::admin(), std::nullopt);
-    }
-
-    void signInAs(const testing_support::demo::Account &account, std::optional<QString> storeId) {
-        stopScreens();
-        auth::AuthRepositoryImpl authRepo(api);
-        testing_support::await(
-            session->setAuth(testing_support::await(authRepo.login({account.identifier, account.password, storeId}))));
-        startScreens();
-        repo = std::make_shared<store_management::StoreManagementRepositoryImpl>(api);
-        sl.registerSingleton<store_management::StoreManagementRepository>(
-            std::static_pointer_cast<store_management::StoreManagementRepository>(repo));
+struct StoreAdminScreens : eproduct_testing::EProductScreens {
+    // The locator's repository of the user signed in last.
+    std::shared_ptr<store_management::StoreManagementRepository> repo() {
+        return sl.get<store_management::StoreManagementRepository>();
     }
 
     // The JSON body of the only request of `method` to a path ending in `suffix`.

@@ -58,7 +58,7 @@ struct StoreListHolder : store_admin_testing::StoreAdminScreens {
 
     void SetUp() override {
         StoreAdminScreens::SetUp();
-        failing = std::make_shared<FailingPageRepository>(repo);
+        failing = std::make_shared<FailingPageRepository>(repo());
         cubit = std::make_shared<StoreManagementCubit>(failing);
     }
     void TearDown() override {

@@ -42,6 +42,15 @@ int totalOf(const ApiResponse<Json> &response, qsizetype rows) {
     return response.meta ? response.meta->total : int(rows);
 }
 
+// A list operation's result record: its rows and the server's total.
+template <class L, class T>
+L listResult(const ApiResponse<Json> &response, T (*read)(const Json &), QList<T> L::*rows) {
+    L list;
+    list.*rows = rowsOf(response.data, read);
+    list.total = totalOf(response, (list.*rows).size());
+    return list;
+}
+
 // One record: absent data fails, data that is no object fails.
 template <class T>
 T recordOf(const ApiResponse<Json> &response, T (*read)(const Json &)) {
@@ -72,10 +81,7 @@ QCoro::Task<AdminStoreList> StoreManagementRepositoryImpl::getStores(int page, i
     if (status) query.append({QStringLiteral("status"), *status});
     auto call = api->get(QStringLiteral("super-admin/stores"), {.query = std::move(query)});
     const auto response = co_await std::move(call);
-    AdminStoreList list;
-    list.stores = rowsOf(response.data, adminStoreFromJson);
-    list.total = totalOf(response, list.stores.size());
-    co_return list;
+    co_return listResult(response, adminStoreFromJson, &AdminStoreList::stores);
 }
 
 QCoro::Task<> StoreManagementRepositoryImpl::updateStoreStatus(QString storeId, StoreStatus status) {
@@ -87,10 +93,7 @@ QCoro::Task<> StoreManagementRepositoryImpl::updateStoreStatus(QString storeId, 
 QCoro::Task<AdminStoreUserList> StoreManagementRepositoryImpl::getStoreUsers(QString storeId) {
     auto call = api->get(storePath(storeId, QStringLiteral("/users")), {.query = firstPage(20)});
     const auto response = co_await std::move(call);
-    AdminStoreUserList list;
-    list.users = rowsOf(response.data, adminStoreUserFromJson);
-    list.total = totalOf(response, list.users.size());
-    co_return list;
+    co_return listResult(response, adminStoreUserFromJson, &AdminStoreUserList::users);
 }
 
 QCoro::Task<> StoreManagementRepositoryImpl::assignUser(QString storeId, QString userId, QString accessLevel,
@@ -119,19 +122,13 @@ QCoro::Task<AdminPlatformUserList> StoreManagementRepositoryImpl::searchUsers(st
     if (search && !search->isEmpty()) query.append({QStringLiteral("search"), *search});
     auto call = api->get(QStringLiteral("super-admin/users"), {.query = std::move(query)});
     const auto response = co_await std::move(call);
-    AdminPlatformUserList list;
-    list.users = rowsOf(response.data, adminPlatformUserFromJson);
-    list.total = totalOf(response, list.users.size());
-    co_return list;
+    co_return listResult(response, adminPlatformUserFromJson, &AdminPlatformUserList::users);
 }
 
 QCoro::Task<StoreStaffUserList> StoreManagementRepositoryImpl::getStoreStaffUsers(QString storeId) {
     auto call = api->get(storePath(storeId, QStringLiteral("/staff-users")), {.query = firstPage(20)});
     const auto response = co_await std::move(call);
-    StoreStaffUserList list;
-    list.users = rowsOf(response.data, storeStaffUserFromJson);
-    list.total = totalOf(response, list.users.size());
-    co_return list;
+    co_return listResult(response, storeStaffUserFromJson, &StoreStaffUserList::users);
 }
 
 QCoro::Task<StoreStaffUser> StoreManagementRepositoryImpl::createStoreStaffUser(
@@ -158,10 +155,7 @@ QCoro::Task<> StoreManagementRepositoryImpl::changeStaffUserRole(QString storeId
 QCoro::Task<AdminStoreRoleList> StoreManagementRepositoryImpl::getStoreRoles(QString storeId) {
     auto call = api->get(storePath(storeId, QStringLiteral("/roles")), {.query = firstPage(50)});
     const auto response = co_await std::move(call);
-    AdminStoreRoleList list;
-    list.roles = rowsOf(response.data, adminStoreRoleFromJson);
-    list.total = totalOf(response, list.roles.size());
-    co_return list;
+    co_return listResult(response, adminStoreRoleFromJson, &AdminStoreRoleList::roles);
 }
 
 QCoro::Task<AdminStoreRole> StoreManagementRepositoryImpl::createStoreRole(QString storeId, QString name) {
