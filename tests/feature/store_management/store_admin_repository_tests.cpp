@@ -87,6 +87,14 @@ TEST_F(StoreAdminApi, StoreQueriesPagingAndStatusChange) {
     for (const auto &store : await(repo()->getStores(1, 50, {}, QStringLiteral("suspended"))).stores) found |= store.id == id;
     EXPECT_TRUE(found);
     EXPECT_THROW(await(repo()->updateStoreStatus("../x", StoreStatus::active)), ValidationException);
+    // What the client never sends, the stand-in still refuses as a server would.
+    EXPECT_THROW(await(api->patch("super-admin/stores/" + id + "/status", JsonValue(Json{{"status", "closed"}}))),
+                 ValidationException);
+    EXPECT_THROW(await(repo()->updateStoreStatus(QStringLiteral("66a0000000000000000009aa"), StoreStatus::active)),
+                 NotFoundException);
+    // Nobody grants store access to itself.
+    EXPECT_THROW(await(repo()->assignUser(store_admin_testing::pp01(), QString::fromUtf8(standin::seed::kAdminId), "owner", {})),
+                 UnauthorizedException);
 }
 
 TEST_F(StoreAdminApi, AssignmentsSendRoleIdsOnlyAsAsked) {
