@@ -34,13 +34,13 @@ constexpr const char *kLog = "[StoreManagementPage]";
 constexpr int kSearchDebounceMs = 350;
 constexpr int kLoadMoreDistance = 100;
 
-struct ChipSpec {
+struct ChipLook {
     const char *label;
     std::optional<QString> status;
     QColor colour;
 };
 
-QList<ChipSpec> chipSpecs(const QColor &primary) {
+QList<ChipLook> chipLooks(const QColor &primary) {
     return {{"All", std::nullopt, primary},
             {"Active", QStringLiteral("active"), QColor(0x2e, 0x7d, 0x32)},
             {"Inactive", QStringLiteral("inactive"), QColor(0x75, 0x75, 0x75)},
@@ -125,13 +125,13 @@ StoreManagementPage::StoreManagementPage(QWidget *parent) : QWidget(parent) {
     auto *chips = new QHBoxLayout(chipRow);
     chips->setContentsMargins(0, 2, 0, 2);
     chips->setSpacing(8);
-    for (const ChipSpec &spec : chipSpecs(palette().color(QPalette::Highlight))) {
-        auto *chip = new QPushButton(QString::fromLatin1(spec.label), chipRow);
+    for (const ChipLook &look : chipLooks(palette().color(QPalette::Highlight))) {
+        auto *chip = new QPushButton(QString::fromLatin1(look.label), chipRow);
         chip->setObjectName(QStringLiteral("storeChip"));
-        chip->setProperty("chipStatus", spec.status ? *spec.status : QString());
-        chip->setProperty("chipColour", spec.colour);
+        chip->setProperty("chipStatus", look.status ? *look.status : QString());
+        chip->setProperty("chipColour", look.colour);
         chip->setCursor(Qt::PointingHandCursor);
-        const auto status = spec.status;
+        const auto status = look.status;
         connect(chip, &QPushButton::clicked, this, [this, status] {
             selectChip(status);
             detached(cubit_->filterByStatus(status), kLog);
