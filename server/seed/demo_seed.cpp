@@ -15,8 +15,8 @@
 #include "seed/pos_seed.h"
 #include "seed/promotion_seed.h"
 #include "seed/store_seed.h"
-#include "seed/store_directory_seed.h"
 #include "seed/store_plan_seed.h"
+#include "seed/store_admin_seed.h"
 #include "seed/review_seed.h"
 #include "seed/location_seed.h"
 #include "seed/unit_seed.h"
@@ -153,7 +153,7 @@ void seedDemoData(DocumentStore &documents, Accounts &accounts, int posProductCo
     seedReviews(documents);
     seedOrderDemoData(documents);
     seedPromotions(documents);
-    seedDirectoryStores(accounts, 45);
+    seedAdminListStores(documents);
     seedStoreProfiles(documents);
     seedListingQueue(documents);
     seedCoins(documents);

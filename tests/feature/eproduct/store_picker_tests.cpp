@@ -39,9 +39,11 @@ using testing_support::waitUntil;
 struct StorePickerTest : eproduct_testing::EProductScreens {
     EProductPage *page = nullptr;
 
-    // 40 more stores, so the list has three pages.
+    // 40 more stores in place of the seeded list stores, so the list has three pages.
     void addStores() {
         auto &documents = standin.server().backend().documents();
+        for (const auto &store : documents.all(QStringLiteral("stores")))
+            if (standin::textOf(store, "code").startsWith(QLatin1String("LS"))) documents.remove(QStringLiteral("stores"), standin::textOf(store, "_id"));
         for (int i = 1; i <= 40; ++i)
             documents.create(QStringLiteral("stores"),
                              {{"name", standin::str(QStringLiteral("Test Store %1").arg(i, 2, 10, QLatin1Char('0')))},
