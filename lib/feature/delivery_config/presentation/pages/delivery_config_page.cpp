@@ -559,6 +559,8 @@ void DeliveryConfigBody::render(const DeliveryConfigState &state) {
     }
     current_ = next;
     content_->addWidget(next);
+    // A layout shows a new child only on the next turn of the event loop; the body shows it now.
+    next->show();
 }
 
 DeliveryConfigPage::DeliveryConfigPage(QWidget *parent) : QWidget(parent) {
