@@ -1,6 +1,7 @@
 #include "shared/role_detail_parts.h"
 
 #include "core/i18n/i18n.h"
+#include "shared/header_toolbar.h"
 #include "shared/role_widgets.h"
 
 #include <QHBoxLayout>
@@ -129,6 +130,57 @@ void PermissionsHead::resizeEvent(QResizeEvent *) {
         title_->setGeometry(0, 0, w - badge.width() - 8, 44);
         button->setGeometry(0, 48, w, 36);
         setMinimumHeight(88);
+    }
+}
+
+RoleHeader roleHeader(QWidget *page, int barHeight) {
+    const auto &c = roleColors();
+    RoleHeader h;
+    h.bar = new QWidget(page);
+    h.bar->setObjectName(QStringLiteral("roleHeader"));
+    h.bar->setAttribute(Qt::WA_StyledBackground);
+    h.bar->setStyleSheet(QStringLiteral("QWidget#roleHeader, QWidget#roleToolbar { background: %1; }"
+                                        " QWidget#roleHeader QLabel { color: %2; }")
+                             .arg(css(c.primary), css(c.onPrimary)));
+    h.toolbar = new HeaderToolbar(page, c.onPrimary, barHeight, {8, 8, 12, 8}, h.bar);
+    h.toolbar->setObjectName(QStringLiteral("roleToolbar"));
+    h.toolbar->setAttribute(Qt::WA_StyledBackground);
+    h.identity = new QWidget(h.bar);
+    h.identity->setObjectName(QStringLiteral("roleIdentity"));
+    auto *identityRow = new QHBoxLayout(h.identity);
+    identityRow->setContentsMargins(20, 0, 16, 16);
+    h.avatar = new QLabel(h.identity);
+    h.avatar->setObjectName(QStringLiteral("roleAvatar"));
+    h.avatar->setFixedSize(52, 52);
+    h.avatar->setAlignment(Qt::AlignCenter);
+    h.avatar->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 26px; font-size: 20px; font-weight: 700; }")
+                                .arg(css(c.onPrimary), css(c.primary)));
+    auto *texts = new QVBoxLayout;
+    h.title = new QLabel(h.identity);
+    h.title->setObjectName(QStringLiteral("roleTitle"));
+    h.title->setWordWrap(true);
+    h.title->setStyleSheet(QStringLiteral("QLabel { font-size: 20px; font-weight: 700; }"));
+    h.code = new QLabel(h.identity);
+    h.code->setObjectName(QStringLiteral("roleCode"));
+    h.code->setStyleSheet(QStringLiteral("QLabel { font-family: monospace; font-size: 12px; }"));
+    texts->addWidget(h.title);
+    texts->addWidget(h.code);
+    identityRow->addWidget(h.avatar);
+    identityRow->addLayout(texts, 1);
+    auto *barColumn = new QVBoxLayout(h.bar);
+    barColumn->setContentsMargins(0, 0, 0, 0);
+    barColumn->addWidget(h.toolbar);
+    barColumn->addStretch();
+    return h;
+}
+
+void clearLayout(QVBoxLayout *layout) {
+    while (auto *item = layout->takeAt(0)) {
+        if (auto *w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
     }
 }
 

@@ -8,7 +8,9 @@
 #include <QList>
 #include <QStringList>
 
+class HeaderToolbar;
 class QPushButton;
+class QVBoxLayout;
 
 namespace role_detail_parts {
 
@@ -50,5 +52,20 @@ private:
     QLabel *count_;
     QPushButton *assign_;
 };
+
+// The page's header on the primary colour: the bar kept when collapsed (back control, actions)
+// and, under it, the avatar, the name and the code in monospace.
+struct RoleHeader {
+    QWidget *bar = nullptr;
+    HeaderToolbar *toolbar = nullptr;
+    QWidget *identity = nullptr;
+    QLabel *avatar = nullptr;
+    QLabel *title = nullptr;
+    QLabel *code = nullptr;
+};
+RoleHeader roleHeader(QWidget *page, int barHeight);
+
+// Deletes what `layout` holds.
+void clearLayout(QVBoxLayout *layout);
 
 } // namespace role_detail_parts

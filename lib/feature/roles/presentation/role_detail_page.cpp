@@ -41,43 +41,19 @@ RoleDetailPage::RoleDetailPage(QString roleId, QWidget *parent)
 RoleDetailPage::RoleDetailPage(QString roleId, std::shared_ptr<RoleDetailCubit> cubit, QWidget *parent)
     : QWidget(parent), roleId_(std::move(roleId)), cubit_(std::move(cubit)) {
     setObjectName(QStringLiteral("RoleDetailPage"));
-    const auto &c = roleColors();
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
     // The header collapses to its bar as the page scrolls: the back control and the actions stay,
     // the role's avatar, name and code slide away under them.
-    auto *bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("roleHeader"));
-    bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(QStringLiteral("QWidget#roleHeader, QWidget#roleToolbar { background: %1; }"
-                                      " QWidget#roleHeader QLabel { color: %2; }")
-                           .arg(css(c.primary), css(c.onPrimary)));
-    auto *toolbar = new HeaderToolbar(this, c.onPrimary, kBarCollapsed, {8, 8, 12, 8}, bar);
-    toolbar->setObjectName(QStringLiteral("roleToolbar"));
-    toolbar->setAttribute(Qt::WA_StyledBackground);
-    auto *identity = new QWidget(bar);
-    identity->setObjectName(QStringLiteral("roleIdentity"));
-    auto *identityRow = new QHBoxLayout(identity);
-    identityRow->setContentsMargins(20, 0, 16, 16);
-    avatar_ = new QLabel(identity);
-    avatar_->setFixedSize(52, 52);
-    avatar_->setAlignment(Qt::AlignCenter);
-    avatar_->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 26px; font-size: 20px; font-weight: 700; }")
-                               .arg(css(c.onPrimary), css(c.primary)));
-    auto *texts = new QVBoxLayout;
-    title_ = new QLabel(identity);
-    title_->setObjectName(QStringLiteral("roleTitle"));
-    title_->setWordWrap(true);
-    title_->setStyleSheet(QStringLiteral("QLabel { font-size: 20px; font-weight: 700; }"));
-    code_ = new QLabel(identity);
-    code_->setObjectName(QStringLiteral("roleCode"));
-    code_->setStyleSheet(QStringLiteral("QLabel { font-family: monospace; font-size: 12px; }"));
-    texts->addWidget(title_);
-    texts->addWidget(code_);
-    identityRow->addWidget(avatar_);
-    identityRow->addLayout(texts, 1);
+    const auto head = role_detail_parts::roleHeader(this, kBarCollapsed);
+    auto *bar = head.bar;
+    auto *toolbar = head.toolbar;
+    auto *identity = head.identity;
+    avatar_ = head.avatar;
+    title_ = head.title;
+    code_ = head.code;
     busy_ = new QLabel(QStringLiteral("…"), toolbar);
     busy_->setObjectName(QStringLiteral("actionBusy"));
     menu_ = toolbar->makeMenuButton(QStringLiteral("roleMenu"));
@@ -93,10 +69,6 @@ RoleDetailPage::RoleDetailPage(QString roleId, std::shared_ptr<RoleDetailCubit> 
     menuGuard_ = new PermissionGuard(menu_, QStringLiteral("role"), QStringLiteral("manage"), PermissionGuardMode::hide, toolbar);
     toolbar->addTrailing(busy_);
     toolbar->addTrailing(menuGuard_);
-    auto *barColumn = new QVBoxLayout(bar);
-    barColumn->setContentsMargins(0, 0, 0, 0);
-    barColumn->addWidget(toolbar);
-    barColumn->addStretch();
 
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
@@ -137,13 +109,7 @@ void RoleDetailPage::render(const RoleDetailState &state) {
         title_->setText(i18n(QStringLiteral("roles.detail.title")));
     }
 
-    while (auto *item = contentLayout_->takeAt(0)) {
-        if (auto *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    role_detail_parts::clearLayout(contentLayout_);
     if (std::holds_alternative<RoleDetailLoading>(state)) {
         auto *loading = new QLabel(i18n(QStringLiteral("common.loading")), content_);
         loading->setObjectName(QStringLiteral("roleLoading"));
