@@ -158,7 +158,12 @@ AssignPermissionsSheet::AssignPermissionsSheet(std::shared_ptr<PermissionCatalog
 AssignPermissionsSheet::~AssignPermissionsSheet() { cubit_->close(); }
 
 QCoro::Task<std::optional<QStringList>> AssignPermissionsSheet::show(QWidget *context, QStringList initialSelected) {
-    auto cubit = std::make_shared<PermissionCatalogCubit>(sl.get<PermissionCatalogRepository>());
+    return show(context, std::move(initialSelected),
+                std::make_shared<PermissionCatalogCubit>(sl.get<PermissionCatalogRepository>()));
+}
+
+QCoro::Task<std::optional<QStringList>> AssignPermissionsSheet::show(QWidget *context, QStringList initialSelected,
+                                                                     std::shared_ptr<PermissionCatalogCubit> cubit) {
     auto *content = new AssignPermissionsSheet(cubit, std::move(initialSelected));
     if (auto *window = context->window()) content->setFixedHeight(int(window->height() * 0.92));
     auto *sheet = ModalSheet::show(context, content, {.showDragHandle = true, .scrollControlled = true});

@@ -25,6 +25,9 @@ class AssignPermissionsSheet final : public QWidget {
 public:
     // Loads the catalogue at once with its own state holder (from the locator).
     static QCoro::Task<std::optional<QStringList>> show(QWidget *context, QStringList initialSelected);
+    // The same sheet over a catalogue of another source (the platform's store administration).
+    static QCoro::Task<std::optional<QStringList>> show(QWidget *context, QStringList initialSelected,
+                                                        std::shared_ptr<PermissionCatalogCubit> cubit);
 
     AssignPermissionsSheet(std::shared_ptr<PermissionCatalogCubit> cubit, QStringList initialSelected,
                            QWidget *parent = nullptr);

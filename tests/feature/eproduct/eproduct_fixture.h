@@ -9,7 +9,7 @@
 #include "feature/product/eproduct/presentation/eproduct_page.h"
 #include "feature/product/eproduct/presentation/store_picker_dialog.h"
 #include "feature/product/product_screens_fixture.h"
-#include "feature/store_management/store_management_placeholders.h"
+#include "feature/store_management/data/store_management_repository_impl.h"
 #include "support/manual_refresh_clock.h"
 #include "support/recorded_requests.h"
 

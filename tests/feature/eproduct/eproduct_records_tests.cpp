@@ -3,7 +3,8 @@
 
 #include "core/errors/app_exception.h"
 #include "feature/product/eproduct/data/eproduct_item_json.h"
-#include "feature/store_management/store_management_placeholders.h"
+#include "feature/store_management/data/store_admin_json.h"
+#include "feature/store_management/data/store_management_repository_impl.h"
 #include "support/async.h"
 #include "support/demo_accounts.h"
 #include "support/standin_fixture.h"

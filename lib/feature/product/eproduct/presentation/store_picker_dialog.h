@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/state/request_generation.h"
-#include "feature/store_management/store_management_placeholders.h"
+#include "feature/store_management/domain/store_management_repository.h"
 
 #include <QList>
 #include <QPointer>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/json.h"
 #include "feature/wallet/domain/repositories/wallet_repository.h"
 
 #include <memory>
