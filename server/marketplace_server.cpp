@@ -11,6 +11,7 @@
 #include "routes/inventory_routes.h"
 #include "routes/warehouse_routes.h"
 #include "routes/wallet_routes.h"
+#include "routes/store_admin_routes.h"
 #include "routes/report_routes.h"
 #include "routes/notification_routes.h"
 #include "routes/router.h"
@@ -174,6 +175,7 @@ bool MarketplaceServer::start(QString *error) {
     addCoinRoutes(*router_, *backend_);
     addTelegramRoutes(*router_, *backend_);
     addWalletRoutes(*router_, *backend_);
+    addStoreAdminRoutes(*router_, *backend_);
     if (options_.testRoutes) {
         addProductPhotoTestRoutes(*router_, *backend_);
         addUploadTestRoutes(*router_, *backend_);

@@ -113,6 +113,8 @@ Json catalogue(DocumentStore &docs) {
 
 } // namespace
 
+Json groupedPermissionCatalogue(DocumentStore &documents) { return catalogue(documents); }
+
 void addRoleRoutes(Router &router, Backend &backend) {
     auto *b = &backend;
     auto &docs = backend.documents();

@@ -15,6 +15,7 @@
 #include "seed/pos_seed.h"
 #include "seed/promotion_seed.h"
 #include "seed/store_seed.h"
+#include "seed/store_admin_seed.h"
 #include "seed/review_seed.h"
 #include "seed/location_seed.h"
 #include "seed/unit_seed.h"
@@ -155,6 +156,7 @@ void seedDemoData(DocumentStore &documents, Accounts &accounts, int posProductCo
     seedListingQueue(documents);
     seedCoins(documents);
     seedWallets(documents);
+    seedAdminListStores(documents);
 }
 
 } // namespace standin::seed

@@ -22,7 +22,7 @@
 #include "feature/spin/spin_placeholder_pages.h"
 #include "feature/store/presentation/store_settings_page.h"
 #include "feature/store_analytics/presentation/pages/store_overview_page.h"
-#include "feature/store_management/store_management_placeholder_pages.h"
+#include "feature/store_management/presentation/store_management_page.h"
 #include "feature/store_users/presentation/store_users_page.h"
 #include "feature/streak/streak_placeholder_pages.h"
 #include "feature/subscription/subscription_placeholder_pages.h"

@@ -1,0 +1,166 @@
+#include "store_admin_fixture.h"
+
+#include "core/theme/app_theme.h"
+#include "feature/store_management/presentation/store_admin_hub_page.h"
+#include "feature/store_management/presentation/store_card.h"
+#include "feature/store_management/presentation/store_management_cubit.h"
+#include "feature/store_management/presentation/store_management_page.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
+
+using namespace store_management;
+
+namespace store_management_page_tests {
+
+struct StoreListScreen : store_admin_testing::StoreAdminScreens {
+    StoreManagementPage *openList(QSize size = {1440, 900}) {
+        host->resize(size);
+        auto *page = qobject_cast<StoreManagementPage *>(navigator->push(
+            PageRoute{{QStringLiteral("/stores"), {}}, [](QWidget *parent) { return new StoreManagementPage(parent); }}));
+        EXPECT_TRUE(loaded(page));
+        return page;
+    }
+    static bool loaded(StoreManagementPage *page) {
+        return testing_support::waitUntil([page] {
+            return page->cubit()->state().status == StoreManagementStatus::loaded ||
+                   page->cubit()->state().status == StoreManagementStatus::error;
+        });
+    }
+    static StoreCard *card(StoreManagementPage *page, int index) {
+        QCoreApplication::processEvents();
+        return qobject_cast<StoreCard *>(page->cards().value(index));
+    }
+    static QStringList visibleStatuses(StoreManagementPage *page) {
+        QStringList statuses;
+        for (auto *widget : page->cards()) statuses << widget->findChild<QLabel *>("storeStatus")->text();
+        return statuses;
+    }
+};
+
+} // namespace store_management_page_tests
+
+using namespace store_management_page_tests;
+
+TEST_F(StoreListScreen, ChipsSearchAndClearDriveTheList) {
+    auto *page = openList();
+    EXPECT_EQ(page->cards().size(), 20);
+    EXPECT_EQ(page->findChild<QLabel *>("placeholderTitle"), nullptr);
+
+    QTest::mouseClick(page->chip(QStringLiteral("suspended")), Qt::LeftButton);
+    EXPECT_EQ(page->selectedChip(), "suspended");
+    ASSERT_TRUE(loaded(page));
+    ASSERT_FALSE(page->cards().isEmpty());
+    for (const auto &status : visibleStatuses(page)) EXPECT_EQ(status, "suspended");
+
+    standin.clearRequests();
+    QTest::keyClicks(page->searchField(), QStringLiteral("Kratie"));
+    EXPECT_TRUE(testing_support::requestsTo(standin, "GET", "super-admin/stores").isEmpty());  // still waiting
+    ASSERT_TRUE(testing_support::waitUntil([&] { return page->cubit()->state().search == "Kratie"; }));
+    ASSERT_TRUE(loaded(page));
+    const auto calls = testing_support::requestsTo(standin, "GET", "super-admin/stores");
+    ASSERT_EQ(calls.size(), 1);  // one request after the pause, not one per key
+    EXPECT_EQ(testing_support::queryValue(calls.first(), "status"), "suspended");
+    for (auto *widget : page->cards()) EXPECT_TRUE(widget->findChild<QLabel *>("storeName")->text().contains("Kratie"));
+
+    auto *clear = page->findChild<QToolButton *>("clearStoreSearch");
+    ASSERT_TRUE(clear->isVisible());
+    QTest::mouseClick(clear, Qt::LeftButton);
+    EXPECT_TRUE(page->searchField()->text().isEmpty());
+    ASSERT_TRUE(testing_support::waitUntil([&] { return !page->cubit()->state().search; }));
+
+    QTest::mouseClick(page->findChild<QToolButton *>("refreshStores"), Qt::LeftButton);
+    ASSERT_TRUE(testing_support::waitUntil([&] { return !page->cubit()->state().filterStatus; }));
+    ASSERT_TRUE(loaded(page));
+    EXPECT_EQ(page->selectedChip(), std::nullopt);
+    EXPECT_EQ(page->cubit()->state().total, 45);
+}
+
+TEST_F(StoreListScreen, StatusMenuChangesTheCardAndManageOpensTheHub) {
+    auto *page = openList();
+    auto *first = card(page, 0);
+    ASSERT_NE(first, nullptr);
+    const auto store = first->store();
+    const auto offered = first->menuStatuses();
+    ASSERT_EQ(offered.size(), 2);
+    EXPECT_FALSE(offered.contains(storeStatusFromText(store.status)));
+    const auto menu = first->statusButton()->menu()->actions();
+    EXPECT_EQ(menu.first()->text(), "Set " + storeStatusName(offered.first()));
+    menu.last()->trigger();
+    ASSERT_TRUE(testing_support::waitUntil([&] {
+        return page->cubit()->state().stores.first().status == storeStatusName(offered.last()) &&
+               !page->cubit()->state().actionLoading;
+    }));
+    first = card(page, 0);
+    EXPECT_EQ(first->findChild<QLabel *>("storeStatus")->text(), storeStatusName(offered.last()));
+    EXPECT_TRUE(first->statusButton()->isEnabled());
+
+    QTest::mouseClick(first->manageButton(), Qt::LeftButton);
+    auto *hub = qobject_cast<StoreAdminHubPage *>(navigator->currentPage());
+    ASSERT_NE(hub, nullptr);
+    EXPECT_EQ(hub->store().id, store.id);
+}
+
+TEST_F(StoreListScreen, ScrollingToTheEndLoadsTheNextPage) {
+    auto *page = openList({1440, 900});
+    standin.holdAnswers(QStringLiteral("super-admin/stores"));
+    auto *bar = page->listArea()->verticalScrollBar();
+    ASSERT_TRUE(testing_support::waitUntil([&] { return bar->maximum() > 200; }));
+    bar->setValue(bar->maximum() - 250);  // not near the end yet
+    QTest::qWait(20);
+    EXPECT_EQ(standin.heldAnswerCount(), 0);
+    bar->setValue(bar->maximum());
+    ASSERT_TRUE(testing_support::waitUntil([&] { return standin.heldAnswerCount() == 1; }));
+    QCoreApplication::processEvents();
+    EXPECT_NE(page->findChild<QWidget *>("storesLoadingMore"), nullptr);
+    bar->setValue(bar->maximum());  // no second load while one runs
+    QCoreApplication::processEvents();
+    EXPECT_EQ(standin.heldAnswerCount(), 1);
+    standin.releaseHeldAnswers();
+    ASSERT_TRUE(testing_support::waitUntil([&] { return page->cubit()->state().stores.size() == 40; }));
+}
+
+TEST_F(StoreListScreen, LeavingWhileALoadIsHeldIsSafe) {
+    standin.holdAnswers(QStringLiteral("super-admin/stores"));
+    host->resize(1440, 900);
+    auto *page = navigator->push(PageRoute{{QStringLiteral("/stores"), {}}, [](QWidget *parent) { return new StoreManagementPage(parent); }});
+    ASSERT_TRUE(testing_support::waitUntil([&] { return standin.heldAnswerCount() == 1; }));
+    navigator->removePage(page);
+    QCoreApplication::processEvents();
+    standin.releaseHeldAnswers();
+    QTest::qWait(50);
+}
+
+TEST_F(StoreListScreen, WithoutServicesTheListSaysItFailed) {
+    sl.reset();
+    StoreManagementPage page;
+    ASSERT_TRUE(loaded(&page));
+    EXPECT_EQ(page.cubit()->state().status, StoreManagementStatus::error);
+    EXPECT_FALSE(page.findChild<QLabel *>("storeListError")->text().isEmpty());
+}
+
+TEST_F(StoreListScreen, Screenshots) {
+    const QString previousSheet = qApp->styleSheet();
+    const QPalette previousPalette = QApplication::palette();
+    AppTheme::light().apply(*qApp);
+    for (const char *language : {"en", "km"}) {
+        useLanguage(QString::fromLatin1(language));
+        for (const QSize size : {QSize(1440, 900), QSize(560, 1000)}) {
+            SCOPED_TRACE(std::string(language) + " " + std::to_string(size.width()));
+            openList(size);
+            QTest::qWait(50);
+            testing_support::saveScreenshot(
+                host, QStringLiteral("store_list_%1_%2x%3.png").arg(QString::fromLatin1(language)).arg(size.width()).arg(size.height()));
+            navigator->pop();
+        }
+    }
+    qApp->setStyleSheet(previousSheet);
+    QApplication::setPalette(previousPalette);
+}
