@@ -466,7 +466,7 @@ void StaffTab::render() {
 void StaffTab::openCreateSheet() { AdminCreateStaffSheet::show(this, store_, holders_.staff, holders_.meta); }
 
 RolesTab::RolesTab(AdminStore store, StoreHubHolders holders, QWidget *parent)
-    : HubListTab(std::move(store), std::move(holders), QStringLiteral("＋ ") + i18n(QStringLiteral("store_management.roles.create")),
+    : HubListTab(std::move(store), std::move(holders), QStringLiteral("➕ ") + i18n(QStringLiteral("store_management.roles.create")),
                  QStringLiteral("createRole"), parent) {
     setObjectName(QStringLiteral("RolesTab"));
     connect(floatingButton(), &QPushButton::clicked, this, [this] { openCreateDialog(); });

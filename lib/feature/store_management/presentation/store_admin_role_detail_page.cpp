@@ -97,9 +97,9 @@ StoreAdminRoleDetailPage::StoreAdminRoleDetailPage(AdminStore store, QString rol
     busy_->setObjectName(QStringLiteral("actionBusy"));
     menu_ = toolbar->makeMenuButton(QStringLiteral("roleMenu"));
     auto *menu = menu_->menu();
-    menu->addAction(QStringLiteral("✎  ") + i18n(QStringLiteral("roles.detail.menu.edit")), this, [this] { openEditDialog(); })
+    menu->addAction(i18n(QStringLiteral("roles.detail.menu.edit")), this, [this] { openEditDialog(); })
         ->setObjectName(QStringLiteral("edit"));
-    menu->addAction(QStringLiteral("🛡  ") + i18n(QStringLiteral("roles.detail.menu.assign_permissions")), this,
+    menu->addAction(i18n(QStringLiteral("roles.detail.menu.assign_permissions")), this,
                     [this] { detached(openAssignSheet(), kRolePageLog); })
         ->setObjectName(QStringLiteral("assignPermissions"));
     deleteSeparator_ = menu->addSeparator();
@@ -222,8 +222,11 @@ QWidget *StoreAdminRoleDetailPage::permissionsCard(const StoreAdminRoleDetailDat
     auto *count = pill(i18n(QStringLiteral("roles.detail.permission_count"), {{QStringLiteral("count"), data.permissions.size()}}),
                        c.primaryContainer, c.onPrimaryContainer, 11, nullptr);
     count->setObjectName(QStringLiteral("permissionCount"));
-    auto *assign = new QPushButton(QStringLiteral("🛡 ") + i18n(QStringLiteral("roles.detail.menu.assign_permissions")));
+    auto *assign = new QPushButton(i18n(QStringLiteral("roles.detail.menu.assign_permissions")));
     assign->setObjectName(QStringLiteral("assignButton"));
+    assign->setProperty("variant", QStringLiteral("outlined"));
+    // The head gives it 36 pixels: Khmer marks above and below need the room the padding would take.
+    assign->setStyleSheet(QStringLiteral("QPushButton { padding: 2px 16px; }"));
     connect(assign, &QPushButton::clicked, this, [this] { detached(openAssignSheet(), kRolePageLog); });
     column->addWidget(new PermissionsHead(title, count, assign, frame));
     column->addWidget(divider(frame));
