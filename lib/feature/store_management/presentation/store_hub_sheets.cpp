@@ -3,6 +3,7 @@
 #include "core/i18n/i18n.h"
 #include "core/state/detached.h"
 #include "core/widgets/app_message.h"
+#include "core/widgets/icon_font.h"
 #include "core/widgets/modal_sheet.h"
 #include "shared/role_widgets.h"
 
@@ -120,7 +121,7 @@ AssignUserSheet::AssignUserSheet(AdminStore store, std::shared_ptr<StoreUsersCub
     search_ = new QLineEdit(this);
     search_->setObjectName(QStringLiteral("userSearch"));
     search_->setPlaceholderText(i18n(QStringLiteral("store_management.access.search_hint")));
-    search_->addAction(new QAction(QStringLiteral("🔍"), search_), QLineEdit::LeadingPosition);
+    search_->addAction(materialGlyphIcon(QChar(0xE8B6), roleColors().onSurfaceVariant, 18), QLineEdit::LeadingPosition);  // search
     search_->setMinimumHeight(40);
     column->addWidget(search_);
     spinner_ = new QLabel(QStringLiteral("…"), this);
