@@ -11,6 +11,7 @@
 #include "feature/roles/presentation/role_widgets.h"
 #include "shared/assign_permissions_sheet.h"
 #include "shared/collapsing_header.h"
+#include "shared/role_detail_parts.h"
 #include "shared/header_toolbar.h"
 
 #include <QComboBox>
@@ -27,140 +28,12 @@
 
 namespace roles {
 
-namespace {
-
-QFrame *card(QWidget *parent) {
-    auto *frame = new QFrame(parent);
-    frame->setObjectName(QStringLiteral("card"));
-    frame->setStyleSheet(QStringLiteral("QFrame#card { background: %1; border: 1px solid %2; border-radius: 14px; }")
-                             .arg(css(roleColors().surface), css(roleColors().outlineVariant)));
-    return frame;
-}
-
-QLabel *heading(const QString &text, QWidget *parent) {
-    auto *label = new QLabel(text, parent);
-    label->setStyleSheet(QStringLiteral("QLabel { color: %1; font-weight: 700; font-size: 15px; }").arg(css(roleColors().primary)));
-    return label;
-}
-
-QWidget *divider(QWidget *parent) {
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setStyleSheet(QStringLiteral("color: %1;").arg(css(roleColors().outlineVariant)));
-    return line;
-}
-
-// A label in a 110 wide column beside its value, aligned at the top.
-QWidget *infoRow(const QString &labelKey, QWidget *value, QWidget *parent) {
-    auto *row = new QWidget(parent);
-    row->setObjectName(QStringLiteral("infoRow"));
-    auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 4, 0, 4);
-    auto *label = new QLabel(i18n(labelKey), row);
-    label->setFixedWidth(110);
-    label->setStyleSheet(QStringLiteral("QLabel { color: %1; font-size: 12px; }").arg(css(roleColors().onSurfaceVariant)));
-    line->addWidget(label, 0, Qt::AlignTop);
-    value->setParent(row);
-    line->addWidget(value, 1, Qt::AlignTop);
-    return row;
-}
-
-QLabel *valueLabel(const QString &text, bool mono = false) {
-    auto *label = new QLabel(text);
-    label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("QLabel { font-weight: 600; %1 }").arg(mono ? QStringLiteral("font-family: monospace;") : QString()));
-    return label;
-}
-
-// One resource's permissions, collapsed at first.
-QWidget *groupTile(const RolePermissionResourceGroup &group, QWidget *parent) {
-    const auto &c = roleColors();
-    auto *tile = new QWidget(parent);
-    tile->setObjectName(QStringLiteral("permissionGroupTile"));
-    auto *column = new QVBoxLayout(tile);
-    column->setContentsMargins(0, 0, 0, 0);
-    auto *head = new QPushButton(tile);
-    head->setFlat(true);
-    auto *row = new QHBoxLayout(head);
-    row->addWidget(new QLabel(QStringLiteral("🔒"), head));
-    auto *texts = new QVBoxLayout;
-    auto *name = new QLabel(capitalize(group.resource), head);
-    name->setObjectName(QStringLiteral("groupResource"));
-    name->setStyleSheet(QStringLiteral("QLabel { font-weight: 700; }"));
-    auto *modules = new QLabel(group.modules.join(QStringLiteral(", ")), head);
-    modules->setStyleSheet(QStringLiteral("QLabel { font-size: 11px; color: %1; }").arg(css(c.onSurfaceVariant)));
-    texts->addWidget(name);
-    texts->addWidget(modules);
-    row->addLayout(texts, 1);
-    row->addWidget(pill(QString::number(group.permissions.size()), c.surfaceContainerHigh, c.onSurface, 11, head));
-    auto *chevron = new QLabel(QStringLiteral("▸"), head);
-    row->addWidget(chevron);
-    head->setMinimumHeight(52);
-    column->addWidget(head);
-    auto *lines = new QWidget(tile);
-    lines->setObjectName(QStringLiteral("groupLines"));
-    auto *linesColumn = new QVBoxLayout(lines);
-    linesColumn->setContentsMargins(28, 0, 0, 4);
-    for (const auto &p : group.permissions) {
-        auto *line = new QHBoxLayout;
-        line->addWidget(new QLabel(QStringLiteral("•"), lines));
-        auto *key = new QLabel(p.permission, lines);
-        key->setStyleSheet(QStringLiteral("QLabel { font-family: monospace; }"));
-        line->addWidget(key, 1);
-        line->addWidget(actionChip(p.action, 9, lines));
-        linesColumn->addLayout(line);
-    }
-    lines->hide();
-    column->addWidget(lines);
-    column->addWidget(divider(tile));
-    QObject::connect(head, &QPushButton::clicked, tile, [lines, chevron] {
-        lines->setVisible(!lines->isVisible());
-        chevron->setText(lines->isVisible() ? QStringLiteral("▾") : QStringLiteral("▸"));
-    });
-    return tile;
-}
-
-// The card's head: one row from 380 wide on, the button under the title below that.
-class PermissionsHead final : public QWidget {
-public:
-    PermissionsHead(QLabel *title, QLabel *count, QPushButton *assign, QWidget *parent)
-        : QWidget(parent), title_(title), count_(count), assign_(assign) {
-        for (QWidget *w : {static_cast<QWidget *>(title), static_cast<QWidget *>(count), static_cast<QWidget *>(assign)})
-            w->setParent(this);
-        setMinimumHeight(40);
-    }
-    bool isWide() const { return width() >= 380; }
-    QSize sizeHint() const override { return {380, isWide() ? 44 : 88}; }
-    int heightForWidth(int w) const override { return w >= 380 ? 44 : 88; }
-    bool hasHeightForWidth() const override { return true; }
-
-protected:
-    void resizeEvent(QResizeEvent *) override {
-        const int w = width();
-        const QSize badge = count_->sizeHint();
-        // The assign button keeps its guard's visibility: hidden without the permission.
-        QWidget *button = assign_->parentWidget() == this ? static_cast<QWidget *>(assign_) : assign_->parentWidget();
-        if (isWide()) {
-            const int buttonWidth = button->sizeHint().width();
-            count_->setGeometry(w - badge.width(), (44 - badge.height()) / 2, badge.width(), badge.height());
-            button->setGeometry(w - badge.width() - 8 - buttonWidth, 4, buttonWidth, 36);
-            title_->setGeometry(0, 0, w - badge.width() - buttonWidth - 16, 44);
-            setMinimumHeight(44);
-        } else {
-            count_->setGeometry(w - badge.width(), (44 - badge.height()) / 2, badge.width(), badge.height());
-            title_->setGeometry(0, 0, w - badge.width() - 8, 44);
-            button->setGeometry(0, 48, w, 36);
-            setMinimumHeight(88);
-        }
-    }
-
-private:
-    QLabel *title_;
-    QLabel *count_;
-    QPushButton *assign_;
-};
-
-} // namespace
+using role_detail_parts::card;
+using role_detail_parts::divider;
+using role_detail_parts::heading;
+using role_detail_parts::infoRow;
+using role_detail_parts::PermissionsHead;
+using role_detail_parts::valueLabel;
 
 RoleDetailPage::RoleDetailPage(QString roleId, QWidget *parent)
     : RoleDetailPage(std::move(roleId), std::make_shared<RoleDetailCubit>(sl.get<RolesRepository>()), parent) {}
@@ -168,43 +41,19 @@ RoleDetailPage::RoleDetailPage(QString roleId, QWidget *parent)
 RoleDetailPage::RoleDetailPage(QString roleId, std::shared_ptr<RoleDetailCubit> cubit, QWidget *parent)
     : QWidget(parent), roleId_(std::move(roleId)), cubit_(std::move(cubit)) {
     setObjectName(QStringLiteral("RoleDetailPage"));
-    const auto &c = roleColors();
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
     // The header collapses to its bar as the page scrolls: the back control and the actions stay,
     // the role's avatar, name and code slide away under them.
-    auto *bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("roleHeader"));
-    bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(QStringLiteral("QWidget#roleHeader, QWidget#roleToolbar { background: %1; }"
-                                      " QWidget#roleHeader QLabel { color: %2; }")
-                           .arg(css(c.primary), css(c.onPrimary)));
-    auto *toolbar = new HeaderToolbar(this, c.onPrimary, kBarCollapsed, {8, 8, 12, 8}, bar);
-    toolbar->setObjectName(QStringLiteral("roleToolbar"));
-    toolbar->setAttribute(Qt::WA_StyledBackground);
-    auto *identity = new QWidget(bar);
-    identity->setObjectName(QStringLiteral("roleIdentity"));
-    auto *identityRow = new QHBoxLayout(identity);
-    identityRow->setContentsMargins(20, 0, 16, 16);
-    avatar_ = new QLabel(identity);
-    avatar_->setFixedSize(52, 52);
-    avatar_->setAlignment(Qt::AlignCenter);
-    avatar_->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 26px; font-size: 20px; font-weight: 700; }")
-                               .arg(css(c.onPrimary), css(c.primary)));
-    auto *texts = new QVBoxLayout;
-    title_ = new QLabel(identity);
-    title_->setObjectName(QStringLiteral("roleTitle"));
-    title_->setWordWrap(true);
-    title_->setStyleSheet(QStringLiteral("QLabel { font-size: 20px; font-weight: 700; }"));
-    code_ = new QLabel(identity);
-    code_->setObjectName(QStringLiteral("roleCode"));
-    code_->setStyleSheet(QStringLiteral("QLabel { font-family: monospace; font-size: 12px; }"));
-    texts->addWidget(title_);
-    texts->addWidget(code_);
-    identityRow->addWidget(avatar_);
-    identityRow->addLayout(texts, 1);
+    const auto head = role_detail_parts::roleHeader(this, kBarCollapsed);
+    auto *bar = head.bar;
+    auto *toolbar = head.toolbar;
+    auto *identity = head.identity;
+    avatar_ = head.avatar;
+    title_ = head.title;
+    code_ = head.code;
     busy_ = new QLabel(QStringLiteral("…"), toolbar);
     busy_->setObjectName(QStringLiteral("actionBusy"));
     menu_ = toolbar->makeMenuButton(QStringLiteral("roleMenu"));
@@ -220,10 +69,6 @@ RoleDetailPage::RoleDetailPage(QString roleId, std::shared_ptr<RoleDetailCubit> 
     menuGuard_ = new PermissionGuard(menu_, QStringLiteral("role"), QStringLiteral("manage"), PermissionGuardMode::hide, toolbar);
     toolbar->addTrailing(busy_);
     toolbar->addTrailing(menuGuard_);
-    auto *barColumn = new QVBoxLayout(bar);
-    barColumn->setContentsMargins(0, 0, 0, 0);
-    barColumn->addWidget(toolbar);
-    barColumn->addStretch();
 
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
@@ -264,13 +109,7 @@ void RoleDetailPage::render(const RoleDetailState &state) {
         title_->setText(i18n(QStringLiteral("roles.detail.title")));
     }
 
-    while (auto *item = contentLayout_->takeAt(0)) {
-        if (auto *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    role_detail_parts::clearLayout(contentLayout_);
     if (std::holds_alternative<RoleDetailLoading>(state)) {
         auto *loading = new QLabel(i18n(QStringLiteral("common.loading")), content_);
         loading->setObjectName(QStringLiteral("roleLoading"));
@@ -351,7 +190,7 @@ QWidget *RoleDetailPage::permissionsCard(const RoleDetailData &data) {
         none->setAlignment(Qt::AlignCenter);
         column->addWidget(none);
     }
-    for (const auto &group : data.groups) column->addWidget(groupTile(group, frame));
+    for (const auto &group : data.groups) column->addWidget(role_detail_parts::groupTile(group, frame));
     return frame;
 }
 
