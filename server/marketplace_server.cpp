@@ -32,6 +32,7 @@
 #include "routes/staff_routes.h"
 #include "routes/store_analytics_routes.h"
 #include "routes/coin_routes.h"
+#include "routes/streak_routes.h"
 #include "routes/telegram_routes.h"
 #include "store/ids.h"
 #include "store/json_text.h"
@@ -174,6 +175,7 @@ bool MarketplaceServer::start(QString *error) {
     addCoinRoutes(*router_, *backend_);
     addTelegramRoutes(*router_, *backend_);
     addWalletRoutes(*router_, *backend_);
+    addStreakRoutes(*router_, *backend_);
     if (options_.testRoutes) {
         addProductPhotoTestRoutes(*router_, *backend_);
         addUploadTestRoutes(*router_, *backend_);
