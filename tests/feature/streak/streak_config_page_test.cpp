@@ -201,8 +201,9 @@ TEST_F(StreakPageScreen, AFailedLoadShowsTheErrorAndRetryLoadsAgain) {
     ASSERT_TRUE(waitUntil([&] { return page->shownBody() == 1; }));
     EXPECT_EQ(testing_support::requestsTo(standin, QStringLiteral("GET"), QStringLiteral("super-admin/streak/stats")).size(), 0);
     signInAdmin();
-    auto *retry = page->errorView()->findChild<QPushButton *>();
+    auto *retry = page->errorView()->findChild<PrimaryElevatedButton *>();
     ASSERT_TRUE(retry);
+    EXPECT_EQ(retry->label(), QStringLiteral("Try again"));
     QTest::mouseClick(retry, Qt::LeftButton);
     waitLoaded();
     EXPECT_EQ(page->coinFields().size(), 7);

@@ -303,6 +303,7 @@ void StreakConfigPage::render(const StreakConfigState &state) {
         const QString text = state.error ? *state.error : spd::t("streak_admin.no_config");
         errorView_ = new ErrorView(text, [self] { if (self) detached(self->cubit_->load(), spd::kLog); }, errorHolder_);
         errorView_->setObjectName(QStringLiteral("streakErrorRetry"));
+        if (auto *retry = static_cast<ErrorView *>(errorView_)->retryButton()) retry->setLabel(spd::t("streak_admin.retry"));
         errorHolder_->layout()->addWidget(errorView_);
         body_->setCurrentIndex(1);
         return;
