@@ -6,6 +6,7 @@
 #include "seed/category_seed.h"
 #include "seed/brand_seed.h"
 #include "seed/coin_seed.h"
+#include "routes/spin_routes.h"
 #include "seed/demo_data.h"
 #include "seed/eproduct_seed.h"
 #include "seed/inventory_seed.h"
@@ -155,6 +156,7 @@ void seedDemoData(DocumentStore &documents, Accounts &accounts, int posProductCo
     seedListingQueue(documents);
     seedCoins(documents);
     seedWallets(documents);
+    seedSpinGames(documents);
 }
 
 } // namespace standin::seed
