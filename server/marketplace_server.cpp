@@ -33,6 +33,7 @@
 #include "routes/store_analytics_routes.h"
 #include "routes/coin_routes.h"
 #include "routes/streak_routes.h"
+#include "routes/spin_routes.h"
 #include "routes/telegram_routes.h"
 #include "store/ids.h"
 #include "store/json_text.h"
@@ -173,6 +174,7 @@ bool MarketplaceServer::start(QString *error) {
     addStoreRoutes(*router_, *backend_);
     addEProductRoutes(*router_, *backend_);
     addCoinRoutes(*router_, *backend_);
+    addSpinRoutes(*router_, *backend_);
     addTelegramRoutes(*router_, *backend_);
     addWalletRoutes(*router_, *backend_);
     addStreakRoutes(*router_, *backend_);

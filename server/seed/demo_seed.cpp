@@ -7,6 +7,7 @@
 #include "seed/brand_seed.h"
 #include "seed/coin_seed.h"
 #include "seed/streak_seed.h"
+#include "routes/spin_routes.h"
 #include "seed/demo_data.h"
 #include "seed/eproduct_seed.h"
 #include "seed/inventory_seed.h"
@@ -157,6 +158,7 @@ void seedDemoData(DocumentStore &documents, Accounts &accounts, int posProductCo
     seedCoins(documents);
     seedWallets(documents);
     seedStreak(documents);
+    seedSpinGames(documents);
 }
 
 } // namespace standin::seed
