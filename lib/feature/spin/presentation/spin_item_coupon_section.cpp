@@ -49,7 +49,7 @@ std::optional<double> optionalDecimal(const QString &text) {
 QString chipStyle(bool chosen, const QColor &primary) {
     return chosen ? QStringLiteral("QPushButton { background: %1; color: white; border: 1px solid %1; border-radius: 14px; padding: 4px 12px; }")
                         .arg(primary.name())
-                  : QStringLiteral("QPushButton { background: transparent; border: 1px solid rgba(120,120,120,110); border-radius: 14px; padding: 4px 12px; }");
+                  : QStringLiteral("QPushButton { background: transparent; color: #3A342E; border: 1px solid rgba(120,120,120,110); border-radius: 14px; padding: 4px 12px; }");
 }
 
 } // namespace spin_coupon_detail

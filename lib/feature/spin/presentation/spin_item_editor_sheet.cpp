@@ -26,7 +26,12 @@ QCoro::Task<std::optional<SpinItemData>> SpinItemEditorSheet::show(QWidget *pare
     auto *form = new SpinItemEditorForm(isNew, item.clone(), !dialog, [answer](std::optional<SpinItemData> edited) {
         *answer = std::move(edited);
     });
-    if (parent && parent->window()) form->setMaximumHeight(int(parent->window()->height() * (dialog ? 0.9 : 1.0)));
+    if (parent && parent->window()) {
+        // The form scrolls inside: it takes most of the window, never more than the dialog's share.
+        const int height = parent->window()->height();
+        form->setMaximumHeight(int(height * (dialog ? 0.9 : 1.0)));
+        form->setMinimumHeight(int(height * (dialog ? 0.8 : 0.85)));
+    }
     QPointer<ModalSheet> sheet = ModalSheet::show(parent, form, options);
     co_await sheet->result();
     co_return *answer;
