@@ -34,6 +34,8 @@
 #include "routes/staff_routes.h"
 #include "routes/store_analytics_routes.h"
 #include "routes/coin_routes.h"
+#include "routes/streak_routes.h"
+#include "routes/spin_routes.h"
 #include "routes/telegram_routes.h"
 #include "routes/delivery_config_routes.h"
 #include "store/ids.h"
@@ -175,11 +177,13 @@ bool MarketplaceServer::start(QString *error) {
     addStoreRoutes(*router_, *backend_);
     addEProductRoutes(*router_, *backend_);
     addCoinRoutes(*router_, *backend_);
+    addSpinRoutes(*router_, *backend_);
     addTelegramRoutes(*router_, *backend_);
     addWalletRoutes(*router_, *backend_);
     addDeliveryConfigRoutes(*router_, *backend_);
     addStorePlanRoutes(*router_, *backend_);
     addStoreAdminRoutes(*router_, *backend_);
+    addStreakRoutes(*router_, *backend_);
     if (options_.testRoutes) {
         addProductPhotoTestRoutes(*router_, *backend_);
         addUploadTestRoutes(*router_, *backend_);

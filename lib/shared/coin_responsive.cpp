@@ -22,7 +22,8 @@ T byClass(int width, T desktop, T tablet, T mobile) {
 // window changes size.
 class TabBodyFrame final : public QWidget {
 public:
-    TabBodyFrame(QWidget *content, QWidget *parent) : QWidget(parent), content_(content) {
+    TabBodyFrame(QWidget *content, QWidget *parent, std::optional<int> (*maxWidth)(int) = &CoinResponsive::maxContentWidth)
+        : QWidget(parent), content_(content), maxWidth_(maxWidth) {
         content->setParent(this);
         QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         policy.setHeightForWidth(true);
@@ -53,7 +54,7 @@ protected:
 
 private:
     int contentWidth(int width) const {
-        const auto bound = CoinResponsive::maxContentWidth(CoinResponsive::windowWidth(this));
+        const auto bound = maxWidth_(CoinResponsive::windowWidth(this));
         return bound ? std::min(*bound, width) : width;
     }
     void place() {
@@ -63,6 +64,7 @@ private:
     }
 
     QPointer<QWidget> content_;
+    std::optional<int> (*maxWidth_)(int);
 };
 
 } // namespace coin_responsive_detail
@@ -97,4 +99,8 @@ QMargins CoinResponsive::listPadding(int windowWidth, int bottom) {
 
 QWidget *CoinResponsive::tabBody(QWidget *content, QWidget *parent) {
     return new coin_responsive_detail::TabBodyFrame(content, parent);
+}
+
+QWidget *CoinResponsive::boundedBody(QWidget *content, std::optional<int> (*maxWidth)(int), QWidget *parent) {
+    return new coin_responsive_detail::TabBodyFrame(content, parent, maxWidth);
 }

@@ -36,4 +36,7 @@ public:
     // Wraps `content` in a widget that keeps it at most maxContentWidth wide, at the top centre;
     // the limit follows the window as it is resized. Unbounded widths leave the content full width.
     static QWidget *tabBody(QWidget *content, QWidget *parent = nullptr);
+    // The same with another content-width rule.
+    static QWidget *boundedBody(QWidget *content, std::optional<int> (*maxWidth)(int windowWidth),
+                                QWidget *parent = nullptr);
 };

@@ -3,6 +3,7 @@
 #include "backend.h"
 #include "orvane_assets_dir.h"
 #include "routes/multipart_body.h"
+#include "routes/platform_admin.h"
 #include "routes/product_records.h"
 #include "routes/router.h"
 #include "seed/order_seed.h"
@@ -65,6 +66,7 @@ struct UploadFolder {
 const std::vector<UploadFolder> &uploadFolders() {
     static const std::vector<UploadFolder> folders{
         {"orders", "order", {QStringLiteral("process"), QStringLiteral("manage")}},
+        {"spin", nullptr, {}},  // spin prizes: platform administrators only
     };
     return folders;
 }
@@ -189,7 +191,8 @@ void addSingleUploadRoutes(Router &router, Backend &backend) {
                                        QStringLiteral("validation_error"));
                    }
                    const auto store = request.session.storeId;
-                   if (std::none_of(folder->actions.begin(), folder->actions.end(), [&](const QString &action) {
+                   if (!folder->resource) requirePlatformAdmin(*b, request);
+                   else if (std::none_of(folder->actions.begin(), folder->actions.end(), [&](const QString &action) {
                            return !store.isEmpty() && b->accounts().hasPermission(request.session.userId, store,
                                                                                   QLatin1String(folder->resource), action);
                        }))
@@ -208,6 +211,9 @@ void addSingleUploadRoutes(Router &router, Backend &backend) {
                        throw HttpError(400, QStringLiteral("Missing host"), QStringLiteral("bad_request"));
                    const auto stored = uploads::storeWhole(*b, file->fileName, file->contentType, file->bytes);
                    const QString url = QStringLiteral("http://%1/api/v1/").arg(host) + textOf(stored, "url");
+                   if (!folder->resource)
+                       return envelope({{"url", str(url)}, {"s3_key", str(textOf(stored, "url"))}, {"cdn_url", str(url)}},
+                                       QStringLiteral("Uploaded"), 201);
                    return envelope({{"url", str(url)}}, QStringLiteral("Uploaded"), 201);
                });
 }

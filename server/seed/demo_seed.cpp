@@ -6,6 +6,8 @@
 #include "seed/category_seed.h"
 #include "seed/brand_seed.h"
 #include "seed/coin_seed.h"
+#include "seed/streak_seed.h"
+#include "routes/spin_routes.h"
 #include "seed/demo_data.h"
 #include "seed/eproduct_seed.h"
 #include "seed/inventory_seed.h"
@@ -159,6 +161,8 @@ void seedDemoData(DocumentStore &documents, Accounts &accounts, int posProductCo
     seedCoins(documents);
     seedWallets(documents);
     seedStorePlans(documents);
+    seedStreak(documents);
+    seedSpinGames(documents);
 }
 
 } // namespace standin::seed

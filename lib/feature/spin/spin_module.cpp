@@ -1,7 +1,7 @@
 #include "feature/spin/spin_module.h"
 
 #include "core/di/module_rules.h"
-#include "feature/spin/spin_placeholders.h"
+#include "feature/spin/data/spin_admin_repository_impl.h"
 
 namespace spin {
 

@@ -1,17 +1,5 @@
 #pragma once
 
-// Section pages of this feature that have not landed yet: each names itself and says so.
+// The spin feature's section pages, as the shell includes them.
 
-#include "shared/placeholder_page.h"
-#include "core/i18n/i18n.h"
-
-namespace spin {
-
-class SpinGamesListPage final : public PlaceholderPage {
-    Q_OBJECT
-public:
-    explicit SpinGamesListPage(QWidget *parent = nullptr)
-        : PlaceholderPage(QStringLiteral("SpinGamesListPage"), i18n(QStringLiteral("seller.features.spin_game")), parent) {}
-};
-
-} // namespace spin
+#include "feature/spin/presentation/spin_games_list_page.h"

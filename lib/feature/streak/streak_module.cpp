@@ -1,7 +1,7 @@
 #include "feature/streak/streak_module.h"
 
 #include "core/di/module_rules.h"
-#include "feature/streak/streak_placeholders.h"
+#include "feature/streak/data/streak_admin_repository_impl.h"
 
 namespace streak {
 
