@@ -323,13 +323,22 @@ void DashboardView::rebuildRows(const AdminSubscriptionDashboardState &state, co
         clearLayout(cardsLayout_);
         cardCount_ = 0;
     }
-    for (qsizetype i = cardCount_; i < state.rows.size(); ++i) {
-        const auto &row = state.rows.at(i);
-        auto *card = subscriptionRowCard(row, cardsHost_);
-        const QString storeId = row.storeId;
-        const QString storeName = row.name;
-        connect(card, &ClickableCard::clicked, this, [this, storeId, storeName] { openDetail(storeId, storeName); });
-        cardsLayout_->addWidget(card);
+    // Each joining page gets a box of its own: the list's layout then weighs one item per page, not
+    // one per card, and the pages already laid out keep their measured heights.
+    if (cardCount_ < state.rows.size()) {
+        auto *batch = new QWidget(cardsHost_);
+        auto *batchLayout = new QVBoxLayout(batch);
+        batchLayout->setContentsMargins(0, 0, 0, 0);
+        batchLayout->setSpacing(cardsLayout_->spacing());
+        for (qsizetype i = cardCount_; i < state.rows.size(); ++i) {
+            const auto &row = state.rows.at(i);
+            auto *card = subscriptionRowCard(row, batch);
+            const QString storeId = row.storeId;
+            const QString storeName = row.name;
+            connect(card, &ClickableCard::clicked, this, [this, storeId, storeName] { openDetail(storeId, storeName); });
+            batchLayout->addWidget(card);
+        }
+        cardsLayout_->addWidget(batch);
     }
     cardCount_ = state.rows.size();
 }

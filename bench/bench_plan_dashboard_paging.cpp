@@ -1,0 +1,136 @@
+// A further page of 20 subscriptions joining a plans dashboard that shows 1,000: the holder's state
+// change plus the new cards, against one copy of the rows (the floor: every state change copies
+// the list once). The ratio stays small when a joining page costs its own cards, not all of them.
+#include "core/utils/json_value.h"
+#include "feature/subscription/domain/repositories/admin_subscription_repository.h"
+#include "feature/subscription/presentation/admin_subscription_dashboard_cubit.h"
+#include "feature/subscription/presentation/admin_subscription_dashboard_page.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+
+namespace {
+
+using namespace subscription;
+
+// Serves pages of 20 rows at once, of a list far longer than any run reads.
+class PagedSubscriptions final : public AdminSubscriptionRepository {
+public:
+    QCoro::Task<QList<AdminPlanConfig>> listPlans() override { co_return QList<AdminPlanConfig>{}; }
+    QCoro::Task<> createPlan(JsonValue) override { co_return; }
+    QCoro::Task<> updatePlan(QString, JsonValue) override { co_return; }
+    QCoro::Task<> deletePlan(QString) override { co_return; }
+    QCoro::Task<QList<AdminPendingInvoice>> listPendingInvoices() override { co_return QList<AdminPendingInvoice>{}; }
+    QCoro::Task<> confirmInvoice(QString) override { co_return; }
+    QCoro::Task<> rejectInvoice(QString, QString) override { co_return; }
+    QCoro::Task<AdminSubscriptionPage> listSubscriptions(int page, std::optional<QString>, std::optional<QString>,
+                                                         QString) override {
+        AdminSubscriptionPage result;
+        result.page = page;
+        result.limit = subscriptionPageSize;
+        result.total = 1'000'000;
+        for (int i = 0; i < subscriptionPageSize; ++i) {
+            AdminSubscriptionRow row;
+            const int n = (page - 1) * subscriptionPageSize + i;
+            row.storeId = QStringLiteral("66b%1").arg(n, 21, 10, QLatin1Char('0'));
+            row.name = QStringLiteral("Store %1").arg(n);
+            row.code = QStringLiteral("S%1").arg(n);
+            row.ownerName = QStringLiteral("Owner %1").arg(n);
+            row.tier = n % 3 == 0 ? QStringLiteral("pro") : QStringLiteral("basic");
+            row.tierName = row.tier == QLatin1String("pro") ? QStringLiteral("Pro") : QStringLiteral("Basic");
+            row.currentPeriodEnd = QDateTime::currentDateTimeUtc().addDays(n % 40);
+            result.rows.append(row);
+        }
+        co_return result;
+    }
+    QCoro::Task<SubscriptionStats> getStats() override { co_return SubscriptionStats{}; }
+    QCoro::Task<int> broadcast(QString, QString, QString) override { co_return 0; }
+};
+
+double secondsSince(std::chrono::steady_clock::time_point started) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+}
+
+void run(QCoro::Task<> task) {
+    bool done = false;
+    auto waiting = [](QCoro::Task<> t, bool *flag) -> QCoro::Task<> {
+        co_await std::move(t);
+        *flag = true;
+    }(std::move(task), &done);
+    while (!done) QCoreApplication::processEvents();
+}
+
+// A holder and its dashboard view with `rows` loaded, the next page waiting.
+struct LoadedDashboard {
+    std::shared_ptr<AdminSubscriptionDashboardCubit> cubit =
+        std::make_shared<AdminSubscriptionDashboardCubit>(std::make_shared<PagedSubscriptions>());
+    std::unique_ptr<DashboardView> view;
+
+    explicit LoadedDashboard(int rows) {
+        view = std::make_unique<DashboardView>(cubit);
+        view->resize(1440, 900);
+        view->show();
+        run(cubit->load());
+        while (cubit->state().rows.size() < rows) run(cubit->loadMore());
+        QCoreApplication::processEvents();
+    }
+    ~LoadedDashboard() { cubit->close(); }
+};
+
+double g_copyFloor = 0;  // one copy of the 1,000 rows
+
+void BM_CopyRows(benchmark::State &state) {
+    LoadedDashboard dashboard(int(state.range(0)));
+    const QList<AdminSubscriptionRow> &source = dashboard.cubit->state().rows;
+    const auto started = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        QList<AdminSubscriptionRow> copy = source;
+        copy.detach();
+        benchmark::DoNotOptimize(copy.constData());
+        benchmark::ClobberMemory();
+    }
+    g_copyFloor = secondsSince(started) / double(state.iterations());
+}
+BENCHMARK(BM_CopyRows)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// One further page joined and drawn; a fresh dashboard every 10 pages keeps the list near 1,000.
+void BM_JoinPage(benchmark::State &state) {
+    const int rows = int(state.range(0));
+    auto dashboard = std::make_unique<LoadedDashboard>(rows);
+    double seconds = 0;
+    int joined = 0;
+    for (auto _ : state) {
+        if (joined == 10) {
+            state.PauseTiming();
+            dashboard = std::make_unique<LoadedDashboard>(rows);
+            joined = 0;
+            state.ResumeTiming();
+        }
+        const auto started = std::chrono::steady_clock::now();
+        run(dashboard->cubit->loadMore());
+        QCoreApplication::processEvents();
+        seconds += secondsSince(started);
+        ++joined;
+    }
+    const double perPage = seconds / double(state.iterations());
+    state.counters["us_per_page"] = perPage * 1e6;
+    if (g_copyFloor > 0) state.counters["ratio"] = perPage / g_copyFloor;
+}
+BENCHMARK(BM_JoinPage)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
