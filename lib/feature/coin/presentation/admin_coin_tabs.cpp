@@ -221,12 +221,12 @@ void ConfigTab::build(const CoinConfig &config) {
     const bool stacked = CoinResponsive::isMobileForm(windowWidth);
     auto *column = freshColumn();
     auto *content = column->parentWidget();
-    const auto &specs = coinConfigFields();
+    const auto &fields = coinConfigFields();
     QList<QWidget *> boxes;
-    for (const auto &spec : specs) {
-        auto field = coinLabelledField(i18n(QString::fromLatin1(spec.labelKey)), QString::fromLatin1(spec.key), content,
-                                       spec.hintKey ? i18n(QString::fromLatin1(spec.hintKey)) : QString());
-        const QString text = coinConfigFieldText(config, spec);
+    for (const auto &entry : fields) {
+        auto field = coinLabelledField(i18n(QString::fromLatin1(entry.labelKey)), QString::fromLatin1(entry.key), content,
+                                       entry.hintKey ? i18n(QString::fromLatin1(entry.hintKey)) : QString());
+        const QString text = coinConfigFieldText(config, entry);
         field.edit->setText(text);
         field.edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
         fields_ << field.edit;

@@ -19,48 +19,54 @@ QString toString(DeliveryConfigStatus status) {
     return QStringLiteral("DeliveryConfigStatus.") + QLatin1String(name);
 }
 
-DeliveryConfigState DeliveryConfigState::copyWith(DeliveryConfigStatus nextStatus, std::optional<JsonValue> nextConfig,
-                                                  std::optional<QString> nextError) const {
-    DeliveryConfigState next;
-    next.status = nextStatus;
-    next.config = nextConfig ? std::move(*nextConfig) : config;
-    next.error = std::move(nextError);
-    return next;
+namespace delivery_config_cubit_detail {
+
+// The error belongs to the error status only, so every move sets it or clears it.
+DeliveryConfigState moved(const DeliveryConfigState &from, DeliveryConfigStatus status,
+                          std::optional<QString> error = std::nullopt) {
+    return with(from, [&](auto &s) {
+        s.status = status;
+        s.error = std::move(error);
+    });
 }
+
+} // namespace delivery_config_cubit_detail
 
 DeliveryConfigCubit::DeliveryConfigCubit(std::shared_ptr<DeliveryConfigRepository> repository)
     : Cubit(DeliveryConfigState{}, Delivery::everyEmit), repository_(std::move(repository)) {}
 
 QCoro::Task<> DeliveryConfigCubit::load() {
     auto self = keepAlive();
-    emit(state().copyWith(DeliveryConfigStatus::loading));
+    emit(delivery_config_cubit_detail::moved(state(), DeliveryConfigStatus::loading));
     std::optional<QString> failure;
     try {
         auto config = co_await repository_->getConfig(QStringLiteral("KH"), QStringLiteral("mobile"));
         if (isClosed()) co_return;
-        emit(state().copyWith(DeliveryConfigStatus::loaded, std::move(config)));
+        emit(with(delivery_config_cubit_detail::moved(state(), DeliveryConfigStatus::loaded),
+                  [&](auto &s) { s.config = std::move(config); }));
         co_return;
     } catch (...) {
         failure = errorMessage(std::current_exception());
     }
     if (isClosed()) co_return;
-    emit(state().copyWith(DeliveryConfigStatus::error, std::nullopt, failure));
+    emit(delivery_config_cubit_detail::moved(state(), DeliveryConfigStatus::error, failure));
 }
 
 QCoro::Task<bool> DeliveryConfigCubit::save(JsonValue document) {
     auto self = keepAlive();
-    emit(state().copyWith(DeliveryConfigStatus::saving));
+    emit(delivery_config_cubit_detail::moved(state(), DeliveryConfigStatus::saving));
     std::optional<QString> failure;
     try {
         auto saved = co_await repository_->upsertConfig(std::move(document));
         if (isClosed()) co_return false;
-        emit(state().copyWith(DeliveryConfigStatus::loaded, std::move(saved)));
+        emit(with(delivery_config_cubit_detail::moved(state(), DeliveryConfigStatus::loaded),
+                  [&](auto &s) { s.config = std::move(saved); }));
         co_return true;
     } catch (...) {
         failure = errorMessage(std::current_exception());
     }
     if (isClosed()) co_return false;
-    emit(state().copyWith(DeliveryConfigStatus::error, std::nullopt, failure));
+    emit(delivery_config_cubit_detail::moved(state(), DeliveryConfigStatus::error, failure));
     co_return false;
 }
 

@@ -24,10 +24,6 @@ struct DeliveryConfigState {
     JsonValue config = Json::object();  // the document last loaded or saved
     std::optional<QString> error;       // only in the error status
 
-    // The error is the one given or none, so it never carries over into the next state.
-    DeliveryConfigState copyWith(DeliveryConfigStatus nextStatus, std::optional<JsonValue> nextConfig = std::nullopt,
-                                 std::optional<QString> nextError = std::nullopt) const;
-
     bool operator==(const DeliveryConfigState &) const = default;
 };
 

@@ -571,7 +571,7 @@ CategoryLinkProgressSheet::CategoryLinkProgressSheet(const QString &label, const
 
 namespace telegram_sections_detail {
 
-struct RowSpec {
+struct ChannelRow {
     QChar glyph;
     QColor accent;
     const char *title;
@@ -683,26 +683,26 @@ LinkedSection::LinkedSection(std::shared_ptr<TelegramStoreBodyState> holder, std
     auto *separateColumn = new QVBoxLayout(separateCard);
     separateColumn->setContentsMargins(0, 4, 0, 4);
     separateColumn->setSpacing(0);
-    const tsd::RowSpec specs[] = {
+    const tsd::ChannelRow channelRows[] = {
         {p::kTillGlyph, p::connectedGreen(), "POS Sale Group", "ក្រុមការលក់ POS", ""},
         {p::kReceiptGlyph, p::messengerBlue(), "Order Notifications", "ការបញ្ជាទិញ", "order"},
         {p::kBoxGlyph, p::stockOrange(), "Low Stock Alerts", "ស្តុកទំនិញទាប", "low_stock"},
     };
     for (int i = 0; i < 3; ++i) {
-        const auto &spec = specs[i];
+        const auto &entry = channelRows[i];
         if (i > 0) separateColumn->addWidget(tsd::divider(separateCard, 60));
         auto *row = new QWidget(separateCard);
         row->setObjectName(QStringLiteral("tgChannelRow%1").arg(i));
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(12, 10, 12, 10);
         line->setSpacing(12);
-        line->addWidget(tsd::tintedSquare(spec.glyph, spec.accent, row));
+        line->addWidget(tsd::tintedSquare(entry.glyph, entry.accent, row));
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
         auto *titleLine = new QHBoxLayout;
         titleLine->setSpacing(6);
-        titleLine->addWidget(tsd::text(QString::fromUtf8(spec.title), QStringLiteral("font-weight: 700;"), row, false));
-        titleLine->addWidget(tsd::text(QString::fromUtf8(spec.khmer), QStringLiteral("color: palette(mid); font-size: 11px;"), row, false));
+        titleLine->addWidget(tsd::text(QString::fromUtf8(entry.title), QStringLiteral("font-weight: 700;"), row, false));
+        titleLine->addWidget(tsd::text(QString::fromUtf8(entry.khmer), QStringLiteral("color: palette(mid); font-size: 11px;"), row, false));
         titleLine->addStretch();
         texts->addLayout(titleLine);
         auto *statusLine = new QHBoxLayout;
@@ -716,7 +716,7 @@ LinkedSection::LinkedSection(std::shared_ptr<TelegramStoreBodyState> holder, std
         statusLine->addWidget(parts.status, 1);
         texts->addLayout(statusLine);
         line->addLayout(texts, 1);
-        const QString key = QString::fromLatin1(spec.category);
+        const QString key = QString::fromLatin1(entry.category);
         if (key.isEmpty()) {
             parts.lock = tsd::glyphLabel(p::kLockGlyph, QColor(0x9E, 0x9E, 0x9E), 18, row);
             line->addWidget(parts.lock);
@@ -759,34 +759,34 @@ LinkedSection::LinkedSection(std::shared_ptr<TelegramStoreBodyState> holder, std
 
     // Alert switches
     column->addWidget(new TgSectionLabel(p::kBellGlyph, QStringLiteral("Notification Settings"), this));
-    struct ToggleSpec {
+    struct AlertToggle {
         QChar glyph;
         QColor accent;
         const char *title;
         const char *khmer;
         const char *description;
     };
-    const ToggleSpec toggles[] = {
+    const AlertToggle toggles[] = {
         {p::kReceiptGlyph, p::messengerBlue(), "New Orders", "ការបញ្ជាទិញថ្មី", "Get alerted instantly when a customer places an order"},
         {p::kBoxGlyph, p::stockOrange(), "Low Stock Alerts", "ស្តុកទំនិញទាប", "Alert when product stock falls below threshold"},
         {p::kTillGlyph, p::connectedGreen(), "POS Sale Tracking", "តាមដានការលក់ POS", "Notify Telegram on every completed POS sale"},
     };
     for (int i = 0; i < 3; ++i) {
-        const auto &spec = toggles[i];
+        const auto &entry = toggles[i];
         auto *row = new tsd::Tappable(this);
         row->setObjectName(QStringLiteral("tgToggleRow%1").arg(i));
         row->setStyleSheet(QStringLiteral("QFrame#tgToggleRow%1 { background: palette(base); border: 1px solid palette(midlight); border-radius: 12px; }").arg(i));
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(12, 10, 12, 10);
         line->setSpacing(12);
-        line->addWidget(tsd::tintedSquare(spec.glyph, spec.accent, row));
+        line->addWidget(tsd::tintedSquare(entry.glyph, entry.accent, row));
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
         texts->addWidget(tsd::text(QStringLiteral("<span style=\"font-size:13px; font-weight:600;\">%1</span>&nbsp;&nbsp;"
                                                 "<span style=\"font-size:11px; color:#9E9E9E;\">%2</span>")
-                                     .arg(QString::fromUtf8(spec.title), QString::fromUtf8(spec.khmer)),
+                                     .arg(QString::fromUtf8(entry.title), QString::fromUtf8(entry.khmer)),
                                  QString(), row));
-        texts->addWidget(tsd::text(QString::fromUtf8(spec.description), QStringLiteral("font-size: 11px; color: #9E9E9E;"), row));
+        texts->addWidget(tsd::text(QString::fromUtf8(entry.description), QStringLiteral("font-size: 11px; color: #9E9E9E;"), row));
         line->addLayout(texts, 1);
         auto *toggle = new QCheckBox(row);
         toggle->setObjectName(QStringLiteral("tgAlertSwitch"));
