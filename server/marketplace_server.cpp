@@ -29,6 +29,7 @@
 #include "routes/promotion_routes.h"
 #include "routes/store_routes.h"
 #include "routes/store_plan_routes.h"
+#include "routes/seller_plan_routes.h"
 #include "routes/review_routes.h"
 #include "routes/role_routes.h"
 #include "routes/staff_routes.h"
@@ -184,6 +185,7 @@ bool MarketplaceServer::start(QString *error) {
     addStorePlanRoutes(*router_, *backend_);
     addStoreAdminRoutes(*router_, *backend_);
     addStreakRoutes(*router_, *backend_);
+    addSellerPlanRoutes(*router_, *backend_);
     if (options_.testRoutes) {
         addProductPhotoTestRoutes(*router_, *backend_);
         addUploadTestRoutes(*router_, *backend_);

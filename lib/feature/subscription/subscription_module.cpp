@@ -2,7 +2,7 @@
 
 #include "core/di/module_rules.h"
 #include "feature/subscription/data/repositories/admin_subscription_repository_impl.h"
-#include "feature/subscription/subscription_placeholders.h"
+#include "feature/subscription/data/repositories/subscription_repository_impl.h"
 
 namespace subscription {
 

@@ -5,17 +5,10 @@
 
 #include "core/i18n/i18n.h"
 #include "feature/subscription/presentation/admin_subscription_dashboard_page.h"
+#include "feature/subscription/presentation/subscription_page.h"
 #include "shared/placeholder_page.h"
 
 namespace subscription {
-
-// The seller's store-plan page.
-class SubscriptionPage final : public PlaceholderPage {
-    Q_OBJECT
-public:
-    explicit SubscriptionPage(QWidget *parent = nullptr)
-        : PlaceholderPage(QStringLiteral("SubscriptionPage"), i18n(QStringLiteral("subscription.title")), parent) {}
-};
 
 // One store's subscription, opened from a row of the plans dashboard.
 class AdminSubscriptionDetailPage final : public PlaceholderPage {
