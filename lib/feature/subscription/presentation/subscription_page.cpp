@@ -17,6 +17,7 @@
 #include "shared/snack.h"
 
 #include <QDebug>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -28,6 +29,7 @@ namespace subscription {
 namespace subscription_page_detail {
 
 constexpr const char *kSellerPlanLog = "[SubscriptionPage]";
+constexpr int kListMaxWidth = 920;
 
 QString pt(const char *key) { return i18n(QStringLiteral("subscription.") + QLatin1String(key)); }
 
@@ -138,8 +140,16 @@ void SubscriptionPage::rebuildList(const SubscriptionState &state) {
     namespace d = subscription_page_detail;
     rendered_ = std::make_unique<SubscriptionState>(state);
     const auto &status = *state.status;
-    auto *content = new QWidget;
-    content->setObjectName(QStringLiteral("sellerPlanList"));
+    // On a wide window the list keeps a readable width, centred.
+    auto *outer = new QWidget;
+    outer->setObjectName(QStringLiteral("sellerPlanList"));
+    auto *centre = new QHBoxLayout(outer);
+    centre->setContentsMargins(0, 0, 0, 0);
+    auto *content = new QWidget(outer);
+    content->setMaximumWidth(d::kListMaxWidth);
+    centre->addStretch(0);
+    centre->addWidget(content, 1);
+    centre->addStretch(0);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(16, 16, 16, 24);
     column->setSpacing(14);
@@ -170,7 +180,7 @@ void SubscriptionPage::rebuildList(const SubscriptionState &state) {
     column->addStretch(1);
     // The old list may be the sender of what led here: it goes once the event is done.
     if (QWidget *old = scroll_->takeWidget()) old->deleteLater();
-    scroll_->setWidget(content);
+    scroll_->setWidget(outer);
 }
 
 void SubscriptionPage::openUpgrade(const StorePlanDef &plan) {
