@@ -1,10 +1,12 @@
 #pragma once
 
 // Section pages of this feature that have not landed yet: each names itself and says so. The
-// plans dashboard has landed; the shell reaches it through this header as before.
+// plans dashboard and the store plan detail have landed; the shell reaches them through this
+// header as before.
 
 #include "core/i18n/i18n.h"
 #include "feature/subscription/presentation/admin_subscription_dashboard_page.h"
+#include "feature/subscription/presentation/admin_subscription_detail_page.h"
 #include "shared/placeholder_page.h"
 
 namespace subscription {
@@ -15,19 +17,6 @@ class SubscriptionPage final : public PlaceholderPage {
 public:
     explicit SubscriptionPage(QWidget *parent = nullptr)
         : PlaceholderPage(QStringLiteral("SubscriptionPage"), i18n(QStringLiteral("subscription.title")), parent) {}
-};
-
-// One store's subscription, opened from a row of the plans dashboard.
-class AdminSubscriptionDetailPage final : public PlaceholderPage {
-    Q_OBJECT
-public:
-    AdminSubscriptionDetailPage(QString storeId, QString storeName, QWidget *parent = nullptr)
-        : PlaceholderPage(QStringLiteral("AdminSubscriptionDetailPage"), storeName, parent), storeId_(std::move(storeId)) {}
-
-    const QString &storeId() const { return storeId_; }
-
-private:
-    QString storeId_;
 };
 
 } // namespace subscription
