@@ -14,6 +14,8 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <functional>
+
 #include <nlohmann/json.hpp>
 
 namespace plan_detail_screens_test {
@@ -78,6 +80,106 @@ struct PlanDetailScreens : product_testing::ProductScreens {
         return out;
     }
 };
+
+// Hands out one detail as it is given, to show records the stand-in never sends.
+class CannedDetail final : public AdminSubscriptionRepository {
+public:
+    AdminSubscriptionDetail detail;
+
+    QCoro::Task<QList<AdminPlanConfig>> listPlans() override { co_return QList<AdminPlanConfig>{}; }
+    QCoro::Task<> createPlan(JsonValue) override { co_return; }
+    QCoro::Task<> updatePlan(QString, JsonValue) override { co_return; }
+    QCoro::Task<> deletePlan(QString) override { co_return; }
+    QCoro::Task<QList<AdminPendingInvoice>> listPendingInvoices() override { co_return QList<AdminPendingInvoice>{}; }
+    QCoro::Task<> confirmInvoice(QString) override { co_return; }
+    QCoro::Task<> rejectInvoice(QString, QString) override { co_return; }
+    QCoro::Task<AdminSubscriptionPage> listSubscriptions(int, std::optional<QString>, std::optional<QString>, QString) override {
+        co_return AdminSubscriptionPage{};
+    }
+    QCoro::Task<SubscriptionStats> getStats() override { co_return SubscriptionStats{}; }
+    QCoro::Task<int> broadcast(QString, QString, QString) override { co_return 0; }
+    QCoro::Task<AdminSubscriptionDetail> getDetail(QString) override { co_return detail; }
+    QCoro::Task<AdminSubscriptionDetail> setTier(QString, QString, QString, std::optional<QString>) override { co_return detail; }
+    QCoro::Task<AdminSubscriptionDetail> extend(QString, int, std::optional<QString>) override { co_return detail; }
+    QCoro::Task<AdminSubscriptionDetail> suspend(QString, QString) override { co_return detail; }
+    QCoro::Task<AdminSubscriptionDetail> resume(QString) override { co_return detail; }
+    QCoro::Task<AdminSubscriptionDetail> cancelAutoRenew(QString) override { co_return detail; }
+};
+
+TEST_F(PlanDetailScreens, CardsShowOnlyTheFactsThatApply) {
+    const QDateTime grace(QDate(2026, 3, 5), QTime(12, 0), Qt::UTC);
+    struct Case {
+        const char *what;
+        std::function<void(AdminSubscriptionDetail &)> change;
+        QList<QPair<QString, QString>> texts;  // object name → text, "<none>" for not shown
+    };
+    const QList<Case> cases{
+        {"past due without a grace end",
+         [](auto &d) { d.plan.status = QStringLiteral("past_due"); },
+         {{"detailPlanStatus", "Past due"}, {"detailGrace", "<none>"}, {"detailRenews", "—"}}},
+        {"active with a grace end",
+         [grace](auto &d) { d.plan.graceUntil = grace; },
+         {{"detailGrace", "<none>"}}},
+        {"past due with a grace end",
+         [grace](auto &d) { d.plan.status = QStringLiteral("past_due"); d.plan.graceUntil = grace; },
+         {{"detailGrace", "05 Mar 2026"}}},
+        {"no display name, another status key",
+         [](auto &d) { d.plan.tier = QStringLiteral("pro"); d.plan.status = QStringLiteral("trial"); },
+         {{"detailPlanTitle", "PRO"}, {"detailPlanStatus", "trial"}, {"detailEffectiveTier", "BASIC"}}},
+        {"suspended with an empty reason",
+         [](auto &d) { d.plan.suspended = true; d.plan.suspendedReason = QString(); },
+         {{"detailSuspendedText", "Store is suspended"}}},
+        {"suspended with a reason",
+         [](auto &d) { d.plan.suspended = true; d.plan.suspendedReason = QStringLiteral("Fraud check"); },
+         {{"detailSuspendedText", "Suspended: Fraud check"}}},
+        {"owner without a name, e-mail or phone",
+         [](auto &d) { d.store.name = QStringLiteral("golden star mart"); },
+         {{"detailOwnerName", "<none>"}, {"detailOwnerEmail", "<none>"}, {"detailOwnerPhone", "<none>"}, {"storeAvatar", "GS"}}},
+        {"owner with an empty e-mail",
+         [](auto &d) { d.store.ownerName = QStringLiteral("Dara"); d.store.ownerEmail = QString(); },
+         {{"detailOwnerName", "Dara"}, {"detailOwnerEmail", ""}}},
+        {"history entry with one tier, no admin, no date",
+         [](auto &d) {
+             TimelineEntry entry;
+             entry.action = QStringLiteral("extend");
+             entry.fromTier = QStringLiteral("pro");
+             entry.note = QString();
+             d.timeline = {entry};
+         },
+         {{"timelineAction", "Extended"}, {"timelineTiers", "<none>"}, {"timelineNote", "<none>"}, {"timelineMeta", "Admin · —"}}},
+        {"pending invoice",
+         [](auto &d) { d.invoices = {PlanInvoice{QStringLiteral("gold"), 1234.5, QStringLiteral("ABA-1"), QStringLiteral("pending"), {}}}; },
+         {{"invoiceAmount", "$1,234.50"}, {"invoiceStatus", "pending"}, {"invoiceTier", "GOLD"}, {"invoiceDate", "—"}}},
+    };
+    auto canned = std::make_shared<CannedDetail>();
+    std::shared_ptr<AdminSubscriptionDetailCubit> cubit;
+    const auto open = [&] {
+        if (cubit) cubit->close();
+        cubit = std::make_shared<AdminSubscriptionDetailCubit>(canned, QStringLiteral("any"));
+        auto *view = static_cast<SubscriptionDetailView *>(navigator->push(PageRoute{
+            {QStringLiteral("/canned-detail"), {}},
+            [cubit](QWidget *parent) { return new SubscriptionDetailView(cubit, QStringLiteral("Any"), parent); }}));
+        await(cubit->load());
+        return view;
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        canned->detail = AdminSubscriptionDetail{};
+        c.change(canned->detail);
+        auto *view = open();
+        for (const auto &[name, expected] : c.texts) EXPECT_EQ(text(view, name), expected) << name.toStdString();
+        ASSERT_TRUE(testing_support::popUntilGone(navigator));
+    }
+    // A custom tier is drawn in orange, on the card and on its invoices.
+    canned->detail = AdminSubscriptionDetail{};
+    canned->detail.plan.tier = QStringLiteral("enterprise");
+    canned->detail.invoices = {PlanInvoice{QStringLiteral("enterprise"), 99, {}, QStringLiteral("paid"), {}}};
+    auto *view = open();
+    EXPECT_EQ(shown<QWidget>(view, QStringLiteral("detailPlanCard"))->property("tierColour").toString(), QStringLiteral("#fb8c00"));
+    EXPECT_EQ(shown(view, QStringLiteral("invoiceTier"))->property("tierColour").toString(), QStringLiteral("#fb8c00"));
+    ASSERT_TRUE(testing_support::popUntilGone(navigator));
+    cubit->close();
+}
 
 TEST_F(PlanDetailScreens, ShowsTheStoreAndChangesItsPlanByHand) {
     const auto [storeId, name] = storeOn(QStringLiteral("pro"));
