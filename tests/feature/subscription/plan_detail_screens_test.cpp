@@ -327,10 +327,11 @@ TEST_F(PlanDetailScreens, PageRemovedWhileRequestsAreHeld) {
 }
 
 TEST_F(PlanDetailScreens, Screenshots) {
-    // A store with payments and history to show.
-    const auto [storeId, name] = storeOn(QStringLiteral("pro"));
+    // The demo seller's store, with an owner, products, payments and history to show.
+    const QString storeId = testing_support::demo::storePhnomPenhId();
+    const QString name = await(repository->getDetail(storeId)).store.name;
+    await(repository->setTier(storeId, QStringLiteral("pro"), QStringLiteral("month"), QStringLiteral("Upgrade agreed by phone")));
     await(repository->extend(storeId, 30, QStringLiteral("Compensation for downtime")));
-    await(repository->setTier(storeId, QStringLiteral("premium"), QStringLiteral("month"), std::nullopt));
     await(repository->suspend(storeId, QStringLiteral("Unpaid marketplace fees")));
     for (const QString &language : {QStringLiteral("en"), QStringLiteral("km")}) {
         useLanguage(language);
