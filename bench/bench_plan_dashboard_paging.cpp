@@ -50,6 +50,14 @@ public:
     }
     QCoro::Task<SubscriptionStats> getStats() override { co_return SubscriptionStats{}; }
     QCoro::Task<int> broadcast(QString, QString, QString) override { co_return 0; }
+    QCoro::Task<AdminSubscriptionDetail> getDetail(QString) override { co_return AdminSubscriptionDetail{}; }
+    QCoro::Task<AdminSubscriptionDetail> setTier(QString, QString, QString, std::optional<QString>) override {
+        co_return AdminSubscriptionDetail{};
+    }
+    QCoro::Task<AdminSubscriptionDetail> extend(QString, int, std::optional<QString>) override { co_return AdminSubscriptionDetail{}; }
+    QCoro::Task<AdminSubscriptionDetail> suspend(QString, QString) override { co_return AdminSubscriptionDetail{}; }
+    QCoro::Task<AdminSubscriptionDetail> resume(QString) override { co_return AdminSubscriptionDetail{}; }
+    QCoro::Task<AdminSubscriptionDetail> cancelAutoRenew(QString) override { co_return AdminSubscriptionDetail{}; }
 };
 
 double secondsSince(std::chrono::steady_clock::time_point started) {

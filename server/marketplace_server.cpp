@@ -28,6 +28,7 @@
 #include "routes/product_upload_routes.h"
 #include "routes/promotion_routes.h"
 #include "routes/store_routes.h"
+#include "routes/store_plan_detail_routes.h"
 #include "routes/store_plan_routes.h"
 #include "routes/seller_plan_routes.h"
 #include "routes/review_routes.h"
@@ -183,6 +184,7 @@ bool MarketplaceServer::start(QString *error) {
     addWalletRoutes(*router_, *backend_);
     addDeliveryConfigRoutes(*router_, *backend_);
     addStorePlanRoutes(*router_, *backend_);
+    addStorePlanDetailRoutes(*router_, *backend_);
     addStoreAdminRoutes(*router_, *backend_);
     addStreakRoutes(*router_, *backend_);
     addSellerPlanRoutes(*router_, *backend_);

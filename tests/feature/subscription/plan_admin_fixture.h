@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 namespace plan_admin_testing {
 
 // Passes every call on; while `failReads` is set, the list and figure reads fail as the network would.
@@ -18,6 +20,7 @@ public:
     explicit FlakyPlanRepository(std::shared_ptr<subscription::AdminSubscriptionRepository> real) : real_(std::move(real)) {}
     bool failReads = false;
     bool dropPageNumbers = false;  // answers pages without "page", as some servers do
+    bool failPlain = false;        // the detail read fails with no AppException
     int writes = 0;
 
     QCoro::Task<QList<subscription::AdminPlanConfig>> listPlans() override {
@@ -46,6 +49,32 @@ public:
     }
     QCoro::Task<int> broadcast(QString tier, QString title, QString message) override {
         return real_->broadcast(std::move(tier), std::move(title), std::move(message));
+    }
+    QCoro::Task<subscription::AdminSubscriptionDetail> getDetail(QString storeId) override {
+        if (failReads) throw NetworkException();
+        if (failPlain) throw std::runtime_error("The answer carried no data");
+        return real_->getDetail(std::move(storeId));
+    }
+    QCoro::Task<subscription::AdminSubscriptionDetail> setTier(QString storeId, QString tier, QString interval,
+                                                               std::optional<QString> note) override {
+        ++writes;
+        return real_->setTier(std::move(storeId), std::move(tier), std::move(interval), std::move(note));
+    }
+    QCoro::Task<subscription::AdminSubscriptionDetail> extend(QString storeId, int days, std::optional<QString> note) override {
+        ++writes;
+        return real_->extend(std::move(storeId), days, std::move(note));
+    }
+    QCoro::Task<subscription::AdminSubscriptionDetail> suspend(QString storeId, QString reason) override {
+        ++writes;
+        return real_->suspend(std::move(storeId), std::move(reason));
+    }
+    QCoro::Task<subscription::AdminSubscriptionDetail> resume(QString storeId) override {
+        ++writes;
+        return real_->resume(std::move(storeId));
+    }
+    QCoro::Task<subscription::AdminSubscriptionDetail> cancelAutoRenew(QString storeId) override {
+        ++writes;
+        return real_->cancelAutoRenew(std::move(storeId));
     }
 
 private:

@@ -1,5 +1,6 @@
 #include "backend.h"
 #include "feature/product/product_screens_fixture.h"
+#include "feature/subscription/data/repositories/admin_subscription_repository_impl.h"
 #include "feature/subscription/data/repositories/subscription_repository_impl.h"
 #include "feature/subscription/presentation/seller_plan_cards.h"
 #include "feature/subscription/presentation/seller_plan_sheets.h"
@@ -177,6 +178,41 @@ TEST_F(SellerPlanScreens, PlanCatalogueUpgradeAndOneInvoiceSheet) {
     ASSERT_TRUE(waitUntil([&] { return !page->cubit()->state().status->autoRenew; }));
     EXPECT_EQ(shown(page, QStringLiteral("periodText"))->text(), QStringLiteral("Ends on 01 Jul 2026"));
     EXPECT_FALSE(shown<QPushButton>(page, QStringLiteral("cancelRenewalButton")));
+}
+
+TEST_F(SellerPlanScreens, TiersTheAdministratorGivesShowOnThePage) {
+    // The administrator works from a session of their own.
+    auto adminSession = std::make_shared<AuthService>(std::make_shared<testing_support::InMemorySecureStore>(),
+                                                      std::make_shared<testing_support::InMemoryPreferences>());
+    auto config = AppConfig::defaults();
+    config.apiBaseUrl = standin.baseUrl();
+    config.appToken = standin.appToken();
+    auto adminApi = std::make_shared<ApiClient>(adminSession, config);
+    auth::AuthRepositoryImpl adminAuth(adminApi);
+    const auto account = demo::admin();
+    testing_support::await(adminSession->setAuth(testing_support::await(adminAuth.login({account.identifier, account.password, std::nullopt}))));
+    AdminSubscriptionRepositoryImpl admin(adminApi);
+
+    auto *page = openPage();
+    upgrade(page, QStringLiteral("enterprise"), QStringLiteral("month"));
+    auto *sheet = openSheetNamed(QStringLiteral("SellerInvoiceSheet"));
+    ASSERT_TRUE(sheet);
+    const QString reference = static_cast<SellerInvoiceSheet *>(sheet->content())->referenceLabel()->text();
+    sheet->closeWith();
+    const auto pending = testing_support::await(admin.listPendingInvoices());
+    const auto listed = std::find_if(pending.begin(), pending.end(), [&](const auto &p) { return p.reference == reference; });
+    ASSERT_NE(listed, pending.end());
+    testing_support::await(admin.confirmInvoice(listed->id));
+    testing_support::await(page->cubit()->load());
+    EXPECT_EQ(shown(page, QStringLiteral("currentPlanName"))->text(), QStringLiteral("Enterprise"));
+    EXPECT_TRUE(cardOf(page, QStringLiteral("enterprise"))->isCurrent());
+    EXPECT_FALSE(shown<QWidget>(page, QStringLiteral("SellerPendingInvoiceCard")));
+
+    testing_support::await(admin.setTier(demo::storePhnomPenhId(), QStringLiteral("premium"), QStringLiteral("year"), std::nullopt));
+    testing_support::await(page->cubit()->load());
+    EXPECT_EQ(shown(page, QStringLiteral("currentPlanName"))->text(), QStringLiteral("Premium"));
+    EXPECT_TRUE(cardOf(page, QStringLiteral("premium"))->isCurrent());
+    EXPECT_FALSE(cardOf(page, QStringLiteral("enterprise"))->isCurrent());
 }
 
 TEST_F(SellerPlanScreens, CurrentPlanAndOverdueTextsFollowTheStatus) {

@@ -1,5 +1,5 @@
 #include "core/errors/app_exception.h"
-#include "feature/subscription/data/models/plan_invoice_model.h"
+#include "feature/subscription/data/models/admin_subscription_models.h"
 #include "feature/subscription/data/models/seller_plan_models.h"
 
 #include <nlohmann/json.hpp>

@@ -185,6 +185,41 @@ TEST_F(SellerPlanApi, RefusalsAndRights) {
     EXPECT_EQ(sellerPlanFailure([&] { await(admin.listPendingInvoices()); }), forbidden);
 }
 
+TEST_F(SellerPlanApi, ATierSetByHandShowsToTheSellerWhoCannotReachTheDetail) {
+    AdminSubscriptionRepositoryImpl admin(api);
+    const QString store = demo::storePhnomPenhId();
+    const QString forbidden = QStringLiteral("UnauthorizedException forbidden");
+    EXPECT_EQ(sellerPlanFailure([&] { await(admin.getDetail(store)); }), forbidden);
+    EXPECT_EQ(sellerPlanFailure([&] { await(admin.setTier(store, QStringLiteral("premium"), QStringLiteral("month"), std::nullopt)); }),
+              forbidden);
+    EXPECT_EQ(sellerPlanFailure([&] { await(admin.extend(store, 30, std::nullopt)); }), forbidden);
+    EXPECT_EQ(sellerPlanFailure([&] { await(admin.cancelAutoRenew(store)); }), forbidden);
+
+    signInAs(demo::admin(), std::nullopt);
+    const auto detail = await(admin.setTier(store, QStringLiteral("premium"), QStringLiteral("month"), QStringLiteral("Launch offer")));
+    EXPECT_EQ(detail.plan.tier, QStringLiteral("premium"));
+
+    signInAs(demo::seller(), store);
+    auto cubit = std::make_shared<SubscriptionCubit>(repository);
+    await(cubit->load());
+    ASSERT_TRUE(cubit->state().status);
+    EXPECT_EQ(cubit->state().status->tier, QStringLiteral("premium"));
+    EXPECT_EQ(cubit->state().status->status, QStringLiteral("active"));
+    ASSERT_TRUE(cubit->state().status->currentPeriodEnd);
+    EXPECT_GT(*cubit->state().status->currentPeriodEnd, QDateTime::currentDateTimeUtc().addDays(27));
+    // Premium has no product limit.
+    EXPECT_FALSE(cubit->state().status->usage.productLimit);
+
+    // Dropped to the free tier by hand: nothing left to renew.
+    signInAs(demo::admin(), std::nullopt);
+    await(admin.setTier(store, QStringLiteral("basic"), QStringLiteral("month"), std::nullopt));
+    signInAs(demo::seller(), store);
+    const auto basic = await(repository->getStatus());
+    EXPECT_EQ(basic.tier, QStringLiteral("basic"));
+    EXPECT_FALSE(basic.paidTier);
+    EXPECT_FALSE(basic.autoRenew);
+}
+
 TEST_F(SellerPlanApi, OddAnswerShapes) {
     auto &router = standin.server().router();
     const auto mount = [&router](const char *prefix, const char *method, const char *path, Json data) {

@@ -4,6 +4,9 @@
 #include "core/utils/money_formatter.h"
 
 #include <QLocale>
+#include <QRegularExpression>
+
+#include <algorithm>
 
 namespace subscription {
 
@@ -47,5 +50,37 @@ QString levelLabel(const QString &level) {
 }
 
 QString paymentMethodLabel(const QString &method) { return QString(method).replace(QLatin1Char('_'), QLatin1Char(' ')); }
+
+QString actionLabel(const QString &action) {
+    static const QHash<QString, QString> labels{{QStringLiteral("set_tier"), QStringLiteral("Tier changed")},
+                                                {QStringLiteral("extend"), QStringLiteral("Extended")},
+                                                {QStringLiteral("suspend"), QStringLiteral("Suspended")},
+                                                {QStringLiteral("resume"), QStringLiteral("Reactivated")},
+                                                {QStringLiteral("cancel_auto_renew"), QStringLiteral("Auto-renew off")},
+                                                {QStringLiteral("confirm_invoice"), QStringLiteral("Payment confirmed")},
+                                                {QStringLiteral("reject_invoice"), QStringLiteral("Payment rejected")}};
+    return labels.value(action, action);
+}
+
+QString tierColour(const QString &tier) {
+    if (tier == QLatin1String("premium")) return QStringLiteral("#7C4DFF");
+    if (tier == QLatin1String("pro")) return QStringLiteral("#2196F3");
+    if (tier == QLatin1String("basic")) return QStringLiteral("#9E9E9E");
+    return QStringLiteral("#FB8C00");
+}
+
+QString storeInitials(const QString &name) {
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    const QStringList words = name.trimmed().split(blanks, Qt::SkipEmptyParts);
+    if (words.isEmpty()) return QStringLiteral("?");
+    QString initials;
+    for (qsizetype i = 0; i < words.size() && i < 2; ++i) initials += words[i].left(1).toUpper();
+    return initials;
+}
+
+std::optional<double> usageRatio(int used, const std::optional<int> &limit) {
+    if (!limit || *limit == 0) return std::nullopt;
+    return std::clamp(double(used) / double(*limit), 0.0, 1.0);
+}
 
 } // namespace subscription

@@ -26,5 +26,13 @@ QString intervalLabel(const QString &interval);
 QString levelLabel(const QString &level);
 // "bank_transfer" → "bank transfer".
 QString paymentMethodLabel(const QString &method);
+// The label of one entry of a store's plan history ("set_tier" → "Tier changed", ...); another key as it is.
+QString actionLabel(const QString &action);
+// The colour of a tier key: premium violet, pro blue, basic grey, a custom tier orange.
+QString tierColour(const QString &tier);
+// Up to two initials of the first two words of a store name, "?" for a blank one.
+QString storeInitials(const QString &name);
+// `used` over `limit`, clamped to 0..1; none without a limit or for a limit of 0.
+std::optional<double> usageRatio(int used, const std::optional<int> &limit);
 
 } // namespace subscription

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -40,6 +41,51 @@ ClickableCard::ClickableCard(QWidget *parent) : QFrame(parent) {
 void ClickableCard::mouseReleaseEvent(QMouseEvent *event) {
     QFrame::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) Q_EMIT clicked();
+}
+
+UsageMeter::UsageMeter(const QString &label, int used, std::optional<int> limit, QWidget *parent)
+    : QWidget(parent), ratio_(usageRatio(used, limit)) {
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 14);  // room for the bar
+    auto *row = new QHBoxLayout;
+    auto *name = new QLabel(label, this);
+    name->setObjectName(QStringLiteral("usageLabel"));
+    figure_ = new QLabel(planCount(used) + QStringLiteral(" / ") + (limit ? planCount(*limit) : QStringLiteral("Unlimited")), this);
+    figure_->setObjectName(QStringLiteral("usageFigure"));
+    row->addWidget(name, 1);
+    row->addWidget(figure_);
+    layout->addLayout(row);
+}
+
+QColor UsageMeter::barColour() const {
+    if (ratio_ && *ratio_ >= 1.0) return QColor(0xC6, 0x28, 0x28);
+    if (ratio_ && *ratio_ >= 0.8) return QColor(0xF5, 0x7C, 0x00);
+    return QColor(0x15, 0x65, 0xC0);
+}
+
+QString UsageMeter::figure() const { return figure_->text(); }
+
+void UsageMeter::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF track(0, height() - 10, width(), 8);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0xEE, 0xEE, 0xEE));
+    painter.drawRoundedRect(track, 4, 4);
+    if (!ratio_ || *ratio_ <= 0) return;
+    painter.setBrush(barColour());
+    painter.drawRoundedRect(QRectF(track.x(), track.y(), track.width() * *ratio_, track.height()), 4, 4);
+}
+
+QLabel *storeAvatar(const QString &name, int side, QWidget *parent) {
+    auto *avatar = new QLabel(storeInitials(name), parent);
+    avatar->setObjectName(QStringLiteral("storeAvatar"));
+    avatar->setFixedSize(side, side);
+    avatar->setAlignment(Qt::AlignCenter);
+    avatar->setStyleSheet(QStringLiteral("QLabel { border-radius: 12px; color: white; font-weight: 800; font-size: %1px;"
+                                         " background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #1565C0, stop:1 rgba(21,101,192,178)); }")
+                              .arg(qRound(side * 0.36)));
+    return avatar;
 }
 
 QFrame *planCard(QWidget *parent) {

@@ -30,7 +30,28 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 };
 
+// Used against a limit: the label and "used / limit" above a bar filled to the ratio, red from the
+// limit on, orange from 80 %, else blue (also without a limit, when the bar stays empty).
+class UsageMeter final : public QWidget {
+    Q_OBJECT
+public:
+    UsageMeter(const QString &label, int used, std::optional<int> limit, QWidget *parent = nullptr);
+
+    std::optional<double> ratio() const { return ratio_; }
+    QColor barColour() const;
+    QString figure() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QLabel *figure_ = nullptr;
+    std::optional<double> ratio_;
+};
+
 QFrame *planCard(QWidget *parent);
+// A rounded square with the store's initials on the primary colour's gradient.
+QLabel *storeAvatar(const QString &name, int side, QWidget *parent);
 QLabel *mutedLabel(const QString &text, QWidget *parent);
 QIcon planIcon(QChar glyph, const QColor &color = QColor(0x42, 0x42, 0x42));
 QPushButton *barButton(const QString &name, QChar glyph, const QString &tooltip, QWidget *parent);

@@ -204,4 +204,83 @@ SubscriptionStats subscriptionStatsFromJson(const Json &json) {
     return stats;
 }
 
+DetailStore detailStoreFromJson(const Json &json) {
+    namespace d = admin_subscription_models_detail;
+    DetailStore store;
+    d::optTextAt(json, "_id");
+    d::optTextAt(json, "logo");
+    store.name = d::textAt(json, "name", {});
+    store.code = d::textAt(json, "code", {});
+    const Json &owner = plan_values::asObject(d::valueAt(json, "owner"));
+    store.ownerName = d::textAt(owner, "name", {});
+    store.ownerEmail = d::optTextAt(owner, "email");
+    store.ownerPhone = d::optTextAt(owner, "phone");
+    return store;
+}
+
+DetailPlan detailPlanFromJson(const Json &json) {
+    namespace d = admin_subscription_models_detail;
+    DetailPlan plan;
+    plan.tier = d::textAt(json, "tier", QStringLiteral("basic"));
+    plan.effectiveTier = d::textAt(json, "effective_tier", QStringLiteral("basic"));
+    plan.tierName = d::textAt(json, "tier_name", {});
+    plan.status = d::textAt(json, "status", QStringLiteral("active"));
+    plan.currentPeriodEnd = d::dateAt(json, "current_period_end");
+    plan.graceUntil = d::dateAt(json, "grace_until");
+    plan.autoRenew = d::flagAt(json, "auto_renew", false);
+    plan.suspended = d::flagAt(json, "suspended", false);
+    plan.suspendedReason = d::optTextAt(json, "suspended_reason");
+    d::dateAt(json, "activated_at");
+    planLimitsFromJson(plan_values::asObject(d::valueAt(json, "limits")));
+    return plan;
+}
+
+DetailUsage detailUsageFromJson(const Json &json) {
+    namespace d = admin_subscription_models_detail;
+    DetailUsage usage;
+    usage.products = plan_values::toInt(d::valueAt(json, "products"));
+    usage.productLimit = plan_values::toIntOrNull(d::valueAt(json, "product_limit"));
+    usage.followerNotifications = plan_values::toInt(d::valueAt(json, "follower_notifications"));
+    usage.followerNotificationLimit = plan_values::toIntOrNull(d::valueAt(json, "follower_notification_limit"));
+    return usage;
+}
+
+TimelineEntry timelineEntryFromJson(const Json &json) {
+    namespace d = admin_subscription_models_detail;
+    TimelineEntry entry;
+    entry.action = d::textAt(json, "action", {});
+    entry.fromTier = d::optTextAt(json, "from_tier");
+    entry.toTier = d::optTextAt(json, "to_tier");
+    entry.note = d::optTextAt(json, "note");
+    entry.adminName = d::textAt(json, "admin_name", QStringLiteral("Admin"));
+    entry.createdAt = d::dateAt(json, "created_at");
+    return entry;
+}
+
+PlanInvoice planInvoiceFromJson(const Json &json) {
+    namespace d = admin_subscription_models_detail;
+    PlanInvoice invoice;
+    d::optTextAt(json, "_id");
+    d::optTextAt(json, "interval");
+    d::optTextAt(json, "payment_method");
+    d::dateAt(json, "period_end");
+    invoice.tier = d::textAt(json, "tier", {});
+    invoice.amount = plan_values::toDouble(d::valueAt(json, "amount"));
+    invoice.reference = d::textAt(json, "reference", {});
+    invoice.status = d::textAt(json, "status", QStringLiteral("pending"));
+    invoice.createdAt = d::dateAt(json, "created_at");
+    return invoice;
+}
+
+AdminSubscriptionDetail adminSubscriptionDetailFromJson(const Json &json) {
+    namespace d = admin_subscription_models_detail;
+    AdminSubscriptionDetail detail;
+    detail.store = detailStoreFromJson(plan_values::asObject(d::valueAt(json, "store")));
+    detail.plan = detailPlanFromJson(plan_values::asObject(d::valueAt(json, "plan")));
+    detail.usage = detailUsageFromJson(plan_values::asObject(d::valueAt(json, "usage")));
+    detail.invoices = d::recordsAt(json, "invoices", &planInvoiceFromJson);
+    detail.timeline = d::recordsAt(json, "timeline", &timelineEntryFromJson);
+    return detail;
+}
+
 } // namespace subscription

@@ -4,6 +4,7 @@
 // (or be absent or null); numbers count only as JSON numbers.
 
 #include "core/utils/json.h"
+#include "feature/subscription/domain/entities/admin_subscription_detail.h"
 #include "feature/subscription/domain/entities/admin_subscription_entities.h"
 
 namespace subscription {
@@ -26,5 +27,14 @@ AdminSubscriptionRow adminSubscriptionRowFromJson(const Json &json);
 AdminSubscriptionPage adminSubscriptionPageFromJson(const Json &json);
 UpcomingExpiry upcomingExpiryFromJson(const Json &json);
 SubscriptionStats subscriptionStatsFromJson(const Json &json);
+
+// One store's plan detail. Keys read as text or boolean fail the read when they hold another kind,
+// also those that are read and dropped.
+DetailStore detailStoreFromJson(const Json &json);
+DetailPlan detailPlanFromJson(const Json &json);
+DetailUsage detailUsageFromJson(const Json &json);
+TimelineEntry timelineEntryFromJson(const Json &json);
+PlanInvoice planInvoiceFromJson(const Json &json);
+AdminSubscriptionDetail adminSubscriptionDetailFromJson(const Json &json);
 
 } // namespace subscription

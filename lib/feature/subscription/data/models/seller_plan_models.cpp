@@ -3,7 +3,6 @@
 #include "core/errors/app_exception.h"
 #include "core/utils/date_helpers.h"
 #include "feature/subscription/data/models/admin_subscription_models.h"
-#include "feature/subscription/data/models/plan_invoice_model.h"
 
 #include <nlohmann/json.hpp>
 

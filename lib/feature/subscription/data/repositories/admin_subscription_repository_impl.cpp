@@ -35,6 +35,19 @@ const T &required(const ApiResponse<T> &response) {
     return *response.data;
 }
 
+QString detailPath(const QString &storeId, const char *action = nullptr) {
+    QString path = kBase + QStringLiteral("/subscriptions/") + ApiClient::pathSegment(storeId);
+    if (action) path += QLatin1Char('/') + QLatin1String(action);
+    return path;
+}
+
+// The store's detail in an answer; a data value that is no object is a detail of defaults.
+AdminSubscriptionDetail detailFrom(const ApiResponse<Json> &raw) {
+    const auto response = ApiClient::convert<AdminSubscriptionDetail>(
+        raw, [](const Json &data) { return adminSubscriptionDetailFromJson(plan_values::asObject(data)); });
+    return required(response);
+}
+
 } // namespace admin_subscription_repository_detail
 
 AdminSubscriptionRepositoryImpl::AdminSubscriptionRepositoryImpl(std::shared_ptr<ApiClient> api) : api_(std::move(api)) {}
@@ -129,6 +142,59 @@ QCoro::Task<int> AdminSubscriptionRepositoryImpl::broadcast(QString tier, QStrin
         return plan_values::toInt(*it);
     });
     co_return response.data.value_or(0);
+}
+
+QCoro::Task<AdminSubscriptionDetail> AdminSubscriptionRepositoryImpl::getDetail(QString storeId) {
+    namespace d = admin_subscription_repository_detail;
+    const QString path = d::detailPath(storeId);
+    auto call = api_->get(path);
+    const auto raw = co_await std::move(call);
+    co_return d::detailFrom(raw);
+}
+
+QCoro::Task<AdminSubscriptionDetail> AdminSubscriptionRepositoryImpl::setTier(QString storeId, QString tier, QString interval,
+                                                                              std::optional<QString> note) {
+    namespace d = admin_subscription_repository_detail;
+    const QString path = d::detailPath(storeId, "tier");
+    Json body{{"tier", json::str(tier)}, {"interval", json::str(interval)}};
+    if (note) body["note"] = json::str(*note);
+    auto call = api_->put(path, {.data = JsonValue(std::move(body))});
+    const auto raw = co_await std::move(call);
+    co_return d::detailFrom(raw);
+}
+
+QCoro::Task<AdminSubscriptionDetail> AdminSubscriptionRepositoryImpl::extend(QString storeId, int days, std::optional<QString> note) {
+    namespace d = admin_subscription_repository_detail;
+    const QString path = d::detailPath(storeId, "extend");
+    Json body{{"days", days}};
+    if (note) body["note"] = json::str(*note);
+    auto call = api_->post(path, {.data = JsonValue(std::move(body))});
+    const auto raw = co_await std::move(call);
+    co_return d::detailFrom(raw);
+}
+
+QCoro::Task<AdminSubscriptionDetail> AdminSubscriptionRepositoryImpl::suspend(QString storeId, QString reason) {
+    namespace d = admin_subscription_repository_detail;
+    const QString path = d::detailPath(storeId, "suspend");
+    auto call = api_->post(path, {.data = JsonValue(Json{{"reason", json::str(reason)}})});
+    const auto raw = co_await std::move(call);
+    co_return d::detailFrom(raw);
+}
+
+QCoro::Task<AdminSubscriptionDetail> AdminSubscriptionRepositoryImpl::resume(QString storeId) {
+    namespace d = admin_subscription_repository_detail;
+    const QString path = d::detailPath(storeId, "resume");
+    auto call = api_->post(path, {.data = JsonValue(Json::object())});
+    const auto raw = co_await std::move(call);
+    co_return d::detailFrom(raw);
+}
+
+QCoro::Task<AdminSubscriptionDetail> AdminSubscriptionRepositoryImpl::cancelAutoRenew(QString storeId) {
+    namespace d = admin_subscription_repository_detail;
+    const QString path = d::detailPath(storeId, "cancel-renew");
+    auto call = api_->post(path);
+    const auto raw = co_await std::move(call);
+    co_return d::detailFrom(raw);
 }
 
 } // namespace subscription

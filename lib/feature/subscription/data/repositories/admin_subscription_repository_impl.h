@@ -23,6 +23,13 @@ public:
                                                          std::optional<QString> tier, QString search) override;
     QCoro::Task<SubscriptionStats> getStats() override;
     QCoro::Task<int> broadcast(QString tier, QString title, QString message) override;
+    QCoro::Task<AdminSubscriptionDetail> getDetail(QString storeId) override;
+    QCoro::Task<AdminSubscriptionDetail> setTier(QString storeId, QString tier, QString interval,
+                                                 std::optional<QString> note) override;
+    QCoro::Task<AdminSubscriptionDetail> extend(QString storeId, int days, std::optional<QString> note) override;
+    QCoro::Task<AdminSubscriptionDetail> suspend(QString storeId, QString reason) override;
+    QCoro::Task<AdminSubscriptionDetail> resume(QString storeId) override;
+    QCoro::Task<AdminSubscriptionDetail> cancelAutoRenew(QString storeId) override;
 
 private:
     std::shared_ptr<ApiClient> api_;

@@ -4,7 +4,6 @@
 #include "core/network/api_client.h"
 #include "core/utils/json_value.h"
 #include "feature/subscription/data/models/admin_subscription_models.h"
-#include "feature/subscription/data/models/plan_invoice_model.h"
 #include "feature/subscription/data/models/seller_plan_models.h"
 
 #include <nlohmann/json.hpp>

@@ -4,7 +4,7 @@
 // the catalogue of plans to move to.
 
 #include "feature/subscription/domain/entities/admin_subscription_entities.h"
-#include "feature/subscription/domain/entities/plan_invoice.h"
+#include "feature/subscription/domain/entities/admin_subscription_detail.h"
 
 namespace subscription {
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "feature/subscription/domain/entities/admin_subscription_detail.h"
 #include "feature/subscription/domain/entities/admin_subscription_entities.h"
 
 #include <qcoro/qcorotask.h>
@@ -30,6 +31,15 @@ public:
     virtual QCoro::Task<SubscriptionStats> getStats() = 0;
     // The number of sellers the announcement reached.
     virtual QCoro::Task<int> broadcast(QString tier, QString title, QString message) = 0;
+
+    // One store's plan. Every change answers the store's whole detail after it.
+    virtual QCoro::Task<AdminSubscriptionDetail> getDetail(QString storeId) = 0;
+    virtual QCoro::Task<AdminSubscriptionDetail> setTier(QString storeId, QString tier, QString interval,
+                                                         std::optional<QString> note) = 0;
+    virtual QCoro::Task<AdminSubscriptionDetail> extend(QString storeId, int days, std::optional<QString> note) = 0;
+    virtual QCoro::Task<AdminSubscriptionDetail> suspend(QString storeId, QString reason) = 0;
+    virtual QCoro::Task<AdminSubscriptionDetail> resume(QString storeId) = 0;
+    virtual QCoro::Task<AdminSubscriptionDetail> cancelAutoRenew(QString storeId) = 0;
 };
 
 } // namespace subscription

@@ -1,0 +1,275 @@
+#include "routes/store_plan_detail_routes.h"
+
+#include "backend.h"
+#include "routes/platform_admin.h"
+#include "routes/product_records.h"
+#include "routes/router.h"
+#include "seed/store_plan_seed.h"
+#include "store/ids.h"
+#include "store/json_text.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+
+namespace standin {
+
+namespace store_plan_detail_routes_detail {
+
+constexpr int kGraceDays = 7;
+const QString kDetailPath = QStringLiteral("super-admin/store-plans/subscriptions/:id");
+
+HttpError detailRefused(const QString &message) { return HttpError(422, message, QStringLiteral("validation_error")); }
+HttpError detailConflict(const QString &message) { return HttpError(409, message, QStringLiteral("conflict")); }
+
+QDateTime utcNow() { return QDateTime::fromMSecsSinceEpoch(nowMs(), Qt::UTC); }
+QDateTime instant(const Json &object, const char *key) { return QDateTime::fromString(textOf(object, key), Qt::ISODateWithMs); }
+Json isoOf(const QDateTime &when) { return when.isValid() ? Json(str(isoUtc(when.toMSecsSinceEpoch()))) : Json(nullptr); }
+
+Json storeOf(Backend &backend, const Request &request) {
+    const auto store = backend.documents().get(QStringLiteral("stores"), request.params.value(QStringLiteral("id")));
+    if (!store) throw HttpError(404, QStringLiteral("Store not found"), QStringLiteral("not_found"));
+    return *store;
+}
+
+std::optional<Json> tierPlan(Backend &backend, const QString &tier) {
+    const auto found = backend.documents().findBy(seed::kStorePlans, QStringLiteral("tier"), str(tier));
+    return found.empty() ? std::nullopt : std::optional<Json>(found.front());
+}
+
+// The store's subscription; a store without one is on the free tier.
+Json subscriptionOf(Backend &backend, const QString &storeId) {
+    const auto found = backend.documents().findBy(seed::kStoreSubscriptions, QStringLiteral("store_id"), str(storeId));
+    if (!found.empty()) return found.front();
+    return {{"store_id", str(storeId)}, {"tier", "basic"}, {"status", "active"}, {"interval", "month"},
+            {"current_period_end", nullptr}, {"auto_renew", false}, {"suspended", false}};
+}
+
+void saveSubscription(Backend &backend, const Json &subscription, const Json &changes) {
+    if (subscription.contains("_id")) {
+        backend.documents().update(seed::kStoreSubscriptions, textOf(subscription, "_id"), changes);
+        return;
+    }
+    Json created = subscription;
+    for (auto it = changes.begin(); it != changes.end(); ++it) created[it.key()] = it.value();
+    backend.documents().create(seed::kStoreSubscriptions, std::move(created));
+}
+
+QString nameOfUser(Backend &backend, const QString &userId) {
+    const auto user = backend.documents().get(QStringLiteral("users"), userId);
+    if (!user) return {};
+    return (textOf(*user, "first_name") + QLatin1Char(' ') + textOf(*user, "last_name")).trimmed();
+}
+
+Json ownerJson(Backend &backend, const Json &store) {
+    const auto user = backend.documents().get(QStringLiteral("users"), textOf(store, "owner_id"));
+    if (!user) return {{"name", ""}};
+    return {{"name", str(nameOfUser(backend, textOf(store, "owner_id")))},
+            {"email", user->value("email", Json(nullptr))},
+            {"phone", user->value("phone_number", Json(nullptr))}};
+}
+
+// The history as the detail shows it; payment decisions of the dashboard are kept under their own
+// event names.
+Json timelineJson(Backend &backend, const QString &storeId) {
+    auto entries = backend.documents().findBy(seed::kStorePlanTimeline, QStringLiteral("store_id"), str(storeId));
+    std::reverse(entries.begin(), entries.end());
+    Json out = Json::array();
+    for (const auto &entry : entries) {
+        QString action = textOf(entry, "event");
+        if (action == QLatin1String("payment_confirmed")) action = QStringLiteral("confirm_invoice");
+        if (action == QLatin1String("payment_rejected")) action = QStringLiteral("reject_invoice");
+        const QString admin = nameOfUser(backend, textOf(entry, "by"));
+        out.push_back({{"action", str(action)},
+                       {"from_tier", entry.value("from_tier", Json(nullptr))},
+                       {"to_tier", entry.value("to_tier", entry.value("tier", Json(nullptr)))},
+                       {"note", entry.value("note", Json(nullptr))},
+                       {"admin_name", admin.isEmpty() ? Json(nullptr) : Json(str(admin))},
+                       {"created_at", entry.at("created_at")}});
+    }
+    return out;
+}
+
+Json detailJson(Backend &backend, const Json &store) {
+    const QString storeId = textOf(store, "_id");
+    const Json subscription = subscriptionOf(backend, storeId);
+    const QString tier = textOf(subscription, "tier");
+    const QString status = textOf(subscription, "status");
+    const auto plan = tierPlan(backend, tier);
+    const Json limits = plan ? plan->value("limits", Json::object()) : Json::object();
+    QDateTime grace = instant(subscription, "grace_until");
+    if (!grace.isValid() && status == QLatin1String("past_due"))
+        grace = instant(subscription, "current_period_end").addDays(kGraceDays);
+    const bool inGrace = status == QLatin1String("past_due") && grace.isValid() && grace > utcNow();
+    const bool effective = status == QLatin1String("active") || inGrace;
+
+    Json invoices = Json::array();
+    auto stored = backend.documents().findBy(seed::kStorePlanInvoices, QStringLiteral("store_id"), str(storeId));
+    std::reverse(stored.begin(), stored.end());
+    for (auto &invoice : stored) invoices.push_back(std::move(invoice));
+
+    const auto products = backend.documents().findBy(product_records::kCatalogue, QStringLiteral("store_id"), str(storeId));
+    return {{"store", {{"_id", store.at("_id")},
+                       {"name", str(textOf(store, "name"))},
+                       {"code", str(textOf(store, "code"))},
+                       {"logo", store.value("logo", Json(nullptr))},
+                       {"owner", ownerJson(backend, store)}}},
+            {"plan", {{"tier", str(tier)},
+                      {"effective_tier", str(effective ? tier : QStringLiteral("basic"))},
+                      {"tier_name", str(plan ? textOf(*plan, "name") : tier)},
+                      {"status", str(status)},
+                      {"current_period_end", subscription.value("current_period_end", Json(nullptr))},
+                      {"grace_until", status == QLatin1String("past_due") ? isoOf(grace) : Json(nullptr)},
+                      {"auto_renew", subscription.value("auto_renew", false)},
+                      {"suspended", subscription.value("suspended", false)},
+                      {"suspended_reason", subscription.value("suspended_reason", Json(nullptr))},
+                      {"activated_at", subscription.value("activated_at", Json(nullptr))},
+                      {"limits", limits}}},
+            {"usage", {{"products", int(products.size())},
+                       {"product_limit", limits.value("product_limit", Json(nullptr))},
+                       {"follower_notifications", subscription.value("follower_notifications", 0)},
+                       {"follower_notification_limit", limits.value("follower_notifications_per_month", Json(nullptr))}}},
+            {"invoices", std::move(invoices)},
+            {"timeline", timelineJson(backend, storeId)}};
+}
+
+void record(Backend &backend, const Request &request, const QString &storeId, const char *action, Json fields) {
+    fields["store_id"] = str(storeId);
+    fields["event"] = action;
+    fields["by"] = str(request.session.userId);
+    backend.documents().create(seed::kStorePlanTimeline, std::move(fields));
+}
+
+Json noteOf(const Json &body) {
+    const auto note = optionalText(body, "note");
+    return note && !note->trimmed().isEmpty() ? Json(str(note->trimmed())) : Json(nullptr);
+}
+
+// With the period over, a store that is not suspended has lapsed.
+QString statusAfter(const Json &subscription, const QString &tier, const QDateTime &end) {
+    if (boolOf(subscription, "suspended")) return QStringLiteral("suspended");
+    if (tier == QLatin1String("basic") || (end.isValid() && end > utcNow())) return QStringLiteral("active");
+    return QStringLiteral("expired");
+}
+
+Reply setTier(Backend &backend, const Request &request) {
+    const Json store = storeOf(backend, request);
+    const Json body = request.jsonBody();
+    const QString tier = requireText(body, "tier");
+    const QString interval = requireText(body, "interval");
+    const Json note = noteOf(body);
+    const auto plan = tierPlan(backend, tier);
+    if (!plan) throw detailRefused(QStringLiteral("Unknown tier"));
+    if (interval != QLatin1String("month") && interval != QLatin1String("year"))
+        throw detailRefused(QStringLiteral("interval must be month or year"));
+    const QString storeId = textOf(store, "_id");
+    const Json subscription = subscriptionOf(backend, storeId);
+    Json changes = {{"tier", str(tier)}, {"interval", str(interval)}, {"grace_until", nullptr}};
+    if (tier == QLatin1String("basic")) {
+        changes["current_period_end"] = nullptr;
+        changes["auto_renew"] = false;
+    } else {
+        const QDateTime now = utcNow();
+        const QDateTime end = interval == QLatin1String("year") ? now.addYears(1) : now.addMonths(1);
+        changes["current_period_end"] = isoOf(end);
+        changes["activated_at"] = isoOf(now);
+        const bool yearly = interval == QLatin1String("year");
+        const double amount = plan->value(yearly ? "yearly_price" : "monthly_price", 0.0);
+        backend.documents().create(seed::kStorePlanInvoices,
+                                   {{"store_id", str(storeId)},
+                                    {"tier", str(tier)},
+                                    {"interval", str(interval)},
+                                    {"amount", amount},
+                                    {"reference", str(QStringLiteral("MANUAL-%1").arg(nowMs()))},
+                                    {"payment_method", "manual"},
+                                    {"status", "paid"},
+                                    {"paid_at", isoOf(now)},
+                                    {"period_end", isoOf(end)},
+                                    {"confirmed_by", str(request.session.userId)}});
+    }
+    changes["status"] = str(statusAfter(subscription, tier, QDateTime::fromString(textOf(changes, "current_period_end"), Qt::ISODateWithMs)));
+    saveSubscription(backend, subscription, changes);
+    record(backend, request, storeId, "set_tier", {{"from_tier", str(textOf(subscription, "tier"))}, {"to_tier", str(tier)}, {"note", note}});
+    return envelope(detailJson(backend, store), QStringLiteral("Plan set"));
+}
+
+Reply extend(Backend &backend, const Request &request) {
+    const Json store = storeOf(backend, request);
+    const Json body = request.jsonBody();
+    const auto days = body.find("days");
+    if (days == body.end() || !days->is_number_integer())
+        throw detailRefused(QStringLiteral("days must be a whole number"));
+    const auto count = days->get<long long>();
+    if (count != 7 && count != 30 && count != 90 && count != 365)
+        throw detailRefused(QStringLiteral("days must be 7, 30, 90 or 365"));
+    const Json note = noteOf(body);
+    const QString storeId = textOf(store, "_id");
+    const Json subscription = subscriptionOf(backend, storeId);
+    const QString tier = textOf(subscription, "tier");
+    if (tier == QLatin1String("basic")) throw detailConflict(QStringLiteral("The free tier has no period to extend"));
+    QDateTime end = instant(subscription, "current_period_end");
+    if (!end.isValid()) end = utcNow();
+    end = end.addDays(count);
+    saveSubscription(backend, subscription, {{"current_period_end", isoOf(end)},
+                                             {"grace_until", nullptr},
+                                             {"status", str(statusAfter(subscription, tier, end))}});
+    record(backend, request, storeId, "extend", {{"note", note}, {"days", count}});
+    return envelope(detailJson(backend, store), QStringLiteral("Extended"));
+}
+
+Reply suspend(Backend &backend, const Request &request) {
+    const Json store = storeOf(backend, request);
+    const Json body = request.jsonBody();
+    if (!body.contains("reason")) throw detailRefused(QStringLiteral("reason is required"));
+    const QString reason = optionalText(body, "reason").value_or(QString()).trimmed();
+    const QString storeId = textOf(store, "_id");
+    const Json subscription = subscriptionOf(backend, storeId);
+    if (boolOf(subscription, "suspended")) throw detailConflict(QStringLiteral("The store is already suspended"));
+    saveSubscription(backend, subscription, {{"suspended", true}, {"status", "suspended"}, {"suspended_reason", str(reason)}});
+    record(backend, request, storeId, "suspend", {{"note", textOrNull(reason)}});
+    return envelope(detailJson(backend, store), QStringLiteral("Store suspended"));
+}
+
+Reply resume(Backend &backend, const Request &request) {
+    const Json store = storeOf(backend, request);
+    request.jsonBody();
+    const QString storeId = textOf(store, "_id");
+    Json subscription = subscriptionOf(backend, storeId);
+    if (!boolOf(subscription, "suspended")) throw detailConflict(QStringLiteral("The store is not suspended"));
+    subscription["suspended"] = false;
+    const QString status = statusAfter(subscription, textOf(subscription, "tier"), instant(subscription, "current_period_end"));
+    saveSubscription(backend, subscription, {{"suspended", false}, {"status", str(status)}, {"suspended_reason", nullptr}});
+    record(backend, request, storeId, "resume", Json::object());
+    return envelope(detailJson(backend, store), QStringLiteral("Store reactivated"));
+}
+
+Reply cancelRenew(Backend &backend, const Request &request) {
+    const Json store = storeOf(backend, request);
+    if (!request.body.trimmed().isEmpty()) request.jsonBody();
+    const QString storeId = textOf(store, "_id");
+    const Json subscription = subscriptionOf(backend, storeId);
+    if (!boolOf(subscription, "auto_renew")) throw detailConflict(QStringLiteral("Auto-renew is already off"));
+    saveSubscription(backend, subscription, {{"auto_renew", false}});
+    record(backend, request, storeId, "cancel_auto_renew", Json::object());
+    return envelope(detailJson(backend, store), QStringLiteral("Auto-renew turned off"));
+}
+
+} // namespace store_plan_detail_routes_detail
+
+void addStorePlanDetailRoutes(Router &router, Backend &backend) {
+    namespace d = store_plan_detail_routes_detail;
+    auto *b = &backend;
+    const Access access = Access::of(Caller::session);
+    const auto add = [&](const char *method, const QString &path, std::function<Reply(Backend &, const Request &)> handler) {
+        router.add(QLatin1String(method), path, access,
+                   adminOnly(backend, [b, handler](const Request &request) { return handler(*b, request); }));
+    };
+    add("GET", d::kDetailPath, [](Backend &bk, const Request &request) { return envelope(d::detailJson(bk, d::storeOf(bk, request))); });
+    add("PUT", d::kDetailPath + QStringLiteral("/tier"), d::setTier);
+    add("POST", d::kDetailPath + QStringLiteral("/extend"), d::extend);
+    add("POST", d::kDetailPath + QStringLiteral("/suspend"), d::suspend);
+    add("POST", d::kDetailPath + QStringLiteral("/resume"), d::resume);
+    add("POST", d::kDetailPath + QStringLiteral("/cancel-renew"), d::cancelRenew);
+}
+
+} // namespace standin

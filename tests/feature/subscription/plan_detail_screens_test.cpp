@@ -1,0 +1,364 @@
+#include "feature/product/product_screens_fixture.h"
+#include "feature/subscription/data/repositories/admin_subscription_repository_impl.h"
+#include "feature/subscription/presentation/admin_subscription_detail_cubit.h"
+#include "feature/subscription/presentation/admin_subscription_detail_page.h"
+#include "feature/subscription/presentation/plan_manual_controls.h"
+#include "feature/subscription/presentation/plan_widgets.h"
+#include "support/screen_pages.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+#include <functional>
+
+#include <nlohmann/json.hpp>
+
+namespace plan_detail_screens_test {
+
+using namespace subscription;
+using testing_support::await;
+using testing_support::waitUntil;
+
+struct PlanDetailScreens : product_testing::ProductScreens {
+    std::shared_ptr<AdminSubscriptionRepositoryImpl> repository;
+
+    void SetUp() override {
+        ProductScreens::SetUp();
+        stopScreens();
+        auth::AuthRepositoryImpl authRepo(api);
+        testing_support::await(session->setAuth(testing_support::await(
+            authRepo.login({testing_support::demo::admin().identifier, testing_support::demo::admin().password, std::nullopt}))));
+        startScreens();
+        repository = std::make_shared<AdminSubscriptionRepositoryImpl>(api);
+        sl.registerSingleton<AdminSubscriptionRepository>(std::static_pointer_cast<AdminSubscriptionRepository>(repository));
+    }
+
+    // The last running store of `tier` with automatic renewal on (the first stores have upgrade
+    // invoices): its id and name.
+    QPair<QString, QString> storeOn(const QString &tier) {
+        QPair<QString, QString> found;
+        for (const auto &row : await(repository->listSubscriptions(1, QStringLiteral("active"), tier, QString())).rows)
+            if (row.autoRenew.value_or(false) && !row.suspended.value_or(false)) found = {row.storeId, row.name};
+        EXPECT_FALSE(found.first.isEmpty()) << "no running store on " << tier.toStdString();
+        return found;
+    }
+
+    SubscriptionDetailView *openDetail(const QString &storeId, const QString &name, QSize size = QSize(1440, 900), bool wait = true) {
+        host->resize(size);
+        auto *page = static_cast<AdminSubscriptionDetailPage *>(navigator->push(PageRoute{
+            {QStringLiteral("/subscriptions-admin/detail"), {}},
+            [storeId, name](QWidget *parent) { return new AdminSubscriptionDetailPage(storeId, name, parent); }}));
+        if (wait) EXPECT_TRUE(waitUntil([page] { return page->view()->cubit()->state().detail.has_value(); }));
+        QCoreApplication::processEvents();
+        return page->view();
+    }
+
+    template <class W = QLabel>
+    W *shown(QWidget *root, const QString &name) {
+        QCoreApplication::processEvents();
+        for (auto *widget : root->findChildren<W *>(name))
+            if (widget->isVisibleTo(root)) return widget;
+        return nullptr;
+    }
+
+    QString text(QWidget *root, const QString &name) {
+        auto *label = shown(root, name);
+        return label ? label->text() : QStringLiteral("<none>");
+    }
+
+    QStringList messages() { return testing_support::shownMessages(host); }
+
+    QList<standin::RecordedRequest> writes() {
+        QList<standin::RecordedRequest> out;
+        for (const auto &request : standin.requests())
+            if (request.method != QLatin1String("GET")) out << request;
+        return out;
+    }
+};
+
+// Hands out one detail as it is given, to show records the stand-in never sends.
+class CannedDetail final : public AdminSubscriptionRepository {
+public:
+    AdminSubscriptionDetail detail;
+
+    QCoro::Task<QList<AdminPlanConfig>> listPlans() override { co_return QList<AdminPlanConfig>{}; }
+    QCoro::Task<> createPlan(JsonValue) override { co_return; }
+    QCoro::Task<> updatePlan(QString, JsonValue) override { co_return; }
+    QCoro::Task<> deletePlan(QString) override { co_return; }
+    QCoro::Task<QList<AdminPendingInvoice>> listPendingInvoices() override { co_return QList<AdminPendingInvoice>{}; }
+    QCoro::Task<> confirmInvoice(QString) override { co_return; }
+    QCoro::Task<> rejectInvoice(QString, QString) override { co_return; }
+    QCoro::Task<AdminSubscriptionPage> listSubscriptions(int, std::optional<QString>, std::optional<QString>, QString) override {
+        co_return AdminSubscriptionPage{};
+    }
+    QCoro::Task<SubscriptionStats> getStats() override { co_return SubscriptionStats{}; }
+    QCoro::Task<int> broadcast(QString, QString, QString) override { co_return 0; }
+    QCoro::Task<AdminSubscriptionDetail> getDetail(QString) override { co_return detail; }
+    QCoro::Task<AdminSubscriptionDetail> setTier(QString, QString, QString, std::optional<QString>) override { co_return detail; }
+    QCoro::Task<AdminSubscriptionDetail> extend(QString, int, std::optional<QString>) override { co_return detail; }
+    QCoro::Task<AdminSubscriptionDetail> suspend(QString, QString) override { co_return detail; }
+    QCoro::Task<AdminSubscriptionDetail> resume(QString) override { co_return detail; }
+    QCoro::Task<AdminSubscriptionDetail> cancelAutoRenew(QString) override { co_return detail; }
+};
+
+TEST_F(PlanDetailScreens, CardsShowOnlyTheFactsThatApply) {
+    const QDateTime grace(QDate(2026, 3, 5), QTime(12, 0), Qt::UTC);
+    struct Case {
+        const char *what;
+        std::function<void(AdminSubscriptionDetail &)> change;
+        QList<QPair<QString, QString>> texts;  // object name → text, "<none>" for not shown
+    };
+    const QList<Case> cases{
+        {"past due without a grace end",
+         [](auto &d) { d.plan.status = QStringLiteral("past_due"); },
+         {{"detailPlanStatus", "Past due"}, {"detailGrace", "<none>"}, {"detailRenews", "—"}}},
+        {"active with a grace end",
+         [grace](auto &d) { d.plan.graceUntil = grace; },
+         {{"detailGrace", "<none>"}}},
+        {"past due with a grace end",
+         [grace](auto &d) { d.plan.status = QStringLiteral("past_due"); d.plan.graceUntil = grace; },
+         {{"detailGrace", "05 Mar 2026"}}},
+        {"no display name, another status key",
+         [](auto &d) { d.plan.tier = QStringLiteral("pro"); d.plan.status = QStringLiteral("trial"); },
+         {{"detailPlanTitle", "PRO"}, {"detailPlanStatus", "trial"}, {"detailEffectiveTier", "BASIC"}}},
+        {"suspended with an empty reason",
+         [](auto &d) { d.plan.suspended = true; d.plan.suspendedReason = QString(); },
+         {{"detailSuspendedText", "Store is suspended"}}},
+        {"suspended with a reason",
+         [](auto &d) { d.plan.suspended = true; d.plan.suspendedReason = QStringLiteral("Fraud check"); },
+         {{"detailSuspendedText", "Suspended: Fraud check"}}},
+        {"owner without a name, e-mail or phone",
+         [](auto &d) { d.store.name = QStringLiteral("golden star mart"); },
+         {{"detailOwnerName", "<none>"}, {"detailOwnerEmail", "<none>"}, {"detailOwnerPhone", "<none>"}, {"storeAvatar", "GS"}}},
+        {"owner with an empty e-mail",
+         [](auto &d) { d.store.ownerName = QStringLiteral("Dara"); d.store.ownerEmail = QString(); },
+         {{"detailOwnerName", "Dara"}, {"detailOwnerEmail", ""}}},
+        {"history entry with one tier, no admin, no date",
+         [](auto &d) {
+             TimelineEntry entry;
+             entry.action = QStringLiteral("extend");
+             entry.fromTier = QStringLiteral("pro");
+             entry.note = QString();
+             d.timeline = {entry};
+         },
+         {{"timelineAction", "Extended"}, {"timelineTiers", "<none>"}, {"timelineNote", "<none>"}, {"timelineMeta", "Admin · —"}}},
+        {"pending invoice",
+         [](auto &d) { d.invoices = {PlanInvoice{QStringLiteral("gold"), 1234.5, QStringLiteral("ABA-1"), QStringLiteral("pending"), {}}}; },
+         {{"invoiceAmount", "$1,234.50"}, {"invoiceStatus", "pending"}, {"invoiceTier", "GOLD"}, {"invoiceDate", "—"}}},
+    };
+    auto canned = std::make_shared<CannedDetail>();
+    std::shared_ptr<AdminSubscriptionDetailCubit> cubit;
+    const auto open = [&] {
+        if (cubit) cubit->close();
+        cubit = std::make_shared<AdminSubscriptionDetailCubit>(canned, QStringLiteral("any"));
+        auto *view = static_cast<SubscriptionDetailView *>(navigator->push(PageRoute{
+            {QStringLiteral("/canned-detail"), {}},
+            [cubit](QWidget *parent) { return new SubscriptionDetailView(cubit, QStringLiteral("Any"), parent); }}));
+        await(cubit->load());
+        return view;
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        canned->detail = AdminSubscriptionDetail{};
+        c.change(canned->detail);
+        auto *view = open();
+        for (const auto &[name, expected] : c.texts) EXPECT_EQ(text(view, name), expected) << name.toStdString();
+        ASSERT_TRUE(testing_support::popUntilGone(navigator));
+    }
+    // A custom tier is drawn in orange, on the card and on its invoices.
+    canned->detail = AdminSubscriptionDetail{};
+    canned->detail.plan.tier = QStringLiteral("enterprise");
+    canned->detail.invoices = {PlanInvoice{QStringLiteral("enterprise"), 99, {}, QStringLiteral("paid"), {}}};
+    auto *view = open();
+    EXPECT_EQ(shown<QWidget>(view, QStringLiteral("detailPlanCard"))->property("tierColour").toString(), QStringLiteral("#fb8c00"));
+    EXPECT_EQ(shown(view, QStringLiteral("invoiceTier"))->property("tierColour").toString(), QStringLiteral("#fb8c00"));
+    ASSERT_TRUE(testing_support::popUntilGone(navigator));
+    cubit->close();
+}
+
+TEST_F(PlanDetailScreens, ShowsTheStoreAndChangesItsPlanByHand) {
+    const auto [storeId, name] = storeOn(QStringLiteral("pro"));
+    auto *view = openDetail(storeId, name);
+    EXPECT_EQ(text(view, QStringLiteral("detailStoreName")), name);
+    EXPECT_EQ(text(view, QStringLiteral("detailPlanTitle")), QStringLiteral("Pro"));
+    EXPECT_EQ(text(view, QStringLiteral("detailPlanStatus")), QStringLiteral("Active"));
+    EXPECT_EQ(text(view, QStringLiteral("detailAutoRenew")), QStringLiteral("On"));
+    EXPECT_FALSE(shown(view, QStringLiteral("detailGrace")));
+    EXPECT_FALSE(shown(view, QStringLiteral("detailEffectiveTier")));
+    auto *meter = shown<UsageMeter>(view, QStringLiteral("productsMeter"));
+    ASSERT_TRUE(meter);
+    EXPECT_TRUE(meter->figure().endsWith(QStringLiteral(" / 500")));
+    EXPECT_TRUE(shown<UsageMeter>(view, QStringLiteral("notificationsMeter"))->figure().endsWith(QStringLiteral(" / 1,000")));
+    EXPECT_EQ(text(view, QStringLiteral("noInvoices")), QStringLiteral("No invoices yet"));
+    EXPECT_EQ(text(view, QStringLiteral("noTimeline")), QStringLiteral("No manual changes recorded"));
+    EXPECT_FALSE(shown<QPushButton>(view, QStringLiteral("reactivateButton")));
+
+    // The set-tier sheet opens on the current tier, month first.
+    shown<QPushButton>(view, QStringLiteral("changeTierButton"))->click();
+    QPointer<ModalSheet> sheet = openSheetNamed(QStringLiteral("SetTierSheet"));
+    ASSERT_TRUE(sheet);
+    auto *tierSheet = static_cast<SetTierSheet *>(sheet->content());
+    EXPECT_TRUE(tierSheet->tierChip(QStringLiteral("pro"))->isChecked());
+    EXPECT_TRUE(tierSheet->intervalChip(QStringLiteral("month"))->isChecked());
+    EXPECT_TRUE(tierSheet->explanation()->text().endsWith(QStringLiteral("starts a new month period now.")));
+    tierSheet->tierChip(QStringLiteral("basic"))->click();
+    EXPECT_FALSE(tierSheet->intervalChip(QStringLiteral("month"))->isVisibleTo(tierSheet));
+    EXPECT_EQ(tierSheet->explanation()->text(), QStringLiteral("Drops the store to the free Basic tier immediately."));
+    tierSheet->tierChip(QStringLiteral("premium"))->click();
+    tierSheet->intervalChip(QStringLiteral("year"))->click();
+    tierSheet->noteField()->setText(QStringLiteral("  Partner deal  "));
+    standin.clearRequests();
+    tierSheet->applyButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return messages().contains(QStringLiteral("Plan set to premium")); }));
+    ASSERT_TRUE(waitUntil([&] { return sheet.isNull() || sheet->isClosing(); }));
+    ASSERT_EQ(writes().size(), 1);
+    EXPECT_EQ(Json::parse(writes()[0].body.toStdString()).dump(), R"({"tier":"premium","interval":"year","note":"Partner deal"})");
+    EXPECT_EQ(text(view, QStringLiteral("detailPlanTitle")), QStringLiteral("Premium"));
+    EXPECT_EQ(shown<QWidget>(view, QStringLiteral("detailPlanCard"))->property("tierColour").toString(), QStringLiteral("#7c4dff"));
+    EXPECT_EQ(text(view, QStringLiteral("timelineAction")), QStringLiteral("Tier changed"));
+    EXPECT_EQ(text(view, QStringLiteral("timelineTiers")), QStringLiteral("pro → premium"));
+    EXPECT_EQ(text(view, QStringLiteral("timelineNote")), QStringLiteral("Partner deal"));
+    EXPECT_EQ(text(view, QStringLiteral("invoiceStatus")), QStringLiteral("paid"));
+    EXPECT_EQ(text(view, QStringLiteral("invoiceAmount")), QStringLiteral("$299.00"));
+    EXPECT_TRUE(shown(view, QStringLiteral("invoiceStatus"))->styleSheet().contains(QStringLiteral("#2E7D32")));
+
+    // The extend sheet starts at 30 days; two quick presses send one request.
+    shown<QPushButton>(view, QStringLiteral("extendButton"))->click();
+    sheet = openSheetNamed(QStringLiteral("ExtendSheet"));
+    ASSERT_TRUE(sheet);
+    auto *extendSheet = static_cast<ExtendSheet *>(sheet->content());
+    EXPECT_TRUE(extendSheet->dayChip(30)->isChecked());
+    extendSheet->dayChip(90)->click();
+    EXPECT_EQ(extendSheet->applyButton()->text(), QStringLiteral("Extend by 90 days"));
+    extendSheet->noteField()->setText(QStringLiteral("   "));
+    standin.clearRequests();
+    extendSheet->applyButton()->click();
+    extendSheet->applyButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return messages().contains(QStringLiteral("Extended by 90 days")); }));
+    ASSERT_TRUE(waitUntil([&] { return sheet.isNull() || sheet->isClosing(); }));
+    ASSERT_EQ(writes().size(), 1);
+    EXPECT_EQ(Json::parse(writes()[0].body.toStdString()).dump(), R"({"days":90})") << "a blank note is no note";
+
+    // Suspending with an empty reason, then reactivating, swaps the two buttons.
+    shown<QPushButton>(view, QStringLiteral("suspendButton"))->click();
+    sheet = openSheetNamed(QStringLiteral("SuspendStoreDialog"));
+    ASSERT_TRUE(sheet);
+    sheet->content()->findChild<QPushButton *>(QStringLiteral("suspendConfirm"))->click();
+    ASSERT_TRUE(waitUntil([&] { return messages().contains(QStringLiteral("Store suspended")); }));
+    EXPECT_EQ(text(view, QStringLiteral("detailSuspendedText")), QStringLiteral("Store is suspended"));
+    EXPECT_FALSE(shown<QPushButton>(view, QStringLiteral("suspendButton")));
+    shown<QPushButton>(view, QStringLiteral("reactivateButton"))->click();
+    ASSERT_TRUE(waitUntil([&] { return messages().contains(QStringLiteral("Store reactivated")); }));
+    EXPECT_TRUE(shown<QPushButton>(view, QStringLiteral("suspendButton")));
+    EXPECT_FALSE(shown<QPushButton>(view, QStringLiteral("reactivateButton")));
+    EXPECT_FALSE(shown<QWidget>(view, QStringLiteral("detailSuspended")));
+
+    shown<QPushButton>(view, QStringLiteral("cancelRenewButton"))->click();
+    ASSERT_TRUE(waitUntil([&] { return messages().contains(QStringLiteral("Auto-renew turned off")); }));
+    EXPECT_FALSE(shown<QPushButton>(view, QStringLiteral("cancelRenewButton")));
+    EXPECT_EQ(text(view, QStringLiteral("detailAutoRenew")), QStringLiteral("Off"));
+}
+
+TEST_F(PlanDetailScreens, WhileAChangeRunsTheListIsCoveredAndAFailureShowsOnce) {
+    const auto [storeId, name] = storeOn(QStringLiteral("pro"));
+    auto *view = openDetail(storeId, name);
+    standin.holdAnswers(QStringLiteral("/cancel-renew"));
+    shown<QPushButton>(view, QStringLiteral("cancelRenewButton"))->click();
+    ASSERT_TRUE(waitUntil([&] { return standin.heldAnswerCount() == 1; }));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(view->dimmer()->isVisible());
+    // A tap on a control lands on the layer, not on the control.
+    auto *change = shown<QPushButton>(view, QStringLiteral("changeTierButton"));
+    const QPoint at = change->mapTo(view, change->rect().center());
+    QWidget *hit = view->childAt(at);
+    EXPECT_TRUE(hit == view->dimmer() || view->dimmer()->isAncestorOf(hit));
+    standin.releaseHeldAnswers();
+    ASSERT_TRUE(waitUntil([&] { return !view->cubit()->state().isSubmitting; }));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(view->dimmer()->isVisible());
+
+    // Reactivating a store that is not suspended is refused: the detail stays, the text shows once.
+    const auto before = view->cubit()->state().detail;
+    const int shownBefore = int(messages().size());
+    EXPECT_FALSE(await(view->cubit()->resume()));
+    ASSERT_TRUE(waitUntil([&] { return messages().contains(QStringLiteral("The store is not suspended")); }));
+    EXPECT_EQ(messages().size(), shownBefore + 1);
+    EXPECT_EQ(view->cubit()->state().detail, before);
+    EXPECT_TRUE(shown(view, QStringLiteral("detailPlanTitle")));
+}
+
+TEST_F(PlanDetailScreens, AFailedLoadSaysSoAndTheMessageShowsOnce) {
+    auto *view = openDetail(QStringLiteral("66a0000000000000000000ff"), QStringLiteral("Gone store"), QSize(1440, 900), false);
+    ASSERT_TRUE(waitUntil([&] { return view->cubit()->state().error.has_value(); }));
+    EXPECT_EQ(text(view, QStringLiteral("detailFailed")), QStringLiteral("Could not load subscription"));
+    EXPECT_EQ(messages(), QStringList{QStringLiteral("Store not found")});
+}
+
+TEST_F(PlanDetailScreens, PageRemovedWhileRequestsAreHeld) {
+    const auto [storeId, name] = storeOn(QStringLiteral("pro"));
+    standin.holdAnswers(storeId);
+    auto *view = openDetail(storeId, name, QSize(1440, 900), false);
+    ASSERT_TRUE(waitUntil([&] { return standin.heldAnswerCount() == 1; }));
+    EXPECT_TRUE(shown<QWidget>(view, QStringLiteral("detailLoader")));
+    QPointer<QWidget> page = view->parentWidget();
+    ASSERT_TRUE(testing_support::popUntilGone(navigator));
+    EXPECT_TRUE(page.isNull());
+    standin.releaseHeldAnswers();
+    waitUntil([] { return false; }, std::chrono::milliseconds(200));
+
+    // Again with the extend sheet's change held.
+    view = openDetail(storeId, name);
+    shown<QPushButton>(view, QStringLiteral("extendButton"))->click();
+    auto *sheet = openSheetNamed(QStringLiteral("ExtendSheet"));
+    ASSERT_TRUE(sheet);
+    standin.holdAnswers(QStringLiteral("/extend"));
+    static_cast<ExtendSheet *>(sheet->content())->applyButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return standin.heldAnswerCount() == 1; }));
+    page = view->parentWidget();
+    ASSERT_TRUE(testing_support::popUntilGone(navigator));
+    EXPECT_TRUE(page.isNull());
+    standin.releaseHeldAnswers();
+    waitUntil([] { return false; }, std::chrono::milliseconds(200));
+}
+
+TEST_F(PlanDetailScreens, Screenshots) {
+    // The demo seller's store, with an owner, products, payments and history to show.
+    const QString storeId = testing_support::demo::storePhnomPenhId();
+    const QString name = await(repository->getDetail(storeId)).store.name;
+    await(repository->setTier(storeId, QStringLiteral("pro"), QStringLiteral("month"), QStringLiteral("Upgrade agreed by phone")));
+    await(repository->extend(storeId, 30, QStringLiteral("Compensation for downtime")));
+    await(repository->suspend(storeId, QStringLiteral("Unpaid marketplace fees")));
+    for (const QString &language : {QStringLiteral("en"), QStringLiteral("km")}) {
+        useLanguage(language);
+        for (const QSize size : {QSize(1440, 900), QSize(600, 1000)}) {
+            const QString suffix = QStringLiteral("%1x%2_%3.png").arg(size.width()).arg(size.height()).arg(language);
+            auto *view = openDetail(storeId, name, size);
+            screenshot(QStringLiteral("plan_detail_") + suffix);
+            view->scrollArea()->verticalScrollBar()->setValue(view->scrollArea()->verticalScrollBar()->maximum());
+            QCoreApplication::processEvents();
+            screenshot(QStringLiteral("plan_detail_history_") + suffix);
+            shown<QPushButton>(view, QStringLiteral("changeTierButton"))->click();
+            auto *sheet = openSheetNamed(QStringLiteral("SetTierSheet"));
+            ASSERT_TRUE(sheet);
+            sheet->finishAnimationForTesting();
+            screenshot(QStringLiteral("plan_set_tier_") + suffix);
+            sheet->closeWith();
+            QCoreApplication::processEvents();
+            shown<QPushButton>(view, QStringLiteral("extendButton"))->click();
+            sheet = openSheetNamed(QStringLiteral("ExtendSheet"));
+            ASSERT_TRUE(sheet);
+            sheet->finishAnimationForTesting();
+            screenshot(QStringLiteral("plan_extend_") + suffix);
+            sheet->closeWith();
+            QCoreApplication::processEvents();
+            ASSERT_TRUE(testing_support::popUntilGone(navigator));
+        }
+    }
+}
+
+} // namespace plan_detail_screens_test
