@@ -65,16 +65,19 @@ QColor UsageMeter::barColour() const {
 
 QString UsageMeter::figure() const { return figure_->text(); }
 
-void UsageMeter::paintEvent(QPaintEvent *) {
-    QPainter painter(this);
+void UsageMeter::paintEvent(QPaintEvent *) { paintMeterBar(this, 8, 2, ratio_.value_or(0.0), barColour()); }
+
+void paintMeterBar(QWidget *widget, int thickness, int below, double fill, const QColor &colour) {
+    QPainter painter(widget);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF track(0, height() - 10, width(), 8);
+    const QRectF track(0, widget->height() - thickness - below, widget->width(), thickness);
+    const qreal radius = thickness / 2.0;
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(0xEE, 0xEE, 0xEE));
-    painter.drawRoundedRect(track, 4, 4);
-    if (!ratio_ || *ratio_ <= 0) return;
-    painter.setBrush(barColour());
-    painter.drawRoundedRect(QRectF(track.x(), track.y(), track.width() * *ratio_, track.height()), 4, 4);
+    painter.drawRoundedRect(track, radius, radius);
+    if (fill <= 0) return;
+    painter.setBrush(colour);
+    painter.drawRoundedRect(QRectF(track.x(), track.y(), track.width() * fill, track.height()), radius, radius);
 }
 
 QLabel *storeAvatar(const QString &name, int side, QWidget *parent) {

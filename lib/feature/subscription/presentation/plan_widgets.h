@@ -49,6 +49,9 @@ private:
     std::optional<double> ratio_;
 };
 
+// The bar of a usage meter along the bottom of `widget`, `below` pixels above its edge, filled to
+// `fill` (0..1) in `colour` over a grey track.
+void paintMeterBar(QWidget *widget, int thickness, int below, double fill, const QColor &colour);
 QFrame *planCard(QWidget *parent);
 // A rounded square with the store's initials on the primary colour's gradient.
 QLabel *storeAvatar(const QString &name, int side, QWidget *parent);

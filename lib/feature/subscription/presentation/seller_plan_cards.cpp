@@ -11,8 +11,6 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -165,18 +163,7 @@ SellerUsageMeter::SellerUsageMeter(QChar glyph, const QString &label, int used, 
     layout->addLayout(row);
 }
 
-void SellerUsageMeter::paintEvent(QPaintEvent *) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF track(0, height() - 8, width(), 6);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0xEE, 0xEE, 0xEE));
-    painter.drawRoundedRect(track, 3, 3);
-    if (fill_ > 0.0) {
-        painter.setBrush(barColor_);
-        painter.drawRoundedRect(QRectF(track.x(), track.y(), track.width() * fill_, track.height()), 3, 3);
-    }
-}
+void SellerUsageMeter::paintEvent(QPaintEvent *) { paintMeterBar(this, 6, 2, fill_, barColor_); }
 
 SellerUsageCard::SellerUsageCard(const PlanUsage &usage, QWidget *parent) : QFrame(parent) {
     namespace d = seller_plan_cards_detail;
