@@ -24,17 +24,27 @@ enum class PlatformNotificationStatus { draft, scheduled, sending, sent, partial
 
 } // namespace platform_notification
 
-ORVANE_ENUM_INFO(platform_notification::PlatformNotificationCategory,
+// Like ORVANE_ENUM_INFO, with the text form naming the enumeration without its namespace
+// ("PlatformNotificationStatus.canceled").
+#define PLATFORM_NOTIFICATION_ENUM_INFO(Enum, ...)                                                          \
+    template <>                                                                                         \
+    struct EnumInfo<platform_notification::Enum> {                                                      \
+        static constexpr const char *name = #Enum;                                                      \
+        static constexpr std::array entries = std::to_array<EnumEntry<platform_notification::Enum>>({__VA_ARGS__}); \
+    };                                                                                                  \
+    static_assert(enum_info_detail::entriesInOrder<platform_notification::Enum>(), #Enum ": entries must follow the declaration order")
+
+PLATFORM_NOTIFICATION_ENUM_INFO(PlatformNotificationCategory,
                  {platform_notification::PlatformNotificationCategory::promotional, "promotional", "promotional"},
                  {platform_notification::PlatformNotificationCategory::systemAlert, "systemAlert", "system_alert"},
                  {platform_notification::PlatformNotificationCategory::orderPayment, "orderPayment", "order_payment"},
                  {platform_notification::PlatformNotificationCategory::loyaltyReward, "loyaltyReward",
                   "loyalty_reward"});
-ORVANE_ENUM_INFO(platform_notification::PlatformNotificationTarget,
+PLATFORM_NOTIFICATION_ENUM_INFO(PlatformNotificationTarget,
                  {platform_notification::PlatformNotificationTarget::customer, "customer", "customer"},
                  {platform_notification::PlatformNotificationTarget::seller, "seller", "seller"},
                  {platform_notification::PlatformNotificationTarget::both, "both", "both"});
-ORVANE_ENUM_INFO(platform_notification::PlatformNotificationStatus,
+PLATFORM_NOTIFICATION_ENUM_INFO(PlatformNotificationStatus,
                  {platform_notification::PlatformNotificationStatus::draft, "draft", "draft"},
                  {platform_notification::PlatformNotificationStatus::scheduled, "scheduled", "scheduled"},
                  {platform_notification::PlatformNotificationStatus::sending, "sending", "sending"},

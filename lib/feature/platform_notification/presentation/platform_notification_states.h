@@ -9,7 +9,7 @@ enum class ViewStatus { initial, loading, success, failure };
 
 } // namespace platform_notification
 
-ORVANE_ENUM_INFO(platform_notification::ViewStatus,
+PLATFORM_NOTIFICATION_ENUM_INFO(ViewStatus,
                  {platform_notification::ViewStatus::initial, "initial", "initial"},
                  {platform_notification::ViewStatus::loading, "loading", "loading"},
                  {platform_notification::ViewStatus::success, "success", "success"},
