@@ -40,6 +40,7 @@
 #include "routes/spin_routes.h"
 #include "routes/telegram_routes.h"
 #include "routes/delivery_config_routes.h"
+#include "routes/platform_notification_routes.h"
 #include "store/ids.h"
 #include "store/json_text.h"
 
@@ -188,6 +189,7 @@ bool MarketplaceServer::start(QString *error) {
     addStoreAdminRoutes(*router_, *backend_);
     addStreakRoutes(*router_, *backend_);
     addSellerPlanRoutes(*router_, *backend_);
+    addPlatformNotificationRoutes(*router_, *backend_);
     if (options_.testRoutes) {
         addProductPhotoTestRoutes(*router_, *backend_);
         addUploadTestRoutes(*router_, *backend_);

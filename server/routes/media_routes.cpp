@@ -67,6 +67,7 @@ const std::vector<UploadFolder> &uploadFolders() {
     static const std::vector<UploadFolder> folders{
         {"orders", "order", {QStringLiteral("process"), QStringLiteral("manage")}},
         {"spin", nullptr, {}},  // spin prizes: platform administrators only
+        {"notifications", nullptr, {}},  // broadcast images: platform administrators only
     };
     return folders;
 }

@@ -8,6 +8,8 @@
 #include "seed/coin_seed.h"
 #include "seed/streak_seed.h"
 #include "routes/spin_routes.h"
+#include "routes/platform_notification_routes.h"
+#include "seed/broadcast_audience_seed.h"
 #include "seed/demo_data.h"
 #include "seed/eproduct_seed.h"
 #include "seed/inventory_seed.h"
@@ -163,6 +165,8 @@ void seedDemoData(DocumentStore &documents, Accounts &accounts, int posProductCo
     seedStorePlans(documents);
     seedStreak(documents);
     seedSpinGames(documents);
+    seedBroadcastAudience(documents);
+    seedPlatformNotifications(documents);
 }
 
 } // namespace standin::seed

@@ -4,7 +4,7 @@
 
 namespace platform_notification {
 
-// Registers the platform notification feature's repository.
+// Registers the broadcast notifications repository and the factories of its three holders.
 void registerPlatformNotification(Locator &locator);
 
 } // namespace platform_notification
