@@ -83,9 +83,7 @@ HistoryDetailPage::HistoryDetailPage(PlatformNotification notification, std::sha
     auto *badgeRow = new QHBoxLayout(badges_);
     badgeRow->setContentsMargins(0, 0, 0, 0);
     badgeRow->setSpacing(8);
-    auto *status = statusBadge(n.status, 11, 10, badges_);
-    status->setObjectName(QStringLiteral("statusChip"));
-    badgeRow->addWidget(status);
+    badgeRow->addWidget(statusBadge(n.status, 11, 10, badges_));
     badgeRow->addWidget(colorPill(PlatformNotificationTargetX::labelEn(n.targetType), QColor(0x1E88E5), badges_));
     if (n.isTest) badgeRow->addWidget(colorPill(QStringLiteral("TEST"), QColor(0x8E24AA), badges_));
     badgeRow->addStretch(1);
