@@ -8,6 +8,7 @@
 #include "core/widgets/custom_app_bar.h"
 #include "core/widgets/custom_buttons.h"
 #include "core/widgets/custom_text_field.h"
+#include "feature/platform_notification/presentation/compose_send_page.h"
 #include "feature/platform_notification/presentation/history_cubit.h"
 #include "feature/platform_notification/presentation/notification_hub_page.h"
 #include "feature/platform_notification/presentation/notification_preview_card.h"
@@ -128,6 +129,15 @@ TEST_F(HubScreen, EachTabLoadsOnceAndTheActionButtonFollowsIt) {
     ASSERT_TRUE(testing_support::popUntilGone(navigator));
     QTest::qWait(50);
     EXPECT_EQ(requestsTo("GET", "notifications/history").size(), 1);
+
+    // Closing after a send reloads the history once.
+    QTest::mouseClick(hub->actionButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return navigator->depth() == 3; }));
+    auto *compose = qobject_cast<ComposeSendPage *>(navigator->currentPage());
+    ASSERT_TRUE(compose);
+    Q_EMIT compose->sent();
+    ASSERT_TRUE(testing_support::popUntilGone(navigator));
+    EXPECT_TRUE(waitUntil([&] { return requestsTo("GET", "notifications/history").size() == 2; }));
 }
 
 TEST_F(HubScreen, TemplateMadeChangedAndDeletedThroughTheEditor) {

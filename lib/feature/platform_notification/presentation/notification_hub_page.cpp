@@ -15,7 +15,7 @@
 #include "core/widgets/modal_sheet.h"
 #include "core/widgets/one_line_label.h"
 #include "feature/platform_notification/domain/platform_notification_repository.h"
-#include "feature/platform_notification/presentation/compose_page_stub.h"
+#include "feature/platform_notification/presentation/compose_send_page.h"
 #include "feature/platform_notification/presentation/history_cubit.h"
 #include "feature/platform_notification/presentation/history_detail_page.h"
 #include "feature/platform_notification/presentation/notification_display.h"
