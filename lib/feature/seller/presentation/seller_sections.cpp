@@ -11,7 +11,7 @@
 #include "feature/inventory/presentation/inventory_dashboard_page.h"
 #include "feature/order/presentation/order_list_page.h"
 #include "feature/notification/presentation/notification_page.h"
-#include "feature/platform_notification/platform_notification_placeholder_pages.h"
+#include "feature/platform_notification/presentation/notification_hub_page.h"
 #include "feature/pos/pos_shell_pages.h"
 #include "feature/product/presentation/product_list_page.h"
 #include "feature/product/eproduct/presentation/eproduct_page.h"

@@ -17,12 +17,12 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
+class WrapLayout;
 
 namespace product {
 
 class CField;
 class CTextAreaField;
-class WrapLayout;
 
 // Suggestions below this confidence are shown as doubtful.
 inline constexpr int kSeoConfidenceThreshold = 60;

@@ -3,6 +3,7 @@
 // The card, rows, chips and badges that every section of the product detail body draws with.
 
 #include "core/enums/shared_enums.h"
+#include "shared/wrap_layout.h"
 
 #include <QColor>
 #include <QFont>
@@ -17,6 +18,8 @@ class QLabel;
 class QVBoxLayout;
 
 namespace product {
+
+using ::WrapLayout;
 
 namespace detail_icon {
 inline constexpr QChar sold{0xE8CC};
@@ -38,31 +41,6 @@ inline constexpr QChar trend{0xE8E5};
 inline constexpr QChar globe{0xE80B};
 inline constexpr QChar back{0xE5C4};
 } // namespace detail_icon
-
-// Items side by side that wrap onto further lines, each line's items sitting on its bottom edge.
-class WrapLayout final : public QLayout {
-public:
-    WrapLayout(int spacing, int lineSpacing, QWidget *parent = nullptr);
-    ~WrapLayout() override;
-
-    void addItem(QLayoutItem *item) override;
-    int count() const override { return int(items_.size()); }
-    QLayoutItem *itemAt(int index) const override;
-    QLayoutItem *takeAt(int index) override;
-    Qt::Orientations expandingDirections() const override { return {}; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-    QSize minimumSize() const override;
-    QSize sizeHint() const override;
-    void setGeometry(const QRect &rect) override;
-
-private:
-    int arrange(const QRect &rect, bool apply) const;
-
-    QList<QLayoutItem *> items_;
-    int spacing_;
-    int lineSpacing_;
-};
 
 // A flat card with a thin outline: the icon and the semibold title, then the section's content.
 class ProductDetailCard : public QFrame {
