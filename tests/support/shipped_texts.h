@@ -6,15 +6,22 @@
 #include <QFile>
 #include <QString>
 
+#include <map>
+
 #include <gtest/gtest.h>
 
 namespace testing_support {
 
 // The translation file the application ships for `code`, or an empty object when it is missing.
-inline Json readShippedTexts(const QString &code) {
+// Read once per process: screen fixtures ask for it in every set-up, and parsing it in unoptimised
+// test code took a tenth of a screen shard's run.
+inline const Json &readShippedTexts(const QString &code) {
+    static std::map<QString, Json> read;
+    const auto found = read.find(code);
+    if (found != read.end()) return found->second;
     QFile file(assetsDirectory() + QStringLiteral("/translations/") + code + QStringLiteral(".json"));
-    if (!file.open(QIODevice::ReadOnly)) return Json::object();
-    return Json::parse(file.readAll().toStdString());
+    Json texts = file.open(QIODevice::ReadOnly) ? Json::parse(file.readAll().toStdString()) : Json::object();
+    return read.emplace(code, std::move(texts)).first->second;
 }
 
 // The shipped English wording while a test lives; the other tests run without texts.

@@ -45,7 +45,7 @@ QUrl endpoint(const QUrl &base, const QString &path, const Params &params) {
     return url;
 }
 
-QString errorName(QNetworkReply::NetworkError error) {
+QString geocodingErrorName(QNetworkReply::NetworkError error) {
     const char *name = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(error);
     return name ? QString::fromLatin1(name) : QString::number(int(error));
 }
@@ -60,11 +60,11 @@ QCoro::Task<Fetched> fetch(std::shared_ptr<QNetworkAccessManager> network, QUrl 
     if (!reply->isFinished()) co_await reply.get();
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid()) co_return Fetched{QStringLiteral("no answer (%1)").arg(errorName(reply->error())), {}};
+    if (!status.isValid()) co_return Fetched{QStringLiteral("no answer (%1)").arg(geocodingErrorName(reply->error())), {}};
     const int code = status.toInt();
     if (code < 200 || code > 299) co_return Fetched{QStringLiteral("HTTP %1").arg(code), {}};
     if (reply->error() != QNetworkReply::NoError)
-        co_return Fetched{QStringLiteral("transfer failed (%1)").arg(errorName(reply->error())), {}};
+        co_return Fetched{QStringLiteral("transfer failed (%1)").arg(geocodingErrorName(reply->error())), {}};
 
     const QByteArray bytes = reply->readAll();
     if (bytes.trimmed().isEmpty()) co_return Fetched{};

@@ -13,7 +13,7 @@ constexpr int kSpinnerSize = 24;
 constexpr int kSpinnerTickMs = 16;
 constexpr double kSpinnerDegreesPerTick = 6.0;
 
-QString css(const QColor &color) { return color.name(QColor::HexArgb); }
+QString buttonCss(const QColor &color) { return color.name(QColor::HexArgb); }
 
 // `overlay` at `opacity` over an opaque `base`.
 QColor over(const QColor &base, const QColor &overlay, double opacity) {
@@ -91,8 +91,8 @@ void PrimaryElevatedButton::applyStyle() {
                                  "QPushButton:hover { background-color: %3; }"
                                  "QPushButton:pressed { background-color: %4; }"
                                  "QPushButton:disabled { background-color: %5; color: %2; }")
-                      .arg(css(primary), css(white), css(over(primary, white, 0.05)), css(over(primary, white, 0.10)),
-                           css(dimmed)));
+                      .arg(buttonCss(primary), buttonCss(white), buttonCss(over(primary, white, 0.05)), buttonCss(over(primary, white, 0.10)),
+                           buttonCss(dimmed)));
 }
 
 void PrimaryElevatedButton::changeEvent(QEvent *event) {

@@ -220,7 +220,7 @@ TEST_F(NotificationServiceTest, OnePermissionPromptAtATimeAndFailuresAreSwallowe
     EXPECT_EQ(desktop->permissionRequests, 4);
 }
 
-struct RouteCase {
+struct NotificationRouteCase {
     const char *name;
     QString payload;
     QString pageClass;  // empty: the first page stays on top
@@ -228,7 +228,7 @@ struct RouteCase {
     std::optional<QString> extra;  // receipt number or product id
 };
 
-class NotificationRouting : public NotificationServiceTest, public ::testing::WithParamInterface<RouteCase> {
+class NotificationRouting : public NotificationServiceTest, public ::testing::WithParamInterface<NotificationRouteCase> {
 protected:
     // The stock-in page reads its repositories from the locator; here they reach a stand-in.
     void SetUp() override {
@@ -254,7 +254,7 @@ protected:
 };
 
 TEST_P(NotificationRouting, AClickedNotificationOpensWhatItPointsTo) {
-    const RouteCase c = GetParam();
+    const NotificationRouteCase c = GetParam();
     attachNavigator();
     QWidget *first = navigator->currentPage();
     desktop->click(c.payload);
@@ -282,23 +282,23 @@ TEST_P(NotificationRouting, AClickedNotificationOpensWhatItPointsTo) {
 INSTANTIATE_TEST_SUITE_P(
     Payloads, NotificationRouting,
     ::testing::Values(
-        RouteCase{"order", R"({"screen":"order_detail","order_id":"o1"})", "OrderDetailPage", "o1", {}},
-        RouteCase{"storeOrder", R"({"screen":"store_order_detail","order_id":"o2"})", "OrderDetailPage", "o2", {}},
-        RouteCase{"orderWithoutId", R"({"screen":"order_detail"})", "", "", {}},
-        RouteCase{"orderBlankId", R"({"screen":"order_detail","order_id":" "})", "", "", {}},
-        RouteCase{"sale", R"({"screen":"pos_sale_detail","sale_id":"s1","receipt_number":"R-9"})", "PosSaleDetailPage",
+        NotificationRouteCase{"order", R"({"screen":"order_detail","order_id":"o1"})", "OrderDetailPage", "o1", {}},
+        NotificationRouteCase{"storeOrder", R"({"screen":"store_order_detail","order_id":"o2"})", "OrderDetailPage", "o2", {}},
+        NotificationRouteCase{"orderWithoutId", R"({"screen":"order_detail"})", "", "", {}},
+        NotificationRouteCase{"orderBlankId", R"({"screen":"order_detail","order_id":" "})", "", "", {}},
+        NotificationRouteCase{"sale", R"({"screen":"pos_sale_detail","sale_id":"s1","receipt_number":"R-9"})", "PosSaleDetailPage",
                   "s1", QString("R-9")},
-        RouteCase{"saleWithoutReceipt", R"({"screen":"pos_sale_detail","sale_id":"s2"})", "PosSaleDetailPage", "s2",
+        NotificationRouteCase{"saleWithoutReceipt", R"({"screen":"pos_sale_detail","sale_id":"s2"})", "PosSaleDetailPage", "s2",
                   std::nullopt},
-        RouteCase{"saleWithoutId", R"({"screen":"pos_sale_detail","receipt_number":"R-9"})", "", "", {}},
-        RouteCase{"stockIn", R"({"screen":"stock_in","product_id":"p1"})", "StockInPage", "", QString("p1")},
-        RouteCase{"stockInWithoutProduct", R"({"screen":"stock_in"})", "StockInPage", "", std::nullopt},
-        RouteCase{"unknownScreen", R"({"screen":"wallet","order_id":"o1"})", "", "", {}},
-        RouteCase{"screenOnlyInsideData", R"({"data":{"screen":"stock_in"}})", "", "", {}},
-        RouteCase{"screenNotText", R"({"screen":5})", "", "", {}},
-        RouteCase{"notAnObject", R"(["stock_in"])", "", "", {}},
-        RouteCase{"notJson", "{screen: stock_in", "", "", {}},
-        RouteCase{"blank", "  ", "", "", {}}),
+        NotificationRouteCase{"saleWithoutId", R"({"screen":"pos_sale_detail","receipt_number":"R-9"})", "", "", {}},
+        NotificationRouteCase{"stockIn", R"({"screen":"stock_in","product_id":"p1"})", "StockInPage", "", QString("p1")},
+        NotificationRouteCase{"stockInWithoutProduct", R"({"screen":"stock_in"})", "StockInPage", "", std::nullopt},
+        NotificationRouteCase{"unknownScreen", R"({"screen":"wallet","order_id":"o1"})", "", "", {}},
+        NotificationRouteCase{"screenOnlyInsideData", R"({"data":{"screen":"stock_in"}})", "", "", {}},
+        NotificationRouteCase{"screenNotText", R"({"screen":5})", "", "", {}},
+        NotificationRouteCase{"notAnObject", R"(["stock_in"])", "", "", {}},
+        NotificationRouteCase{"notJson", "{screen: stock_in", "", "", {}},
+        NotificationRouteCase{"blank", "  ", "", "", {}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(NotificationServiceTest, HomeReturnsToTheFirstPage) {

@@ -451,10 +451,10 @@ TEST_F(SocketServiceTest, StandinRefusesAnUnknownToken) {
     EXPECT_TRUE(received(shop.userId).empty());
 }
 
-std::vector<QString> *capturedLines = nullptr;
+std::vector<QString> *socketCapturedLines = nullptr;
 
-void captureMessage(QtMsgType, const QMessageLogContext &, const QString &message) {
-    if (capturedLines) capturedLines->push_back(message);
+void socketCaptureMessage(QtMsgType, const QMessageLogContext &, const QString &message) {
+    if (socketCapturedLines) socketCapturedLines->push_back(message);
 }
 
 TEST_F(SocketServiceTest, LogsNeverShowTheToken) {
@@ -464,8 +464,8 @@ TEST_F(SocketServiceTest, LogsNeverShowTheToken) {
     ASSERT_FALSE(token.isEmpty());
 
     std::vector<QString> lines;
-    capturedLines = &lines;
-    const auto previous = qInstallMessageHandler(captureMessage);
+    socketCapturedLines = &lines;
+    const auto previous = qInstallMessageHandler(socketCaptureMessage);
     {
         auto channel = service(auth);
         await(channel->connect(shop.userId));
@@ -480,7 +480,7 @@ TEST_F(SocketServiceTest, LogsNeverShowTheToken) {
         await(unreachable->disconnect());
     }
     qInstallMessageHandler(previous);
-    capturedLines = nullptr;
+    socketCapturedLines = nullptr;
 
     const QString address = QStringLiteral("ws://127.0.0.1:%1/ws/notifications").arg(standin.port());
     bool addressLogged = false;

@@ -44,12 +44,12 @@ std::optional<QString> text(const char *value) { return QString::fromUtf8(value)
 
 // ---- Checks and request -----------------------------------------------------------------------
 
-struct CheckCase {
+struct RegisterCheckCase {
     const char *name;
     RegisterForm form;
     Errors errors;
 };
-class RegisterChecks : public ::testing::TestWithParam<CheckCase> {};
+class RegisterChecks : public ::testing::TestWithParam<RegisterCheckCase> {};
 
 TEST_P(RegisterChecks, EachFieldGivesItsFirstBrokenRule) {
     EXPECT_EQ(GetParam().form.validate(), GetParam().errors);
@@ -62,23 +62,23 @@ const QString kPassword = QStringLiteral("secret");
 INSTANTIATE_TEST_SUITE_P(
     Register, RegisterChecks,
     ::testing::Values(
-        CheckCase{"valid", {kStore, kMail, {}, kPassword}, {}},
-        CheckCase{"allEmpty",
+        RegisterCheckCase{"valid", {kStore, kMail, {}, kPassword}, {}},
+        RegisterCheckCase{"allEmpty",
                   {{}, {}, {}, {}},
                   {text("Please enter store name"), text("Please enter email"), text("Please enter a password")}},
-        CheckCase{"storeOfSpaces", {QStringLiteral("   "), kMail, {}, kPassword}, {text("Please enter store name"), {}, {}}},
-        CheckCase{"emailOfSpaces", {kStore, QStringLiteral("  "), {}, kPassword}, {{}, text("Please enter email"), {}}},
-        CheckCase{"emailPaddedWithSpaces", {kStore, QStringLiteral("  owner@kep.test "), {}, kPassword}, {}},
-        CheckCase{"emailWithoutDotAfterAt", {kStore, QStringLiteral("owner@kep"), {}, kPassword},
+        RegisterCheckCase{"storeOfSpaces", {QStringLiteral("   "), kMail, {}, kPassword}, {text("Please enter store name"), {}, {}}},
+        RegisterCheckCase{"emailOfSpaces", {kStore, QStringLiteral("  "), {}, kPassword}, {{}, text("Please enter email"), {}}},
+        RegisterCheckCase{"emailPaddedWithSpaces", {kStore, QStringLiteral("  owner@kep.test "), {}, kPassword}, {}},
+        RegisterCheckCase{"emailWithoutDotAfterAt", {kStore, QStringLiteral("owner@kep"), {}, kPassword},
                   {{}, text("Please enter valid email"), {}}},
-        CheckCase{"emailWithInnerSpace", {kStore, QStringLiteral("ow ner@kep.test"), {}, kPassword},
+        RegisterCheckCase{"emailWithInnerSpace", {kStore, QStringLiteral("ow ner@kep.test"), {}, kPassword},
                   {{}, text("Please enter valid email"), {}}},
-        CheckCase{"emailWithTwoAts", {kStore, QStringLiteral("owner@kep@x.test"), {}, kPassword},
+        RegisterCheckCase{"emailWithTwoAts", {kStore, QStringLiteral("owner@kep@x.test"), {}, kPassword},
                   {{}, text("Please enter valid email"), {}}},
-        CheckCase{"phoneNeverChecked", {kStore, kMail, QStringLiteral("not a number"), kPassword}, {}},
-        CheckCase{"passwordOfFive", {kStore, kMail, {}, QStringLiteral("12345")},
+        RegisterCheckCase{"phoneNeverChecked", {kStore, kMail, QStringLiteral("not a number"), kPassword}, {}},
+        RegisterCheckCase{"passwordOfFive", {kStore, kMail, {}, QStringLiteral("12345")},
                   {{}, {}, text("Password must be at least 6 characters")}},
-        CheckCase{"passwordOfSixSpaces", {kStore, kMail, {}, QStringLiteral("      ")}, {}}),
+        RegisterCheckCase{"passwordOfSixSpaces", {kStore, kMail, {}, QStringLiteral("      ")}, {}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(RegisterRequestFromForm, TrimsWhatIsTrimmedAndLeavesOutWhatIsBlank) {

@@ -14,7 +14,7 @@ using namespace pos;
 
 namespace {
 
-using Type = BarcodeLabelType;
+using FittingType = BarcodeLabelType;
 
 const QString kEan = QStringLiteral("5901234123457");
 
@@ -44,7 +44,7 @@ using LinearOutcome = std::variant<LinearBarcodeFit, QString>;
 
 struct LinearCase {
     const char *what;
-    Type type;
+    FittingType type;
     QString data;
     int dpi;
     int width;
@@ -57,31 +57,31 @@ struct LinearCase {
 // Origin (8, 40) throughout, so x shows the centring inside the offered width.
 TEST(BarcodeFitting, LinearFitsTable) {
     const std::vector<LinearCase> cases = {
-        {"ean13 on 50 mm falls back from 3-dot to 2-dot modules", Type::ean13, kEan, 203, 384, 2, 150, false,
+        {"ean13 on 50 mm falls back from 3-dot to 2-dot modules", FittingType::ean13, kEan, 203, 384, 2, 150, false,
          LinearBarcodeFit{8 + 97, 40, 150, 2, 4, std::nullopt}},
-        {"ean13 on 32 mm keeps 2-dot modules and loses its quiet zone", Type::ean13, kEan, 203, 248, 2, 150, false,
+        {"ean13 on 32 mm keeps 2-dot modules and loses its quiet zone", FittingType::ean13, kEan, 203, 248, 2, 150, false,
          noQuietZone("EAN13")},
-        {"upcA at 300 dpi keeps its preferred 4-dot module", Type::upcA, QStringLiteral("036000291452"), 300, 600, 2,
+        {"upcA at 300 dpi keeps its preferred 4-dot module", FittingType::upcA, QStringLiteral("036000291452"), 300, 600, 2,
          220, false, LinearBarcodeFit{8 + 110, 40, 220, 4, 8, std::nullopt}},
-        {"code39 of 8 characters at 2-dot modules needs exactly 320 + 2 x 51", Type::code39,
+        {"code39 of 8 characters at 2-dot modules needs exactly 320 + 2 x 51", FittingType::code39,
          QStringLiteral("ABC-1234"), 203, 422, 3, 110, false, LinearBarcodeFit{8 + 51, 40, 110, 2, 6, std::nullopt}},
-        {"code39 one dot short of its quiet zones", Type::code39, QStringLiteral("ABC-1234"), 203, 421, 3, 110, false,
+        {"code39 one dot short of its quiet zones", FittingType::code39, QStringLiteral("ABC-1234"), 203, 421, 3, 110, false,
          noQuietZone("CODE39")},
-        {"code128 too long for the smallest module", Type::code128, QStringLiteral("ABCDEFGHIJKLMNOPQRST"), 203, 384, 1,
+        {"code128 too long for the smallest module", FittingType::code128, QStringLiteral("ABCDEFGHIJKLMNOPQRST"), 203, 384, 1,
          110, false, tooLong("CODE128")},
-        {"code128 too long fits adaptively at 1-dot modules with a warning", Type::code128,
+        {"code128 too long fits adaptively at 1-dot modules with a warning", FittingType::code128,
          QStringLiteral("ABCDEFGHIJKLMNOPQRST"), 203, 384, 1, 110, true,
          LinearBarcodeFit{8 + 64, 40, 110, 1, 1, moduleWarning("CODE128")}},
-        {"code128 adaptive that fits first time carries no module warning", Type::code128, QStringLiteral("ABC"), 203,
+        {"code128 adaptive that fits first time carries no module warning", FittingType::code128, QStringLiteral("ABC"), 203,
          384, 2, 110, true, LinearBarcodeFit{8 + (384 - 3 * 68) / 2, 40, 110, 3, 6, std::nullopt}},
-        {"bars below 12.7 mm (102 dots) print with the height warning", Type::code128, QStringLiteral("ABC"), 203, 384,
+        {"bars below 12.7 mm (102 dots) print with the height warning", FittingType::code128, QStringLiteral("ABC"), 203, 384,
          1, 101, false, LinearBarcodeFit{8 + 90, 40, 101, 3, 3, heightWarning("CODE128")}},
-        {"ean13 below 18 mm (144 dots) prints with the height warning", Type::ean13, kEan, 203, 384, 2, 143, false,
+        {"ean13 below 18 mm (144 dots) prints with the height warning", FittingType::ean13, kEan, 203, 384, 2, 143, false,
          LinearBarcodeFit{8 + 97, 40, 143, 2, 4, heightWarning("EAN13")}},
-        {"wide elements stop at 30 dots", Type::code39, QStringLiteral("A"), 600, 1000, 5, 400, false,
+        {"wide elements stop at 30 dots", FittingType::code39, QStringLiteral("A"), 600, 1000, 5, 400, false,
          LinearBarcodeFit{8 + (1000 - 8 * 22 * 3) / 2, 40, 400, 8, 30, std::nullopt}},
-        {"no width at all", Type::code128, QStringLiteral("ABC"), 203, 0, 1, 100, false, tooSmall("CODE128")},
-        {"no height at all", Type::upcA, QStringLiteral("036000291452"), 203, 384, 1, 0, true, tooSmall("UPCA")},
+        {"no width at all", FittingType::code128, QStringLiteral("ABC"), 203, 0, 1, 100, false, tooSmall("CODE128")},
+        {"no height at all", FittingType::upcA, QStringLiteral("036000291452"), 203, 384, 1, 0, true, tooSmall("UPCA")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -118,19 +118,19 @@ TEST(BarcodeFitting, MinimumFiguresFollowTheResolution) {
     for (const Row r : {Row{203, 51, 2, 3}, Row{300, 75, 3, 4}}) {
         SCOPED_TRACE(r.dpi);
         const int exact = 95 * r.preferred + 2 * std::max(7 * r.preferred, r.quiet);
-        EXPECT_EQ(fitLinearBarcode(200, kEan, r.dpi, 0, 0, Type::ean13, exact, 1).narrow, r.preferred);
-        EXPECT_EQ(fitLinearBarcode(200, kEan, r.dpi, 0, 0, Type::ean13, exact - 1, 1).narrow, r.minModule);
+        EXPECT_EQ(fitLinearBarcode(200, kEan, r.dpi, 0, 0, FittingType::ean13, exact, 1).narrow, r.preferred);
+        EXPECT_EQ(fitLinearBarcode(200, kEan, r.dpi, 0, 0, FittingType::ean13, exact - 1, 1).narrow, r.minModule);
         const int atMinimum = 95 * r.minModule + 2 * r.quiet;
-        EXPECT_THROW(fitLinearBarcode(200, kEan, r.dpi, 0, 0, Type::ean13, atMinimum - 1, 1), BarcodeRenderException);
+        EXPECT_THROW(fitLinearBarcode(200, kEan, r.dpi, 0, 0, FittingType::ean13, atMinimum - 1, 1), BarcodeRenderException);
     }
 }
 
 TEST(BarcodeFitting, SpecsPerSymbology) {
-    EXPECT_EQ(barcodeLimits(Type::ean13), (BarcodeLimits{0.25, 0.33, 18.0, 7}));
-    EXPECT_EQ(barcodeLimits(Type::upcA), (BarcodeLimits{0.25, 0.33, 18.0, 7}));
-    EXPECT_EQ(barcodeLimits(Type::code128), (BarcodeLimits{0.25, 0.33, 12.7, 10}));
-    EXPECT_EQ(barcodeLimits(Type::code39), (BarcodeLimits{0.25, 0.33, 12.7, 10}));
-    EXPECT_EQ(barcodeLimits(Type::qrCode), (BarcodeLimits{0.38, 0.5, 0.0, 4}));
+    EXPECT_EQ(barcodeLimits(FittingType::ean13), (BarcodeLimits{0.25, 0.33, 18.0, 7}));
+    EXPECT_EQ(barcodeLimits(FittingType::upcA), (BarcodeLimits{0.25, 0.33, 18.0, 7}));
+    EXPECT_EQ(barcodeLimits(FittingType::code128), (BarcodeLimits{0.25, 0.33, 12.7, 10}));
+    EXPECT_EQ(barcodeLimits(FittingType::code39), (BarcodeLimits{0.25, 0.33, 12.7, 10}));
+    EXPECT_EQ(barcodeLimits(FittingType::qrCode), (BarcodeLimits{0.38, 0.5, 0.0, 4}));
 }
 
 using QrOutcome = std::variant<QrBarcodeFit, QString>;
@@ -191,7 +191,7 @@ TEST(BarcodeFitting, ReservedWidthsMatchAnEncoder) {
         return writer.encode(text, 0, 0).width();
     };
     // With the symbol exactly as wide as the area less the quarter-inch zones it fits at 1-dot modules.
-    const auto reserved = [](Type type, const QString &data, int ratio) {
+    const auto reserved = [](FittingType type, const QString &data, int ratio) {
         for (int width = 1;; ++width) {
             try {
                 fitLinearBarcode(100, data, 203, 0, 0, type, width + 2 * 51, ratio, true);
@@ -203,12 +203,12 @@ TEST(BarcodeFitting, ReservedWidthsMatchAnEncoder) {
     for (const std::string text : {"a", "Ab-9", "hello world 42"}) {
         SCOPED_TRACE(text);
         const QString data = QString::fromStdString(text);
-        EXPECT_EQ(reserved(Type::code128, data, 1), modulesOf(ZXing::BarcodeFormat::Code128, text));
-        EXPECT_EQ(reserved(Type::code39, data.toUpper(), 2) - 1,
+        EXPECT_EQ(reserved(FittingType::code128, data, 1), modulesOf(ZXing::BarcodeFormat::Code128, text));
+        EXPECT_EQ(reserved(FittingType::code39, data.toUpper(), 2) - 1,
                   modulesOf(ZXing::BarcodeFormat::Code39, data.toUpper().toStdString()));
     }
-    EXPECT_EQ(reserved(Type::ean13, kEan, 1), modulesOf(ZXing::BarcodeFormat::EAN13, kEan.toStdString()));
-    EXPECT_EQ(reserved(Type::upcA, QStringLiteral("036000291452"), 1),
+    EXPECT_EQ(reserved(FittingType::ean13, kEan, 1), modulesOf(ZXing::BarcodeFormat::EAN13, kEan.toStdString()));
+    EXPECT_EQ(reserved(FittingType::upcA, QStringLiteral("036000291452"), 1),
               modulesOf(ZXing::BarcodeFormat::UPCA, "036000291452"));
 
     for (const int length : {1, 14, 15, 26, 27, 42, 43, 62, 63, 84, 85, 106, 107, 122, 123, 300, 1000, 2331}) {
@@ -244,7 +244,7 @@ TEST(BarcodeFitting, ReservedWidthsMatchAnEncoder) {
 }
 
 struct CheckDigitCase {
-    Type type;
+    FittingType type;
     const char *raw;
     std::optional<const char *> expected;
 };
@@ -253,21 +253,21 @@ struct CheckDigitCase {
 // confirmed by the GS1 digit of an independent implementation.
 TEST(BarcodeFitting, CheckDigitsTable) {
     const std::vector<CheckDigitCase> cases = {
-        {Type::ean13, "590123412345", "5901234123457"},
-        {Type::ean13, "5901234123457", "5901234123457"},
-        {Type::ean13, "5901234123458", std::nullopt},
-        {Type::ean13, "590-1234 12345", "5901234123457"},
-        {Type::ean13, "400638133393", "4006381333931"},
-        {Type::ean13, "000000000000", "0000000000000"},
-        {Type::ean13, "59012341234", std::nullopt},
-        {Type::ean13, "59012341234570", std::nullopt},
-        {Type::ean13, "", std::nullopt},
-        {Type::upcA, "03600029145", "036000291452"},
-        {Type::upcA, "036000291452", "036000291452"},
-        {Type::upcA, "036000291453", std::nullopt},
-        {Type::upcA, "0-36000-29145", "036000291452"},
-        {Type::upcA, "7270000000", std::nullopt},
-        {Type::upcA, "0360002914520", std::nullopt},
+        {FittingType::ean13, "590123412345", "5901234123457"},
+        {FittingType::ean13, "5901234123457", "5901234123457"},
+        {FittingType::ean13, "5901234123458", std::nullopt},
+        {FittingType::ean13, "590-1234 12345", "5901234123457"},
+        {FittingType::ean13, "400638133393", "4006381333931"},
+        {FittingType::ean13, "000000000000", "0000000000000"},
+        {FittingType::ean13, "59012341234", std::nullopt},
+        {FittingType::ean13, "59012341234570", std::nullopt},
+        {FittingType::ean13, "", std::nullopt},
+        {FittingType::upcA, "03600029145", "036000291452"},
+        {FittingType::upcA, "036000291452", "036000291452"},
+        {FittingType::upcA, "036000291453", std::nullopt},
+        {FittingType::upcA, "0-36000-29145", "036000291452"},
+        {FittingType::upcA, "7270000000", std::nullopt},
+        {FittingType::upcA, "0360002914520", std::nullopt},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(enumName(c.type).toStdString()) + " " + c.raw);
@@ -282,7 +282,7 @@ TEST(BarcodeFitting, CheckDigitsTable) {
         EXPECT_EQ(*got, QLatin1String(*c.expected));
         const std::string digits = got->toStdString();
         EXPECT_TRUE(ZXing::GTIN::IsCheckDigitValid(digits));
-        const auto format = c.type == Type::ean13 ? ZXing::BarcodeFormat::EAN13 : ZXing::BarcodeFormat::UPCA;
+        const auto format = c.type == FittingType::ean13 ? ZXing::BarcodeFormat::EAN13 : ZXing::BarcodeFormat::UPCA;
         EXPECT_NO_THROW(ZXing::MultiFormatWriter(format).encode(digits, 0, 0));
     }
 }

@@ -19,7 +19,7 @@ using testing_support::await;
 
 namespace {
 
-PosCartItemEntity line(const QString &productId, qint64 qty, double unitPrice) {
+PosCartItemEntity parkedLine(const QString &productId, qint64 qty, double unitPrice) {
     PosCartItemEntity l;
     l.productId = productId;
     l.name = QStringLiteral("Item ") + productId;
@@ -43,7 +43,7 @@ PosDraftSaleModel draft(const QString &id, qint64 updatedMs, std::optional<QStri
     d.id = id;
     d.createdAt = at(updatedMs);
     d.updatedAt = at(updatedMs);
-    d.items = {line(QStringLiteral("p1"), 1, total)};
+    d.items = {parkedLine(QStringLiteral("p1"), 1, total)};
     d.subtotal = total;
     d.total = total;
     d.cashierId = std::move(cashierId);
@@ -60,7 +60,7 @@ QStringList ids(const QList<PosDraftSaleModel> &drafts) {
 // A cart as the cart engine would hold it.
 CartState sampleCart() {
     CartState cart;
-    cart.items = {line(QStringLiteral("b"), 2, 3.0), line(QStringLiteral("a"), 1, 6.5)};
+    cart.items = {parkedLine(QStringLiteral("b"), 2, 3.0), parkedLine(QStringLiteral("a"), 1, 6.5)};
     cart.customer = customer(QStringLiteral("Dara"));
     cart.loyaltyPointsUsed = 20;
     cart.subtotal = 12.5;
@@ -107,7 +107,7 @@ protected:
 TEST(PosDraftSaleModel, WritesEveryKeyInOrderAndReadsItBack) {
     PosDraftSaleModel d = draft(QStringLiteral("draft_1765800000123"), 1765800000123, QStringLiteral("c1"),
                                 QStringLiteral("t1"), 12.0);
-    d.items.append(line(QStringLiteral("p2"), 3, 1.25));
+    d.items.append(parkedLine(QStringLiteral("p2"), 3, 1.25));
     d.items.back().variantId = QStringLiteral("v2");
     d.items.back().imageUrl = QStringLiteral("https://cdn/p2.jpg");
     d.customer = customer(QStringLiteral("Sokha"));
@@ -156,7 +156,7 @@ TEST(PosDraftSaleModel, SummaryCountsQuantities) {
     PosDraftSaleModel one = draft(QStringLiteral("d"), 0, std::nullopt, std::nullopt, 3.0);
     EXPECT_EQ(one.summary(), QStringLiteral("1 item – $3.00"));
     PosDraftSaleModel three = one;
-    three.items = {line(QStringLiteral("a"), 2, 5.0), line(QStringLiteral("b"), 1, 2.5)};
+    three.items = {parkedLine(QStringLiteral("a"), 2, 5.0), parkedLine(QStringLiteral("b"), 1, 2.5)};
     three.total = 12.5;
     EXPECT_EQ(three.itemCount(), 3);
     EXPECT_EQ(three.summary(), QStringLiteral("3 items – $12.50"));
@@ -319,7 +319,7 @@ TEST_F(ParkedSalesBox, ParksInTheSameMillisecondKeepEverySale) {
 
     CartState first = sampleCart();
     CartState second = sampleCart();
-    second.items = {line(QStringLiteral("z"), 1, 1.0)};
+    second.items = {parkedLine(QStringLiteral("z"), 1, 1.0)};
     second.total = 1.0;
     const QString a = await(holder->saveDraft(first, QStringLiteral("c1"), {}, {}, {}));
     const QString b = await(holder->saveDraft(second, QStringLiteral("c1"), {}, {}, {}));

@@ -245,12 +245,12 @@ TEST(OrderSummaryTotals, ChangeShortfallAndRiel) {
     EXPECT_FALSE(summary.findChild<QWidget *>(QStringLiteral("summaryTenderBox"))->isVisibleTo(&summary));
     CurrencySettingsEntity single;
     single.showDualCurrency = false;
-    CartItemRow row(cart->state().items.first(), 0, single, {});
+    pos::CartItemRow row(cart->state().items.first(), 0, single, {});
     EXPECT_FALSE(row.rielLabel()->isVisibleTo(&row));
     PosCartItemEntity shirt = cart->state().items.first();
     shirt.name = QStringLiteral("Shirt");
     shirt.variantName = QStringLiteral("Red");
-    EXPECT_EQ(CartItemRow::lineName(shirt), QStringLiteral("Shirt(Red)"));
+    EXPECT_EQ(pos::CartItemRow::lineName(shirt), QStringLiteral("Shirt(Red)"));
 }
 
 // The cart panel is 320 to 420 wide: at every width the row's remove button and amount stay inside.
@@ -266,7 +266,7 @@ TEST(CartRowLayout, EveryControlStaysInsideTheCartPanel) {
         QScrollArea area;
         area.setWidgetResizable(true);
         area.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        auto *row = new CartItemRow(cart->state().items.first(), 0, CurrencySettingsEntity{}, {});
+        auto *row = new pos::CartItemRow(cart->state().items.first(), 0, CurrencySettingsEntity{}, {});
         area.setWidget(row);
         area.show();
         for (const int width : {700, 420, 320, 360, 700}) {

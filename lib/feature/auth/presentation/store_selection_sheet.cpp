@@ -14,7 +14,7 @@
 namespace auth {
 
 namespace {
-QString css(const QColor &color) { return color.name(QColor::HexArgb); }
+QString storeSheetCss(const QColor &color) { return color.name(QColor::HexArgb); }
 
 QColor mix(const QColor &a, const QColor &b, double t) {
     return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
@@ -28,7 +28,7 @@ MiniStatusChip::MiniStatusChip(const QString &status, QWidget *parent) : QLabel(
     const QColor color = colorFor(status);
     setStyleSheet(QStringLiteral("QLabel { background-color: %1; color: %2; border-radius: 6px; padding: 1px 6px; "
                                  "font-size: 10px; font-weight: 700; }")
-                      .arg(css(authWithOpacity(color, 0.14)), css(color)));
+                      .arg(storeSheetCss(authWithOpacity(color, 0.14)), storeSheetCss(color)));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
@@ -53,15 +53,15 @@ StoreTile::StoreTile(StoreInfo store, QWidget *parent) : QFrame(parent), store_(
     symbol->setFixedSize(40, 40);
     symbol->setAlignment(Qt::AlignCenter);
     symbol->setStyleSheet(
-        QStringLiteral("QLabel { background-color: %1; border-radius: 10px; }").arg(css(authWithOpacity(c.primary, 0.1))));
+        QStringLiteral("QLabel { background-color: %1; border-radius: 10px; }").arg(storeSheetCss(authWithOpacity(c.primary, 0.1))));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto *name = new QLabel(store_.name, this);
     name->setObjectName(QStringLiteral("storeName"));
-    name->setStyleSheet(QStringLiteral("QLabel { font-size: 15px; font-weight: 600; color: %1; }").arg(css(c.onSurface)));
+    name->setStyleSheet(QStringLiteral("QLabel { font-size: 15px; font-weight: 600; color: %1; }").arg(storeSheetCss(c.onSurface)));
     auto *code = new QLabel(store_.code, this);
     code->setObjectName(QStringLiteral("storeCode"));
-    code->setStyleSheet(QStringLiteral("QLabel { font-size: 12px; color: %1; }").arg(css(c.onSurfaceVariant)));
+    code->setStyleSheet(QStringLiteral("QLabel { font-size: 12px; color: %1; }").arg(storeSheetCss(c.onSurfaceVariant)));
     texts->addWidget(name);
     texts->addWidget(code);
     check_ = new QLabel(this);
@@ -118,10 +118,10 @@ StoreSelectionSheet::StoreSelectionSheet(QList<StoreInfo> stores, QString tempTo
     column->setSpacing(10);
     auto *title = new QLabel(QStringLiteral("Select Branch"), this);
     title->setObjectName(QStringLiteral("sheetTitle"));
-    title->setStyleSheet(QStringLiteral("QLabel { font-size: 20px; font-weight: 700; color: %1; }").arg(css(c.onSurface)));
+    title->setStyleSheet(QStringLiteral("QLabel { font-size: 20px; font-weight: 700; color: %1; }").arg(storeSheetCss(c.onSurface)));
     auto *text = new QLabel(QStringLiteral("Your account has access to multiple stores. Choose one to continue."), this);
     text->setWordWrap(true);
-    text->setStyleSheet(QStringLiteral("QLabel { font-size: 14px; color: %1; }").arg(css(c.onSurfaceVariant)));
+    text->setStyleSheet(QStringLiteral("QLabel { font-size: 14px; color: %1; }").arg(storeSheetCss(c.onSurfaceVariant)));
     column->addWidget(title);
     column->addWidget(text);
     column->addSpacing(6);

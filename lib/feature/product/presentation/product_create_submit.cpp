@@ -21,7 +21,7 @@ namespace create_submit_detail {
 
 const Json *valueAt(const Json &data, const char *key) { return wire::find(data, key); }
 
-std::optional<QString> textAt(const Json &data, const char *key) { return wire::optText(valueAt(data, key), key); }
+std::optional<QString> submitTextAt(const Json &data, const char *key) { return wire::optText(valueAt(data, key), key); }
 std::optional<bool> flagAt(const Json &data, const char *key) { return wire::optFlag(valueAt(data, key), key); }
 
 std::optional<double> numberAt(const Json &data, const char *key) {
@@ -31,7 +31,7 @@ std::optional<double> numberAt(const Json &data, const char *key) {
 
 // Trimmed; none when nothing is left.
 std::optional<QString> trimmedTextAt(const Json &data, const char *key) {
-    auto text = textAt(data, key);
+    auto text = submitTextAt(data, key);
     if (!text) return std::nullopt;
     const QString trimmed = text->trimmed();
     return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
@@ -61,7 +61,7 @@ std::optional<QString> chosenId(const Json &data, const char *key) {
 
 std::optional<ProductWizardDimensionsPayload> dimensionsOf(const Json &data) {
     ProductWizardDimensionsPayload dimensions{numberAt(data, "length"), numberAt(data, "width"), numberAt(data, "height"),
-                                              textAt(data, "dimension_unit").value_or(QStringLiteral("cm"))};
+                                              submitTextAt(data, "dimension_unit").value_or(QStringLiteral("cm"))};
     if (!dimensions.length && !dimensions.width && !dimensions.height) return std::nullopt;
     return dimensions;
 }
@@ -86,7 +86,7 @@ std::optional<QStringList> keywordsOf(const Json &data) {
 
 std::optional<ProductWizardSeoPayload> seoOf(const Json &data) {
     const auto trimmed = [&](const char *key) -> std::optional<QString> {
-        auto text = textAt(data, key);
+        auto text = submitTextAt(data, key);
         return text ? std::optional<QString>(text->trimmed()) : std::nullopt;
     };
     ProductWizardSeoPayload seo{trimmed("seo_title"), trimmed("seo_description"), keywordsOf(data)};
@@ -111,13 +111,13 @@ std::optional<ProductWizardVariantPayload> variantRowOf(const Json &entry) {
         return ProductWizardVariantPayload{row.sku, row.barcode, row.price, row.stock, row.attributes, {}, {}, row.hsCode};
     }
     ProductWizardVariantPayload row;
-    row.sku = textAt(entry, "sku");
-    row.barcode = trimmedOrNone(textAt(entry, "barcode"));
+    row.sku = submitTextAt(entry, "sku");
+    row.barcode = trimmedOrNone(submitTextAt(entry, "barcode"));
     row.price = numberAt(entry, "price");
     row.stock = numberAt(entry, "stock");
     if (const Json *attributes = valueAt(entry, "attributes"); attributes && attributes->is_object())
         row.attributes = JsonValue(*attributes);
-    row.hsCode = trimmedOrNone(textAt(entry, "hs_code"));
+    row.hsCode = trimmedOrNone(submitTextAt(entry, "hs_code"));
     return row;
 }
 
@@ -185,16 +185,16 @@ using namespace create_submit_detail;
 
 ProductWizardPayload ProductCreateBloc::buildPayload(const Json &data) {
     ProductWizardPayload p;
-    p.name = textAt(data, "name");
-    p.sku = textAt(data, "sku");
-    p.barcode = textAt(data, "barcode");
-    p.unitId = textAt(data, "unit_id");
-    p.description = textAt(data, "description");
-    p.shortDescription = textAt(data, "short_description");
+    p.name = submitTextAt(data, "name");
+    p.sku = submitTextAt(data, "sku");
+    p.barcode = submitTextAt(data, "barcode");
+    p.unitId = submitTextAt(data, "unit_id");
+    p.description = submitTextAt(data, "description");
+    p.shortDescription = submitTextAt(data, "short_description");
     p.primaryCategoryId = chosenId(data, "selected_primary_category");
     if (!p.primaryCategoryId) p.primaryCategoryId = trimmedTextAt(data, "primary_category_id");
     p.brandId = chosenId(data, "selected_brand");
-    if (!p.brandId) p.brandId = textAt(data, "brand_id");
+    if (!p.brandId) p.brandId = submitTextAt(data, "brand_id");
     p.sellingPrice = numberAt(data, "selling_price");
     p.costPrice = numberAt(data, "cost_price");
     p.basePrice = numberAt(data, "base_price");
@@ -213,7 +213,7 @@ ProductWizardPayload ProductCreateBloc::buildPayload(const Json &data) {
     if (!p.trackInventory) p.trackInventory = flagAt(data, "trackStock").value_or(true);
     p.lowStockThreshold = numberAt(data, "low_stock_threshold");
     p.weight = numberAt(data, "weight");
-    p.weightUnit = textAt(data, "weight_unit");
+    p.weightUnit = submitTextAt(data, "weight_unit");
     p.dimensions = dimensionsOf(data);
     p.hsCode = trimmedTextAt(data, "hs_code");
     p.restrictedRegions = textListAt(data, "restricted_regions");
@@ -221,8 +221,8 @@ ProductWizardPayload ProductCreateBloc::buildPayload(const Json &data) {
     p.keyFeatures = valueAt(data, "key_features") ? textListAt(data, "key_features") : textListAt(data, "features");
     if (const Json *specifications = valueAt(data, "specifications"); specifications && specifications->is_object())
         p.specifications = JsonValue(*specifications);
-    p.videoUrl = textAt(data, "video_url");
-    p.videoUploadId = textAt(data, "video_upload_id");
+    p.videoUrl = submitTextAt(data, "video_url");
+    p.videoUploadId = submitTextAt(data, "video_upload_id");
     p.seo = seoOf(data);
     p.variants = rowsOf(data, "variants", &variantRowOf);
     p.initialStock = rowsOf(data, "initial_stock", &initialStockRowOf);

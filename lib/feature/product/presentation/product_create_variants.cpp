@@ -17,7 +17,7 @@ namespace pce = product_create_event;
 
 namespace create_variants_detail {
 
-std::optional<QString> textAt(const Json &row, const char *key) {
+std::optional<QString> variantsTextAt(const Json &row, const char *key) {
     const auto it = row.find(key);
     return it == row.end() ? std::nullopt : json::scalarText(*it);
 }
@@ -26,14 +26,14 @@ std::optional<QString> textAt(const Json &row, const char *key) {
 QString localIdOf(const Json &row) {
     if (!row.is_object()) return {};
     for (const char *key : {"_localId", "id", "_id"})
-        if (auto text = textAt(row, key)) return *text;
+        if (auto text = variantsTextAt(row, key)) return *text;
     return {};
 }
 
 std::optional<QString> variantIdOf(const Json &row) {
     if (!row.is_object()) return std::nullopt;
-    auto id = textAt(row, "id");
-    if (!id) id = textAt(row, "_id");
+    auto id = variantsTextAt(row, "id");
+    if (!id) id = variantsTextAt(row, "_id");
     if (!id || id->trimmed().isEmpty()) return std::nullopt;
     return id;
 }

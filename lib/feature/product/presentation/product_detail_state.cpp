@@ -8,7 +8,7 @@ namespace product {
 
 namespace {
 
-QString textOrNull(const std::optional<QString> &value) { return value ? *value : QStringLiteral("null"); }
+QString detailTextOrNull(const std::optional<QString> &value) { return value ? *value : QStringLiteral("null"); }
 
 QString statusName(ProductDetailStatus status) {
     static const char *const names[] = {"initial", "loading", "loaded", "saving", "deleted", "error"};
@@ -34,8 +34,8 @@ QString ProductDetailState::toString() const {
         .arg(currentEditStep)
         .arg(totalEditSteps)
         .arg(hasUnsavedChanges ? "true" : "false",
-             uploadProgress ? QString::number(*uploadProgress) : QStringLiteral("null"), textOrNull(errorMessage),
-             textOrNull(successMessage));
+             uploadProgress ? QString::number(*uploadProgress) : QStringLiteral("null"), detailTextOrNull(errorMessage),
+             detailTextOrNull(successMessage));
 }
 
 QString toString(const ProductDetailEvent &event) {

@@ -29,8 +29,8 @@ namespace edit_pricing_detail {
 
 namespace look = create_look;
 
-constexpr QChar kPaymentsGlyph{0xEF63};  // payments
-constexpr QChar kCoinGlyph{0xE263};      // monetization_on
+constexpr QChar kEditPaymentsGlyph{0xEF63};  // payments
+constexpr QChar kEditCoinGlyph{0xE263};      // monetization_on
 constexpr QChar kTokenGlyph{0xEA25};     // token
 constexpr QChar kPercentGlyph{0xEB58};   // percent
 
@@ -38,7 +38,7 @@ QString pricingName(const char *key, const char *suffix = "") {
     return QStringLiteral("edit_pricing_") + QLatin1String(key) + QLatin1String(suffix);
 }
 
-QString mutedStyle(int pixels) {
+QString editMutedStyle(int pixels) {
     return QStringLiteral("color: %1; font-size: %2px; background: transparent;")
         .arg(look::css(look::colors().onSurfaceVariant))
         .arg(pixels);
@@ -63,7 +63,7 @@ QWidget *switchRow(const char *titleKey, const char *subtitleKey, QAbstractButto
     heading->setWordWrap(true);
     texts->addWidget(heading);
     if (subtitleKey) {
-        auto *sub = styledLabel(i18n(QLatin1String(subtitleKey)), mutedStyle(12), QString(), row);
+        auto *sub = styledLabel(i18n(QLatin1String(subtitleKey)), editMutedStyle(12), QString(), row);
         sub->setWordWrap(true);
         texts->addWidget(sub);
     }
@@ -86,7 +86,7 @@ QString plainText(std::optional<double> value, int decimals) {
     return MoneyFormatter::formatNumber(*value, decimals).remove(QLatin1Char(','));
 }
 
-Json coinConfigOf(const Json &data) {
+Json editCoinConfigOf(const Json &data) {
     const auto it = data.find("coin_config");
     return it != data.end() && it->is_object() ? *it : Json::object();
 }
@@ -96,7 +96,7 @@ bool flagOr(const Json &config, const char *key, bool fallback) {
     return it != config.end() && it->is_boolean() ? it->get<bool>() : fallback;
 }
 
-double numberOr(const QString &text, double fallback) {
+double editNumberOr(const QString &text, double fallback) {
     bool ok = false;
     const double value = text.trimmed().toDouble(&ok);
     return ok && std::isfinite(value) ? value : fallback;
@@ -147,7 +147,7 @@ void PricingEditStep::render(const Json &editData) {
 }
 
 QWidget *PricingEditStep::buildPricesCard() {
-    auto *card = new CreateCard(i18n(QStringLiteral("product.edit.pricing.core_title")), kPaymentsGlyph, QString(), this);
+    auto *card = new CreateCard(i18n(QStringLiteral("product.edit.pricing.core_title")), kEditPaymentsGlyph, QString(), this);
     card->setObjectName(QStringLiteral("edit_pricing_core_card"));
     rateLine_ = styledLabel(QString(), QStringLiteral("font-size: 12pt; font-weight: 600; background: transparent;"),
                             QStringLiteral("edit_pricing_rate"), card);
@@ -199,7 +199,7 @@ QWidget *PricingEditStep::priceCell(PriceField &price, QWidget *parent) {
     // The field makes its prefix once; the input currency changes it later.
     price.prefix = price.field->findChild<QLabel *>(QStringLiteral("cFieldPrefixText"));
     column->addWidget(price.field);
-    price.help = styledLabel(QString(), mutedStyle(12) + QStringLiteral("padding-left: 4px;"),
+    price.help = styledLabel(QString(), editMutedStyle(12) + QStringLiteral("padding-left: 4px;"),
                              pricingName(price.key, "_help"), cell);
     price.help->hide();
     column->addWidget(price.help);
@@ -207,9 +207,9 @@ QWidget *PricingEditStep::priceCell(PriceField &price, QWidget *parent) {
 }
 
 QWidget *PricingEditStep::buildCoinCard() {
-    auto *card = new CreateCard(i18n(QStringLiteral("product.edit.pricing.coin_payment_title")), kCoinGlyph, QString(), this);
+    auto *card = new CreateCard(i18n(QStringLiteral("product.edit.pricing.coin_payment_title")), kEditCoinGlyph, QString(), this);
     card->setObjectName(QStringLiteral("edit_pricing_coin_card"));
-    const Json config = coinConfigOf(*editData_);
+    const Json config = editCoinConfigOf(*editData_);
 
     const auto toggleFor = [card](const char *key, const char *title, const char *subtitle) {
         auto *toggle = new CreateSwitch(pricingName(key, "_switch"), card);
@@ -226,7 +226,7 @@ QWidget *PricingEditStep::buildCoinCard() {
         options.prefixIcon = icon;
         auto *field = new CField(
             std::move(options), std::move(text),
-            [patch = std::move(patch), fallback](const QString &typed) { patch(numberOr(typed, fallback)); }, card);
+            [patch = std::move(patch), fallback](const QString &typed) { patch(editNumberOr(typed, fallback)); }, card);
         field->setObjectName(pricingName(key));
         return field;
     };
@@ -338,7 +338,7 @@ void PricingEditStep::refreshPreview() {
     auto *column = new QVBoxLayout(panel);
     column->setContentsMargins(16, 12, 16, 12);
     column->setSpacing(6);
-    column->addWidget(styledLabel(QStringLiteral("Preview"), mutedStyle(12), QStringLiteral("edit_pricing_preview_caption"), panel));
+    column->addWidget(styledLabel(QStringLiteral("Preview"), editMutedStyle(12), QStringLiteral("edit_pricing_preview_caption"), panel));
 
     auto *row = new QHBoxLayout;
     row->setSpacing(8);
@@ -349,7 +349,7 @@ void PricingEditStep::refreshPreview() {
                    0, Qt::AlignVCenter);
     if (compareAt && *compareAt > 0 && *selling < *compareAt) {
         row->addWidget(styledLabel(MoneyFormatter::formatUsd(*compareAt),
-                                   mutedStyle(15) + QStringLiteral("text-decoration: line-through;"),
+                                   editMutedStyle(15) + QStringLiteral("text-decoration: line-through;"),
                                    QStringLiteral("edit_pricing_preview_compare_at"), panel),
                        0, Qt::AlignVCenter);
         const double saving = (1.0 - *selling / *compareAt) * 100.0;
@@ -361,13 +361,13 @@ void PricingEditStep::refreshPreview() {
     column->addLayout(row);
     if (rielLine)
         column->addWidget(styledLabel(settings.formatAmount(settings.rielForUsd(*selling)),
-                                      mutedStyle(13) + QStringLiteral("font-weight: 600;"),
+                                      editMutedStyle(13) + QStringLiteral("font-weight: 600;"),
                                       QStringLiteral("edit_pricing_preview_riel"), panel));
     previewHost_->layout()->addWidget(panel);
 }
 
 void PricingEditStep::refreshCoins() {
-    const Json config = coinConfigOf(*editData_);
+    const Json config = editCoinConfigOf(*editData_);
     cashEnabled_->setChecked(flagOr(config, "cash_enabled", true));
     const bool coinOn = flagOr(config, "coin_enabled", false);
     coinEnabled_->setChecked(coinOn);
@@ -379,7 +379,7 @@ void PricingEditStep::refreshCoins() {
 }
 
 void PricingEditStep::patchCoinConfig(const char *key, const Json &value) {
-    Json config = coinConfigOf(*editData_);
+    Json config = editCoinConfigOf(*editData_);
     if (!config.contains("earn_rate")) config["earn_rate"] = kDefaultEarnRate;
     config[key] = value;
     // Drawn from this map at once, and a second change before the wizard's redraw builds on it.
