@@ -48,7 +48,7 @@ const QString kInline = QStringLiteral("— Compose inline —");
 const QString kBuyersOnly = QStringLiteral("Buyers only");
 const QString kNeverOrdered = QStringLiteral("Never ordered");
 
-const QStringList &deepLinkDestinations() {
+const QStringList &composeLinkDestinations() {
     static const QStringList list{QStringLiteral("home"),          QStringLiteral("flash_sale?id="),
                                   QStringLiteral("product?id="),   QStringLiteral("order_detail?id="),
                                   QStringLiteral("wallet"),        QStringLiteral("coupons"),
@@ -232,7 +232,7 @@ QWidget *ComposeSendPage::buildContent(QWidget *parent) {
     linkMenu_->setIcon(materialGlyphIcon(QChar(0xE157), palette().color(QPalette::Text), 20));  // link
     linkMenu_->setPopupMode(QToolButton::InstantPopup);
     auto *menu = new QMenu(linkMenu_);
-    for (const QString &destination : deepLinkDestinations())
+    for (const QString &destination : composeLinkDestinations())
         menu->addAction(destination, this, [this, destination] { deepLink_->setText(destination); });
     linkMenu_->setMenu(menu);
     linkLine->addWidget(linkMenu_);

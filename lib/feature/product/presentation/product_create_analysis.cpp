@@ -73,7 +73,7 @@ bool isEmptyField(const Json &object, const std::string &key) {
 
 std::string keyText(const Json &entry) { return entry.is_string() ? entry.get<std::string>() : entry.dump(); }
 
-QString failureText(std::exception_ptr failure) {
+QString analysisFailureText(std::exception_ptr failure) {
     try {
         std::rethrow_exception(failure);
     } catch (const AppException &e) {
@@ -154,7 +154,7 @@ QCoro::Task<> ProductCreateBloc::runAnalysisStream(PickedFile photo) {
             emit(with(state(), [&](auto &s) { s.analysisProgress = progress; }));
         }
         if (inbox->failure) {
-            const QString error = withoutExceptionPrefix(failureText(inbox->failure));
+            const QString error = withoutExceptionPrefix(analysisFailureText(inbox->failure));
             emit(with(state(), [&](auto &s) {
                 s.isAnalyzing = false;
                 s.analysisError = error;
