@@ -1,13 +1,12 @@
-// A broadcast history of 5,000 entries read from its JSON answer and shown in the lazily built
-// card list, against parsing the same JSON alone (the floor). Only the rows in view are built, so
-// the ratio stays near what the conversion costs, whatever the length of the history.
+// A broadcast history of 5,000 entries read from its JSON answer and shown in the hub's history
+// list with the hub's own cards, against parsing the same JSON alone (the floor). Only the rows in
+// view are built, so the ratio stays near what the conversion costs, whatever the history's length.
 #include "feature/platform_notification/data/platform_notification_json.h"
 #include "feature/platform_notification/presentation/lazy_card_list.h"
+#include "feature/platform_notification/presentation/notification_hub_page.h"
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QLabel>
-#include <QVBoxLayout>
 
 #include <nlohmann/json.hpp>
 
@@ -20,8 +19,6 @@
 namespace bench_broadcast_history_detail {
 
 using namespace platform_notification;
-
-constexpr int kRowHeight = 76;
 
 // The history answer as the server sends it, `count` entries of every status and category.
 std::string historyText(int count) {
@@ -49,23 +46,6 @@ std::string historyText(int count) {
     return Json{{"success", true}, {"data", std::move(list)}}.dump();
 }
 
-QWidget *historyRow(const PlatformNotification &item, QWidget *parent) {
-    auto *card = new QFrame(parent);
-    card->setObjectName(QStringLiteral("historyRow"));
-    auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(12, 8, 12, 8);
-    auto *title = new QLabel(item.title.primary(), card);
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
-    column->addWidget(title);
-    column->addWidget(new QLabel(PlatformNotificationTargetX::labelEn(item.targetType) + QStringLiteral(" · ") +
-                                     PlatformNotificationStatusX::label(item.status) + QStringLiteral(" · ≈") +
-                                     QString::number(item.estimatedAudience),
-                                 card));
-    return card;
-}
-
 std::map<int, double> g_parseFloor;  // seconds per parse, by entries
 
 double secondsSince(std::chrono::steady_clock::time_point started) {
@@ -85,11 +65,11 @@ void BM_ParseHistoryJson(benchmark::State &state) {
 }
 BENCHMARK(BM_ParseHistoryJson)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
-// Parse, read every record, hand the list to the card list and draw the first screen.
+// Parse, read every record, hand the list to the hub's history list and draw the first screen.
 void BM_ReadAndShowHistory(benchmark::State &state) {
     const int entries = int(state.range(0));
     const std::string text = historyText(entries);
-    LazyCardList list(kRowHeight, 8);
+    NotificationHubList list(kHistoryCardHeight, nullptr);
     list.resize(1280, 800);
     list.show();
     QCoreApplication::processEvents();
@@ -98,13 +78,13 @@ void BM_ReadAndShowHistory(benchmark::State &state) {
     for (auto _ : state) {
         const Json parsed = Json::parse(text);
         items = platformNotificationsFrom(parsed["data"]);
-        list.setRows(int(items.size()), [&items](int row, QWidget *parent) { return historyRow(items[row], parent); });
-        list.viewport()->repaint();
+        list.showRows(int(items.size()), [&items](int row, QWidget *parent) { return historyCard(items[row], {}, parent); });
+        list.lazyList()->viewport()->repaint();
         QCoreApplication::processEvents();
     }
     const double perRead = secondsSince(started) / double(state.iterations());
     state.counters["entries"] = entries;
-    state.counters["rows_built"] = list.builtCount();
+    state.counters["rows_built"] = list.lazyList()->builtCount();
     if (auto it = g_parseFloor.find(entries); it != g_parseFloor.end() && it->second > 0)
         state.counters["ratio"] = perRead / it->second;
 }

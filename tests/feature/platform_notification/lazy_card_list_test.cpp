@@ -49,4 +49,29 @@ TEST(LazyCardListRows, OnlyRowsInViewAreBuiltAndTheyStayBuilt) {
     EXPECT_EQ(list.rowCount(), 0);
 }
 
+TEST(LazyCardListRows, MarginsAndTheWidestRowPlaceTheRowsAndTheLastOneStaysReachable) {
+    LazyCardList list(50, 10);
+    list.setRowMargins(QMargins(16, 16, 16, 88));
+    list.setMaxRowWidth(300);
+    list.resize(700, 600);
+    list.show();
+    QCoreApplication::processEvents();
+    list.setRows(100, [](int row, QWidget *parent) { return new QLabel(QString::number(row), parent); });
+    const int room = list.viewport()->width() - 32;
+    EXPECT_EQ(list.rowWidget(0)->geometry(), QRect(16 + (room - 300) / 2, 16, 300, 50)) << "centred under the top margin";
+    EXPECT_EQ(list.widget()->height(), 16 + 100 * 60 - 10 + 88);
+
+    list.verticalScrollBar()->setValue(list.verticalScrollBar()->maximum());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(list.rowWidget(99));
+    EXPECT_EQ(list.rowWidget(99)->geometry().bottom(), 16 + 100 * 60 - 10 - 1);
+    EXPECT_FALSE(list.rowWidget(50));
+
+    // Narrower than the widest row: the rows fill the room between the margins.
+    list.resize(200, 600);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list.rowWidget(99)->geometry().left(), 16);
+    EXPECT_EQ(list.rowWidget(99)->width(), list.viewport()->width() - 32);
+}
+
 } // namespace lazy_card_list_test

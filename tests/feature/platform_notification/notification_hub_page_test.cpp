@@ -10,6 +10,8 @@
 #include "core/widgets/custom_text_field.h"
 #include "feature/platform_notification/presentation/compose_send_page.h"
 #include "feature/platform_notification/presentation/history_cubit.h"
+#include "feature/platform_notification/presentation/history_detail_page.h"
+#include "feature/platform_notification/presentation/lazy_card_list.h"
 #include "feature/platform_notification/presentation/notification_hub_page.h"
 #include "feature/platform_notification/presentation/notification_preview_card.h"
 #include "feature/platform_notification/presentation/template_cubit.h"
@@ -88,6 +90,31 @@ struct HubScreen : NotificationScreens {
         auto stored = await(repository->createTemplate(payload));
         standin.clearRequests();
         return stored;
+    }
+    // The locator's repository swapped for one whose history, under "long/", answers `count`
+    // broadcasts titled "Broadcast <n>", newest first.
+    void useLongHistory(int count) {
+        Json entries = Json::array();
+        for (int i = 0; i < count; ++i)
+            entries.push_back({{"_id", "long" + std::to_string(i)},
+                               {"category", "promotional"},
+                               {"title", {{"en", "Broadcast " + std::to_string(i)}, {"km", ""}}},
+                               {"message", {{"en", "Hello"}, {"km", ""}}},
+                               {"target_type", "customer"},
+                               {"status", "sent"},
+                               {"estimated_audience", 10},
+                               {"created_at", "2026-12-01T08:29:12.000Z"}});
+        standin.server().router().add(QStringLiteral("GET"), QStringLiteral("long/super-admin/notifications/history"),
+                                      standin::Access::of(standin::Caller::session),
+                                      [entries](const standin::Request &) { return standin::envelope(entries); });
+        auto config = sl.get<AppConfig>();
+        AppConfig longConfig = *config;
+        longConfig.apiBaseUrl = QUrl(standin.baseUrl().toString() + QStringLiteral("long/"));
+        sl.reset();
+        sl.registerSingleton<AppConfig>(config);
+        sl.registerSingleton<ApiClient>(api);
+        sl.registerSingleton<PlatformNotificationRepository>(
+            std::make_shared<PlatformNotificationRepositoryImpl>(std::make_shared<ApiClient>(session, longConfig)));
     }
 };
 
@@ -345,6 +372,36 @@ TEST_F(HubScreen, PageAndEditorRemovedWhileTheirRequestsAreHeld) {
     EXPECT_EQ(standin.releaseHeldAnswers(), 1);
     QTest::qWait(100);
     EXPECT_EQ(navigator->depth(), 1);
+}
+
+TEST_F(HubScreen, LongHistoryBuildsOnlyTheCardsInViewAndEachOpensItsOwnDetail) {
+    useLongHistory(400);
+    openHub();
+    pickTab(NotificationHubPage::historyTab);
+    ASSERT_TRUE(waitUntil([&] { return hub->historyList()->mode() == NotificationHubList::Mode::list; }));
+    LazyCardList *rows = hub->historyList()->lazyList();
+    ASSERT_TRUE(rows);
+    EXPECT_EQ(rows->rowCount(), 400);
+    // 800 px high window: about ten cards in view, one spare each side.
+    const int shown = rows->builtCount();
+    EXPECT_GE(shown, 5);
+    EXPECT_LE(shown, 16);
+    ASSERT_EQ(hub->historyList()->cards().size(), shown);
+    EXPECT_EQ(hub->historyList()->cards().first()->findChild<QLabel *>(QStringLiteral("historyTitle"))->text(),
+              QStringLiteral("Broadcast 0"));
+    EXPECT_EQ(rows->rowWidget(300), nullptr);
+
+    rows->showRow(300);
+    QWidget *far = rows->rowWidget(300);
+    ASSERT_TRUE(far);
+    EXPECT_LE(rows->builtCount(), 2 * shown + 2) << "the rows scrolled past are not built";
+    EXPECT_EQ(rows->rowWidget(150), nullptr);
+    EXPECT_EQ(far->findChild<QLabel *>(QStringLiteral("historyTitle"))->text(), QStringLiteral("Broadcast 300"));
+    QTest::mouseClick(far, Qt::LeftButton, {}, QPoint(far->width() / 2, 8));
+    ASSERT_TRUE(waitUntil([&] { return navigator->depth() == 3; }));
+    auto *detail = qobject_cast<HistoryDetailPage *>(navigator->currentPage());
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(detail->notification().id, QStringLiteral("long300"));
 }
 
 TEST(NotificationHubBare, WithoutTheRepositoryItShowsTheMissingServicePanel) {

@@ -13,6 +13,7 @@
 #include "feature/delivery_config/data/cambodia_provinces.h"
 #include "feature/platform_notification/domain/broadcast_draft.h"
 #include "feature/platform_notification/presentation/compose_send_widgets.h"
+#include "feature/platform_notification/presentation/notification_display.h"
 #include "feature/platform_notification/presentation/notification_image_upload.h"
 #include "feature/platform_notification/presentation/notification_preview_card.h"
 #include "feature/platform_notification/presentation/send_cubit.h"
@@ -24,7 +25,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -47,14 +47,6 @@ using compose_send_widgets::ChoiceRow;
 const QString kInline = QStringLiteral("— Compose inline —");
 const QString kBuyersOnly = QStringLiteral("Buyers only");
 const QString kNeverOrdered = QStringLiteral("Never ordered");
-
-const QStringList &composeLinkDestinations() {
-    static const QStringList list{QStringLiteral("home"),          QStringLiteral("flash_sale?id="),
-                                  QStringLiteral("product?id="),   QStringLiteral("order_detail?id="),
-                                  QStringLiteral("wallet"),        QStringLiteral("coupons"),
-                                  QStringLiteral("store?id=")};
-    return list;
-}
 
 QStringList provinceNames() {
     QStringList names;
@@ -228,13 +220,11 @@ QWidget *ComposeSendPage::buildContent(QWidget *parent) {
     connect(deepLink_, &QLineEdit::textChanged, this, redrawOnEdit);
     linkLine->addWidget(deepLink_, 1);
     linkMenu_ = new QToolButton(linkRow);
-    linkMenu_->setObjectName(QStringLiteral("deepLinkMenu"));
-    linkMenu_->setIcon(materialGlyphIcon(QChar(0xE157), palette().color(QPalette::Text), 20));  // link
-    linkMenu_->setPopupMode(QToolButton::InstantPopup);
-    auto *menu = new QMenu(linkMenu_);
-    for (const QString &destination : composeLinkDestinations())
-        menu->addAction(destination, this, [this, destination] { deepLink_->setText(destination); });
-    linkMenu_->setMenu(menu);
+    linkMenu_->setObjectName(QStringLiteral("deepLinkMenuButton"));
+    const QPointer<QLineEdit> linkField(deepLink_);
+    attachDeepLinkMenu(linkMenu_, [linkField](const QString &destination) {
+        if (linkField) linkField->setText(destination);
+    });
     linkLine->addWidget(linkMenu_);
     block->addWidget(fieldWithLabel(QStringLiteral("Deep link (optional)"), linkRow, contentBlock_));
 

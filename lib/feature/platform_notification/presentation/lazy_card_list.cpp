@@ -20,14 +20,37 @@ LazyCardList::LazyCardList(int rowHeight, int spacing, QWidget *parent)
 
 void LazyCardList::setRows(int count, RowBuilder build) {
     for (const auto &row : rows_)
-        if (row) row->deleteLater();
+        if (row) {
+            row->hide();
+            row->deleteLater();
+        }
     rows_.clear();
     rows_.resize(std::max(0, count));
     built_ = 0;
     build_ = std::move(build);
-    content_->resize(viewport()->width(), count > 0 ? count * (rowHeight_ + spacing_) - spacing_ : 0);
+    layoutRows();
     verticalScrollBar()->setValue(0);
     buildVisible();
+}
+
+void LazyCardList::setRowMargins(const QMargins &margins) {
+    margins_ = margins;
+    layoutRows();
+    buildVisible();
+}
+
+void LazyCardList::setMaxRowWidth(int width) {
+    maxRowWidth_ = std::max(1, width);
+    layoutRows();
+    buildVisible();
+}
+
+void LazyCardList::layoutRows() {
+    const int count = int(rows_.size());
+    const int rowsHeight = count > 0 ? count * (rowHeight_ + spacing_) - spacing_ : 0;
+    content_->resize(viewport()->width(), rowsHeight + margins_.top() + margins_.bottom());
+    for (int i = 0; i < count; ++i)
+        if (rows_[i]) rows_[i]->setGeometry(rowRect(i));
 }
 
 QWidget *LazyCardList::rowWidget(int row) const { return row >= 0 && row < rows_.size() ? rows_[row].data() : nullptr; }
@@ -39,15 +62,15 @@ void LazyCardList::showRow(int row) {
 }
 
 QRect LazyCardList::rowRect(int row) const {
-    return QRect(0, row * (rowHeight_ + spacing_), content_->width(), rowHeight_);
+    const int room = std::max(0, content_->width() - margins_.left() - margins_.right());
+    const int width = std::min(room, maxRowWidth_);
+    const int left = margins_.left() + (room - width) / 2;
+    return QRect(left, margins_.top() + row * (rowHeight_ + spacing_), width, rowHeight_);
 }
 
 void LazyCardList::resizeEvent(QResizeEvent *event) {
     QScrollArea::resizeEvent(event);
-    const int width = viewport()->width();
-    content_->resize(width, content_->height());
-    for (qsizetype i = 0; i < rows_.size(); ++i)
-        if (rows_[i]) rows_[i]->setGeometry(rowRect(int(i)));
+    layoutRows();
     buildVisible();
 }
 
@@ -59,7 +82,7 @@ void LazyCardList::scrollContentsBy(int dx, int dy) {
 void LazyCardList::buildVisible() {
     if (!build_ || rows_.isEmpty()) return;
     const int pitch = rowHeight_ + spacing_;
-    const int top = verticalScrollBar()->value();
+    const int top = std::max(0, verticalScrollBar()->value() - margins_.top());
     const int first = std::max(0, top / pitch - 1);
     const int last = std::min(int(rows_.size()) - 1, (top + viewport()->height()) / pitch + 1);
     for (int i = first; i <= last; ++i) {

@@ -26,6 +26,10 @@ public:
     QWidget *rowWidget(int row) const;
     // Scrolls `row` into view, building it.
     void showRow(int row);
+    // Room around the rows (e.g. under the last one for a floating button) and the widest a row
+    // grows; wider viewports centre the rows.
+    void setRowMargins(const QMargins &margins);
+    void setMaxRowWidth(int width);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -33,6 +37,7 @@ protected:
 
 private:
     void buildVisible();
+    void layoutRows();
     QRect rowRect(int row) const;
 
     int rowHeight_;
@@ -41,6 +46,8 @@ private:
     QList<QPointer<QWidget>> rows_;
     RowBuilder build_;
     int built_ = 0;
+    QMargins margins_;
+    int maxRowWidth_ = QWIDGETSIZE_MAX;
 };
 
 } // namespace platform_notification

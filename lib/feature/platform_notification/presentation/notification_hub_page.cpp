@@ -18,6 +18,7 @@
 #include "feature/platform_notification/presentation/compose_send_page.h"
 #include "feature/platform_notification/presentation/history_cubit.h"
 #include "feature/platform_notification/presentation/history_detail_page.h"
+#include "feature/platform_notification/presentation/lazy_card_list.h"
 #include "feature/platform_notification/presentation/notification_display.h"
 #include "feature/platform_notification/presentation/template_cubit.h"
 #include "feature/platform_notification/presentation/template_editor_page.h"
@@ -51,8 +52,8 @@ QLabel *text(const QString &value, const QString &style, QWidget *parent) {
     return label;
 }
 
-TapFrame *card(const QString &name, std::function<void()> onTap) {
-    auto *frame = new TapFrame(std::move(onTap), nullptr);
+TapFrame *card(const QString &name, std::function<void()> onTap, QWidget *parent = nullptr) {
+    auto *frame = new TapFrame(std::move(onTap), parent);
     frame->setObjectName(name);
     frame->setStyleSheet(QStringLiteral("QFrame#%1{background:palette(base);border:1px solid #E6E6E6;border-radius:12px;}").arg(name));
     return frame;
@@ -111,8 +112,24 @@ QWidget *templateCard(const NotificationTemplate &item, std::function<void()> on
     return frame;
 }
 
-QWidget *historyCard(const PlatformNotification &item, std::function<void()> onTap) {
-    auto *frame = card(QStringLiteral("historyCard"), std::move(onTap));
+// The page's own holders over the locator's repository; none when it is not registered.
+std::shared_ptr<PlatformNotificationRepository> repository() { return sl.maybeGet<PlatformNotificationRepository>(); }
+
+} // namespace notification_hub_detail
+
+namespace nhd = notification_hub_detail;
+
+QString historySubtitle(const PlatformNotification &n) {
+    QString out = PlatformNotificationTargetX::labelEn(n.targetType) + QStringLiteral(" · ≈") + QString::number(n.estimatedAudience);
+    if (n.totalRecipients >= 1) out += QStringLiteral(" · sent ") + QString::number(n.totalRecipients);
+    const std::optional<QDateTime> when = n.sentAt ? n.sentAt : n.scheduleAt ? n.scheduleAt : n.createdAt;
+    if (when) out += QStringLiteral(" · ") + shortDateTime(*when);
+    return out;
+}
+
+QWidget *historyCard(const PlatformNotification &item, std::function<void()> onTap, QWidget *parent) {
+    auto *frame = nhd::card(QStringLiteral("historyCard"), std::move(onTap), parent);
+    frame->setFixedHeight(kHistoryCardHeight);
     auto *row = new QHBoxLayout(frame);
     row->setContentsMargins(14, 10, 14, 10);
     row->setSpacing(14);
@@ -139,32 +156,10 @@ QWidget *historyCard(const PlatformNotification &item, std::function<void()> onT
     return frame;
 }
 
-// The page's own holders over the locator's repository; none when it is not registered.
-std::shared_ptr<PlatformNotificationRepository> repository() { return sl.maybeGet<PlatformNotificationRepository>(); }
-
-} // namespace notification_hub_detail
-
-namespace nhd = notification_hub_detail;
-
-QString historySubtitle(const PlatformNotification &n) {
-    QString out = PlatformNotificationTargetX::labelEn(n.targetType) + QStringLiteral(" · ≈") + QString::number(n.estimatedAudience);
-    if (n.totalRecipients >= 1) out += QStringLiteral(" · sent ") + QString::number(n.totalRecipients);
-    const std::optional<QDateTime> when = n.sentAt ? n.sentAt : n.scheduleAt ? n.scheduleAt : n.createdAt;
-    if (when) out += QStringLiteral(" · ") + shortDateTime(*when);
-    return out;
-}
-
 // ---- One tab's body
 
 NotificationHubList::NotificationHubList(QWidget *parent) : QWidget(parent) {
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    stack_ = new QStackedWidget(this);
-    outer->addWidget(stack_);
-    panel_ = new QWidget(stack_);
-    new QVBoxLayout(panel_);
-    stack_->addWidget(panel_);
-    auto *scroll = new QScrollArea(stack_);
+    auto *scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("hubListScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -179,6 +174,26 @@ NotificationHubList::NotificationHubList(QWidget *parent) : QWidget(parent) {
     column->setSpacing(10);
     centred->addWidget(content_);
     scroll->setWidget(body);
+    setUp(scroll);
+}
+
+NotificationHubList::NotificationHubList(int rowHeight, QWidget *parent) : QWidget(parent) {
+    lazy_ = new LazyCardList(rowHeight, 10);
+    lazy_->setObjectName(QStringLiteral("hubListScroll"));
+    lazy_->setRowMargins(QMargins(16, 16, 16, 88));  // room under the last card for the action button
+    lazy_->setMaxRowWidth(nhd::kMaxWidth);
+    setUp(lazy_);
+}
+
+void NotificationHubList::setUp(QAbstractScrollArea *scroll) {
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    stack_ = new QStackedWidget(this);
+    outer->addWidget(stack_);
+    panel_ = new QWidget(stack_);
+    new QVBoxLayout(panel_);
+    stack_->addWidget(panel_);
+    scroll->setParent(stack_);
     controller_ = new EasyRefreshController(this);
     refresher_ = new EasyRefresher(controller_, scroll, EasyRefresher::Options{.enableRefresh = true, .hasMore = false}, stack_);
     stack_->addWidget(refresher_);
@@ -269,7 +284,23 @@ void NotificationHubList::showEmpty(QChar glyph, const QString &message, bool ou
     stack_->setCurrentWidget(panel_);
 }
 
+void NotificationHubList::showRows(int count, RowBuilder build) {
+    clearPanel();
+    mode_ = Mode::list;
+    stack_->setCurrentWidget(refresher_);
+    lazy_->setRows(count, std::move(build));
+}
+
+QList<QWidget *> NotificationHubList::cards() const {
+    if (!lazy_) return cards_;
+    QList<QWidget *> built;
+    for (int row = 0; row < lazy_->rowCount(); ++row)
+        if (QWidget *card = lazy_->rowWidget(row)) built << card;
+    return built;
+}
+
 void NotificationHubList::showCards(QList<QWidget *> cards) {
+    Q_ASSERT(!lazy_);
     clearPanel();
     mode_ = Mode::list;
     auto *column = static_cast<QVBoxLayout *>(content_->layout());
@@ -330,7 +361,7 @@ NotificationHubPage::NotificationHubPage(QWidget *parent) : QWidget(parent) {
     templatesList_ = new NotificationHubList(bodies_);
     templatesList_->setObjectName(QStringLiteral("templatesTab"));
     bodies_->addWidget(templatesList_);
-    historyList_ = new NotificationHubList(bodies_);
+    historyList_ = new NotificationHubList(kHistoryCardHeight, bodies_);
     historyList_->setObjectName(QStringLiteral("historyTab"));
     bodies_->addWidget(historyList_);
     page->addWidget(bodies_, 1);
@@ -410,11 +441,13 @@ void NotificationHubPage::ensureHistory() {
             return;
         }
         if (state.status != ViewStatus::success && historyList_->mode() == NotificationHubList::Mode::list) return;
-        QList<QWidget *> cards;
+        // Cards are built as they scroll into view, each from the list as it was loaded.
         const QPointer<NotificationHubPage> page(this);
-        for (const PlatformNotification &item : state.items)
-            cards << nhd::historyCard(item, [page, item] { if (page) page->openDetail(item); });
-        historyList_->showCards(cards);
+        auto items = std::make_shared<const QList<PlatformNotification>>(state.items);
+        historyList_->showRows(int(items->size()), [page, items](int row, QWidget *parent) {
+            const PlatformNotification &item = items->at(row);
+            return historyCard(item, [page, item] { if (page) page->openDetail(item); }, parent);
+        });
     });
     detached(history_->load(), nhd::kLog);
 }

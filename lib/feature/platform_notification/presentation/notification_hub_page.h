@@ -13,6 +13,7 @@
 class EasyRefreshController;
 class EasyRefresher;
 class ModalSheet;
+class QAbstractScrollArea;
 class QPushButton;
 class QStackedWidget;
 class QTabBar;
@@ -20,6 +21,7 @@ class QTabBar;
 namespace platform_notification {
 
 class HistoryCubit;
+class LazyCardList;
 class TemplateCubit;
 class NotificationHubList;
 
@@ -71,8 +73,12 @@ class NotificationHubList final : public QWidget {
     Q_OBJECT
 public:
     enum class Mode { loading, error, empty, list };
+    using RowBuilder = std::function<QWidget *(int row, QWidget *parent)>;
 
+    // A column of cards of any height (showCards).
     explicit NotificationHubList(QWidget *parent = nullptr);
+    // Rows of `rowHeight` built only as they first scroll into view (showRows), for long lists.
+    NotificationHubList(int rowHeight, QWidget *parent);
     ~NotificationHubList() override;
 
     Mode mode() const { return mode_; }
@@ -80,17 +86,21 @@ public:
     QString errorText() const;
     QString emptyText() const;
     QPushButton *retryButton() const;
-    QList<QWidget *> cards() const { return cards_; }
-    QWidget *scrollContent() const { return content_; }
+    // The cards in order; of lazy rows only those built so far.
+    QList<QWidget *> cards() const;
+    // Null for a column of cards.
+    LazyCardList *lazyList() const { return lazy_; }
 
     void showLoading();
     void showError(const QString &text, std::function<void()> retry);
     void showEmpty(QChar icon, const QString &text, bool outlined = false);
     void showCards(QList<QWidget *> cards);
+    void showRows(int count, RowBuilder build);
     // Pulling down (or the refresh chip) runs `reload`, which ends the indicator when it ends.
     void setReload(std::function<QCoro::Task<>()> reload);
 
 private:
+    void setUp(QAbstractScrollArea *scroll);
     void clearPanel();
 
     Mode mode_ = Mode::loading;
@@ -98,9 +108,14 @@ private:
     QWidget *panel_ = nullptr;
     QWidget *content_ = nullptr;
     QList<QWidget *> cards_;
+    LazyCardList *lazy_ = nullptr;
     EasyRefreshController *controller_ = nullptr;
     EasyRefresher *refresher_ = nullptr;
 };
+
+// The history's card, one height for every entry so a long history can be built row by row.
+constexpr int kHistoryCardHeight = 68;
+QWidget *historyCard(const PlatformNotification &notification, std::function<void()> onTap, QWidget *parent = nullptr);
 
 // A history card's second line: target, estimate, delivered count and the card's date.
 QString historySubtitle(const PlatformNotification &notification);
