@@ -80,7 +80,7 @@ struct Rig {
             product::MediaEditModel::Services{repo, std::make_shared<SameVideoPicker>(video), nullptr},
             [this](const QString &key, const Json &value) {
                 ++updates;
-                bloc->add(pde::FieldUpdated{key, shared});
+                bloc->add(pde::FieldUpdated{key, JsonValue(value)});
             });
         // The media step as the wizard shows it: over the model, drawn again from each state.
         window = std::make_unique<QWidget>();

@@ -207,6 +207,7 @@ SubscriptionStats subscriptionStatsFromJson(const Json &json) {
 DetailStore detailStoreFromJson(const Json &json) {
     namespace d = admin_subscription_models_detail;
     DetailStore store;
+    // Keys the screen does not show are still read: one of the wrong kind fails the whole answer.
     d::optTextAt(json, "_id");
     d::optTextAt(json, "logo");
     store.name = d::textAt(json, "name", {});
@@ -230,6 +231,7 @@ DetailPlan detailPlanFromJson(const Json &json) {
     plan.autoRenew = d::flagAt(json, "auto_renew", false);
     plan.suspended = d::flagAt(json, "suspended", false);
     plan.suspendedReason = d::optTextAt(json, "suspended_reason");
+    // Read for their kinds only, as above.
     d::dateAt(json, "activated_at");
     planLimitsFromJson(plan_values::asObject(d::valueAt(json, "limits")));
     return plan;
@@ -260,6 +262,7 @@ TimelineEntry timelineEntryFromJson(const Json &json) {
 PlanInvoice planInvoiceFromJson(const Json &json) {
     namespace d = admin_subscription_models_detail;
     PlanInvoice invoice;
+    // Read for their kinds only, as above.
     d::optTextAt(json, "_id");
     d::optTextAt(json, "interval");
     d::optTextAt(json, "payment_method");
