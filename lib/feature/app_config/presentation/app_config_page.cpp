@@ -11,6 +11,7 @@
 #include "feature/app_config/presentation/app_config_cubit.h"
 #include "feature/app_config/presentation/widgets/app_config_form.h"
 #include "feature/app_config/presentation/widgets/segmented_choice.h"
+#include "shared/scrolling_column.h"
 
 #include <QLabel>
 #include <QScrollArea>
@@ -50,24 +51,10 @@ AppConfigPage::AppConfigPage(std::shared_ptr<AppConfigCubit> cubit, QWidget *par
         showMissingService(this, QStringLiteral("App configuration"), kLog);
         return;
     }
-    auto *page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
-    page->addWidget(new CustomAppBar(QStringLiteral("App Configuration"), {}, nullptr, this));
-
-    scroll_ = new QScrollArea(this);
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *body = new QWidget(scroll_);
-    auto *centred = new QHBoxLayout(body);
-    centred->setContentsMargins(16, 16, 16, 24);
-    auto *inner = new QWidget(body);
-    inner->setMaximumWidth(kMaxContentWidth);
-    centred->addWidget(inner);
-    column_ = new QVBoxLayout(inner);
-    column_->setContentsMargins(0, 0, 0, 0);
-    column_->setSpacing(16);
+    const auto frame = titledScrollingColumn(this, QStringLiteral("App Configuration"), kMaxContentWidth, 16);
+    scroll_ = frame.scroll;
+    QWidget *inner = frame.content;
+    column_ = frame.column;
 
     auto *caption = new QLabel(QStringLiteral("App Target"), inner);
     QFont bold = caption->font();
@@ -80,8 +67,6 @@ AppConfigPage::AppConfigPage(std::shared_ptr<AppConfigCubit> cubit, QWidget *par
     target_->setObjectName(QStringLiteral("appTarget"));
     column_->addWidget(target_);
     column_->addStretch(1);
-    scroll_->setWidget(body);
-    page->addWidget(scroll_, 1);
 
     cubit_->listen(this, [this](const AppConfigState &previous, const AppConfigState &now) { render(previous, now); });
     render(cubit_->state(), cubit_->state());

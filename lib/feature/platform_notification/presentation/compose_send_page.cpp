@@ -9,6 +9,7 @@
 #include "core/widgets/custom_app_bar.h"
 #include "core/widgets/custom_buttons.h"
 #include "core/widgets/icon_font.h"
+#include "shared/scrolling_column.h"
 #include "core/widgets/modal_sheet.h"
 #include "feature/delivery_config/data/cambodia_provinces.h"
 #include "feature/platform_notification/domain/broadcast_draft.h"
@@ -122,24 +123,10 @@ ComposeSendPage::~ComposeSendPage() {
 }
 
 void ComposeSendPage::build() {
-    auto *page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
-    page->addWidget(new CustomAppBar(QStringLiteral("Send notification"), {}, nullptr, this));
-
-    scroll_ = new QScrollArea(this);
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *body = new QWidget(scroll_);
-    auto *centred = new QHBoxLayout(body);
-    centred->setContentsMargins(16, 16, 16, 24);
-    auto *inner = new QWidget(body);
-    inner->setMaximumWidth(kMaxContentWidth);
-    centred->addWidget(inner);
-    auto *column = new QVBoxLayout(inner);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    const auto frame = titledScrollingColumn(this, QStringLiteral("Send notification"), kMaxContentWidth, 12);
+    scroll_ = frame.scroll;
+    QWidget *inner = frame.content;
+    QVBoxLayout *column = frame.column;
 
     column->addWidget(sectionHeader(QStringLiteral("Preview"), inner));
     preview_ = new NotificationPreviewCard({}, inner);
@@ -148,8 +135,6 @@ void ComposeSendPage::build() {
     column->addWidget(buildAudience(inner));
     column->addWidget(buildDelivery(inner));
     column->addStretch(1);
-    scroll_->setWidget(body);
-    page->addWidget(scroll_, 1);
 
     send_->listen(this, [this](const SendState &, const SendState &now) { renderSend(now); });
     templates_->listen(this, [this](const TemplateState &, const TemplateState &now) { renderTemplates(now); });
