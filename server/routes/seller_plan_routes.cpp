@@ -3,6 +3,7 @@
 #include "backend.h"
 #include "routes/product_records.h"
 #include "routes/router.h"
+#include "routes/store_plan_records.h"
 #include "routes/store_routes.h"
 #include "seed/store_plan_seed.h"
 #include "store/ids.h"
@@ -16,21 +17,10 @@ namespace standin {
 
 namespace seller_plan_routes_detail {
 
-constexpr qint64 kGraceDays = 7;
-
 HttpError sellerPlanRefused(const QString &message) { return HttpError(422, message, QStringLiteral("validation_error")); }
 
-std::optional<Json> tierPlan(Backend &backend, const QString &tier) {
-    const auto found = backend.documents().findBy(seed::kStorePlans, QStringLiteral("tier"), str(tier));
-    if (found.empty()) return std::nullopt;
-    return found.front();
-}
-
-std::optional<Json> subscriptionOf(Backend &backend, const QString &storeId) {
-    const auto found = backend.documents().findBy(seed::kStoreSubscriptions, QStringLiteral("store_id"), str(storeId));
-    if (found.empty()) return std::nullopt;
-    return found.front();
-}
+using store_plan_records::planOfTier;
+using store_plan_records::subscriptionOfStore;
 
 double priceOf(const Json &plan, const char *key) {
     const auto it = plan.find(key);
@@ -57,18 +47,15 @@ std::vector<Json> pendingOf(Backend &backend, const QString &storeId) {
 }
 
 Json status(Backend &backend, const QString &storeId) {
-    const auto subscription = subscriptionOf(backend, storeId);
+    const auto subscription = subscriptionOfStore(backend, storeId);
     const Json sub = subscription ? *subscription : Json::object();
     const QString tier = sub.contains("tier") ? textOf(sub, "tier") : QStringLiteral("basic");
     const QString state = sub.contains("status") ? textOf(sub, "status") : QStringLiteral("active");
-    const auto plan = tierPlan(backend, tier);
+    const auto plan = planOfTier(backend, tier);
     const Json limits = plan ? plan->value("limits", Json::object()) : Json::object();
     const Json end = sub.value("current_period_end", Json(nullptr));
-    Json grace = nullptr;
-    if (state == QLatin1String("past_due") && end.is_string()) {
-        const QDateTime until = QDateTime::fromString(qstr(end.get<std::string>()), Qt::ISODateWithMs).addDays(kGraceDays);
-        if (until.isValid()) grace = str(isoUtc(until.toMSecsSinceEpoch()));
-    }
+    const QDateTime until = store_plan_records::graceUntil(sub);
+    const Json grace = until.isValid() ? Json(str(isoUtc(until.toMSecsSinceEpoch()))) : Json(nullptr);
     const int products = int(backend.documents().findBy(product_records::kCatalogue, QStringLiteral("store_id"), str(storeId)).size());
     const QDateTime now = QDateTime::fromMSecsSinceEpoch(nowMs(), Qt::UTC);
     const auto pending = pendingOf(backend, storeId);
@@ -95,11 +82,11 @@ Reply upgrade(Backend &backend, const Request &request) {
     const QString interval = requireText(body, "interval");
     if (interval != QLatin1String("month") && interval != QLatin1String("year"))
         throw sellerPlanRefused(QStringLiteral("interval must be month or year"));
-    const auto plan = tierPlan(backend, tier);
+    const auto plan = planOfTier(backend, tier);
     if (!plan || !plan->value("is_active", true)) throw sellerPlanRefused(QStringLiteral("Unknown plan"));
     const double amount = priceOf(*plan, interval == QLatin1String("year") ? "yearly_price" : "monthly_price");
     if (priceOf(*plan, "monthly_price") <= 0 || amount <= 0) throw sellerPlanRefused(QStringLiteral("This plan is free"));
-    const auto current = subscriptionOf(backend, storeId);
+    const auto current = subscriptionOfStore(backend, storeId);
     if (current && textOf(*current, "tier") == tier && textOf(*current, "status") == QLatin1String("active"))
         throw sellerPlanRefused(QStringLiteral("The store is already on this plan"));
     const auto store = backend.documents().get(QStringLiteral("stores"), storeId);
@@ -125,7 +112,7 @@ Reply upgrade(Backend &backend, const Request &request) {
 
 Reply cancelRenewal(Backend &backend, const Request &request) {
     const QString storeId = product_records::storeOfSession(request);
-    const auto subscription = subscriptionOf(backend, storeId);
+    const auto subscription = subscriptionOfStore(backend, storeId);
     if (!subscription || textOf(*subscription, "tier") == QLatin1String("basic"))
         throw sellerPlanRefused(QStringLiteral("The free plan does not renew"));
     backend.documents().update(seed::kStoreSubscriptions, textOf(*subscription, "_id"), {{"auto_renew", false}});

@@ -4,6 +4,7 @@
 #include "routes/platform_admin.h"
 #include "routes/product_records.h"
 #include "routes/router.h"
+#include "routes/store_plan_records.h"
 #include "seed/store_plan_seed.h"
 #include "store/ids.h"
 #include "store/json_text.h"
@@ -16,7 +17,7 @@ namespace standin {
 
 namespace store_plan_detail_routes_detail {
 
-constexpr int kGraceDays = 7;
+using store_plan_records::planOfTier;
 const QString kDetailPath = QStringLiteral("super-admin/store-plans/subscriptions/:id");
 
 HttpError detailRefused(const QString &message) { return HttpError(422, message, QStringLiteral("validation_error")); }
@@ -32,15 +33,9 @@ Json storeOf(Backend &backend, const Request &request) {
     return *store;
 }
 
-std::optional<Json> tierPlan(Backend &backend, const QString &tier) {
-    const auto found = backend.documents().findBy(seed::kStorePlans, QStringLiteral("tier"), str(tier));
-    return found.empty() ? std::nullopt : std::optional<Json>(found.front());
-}
-
 // The store's subscription; a store without one is on the free tier.
 Json subscriptionOf(Backend &backend, const QString &storeId) {
-    const auto found = backend.documents().findBy(seed::kStoreSubscriptions, QStringLiteral("store_id"), str(storeId));
-    if (!found.empty()) return found.front();
+    if (auto found = store_plan_records::subscriptionOfStore(backend, storeId)) return std::move(*found);
     return {{"store_id", str(storeId)}, {"tier", "basic"}, {"status", "active"}, {"interval", "month"},
             {"current_period_end", nullptr}, {"auto_renew", false}, {"suspended", false}};
 }
@@ -95,11 +90,9 @@ Json detailJson(Backend &backend, const Json &store) {
     const Json subscription = subscriptionOf(backend, storeId);
     const QString tier = textOf(subscription, "tier");
     const QString status = textOf(subscription, "status");
-    const auto plan = tierPlan(backend, tier);
+    const auto plan = planOfTier(backend, tier);
     const Json limits = plan ? plan->value("limits", Json::object()) : Json::object();
-    QDateTime grace = instant(subscription, "grace_until");
-    if (!grace.isValid() && status == QLatin1String("past_due"))
-        grace = instant(subscription, "current_period_end").addDays(kGraceDays);
+    const QDateTime grace = store_plan_records::graceUntil(subscription);
     const bool inGrace = status == QLatin1String("past_due") && grace.isValid() && grace > utcNow();
     const bool effective = status == QLatin1String("active") || inGrace;
 
@@ -158,7 +151,7 @@ Reply setTier(Backend &backend, const Request &request) {
     const QString tier = requireText(body, "tier");
     const QString interval = requireText(body, "interval");
     const Json note = noteOf(body);
-    const auto plan = tierPlan(backend, tier);
+    const auto plan = planOfTier(backend, tier);
     if (!plan) throw detailRefused(QStringLiteral("Unknown tier"));
     if (interval != QLatin1String("month") && interval != QLatin1String("year"))
         throw detailRefused(QStringLiteral("interval must be month or year"));

@@ -3,6 +3,7 @@
 #include "backend.h"
 #include "routes/platform_admin.h"
 #include "routes/router.h"
+#include "routes/store_plan_records.h"
 #include "seed/store_plan_seed.h"
 #include "store/ids.h"
 #include "store/json_text.h"
@@ -16,6 +17,8 @@
 namespace standin {
 
 namespace store_plan_routes_detail {
+
+using store_plan_records::planOfTier;
 
 constexpr int kPlanMaxLimit = 100;
 const QString kPlansPath = QStringLiteral("super-admin/store-plans/");
@@ -36,12 +39,6 @@ std::vector<Json> allPlans(Backend &backend) {
     std::stable_sort(plans.begin(), plans.end(),
                      [](const Json &a, const Json &b) { return a.value("sort_order", 0) < b.value("sort_order", 0); });
     return plans;
-}
-
-std::optional<Json> planOfTier(Backend &backend, const QString &tier) {
-    const auto found = backend.documents().findBy(seed::kStorePlans, QStringLiteral("tier"), str(tier));
-    if (found.empty()) return std::nullopt;
-    return found.front();
 }
 
 int subscribersOf(Backend &backend, const QString &tier) {
