@@ -86,7 +86,10 @@ TEST_F(CategoryListScreen, FirstPageThenLayoutFollowsTheWindow) {
     EXPECT_EQ(queryValue(first, "sort_order"), "desc");
     ASSERT_EQ(state().status, CategoryStatus::success);
     EXPECT_EQ(view()->cards().size(), state().categories.size());
-    EXPECT_TRUE(view()->refresher()->hasMore()) << "PP01 has more than one page of categories";
+    // A window the first page does not fill asks for the next one by itself, sooner or later on a
+    // busy machine: more is offered until the last page is in, and PP01 has more than one.
+    EXPECT_EQ(view()->refresher()->hasMore(), !state().hasReachedMax);
+    EXPECT_TRUE(!state().hasReachedMax || listCalls().size() > 1) << "PP01 has more than one page of categories";
 
     struct Width {
         QSize size;

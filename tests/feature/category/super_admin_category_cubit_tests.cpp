@@ -40,7 +40,7 @@ TEST_F(PlatformCategoryCubitTest, FirstLoadAsksPageOneAndQueryKeysFollowNameAndF
         forget();
         load(c.name, c.status);
         ASSERT_EQ(calls("GET").size(), 1);
-        const auto &request = calls("GET").first();
+        const auto request = calls("GET").first();  // a copy: the list is a temporary
         EXPECT_EQ(queryKeys(request), c.keys);
         EXPECT_EQ(queryValue(request, "page"), "1");
         EXPECT_EQ(queryValue(request, "limit"), "20");
@@ -65,7 +65,7 @@ TEST_F(PlatformCategoryCubitTest, FurtherPagesJoinInOrderReuseTheFiltersAndTheir
     EXPECT_EQ(calls("GET").size(), 1);
     standin.releaseHeldAnswers();
     EXPECT_EQ(testing_support::await(std::move(running)), pages > 2);
-    const auto &request = calls("GET").first();
+    const auto request = calls("GET").first();  // a copy: the list is a temporary
     EXPECT_EQ(queryValue(request, "page"), "2");
     EXPECT_EQ(queryValue(request, "status"), "active");
     EXPECT_EQ(cubit->state().page, 2);

@@ -203,8 +203,7 @@ TEST_F(DashboardTest, RowsPageAndAnEmptyWarehouseShowsTheEmptyPanel) {
     EXPECT_TRUE(shot.save(screenshotFolder() + QStringLiteral("/inventory_dashboard_1440x900.png")));
 
     await(page->inventoryCubit()->loadMore());
-    settle();
-    EXPECT_EQ(rows(page).size(), twoPages);
+    EXPECT_TRUE(waitUntil([&] { return rows(page).size() == twoPages; })) << rows(page).size() << " of " << twoPages;
     navigator->pop();
     settle();
 
@@ -278,15 +277,22 @@ TEST_F(DashboardTest, SheetOffersWhatThePermissionsAllowAndReloadsOnlyAfterAReco
     EXPECT_EQ(visibleActions(sheet), (QStringList{"stockAction_stock_in", "stockAction_stock_out",
                                                   "stockAction_stock_adjustment", "stockAction_stock_transfer"}));
 
+    // The list's own reloads: the action pages read stock through holders of their own, whose
+    // requests may reach the stand-in at any moment on a busy machine.
+    int reloads = 0;
+    QObject counting;
+    page->inventoryCubit()->listen(&counting, [&reloads](const InventoryState &previous, const InventoryState &current) {
+        if (current.status == InventoryLoadStatus::loading && previous.status != InventoryLoadStatus::loading) ++reloads;
+    });
+
     // Backing out of the page reloads nothing.
     QTest::mouseClick(sheet->content()->findChild<QWidget *>(QStringLiteral("stockAction_stock_out")), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return qobject_cast<StockOutPage *>(navigator->currentPage()) != nullptr; }));
     EXPECT_EQ(qobject_cast<StockOutPage *>(navigator->currentPage())->item().productId, rows(page).isEmpty() ? QString()
               : page->inventoryCubit()->state().items.at(0).productId);
-    standin.clearRequests();
     navigator->pop();
     settle();
-    EXPECT_EQ(inventoryRequests(), 0);
+    EXPECT_EQ(reloads, 0);
 
     // A page that recorded its operation makes the list reload, even when the page is gone by the
     // time the sheet's action hears of it.
@@ -301,7 +307,6 @@ TEST_F(DashboardTest, SheetOffersWhatThePermissionsAllowAndReloadsOnlyAfterAReco
     for (const Case &c : cases) {
         const char *action = c.action;
         const auto isItsPage = c.isItsPage;
-        standin.clearRequests();
         QTest::mouseClick(rows(page).at(0), Qt::LeftButton);
         sheet = openSheet();
         ASSERT_NE(sheet, nullptr) << action;
@@ -309,12 +314,13 @@ TEST_F(DashboardTest, SheetOffersWhatThePermissionsAllowAndReloadsOnlyAfterAReco
         QTest::mouseClick(sheet->content()->findChild<QWidget *>(QLatin1String(action)), Qt::LeftButton);
         ASSERT_TRUE(waitUntil([&] { return isItsPage(navigator->currentPage()); })) << action;
         QPointer<QWidget> actionPage = navigator->currentPage();
-        // The action page may read stock of its own while it is open; only the list's reload counts.
-        const int before = inventoryRequests();
+        const int before = reloads;
         finishStockPage(actionPage, true);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(actionPage.isNull()) << action;
-        ASSERT_TRUE(waitUntil([&] { return inventoryRequests() == before + 1 && loaded(page); })) << action;
+        ASSERT_TRUE(waitUntil([&] { return reloads > before && loaded(page); })) << action;
+        settle();
+        EXPECT_EQ(reloads, before + 1) << action;
         EXPECT_EQ(navigator->currentPage(), page);
     }
 }

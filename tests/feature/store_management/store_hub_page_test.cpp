@@ -286,9 +286,11 @@ TEST_F(StoreHubScreen, PullingTheListReloadsIt) {
     EXPECT_EQ(tab->refreshController()->headerPhase(), HPhase::completed);
     EXPECT_EQ(tab->refreshController()->footerPhase(), FPhase::noMore);
     signInAs(demo::seller(), demo::storePhnomPenhId());
+    const int shown = int(cardsIn<AccessUserCard>(tab).size());
+    ASSERT_GT(shown, 0);
     await(tab->refresh());
     EXPECT_EQ(tab->refreshController()->headerPhase(), HPhase::failed);
-    EXPECT_FALSE(cardsIn<AccessUserCard>(tab).isEmpty());  // the rows stay
+    EXPECT_EQ(cardsIn<AccessUserCard>(tab).size(), shown);  // the rows stay
 }
 
 TEST_F(StoreHubScreen, LeavingWhileTheListsAreHeldIsSafe) {

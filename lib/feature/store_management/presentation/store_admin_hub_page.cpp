@@ -359,9 +359,12 @@ void HubListTab::setRows(const QList<QWidget *> &rows, const QString &emptyIcon,
         empty->setMinimumHeight(std::max(120, int((window() ? window()->height() : height()) * 0.45)));
         rowsLayout_->addWidget(empty);
     }
+    // Shown at once: a layout only queues the show of a widget it takes, so the new rows would
+    // stay hidden until that event comes while the old ones are already gone.
     for (auto *row : rows) {
         row->setParent(rows_);
         rowsLayout_->addWidget(row);
+        row->show();
     }
     rowsLayout_->addStretch();
     showPanel(Show::list);
