@@ -159,7 +159,8 @@ TEST_F(InventoryTabStandin, CellsFallBackAndRoundHalvesAwayFromZero) {
                                                 {"quantity_incoming", 7.49},
                                                 {"reorder_level", 7.5}}})}});
     await(tab->refresh());
-    ASSERT_EQ(cubit->state().status, ReportStatus::loaded);
+    // A table the first page does not fill asks for the next page by itself, at any moment.
+    ASSERT_TRUE(waitUntil([&] { return cubit->state().status == ReportStatus::loaded; }));
     ASSERT_EQ(cubit->state().records.at(0).productId, first.productId);
     EXPECT_EQ(tab->refreshController()->headerPhase(), HPhase::completed);
     const struct {

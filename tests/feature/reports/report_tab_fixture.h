@@ -56,16 +56,36 @@ inline QStringList reportMessageLabels(OverlayHost *host) {
 }
 
 // One text a message card on screen, its labels joined by '|', oldest first.
+inline QString reportMessageText(const AppMessageCard *card) {
+    QStringList parts;
+    for (auto *label : card->findChildren<QLabel *>())
+        if (!label->text().isEmpty()) parts << label->text();
+    return parts.join(u'|');
+}
+
 inline QStringList reportMessageCards(OverlayHost *host) {
     QStringList texts;
-    for (auto *card : AppMessageOverlay::of(host)->cards()) {
-        QStringList parts;
-        for (auto *label : card->findChildren<QLabel *>())
-            if (!label->text().isEmpty()) parts << label->text();
-        texts << parts.join(u'|');
-    }
+    for (auto *card : AppMessageOverlay::of(host)->cards()) texts << reportMessageText(card);
     return texts;
 }
+
+// Every message card a window is given from now on, read as it arrives: a card lives three
+// seconds, which a busy machine can spend before a test looks at the screen.
+class ReportMessageLog final : public QObject {
+public:
+    ReportMessageLog() { qApp->installEventFilter(this); }
+    const QStringList &texts() const { return texts_; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Show)
+            if (auto *card = qobject_cast<AppMessageCard *>(watched)) texts_ << reportMessageText(card);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QStringList texts_;
+};
 
 inline bool reportHasMessage(OverlayHost *host, const QString &part) {
     for (const auto &text : reportMessageLabels(host))

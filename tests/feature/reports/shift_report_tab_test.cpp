@@ -408,6 +408,7 @@ TEST_F(ShiftTabStandin, AFailedLoadShowsTheErrorViewAndRetryLoadsTheDefault) {
         ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
         dead.setPort(probe.serverPort());
     }
+    report_tab_fixture::ReportMessageLog log;
     openTab({1440, 900}, clientAt(dead));
     waitForLoad();
     ASSERT_EQ(cubit->state().status, ReportStatus::error);
@@ -421,7 +422,7 @@ TEST_F(ShiftTabStandin, AFailedLoadShowsTheErrorViewAndRetryLoadsTheDefault) {
     EXPECT_EQ(tab->errorView()->messageLabel()->text(), *cubit->state().errorMessage);
     EXPECT_FALSE(tab->summaryStrip()->isVisible());
     EXPECT_FALSE(tab->bottomBar()->isVisible());
-    const auto messages = reportMessageCards(host);
+    const auto messages = log.texts();
     ASSERT_EQ(messages.size(), 2);
     EXPECT_TRUE(messages.last().contains(*cubit->state().errorMessage)) << messages.last().toStdString();
 

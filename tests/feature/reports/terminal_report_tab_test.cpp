@@ -246,6 +246,7 @@ TEST_F(TerminalTabStandin, AFailedFirstLoadOffersOnlyRetryAndSaysWhy) {
         ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
         dead.setPort(probe.serverPort());
     }
+    report_tab_fixture::ReportMessageLog log;
     openTab(1440, 900, std::make_shared<ReportsRepositoryImpl>(clientAt(dead)));
     waitForLoad();
     ASSERT_EQ(cubit->state().status, ReportStatus::error);
@@ -255,7 +256,7 @@ TEST_F(TerminalTabStandin, AFailedFirstLoadOffersOnlyRetryAndSaysWhy) {
     EXPECT_FALSE(tab->summaryStrip()->isVisible());
     EXPECT_FALSE(tab->bottomBar()->isVisible());
     EXPECT_TRUE(tab->cards().isEmpty());
-    const auto messages = reportMessageCards(host);
+    const auto messages = log.texts();
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains(*cubit->state().errorMessage)) << messages[0].toStdString();
 
@@ -267,7 +268,7 @@ TEST_F(TerminalTabStandin, AFailedFirstLoadOffersOnlyRetryAndSaysWhy) {
     ASSERT_TRUE(waitUntil([&] { return seen.size() >= 2; }));
     EXPECT_EQ(seen[0], ReportStatus::loading);
     EXPECT_EQ(seen[1], ReportStatus::error);
-    EXPECT_EQ(reportMessageCards(host).size(), 2);
+    EXPECT_EQ(log.texts().size(), 2);
 }
 
 TEST_F(TerminalTabStandin, ExportWritesTheFileShowsThePathAndTheFooterComesBack) {
