@@ -3,6 +3,7 @@
 #include "core/widgets/easy_refresher_indicators.h"
 
 #include <QAbstractScrollArea>
+#include <QCoreApplication>
 #include <QChildEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -262,8 +263,13 @@ void EasyRefresher::nearEndCheck(const ScrollNotice &notice) {
 
 void EasyRefresher::scheduleShortContentCheck() {
     // After the frame in which the size changed, never during layout.
+    // Short content asks only if it is still short then: rows added meanwhile may fill the view.
     clock_->schedule(0, [self = QPointer(this)] {
-        if (!self) return;
+        if (!self || !self->child_) return;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        if (!self || !self->child_) return;
+        const ScrollNotice now = self->currentNotice(ScrollNotice::Kind::metrics);
+        if (now.maxExtent != 0 || now.viewportExtent <= 0) return;
         if (self->footer_ == FPhase::idle && self->options_.hasMore) self->triggerLoadMore();
     });
 }
