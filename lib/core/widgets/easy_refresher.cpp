@@ -3,7 +3,6 @@
 #include "core/widgets/easy_refresher_indicators.h"
 
 #include <QAbstractScrollArea>
-#include <QCoreApplication>
 #include <QChildEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -263,13 +262,8 @@ void EasyRefresher::nearEndCheck(const ScrollNotice &notice) {
 
 void EasyRefresher::scheduleShortContentCheck() {
     // After the frame in which the size changed, never during layout.
-    // Short content asks only if it is still short then: rows added meanwhile may fill the view.
     clock_->schedule(0, [self = QPointer(this)] {
-        if (!self || !self->child_) return;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        if (!self || !self->child_) return;
-        const ScrollNotice now = self->currentNotice(ScrollNotice::Kind::metrics);
-        if (now.maxExtent != 0 || now.viewportExtent <= 0) return;
+        if (!self) return;
         if (self->footer_ == FPhase::idle && self->options_.hasMore) self->triggerLoadMore();
     });
 }

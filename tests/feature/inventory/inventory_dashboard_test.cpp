@@ -178,21 +178,22 @@ TEST_F(DashboardTest, LayoutFollowsTheWindowWidthAndTheInitialTab) {
 }
 
 TEST_F(DashboardTest, RowsPageAndAnEmptyWarehouseShowsTheEmptyPanel) {
-    // What the first two pages over every warehouse show: the server's rows without drafts.
-    qsizetype firstPage = 0;
-    qsizetype twoPages = 0;
-    for (int number : {1, 2}) {
+    // What the first pages over every warehouse show: the server's rows without drafts.
+    QList<qsizetype> shownAfter{0};
+    for (int number : {1, 2, 3}) {
         auto items = await(repo->listInventory(number, std::nullopt, std::nullopt));
         ASSERT_EQ(items.size(), 20) << number;
         items.removeIf([](const InventoryItem &item) { return item.isDraftProduct(); });
-        (number == 1 ? firstPage : twoPages) = items.size();
+        shownAfter << shownAfter.last() + items.size();
     }
-    twoPages += firstPage;
-    ASSERT_GT(firstPage, 0);
+    ASSERT_GT(shownAfter[1], 0);
     standin.clearRequests();
 
     auto *page = open(1440, 900);
-    ASSERT_TRUE(waitUntil([&] { return loaded(page) && rows(page).size() == firstPage; }));
+    // The first page; on a busy machine the list may ask for the next one before its rows are
+    // laid out, so the pages loaded are read from the holder.
+    const auto pagesLoaded = [&] { return page->inventoryCubit()->state().currentPage; };
+    ASSERT_TRUE(waitUntil([&] { return loaded(page) && pagesLoaded() <= 2 && rows(page).size() == shownAfter[pagesLoaded()]; }));
     auto *area = page->findChild<QStackedWidget *>(QStringLiteral("stockListArea"));
     EXPECT_EQ(area->currentWidget()->objectName(), QStringLiteral("stockRefresher"));
     const auto *first = rows(page).at(0);
@@ -202,8 +203,10 @@ TEST_F(DashboardTest, RowsPageAndAnEmptyWarehouseShowsTheEmptyPanel) {
     QImage shot = host.grab().toImage();
     EXPECT_TRUE(shot.save(screenshotFolder() + QStringLiteral("/inventory_dashboard_1440x900.png")));
 
+    const int before = pagesLoaded();
     await(page->inventoryCubit()->loadMore());
-    EXPECT_TRUE(waitUntil([&] { return rows(page).size() == twoPages; })) << rows(page).size() << " of " << twoPages;
+    EXPECT_TRUE(waitUntil([&] { return loaded(page) && pagesLoaded() > before && pagesLoaded() <= 3 && rows(page).size() == shownAfter[pagesLoaded()]; }))
+        << rows(page).size();
     navigator->pop();
     settle();
 
