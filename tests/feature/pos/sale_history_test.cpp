@@ -38,6 +38,7 @@ struct HistoryOnStandin : PosStandinSession {
     }
 
     PosSaleEntity sell(const char *method, double total) {
+        priceProduct(seed::posSeedId(1, seed::kPosProductKind, 1), total);
         return await(repo->createSale({{"terminal_id", json::str(shift.terminalId)},
                                        {"shift_id", json::str(shift.id)},
                                        {"line_items", Json::array({{{"product_id", json::str(seed::posSeedId(1, seed::kPosProductKind, 1))},
