@@ -333,6 +333,19 @@ bool soldToday(const Json &sale) {
     return utcOf(sale, "created_at").toTimeZone(zone).date() == QDateTime::currentDateTimeUtc().toTimeZone(zone).date();
 }
 
+// Cash received covers the total, wherever the body names it.
+void checkCashReceived(const Json &body, const QString &method, double total) {
+    if (method != QLatin1String("cash")) return;
+    const Json payment = body.value("payment", Json::object());
+    for (const Json *holder : {&body, &payment}) {
+        if (!holder->is_object()) continue;
+        const auto it = holder->find("cash_received");
+        if (it == holder->end() || it->is_null()) continue;
+        if (!it->is_number() || !std::isfinite(it->get<double>()) || counterCents(it->get<double>()) < counterCents(total))
+            throw invalid(QStringLiteral("cash_received must be a number of at least the total of %1").arg(total, 0, 'f', 2));
+    }
+}
+
 // A split tender is the total in cash and card, to the cent.
 void checkSplit(const Json &body, const QString &method, double total) {
     if (method != QLatin1String("split")) return;
@@ -681,6 +694,7 @@ void addPosRoutes(Router &router, Backend &backend) {
         if (!body.value("total", Json()).is_number()) throw invalid(QStringLiteral("total must be a number"));
         const PricedCounterSale priced = priceCounterSale(*b, body, checkedItems(*b, body, store), store);
         checkSplit(body, method, priced.total);
+        checkCashReceived(body, method, priced.total);
         Json sale = body;
         sale["items"] = priced.items;
         sale.erase("line_items");  // the client's copy of the lines; "items" holds them as checked

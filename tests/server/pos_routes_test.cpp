@@ -439,6 +439,13 @@ TEST_F(PosRoutes, SalesArePricedFromTheCatalogueAndTheirFiguresCheckedToTheCent)
         {"the discount a cent over", [](Json &s) { s["discount_total"] = s["discount_total"].get<double>() + 0.01; }, "discount_total"},
         {"the two discounts disagreeing", [](Json &s) { s["discount_amount"] = 0.0; }, "discount_amount"},
         {"a tax", [](Json &s) { s["tax_total"] = 1.0; }, "tax_total"},
+        {"cash short of the total", [](Json &s) { s["payment"]["cash_received"] = s["cash_received"] = 1.0; }, "cash_received"},
+        {"a split that leaves a cent", [](Json &s) {
+             s["payment_method"] = "split";
+             s["payment"] = {{"method", "split"}};
+             s["split_cash"] = 1.0;
+             s["split_card"] = s["total"].get<double>() - 1.01;
+         }, "split_cash"},
     };
     for (const auto &bad : refused) {
         Json body = good;
