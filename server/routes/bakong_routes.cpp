@@ -8,6 +8,8 @@
 #include <QCryptographicHash>
 #include <QDebug>
 
+#include <cmath>
+
 namespace standin {
 
 namespace {
@@ -38,7 +40,39 @@ QString currentStatus(Backend &backend, const Json &payment) {
     return status;
 }
 
+HttpError khqrConflict(const QString &message) { return HttpError(409, message, QStringLiteral("khqr_conflict")); }
+
 } // namespace
+
+QString khqrPaymentForSale(Backend &backend, const QString &md5, const QString &storeId, double total) {
+    if (md5.trimmed().isEmpty())
+        throw HttpError(422, QStringLiteral("A QR sale must name the md5 of its paid KHQR payment"),
+                        QStringLiteral("validation_error"));
+    const auto payment = paymentByMd5(backend, md5.trimmed());
+    if (!payment || textOf(*payment, "store_id") != storeId)
+        throw HttpError(422, QStringLiteral("No KHQR payment %1 was made for this store").arg(md5.trimmed()),
+                        QStringLiteral("validation_error"));
+    const QString status = currentStatus(backend, *payment);
+    if (status != QLatin1String("paid"))
+        throw khqrConflict(QStringLiteral("KHQR payment %1 is %2, not paid").arg(md5.trimmed(), status));
+    if (!textOf(*payment, "sale_id").isEmpty())
+        throw khqrConflict(QStringLiteral("KHQR payment %1 already settled sale %2").arg(md5.trimmed(), textOf(*payment, "sale_id")));
+    const double amount = payment->value("amount", 0.0);
+    const bool riel = textOf(*payment, "currency") == QLatin1String("KHR");
+    const bool matches = riel ? std::llround(amount) == std::llround(total * payment->value("currency_rate", 0.0))
+                              : std::llround(amount * 100.0) == std::llround(total * 100.0);
+    if (!matches)
+        throw HttpError(422,
+                        QStringLiteral("KHQR payment %1 is for %2 %3, not the sale's total of %4 USD")
+                            .arg(md5.trimmed(), QString::number(amount, 'f', riel ? 0 : 2), textOf(*payment, "currency"),
+                                 QString::number(total, 'f', 2)),
+                        QStringLiteral("validation_error"));
+    return textOf(*payment, "_id");
+}
+
+void settleKhqrPayment(Backend &backend, const QString &paymentId, const QString &saleId) {
+    backend.documents().update(kPayments, paymentId, {{"sale_id", str(saleId)}});
+}
 
 void addBakongRoutes(Router &router, Backend &backend) {
     auto *b = &backend;
@@ -140,6 +174,10 @@ void addBakongTestRoutes(Router &router, Backend &backend) {
         }
         const auto payment = paymentByMd5(*b, request.params.value(QStringLiteral("md5")));
         if (!payment) throw HttpError(404, QStringLiteral("No such KHQR payment"), QStringLiteral("not_found"));
+        // A bank never takes back a payment it made, nor pays a code past its time.
+        const QString now = currentStatus(*b, *payment);
+        if (now == QLatin1String("paid") || now == QLatin1String("expired"))
+            throw khqrConflict(QStringLiteral("KHQR payment %1 is %2 and stays so").arg(textOf(*payment, "md5"), now));
         Json fields{{"status", str(status)}, {"answer_delay_ms", delay}};
         if (status == QLatin1String("paid")) {
             fields["transaction_id"] = str(QStringLiteral("BKG") + textOf(*payment, "_id").right(10).toUpper());

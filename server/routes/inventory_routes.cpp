@@ -430,6 +430,26 @@ void moveCounterStock(Backend &backend, const CounterStockMove &move) {
     const auto warehouse = move.warehouseId.is_string()
                                ? warehouseOfStore(backend, qstr(move.warehouseId.get<std::string>()), move.storeId)
                                : std::nullopt;
+    if (move.delta < 0) {
+        // The counter sells what is on hand and no more, as a stock-out does.
+        qint64 available = 0;
+        if (warehouse) {
+            available = onHand(*product, warehouse->at("_id"), move.variantId);
+        } else {
+            for (const auto &candidate : product->value("inventories", Json::array()))
+                if (candidate.value("variant_id", Json()) == move.variantId) {
+                    available = candidate.value("quantity", qint64{0});
+                    break;
+                }
+        }
+        if (-move.delta > available) {
+            const auto variant = move.variantId.is_null() ? std::nullopt : stockVariantOf(*product, move.variantId);
+            const QString name = variant ? QStringLiteral("%1 (%2)").arg(textOf(*product, "name"), textOf(*variant, "name"))
+                                         : textOf(*product, "name");
+            throw HttpError(409, QStringLiteral("Not enough stock of %1: %2 left").arg(name).arg(std::max<qint64>(available, 0)),
+                            QStringLiteral("insufficient_stock"));
+        }
+    }
     Json row;
     if (warehouse) {
         row = moveRow(*product, *warehouse, move.variantId, move.delta);

@@ -26,6 +26,7 @@ struct CounterStockMove {
     QString reference;  // the receipt number
 };
 // Moves the row and writes the movement the stock history shows: "OUT" for a sale, "IN" for a
-// refund. A product that is gone is skipped.
+// refund. A product that is gone is skipped. A sale of more than the row holds is refused (409,
+// naming the product and what is left) before anything moves.
 void moveCounterStock(Backend &backend, const CounterStockMove &move);
 } // namespace standin

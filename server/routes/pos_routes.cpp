@@ -1,8 +1,11 @@
 #include "routes/pos_routes.h"
 
 #include "backend.h"
+#include "routes/bakong_routes.h"
+#include "routes/counter_sale_pricing.h"
 #include "routes/inventory_routes.h"
 #include "routes/router.h"
+#include "seed/promotion_seed.h"
 #include "store/ids.h"
 
 #include <QDateTime>
@@ -330,6 +333,86 @@ bool soldToday(const Json &sale) {
     return utcOf(sale, "created_at").toTimeZone(zone).date() == QDateTime::currentDateTimeUtc().toTimeZone(zone).date();
 }
 
+// Cash received covers the total, wherever the body names it.
+void checkCashReceived(const Json &body, const QString &method, double total) {
+    if (method != QLatin1String("cash")) return;
+    const Json payment = body.value("payment", Json::object());
+    for (const Json *holder : {&body, &payment}) {
+        if (!holder->is_object()) continue;
+        const auto it = holder->find("cash_received");
+        if (it == holder->end() || it->is_null()) continue;
+        if (!it->is_number() || !std::isfinite(it->get<double>()) || counterCents(it->get<double>()) < counterCents(total))
+            throw invalid(QStringLiteral("cash_received must be a number of at least the total of %1").arg(total, 0, 'f', 2));
+    }
+}
+
+// A split tender is the total in cash and card, to the cent.
+void checkSplit(const Json &body, const QString &method, double total) {
+    if (method != QLatin1String("split")) return;
+    const auto cash = body.find("split_cash"), card = body.find("split_card");
+    if (cash == body.end() || card == body.end() || !cash->is_number() || !card->is_number() ||
+        !std::isfinite(cash->get<double>()) || !std::isfinite(card->get<double>()) || cash->get<double>() < 0 ||
+        card->get<double>() < 0)
+        throw invalid(QStringLiteral("A split sale needs split_cash and split_card of at least 0"));
+    if (counterCents(cash->get<double>()) + counterCents(card->get<double>()) != counterCents(total))
+        throw invalid(QStringLiteral("split_cash and split_card must add up to the total of %1").arg(total, 0, 'f', 2));
+}
+
+// The KHQR code a QR sale names: its payment block's, else the Bakong answer it carries.
+QString khqrMd5Of(const Json &body) {
+    const QString fromPayment = textOf(body.value("payment", Json::object()), "md5");
+    return fromPayment.isEmpty() ? textOf(body.value("qr_data", Json::object()), "md5") : fromPayment;
+}
+
+constexpr qsizetype kMaxClientReference = 64;
+
+// Whether a body posts the same sale as one stored: the same counter, shift, lines and total.
+bool sameSale(const Json &stored, const Json &body) {
+    if (textOf(stored, "terminal_id") != textOf(body, "terminal_id").trimmed() ||
+        textOf(stored, "shift_id") != textOf(body, "shift_id").trimmed())
+        return false;
+    const Json &total = body.value("total", Json());
+    if (!total.is_number() || counterCents(total.get<double>()) != counterCents(numberOf(stored, "total"))) return false;
+    const Json lines = body.value("items", Json());
+    const Json kept = stored.value("items", Json::array());
+    if (!lines.is_array() || lines.size() != kept.size()) return false;
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        const Json &line = lines.at(i);
+        if (!line.is_object() || textOf(line, "product_id") != textOf(kept.at(i), "product_id") ||
+            line.value("variant_id", Json()) != kept.at(i).value("variant_id", Json()) ||
+            line.value("quantity", Json()) != kept.at(i).value("quantity", Json()) ||
+            counterCents(numberOf(line, "unit_price")) != counterCents(numberOf(kept.at(i), "unit_price")) ||
+            numberOf(line, "item_discount_pct") != numberOf(kept.at(i), "item_discount_pct"))
+            return false;
+    }
+    return true;
+}
+
+// The sale a body's "client_reference" already made in the store; 409 when that sale is another.
+std::optional<Json> earlierSaleOf(Backend &backend, const Json &body, const QString &store) {
+    const auto reference = optionalText(body, "client_reference");
+    if (!reference) return std::nullopt;
+    const QString trimmed = reference->trimmed();
+    if (trimmed.isEmpty() || trimmed.size() > kMaxClientReference)
+        throw invalid(QStringLiteral("client_reference must be a text of 1 to %1 characters").arg(kMaxClientReference));
+    for (auto &sale : backend.documents().findBy(kSales, QStringLiteral("client_reference"), str(*reference))) {
+        if (textOf(sale, "store_id") != store) continue;
+        if (!sameSale(sale, body))
+            throw HttpError(409,
+                            QStringLiteral("client_reference %1 belongs to sale %2, which is another sale")
+                                .arg(trimmed, textOf(sale, "receipt_number")),
+                            QStringLiteral("conflict"));
+        return std::move(sale);
+    }
+    return std::nullopt;
+}
+
+void countCouponUse(Backend &backend, const Json &couponId) {
+    const QString id = qstr(couponId.get<std::string>());
+    if (const auto coupon = backend.documents().get(seed::kCoupons, id))
+        backend.documents().update(seed::kCoupons, id, {{"used_count", coupon->value("used_count", qint64{0}) + 1}});
+}
+
 } // namespace
 
 Json summaryOf(Backend &backend, const Json &shift) {
@@ -594,6 +677,8 @@ void addPosRoutes(Router &router, Backend &backend) {
         requireSelling(*b, request);
         const QString store = storeOf(request);
         const auto body = request.jsonBody();
+        // A retry of a sale already made (its answer was lost) gets that sale back.
+        if (const auto earlier = earlierSaleOf(*b, body, store)) return envelope(*earlier, QStringLiteral("Sale already recorded"));
         const QString terminalId = requireText(body, "terminal_id").trimmed();
         const QString shiftId = requireText(body, "shift_id").trimmed();
         const auto terminal = ownDocument(*b, kTerminals, terminalId, store, QStringLiteral("terminal"));
@@ -602,21 +687,39 @@ void addPosRoutes(Router &router, Backend &backend) {
             throw HttpError(409, QStringLiteral("Shift %1 is closed").arg(shiftId), QStringLiteral("shift_closed"));
         if (textOf(shift, "terminal_id") != terminalId)
             throw invalid(QStringLiteral("Shift %1 is not open on this terminal").arg(shiftId));
-        Json sale = body;
-        sale["items"] = checkedItems(*b, body, store);
         const QString method = methodOf(body);
         if (method != QLatin1String("cash") && method != QLatin1String("card") && method != QLatin1String("qr") &&
             method != QLatin1String("split"))
             throw invalid(QStringLiteral("payment method must be cash, card, qr or split"));
         if (!body.value("total", Json()).is_number()) throw invalid(QStringLiteral("total must be a number"));
+        const PricedCounterSale priced = priceCounterSale(*b, body, checkedItems(*b, body, store), store);
+        checkSplit(body, method, priced.total);
+        checkCashReceived(body, method, priced.total);
+        Json sale = body;
+        sale["items"] = priced.items;
+        sale.erase("line_items");  // the client's copy of the lines; "items" holds them as checked
+        sale["subtotal"] = priced.subtotal;
+        sale["discount_total"] = priced.discount;
+        sale["coupon_id"] = priced.couponId;
+        sale["coupon_discount"] = priced.couponDiscount;
+        sale["tax_total"] = priced.tax;
+        sale["total"] = priced.total;
         sale["store_id"] = str(store);
         sale["cashier_id"] = str(request.session.userId);
         sale["payment_method"] = str(method);
-        sale["receipt_number"] = str(receiptNumber(*b, store));
         sale["status"] = "completed";
         sale["warehouse_id"] = counterWarehouseOf(*b, terminal, store);
-        auto created = b->documents().create(kSales, std::move(sale));
-        restock(*b, created, -1, request.session.userId);
+        Json created;
+        // The payment, the stock and the sale move together or not at all.
+        b->database().transaction([&] {
+            const QString khqrPayment =
+                method == QLatin1String("qr") ? khqrPaymentForSale(*b, khqrMd5Of(body), store, priced.total) : QString();
+            sale["receipt_number"] = str(receiptNumber(*b, store));
+            created = b->documents().create(kSales, std::move(sale));
+            restock(*b, created, -1, request.session.userId);
+            if (!khqrPayment.isEmpty()) settleKhqrPayment(*b, khqrPayment, textOf(created, "_id"));
+            if (!priced.couponId.is_null()) countCouponUse(*b, priced.couponId);
+        });
         return envelope(created, QStringLiteral("Sale created"), 201);
     });
 

@@ -187,3 +187,37 @@ TEST(StandinBakong, TheAnswersAmountIsTheAmountTheCodeCharges) {
         EXPECT_EQ(check.data().value("amount", 0.0), c.answered) << c.name;
     }
 }
+
+TEST(StandinBakong, TheTestRouteNeverMovesAPaidOrExpiredCodeAgain) {
+    StandinServer server;
+    StandinHttp http(server.baseUrl());
+    const auto seller = signIn(http, server.appToken(), demo::seller(), demo::storePhnomPenhId());
+    const auto made = [&] {
+        return text(generate(http, seller.accessToken, {{"amount", 3.5}, {"currency_rate", 4100.0}}).data(), "md5");
+    };
+    const auto flip = [&](const QString &md5, const char *status) {
+        return http.send("POST", QStringLiteral("test/bakong/%1/status").arg(md5), Json{{"status", status}}, QString());
+    };
+    const auto statusOf = [&](const QString &md5) {
+        return text(http.send("GET", QStringLiteral("bakong/check/") + md5, std::nullopt, seller.accessToken).data(), "status");
+    };
+
+    const QString paid = made();
+    ASSERT_EQ(flip(paid, "paid").status, 200);
+    for (const char *status : {"pending", "failed", "cancelled", "expired", "paid"}) {
+        const auto again = flip(paid, status);
+        EXPECT_EQ(again.status, 409) << status;
+        EXPECT_TRUE(again.message().contains(QStringLiteral("paid"))) << again.message().toStdString();
+    }
+    EXPECT_EQ(statusOf(paid), QStringLiteral("paid"));
+
+    // A pending code past its lifetime has expired, and no test pays it then.
+    const QString late = made();
+    server.server().backend().advanceClock(kLifetimeMs + 1000);
+    EXPECT_EQ(flip(late, "paid").status, 409);
+    EXPECT_EQ(statusOf(late), QStringLiteral("expired"));
+    // A pending one still moves.
+    const QString fresh = made();
+    EXPECT_EQ(flip(fresh, "cancelled").status, 200);
+    EXPECT_EQ(statusOf(fresh), QStringLiteral("cancelled"));
+}

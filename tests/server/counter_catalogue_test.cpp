@@ -82,11 +82,14 @@ TEST_F(CounterCatalogue, TheCounterListsFindsAndSellsOnlyProductsOnSale) {
         const auto sold = http.send("POST", QStringLiteral("pos/sales"),
                                     Json{{"terminal_id", terminal},
                                          {"shift_id", shift.data().at("shift").at("_id")},
-                                         {"items", Json::array({{{"product_id", id}, {"quantity", 1}, {"unit_price", 1.0}}})},
+                                         {"items", Json::array({{{"product_id", id}, {"quantity", 1},
+                                                                  {"unit_price", stored->at("selling_price")}}})},
                                          {"payment_method", "cash"},
-                                         {"total", 1.0}},
+                                         {"total", stored->at("selling_price")}},
                                     owner);
-        EXPECT_EQ(sold.status, c.onSale ? 201 : 422) << c.status << ": " << sold.body.toStdString();
+        // A product on sale with nothing on hand is listed as sold out, and the counter sells none of it.
+        const bool onHand = stored->at("inventories").at(0).at("quantity").get<qint64>() > 0;
+        EXPECT_EQ(sold.status, !c.onSale ? 422 : onHand ? 201 : 409) << c.status << ": " << sold.body.toStdString();
     }
     EXPECT_EQ(searched, paged);
 }

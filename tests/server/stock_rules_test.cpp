@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using testing_support::StandinServer;
 namespace demo = testing_support::demo;
 namespace seed = standin::seed;
@@ -34,6 +36,11 @@ struct StockRules : ::testing::Test {
         return 0;
     }
     HttpAnswer post(const QString &path, const Json &body) { return http.send("POST", path, body, owner); }
+    // The price the counter charges for the product.
+    double price() {
+        return standin.server().backend().documents().get(QStringLiteral("pos_products"), QString::fromStdString(product))
+            ->at("selling_price").get<double>();
+    }
     HttpAnswer movements(const QUrlQuery &query = {}) {
         return http.send("GET", QStringLiteral("inventory/transactions"), std::nullopt, owner, query);
     }
@@ -85,9 +92,9 @@ TEST_F(StockRules, TheCounterSellsFromItsTerminalsWarehouseAndTheHistoryShowsSal
     const auto sale = post(QStringLiteral("pos/sales"),
                            {{"terminal_id", terminal.at("_id")},
                             {"shift_id", shift.data().at("shift").at("_id")},
-                            {"items", Json::array({{{"product_id", product}, {"quantity", 3}, {"unit_price", 1.5}}})},
+                            {"items", Json::array({{{"product_id", product}, {"quantity", 3}, {"unit_price", price()}}})},
                             {"payment_method", "cash"},
-                            {"total", 4.5}});
+                            {"total", std::round(3 * price() * 100) / 100}});
     ASSERT_EQ(sale.status, 201) << sale.body.toStdString();
     EXPECT_EQ(onHand(back), backBefore - 3);
     EXPECT_EQ(onHand(main), mainBefore);
@@ -115,9 +122,9 @@ TEST_F(StockRules, TheCounterSellsFromItsTerminalsWarehouseAndTheHistoryShowsSal
     ASSERT_EQ(open.status, 201);
     ASSERT_EQ(post(QStringLiteral("pos/sales"), {{"terminal_id", plain.at("_id")},
                                                  {"shift_id", open.data().at("shift").at("_id")},
-                                                 {"items", Json::array({{{"product_id", product}, {"quantity", 1}}})},
+                                                 {"items", Json::array({{{"product_id", product}, {"quantity", 1}, {"unit_price", price()}}})},
                                                  {"payment_method", "card"},
-                                                 {"total", 1.5}})
+                                                 {"total", price()}})
                   .status,
               201);
     EXPECT_EQ(onHand(main), mainBefore - 1);

@@ -1,3 +1,4 @@
+#include "core/errors/app_exception.h"
 #include "core/network/api_client.h"
 #include "core/services/auth_service.h"
 #include "feature/auth/data/auth_repository_impl.h"
@@ -131,8 +132,9 @@ TEST_F(BakongFixture, GeneratesShowsPollsAndAnnouncesPaidOnce) {
     EXPECT_EQ(display->payment()->status, CustomerDisplayPaymentStatus::paid);
     EXPECT_EQ(poll.running, nullptr);
 
-    // A tick that still arrives after the end asks nothing, and a later expiry changes nothing.
-    flip("expired");
+    // A tick that still arrives after the end asks nothing, and a paid code never expires after
+    // all: the stand-in refuses to move it, as a bank does.
+    EXPECT_THROW(flip("expired"), AppException);
     const int before = checks();
     poll.tick(true);
     QCoreApplication::processEvents();

@@ -123,6 +123,7 @@ TEST_P(MoneyPath, EveryPlaceShowsTheSameCents) {
         product.id = seed::posSeedId(1, seed::kPosProductKind, i + 1);
         product.name = QStringLiteral("Item %1").arg(i + 1);
         product.price = c.lines[i].unitPrice;
+        priceProduct(product.id, product.price);
         const int before = cartMessages();
         await(cart->addItem(product, {.qty = c.lines[i].qty}));
         EXPECT_EQ(cartMessages(), before + 1) << "adding line " << i;

@@ -97,7 +97,12 @@ TEST(PaymentCubit, CashSaleBodyCarriesTheCartAndTheCashOnly) {
         "line_items": [{"product_id": "p1", "qty": 2, "unit_price": 2.0, "discount_pct": 0.0, "line_total": 4.0}],
         "payment_method": "cash", "subtotal": 4.0, "discount_amount": 0.0, "tax_amount": 0.0, "total": 4.0,
         "cash_received": 5.0})");
-    EXPECT_EQ(c.repository->posted.front().dump(), Json(expected).dump());
+    // The sale's own reference comes last, new for each sale.
+    Json posted = c.repository->posted.front();
+    ASSERT_TRUE(posted.contains("client_reference"));
+    EXPECT_FALSE(posted["client_reference"].get<std::string>().empty());
+    posted.erase("client_reference");
+    EXPECT_EQ(posted.dump(), Json(expected).dump());
     EXPECT_EQ(c.cubit->state().status, PaymentStatus::success);
     ASSERT_TRUE(c.cubit->state().completedSale);
     EXPECT_EQ(c.cubit->state().completedSale->receiptNumber, QStringLiteral("PP01-000001"));
@@ -206,6 +211,34 @@ TEST(PaymentCubit, AFailedPostKeepsTheTenderAndTheNextChargeStartsAgain) {
     c.repository->failWith.reset();
     await(c.cubit->charge(cart, QStringLiteral("s"), QStringLiteral("t")));
     EXPECT_EQ(seen, (QList<PaymentStatus>{PaymentStatus::processing, PaymentStatus::success}));
+}
+
+TEST(PaymentCubit, ChargingTheSameCartAfterAFailedPostSendsTheSameReference) {
+    Checkout c;
+    const auto referenceOf = [&](qsizetype i) { return c.repository->posted.at(i).at("client_reference").get<std::string>(); };
+    const auto cart = cartOf({paymentLine(QStringLiteral("p1"), 1, 4.0)});
+    c.repository->failWith = std::make_exception_ptr(NetworkException());
+    await(c.cubit->charge(cart, QStringLiteral("s"), QStringLiteral("t")));
+    c.cubit->setCashReceived(10.0);  // the tender may change; the sale is the same
+    await(c.cubit->charge(cart, QStringLiteral("s"), QStringLiteral("t")));
+    c.repository->failWith.reset();
+    await(c.cubit->charge(cart, QStringLiteral("s"), QStringLiteral("t")));
+    ASSERT_EQ(c.cubit->state().status, PaymentStatus::success);
+    ASSERT_EQ(c.repository->posted.size(), 3);
+    EXPECT_EQ(referenceOf(1), referenceOf(0));
+    EXPECT_EQ(referenceOf(2), referenceOf(0));
+
+    // Once a sale is made, the next one is another sale, even of the same goods.
+    await(c.cubit->charge(cart, QStringLiteral("s"), QStringLiteral("t")));
+    EXPECT_NE(referenceOf(3), referenceOf(0));
+    // A failed post of one cart lends its reference to no other cart, shift or terminal.
+    c.repository->failWith = std::make_exception_ptr(NetworkException());
+    await(c.cubit->charge(cart, QStringLiteral("s"), QStringLiteral("t")));
+    await(c.cubit->charge(cart, QStringLiteral("s2"), QStringLiteral("t")));
+    await(c.cubit->charge(cart, QStringLiteral("s2"), QStringLiteral("t2")));
+    await(c.cubit->charge(cartOf({paymentLine(QStringLiteral("p1"), 2, 4.0)}), QStringLiteral("s2"), QStringLiteral("t2")));
+    ASSERT_EQ(c.repository->posted.size(), 8);
+    for (qsizetype i = 5; i < 8; ++i) EXPECT_NE(referenceOf(i), referenceOf(i - 1)) << "post " << i;
 }
 
 TEST(PaymentCubit, AChargeWhileOneIsPostingIsIgnored) {

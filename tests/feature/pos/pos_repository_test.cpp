@@ -1,5 +1,6 @@
 #include "core/errors/app_exception.h"
 #include "core/network/api_client.h"
+#include "backend.h"
 #include "core/services/auth_service.h"
 #include "feature/auth/data/auth_repository_impl.h"
 #include "feature/pos/data/pos_repository_impl.h"
@@ -422,6 +423,8 @@ struct PosFixture : ::testing::Test {
         api = std::make_shared<ApiClient>(session, config);
         repo = std::make_shared<PosRepositoryImpl>(api);
         signIn(demo::seller(), demo::storePhnomPenhId());
+        // The checkout bodies below sell product 1 at 1.5 USD, the price its store gives it.
+        standin.server().backend().documents().update(QStringLiteral("pos_products"), product1, {{"selling_price", 1.5}});
     }
 
     void signIn(const demo::Account &account, std::optional<QString> storeId = std::nullopt) {
@@ -469,15 +472,21 @@ TEST_F(PosFixture, SaleBodiesOnTheWire) {
         Json extra;    // tender keys of the checkout
         Json payment;  // the payment block expected
     };
+    // The QR sale names the customer's paid KHQR for its total.
+    const auto khqr = await(api->post(QStringLiteral("bakong/generate"),
+                                      {.data = Json{{"amount", 2.7}, {"currency_rate", 4100.0}, {"currency", "USD"}}}));
+    ASSERT_TRUE(khqr.data);
+    const std::string md5 = khqr.data->at("md5").get<std::string>();
+    await(api->post(QStringLiteral("test/bakong/%1/status").arg(json::qstr(md5)), {.data = Json{{"status", "paid"}}}));
     const std::vector<Case> cases{
         {"cash", {{"cash_received", 5.0}}, {{"method", "cash"}, {"cash_received", 5.0}}},
         {"card", {{"card_auth_code", "A1B2C3"}}, {{"method", "card"}, {"card_auth_code", "A1B2C3"}}},
         {"split", {{"cash_received", 1.0}, {"split_cash", 1.0}, {"split_card", 1.7}},
          {{"method", "split"}, {"cash_received", 1.0}}},
         {"qr",
-         {{"qr_data", {{"id", "bk-1"}, {"transaction_id", "tx-9"}, {"md5", "d41d8"}, {"amount", 2.7}, {"currency", "USD"},
+         {{"qr_data", {{"id", "bk-1"}, {"transaction_id", "tx-9"}, {"md5", md5}, {"amount", 2.7}, {"currency", "USD"},
                        {"status", "paid"}}}},
-         {{"method", "qr"}, {"bakong_payment_id", "bk-1"}, {"bakong_transaction_id", "tx-9"}, {"md5", "d41d8"},
+         {{"method", "qr"}, {"bakong_payment_id", "bk-1"}, {"bakong_transaction_id", "tx-9"}, {"md5", md5},
           {"paid_amount", 2.7}, {"paid_currency", "USD"}, {"payment_status", "paid"}}},
     };
     QStringList receipts;
@@ -521,8 +530,12 @@ TEST_F(PosFixture, ShiftDaySaleHistoryAndRefund) {
     Json cash = checkoutBody(shift, "cash");
     cash["cash_received"] = 5.0;
     const auto sale = await(repo->createSale(cash));
+    // The second customer takes the two units at full price.
     Json card = checkoutBody(shift, "card");
-    card["total"] = 4.0;
+    card["line_items"][0]["discount_pct"] = 0.0;
+    card["line_items"][0]["line_total"] = 3.0;
+    card["discount_amount"] = 0.0;
+    card["total"] = 3.0;
     await(repo->createSale(card));
 
     const QString today = QDateTime::currentDateTimeUtc().toTimeZone(QTimeZone("Asia/Phnom_Penh")).toString(
@@ -546,7 +559,7 @@ TEST_F(PosFixture, ShiftDaySaleHistoryAndRefund) {
     EXPECT_FALSE(await(repo->getActiveShift(demo::seller().userId, frontCounter)).has_value());
     const auto summary = await(repo->getShiftSummary(shift.id));
     EXPECT_EQ(summary.totalSalesCount, 1);  // the refunded sale left the totals
-    EXPECT_DOUBLE_EQ(summary.cardSales, 4.0);
+    EXPECT_DOUBLE_EQ(summary.cardSales, 3.0);
     EXPECT_DOUBLE_EQ(summary.cashSales, 0.0);
     EXPECT_DOUBLE_EQ(summary.openingFloat, 50.0);
     EXPECT_DOUBLE_EQ(summary.closingCash, 53.5);

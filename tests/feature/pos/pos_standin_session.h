@@ -1,9 +1,11 @@
 #pragma once
 
+#include "backend.h"
 #include "core/network/api_client.h"
 #include "core/services/auth_service.h"
 #include "feature/auth/data/auth_repository_impl.h"
 #include "feature/pos/data/pos_repository_impl.h"
+#include "marketplace_server.h"
 #include "seed/pos_seed.h"
 #include "support/async.h"
 #include "support/demo_accounts.h"
@@ -38,6 +40,11 @@ struct PosStandinSession : ::testing::Test {
         standin.clearRequests();
     }
 
+    // The store prices a product of its catalogue, as its owner does on the product screens: the
+    // stand-in charges a sale at the catalogue's price.
+    void priceProduct(const QString &productId, double price) {
+        standin.server().backend().documents().update(QStringLiteral("pos_products"), productId, {{"selling_price", price}});
+    }
 };
 
 } // namespace pos_testing

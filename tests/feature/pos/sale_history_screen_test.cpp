@@ -1,6 +1,8 @@
 #include "pdf_text.h"
 #include "pos_screen_fixture.h"
 
+#include "backend.h"
+#include "marketplace_server.h"
 #include "seed/pos_history_seed.h"
 #include "seed/pos_seed.h"
 
@@ -148,20 +150,23 @@ protected:
         });
     }
 
-    // A sale of today that the test rings up itself, with a body as given.
-    QString sellToday(Json extra) {
+    // A sale of today that the test rings up itself; `fields` then go into its stored record, as a
+    // server at fault would send them.
+    QString sellToday(Json fields) {
         auto repo = sl.get<PosRepository>();
+        auto &documents = standin.server().backend().documents();
         const QString terminal = seed::posSeedId(2, seed::kPosTerminalKind, 1);
+        const QString product = seed::posSeedId(2, seed::kPosProductKind, 1);
+        const Json price = documents.get(QStringLiteral("pos_products"), product)->at("selling_price");
         const auto shift = await(repo->openShift(testing_support::demo::seller().userId, terminal, 0));
         Json body{{"terminal_id", terminal.toStdString()},
                   {"shift_id", shift.id.toStdString()},
-                  {"items", Json::array({{{"product_id", seed::posSeedId(2, seed::kPosProductKind, 1).toStdString()},
-                                          {"quantity", 1},
-                                          {"unit_price", 1.5}}})},
+                  {"items", Json::array({{{"product_id", product.toStdString()}, {"quantity", 1}, {"unit_price", price}}})},
                   {"payment_method", "cash"},
-                  {"total", 1.5}};
-        for (const auto &[key, value] : extra.items()) body[key] = value;
-        return await(repo->createSale(body)).id;
+                  {"total", price}};
+        const QString id = await(repo->createSale(body)).id;
+        documents.update(QStringLiteral("pos_sales"), id, fields);
+        return id;
     }
 };
 

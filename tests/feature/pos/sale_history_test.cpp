@@ -1,5 +1,7 @@
 #include "core/errors/app_exception.h"
 #include "feature/pos/presentation/history/sale_history_cubit.h"
+#include "feature/pos/presentation/selling/cart_cubit.h"
+#include "feature/pos/presentation/selling/payment_cubit.h"
 #include "feature/pos/presentation/shift/shift_report_cubit.h"
 #include "fake_pos_repository.h"
 #include "pos_standin_session.h"
@@ -25,6 +27,44 @@ QStringList idsOf(const QList<PosSaleEntity> &sales) {
 
 // --- against the stand-in ---
 
+// The real repository, except that the answer to the first sale posted is lost on its way back
+// (the stand-in has made the sale by then).
+class FirstSaleAnswerLost final : public PosRepository {
+public:
+    explicit FirstSaleAnswerLost(std::shared_ptr<PosRepository> real) : real_(std::move(real)) {}
+
+    QCoro::Task<PosSaleEntity> createSale(Json body) override {
+        auto real = real_;
+        auto sale = co_await real->createSale(std::move(body));
+        if (lost_++ == 0) throw NetworkException();
+        co_return sale;
+    }
+    QCoro::Task<Page<PosTerminalEntity>> listTerminals(int l, int p, std::optional<PosTerminalStatus> s, std::optional<QString> q) override {
+        return real_->listTerminals(l, p, std::move(s), std::move(q));
+    }
+    QCoro::Task<PosTerminalEntity> createTerminal(std::optional<QString> c, QString n, PosTerminalStatus s, std::optional<QString> w) override {
+        return real_->createTerminal(std::move(c), std::move(n), s, std::move(w));
+    }
+    QCoro::Task<std::optional<PosShiftEntity>> getActiveShift(QString c, QString t) override { return real_->getActiveShift(c, t); }
+    QCoro::Task<PosShiftEntity> openShift(QString c, QString t, double f) override { return real_->openShift(c, t, f); }
+    QCoro::Task<void> closeShift(std::optional<QString> n, QString t, double c) override { return real_->closeShift(n, t, c); }
+    QCoro::Task<PosZReportEntity> getShiftSummary(QString id) override { return real_->getShiftSummary(id); }
+    QCoro::Task<PosProductPage> getProducts(std::optional<QString> c, int p, std::optional<QString> q) override {
+        return real_->getProducts(std::move(c), p, std::move(q));
+    }
+    QCoro::Task<PosProductEntity> getProductByBarcode(QString code) override { return real_->getProductByBarcode(code); }
+    QCoro::Task<QList<PosPromotionEntity>> getActivePromotions() override { return real_->getActivePromotions(); }
+    QCoro::Task<QList<PosCustomerEntity>> lookupCustomer(QString n, QString p) override { return real_->lookupCustomer(n, p); }
+    QCoro::Task<QList<PosSaleEntity>> getSales(QString d, QString z) override { return real_->getSales(d, z); }
+    QCoro::Task<Json> getSaleDetail(QString id) override { return real_->getSaleDetail(id); }
+    QCoro::Task<std::optional<Json>> getReceipt(QString id, PosReceiptQueryDto q) override { return real_->getReceipt(id, q); }
+    QCoro::Task<void> refundSale(QList<Json> i, QString m, QString r, QString id) override { return real_->refundSale(i, m, r, id); }
+
+private:
+    std::shared_ptr<PosRepository> real_;
+    int lost_ = 0;
+};
+
 struct HistoryOnStandin : PosStandinSession {
     std::shared_ptr<SaleHistoryCubit> history;
     PosShiftEntity shift;
@@ -38,6 +78,7 @@ struct HistoryOnStandin : PosStandinSession {
     }
 
     PosSaleEntity sell(const char *method, double total) {
+        priceProduct(seed::posSeedId(1, seed::kPosProductKind, 1), total);
         return await(repo->createSale({{"terminal_id", json::str(shift.terminalId)},
                                        {"shift_id", json::str(shift.id)},
                                        {"line_items", Json::array({{{"product_id", json::str(seed::posSeedId(1, seed::kPosProductKind, 1))},
@@ -55,6 +96,30 @@ struct HistoryOnStandin : PosStandinSession {
     // The counter's business day, which the stand-in reckons in Phnom Penh time.
     static QDateTime counterToday() { return QDateTime::currentDateTimeUtc().toTimeZone(QTimeZone("Asia/Phnom_Penh")); }
 };
+
+TEST_F(HistoryOnStandin, ChargingAgainAfterALostAnswerListsTheSaleOnce) {
+    const QString product = seed::posSeedId(1, seed::kPosProductKind, 12);
+    priceProduct(product, 2.25);
+    auto cart = std::make_shared<CartCubit>(nullptr);
+    PosProductEntity tea;
+    tea.id = product;
+    tea.name = QStringLiteral("Tea");
+    tea.price = 2.25;
+    await(cart->addItem(tea, {.qty = 2}));
+    auto payment = std::make_shared<PaymentCubit>(std::make_shared<FirstSaleAnswerLost>(repo));
+    await(payment->charge(cart->state(), shift.id, shift.terminalId));
+    ASSERT_EQ(payment->state().status, PaymentStatus::failure);
+    await(history->loadSales(counterToday()));
+    ASSERT_EQ(history->state().sales.size(), 1);  // made, though the counter never heard
+
+    // The cashier charges again; the counter gets the sale it made and the day lists it once.
+    await(payment->charge(cart->state(), shift.id, shift.terminalId));
+    ASSERT_EQ(payment->state().status, PaymentStatus::success) << payment->state().errorMessage.value_or(QString()).toStdString();
+    await(history->loadSales(counterToday()));
+    ASSERT_EQ(history->state().sales.size(), 1);
+    EXPECT_EQ(payment->state().completedSale->id, history->state().sales.first().id);
+    EXPECT_DOUBLE_EQ(history->state().sales.first().total, 4.5);
+}
 
 TEST_F(HistoryOnStandin, DayListReprintAndRefund) {
     const auto first = sell("cash", 2.5);

@@ -4,6 +4,8 @@
 #include "core/utils/money_formatter.h"
 #include "feature/pos/domain/pos_repository.h"
 
+#include <QUuid>
+
 #include <nlohmann/json.hpp>
 
 #include <exception>
@@ -71,6 +73,12 @@ Json PaymentCubit::saleBody(const CartState &cart, const PaymentState &tender, c
     return body;
 }
 
+QString PaymentCubit::referenceFor(const CartState &cart, const QString &shiftId, const QString &terminalId) {
+    if (!unsettled_ || !(unsettled_->cart == cart) || unsettled_->shiftId != shiftId || unsettled_->terminalId != terminalId)
+        unsettled_ = UnsettledSale{cart, shiftId, terminalId, QUuid::createUuid().toString(QUuid::WithoutBraces)};
+    return unsettled_->reference;
+}
+
 QCoro::Task<> PaymentCubit::charge(CartState cart, QString shiftId, QString terminalId,
                                    std::optional<JsonValue> qrData) {
     if (cart.items.isEmpty()) co_return;
@@ -99,7 +107,9 @@ QCoro::Task<> PaymentCubit::charge(CartState cart, QString shiftId, QString term
     std::exception_ptr failure;
     std::optional<PosSaleEntity> sale;
     try {
-        auto post = repository_->createSale(saleBody(cart, tender, shiftId, terminalId, qrData));
+        Json body = saleBody(cart, tender, shiftId, terminalId, qrData);
+        body["client_reference"] = referenceFor(cart, shiftId, terminalId).toStdString();
+        auto post = repository_->createSale(std::move(body));
         sale = co_await std::move(post);
     } catch (...) {
         failure = std::current_exception();
@@ -112,6 +122,7 @@ QCoro::Task<> PaymentCubit::charge(CartState cart, QString shiftId, QString term
         }));
         co_return;
     }
+    unsettled_.reset();
     emit(with(state(), [&](auto &s) {
         s.status = PaymentStatus::success;
         s.cashReceived = tender.cashReceived;  // what the receipt prints

@@ -30,7 +30,8 @@ public:
     void setSplitCard(double amount);
 
     // Posts the cart as one sale. A call while a sale is being posted does nothing, so one tap
-    // never becomes two sales. Cash short of the total posts nothing; no cash entered is the exact
+    // never becomes two sales; charging again after a failed post of the same cart sends the same
+    // "client_reference", so a retry after a lost answer never does either. Cash short of the total posts nothing; no cash entered is the exact
     // amount, and the sale records and prints that.
     QCoro::Task<> charge(CartState cart, QString shiftId, QString terminalId,
                          std::optional<JsonValue> qrData = std::nullopt);
@@ -47,7 +48,19 @@ public:
         QStringLiteral("Select a terminal and open a shift before charging.");
 
 private:
+    // The reference of a sale whose post failed: its answer may have been lost after the server
+    // stored it, so charging the same cart again sends the same reference and the server answers
+    // with that sale instead of making a second one.
+    struct UnsettledSale {
+        CartState cart;
+        QString shiftId;
+        QString terminalId;
+        QString reference;
+    };
+    QString referenceFor(const CartState &cart, const QString &shiftId, const QString &terminalId);
+
     std::shared_ptr<PosRepository> repository_;
+    std::optional<UnsettledSale> unsettled_;
 };
 
 } // namespace pos
