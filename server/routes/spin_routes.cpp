@@ -280,6 +280,11 @@ Reply activate(Backend &backend, const Request &request) {
         const auto items = itemsOf(backend, id);
         if (std::count_if(items.begin(), items.end(), [](const Json &i) { return i.value("is_enabled", true); }) < 2)
             throw refused(QStringLiteral("A game goes live only with at least two enabled slices"));
+        qint64 weight = 0;
+        for (const auto &item : items)
+            if (item.value("is_enabled", true)) weight += item.value("weight", qint64(0));
+        // A wheel whose slices all weigh 0 has nothing to land on.
+        if (weight <= 0) throw refused(QStringLiteral("A game goes live only when its enabled slices weigh more than 0 together"));
     }
     const auto updated = backend.documents().update(kGames, id, {{"is_active", active}});
     return envelope(detail(backend, *updated), QStringLiteral("Game updated"));
