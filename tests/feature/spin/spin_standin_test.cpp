@@ -179,6 +179,11 @@ TEST_F(SpinStandin, ValuesARealServerRefusesAnswer422) {
     slice.weight = 1;
     await(spinRepo->updateItem(*last.id, slice.toJson()));
     EXPECT_EQ(status({{"is_active", true}}, activate, "POST"), 200);
+    // Live, it keeps that weight: the slice goes to 0 or away only while the game is off.
+    const QString lastPath = QStringLiteral("super-admin/spin/items/") + *last.id;
+    EXPECT_EQ(status({{"label_en", "5 coins"}, {"type", "coins"}, {"value", 10}, {"weight", 0}}, lastPath, "PUT"), 422);
+    EXPECT_THROW(await(spinRepo->deleteItem(*last.id)), ValidationException);
+    EXPECT_EQ(await(spinRepo->getGame(weightless.id)).items.at(1).weight, 1);
 }
 
 TEST_F(SpinStandin, PrizePicturesUploadUnderSpinAndOpenAsJpeg) {
