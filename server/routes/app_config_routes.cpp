@@ -5,6 +5,9 @@
 #include "routes/router.h"
 
 #include <QRegularExpression>
+#include <QStringList>
+
+#include <algorithm>
 
 namespace standin {
 
@@ -37,6 +40,18 @@ void requireTextValue(const Json &object, const std::string &key, const QRegular
     if (!it->is_string()) refuse(QString::fromStdString(key) + QStringLiteral(" must be text"));
     if (pattern && !pattern->match(QString::fromStdString(it->get<std::string>())).hasMatch())
         refuse(QString::fromStdString(key) + QStringLiteral(" must be ") + QString::fromLatin1(rule));
+}
+
+// Versions compare part by part as numbers ("1.10" is above "1.9"); a missing part is 0.
+int compareAppVersions(const QString &a, const QString &b) {
+    const QStringList left = a.split(QLatin1Char('.'));
+    const QStringList right = b.split(QLatin1Char('.'));
+    for (qsizetype i = 0; i < std::max(left.size(), right.size()); ++i) {
+        const qlonglong x = i < left.size() ? left.at(i).toLongLong() : 0;
+        const qlonglong y = i < right.size() ? right.at(i).toLongLong() : 0;
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return 0;
 }
 
 // What a real server refuses of a written document; the checked document otherwise.
@@ -80,6 +95,9 @@ Json checkedAppConfigDocument(const Json &body) {
             refuse(QStringLiteral("Unknown version key ") + QString::fromStdString(key));
         }
     }
+    if (versionIt->contains("latest_version") && versionIt->contains("min_supported_version") &&
+        compareAppVersions(textOf(*versionIt, "min_supported_version"), textOf(*versionIt, "latest_version")) > 0)
+        refuse(QStringLiteral("min_supported_version cannot be above latest_version"));
     return body;
 }
 
@@ -101,9 +119,14 @@ void addAppConfigRoutes(Router &router, Backend &backend) {
                adminOnly(backend, [b](const Request &request) {
                    const Json document = checkedAppConfigDocument(request.jsonBody());
                    const auto appType = textOf(document, "app_type");
-                   for (const auto &old : b->documents().findBy(kCollection, QStringLiteral("app_type"), str(appType)))
-                       b->documents().remove(kCollection, textOf(old, "_id"));
-                   return envelope(publicDocument(b->documents().create(kCollection, document)));
+                   Json created;
+                   // The old document goes only when the new one is stored.
+                   b->database().transaction([&] {
+                       for (const auto &old : b->documents().findBy(kCollection, QStringLiteral("app_type"), str(appType)))
+                           b->documents().remove(kCollection, textOf(old, "_id"));
+                       created = b->documents().create(kCollection, document);
+                   });
+                   return envelope(publicDocument(created));
                }));
 
     if (!backend.options().testRoutes) return;

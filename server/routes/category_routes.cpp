@@ -9,7 +9,9 @@
 #include "store/upload_store.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
+#include <QUrl>
 
 #include <algorithm>
 #include <cmath>
@@ -238,6 +240,15 @@ bool isImageFile(const QByteArray &bytes) {
            bytes.startsWith("GIF89a") || (bytes.startsWith("RIFF") && bytes.mid(8, 4) == "WEBP");
 }
 
+// A picture address a category may keep: a file uploaded here, or a web address.
+bool categoryImageAddress(const QString &address) {
+    if (address.isEmpty()) return true;
+    if (address.startsWith(QLatin1String("media/files/"))) return !address.contains(QLatin1String(".."));
+    const QUrl url(address, QUrl::StrictMode);
+    return url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")) &&
+           !url.host().isEmpty();
+}
+
 // The writable fields of a body, checked. Keys the body leaves out are left out; null clears an
 // optional text.
 Json categoryFields(const Json &body, bool creating) {
@@ -253,6 +264,13 @@ Json categoryFields(const Json &body, bool creating) {
         if (!fields.contains("name") || fields.at("name").is_null() || qstr(fields.at("name").get<std::string>()).trimmed().isEmpty())
             throw categoryInvalid(QStringLiteral("name is required"));
     }
+    for (const char *key : {"icon_url", "banner_url"})
+        if (fields.contains(key) && fields.at(key).is_string() && !categoryImageAddress(qstr(fields.at(key).get<std::string>())))
+            throw categoryInvalid(QStringLiteral("%1 must be an uploaded file or an http(s) address").arg(QLatin1String(key)));
+    static const QRegularExpression colour(QStringLiteral("^#([0-9A-Fa-f]{6}|[0-9A-Fa-f]{8})$"));
+    if (fields.contains("color") && fields.at("color").is_string() && !fields.at("color").get<std::string>().empty() &&
+        !colour.match(qstr(fields.at("color").get<std::string>())).hasMatch())
+        throw categoryInvalid(QStringLiteral("color must be a colour like #FFB300"));
     for (const auto &[key, allowed] : {std::pair{"status", categoryStatuses()}, std::pair{"tax_class", taxClasses()}}) {
         if (!fields.contains(key)) continue;
         if (fields.at(key).is_null() || !allowed.contains(qstr(fields.at(key).get<std::string>())))

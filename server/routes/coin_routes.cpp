@@ -2,6 +2,7 @@
 
 #include "backend.h"
 #include "routes/coin_ledger.h"
+#include "routes/money_checks.h"
 #include "routes/platform_admin.h"
 #include "routes/router.h"
 #include "seed/coin_seed.h"
@@ -138,6 +139,9 @@ void checkSection(const Json &section, const char *name) {
             throw refused(QStringLiteral("%1 must be a number of at least %2").arg(qstr(it.key())).arg(known->second));
         if (it.key() == "withdrawal_fee_pct" && it->get<double>() >= 1)
             throw refused(QStringLiteral("withdrawal_fee_pct is a fraction below 1"));
+        if (it->get<double>() > money_checks::kMaxAmount)
+            throw refused(QStringLiteral("%1 must be at most %2").arg(qstr(it.key())).arg(money_checks::kMaxAmount, 0, 'f', 2));
+        if (it.key() == "min_order_value_to_earn") money_checks::wholeCents(*it, qstr(it.key()));
     }
 }
 

@@ -1,9 +1,11 @@
 #include "routes/delivery_config_routes.h"
 
 #include "backend.h"
+#include "routes/money_checks.h"
 #include "routes/platform_admin.h"
 #include "routes/router.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <cmath>
@@ -23,12 +25,10 @@ QString deliveryChoice(const Json &body, const char *key, const QStringList &all
     return qstr(found->get<std::string>());
 }
 
-double deliveryAmount(const Json &object, const char *key, bool required = true) {
+Json deliveryAmount(const Json &object, const char *key) {
     const auto found = object.find(key);
-    if (found == object.end() && !required) return 0.0;
-    if (found == object.end() || !found->is_number() || !std::isfinite(found->get<double>()) || found->get<double>() < 0)
-        throw deliveryInvalid(QStringLiteral("%1 must be a number of at least 0").arg(QLatin1String(key)));
-    return found->get<double>();
+    if (found == object.end()) throw deliveryInvalid(QStringLiteral("%1 must be a number of at least 0").arg(QLatin1String(key)));
+    return money_checks::checkedAmount(*found, QLatin1String(key));
 }
 
 bool deliveryFlag(const Json &object, const char *key) {
@@ -43,10 +43,18 @@ const QStringList &areaTypes() {
     return all;
 }
 
+// Cambodia's provinces are "01" to "25"; every district and commune id starts with one.
+constexpr int kProvinceCount = 25;
+bool provinceKnown(const QString &areaId) {
+    const int province = areaId.left(2).toInt();
+    return areaId.size() >= 2 && province >= 1 && province <= kProvinceCount;
+}
+
 // An area id fits its type: a province two digits, a district four, a commune more, all digits.
 bool areaIdFits(const QString &type, const QString &id) {
     for (const QChar c : id)
         if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+    if (!provinceKnown(id)) return false;
     if (type == QLatin1String("province")) return id.size() == 2;
     if (type == QLatin1String("district")) return id.size() == 4;
     return id.size() > 4;
@@ -64,6 +72,10 @@ Json checkedRule(const Json &rule) {
     if (rule.contains("cod_enabled")) out["cod_enabled"] = deliveryFlag(rule, "cod_enabled");
     if (const auto days = rule.find("estimated_days"); days != rule.end()) {
         if (!days->is_string()) throw deliveryInvalid(QStringLiteral("estimated_days must be a text"));
+        static const QRegularExpression range(QStringLiteral("^\\s*(\\d+)\\s*-\\s*(\\d+)\\s*$"));
+        const auto match = range.match(qstr(days->get<std::string>()));
+        if (match.hasMatch() && match.captured(1).toLongLong() > match.captured(2).toLongLong())
+            throw deliveryInvalid(QStringLiteral("estimated_days must not end before it starts"));
         out["estimated_days"] = *days;
     }
     return out;
@@ -78,12 +90,15 @@ Json checkedDeliveryDocument(const Json &body) {
     out["delivery_mode"] = str(deliveryChoice(body, "delivery_mode", {QStringLiteral("base"), QStringLiteral("area")}));
     for (const char *key : {"base_delivery_fee", "free_shipping_threshold", "cod_fee", "cod_min_order", "cod_max_order"})
         out[key] = deliveryAmount(body, key);
+    if (out["cod_min_order"].get<double>() > out["cod_max_order"].get<double>())
+        throw deliveryInvalid(QStringLiteral("cod_min_order cannot be above cod_max_order"));
     out["cod_enabled"] = deliveryFlag(body, "cod_enabled");
     Json provinces = Json::array();
     if (const auto listed = body.find("cod_available_provinces"); listed != body.end()) {
         if (!listed->is_array()) throw deliveryInvalid(QStringLiteral("cod_available_provinces must be a list"));
         for (const auto &id : *listed) {
-            if (!id.is_string()) throw deliveryInvalid(QStringLiteral("cod_available_provinces holds texts only"));
+            if (!id.is_string() || qstr(id.get<std::string>()).size() != 2 || !provinceKnown(qstr(id.get<std::string>())))
+                throw deliveryInvalid(QStringLiteral("cod_available_provinces holds province codes 01 to 25 only"));
             provinces.push_back(id);
         }
     }
@@ -173,9 +188,13 @@ void addDeliveryConfigRoutes(Router &router, Backend &backend) {
                    Json document = checkedDeliveryDocument(request.jsonBody());
                    const QString platform = qstr(document["platform"].get<std::string>());
                    const QString country = qstr(document["country"].get<std::string>());
-                   if (const auto old = storedDelivery(*b, platform, country))
-                       b->documents().remove(kDeliveryDocs, textOf(*old, "_id"));
-                   const Json created = b->documents().create(kDeliveryDocs, document);
+                   Json created;
+                   // The old document goes only when the new one is stored.
+                   b->database().transaction([&] {
+                       if (const auto old = storedDelivery(*b, platform, country))
+                           b->documents().remove(kDeliveryDocs, textOf(*old, "_id"));
+                       created = b->documents().create(kDeliveryDocs, document);
+                   });
                    return envelope(withoutStoreKeys(created), QStringLiteral("Delivery configuration saved"));
                }));
 

@@ -169,6 +169,13 @@ void addLocationRoutes(Router &router, Backend &backend) {
         const QString store = locationStoreOf(request);
         const auto id = request.params.value(QStringLiteral("id"));
         locationOf(*b, id, store);
+        // Warehouses stand at an address: one in use stays, or editing them fails afterwards.
+        int users = 0;
+        for (const auto &warehouse : b->documents().findBy(QStringLiteral("warehouses"), QStringLiteral("location_id"), str(id)))
+            users += textOf(warehouse, "store_id") == store;
+        if (users > 0)
+            throw HttpError(409, QStringLiteral("The location is used by %1 warehouse(s) and cannot be deleted").arg(users),
+                            QStringLiteral("conflict"));
         b->documents().remove(kLocationDocs, id);
         return envelope(nullptr, QStringLiteral("Location deleted"));
     });

@@ -6,6 +6,7 @@
 #include "store/ids.h"
 
 #include <QMap>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -179,6 +180,17 @@ VariantRows variantRows(const Json &rows, const QString &productSku, const Json 
             taken[s] = true;
             kept[i] = &stored[s];
         }
+    }
+    // Two variants of one product cannot be told apart when their attributes are the same.
+    QSet<QString> seen;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const auto attributes = attributeTexts(kept[i] && !rows[i].contains("attributes") && !rows[i].contains("options") ? *kept[i] : rows[i]);
+        if (attributes.isEmpty()) continue;
+        QString key;
+        for (auto it = attributes.cbegin(); it != attributes.cend(); ++it) key += it.key() + QChar(0x1F) + it.value() + QChar(0x1E);
+        if (seen.contains(key))
+            throw HttpError(409, QStringLiteral("variants: two variants have the same attributes"), QStringLiteral("duplicate_variant"));
+        seen.insert(key);
     }
     VariantRows out;
     const QString warehouse = warehouseOf(current);

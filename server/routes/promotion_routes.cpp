@@ -1,6 +1,7 @@
 #include "routes/promotion_routes.h"
 
 #include "backend.h"
+#include "routes/money_checks.h"
 #include "routes/product_records.h"
 #include "routes/router.h"
 #include "seed/order_seed.h"
@@ -110,7 +111,8 @@ Json couponFields(const Json &body, bool bulk) {
         if (const Json *v = couponField(body, key)) fields[key] = str(couponInstant(*v, key));
     for (const char *key : {"usage_limit", "per_user_limit"})
         if (const Json *v = couponField(body, key)) fields[key] = couponWhole(*v, key, 0, 1'000'000'000);
-    if (const Json *v = couponField(body, "min_order_total")) fields["min_order_total"] = couponNumber(*v, "min_order_total");
+    if (const Json *v = couponField(body, "min_order_total"))
+        fields["min_order_total"] = money_checks::checkedAmount(*v, QStringLiteral("min_order_total"));
     return fields;
 }
 
@@ -121,8 +123,17 @@ void checkCoupon(const Json &coupon, bool requireCode) {
     if (requireCode && !couponField(coupon, "code")) throw couponRefused(QStringLiteral("code is required"));
     const double amount = coupon.at("amount").get<double>();
     if (amount <= 0) throw couponRefused(QStringLiteral("amount must be above 0"));
-    if (textOf(coupon, "discount_type") == QLatin1String("percent") && amount > 100)
-        throw couponRefused(QStringLiteral("a percentage cannot exceed 100"));
+    const bool fixed = textOf(coupon, "discount_type") == QLatin1String("fixed");
+    if (!fixed && amount > 100) throw couponRefused(QStringLiteral("a percentage cannot exceed 100"));
+    if (fixed) money_checks::wholeCents(coupon.at("amount"), QStringLiteral("amount"));
+    const Json *minimum = couponField(coupon, "min_order_total");
+    if (fixed && minimum && amount > minimum->get<double>())
+        throw couponRefused(QStringLiteral("A fixed discount cannot be above the minimum order total"));
+    const Json *usage = couponField(coupon, "usage_limit");
+    const Json *perUser = couponField(coupon, "per_user_limit");
+    // A usage limit below 1 reads as unlimited.
+    if (usage && perUser && usage->get<qint64>() >= 1 && perUser->get<qint64>() > usage->get<qint64>())
+        throw couponRefused(QStringLiteral("per_user_limit cannot be above usage_limit"));
     const Json *start = couponField(coupon, "start_at");
     const Json *end = couponField(coupon, "end_at");
     if (start && end &&
@@ -263,8 +274,6 @@ Reply setCouponStatus(Backend &backend, const Request &request, const char *stat
 // ---- flash sales
 
 constexpr int kFlashSaleMaxLimit = 100;
-const QStringList kFlashSaleStatuses{QStringLiteral("scheduled"), QStringLiteral("active"), QStringLiteral("ended"),
-                                     QStringLiteral("cancelled")};
 
 Access flashSaleAccess() {
     Access access = Access::of(Caller::session);
@@ -276,17 +285,36 @@ Access flashSaleAccess() {
     return access;
 }
 
+qint64 flashInstantMs(const Json &sale, const char *key) {
+    return QDateTime::fromString(textOf(sale, key), Qt::ISODateWithMs).toMSecsSinceEpoch();
+}
+
+// Where the clock puts a sale; one called off stays cancelled.
+QString flashStatusByTime(const Json &sale, qint64 now) {
+    if (textOf(sale, "status") == QLatin1String("cancelled")) return QStringLiteral("cancelled");
+    if (flashInstantMs(sale, "start_at") > now) return QStringLiteral("scheduled");
+    if (flashInstantMs(sale, "end_at") <= now) return QStringLiteral("ended");
+    return QStringLiteral("active");
+}
+
+// The sale with the status the clock gives it now: a status stored at the last save goes stale.
+Json flashSaleNow(Backend &backend, Json sale) {
+    sale["status"] = str(flashStatusByTime(sale, backend.clockMs()));
+    return sale;
+}
+
 Json ownFlashSale(Backend &backend, const Request &request) {
     const QString id = request.params.value(QStringLiteral("id"));
     const auto found = backend.documents().get(seed::kFlashSales, id);
     if (!found || textOf(*found, "store_id") != couponStoreOf(request))
         throw HttpError(404, QStringLiteral("Flash sale not found"), QStringLiteral("not_found"));
-    return *found;
+    return flashSaleNow(backend, *found);
 }
 
 // The sale as every answer shows it: its product embedded as the product paths give it (null
 // when the product has gone), "product_id" kept as the id.
 Json shownFlashSale(Backend &backend, Json sale, const Request &request) {
+    sale = flashSaleNow(backend, std::move(sale));
     const auto product = backend.documents().get(product_records::kCatalogue, textOf(sale, "product_id"));
     sale["product"] = product && textOf(*product, "store_id") == textOf(sale, "store_id")
                           ? product_records::withEmbeds(backend, *product, request)
@@ -294,21 +322,13 @@ Json shownFlashSale(Backend &backend, Json sale, const Request &request) {
     return sale;
 }
 
-qint64 flashInstantMs(const Json &sale, const char *key) {
-    return QDateTime::fromString(textOf(sale, key), Qt::ISODateWithMs).toMSecsSinceEpoch();
-}
-
-// Where the clock puts a sale that was not called off.
-QString flashStatusByTime(const Json &sale) {
-    const qint64 now = nowMs();
-    if (flashInstantMs(sale, "start_at") > now) return QStringLiteral("scheduled");
-    if (flashInstantMs(sale, "end_at") <= now) return QStringLiteral("ended");
-    return QStringLiteral("active");
-}
-
 // The checked fields of a create or change body; keys it leaves out stay out.
 Json flashSaleFields(Backend &backend, const Request &request, const Json &body) {
     Json fields = Json::object();
+    // The server takes the original price from the product and moves the status by the clock.
+    for (const char *key : {"original_price", "status"})
+        if (body.contains(key))
+            throw couponRefused(QStringLiteral("%1 is set by the server and cannot be sent").arg(QLatin1String(key)));
     if (const Json *v = couponField(body, "product_id")) {
         const QString id = v->is_string() ? qstr(v->get<std::string>()).trimmed() : QString();
         const auto product = id.isEmpty() ? std::nullopt : backend.documents().get(product_records::kCatalogue, id);
@@ -317,8 +337,7 @@ Json flashSaleFields(Backend &backend, const Request &request, const Json &body)
         fields["product_id"] = str(id);
         fields["original_price"] = product->value("selling_price", 0.0);
     }
-    for (const char *key : {"original_price", "sale_price"})
-        if (const Json *v = couponField(body, key)) fields[key] = couponNumber(*v, key);
+    if (const Json *v = couponField(body, "sale_price")) fields["sale_price"] = money_checks::checkedAmount(*v, QStringLiteral("sale_price"));
     if (const Json *v = couponField(body, "discount_percentage")) {
         const double percent = couponNumber(*v, "discount_percentage");
         if (percent > 100) throw couponRefused(QStringLiteral("discount_percentage must be from 0 to 100"));
@@ -328,8 +347,6 @@ Json flashSaleFields(Backend &backend, const Request &request, const Json &body)
         if (const Json *v = couponField(body, key)) fields[key] = str(couponInstant(*v, key));
     if (const Json *v = couponField(body, "quantity_limit"))
         fields["quantity_limit"] = couponWhole(*v, "quantity_limit", 1, 1'000'000'000);
-    if (const Json *v = couponField(body, "status"))
-        fields["status"] = str(couponChoice(*v, "status", kFlashSaleStatuses));
     return fields;
 }
 
@@ -341,6 +358,22 @@ void checkFlashSale(const Json &sale) {
         throw couponRefused(QStringLiteral("end_at must be after start_at"));
     if (sale.value("quantity_sold", 0) > sale.at("quantity_limit").get<qint64>())
         throw couponRefused(QStringLiteral("quantity_limit cannot be below the units already sold"));
+    if (sale.at("sale_price").get<double>() > sale.value("original_price", 0.0))
+        throw couponRefused(QStringLiteral("sale_price cannot be above the product's price"));
+}
+
+// One product runs one sale at a time: windows of sales not called off may not overlap.
+void requireFreeWindow(Backend &backend, const Json &sale, const QString &exceptId) {
+    const qint64 start = flashInstantMs(sale, "start_at");
+    const qint64 end = flashInstantMs(sale, "end_at");
+    for (const auto &other : backend.documents().findBy(seed::kFlashSales, QStringLiteral("product_id"), sale.at("product_id"))) {
+        if (textOf(other, "_id") == exceptId || textOf(other, "store_id") != textOf(sale, "store_id") ||
+            textOf(other, "status") == QLatin1String("cancelled"))
+            continue;
+        if (flashInstantMs(other, "start_at") < end && start < flashInstantMs(other, "end_at"))
+            throw couponRefused(QStringLiteral("The product already has a flash sale from %1 to %2")
+                                    .arg(textOf(other, "start_at"), textOf(other, "end_at")));
+    }
 }
 
 Reply saveFlashSale(Backend &backend, const Request &request, std::optional<Json> current) {
@@ -360,7 +393,8 @@ Reply saveFlashSale(Backend &backend, const Request &request, std::optional<Json
                                {"boosted_until", nullptr}};
     for (auto it = fields.begin(); it != fields.end(); ++it) sale[it.key()] = it.value();
     checkFlashSale(sale);
-    if (!fields.contains("status")) sale["status"] = str(flashStatusByTime(sale));
+    requireFreeWindow(backend, sale, current ? textOf(*current, "_id") : QString());
+    sale["status"] = str(flashStatusByTime(sale, backend.clockMs()));
     if (!current) {
         const Json created = backend.documents().create(seed::kFlashSales, std::move(sale));
         return envelope(shownFlashSale(backend, created, request), QStringLiteral("Flash sale created"), 201);
@@ -382,7 +416,7 @@ Reply stopFlashSale(Backend &backend, const Request &request) {
     request.jsonBody();  // {} is the body; anything but an object is refused
     if (flashSaleOver(sale)) throw couponRefused(QStringLiteral("The flash sale is over already"));
     Json changes{{"status", "cancelled"}};
-    if (textOf(sale, "status") == QLatin1String("active")) changes = {{"status", "ended"}, {"end_at", str(nowIso())}};
+    if (textOf(sale, "status") == QLatin1String("active")) changes = {{"status", "ended"}, {"end_at", str(isoUtc(backend.clockMs()))}};
     const auto updated = backend.documents().update(seed::kFlashSales, textOf(sale, "_id"), changes);
     return envelope(shownFlashSale(backend, *updated, request), QStringLiteral("Flash sale stopped"));
 }

@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <optional>
 #include <cmath>
 #include <map>
 
@@ -270,6 +271,27 @@ Reply stats(Backend &backend, const Request &request) {
                      {"reward_distribution", std::move(distribution)}});
 }
 
+// What the enabled slices of a game weigh together, with `changed` in place of the stored slice
+// `itemId` (none: the slice is gone).
+qint64 enabledWeight(Backend &backend, const QString &gameId, const QString &itemId, const std::optional<Json> &changed) {
+    auto items = itemsOf(backend, gameId);
+    std::erase_if(items, [&](const Json &item) { return textOf(item, "_id") == itemId; });
+    if (changed) items.push_back(*changed);
+    qint64 weight = 0;
+    for (const auto &item : items)
+        if (item.value("is_enabled", true)) weight += item.value("weight", qint64(0));
+    return weight;
+}
+
+// A wheel whose slices all weigh 0 has nothing to land on: it does not go live, and a live one
+// keeps some weight.
+void requireWeightWhileLive(Backend &backend, const Json &item, const std::optional<Json> &changed) {
+    const QString gameId = textOf(item, "game_id");
+    const auto game = backend.documents().get(kGames, gameId);
+    if (game && boolOf(*game, "is_active") && enabledWeight(backend, gameId, textOf(item, "_id"), changed) <= 0)
+        throw refused(QStringLiteral("A live game keeps enabled slices that weigh more than 0 together"));
+}
+
 Reply activate(Backend &backend, const Request &request) {
     const QString id = request.params.value(QStringLiteral("id"));
     const Json game = existing(backend, kGames, id, "Game");
@@ -280,6 +302,7 @@ Reply activate(Backend &backend, const Request &request) {
         const auto items = itemsOf(backend, id);
         if (std::count_if(items.begin(), items.end(), [](const Json &i) { return i.value("is_enabled", true); }) < 2)
             throw refused(QStringLiteral("A game goes live only with at least two enabled slices"));
+        if (enabledWeight(backend, id, {}, std::nullopt) <= 0) throw refused(QStringLiteral("A game goes live only when its enabled slices weigh more than 0 together"));
     }
     const auto updated = backend.documents().update(kGames, id, {{"is_active", active}});
     return envelope(detail(backend, *updated), QStringLiteral("Game updated"));
@@ -366,12 +389,15 @@ void addSpinRoutes(Router &router, Backend &backend) {
         Json changes = d::itemChanges(r.jsonBody());
         if (!changes.contains("coupon_config")) changes["coupon_config"] = nullptr;
         if (!changes.contains("coupon_code")) changes["coupon_code"] = nullptr;
+        Json merged = old;
+        for (auto it = changes.begin(); it != changes.end(); ++it) merged[it.key()] = it.value();
+        d::requireWeightWhileLive(*b, old, merged);
         const auto updated = b->documents().update(d::kItems, id, changes);
         return envelope(d::withCategories(*b, *updated), QStringLiteral("Slice saved"));
     });
     route("DELETE", "super-admin/spin/items/:id", [b](const Request &r) {
         const QString id = r.params.value(QStringLiteral("id"));
-        d::existing(*b, d::kItems, id, "Slice");
+        d::requireWeightWhileLive(*b, d::existing(*b, d::kItems, id, "Slice"), std::nullopt);
         b->documents().remove(d::kItems, id);
         return envelope(nullptr, QStringLiteral("Slice deleted"));
     });

@@ -158,6 +158,7 @@ Reply setTier(Backend &backend, const Request &request) {
     const QString storeId = textOf(store, "_id");
     const Json subscription = subscriptionOf(backend, storeId);
     Json changes = {{"tier", str(tier)}, {"interval", str(interval)}, {"grace_until", nullptr}};
+    std::optional<Json> invoice;
     if (tier == QLatin1String("basic")) {
         changes["current_period_end"] = nullptr;
         changes["auto_renew"] = false;
@@ -168,21 +169,24 @@ Reply setTier(Backend &backend, const Request &request) {
         changes["activated_at"] = isoOf(now);
         const bool yearly = interval == QLatin1String("year");
         const double amount = plan->value(yearly ? "yearly_price" : "monthly_price", 0.0);
-        backend.documents().create(seed::kStorePlanInvoices,
-                                   {{"store_id", str(storeId)},
-                                    {"tier", str(tier)},
-                                    {"interval", str(interval)},
-                                    {"amount", amount},
-                                    {"reference", str(QStringLiteral("MANUAL-%1").arg(nowMs()))},
-                                    {"payment_method", "manual"},
-                                    {"status", "paid"},
-                                    {"paid_at", isoOf(now)},
-                                    {"period_end", isoOf(end)},
-                                    {"confirmed_by", str(request.session.userId)}});
+        invoice = Json{{"store_id", str(storeId)},
+                       {"tier", str(tier)},
+                       {"interval", str(interval)},
+                       {"amount", amount},
+                       {"reference", str(QStringLiteral("MANUAL-%1").arg(nowMs()))},
+                       {"payment_method", "manual"},
+                       {"status", "paid"},
+                       {"paid_at", isoOf(now)},
+                       {"period_end", isoOf(end)},
+                       {"confirmed_by", str(request.session.userId)}};
     }
     changes["status"] = str(statusAfter(subscription, tier, QDateTime::fromString(textOf(changes, "current_period_end"), Qt::ISODateWithMs)));
-    saveSubscription(backend, subscription, changes);
-    record(backend, request, storeId, "set_tier", {{"from_tier", str(textOf(subscription, "tier"))}, {"to_tier", str(tier)}, {"note", note}});
+    // The invoice, the new tier and its history entry land together or not at all.
+    backend.database().transaction([&] {
+        if (invoice) backend.documents().create(seed::kStorePlanInvoices, *invoice);
+        saveSubscription(backend, subscription, changes);
+        record(backend, request, storeId, "set_tier", {{"from_tier", str(textOf(subscription, "tier"))}, {"to_tier", str(tier)}, {"note", note}});
+    });
     return envelope(detailJson(backend, store), QStringLiteral("Plan set"));
 }
 

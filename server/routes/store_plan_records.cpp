@@ -11,10 +11,23 @@ std::optional<Json> planOfTier(Backend &backend, const QString &tier) {
     return found.front();
 }
 
+Json subscriptionNow(Json subscription, qint64 atMs) {
+    const QString status = textOf(subscription, "status");
+    const QDateTime end = QDateTime::fromString(textOf(subscription, "current_period_end"), Qt::ISODateWithMs);
+    const bool lapsing = status == QLatin1String("active") || status == QLatin1String("past_due");
+    if (!lapsing || textOf(subscription, "tier") == QLatin1String("basic") || !end.isValid()) return subscription;
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(atMs, Qt::UTC);
+    if (status == QLatin1String("active") && end > now) return subscription;
+    subscription["status"] = "past_due";
+    const QDateTime grace = graceUntil(subscription);
+    if (grace.isValid() && grace <= now) subscription["status"] = "expired";
+    return subscription;
+}
+
 std::optional<Json> subscriptionOfStore(Backend &backend, const QString &storeId) {
     const auto found = backend.documents().findBy(seed::kStoreSubscriptions, QStringLiteral("store_id"), str(storeId));
     if (found.empty()) return std::nullopt;
-    return found.front();
+    return subscriptionNow(found.front(), backend.clockMs());
 }
 
 QDateTime graceUntil(const Json &subscription) {

@@ -19,7 +19,10 @@ constexpr int kGraceDays = 7;
 
 // The plan offered under `tier`, if any.
 std::optional<Json> planOfTier(Backend &backend, const QString &tier);
-// The store's subscription record, if it has one.
+// The subscription with the status the clock gives it now: a paid tier whose period has ended is
+// past due through the grace days, then expired; suspended, expired and the free tier stay.
+Json subscriptionNow(Json subscription, qint64 atMs);
+// The store's subscription record, if it has one, as subscriptionNow reads it.
 std::optional<Json> subscriptionOfStore(Backend &backend, const QString &storeId);
 // Until when a past-due subscription keeps its tier: the stored "grace_until", else the period's
 // end plus the grace days; invalid for a subscription that is not past due.

@@ -1,6 +1,7 @@
 #include "routes/store_plan_routes.h"
 
 #include "backend.h"
+#include "routes/money_checks.h"
 #include "routes/platform_admin.h"
 #include "routes/router.h"
 #include "routes/store_plan_records.h"
@@ -81,10 +82,7 @@ Json planFields(Backend &backend, const Json &body, bool creating) {
             if (creating) fields[key] = 0;
             continue;
         }
-        const Json &price = body.at(key);
-        if (!price.is_number() || !std::isfinite(price.get<double>()) || price.get<double>() < 0)
-            throw planRefused(QStringLiteral("%1 must be a number of 0 or more").arg(QLatin1String(key)));
-        fields[key] = price;
+        fields[key] = money_checks::checkedAmount(body.at(key), QLatin1String(key));
     }
     if (body.contains("limits")) {
         const Json &limits = body.at("limits");
@@ -178,7 +176,8 @@ Reply listSubscriptions(Backend &backend, const Request &request) {
     const QString tier = request.queryValue(QStringLiteral("tier"));
     const QString search = request.queryValue(QStringLiteral("search")).trimmed();
     std::vector<Json> matching;
-    for (const auto &subscription : backend.documents().all(seed::kStoreSubscriptions)) {
+    for (const auto &stored : backend.documents().all(seed::kStoreSubscriptions)) {
+        const Json subscription = store_plan_records::subscriptionNow(stored, backend.clockMs());
         if (!status.isEmpty() && textOf(subscription, "status") != status) continue;
         if (!tier.isEmpty() && textOf(subscription, "tier") != tier) continue;
         Json row = subscriptionRow(backend, subscription);
@@ -202,7 +201,8 @@ Json stats(Backend &backend) {
     int activePaid = 0, pastDue = 0, suspended = 0, expiring7 = 0, expiring30 = 0;
     Json distribution = {{"basic", 0}, {"pro", 0}, {"premium", 0}};
     std::vector<std::pair<QDateTime, Json>> upcoming;
-    for (const auto &subscription : backend.documents().all(seed::kStoreSubscriptions)) {
+    for (const auto &stored : backend.documents().all(seed::kStoreSubscriptions)) {
+        const Json subscription = store_plan_records::subscriptionNow(stored, backend.clockMs());
         const QString status = textOf(subscription, "status");
         const std::string tier = str(textOf(subscription, "tier"));
         distribution[tier] = distribution.value(tier, 0) + 1;
@@ -275,6 +275,10 @@ void timeline(Backend &backend, const Request &request, const Json &invoice, con
 
 Reply confirmInvoice(Backend &backend, const Request &request) {
     const Json invoice = pendingInvoice(backend, request);
+    // A store on a tier nobody offers would read empty limits as unlimited.
+    if (!planOfTier(backend, textOf(invoice, "tier")))
+        throw HttpError(409, QStringLiteral("The tier %1 of this invoice no longer exists").arg(textOf(invoice, "tier")),
+                        QStringLiteral("conflict"));
     const QString storeId = textOf(invoice, "store_id");
     const bool yearly = textOf(invoice, "interval") == QLatin1String("year");
     const QDateTime now = QDateTime::fromMSecsSinceEpoch(nowMs(), Qt::UTC);
@@ -284,17 +288,19 @@ Reply confirmInvoice(Backend &backend, const Request &request) {
                    {"interval", yearly ? "year" : "month"},
                    {"current_period_end", str(end)},
                    {"suspended", false}};
-    const auto subscriptions = backend.documents().findBy(seed::kStoreSubscriptions, QStringLiteral("store_id"), str(storeId));
-    if (subscriptions.empty()) {
-        period["store_id"] = str(storeId);
-        period["auto_renew"] = true;
-        backend.documents().create(seed::kStoreSubscriptions, period);
-    } else {
-        backend.documents().update(seed::kStoreSubscriptions, textOf(subscriptions.front(), "_id"), period);
-    }
-    backend.documents().update(seed::kStorePlanInvoices, textOf(invoice, "_id"),
-                               {{"status", "paid"}, {"paid_at", str(nowIso())}, {"confirmed_by", str(request.session.userId)}});
-    timeline(backend, request, invoice, "payment_confirmed", {});
+    backend.database().transaction([&] {
+        const auto subscriptions = backend.documents().findBy(seed::kStoreSubscriptions, QStringLiteral("store_id"), str(storeId));
+        if (subscriptions.empty()) {
+            period["store_id"] = str(storeId);
+            period["auto_renew"] = true;
+            backend.documents().create(seed::kStoreSubscriptions, period);
+        } else {
+            backend.documents().update(seed::kStoreSubscriptions, textOf(subscriptions.front(), "_id"), period);
+        }
+        backend.documents().update(seed::kStorePlanInvoices, textOf(invoice, "_id"),
+                                   {{"status", "paid"}, {"paid_at", str(nowIso())}, {"confirmed_by", str(request.session.userId)}});
+        timeline(backend, request, invoice, "payment_confirmed", {});
+    });
     return envelope(nullptr, QStringLiteral("Payment confirmed"));
 }
 
@@ -391,6 +397,12 @@ void addStorePlanRoutes(Router &router, Backend &backend) {
                             QStringLiteral("conflict"));
         if (boolOf(plan, "is_system"))
             throw HttpError(422, QStringLiteral("System tiers cannot be deleted"), QStringLiteral("validation_error"));
+        int pending = 0;
+        for (const auto &invoice : bk.documents().findBy(seed::kStorePlanInvoices, QStringLiteral("tier"), plan.at("tier")))
+            pending += textOf(invoice, "status") == QLatin1String("pending");
+        if (pending > 0)
+            throw HttpError(409, QStringLiteral("This tier has %1 pending invoice(s) and cannot be deleted").arg(pending),
+                            QStringLiteral("conflict"));
         bk.documents().remove(seed::kStorePlans, textOf(plan, "_id"));
         return envelope(nullptr, QStringLiteral("Plan deleted"));
     });

@@ -1,6 +1,7 @@
 #include "routes/wallet_routes.h"
 
 #include "backend.h"
+#include "routes/money_checks.h"
 #include "routes/platform_admin.h"
 #include "routes/router.h"
 #include "seed/store_seed.h"
@@ -103,17 +104,11 @@ Json withdrawalPage(std::vector<Json> all, int page, int limit, const std::funct
     return {{"page", page}, {"limit", limit}, {"total", total}, {"items", std::move(items)}, {"total_pages", (total + limit - 1) / limit}};
 }
 
-// The amount of a request: a JSON number of at least $1 with at most two decimals, in cents.
+// The amount of a request in cents: whole cents of at least $1.
 long long requestedCents(const Json &body) {
     const auto it = body.find("amount");
-    if (it == body.end() || !it->is_number()) throw walletRefused(QStringLiteral("amount must be a number"));
-    const double amount = it->get<double>();
-    const double cents = amount * 100.0;
-    if (!std::isfinite(cents) || std::fabs(cents - std::round(cents)) > 1e-6)
-        throw walletRefused(QStringLiteral("amount must have at most two decimals"));
-    const long long whole = std::llround(cents);
-    if (whole < kMinimumCents) throw walletRefused(QStringLiteral("amount must be at least 1.00"));
-    return whole;
+    if (it == body.end()) throw walletRefused(QStringLiteral("amount must be a number"));
+    return money_checks::wholeCents(*it, QStringLiteral("amount"), double(kMinimumCents) / 100.0);
 }
 
 // An optional text of at most kNoteMax characters, trimmed; a blank one counts as none.

@@ -19,6 +19,7 @@ namespace warehouse_routes_detail {
 
 const QString kWarehouseDocs = QStringLiteral("warehouses");
 const QString kStockDocs = QStringLiteral("pos_products");
+const QString kStoreAddressDocs = QStringLiteral("locations");
 
 HttpError warehouseRefused(const QString &message) { return HttpError(422, message, QStringLiteral("validation_error")); }
 HttpError warehouseMissing(const QString &what, const QString &id) {
@@ -129,6 +130,17 @@ void requireAmount(const Json &body, const char *key) {
 void requireFlag(const Json &body, const char *key) {
     const Json *value = given(body, key);
     if (value && !value->is_boolean()) throw warehouseRefused(QStringLiteral("%1 must be true or false").arg(QLatin1String(key)));
+}
+
+// A warehouse stands at one of its store's addresses.
+void requireStoreAddress(Backend &backend, const Json &body, const QString &store) {
+    if (!body.contains("location_id")) return;
+    const Json &value = body.at("location_id");
+    const QString id = value.is_string() ? qstr(value.get<std::string>()).trimmed() : QString();
+    if (id.isEmpty()) throw warehouseRefused(QStringLiteral("location_id is required"));
+    const auto address = backend.documents().get(kStoreAddressDocs, id);
+    if (!address || textOf(*address, "store_id") != store)
+        throw warehouseRefused(QStringLiteral("location_id names no location of this store"));
 }
 
 const QStringList kWarehouseTypes{QStringLiteral("storage"), QStringLiteral("retail"), QStringLiteral("distribution"),
@@ -297,6 +309,7 @@ void addWarehouseRoutes(Router &router, Backend &backend) {
         requireText(body, "location_id");
         if (!given(body, "type")) throw warehouseRefused(QStringLiteral("type is required"));
         Json fields = warehouseFields(body);
+        requireStoreAddress(*b, body, store);
         QString code = optionalText(body, "code").value_or(QString()).trimmed();
         if (code.isEmpty()) code = freeCode(*b, store);
         for (const auto &w : b->documents().findBy(kWarehouseDocs, QStringLiteral("store_id"), str(store)))
@@ -318,6 +331,7 @@ void addWarehouseRoutes(Router &router, Backend &backend) {
         if (body.contains("code")) throw warehouseRefused(QStringLiteral("code cannot be changed"));
         if (body.contains("name")) requireText(body, "name");
         const Json fields = warehouseFields(body);
+        requireStoreAddress(*b, body, store);
         const auto changed = b->documents().update(kWarehouseDocs, textOf(current, "_id"), fields);
         if (boolOf(*changed, "is_default")) keepOneDefault(*b, store, textOf(*changed, "_id"));
         return envelope(answeredWarehouse(*b, *changed), QStringLiteral("Warehouse updated"));

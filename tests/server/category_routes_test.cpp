@@ -115,6 +115,11 @@ TEST_F(CategoryRoutes, WritesNeedTheManageRightAndRefuseWhatARealServerRefuses) 
         {"another store's parent", {{"name", "A"}, {"parent_category_id", seed::posSeedId(2, seed::kPosCategoryKind, 1).toStdString()}}, 422},
         {"under a platform category", {{"name", "A"}, {"parent_category_id", seed::platformCategorySeedId(2).toStdString()}}, 201},
         {"a plain store category", {{"name", "Tools"}, {"status", "inactive"}}, 201},
+        {"a script for an icon", {{"name", "A"}, {"icon_url", "javascript:alert(1)"}}, 422},
+        {"a file path for an icon", {{"name", "A"}, {"icon_url", "/etc/passwd"}}, 422},
+        {"a data address for a banner", {{"name", "A"}, {"banner_url", "data:text/html,<b>x</b>"}}, 422},
+        {"a colour that is no colour", {{"name", "A"}, {"color", "zzz"}}, 422},
+        {"an icon on the web and a colour", {{"name", "Web"}, {"icon_url", "https://cdn.example/i.png"}, {"color", "#00ff00"}}, 201},
     };
     for (const auto &c : cases) {
         const auto answer = http.send("POST", QStringLiteral("categories"), c.body, owner);
@@ -124,6 +129,13 @@ TEST_F(CategoryRoutes, WritesNeedTheManageRightAndRefuseWhatARealServerRefuses) 
             EXPECT_TRUE(answer.data().at("is_leaf").get<bool>()) << c.name;
         }
     }
+    // The platform's own form: a colour "zzz" is refused there too, and nothing is stored.
+    const QString admin = signIn(http, standin.appToken(), demo::admin()).accessToken;
+    const auto platformBefore = http.send("GET", QStringLiteral("super-admin/categories"), std::nullopt, admin);
+    const auto zzz = http.send("POST", QStringLiteral("super-admin/categories"), Json{{"name", "Zed"}, {"color", "zzz"}}, admin);
+    EXPECT_EQ(zzz.status, 422) << zzz.body.toStdString();
+    EXPECT_EQ(zzz.message(), QStringLiteral("color must be a colour like #FFB300"));
+    EXPECT_EQ(http.send("GET", QStringLiteral("super-admin/categories"), std::nullopt, admin).json.at("meta"), platformBefore.json.at("meta"));
     const auto placed = http.send("POST", QStringLiteral("categories"),
                                   Json{{"name", "Espresso"}, {"parent_category_id", icedCoffee.toStdString()}}, owner);
     ASSERT_EQ(placed.status, 201);

@@ -1,5 +1,7 @@
 #include "standin_http.h"
 
+#include "backend.h"
+#include "marketplace_server.h"
 #include "seed/pos_seed.h"
 #include "seed/promotion_seed.h"
 #include "support/demo_accounts.h"
@@ -23,11 +25,11 @@ qint64 fsMs(const Json &sale, const char *key) {
     return QDateTime::fromString(text(sale, key), Qt::ISODateWithMs).toMSecsSinceEpoch();
 }
 
-// A sale that starts in an hour and runs two, on `product`.
+// A sale that starts in an hour and runs two, on `product`, below the price of every seeded one.
 Json fsBody(const QString &product) {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     return {{"product_id", product.toStdString()},
-            {"sale_price", 10.0},
+            {"sale_price", 0.5},
             {"discount_percentage", 20.0},
             {"start_at", QDateTime::fromMSecsSinceEpoch(now + 3600'000, Qt::UTC).toString(Qt::ISODateWithMs).toStdString()},
             {"end_at", QDateTime::fromMSecsSinceEpoch(now + 3 * 3600'000, Qt::UTC).toString(Qt::ISODateWithMs).toStdString()},
@@ -110,6 +112,13 @@ TEST_F(FlashSaleRoutes, BodiesARealServerRefusesAre422) {
     };
     Json sameEnds = fsBody(fsProduct(1, 12));
     sameEnds["end_at"] = sameEnds["start_at"];
+    const double price = http.send("GET", QStringLiteral("products/detail"), std::nullopt, owner,
+                                   QUrlQuery(QStringLiteral("id=") + fsProduct(1, 12)))
+                             .data()
+                             .at("selling_price")
+                             .get<double>();
+    // Seeded sale 1 runs on its product from two hours ago for a day; sale 3 starts in a day.
+    const QString busyProduct = fsProduct(1, seed::kFlashSaleProducts[0]);
     const struct {
         const char *name;
         const char *method;
@@ -129,6 +138,17 @@ TEST_F(FlashSaleRoutes, BodiesARealServerRefusesAre422) {
         {"another store's product", "POST", "flash-sales", with("product_id", fsProduct(3, 1).toStdString())},
         {"no product", "POST", "flash-sales", with("product_id", nullptr)},
         {"a quantity limit of 0", "POST", "flash-sales", with("quantity_limit", 0)},
+        {"a sale price above the product's price", "POST", "flash-sales", with("sale_price", price + 0.01)},
+        {"a sale price of part of a cent", "POST", "flash-sales", with("sale_price", 0.001)},
+        {"a sale price of 1e308", "POST", "flash-sales", with("sale_price", 1e308)},
+        {"an original price the caller sets", "POST", "flash-sales", with("original_price", price * 2)},
+        {"a status the caller sets", "POST", "flash-sales", with("status", "scheduled")},
+        {"a window over the product's running sale", "POST", "flash-sales", fsBody(busyProduct)},
+        {"a change onto a product in its sale", "PATCH", fsSalePath(4), Json{{"product_id", busyProduct.toStdString()},
+                                                                             {"start_at", fsBody(busyProduct).at("start_at")},
+                                                                             {"end_at", fsBody(busyProduct).at("end_at")}}},
+        {"a change of the status", "PATCH", fsSalePath(3), Json{{"status", "active"}}},
+        {"a change above the product's price", "PATCH", fsSalePath(3), Json{{"sale_price", 1e6}}},
         {"a change to an unknown status", "PATCH", fsSalePath(3), Json{{"status", "CANCELED"}}},
         {"a change to an ended sale", "PATCH", fsSalePath(seed::kEndedFlashSale), Json{{"quantity_limit", 50}}},
         {"a change ending before its start", "PATCH", fsSalePath(3), Json{{"end_at", "2000-01-01T00:00:00Z"}}},
@@ -148,9 +168,16 @@ TEST_F(FlashSaleRoutes, BodiesARealServerRefusesAre422) {
     EXPECT_EQ(saleCount(), size_t(seed::kPhnomPenhFlashSaleCount));  // nothing was stored
     const auto sale3 = http.send("GET", QStringLiteral("flash-sales"), std::nullopt, owner).data().at(2);
     EXPECT_EQ(text(sale3, "status"), QStringLiteral("scheduled"));
-    // The edges pass: a discount of 0 or 100, a boost of 30 days at priority 1000.
+    // The edges pass: a discount of 0 or 100, a sale at the product's price, a window that starts
+    // where another ends, a boost of 30 days at priority 1000.
     EXPECT_EQ(http.send("POST", QStringLiteral("flash-sales"), with("discount_percentage", 0), owner).status, 201);
-    EXPECT_EQ(http.send("POST", QStringLiteral("flash-sales"), with("discount_percentage", 100.0), owner).status, 201);
+    Json next = with("discount_percentage", 100.0);
+    next["start_at"] = next["end_at"];
+    next["end_at"] = QDateTime::fromMSecsSinceEpoch(fsMs(next, "start_at") + 3600'000, Qt::UTC).toString(Qt::ISODateWithMs).toStdString();
+    next["sale_price"] = price;
+    const auto atPrice = http.send("POST", QStringLiteral("flash-sales"), next, owner);
+    EXPECT_EQ(atPrice.status, 201) << atPrice.body.toStdString();
+    EXPECT_EQ(atPrice.data().at("original_price"), price) << "the product's price, taken by the server";
     EXPECT_EQ(http.send("POST", fsSalePath(2, "/boost"), Json{{"days", 30}, {"priority", 1000}}, owner).status, 200);
 }
 
@@ -182,6 +209,41 @@ TEST_F(FlashSaleRoutes, StopBoostDeleteAndAnalyticsChangeWhatTheServerKeeps) {
     EXPECT_EQ(http.send("DELETE", fsSalePath(5), std::nullopt, owner).status, 200);
     EXPECT_EQ(http.send("GET", fsSalePath(5, "/analytics"), std::nullopt, owner).status, 404);
     EXPECT_EQ(saleCount(), size_t(seed::kPhnomPenhFlashSaleCount - 1));
+}
+
+TEST_F(FlashSaleRoutes, TheStatusFollowsTheClockOnEveryReadAndACalledOffSaleStaysCancelled) {
+    const qint64 now = standin.server().backend().clockMs();
+    Json soon = fsBody(fsProduct(1, 12));
+    soon["start_at"] = QDateTime::fromMSecsSinceEpoch(now + 2000, Qt::UTC).toString(Qt::ISODateWithMs).toStdString();
+    soon["end_at"] = QDateTime::fromMSecsSinceEpoch(now + 4000, Qt::UTC).toString(Qt::ISODateWithMs).toStdString();
+    const auto created = http.send("POST", QStringLiteral("flash-sales"), soon, owner);
+    ASSERT_EQ(created.status, 201) << created.body.toStdString();
+    const QString path = QStringLiteral("flash-sales/") + text(created.data(), "_id");
+    const QString called = fsSalePath(4);  // scheduled in three days
+    ASSERT_EQ(http.send("PATCH", called + QStringLiteral("/stop"), Json::object(), owner).status, 200);
+    const auto statusOf = [&](const QString &salePath) {
+        const auto listed = http.send("GET", QStringLiteral("flash-sales"), std::nullopt, owner);
+        for (const auto &sale : listed.data())
+            if (QStringLiteral("flash-sales/") + text(sale, "_id") == salePath) {
+                const auto figures = http.send("GET", salePath + QStringLiteral("/analytics"), std::nullopt, owner);
+                EXPECT_EQ(text(figures.data(), "status"), text(sale, "status")) << "the analytics read the same clock";
+                return text(sale, "status");
+            }
+        return QStringLiteral("missing");
+    };
+    EXPECT_EQ(statusOf(path), QStringLiteral("scheduled"));
+
+    standin.server().backend().advanceClock(3000);
+    EXPECT_EQ(statusOf(path), QStringLiteral("active"));
+    standin.server().backend().advanceClock(3000);
+    EXPECT_EQ(statusOf(path), QStringLiteral("ended"));
+    EXPECT_EQ(http.send("PATCH", path + QStringLiteral("/stop"), Json::object(), owner).status, 422) << "it is over";
+    EXPECT_EQ(http.send("PATCH", path, Json{{"quantity_limit", 9}}, owner).status, 422);
+
+    // Four days on, the sale called off keeps its word; the one seeded for tomorrow has run.
+    standin.server().backend().advanceClock(4LL * 24 * 3600 * 1000);
+    EXPECT_EQ(statusOf(called), QStringLiteral("cancelled"));
+    EXPECT_EQ(statusOf(fsSalePath(3)), QStringLiteral("ended"));
 }
 
 } // namespace flash_sale_routes_test

@@ -239,7 +239,7 @@ TEST_F(ProductCreateRoutes, TheCreateMatchesRowsWithoutIdToTheDraftsVariantsByAt
         {"same keys and values", {{"Size", "M"}}, 1},
         {"fewer keys", {{"Size", "S"}}, -1},
         {"same after trimming, another order", {{" Color ", "Red "}, {"Size", "S"}}, 0},
-        {"a stored variant matches once", {{"Size", "S"}, {"Color", "Red"}}, -1},
+        {"no attributes", Json::object(), -1},
     };
     Json sent = Json::array();
     for (const auto &row : rows) sent.push_back({{"price", 9}, {"stock", 3}, {"attributes", row.attributes}});
@@ -263,6 +263,30 @@ TEST_F(ProductCreateRoutes, TheCreateMatchesRowsWithoutIdToTheDraftsVariantsByAt
     EXPECT_FALSE(variants[4].contains("image_ids"));
     // The variants' stock rows follow their ids, and the initial stock comes on top of them.
     EXPECT_EQ(joined(idsOf(created.data().at("inventories"), "variant_id")), joined(seen + QStringList{QString()}));
+}
+
+TEST_F(ProductCreateRoutes, TwoVariantsWithTheSameAttributesAre409AndNothingIsStored) {
+    const auto made = patchVariants(Json::array({{{"price", 1}, {"attributes", {{"Size", "S"}, {"Color", "Red"}}}},
+                                                 {{"price", 2}, {"attributes", {{"Size", "M"}}}}}));
+    ASSERT_EQ(made.status, 200);
+    const std::string small = text(made.data().at("variants").at(0), "_id").toStdString();
+    const Json before = stored(draft);
+    const struct {
+        const char *why;
+        Json rows;
+    } cases[] = {
+        {"two new rows alike", Json::array({{{"attributes", {{"Size", "L"}}}}, {{"attributes", {{"Size", "L"}}}}})},
+        {"alike after trimming, in another order",
+         Json::array({{{"attributes", {{"Size", "S"}, {"Color", "Red"}}}}, {{"attributes", {{" Color ", "Red "}, {"Size", "S"}}}}})},
+        {"a new row like a kept variant", Json::array({{{"id", small}}, {{"attributes", {{"Color", "Red"}, {"Size", "S"}}}}})},
+    };
+    for (const auto &c : cases) {
+        const auto patched = patchVariants(c.rows);
+        EXPECT_EQ(patched.status, 409) << c.why << ": " << patched.body.toStdString();
+        EXPECT_EQ(patched.message(), QStringLiteral("variants: two variants have the same attributes")) << c.why;
+        EXPECT_EQ(http.send("POST", draftPath, Json{{"name", "Tee"}, {"variants", c.rows}}, owner).status, 409) << c.why;
+    }
+    EXPECT_EQ(stored(draft), before);
 }
 
 } // namespace

@@ -43,12 +43,26 @@ TEST_F(PromotionRoutes, BodiesARealServerRefusesAre422) {
         {"POST", "coupons/bulk-generate", R"({"name":"B","code_prefix":"AB","count":"10","discount_type":"fixed","amount":1})"},
         {"POST", "coupons/bulk-generate", R"({"name":"B","code_prefix":"AB","discount_type":"fixed","amount":1})"},
         {"POST", "coupons/bulk-generate", R"({"code_prefix":"AB","count":1,"discount_type":"fixed","amount":1})"},
+        {"POST", "coupons", R"({"name":"A","code":"A1","discount_type":"fixed","amount":5,"usage_limit":2,"per_user_limit":3})"},
+        {"POST", "coupons", R"({"name":"A","code":"A1","discount_type":"fixed","amount":30,"min_order_total":25})"},
+        {"POST", "coupons", R"({"name":"A","code":"A1","discount_type":"fixed","amount":1.005})"},
+        {"POST", "coupons", R"({"name":"A","code":"A1","discount_type":"fixed","amount":5,"min_order_total":1e308})"},
+        {"POST", "coupons", R"({"name":"A","code":"A1","discount_type":"percent","amount":5,"min_order_total":9.999})"},
+        {"PATCH", coupon, R"({"discount_type":"fixed","amount":5,"usage_limit":1,"per_user_limit":2})"},
+        {"POST", "coupons/bulk-generate", R"({"name":"B","code_prefix":"AB","count":1,"discount_type":"fixed","amount":9,"min_order_total":8.99})"},
     };
     for (const auto &c : cases) {
         const auto answer = http.sendRaw(c.method, c.path, c.body, owner);
         EXPECT_EQ(answer.status, 422) << c.method << " " << c.path.toStdString() << " " << c.body << ": "
                                       << answer.body.toStdString();
     }
+    // The edges pass: a per-user limit equal to the usage limit, a fixed discount equal to the
+    // minimum order total.
+    const auto edges = http.sendRaw("POST", "coupons",
+                                    R"({"name":"E","code":"EDGE1","discount_type":"fixed","amount":25.5,"usage_limit":3,)"
+                                    R"("per_user_limit":3,"min_order_total":25.50})",
+                                    owner);
+    EXPECT_EQ(edges.status, 201) << edges.body.toStdString();
     // Seed coupon 2 has no dates: an end alone is kept, as UTC with "Z".
     const auto dated = http.sendRaw("PATCH", coupon, R"({"end_at":"2030-01-31T16:59:59"})", owner);
     ASSERT_EQ(dated.status, 200) << dated.body.toStdString();

@@ -3,6 +3,7 @@
 #include "backend.h"
 #include "marketplace_server.h"
 #include "seed/inventory_seed.h"
+#include "seed/location_seed.h"
 #include "seed/pos_seed.h"
 #include "store/document_store.h"
 #include "support/demo_accounts.h"
@@ -18,6 +19,7 @@ namespace demo = testing_support::demo;
 namespace seed = standin::seed;
 
 QString wrId(int store, int number) { return seed::posSeedId(store, seed::kPosWarehouseKind, number); }
+std::string wrAddress(int number) { return seed::locationSeedId(1, number).toStdString(); }  // PP01's addresses
 
 struct WarehouseRoutes : ::testing::Test {
     testing_support::StandinServer standin;
@@ -78,14 +80,14 @@ TEST_F(WarehouseRoutes, FiguresAreWorkedOutFromTheStockRowsAndTheNodes) {
 }
 
 TEST_F(WarehouseRoutes, CreateMakesACodeKeepsOneDefaultAndRefusesBadBodies) {
-    const Json first = created({{"name", "Annex"}, {"location_id", "loc-1"}, {"type", "retail"}, {"is_default", true}});
+    const Json first = created({{"name", "Annex"}, {"location_id", wrAddress(2)}, {"type", "retail"}, {"is_default", true}});
     EXPECT_TRUE(first.at("code").is_string());
     EXPECT_FALSE(text(first, "code").isEmpty());
     EXPECT_EQ(first.at("status"), "active");
     EXPECT_EQ(first.at("total_sku_count"), 0);
     EXPECT_FALSE(call("GET", QStringLiteral("warehouses/") + wrId(1, 1)).data().at("is_default").get<bool>()) << "the old default was unset";
 
-    EXPECT_EQ(call("POST", QStringLiteral("warehouses"), Json{{"name", "Twin"}, {"location_id", "l"}, {"type", "storage"}, {"code", first.at("code")}}).status,
+    EXPECT_EQ(call("POST", QStringLiteral("warehouses"), Json{{"name", "Twin"}, {"location_id", wrAddress(2)}, {"type", "storage"}, {"code", first.at("code")}}).status,
               409);
     const Json refused[] = {
         {{"location_id", "l"}, {"type", "storage"}},
@@ -133,6 +135,48 @@ TEST_F(WarehouseRoutes, NodesHangUnderNodesOfTheSameWarehouseAndGoWithTheirSubtr
     const auto remaining = call("GET", nodesOf(main));
     for (const auto &node : remaining.data()) left << text(node, "_id");
     EXPECT_EQ(left, QStringList{main + "-loc-4"}) << "zone A, its aisles and the bay below went";
+}
+
+TEST_F(WarehouseRoutes, AWarehouseStandsAtAnAddressOfItsStoreAndAnAddressInUseStays) {
+    const std::string unknown = "66d100000000000000000099";
+    const std::string siemReaps = seed::locationSeedId(2, 1).toStdString();
+    const struct {
+        const char *name;
+        const char *method;
+        QString path;
+        Json body;
+        const char *words;
+    } cases[] = {
+        {"an address that does not exist", "POST", "warehouses", {{"name", "N"}, {"location_id", unknown}, {"type", "storage"}},
+         "location_id names no location of this store"},
+        {"another store's address", "POST", "warehouses", {{"name", "N"}, {"location_id", siemReaps}, {"type", "storage"}},
+         "location_id names no location of this store"},
+        {"a change to an unknown address", "PATCH", QStringLiteral("warehouses/") + wrId(1, 2), {{"location_id", unknown}},
+         "location_id names no location of this store"},
+        {"a change to no address", "PATCH", QStringLiteral("warehouses/") + wrId(1, 2), {{"location_id", nullptr}},
+         "location_id is required"},
+    };
+    const size_t before = call("GET", QStringLiteral("warehouses")).json.at("meta").at("total").get<size_t>();
+    for (const auto &c : cases) {
+        const auto answer = call(c.method, c.path, c.body);
+        EXPECT_EQ(answer.status, 422) << c.name << ": " << answer.body.toStdString();
+        EXPECT_EQ(answer.message(), QLatin1String(c.words)) << c.name;
+    }
+    EXPECT_EQ(call("GET", QStringLiteral("warehouses")).json.at("meta").at("total").get<size_t>(), before);
+    EXPECT_FALSE(call("GET", QStringLiteral("warehouses/") + wrId(1, 2)).data().contains("location_id")) << "the seeded one unchanged";
+
+    // An address with warehouses on it, even the default, stays; one without goes.
+    const Json annex = created({{"name", "Annex"}, {"location_id", wrAddress(3)}, {"type", "retail"}});
+    ASSERT_EQ(call("PATCH", QStringLiteral("warehouses/") + wrId(1, 2), Json{{"location_id", wrAddress(seed::kLocationDefault)}}).status, 200);
+    for (const int used : {3, seed::kLocationDefault}) {
+        const auto refused = call("DELETE", QStringLiteral("locations/") + QString::fromStdString(wrAddress(used)));
+        EXPECT_EQ(refused.status, 409) << used << ": " << refused.body.toStdString();
+        EXPECT_EQ(refused.message(), QStringLiteral("The location is used by 1 warehouse(s) and cannot be deleted"));
+        EXPECT_TRUE(standin.server().backend().documents().get(QStringLiteral("locations"), QString::fromStdString(wrAddress(used))))
+            << used;
+    }
+    EXPECT_EQ(call("PATCH", QStringLiteral("warehouses/") + text(annex, "_id"), Json{{"name", "Annex two"}}).status, 200);
+    EXPECT_EQ(call("DELETE", QStringLiteral("locations/") + QString::fromStdString(wrAddress(4))).status, 200);
 }
 
 } // namespace

@@ -107,6 +107,14 @@ TEST_F(AppConfigRepositoryStandin, OnlyPlatformAdministratorsWriteAndRefusedValu
         {"blank location", [](Json &d) { d["location_default"] = "  "; }},
         {"unknown key", [](Json &d) { d["admin_note"] = "x"; }},
         {"other country", [](Json &d) { d["country"] = "TH"; }},
+        {"minimum above the latest", [](Json &d) {
+             d["version_config"]["latest_version"] = "1.2.0";
+             d["version_config"]["min_supported_version"] = "2.0.0";
+         }},
+        {"minimum 1.10 above the latest 1.9", [](Json &d) {
+             d["version_config"]["latest_version"] = "1.9";
+             d["version_config"]["min_supported_version"] = "1.10";
+         }},
     };
     for (const auto &c : cases) {
         Json document = sellerDocument();
@@ -119,6 +127,14 @@ TEST_F(AppConfigRepositoryStandin, OnlyPlatformAdministratorsWriteAndRefusedValu
             ADD_FAILURE() << c.name << ": " << e.kindName().toStdString();
         }
     }
+    // Versions compare as versions: 1.10 is above 1.9, and a minimum equal to the latest passes.
+    Json tenAbove = sellerDocument();
+    tenAbove["app_type"] = "customer";  // the seller app's configuration stays unwritten
+    tenAbove["version_config"]["latest_version"] = "1.10";
+    tenAbove["version_config"]["min_supported_version"] = "1.9.0";
+    EXPECT_NO_THROW(await(repository->upsertConfig(tenAbove)));
+    tenAbove["version_config"]["min_supported_version"] = "1.10.0";
+    EXPECT_NO_THROW(await(repository->upsertConfig(tenAbove)));
     Json customer = sellerDocument();
     customer["app_type"] = "customer";
     customer["otp_provider"] = "mekongsms";

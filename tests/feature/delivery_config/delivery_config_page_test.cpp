@@ -16,6 +16,10 @@
 #include "feature/product/product_screens_fixture.h"
 #include "support/recorded_requests.h"
 
+#include "backend.h"
+#include "marketplace_server.h"
+#include "store/document_store.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -93,6 +97,10 @@ struct DeliveryScreen : product_testing::ProductScreens {
         auto repo = std::make_shared<DeliveryConfigRepositoryImpl>(api);
         testing_support::await(repo->upsertConfig(Json::parse(text)));
         standin.clearRequests();
+    }
+    // A document the server kept from before it checked areas, put in place as it is.
+    void keepDocument(const char *text) {
+        standin.server().backend().documents().create(QStringLiteral("delivery_configs"), Json::parse(text));
     }
 };
 
@@ -223,7 +231,7 @@ TEST_F(DeliveryScreen, AnOlderDistrictAnswerNeverFillsTheList) {
 }
 
 TEST_F(DeliveryScreen, EditingAStoredCommuneRuleRestoresItsCascade) {
-    storeDocument(R"({"platform":"mobile","country":"KH","delivery_mode":"area","base_delivery_fee":1.5,)"
+    keepDocument(R"({"platform":"mobile","country":"KH","delivery_mode":"area","base_delivery_fee":1.5,)"
                   R"("free_shipping_threshold":0.0,"cod_fee":0.0,"cod_min_order":5.0,"cod_max_order":200.0,"cod_enabled":false,)"
                   R"("cod_available_provinces":[],"area_price_rules":[)"
                   R"({"area_type":"commune","area_id":"120202","area_name":"Wat Phnom","fee":2.0,"cod_enabled":true},)"

@@ -162,11 +162,11 @@ TEST_F(FlashSaleCubitStandin, EveryActionsStateSequenceAndTheBodiesThatReachTheS
 
     // A new sale, from 10:00 to 14:00 local time on 1 March 2030, sent in UTC.
     const QDateTime start(QDate(2030, 3, 1), QTime(10, 0), QTimeZone::systemTimeZone());
-    await(cubit->createFlashSale(fsWizardBody(12, 10, 20, start, start.addSecs(4 * 3600), 5)));
+    await(cubit->createFlashSale(fsWizardBody(12, 1.25, 20, start, start.addSecs(4 * 3600), 5)));  // of its $1.55
     EXPECT_EQ(fsKinds(log->take()), QStringLiteral("submitting, success, loaded"));
     EXPECT_EQ(lastBody(QStringLiteral("POST"), QStringLiteral("/flash-sales")),
               QByteArray(R"({"product_id":")") + fsProductId(12).toUtf8() +
-                  R"(","sale_price":10.0,"discount_percentage":20.0,"start_at":"2030-03-01T03:00:00.000Z",)"
+                  R"(","sale_price":1.25,"discount_percentage":20.0,"start_at":"2030-03-01T03:00:00.000Z",)"
                   R"("end_at":"2030-03-01T07:00:00.000Z","quantity_limit":5})");
     const FlashSale created = cubit->sales().first();  // newest first
     EXPECT_EQ(created.productId, fsProductId(12));
@@ -178,10 +178,10 @@ TEST_F(FlashSaleCubitStandin, EveryActionsStateSequenceAndTheBodiesThatReachTheS
     // The seeded 12.5 % sale, edited to 13 % as the wizard shows and sends it.
     const QString twelveAndAHalf = seed::flashSaleSeedId(3);
     ASSERT_EQ(find(twelveAndAHalf)->discountPercentage, 12.5);
-    await(cubit->updateFlashSale(twelveAndAHalf, fsWizardBody(3, 10, 13, start, start.addSecs(7200), 30)));
+    await(cubit->updateFlashSale(twelveAndAHalf, fsWizardBody(3, 1.0, 13, start, start.addSecs(7200), 30)));  // of its $1.10
     EXPECT_EQ(fsKinds(log->take()), QStringLiteral("submitting, success, loaded"));
     const QByteArray sent = lastBody(QStringLiteral("PATCH"), QStringLiteral("/flash-sales/") + twelveAndAHalf);
-    EXPECT_TRUE(sent.contains(R"("sale_price":10.0,"discount_percentage":13.0,"start_at":"2030-03-01T03:00:00.000Z")")) << sent.toStdString();
+    EXPECT_TRUE(sent.contains(R"("sale_price":1.0,"discount_percentage":13.0,"start_at":"2030-03-01T03:00:00.000Z")")) << sent.toStdString();
     EXPECT_EQ(find(twelveAndAHalf)->discountPercentage, 13.0);
     EXPECT_EQ(find(twelveAndAHalf)->endAt, start.addSecs(7200));
 

@@ -109,12 +109,13 @@ struct FlashSaleTabScreen : promotion_testing::PromotionTabStandin {
         mountFlakyList(QStringLiteral("flash-sales"));
         useRepository(clientAt(flakyBase()));
     }
-    // `count` more scheduled sales of PP01, starting tomorrow.
+    // `count` more scheduled sales of PP01, starting tomorrow, each on its own product: groceries
+    // from product 28 on, priced above the sale price and on no seeded sale.
     void addScheduledSales(int count) {
         const QDateTime start = QDateTime::currentDateTime().addDays(1);
         PromotionRepositoryImpl direct(api);
         for (int i = 0; i < count; ++i) {
-            const Json body{{"product_id", seed::posSeedId(1, seed::kPosProductKind, 1 + i % 10).toStdString()},
+            const Json body{{"product_id", seed::posSeedId(1, seed::kPosProductKind, 28 + i).toStdString()},
                             {"sale_price", 1.0},
                             {"discount_percentage", 10.0},
                             {"start_at", toApiUtcString(start).toStdString()},

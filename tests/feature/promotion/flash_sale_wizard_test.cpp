@@ -221,10 +221,10 @@ TEST_F(FlashSaleWizardScreen, CreateChecksStepOneThenSendsTheScheduleAndCloses) 
     EXPECT_EQ(wizard->errorMessage(), std::nullopt) << "a product change clears the message";
     next();
     EXPECT_EQ(bannerText(), i18n(fsKey("sale_price_invalid")));
-    QTest::keyClicks(wizard->salePriceField()->lineEdit(), QStringLiteral("12.345"));
-    EXPECT_EQ(wizard->salePriceField()->text(), "12.34");
+    QTest::keyClicks(wizard->salePriceField()->lineEdit(), QStringLiteral("0.345"));
+    EXPECT_EQ(wizard->salePriceField()->text(), "0.34");
     EXPECT_EQ(wizard->errorMessage(), std::nullopt) << "so does typing a sale price";
-    wizard->salePriceField()->setText(QStringLiteral("12.5"));
+    wizard->salePriceField()->setText(QStringLiteral("0.35"));  // below every seeded product's price
     next();
     EXPECT_EQ(bannerText(), "The quantity limit must be at least 1.");
     QTest::keyClicks(wizard->discountField()->lineEdit(), QStringLiteral("1o1"));
@@ -240,7 +240,7 @@ TEST_F(FlashSaleWizardScreen, CreateChecksStepOneThenSendsTheScheduleAndCloses) 
     ASSERT_EQ(wizard->currentStep(), 1);
     EXPECT_EQ(wizard->primaryButton()->label(), i18n("promotion.flash_sale.wizard.submit.create"));
     EXPECT_FALSE(wizard->banner()->isVisibleTo(wizard)) << "the banner belongs to step 1";
-    EXPECT_EQ(wizard->summaryValues(), (QStringList{chosen.name + "\n" + chosen.sku, "$12.5", "—", "20",
+    EXPECT_EQ(wizard->summaryValues(), (QStringList{chosen.name + "\n" + chosen.sku, "$0.35", "—", "20",
                                                     "Mar 10, 2031  10:30\n→ Mar 10, 2031  12:30"}));
 
     // Back keeps every value, and the message nothing cleared shows again.
@@ -258,7 +258,7 @@ TEST_F(FlashSaleWizardScreen, CreateChecksStepOneThenSendsTheScheduleAndCloses) 
     next();
     ASSERT_TRUE(waitUntil([&] { return !page || !current(); })) << "the page leaves after the save";
     EXPECT_EQ(QString::fromUtf8(lastBody("POST", "/flash-sales")),
-              QStringLiteral(R"({"product_id":"%1","sale_price":12.5,"discount_percentage":0.0,)"
+              QStringLiteral(R"({"product_id":"%1","sale_price":0.35,"discount_percentage":0.0,)"
                              R"("start_at":"2031-03-10T03:30:20.000Z","end_at":"2031-03-10T07:30:20.000Z","quantity_limit":20})")
                   .arg(chosen.id));
     EXPECT_TRUE(messages().contains(i18n("promotion.flash_sale.wizard.snackbar.created")));
@@ -283,6 +283,7 @@ TEST_F(FlashSaleWizardScreen, EditShowsTheSaleKeepsTheProductChangeableAndSendsT
     const product::Product other = chooseProduct();
     ASSERT_NE(other.id, twelveAndAHalf.productId);
     EXPECT_EQ(wizard->errorMessage(), std::nullopt);
+    wizard->salePriceField()->setText(QStringLiteral("0.35"));  // below the other product's price
     next();
     ASSERT_EQ(wizard->currentStep(), 1);
     EXPECT_EQ(wizard->primaryButton()->label(), i18n("promotion.flash_sale.wizard.submit.update"));
@@ -292,10 +293,9 @@ TEST_F(FlashSaleWizardScreen, EditShowsTheSaleKeepsTheProductChangeableAndSendsT
     next();
     ASSERT_TRUE(waitUntil([&] { return !page || !current(); }));
     EXPECT_EQ(QString::fromUtf8(lastBody("PATCH", "/flash-sales/" + twelveAndAHalf.id)),
-              QStringLiteral(R"({"product_id":"%1","sale_price":%2,"discount_percentage":13.0,"start_at":"%3","end_at":"%4",)"
+              QStringLiteral(R"({"product_id":"%1","sale_price":0.35,"discount_percentage":13.0,"start_at":"%2","end_at":"%3",)"
                              R"("quantity_limit":30})")
-                  .arg(other.id, couponDecimalText(twelveAndAHalf.salePrice), toApiUtcString(twelveAndAHalf.startAt),
-                       toApiUtcString(twelveAndAHalf.endAt)));
+                  .arg(other.id, toApiUtcString(twelveAndAHalf.startAt), toApiUtcString(twelveAndAHalf.endAt)));
     EXPECT_TRUE(messages().contains(i18n("promotion.flash_sale.wizard.snackbar.updated")));
 }
 

@@ -164,6 +164,26 @@ TEST_F(SpinStandin, ValuesARealServerRefusesAnswer422) {
                       {"coupon_config", {{"discount_type", "percent"}, {"discount_value", 150}}}}, items, "POST"), 422);
     EXPECT_EQ(status({{"game_id", id.toStdString()}, {"label_en", "X"}, {"type", "coins"}, {"value", 5}, {"weight", -1}}, items, "POST"), 422);
     EXPECT_EQ(await(spinRepo->getGame(id)).items.size(), 5);  // nothing was written
+
+    // A wheel whose enabled slices all weigh 0 does not go live; one slice of weight 1 is enough.
+    const SpinGameDetail weightless = await(spinRepo->createGame(JsonValue(Json{{"name", "Weightless"}})));
+    SpinItemData slice = SpinItemData::empty(0);
+    slice.labelEn = QStringLiteral("5 coins");
+    slice.weight = 0;
+    await(spinRepo->addItem(weightless.id, slice.toJson()));
+    slice.order = 1;
+    const SpinItemData last = await(spinRepo->addItem(weightless.id, slice.toJson()));
+    const QString activate = QStringLiteral("super-admin/spin/games/") + weightless.id + QStringLiteral("/activate");
+    EXPECT_EQ(status({{"is_active", true}}, activate, "POST"), 422);
+    EXPECT_FALSE(await(spinRepo->getGame(weightless.id)).isActive);
+    slice.weight = 1;
+    await(spinRepo->updateItem(*last.id, slice.toJson()));
+    EXPECT_EQ(status({{"is_active", true}}, activate, "POST"), 200);
+    // Live, it keeps that weight: the slice goes to 0 or away only while the game is off.
+    const QString lastPath = QStringLiteral("super-admin/spin/items/") + *last.id;
+    EXPECT_EQ(status({{"label_en", "5 coins"}, {"type", "coins"}, {"value", 10}, {"weight", 0}}, lastPath, "PUT"), 422);
+    EXPECT_THROW(await(spinRepo->deleteItem(*last.id)), ValidationException);
+    EXPECT_EQ(await(spinRepo->getGame(weightless.id)).items.at(1).weight, 1);
 }
 
 TEST_F(SpinStandin, PrizePicturesUploadUnderSpinAndOpenAsJpeg) {

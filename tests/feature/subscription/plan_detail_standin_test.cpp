@@ -2,6 +2,13 @@
 
 #include "feature/subscription/presentation/admin_subscription_detail_cubit.h"
 
+#include "backend.h"
+#include "marketplace_server.h"
+#include "seed/store_plan_seed.h"
+#include "store/document_store.h"
+#include "store/ids.h"
+#include "support/demo_accounts.h"
+
 #include <nlohmann/json.hpp>
 
 #include <stdexcept>
@@ -15,6 +22,13 @@ using testing_support::await;
 struct PlanDetailApi : plan_admin_testing::PlanAdminStandin {
     // A store on a paid tier, running, with automatic renewal on.
     QString paidStore() {
+        // Siem Reap Market's seeded Pro period ended days ago; here it runs for another month.
+        auto &documents = standin.server().backend().documents();
+        const auto subscription = documents.findBy(standin::seed::kStoreSubscriptions, QStringLiteral("store_id"),
+                                                   testing_support::demo::storeSiemReapId().toStdString());
+        if (!subscription.empty())
+            documents.update(standin::seed::kStoreSubscriptions, QString::fromStdString(subscription.front().at("_id").get<std::string>()),
+                             {{"current_period_end", standin::isoUtc(QDateTime::currentMSecsSinceEpoch() + 30LL * 86400 * 1000).toStdString()}});
         for (int page = 1; page <= 3; ++page)
             for (const auto &row : await(repository->listSubscriptions(page, QStringLiteral("active"), QStringLiteral("pro"), QString())).rows)
                 if (row.autoRenew.value_or(false) && !row.suspended.value_or(false)) return row.storeId;

@@ -227,8 +227,9 @@ TEST_F(SellerPlanScreens, CurrentPlanAndOverdueTextsFollowTheStatus) {
     const Case cases[] = {
         {"overdue without a grace date", {{"tier", "pro"}, {"status", "past_due"}, {"auto_renew", false}, {"current_period_end", nullptr}},
          "Pro", "Your plan payment is overdue. Pay the invoice to keep your plan's features.", false, ""},
-        {"overdue with a grace date", {{"tier", "pro"}, {"status", "past_due"}, {"auto_renew", false}, {"current_period_end", "2026-02-26T12:00:00.000Z"}},
-         "Pro", "Your plan payment is overdue. Pay by 05 Mar to keep your plan's features.", false, "Ends on 26 Feb 2026"},
+        // Overdue ahead of its period's end, so the clock keeps it in its grace days.
+        {"overdue with a grace date", {{"tier", "pro"}, {"status", "past_due"}, {"auto_renew", false}, {"current_period_end", "2099-02-26T12:00:00.000Z"}},
+         "Pro", "Your plan payment is overdue. Pay by 05 Mar to keep your plan's features.", false, "Ends on 26 Feb 2099"},
         {"free tier renewing", {{"tier", "basic"}, {"status", "active"}, {"auto_renew", true}, {"current_period_end", nullptr}},
          "Basic", "", false, ""},
         {"unknown tier", {{"tier", "gold"}, {"status", "active"}, {"auto_renew", true}, {"current_period_end", nullptr}},

@@ -164,7 +164,7 @@ TEST_F(SellerPlanApi, RefusalsAndRights) {
     const auto subscription = documents.findBy(standin::seed::kStoreSubscriptions, QStringLiteral("store_id"),
                                                demo::storePhnomPenhId().toStdString()).front();
     documents.update(standin::seed::kStoreSubscriptions, QString::fromStdString(subscription.at("_id").get<std::string>()),
-                     {{"tier", "pro"}, {"status", "active"}});
+                     {{"tier", "pro"}, {"status", "active"}, {"current_period_end", "2099-01-01T00:00:00.000Z"}});
     EXPECT_EQ(sellerPlanFailure([&] { await(repository->requestUpgrade(QStringLiteral("pro"), QStringLiteral("month"))); }), validation);
     EXPECT_TRUE(await(repository->getStatus()).pendingInvoice.has_value() == status.pendingInvoice.has_value());
 

@@ -4,6 +4,7 @@
 #include "marketplace_server.h"
 #include "routes/reply.h"
 #include "routes/router.h"
+#include "seed/location_seed.h"
 
 namespace {
 
@@ -86,8 +87,9 @@ TEST_F(WarehouseRepositoryTest, WritesSendTheSetFieldsOnlyAndReadTheAnswer) {
     EXPECT_FALSE(await(repository->getWarehouse(pp01Warehouse(1))).isDefault) << "one default per store";
 
     const Warehouse created = await(repository->createWarehouse(
-        CreateWarehousePayload{.name = "Annex", .locationId = "loc-1", .type = WarehouseType::storage, .isDefault = false}));
-    EXPECT_EQ(bodyOf(warehouseCalls("POST").at(0)).dump(), R"({"name":"Annex","location_id":"loc-1","type":"storage","is_default":false})");
+        CreateWarehousePayload{.name = "Annex", .locationId = standin::seed::locationSeedId(1, 2), .type = WarehouseType::storage, .isDefault = false}));
+    EXPECT_EQ(bodyOf(warehouseCalls("POST").at(0)).dump(),
+              R"({"name":"Annex","location_id":")" + standin::seed::locationSeedId(1, 2).toStdString() + R"(","type":"storage","is_default":false})");
     EXPECT_FALSE(created.code.isEmpty()) << "the server makes a code";
     EXPECT_EQ(created.status, Status::active);
 
