@@ -1,5 +1,7 @@
 #include "routes/router.h"
 
+#include "routes/platform_admin.h"
+
 namespace standin {
 
 const Permission &Access::forMethod(const QString &method) const {
@@ -32,8 +34,19 @@ QStringList pathSegments(const QString &path) {
     return path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
 }
 
+bool Router::isAdministration(const QStringList &segments) {
+    return !segments.isEmpty() && (segments.front() == QLatin1String("admin") || segments.front() == QLatin1String("super-admin"));
+}
+
 void Router::add(const QString &method, const QString &pattern, Access access, Handler handler) {
-    routes_.push_back({method, pathSegments(pattern), std::move(access), std::move(handler)});
+    auto segments = pathSegments(pattern);
+    const bool administration = isAdministration(segments);
+    if (administration)
+        handler = [docs = &documents_, handler = std::move(handler)](const Request &request) {
+            requirePlatformAdmin(*docs, request);
+            return handler(request);
+        };
+    routes_.push_back({method, std::move(segments), std::move(access), std::move(handler), administration});
 }
 
 Router::Match Router::find(const QString &method, const QStringList &path) const {

@@ -1,7 +1,6 @@
 #include "routes/wallet_routes.h"
 
 #include "backend.h"
-#include "routes/platform_admin.h"
 #include "routes/router.h"
 #include "seed/store_seed.h"
 #include "seed/wallet_seed.h"
@@ -253,7 +252,7 @@ void addWalletRoutes(Router &router, Backend &backend) {
     });
 
     const Access admin = Access::of(Caller::session);
-    router.add(QStringLiteral("GET"), QStringLiteral("admin/store-withdrawals"), admin, adminOnly(backend, [b](const Request &request) {
+    router.add(QStringLiteral("GET"), QStringLiteral("admin/store-withdrawals"), admin, [b](const Request &request) {
         const int page = d::walletQueryNumber(request, QStringLiteral("page"), 1);
         const int limit = std::min(d::walletQueryNumber(request, QStringLiteral("limit"), 50), d::kMaxLimit);
         const QString status = request.queryValue(QStringLiteral("status")).trimmed();
@@ -263,9 +262,9 @@ void addWalletRoutes(Router &router, Backend &backend) {
         auto all = status.isEmpty() ? b->documents().all(seed::kStoreWithdrawals)
                                     : b->documents().findBy(seed::kStoreWithdrawals, QStringLiteral("status"), str(status));
         return envelope(d::withdrawalPage(std::move(all), page, limit, [b](const Json &doc) { return d::presentedWithdrawal(*b, doc, true); }));
-    }));
+    });
 
-    router.add(QStringLiteral("POST"), QStringLiteral("admin/store-withdrawals/:id/approve"), admin, adminOnly(backend, [b](const Request &request) {
+    router.add(QStringLiteral("POST"), QStringLiteral("admin/store-withdrawals/:id/approve"), admin, [b](const Request &request) {
         const Json withdrawal = d::withdrawalFor(*b, request, std::nullopt);
         d::requireStatus(withdrawal, "pending", QStringLiteral("approved"));
         const QString storeId = textOf(withdrawal, "store_id");
@@ -294,9 +293,9 @@ void addWalletRoutes(Router &router, Backend &backend) {
         });
         return envelope(d::presentedWithdrawal(*b, *b->documents().get(seed::kStoreWithdrawals, textOf(withdrawal, "_id")), true),
                         QStringLiteral("Withdrawal approved"));
-    }));
+    });
 
-    router.add(QStringLiteral("POST"), QStringLiteral("admin/store-withdrawals/:id/reject"), admin, adminOnly(backend, [b](const Request &request) {
+    router.add(QStringLiteral("POST"), QStringLiteral("admin/store-withdrawals/:id/reject"), admin, [b](const Request &request) {
         const Json body = request.jsonBody();
         const Json note = d::optionalNote(body, "note");
         const Json withdrawal = d::withdrawalFor(*b, request, std::nullopt);
@@ -304,9 +303,9 @@ void addWalletRoutes(Router &router, Backend &backend) {
         d::settle(*b, withdrawal, QStringLiteral("rejected"), true, {{"reject_note", note}, {"rejected_by", str(request.session.userId)}});
         return envelope(d::presentedWithdrawal(*b, *b->documents().get(seed::kStoreWithdrawals, textOf(withdrawal, "_id")), true),
                         QStringLiteral("Withdrawal rejected"));
-    }));
+    });
 
-    router.add(QStringLiteral("POST"), QStringLiteral("admin/store-withdrawals/:id/paid"), admin, adminOnly(backend, [b](const Request &request) {
+    router.add(QStringLiteral("POST"), QStringLiteral("admin/store-withdrawals/:id/paid"), admin, [b](const Request &request) {
         const Json body = request.jsonBody();
         const Json reference = d::optionalNote(body, "payout_reference");
         const Json withdrawal = d::withdrawalFor(*b, request, std::nullopt);
@@ -314,7 +313,7 @@ void addWalletRoutes(Router &router, Backend &backend) {
         d::settle(*b, withdrawal, QStringLiteral("paid"), false, {{"payout_reference", reference}, {"paid_by", str(request.session.userId)}});
         return envelope(d::presentedWithdrawal(*b, *b->documents().get(seed::kStoreWithdrawals, textOf(withdrawal, "_id")), true),
                         QStringLiteral("Withdrawal marked paid"));
-    }));
+    });
 }
 
 } // namespace standin
