@@ -51,8 +51,9 @@ struct Access {
 using Handler = std::function<Reply(const Request &)>;
 
 // Routes below "/api/v1/". Patterns are segments with ":name" placeholders; method "*" takes any.
-// Every route under "admin/" or "super-admin/" answers platform administrators only: the table
-// puts that check in front of its handler, so no route can forget it.
+// Every route under "admin/" or "super-admin/" answers platform administrators only, and no
+// write outside "auth/" goes through for a suspended store: the table puts those checks in
+// front of each handler, so no route can forget them.
 class Router {
 public:
     explicit Router(DocumentStore &documents) : documents_(documents) {}
