@@ -191,8 +191,6 @@ int pageNumber(const Request &request, const QString &name, int fallback) {
     return value;
 }
 
-// The store's identity record and its payout accounts are read by those who keep the store's
-// settings: the rights that open the settings page.
 void requireSettingsReader(Backend &backend, const Request &request) {
     const QString store = boundStore(request);
     const auto &accounts = backend.accounts();
@@ -247,6 +245,10 @@ Access storeAccess() {
 } // namespace store_routes_detail
 
 Access storeUpdateAccess() { return store_routes_detail::storeAccess(); }
+
+void requireStoreSettingsReader(Backend &backend, const Request &request) {
+    store_routes_detail::requireSettingsReader(backend, request);
+}
 
 void addStoreRoutes(Router &router, Backend &backend) {
     namespace d = store_routes_detail;

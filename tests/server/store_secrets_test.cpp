@@ -53,6 +53,10 @@ TEST_F(StoreSecrets, IdentityAndPayoutAccountsAreReadOnlyByThoseWhoKeepTheSettin
         {"the settings staff reads the identity record", &settings, "GET", "stores/" + store + "/kyc", std::nullopt, 200},
         {"the settings staff reads the payout accounts", &settings, "GET", QStringLiteral("store/bakong/accounts"), std::nullopt, 200},
         {"the owner reads the identity record", &owner, "GET", "stores/" + store + "/kyc", std::nullopt, 200},
+        {"the cashier reads the chat-bot link", &cashier, "GET", QStringLiteral("my/telegram/store-status"), std::nullopt, 403},
+        {"the cashier reads the store's plan", &cashier, "GET", QStringLiteral("seller/subscription/status"), std::nullopt, 403},
+        {"the settings staff reads the chat-bot link", &settings, "GET", QStringLiteral("my/telegram/store-status"), std::nullopt, 200},
+        {"the settings staff reads the store's plan", &settings, "GET", QStringLiteral("seller/subscription/status"), std::nullopt, 200},
         {"the cashier still reads the store's profile", &cashier, "GET", "stores/" + store, std::nullopt, 200},
         // A payment code is made at the counter only.
         {"the settings staff asks for a payment code", &settings, "POST", QStringLiteral("bakong/generate"), charge, 403},
