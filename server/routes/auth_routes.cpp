@@ -7,7 +7,9 @@
 #include "store/ids.h"
 #include "store/json_text.h"
 
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace standin {
 
@@ -19,6 +21,10 @@ const QString kSecondFactor = QStringLiteral("mfa");
 const QString kStoreSelect = QStringLiteral("store_select");
 
 constexpr qint64 kPasswordCheckValidMs = 5LL * 60 * 1000;
+// The password check opens the payout accounts, so guessing at it is cut short.
+constexpr int kPasswordMissesAllowed = 5;
+constexpr qint64 kPasswordMissWindowMs = 15LL * 60 * 1000;
+const QString kPasswordMisses = QStringLiteral("password_misses");
 
 const Access kAppOnly = Access::of(Caller::appToken);
 const Access kAppOrSession = Access::of(Caller::appOrSession);
@@ -105,6 +111,35 @@ std::optional<QString> storeFor(Backend &backend, const Json &user, const QStrin
 QString firstStoreId(Backend &backend, const QString &userId) {
     const auto stores = backend.accounts().storesOf(userId);
     return stores.empty() ? QString() : textOf(stores.front(), "_id");
+}
+
+// The wrong answers of the last window, oldest first, kept as the user's one miss record.
+std::vector<qint64> recentPasswordMisses(const DocumentStore &documents, const QString &userId, qint64 now) {
+    std::vector<qint64> misses;
+    for (const auto &record : documents.findBy(kPasswordMisses, QStringLiteral("user_id"), str(userId)))
+        for (const auto &at : record.value("at_ms", Json::array()))
+            if (at.is_number_integer() && at.get<qint64>() > now - kPasswordMissWindowMs) misses.push_back(at.get<qint64>());
+    return misses;
+}
+
+void keepPasswordMisses(DocumentStore &documents, const QString &userId, const std::vector<qint64> &misses) {
+    for (const auto &record : documents.findBy(kPasswordMisses, QStringLiteral("user_id"), str(userId)))
+        documents.remove(kPasswordMisses, textOf(record, "_id"));
+    if (!misses.empty()) documents.create(kPasswordMisses, {{"user_id", str(userId)}, {"at_ms", Json(misses)}});
+}
+
+// 429 with the wait in words once the window holds the allowed number of wrong answers.
+std::optional<Reply> refuseGuessing(const std::vector<qint64> &misses, qint64 now) {
+    if (misses.size() < size_t(kPasswordMissesAllowed)) return std::nullopt;
+    const qint64 waitMs = misses.at(misses.size() - kPasswordMissesAllowed) + kPasswordMissWindowMs - now;
+    const qint64 minutes = std::max<qint64>(1, (waitMs + 59999) / 60000);
+    Reply reply = failure(429,
+                          QStringLiteral("Too many wrong passwords. Please try again in %1 %2")
+                              .arg(minutes)
+                              .arg(minutes == 1 ? QStringLiteral("minute") : QStringLiteral("minutes")),
+                          QStringLiteral("too_many_requests"));
+    reply.headers.append({"Retry-After", QByteArray::number((waitMs + 999) / 1000)});
+    return reply;
 }
 
 } // namespace
@@ -285,9 +320,16 @@ void addAuthRoutes(Router &router, Backend &backend) {
     // A wrong password is an answer here, not a failure.
     router.add(QStringLiteral("POST"), QStringLiteral("auth/verify-password"), kSessionOnly, [b](const Request &request) {
         const auto password = requireText(request.jsonBody(), "password");
-        const bool verified = b->accounts().passwordMatches(request.session.userId, password);
+        const auto userId = request.session.userId;
+        const qint64 now = b->clockMs();
+        auto misses = recentPasswordMisses(b->documents(), userId, now);
+        if (auto refused = refuseGuessing(misses, now)) return *refused;
+        const bool verified = b->accounts().passwordMatches(userId, password);
+        if (verified) misses.clear();
+        else misses.push_back(now);
+        keepPasswordMisses(b->documents(), userId, misses);
         const qint64 until = nowMs() + (verified ? kPasswordCheckValidMs : 0);
-        if (verified) recordPasswordCheck(b->documents(), request.session.userId, until);
+        if (verified) recordPasswordCheck(b->documents(), userId, until);
         return envelope({{"verified", verified}, {"expires_at", str(isoUtc(until))}});
     });
 

@@ -77,7 +77,10 @@ void settleKhqrPayment(Backend &backend, const QString &paymentId, const QString
 void addBakongRoutes(Router &router, Backend &backend) {
     auto *b = &backend;
 
-    router.add(QStringLiteral("POST"), QStringLiteral("bakong/generate"), Access::of(Caller::session), [b](const Request &request) {
+    // A payment code is asked for at the counter: only those who sell may have one made.
+    Access selling = Access::of(Caller::session);
+    selling.create = {QStringLiteral("sale"), QStringLiteral("create")};
+    router.add(QStringLiteral("POST"), QStringLiteral("bakong/generate"), selling, [b](const Request &request) {
         const auto body = request.jsonBody();
         const double amount = requirePositiveNumber(body, "amount");
         const double rate = requirePositiveNumber(body, "currency_rate");

@@ -2,7 +2,6 @@
 
 #include "backend.h"
 #include "routes/multipart_body.h"
-#include "routes/platform_admin.h"
 #include "routes/product_records.h"
 #include "routes/router.h"
 #include "seed/banner_seed.h"
@@ -143,10 +142,10 @@ Access bannerAccess() {
 void addBannerRoutes(Router &router, Backend &backend) {
     auto *b = &backend;
     router.add(QStringLiteral("GET"), QStringLiteral("admin/banners"), bannerAccess(),
-               adminOnly(backend, [b](const Request &request) { return listBanners(*b, request); }));
+               [b](const Request &request) { return listBanners(*b, request); });
 
     router.add(QStringLiteral("POST"), QStringLiteral("admin/banners"), bannerAccess(),
-               adminOnly(backend, [b](const Request &request) {
+               [b](const Request &request) {
                    Json document = {{"subtitle", nullptr},  {"thumbnail_url", nullptr}, {"link_ref", nullptr},
                                     {"platform", nullptr},  {"lang", nullptr},          {"sort_order", 0},
                                     {"is_active", true},    {"starts_at", nullptr},     {"ends_at", nullptr},
@@ -156,24 +155,24 @@ void addBannerRoutes(Router &router, Backend &backend) {
                    for (auto it = fields.begin(); it != fields.end(); ++it) document[it.key()] = it.value();
                    const Json created = b->documents().create(kBannerDocs, std::move(document));
                    return envelope(presentedBanner(created, request), QStringLiteral("Banner created"), 201);
-               }));
+               });
 
     router.add(QStringLiteral("PATCH"), QStringLiteral("admin/banners/:id"), bannerAccess(),
-               adminOnly(backend, [b](const Request &request) {
+               [b](const Request &request) {
                    const QString id = request.params.value(QStringLiteral("id"));
                    storedBanner(*b, id);
                    const Json fields = bannerFields(*b, request, false);
                    const auto updated = b->documents().update(kBannerDocs, id, fields);
                    return envelope(presentedBanner(*updated, request), QStringLiteral("Banner updated"));
-               }));
+               });
 
     router.add(QStringLiteral("DELETE"), QStringLiteral("admin/banners/:id"), bannerAccess(),
-               adminOnly(backend, [b](const Request &request) {
+               [b](const Request &request) {
                    const QString id = request.params.value(QStringLiteral("id"));
                    storedBanner(*b, id);
                    b->documents().remove(kBannerDocs, id);
                    return envelope(nullptr, QStringLiteral("Banner deleted"));
-               }));
+               });
 
     // The seeded banners' picture, open to every client like any stored file.
     router.add(QStringLiteral("GET"), QStringLiteral("media/banners/:file"), Access::of(Caller::none),

@@ -246,9 +246,22 @@ Reply answerBrand(Backend &backend, const Request &request, const Json &brand, c
     return envelope(shownBrand(brand, brandUse(backend), product_records::baseOf(request)), message, status);
 }
 
+// The product wizards pick a product's brand from this list: those who may create or change
+// products read it too, not only the keepers of the brand list.
+void requireBrandReader(Backend &backend, const Request &request) {
+    if (brandCallerIsAdmin(backend, request)) return;
+    const auto &accounts = backend.accounts();
+    const auto &user = request.session.userId;
+    const auto &store = request.session.storeId;
+    for (const char *resource_action : {"brand/view", "product/create", "product/update"}) {
+        const auto parts = QString::fromLatin1(resource_action).split(QLatin1Char('/'));
+        if (accounts.hasPermission(user, store, parts.at(0), parts.at(1))) return;
+    }
+    throw HttpError(403, QStringLiteral("Missing permission brand view"), QStringLiteral("forbidden"));
+}
+
 Access brandAccess() {
     Access access = Access::of(Caller::session);
-    access.read = {QStringLiteral("brand"), QStringLiteral("view")};
     access.create = {QStringLiteral("brand"), QStringLiteral("manage")};
     access.update = {QStringLiteral("brand"), QStringLiteral("manage")};
     return access;
@@ -258,8 +271,10 @@ Access brandAccess() {
 
 void addBrandRoutes(Router &router, Backend &backend) {
     auto *b = &backend;
-    router.add(QStringLiteral("GET"), QStringLiteral("brands"), brandAccess(),
-               [b](const Request &request) { return listBrands(*b, request); });
+    router.add(QStringLiteral("GET"), QStringLiteral("brands"), brandAccess(), [b](const Request &request) {
+        requireBrandReader(*b, request);
+        return listBrands(*b, request);
+    });
 
     router.add(QStringLiteral("POST"), QStringLiteral("brands"), brandAccess(), [b](const Request &request) {
         const bool admin = brandCallerIsAdmin(*b, request);

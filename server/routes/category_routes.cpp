@@ -2,7 +2,6 @@
 
 #include "backend.h"
 #include "routes/multipart_body.h"
-#include "routes/platform_admin.h"
 #include "routes/product_records.h"
 #include "routes/router.h"
 #include "store/json_text.h"
@@ -543,20 +542,20 @@ void addCategoryRoutes(Router &router, Backend &backend) {
     const QString platformPath = QStringLiteral("super-admin/categories");
     const QString platformOne = QStringLiteral("super-admin/categories/:id");
     router.add(QStringLiteral("GET"), platformPath, platformCategoryAccess(),
-               adminOnly(backend, [b](const Request &request) { return listPlatformCategories(*b, request); }));
-    router.add(QStringLiteral("POST"), platformPath, platformCategoryAccess(), adminOnly(backend, [b](const Request &request) {
+               [b](const Request &request) { return listPlatformCategories(*b, request); });
+    router.add(QStringLiteral("POST"), platformPath, platformCategoryAccess(), [b](const Request &request) {
                    return envelope(presentPlatform(*b, createPlatformCategory(*b, request), request),
                                    QStringLiteral("Category created"), 201);
-               }));
-    router.add(QStringLiteral("PUT"), platformOne, platformCategoryAccess(), adminOnly(backend, [b](const Request &request) {
+               });
+    router.add(QStringLiteral("PUT"), platformOne, platformCategoryAccess(), [b](const Request &request) {
                    const QString id = request.params.value(QStringLiteral("id"));
                    return envelope(presentPlatform(*b, updatePlatformCategory(*b, request, id), request),
                                    QStringLiteral("Category updated"));
-               }));
-    router.add(QStringLiteral("DELETE"), platformOne, platformCategoryAccess(), adminOnly(backend, [b](const Request &request) {
+               });
+    router.add(QStringLiteral("DELETE"), platformOne, platformCategoryAccess(), [b](const Request &request) {
                    deletePlatformCategory(*b, request.params.value(QStringLiteral("id")));
                    return envelope(nullptr, QStringLiteral("Category deleted"));
-               }));
+               });
 }
 
 } // namespace standin

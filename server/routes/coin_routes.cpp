@@ -3,7 +3,6 @@
 #include "backend.h"
 #include "routes/coin_ledger.h"
 #include "routes/money_checks.h"
-#include "routes/platform_admin.h"
 #include "routes/router.h"
 #include "seed/coin_seed.h"
 #include "seed/order_seed.h"
@@ -626,7 +625,7 @@ void addCoinRoutes(Router &router, Backend &backend) {
     auto *b = &backend;
     const Access admin = Access::of(Caller::session);
     const auto adminRoute = [&](const char *method, const char *pattern, Handler handler) {
-        router.add(QLatin1String(method), QLatin1String(pattern), admin, d::withDevice(adminOnly(backend, std::move(handler))));
+        router.add(QLatin1String(method), QLatin1String(pattern), admin, d::withDevice(std::move(handler)));
     };
     adminRoute("GET", "admin/coins/config", [b](const Request &) { return envelope(d::configShown(d::config(*b))); });
     adminRoute("PUT", "admin/coins/config", [b](const Request &r) { return d::putConfig(*b, r); });

@@ -8,10 +8,18 @@
 
 namespace standin {
 
-void requireHeldByCaller(Backend &backend, const Request &request, const QStringList &permissionIds) {
+namespace {
+
+QSet<QString> heldPermissionIds(Backend &backend, const QString &userId, const QString &storeId) {
     QSet<QString> held;
-    for (const auto &permission : backend.accounts().effectivePermissions(request.session.userId, request.session.storeId))
-        held.insert(textOf(permission, "_id"));
+    for (const auto &permission : backend.accounts().effectivePermissions(userId, storeId)) held.insert(textOf(permission, "_id"));
+    return held;
+}
+
+} // namespace
+
+void requireHeldByCaller(Backend &backend, const Request &request, const QStringList &permissionIds) {
+    const auto held = heldPermissionIds(backend, request.session.userId, request.session.storeId);
     for (const auto &id : permissionIds) {
         if (held.contains(id)) continue;
         const auto permission = backend.documents().get(QStringLiteral("permissions"), id);
@@ -19,6 +27,18 @@ void requireHeldByCaller(Backend &backend, const Request &request, const QString
             throw HttpError(422, QStringLiteral("Unknown permission %1").arg(id), QStringLiteral("validation_error"));
         throw HttpError(403, QStringLiteral("You cannot grant %1: you do not hold it").arg(textOf(*permission, "permission")),
                         QStringLiteral("grant_exceeds_own_rights"));
+    }
+}
+
+void requireTargetWithinCaller(Backend &backend, const Request &request, const QString &userId) {
+    if (userId == request.session.userId) return;
+    const auto held = heldPermissionIds(backend, request.session.userId, request.session.storeId);
+    for (const auto &permission : backend.accounts().effectivePermissions(userId, request.session.storeId)) {
+        if (held.contains(textOf(permission, "_id"))) continue;
+        throw HttpError(403,
+                        QStringLiteral("You cannot change this account: it holds %1, which you do not hold")
+                            .arg(textOf(permission, "permission")),
+                        QStringLiteral("target_exceeds_own_rights"));
     }
 }
 

@@ -16,6 +16,9 @@ struct Request;
 // 403 unless the caller holds each of the permission documents `permissionIds` in its store
 // (422 for an id that names no permission).
 void requireHeldByCaller(Backend &backend, const Request &request, const QStringList &permissionIds);
+// 403 when `userId`, someone other than the caller, holds a right in the caller's store that the
+// caller lacks: no one resets, suspends or re-rights an account that can do more than it can.
+void requireTargetWithinCaller(Backend &backend, const Request &request, const QString &userId);
 // 403 when `userId` is the caller.
 void requireNotCaller(const Request &request, const QString &userId);
 // The permission ids a role document grants.

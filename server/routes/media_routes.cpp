@@ -192,7 +192,7 @@ void addSingleUploadRoutes(Router &router, Backend &backend) {
                                        QStringLiteral("validation_error"));
                    }
                    const auto store = request.session.storeId;
-                   if (!folder->resource) requirePlatformAdmin(*b, request);
+                   if (!folder->resource) requirePlatformAdmin(b->documents(), request);
                    else if (std::none_of(folder->actions.begin(), folder->actions.end(), [&](const QString &action) {
                            return !store.isEmpty() && b->accounts().hasPermission(request.session.userId, store,
                                                                                   QLatin1String(folder->resource), action);

@@ -4,14 +4,12 @@
 
 namespace standin {
 
-class Backend;
+class DocumentStore;
 
-// The one check of the administration routes: the caller is a platform administrator (user type
-// "admin"); anyone else gets 403, whatever permissions its roles hold.
-void requirePlatformAdmin(Backend &backend, const Request &request);
-
-// `handler` behind that check; an administration route is added as
-// router.add(method, pattern, Access::of(Caller::session), adminOnly(backend, handler)).
-Handler adminOnly(Backend &backend, Handler handler);
+// The one check of the administration: the caller is a platform administrator (user type
+// "admin"); anyone else gets 403, whatever permissions its roles hold. The route table runs it
+// before every route under the administration paths; routes elsewhere that serve administrators
+// too call it themselves.
+void requirePlatformAdmin(const DocumentStore &documents, const Request &request);
 
 } // namespace standin

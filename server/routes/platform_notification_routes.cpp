@@ -2,7 +2,6 @@
 
 #include "backend.h"
 #include "feature/delivery_config/data/cambodia_provinces.h"
-#include "routes/platform_admin.h"
 #include "routes/router.h"
 #include "store/ids.h"
 
@@ -361,8 +360,8 @@ using namespace platform_notification_routes_detail;
 
 void addPlatformNotificationRoutes(Router &router, Backend &backend) {
     auto *b = &backend;
-    const auto add = [&router, &backend](const char *method, const QString &path, Handler handler) {
-        router.add(QLatin1String(method), kBroadcastBase + path, Access::of(Caller::session), adminOnly(backend, std::move(handler)));
+    const auto add = [&router](const char *method, const QString &path, Handler handler) {
+        router.add(QLatin1String(method), kBroadcastBase + path, Access::of(Caller::session), std::move(handler));
     };
 
     add("GET", QStringLiteral("/templates"), [b](const Request &) {

@@ -1,6 +1,41 @@
 #include "routes/router.h"
 
+#include "routes/platform_admin.h"
+#include "seed/store_plan_seed.h"
+#include "store/document_store.h"
+#include "store/json_text.h"
+
 namespace standin {
+
+namespace {
+
+// A suspended store, by the administrator's store status or its plan's suspension, changes
+// nothing through its staff; reading stays open, so the seller can see why.
+void refuseSuspendedStoreWrite(const DocumentStore &documents, const Request &request) {
+    if (!request.signedIn || request.session.storeId.isEmpty()) return;
+    if (request.method == QLatin1String("GET") || request.method == QLatin1String("HEAD")) return;
+    const auto store = documents.get(QStringLiteral("stores"), request.session.storeId);
+    const bool byStatus = store && textOf(*store, "status") == QLatin1String("suspended");
+    QString reason;
+    bool byPlan = false;
+    for (const auto &subscription : documents.findBy(seed::kStoreSubscriptions, QStringLiteral("store_id"), str(request.session.storeId)))
+        if (boolOf(subscription, "suspended")) {
+            byPlan = true;
+            reason = textOf(subscription, "suspended_reason").trimmed();
+        }
+    if (!byStatus && !byPlan) return;
+    throw HttpError(403,
+                    reason.isEmpty() ? QStringLiteral("This store is suspended; nothing can be changed until it is reactivated")
+                                     : QStringLiteral("This store is suspended: %1").arg(reason),
+                    QStringLiteral("store_suspended"));
+}
+
+// Signing in and out and the password check stay open to a suspended store's staff.
+bool answersSuspendedStores(const QStringList &segments) {
+    return !segments.isEmpty() && segments.front() == QLatin1String("auth");
+}
+
+} // namespace
 
 const Permission &Access::forMethod(const QString &method) const {
     if (method == QLatin1String("GET") || method == QLatin1String("HEAD")) return read;
@@ -32,8 +67,24 @@ QStringList pathSegments(const QString &path) {
     return path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
 }
 
+bool Router::isAdministration(const QStringList &segments) {
+    return !segments.isEmpty() && (segments.front() == QLatin1String("admin") || segments.front() == QLatin1String("super-admin"));
+}
+
 void Router::add(const QString &method, const QString &pattern, Access access, Handler handler) {
-    routes_.push_back({method, pathSegments(pattern), std::move(access), std::move(handler)});
+    auto segments = pathSegments(pattern);
+    const bool administration = isAdministration(segments);
+    if (administration)
+        handler = [docs = &documents_, handler = std::move(handler)](const Request &request) {
+            requirePlatformAdmin(*docs, request);
+            return handler(request);
+        };
+    else if (!answersSuspendedStores(segments))
+        handler = [docs = &documents_, handler = std::move(handler)](const Request &request) {
+            refuseSuspendedStoreWrite(*docs, request);
+            return handler(request);
+        };
+    routes_.push_back({method, std::move(segments), std::move(access), std::move(handler), administration});
 }
 
 Router::Match Router::find(const QString &method, const QStringList &path) const {

@@ -51,6 +51,9 @@ struct Access {
 using Handler = std::function<Reply(const Request &)>;
 
 // Routes below "/api/v1/". Patterns are segments with ":name" placeholders; method "*" takes any.
+// Every route under "admin/" or "super-admin/" answers platform administrators only, and no
+// write outside "auth/" goes through for a suspended store: the table puts those checks in
+// front of each handler, so no route can forget them.
 class Router {
 public:
     explicit Router(DocumentStore &documents) : documents_(documents) {}
@@ -66,6 +69,7 @@ public:
         QStringList segments;
         Access access;
         Handler handler;
+        bool administration = false;
     };
     struct Match {
         const Route *route = nullptr;
@@ -74,6 +78,10 @@ public:
     };
     // The best match: more literal segments win over placeholders.
     Match find(const QString &method, const QStringList &pathSegments) const;
+
+    const std::vector<Route> &routes() const { return routes_; }
+    // Whether a pattern's path is one of the platform administration's.
+    static bool isAdministration(const QStringList &segments);
 
 private:
     DocumentStore &documents_;

@@ -127,10 +127,13 @@ void addSellerPlanRoutes(Router &router, Backend &backend) {
     const Access access = storeUpdateAccess();
     const QString base = QStringLiteral("seller/subscription/");
     router.add(QStringLiteral("GET"), base + QStringLiteral("status"), access, [b](const Request &request) {
-        return envelope(d::status(*b, product_records::storeOfSession(request)));
+        const QString store = product_records::storeOfSession(request);
+        requireStoreSettingsReader(*b, request);
+        return envelope(d::status(*b, store));
     });
     router.add(QStringLiteral("GET"), base + QStringLiteral("plans"), access, [b](const Request &request) {
         product_records::storeOfSession(request);
+        requireStoreSettingsReader(*b, request);
         auto plans = b->documents().all(seed::kStorePlans);
         std::stable_sort(plans.begin(), plans.end(),
                          [](const Json &x, const Json &y) { return x.value("sort_order", 0) < y.value("sort_order", 0); });

@@ -35,6 +35,13 @@ Json staffMember(DocumentStore &docs, const Request &request) {
     return *user;
 }
 
+// A member another member may change: never one who holds a right the caller lacks.
+Json staffToChange(Backend &b, const Request &request) {
+    auto user = staffMember(b.documents(), request);
+    requireTargetWithinCaller(b, request, textOf(user, "_id"));
+    return user;
+}
+
 Json rolesOf(Backend &b, const QString &userId, const QString &storeId) {
     Json out = Json::array();
     for (const auto &role : b.accounts().rolesOf(userId, storeId))
@@ -87,6 +94,13 @@ Json requireStoreRole(DocumentStore &docs, const QString &roleId, const QString 
     const auto role = docs.get(kStaffRoles, roleId);
     if (!role || textOf(*role, "store_id") != storeId) throw invalidStaff(QStringLiteral("Unknown role %1").arg(roleId));
     return *role;
+}
+
+QString requireStaffStatus(const QString &status) {
+    static const QStringList allowed = {QStringLiteral("active"), QStringLiteral("inactive"), QStringLiteral("invited"),
+                                        QStringLiteral("suspended")};
+    if (!allowed.contains(status)) throw invalidStaff(QStringLiteral("Unknown status %1").arg(status));
+    return status;
 }
 
 // Roles given to someone: each one of the store's, and none beyond what the caller holds.
@@ -192,7 +206,7 @@ void addStaffRoutes(Router &router, Backend &backend) {
                                                {"email", str(email)},
                                                {"phone_number", textOrNull(phone)},
                                                {"user_type", "store"},
-                                               {"status", str(optionalText(body, "status").value_or(QStringLiteral("active")))},
+                                               {"status", str(requireStaffStatus(optionalText(body, "status").value_or(QStringLiteral("active"))))},
                                                {"must_change_password", mustChange},
                                                {"store_id", str(storeId)},
                                                {"email_verified", true},
@@ -208,7 +222,7 @@ void addStaffRoutes(Router &router, Backend &backend) {
         return envelope(detailView(*b, staffMember(docs, request), request.session.storeId));
     });
     router.add(QStringLiteral("PATCH"), item, manage, [b, &docs](const Request &request) {
-        const auto user = staffMember(docs, request);
+        const auto user = staffToChange(*b, request);
         const auto body = request.jsonBody();
         Json changes = Json::object();
         if (auto first = optionalText(body, "first_name")) changes["first_name"] = str(*first);
@@ -224,6 +238,7 @@ void addStaffRoutes(Router &router, Backend &backend) {
         const auto userId = textOf(user, "_id");
         if (userId == request.session.userId) throw invalidStaff(QStringLiteral("You cannot delete your own account"));
         requireOwnerKeepsOwnerRole(*b, request, userId, {});
+        requireTargetWithinCaller(*b, request, userId);
         removeGrants(docs, userId, request.session.storeId, {});
         for (const auto &grant : docs.findBy(kStaffOverrides, QStringLiteral("user_id"), Json(str(userId))))
             if (textOf(grant, "store_id") == request.session.storeId) docs.remove(kStaffOverrides, textOf(grant, "_id"));
@@ -233,6 +248,7 @@ void addStaffRoutes(Router &router, Backend &backend) {
     router.add(QStringLiteral("PATCH"), QStringLiteral("users/:id/reset-password"), manage, [b, &docs](const Request &request) {
         const auto user = staffMember(docs, request);
         requireNotOwnerUnlessSelf(*b, request, textOf(user, "_id"));
+        requireTargetWithinCaller(*b, request, textOf(user, "_id"));
         const auto body = request.jsonBody();
         const auto password = requireText(body, "new_password");
         if (password.size() < 8) throw invalidStaff(QStringLiteral("new_password must have at least 8 characters"));
@@ -248,10 +264,8 @@ void addStaffRoutes(Router &router, Backend &backend) {
         if (textOf(user, "_id") == request.session.userId)
             throw HttpError(403, QStringLiteral("You cannot change your own status"), QStringLiteral("forbidden"));
         requireNotOwnerUnlessSelf(*b, request, textOf(user, "_id"));
-        const auto status = requireText(request.jsonBody(), "status");
-        static const QStringList allowed = {QStringLiteral("active"), QStringLiteral("inactive"), QStringLiteral("invited"),
-                                            QStringLiteral("suspended")};
-        if (!allowed.contains(status)) throw invalidStaff(QStringLiteral("Unknown status %1").arg(status));
+        requireTargetWithinCaller(*b, request, textOf(user, "_id"));
+        const auto status = requireStaffStatus(requireText(request.jsonBody(), "status"));
         const auto updated = docs.update(kStaffUsers, textOf(user, "_id"), {{"status", str(status)}});
         return envelope(detailView(*b, *updated, request.session.storeId), QStringLiteral("Status changed"));
     });
@@ -260,6 +274,7 @@ void addStaffRoutes(Router &router, Backend &backend) {
         const auto ids = idsOf(request.jsonBody(), "permission_ids");
         const auto userId = textOf(user, "_id");
         requireNotCaller(request, userId);
+        requireTargetWithinCaller(*b, request, userId);
         requireHeldByCaller(*b, request, ids);
         QStringList held;
         for (const auto &p : b->accounts().directPermissions(userId, request.session.storeId)) held << textOf(p, "_id");
@@ -277,6 +292,7 @@ void addStaffRoutes(Router &router, Backend &backend) {
         const auto storeId = request.session.storeId;
         const auto ids = idsOf(request.jsonBody(), "role_ids");
         requireNotCaller(request, userId);
+        requireTargetWithinCaller(*b, request, userId);
         requireGrantableRoles(*b, request, ids);
         QStringList held;
         for (const auto &role : b->accounts().rolesOf(userId, storeId)) held << textOf(role, "_id");
@@ -289,6 +305,7 @@ void addStaffRoutes(Router &router, Backend &backend) {
         const auto ids = idsOf(request.jsonBody(), "role_ids");
         if (!ids.isEmpty()) {
             requireOwnerKeepsOwnerRole(*b, request, userId, ids);
+            requireTargetWithinCaller(*b, request, userId);
             removeGrants(docs, userId, request.session.storeId, ids);
         }
         return envelope(rolesOf(*b, userId, request.session.storeId), QStringLiteral("Roles revoked"));
@@ -296,6 +313,7 @@ void addStaffRoutes(Router &router, Backend &backend) {
     router.add(QStringLiteral("DELETE"), roleGrants, assigning, [b, &docs](const Request &request) {
         const auto userId = textOf(staffMember(docs, request), "_id");
         requireOwnerKeepsOwnerRole(*b, request, userId, {});
+        requireTargetWithinCaller(*b, request, userId);
         removeGrants(docs, userId, request.session.storeId, {});
         return envelope(rolesOf(*b, userId, request.session.storeId), QStringLiteral("All roles revoked"));
     });
@@ -312,6 +330,7 @@ void addStaffRoutes(Router &router, Backend &backend) {
                    [b, &docs, grant](const Request &request) {
                        const auto userId = textOf(staffMember(docs, request), "_id");
                        const auto ids = idsOf(request.jsonBody(), "permission_ids");
+                       requireTargetWithinCaller(*b, request, userId);
                        if (grant) {
                            requireNotCaller(request, userId);
                            requireHeldByCaller(*b, request, ids);

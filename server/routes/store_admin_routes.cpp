@@ -2,7 +2,6 @@
 
 #include "backend.h"
 #include "routes/grant_checks.h"
-#include "routes/platform_admin.h"
 #include "routes/role_routes.h"
 #include "routes/router.h"
 
@@ -179,7 +178,7 @@ void addStoreAdminRoutes(Router &router, Backend &backend) {
     auto *b = &backend;
     const Access session = Access::of(Caller::session);
     auto add = [&](const char *method, const char *pattern, Handler handler) {
-        router.add(QString::fromLatin1(method), QString::fromLatin1(pattern), session, adminOnly(backend, std::move(handler)));
+        router.add(QString::fromLatin1(method), QString::fromLatin1(pattern), session, std::move(handler));
     };
 
     add("PATCH", "super-admin/stores/:storeId/status", [b](const Request &request) {

@@ -1,7 +1,6 @@
 #include "routes/store_plan_detail_routes.h"
 
 #include "backend.h"
-#include "routes/platform_admin.h"
 #include "routes/product_records.h"
 #include "routes/router.h"
 #include "routes/store_plan_records.h"
@@ -259,7 +258,7 @@ void addStorePlanDetailRoutes(Router &router, Backend &backend) {
     const Access access = Access::of(Caller::session);
     const auto add = [&](const char *method, const QString &path, std::function<Reply(Backend &, const Request &)> handler) {
         router.add(QLatin1String(method), path, access,
-                   adminOnly(backend, [b, handler](const Request &request) { return handler(*b, request); }));
+                   [b, handler](const Request &request) { return handler(*b, request); });
     };
     add("GET", d::kDetailPath, [](Backend &bk, const Request &request) { return envelope(d::detailJson(bk, d::storeOf(bk, request))); });
     add("PUT", d::kDetailPath + QStringLiteral("/tier"), d::setTier);

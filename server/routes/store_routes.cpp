@@ -191,6 +191,48 @@ int pageNumber(const Request &request, const QString &name, int fallback) {
     return value;
 }
 
+void requireSettingsReader(Backend &backend, const Request &request) {
+    const QString store = boundStore(request);
+    const auto &accounts = backend.accounts();
+    if (accounts.hasPermission(request.session.userId, store, QStringLiteral("settings"), QStringLiteral("manage")) ||
+        accounts.hasPermission(request.session.userId, store, QStringLiteral("store"), QStringLiteral("update")))
+        return;
+    throw HttpError(403, QStringLiteral("Missing permission settings manage"), QStringLiteral("forbidden"));
+}
+
+// A receiving account's id as the settings page masks it: the first 2 and the last 3 characters.
+QString maskedBakongId(const QString &accountId) {
+    const QString trimmed = accountId.trimmed();
+    const QString bullets = QString(4, QChar(0x2022));
+    if (trimmed.size() < 7) return QString(6, QChar(0x2022));
+    return trimmed.left(2) + bullets + trimmed.right(3);
+}
+
+bool isMaskedBakongId(const QString &accountId) { return accountId.contains(QChar(0x2022)); }
+
+// Full ids leave the server only while the caller's password check is open.
+Json shownAccount(Json account, bool reveal) {
+    if (!reveal) account["account_id"] = str(maskedBakongId(textOf(account, "account_id")));
+    return account;
+}
+
+// A masked id in a body names the account it masks: it stands for the stored id, never for itself.
+Json unmaskedFields(Json fields, const QString &storedId) {
+    const QString given = textOf(fields, "account_id");
+    if (!isMaskedBakongId(given)) return fields;
+    if (storedId.isEmpty() || given != maskedBakongId(storedId))
+        throw storeRefused(QStringLiteral("account_id must be the full Bakong id"));
+    fields["account_id"] = str(storedId);
+    return fields;
+}
+
+// The store's own account that a masked id stands for, when there is one.
+QString storedIdBehindMask(Backend &backend, const QString &storeId, const QString &masked) {
+    for (const auto &account : backend.documents().findBy(seed::kBakongAccounts, QStringLiteral("store_id"), str(storeId)))
+        if (maskedBakongId(textOf(account, "account_id")) == masked) return textOf(account, "account_id");
+    return {};
+}
+
 Access storeAccess() {
     Access access = Access::of(Caller::session);
     const Permission update{QStringLiteral("store"), QStringLiteral("update")};
@@ -203,6 +245,10 @@ Access storeAccess() {
 } // namespace store_routes_detail
 
 Access storeUpdateAccess() { return store_routes_detail::storeAccess(); }
+
+void requireStoreSettingsReader(Backend &backend, const Request &request) {
+    store_routes_detail::requireSettingsReader(backend, request);
+}
 
 void addStoreRoutes(Router &router, Backend &backend) {
     namespace d = store_routes_detail;
@@ -220,6 +266,7 @@ void addStoreRoutes(Router &router, Backend &backend) {
     });
     router.add(QStringLiteral("GET"), QStringLiteral("stores/:id/kyc"), access, [b](const Request &request) {
         const Json store = d::ownStore(*b, request);
+        d::requireSettingsReader(*b, request);
         const auto records = b->documents().findBy(seed::kStoreKyc, QStringLiteral("store_id"), store.at("_id"));
         if (records.empty()) throw HttpError(404, QStringLiteral("No KYC record"), QStringLiteral("not_found"));
         Json kyc = records.back();
@@ -230,18 +277,20 @@ void addStoreRoutes(Router &router, Backend &backend) {
     });
 
     router.add(QStringLiteral("GET"), QStringLiteral("store/bakong/accounts"), access, [b](const Request &request) {
+        d::requireSettingsReader(*b, request);
+        const bool reveal = passwordCheckOpen(b->documents(), request.session.userId);
         const int page = d::pageNumber(request, QStringLiteral("page"), 1);
         const int limit = std::min(d::pageNumber(request, QStringLiteral("limit"), 20), d::kBakongMaxLimit);
         const auto accounts =
             b->documents().findBy(seed::kBakongAccounts, QStringLiteral("store_id"), str(d::boundStore(request)));
         Json items = Json::array();
         const size_t first = size_t(page - 1) * size_t(limit);
-        for (size_t i = first; i < accounts.size() && i < first + size_t(limit); ++i) items.push_back(accounts.at(i));
+        for (size_t i = first; i < accounts.size() && i < first + size_t(limit); ++i) items.push_back(d::shownAccount(accounts.at(i), reveal));
         return pageEnvelope(std::move(items), page, limit, int(accounts.size()));
     });
     router.add(QStringLiteral("POST"), QStringLiteral("store/bakong/accounts"), access, [b](const Request &request) {
         const QString storeId = d::boundStore(request);
-        Json fields = d::bakongChange(request.jsonBody(), true);
+        Json fields = d::unmaskedFields(d::bakongChange(request.jsonBody(), true), {});
         fields["store_id"] = str(storeId);
         if (!fields.contains("metadata")) fields["metadata"] = nullptr;
         const Json created = b->documents().create(seed::kBakongAccounts, std::move(fields));
@@ -251,7 +300,8 @@ void addStoreRoutes(Router &router, Backend &backend) {
     router.add(QStringLiteral("PUT"), QStringLiteral("store/bakong/accounts/:id"), access, [b](const Request &request) {
         const Json account = d::ownAccount(*b, request);
         d::requirePasswordCheck(*b, request);
-        const auto saved = b->documents().update(seed::kBakongAccounts, textOf(account, "_id"), d::bakongChange(request.jsonBody(), false));
+        const auto saved = b->documents().update(seed::kBakongAccounts, textOf(account, "_id"),
+                                                 d::unmaskedFields(d::bakongChange(request.jsonBody(), false), textOf(account, "account_id")));
         if (saved->value("is_default", false)) d::clearOtherDefaults(*b, textOf(account, "store_id"), textOf(account, "_id"));
         return envelope(*saved, QStringLiteral("Bakong account updated"));
     });
@@ -261,11 +311,13 @@ void addStoreRoutes(Router &router, Backend &backend) {
         b->documents().remove(seed::kBakongAccounts, textOf(account, "_id"));
         return envelope({{"id", account.at("_id")}}, QStringLiteral("Bakong account deleted"));
     });
-    // A check changes nothing: any signed-in store may ask.
-    router.add(QStringLiteral("POST"), QStringLiteral("bakong/verify"), Access::of(Caller::session), [](const Request &request) {
-        d::boundStore(request);
+    // A check changes nothing: any signed-in store may ask, also about its own accounts by their masked ids.
+    router.add(QStringLiteral("POST"), QStringLiteral("bakong/verify"), Access::of(Caller::session), [b](const Request &request) {
+        const QString storeId = d::boundStore(request);
         const Json fields = d::bakongFields(request.jsonBody(), true);
-        if (!d::bakongIdKnown(textOf(fields, "account_id")))
+        QString accountId = textOf(fields, "account_id");
+        if (d::isMaskedBakongId(accountId)) accountId = d::storedIdBehindMask(*b, storeId, accountId);
+        if (!d::bakongIdKnown(accountId))
             throw HttpError(422, QStringLiteral("Bakong account not found"), QStringLiteral("bakong_account_not_found"));
         return envelope({{"verified", true}}, QStringLiteral("Bakong account verified"));
     });

@@ -19,8 +19,14 @@ class Backend;
 // is still open (403 otherwise). 422 for an account id shorter than 3 characters, an e-mail without "@", a
 // currency other than "USD" or "KHR", a flag that is not a boolean, a "metadata" that is not an
 // object. One default account per store: a new default clears the others.
+// Reading the KYC record and the accounts needs ("settings", "manage") or ("store", "update"), the
+// rights that open the settings page; account ids come masked ("so••••clb") unless the caller's
+// password window is open, and a masked id in a body stands for the stored id it masks.
 // POST "bakong/verify" checks an account: an id that is not "<name>@<bank>" is refused (422).
 void addStoreRoutes(Router &router, Backend &backend);
-// The session's own store: reads need no grant, every write ("store", "update").
+// The session's own store: every write needs ("store", "update").
 Access storeUpdateAccess();
+// 403 unless the caller holds a right that opens the store settings page, where the store's
+// identity, payout accounts, chat-bot link and plan are read.
+void requireStoreSettingsReader(Backend &backend, const Request &request);
 } // namespace standin

@@ -165,6 +165,7 @@ void addTelegramRoutes(Router &router, Backend &backend) {
     const Access access = storeUpdateAccess();
 
     router.add(QStringLiteral("GET"), QStringLiteral("my/telegram/store-status"), access, [b](const Request &request) {
+        requireStoreSettingsReader(*b, request);
         const Json link = d::linkOf(*b, d::boundStore(request));
         Json answer = d::linkFields(link);
         answer["routing_mode"] = link.value("routing_mode", "all_in_one");
@@ -172,6 +173,7 @@ void addTelegramRoutes(Router &router, Backend &backend) {
         return envelope(answer);
     });
     router.add(QStringLiteral("GET"), QStringLiteral("my/notifications/preferences"), access, [b](const Request &request) {
+        requireStoreSettingsReader(*b, request);
         Json preferences = d::preferencesOf(*b, d::boundStore(request));
         preferences.erase("_id");
         preferences.erase("created_at");

@@ -2,7 +2,6 @@
 
 #include "backend.h"
 #include "routes/money_checks.h"
-#include "routes/platform_admin.h"
 #include "routes/router.h"
 #include "seed/store_seed.h"
 #include "seed/wallet_seed.h"
@@ -248,7 +247,7 @@ void addWalletRoutes(Router &router, Backend &backend) {
     });
 
     const Access admin = Access::of(Caller::session);
-    router.add(QStringLiteral("GET"), QStringLiteral("admin/store-withdrawals"), admin, adminOnly(backend, [b](const Request &request) {
+    router.add(QStringLiteral("GET"), QStringLiteral("admin/store-withdrawals"), admin, [b](const Request &request) {
         const int page = d::walletQueryNumber(request, QStringLiteral("page"), 1);
         const int limit = std::min(d::walletQueryNumber(request, QStringLiteral("limit"), 50), d::kMaxLimit);
         const QString status = request.queryValue(QStringLiteral("status")).trimmed();
@@ -258,9 +257,9 @@ void addWalletRoutes(Router &router, Backend &backend) {
         auto all = status.isEmpty() ? b->documents().all(seed::kStoreWithdrawals)
                                     : b->documents().findBy(seed::kStoreWithdrawals, QStringLiteral("status"), str(status));
         return envelope(d::withdrawalPage(std::move(all), page, limit, [b](const Json &doc) { return d::presentedWithdrawal(*b, doc, true); }));
-    }));
+    });
 
-    router.add(QStringLiteral("POST"), QStringLiteral("admin/store-withdrawals/:id/approve"), admin, adminOnly(backend, [b](const Request &request) {
+    router.add(QStringLiteral("POST"), QStringLiteral("admin/store-withdrawals/:id/approve"), admin, [b](const Request &request) {
         const Json withdrawal = d::withdrawalFor(*b, request, std::nullopt);
         d::requireStatus(withdrawal, "pending", QStringLiteral("approved"));
         const QString storeId = textOf(withdrawal, "store_id");
@@ -289,9 +288,9 @@ void addWalletRoutes(Router &router, Backend &backend) {
         });
         return envelope(d::presentedWithdrawal(*b, *b->documents().get(seed::kStoreWithdrawals, textOf(withdrawal, "_id")), true),
                         QStringLiteral("Withdrawal approved"));
-    }));
+    });
 
-    router.add(QStringLiteral("POST"), QStringLiteral("admin/store-withdrawals/:id/reject"), admin, adminOnly(backend, [b](const Request &request) {
+    router.add(QStringLiteral("POST"), QStringLiteral("admin/store-withdrawals/:id/reject"), admin, [b](const Request &request) {
         const Json body = request.jsonBody();
         const Json note = d::optionalNote(body, "note");
         const Json withdrawal = d::withdrawalFor(*b, request, std::nullopt);
@@ -299,9 +298,9 @@ void addWalletRoutes(Router &router, Backend &backend) {
         d::settle(*b, withdrawal, QStringLiteral("rejected"), true, {{"reject_note", note}, {"rejected_by", str(request.session.userId)}});
         return envelope(d::presentedWithdrawal(*b, *b->documents().get(seed::kStoreWithdrawals, textOf(withdrawal, "_id")), true),
                         QStringLiteral("Withdrawal rejected"));
-    }));
+    });
 
-    router.add(QStringLiteral("POST"), QStringLiteral("admin/store-withdrawals/:id/paid"), admin, adminOnly(backend, [b](const Request &request) {
+    router.add(QStringLiteral("POST"), QStringLiteral("admin/store-withdrawals/:id/paid"), admin, [b](const Request &request) {
         const Json body = request.jsonBody();
         const Json reference = d::optionalNote(body, "payout_reference");
         const Json withdrawal = d::withdrawalFor(*b, request, std::nullopt);
@@ -309,7 +308,7 @@ void addWalletRoutes(Router &router, Backend &backend) {
         d::settle(*b, withdrawal, QStringLiteral("paid"), false, {{"payout_reference", reference}, {"paid_by", str(request.session.userId)}});
         return envelope(d::presentedWithdrawal(*b, *b->documents().get(seed::kStoreWithdrawals, textOf(withdrawal, "_id")), true),
                         QStringLiteral("Withdrawal marked paid"));
-    }));
+    });
 }
 
 } // namespace standin

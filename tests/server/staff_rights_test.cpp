@@ -156,4 +156,83 @@ TEST_F(StaffRights, ASuspendedAccountCannotSignInAndAnInactiveRoleGrantsNothing)
     EXPECT_TRUE(canSell());
 }
 
+// A staff member a test makes, signed in to PP01.
+struct MadeStaffMember {
+    QString id;
+    QString token;
+};
+
+TEST_F(StaffRights, NoOneChangesAnAccountThatHoldsARightTheCallerLacks) {
+    const auto member = [&](const char *name, std::initializer_list<const char *> keys) {
+        const auto role = http.send("POST", QStringLiteral("roles"), Json{{"name", name}}, owner);
+        EXPECT_EQ(role.status, 201) << role.body.toStdString();
+        Json grants = Json::array();
+        for (const char *key : keys) grants.push_back(permission(key).toStdString());
+        EXPECT_EQ(send("PUT", "roles/" + text(role.data(), "_id") + "/permissions", Json{{"permission_ids", grants}}, owner), 200);
+        const std::string email = std::string(name) + "@orvane.test";
+        const auto user = http.send("POST", QStringLiteral("users"),
+                                    Json{{"email", email}, {"username", name}, {"password", "Member#2026"}, {"first_name", name},
+                                         {"last_name", "Staff"}, {"role_id", text(role.data(), "_id").toStdString()}},
+                                    owner);
+        EXPECT_EQ(user.status, 201) << user.body.toStdString();
+        const QString id = text(user.data(), "_id");
+        return MadeStaffMember{id, signIn(http, standin.appToken(), {QString::fromStdString(email), QStringLiteral("Member#2026"), {}, id}, store)
+                              .accessToken};
+    };
+    const MadeStaffMember desk = member("desk", {"staff.user.view", "staff.user.manage"});
+    const MadeStaffMember treasurer = member("treasurer", {"platform.wallet.view", "platform.wallet.manage"});
+    const MadeStaffMember peer = member("peer", {"staff.user.view"});
+    const QString treasurerRole = text(standin.server().backend().accounts().rolesOf(treasurer.id, store).front(), "_id");
+
+    struct Case {
+        const char *name;
+        const QString *caller;
+        const char *method;
+        QString path;
+        std::optional<Json> body;
+        int status;
+    };
+    const QString target = treasurer.id;
+    const Case cases[] = {
+        {"reset the treasurer's password", &desk.token, "PATCH", "users/" + target + "/reset-password", Json{{"new_password", "Taken#2026"}}, 403},
+        {"suspend the treasurer", &desk.token, "PATCH", "users/" + target + "/status", Json{{"status", "suspended"}}, 403},
+        {"rename the treasurer", &desk.token, "PATCH", "users/" + target, Json{{"first_name", "Gone"}}, 403},
+        {"remove the treasurer", &desk.token, "DELETE", "users/" + target, std::nullopt, 403},
+        {"grant the treasurer a role", &admin, "POST", "roles/users/" + target + "/grant", Json{{"role_ids", ids({cashierRole})}}, 403},
+        {"revoke the treasurer's role", &admin, "POST", "roles/users/" + target + "/revoke", Json{{"role_ids", ids({treasurerRole})}}, 403},
+        {"revoke all the treasurer's roles", &admin, "DELETE", "roles/users/" + target, std::nullopt, 403},
+        {"replace the treasurer's rights", &admin, "PUT", "users/" + target + "/permissions", Json{{"permission_ids", Json::array()}}, 403},
+        {"grant the treasurer a right", &admin, "POST", "permissions/users/" + target + "/direct/grant", Json{{"permission_ids", ids({permission("sales.sale.view")})}}, 403},
+        {"revoke a right of the treasurer", &admin, "POST", "permissions/users/" + target + "/direct/revoke", Json{{"permission_ids", ids({permission("platform.wallet.manage")})}}, 403},
+        // A colleague who can do no more than the caller stays in reach.
+        {"reset a peer's password", &desk.token, "PATCH", "users/" + peer.id + "/reset-password", Json{{"new_password", "Peer#20260"}}, 200},
+        {"suspend a peer", &desk.token, "PATCH", "users/" + peer.id + "/status", Json{{"status", "suspended"}}, 200},
+        {"the owner resets the treasurer's password", &owner, "PATCH", "users/" + target + "/reset-password", Json{{"new_password", "Member#2026"}, {"must_change_password", false}}, 200},
+        // Values a real server refuses.
+        {"a new account with an unknown status", &owner, "POST", "users",
+         Json{{"email", "super@orvane.test"}, {"username", "super"}, {"password", "Super#2026"}, {"first_name", "S"},
+              {"last_name", "U"}, {"role_id", cashierRole.toStdString()}, {"status", "superuser"}},
+         422},
+    };
+    for (const auto &c : cases) {
+        const auto answer = http.send(c.method, c.path, c.body, *c.caller);
+        EXPECT_EQ(answer.status, c.status) << c.name << ": " << answer.body.toStdString();
+        if (c.status == 403) EXPECT_FALSE(answer.message().isEmpty()) << c.name;
+    }
+
+    // The treasurer keeps its password, status, name, role and rights, and still reaches the wallet.
+    signIn(http, standin.appToken(), {QStringLiteral("treasurer@orvane.test"), QStringLiteral("Member#2026"), {}, target}, store);
+    const auto &docs = standin.server().backend().documents();
+    const auto stored = docs.get(QStringLiteral("users"), target);
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(text(*stored, "status"), QStringLiteral("active"));
+    EXPECT_EQ(text(*stored, "first_name"), QStringLiteral("treasurer"));
+    const auto &accounts = standin.server().backend().accounts();
+    EXPECT_EQ(accounts.rolesOf(target, store).size(), 1u);
+    EXPECT_TRUE(accounts.hasPermission(target, store, QStringLiteral("wallet"), QStringLiteral("manage")));
+    EXPECT_FALSE(accounts.hasPermission(target, store, QStringLiteral("sale"), QStringLiteral("view")));
+    EXPECT_EQ(text(*docs.get(QStringLiteral("users"), peer.id), "status"), QStringLiteral("suspended"));
+    EXPECT_TRUE(docs.findByTextIgnoringCase(QStringLiteral("users"), QStringLiteral("email"), QStringLiteral("super@orvane.test")).empty());
+}
+
 } // namespace

@@ -177,4 +177,26 @@ TEST_F(BakongCubitStandin, ServerRefusalsKeepTheWindowAndReachTheCaller) {
     EXPECT_FALSE(cubit->canRevealAccountIds());
 }
 
+TEST_F(BakongCubitStandin, TheWindowBringsTheFullIdsTheServerMasksOutsideIt) {
+    const auto ids = [this] {
+        QStringList out;
+        for (const auto &item : cubit->state().accounts) out << item.account.accountId;
+        return out;
+    };
+    const QString bullets = QString(4, QChar(0x2022));
+    await(cubit->load());
+    ASSERT_TRUE(waitUntil([this] { return checksSettled(); }));
+    EXPECT_EQ(ids(), (QStringList{"so" + bullets + "clb", "pp" + bullets + "ing", "pp" + bullets + "acy"}));
+    EXPECT_EQ(checksOf(cubit->state()), (QList<V>{V::verified, V::verified, V::failed}));
+
+    BakongStateLog log(*cubit);
+    openWindow();
+    EXPECT_EQ(ids(), (QStringList{"sokha_chan@aclb", "pp01_riel@wing", "pp01-legacy"}));
+    // Checking, then the open window with the full ids at once; the checks stay as they were.
+    ASSERT_EQ(log.states.size(), 2);
+    EXPECT_EQ(log.states.at(0).status, BakongAccountsStatus::verifying);
+    EXPECT_TRUE(log.states.at(1).sensitiveVerifiedUntil);
+    EXPECT_EQ(checksOf(cubit->state()), (QList<V>{V::verified, V::verified, V::failed}));
+}
+
 } // namespace bakong_accounts_cubit_test

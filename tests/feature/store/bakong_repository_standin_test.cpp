@@ -34,16 +34,18 @@ struct BakongRepositoryStandin : ::testing::Test, store_test_support::StoreStand
 TEST_F(BakongRepositoryStandin, ListsTheFirstPageOfFifty) {
     const auto accounts = await(repo->listAccounts());
     ASSERT_EQ(accounts.size(), 3);
-    EXPECT_EQ(accounts.at(0).accountId, QStringLiteral("sokha_chan@aclb"));
+    EXPECT_EQ(accounts.at(0).accountId, QStringLiteral("so••••clb"));  // whole only inside a password window
+    EXPECT_TRUE(await(authRepo->verifyPasswordForSensitiveOps({demo::seller().password})).verified);
+    EXPECT_EQ(await(repo->listAccounts()).at(0).accountId, QStringLiteral("sokha_chan@aclb"));
     EXPECT_TRUE(accounts.at(0).isDefault);
     EXPECT_FALSE(accounts.at(1).fullName);
     const auto sent = testing_support::requestsTo(standin, QStringLiteral("GET"), QStringLiteral("store/bakong/accounts"));
-    ASSERT_EQ(sent.size(), 1);
+    ASSERT_EQ(sent.size(), 2);
     EXPECT_EQ(testing_support::queryValue(sent.last(), QStringLiteral("page")), QStringLiteral("1"));
     EXPECT_EQ(testing_support::queryValue(sent.last(), QStringLiteral("limit")), QStringLiteral("50"));
 
     signInAs(demo::seller(), demo::storeSiemReapId());
-    EXPECT_TRUE(await(repo->listAccounts()).isEmpty());  // the list is the signed-in store's
+    EXPECT_THROW(await(repo->listAccounts()), UnauthorizedException);  // a cashier there reads no payout accounts
 }
 
 TEST_F(BakongRepositoryStandin, CreateUpdateDeleteSendTheirBodiesAndReadTheAnswers) {

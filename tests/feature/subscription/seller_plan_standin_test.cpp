@@ -169,9 +169,9 @@ TEST_F(SellerPlanApi, RefusalsAndRights) {
     EXPECT_TRUE(await(repository->getStatus()).pendingInvoice.has_value() == status.pendingInvoice.has_value());
 
     const QString forbidden = QStringLiteral("UnauthorizedException forbidden");
-    // A cashier reads the plan but cannot buy one.
+    // A cashier neither reads the plan, which the store settings show, nor buys one.
     signInAs(demo::seller(), demo::storeSiemReapId());
-    EXPECT_NO_THROW(await(repository->getStatus()));
+    EXPECT_EQ(sellerPlanFailure([&] { await(repository->getStatus()); }), forbidden);
     EXPECT_EQ(sellerPlanFailure([&] { await(repository->requestUpgrade(QStringLiteral("premium"), QStringLiteral("month"))); }), forbidden);
     EXPECT_EQ(sellerPlanFailure([&] { await(repository->cancelAutoRenew()); }), forbidden);
     // Without a bound store there is no plan to answer for.

@@ -216,9 +216,16 @@ QCoro::Task<> BakongAccountsCubit::verifyPasswordForSensitiveOps(QString passwor
         auto checking = authRepository_->verifyPasswordForSensitiveOps(auth::VerifyPasswordForSensitiveOpsRequest{trimmed});
         const auto result = co_await std::move(checking);
         if (!result.verified) throw BakongAccountsFailure(QStringLiteral("Password verification failed"));
-        emit(with(state(), [&result](auto &s) {
+        // The server masks the identifiers outside the window: fetch them whole now that it is open.
+        auto listing = repository_->listAccounts();
+        const auto revealed = co_await std::move(listing);
+        if (isClosed()) co_return;
+        emit(with(state(), [&result, &revealed](auto &s) {
             s.status = BakongAccountsStatus::loaded;
             s.sensitiveVerifiedUntil = result.expiresAt;
+            for (auto &item : s.accounts)
+                for (const auto &account : revealed)
+                    if (account.id == item.account.id) item.account = account;
         }));
         armWindowEnd();
         co_return;
