@@ -10,6 +10,7 @@
 #include <cmath>
 #include <numbers>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace pdf {
@@ -62,28 +63,52 @@ QByteArray pdfText(const QString &text) {
     return out + '>';
 }
 
-// A line's runs drawn at `baseline` from `x`. Each run goes to cairo as one cluster: cairo then
-// stores its whole text as the replacement text of its glyphs, and a reader gets the run's
-// letters in written order on one line, wherever shaping put the glyphs (a subscript below
-// its base, a vowel before its consonant).
+// A line's runs drawn at `baseline` from `x`, each glyph with the characters it stands for. A
+// Khmer run goes to cairo as one cluster: cairo then stores its whole text as the replacement
+// text of its glyphs, and a reader gets the letters in written order on one line, wherever
+// shaping put the glyphs (a subscript below its base, a vowel before its consonant). Other runs
+// keep Pango's clusters, which map to their glyphs in order.
 void showLine(cairo_t *cr, const char *text, PangoLayoutLine *line, double x, double baseline) {
     std::vector<cairo_glyph_t> glyphs;
+    std::vector<cairo_text_cluster_t> clusters;
     for (GSList *run = line->runs; run; run = run->next) {
         const auto *item = static_cast<PangoGlyphItem *>(run->data);
+        const PangoGlyphString *shaped = item->glyphs;
+        const int length = item->item->length;
         glyphs.clear();
-        for (int i = 0; i < item->glyphs->num_glyphs; ++i) {
-            const PangoGlyphInfo &glyph = item->glyphs->glyphs[i];
-            // Pango's placeholders (no glyph, or a box for a character no font has) are not glyphs of the font.
-            if (!(glyph.glyph & PANGO_GLYPH_UNKNOWN_FLAG) && glyph.glyph != PANGO_GLYPH_EMPTY)
-                glyphs.push_back({glyph.glyph, x + double(glyph.geometry.x_offset) / PANGO_SCALE,
-                                  baseline + double(glyph.geometry.y_offset) / PANGO_SCALE});
-            x += double(glyph.geometry.width) / PANGO_SCALE;
+        clusters.clear();
+        int pendingBytes = 0;
+        for (int i = 0; i < shaped->num_glyphs;) {
+            // One cluster: the glyphs that share a start in the text.
+            const int start = shaped->log_clusters[i];
+            int kept = 0;
+            int next = i;
+            for (; next < shaped->num_glyphs && shaped->log_clusters[next] == start; ++next) {
+                const PangoGlyphInfo &glyph = shaped->glyphs[next];
+                // Pango's placeholders (no glyph, or a box for a character no font has) are not glyphs of the font.
+                if (!(glyph.glyph & PANGO_GLYPH_UNKNOWN_FLAG) && glyph.glyph != PANGO_GLYPH_EMPTY) {
+                    glyphs.push_back({glyph.glyph, x + double(glyph.geometry.x_offset) / PANGO_SCALE,
+                                      baseline + double(glyph.geometry.y_offset) / PANGO_SCALE});
+                    ++kept;
+                }
+                x += double(glyph.geometry.width) / PANGO_SCALE;
+            }
+            const int bytes = (next < shaped->num_glyphs ? shaped->log_clusters[next] : length) - start;
+            // Characters without a glyph join the next cluster that has one.
+            if (kept == 0) pendingBytes += bytes;
+            else clusters.push_back({bytes + std::exchange(pendingBytes, 0), kept});
+            i = next;
         }
-        if (glyphs.empty() || item->item->length <= 0) continue;
+        if (glyphs.empty() || length <= 0) continue;
+        if (pendingBytes > 0) clusters.back().num_bytes += pendingBytes;
+        int covered = 0;
+        for (const cairo_text_cluster_t &cluster : clusters) covered += cluster.num_bytes;
+        // cairo refuses clusters that do not cover the run's text exactly; one cluster always does.
+        if (item->item->analysis.script == PANGO_SCRIPT_KHMER || covered != length)
+            clusters.assign(1, {length, int(glyphs.size())});
         cairo_set_scaled_font(cr, pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(item->item->analysis.font)));
-        const cairo_text_cluster_t cluster{item->item->length, int(glyphs.size())};
-        cairo_show_text_glyphs(cr, text + item->item->offset, item->item->length, glyphs.data(), int(glyphs.size()),
-                               &cluster, 1, cairo_text_cluster_flags_t(0));
+        cairo_show_text_glyphs(cr, text + item->item->offset, length, glyphs.data(), int(glyphs.size()), clusters.data(),
+                               int(clusters.size()), cairo_text_cluster_flags_t(0));
     }
 }
 
@@ -188,10 +213,13 @@ void Canvas::fillRects(const QList<QRectF> &boxes, QColor color) {
     cairo_restore(cr_);
 }
 
-void Canvas::strokeRect(const QRectF &box, QColor color, double lineWidth) {
+void Canvas::strokeRect(const QRectF &box, QColor color, double lineWidth) { strokeRects({box}, color, lineWidth); }
+
+void Canvas::strokeRects(const QList<QRectF> &boxes, QColor color, double lineWidth) {
+    if (boxes.isEmpty()) return;
     cairo_save(cr_);
     cairo_new_path(cr_);
-    cairo_rectangle(cr_, box.x(), box.y(), box.width(), box.height());
+    for (const QRectF &box : boxes) cairo_rectangle(cr_, box.x(), box.y(), box.width(), box.height());
     cairo_set_line_width(cr_, lineWidth);
     detail::setColor(cr_, color);
     cairo_stroke(cr_);

@@ -72,6 +72,8 @@ public:
     // Boxes filled as one shape, so neighbours show no seam between them.
     void fillRects(const QList<QRectF> &boxes, QColor color);
     void strokeRect(const QRectF &box, QColor color, double lineWidth);
+    // Outlines of boxes drawn as one shape (a table row's cells).
+    void strokeRects(const QList<QRectF> &boxes, QColor color, double lineWidth);
     void strokeRoundedRect(const QRectF &box, double radius, QColor color, double lineWidth);
     void drawImage(const QRectF &box, const QImage &image);
 

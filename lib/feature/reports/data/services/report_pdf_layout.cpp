@@ -63,7 +63,8 @@ Piece tableRow(const QList<Piece> &contents, const QList<double> &widths, const 
             boxes << QRectF(x, origin.y(), widths.at(i), height);
             x += widths.at(i);
         }
-        if (fill) canvas.fillRects(boxes, *fill);
+        // The cells side by side make one box: one fill for the row.
+        if (fill) canvas.fillRect(QRectF(origin.x(), origin.y(), x - origin.x(), height), *fill);
         for (qsizetype i = 0; i < contents.size(); ++i) {
             const Piece &content = contents.at(i);
             if (content.isEmpty()) continue;
@@ -72,7 +73,7 @@ Piece tableRow(const QList<Piece> &contents, const QList<double> &widths, const 
             const double dy = centreVertically ? (height - content.height) / 2 : padY;
             content.paint(canvas, QPointF(box.x() + dx, origin.y() + dy));
         }
-        for (const QRectF &box : boxes) canvas.strokeRect(box, kLineColour, kLineWidth);
+        canvas.strokeRects(boxes, kLineColour, kLineWidth);
     };
     return row;
 }
