@@ -299,6 +299,8 @@ Canvas &Document::newPage(double width, double height) {
 QByteArray Document::finish() {
     if (!surface_) throw std::logic_error("the PDF document is already finished");
     if (!pageOpen_) newPage(595.28, 841.89);
+    // Ended here: cairo would leave out a last page with nothing drawn on it.
+    cairo_show_page(cr_);
     const cairo_status_t drawing = cairo_status(cr_);
     cairo_destroy(cr_);
     cr_ = nullptr;
