@@ -21,6 +21,8 @@ NumberInput::NumberInput(QLineEdit *edit, TypedNumberRule rule, QLabel *message)
         message_->setVisible(true);
     }
     read();
+    // Text the form puts in is read too, but only what the person types counts as editing.
+    connect(edit_, &QLineEdit::textChanged, this, [this] { read(); });
     connect(edit_, &QLineEdit::textEdited, this, [this] {
         editing_ = true;
         read();
@@ -38,6 +40,10 @@ NumberInput::NumberInput(QLineEdit *edit, TypedNumberRule rule, QLabel *message)
         showMessage();
         Q_EMIT editingEnded(reading_);
     });
+}
+
+NumberInput *NumberInput::of(const QLineEdit *edit) {
+    return edit ? edit->findChild<NumberInput *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
 void NumberInput::setRule(TypedNumberRule rule) {

@@ -25,6 +25,9 @@ public:
     // line stays reserved when there is none. No key is ever filtered out of the text.
     NumberInput(QLineEdit *edit, TypedNumberRule rule, QLabel *message = nullptr);
 
+    // The input reading `edit`, if one does.
+    static NumberInput *of(const QLineEdit *edit);
+
     QLineEdit *lineEdit() const { return edit_; }
     const TypedNumberRule &rule() const { return rule_; }
     // Another rule (the input currency changed, say): the text stays and is read again.

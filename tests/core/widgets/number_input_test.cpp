@@ -3,6 +3,8 @@
 
 #include "core/widgets/number_input.h"
 
+#include "core/utils/money_formatter.h"
+
 #include "support/async.h"
 #include "support/shipped_texts.h"
 
@@ -118,6 +120,7 @@ TEST_F(NumberInputEditingTest, EditingEndsInTheFormattedValueAndLaterValuesComeI
     QWidget window;
     auto *column = new QVBoxLayout(&window);
     auto *field = new NumberField(TypedNumberRule{}, &window);
+    field->input()->setFormatter([](double value) { return MoneyFormatter::formatNumber(value, 2).remove(u','); });
     auto *next = new QLineEdit(&window);
     column->addWidget(field);
     column->addWidget(next);

@@ -1,5 +1,6 @@
 // The variant manager's rows, prices, deletion, selection and thumbnails.
 
+#include "core/widgets/number_input.h"
 #include "variant_section_fixture.h"
 
 #include <QCheckBox>
@@ -160,14 +161,24 @@ TEST_F(VariantSectionHarness, ACompletedPriceOfASavedVariantIsSavedAndARefusalNa
     ASSERT_TRUE(waitUntil([this] { return !card(0)->findChild<QProgressBar *>(QStringLiteral("variantUploadProgress")); }));
     EXPECT_TRUE(messages(AppMessageType::error).isEmpty());
 
-    // The stand-in refuses a negative price: the row keeps it and the seller learns which one.
+    // A minus is refused where it is typed: the text stays with its message and nothing is sent.
     typeInto(priceEdit(1), QStringLiteral("-1"));
+    QTest::keyClick(priceEdit(1), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(priceEdit(1)->text(), QStringLiteral("-1"));
+    EXPECT_EQ(NumberInput::of(priceEdit(1))->reading().error, QStringLiteral("Enter 0 or more"));
+    EXPECT_EQ(variantCalls(QStringLiteral("PATCH")).size(), 1);
+    EXPECT_DOUBLE_EQ(section->rows()[1].price, 3.0);
+
+    // The stand-in refuses a price for a variant it no longer has: the row keeps it and the seller
+    // learns which one.
+    testing_support::await(repository->deleteVariant(QStringLiteral("vs-tee"), QStringLiteral("vs-v2")));
+    typeInto(priceEdit(1), QStringLiteral("3.5"));
     QTest::keyClick(priceEdit(1), Qt::Key_Return);
     ASSERT_TRUE(waitUntil([this] { return !messages(AppMessageType::error).isEmpty(); }));
     const QString error = messages(AppMessageType::error).join(QLatin1Char('\n'));
     EXPECT_TRUE(error.contains(QStringLiteral("size: M"))) << error.toStdString();
-    EXPECT_DOUBLE_EQ(section->rows()[1].price, -1.0);
-    EXPECT_EQ(storedVariants()[1].value("price", 0.0), 3.0);
+    EXPECT_DOUBLE_EQ(section->rows()[1].price, 3.5);
     EXPECT_TRUE(card(1)->findChild<QPushButton *>(QStringLiteral("variantEdit"))->isEnabled()) << "no longer busy";
 
     // A row made here is not on the server yet.
