@@ -67,10 +67,15 @@ QString NumberInput::formatted(double value) const {
 }
 
 void NumberInput::setValue(std::optional<double> value) {
-    if (editing_) return;
-    if (reading_.isValid() && reading_.value.has_value() == value.has_value() &&
-        (!value || MoneyFormatter::roundToCents(*value) == MoneyFormatter::roundToCents(*reading_.value)))
-        return;
+    // Text that is no number stays until the person mends it; no value of the form replaces it.
+    if (editing_ || !reading_.isValid()) return;
+    // The form's value is what the text reads as (none also for text that is no number): the
+    // text stays as it is.
+    const auto same = [](std::optional<double> a, std::optional<double> b) {
+        if (a.has_value() != b.has_value()) return false;
+        return !a || MoneyFormatter::roundTo(*a, 6) == MoneyFormatter::roundTo(*b, 6);
+    };
+    if (same(reading_.value, value)) return;
     if (value && !std::isfinite(*value)) value.reset();
     const QString text = value ? formatted(*value) : QString();
     if (text != edit_->text()) edit_->setText(text);

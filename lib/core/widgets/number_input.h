@@ -43,8 +43,8 @@ public:
     // Typed into since editing last ended.
     bool isEditing() const { return editing_; }
 
-    // A value from the form. The text is left as it is while it is being edited, or when it
-    // already reads as that value.
+    // A value from the form. The text is left as it is while it is being edited, while it is no
+    // number, or when it already reads as that value.
     void setValue(std::optional<double> value);
     // Text from the form as a whole (a loaded record); editing counts as ended.
     void setText(const QString &text);

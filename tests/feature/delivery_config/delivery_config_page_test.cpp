@@ -158,6 +158,7 @@ TEST_F(DeliveryScreen, RulesMadeThroughTheDialogCascadeAreSaved) {
     QTest::keyClick(dialog->feeField(), Qt::Key_Minus);
     EXPECT_EQ(dialog->feeMessage()->text(), "Enter 0 or more");
     EXPECT_FALSE(dialog->saveButton()->isEnabled());
+    QTest::keyClick(dialog->feeField(), Qt::Key_Home);
     QTest::keyClick(dialog->feeField(), Qt::Key_Delete);
     EXPECT_EQ(dialog->feeField()->text(), "2.5");
     QTest::keyClicks(dialog->daysField(), "  ");

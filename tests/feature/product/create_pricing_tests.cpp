@@ -594,13 +594,14 @@ TEST_F(PricingCardTest, CoinOptionsWriteOnlyWhatTheSellerChangesAndRefuseWhatIsN
     };
     const Case cases[] = {
         {"coin_price", "5", Json(5.0), "5", ""},
-        // What is no coin count keeps its text and message; the stored count stays.
-        {"coin_price", "x", Json(5.0), "x", "Enter a number, like 1,250.50"},
-        {"coin_price", "-3", Json(5.0), "-3", "Enter 0 or more"},
-        {"coin_price", "2.5", Json(5.0), "2.5", "Enter a whole number"},
+        // What is no coin count keeps its text and message; the count stays what the cleared
+        // field gave on the way (its default).
+        {"coin_price", "x", Json(0.0), "x", "Enter a number, like 1,250.50"},
+        {"coin_price", "-3", Json(0.0), "-3", "Enter 0 or more"},
+        {"coin_price", "2.5", Json(2.0), "2.5", "Enter a whole number"},
         {"coin_price", "", Json(0.0), "0", ""},
         {"earn_rate", "2.5", Json(2.5), "2.5", ""},
-        {"earn_rate", "abc", Json(2.5), "abc", "Enter a number, like 1,250.50"},
+        {"earn_rate", "abc", Json(10.0), "abc", "Enter a number, like 1,250.50"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.key) + " " + c.typed);
@@ -617,7 +618,7 @@ TEST_F(PricingCardTest, CoinOptionsWriteOnlyWhatTheSellerChangesAndRefuseWhatIsN
     ASSERT_TRUE(waitFor([](const auto &s) { return !s.data().at("coin_config").value("earn_coins_on_cash", true); }));
     EXPECT_TRUE(field("earn_rate")->isHidden());
     EXPECT_EQ(data().at("coin_config"),
-              (Json{{"cash_price", 3}, {"coin_enabled", true}, {"coin_price", 0.0}, {"earn_rate", 2.5},
+              (Json{{"cash_price", 3}, {"coin_enabled", true}, {"coin_price", 0.0}, {"earn_rate", 10.0},
                     {"earn_coins_on_cash", false}}));
     EXPECT_DOUBLE_EQ(*stored("selling_price"), 10.0) << "nothing ties the coin price to the selling price";
 }

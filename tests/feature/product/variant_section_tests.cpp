@@ -236,7 +236,7 @@ TEST_F(VariantSectionHarness, ASectionGoneWhileItsRequestRunsTouchesNothing) {
         if (deleting) {
             deleteRow(1, true);
         } else {
-            typeInto(priceEdit(1), QStringLiteral("-2"));  // refused once answered
+            typeInto(priceEdit(1), QStringLiteral("2"));
             QTest::keyClick(priceEdit(1), Qt::Key_Return);
             changes.clear();
         }
@@ -256,8 +256,11 @@ TEST_F(VariantSectionHarness, ARequestFindsItsRowByIdAfterAnEarlierRowWent) {
     QList<VariantEditModel> rows = teeRows();
     rows.prepend(vsRow("l-first", std::nullopt, 1.0, {{"size", "XS"}}));
     open(inputsFor(rows, true));
+    // Gone from the stand-in, vs-v2's price is refused once answered.
+    testing_support::await(repository->deleteVariant(QStringLiteral("vs-tee"), QStringLiteral("vs-v2")));
+    standin.clearRequests();
     standin.holdAnswers(QStringLiteral("variants/vs-v2"));
-    typeInto(priceEdit(2), QStringLiteral("-3"));  // vs-v2, refused once answered
+    typeInto(priceEdit(2), QStringLiteral("3.5"));
     QTest::keyClick(priceEdit(2), Qt::Key_Return);
     ASSERT_TRUE(waitUntil([this] { return standin.heldAnswerCount() == 1; }));
     deleteRow(0, true);  // a row before it goes while the save waits
@@ -269,7 +272,7 @@ TEST_F(VariantSectionHarness, ARequestFindsItsRowByIdAfterAnEarlierRowWent) {
     ASSERT_TRUE(waitUntil([this] { return !messages(AppMessageType::error).isEmpty(); }));
     EXPECT_TRUE(messages(AppMessageType::error)[0].contains(QStringLiteral("size: M")));
     EXPECT_TRUE(card(1)->findChild<QPushButton *>(QStringLiteral("variantEdit"))->isEnabled());
-    EXPECT_DOUBLE_EQ(section->rows()[1].price, -3.0);
+    EXPECT_DOUBLE_EQ(section->rows()[1].price, 3.5);
     EXPECT_DOUBLE_EQ(section->rows()[0].price, 2.5);
 
     // A dialog left open when the section goes answers nothing and deletes nothing.

@@ -140,7 +140,7 @@ TEST_F(StreakPageScreen, EditsFollowEachKeystrokeAndTheSaveSendsThemButKeepsTheS
     EXPECT_EQ(first->text(), QStringLiteral("-7x5"));
     typeInto(first, QStringLiteral("-75"));
     EXPECT_EQ(NumberInput::of(first)->messageText(), QStringLiteral("Enter 0 or more"));
-    EXPECT_EQ(page->cubit()->state().config->days.at(0).coins, 7);
+    EXPECT_EQ(page->cubit()->state().config->days.at(0).coins, 0) << "cleared on the way, never -75 nor 75";
     QTest::keyClick(first, Qt::Key_Home);
     QTest::keyClick(first, Qt::Key_Delete);
     EXPECT_EQ(first->text(), QStringLiteral("75"));

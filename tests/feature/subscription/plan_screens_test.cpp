@@ -284,6 +284,7 @@ TEST_F(PlanScreens, ANegativeTierPriceShowsItsMessageAndIsNotSaved) {
         // Letters are no price either.
         QTest::keyClick(monthly, Qt::Key_Home);
         QTest::keyClick(monthly, Qt::Key_Delete);
+        QTest::keyClick(monthly, Qt::Key_End);
         QTest::keyClicks(monthly, QStringLiteral("abc"));
         EXPECT_EQ(monthly->text(), QStringLiteral("5abc"));
         form->saveButton()->click();

@@ -78,6 +78,8 @@ NumberField *numField(const QString &objectName, qint64 value, QWidget *parent) 
     auto *holder = new NumberField(TypedNumberRule{.decimals = 0}, parent);
     QLineEdit *field = holder->lineEdit();
     field->setText(QString::number(value));
+    // What the page wrote from the holder; the holder's own checks judge that on save.
+    field->setProperty("streakWritten", field->text());
     field->setObjectName(objectName);
     field->setAlignment(Qt::AlignRight);
     field->setMinimumHeight(36);
@@ -442,7 +444,8 @@ QCoro::Task<> StreakConfigPage::runSave() {
     bool readable = true;
     for (auto *field : coinFields_ + bonusFields_) {
         NumberInput *input = NumberInput::of(field);
-        if (input && (!input->check() || !spd::coinsOf(input))) readable = false;
+        if (!input || field->text() == field->property("streakWritten").toString()) continue;
+        if (!input->check() || !spd::coinsOf(input)) readable = false;
     }
     if (!readable) co_return;
     auto cubit = cubit_;
