@@ -364,20 +364,9 @@ TEST_F(PricingCardTest, PricesTypedKeyByKeyReachTheCreatedProductAsTyped) {
             SCOPED_TRACE(std::string(active ? "active " : "not active ") + c.typed);
             storeSettings(pricingSettings(c.input));
             openCard();
-            QWidget other;
             QLineEdit *edit = field("selling_price")->lineEdit();
-            if (active) {
-                QApplication::setActiveWindow(host);
-                ASSERT_TRUE(QTest::qWaitForWindowActive(host));
-                edit->setFocus();
-                ASSERT_TRUE(testing_support::waitUntil([&] { return edit->hasFocus(); }));
-            } else {
-                other.resize(120, 80);
-                other.show();
-                QApplication::setActiveWindow(&other);
-                ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
-                ASSERT_FALSE(edit->hasFocus());
-            }
+            testing_support::TypingWindow typing;
+            ASSERT_TRUE(typing.enter(active, host, edit));
             edit->selectAll();
             QTest::keyClick(edit, Qt::Key_Backspace);
             const PriceInputRule rule(pricingSettings(c.input));

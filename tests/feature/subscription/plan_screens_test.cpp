@@ -8,6 +8,7 @@
 #include "feature/subscription/presentation/plan_form_page.h"
 #include "feature/subscription/subscription_placeholder_pages.h"
 #include "support/screen_pages.h"
+#include "support/screen_window.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -250,18 +251,8 @@ TEST_F(PlanScreens, ANegativeTierPriceShowsItsMessageAndIsNotSaved) {
         auto *form = qobject_cast<PlanFormPage *>(navigator->currentPage());
         ASSERT_TRUE(form);
         QLineEdit *monthly = form->field(QStringLiteral("monthly"));
-        QWidget other;
-        if (active) {
-            QApplication::setActiveWindow(host);
-            ASSERT_TRUE(QTest::qWaitForWindowActive(host));
-            monthly->setFocus();
-            ASSERT_TRUE(waitUntil([&] { return monthly->hasFocus(); }));
-        } else {
-            other.resize(120, 80);
-            other.show();
-            QApplication::setActiveWindow(&other);
-            ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
-        }
+        testing_support::TypingWindow typing;
+        ASSERT_TRUE(typing.enter(active, host, monthly));
         QCoreApplication::processEvents();
         const int priceTop = form->saveButton()->mapTo(form, QPoint(0, 0)).y();
         QTest::keyClick(monthly, Qt::Key_End);
