@@ -74,6 +74,8 @@ public:
     };
     // The best match: more literal segments win over placeholders.
     Match find(const QString &method, const QStringList &pathSegments) const;
+    // Every route, in the order added.
+    const std::vector<Route> &routes() const { return routes_; }
 
 private:
     DocumentStore &documents_;
