@@ -76,6 +76,7 @@ const Json kOddValues[] = {"x", "", 7, -1, 2.5, 1e300, 18446744073709551615u, tr
                            Json::array(), Json::array({1}), Json::object(), Json{{"a", 1}}};
 
 constexpr int kParts = 4;
+const QByteArray kFormBoundary = "sweep-boundary-7f3a";
 
 // Bodies that are not an object, or not JSON at all.
 const QByteArray kBrokenBodies[] = {"[]", "\"text\"", "7", "null", "{", "{\"name\":\"\xff\xfe\"}", "{\"name\":\"\\udc00\"}",
@@ -167,8 +168,26 @@ struct MalformedBodies : ::testing::TestWithParam<int> {
         return out;
     }
 
-    void probe(const QByteArray &method, const QString &path, const QByteArray &body, Who who) {
-        const auto answer = http.sendRaw(method, path, body, tokenOf(who), {}, {{"X-Device-Id", "sweep"}});
+    // Forms whose every key holds the same odd text, with files of the names the upload routes
+    // read holding bytes of no picture.
+    std::vector<QByteArray> formBodies() const {
+        std::vector<QByteArray> out;
+        for (const QByteArray &text : {QByteArray("\xff\xfe"), QByteArray("x"), QByteArray("{\"a\":[")}) {
+            QByteArray body;
+            for (const auto &key : keys)
+                body += "--" + kFormBoundary + "\r\nContent-Disposition: form-data; name=\"" + key.toLatin1() + "\"\r\n\r\n" + text + "\r\n";
+            for (const char *file : {"file", "icon", "banner", "logo", "image", "chunk", "video"})
+                body += "--" + kFormBoundary + "\r\nContent-Disposition: form-data; name=\"" + file +
+                        "\"; filename=\"a.png\"\r\nContent-Type: image/png\r\n\r\n" + text + "\r\n";
+            out.push_back(body + "--" + kFormBoundary + "--\r\n");
+        }
+        return out;
+    }
+
+    void probe(const QByteArray &method, const QString &path, const QByteArray &body, Who who, bool form = false) {
+        QList<QPair<QByteArray, QByteArray>> headers{{"X-Device-Id", "sweep"}};
+        if (form) headers.append({"Content-Type", "multipart/form-data; boundary=" + kFormBoundary});
+        const auto answer = http.sendRaw(method, path, body, tokenOf(who), {}, headers);
         if (answer.status == 401 && who != Who::app) {  // a route ended the session
             signInBoth();
             return;
@@ -194,6 +213,7 @@ TEST_P(MalformedBodies, EveryWriteRouteAnswersABodyOfTheWrongShapeWithARefusalIn
         if (route.method == QLatin1String("DELETE")) routes.push_back(route);
     ASSERT_GT(routes.size(), 100u);
 
+    const auto forms = formBodies();
     quint32 round = 0;
     for (std::size_t i = GetParam(); i < routes.size(); i += kParts) {
         const auto &route = routes[i];
@@ -207,6 +227,7 @@ TEST_P(MalformedBodies, EveryWriteRouteAnswersABodyOfTheWrongShapeWithARefusalIn
         };
         // A body that is no object is refused before any key is read: one path and caller do.
         for (const auto &body : kBrokenBodies) probe(route.method.toLatin1(), pathWith(ids.last()), body, callers.front());
+        for (const auto &body : forms) probe(route.method.toLatin1(), pathWith(ids.last()), body, callers.front(), true);
         for (const auto &id : ids)
             for (const auto who : callers)
                 for (const auto &body : shapedBodies(round++)) probe(route.method.toLatin1(), pathWith(id), body, who);
