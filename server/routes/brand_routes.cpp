@@ -155,6 +155,7 @@ Json brandFormValue(const FormPart &part) {
         return number;
     }
     if (part.name == QLatin1String("category_ids")) {
+        checkJsonNesting(part.bytes);
         const auto list = Json::parse(part.bytes.toStdString(), nullptr, false);
         if (list.is_discarded() || !list.is_array()) throw brandRefused(QStringLiteral("category_ids must be a list of ids"));
         return list;
