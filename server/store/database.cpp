@@ -1,7 +1,10 @@
 #include "store/database.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QUuid>
+
+#include <sqlite3.h>
 
 #include <stdexcept>
 
@@ -10,6 +13,28 @@ namespace standin {
 namespace {
 std::runtime_error sqlFailure(const QString &what, const QSqlError &error) {
     return std::runtime_error((what + QStringLiteral(": ") + error.text()).toStdString());
+}
+
+QString utf8Text(const void *bytes, int size) { return QString::fromUtf8(static_cast<const char *>(bytes), size); }
+
+int compareFolded(void *, int leftSize, const void *left, int rightSize, const void *right) {
+    return utf8Text(left, leftSize).compare(utf8Text(right, rightSize), Qt::CaseInsensitive);
+}
+
+QString valueText(sqlite3_value *value) {
+    if (sqlite3_value_type(value) != SQLITE_TEXT) return {};
+    return utf8Text(sqlite3_value_text(value), sqlite3_value_bytes(value));
+}
+
+void foldedContains(sqlite3_context *context, int, sqlite3_value **values) {
+    sqlite3_result_int(context, valueText(values[0]).contains(valueText(values[1]), Qt::CaseInsensitive) ? 1 : 0);
+}
+
+constexpr int kStepsPerWork = 100;
+
+int countWork(void *work) {
+    ++*static_cast<qint64 *>(work);
+    return 0;  // never interrupts
 }
 } // namespace
 
@@ -26,8 +51,23 @@ Database::Database(const QString &path)
     // WAL with normal sync: a crash may lose the last answers, never the file.
     run(QStringLiteral("PRAGMA journal_mode = WAL"));
     run(QStringLiteral("PRAGMA synchronous = NORMAL"));
+    extendConnection();
     createSchema();
     createStoreIndexes();
+}
+
+void Database::extendConnection() {
+    const QVariant handle = QSqlDatabase::database(connectionName_, false).driver()->handle();
+    sqlite3 *connection = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
+                              ? *static_cast<sqlite3 *const *>(handle.constData())
+                              : nullptr;
+    if (!connection) throw std::runtime_error("the SQLite driver gave no connection handle");
+    const QByteArray collation = foldedCollation().toUtf8();
+    if (sqlite3_create_collation(connection, collation.constData(), SQLITE_UTF8, nullptr, compareFolded) != SQLITE_OK ||
+        sqlite3_create_function(connection, "folded_contains", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                foldedContains, nullptr, nullptr) != SQLITE_OK)
+        throw std::runtime_error(std::string("cannot add text comparisons: ") + sqlite3_errmsg(connection));
+    sqlite3_progress_handler(connection, kStepsPerWork, countWork, &work_);
 }
 
 Database::~Database() {
@@ -95,6 +135,15 @@ QString Database::notOnSaleCondition() {
     return QStringLiteral("coalesce(json_extract(body, '$.status'), 'active') NOT IN ('active', 'out_of_stock', 'discounted')");
 }
 
+QString Database::textField(const char *field) {
+    return QStringLiteral("iif(json_type(body, '$.%1') = 'text', json_extract(body, '$.%1'), '')").arg(QLatin1String(field));
+}
+
+QString Database::numberField(const char *field) {
+    return QStringLiteral("iif(json_type(body, '$.%1') IN ('integer', 'real'), json_extract(body, '$.%1'), 0)")
+        .arg(QLatin1String(field));
+}
+
 void Database::createStoreIndexes() {
     // A store's documents in insertion order, and a store's catalogue by category: paging them
     // reads only the page (expression indexes, so older files gain them on opening).
@@ -107,6 +156,27 @@ void Database::createStoreIndexes() {
                        " ON documents (collection, json_extract(body, '$.store_id'),"
                        " json_extract(body, '$.primary_category_id')) WHERE ") +
         notOnSaleCondition());
+    // A store's list in each order it is asked for, ties in insertion order, and by status.
+    const QString name = textField("name") + QStringLiteral(" COLLATE ") + foldedCollation();
+    const QString age = textField("created_at") + QStringLiteral(" || ") + textField("_id");
+    const std::pair<const char *, QString> orders[] = {
+        {"age", age},
+        {"price", numberField("selling_price")},
+        {"price_down", numberField("selling_price") + QStringLiteral(" DESC")},
+        {"sold_down", numberField("sold_count") + QStringLiteral(" DESC")},
+        {"name", name},
+        {"name_down", name + QStringLiteral(" DESC")},
+        {"status", QStringLiteral("json_extract(body, '$.status')")},
+    };
+    // The marketplace's queue of listings, and the products of each brand by store.
+    run(QStringLiteral("CREATE INDEX IF NOT EXISTS documents_by_listing"
+                       " ON documents (collection, json_extract(body, '$.ecommerce_status'))"));
+    run(QStringLiteral("CREATE INDEX IF NOT EXISTS documents_by_brand ON documents (collection, %1, %2)")
+            .arg(textField("brand_id"), textField("store_id")));
+    for (const auto &[label, key] : orders)
+        run(QStringLiteral("CREATE INDEX IF NOT EXISTS documents_by_store_%1"
+                           " ON documents (collection, json_extract(body, '$.store_id'), %2, seq)")
+                .arg(QLatin1String(label), key));
 
     // How many documents each store has in each collection and category, kept by triggers: counting
     // a large store through the index would read all of it for every page.

@@ -152,6 +152,126 @@ DocumentStore::Page DocumentStore::storePageOnSale(const QString &collection, co
     return result;
 }
 
+namespace {
+
+QString placeholders(qsizetype count) {
+    QStringList marks;
+    for (qsizetype i = 0; i < count; ++i) marks << QStringLiteral("?");
+    return marks.join(QLatin1String(", "));
+}
+
+// The ORDER BY of each order, spelt as the store indexes spell their keys.
+QString orderClause(DocumentStore::Order order) {
+    using Order = DocumentStore::Order;
+    const QString name = Database::textField("name") + QStringLiteral(" COLLATE ") + Database::foldedCollation();
+    const QString age = Database::textField("created_at") + QStringLiteral(" || ") + Database::textField("_id");
+    switch (order) {
+    case Order::insertion: return QStringLiteral("seq");
+    case Order::newest: return age + QStringLiteral(" DESC, seq DESC");
+    case Order::oldest: return age + QStringLiteral(", seq");
+    case Order::priceAscending: return Database::numberField("selling_price") + QStringLiteral(", seq");
+    case Order::priceDescending: return Database::numberField("selling_price") + QStringLiteral(" DESC, seq");
+    case Order::soldDescending: return Database::numberField("sold_count") + QStringLiteral(" DESC, seq");
+    case Order::nameAscending: return name + QStringLiteral(", seq");
+    case Order::nameDescending: return name + QStringLiteral(" DESC, seq");
+    }
+    return QStringLiteral("seq");
+}
+
+} // namespace
+
+DocumentStore::Page DocumentStore::storePage(const QString &collection, const StoreQuery &query) const {
+    QString where = QStringLiteral("collection = ? AND json_extract(body, '$.store_id') = ?");
+    QVariantList values{collection, query.storeId};
+    const bool filtered = query.status || !query.categoryIds.isEmpty() || query.minPrice || query.maxPrice ||
+                          !query.search.isEmpty();
+    if (query.status) {
+        where += QStringLiteral(" AND json_extract(body, '$.status') = ?");
+        values << *query.status;
+    }
+    if (!query.categoryIds.isEmpty()) {
+        const QString marks = placeholders(query.categoryIds.size());
+        where += QStringLiteral(" AND (json_extract(body, '$.primary_category_id') IN (%1) OR EXISTS (SELECT 1 FROM"
+                                " json_each(body, '$.category_ids') AS listed WHERE listed.type = 'text'"
+                                " AND listed.value IN (%1)))")
+                     .arg(marks);
+        for (int round = 0; round < 2; ++round)
+            for (const auto &id : query.categoryIds) values << id;
+    }
+    const QString price = Database::numberField("selling_price");
+    if (query.minPrice) {
+        where += QStringLiteral(" AND ") + price + QStringLiteral(" >= ?");
+        values << *query.minPrice;
+    }
+    if (query.maxPrice) {
+        where += QStringLiteral(" AND ") + price + QStringLiteral(" <= ?");
+        values << *query.maxPrice;
+    }
+    if (!query.search.isEmpty()) {
+        QStringList any;
+        for (const char *field : {"name", "sku", "barcode"}) {
+            any << QStringLiteral("folded_contains(%1, ?)").arg(Database::textField(field));
+            values << query.search;
+        }
+        where += QStringLiteral(" AND (") + any.join(QLatin1String(" OR ")) + QStringLiteral(")");
+    }
+    Page result;
+    auto count = filtered ? db_.run(QStringLiteral("SELECT count(*) FROM documents WHERE ") + where, values)
+                          : db_.run(QStringLiteral("SELECT coalesce(sum(n), 0) FROM store_counts"
+                                                   " WHERE collection = ? AND store_id = ?"),
+                                    {collection, query.storeId});
+    if (count.next()) result.total = count.value(0).toInt();
+    values << query.limit << qint64(query.page - 1) * query.limit;
+    auto rows = db_.run(QStringLiteral("SELECT body FROM documents WHERE ") + where + QStringLiteral(" ORDER BY ") +
+                            orderClause(query.order) + QStringLiteral(" LIMIT ? OFFSET ?"),
+                        values);
+    result.items = collect(rows);
+    return result;
+}
+
+QHash<QString, int> DocumentStore::countsByCategory(const QString &collection,
+                                                    const std::optional<QString> &storeId) const {
+    QString sql = QStringLiteral("SELECT category_id, sum(n) FROM store_counts WHERE collection = ?");
+    QVariantList values{collection};
+    if (storeId) {
+        sql += QStringLiteral(" AND store_id = ?");
+        values << *storeId;
+    }
+    auto rows = db_.run(sql + QStringLiteral(" GROUP BY category_id"), values);
+    QHash<QString, int> counts;
+    while (rows.next())
+        if (const int n = rows.value(1).toInt(); n > 0) counts.insert(rows.value(0).toString(), n);
+    return counts;
+}
+
+std::vector<Json> DocumentStore::withText(const QString &collection, const char *field) const {
+    // Texts sort after numbers and null: "> ''" is a non-empty text, and a range of the index.
+    const QString path = fieldPath(QLatin1String(field));
+    auto rows = db_.run(QStringLiteral("SELECT body FROM documents WHERE collection = ? AND json_extract(body, '%1') > ''"
+                                       " ORDER BY seq")
+                            .arg(path),
+                        {collection});
+    return collect(rows);
+}
+
+std::vector<DocumentStore::PairCount> DocumentStore::pairCounts(const QString &collection, const char *field,
+                                                                const QStringList &values, const char *other) const {
+    std::vector<PairCount> counts;
+    if (values.isEmpty()) return counts;
+    fieldPath(QLatin1String(field));
+    fieldPath(QLatin1String(other));
+    const QString key = Database::textField(field);
+    const QString second = Database::textField(other);
+    QVariantList bound{collection};
+    for (const auto &value : values) bound << value;
+    auto rows = db_.run(QStringLiteral("SELECT %1, %2, count(*) FROM documents WHERE collection = ? AND %1 IN (%3)"
+                                       " GROUP BY 1, 2")
+                            .arg(key, second, placeholders(values.size())),
+                        bound);
+    while (rows.next()) counts.push_back({rows.value(0).toString(), rows.value(1).toString(), rows.value(2).toInt()});
+    return counts;
+}
+
 std::vector<Json> DocumentStore::findByTextIgnoringCase(const QString &collection, const QString &field,
                                                         const QString &text) const {
     auto rows = db_.run(QStringLiteral("SELECT body FROM documents WHERE collection = ? "
