@@ -111,15 +111,16 @@ TEST(StoreListCost, APageCostsTheDatabaseTheSameInAStoreTenTimesAsLarge) {
         StandinServer standin;
         StandinHttp http{standin.baseUrl()};
         QString owner = signIn(http, standin.appToken(), demo::seller(), demo::storePhnomPenhId()).accessToken;
+        QString admin = signIn(http, standin.appToken(), demo::admin()).accessToken;
         explicit Size(int products) : standin([products] {
             testing_support::StandinOptions options;
             options.posProductCount = products;
             return options;
         }()) {}
-        qint64 cost(const QString &path, const QUrlQuery &query) {
+        qint64 cost(const QString &path, const QUrlQuery &query, bool asAdmin) {
             auto &database = standin.server().backend().database();
             const qint64 before = database.workDone();
-            const auto answer = http.send("GET", path, std::nullopt, owner, query);
+            const auto answer = http.send("GET", path, std::nullopt, asAdmin ? admin : owner, query);
             EXPECT_EQ(answer.status, 200) << path.toStdString() << ": " << answer.body.toStdString();
             return database.workDone() - before;
         }
@@ -130,6 +131,7 @@ TEST(StoreListCost, APageCostsTheDatabaseTheSameInAStoreTenTimesAsLarge) {
     struct Case {
         QString path;
         QList<QPair<QString, QString>> query;
+        bool asAdmin = false;
     };
     const Case cases[] = {
         {QStringLiteral("products"), {}},
@@ -142,13 +144,15 @@ TEST(StoreListCost, APageCostsTheDatabaseTheSameInAStoreTenTimesAsLarge) {
         {QStringLiteral("categories/") + drinks, {}},
         {QStringLiteral("categories"), {{"limit", "20"}}},
         {QStringLiteral("categories"), {{"category_type", "platform"}, {"limit", "20"}}},
+        {QStringLiteral("brands"), {{"limit", "20"}}},
+        {QStringLiteral("super-admin/products"), {{"limit", "20"}}, true},
     };
     for (const auto &c : cases) {
         const auto query = queryOf(c.query);
-        small.cost(c.path, query);  // the first asking reads what later ones find ready
-        large.cost(c.path, query);
-        const qint64 atSmall = small.cost(c.path, query);
-        const qint64 atLarge = large.cost(c.path, query);
+        small.cost(c.path, query, c.asAdmin);  // the first asking reads what later ones find ready
+        large.cost(c.path, query, c.asAdmin);
+        const qint64 atSmall = small.cost(c.path, query, c.asAdmin);
+        const qint64 atLarge = large.cost(c.path, query, c.asAdmin);
         EXPECT_LE(atLarge, atSmall * 3 / 2 + 5) << c.path.toStdString() << "?" << query.toString().toStdString()
                                                 << ": " << atSmall << " at 200, " << atLarge << " at 2,000";
     }
