@@ -54,6 +54,7 @@ Database::Database(const QString &path)
     extendConnection();
     createSchema();
     createStoreIndexes();
+    createStockRowCounts();
 }
 
 void Database::extendConnection() {
@@ -203,6 +204,46 @@ void Database::createStoreIndexes() {
         run(QStringLiteral("CREATE TRIGGER store_counts_insert AFTER INSERT ON documents BEGIN %1 END").arg(add));
         run(QStringLiteral("CREATE TRIGGER store_counts_delete AFTER DELETE ON documents BEGIN %1 END").arg(take));
         run(QStringLiteral("CREATE TRIGGER store_counts_update AFTER UPDATE OF body ON documents BEGIN %1 %2 END")
+                .arg(take, add));
+    });
+}
+
+QString Database::stockRowWarehouse(const QString &entry) {
+    // Only an object row has fields; the CASE keeps the others from being read as JSON.
+    return QStringLiteral("CASE WHEN %1.type = 'object' AND json_type(%1.value, '$.warehouse_id') = 'text'"
+                          " THEN json_extract(%1.value, '$.warehouse_id') ELSE '' END")
+        .arg(entry);
+}
+
+void Database::createStockRowCounts() {
+    // How many stock rows each store has in each warehouse, kept by triggers like store_counts: a
+    // page of stock rows is counted without walking every product.
+    auto known = run(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'stock_row_counts'"));
+    if (known.next() && known.value(0).toInt() > 0) return;
+    const QString store = QStringLiteral("coalesce(json_extract(%1.body, '$.store_id'), '')");
+    const QString warehouse = stockRowWarehouse();
+    const QString add = QStringLiteral(
+                            "INSERT INTO stock_row_counts (collection, store_id, warehouse_id, n)"
+                            " SELECT new.collection, %1, %2, count(*) FROM json_each(new.body, '$.inventories') AS entry"
+                            " WHERE true GROUP BY 3"
+                            " ON CONFLICT (collection, store_id, warehouse_id) DO UPDATE SET n = n + excluded.n;")
+                            .arg(store.arg(QLatin1String("new")), warehouse);
+    const QString take = QStringLiteral(
+                             "UPDATE stock_row_counts SET n = n - (SELECT count(*) FROM json_each(old.body, '$.inventories')"
+                             " AS entry WHERE %2 = stock_row_counts.warehouse_id)"
+                             " WHERE collection = old.collection AND store_id = %1;")
+                             .arg(store.arg(QLatin1String("old")), warehouse);
+    transaction([&] {
+        run(QStringLiteral("CREATE TABLE stock_row_counts (collection TEXT NOT NULL, store_id TEXT NOT NULL,"
+                           " warehouse_id TEXT NOT NULL, n INTEGER NOT NULL,"
+                           " PRIMARY KEY (collection, store_id, warehouse_id))"));
+        run(QStringLiteral("INSERT INTO stock_row_counts (collection, store_id, warehouse_id, n)"
+                           " SELECT documents.collection, %1, %2, count(*) FROM documents,"
+                           " json_each(documents.body, '$.inventories') AS entry GROUP BY 1, 2, 3")
+                .arg(store.arg(QLatin1String("documents")), warehouse));
+        run(QStringLiteral("CREATE TRIGGER stock_rows_insert AFTER INSERT ON documents BEGIN %1 END").arg(add));
+        run(QStringLiteral("CREATE TRIGGER stock_rows_delete AFTER DELETE ON documents BEGIN %1 END").arg(take));
+        run(QStringLiteral("CREATE TRIGGER stock_rows_update AFTER UPDATE OF body ON documents BEGIN %1 %2 END")
                 .arg(take, add));
     });
 }

@@ -38,6 +38,8 @@ public:
     // only the same expression).
     static QString textField(const char *field);
     static QString numberField(const char *field);
+    // SQL of the "warehouse_id" text of a stock row `entry` of json_each, '' when it has none.
+    static QString stockRowWarehouse(const QString &entry = QStringLiteral("entry"));
     // Texts compare here as the routes compare them (QString, ignoring letter case): the
     // collation "folded", and folded_contains(text, needle) as 1 or 0.
     static QString foldedCollation() { return QStringLiteral("folded"); }
@@ -50,6 +52,7 @@ private:
     void createSchema();
     void extendConnection();
     void createStoreIndexes();
+    void createStockRowCounts();
 
     QString connectionName_;
     qint64 work_ = 0;

@@ -11,9 +11,10 @@ namespace standin {
 
 namespace {
 
-// Field names become a JSON path (bound as a value, never spliced into SQL); only plain names pass.
+// Field names become a JSON path; only plain names pass, so a path can be written into a statement
+// (an index on an expression serves only a path written there, never a bound one).
 QString fieldPath(const QString &field) {
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    static const QRegularExpression plain(QStringLiteral("\\A[A-Za-z_][A-Za-z0-9_]*\\z"));
     if (!plain.match(field).hasMatch())
         throw std::invalid_argument("document field names are letters, digits and underscores");
     return QStringLiteral("$.") + field;
@@ -119,9 +120,12 @@ std::vector<Json> DocumentStore::findBy(const QString &collection, const QString
     else if (value.is_number_integer()) bound = QVariant::fromValue<qint64>(value.get<qint64>());
     else if (value.is_number()) bound = value.get<double>();
     else throw std::invalid_argument("findBy compares texts, numbers and booleans");
+    // The path is written into the statement (fieldPath lets only plain names through) so that an
+    // index on the field, such as the store's, can serve it.
     auto rows = db_.run(QStringLiteral("SELECT body FROM documents WHERE collection = ? "
-                                       "AND json_extract(body, ?) = ? ORDER BY seq"),
-                        {collection, fieldPath(field), bound});
+                                       "AND json_extract(body, '%1') = ? ORDER BY seq")
+                            .arg(fieldPath(field)),
+                        {collection, bound});
     return collect(rows);
 }
 
@@ -270,6 +274,49 @@ std::vector<DocumentStore::PairCount> DocumentStore::pairCounts(const QString &c
                         bound);
     while (rows.next()) counts.push_back({rows.value(0).toString(), rows.value(1).toString(), rows.value(2).toInt()});
     return counts;
+}
+
+DocumentStore::StockRowPage DocumentStore::stockRowPage(const QString &collection, const QString &storeId,
+                                                       const QStringList &ids, const std::optional<QString> &warehouseId,
+                                                       int page, int limit) const {
+    QString from = QStringLiteral("FROM documents, json_each(documents.body, '$.inventories') AS entry"
+                                  " WHERE documents.collection = ? AND json_extract(documents.body, '$.store_id') = ?");
+    QVariantList values{collection, storeId};
+    if (!ids.isEmpty()) {
+        from += QStringLiteral(" AND documents.id IN (%1)").arg(placeholders(ids.size()));
+        for (const auto &id : ids) values << id;
+    }
+    if (warehouseId) {
+        from += QStringLiteral(" AND ") + Database::stockRowWarehouse() + QStringLiteral(" = ?");
+        values << *warehouseId;
+    }
+    StockRowPage result;
+    QString counted = QStringLiteral("SELECT count(*) ") + from;
+    QVariantList countValues = values;
+    if (ids.isEmpty()) {
+        counted = QStringLiteral("SELECT coalesce(sum(n), 0) FROM stock_row_counts WHERE collection = ? AND store_id = ?");
+        countValues = {collection, storeId};
+        if (warehouseId) {
+            counted += QStringLiteral(" AND warehouse_id = ?");
+            countValues << *warehouseId;
+        }
+    }
+    auto count = db_.run(counted, countValues);
+    if (count.next()) result.total = count.value(0).toInt();
+    values << limit << qint64(page - 1) * limit;
+    // The rows of one document come in their own order from json_each, inside the index's order of
+    // documents; naming them in ORDER BY as well would sort every row of the store.
+    auto rows = db_.run(QStringLiteral("SELECT documents.body, entry.key ") + from +
+                            QStringLiteral(" ORDER BY documents.seq LIMIT ? OFFSET ?"),
+                        values);
+    while (rows.next()) {
+        Json document = parseBody(rows.value(0));
+        const QVariant key = rows.value(1);
+        const Json &entries = document.at("inventories");
+        Json row = entries.is_array() ? entries.at(key.toULongLong()) : entries.at(str(key.toString()));
+        result.rows.emplace_back(std::move(document), std::move(row));
+    }
+    return result;
 }
 
 std::vector<Json> DocumentStore::findByTextIgnoringCase(const QString &collection, const QString &field,

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace standin {
@@ -82,6 +83,16 @@ public:
     };
     std::vector<PairCount> pairCounts(const QString &collection, const char *field, const QStringList &values,
                                       const char *other) const;
+    // One page of the stock rows ("inventories") of a store's documents, each with its document,
+    // in insertion order and then the rows' own: with `ids` only the documents of those "_id"s,
+    // with `warehouseId` only the rows of that "warehouse_id"; and the count of all of them. The
+    // database walks the rows and keeps their count; only the page's documents are read here.
+    struct StockRowPage {
+        std::vector<std::pair<Json, Json>> rows;  // document, row
+        int total = 0;
+    };
+    StockRowPage stockRowPage(const QString &collection, const QString &storeId, const QStringList &ids,
+                              const std::optional<QString> &warehouseId, int page, int limit) const;
     // Documents whose top-level text `field` equals `text` ignoring letter case.
     std::vector<Json> findByTextIgnoringCase(const QString &collection, const QString &field,
                                              const QString &text) const;

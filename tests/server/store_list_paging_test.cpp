@@ -103,6 +103,35 @@ TEST_F(ProductListFixture, FiltersOrdersAndCountsAsTheQueryAsks) {
     EXPECT_EQ(list({{"sort", "cheapest"}}).status, 422);
 }
 
+TEST_F(ProductListFixture, StockRowsAreListedAndCountedThroughEveryChangeOfTheirProducts) {
+    auto &documents = standin.server().backend().documents();
+    const auto rows = [](std::initializer_list<std::pair<const char *, const char *>> idAndWarehouse) {
+        Json out = Json::array();
+        for (const auto &[id, warehouse] : idAndWarehouse) out.push_back({{"_id", id}, {"warehouse_id", warehouse}, {"quantity", 1}});
+        return out;
+    };
+    const auto listed = [&](const QList<QPair<QString, QString>> &items) {
+        const auto answer = http.send("GET", QStringLiteral("inventory"), std::nullopt, owner, queryOf(items));
+        EXPECT_EQ(answer.status, 200) << answer.body.toStdString();
+        std::vector<std::string> ids;
+        for (const auto &record : answer.data()) ids.push_back(record.at("_id").get<std::string>());
+        return std::pair{ids, answer.json.at("meta").at("total").get<int>()};
+    };
+    using Listed = std::pair<std::vector<std::string>, int>;
+    documents.update(kProducts, QStringLiteral("a"), {{"inventories", rows({{"r1", "w1"}, {"r2", "w2"}})}});
+    documents.update(kProducts, QStringLiteral("d"), {{"inventories", rows({{"r3", "w1"}})}});
+    EXPECT_EQ(listed({}), (Listed{{"r1", "r2", "r3"}, 3}));
+    EXPECT_EQ(listed({{"warehouse_id", "w1"}}), (Listed{{"r1", "r3"}, 2}));
+    EXPECT_EQ(listed({{"limit", "1"}, {"page", "2"}}), (Listed{{"r2"}, 3}));
+
+    documents.update(kProducts, QStringLiteral("a"), {{"inventories", rows({{"r2", "w2"}})}});
+    EXPECT_EQ(listed({{"warehouse_id", "w1"}}), (Listed{{"r3"}, 1}));
+    documents.remove(kProducts, QStringLiteral("d"));
+    EXPECT_EQ(listed({}), (Listed{{"r2"}, 1}));
+    EXPECT_EQ(listed({{"warehouse_id", "w1"}}), (Listed{{}, 0}));
+    EXPECT_EQ(listed({{"product_ids", "d,a"}}), (Listed{{"r2"}, 1}));
+}
+
 // The same requests against PP01 with 200 products and with ten times as many: the database
 // does about the same work for a page of either, counted in its own steps (not in time, which a
 // busy machine stretches).
@@ -145,6 +174,8 @@ TEST(StoreListCost, APageCostsTheDatabaseTheSameInAStoreTenTimesAsLarge) {
         {QStringLiteral("categories"), {{"limit", "20"}}},
         {QStringLiteral("categories"), {{"category_type", "platform"}, {"limit", "20"}}},
         {QStringLiteral("brands"), {{"limit", "20"}}},
+        {QStringLiteral("inventory"), {}},
+        {QStringLiteral("inventory"), {{"warehouse_id", seed::posSeedId(1, seed::kPosWarehouseKind, 1)}, {"page", "2"}}},
         {QStringLiteral("super-admin/products"), {{"limit", "20"}}, true},
     };
     for (const auto &c : cases) {
