@@ -130,7 +130,8 @@ std::vector<Json> DocumentStore::findBy(const QString &collection, const QString
 }
 
 DocumentStore::Page DocumentStore::storePageOnSale(const QString &collection, const QString &storeId,
-                                                   const std::optional<QString> &categoryId, int page, int limit) const {
+                                                   const std::optional<QString> &categoryId, int page, int limit,
+                                                   const QString &search) const {
     // The paths are spelt out as the indexes spell them: an index on an expression serves only
     // the same expression.
     QString where = QStringLiteral("collection = ? AND json_extract(body, '$.store_id') = ?");
@@ -143,6 +144,28 @@ DocumentStore::Page DocumentStore::storePageOnSale(const QString &collection, co
     }
     const QString notOnSale = QStringLiteral(" AND ") + Database::notOnSaleCondition();
     Page result;
+    if (!search.isEmpty()) {
+        const auto entryText = [](const char *field) {
+            return QStringLiteral("CASE WHEN variant.type = 'object' AND json_type(variant.value, '$.%1') = 'text'"
+                                  " THEN json_extract(variant.value, '$.%1') ELSE '' END")
+                .arg(QLatin1String(field));
+        };
+        where += QStringLiteral(" AND NOT (") + Database::notOnSaleCondition() +
+                 QStringLiteral(") AND (folded_contains(%1, ?) OR folded_contains(%2, ?) OR folded_contains(%3, ?)"
+                                " OR EXISTS (SELECT 1 FROM json_each(body, '$.variants') AS variant"
+                                " WHERE folded_contains(%4, ?) OR folded_contains(%5, ?)))")
+                     .arg(Database::textField("name"), Database::textField("sku"), Database::textField("barcode"),
+                          entryText("sku"), entryText("barcode"));
+        for (int i = 0; i < 5; ++i) values << search;
+        auto count = db_.run(QStringLiteral("SELECT count(*) FROM documents WHERE ") + where, values);
+        if (count.next()) result.total = count.value(0).toInt();
+        values << limit << qint64(page - 1) * limit;
+        auto rows = db_.run(QStringLiteral("SELECT body FROM documents WHERE ") + where +
+                                QStringLiteral(" ORDER BY seq LIMIT ? OFFSET ?"),
+                            values);
+        result.items = collect(rows);
+        return result;
+    }
     auto count = db_.run(QStringLiteral("SELECT coalesce(sum(n), 0) FROM store_counts WHERE ") + counted, values);
     if (count.next()) result.total = count.value(0).toInt();
     // The few that are not on sale come from their partial index.

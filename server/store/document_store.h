@@ -44,8 +44,10 @@ public:
     // Database::notOnSaleCondition), with `categoryId` only those whose "primary_category_id" it
     // is, in insertion order, and the count of all of them. An index pages them and a count kept
     // by the database counts them, so a page costs the same however large the store.
+    // With `search`, only those whose "name", "sku" or "barcode", or a variant's "sku" or
+    // "barcode", holds it ignoring letter case: the database reads them all, counted as it goes.
     Page storePageOnSale(const QString &collection, const QString &storeId, const std::optional<QString> &categoryId,
-                         int page, int limit) const;
+                         int page, int limit, const QString &search = {}) const;
     enum class Order { insertion, newest, oldest, priceAscending, priceDescending, soldDescending, nameAscending, nameDescending };
     // What a store's list asks for. A field reads as the routes read it: a text, else ''; a
     // number, else 0.

@@ -103,6 +103,35 @@ TEST_F(ProductListFixture, FiltersOrdersAndCountsAsTheQueryAsks) {
     EXPECT_EQ(list({{"sort", "cheapest"}}).status, 422);
 }
 
+TEST_F(ProductListFixture, TheCounterSearchFindsOnSaleProductsByTheirOwnAndTheirVariantsCodes) {
+    standin.server().backend().documents().update(
+        kProducts, QStringLiteral("c"),
+        {{"variants", Json::array({"loose", {{"sku", "APL-Grn"}, {"barcode", 7701}}, {{"barcode", "7702"}}})}});
+    struct Case {
+        QList<QPair<QString, QString>> query;
+        std::vector<std::string> ids;
+        int total;
+    };
+    const Case cases[] = {
+        {{{"q", "AN"}}, {"a"}, 1},              // "banana"; the draft and the inactive one never show
+        {{{"q", "écl"}}, {}, 0},                // only the draft and the inactive one hold it
+        {{{"q", "apl-g"}}, {"c"}, 1},           // a variant's SKU, ignoring letter case
+        {{{"q", "7701"}}, {}, 0},               // a number is no barcode
+        {{{"q", "770"}}, {"c"}, 1},             // the next variant's barcode
+        {{{"q", "5001"}}, {"e"}, 1},            // no status is on sale
+        {{{"q", "a"}, {"limit", "1"}, {"page", "2"}}, {"c"}, 2},
+        {{{"q", "a"}, {"category_id", "fruit"}}, {"a"}, 1},
+    };
+    for (const auto &c : cases) {
+        const auto answer = http.send("GET", QStringLiteral("pos/products"), std::nullopt, owner, queryOf(c.query));
+        ASSERT_EQ(answer.status, 200) << answer.body.toStdString();
+        std::vector<std::string> ids;
+        for (const auto &product : answer.data()) ids.push_back(product.at("_id").get<std::string>());
+        EXPECT_EQ(ids, c.ids) << queryOf(c.query).toString().toStdString();
+        EXPECT_EQ(answer.json.at("meta").at("total"), c.total) << queryOf(c.query).toString().toStdString();
+    }
+}
+
 TEST_F(ProductListFixture, StockRowsAreListedAndCountedThroughEveryChangeOfTheirProducts) {
     auto &documents = standin.server().backend().documents();
     const auto rows = [](std::initializer_list<std::pair<const char *, const char *>> idAndWarehouse) {
