@@ -531,19 +531,23 @@ void addPosRoutes(Router &router, Backend &backend) {
     router.add(QStringLiteral("GET"), QStringLiteral("pos/products/barcode/:code"), session, [b](const Request &request) {
         requireCatalogue(*b, request);
         const QString code = request.params.value(QStringLiteral("code"));
-        std::vector<Json> products;
-        for (auto &product : ofStore(*b, kProducts, storeOf(request)))
-            if (onSale(product)) products.push_back(std::move(product));
-        for (const auto &product : products)
-            if (!code.isEmpty() && textOf(product, "barcode") == code) return envelope(product);
-        // A variant's own code answers its product with that variant.
-        for (const auto &product : products)
-            for (const auto &variant : product.value("variants", Json::array()))
-                if (!code.isEmpty() && textOf(variant, "barcode") == code) {
-                    Json answer = product;
-                    answer["variant"] = variant;
-                    return envelope(answer);
-                }
+        const QString store = storeOf(request);
+        // The barcode's index finds the product; only the products holding a variant of that code
+        // are read for the variant.
+        if (!code.isEmpty()) {
+            for (auto &product : b->documents().findBy(kProducts, QStringLiteral("barcode"), str(code)))
+                if (textOf(product, "store_id") == store && onSale(product)) return envelope(product);
+            for (const auto &product : b->documents().storeDocumentsWithEntry(kProducts, store, "variants", "barcode", code)) {
+                if (!onSale(product)) continue;
+                // A variant's own code answers its product with that variant.
+                for (const auto &variant : product.value("variants", Json::array()))
+                    if (textOf(variant, "barcode") == code) {
+                        Json answer = product;
+                        answer["variant"] = variant;
+                        return envelope(answer);
+                    }
+            }
+        }
         throw notFound(QStringLiteral("No product with barcode %1").arg(code));
     });
 

@@ -169,6 +169,8 @@ void Database::createStoreIndexes() {
         {"name_down", name + QStringLiteral(" DESC")},
         {"status", QStringLiteral("json_extract(body, '$.status')")},
     };
+    // A product by its barcode at the counter.
+    run(QStringLiteral("CREATE INDEX IF NOT EXISTS documents_by_barcode ON documents (collection, json_extract(body, '$.barcode'))"));
     // The marketplace's queue of listings, and the products of each brand by store.
     run(QStringLiteral("CREATE INDEX IF NOT EXISTS documents_by_listing"
                        " ON documents (collection, json_extract(body, '$.ecommerce_status'))"));

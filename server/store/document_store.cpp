@@ -342,6 +342,18 @@ DocumentStore::StockRowPage DocumentStore::stockRowPage(const QString &collectio
     return result;
 }
 
+std::vector<Json> DocumentStore::storeDocumentsWithEntry(const QString &collection, const QString &storeId,
+                                                         const char *list, const char *field, const QString &text) const {
+    const QString path = fieldPath(QLatin1String(field));
+    auto rows = db_.run(QStringLiteral("SELECT body FROM documents WHERE collection = ? AND json_extract(body, '$.store_id') = ?"
+                                       " AND EXISTS (SELECT 1 FROM json_each(body, '%1') AS entry WHERE CASE WHEN"
+                                       " entry.type = 'object' AND json_type(entry.value, '%2') = 'text'"
+                                       " THEN json_extract(entry.value, '%2') ELSE '' END = ?) ORDER BY seq")
+                            .arg(fieldPath(QLatin1String(list)), path),
+                        {collection, storeId, text});
+    return collect(rows);
+}
+
 std::vector<Json> DocumentStore::findByTextIgnoringCase(const QString &collection, const QString &field,
                                                         const QString &text) const {
     auto rows = db_.run(QStringLiteral("SELECT body FROM documents WHERE collection = ? "

@@ -95,6 +95,10 @@ public:
     };
     StockRowPage stockRowPage(const QString &collection, const QString &storeId, const QStringList &ids,
                               const std::optional<QString> &warehouseId, int page, int limit) const;
+    // A store's documents whose top-level array `list` holds an object whose text `field` is
+    // `text`, in insertion order; the database reads the arrays.
+    std::vector<Json> storeDocumentsWithEntry(const QString &collection, const QString &storeId, const char *list,
+                                              const char *field, const QString &text) const;
     // Documents whose top-level text `field` equals `text` ignoring letter case.
     std::vector<Json> findByTextIgnoringCase(const QString &collection, const QString &field,
                                              const QString &text) const;

@@ -204,6 +204,7 @@ TEST(StoreListCost, APageCostsTheDatabaseTheSameInAStoreTenTimesAsLarge) {
         {QStringLiteral("categories"), {{"category_type", "platform"}, {"limit", "20"}}},
         {QStringLiteral("brands"), {{"limit", "20"}}},
         {QStringLiteral("inventory"), {}},
+        {QStringLiteral("pos/products/barcode/") + seed::posSeedBarcode(1, 1), {}},
         {QStringLiteral("inventory"), {{"warehouse_id", seed::posSeedId(1, seed::kPosWarehouseKind, 1)}, {"page", "2"}}},
         {QStringLiteral("super-admin/products"), {{"limit", "20"}}, true},
     };
