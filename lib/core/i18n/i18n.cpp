@@ -151,3 +151,8 @@ QString Localization::translate(const QString &key, const QVariantMap &args) con
 
 QString i18n(const QString &key, const QVariantMap &args) { return Localization::instance().translate(key, args); }
 bool hasTranslation(const QString &key) { return Localization::instance().hasTranslation(key); }
+QString asControlLabel(const QString &text) {
+    QString label = text;
+    return label.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+QString i18nLabel(const QString &key, const QVariantMap &args) { return asControlLabel(i18n(key, args)); }

@@ -48,5 +48,10 @@ private:
 // no language has it. A text given as {"one": ..., "other": ...} picks its form by args["count"].
 QString i18n(const QString &key, const QVariantMap &args = {});
 bool hasTranslation(const QString &key);
+// A text as the label of a button, tab or menu entry: Qt reads "&" there as a mnemonic marker
+// ("Issue & burn" would show "Issue _burn"), so each "&" is doubled to show as itself.
+QString asControlLabel(const QString &text);
+// The key's text for a button, tab or menu entry (see asControlLabel).
+QString i18nLabel(const QString &key, const QVariantMap &args = {});
 // The folder the assets were installed to.
 QString assetsDirectory();

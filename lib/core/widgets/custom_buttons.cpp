@@ -1,5 +1,7 @@
 #include "core/widgets/custom_buttons.h"
 
+#include "core/i18n/i18n.h"
+
 #include <cmath>
 
 #include <QEvent>
@@ -67,14 +69,14 @@ PrimaryElevatedButton::PrimaryElevatedButton(QString text, std::function<void()>
 void PrimaryElevatedButton::setLoading(bool loading) {
     loading_ = loading;
     setEnabled(!loading);
-    setText(loading ? QString() : label_);
+    setText(loading ? QString() : asControlLabel(label_));
     updateSpinnerTimer();
     update();
 }
 
 void PrimaryElevatedButton::setLabel(const QString &text) {
     label_ = text;
-    if (!loading_) setText(label_);
+    if (!loading_) setText(asControlLabel(label_));
 }
 
 void PrimaryElevatedButton::applyStyle() {

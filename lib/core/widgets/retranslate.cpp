@@ -28,7 +28,7 @@ private:
 
 void applyText(QWidget *widget, const QString &text) {
     if (auto *label = qobject_cast<QLabel *>(widget)) label->setText(text);
-    else if (auto *button = qobject_cast<QAbstractButton *>(widget)) button->setText(text);
+    else if (auto *button = qobject_cast<QAbstractButton *>(widget)) button->setText(asControlLabel(text));
     else if (auto *edit = qobject_cast<QLineEdit *>(widget)) edit->setPlaceholderText(text);
 }
 

@@ -17,6 +17,7 @@
 #include "seed/coin_seed.h"
 #include "seed/order_seed.h"
 #include "server_options.h"
+#include "support/readable_controls.h"
 #include "support/screen_window.h"
 
 #include <QApplication>
@@ -25,6 +26,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QKeySequence>
 #include <QTabBar>
 #include <QTest>
 
@@ -124,6 +126,48 @@ TEST_F(AdminCoinScreen, EveryTabAtThreeWidths) {
         const bool stacked = mint->coinsField()->mapTo(mint, QPoint()).y() > mint->userIdField()->mapTo(mint, QPoint()).y();
         EXPECT_EQ(stacked, w.width < 600);
         expectNoRawKeys();
+    }
+}
+
+TEST_F(AdminCoinScreen, TabsShowAnAmpersandAsItIsAndFollowTheLanguage) {
+    signInAs(demo::admin());
+    open();
+    auto *bar = page->tabBar();
+    const char *keys[] = {"coin.admin.tabs.economy",  "coin.admin.tabs.fraud",  "coin.admin.tabs.sellers",
+                          "coin.admin.tabs.cashouts", "coin.admin.tabs.config", "coin.admin.tabs.mint_burn"};
+    const auto expectTabs = [&] {
+        for (int i = 0; i < bar->count(); ++i) {
+            const QString label = bar->tabText(i);
+            // No letter is taken as a shortcut, and what shows is the translation itself.
+            EXPECT_TRUE(QKeySequence::mnemonic(label).isEmpty()) << label.toStdString();
+            EXPECT_EQ(QString(label).replace(QStringLiteral("&&"), QStringLiteral("&")),
+                      i18n(QString::fromLatin1(keys[i])));
+        }
+    };
+    ASSERT_EQ(bar->count(), int(AdminCoinPage::tabCount));
+    EXPECT_EQ(i18n(QStringLiteral("coin.admin.tabs.mint_burn")), QStringLiteral("Issue & burn"));
+    expectTabs();
+    Localization::instance().setLanguage(QStringLiteral("km"));
+    EXPECT_NE(bar->tabText(0), QStringLiteral("Economy"));
+    expectTabs();
+}
+
+TEST_F(AdminCoinScreen, CashoutActionsReadWholeAtEveryWidthInBothLanguages) {
+    const testing_support::AppLookScope look;
+    signInAs(demo::admin());
+    for (const int width : {800, 1280}) {
+        open(QSize(width, 900));
+        showTab(3);
+        auto *cashouts = tab<CashoutsTab>();
+        ASSERT_TRUE(cashouts);
+        ASSERT_FALSE(cashouts->cards().isEmpty());
+        for (const char *language : {"en", "km"}) {
+            SCOPED_TRACE(std::to_string(width) + " " + language);
+            Localization::instance().setLanguage(QLatin1String(language));
+            settle();
+            for (auto *card : cashouts->cards()) EXPECT_EQ(testing_support::clippedControls(card), QStringList());
+        }
+        Localization::instance().setLanguage(QStringLiteral("en"));
     }
 }
 

@@ -22,6 +22,7 @@
 #include "seed/order_seed.h"
 #include "shared/coin_label.h"
 #include "support/local_time_zone.h"
+#include "support/readable_controls.h"
 #include "support/screen_pages.h"
 #include "support/screen_window.h"
 #include "support/shipped_texts.h"
@@ -90,6 +91,15 @@ struct SellerCoinPageScreen : coin_testing::CoinStandin {
         settle();
     }
     ModalSheet *sheetNamed(const char *name) { return testing_support::waitForSheetNamed(host, QString::fromLatin1(name)); }
+    // The owner's rewards tab with its give-reward sheet open; none when the sheet did not come.
+    ModalSheet *openRewardSheet() {
+        signInAs(demo::seller(), demo::storePhnomPenhId());
+        openPage();
+        waitLoaded();
+        showTab(2);
+        click(page->rewardsTab()->giveButton());
+        return sheetNamed("coinRewardSheet");
+    }
     QStringList messages() const { return testing_support::shownMessages(host); }
     static bool shown(QWidget *guarded) {
         auto *guard = qobject_cast<PermissionGuard *>(guarded->parentWidget());
@@ -221,13 +231,22 @@ TEST_F(SellerCoinPageScreen, PromotionsAreCreatedSwitchedAndDeleted) {
     EXPECT_TRUE(messages().contains(QStringLiteral("Promotion deleted")));
 }
 
+TEST_F(SellerCoinPageScreen, TheRewardSheetsReasonChipsReadWhole) {
+    const testing_support::AppLookScope look;
+    auto *sheet = openRewardSheet();
+    ASSERT_TRUE(sheet);
+    auto *form = qobject_cast<CoinRewardSheet *>(sheet->content());
+    ASSERT_TRUE(form);
+    ASSERT_EQ(form->presetChips().size(), 3);
+    for (QPushButton *chip : form->presetChips()) {
+        SCOPED_TRACE(chip->text().toStdString());
+        EXPECT_GE(testing_support::inkContrast(chip), 3.0);
+        EXPECT_GE(chip->width(), chip->sizeHint().width());
+    }
+}
+
 TEST_F(SellerCoinPageScreen, TheRewardSheetChecksItsFieldsAndTheAwardReloadsTheRewards) {
-    signInAs(demo::seller(), demo::storePhnomPenhId());
-    openPage();
-    waitLoaded();
-    showTab(2);
-    click(page->rewardsTab()->giveButton());
-    auto *sheet = sheetNamed("coinRewardSheet");
+    auto *sheet = openRewardSheet();
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->kind(), ModalSheet::Kind::dialog);
     auto *form = qobject_cast<CoinRewardSheet *>(sheet->content());

@@ -214,6 +214,26 @@ TEST_F(ShiftCloseScreenTest, ClosingFromTheSellingScreenForgetsTheShiftAndItsClo
     ASSERT_TRUE(waitUntil([&] { return !closeAction->isVisible(); }));
 }
 
+TEST_F(ShiftCloseScreenTest, TheCountedCashLabelNamesTheCurrencyBeingTyped) {
+    session().setPosShift(await(sl.get<PosRepository>()->openShift(cashierId(), closeTerminal(1), 20.0)));
+    auto *screen = qobject_cast<PosScreen *>(navigator->push(
+        PageRoute{RouteSettings{QStringLiteral("/pos"), {}}, [](QWidget *parent) { return new PosScreen(parent); }}));
+    ASSERT_TRUE(waitUntil([&] { return screen->products()->state().status == PosProductStatus::loaded; }));
+    QTest::mouseClick(screen->findChild<QToolButton *>(QStringLiteral("posCloseShift")), Qt::LeftButton);
+    ShiftCloseScreen *page = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (page = qobject_cast<ShiftCloseScreen *>(navigator->currentPage())) != nullptr; }));
+    auto *amount = page->amountField();
+    ASSERT_TRUE(waitUntil([&] { return amount->toggleButton()->isEnabled(); }));  // riel can be typed
+    for (int turn = 0; turn < 2; ++turn) {
+        const bool riel = amount->inputCurrency() == SupportedCurrency::khr;
+        const QString label = amount->label()->text();
+        SCOPED_TRACE(label.toStdString());
+        EXPECT_EQ(label.contains(QStringLiteral("៛")), riel);
+        EXPECT_EQ(label.contains(QLatin1Char('$')), !riel);
+        QTest::mouseClick(amount->toggleButton(), Qt::LeftButton);
+    }
+}
+
 TEST_F(ShiftCloseScreenTest, ACloseThatCannotBeDoneKeepsTheHeldShift) {
     // No terminal on the held shift: nothing is asked.
     PosShiftEntity blank;

@@ -28,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace seller;
 using seller_testing::SellerShellFixture;
 using testing_support::waitUntil;
@@ -155,6 +157,55 @@ TEST_F(SellerShellTest, TheRailFollowsPermissionsAndUserType) {
     page->navigation()->emit(2);
     QTest::mouseClick(rail->header(), Qt::LeftButton);
     EXPECT_EQ(page->navigation()->state(), 0);
+}
+
+// Each heading the rail shows stands over an item it shows, and only those.
+void expectHeadingsOverShownItems(const DesktopNavRail *rail, bool someHeadingHidden) {
+    const auto headings = rail->findChildren<QLabel *>(QStringLiteral("seller_rail_section"));
+    const auto expectedShown = [&] {
+        QSet<int> groups;
+        for (const SellerSection &section : sellerSections())
+            if (railGroupTitle(section.group) && rail->showsItem(section.index)) groups.insert(int(section.group));
+        return qsizetype(groups.size());
+    };
+    const auto shownHeadings = [&] {
+        return qsizetype(std::count_if(headings.begin(), headings.end(), [&](const QLabel *label) { return label->isVisibleTo(rail); }));
+    };
+    EXPECT_TRUE(waitUntil([&] { return shownHeadings() == expectedShown(); }))
+        << shownHeadings() << " headings for " << expectedShown() << " groups";
+    EXPECT_EQ(shownHeadings() < headings.size(), someHeadingHidden);
+}
+
+TEST_F(SellerShellTest, ARailHeadingWithNothingUnderItIsNotShown) {
+    signInCashier();  // no "More tools" item
+    ASSERT_NE(openShell(kDesktop), nullptr);
+    ASSERT_NE(page->content()->rail(), nullptr);
+    expectHeadingsOverShownItems(page->content()->rail(), true);
+}
+
+TEST_F(SellerShellTest, TheAccountantsRailHasNoEmptyStoreManagementHeading) {
+    signIn(testing_support::demo::accountant(), testing_support::demo::storeBattambangId());
+    ASSERT_NE(openShell(kDesktop), nullptr);
+    ASSERT_NE(page->content()->rail(), nullptr);
+    expectHeadingsOverShownItems(page->content()->rail(), true);
+}
+
+TEST_F(SellerShellTest, TheOwnersRailShowsEveryHeading) {
+    signInOwner();
+    ASSERT_NE(openShell(kDesktop), nullptr);
+    ASSERT_NE(page->content()->rail(), nullptr);
+    expectHeadingsOverShownItems(page->content()->rail(), false);
+}
+
+TEST_F(SellerShellTest, TheRailHeaderTakesANewLanguageOnTheOpenShell) {
+    signInOwner();
+    ASSERT_NE(openShell(kDesktop), nullptr);
+    DesktopNavRail *rail = page->content()->rail();
+    ASSERT_NE(rail, nullptr);
+    EXPECT_EQ(rail->header()->subtitle(), QStringLiteral("Management"));
+    Localization::instance().setLanguage(QStringLiteral("km"));
+    EXPECT_EQ(rail->header()->subtitle(), i18n(QStringLiteral("seller.sections.rail_subtitle")));
+    EXPECT_NE(rail->header()->subtitle(), QStringLiteral("Management"));
 }
 
 TEST_F(SellerShellTest, AnAdminSeesThePlatformGroupWhateverThePermissions) {

@@ -10,6 +10,7 @@
 #include "support/demo_accounts.h"
 #include "support/in_memory_preferences.h"
 #include "support/in_memory_secure_store.h"
+#include "support/readable_controls.h"
 #include "support/shipped_texts.h"
 #include "support/standin_fixture.h"
 
@@ -18,6 +19,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -115,6 +118,66 @@ TEST_F(OverviewAccessFixture, ARefusedSectionSaysWhyOnceAndOffersNoRetry) {
         }
         window.reset();
     }
+}
+
+// What a person reads on the open page, buttons and labels alike.
+QStringList shownTexts(const QWidget *window) {
+    QStringList texts;
+    for (auto *label : window->findChildren<QLabel *>())
+        if (label->isVisibleTo(window)) texts << label->text();
+    for (auto *button : window->findChildren<QPushButton *>())
+        if (button->isVisibleTo(window)) texts << button->text();
+    return texts;
+}
+
+TEST_F(OverviewAccessFixture, TheOpenPageTakesANewLanguageAtOnce) {
+    Localization::instance().setTexts(QStringLiteral("km"), testing_support::readShippedTexts(QStringLiteral("km")));
+    const auto english = qScopeGuard([] { Localization::instance().setLanguage(QStringLiteral("en")); });
+    signIn(demo::seller(), demo::storePhnomPenhId());
+    const char *keys[] = {"seller.overview.title", "seller.period.today", "seller.period.days_7",
+                          "seller.overview.revenue_title", "seller.overview.revenue_forecast_title",
+                          "seller.overview.summary_income"};
+    const auto textIn = [](const char *language, const char *key) {
+        Localization::instance().setLanguage(QLatin1String(language));
+        return i18n(QLatin1String(key));
+    };
+    QStringList englishTexts, khmerTexts;
+    for (const char *key : keys) khmerTexts << textIn("km", key);
+    for (const char *key : keys) englishTexts << textIn("en", key);
+    open();
+    ASSERT_TRUE(testing_support::waitUntil([&] {
+        const QStringList shown = shownTexts(window.get());
+        return std::all_of(englishTexts.begin(), englishTexts.end(), [&](const QString &t) { return shown.contains(t); });
+    }));
+    Localization::instance().setLanguage(QStringLiteral("km"));
+    const QStringList shown = shownTexts(window.get());
+    for (int i = 0; i < khmerTexts.size(); ++i) {
+        EXPECT_TRUE(shown.contains(khmerTexts[i])) << keys[i];
+        EXPECT_FALSE(shown.contains(englishTexts[i])) << keys[i];
+    }
+    window.reset();
+}
+
+TEST_F(OverviewAccessFixture, ThePeriodTabsReadWholeAtEveryWidthInBothLanguages) {
+    const testing_support::AppLookScope look;
+    Localization::instance().setTexts(QStringLiteral("km"), testing_support::readShippedTexts(QStringLiteral("km")));
+    const auto english = qScopeGuard([] { Localization::instance().setLanguage(QStringLiteral("en")); });
+    signIn(demo::seller(), demo::storePhnomPenhId());
+    open();
+    auto *selector = window->findChild<QWidget *>(QStringLiteral("periodSelector"));
+    ASSERT_TRUE(selector);
+    for (const int width : {800, 1280}) {
+        for (const char *language : {"en", "km"}) {
+            SCOPED_TRACE(std::to_string(width) + " " + language);
+            window->resize(width, 900);
+            window->findChild<StoreOverviewPage *>()->resize(width, 900);
+            Localization::instance().setLanguage(QLatin1String(language));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(testing_support::clippedControls(selector), QStringList());
+        }
+    }
+    window.reset();
 }
 
 TEST_F(OverviewAccessFixture, APageClosedWhileItsFiguresAreHeldTakesNoLateAnswer) {

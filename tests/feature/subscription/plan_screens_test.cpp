@@ -7,6 +7,7 @@
 #include "feature/subscription/presentation/broadcast_sheet.h"
 #include "feature/subscription/presentation/plan_form_page.h"
 #include "feature/subscription/subscription_placeholder_pages.h"
+#include "support/readable_controls.h"
 #include "support/screen_pages.h"
 #include "support/screen_window.h"
 
@@ -117,6 +118,21 @@ TEST_F(PlanScreens, DashboardShowsFiguresInvoicesAndConfirmsOne) {
     ASSERT_TRUE(waitUntil([&] { return messages().contains(QStringLiteral("Payment rejected")); }));
     EXPECT_EQ(view->cubit()->state().pendingInvoices.size(), 1);
     EXPECT_EQ(Json::parse(lastBody(QStringLiteral("/reject")).toStdString()).dump(), R"({"reason":"No transfer"})");
+}
+
+TEST_F(PlanScreens, EveryFilterChipReadsOnTheApplicationsLook) {
+    const testing_support::AppLookScope look;
+    auto *view = openDashboard();
+    for (const char *row : {"statusChips", "tierChips"}) {
+        SCOPED_TRACE(row);
+        auto *chips = named<QWidget>(view, QLatin1String(row));
+        ASSERT_TRUE(chips);
+        const auto buttons = chips->findChildren<QPushButton *>();
+        ASSERT_GE(buttons.size(), 2);
+        for (QPushButton *chip : buttons)
+            EXPECT_GE(testing_support::inkContrast(chip), 3.0) << chip->text().toStdString() << (chip->isChecked() ? " (selected)" : "");
+        EXPECT_EQ(testing_support::clippedControls(chips), QStringList());
+    }
 }
 
 TEST_F(PlanScreens, FiltersAndSearchReloadTheList) {

@@ -7,6 +7,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/busy_spinner.h"
 #include "core/widgets/custom_app_bar.h"
+#include "core/widgets/retranslate.h"
 #include "feature/coin/domain/coin_repository.h"
 #include "feature/coin/presentation/admin_coin_cubit.h"
 #include "feature/coin/presentation/admin_coin_parts.h"
@@ -57,10 +58,14 @@ AdminCoinPage::AdminCoinPage(QWidget *parent) : QWidget(parent) {
                                         " QTabBar::tab:selected { border-bottom: 2px solid %1; font-weight: 600; }"
                                         " QTabBar QToolButton { color: %1; background: transparent; border: none; }")
                              .arg(onBar));
-    for (const char *key : admin_coin_page_detail::kTabKeys) tabs_->addTab(i18n(QString::fromLatin1(key)));
+    for (const char *key : admin_coin_page_detail::kTabKeys) tabs_->addTab(i18nLabel(QString::fromLatin1(key)));
     stripLayout->addWidget(tabs_, 1);
     stripLayout->addStretch();
     auto *bar = new CustomAppBar(i18n(QStringLiteral("coin.admin.title")), {}, strip, this);
+    onLanguageChange(this, [tabs = tabs_, bar] {
+        for (int i = 0; i < tabCount; ++i) tabs->setTabText(i, i18nLabel(QString::fromLatin1(admin_coin_page_detail::kTabKeys[i])));
+        bar->setTitle(i18n(QStringLiteral("coin.admin.title")));
+    });
     bar->setObjectName(QStringLiteral("coinAdminAppBar"));
     layout->addWidget(bar);
     auto *area = new QWidget(this);

@@ -6,6 +6,7 @@
 #include "core/utils/money_formatter.h"
 #include "core/widgets/app_message.h"
 #include "core/widgets/icon_font.h"
+#include "core/widgets/retranslate.h"
 #include "feature/coin/presentation/admin_coin_parts.h"
 #include "shared/coin_label.h"
 #include "shared/coin_responsive.h"
@@ -63,15 +64,18 @@ CashoutCard::CashoutCard(const CoinCashout &cashout, bool busy,
     buttons->setSpacing(8);
     buttons->addStretch();
     const auto make = [&](const char *key, const char *name, const char *variant) {
-        auto *button = new QPushButton(i18n(QString::fromLatin1(key)), this);
+        auto *button = new QPushButton(this);
+        setTranslatedText(button, QString::fromLatin1(key));
         button->setObjectName(QString::fromLatin1(name));
         button->setProperty("variant", QString::fromLatin1(variant));
         button->setEnabled(!busy);
+        // Three actions share a grid card's width: the application's wide button padding cut them.
+        button->setStyleSheet(QStringLiteral("padding: 6px 10px; min-width: 0px;"));
         buttons->addWidget(button);
         return button;
     };
     reject_ = make("coin.admin.cashouts.reject", "coinCashoutReject", "outlined");
-    reject_->setStyleSheet(QStringLiteral("color:%1;").arg(coin_colors::block.name()));
+    reject_->setStyleSheet(reject_->styleSheet() + QStringLiteral(" color:%1;").arg(coin_colors::block.name()));
     approve_ = make("coin.admin.cashouts.approve", "coinCashoutApprove", "outlined");
     paid_ = make("coin.admin.cashouts.mark_paid", "coinCashoutPaid", "filled");
     const std::pair<QPushButton *, QString> actions[] = {

@@ -4,6 +4,7 @@
 #include "core/widgets/custom_text_field.h"
 #include "core/widgets/modal_sheet.h"
 #include "shared/coin_responsive.h"
+#include "shared/wrap_layout.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -65,20 +66,22 @@ CoinRewardSheet::CoinRewardSheet(QWidget *parent) : QWidget(parent) {
     column->addWidget(customer_);
     column->addWidget(coins_);
 
-    auto *chips = new QHBoxLayout;
-    chips->setSpacing(8);
+    // The presets wrap onto a further line rather than cut their texts in a narrow sheet.
+    auto *chipBox = new QWidget(this);
+    auto *chips = new WrapLayout(8, 8, chipBox);
+    chips->setContentsMargins(0, 0, 0, 0);
     for (const char *key : {"coin.seller.rewards.preset_birthday", "coin.seller.rewards.preset_review", "coin.seller.rewards.preset_loyal"}) {
         auto *chip = new QPushButton(crs::t(key), this);
         chip->setObjectName(QStringLiteral("coinRewardPreset"));
         chip->setCursor(Qt::PointingHandCursor);
-        chip->setStyleSheet(QStringLiteral("QPushButton{border:1px solid #D0C4B0;border-radius:14px;padding:5px 12px;background:transparent;}"));
+        // The shared chip face, as the same sheet opened from an order shows it.
+        chip->setProperty("variant", QStringLiteral("chip"));
         const QString text = chip->text();
         connect(chip, &QPushButton::clicked, this, [this, text] { reason_->setText(text); });
         presets_ << chip;
         chips->addWidget(chip);
     }
-    chips->addStretch();
-    column->addLayout(chips);
+    column->addWidget(chipBox);
     column->addWidget(reason_);
 
     send_ = new QPushButton(crs::t("coin.seller.rewards.send"), this);

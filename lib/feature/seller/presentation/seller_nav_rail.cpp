@@ -14,10 +14,13 @@
 #include "shared/language_picker.h"
 
 #include <QEnterEvent>
+#include <QPointer>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace seller {
 
@@ -119,6 +122,36 @@ private:
     QString labelKey_;
     bool danger_;
     bool withChip_;
+};
+
+// Shows a group's heading only while an item under it is shown: a cashier's rail has no empty
+// "More tools". Owned by the heading, it hears the items' guards hide and show.
+class RailHeadingWatch final : public QObject {
+public:
+    explicit RailHeadingWatch(QWidget *heading) : QObject(heading), heading_(heading) {}
+    void watch(QWidget *member) {
+        members_.append(member);
+        member->installEventFilter(this);
+    }
+    void refresh() {
+        const bool any = std::any_of(members_.cbegin(), members_.cend(),
+                                     [](const QPointer<QWidget> &member) {
+                                         // Hidden by its guard, not merely not shown yet.
+                                         return member && !(member->isHidden() && member->testAttribute(Qt::WA_WState_ExplicitShowHide));
+                                     });
+        heading_->setVisible(any);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent || event->type() == QEvent::Destroy)
+            refresh();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget *heading_;
+    QList<QPointer<QWidget>> members_;
 };
 
 bool signedInAsAdmin(const std::shared_ptr<AuthService> &session) {
@@ -234,6 +267,7 @@ SidebarHeader::SidebarHeader(std::function<void()> onTap, QWidget *parent) : QAb
     setFocusPolicy(Qt::StrongFocus);
     setText(QStringLiteral("Orvane Inventory"));
     setAccessibleName(text());
+    setAccessibleDescription(i18n(QStringLiteral("seller.sections.rail_subtitle")));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     connect(this, &QAbstractButton::clicked, this, [onTap = std::move(onTap)] {
         if (onTap) onTap();
@@ -258,7 +292,14 @@ void SidebarHeader::paintEvent(QPaintEvent *) {
     p.setPen(c.onSurfaceVariant);
     p.setFont(sized(font(), 12, QFont::Medium));
     const QRectF second(first.left(), first.bottom(), first.width(), 18);
-    p.drawText(second, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Management"));
+    p.drawText(second, Qt::AlignLeft | Qt::AlignVCenter, accessibleDescription());
+}
+
+void SidebarHeader::changeEvent(QEvent *event) {
+    QAbstractButton::changeEvent(event);
+    if (event->type() != QEvent::LanguageChange) return;
+    setAccessibleDescription(i18n(QStringLiteral("seller.sections.rail_subtitle")));
+    update();
 }
 
 // --- SidebarFooter ---
@@ -324,22 +365,29 @@ DesktopNavRail::DesktopNavRail(std::shared_ptr<SellerNavigationCubit> navigation
 
     platformShown_ = signedInAsAdmin(session);
     std::optional<SellerRailGroup> group;
+    RailHeadingWatch *heading = nullptr;
+    QList<RailHeadingWatch *> headings;
     for (const SellerSection &section : sellerSections()) {
         if (section.adminOnly() && !platformShown_) continue;
         if (section.group != group) {
             group = section.group;
+            heading = nullptr;
             if (const auto title = railGroupTitle(section.group)) {
-                items->addSpacing(14);
                 auto *label = new KeyLabel(title->text, column, title->isKey, true);
                 label->setObjectName(QStringLiteral("seller_rail_section"));
                 label->setFont(sized(label->font(), 11, QFont::Bold));
                 label->setStyleSheet(QStringLiteral("color: %1; letter-spacing: 1px;").arg(c.onSurfaceVariant.name()));
-                label->setContentsMargins(14, 0, 8, 4);
+                // The gap above belongs to the heading, so a hidden heading leaves none.
+                label->setContentsMargins(14, 14, 8, 4);
                 items->addWidget(label);
+                heading = new RailHeadingWatch(label);
+                headings.append(heading);
             }
         }
-        addItem(items, section, badge);
+        QWidget *shown = addItem(items, section, badge);
+        if (heading) heading->watch(shown);
     }
+    for (RailHeadingWatch *watch : std::as_const(headings)) watch->refresh();
     items->addStretch();
     scroll->setWidget(column);
     layout->addWidget(scroll, 1);
@@ -351,7 +399,7 @@ DesktopNavRail::DesktopNavRail(std::shared_ptr<SellerNavigationCubit> navigation
         navigation_->listen(this, [this](const int &, const int &now) { setSelectedIndex(now); });
 }
 
-void DesktopNavRail::addItem(QLayout *column, const SellerSection &section, std::function<QWidget *()> &badge) {
+QWidget *DesktopNavRail::addItem(QLayout *column, const SellerSection &section, std::function<QWidget *()> &badge) {
     QWidget *trailing = section.index == section_index::notifications && badge ? badge() : nullptr;
     auto *item = new SidebarItem(section.index, selectedIndex_, section.icon, section.activeIcon, section.label,
                                  section.labelIsKey, trailing);
@@ -360,12 +408,13 @@ void DesktopNavRail::addItem(QLayout *column, const SellerSection &section, std:
     if (section.adminOnly()) {
         item->setParent(column->parentWidget());
         column->addWidget(item);
-        return;
+        return item;
     }
     auto *guard = new PermissionGuard(item, section.resource, section.action, PermissionGuardMode::hide,
                                       column->parentWidget());
     guards_.insert(section.index, guard);
     column->addWidget(guard);
+    return guard;
 }
 
 bool DesktopNavRail::showsItem(int index) const {

@@ -64,9 +64,12 @@ class SidebarHeader final : public QAbstractButton {
 public:
     explicit SidebarHeader(std::function<void()> onTap, QWidget *parent = nullptr);
     QSize sizeHint() const override;
+    // The line under the name, in the language in use.
+    QString subtitle() const { return accessibleDescription(); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
 };
 
 // The language button (with the language in use as a chip) and the sign-out button.
@@ -112,7 +115,7 @@ public:
 private:
     void select(int index);
     void setSelectedIndex(int index);
-    void addItem(QLayout *column, const SellerSection &section, std::function<QWidget *()> &badge);
+    QWidget *addItem(QLayout *column, const SellerSection &section, std::function<QWidget *()> &badge);
 
     std::shared_ptr<SellerNavigationCubit> navigation_;
     int selectedIndex_ = 0;

@@ -126,7 +126,9 @@ QPushButton *choiceChip(const QString &label, bool selected, QWidget *parent) {
     chip->setChecked(selected);
     chip->setCursor(Qt::PointingHandCursor);
     chip->setMinimumHeight(32);
-    chip->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid #BDBDBD; border-radius: 16px; padding: 4px 14px; background: white; }"
+    // Both faces name their ink: the application's buttons are white on primary.
+    chip->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid #BDBDBD; border-radius: 16px; padding: 4px 14px; background: white;"
+                                       " color: #424242; }"
                                        " QPushButton:checked { background: #E3F2FD; border: 1px solid #1565C0; color: #1565C0; }"));
     return chip;
 }

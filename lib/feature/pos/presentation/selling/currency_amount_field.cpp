@@ -2,6 +2,7 @@
 
 #include "core/i18n/i18n.h"
 #include "core/utils/money_formatter.h"
+#include "core/widgets/retranslate.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -105,9 +106,10 @@ CurrencyAmountField::CurrencyAmountField(double value, CurrencySettingsEntity se
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    auto *label = new QLabel(options_.label, this);
-    label->setProperty("textRole", QStringLiteral("labelMedium"));
-    column->addWidget(label);
+    label_ = new QLabel(options_.label, this);
+    label_->setObjectName(QStringLiteral("currencyAmountLabel"));
+    label_->setProperty("textRole", QStringLiteral("labelMedium"));
+    column->addWidget(label_);
 
     auto *row = new QHBoxLayout;
     row->setSpacing(6);
@@ -139,6 +141,7 @@ CurrencyAmountField::CurrencyAmountField(double value, CurrencySettingsEntity se
     connect(toggle_, &QToolButton::clicked, this, &CurrencyAmountField::toggleCurrency);
     setFocusProxy(edit_);
     refresh();
+    if (!options_.labelKey.isEmpty()) onLanguageChange(label_, [this] { refresh(); });
 }
 
 void CurrencyAmountField::showEvent(QShowEvent *event) {
@@ -216,6 +219,10 @@ void CurrencyAmountField::writeAmount(double usd) {
 
 void CurrencyAmountField::refresh() {
     const bool riel = input_ == SupportedCurrency::khr;
+    if (!options_.labelKey.isEmpty()) {
+        label_->setText(i18n(options_.labelKey, {{QStringLiteral("symbol"), currencySymbol(input_)}}));
+        edit_->setAccessibleName(label_->text());
+    }
     prefix_->setText(currencySymbol(input_));
     toggle_->setText(currencySymbol(input_) + QStringLiteral(" ⇄"));
     toggle_->setEnabled(currency_amount::rielInputAvailable(settings_) || riel);

@@ -51,6 +51,9 @@ class CurrencyAmountField final : public QWidget {
 public:
     struct Options {
         QString label;
+        // A translation key whose {symbol} names the currency being typed: the label follows the
+        // toggle and the language, so it never names dollars while riel is typed.
+        QString labelKey;
         bool autofocus = false;
         std::function<void()> onSubmitted;
     };
@@ -67,6 +70,7 @@ public:
     SupportedCurrency inputCurrency() const { return input_; }
     QLineEdit *lineEdit() const { return edit_; }
     QLabel *conversionLabel() const { return line_; }
+    QLabel *label() const { return label_; }
     QToolButton *toggleButton() const { return toggle_; }
     // Switches the input currency as a tap on the toggle does.
     void toggleCurrency();
@@ -86,6 +90,7 @@ private:
     Options options_;
     SupportedCurrency input_ = SupportedCurrency::usd;
     QLineEdit *edit_ = nullptr;
+    QLabel *label_ = nullptr;
     QLabel *prefix_ = nullptr;
     QLabel *line_ = nullptr;
     QToolButton *toggle_ = nullptr;

@@ -206,7 +206,7 @@ QWidget *ShiftCloseScreen::buildForm() {
     column->addWidget(closeLabel(i18n(QStringLiteral("pos.shift_close.form_title")), "titleMedium", form));
     amount_ = new CurrencyAmountField(
         countedCash_, currency_->state().settings, [this](double usd) { countedCash_ = usd; },
-        {.label = i18n(QStringLiteral("pos.shift_close.closing_cash_label"), {{QStringLiteral("symbol"), QStringLiteral("$")}})},
+        {.labelKey = QStringLiteral("pos.shift_close.closing_cash_label")},
         form);
     column->addWidget(amount_);
     column->addWidget(

@@ -2,6 +2,7 @@
 
 #include "core/di/service_locator.h"
 #include "core/i18n/i18n.h"
+#include "core/widgets/retranslate.h"
 #include "core/routing/navigator.h"
 #include "core/services/notification_pages.h"
 #include "feature/store_analytics/presentation/store_orders_cubit.h"
@@ -45,6 +46,9 @@ PendingActionsCard::PendingActionsCard(int count, QWidget *parent)
     row->addLayout(texts, 1);
     row->addWidget(button_, 0, Qt::AlignVCenter);
     setCount(count);
+    setTranslatedText(button_, QStringLiteral("seller.overview.view_all"));
+    setTranslatedText(title, QStringLiteral("seller.overview.pending_action_title"));
+    onLanguageChange(this, [this] { setCount(count_); });
 }
 
 void PendingActionsCard::setCount(int count) {

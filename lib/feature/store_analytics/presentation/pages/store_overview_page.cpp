@@ -13,6 +13,7 @@
 #include "core/widgets/easy_refresher.h"
 #include "core/widgets/icon_font.h"
 #include "core/widgets/list_state_views.h"
+#include "core/widgets/retranslate.h"
 #include "feature/store_analytics/presentation/pages/breakdown_panel.h"
 #include "feature/store_analytics/presentation/pages/customers_panel.h"
 #include "feature/store_analytics/presentation/pages/orders_panel.h"
@@ -93,6 +94,10 @@ SectionSlot *bindSection(QWidget *parent, const std::shared_ptr<Holder> &holder,
     };
     slot->setFace(face(holder->state()));
     holder->listen(slot, [slot, face](const auto &, const auto &now) { slot->setFace(face(now)); });
+    // A panel writes its texts when it is built: a new language builds it again from the state shown.
+    onLanguageChange(slot, [slot, face, weak = std::weak_ptr<Holder>(holder)] {
+        if (const auto shown = weak.lock()) slot->setFace(face(shown->state()));
+    });
     return slot;
 }
 
@@ -244,8 +249,10 @@ void paintSegment(QPushButton *segment, double t) {
     QColor fill = pageColors().primary;
     fill.setAlphaF(float(t));
     const QColor label = blend(QColor(0x66, 0x70, 0x85), pageColors().onPrimary, t);
+    // Its own padding: the application's button padding leaves no room for the label in the 36 px
+    // the selector gives a segment, and cuts its descenders.
     segment->setStyleSheet(QStringLiteral("background: %1; color: %2; font-weight: %3; border-radius: 10px; "
-                                          "font-size: 12px;")
+                                          "font-size: 12px; padding: 4px 6px; min-height: 0px; min-width: 0px;")
                                .arg(fill.name(QColor::HexArgb), label.name(), t >= 0.5 ? QStringLiteral("bold")
                                                                                         : QStringLiteral("500")));
 }
@@ -255,7 +262,9 @@ QWidget *titled(const char *titleKey, QWidget *panel, QWidget *parent) {
     auto *layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
-    layout->addWidget(sectionHeader(i18n(QLatin1String(titleKey)), box));
+    auto *header = sectionHeader(i18n(QLatin1String(titleKey)), box);
+    setTranslatedText(header->findChild<QLabel *>(QStringLiteral("sectionTitle")), QLatin1String(titleKey));
+    layout->addWidget(header);
     layout->addWidget(panel);
     return box;
 }
@@ -389,6 +398,7 @@ QWidget *StoreOverviewPage::buildHeader(QWidget *view) {
     // The shared bar: its back button returns to the previous route and hides on the first.
     auto *bar = new CustomAppBar(i18n(QStringLiteral("seller.overview.title")), {}, nullptr, header);
     bar->installEventFilter(new SkipOwnPaint(bar));
+    onLanguageChange(bar, [bar] { bar->setTitle(i18n(QStringLiteral("seller.overview.title"))); });
     bar->titleLabel()->setStyleSheet(
         QStringLiteral("color: %1; font-size: 18pt; font-weight: bold;").arg(pageColors().onPrimary.name()));
     column->addWidget(bar);
@@ -409,7 +419,8 @@ QWidget *StoreOverviewPage::buildPeriodBar(QWidget *view) {
     segments->setContentsMargins(4, 4, 4, 4);
     segments->setSpacing(4);
     for (const auto &choice : kPeriods) {
-        auto *segment = new QPushButton(i18n(QLatin1String(choice.label)), field);
+        auto *segment = new QPushButton(field);
+        setTranslatedText(segment, QLatin1String(choice.label));
         segment->setFlat(true);
         segment->setObjectName(QLatin1String(choice.key));
         const QString key = QLatin1String(choice.key);
@@ -422,6 +433,12 @@ QWidget *StoreOverviewPage::buildPeriodBar(QWidget *view) {
     channel_->setAccessibleName(i18n(QStringLiteral("seller.overview.query_type.title")));
     for (const auto type : kChannels)
         channel_->addItem(i18n(QStringLiteral("seller.overview.query_type.") + salesQueryTypeWireValue(type)), int(type));
+    onLanguageChange(channel_, [channel = channel_] {
+        channel->setAccessibleName(i18n(QStringLiteral("seller.overview.query_type.title")));
+        for (int i = 0; i < channel->count(); ++i)
+            channel->setItemText(i, i18n(QStringLiteral("seller.overview.query_type.") +
+                                         salesQueryTypeWireValue(SalesQueryType(channel->itemData(i).toInt()))));
+    });
     connect(channel_, &QComboBox::activated, this, [this](int index) {
         if (index >= 0) changeQueryType(SalesQueryType(channel_->itemData(index).toInt()));
     });
