@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QImage>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 #include <QTextDocumentFragment>
 
@@ -75,6 +76,21 @@ inline ModalSheet *waitForSheetNamed(OverlayHost *host, const QString &name) {
         return found != nullptr;
     });
     return found;
+}
+
+// Waits for the question asked before a money or store action, clicks its confirm or cancel
+// button as a person would once it rests, waits until it has closed and gives the question's
+// title and message ("title\nmessage"); empty when no question came.
+inline QString answerActionQuestion(OverlayHost *host, bool confirm) {
+    QPointer<ModalSheet> sheet = waitForSheetNamed(host, QStringLiteral("ActionConfirmDialog"));
+    if (!sheet) return {};
+    sheet->finishAnimationForTesting();
+    const QString text = sheet->content()->findChild<QLabel *>(QStringLiteral("title"))->text() + QLatin1Char('\n') +
+                         sheet->content()->findChild<QLabel *>(QStringLiteral("message"))->text();
+    auto *button = sheet->content()->findChild<QPushButton *>(confirm ? QStringLiteral("actionConfirm") : QStringLiteral("actionCancel"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    waitUntil([&] { return !sheet || sheet->isClosing(); });
+    return text;
 }
 
 // The plain texts of the messages shown on the window's overlay, oldest first.

@@ -1,5 +1,7 @@
 #include "core/widgets/confirm_dialog.h"
 
+#include "core/i18n/i18n.h"
+#include "core/theme/app_theme.h"
 #include "core/widgets/modal_sheet.h"
 
 #include <QHBoxLayout>
@@ -56,4 +58,23 @@ ModalSheet *showConfirmDialog(QWidget *context, const ConfirmDialogOptions &part
         if (dialog) dialog->closeWith(true);
     });
     return dialog;
+}
+
+ModalSheet *askBeforeAction(QWidget *context, const ActionQuestion &question) {
+    const AppColorScheme colors = AppTheme::light().colors();
+    const QString title = question.title;
+    const QString message = question.message;
+    return showConfirmDialog(context, {.objectName = QStringLiteral("ActionConfirmDialog"),
+                                       .title = [title](QWidget *parent) {
+                                           auto *label = new QLabel(title, parent);
+                                           label->setWordWrap(true);
+                                           return label;
+                                       },
+                                       .message = [message](QWidget *parent) { return new QLabel(message, parent); },
+                                       .cancelText = question.cancelText.isEmpty() ? i18n(QStringLiteral("common.cancel")) : question.cancelText,
+                                       .confirmText = question.confirmText,
+                                       .cancelName = QStringLiteral("actionCancel"),
+                                       .confirmName = QStringLiteral("actionConfirm"),
+                                       .confirmColor = question.destructive ? colors.error : colors.primary,
+                                       .onConfirmColor = question.destructive ? colors.onError : colors.onPrimary});
 }

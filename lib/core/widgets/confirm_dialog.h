@@ -24,3 +24,17 @@ struct ConfirmDialogOptions {
 };
 
 ModalSheet *showConfirmDialog(QWidget *context, const ConfirmDialogOptions &parts);
+
+// The question before an action that moves money or stops a store: its message names the amount
+// (through MoneyFormatter) and the store, or how many stores the change reaches. The dialog is
+// "ActionConfirmDialog" with the buttons "actionCancel" and "actionConfirm"; only the confirm
+// button answers true. `destructive` paints the confirm button in the error colour.
+struct ActionQuestion {
+    QString title;
+    QString message;
+    QString confirmText;
+    bool destructive = false;
+    QString cancelText;  // "common.cancel" when empty
+};
+
+ModalSheet *askBeforeAction(QWidget *context, const ActionQuestion &question);

@@ -9,6 +9,7 @@
 #include "feature/coin/presentation/admin_coin_page.h"
 #include "feature/coin/presentation/admin_coin_parts.h"
 #include "feature/coin/presentation/admin_coin_tabs.h"
+#include "core/utils/money_formatter.h"
 #include "feature/coin/presentation/coin_cashouts_tab.h"
 #include "feature/coin/presentation/coin_fraud_tab.h"
 #include "feature/coin/presentation/coin_config_form.h"
@@ -291,10 +292,25 @@ TEST_F(AdminCoinScreen, ACashoutCardWaitsForItsAction) {
     ASSERT_TRUE(cashouts);
     const int before = int(cashouts->cards().size());
     ASSERT_GE(before, 2);
+    // Approve and reject ask first, naming the cash and where it goes; a cancel sends nothing and
+    // gives the card its buttons back.
+    for (const bool approve : {true, false}) {
+        CashoutCard *asked = tab<CashoutsTab>()->cards().first();
+        const CoinCashout shown = asked->cashout();
+        click(approve ? asked->approveButton() : asked->rejectButton());
+        const QString question = testing_support::answerActionQuestion(host, false);
+        EXPECT_TRUE(question.contains(MoneyFormatter::formatUsd(shown.cashAmount)) &&
+                    question.contains(shown.bakongAccount.value_or(shown.userId)))
+            << question.toStdString();
+        settle();
+        EXPECT_EQ(requestsTo(QStringLiteral("/process")).size(), 0);
+        EXPECT_TRUE(tab<CashoutsTab>()->cards().first()->approveButton()->isEnabled());
+    }
     standin.holdAnswers(QStringLiteral("/process"));
-    CashoutCard *card = cashouts->cards().first();
+    CashoutCard *card = tab<CashoutsTab>()->cards().first();
     const QString id = card->cashout().id;
     click(card->approveButton());
+    EXPECT_FALSE(testing_support::answerActionQuestion(host, true).isEmpty());
     ASSERT_TRUE(waitUntil([&] { return standin.heldAnswerCount() == 1; }));
     // A second press on the same card sends nothing; the other cards stay usable.
     for (auto *c : tab<CashoutsTab>()->cards()) {

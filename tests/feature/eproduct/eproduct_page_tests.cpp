@@ -8,6 +8,7 @@
 #include "store/document_store.h"
 
 #include "eproduct_fixture.h"
+#include "support/screen_window.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -149,14 +150,24 @@ TEST_F(EProductPageTest, AReasonIsRequiredAndTheCardChangesInPlace) {
 TEST_F(EProductPageTest, EveryMenuIsDisabledWhileAnActionRunsAndAFailureIsShown) {
     ASSERT_NO_FATAL_FAILURE(open());
     ASSERT_NO_FATAL_FAILURE(pickChip(1));
+    // Approving puts the listing on sale: it asks first, naming the product and its store, and a
+    // cancel sends nothing.
+    const EProductItem row = page->cards().first()->item();
+    ASSERT_NO_FATAL_FAILURE(chooseOnFirstCard("eproduct.card.approve"));
+    const QString question = testing_support::answerActionQuestion(host, false);
+    EXPECT_TRUE(question.contains(row.name) && question.contains(row.storeName.value_or(row.storeId))) << question.toStdString();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(testing_support::requestsTo(standin, "POST", "/approve").isEmpty());
     standin.holdAnswers("/approve");
     ASSERT_NO_FATAL_FAILURE(chooseOnFirstCard("eproduct.card.approve"));
+    EXPECT_FALSE(testing_support::answerActionQuestion(host, true).isEmpty());
     ASSERT_TRUE(waitUntil([&] { return standin.heldAnswerCount() == 1; }));
     for (EProductCard *card : page->cards()) EXPECT_FALSE(card->menuButton()->isEnabled());
     standin.releaseHeldAnswers();
     ASSERT_TRUE(waitUntil([&] { return !page->cubit()->state().isActing; }));
     for (EProductCard *card : page->cards()) EXPECT_TRUE(card->menuButton()->isEnabled());
     EXPECT_EQ(page->cards().first()->pillTexts().last(), i18n("eproduct.card.ecommerce_status.public"));
+    EXPECT_EQ(testing_support::requestsTo(standin, "POST", "/approve").size(), 1);
 
     // A move the server refuses: its text once, as an error.
     const QString id = page->cards().at(1)->item().id;

@@ -23,6 +23,7 @@
 #include "seed/pos_seed.h"
 #include "seed/product_seed.h"
 #include "support/in_memory_preferences.h"
+#include "support/screen_window.h"
 
 #include <QImage>
 #include <QLabel>
@@ -362,13 +363,48 @@ TEST_F(CreateWizardScreen, StepZeroGuardsNextAndTheFrameFollowsTheSteps) {
     EXPECT_EQ(state().currentStep, 2);
 
     // Back, the title bar's arrow and the back key go one step back; at the first step the back
-    // key leaves without a result.
+    // key asks before it drops what was entered, then leaves without a result.
     QTest::mouseClick(nav()->backButton(), Qt::LeftButton);
     ASSERT_TRUE(waitFor([](const auto &s) { return s.currentStep == 1; }));
     QTest::mouseClick(c->appBar()->backButton(), Qt::LeftButton);
     ASSERT_TRUE(waitFor([](const auto &s) { return s.currentStep == 0; }));
     EXPECT_EQ(nav()->backText(), "Cancel");
     QTest::keyClick(page, Qt::Key_Escape);
+    EXPECT_FALSE(testing_support::answerActionQuestion(host, false).isEmpty());  // keep editing
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(pageGone());
+    EXPECT_EQ(data().value("name", Json()), Json("Desk lamp"));
+    QTest::keyClick(page, Qt::Key_Escape);
+    EXPECT_FALSE(testing_support::answerActionQuestion(host, true).isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return pageGone(); }));
+    ASSERT_EQ(closings.size(), 1);
+    EXPECT_FALSE(closings.first().isValid());
+}
+
+TEST_F(CreateWizardScreen, LeavingWithTypedTextAsksAndAnUntouchedWizardLeavesAtOnce) {
+    openWithDraft();
+    // Nothing entered since the draft came back: Cancel leaves without a question.
+    QTest::mouseClick(nav()->backButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return pageGone(); }));
+    EXPECT_TRUE(host->findChildren<ModalSheet *>().isEmpty());
+    closings.clear();
+
+    openWithDraft();
+    auto *field = content()->currentStepWidget()->findChild<QWidget *>(QStringLiteral("create_basic_name"));
+    ASSERT_TRUE(field);
+    auto *name = field->findChild<QLineEdit *>();
+    ASSERT_TRUE(name);
+    name->setFocus();
+    QTest::keyClicks(name, QStringLiteral("Tea cup"));
+    ASSERT_TRUE(waitFor([](const auto &s) { return s.data().value("name", Json()) == Json("Tea cup"); }));
+    QTest::mouseClick(nav()->backButton(), Qt::LeftButton);
+    const QString question = testing_support::answerActionQuestion(host, false);
+    EXPECT_TRUE(question.contains(i18n(QStringLiteral("product.detail.discard.title")))) << question.toStdString();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(pageGone());
+    EXPECT_EQ(name->text(), QStringLiteral("Tea cup"));
+    QTest::mouseClick(content()->appBar()->backButton(), Qt::LeftButton);
+    EXPECT_FALSE(testing_support::answerActionQuestion(host, true).isEmpty());
     ASSERT_TRUE(waitUntil([&] { return pageGone(); }));
     ASSERT_EQ(closings.size(), 1);
     EXPECT_FALSE(closings.first().isValid());

@@ -5,6 +5,7 @@
 #include "feature/store_management/presentation/store_card.h"
 #include "feature/store_management/presentation/store_management_cubit.h"
 #include "feature/store_management/presentation/store_management_page.h"
+#include "support/screen_window.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -93,11 +94,22 @@ TEST_F(StoreListScreen, StatusMenuChangesTheCardAndManageOpensTheHub) {
     EXPECT_FALSE(offered.contains(storeStatusFromText(store.status)));
     const auto menu = first->statusButton()->menu()->actions();
     EXPECT_EQ(menu.first()->text(), "Set " + storeStatusName(offered.first()));
+    // Suspending stops the shop: it asks first, naming the store, and a cancel sends nothing.
+    ASSERT_EQ(offered.last(), StoreStatus::suspended);
+    standin.clearRequests();
     menu.last()->trigger();
+    const QString question = testing_support::answerActionQuestion(host, false);
+    EXPECT_TRUE(question.contains(store.name)) << question.toStdString();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(testing_support::requestsTo(standin, "PATCH", "/status").isEmpty());
+    EXPECT_EQ(page->cubit()->state().stores.first().status, store.status);
+    card(page, 0)->statusButton()->menu()->actions().last()->trigger();
+    EXPECT_FALSE(testing_support::answerActionQuestion(host, true).isEmpty());
     ASSERT_TRUE(testing_support::waitUntil([&] {
         return page->cubit()->state().stores.first().status == storeStatusName(offered.last()) &&
                !page->cubit()->state().actionLoading;
     }));
+    EXPECT_EQ(testing_support::requestsTo(standin, "PATCH", "/status").size(), 1);
     first = card(page, 0);
     EXPECT_EQ(first->findChild<QLabel *>("storeStatus")->text(), storeStatusName(offered.last()));
     EXPECT_TRUE(first->statusButton()->isEnabled());

@@ -1,3 +1,4 @@
+#include "core/utils/money_formatter.h"
 #include "feature/product/product_screens_fixture.h"
 #include "feature/subscription/data/repositories/admin_subscription_repository_impl.h"
 #include "feature/subscription/presentation/admin_plan_editor_cubit.h"
@@ -18,6 +19,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+
+#include <algorithm>
 
 namespace plan_screens_test {
 
@@ -105,8 +108,19 @@ TEST_F(PlanScreens, DashboardShowsFiguresInvoicesAndConfirmsOne) {
     EXPECT_FALSE(firstCard.isNull());
     EXPECT_FALSE(named<QWidget>(view, QStringLiteral("moreLoader")));
 
-    named<QPushButton>(view, QStringLiteral("confirmInvoice"))->click();
+    // Confirming books the money and starts the plan: it asks first, naming the amount and the
+    // store, and a cancel sends nothing.
+    const AdminPendingInvoice invoice = view->cubit()->state().pendingInvoices.first();
+    QTest::mouseClick(named<QPushButton>(view, QStringLiteral("confirmInvoice")), Qt::LeftButton);
+    const QString question = testing_support::answerActionQuestion(host, false);
+    EXPECT_TRUE(question.contains(MoneyFormatter::formatUsd(invoice.amount)) && question.contains(invoice.storeName))
+        << question.toStdString();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(count(QStringLiteral("POST"), QStringLiteral("/confirm")), 0);
+    QTest::mouseClick(named<QPushButton>(view, QStringLiteral("confirmInvoice")), Qt::LeftButton);
+    EXPECT_FALSE(testing_support::answerActionQuestion(host, true).isEmpty());
     ASSERT_TRUE(waitUntil([&] { return messages().contains(QStringLiteral("Payment confirmed — plan activated")); }));
+    EXPECT_EQ(count(QStringLiteral("POST"), QStringLiteral("/confirm")), 1);
     EXPECT_EQ(view->cubit()->state().pendingInvoices.size(), 2);
     EXPECT_EQ(named(view, QStringLiteral("pendingTitle"))->text(), QStringLiteral("Pending payments (2)"));
 
@@ -300,6 +314,66 @@ TEST_F(PlanScreens, ANegativeTierPriceShowsItsMessageAndIsNotSaved) {
         EXPECT_EQ(standin.requests().size(), 0);
         ASSERT_TRUE(testing_support::popUntilGone(navigator));
     }
+}
+
+TEST_F(PlanScreens, ANewTierPriceAsksFirstNamingThePricesAndTheStores) {
+    auto *view = openDashboard();
+    view->editorButton()->click();
+    auto *editor = qobject_cast<AdminPlanEditorPage *>(navigator->currentPage());
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(waitUntil([&] { return editor->cubit()->state().plans.size() == 4; }));
+    const auto plans = editor->cubit()->state().plans;
+    const AdminPlanConfig plan = *std::max_element(plans.begin(), plans.end(), [](const auto &a, const auto &b) {
+        return a.subscriberCount < b.subscriberCount;
+    });
+    ASSERT_GT(plan.subscriberCount, 1);
+    const auto openForm = [&]() -> PlanFormPage * {
+        QCoreApplication::processEvents();
+        for (auto *card : editor->findChildren<QWidget *>())
+            if (card->property("planId").toString() == plan.id && card->isVisibleTo(editor))
+                QTest::mouseClick(card->findChild<QPushButton *>(QStringLiteral("editPlan")), Qt::LeftButton);
+        return qobject_cast<PlanFormPage *>(navigator->currentPage());
+    };
+    const auto retype = [](QLineEdit *field, const QString &text) {
+        QTest::keyClick(field, Qt::Key_End);
+        while (!field->text().isEmpty()) QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClicks(field, text);
+    };
+    const auto puts = [&] { return count(QStringLiteral("PUT"), QStringLiteral("store-plans/plans")); };
+
+    QPointer<PlanFormPage> form = openForm();
+    ASSERT_TRUE(form);
+    retype(form->field(QStringLiteral("monthly")), QStringLiteral("12.5"));
+    standin.clearRequests();
+    QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+    const QString question = testing_support::answerActionQuestion(host, false);
+    EXPECT_TRUE(question.contains(QStringLiteral("$12.50")) && question.contains(MoneyFormatter::formatUsd(plan.yearlyPrice)) &&
+                question.contains(QString::number(plan.subscriberCount) + QStringLiteral(" stores")))
+        << question.toStdString();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(puts(), 0);
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->field(QStringLiteral("monthly"))->text(), QStringLiteral("12.5"));
+
+    QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+    EXPECT_FALSE(testing_support::answerActionQuestion(host, true).isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return form.isNull(); }));
+    EXPECT_EQ(puts(), 1);
+    QByteArray sent;
+    for (const auto &request : standin.requests())
+        if (request.method == QLatin1String("PUT")) sent = request.body;
+    EXPECT_EQ(Json::parse(sent.toStdString())["monthly_price"], 12.5);
+
+    // A change that leaves both prices as they were reaches no store's bill: saved without a question.
+    ASSERT_TRUE(waitUntil([&] { return !editor->cubit()->state().isLoading; }));
+    form = openForm();
+    ASSERT_TRUE(form);
+    retype(form->field(QStringLiteral("tagline")), QStringLiteral("For growing shops"));
+    QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return form.isNull(); }));
+    EXPECT_EQ(puts(), 2);
+    for (auto *sheet : host->findChildren<ModalSheet *>())
+        EXPECT_TRUE(sheet->isClosing()) << "no question was left open";
 }
 
 TEST_F(PlanScreens, DeletingATierWithSubscribersShowsTheRefusal) {

@@ -226,8 +226,18 @@ TEST_F(WalletScreens, ApproveShowsThePayoutCodeAndActionsWaitForEachOther) {
     EXPECT_EQ(card->findChild<QLabel *>(QStringLiteral("store"))->text(), QStringLiteral("Phnom Penh Central"));
     EXPECT_EQ(card->findChild<QLabel *>(QStringLiteral("amount"))->text(), QStringLiteral("$120.00"));
 
+    // Approving pays out: it asks first, naming the amount and the store, and a cancel sends nothing.
+    click(card->findChild<QPushButton *>(QStringLiteral("approve")));
+    const QString question = testing_support::answerActionQuestion(window.host, false);
+    EXPECT_TRUE(question.contains(QStringLiteral("$120.00")) && question.contains(QStringLiteral("Phnom Penh Central")))
+        << question.toStdString();
+    window.settle();
+    EXPECT_EQ(standin.requestCount(QStringLiteral("/approve")), 0);
+    EXPECT_EQ(page->cubit()->state().items.size(), 1);
+
     standin.holdAnswers(QStringLiteral("/approve"));
     click(card->findChild<QPushButton *>(QStringLiteral("approve")));
+    EXPECT_FALSE(testing_support::answerActionQuestion(window.host, true).isEmpty());
     ASSERT_TRUE(waitUntil([&] { return standin.heldAnswerCount() == 1; }));
     window.settle();
     for (auto *shown : cardsIn(page, "adminWithdrawalCard"))
@@ -244,6 +254,7 @@ TEST_F(WalletScreens, ApproveShowsThePayoutCodeAndActionsWaitForEachOther) {
     EXPECT_EQ(testing_support::khqr_check::valueOf(testing_support::khqr_check::readTlv(text), "54"), QStringLiteral("120.00"));
     // Behind the dialog the list has been reloaded: the request left the pending queue.
     EXPECT_TRUE(page->cubit()->state().items.isEmpty());
+    EXPECT_EQ(standin.requestCount(QStringLiteral("/approve")), 1);
     click(dialog->findChild<QPushButton *>(QStringLiteral("qrClose")));
     window.settle();
 }
@@ -292,6 +303,7 @@ TEST_F(WalletScreens, PagesGoWhileTheirRequestsAreHeld) {
     auto queue = openQueue();
     standin.holdAnswers(QStringLiteral("/approve"));
     click(cardOf(queue, "adminWithdrawalCard", seed::withdrawalSeedId(1))->findChild<QPushButton *>(QStringLiteral("approve")));
+    EXPECT_FALSE(testing_support::answerActionQuestion(window.host, true).isEmpty());
     ASSERT_TRUE(waitUntil([&] { return standin.heldAnswerCount() == 1; }));
     ASSERT_TRUE(testing_support::popUntilGone(window.navigator));
     standin.releaseHeldAnswers();

@@ -5,6 +5,8 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/money_formatter.h"
 #include "core/widgets/app_message.h"
+#include "core/widgets/confirm_dialog.h"
+#include "core/widgets/modal_sheet.h"
 #include "core/widgets/icon_font.h"
 #include "core/widgets/retranslate.h"
 #include "feature/coin/presentation/admin_coin_parts.h"
@@ -133,6 +135,26 @@ QList<CashoutCard *> CashoutsTab::cards() const {
 
 QCoro::Task<> CashoutsTab::process(CoinCashout cashout, QString action) {
     QPointer<CashoutsTab> self(this);
+    if (action == QLatin1String("approve") || action == QLatin1String("reject")) {
+        // Approving pays the cash out and rejecting gives the coins back: one mis-click must not do either.
+        const bool approving = action == QLatin1String("approve");
+        QPointer<ModalSheet> question = askBeforeAction(
+            this, {.title = i18n(approving ? QStringLiteral("coin.admin.cashouts.approve_title") : QStringLiteral("coin.admin.cashouts.reject_title")),
+                   .message = i18n(QStringLiteral("coin.admin.cashouts.confirm_body"),
+                                   {{QStringLiteral("cash"), MoneyFormatter::formatUsd(cashout.cashAmount)},
+                                    {QStringLiteral("coins"), coinCount(cashout.coins)},
+                                    {QStringLiteral("account"), cashout.bakongAccount.value_or(cashout.userId)}}),
+                   .confirmText = i18n(approving ? QStringLiteral("coin.admin.cashouts.approve") : QStringLiteral("coin.admin.cashouts.reject")),
+                   .destructive = !approving});
+        if (!question) co_return;
+        auto answering = question->result();
+        const bool confirmed = (co_await std::move(answering)).toBool();
+        if (!self) co_return;
+        if (!confirmed) {
+            self->render(self->last_);  // gives the card its buttons back
+            co_return;
+        }
+    }
     busy_.insert(cashout.id);
     const auto cubit = cubit_;
     std::exception_ptr failure;

@@ -6,6 +6,8 @@
 #include "core/state/detached.h"
 #include "core/widgets/app_message.h"
 #include "core/widgets/busy_spinner.h"
+#include "core/widgets/confirm_dialog.h"
+#include "core/widgets/modal_sheet.h"
 #include "core/widgets/custom_app_bar.h"
 #include "core/widgets/easy_refresh_controller.h"
 #include "core/widgets/easy_refresher.h"
@@ -276,8 +278,8 @@ void StoreManagementPage::render(const StoreManagementState &state) {
         const QString id = store.id;
         auto *card = new StoreCard(
             store, state.actionLoading,
-            [self, id](StoreStatus status) {
-                if (self) self->changeStatus(id, int(status));
+            [self, id, name = store.name](StoreStatus status) {
+                if (self) self->changeStatus(id, name, int(status));
             },
             [self, store] {
                 if (self) self->manage(store);
@@ -293,15 +295,27 @@ void StoreManagementPage::render(const StoreManagementState &state) {
     }
 }
 
-void StoreManagementPage::changeStatus(QString storeId, int status) {
+void StoreManagementPage::changeStatus(QString storeId, QString storeName, int status) {
     QPointer<StoreManagementPage> self(this);
-    auto run = [](QPointer<StoreManagementPage> page, std::shared_ptr<StoreManagementCubit> cubit, QString id,
+    auto run = [](QPointer<StoreManagementPage> page, std::shared_ptr<StoreManagementCubit> cubit, QString id, QString name,
                   StoreStatus next) -> QCoro::Task<> {
+        if (next == StoreStatus::suspended) {
+            // Suspending stops the shop's sales: one mis-click must not do it.
+            QPointer<ModalSheet> question = askBeforeAction(
+                page, {.title = i18n(QStringLiteral("store_management.suspend_title")),
+                       .message = i18n(QStringLiteral("store_management.suspend_body"), {{QStringLiteral("store"), name}}),
+                       .confirmText = i18n(QStringLiteral("store_management.suspend_confirm")),
+                       .destructive = true});
+            if (!question) co_return;
+            auto answering = question->result();
+            const bool confirmed = (co_await std::move(answering)).toBool();
+            if (!confirmed || !page) co_return;
+        }
         const bool ok = co_await cubit->updateStatus(id, next);
         if (ok || !page) co_return;
         AppMessage::error(page, cubit->state().error.value_or(QStringLiteral("Failed")));
     };
-    detached(run(self, cubit_, std::move(storeId), StoreStatus(status)), kLog);
+    detached(run(self, cubit_, std::move(storeId), std::move(storeName), StoreStatus(status)), kLog);
 }
 
 void StoreManagementPage::manage(const AdminStore &store) {

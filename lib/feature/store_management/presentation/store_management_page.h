@@ -44,7 +44,7 @@ private:
     void onSearchEdited();
     void onScroll();
     void refresh();
-    void changeStatus(QString storeId, int status);
+    void changeStatus(QString storeId, QString storeName, int status);
     void manage(const AdminStore &store);
 
     std::shared_ptr<StoreManagementCubit> cubit_;

@@ -5,6 +5,7 @@
 #include "core/routing/navigator.h"
 #include "core/state/detached.h"
 #include "core/widgets/busy_spinner.h"
+#include "core/widgets/confirm_dialog.h"
 #include "core/widgets/custom_app_bar.h"
 #include "core/widgets/easy_refresh_controller.h"
 #include "core/widgets/easy_refresher.h"
@@ -284,7 +285,7 @@ void DashboardView::rebuildTop(const AdminSubscriptionDashboardState &state) {
             auto *card = pendingInvoiceCard(invoice, state.isSubmitting, top_);
             const QString id = invoice.id;
             connect(card->findChild<QPushButton *>(QStringLiteral("confirmInvoice")), &QPushButton::clicked, this,
-                    [this, id] { confirm(id); });
+                    [this, invoice] { confirm(invoice); });
             connect(card->findChild<QPushButton *>(QStringLiteral("rejectInvoice")), &QPushButton::clicked, this,
                     [this, id] { reject(id); });
             topLayout_->addWidget(card);
@@ -367,12 +368,23 @@ void DashboardView::openDetail(const QString &storeId, const QString &storeName)
     });
 }
 
-void DashboardView::confirm(const QString &invoiceId) {
-    auto run = [](QPointer<DashboardView> self, std::shared_ptr<AdminSubscriptionDashboardCubit> cubit, QString id) -> QCoro::Task<> {
+void DashboardView::confirm(const AdminPendingInvoice &invoice) {
+    auto run = [](QPointer<DashboardView> self, std::shared_ptr<AdminSubscriptionDashboardCubit> cubit, QString id,
+                  QString amount, QString store) -> QCoro::Task<> {
+        // Confirming books the payment and starts the paid plan: it asks first.
+        QPointer<ModalSheet> question = askBeforeAction(
+            self, {.title = dashboard_page_detail::t("confirm_title"),
+                   .message = dashboard_page_detail::t("confirm_body", {{QStringLiteral("amount"), amount}, {QStringLiteral("store"), store}}),
+                   .confirmText = i18n(QStringLiteral("subscription_admin.invoice.confirm"))});
+        if (!question) co_return;
+        auto answering = question->result();
+        const bool confirmed = (co_await std::move(answering)).toBool();
+        if (!confirmed || !self) co_return;
         const bool done = co_await cubit->confirmInvoice(id);
         if (done && self) showSnack(self, dashboard_page_detail::t("confirmed"));
     };
-    detached(run(QPointer<DashboardView>(this), cubit_, invoiceId), dashboard_page_detail::kDashboardLog);
+    detached(run(QPointer<DashboardView>(this), cubit_, invoice.id, planMoney(invoice.amount), invoice.storeName),
+             dashboard_page_detail::kDashboardLog);
 }
 
 void DashboardView::reject(const QString &invoiceId) {

@@ -52,7 +52,7 @@ private:
     void onSearch(const QString &text);
     void maybeLoadMore();
     void openDetail(const QString &storeId, const QString &storeName);
-    void confirm(const QString &invoiceId);
+    void confirm(const AdminPendingInvoice &invoice);
     void reject(const QString &invoiceId);
     QWidget *chipRow(const QString &name, const QList<QPair<QString, QString>> &choices, const QString &current, bool tier);
 

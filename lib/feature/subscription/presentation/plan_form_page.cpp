@@ -3,8 +3,11 @@
 #include "core/i18n/i18n.h"
 #include "core/routing/navigator.h"
 #include "core/state/detached.h"
+#include "core/utils/money_formatter.h"
+#include "core/widgets/confirm_dialog.h"
 #include "core/widgets/custom_app_bar.h"
 #include "core/widgets/number_input.h"
+#include "core/widgets/modal_sheet.h"
 #include "feature/subscription/presentation/admin_plan_editor_cubit.h"
 #include "feature/subscription/presentation/plan_formats.h"
 #include "feature/subscription/presentation/plan_widgets.h"
@@ -256,8 +259,26 @@ void PlanFormPage::save() {
     if (!errors.isEmpty()) return;
     std::optional<QString> id;
     if (plan_) id = plan_->id;
+    // A new price reaches every store of the tier: asked first, naming both prices and the stores.
+    std::optional<ActionQuestion> question;
+    const double monthly = MoneyFormatter::roundToCents(planDecimalNumber(in.monthly).value_or(0.0));
+    const double yearly = MoneyFormatter::roundToCents(planDecimalNumber(in.yearly).value_or(0.0));
+    if (plan_ && (monthly != MoneyFormatter::roundToCents(plan_->monthlyPrice) || yearly != MoneyFormatter::roundToCents(plan_->yearlyPrice)))
+        question = ActionQuestion{.title = plan_form_detail::t("price_title", {{QStringLiteral("name"), plan_->name}}),
+                                  .message = plan_form_detail::t("price_body", {{QStringLiteral("monthly"), planMoney(monthly)},
+                                                                                {QStringLiteral("yearly"), planMoney(yearly)},
+                                                                                {QStringLiteral("count"), plan_->subscriberCount},
+                                                                                {QStringLiteral("stores"), planCount(plan_->subscriberCount)}}),
+                                  .confirmText = plan_form_detail::t("save")};
     auto run = [](QPointer<PlanFormPage> self, std::shared_ptr<AdminPlanEditorCubit> cubit, JsonValue body,
-                  std::optional<QString> id) -> QCoro::Task<> {
+                  std::optional<QString> id, std::optional<ActionQuestion> question) -> QCoro::Task<> {
+        if (question) {
+            QPointer<ModalSheet> asked = askBeforeAction(self, *question);
+            if (!asked) co_return;
+            auto answering = asked->result();
+            const bool confirmed = (co_await std::move(answering)).toBool();
+            if (!confirmed || !self) co_return;
+        }
         const bool created = !id;
         auto call = cubit->savePlan(std::move(body), std::move(id));
         const bool saved = co_await std::move(call);
@@ -266,7 +287,7 @@ void PlanFormPage::save() {
         showSnack(below ? below : self.data(), plan_form_detail::t(created ? "created" : "updated"));
         if (auto *navigator = Navigator::of(self)) navigator->removePage(self);
     };
-    detached(run(QPointer<PlanFormPage>(this), cubit_, planFormBody(in), id), "[PlanFormPage]");
+    detached(run(QPointer<PlanFormPage>(this), cubit_, planFormBody(in), id, std::move(question)), "[PlanFormPage]");
 }
 
 } // namespace subscription

@@ -8,6 +8,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_message.h"
 #include "core/widgets/busy_spinner.h"
+#include "core/widgets/confirm_dialog.h"
 #include "core/widgets/custom_app_bar.h"
 #include "core/widgets/easy_refresh_controller.h"
 #include "core/widgets/easy_refresher.h"
@@ -63,11 +64,23 @@ QPushButton *actionButton(QChar icon, const QString &key, const QString &name, b
 
 std::optional<QString> given(const QString &text) { return text.isEmpty() ? std::nullopt : std::optional<QString>(text); }
 
-QCoro::Task<> approveFlow(QPointer<AdminStoreWithdrawalsPage> page, std::shared_ptr<AdminWithdrawalsCubit> cubit, QString id) {
+QCoro::Task<> approveFlow(QPointer<AdminStoreWithdrawalsPage> page, std::shared_ptr<AdminWithdrawalsCubit> cubit, StoreWithdrawal withdrawal) {
+    if (!page) co_return;
+    // Approving creates the payout code: one mis-click would pay out, so it asks first.
+    QPointer<ModalSheet> question = askBeforeAction(
+        page, {.title = i18n(QStringLiteral("wallet.admin.approve_title")),
+               .message = i18n(QStringLiteral("wallet.admin.approve_body"),
+                               {{QStringLiteral("amount"), walletUsd(withdrawal.amount)},
+                                {QStringLiteral("store"), withdrawal.storeName.value_or(withdrawal.storeId)}}),
+               .confirmText = i18n(QStringLiteral("wallet.admin.approve"))});
+    if (!question) co_return;
+    auto answering = question->result();
+    const bool confirmed = (co_await std::move(answering)).toBool();
+    if (!confirmed || !page || cubit->state().submitting) co_return;
     std::optional<QString> failure;
     std::optional<StoreWithdrawal> approved;
     try {
-        auto approving = cubit->approve(std::move(id));
+        auto approving = cubit->approve(withdrawal.id);
         approved = co_await std::move(approving);
     } catch (...) {
         failure = errorMessage(std::current_exception());
@@ -333,7 +346,7 @@ void AdminStoreWithdrawalsPage::render(const AdminWithdrawalsState &state) {
 
 void AdminStoreWithdrawalsPage::approve(const StoreWithdrawal &withdrawal) {
     if (cubit_->state().submitting) return;
-    detached(ad::approveFlow(QPointer<AdminStoreWithdrawalsPage>(this), cubit_, withdrawal.id), "[AdminStoreWithdrawalsPage]");
+    detached(ad::approveFlow(QPointer<AdminStoreWithdrawalsPage>(this), cubit_, withdrawal), "[AdminStoreWithdrawalsPage]");
 }
 
 void AdminStoreWithdrawalsPage::markPaid(const StoreWithdrawal &withdrawal) {

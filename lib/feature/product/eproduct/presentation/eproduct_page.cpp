@@ -7,6 +7,8 @@
 #include "core/widgets/app_message.h"
 #include "core/widgets/barcode_scanner_page.h"
 #include "core/widgets/breakpoints.h"
+#include "core/widgets/confirm_dialog.h"
+#include "core/widgets/modal_sheet.h"
 #include "core/widgets/custom_app_bar.h"
 #include "core/widgets/easy_refresh_controller.h"
 #include "core/widgets/easy_refresher.h"
@@ -389,6 +391,17 @@ QCoro::Task<> EProductPage::runAction(EProductItem item, EProductAction action) 
     auto cubit = cubit_;
     switch (action) {
     case EProductAction::approve: {
+        // Approving puts the listing on sale at the marketplace at once: it asks first.
+        QPointer<ModalSheet> question = askBeforeAction(
+            this, {.title = i18n(QStringLiteral("eproduct.dialog.approve_title")),
+                   .message = i18n(QStringLiteral("eproduct.dialog.approve_body"),
+                                   {{QStringLiteral("name"), item.name},
+                                    {QStringLiteral("store"), item.storeName.value_or(item.storeCode.value_or(item.storeId))}}),
+                   .confirmText = i18n(QStringLiteral("eproduct.card.approve"))});
+        if (!question) co_return;
+        auto answering = question->result();
+        const bool confirmed = (co_await std::move(answering)).toBool();
+        if (!self || !confirmed) co_return;
         auto call = cubit->approve(item.id);
         co_await std::move(call);
         co_return;

@@ -8,6 +8,8 @@
 #include "core/state/detached.h"
 #include "core/widgets/app_message.h"
 #include "core/widgets/busy_spinner.h"
+#include "core/widgets/confirm_dialog.h"
+#include "core/widgets/modal_sheet.h"
 #include "core/widgets/custom_app_bar.h"
 #include "core/widgets/holder_scope.h"
 #include "core/widgets/source_picker_sheet.h"
@@ -152,7 +154,7 @@ bool ProductCreateContent::canCreateNow(const ProductCreateState &state) {
 
 ProductCreateContent::ProductCreateContent(std::shared_ptr<ProductCreateBloc> bloc, std::function<void(QVariant)> leave,
                                            QWidget *parent)
-    : QWidget(parent), bloc_(std::move(bloc)), leave_(std::move(leave)) {
+    : QWidget(parent), bloc_(std::move(bloc)), leave_(std::move(leave)), baseline_(bloc_->state().data()) {
     setObjectName(QStringLiteral("ProductCreateContent"));
     const AppColorScheme &colors = create_look::colors();
     auto *column = new QVBoxLayout(this);
@@ -253,6 +255,8 @@ ProductCreateContent::ProductCreateContent(std::shared_ptr<ProductCreateBloc> bl
 }
 
 void ProductCreateContent::onState(const ProductCreateState &previous, const ProductCreateState &current) {
+    // A resumed draft is what was kept, not what was typed here.
+    if (previous.isDraftLoading && !current.isDraftLoading) baseline_ = current.data();
     render(current);
     // Compared before anything is sent: a message sent from here publishes a newer state first.
     const ProductCreateStatus status = current.status;
@@ -484,14 +488,40 @@ void ProductCreateContent::updateStep0(const QString &key, const Json &value) {
 void ProductCreateContent::goBack() {
     const int step = bloc_->state().currentStep;
     if (step <= 0) {
-        if (!left_ && leave_) {
-            left_ = true;
-            leave_(QVariant());
+        if (left_ || !leave_) return;
+        if (bloc_->state().data() != baseline_) {
+            askBeforeLeaving();
+            return;
         }
+        left_ = true;
+        leave_(QVariant());
         return;
     }
     setStepError(std::nullopt);
     bloc_->add(pce::StepChanged{step - 1});
+}
+
+void ProductCreateContent::askBeforeLeaving() {
+    if (asking_) return;
+    asking_ = true;
+    auto run = [](QPointer<ProductCreateContent> self) -> QCoro::Task<> {
+        QPointer<ModalSheet> question = askBeforeAction(self, {.title = i18n(QStringLiteral("product.detail.discard.title")),
+                                                               .message = i18n(QStringLiteral("product.detail.discard.message")),
+                                                               .confirmText = i18n(QStringLiteral("product.edit.discard")),
+                                                               .destructive = true,
+                                                               .cancelText = i18n(QStringLiteral("product.detail.discard.keep_editing"))});
+        bool discard = false;
+        if (question) {
+            auto answering = question->result();
+            discard = (co_await std::move(answering)).toBool();
+        }
+        if (!self) co_return;
+        self->asking_ = false;
+        if (!discard || self->left_ || !self->leave_) co_return;
+        self->left_ = true;
+        self->leave_(QVariant());
+    };
+    detached(run(QPointer<ProductCreateContent>(this)), create_page::kPageLog);
 }
 
 void ProductCreateContent::next() {

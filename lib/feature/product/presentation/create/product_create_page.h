@@ -102,6 +102,8 @@ private:
     void chooseImageSource(std::function<ProductCreateEvent(PickerSource)> eventFor);
     void analyse();
     void retryUpload(int index);
+    // Leaving drops what was typed since the wizard opened (or its draft was resumed): asked first.
+    void askBeforeLeaving();
 
     std::shared_ptr<ProductCreateBloc> bloc_;
     std::function<void(QVariant)> leave_;
@@ -124,6 +126,8 @@ private:
     QVariantAnimation *switch_ = nullptr;
     CreateNavBar *nav_ = nullptr;
     bool left_ = false;
+    bool asking_ = false;
+    Json baseline_;
 };
 
 // The screen the product list pushes. It tells how it closed when it goes: true once a product
