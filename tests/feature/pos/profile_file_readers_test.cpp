@@ -538,6 +538,10 @@ TEST(ProfileFileYaml, DeepNestingIsAParseError) {
 TEST(ProfileFileTextFormats, BrokenAndOutsizedFilesAreRefusedInWords) {
     const QByteArray bigCell = "[PROFILES]\nprofileId,profileName\np1," + QByteArray(4'000'000, 'x') + "\n";
     const QByteArray wideHeader = "[PROFILES]\n" + QByteArray("c,").repeated(300'000) + "\na\nb\n";
+    const auto tooLarge = [](const char *megabytes) {
+        return QStringLiteral("The file is too large for a printer profile file (%1 MB; at most 4 MB).")
+            .arg(QLatin1String(megabytes));
+    };
     const struct {
         const char *what;
         QByteArray bytes;
@@ -549,7 +553,7 @@ TEST(ProfileFileTextFormats, BrokenAndOutsizedFilesAreRefusedInWords) {
         {"tags cut short", "<printerProfiles>\n" + QByteArray("<profile").repeated(300'000), Format::xml,
          QStringLiteral("XML parse error: the file ends inside a tag opened on line 2; it may be cut short")},
         {"unclosed tags at size", "<printerProfiles>" + QByteArray("<profile").repeated(5'000'000), Format::xml,
-         QStringLiteral("The file is too large for a printer profile file (38.1 MB; at most 4 MB).")},
+         tooLarge("38.1")},
         {"deep nesting", "<printerProfiles>" + QByteArray("<a>").repeated(500'000), Format::xml,
          QStringLiteral("XML parse error: elements nest deeper than 32 levels (line 1)")},
         {"CSV unclosed quote", "[PROFILES]\nprofileId,profileName\np1,\"Front\np2,Back\n", Format::csv,
@@ -562,9 +566,9 @@ TEST(ProfileFileTextFormats, BrokenAndOutsizedFilesAreRefusedInWords) {
         {"YAML tab indent", "profiles:\n\t- id: a\n\t  name: Till\n", Format::yaml,
          QStringLiteral("YAML parse error: line 2: indented with a tab; YAML indents with spaces only")},
         {"oversized CSV", "[PROFILES]\nprofileId\n" + QByteArray("p\n").repeated(2'200'000), Format::csv,
-         QStringLiteral("The file is too large for a printer profile file (4.2 MB; at most 4 MB).")},
+         tooLarge("4.2")},
         {"oversized YAML", "profiles:\n" + QByteArray("  - id: p\n").repeated(500'000), Format::yaml,
-         QStringLiteral("The file is too large for a printer profile file (4.8 MB; at most 4 MB).")},
+         tooLarge("4.8")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -575,8 +579,7 @@ TEST(ProfileFileTextFormats, BrokenAndOutsizedFilesAreRefusedInWords) {
     }
     // Each reader refuses such a file itself, however it is reached.
     EXPECT_EQ(Serializer::decodeXml("<printerProfiles>" + QByteArray(5'000'000, ' ')).errors,
-              QStringList{QStringLiteral("XML parse error: The file is too large for a printer profile file (4.8 MB; "
-                                         "at most 4 MB).")});
+              QStringList{QStringLiteral("XML parse error: ") + tooLarge("4.8")});
     // At the limit a file is still read.
     QByteArray atLimit = encodeProfiles({frontTill()}, Format::xml);
     atLimit.append(QByteArray(kMaxProfileFileBytes - atLimit.size(), ' '));
