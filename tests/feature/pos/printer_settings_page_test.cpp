@@ -292,6 +292,22 @@ TEST_F(PrinterSettingsPageTest, AnExportOverAnOldFileAsksAndShowsWhatItWrote) {
     click(result, "close");
 }
 
+TEST_F(PrinterSettingsPageTest, AnXmlExportTellsWhichCharactersItLeftOut) {
+    box.put(PrinterSettingsBox::profile(QStringLiteral("p1"), QStringLiteral("Bell\x07 till"), true));
+    open();
+    runRowAction(QStringLiteral("p1"), "export");
+    click(sheet(QStringLiteral("exportFormatDialog")), "format_xml");
+    click(sheet(QStringLiteral("exportFolderDialog")), "folderSelect");
+    click(sheet(QStringLiteral("exportFileNameDialog")), "accept");
+    ModalSheet *result = sheet(QStringLiteral("exportResultDialog"));
+    ASSERT_TRUE(result);
+    auto *warnings = result->content()->findChild<QLabel *>(QStringLiteral("exportWarnings"));
+    ASSERT_TRUE(warnings);
+    EXPECT_EQ(warnings->text(), QStringLiteral("Profile \"Bell\x07 till\", field name: XML cannot carry the character "
+                                               "U+0007; it was left out."));
+    click(result, "close");
+}
+
 TEST_F(PrinterSettingsPageTest, AFailedExportWriteTellsTheSellerAndLeavesNoFileBehind) {
     if (!QFileInfo::exists(QStringLiteral("/dev/full"))) GTEST_SKIP() << "no /dev/full here";
     box.put(PrinterSettingsBox::profile(QStringLiteral("p1"), QStringLiteral("Front"), true));
