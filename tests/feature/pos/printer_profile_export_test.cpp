@@ -108,14 +108,14 @@ TEST(ProfileExportPreview, TextIsUtf8CutBeforeASplitCharacterAndBinaryShowsItsCr
     // Khmer letters are three bytes each: after 2 ASCII bytes, byte 1200 falls inside one.
     const QString khmer = QString::fromUtf8("ក").repeated(500);
     const QByteArray bytes = QByteArray("ab") + khmer.toUtf8();
-    const QString preview = exportPreviewText({bytes, 0}, ProfileExportFormat::json);
+    const QString preview = exportPreviewText({bytes, 0, {}}, ProfileExportFormat::json);
     EXPECT_EQ(preview, QStringLiteral("ab") + QString::fromUtf8("ក").repeated(399));
     EXPECT_FALSE(preview.contains(QChar(0xFFFD)));
-    EXPECT_EQ(exportPreviewText({QByteArray("abc") + khmer.left(399).toUtf8(), 0}, ProfileExportFormat::yaml),
+    EXPECT_EQ(exportPreviewText({QByteArray("abc") + khmer.left(399).toUtf8(), 0, {}}, ProfileExportFormat::yaml),
               QStringLiteral("abc") + QString::fromUtf8("ក").repeated(399));
-    EXPECT_EQ(exportPreviewText({QByteArray("short"), 0}, ProfileExportFormat::csv), QStringLiteral("short"));
+    EXPECT_EQ(exportPreviewText({QByteArray("short"), 0, {}}, ProfileExportFormat::csv), QStringLiteral("short"));
 
-    EXPECT_EQ(exportPreviewText({QByteArray(42, 'x'), 0xABCu}, ProfileExportFormat::binary),
+    EXPECT_EQ(exportPreviewText({QByteArray(42, 'x'), 0xABCu, {}}, ProfileExportFormat::binary),
               QStringLiteral("(binary data \u2014 42 bytes, CRC-32: 0x00000abc)"));
 }
 

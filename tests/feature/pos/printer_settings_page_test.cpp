@@ -287,8 +287,24 @@ TEST_F(PrinterSettingsPageTest, AnExportOverAnOldFileAsksAndShowsWhatItWrote) {
     ASSERT_EQ(decoded.profiles.size(), 1);
     EXPECT_EQ(decoded.profiles.first().name, QString::fromUtf8("បញ្ជរ Front Counter #2"));
     EXPECT_EQ(result->content()->findChild<QPlainTextEdit *>(QStringLiteral("exportPreview"))->toPlainText(),
-              exportPreviewText({bytes, 0}, ProfileExportFormat::csv));
+              exportPreviewText({bytes, 0, {}}, ProfileExportFormat::csv));
     EXPECT_EQ(QDir(downloads).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(target).fileName()});
+    click(result, "close");
+}
+
+TEST_F(PrinterSettingsPageTest, AnXmlExportTellsWhichCharactersItLeftOut) {
+    box.put(PrinterSettingsBox::profile(QStringLiteral("p1"), QStringLiteral("Bell\x07 till"), true));
+    open();
+    runRowAction(QStringLiteral("p1"), "export");
+    click(sheet(QStringLiteral("exportFormatDialog")), "format_xml");
+    click(sheet(QStringLiteral("exportFolderDialog")), "folderSelect");
+    click(sheet(QStringLiteral("exportFileNameDialog")), "accept");
+    ModalSheet *result = sheet(QStringLiteral("exportResultDialog"));
+    ASSERT_TRUE(result);
+    auto *warnings = result->content()->findChild<QLabel *>(QStringLiteral("exportWarnings"));
+    ASSERT_TRUE(warnings);
+    EXPECT_EQ(warnings->text(), QStringLiteral("Profile \"Bell\x07 till\", field name: XML cannot carry the character "
+                                               "U+0007; it was left out."));
     click(result, "close");
 }
 
@@ -449,8 +465,10 @@ TEST_F(PrinterSettingsPageTest, AnImportWithNothingReadableSaysWhatIsWrong) {
         QString message;
     } cases[] = {
         {"open.xml", "<?xml version=\"1.0\"?>\n<printerProfiles>\n  <profile id=\"x\" name=\"X\">\n",
-         "No printer profile was found in open.xml (read as XML)."},
-        {"open.csv", "[PROFILES]\nprofileId,profileName\n\"x,X\n", "No printer profile was found in open.csv (read as CSV)."},
+         "XML parse error: the profile opened on line 3 is never closed"},
+        {"open.csv", "[PROFILES]\nprofileId,profileName\n\"x,X\n", "CSV parse error: the quoted cell opened on line 3 is never closed"},
+        {"empty.xml", "<?xml version=\"1.0\"?>\n<printerProfiles>\n</printerProfiles>\n",
+         "No printer profile was found in empty.xml (read as XML)."},
         {"broken.json", "[{\"id\": }]", "JSON parse error: the text is not valid JSON at line 1, column 9"},
         {"port.yaml", "profiles:\n- id: x\n  config:\n    port: 70000\n",
          QStringLiteral("YAML profile [0]: port 70000 is outside 1\u201365535")},

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
@@ -195,6 +196,53 @@ TEST(ProfileFileOutsideReaders, AnXmlExportWithControlCharactersIsWellFormed) {
     EXPECT_FALSE(reader.hasError()) << reader.errorString().toStdString();
     ASSERT_EQ(decodeBytes(bytes).profiles.size(), 1);
     EXPECT_EQ(decodeBytes(bytes).profiles[0].name, QStringLiteral("Till one"));
+}
+
+// A character XML 1.0 cannot carry is left out, and the export names it; xmllint reads the file.
+TEST(ProfileFileOutsideReaders, AnXmlExportNamesWhatItLeftOut) {
+    if (QStandardPaths::findExecutable(QStringLiteral("xmllint")).isEmpty())
+        GTEST_SKIP() << "xmllint is not installed (scripts/setup installs libxml2-utils)";
+    PrinterProfileEntity p = frontTill();
+    p.name = QStringLiteral("Front till");
+    p.receiptTemplate.elements[0].customText = QStringLiteral("bell\x07");
+    const ProfileEncodeResult encoded = testing_support::await(PrinterProfileSerializer::encode({p}, Format::xml));
+    EXPECT_EQ(encoded.warnings, QStringList{QStringLiteral("Profile \"Front till\", field customText: XML cannot carry "
+                                                           "the character U+0007; it was left out.")});
+    QTemporaryDir dir;
+    QProcess lint;
+    lint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), writeFile(dir, "p.xml", encoded.bytes)});
+    ASSERT_TRUE(lint.waitForFinished(30000));
+    EXPECT_EQ(lint.exitCode(), 0) << lint.readAllStandardError().toStdString();
+    // A file XML carries whole has nothing to say.
+    p.receiptTemplate.elements[0].customText = QStringLiteral("bell");
+    EXPECT_TRUE(testing_support::await(PrinterProfileSerializer::encode({p}, Format::xml)).warnings.isEmpty());
+}
+
+// PyYAML writes a text with NEL, LS or PS as a quoted text folded at that break; we read it as
+// PyYAML itself reads it back.
+TEST(ProfileFileOutsideReaders, QuotedTextsFoldedAtOtherLineBreaksReadAsPyYamlReadsThem) {
+    QTemporaryDir dir;
+    const QStringList texts{QStringLiteral("nel\u0085x"), QStringLiteral("ls\u2028y"), QStringLiteral("ps\u2029z"),
+                            QStringLiteral("two\u0085\u0085nels"), QStringLiteral("blank \u2028 around")};
+    QList<PrinterProfileEntity> profiles;
+    for (int i = 0; i < texts.size(); ++i) profiles << profileNamed(texts[i], i);
+    const QString exported = writeFile(dir, "ours.yaml", encodeProfiles(profiles, Format::yaml));
+    const QString theirs = dir.filePath(QStringLiteral("theirs.yaml"));
+    ASSERT_EQ(runPython(kOutsideWriter, {QStringLiteral("default"), exported, theirs}), QByteArray());
+    const QByteArray bytes = readWhole(theirs);
+    ASSERT_TRUE(bytes.contains("\xC2\x85")) << "PyYAML wrote the break raw: " << bytes.toStdString();
+    const OutsideJson pyyaml = readOutside(QStringLiteral("yaml11"), theirs);
+    ASSERT_TRUE(pyyaml.is_object()) << pyyaml.dump();
+    const auto read = decodeBytes(bytes);
+    EXPECT_TRUE(read.errors.isEmpty()) << read.errors.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(read.profiles.size(), texts.size());
+    for (int i = 0; i < texts.size(); ++i) {
+        SCOPED_TRACE(texts[i].toStdString());
+        const auto &theirProfile = pyyaml["profiles"][std::size_t(i)];
+        EXPECT_EQ(read.profiles[i].name, outsideText(theirProfile["name"]));
+        EXPECT_EQ(read.profiles[i].receiptTemplate.elements[0].customText,
+                  outsideText(theirProfile["template"]["elements"][0]["customText"]));
+    }
 }
 
 // What PyYAML writes of our own export reads as the profiles that were exported.

@@ -278,7 +278,7 @@ TEST(ProfileFileXml, PatternReadingOfBlocksTagsAndEntities) {
     const auto read = decodeBytes(text);
     EXPECT_EQ(read.format, Format::json); // no marker at the start: read as JSON
     const auto xml = PrinterProfileSerializer::decodeXml(text);
-    EXPECT_TRUE(xml.errors.isEmpty());
+    EXPECT_EQ(xml.errors, QStringList{QStringLiteral("XML parse error: the profile opened on line 12 is never closed")});
     ASSERT_EQ(xml.profiles.size(), 2);
     const auto &p = xml.profiles[0];
     EXPECT_EQ(p.name, QStringLiteral("A &lt; & &foo; \"q\""));
@@ -531,6 +531,61 @@ TEST(ProfileFileYaml, DeepNestingIsAParseError) {
     QByteArray fine = "profiles:\n  - id: a\n    k0:\n";
     for (int i = 1; i < 40; ++i) fine += QByteArray(4 + 2 * i, ' ') + "k:\n";
     EXPECT_EQ(PrinterProfileSerializer::decodeYaml(fine).profiles.size(), 1);
+}
+
+// Files no profile set comes from: each is refused as a whole, in words that name the fault,
+// never read as no profiles or as a profile made of what happened to match.
+TEST(ProfileFileTextFormats, BrokenAndOutsizedFilesAreRefusedInWords) {
+    const QByteArray bigCell = "[PROFILES]\nprofileId,profileName\np1," + QByteArray(4'000'000, 'x') + "\n";
+    const QByteArray wideHeader = "[PROFILES]\n" + QByteArray("c,").repeated(300'000) + "\na\nb\n";
+    const auto tooLarge = [](const char *megabytes) {
+        return QStringLiteral("The file is too large for a printer profile file (%1 MB; at most 4 MB).")
+            .arg(QLatin1String(megabytes));
+    };
+    const struct {
+        const char *what;
+        QByteArray bytes;
+        Format format;
+        QString error;
+    } cases[] = {
+        {"truncated XML", "<?xml version=\"1.0\"?>\n<printer_profiles><profile><name>x", Format::xml,
+         QStringLiteral("XML parse error: the profile opened on line 2 is never closed")},
+        {"tags cut short", "<printerProfiles>\n" + QByteArray("<profile").repeated(300'000), Format::xml,
+         QStringLiteral("XML parse error: the file ends inside a tag opened on line 2; it may be cut short")},
+        {"unclosed tags at size", "<printerProfiles>" + QByteArray("<profile").repeated(5'000'000), Format::xml,
+         tooLarge("38.1")},
+        {"deep nesting", "<printerProfiles>" + QByteArray("<a>").repeated(500'000), Format::xml,
+         QStringLiteral("XML parse error: elements nest deeper than 32 levels (line 1)")},
+        {"CSV unclosed quote", "[PROFILES]\nprofileId,profileName\np1,\"Front\np2,Back\n", Format::csv,
+         QStringLiteral("CSV parse error: the quoted cell opened on line 3 is never closed")},
+        {"CSV huge field", bigCell, Format::csv,
+         QStringLiteral("CSV parse error: record 3 has a cell of 4000000 characters; a profile field holds at most "
+                        "65536")},
+        {"CSV wide header", wideHeader, Format::csv,
+         QStringLiteral("CSV parse error: record 2 has 300001 columns; a profile file has at most 64")},
+        {"YAML tab indent", "profiles:\n\t- id: a\n\t  name: Till\n", Format::yaml,
+         QStringLiteral("YAML parse error: line 2: indented with a tab; YAML indents with spaces only")},
+        {"oversized CSV", "[PROFILES]\nprofileId\n" + QByteArray("p\n").repeated(2'200'000), Format::csv,
+         tooLarge("4.2")},
+        {"oversized YAML", "profiles:\n" + QByteArray("  - id: p\n").repeated(500'000), Format::yaml,
+         tooLarge("4.8")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto read = decodeBytes(c.bytes);
+        EXPECT_EQ(read.format, c.format);
+        EXPECT_TRUE(read.profiles.isEmpty());
+        EXPECT_EQ(read.errors, QStringList{c.error});
+    }
+    // Each reader refuses such a file itself, however it is reached.
+    EXPECT_EQ(Serializer::decodeXml("<printerProfiles>" + QByteArray(5'000'000, ' ')).errors,
+              QStringList{QStringLiteral("XML parse error: ") + tooLarge("4.8")});
+    // At the limit a file is still read.
+    QByteArray atLimit = encodeProfiles({frontTill()}, Format::xml);
+    atLimit.append(QByteArray(kMaxProfileFileBytes - atLimit.size(), ' '));
+    const auto read = decodeBytes(atLimit);
+    EXPECT_TRUE(read.errors.isEmpty()) << read.errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(read.profiles.size(), 1);
 }
 
 } // namespace

@@ -253,36 +253,25 @@ TEST(TscPlans, MarginsThenTheQrCodeWithTheSameData) {
     }
 }
 
-TEST(TscPlans, Code128ThatDoesNotFitBecomesAQrCodeOfTheSameData) {
+TEST(TscPlans, Code128ThatCannotFitIsRefusedNeverSwappedForAQrCode) {
     // 32 x 19 mm: 256 x 152 dots, 248 x 144 inside 0.5 mm. "PRD-CF-0016" needs 156 + 2 x 51 dots
-    // of Code 128 even at 1-dot modules.
-    ProductLabelConfig label;
-    label.size = LabelSize::size32x19;
-    label.marginMm = 0.5;
-    label.barcodeType = BarcodeLabelType::code128;
-    label.barcodeData = QStringLiteral("PRD-CF-0016");
-    label.showProductName = label.showPrice = false;
-    testing_support::LogCapture log;
-    const QByteArray job = labelBytes(label);
-    EXPECT_FALSE(job.contains("BARCODE ")) << job.toStdString();
-    EXPECT_TRUE(job.contains(",H,")) << job.toStdString();
-    EXPECT_TRUE(job.contains(",A,0,\"PRD-CF-0016\"\n")) << job.toStdString();
-    EXPECT_TRUE(log.contains(QStringLiteral("[TSC] margin_0.5 failed: Label is too small to render a valid CODE128 "
-                                            "barcode with the required quiet zone. (type=code128 data=\"PRD-CF-0016\")")))
-        << log.text().toStdString();
-}
-
-TEST(TscPlans, Code128ThatNeverFitsBecomesAQrCode) {
-    ProductLabelConfig label;
-    label.size = LabelSize::size32x19;
-    label.marginMm = 0.5;
-    label.barcodeType = BarcodeLabelType::code128;
-    label.barcodeData = QStringLiteral("ABCDEFGHIJKLMNOPQRST"); // 255 dots of bars at 1-dot modules
-    label.showProductName = label.showPrice = false;
-    // QR side limit min(211, 86): version 2 needs 25 modules; the relaxed pass takes cell 2.
-    EXPECT_EQ(labelBytes(label), (header("32.0 mm, 19.0 mm") +
-                                  QStringLiteral("QRCODE 103,51,H,2,A,0,\"ABCDEFGHIJKLMNOPQRST\"\nPRINT 1,1\n"))
-                                     .toUtf8());
+    // of Code 128 even at 1-dot modules; the 20 letters need 255 dots of bars alone.
+    for (const QString &data : {QStringLiteral("PRD-CF-0016"), QStringLiteral("ABCDEFGHIJKLMNOPQRST")}) {
+        for (const bool texts : {false, true}) {
+            SCOPED_TRACE(data.toStdString() + (texts ? " with name and price" : ""));
+            ProductLabelConfig label = latteLabel();
+            label.size = LabelSize::size32x19;
+            label.marginMm = 0.5;
+            label.barcodeType = BarcodeLabelType::code128;
+            label.barcodeData = data;
+            label.showProductName = label.showPrice = texts;
+            testing_support::LogCapture log;
+            const QString failure = failureOf(label);
+            EXPECT_TRUE(failure.startsWith(QStringLiteral("Label is too small to render a valid CODE128 barcode")))
+                << failure.toStdString();
+            EXPECT_FALSE(log.contains(QStringLiteral("qr_fallback"))) << log.text().toStdString();
+        }
+    }
 }
 
 TEST(TscPlans, JobReportsTheLastPlansFailure) {

@@ -50,15 +50,14 @@ Lines build(const ProductLabelConfig &l, int copies = 1) {
     return linesOf(await(ZplDriver{}.buildLabelBytes(l, printer(), copies)));
 }
 
-TEST(ZplLabel, SmallWideLabelSharesTheRowAndCoversTheQrCentre) {
+TEST(ZplLabel, SmallWideLabelSharesTheRowAndLeavesTheQrCentreWhenItsTextsCannotFit) {
     // 50x25 mm at 203 dpi: the 3 mm margin is capped to 1 mm (8 dots), CW = 384 >= 304, so name
     // and price share the first row; the budget 184 - 30 takes cell 4 once the quiet zone relaxes.
-    // The centre square spans 5 of the 21 modules (20 dots): room for the name line only, cut to
-    // 20 / 8 = 2 characters.
+    // The centre square would span 5 of the 21 modules (20 dots): 2 characters of one line, too
+    // little for "Coffee" and "$1.50", so no square hides the modules.
     EXPECT_EQ(build(label(LabelSize::size50x25, 3.0, BarcodeLabelType::qrCode, QStringLiteral("P-1001"))),
               join(kHeader400x200, {"^FO8,8^CF0,25^FB282,1,,L^FDCoffee^FS", "^FO8,8^CF0,30^FB384,1,,R^FD$1.50^FS",
-                                    "^FO158,78^BQN,2,4,H^FDHA,P-1001^FS", "^FO190,110^GB20,20,20,W,0^FS",
-                                    "^FO190,112^CF0,15^FB20,1,,C^FDCo^FS", "^XZ"}));
+                                    "^FO158,78^BQN,2,4,H^FDHA,P-1001^FS", "^XZ"}));
 }
 
 TEST(ZplLabel, SameRowNameKeepsToTheRoomThePriceLeaves) {
@@ -163,10 +162,9 @@ TEST(ZplLabel, DefaultQrLabelWithNameAndPriceScans) {
             SCOPED_TRACE(std::to_string(dpi) + " dpi " + data.toStdString());
             ProductLabelConfig l; // QR code with name and price, as a new configuration has it
             l.barcodeData = data;
-            l.productName = QStringLiteral("Iced Latte");
+            l.productName = QStringLiteral("Latte");
             l.priceText = QStringLiteral("$2.50");
             const QByteArray job = await(ZplDriver{}.buildLabelBytes(l, printer(dpi), 1));
-            ASSERT_TRUE(job.contains("^GB")) << "the centre box is part of this label";
             const ScannedLabel scanned = scan(job);
             EXPECT_EQ(scanned.commandLevel, QStringLiteral("H"));
             EXPECT_EQ(scanned.fieldLevel, scanned.commandLevel);
@@ -291,6 +289,46 @@ TEST(ZplLabel, SmallQrLabelsWithTextScanOrAreRefused) {
         }
     }
     EXPECT_GT(printed, 8); // most of these labels print
+}
+
+TEST(ZplLabel, QrCentreBoxCarriesEveryShownTextWholeOrIsNotDrawn) {
+    static const QRegularExpression box(QStringLiteral(R"(\^GB(\d+),\d+,\d+,W,0\^FS)"));
+    static const QRegularExpression boxLine(QStringLiteral(R"(\^CF0,15\^FB\d+,1,,C\^FD(.*)\^FS)"));
+    int boxes = 0;
+    for (const LabelSize size : {LabelSize::size32x19, LabelSize::size38x25, LabelSize::size50x25,
+                                 LabelSize::size48x48, LabelSize::size50x80}) {
+        for (const int dpi : {203, 300}) {
+            for (const QString &name : {QStringLiteral("Tea"), QStringLiteral("Iced Latte with oat milk")}) {
+                for (const int texts : {0b01, 0b10, 0b11}) { // name, price
+                    SCOPED_TRACE(enumName(size).toStdString() + " " + std::to_string(dpi) + " dpi " +
+                                 name.toStdString() + " texts " + std::to_string(texts));
+                    ProductLabelConfig l = label(size, 1.0, BarcodeLabelType::qrCode, QStringLiteral("P-1"));
+                    l.productName = name;
+                    l.priceText = QStringLiteral("$12.50");
+                    l.showProductName = texts & 1;
+                    l.showPrice = texts & 2;
+                    QString job;
+                    try {
+                        job = QString::fromUtf8(await(ZplDriver{}.buildLabelBytes(l, printer(dpi), 1)));
+                    } catch (const BarcodeRenderException &) {
+                        continue;
+                    }
+                    QStringList carried;
+                    for (auto it = boxLine.globalMatch(job); it.hasNext();) carried << it.next().captured(1);
+                    if (!box.match(job).hasMatch()) {
+                        EXPECT_TRUE(carried.isEmpty()) << job.toStdString();
+                        continue;
+                    }
+                    ++boxes;
+                    QStringList shown;
+                    if (l.showProductName) shown << name;
+                    if (l.showPrice) shown << l.priceText.value();
+                    EXPECT_EQ(carried, shown) << job.toStdString();
+                }
+            }
+        }
+    }
+    EXPECT_GT(boxes, 0); // large labels still carry their texts in the centre
 }
 
 TEST(ZplLabel, KhmerNameIsAGraphicFieldOfDarkDots) {

@@ -67,6 +67,12 @@ Json parseJsonStrict(const QByteArray &bytes) {
 
 } // namespace
 
+QString profileFileTooLargeText(qint64 bytes) {
+    const auto megabytes = [](qint64 n) { return QString::number(double(n) / (1024.0 * 1024.0), 'f', 1); };
+    return QStringLiteral("The file is too large for a printer profile file (%1 MB; at most %2 MB).")
+        .arg(megabytes(bytes), QString::number(kMaxProfileFileBytes / (1024 * 1024)));
+}
+
 QString fileExtension(ProfileExportFormat format) {
     return format == ProfileExportFormat::binary ? QStringLiteral("orp") : enumName(format);
 }
@@ -98,6 +104,14 @@ QCoro::Task<ProfileDecodeResult> PrinterProfileSerializer::decode(QByteArray byt
     qInfo().noquote() << "[ProfileSerializer]"
                       << QStringLiteral("Decoding %1 bytes as %2").arg(bytes.size()).arg(enumName(format));
     ProfileDecodeResult result;
+    result.format = format;
+    // Refused before any reader walks it: a file this size is no profile set, and reading it would
+    // take seconds and a gigabyte.
+    if (bytes.size() > kMaxProfileFileBytes) {
+        result.errors.append(profileFileTooLargeText(bytes.size()));
+        if (onProgress) onProgress(1.0);
+        co_return result;
+    }
     switch (format) {
     case ProfileExportFormat::json: result = decodeJson(bytes); break;
     case ProfileExportFormat::csv: result = decodeCsv(bytes); break;
@@ -145,7 +159,7 @@ ProfileEncodeResult PrinterProfileSerializer::encodeJson(const QList<PrinterProf
         list.push_back(toJson(profiles[i]));
         profile_files::reportProgress(onProgress, i + 1, profiles.size(), 0.9);
     }
-    return {QByteArray::fromStdString(list.dump(2)), 0};
+    return {QByteArray::fromStdString(list.dump(2)), 0, {}};
 }
 
 ProfileDecodeResult PrinterProfileSerializer::decodeJson(const QByteArray &bytes) {
@@ -193,7 +207,7 @@ ProfileEncodeResult PrinterProfileSerializer::encodeBinary(const QList<PrinterPr
     }
     const quint32 crc = crc32(out);
     appendBigEndian32(out, crc);
-    return {out, crc};
+    return {out, crc, {}};
 }
 
 ProfileDecodeResult PrinterProfileSerializer::decodeBinary(const QByteArray &bytes) {

@@ -65,8 +65,11 @@ QStringList csvRecords(const QString &text) {
     QString current;
     bool quoted = false;
     bool cellStart = true;
+    qsizetype line = 1;
+    qsizetype quoteLine = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
+        if (c == QLatin1Char('\n')) ++line;
         if (quoted) {
             if (c == QLatin1Char('"')) {
                 if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('"')) {
@@ -86,10 +89,16 @@ QStringList csvRecords(const QString &text) {
             cellStart = true;
             continue;
         }
-        if (c == QLatin1Char('"') && cellStart) quoted = true;
+        if (c == QLatin1Char('"') && cellStart) {
+            quoted = true;
+            quoteLine = line;
+        }
         cellStart = c == QLatin1Char(',');
         current += c;
     }
+    // Without its closing quote the rest of the file would be one cell, and its rows lost unseen.
+    if (quoted)
+        throw ProfileFileError(QStringLiteral("the quoted cell opened on line %1 is never closed").arg(quoteLine).toStdString());
     records.append(current);
     for (QString &record : records) {
         qsizetype end = record.size();
@@ -146,15 +155,33 @@ QStringList parseCsvRow(const QString &record) {
     return cells;
 }
 
+// No profile field comes near these; a file beyond them was not written as a profile file.
+constexpr qsizetype kMaxCsvColumns = 64;
+constexpr qsizetype kMaxCsvCellChars = 64 * 1024;
+
+// The cells of record `r`, refused in words when the record cannot be a profile file's.
+QStringList checkedCsvRow(const QStringList &records, qsizetype r) {
+    const QStringList cells = parseCsvRow(withoutLeadingSpace(records[r]));
+    QString fault;
+    if (cells.size() > kMaxCsvColumns)
+        fault = QStringLiteral("%1 columns; a profile file has at most %2").arg(cells.size()).arg(kMaxCsvColumns);
+    for (const QString &cell : cells)
+        if (fault.isEmpty() && cell.size() > kMaxCsvCellChars)
+            fault = QStringLiteral("a cell of %1 characters; a profile field holds at most %2")
+                        .arg(cell.size())
+                        .arg(kMaxCsvCellChars);
+    if (!fault.isEmpty()) throw ProfileFileError(QStringLiteral("record %1 has %2").arg(r + 1).arg(fault).toStdString());
+    return cells;
+}
+
 // The data rows of the records [from, to): cells stored under the header's names.
 QList<Row> dataRows(const QStringList &records, qsizetype headerAt, qsizetype to) {
     QList<Row> rows;
     if (headerAt < 0 || headerAt >= records.size()) return rows;
-    const QStringList header = parseCsvRow(withoutLeadingSpace(records[headerAt]));
+    const QStringList header = checkedCsvRow(records, headerAt);
     for (qsizetype r = headerAt + 1; r < to; ++r) {
-        const QString record = withoutLeadingSpace(records[r]);
-        if (record.isEmpty()) continue;
-        const QStringList cells = parseCsvRow(record);
+        if (withoutLeadingSpace(records[r]).isEmpty()) continue;
+        const QStringList cells = checkedCsvRow(records, r);
         if (cells.size() < header.size()) continue;
         Row row;
         for (qsizetype k = 0; k < header.size(); ++k) row.insert(header[k], cells[k]);
@@ -199,7 +226,7 @@ ProfileEncodeResult encodeCsvFile(const QList<PrinterProfileEntity> &profiles, c
         }
         reportProgress(onProgress, i + 1, profiles.size(), 0.9);
     }
-    return {(profileLines + QLatin1Char('\n') + elementLines).toUtf8(), 0};
+    return {(profileLines + QLatin1Char('\n') + elementLines).toUtf8(), 0, {}};
 }
 
 ProfileDecodeResult decodeCsvFile(const QByteArray &bytes) {

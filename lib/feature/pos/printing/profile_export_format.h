@@ -19,6 +19,11 @@ template <> struct PrintEnumNames<ProfileExportFormat> {
     static constexpr std::array<const char *, 5> names{"json", "csv", "xml", "yaml", "binary"};
 };
 
+// Profile files hold a few profiles; anything larger is not one and is not read.
+inline constexpr qint64 kMaxProfileFileBytes = 4 * 1024 * 1024;
+// "The file is too large for a printer profile file (<size> MB; at most 4 MB)."
+QString profileFileTooLargeText(qint64 bytes);
+
 // "json", "csv", "xml", "yaml", "orp".
 QString fileExtension(ProfileExportFormat format);
 // "JSON", "CSV", "XML", "YAML", "Binary (.orp)".
@@ -27,6 +32,7 @@ QString label(ProfileExportFormat format);
 struct ProfileEncodeResult {
     QByteArray bytes; // the whole file
     quint32 crc = 0;  // the stored CRC-32 of a binary file, 0 for the other formats
+    QStringList warnings; // what the format could not carry and how it was written instead
 
     bool operator==(const ProfileEncodeResult &) const = default;
 };

@@ -111,6 +111,8 @@ bool isSignedDigits(QStringView text) {
 } // namespace
 
 QString decodeUtf8Strict(const QByteArray &bytes) {
+    // Every text reader starts here, so no reader walks a file no profile set reaches.
+    if (bytes.size() > kMaxProfileFileBytes) throw ProfileFileError(profileFileTooLargeText(bytes.size()).toStdString());
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder(bytes);
     if (decoder.hasError()) throw ProfileFileError("the bytes are not valid UTF-8");

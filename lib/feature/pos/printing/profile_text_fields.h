@@ -24,7 +24,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Strict UTF-8: throws ProfileFileError at the first malformed sequence.
+// Strict UTF-8: throws ProfileFileError at the first malformed sequence, or for a file above
+// kMaxProfileFileBytes.
 QString decodeUtf8Strict(const QByteArray &bytes);
 // The description of a caught failure.
 QString failureText(const std::exception_ptr &error);

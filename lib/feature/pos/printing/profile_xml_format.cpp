@@ -23,10 +23,22 @@ bool isXmlChar(const QString &text, qsizetype i) {
     return true;
 }
 
+// The characters XML 1.0 cannot carry, met while writing, for the export to name.
+struct XmlDropped {
+    QString profile;
+    QStringList warnings;
+
+    void note(const char *field, const QString &text, qsizetype i) {
+        const QString what = QStringLiteral("U+%1").arg(uint(text.at(i).unicode()), 4, 16, QLatin1Char('0')).toUpper();
+        warnings.append(QStringLiteral("Profile \"%1\", field %2: XML cannot carry the character %3; it was left out.")
+                            .arg(profile, QLatin1String(field), what));
+    }
+};
+
 // An attribute value as every XML reader gives it back: markup characters as references, line
 // feeds, tabs and carriage returns as character references (a reader turns them raw into
-// blanks), and what XML 1.0 cannot carry left out.
-QString xmlEscape(const QString &text) {
+// blanks), and what XML 1.0 cannot carry left out, each named in `dropped`.
+QString xmlEscape(const QString &text, const char *field, XmlDropped &dropped) {
     QString out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -41,6 +53,7 @@ QString xmlEscape(const QString &text) {
         case u'\r': out += QStringLiteral("&#13;"); break;
         default:
             if (isXmlChar(text, i)) out += c;
+            else dropped.note(field, text, i);
         }
     }
     return out;
@@ -138,13 +151,37 @@ FieldLookup attributeLookup(Attributes attributes) {
     };
 }
 
-QString attributeText(const QList<TextField> &fields) {
+QString attributeText(const QList<TextField> &fields, XmlDropped &dropped) {
     QString out;
     for (const auto &f : fields)
         if (f.value)
-            out += QLatin1Char(' ') + QLatin1String(f.key) + QStringLiteral("=\"") + xmlEscape(*f.value) +
+            out += QLatin1Char(' ') + QLatin1String(f.key) + QStringLiteral("=\"") + xmlEscape(*f.value, f.key, dropped) +
                    QLatin1Char('"');
     return out;
+}
+
+// Ours nests four deep; a file far deeper is no profile file, whatever its blocks hold.
+constexpr int kMaxXmlDepth = 32;
+
+qsizetype lineAt(const QString &text, qsizetype at) { return QStringView(text).left(at).count(QLatin1Char('\n')) + 1; }
+
+// What no profile can be read from: a tag cut short, or elements nested beyond any profile file.
+// Reading goes on by patterns, so a tag that is opened and never closed is tolerated here.
+std::optional<QString> xmlStructureFault(const QString &text) {
+    int depth = 0;
+    for (qsizetype at = text.indexOf(QLatin1Char('<')); at >= 0; at = text.indexOf(QLatin1Char('<'), at + 1)) {
+        const QChar next = at + 1 < text.size() ? text.at(at + 1) : QChar();
+        const qsizetype close = text.indexOf(QLatin1Char('>'), at);
+        if (close < 0)
+            return QStringLiteral("the file ends inside a tag opened on line %1; it may be cut short")
+                .arg(lineAt(text, at));
+        if (next == QLatin1Char('/')) --depth;
+        else if (next != QLatin1Char('?') && next != QLatin1Char('!') && text.at(close - 1) != QLatin1Char('/')) ++depth;
+        if (depth > kMaxXmlDepth)
+            return QStringLiteral("elements nest deeper than %1 levels (line %2)").arg(kMaxXmlDepth).arg(lineAt(text, at));
+        at = close;
+    }
+    return std::nullopt;
 }
 
 const TextReadRules kXmlRules{
@@ -154,22 +191,25 @@ const TextReadRules kXmlRules{
 
 ProfileEncodeResult encodeXmlFile(const QList<PrinterProfileEntity> &profiles, const ProfileProgress &onProgress) {
     QString out = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<printerProfiles version=\"1\">\n");
+    XmlDropped dropped;
     for (qsizetype i = 0; i < profiles.size(); ++i) {
         const auto &p = profiles[i];
+        dropped.profile = p.name;
         out += QStringLiteral("  <profile");
         for (const auto &f : profileFields(p))
             out += QStringLiteral("\n    ") + QLatin1String(f.key) + QStringLiteral("=\"") +
-                   xmlEscape(f.value.value_or(QString())) + QLatin1Char('"');
-        out += QStringLiteral(">\n    <config") + attributeText(configFields(p.config)) + QStringLiteral("/>\n");
-        out +=
-            QStringLiteral("    <template") + attributeText(templateFields(p.receiptTemplate)) + QStringLiteral(">\n");
+                   xmlEscape(f.value.value_or(QString()), f.key, dropped) + QLatin1Char('"');
+        out += QStringLiteral(">\n    <config") + attributeText(configFields(p.config), dropped) + QStringLiteral("/>\n");
+        out += QStringLiteral("    <template") + attributeText(templateFields(p.receiptTemplate), dropped) +
+               QStringLiteral(">\n");
         for (const auto &element : p.receiptTemplate.elements)
-            out += QStringLiteral("      <element") + attributeText(elementFields(element)) + QStringLiteral("/>\n");
+            out += QStringLiteral("      <element") + attributeText(elementFields(element), dropped) +
+                   QStringLiteral("/>\n");
         out += QStringLiteral("    </template>\n  </profile>\n");
         reportProgress(onProgress, i + 1, profiles.size(), 0.9);
     }
     out += QStringLiteral("</printerProfiles>\n");
-    return {out.toUtf8(), 0};
+    return {out.toUtf8(), 0, dropped.warnings};
 }
 
 ProfileDecodeResult decodeXmlFile(const QByteArray &bytes) {
@@ -181,11 +221,20 @@ ProfileDecodeResult decodeXmlFile(const QByteArray &bytes) {
     }
     ProfileDecodeResult result;
     result.format = ProfileExportFormat::xml;
+    if (const auto fault = xmlStructureFault(text)) {
+        result.errors.append(QStringLiteral("XML parse error: ") + *fault);
+        return result;
+    }
     const QString opening = QStringLiteral("<profile");
     const QString closing = QStringLiteral("</profile>");
     for (qsizetype start = text.indexOf(opening); start >= 0;) {
         const qsizetype end = text.indexOf(closing, start + opening.size());
-        if (end < 0) break; // a block that never closes is not read
+        if (end < 0) {
+            // Its fields are not read, and the file says so rather than looking complete.
+            result.errors.append(QStringLiteral("XML parse error: the profile opened on line %1 is never closed")
+                                     .arg(lineAt(text, start)));
+            break;
+        }
         const QString block = text.mid(start, end + closing.size() - start);
         start = text.indexOf(opening, end + closing.size());
 

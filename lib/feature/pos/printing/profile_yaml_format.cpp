@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 
 namespace pos::profile_files {
@@ -191,6 +192,42 @@ QString decodeDoubleQuoted(QStringView inner) {
     return out;
 }
 
+// YAML 1.1 breaks lines at NEL, LS and PS too; readers fold a quoted text there as at a line feed.
+bool isOtherLineBreak(QChar c) { return c == QChar(0x85) || c == QChar(0x2028) || c == QChar(0x2029); }
+
+// Folds a quoted text at NEL, LS and PS as YAML readers do: blanks around the break go, a lone NEL
+// (a line feed to YAML 1.1) becomes a blank, LS and PS stay, and each further break is kept.
+QString foldOtherBreaks(const QString &text) {
+    if (std::none_of(text.begin(), text.end(), isOtherLineBreak)) return text;
+    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    const auto asRead = [](QChar c) { return c == QChar(0x85) ? QChar(QLatin1Char('\n')) : c; };
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!isOtherLineBreak(text.at(i))) {
+            out += text.at(i);
+            continue;
+        }
+        while (!out.isEmpty() && blank(out.back())) out.chop(1);
+        const QChar first = asRead(text.at(i));
+        QString further;
+        qsizetype j = i + 1;
+        while (true) {
+            while (j < text.size() && blank(text.at(j))) ++j;
+            if (j < text.size() && isOtherLineBreak(text.at(j))) {
+                further += asRead(text.at(j++));
+                continue;
+            }
+            break;
+        }
+        if (first != QLatin1Char('\n')) out += first;
+        else if (further.isEmpty()) out += QLatin1Char(' ');
+        out += further;
+        i = j - 1;
+    }
+    return out;
+}
+
 // Where the quote that opens `text` closes on the same line; -1 when it does not.
 qsizetype closingQuote(const QString &text) {
     const QChar quote = text.front();
@@ -237,6 +274,9 @@ QList<YamlLine> YamlParser::tokenise(const QString &text) {
         while (indent < line.size() && isWhiteSpace(line.at(indent))) ++indent;
         QString rest = line.mid(indent);
         if (rest.isEmpty() || rest.startsWith(QLatin1Char('#'))) continue;
+        // YAML indents with spaces only; a tab would make the key's level a guess.
+        if (line.left(indent).contains(QLatin1Char('\t')) && (looksLikeKeyLine(rest) || isItemLine(rest)))
+            failAt(number, QStringLiteral("indented with a tab; YAML indents with spaces only"));
         lines.append({indent, std::move(rest), number});
     }
     return lines;
@@ -252,9 +292,9 @@ YamlValue YamlParser::parseScalar(const QString &raw) {
         return v;
     }
     if (t.size() >= 2 && t.startsWith(QLatin1Char('"')) && t.endsWith(QLatin1Char('"')))
-        return scalarOfText(decodeDoubleQuoted(QStringView(t).mid(1, t.size() - 2)));
+        return scalarOfText(decodeDoubleQuoted(foldOtherBreaks(t.mid(1, t.size() - 2))));
     if (t.size() >= 2 && t.startsWith(QLatin1Char('\'')) && t.endsWith(QLatin1Char('\''))) {
-        QString inner = t.mid(1, t.size() - 2);
+        QString inner = foldOtherBreaks(t.mid(1, t.size() - 2));
         return scalarOfText(inner.replace(QStringLiteral("''"), QStringLiteral("'")));
     }
     v.text = t; // a number keeps its spelling
@@ -420,6 +460,7 @@ YamlValue YamlParser::quotedOverLines(const QString &valueText, int number) {
         ++at;
     }
     skipThrough(at);
+    joined = foldOtherBreaks(joined);
     if (doubled) return scalarOfText(decodeDoubleQuoted(joined));
     return scalarOfText(joined.replace(QStringLiteral("''"), QStringLiteral("'")));
 }
@@ -553,7 +594,7 @@ ProfileEncodeResult encodeYamlFile(const QList<PrinterProfileEntity> &profiles, 
             writeFields(out, elementFields(element), QStringLiteral("          "), true);
         reportProgress(onProgress, i + 1, profiles.size(), 0.9);
     }
-    return {out.toUtf8(), 0};
+    return {out.toUtf8(), 0, {}};
 }
 
 ProfileDecodeResult decodeYamlFile(const QByteArray &bytes) {

@@ -137,6 +137,10 @@ QCoro::Task<QByteArray> TscDriver::buildNativeLabel(ProductLabelConfig label, Pr
 
     std::optional<BarcodeRenderException> lastFailure;
     for (const LabelPlan &plan : plans) {
+        // A QR code where Code 128 was asked would print another symbol than the one chosen, with
+        // nothing to tell the user: the Code 128 that cannot fit is refused instead.
+        if (plan.barcodeTypeOverride && *plan.barcodeTypeOverride != label.barcodeType && lastFailure)
+            throw *lastFailure;
         ProductLabelConfig attempt = label;
         if (plan.barcodeTypeOverride) attempt.barcodeType = *plan.barcodeTypeOverride;
         if (plan.barcodeDataOverride) attempt.barcodeData = *plan.barcodeDataOverride;

@@ -163,8 +163,9 @@ QByteArray ZplDriver::buildLabel(const ProductLabelConfig &label, const PrinterC
                 lines << QStringLiteral("^FO%1,%2^BQN,2,%3,H").arg(fit.x).arg(fit.y).arg(fit.cellSize) +
                              barcodeFieldData(QStringLiteral("HA,"), data) + QStringLiteral("^FS");
                 // A white box in the middle carries the name and price. It spans whole modules and
-                // at most 28 % of the side, which level H reads through; only lines that fit
-                // inside it are written, since text beyond it would darken modules.
+                // at most 28 % of the side, which level H reads through. It is drawn only when each
+                // text it carries fits whole: a box with a cut name or without the price would hide
+                // modules for nothing and show the paper something other than the label's texts.
                 const bool nameInBox = label.showProductName && !nameGraphic && !name.isEmpty();
                 const bool priceInBox = label.showPrice && !priceGraphic && !price.isEmpty();
                 const int cell = std::max(1, fit.cellSize);
@@ -173,15 +174,18 @@ QByteArray ZplDriver::buildLabel(const ProductLabelConfig &label, const PrinterC
                 const int M = boxModules * cell;
                 const int o = (modules - boxModules) / 2 * cell;
                 constexpr int kLine = 15;
-                const bool nameFits = nameInBox && 2 + kLine <= M;
+                const int chars = M / 8;
+                const int boxLines = int(nameInBox) + int(priceInBox);
+                const bool boxHoldsAll = (!nameInBox || name.size() <= chars) && (!priceInBox || price.size() <= chars) &&
+                                         2 + boxLines * kLine <= M;
+                const bool nameFits = boxHoldsAll && nameInBox;
                 const int priceTop = nameFits ? 17 : 2;
-                const bool priceFits = priceInBox && priceTop + kLine <= M;
+                const bool priceFits = boxHoldsAll && priceInBox;
                 if (nameFits || priceFits) {
-                    const int chars = M / 8;
                     lines << QStringLiteral("^FO%1,%2^GB%3,%3,%3,W,0^FS").arg(fit.x + o).arg(fit.y + o).arg(M);
                     const auto centreLine = [&](int y, const QString &text) {
                         lines << QStringLiteral("^FO%1,%2^CF0,%3^FB%4,1,,C^FD").arg(fit.x + o).arg(y).arg(kLine).arg(M) +
-                                     text.left(chars) + QStringLiteral("^FS");
+                                     text + QStringLiteral("^FS");
                     };
                     if (nameFits) centreLine(fit.y + o + 2, name);
                     if (priceFits) centreLine(fit.y + o + priceTop, price);

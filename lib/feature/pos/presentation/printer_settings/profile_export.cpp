@@ -60,11 +60,18 @@ QCoro::Task<ProfileEncodeResult> encodeAndWrite(PrinterProfileEntity profile, Pr
     co_return encoded;
 }
 
-QCoro::Task<> showExportResult(QWidget *context, ProfileExportFormat format, QString path, QString preview) {
+QCoro::Task<> showExportResult(QWidget *context, ProfileExportFormat format, QString path, QString preview,
+                               QStringList warnings) {
     auto frame = makeDialogFrame(QStringLiteral("exportResultDialog"), QStringLiteral("Profile Exported"));
     auto *formatLine = new QLabel(QStringLiteral("Format: ") + label(format), frame.content);
     formatLine->setObjectName(QStringLiteral("exportFormat"));
     frame.body->addWidget(formatLine);
+    if (!warnings.isEmpty()) {
+        auto *lost = new QLabel(warnings.join(QLatin1Char('\n')), frame.content);
+        lost->setObjectName(QStringLiteral("exportWarnings"));
+        lost->setWordWrap(true);
+        frame.body->addWidget(lost);
+    }
     auto *saved = new QLabel(QStringLiteral("Saved to:\n") + path, frame.content);
     saved->setObjectName(QStringLiteral("exportPath"));
     saved->setProperty("textRole", QStringLiteral("bodySmall"));
@@ -143,7 +150,7 @@ QCoro::Task<> exportProfile(QWidget *context, PrinterProfileEntity profile) {
             });
         const ProfileEncodeResult encoded = co_await std::move(exporting);
         if (!self) co_return;
-        auto showing = showExportResult(context, format, target, exportPreviewText(encoded, format));
+        auto showing = showExportResult(context, format, target, exportPreviewText(encoded, format), encoded.warnings);
         co_await std::move(showing);
     } catch (...) {
         failure = std::current_exception();

@@ -184,12 +184,6 @@ QString exportPreviewText(const ProfileEncodeResult &encoded, ProfileExportForma
     return QString::fromUtf8(encoded.bytes.left(utf8Boundary(encoded.bytes, kExportPreviewBytes)));
 }
 
-QString profileFileTooLargeText(qint64 bytes) {
-    const auto megabytes = [](qint64 n) { return QString::number(double(n) / (1024.0 * 1024.0), 'f', 1); };
-    return QStringLiteral("The file is too large for a printer profile file (%1 MB; at most %2 MB).")
-        .arg(megabytes(bytes), QString::number(kMaxProfileFileBytes / (1024 * 1024)));
-}
-
 QCoro::Task<std::optional<QByteArray>> readFileBytes(QString path, ProgressReporter reporter) {
     QFile file(path);
     const qint64 length = QFileInfo(path).size();

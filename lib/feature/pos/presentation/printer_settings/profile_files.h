@@ -53,10 +53,6 @@ QString downloadsOrDocuments(const AppFolders &folders);
 // 1200 bytes, less a character the cut splits; binary its size and CRC.
 QString exportPreviewText(const ProfileEncodeResult &encoded, ProfileExportFormat format);
 
-// Profile files hold a few profiles; anything larger is not one and is not read.
-inline constexpr qint64 kMaxProfileFileBytes = 4 * 1024 * 1024;
-// "The file is too large for a printer profile file (<size> MB; at most 4 MB)."
-QString profileFileTooLargeText(qint64 bytes);
 
 // Reads the whole file in chunks of 64 KiB, telling the progress after each and letting the
 // window draw it before the next; none on failure.
