@@ -195,7 +195,8 @@ TEST_F(WarehouseListScreen, SearchWaitsForTheLastLetterAndTheFilterForAChange) {
     standin.clearRequests();
     AppSearchTextField *search = view()->searchField();
     QTest::keyClicks(search->lineEdit(), QStringLiteral("col"));
-    QTest::qWait(200);
+    // The last letter started the delay again; nothing goes before it runs out.
+    EXPECT_TRUE(search->debounceTimerForTesting()->isActive());
     EXPECT_TRUE(listCalls().isEmpty()) << "still inside the delay";
     ASSERT_TRUE(waitUntil([&] { return listCalls().size() == 1; }));
     ASSERT_TRUE(quiet());
