@@ -64,7 +64,8 @@ struct TwoFieldForm {
 
 TEST(CustomTextField, AMessageMovesNothingSoAClickWhereTheNextFieldStoodStillReachesIt) {
     TwoFieldForm f;
-    const QPoint aimed = f.sku->mapTo(f.window.get(), f.sku->rect().center());
+    // Near its top edge: a message pushed in above moves the field away from here.
+    const QPoint aimed = f.sku->mapTo(f.window.get(), QPoint(f.sku->width() / 2, 2));
     ASSERT_FALSE(f.name->validate());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     EXPECT_EQ(f.shownError(), QStringLiteral("Required"));

@@ -195,7 +195,8 @@ TEST_F(ShiftSetupSheetTest, OpenShiftStaysUnderThePointerWhileTheFloatIsTyped) {
     auto *action = content->findChild<QPushButton *>(QStringLiteral("shiftSetupAction"));
     ASSERT_TRUE(action);
     QWidget *window = action->window();
-    const QPoint aimed = action->mapTo(window, action->rect().center());
+    // Near its top edge: a line pushed in above moves the button away from here.
+    const QPoint aimed = action->mapTo(window, QPoint(action->width() / 2, 3));
     // The conversion line under the float appears with the first digit.
     QTest::keyClicks(field->lineEdit(), QStringLiteral("40000"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
