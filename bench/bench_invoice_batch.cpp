@@ -1,17 +1,14 @@
 // The batch of 200 order invoices (one page each, every fourth customer name and address in
 // Khmer with subscript consonants) built to PDF, against 200 pages of plain text lines written
-// with QPdfWriter at the same page size (the floor: the writer alone, no layout, pictures or
-// barcodes). Each benchmark reports the process's peak resident memory while it ran; the ratio
+// by the documents' PDF writer (cairo and Pango) at the same page size (the floor: the writer
+// alone, no layout, pictures or barcodes). Each benchmark reports the process's peak resident memory while it ran; the ratio
 // counter is the batch's cost in floors.
+#include "core/pdf/pdf_document.h"
 #include "feature/order/data/services/order_invoice_pdf_service.h"
 #include "bench_memory.h"
 #include "gui_benchmark_main.h"
 
-#include <QBuffer>
 #include <QFile>
-#include <QPageLayout>
-#include <QPainter>
-#include <QPdfWriter>
 
 #include <benchmark/benchmark.h>
 
@@ -58,21 +55,18 @@ void BM_PlainPdfFloor(benchmark::State &state) {
     qsizetype bytes = 0;
     const auto started = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        QBuffer buffer;
-        buffer.open(QIODevice::WriteOnly);
-        QPdfWriter writer(&buffer);
-        writer.setResolution(72);
-        writer.setPageLayout(QPageLayout(order::OrderInvoicePdfService::pageFormat(), QPageLayout::Portrait, QMarginsF()));
-        QPainter painter(&writer);
-        painter.setFont(QFont(QStringLiteral("Helvetica"), 9));
-        for (int page = 0; page < kOrders; ++page) {
-            if (page > 0) writer.newPage();
+        pdf::Document document(QStringLiteral("Floor"));
+        const pdf::Font font{QStringLiteral("Noto Sans"), 9};
+        const QSizeF page = order::OrderInvoicePdfService::pageFormat().size(QPageSize::Point);
+        for (int p = 0; p < kOrders; ++p) {
+            pdf::Canvas &canvas = document.newPage(page.width(), page.height());
             for (int line = 0; line < 20; ++line)
-                painter.drawText(QPointF(14, 24 + line * 18), QStringLiteral("Order %1 line %2 plain text").arg(page).arg(line));
+                pdf::TextLayout(QStringLiteral("Order %1 line %2 plain text").arg(p).arg(line), font)
+                    .draw(canvas, QPointF(14, 14 + line * 18), Qt::AlignLeft, Qt::black);
         }
-        painter.end();
-        bytes = buffer.size();
-        benchmark::DoNotOptimize(buffer.data().constData());
+        const QByteArray bytesOut = document.finish();
+        bytes = bytesOut.size();
+        benchmark::DoNotOptimize(bytesOut.constData());
     }
     g_floorSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() / double(state.iterations());

@@ -1,20 +1,16 @@
 // A 50,000-row sales answer read into records and written as CSV, XLSX and PDF through the
 // export service, each against its floor: parsing the answer text with nlohmann alone (reading
-// and CSV), libzip deflating the same rows as bare sheet XML (XLSX), and QPdfWriter writing the
-// rows as plain text lines on A4 landscape pages (PDF). Each benchmark reports its peak resident
+// and CSV), libzip deflating the same rows as bare sheet XML (XLSX), and the documents' PDF writer
+// (cairo and Pango) writing the rows as plain text lines on A4 landscape pages (PDF). Each benchmark reports its peak resident
 // memory; "ratio" is its cost in floors.
+#include "core/pdf/pdf_document.h"
 #include "feature/reports/data/models/report_models.h"
 #include "feature/reports/data/services/data_export_service.h"
 #include "bench_memory.h"
 #include "gui_benchmark_main.h"
 #include "support/async.h"
 
-#include <QBuffer>
 #include <QFile>
-#include <QPageLayout>
-#include <QPageSize>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -180,31 +176,29 @@ void BM_SalesXlsx(benchmark::State &state) {
 }
 BENCHMARK(BM_SalesXlsx)->Unit(benchmark::kMillisecond);
 
-// Every row as one plain line of its texts, 30 lines to an A4 landscape page.
+// Every row as one plain line of its texts, 30 lines to an A4 landscape page, by the documents'
+// PDF writer (cairo and Pango).
 void BM_PlainPdfFloor(benchmark::State &state) {
     const auto rows = records();
     resetPeakMemory();
     g_pdfFloor = timed(state, [&] {
-        QBuffer buffer;
-        buffer.open(QIODevice::WriteOnly);
-        QPdfWriter writer(&buffer);
-        writer.setResolution(72);
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF()));
-        QPainter painter(&writer);
-        painter.setFont(QFont(QStringLiteral("Helvetica"), 9));
-        int line = 0;
+        pdf::Document document(QStringLiteral("Floor"));
+        const pdf::Font font{QStringLiteral("Noto Sans"), 9};
+        int line = 30;
+        pdf::Canvas *canvas = nullptr;
         for (const auto &row : rows) {
             if (line == 30) {
-                writer.newPage();
+                canvas = &document.newPage(841.89, 595.28);
                 line = 0;
             }
-            painter.drawText(QPointF(56, 60 + 16 * line++),
-                             row.referenceNumber + u' ' + row.channel + u' ' + row.date + u' ' +
-                                 QString::number(row.subtotal, 'f', 2) + u' ' + QString::number(row.totalAmount, 'f', 2) +
-                                 u' ' + row.orderStatus.value_or(QString()));
+            pdf::TextLayout(row.referenceNumber + u' ' + row.channel + u' ' + row.date + u' ' +
+                                QString::number(row.subtotal, 'f', 2) + u' ' + QString::number(row.totalAmount, 'f', 2) +
+                                u' ' + row.orderStatus.value_or(QString()),
+                            font)
+                .draw(*canvas, QPointF(56, 50 + 16 * line++), Qt::AlignLeft, Qt::black);
         }
-        painter.end();
-        benchmark::DoNotOptimize(buffer.data().constData());
+        const QByteArray pdf = document.finish();
+        benchmark::DoNotOptimize(pdf.constData());
     });
     finish(state, g_pdfFloor, 0);
 }

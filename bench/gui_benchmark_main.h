@@ -1,18 +1,22 @@
 #pragma once
 
 // The main() of benchmarks that draw: a GUI application on the offscreen platform unless the
-// caller chose one, then every registered benchmark.
+// caller chose one, then every registered benchmark; `beforeQuit` drops what the benchmarks kept
+// while the application still stands.
 
 #include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
 
-inline int runGuiBenchmarks(int argc, char **argv) {
+#include <functional>
+
+inline int runGuiBenchmarks(int argc, char **argv, const std::function<void()> &beforeQuit = {}) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (beforeQuit) beforeQuit();
     return 0;
 }

@@ -14,6 +14,8 @@
 #include "routes/store_admin_routes.h"
 #include "routes/report_routes.h"
 #include "routes/notification_routes.h"
+#include "request_size_guard.h"
+#include "routes/multipart_body.h"
 #include "routes/router.h"
 #include "routes/test_routes.h"
 #include "routes/location_routes.h"
@@ -44,6 +46,7 @@
 #include "store/ids.h"
 #include "store/json_text.h"
 
+#include <QCryptographicHash>
 #include <QDebug>
 #include <QHttpServerRequest>
 #include <QPointer>
@@ -114,6 +117,7 @@ protected:
             return;
         }
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        new RequestSizeGuard(socket);
         addPendingConnection(socket);
     }
 };
@@ -123,6 +127,42 @@ QString bearerToken(const QMap<QString, QString> &headers) {
     const auto value = headers.value(QStringLiteral("authorization")).trimmed();
     if (!value.startsWith(QLatin1String("bearer "), Qt::CaseInsensitive)) return {};
     return value.mid(7).trimmed();
+}
+
+bool isMultipart(const Request &request) {
+    return request.headers.value(QStringLiteral("content-type")).startsWith(QLatin1String("multipart/form-data"), Qt::CaseInsensitive);
+}
+
+// The request as tests read it: an upload's file parts keep their headers and lose their bytes,
+// told apart by size and digest.
+RecordedRequest recordOf(const Request &request, const QString &path, QUrlQuery query) {
+    RecordedRequest recorded{request.method, path, request.headers, request.body, {}, std::move(query)};
+    if (!isMultipart(request)) return recorded;
+    QList<FormPart> parts;
+    try {
+        parts = multipartParts(request);
+    } catch (const HttpError &) {
+        // A form the routes refuse: kept as it came unless it may hold an upload's bytes.
+        if (recorded.body.size() > kMaxJsonBodyBytes) recorded.body.clear();
+        return recorded;
+    }
+    // The parts as they came, each file part's bytes cut out of them.
+    const QByteArray delimiter = "\r\n" + multipartDelimiter(request);
+    const QByteArray &body = request.body;
+    recorded.body.clear();
+    qsizetype kept = 0;
+    qsizetype at = body.indexOf(delimiter.mid(2));
+    for (const auto &part : std::as_const(parts)) {
+        const qsizetype contentStart = body.indexOf("\r\n\r\n", at) + 4;
+        const qsizetype contentEnd = body.indexOf(delimiter, contentStart);
+        at = contentEnd;
+        if (part.fileName.isEmpty()) continue;
+        recorded.body += body.mid(kept, contentStart - kept);
+        kept = contentEnd;
+        recorded.files.append({part.name, part.bytes.size(), QCryptographicHash::hash(part.bytes, QCryptographicHash::Sha256)});
+    }
+    recorded.body += body.mid(kept);
+    return recorded;
 }
 
 } // namespace
@@ -307,11 +347,18 @@ bool MarketplaceServer::handleRequest(const QHttpServerRequest &incoming, QTcpSo
 
     const auto rawPath = incoming.url().path(QUrl::FullyEncoded);
     const QString recordedPath = QUrl::fromPercentEncoding(rawPath.toLatin1());
-    recorded_.append({request.method, recordedPath, request.headers, request.body,
-                      QUrlQuery(incoming.url().query(QUrl::FullyEncoded))});
+    // A body sent in chunks announces no length, so the size guard could not refuse it early.
+    const bool tooLarge = !isMultipart(request) && request.body.size() > kMaxJsonBodyBytes;
+    if (tooLarge) request.body.clear();
+    if (options_.recordRequests)
+        recorded_.append(recordOf(request, recordedPath, QUrlQuery(incoming.url().query(QUrl::FullyEncoded))));
 
     Reply reply;
     try {
+        if (tooLarge) throw bodyTooLarge();
+        // Before any route: a handler that never reads its body must not hold such a value either.
+        const QString type = request.headers.value(QStringLiteral("content-type"));
+        if (type.isEmpty() || type.contains(QLatin1String("json"), Qt::CaseInsensitive)) checkJsonNesting(request.body);
         QStringList segments;
         if (rawPath == kApiPrefix || rawPath.startsWith(kApiPrefix + QLatin1Char('/'))) {
             for (const auto &segment : pathSegments(rawPath.mid(kApiPrefix.size())))

@@ -22,6 +22,14 @@ struct ServerOptions {
     bool testRoutes = false;       // ANY test/status/<code>, POST test/notify
     bool logCodes = false;         // print one-time codes (demo convenience)
     int posProductCount = 0;       // above 0: a new database seeds PP01 with this many generated products
+    bool recordRequests = false;   // keep every request for requests() (tests); off, nothing is kept
+};
+
+// A file part of an upload as it arrived, without its bytes.
+struct RecordedFile {
+    QString part;         // the part's name
+    qint64 size = 0;
+    QByteArray sha256;    // of its bytes
 };
 
 // One request as received, for tests.
@@ -29,7 +37,10 @@ struct RecordedRequest {
     QString method;
     QString path;                     // without the query
     QMap<QString, QString> headers;   // lower-case names
+    // A multipart body is kept with the bytes of its file parts left out (their parts stay, empty):
+    // `files` tells what each held.
     QByteArray body;
+    QList<RecordedFile> files;
     // The query as it arrived, percent-encoded: query(QUrl::FullyEncoded) gives the text after
     // "?", queryItems(QUrl::FullyDecoded) and queryItemValue(name, QUrl::FullyDecoded) the values.
     QUrlQuery query;

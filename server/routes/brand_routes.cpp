@@ -76,13 +76,12 @@ struct BrandUse {
     QHash<QString, QSet<QString>> stores;
 };
 
-BrandUse brandUse(Backend &backend) {
+// Only for `brands`, through the products' brand index: a page costs its own brands' products.
+BrandUse brandUse(Backend &backend, const QStringList &brands) {
     BrandUse use;
-    for (const auto &product : backend.documents().all(product_records::kCatalogue)) {
-        const QString brand = textOf(product, "brand_id");
-        if (brand.isEmpty()) continue;
-        ++use.products[brand];
-        use.stores[brand].insert(textOf(product, "store_id"));
+    for (const auto &pair : backend.documents().pairCounts(product_records::kCatalogue, "brand_id", brands, "store_id")) {
+        use.products[pair.value] += pair.count;
+        use.stores[pair.value].insert(pair.other);
     }
     return use;
 }
@@ -131,11 +130,14 @@ Reply listBrands(Backend &backend, const Request &request) {
         if (order == 0) order = textOf(a, "_id").compare(textOf(b, "_id"));
         return ascending ? order < 0 : order > 0;
     });
-    const BrandUse use = brandUse(backend);
+    const qsizetype first = qsizetype(page - 1) * limit;
+    const qsizetype end = std::min(qsizetype(found.size()), first + limit);
+    QStringList shown;
+    for (qsizetype i = first; i < end; ++i) shown << textOf(found.at(i), "_id");
+    const BrandUse use = brandUse(backend, shown);
     const QString base = product_records::baseOf(request);
     Json items = Json::array();
-    for (qsizetype i = qsizetype(page - 1) * limit; i < qsizetype(found.size()) && items.size() < size_t(limit); ++i)
-        items.push_back(shownBrand(found.at(i), use, base));
+    for (qsizetype i = first; i < end; ++i) items.push_back(shownBrand(found.at(i), use, base));
     return pageEnvelope(std::move(items), page, limit, int(found.size()));
 }
 
@@ -155,6 +157,7 @@ Json brandFormValue(const FormPart &part) {
         return number;
     }
     if (part.name == QLatin1String("category_ids")) {
+        checkJsonNesting(part.bytes);
         const auto list = Json::parse(part.bytes.toStdString(), nullptr, false);
         if (list.is_discarded() || !list.is_array()) throw brandRefused(QStringLiteral("category_ids must be a list of ids"));
         return list;
@@ -243,7 +246,7 @@ void applyVerification(Json &fields, bool admin, const QString &userId, bool cre
 }
 
 Reply answerBrand(Backend &backend, const Request &request, const Json &brand, const QString &message, int status) {
-    return envelope(shownBrand(brand, brandUse(backend), product_records::baseOf(request)), message, status);
+    return envelope(shownBrand(brand, brandUse(backend, {textOf(brand, "_id")}), product_records::baseOf(request)), message, status);
 }
 
 // The product wizards pick a product's brand from this list: those who may create or change

@@ -83,14 +83,11 @@ bool hasAncestor(const Json &category, const QString &id) {
 }
 
 // What the client sees: the stored record with its leaf flag and product counts worked out.
-// Products by their primary category, read once per answer: a list shows up to a hundred categories.
+// Products by their primary category, from the count the database keeps: an answer costs the
+// same however many products there are.
 QHash<QString, int> productsByCategory(Backend &backend, const QString &collection, const QString &store) {
-    QHash<QString, int> counts;
-    for (const auto &product : backend.documents().all(kCategoryProducts)) {
-        if (collection == kCategories && textOf(product, "store_id") != store) continue;
-        ++counts[textOf(product, "primary_category_id")];
-    }
-    return counts;
+    return backend.documents().countsByCategory(kCategoryProducts, collection == kCategories ? std::optional(store)
+                                                                                            : std::nullopt);
 }
 
 Json presentCategory(const Json &category, const std::vector<Json> &siblings, const QHash<QString, int> &products,

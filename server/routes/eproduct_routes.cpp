@@ -58,7 +58,8 @@ Reply listQueue(Backend &backend, const Request &request) {
     const QString barcode = request.queryValue(QStringLiteral("barcode")).trimmed();
 
     std::vector<Json> found;
-    for (auto &product : backend.documents().all(kQueueProducts)) {
+    // Only the listed products, through their index: the queue costs what it holds, not the catalogue.
+    for (auto &product : backend.documents().withText(kQueueProducts, "ecommerce_status")) {
         const QString listing = textOf(product, "ecommerce_status");
         if (listing.isEmpty()) continue;
         if (!status.isEmpty() && listing != status) continue;

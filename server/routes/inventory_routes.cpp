@@ -258,15 +258,15 @@ void addInventoryRoutes(Router &router, Backend &backend) {
                    for (const auto &value : request.query.allQueryItemValues(QStringLiteral("product_ids")))
                        productIds << value.split(QLatin1Char(','), Qt::SkipEmptyParts);
                    const QString warehouse = request.queryValue(QStringLiteral("warehouse_id")).trimmed();
-                   std::vector<Json> records;
-                   for (const auto &product : b->documents().findBy(kStockProducts, QStringLiteral("store_id"), str(store))) {
-                       if (!productIds.isEmpty() && !productIds.contains(textOf(product, "_id"))) continue;
-                       for (const auto &row : product.value("inventories", Json::array())) {
-                           if (!warehouse.isEmpty() && textOf(row, "warehouse_id") != warehouse) continue;
-                           records.push_back(recordOf(*b, product, row, true));
-                       }
-                   }
-                   return pageOf(records, request);
+                   const int page = pagingNumber(request, "page", 1, 1 << 20);
+                   const int limit = pagingNumber(request, "limit", 20, 100);
+                   // The database walks the stock rows; only the page's rows become records.
+                   const auto found = b->documents().stockRowPage(
+                       kStockProducts, store, productIds, warehouse.isEmpty() ? std::nullopt : std::optional(warehouse),
+                       page, limit);
+                   Json items = Json::array();
+                   for (const auto &[product, row] : found.rows) items.push_back(recordOf(*b, product, row, true));
+                   return pageEnvelope(std::move(items), page, limit, found.total);
                });
 
     router.add(QStringLiteral("GET"), QStringLiteral("inventory/transactions"), Access{Caller::session, view, {}, {}, {}},

@@ -26,7 +26,7 @@ QString dispositionValue(const QByteArray &header, const QByteArray &key) {
 
 } // namespace
 
-QList<FormPart> multipartParts(const Request &request) {
+QByteArray multipartDelimiter(const Request &request) {
     const QString type = request.headers.value(QStringLiteral("content-type"));
     if (!type.startsWith(QLatin1String("multipart/form-data"), Qt::CaseInsensitive)) throw badForm(QStringLiteral("not multipart/form-data"));
     const int at = type.indexOf(QLatin1String("boundary="), 0, Qt::CaseInsensitive);
@@ -34,7 +34,11 @@ QList<FormPart> multipartParts(const Request &request) {
     QString boundaryText = type.mid(at + 9).section(QLatin1Char(';'), 0, 0).trimmed();
     if (boundaryText.startsWith(QLatin1Char('"')) && boundaryText.endsWith(QLatin1Char('"')))
         boundaryText = boundaryText.mid(1, boundaryText.size() - 2);
-    const QByteArray delimiter = "--" + boundaryText.toLatin1();
+    return "--" + boundaryText.toLatin1();
+}
+
+QList<FormPart> multipartParts(const Request &request) {
+    const QByteArray delimiter = multipartDelimiter(request);
 
     QList<FormPart> parts;
     const QByteArray &body = request.body;
@@ -65,6 +69,7 @@ QList<FormPart> multipartParts(const Request &request) {
         const int next = body.indexOf("\r\n" + delimiter, contentStart);
         if (next < 0) throw badForm(QStringLiteral("unterminated part"));
         part.bytes = body.mid(contentStart, next - contentStart);
+        if (part.fileName.isEmpty()) checkBodyValues(Json(part.bytes.toStdString()), part.name);
         parts.append(std::move(part));
         pos = next + 2;
     }

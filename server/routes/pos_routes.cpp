@@ -140,14 +140,6 @@ Json selected(const Json &product, const QStringList &fields) {
     return out;
 }
 
-bool productMatches(const Json &product, const QString &q) {
-    if (containsText(product, "name", q) || containsText(product, "sku", q) || containsText(product, "barcode", q))
-        return true;
-    for (const auto &variant : product.value("variants", Json::array()))
-        if (containsText(variant, "sku", q) || containsText(variant, "barcode", q)) return true;
-    return false;
-}
-
 QString digitsOf(const QString &text) {
     QString digits;
     for (const QChar c : text)
@@ -608,44 +600,37 @@ void addPosRoutes(Router &router, Backend &backend) {
         QStringList fields;
         for (const auto &field : request.queryValue(QStringLiteral("select")).split(QLatin1Char(',')))
             if (!field.trimmed().isEmpty()) fields << field.trimmed();
-        if (q.isEmpty()) {
-            // Without a search the database pages the catalogue: a page costs the same in any size
-            // of store.
-            const int pageNumber = queryNumber(request, QStringLiteral("page"), 1);
-            const int limit = limitOf(request);
-            const auto found = b->documents().storePageOnSale(
-                kProducts, storeOf(request), category.isEmpty() ? std::nullopt : std::optional(category), pageNumber,
-                limit);
-            Json items = Json::array();
-            for (const auto &product : found.items) items.push_back(selected(product, fields));
-            return pageEnvelope(std::move(items), pageNumber, limit, found.total);
-        }
-        std::vector<Json> found;
-        for (auto &product : ofStore(*b, kProducts, storeOf(request))) {
-            if (!onSale(product)) continue;
-            if (!category.isEmpty() && textOf(product, "primary_category_id") != category) continue;
-            if (!q.isEmpty() && !productMatches(product, q)) continue;
-            found.push_back(selected(product, fields));
-        }
-        return page(found, request);
+        // The database pages the catalogue: without a search a page costs the same in any size
+        // of store; a search is read there too, never parsed here product by product.
+        const int pageNumber = queryNumber(request, QStringLiteral("page"), 1);
+        const int limit = limitOf(request);
+        const auto found = b->documents().storePageOnSale(
+            kProducts, storeOf(request), category.isEmpty() ? std::nullopt : std::optional(category), pageNumber, limit, q);
+        Json items = Json::array();
+        for (const auto &product : found.items) items.push_back(selected(product, fields));
+        return pageEnvelope(std::move(items), pageNumber, limit, found.total);
     });
 
     router.add(QStringLiteral("GET"), QStringLiteral("pos/products/barcode/:code"), session, [b](const Request &request) {
         requireCatalogue(*b, request);
         const QString code = request.params.value(QStringLiteral("code"));
-        std::vector<Json> products;
-        for (auto &product : ofStore(*b, kProducts, storeOf(request)))
-            if (onSale(product)) products.push_back(std::move(product));
-        for (const auto &product : products)
-            if (!code.isEmpty() && textOf(product, "barcode") == code) return envelope(product);
-        // A variant's own code answers its product with that variant.
-        for (const auto &product : products)
-            for (const auto &variant : product.value("variants", Json::array()))
-                if (!code.isEmpty() && textOf(variant, "barcode") == code) {
-                    Json answer = product;
-                    answer["variant"] = variant;
-                    return envelope(answer);
-                }
+        const QString store = storeOf(request);
+        // The barcode's index finds the product; only the products holding a variant of that code
+        // are read for the variant.
+        if (!code.isEmpty()) {
+            for (auto &product : b->documents().findBy(kProducts, QStringLiteral("barcode"), str(code)))
+                if (textOf(product, "store_id") == store && onSale(product)) return envelope(product);
+            for (const auto &product : b->documents().storeDocumentsWithEntry(kProducts, store, "variants", "barcode", code)) {
+                if (!onSale(product)) continue;
+                // A variant's own code answers its product with that variant.
+                for (const auto &variant : product.value("variants", Json::array()))
+                    if (textOf(variant, "barcode") == code) {
+                        Json answer = product;
+                        answer["variant"] = variant;
+                        return envelope(answer);
+                    }
+            }
+        }
         throw notFound(QStringLiteral("No product with barcode %1").arg(code));
     });
 

@@ -5,6 +5,7 @@
 #include "routes/router.h"
 #include "store/ids.h"
 
+#include <QHash>
 #include <QMap>
 #include <QSet>
 
@@ -348,79 +349,44 @@ std::optional<double> priceQuery(const Request &request, const char *name) {
     return decimalOf(Json(str(request.queryValue(key))), name);
 }
 
-double numberIn(const Json &object, const char *key) {
-    const auto it = object.find(key);
-    return it != object.end() && it->is_number() ? it->get<double>() : 0.0;
-}
-
-using Order = std::function<bool(const Json &, const Json &)>;
-
-Order orderOf(const QString &sort) {
-    const auto byText = [](const char *key, bool ascending) -> Order {
-        return [key, ascending](const Json &a, const Json &b) {
-            const int c = QString::compare(textOf(a, key), textOf(b, key), Qt::CaseInsensitive);
-            return ascending ? c < 0 : c > 0;
-        };
+DocumentStore::Order orderOf(const QString &sort) {
+    using Order = DocumentStore::Order;
+    static const QHash<QString, Order> orders{
+        {QStringLiteral("newest"), Order::newest},
+        {QStringLiteral("oldest"), Order::oldest},
+        {QStringLiteral("price_asc"), Order::priceAscending},
+        {QStringLiteral("price_desc"), Order::priceDescending},
+        {QStringLiteral("sold_desc"), Order::soldDescending},
+        {QStringLiteral("name_asc"), Order::nameAscending},
+        {QStringLiteral("name_desc"), Order::nameDescending},
     };
-    const auto byNumber = [](const char *key, bool ascending) -> Order {
-        return [key, ascending](const Json &a, const Json &b) {
-            return ascending ? numberIn(a, key) < numberIn(b, key) : numberIn(a, key) > numberIn(b, key);
-        };
-    };
-    // Seeded products share a creation second; the id breaks the tie in creation order.
-    const auto byAge = [](bool newestFirst) -> Order {
-        return [newestFirst](const Json &a, const Json &b) {
-            const auto ka = textOf(a, "created_at") + textOf(a, "_id");
-            const auto kb = textOf(b, "created_at") + textOf(b, "_id");
-            return newestFirst ? ka > kb : ka < kb;
-        };
-    };
-    if (sort == QLatin1String("newest")) return byAge(true);
-    if (sort == QLatin1String("oldest")) return byAge(false);
-    if (sort == QLatin1String("price_asc")) return byNumber("selling_price", true);
-    if (sort == QLatin1String("price_desc")) return byNumber("selling_price", false);
-    if (sort == QLatin1String("sold_desc")) return byNumber("sold_count", false);
-    if (sort == QLatin1String("name_asc")) return byText("name", true);
-    if (sort == QLatin1String("name_desc")) return byText("name", false);
+    if (sort.isEmpty()) return Order::insertion;
+    if (const auto it = orders.find(sort); it != orders.end()) return *it;
     throw invalidField(QStringLiteral("sort must be one of newest, oldest, price_asc, price_desc, sold_desc, "
                                       "name_asc, name_desc"));
 }
 
-bool matchesSearch(const Json &product, const QString &search) {
-    for (const char *key : {"name", "sku", "barcode"})
-        if (textOf(product, key).contains(search, Qt::CaseInsensitive)) return true;
-    return false;
-}
-
+// The database filters, orders and pages the store's products: a page costs the same however
+// large the store.
 Reply listProducts(Backend &backend, const Request &request) {
-    const QString search = request.queryValue(QStringLiteral("search")).trimmed();
-    const QString status = request.queryValue(QStringLiteral("status")).trimmed();
-    QStringList categories;
+    DocumentStore::StoreQuery query;
+    query.storeId = storeOfSession(request);
+    query.search = request.queryValue(QStringLiteral("search")).trimmed();
+    if (const QString status = request.queryValue(QStringLiteral("status")).trimmed(); !status.isEmpty())
+        query.status = status;
     for (const auto &id : request.queryValue(QStringLiteral("category_ids")).split(QLatin1Char(',')))
-        if (!id.trimmed().isEmpty()) categories << id.trimmed();
-    const auto minPrice = priceQuery(request, "min_price");
-    const auto maxPrice = priceQuery(request, "max_price");
-    const QString sort = request.queryValue(QStringLiteral("sort")).trimmed();
+        if (!id.trimmed().isEmpty()) query.categoryIds << id.trimmed();
+    query.minPrice = priceQuery(request, "min_price");
+    query.maxPrice = priceQuery(request, "max_price");
+    query.order = orderOf(request.queryValue(QStringLiteral("sort")).trimmed());
+    query.page = positiveQuery(request, "page", 1);
+    query.limit = std::min(positiveQuery(request, "limit", kDefaultLimit), kMaxProductsPerPage);
 
-    std::vector<Json> found;
-    for (auto &product : backend.documents().findBy(kCatalogue, QStringLiteral("store_id"), str(storeOfSession(request)))) {
-        if (!search.isEmpty() && !matchesSearch(product, search)) continue;
-        if (!status.isEmpty() && textOf(product, "status") != status) continue;
-        if (!categories.isEmpty() && !inCategories(product, categories)) continue;
-        const double price = numberIn(product, "selling_price");
-        if ((minPrice && price < *minPrice) || (maxPrice && price > *maxPrice)) continue;
-        found.push_back(std::move(product));
-    }
-    if (!sort.isEmpty()) std::stable_sort(found.begin(), found.end(), orderOf(sort));
-
-    const int page = positiveQuery(request, "page", 1);
-    const int limit = std::min(positiveQuery(request, "limit", kDefaultLimit), kMaxProductsPerPage);
+    const auto found = backend.documents().storePage(kCatalogue, query);
     const QString projection = request.queryValue(QStringLiteral("projection"));
     Json items = Json::array();
-    const qsizetype first = qsizetype(page - 1) * limit;
-    for (qsizetype i = first; i < qsizetype(found.size()) && i < first + limit; ++i)
-        items.push_back(projected(presented(found.at(i), request), projection));
-    return pageEnvelope(std::move(items), page, limit, int(found.size()));
+    for (const auto &product : found.items) items.push_back(projected(presented(product, request), projection));
+    return pageEnvelope(std::move(items), query.page, query.limit, found.total);
 }
 
 } // namespace product_catalogue_detail

@@ -49,27 +49,27 @@ const Json *field(const Json &body, const char *key) {
 }
 
 qint64 whole(const Json &body, const char *key, qint64 low, qint64 high) {
-    const Json &value = body.at(key);
+    const Json &value = requireField(body, key);
     if (!value.is_number_integer() || value.get<qint64>() < low || value.get<qint64>() > high)
         throw refused(QStringLiteral("%1 must be a whole number from %2 to %3").arg(QLatin1String(key)).arg(low).arg(high));
     return value.get<qint64>();
 }
 
 double number(const Json &body, const char *key, double low, double high) {
-    const Json &value = body.at(key);
+    const Json &value = requireField(body, key);
     if (!value.is_number() || !std::isfinite(value.get<double>()) || value.get<double>() < low || value.get<double>() > high)
         throw refused(QStringLiteral("%1 must be a number from %2 to %3").arg(QLatin1String(key)).arg(low).arg(high));
     return value.get<double>();
 }
 
 bool flag(const Json &body, const char *key) {
-    const Json &value = body.at(key);
+    const Json &value = requireField(body, key);
     if (!value.is_boolean()) throw refused(QStringLiteral("%1 must be true or false").arg(QLatin1String(key)));
     return value.get<bool>();
 }
 
 QString text(const Json &body, const char *key, int maxLength, bool required) {
-    const Json &value = body.at(key);
+    const Json &value = requireField(body, key);
     if (!value.is_string()) throw refused(QStringLiteral("%1 must be a text").arg(QLatin1String(key)));
     const QString out = qstr(value.get<std::string>());
     if (required && out.trimmed().isEmpty()) throw refused(QStringLiteral("%1 is required").arg(QLatin1String(key)));

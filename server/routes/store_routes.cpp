@@ -155,7 +155,7 @@ Json bakongChange(const Json &body, bool creating) {
     const Json *isDefault = given(body, "is_default");
     if (isDefault && !isDefault->is_boolean()) throw storeRefused(QStringLiteral("is_default must be a boolean"));
     fields["is_default"] = isDefault ? isDefault->get<bool>() : false;
-    if (const Json *status = given(body, "status")) fields["status"] = str(bakongText(body, "status", false));
+    if (given(body, "status")) fields["status"] = str(bakongText(body, "status", false));
     else if (creating) fields["status"] = "active";
     if (const Json *metadata = given(body, "metadata")) {
         if (!metadata->is_object()) throw storeRefused(QStringLiteral("metadata must be an object"));

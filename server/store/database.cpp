@@ -1,7 +1,10 @@
 #include "store/database.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QUuid>
+
+#include <sqlite3.h>
 
 #include <stdexcept>
 
@@ -10,6 +13,28 @@ namespace standin {
 namespace {
 std::runtime_error sqlFailure(const QString &what, const QSqlError &error) {
     return std::runtime_error((what + QStringLiteral(": ") + error.text()).toStdString());
+}
+
+QString utf8Text(const void *bytes, int size) { return QString::fromUtf8(static_cast<const char *>(bytes), size); }
+
+int compareFolded(void *, int leftSize, const void *left, int rightSize, const void *right) {
+    return utf8Text(left, leftSize).compare(utf8Text(right, rightSize), Qt::CaseInsensitive);
+}
+
+QString valueText(sqlite3_value *value) {
+    if (sqlite3_value_type(value) != SQLITE_TEXT) return {};
+    return utf8Text(sqlite3_value_text(value), sqlite3_value_bytes(value));
+}
+
+void foldedContains(sqlite3_context *context, int, sqlite3_value **values) {
+    sqlite3_result_int(context, valueText(values[0]).contains(valueText(values[1]), Qt::CaseInsensitive) ? 1 : 0);
+}
+
+constexpr int kStepsPerWork = 100;
+
+int countWork(void *work) {
+    ++*static_cast<qint64 *>(work);
+    return 0;  // never interrupts
 }
 } // namespace
 
@@ -26,8 +51,24 @@ Database::Database(const QString &path)
     // WAL with normal sync: a crash may lose the last answers, never the file.
     run(QStringLiteral("PRAGMA journal_mode = WAL"));
     run(QStringLiteral("PRAGMA synchronous = NORMAL"));
+    extendConnection();
     createSchema();
     createStoreIndexes();
+    createStockRowCounts();
+}
+
+void Database::extendConnection() {
+    const QVariant handle = QSqlDatabase::database(connectionName_, false).driver()->handle();
+    sqlite3 *connection = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
+                              ? *static_cast<sqlite3 *const *>(handle.constData())
+                              : nullptr;
+    if (!connection) throw std::runtime_error("the SQLite driver gave no connection handle");
+    const QByteArray collation = foldedCollation().toUtf8();
+    if (sqlite3_create_collation(connection, collation.constData(), SQLITE_UTF8, nullptr, compareFolded) != SQLITE_OK ||
+        sqlite3_create_function(connection, "folded_contains", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                foldedContains, nullptr, nullptr) != SQLITE_OK)
+        throw std::runtime_error(std::string("cannot add text comparisons: ") + sqlite3_errmsg(connection));
+    sqlite3_progress_handler(connection, kStepsPerWork, countWork, &work_);
 }
 
 Database::~Database() {
@@ -95,6 +136,15 @@ QString Database::notOnSaleCondition() {
     return QStringLiteral("coalesce(json_extract(body, '$.status'), 'active') NOT IN ('active', 'out_of_stock', 'discounted')");
 }
 
+QString Database::textField(const char *field) {
+    return QStringLiteral("iif(json_type(body, '$.%1') = 'text', json_extract(body, '$.%1'), '')").arg(QLatin1String(field));
+}
+
+QString Database::numberField(const char *field) {
+    return QStringLiteral("iif(json_type(body, '$.%1') IN ('integer', 'real'), json_extract(body, '$.%1'), 0)")
+        .arg(QLatin1String(field));
+}
+
 void Database::createStoreIndexes() {
     // A store's documents in insertion order, and a store's catalogue by category: paging them
     // reads only the page (expression indexes, so older files gain them on opening).
@@ -107,6 +157,29 @@ void Database::createStoreIndexes() {
                        " ON documents (collection, json_extract(body, '$.store_id'),"
                        " json_extract(body, '$.primary_category_id')) WHERE ") +
         notOnSaleCondition());
+    // A store's list in each order it is asked for, ties in insertion order, and by status.
+    const QString name = textField("name") + QStringLiteral(" COLLATE ") + foldedCollation();
+    const QString age = textField("created_at") + QStringLiteral(" || ") + textField("_id");
+    const std::pair<const char *, QString> orders[] = {
+        {"age", age},
+        {"price", numberField("selling_price")},
+        {"price_down", numberField("selling_price") + QStringLiteral(" DESC")},
+        {"sold_down", numberField("sold_count") + QStringLiteral(" DESC")},
+        {"name", name},
+        {"name_down", name + QStringLiteral(" DESC")},
+        {"status", QStringLiteral("json_extract(body, '$.status')")},
+    };
+    // A product by its barcode at the counter.
+    run(QStringLiteral("CREATE INDEX IF NOT EXISTS documents_by_barcode ON documents (collection, json_extract(body, '$.barcode'))"));
+    // The marketplace's queue of listings, and the products of each brand by store.
+    run(QStringLiteral("CREATE INDEX IF NOT EXISTS documents_by_listing"
+                       " ON documents (collection, json_extract(body, '$.ecommerce_status'))"));
+    run(QStringLiteral("CREATE INDEX IF NOT EXISTS documents_by_brand ON documents (collection, %1, %2)")
+            .arg(textField("brand_id"), textField("store_id")));
+    for (const auto &[label, key] : orders)
+        run(QStringLiteral("CREATE INDEX IF NOT EXISTS documents_by_store_%1"
+                           " ON documents (collection, json_extract(body, '$.store_id'), %2, seq)")
+                .arg(QLatin1String(label), key));
 
     // How many documents each store has in each collection and category, kept by triggers: counting
     // a large store through the index would read all of it for every page.
@@ -133,6 +206,46 @@ void Database::createStoreIndexes() {
         run(QStringLiteral("CREATE TRIGGER store_counts_insert AFTER INSERT ON documents BEGIN %1 END").arg(add));
         run(QStringLiteral("CREATE TRIGGER store_counts_delete AFTER DELETE ON documents BEGIN %1 END").arg(take));
         run(QStringLiteral("CREATE TRIGGER store_counts_update AFTER UPDATE OF body ON documents BEGIN %1 %2 END")
+                .arg(take, add));
+    });
+}
+
+QString Database::stockRowWarehouse(const QString &entry) {
+    // Only an object row has fields; the CASE keeps the others from being read as JSON.
+    return QStringLiteral("CASE WHEN %1.type = 'object' AND json_type(%1.value, '$.warehouse_id') = 'text'"
+                          " THEN json_extract(%1.value, '$.warehouse_id') ELSE '' END")
+        .arg(entry);
+}
+
+void Database::createStockRowCounts() {
+    // How many stock rows each store has in each warehouse, kept by triggers like store_counts: a
+    // page of stock rows is counted without walking every product.
+    auto known = run(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'stock_row_counts'"));
+    if (known.next() && known.value(0).toInt() > 0) return;
+    const QString store = QStringLiteral("coalesce(json_extract(%1.body, '$.store_id'), '')");
+    const QString warehouse = stockRowWarehouse();
+    const QString add = QStringLiteral(
+                            "INSERT INTO stock_row_counts (collection, store_id, warehouse_id, n)"
+                            " SELECT new.collection, %1, %2, count(*) FROM json_each(new.body, '$.inventories') AS entry"
+                            " WHERE true GROUP BY 3"
+                            " ON CONFLICT (collection, store_id, warehouse_id) DO UPDATE SET n = n + excluded.n;")
+                            .arg(store.arg(QLatin1String("new")), warehouse);
+    const QString take = QStringLiteral(
+                             "UPDATE stock_row_counts SET n = n - (SELECT count(*) FROM json_each(old.body, '$.inventories')"
+                             " AS entry WHERE %2 = stock_row_counts.warehouse_id)"
+                             " WHERE collection = old.collection AND store_id = %1;")
+                             .arg(store.arg(QLatin1String("old")), warehouse);
+    transaction([&] {
+        run(QStringLiteral("CREATE TABLE stock_row_counts (collection TEXT NOT NULL, store_id TEXT NOT NULL,"
+                           " warehouse_id TEXT NOT NULL, n INTEGER NOT NULL,"
+                           " PRIMARY KEY (collection, store_id, warehouse_id))"));
+        run(QStringLiteral("INSERT INTO stock_row_counts (collection, store_id, warehouse_id, n)"
+                           " SELECT documents.collection, %1, %2, count(*) FROM documents,"
+                           " json_each(documents.body, '$.inventories') AS entry GROUP BY 1, 2, 3")
+                .arg(store.arg(QLatin1String("documents")), warehouse));
+        run(QStringLiteral("CREATE TRIGGER stock_rows_insert AFTER INSERT ON documents BEGIN %1 END").arg(add));
+        run(QStringLiteral("CREATE TRIGGER stock_rows_delete AFTER DELETE ON documents BEGIN %1 END").arg(take));
+        run(QStringLiteral("CREATE TRIGGER stock_rows_update AFTER UPDATE OF body ON documents BEGIN %1 %2 END")
                 .arg(take, add));
     });
 }

@@ -33,12 +33,29 @@ public:
     // "active", "out_of_stock" and "discounted" (a draft, an inactive or archived product, one
     // under review). A partial index holds just these, so counting them is cheap.
     static QString notOnSaleCondition();
+    // SQL of a document's top-level `field` as the routes read it: its text, else ''; its number,
+    // else 0. Indexes and the queries they serve spell them alike (an expression index serves
+    // only the same expression).
+    static QString textField(const char *field);
+    static QString numberField(const char *field);
+    // SQL of the "warehouse_id" text of a stock row `entry` of json_each, '' when it has none.
+    static QString stockRowWarehouse(const QString &entry = QStringLiteral("entry"));
+    // Texts compare here as the routes compare them (QString, ignoring letter case): the
+    // collation "folded", and folded_contains(text, needle) as 1 or 0.
+    static QString foldedCollation() { return QStringLiteral("folded"); }
+
+    // The work the statements did so far, in hundreds of SQLite's virtual machine steps: what a
+    // request costs the database, whatever else the machine is doing.
+    qint64 workDone() const { return work_; }
 
 private:
     void createSchema();
+    void extendConnection();
     void createStoreIndexes();
+    void createStockRowCounts();
 
     QString connectionName_;
+    qint64 work_ = 0;
 };
 
 } // namespace standin

@@ -43,19 +43,9 @@ struct CategoryRoutes : ::testing::Test {
     }
     HttpAnswer multipart(const QByteArray &method, const QString &path, const QList<QPair<QString, QString>> &fields,
                          const QByteArray &icon) {
-        auto *parts = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-        for (const auto &[name, value] : fields) {
-            QHttpPart part;
-            part.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"%1\"").arg(name));
-            part.setBody(value.toUtf8());
-            parts->append(part);
-        }
-        QHttpPart file;
-        file.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"icon\"; filename=\"icon.jpg\""));
-        file.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
-        file.setBody(icon);
-        parts->append(file);
-        return http.sendForm(method, path, owner, parts);
+        return http.sendForm(method, path, owner,
+                             formBody(fields, FormFile{QStringLiteral("icon"), QStringLiteral("icon.jpg"),
+                                                       QStringLiteral("application/octet-stream"), icon}));
     }
 };
 

@@ -34,6 +34,25 @@ HttpAnswer readAnswer(QNetworkReply *reply) {
     return answer;
 }
 
+QHttpMultiPart *formBody(const QList<QPair<QString, QString>> &fields, const std::optional<FormFile> &file) {
+    auto *parts = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    for (const auto &[name, value] : fields) {
+        QHttpPart part;
+        part.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"%1\"").arg(name));
+        part.setBody(value.toUtf8());
+        parts->append(part);
+    }
+    if (file) {
+        QHttpPart part;
+        part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                       QStringLiteral("form-data; name=\"%1\"; filename=\"%2\"").arg(file->part, file->fileName));
+        part.setHeader(QNetworkRequest::ContentTypeHeader, file->contentType);
+        part.setBody(file->bytes);
+        parts->append(part);
+    }
+    return parts;
+}
+
 QByteArray jpegBytes(QSize size, Qt::GlobalColor colour) {
     QImage image(size, QImage::Format_RGB32);
     image.fill(colour);

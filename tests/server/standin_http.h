@@ -53,6 +53,15 @@ private:
 
 HttpAnswer readAnswer(QNetworkReply *reply);
 
+struct FormFile {
+    QString part;
+    QString fileName;
+    QString contentType;
+    QByteArray bytes;
+};
+// A multipart/form-data body of text fields and, when given, one file, for sendForm.
+QHttpMultiPart *formBody(const QList<QPair<QString, QString>> &fields, const std::optional<FormFile> &file = std::nullopt);
+
 // A plain picture of one colour as JPEG bytes, for upload tests.
 QByteArray jpegBytes(QSize size, Qt::GlobalColor colour);
 

@@ -51,8 +51,11 @@ void expectVerifiableDynamicKhqr(const QString &qr, qint64 lifetimeMs) {
     ASSERT_GE(top.size(), 2);
 
     // Ascending tags, each once, the CRC last over everything before its value.
-    for (qsizetype i = 1; i < top.size(); ++i)
-        if (top[i].tag != QLatin1String("63")) EXPECT_LT(top[i - 1].tag.toInt(), top[i].tag.toInt()) << top[i].tag.toStdString();
+    for (qsizetype i = 1; i < top.size(); ++i) {
+        if (top[i].tag != QLatin1String("63")) {
+            EXPECT_LT(top[i - 1].tag.toInt(), top[i].tag.toInt()) << top[i].tag.toStdString();
+        }
+    }
     EXPECT_EQ(top.last().tag, QStringLiteral("63"));
     ASSERT_EQ(top.last().value.size(), 4);
     EXPECT_EQ(top.last().value, top.last().value.toUpper());

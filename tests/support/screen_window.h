@@ -1,7 +1,8 @@
 #pragma once
 
 // What screen tests share around their window: the signed-in user's loaded permission
-// catalogue, closing the window, waiting for a named sheet, and saving a picture of the window.
+// catalogue, closing the window, typing with the window active or not, waiting for a named sheet,
+// and saving a picture of the window.
 
 #include "async.h"
 
@@ -12,10 +13,12 @@
 #include "feature/permission/data/permission_repository_impl.h"
 #include "feature/permission/presentation/permission_cubit.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
+#include <QTest>
 #include <QTextDocumentFragment>
 
 #include <gtest/gtest.h>
@@ -41,6 +44,28 @@ inline void closeScreenWindow(OverlayHost *&host, Navigator *&navigator,
     QCoreApplication::processEvents();
     if (permissions) permissions->close();
 }
+
+// Typing in one of two worlds: the window active with the field focused, or another small
+// window active so the keys reach the field without focus. Keep it alive while typing; true
+// once the asked window is active and, when active, the field has focus.
+class TypingWindow {
+public:
+    bool enter(bool active, QWidget *window, QWidget *field) {
+        if (active) {
+            QApplication::setActiveWindow(window);
+            if (!QTest::qWaitForWindowActive(window)) return false;
+            field->setFocus();
+            return waitUntil([&] { return field->hasFocus(); });
+        }
+        other_.resize(120, 80);
+        other_.show();
+        QApplication::setActiveWindow(&other_);
+        return QTest::qWaitForWindowActive(&other_) && !field->hasFocus();
+    }
+
+private:
+    QWidget other_;
+};
 
 inline ModalSheet *waitForSheetNamed(OverlayHost *host, const QString &name) {
     ModalSheet *found = nullptr;

@@ -42,6 +42,7 @@ StandinServer::StandinServer(Options options) {
     serverOptions.appToken = options.appToken;
     serverOptions.accessTtlSeconds = options.accessTtlSeconds;
     serverOptions.testRoutes = options.testRoutes;
+    serverOptions.recordRequests = true;
     server_ = std::make_unique<standin::MarketplaceServer>(serverOptions);
     QString error;
     if (!server_->start(&error)) throw std::runtime_error(("stand-in did not start: " + error).toStdString());

@@ -1,9 +1,5 @@
 #include "core/utils/pdf_blocks.h"
 
-#include <QPainter>
-#include <QPainterPath>
-#include <QTextLayout>
-#include <QTextOption>
 
 #include <algorithm>
 #include <cmath>
@@ -24,44 +20,21 @@ double offsetFor(Qt::Alignment align, double room) {
 
 using pdf_blocks_detail::offsetFor;
 
-Piece textPiece(const QString &text, const QFont &font, double maxWidth, Qt::Alignment textAlign,
-                const QPaintDevice *device, QColor color, bool wrap) {
+Piece textPiece(const QString &text, const pdf::Font &font, double maxWidth, Qt::Alignment textAlign, QColor color,
+                bool wrap) {
     if (text.isEmpty()) return {};
-    QString paragraph = text;
-    paragraph.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    auto layout = std::make_shared<QTextLayout>(paragraph, font, device);
-    QTextOption option(Qt::AlignLeft);
-    option.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
-    layout->setTextOption(option);
-    layout->setCacheEnabled(true);
+    return layoutPiece(std::make_shared<const pdf::TextLayout>(text, font, wrap ? std::max(1.0, maxWidth) : 0.0), maxWidth,
+                       textAlign, color);
+}
 
-    QList<QTextLine> lines;
-    double height = 0;
-    double natural = 0;
-    layout->beginLayout();
-    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
-        line.setLineWidth(wrap ? std::max(1.0, maxWidth) : 100000.0);
-        line.setPosition(QPointF(0, height));
-        height += line.height();
-        natural = std::max(natural, line.naturalTextWidth());
-        lines.append(line);
-    }
-    layout->endLayout();
-    // Lines are aligned inside the text's own width; the caller places that box.
-    for (QTextLine &line : lines)
-        line.setPosition(QPointF(offsetFor(textAlign, natural - line.naturalTextWidth()), line.position().y()));
-
+Piece layoutPiece(std::shared_ptr<const pdf::TextLayout> layout, double maxWidth, Qt::Alignment textAlign, QColor color) {
+    const double natural = layout->width();
     const double scale = natural > maxWidth && maxWidth > 0 ? maxWidth / natural : 1.0;
     Piece piece;
     piece.width = natural * scale;
-    piece.height = height;
-    piece.paint = [layout, color, scale](QPainter &painter, QPointF origin) {
-        painter.save();
-        painter.translate(origin);
-        if (scale < 1.0) painter.scale(scale, 1.0);
-        painter.setPen(color);
-        layout->draw(&painter, QPointF(0, 0));
-        painter.restore();
+    piece.height = layout->height();
+    piece.paint = [layout, color, scale, textAlign](pdf::Canvas &canvas, QPointF origin) {
+        layout->draw(canvas, origin, textAlign, color, scale);
     };
     return piece;
 }
@@ -77,11 +50,8 @@ Piece imagePiece(const QImage &image, double pixelsPerPoint, double maxWidth) {
     Piece piece;
     piece.width = width;
     piece.height = height;
-    piece.paint = [image, width, height](QPainter &painter, QPointF origin) {
-        painter.save();
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(QRectF(origin, QSizeF(width, height)), image);
-        painter.restore();
+    piece.paint = [image, width, height](pdf::Canvas &canvas, QPointF origin) {
+        canvas.drawImage(QRectF(origin, QSizeF(width, height)), image);
     };
     return piece;
 }
@@ -92,8 +62,8 @@ Piece alignedPiece(Piece inner, double width, Qt::Alignment align, double above,
     piece.width = width;
     piece.height = above + inner.height + below;
     const QPointF shift(offsetFor(align, width - inner.width), above);
-    piece.paint = [inner = std::move(inner), shift](QPainter &painter, QPointF origin) {
-        inner.paint(painter, origin + shift);
+    piece.paint = [inner = std::move(inner), shift](pdf::Canvas &canvas, QPointF origin) {
+        inner.paint(canvas, origin + shift);
     };
     return piece;
 }
@@ -107,10 +77,10 @@ Piece columnPiece(const QList<Piece> &pieces) {
         column.height += p.height;
         kept.append(p);
     }
-    column.paint = [kept](QPainter &painter, QPointF origin) {
+    column.paint = [kept](pdf::Canvas &canvas, QPointF origin) {
         double y = 0;
         for (const Piece &p : kept) {
-            p.paint(painter, origin + QPointF(0, y));
+            p.paint(canvas, origin + QPointF(0, y));
             y += p.height;
         }
     };
@@ -138,8 +108,8 @@ Piece rowPiece(const QList<Cell> &cells, const QList<double> &widths) {
         x += widths.at(i);
     }
     row.width = x;
-    row.paint = [placed](QPainter &painter, QPointF origin) {
-        for (const Placed &p : placed) p.content.paint(painter, origin + p.at);
+    row.paint = [placed](pdf::Canvas &canvas, QPointF origin) {
+        for (const Placed &p : placed) p.content.paint(canvas, origin + p.at);
     };
     return row;
 }
@@ -148,8 +118,8 @@ Piece rulePiece(double width, double thickness, QColor color, double space) {
     Piece piece;
     piece.width = width;
     piece.height = space + thickness + space;
-    piece.paint = [width, thickness, color, space](QPainter &painter, QPointF origin) {
-        painter.fillRect(QRectF(origin.x(), origin.y() + space, width, thickness), color);
+    piece.paint = [width, thickness, color, space](pdf::Canvas &canvas, QPointF origin) {
+        canvas.fillRect(QRectF(origin.x(), origin.y() + space, width, thickness), color);
     };
     return piece;
 }
@@ -158,7 +128,7 @@ Piece spacePiece(double width, double height) {
     Piece piece;
     piece.width = width;
     piece.height = height;
-    piece.paint = [](QPainter &, QPointF) {};
+    piece.paint = [](pdf::Canvas &, QPointF) {};
     return piece;
 }
 
@@ -167,8 +137,7 @@ Piece modulesPiece(const Modules &modules, double width, double height) {
     const double moduleWidth = width / modules.columns;
     const double moduleHeight = height / modules.rows;
     // One path of horizontal runs: neighbouring modules share edges, so no seams show between them.
-    QPainterPath path;
-    path.setFillRule(Qt::WindingFill);
+    QList<QRectF> runs;
     for (int y = 0; y < modules.rows; ++y) {
         for (int x = 0; x < modules.columns;) {
             if (!modules.at(x, y)) {
@@ -177,30 +146,20 @@ Piece modulesPiece(const Modules &modules, double width, double height) {
             }
             int end = x;
             while (end < modules.columns && modules.at(end, y)) ++end;
-            path.addRect(QRectF(x * moduleWidth, y * moduleHeight, (end - x) * moduleWidth, moduleHeight));
+            runs.append(QRectF(x * moduleWidth, y * moduleHeight, (end - x) * moduleWidth, moduleHeight));
             x = end;
         }
     }
     Piece piece;
     piece.width = width;
     piece.height = height;
-    piece.paint = [path](QPainter &painter, QPointF origin) {
-        painter.save();
-        painter.translate(origin);
-        painter.fillPath(path, Qt::black);
-        painter.restore();
+    piece.paint = [runs](pdf::Canvas &canvas, QPointF origin) {
+        canvas.save();
+        canvas.translate(origin);
+        canvas.fillRects(runs, Qt::black);
+        canvas.restore();
     };
     return piece;
-}
-
-void exactPageBox(QByteArray &pdf, double width, double height) {
-    const auto box = [](double w, double h) {
-        return "/MediaBox [0 0 " + QByteArray::number(w, 'f', 6) + ' ' + QByteArray::number(h, 'f', 6) + ']';
-    };
-    const QByteArray exact = box(width, height);
-    // Whole points either way: down, or to the nearest (A4's 841.89 comes out as 842).
-    for (const QByteArray &rounded : {box(std::floor(width), std::floor(height)), box(std::round(width), std::round(height))})
-        if (rounded.size() == exact.size()) pdf.replace(rounded, exact);
 }
 
 } // namespace pdf_blocks

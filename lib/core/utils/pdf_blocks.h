@@ -1,17 +1,15 @@
 #pragma once
 
-#include <QByteArray>
+#include "core/pdf/pdf_document.h"
+
 #include <QColor>
-#include <QFont>
 #include <QImage>
 #include <QList>
 #include <QPointF>
 #include <QString>
 
 #include <functional>
-
-class QPainter;
-class QPaintDevice;
+#include <memory>
 
 namespace pdf_blocks {
 
@@ -21,16 +19,19 @@ namespace pdf_blocks {
 struct Piece {
     double width = 0;
     double height = 0;
-    std::function<void(QPainter &, QPointF)> paint;
+    std::function<void(pdf::Canvas &, QPointF)> paint;
 
     bool isEmpty() const { return !paint; }
 };
 
-// Text set in `font`, broken into lines no wider than `maxWidth`, each line aligned by
-// `textAlign` inside the piece. With `wrap` false the text stays on one line and is narrowed
-// to `maxWidth` when wider, so an amount is never split across lines.
-Piece textPiece(const QString &text, const QFont &font, double maxWidth, Qt::Alignment textAlign,
-                const QPaintDevice *device, QColor color = Qt::black, bool wrap = true);
+// Text set in `font`, broken between words into lines no wider than `maxWidth`, each line
+// aligned by `textAlign` inside the piece. With `wrap` false the text stays on one line. A line
+// that is still wider (one long word, or an amount) is narrowed to `maxWidth`, never split.
+Piece textPiece(const QString &text, const pdf::Font &font, double maxWidth, Qt::Alignment textAlign,
+                QColor color = Qt::black, bool wrap = true);
+// The same of a text laid out already (it may be shared by many pieces).
+Piece layoutPiece(std::shared_ptr<const pdf::TextLayout> layout, double maxWidth, Qt::Alignment textAlign,
+                  QColor color = Qt::black);
 
 // A picture drawn at `pixelsPerPoint` pixels per point, scaled down (never up) to `maxWidth`.
 Piece imagePiece(const QImage &image, double pixelsPerPoint, double maxWidth);
@@ -67,9 +68,5 @@ struct Modules {
 };
 // The symbol stretched to `width` × `height` points.
 Piece modulesPiece(const Modules &modules, double width, double height);
-
-// Qt's writer rounds the page box to whole points but prints it with six decimals: the
-// exact box (`width` x `height` points) has the same length, so no offset of the file moves.
-void exactPageBox(QByteArray &pdf, double width, double height);
 
 } // namespace pdf_blocks

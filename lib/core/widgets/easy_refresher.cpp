@@ -3,6 +3,7 @@
 #include "core/widgets/easy_refresher_indicators.h"
 
 #include <QAbstractScrollArea>
+#include <QCoreApplication>
 #include <QChildEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -262,8 +263,12 @@ void EasyRefresher::nearEndCheck(const ScrollNotice &notice) {
 
 void EasyRefresher::scheduleShortContentCheck() {
     // After the frame in which the size changed, never during layout.
+    // It asks only if the content is still short once laid out: on a busy machine the check can
+    // come before the rows just added have their height.
     clock_->schedule(0, [self = QPointer(this)] {
-        if (!self) return;
+        if (!self || !self->child_) return;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        if (!self || self->currentNotice(ScrollNotice::Kind::metrics).maxExtent > 0) return;
         if (self->footer_ == FPhase::idle && self->options_.hasMore) self->triggerLoadMore();
     });
 }

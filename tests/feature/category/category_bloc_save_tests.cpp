@@ -88,7 +88,7 @@ TEST_F(CategoryBlocTest, AnIconTurnsTheBodyIntoAFormOfTheSameKeysAndTheFile) {
     EXPECT_EQ(filePart.name, "icon");
     EXPECT_EQ(filePart.fileName, "leaf.png");
     EXPECT_EQ(filePart.contentType, "image/png");
-    EXPECT_EQ(filePart.bytes, bytes);
+    EXPECT_EQ(testing_support::fileOf(posts.first(), QStringLiteral("icon")).sha256, testing_support::sha256Of(bytes));
 
     // An update with an icon sends only the keys it sets, then the file.
     ASSERT_EQ(bloc->state().formStatus, CategoryStatus::success) << bloc->state().errorMessage.value_or("").toStdString();

@@ -189,7 +189,7 @@ TEST_F(PlatformCategoryCubitTest, ChangesGoAsJsonOrMultipartAndReloadWithTheReme
     EXPECT_EQ(QString::fromUtf8(part(put, "commission_rate")->bytes), "2.5");
     QFile source(banner);
     ASSERT_TRUE(source.open(QIODevice::ReadOnly));
-    EXPECT_EQ(part(put, "banner")->bytes, source.readAll());
+    EXPECT_EQ(testing_support::fileOf(put, QStringLiteral("banner")).sha256, testing_support::sha256Of(source.readAll()));
     EXPECT_EQ(part(put, "banner")->fileName, "wide.jpg");
     const auto stored = platformDoc(id);
     ASSERT_TRUE(stored);

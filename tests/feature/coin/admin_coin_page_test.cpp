@@ -1,7 +1,7 @@
-// The administrators' coin console through its route at the stand-in: every tab at three widths,
-// the configuration write merged into what was loaded, issue with its checks and confirmation,
-// a cash-out card waiting for its action, the sellers tab's ids and policy, a risk event cleared,
-// the page going while a request is held, and screenshots.
+// The administrators' coin console through its route at the stand-in: every tab at three widths, the
+// configuration write merged into what was loaded, a typed minus refused and a grouped number sent
+// whole, issue with its checks and confirmation, a cash-out card waiting for its action, the sellers
+// tab's ids and policy, a risk event cleared, the page going while a request is held, and screenshots.
 #include "coin_screen_fixture.h"
 
 #include "core/theme/app_theme.h"
@@ -11,6 +11,7 @@
 #include "feature/coin/presentation/admin_coin_tabs.h"
 #include "feature/coin/presentation/coin_cashouts_tab.h"
 #include "feature/coin/presentation/coin_fraud_tab.h"
+#include "feature/coin/presentation/coin_config_form.h"
 #include "feature/coin/presentation/coin_sellers_tab.h"
 #include "feature/seller/presentation/seller_sections.h"
 #include "seed/coin_seed.h"
@@ -25,6 +26,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTest>
 
 namespace admin_coin_page_test {
 
@@ -151,6 +153,44 @@ TEST_F(AdminCoinScreen, SavingTheConfigurationKeepsWhatTheConsoleDoesNotShow) {
     // The server's answer is the state's configuration now; the fields keep what was typed.
     EXPECT_EQ((*page->cubit()->state().config->economy)["earn_rate_per_dollar"], 12);
     EXPECT_EQ(fields[0]->text(), QStringLiteral("12"));
+}
+
+TEST_F(AdminCoinScreen, ATypedMinusIsRefusedInWordsAndAGroupedCapIsSavedWhole) {
+    signInAs(demo::admin());
+    open();
+    showTab(4);
+    auto *config = tab<ConfigTab>();
+    ASSERT_TRUE(config);
+    QLineEdit *cap = config->fields()[4];
+    const auto &entry = coinConfigFields()[4];
+    for (const bool active : {true, false}) {
+        SCOPED_TRACE(active ? "active" : "not active");
+        testing_support::TypingWindow typing;
+        ASSERT_TRUE(typing.enter(active, host, cap));
+        QTest::keyClick(cap, Qt::Key_End);
+        while (!cap->text().isEmpty()) QTest::keyClick(cap, Qt::Key_Backspace);
+        QTest::keyClick(cap, Qt::Key_Minus);
+        QTest::keyClicks(cap, QStringLiteral("5"));
+        EXPECT_EQ(cap->text(), QStringLiteral("-5")) << "the minus is not dropped";
+        standin.clearRequests();
+        click(config->saveButton());
+        const QString refused = i18n(QString::fromLatin1(entry.labelKey)) + QStringLiteral(": ") + *coinConfigTextError(QStringLiteral("-5"), entry);
+        ASSERT_TRUE(waitUntil([&] { return messages().contains(refused); })) << messages().join(u'|').toStdString();
+        EXPECT_TRUE(requestsTo(QStringLiteral("admin/coins/config"), QStringLiteral("PUT")).isEmpty());
+        EXPECT_EQ(cap->text(), QStringLiteral("-5"));
+
+        QTest::keyClick(cap, Qt::Key_Home);
+        QTest::keyClick(cap, Qt::Key_Delete);
+        QTest::keyClick(cap, Qt::Key_End);
+        QTest::keyClicks(cap, QStringLiteral(",000"));
+        EXPECT_EQ(cap->text(), QStringLiteral("5,000"));
+        click(config->saveButton());
+        ASSERT_TRUE(waitUntil([&] { return !requestsTo(QStringLiteral("admin/coins/config"), QStringLiteral("PUT")).isEmpty(); }));
+        const Json body = bodyOf(requestsTo(QStringLiteral("admin/coins/config"), QStringLiteral("PUT"))[0]);
+        EXPECT_EQ(body["fraud"]["daily_earn_cap"].dump(), "5000");
+        EXPECT_EQ(body["fraud"]["block_score"], 80);
+        EXPECT_EQ(cap->text(), QStringLiteral("5,000"));
+    }
 }
 
 TEST_F(AdminCoinScreen, IssuingChecksTheInputAsksAndClearsTheAmount) {

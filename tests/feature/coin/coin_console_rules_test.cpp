@@ -1,6 +1,6 @@
-// The console's own rules: the configuration body merged into the loaded sections, the fields'
-// number texts, score bands, the flow bar of an empty month, tile ratios, store ids for paths,
-// and the customer card's transaction texts.
+// The console's own rules: the configuration body merged into the loaded sections, the fields' number
+// texts and the typed text they refuse, score bands, the flow bar of an empty month, tile ratios,
+// store ids for paths, and the customer card's transaction texts.
 #include "feature/coin/presentation/admin_coin_parts.h"
 #include "feature/coin/presentation/coin_config_form.h"
 #include "feature/coin/presentation/coin_sellers_tab.h"
@@ -73,6 +73,32 @@ TEST(CoinConfigForm, SavingMergesEditsIntoTheLoadedSections) {
     EXPECT_EQ(*coinConfigSaveBody(config, cleared, filled),
               Json::parse(R"({"economy": {"expiry_days": 365}, "fraud": {"velocity_window_min": 10},
                   "seller": {"min_cashout": 1000}})"));
+}
+
+TEST(CoinConfigForm, TypedTextIsReadWholeOrRefusedInWords) {
+    const CoinConfig config = loadedConfig();
+    const auto filled = shownTexts(config);
+    const auto &fields = coinConfigFields();
+    const struct {
+        int field;
+        const char *typed;
+        bool refused;
+        const char *sent;  // the key's value on the wire when not refused
+    } cases[] = {{4, "1,000", false, "1000"},   {4, "-5", true, ""},      {4, "5o0", true, ""},
+                 {4, "1,00", true, ""},         {1, "0.0125", false, "0.0125"}, {1, "0.00125", true, ""},
+                 {5, "2.5", false, "0.025"},    {5, "2.555", true, ""},   {6, "12.50", false, "12.5"},
+                 {0, "\u17e1\u17e2", false, "12"}};
+    for (const auto &c : cases) {
+        const QString typed = QString::fromUtf8(c.typed);
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(coinConfigTextError(typed, fields[c.field]).has_value(), c.refused);
+        if (c.refused) continue;
+        auto edited = filled;
+        edited[c.field] = typed;
+        const Json body = *coinConfigSaveBody(config, edited, filled);
+        EXPECT_EQ(body[fields[c.field].section][fields[c.field].key].dump(), c.sent);
+    }
+    EXPECT_FALSE(coinConfigTextError(QString(), fields[0]));  // cleared: the key goes, as before
 }
 
 TEST(CoinConsoleRules, ScoresFallIntoBands) {

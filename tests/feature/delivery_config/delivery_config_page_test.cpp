@@ -151,10 +151,24 @@ TEST_F(DeliveryScreen, RulesMadeThroughTheDialogCascadeAreSaved) {
     EXPECT_FALSE(dialog->saveButton()->isEnabled());
     pick(dialog->provinceBox(), 7);
     EXPECT_EQ(dialog->distanceLabel()->text(), "18 km from Phnom Penh");
+    // What is typed stays; text that is no fee says so and keeps Save off until it is mended.
     QTest::keyClicks(dialog->feeField(), "2x");
-    EXPECT_EQ(dialog->feeField()->text(), "2") << "a letter typed last is dropped";
+    EXPECT_EQ(dialog->feeField()->text(), "2x");
+    EXPECT_EQ(dialog->feeMessage()->text(), "Enter a number, like 1,250.50");
+    EXPECT_FALSE(dialog->saveButton()->isEnabled());
+    QTest::keyClick(dialog->feeField(), Qt::Key_Backspace);
     QTest::keyClicks(dialog->feeField(), ".5.");
-    EXPECT_EQ(dialog->feeField()->text(), "2.5") << "a second point is dropped";
+    EXPECT_EQ(dialog->feeField()->text(), "2.5.");
+    EXPECT_FALSE(dialog->saveButton()->isEnabled());
+    QTest::keyClick(dialog->feeField(), Qt::Key_Backspace);
+    EXPECT_EQ(dialog->feeMessage()->text(), "");
+    QTest::keyClick(dialog->feeField(), Qt::Key_Home);
+    QTest::keyClick(dialog->feeField(), Qt::Key_Minus);
+    EXPECT_EQ(dialog->feeMessage()->text(), "Enter 0 or more");
+    EXPECT_FALSE(dialog->saveButton()->isEnabled());
+    QTest::keyClick(dialog->feeField(), Qt::Key_Home);
+    QTest::keyClick(dialog->feeField(), Qt::Key_Delete);
+    EXPECT_EQ(dialog->feeField()->text(), "2.5");
     QTest::keyClicks(dialog->daysField(), "  ");
     EXPECT_TRUE(dialog->saveButton()->isEnabled());
     EXPECT_EQ(testing_support::requestsTo(standin, "GET", "addresses/districts").size(), 0);
@@ -299,8 +313,9 @@ TEST_F(DeliveryScreen, FillClearValidateAndScope) {
     struct Case {
         const char *base, *codFee, *baseError, *codError;
     };
-    for (const Case c : {Case{"", "1", "Delivery fee is required", ""}, Case{".", "", "Delivery fee must be a valid number ≥ 0", "COD fee is required"},
-                         Case{"1", ".", "", "COD fee must be ≥ 0"}}) {
+    for (const Case c : {Case{"", "1", "Delivery fee is required", ""}, Case{".", "", "Enter a number, like 1,250.50", "COD fee is required"},
+                         Case{"1", ".", "", "Enter a number, like 1,250.50"}, Case{"-5", "1", "Enter 0 or more", ""},
+                         Case{"1", "abc3.5", "", "Enter a number, like 1,250.50"}}) {
         form()->baseFeeField()->setText(c.base);
         form()->codFeeField()->setText(c.codFee);
         EXPECT_FALSE(save()) << c.base;

@@ -121,15 +121,19 @@ TEST(DeliveryRecords, DocumentReadAndWritten) {
     EXPECT_EQ(written.at("area_price_rules").dump(), R"([{"area_type":"province","area_id":"12","area_name":"Phnom Penh","fee":1.25}])");
 }
 
-TEST(DeliveryRecords, AmountInputKeepsTheLeadingNumber) {
+TEST(DeliveryRecords, AmountsReadWholeOrNotAtAll) {
     struct Case {
-        const char *typed, *kept;
+        const char *typed;
+        std::optional<double> value;
     };
-    for (const Case c : {Case{"12.5", "12.5"}, Case{"12.5a", "12.5"}, Case{"12-", "12"}, Case{"1.2.3", "1.2"},
-                         Case{"1a23", "1"}, Case{"-5", ""}, Case{"a1", ""}, Case{".", "."}, Case{"", ""}}) {
-        EXPECT_EQ(amountInput(QString::fromLatin1(c.typed)), QLatin1String(c.kept)) << c.typed;
+    // No leading part of a text stands in for it: a letter, a minus or a second point make it no amount.
+    for (const Case c : {Case{"12.5", 12.5}, Case{"1,250", 1250.0}, Case{"12.5a", std::nullopt}, Case{"12-", std::nullopt},
+                         Case{"1.2.3", std::nullopt}, Case{"abc3.5", std::nullopt}, Case{"-5", std::nullopt},
+                         Case{".", std::nullopt}, Case{"", std::nullopt}}) {
+        EXPECT_EQ(amountValue(QString::fromLatin1(c.typed)), c.value) << c.typed;
     }
-    EXPECT_EQ(amountInput(QStringLiteral("១២")), "") << "Khmer digits are no amount";
+    EXPECT_EQ(amountValue(QStringLiteral("១២")), 12.0) << "Khmer digits read as the same amount";
+    EXPECT_EQ(parseAmount(QStringLiteral("-5"), 1.0), 1.0);
 }
 
 TEST(DeliveryRecords, FillAllProvincesAddsOnlyTheMissing) {

@@ -200,7 +200,7 @@ StockInInput typedStockIn() {
     StockInInput input;
     input.productId = QStringLiteral("p1");
     input.warehouseId = QStringLiteral("w1");
-    input.quantity = digitsOnly(QStringLiteral("0 07"));
+    input.quantity = QStringLiteral("007");
     return input;
 }
 
@@ -210,16 +210,16 @@ INSTANTIATE_TEST_SUITE_P(
         BodyCase{"stock in as typed",
                  [] {
                      auto input = typedStockIn();
-                     input.unitCost = leadingDecimal(QStringLiteral("12.5.3"));
+                     input.unitCost = QStringLiteral("12.5");
                      input.batchNumber = QStringLiteral(" B-7 ");
                      input.expiryDate = QDate(2027, 3, 9);
                      return toJson(stockInRequestOf(input));
                  },
                  R"({"product_id":"p1","warehouse_id":"w1","quantity":7,"unit_cost":12.5,"batch_number":"B-7","expiry_date":"2027-03-09"})"},
-        BodyCase{"stock in with empty fields, blanks and a lone point",
+        BodyCase{"stock in with empty fields and blanks",
                  [] {
                      auto input = typedStockIn();
-                     input.unitCost = leadingDecimal(QStringLiteral(".x"));
+                     input.unitCost = QString();
                      input.remarks = QStringLiteral("   ");
                      return toJson(stockInRequestOf(input));
                  },
@@ -276,6 +276,10 @@ TEST(StockInInputChecks, QuantityMessages) {
                           {"0", QStringLiteral("Must be a positive number")},
                           {"000", QStringLiteral("Must be a positive number")},
                           {"007", std::nullopt},
+                          {"1,000", std::nullopt},
+                          {"-5", QStringLiteral("Must be a positive number")},
+                          {"ab-5c", QStringLiteral("Must be a positive number")},
+                          {"2.5", QStringLiteral("Must be a positive number")},
                           {"99999999999", QStringLiteral("Must be a positive number")}};
     for (const auto &c : cases) EXPECT_EQ(stockInQuantityError(QLatin1String(c.typed)), c.error) << c.typed;
 }

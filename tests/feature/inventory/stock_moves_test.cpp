@@ -114,10 +114,16 @@ TEST_F(StockMovesTest, StockInFromARowSendsWhatWasTypedAndLeavesWithTrue) {
     ASSERT_TRUE(warehouseChosen(form->warehousePicker()));
     EXPECT_EQ(form->warehousePicker()->selected()->id, movesWarehouse());
 
+    // What is typed or pasted stays; what is no number says so and is never cut into one.
     typeInto(form->quantityField(), QStringLiteral("0a07"));
-    EXPECT_EQ(form->quantityField()->text(), QStringLiteral("007"));
+    EXPECT_EQ(form->quantityField()->text(), QStringLiteral("0a07"));
+    EXPECT_FALSE(form->quantityField()->validate());
+    EXPECT_EQ(form->quantityField()->errorText(), QStringLiteral("Enter a number, like 1,250.50"));
+    typeInto(form->quantityField(), QStringLiteral("007"));
     form->unitCostField()->lineEdit()->setText(QStringLiteral("12.5.3"));  // pasted
-    EXPECT_EQ(form->unitCostField()->text(), QStringLiteral("12.5"));
+    EXPECT_EQ(form->unitCostField()->text(), QStringLiteral("12.5.3"));
+    EXPECT_FALSE(form->unitCostField()->validate());
+    form->unitCostField()->lineEdit()->setText(QStringLiteral("12.5"));
     typeInto(form->batchField(), QStringLiteral("  B-7  "));
 
     // The date dialog: dismissing it changes nothing, a confirmed day is shown as year-month-day.

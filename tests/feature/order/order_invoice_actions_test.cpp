@@ -10,6 +10,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextDocumentFragment>
 
@@ -90,7 +91,7 @@ TEST_F(OrderInvoiceActionsTest, PrintingFetchesTheLinesPrintsAndMarksTheOrder) {
     ASSERT_EQ(printer->printed.size(), 1);
     EXPECT_EQ(printer->jobNames, QStringList{"Invoice-" + order.orderNumber});
     // The seeded long order fills three invoice pages.
-    EXPECT_EQ(printer->printed.first().count("/Type /Page\n"), 3);
+    EXPECT_EQ(QString::fromLatin1(printer->printed.first()).count(QRegularExpression(QStringLiteral("/Type\\s*/Page\\b(?!s)"))), 3);
     EXPECT_EQ(requestsTo(QStringLiteral("mark-printed")).size(), 1);
     EXPECT_EQ(printedCallbacks, 1);
     EXPECT_TRUE(messages().contains(i18n("order.action.preparing_invoice")));

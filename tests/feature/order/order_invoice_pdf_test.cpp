@@ -2,6 +2,7 @@
 
 #include "feature/order/data/services/order_invoice_pdf_service.h"
 #include "support/async.h"
+#include "support/pdf_readers.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -71,13 +72,7 @@ protected:
         return path;
     }
 
-    static QString tool(const QString &program, const QStringList &arguments) {
-        QProcess process;
-        process.start(program, arguments);
-        EXPECT_TRUE(process.waitForFinished(60000)) << program.toStdString();
-        EXPECT_EQ(process.exitCode(), 0) << program.toStdString() << ": " << process.readAllStandardError().toStdString();
-        return QString::fromUtf8(process.readAllStandardOutput());
-    }
+    static QString tool(const QString &program, const QStringList &arguments) { return pdf_readers::run(program, arguments); }
 
     static QString info(const QString &path, const char *field) {
         const auto match = QRegularExpression(QStringLiteral("%1:\\s+(.*)").arg(QLatin1String(field)))
@@ -146,14 +141,29 @@ TEST_F(OrderInvoicePdfTest, ABatchCountsItsPagesOverTheWholeDocument) {
     EXPECT_TRUE(third.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(quantity)))) << third.toStdString();
 }
 
-TEST_F(OrderInvoicePdfTest, TextWithASubscriptConsonantIsAPictureAndLatinIsText) {
+TEST_F(OrderInvoicePdfTest, KhmerWithAndWithoutSubscriptsIsTextAReaderGetsBackAsWritten) {
+    const QStringList samples = pdf_readers::khmerSamples();
+    auto order = invoiceOrder("SO-KH1", 4, samples.at(2));
+    order.shippingAddress->recipientName = samples.at(1);
+    order.shippingAddress->addressLineKh = QStringLiteral("ផ្ទះលេខ ១២, ភូមិ ទួលគោក, ភ្នំពេញ");
+    for (int i = 0; i < 4; ++i) (*order.lines)[i].productName = samples.at(i);
+    (*order.lines)[0].variantLabel = QStringLiteral("ខៀវ / M");
+    InvoiceSender sender = testSender();
+    sender.name = QStringLiteral("ហាង ស្រីពៅ Shop 7");
+    const QString path = write(await(OrderInvoicePdfService::buildPdf(order, sender)));
+
+    QStringList expected = samples;
+    expected << QStringLiteral("To: ") + samples.at(2) << QStringLiteral("ភូមិ ទួលគោក, ភ្នំពេញ")
+             << QStringLiteral("From: ហាង ស្រីពៅ Shop 7") << samples.at(0) + QStringLiteral(" · ខៀវ / M")
+             << QStringLiteral("បញ្ជាក់ : !!! -- សូមជួយថតវីដេអូមុនពេលបើកកញ្ចប់អីវ៉ាន់ --!!!")
+             << QStringLiteral("SO-KH1 · Page 1/1");
+    pdf_readers::expectTexts(path, expected);
     const QString latin = write(await(OrderInvoicePdfService::buildPdf(invoiceOrder("SO-L", 1, "Dara Keo"), testSender())));
-    const QString plainKhmer = write(await(OrderInvoicePdfService::buildPdf(invoiceOrder("SO-P", 1, "សុខា"), testSender())));
-    const QString coeng = write(await(OrderInvoicePdfService::buildPdf(invoiceOrder("SO-K", 1, "សុខ ចន្ទា"), testSender())));
-    EXPECT_EQ(imageCount(coeng), imageCount(latin) + 1);
-    EXPECT_EQ(imageCount(plainKhmer), imageCount(latin));
-    EXPECT_TRUE(pageText(latin).contains("To: Dara Keo"));
-    EXPECT_FALSE(pageText(coeng).contains(QStringLiteral("ចន្ទា")));
+    EXPECT_EQ(imageCount(path), imageCount(latin)) << "no text goes in as a picture";
+    const pdf_readers::Fonts fonts = pdf_readers::fonts(path);
+    EXPECT_FALSE(fonts.names.isEmpty());
+    EXPECT_TRUE(fonts.notEmbedded.isEmpty()) << fonts.notEmbedded.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(pdf_readers::decode(pdf_readers::page(dir_, path), ZXing::BarcodeFormat::Code128), QStringLiteral("SO-KH1"));
 }
 
 TEST_F(OrderInvoicePdfTest, OnePageIsKeptAsAnImageUnderTheBuildFolder) {

@@ -2,6 +2,7 @@
 
 #include "core/platform/print_dialog.h"
 #include "support/async.h"
+#include "support/pdf_readers.h"
 
 #include <QFile>
 #include <QImage>
@@ -10,11 +11,6 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-
-#ifndef ZX_USE_UTF8
-#define ZX_USE_UTF8
-#endif
-#include <ZXing/ReadBarcode.h>
 
 #include <gtest/gtest.h>
 
@@ -154,14 +150,8 @@ protected:
 
     // The text of the first symbol of `format` on the page, and its error correction level.
     static std::pair<QString, QString> decode(const QImage &page, ZXing::BarcodeFormat format) {
-        ZXing::DecodeHints hints;
-        hints.setFormats(format);
-        hints.setTryRotate(false);
-        const ZXing::ImageView view(page.constBits(), page.width(), page.height(), ZXing::ImageFormat::Lum,
-                                    int(page.bytesPerLine()));
-        const ZXing::Result result = ZXing::ReadBarcode(view, hints);
-        if (!result.isValid()) return {};
-        return {QString::fromStdString(result.text()), QString::fromStdString(result.ecLevel())};
+        const pdf_readers::Symbol found = pdf_readers::symbol(page, format);
+        return {found.text, found.level};
     }
 
     QTemporaryDir dir_;
@@ -296,38 +286,49 @@ TEST_F(ReceiptDocumentTest, TemplateGetsItsMetaRowsAndHiddenOrImageElementsStayO
     EXPECT_EQ(imageCount(path), 0);
 }
 
-TEST_F(ReceiptDocumentTest, KhmerWithoutSubscriptsIsTextAndWithSubscriptsIsAShapedPicture) {
-    // Coconut water: no subscript, and no ligature the text layer cannot map back to letters.
-    const QString shop = QStringLiteral("\u1791\u17B9\u1780\u178A\u17BC\u1784");
-    const QString city = QStringLiteral("\u1797\u17D2\u1793\u17C6\u1796\u17C1\u1789"); // has a subscript
+TEST_F(ReceiptDocumentTest, KhmerWithAndWithoutSubscriptsIsTextAReaderGetsBackAsWritten) {
+    const QStringList samples = pdf_readers::khmerSamples();
+    ReceiptData sale = cashSale();
+    sale.cashierName = samples.at(1);
+    for (const QString &name : samples) sale.items.append({name, 2, 1.5, 3.0, std::nullopt});
     const ReceiptTemplateEntity layout =
-        templateOf({element(Type::storeName, QStringLiteral("Orvane Inventory")), element(Type::storeNameKhmer, shop),
-                    element(Type::addressKhmer, city), element(Type::itemsList), element(Type::khrTotalLine)});
+        templateOf({element(Type::storeName, QStringLiteral("Orvane Inventory")), element(Type::storeNameKhmer, samples.at(2)),
+                    element(Type::addressKhmer, samples.at(3)), element(Type::itemsList), element(Type::khrTotalLine),
+                    element(Type::barcode), element(Type::footer, samples.at(0))});
 
-    const QString path = build(cashSale(), layout);
+    const QString path = build(sale, layout, PaperWidth::mm80);
+    pdf_readers::expectTexts(path, samples);
+    // Laid out as before: the cashier row, the table rows and the riel total keep their order.
     const QString all = text(path);
-    expectInOrder(all, {QStringLiteral("Orvane Inventory"), shop, QStringLiteral("Item Qty Price Total"),
-                        QStringLiteral("Total Riels \u17DB5,063,400")});
-    EXPECT_FALSE(all.contains(city));
-    EXPECT_EQ(imageCount(path), 1);
+    expectInOrder(all, {QStringLiteral("Orvane Inventory"), samples.at(2), QStringLiteral("Cashier ") + samples.at(1),
+                        QStringLiteral("Item Qty Price Total"), samples.at(0) + QStringLiteral(" 2 $1.50 $3.00"),
+                        samples.at(3) + QStringLiteral(" 2 $1.50 $3.00"), QStringLiteral("Total Riels \u17DB5,063,400")});
+    EXPECT_EQ(imageCount(path), 0) << "no text goes in as a picture";
+    const pdf_readers::Fonts fonts = pdf_readers::fonts(path);
+    EXPECT_FALSE(fonts.names.isEmpty());
+    EXPECT_TRUE(fonts.notEmbedded.isEmpty()) << fonts.notEmbedded.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(decode(rasterize(path), ZXing::BarcodeFormat::Code128).first, QStringLiteral("R-0042"));
 }
 
-TEST(PosReceiptKhmerPicture, SubscriptSitsUnderItsBaseConsonant) {
+TEST_F(ReceiptDocumentTest, ASubscriptIsShapedUnderItsBaseConsonant) {
+    // Shaped, the second consonant becomes a subscript form below the first, not a second
+    // letter beside it: the stacked word is narrower on the page, and still reads as written.
     const QString ka = QStringLiteral("\u1780");
-    const QImage pair = PosReceiptPdfService::rasterizeKhmer(ka + ka, 9, false, Qt::AlignLeft);
-    const QImage stacked = PosReceiptPdfService::rasterizeKhmer(ka + QChar(0x17D2) + ka, 9, false, Qt::AlignLeft);
-    ASSERT_FALSE(pair.isNull());
-    ASSERT_FALSE(stacked.isNull());
-    // Shaped, the second consonant becomes a subscript form below the first, not a second letter.
-    EXPECT_LT(stacked.width(), pair.width() * 3 / 4) << stacked.width() << " vs " << pair.width();
-    int ink = 0;
-    for (int y = 0; y < stacked.height(); ++y)
-        for (int x = 0; x < stacked.width(); ++x) ink += qAlpha(stacked.pixel(x, y)) > 128;
-    EXPECT_GT(ink, 50);
-    // Three pixels per point; a text longer than 2000 pixels is cut to that width.
-    const QImage longLine = PosReceiptPdfService::rasterizeKhmer(QString(400, QChar(0x1780)), 9, false, Qt::AlignLeft);
-    EXPECT_LE(longLine.width(), 2000);
-    EXPECT_GE(longLine.width(), 1900);
+    const QString pair = ka + ka;
+    const QString stacked = ka + QChar(0x17D2) + ka;
+    const auto wordWidth = [&](const QString &word) {
+        const QString path = build(cashSale(), templateOf({element(Type::storeNameKhmer, word)}));
+        const QString boxes = pdf_readers::run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+        const auto match =
+            QRegularExpression(QStringLiteral(R"re(<word xMin="([\d.]+)" yMin="[\d.]+" xMax="([\d.]+)"[^>]*>%1</word>)re").arg(word))
+                .match(boxes);
+        EXPECT_TRUE(match.hasMatch()) << word.toStdString() << " not found in:\n" << boxes.toStdString();
+        return match.captured(2).toDouble() - match.captured(1).toDouble();
+    };
+    const double side = wordWidth(pair);
+    const double under = wordWidth(stacked);
+    EXPECT_GT(side, 0);
+    EXPECT_LT(under, side * 3 / 4) << under << " vs " << side;
 }
 
 TEST_F(ReceiptDocumentTest, BarcodeAndQrEncodeTheirInputOrTheReceiptNumberAndSaleId) {

@@ -17,6 +17,7 @@
 #include "feature/product/presentation/widgets/variant_management_section.h"
 #include "feature/product/product_create_fixture.h"
 #include "settings_preferences.h"
+#include "support/recorded_requests.h"
 #include "support/screen_window.h"
 #include "support/shipped_texts.h"
 
@@ -90,7 +91,7 @@ TEST(PriceInputRuleTable, ShowsStoredDollarsInTheInputCurrencyWithTheOtherUndern
     EXPECT_EQ(PriceInputRule(pricingSettings(khr)).prefix(), "៛ ");
 }
 
-TEST(PriceInputRuleTable, ReadsTypedTextLenientlyIntoDollars) {
+TEST(PriceInputRuleTable, ReadsTypedTextIntoDollarsToTheCent) {
     struct Case {
         pos::CurrencySettingsEntity settings;
         const char *typed;
@@ -99,12 +100,15 @@ TEST(PriceInputRuleTable, ReadsTypedTextLenientlyIntoDollars) {
     const Case cases[] = {
         {pricingSettings(usd), "1,234.5", 1234.5},
         {pricingSettings(usd), " 10 ", 10.0},
-        {pricingSettings(usd), "1 000", 1000.0},
+        {pricingSettings(usd), "1 000", std::nullopt},
+        {pricingSettings(usd), "-5", std::nullopt},
+        {pricingSettings(usd), "abc3.5", std::nullopt},
         {pricingSettings(usd), "", std::nullopt},
         {pricingSettings(usd), "abc", std::nullopt},
         {pricingSettings(usd), "inf", std::nullopt},
         {pricingSettings(usd), "nan", std::nullopt},
-        {pricingSettings(khr), "12,345", 12345.0 / 4100.0},
+        {pricingSettings(khr), "12,345", 3.01},
+        {pricingSettings(khr), "14,000", 3.41},
         {pricingSettings(khr), "41000", 10.0},
         {pricingSettings(khr), "12a", std::nullopt},
         {pricingSettings(khr, 0.0), "41000", std::nullopt},
@@ -311,18 +315,21 @@ TEST_F(PricingCardTest, TypedPricesAreStoredInDollarsAndReadBackInTheInputCurren
         std::optional<double> dollars;
         const char *readsAfterwards;
         const char *help;
-        bool required;  // the selling price's validation line
+        const char *validation;  // the selling price's line under the field
     };
     const Case cases[] = {
-        {usd, "selling_price", "10", 10.0, "10.00", "៛41,000  (1 USD = 4,100 ៛)", false},
-        {usd, "selling_price", "1,234.5", 1234.5, "1234.50", "៛5,061,500  (1 USD = 4,100 ៛)", false},
-        {usd, "selling_price", "", std::nullopt, "", "", true},
-        {usd, "selling_price", "0", 0.0, "", "", true},
-        {khr, "selling_price", "12,345", 12345.0 / 4100.0, "12300", "$3.01  (1 USD = 4,100 ៛)", false},
-        {khr, "selling_price", "40,050", 40050.0 / 4100.0, "40100", "$9.77  (1 USD = 4,100 ៛)", false},
-        {khr, "selling_price", "abc", std::nullopt, "", "", true},
-        {khr, "compare_at_price", "61,500", 15.0, "61500", "$15.00  (1 USD = 4,100 ៛)", false},
-        {usd, "cost_price", "4.5", 4.5, "4.50", "៛18,500  (1 USD = 4,100 ៛)", false},
+        {usd, "selling_price", "10", 10.0, "10.00", "៛41,000  (1 USD = 4,100 ៛)", ""},
+        {usd, "selling_price", "1,234.5", 1234.5, "1234.50", "៛5,061,500  (1 USD = 4,100 ៛)", ""},
+        {usd, "selling_price", "", std::nullopt, "", "", "Required"},
+        {usd, "selling_price", "0", 0.0, "", "", "Required"},
+        // Riel is dollars to the cent as soon as it is read.
+        {khr, "selling_price", "12,345", 3.01, "12300", "$3.01  (1 USD = 4,100 ៛)", ""},
+        {khr, "selling_price", "40,050", 9.77, "40100", "$9.77  (1 USD = 4,100 ៛)", ""},
+        // Text that is no price stays as typed with its message.
+        {khr, "selling_price", "abc", std::nullopt, "abc", "", "Enter a number, like 1,250.50"},
+        {usd, "selling_price", "-5", std::nullopt, "-5", "", "Enter 0 or more"},
+        {khr, "compare_at_price", "61,500", 15.0, "61500", "$15.00  (1 USD = 4,100 ៛)", ""},
+        {usd, "cost_price", "4.5", 4.5, "4.50", "៛18,500  (1 USD = 4,100 ៛)", ""},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.key) + " " + c.typed);
@@ -338,9 +345,52 @@ TEST_F(PricingCardTest, TypedPricesAreStoredInDollarsAndReadBackInTheInputCurren
         leave(price);
         EXPECT_EQ(price->text(), QString::fromUtf8(c.readsAfterwards));
         EXPECT_EQ(helpText(c.key), QString::fromUtf8(c.help));
-        if (price == field("selling_price"))
-            EXPECT_EQ(price->validationText(), c.required ? QStringLiteral("Required") : QString());
+        if (price == field("selling_price")) EXPECT_EQ(price->validationText(), QString::fromUtf8(c.validation));
     }
+}
+
+// Typed one key at a time, also while another window has the keyboard and Qt does not count
+// the field as focused: the wizard draws its state back after every key, and the text stays.
+TEST_F(PricingCardTest, PricesTypedKeyByKeyReachTheCreatedProductAsTyped) {
+    struct Case {
+        pos::SupportedCurrency input;
+        const char *typed;
+        double sent;
+    };
+    const Case cases[] = {{usd, "3.50", 3.5}, {khr, "14000", 3.41}, {khr, "14,000", 3.41}};
+    const QString draftId = openDraft();
+    for (const bool active : {true, false}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(active ? "active " : "not active ") + c.typed);
+            storeSettings(pricingSettings(c.input));
+            openCard();
+            QLineEdit *edit = field("selling_price")->lineEdit();
+            testing_support::TypingWindow typing;
+            ASSERT_TRUE(typing.enter(active, host, edit));
+            edit->selectAll();
+            QTest::keyClick(edit, Qt::Key_Backspace);
+            const PriceInputRule rule(pricingSettings(c.input));
+            for (const QChar key : QString::fromUtf8(c.typed)) {
+                QTest::keyClicks(edit, QString(key));
+                // Each key reaches the state and the card is drawn from it before the next one.
+                const auto read = rule.parse(edit->text());
+                const Json expected = read ? Json(*read) : Json();
+                ASSERT_TRUE(waitFor([&](const auto &s) { return s.data().value("selling_price", Json()) == expected; }));
+                QCoreApplication::processEvents();
+            }
+            EXPECT_EQ(edit->text(), QString::fromUtf8(c.typed));
+            ASSERT_TRUE(waitFor([&](const auto &s) { return s.data().value("selling_price", Json()) == Json(c.sent); }));
+        }
+    }
+
+    // The last price goes out with the product as it was stored.
+    update(Json{{"name", "Tea"}, {"images", Json::array({"https://cdn.test/a.jpg"})}, {"primary_category_id", "cat-1"}});
+    ASSERT_TRUE(waitFor([](const auto &s) { return s.data().contains("primary_category_id"); }));
+    bloc->add(pce::Submitted{});
+    ASSERT_TRUE(waitFor([](const auto &s) { return s.status != ProductCreateStatus::loading && s.status != ProductCreateStatus::initial; }));
+    const auto creates = testing_support::requestsTo(standin, QStringLiteral("POST"), QStringLiteral("products/") + draftId);
+    ASSERT_EQ(creates.size(), 1);
+    EXPECT_EQ(json::parse(creates.first().body).at("selling_price"), Json(3.41));
 }
 
 TEST_F(PricingCardTest, ThePillStoresTheInputCurrencyForEveryScreenAndRedrawsTheFields) {
@@ -508,7 +558,7 @@ TEST_F(PricingCardTest, TheVariantsSwitchPutsTheVariantEditorInPlaceOfThePrices)
     EXPECT_EQ(field("selling_price")->text(), "10.00");
 }
 
-TEST_F(PricingCardTest, CoinOptionsWriteOnlyWhatTheSellerChangesAndReadLeniently) {
+TEST_F(PricingCardTest, CoinOptionsWriteOnlyWhatTheSellerChangesAndRefuseWhatIsNoNumber) {
     openCard(Json{{"selling_price", 10.0}});
     EXPECT_FALSE(toggle("coinEnabledSwitch")->isChecked());
     EXPECT_TRUE(field("coin_price")->isHidden());
@@ -529,13 +579,18 @@ TEST_F(PricingCardTest, CoinOptionsWriteOnlyWhatTheSellerChangesAndReadLeniently
         const char *typed;
         Json stored;
         const char *readsAfterwards;
+        const char *message;
     };
     const Case cases[] = {
-        {"coin_price", "5", Json(5.0), "5.0"},
-        {"coin_price", "x", Json(0.0), "0.0"},
-        {"coin_price", "", Json(0.0), "0.0"},
-        {"earn_rate", "2.5", Json(2.5), "2.5"},
-        {"earn_rate", "abc", Json(10.0), "10.0"},
+        {"coin_price", "5", Json(5.0), "5", ""},
+        // What is no coin count keeps its text and message; the count stays what the cleared
+        // field gave on the way (its default).
+        {"coin_price", "x", Json(0.0), "x", "Enter a number, like 1,250.50"},
+        {"coin_price", "-3", Json(0.0), "-3", "Enter 0 or more"},
+        {"coin_price", "2.5", Json(2.0), "2.5", "Enter a whole number"},
+        {"coin_price", "", Json(0.0), "0", ""},
+        {"earn_rate", "2.5", Json(2.5), "2.5", ""},
+        {"earn_rate", "abc", Json(10.0), "abc", "Enter a number, like 1,250.50"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.key) + " " + c.typed);
@@ -546,6 +601,7 @@ TEST_F(PricingCardTest, CoinOptionsWriteOnlyWhatTheSellerChangesAndReadLeniently
         }));
         leave(field(c.key));
         EXPECT_EQ(field(c.key)->text(), QString::fromUtf8(c.readsAfterwards));
+        EXPECT_EQ(field(c.key)->validationText(), QString::fromUtf8(c.message));
     }
     QTest::mouseClick(toggle("earnOnCashSwitch"), Qt::LeftButton);
     ASSERT_TRUE(waitFor([](const auto &s) { return !s.data().at("coin_config").value("earn_coins_on_cash", true); }));

@@ -200,7 +200,7 @@ struct EditMediaModelStandin : product_testing::SignedInStandin {
             const auto parts = testing_support::formPartsOf(request);
             if (parts.size() != 3) continue;
             chunks << std::tuple{QString::fromUtf8(parts.at(0).bytes), QString::fromUtf8(parts.at(1).bytes).toInt(),
-                                 qint64(parts.at(2).bytes.size())};
+                                 testing_support::fileOf(request, parts.at(2).name).size};
         }
         return chunks;
     }

@@ -189,7 +189,7 @@ TEST_F(EditPricingStepTest, TypedRielIsStoredInDollarsAndReadBackInDollarsAfterT
     EXPECT_EQ(data.at("selling_price"), Json(10.0));
     EXPECT_EQ(help("selling_price"), "$10.00  (1 USD = 4,100 ៛)");
     type(field("cost_price"), QStringLiteral("10000"));
-    EXPECT_DOUBLE_EQ(*storedPrice("cost_price"), 10000.0 / 4100.0) << "stored unrounded";
+    EXPECT_DOUBLE_EQ(*storedPrice("cost_price"), 2.44) << "riel are dollars to the cent as soon as they are read";
     type(field("compare_at_price"), QStringLiteral("12a"));
     EXPECT_TRUE(data.at("compare_at_price").is_null());
 
@@ -203,7 +203,7 @@ TEST_F(EditPricingStepTest, TypedRielIsStoredInDollarsAndReadBackInDollarsAfterT
     EXPECT_EQ(field("compare_at_price")->text(), "");
     EXPECT_EQ(prefix("cost_price"), "$");
     EXPECT_EQ(pill()->symbol(), "$");
-    EXPECT_DOUBLE_EQ(*storedPrice("cost_price"), 10000.0 / 4100.0) << "switching rewrites texts, not prices";
+    EXPECT_DOUBLE_EQ(*storedPrice("cost_price"), 2.44) << "switching rewrites texts, not prices";
 
     // Zero is stored, but the selling price asks for more.
     type(field("selling_price"), QStringLiteral("0"));

@@ -104,8 +104,9 @@ TEST_F(EditRoadScreens, FromTheListThroughTheSevenStepsToTheSavedProductInTheLis
     next();
     ASSERT_TRUE(at(2));
     retype(wizard, QStringLiteral("edit_pricing_selling_price"), QStringLiteral("7.5"));
-    retype(wizard, QStringLiteral("edit_pricing_cost_price"), QStringLiteral("5.625"));
-    ASSERT_TRUE(waitUntil([&] { return detail->bloc()->state().editData->value("cost_price", Json()) == Json(5.625); }));
+    // Prices are cents: a third decimal is refused where it is typed, so the cost goes in to the cent.
+    retype(wizard, QStringLiteral("edit_pricing_cost_price"), QStringLiteral("5.63"));
+    ASSERT_TRUE(waitUntil([&] { return detail->bloc()->state().editData->value("cost_price", Json()) == Json(5.63); }));
     for (int step = 3; step <= 4; ++step) {
         next();
         ASSERT_TRUE(at(step)) << step;
@@ -119,7 +120,7 @@ TEST_F(EditRoadScreens, FromTheListThroughTheSevenStepsToTheSavedProductInTheLis
 
     // The review sums the edit up; the last step's button saves.
     const QStringList review = shownTexts(wizard->currentStep());
-    for (const QString &expected : {name, QStringLiteral("$7.50"), QStringLiteral("$5.63"), QStringLiteral("25.0%"),
+    for (const QString &expected : {name, QStringLiteral("$7.50"), QStringLiteral("$5.63"), QStringLiteral("24.9%"),
                                     QStringLiteral("1.25 kg"), QStringLiteral("tea, jasmine")})
         EXPECT_TRUE(review.contains(expected)) << expected.toStdString() << " in " << review.join(" | ").toStdString();
     EXPECT_EQ(wizard->navBar()->rightButton()->isEnabled(), true);
@@ -131,7 +132,7 @@ TEST_F(EditRoadScreens, FromTheListThroughTheSevenStepsToTheSavedProductInTheLis
     const Json stored = *standin.server().backend().documents().get(QStringLiteral("pos_products"), id);
     EXPECT_EQ(stored.value("name", Json()), json::str(name));
     EXPECT_EQ(stored.value("selling_price", Json()), Json(7.5));
-    EXPECT_EQ(stored.value("cost_price", Json()), Json(5.625));
+    EXPECT_EQ(stored.value("cost_price", Json()), Json(5.63));
     EXPECT_EQ(stored.value("weight", Json()), Json(1.25));
     EXPECT_EQ(stored.value("tags", Json()), Json::array({"tea", "jasmine"}));
 

@@ -49,11 +49,11 @@ struct CreateMediaFixture : product_testing::ProductCreateFixture {
         return testing_support::requestsTo(standin, QStringLiteral("POST"), QStringLiteral("/uploads/") + QLatin1String(step));
     }
 
-    // The chunk requests as (upload id, index, bytes).
+    // The chunk requests as (upload id, index, what the chunk held).
     struct SentChunk {
         QString uploadId;
         int index = -1;
-        QByteArray bytes;
+        standin::RecordedFile file;
     };
     QList<SentChunk> sentChunks() const {
         QList<SentChunk> chunks;
@@ -64,7 +64,7 @@ struct CreateMediaFixture : product_testing::ProductCreateFixture {
                 continue;
             }
             chunks << SentChunk{QString::fromUtf8(parts.at(0).bytes), QString::fromUtf8(parts.at(1).bytes).toInt(),
-                                parts.at(2).bytes};
+                                testing_support::fileOf(request, parts.at(2).name)};
         }
         return chunks;
     }
@@ -158,12 +158,14 @@ TEST_F(CreateMediaFixture, AVideoGoesInMebibyteChunksOneStateEachAndIsStoredWhol
                       .dump());
         const auto received = sentChunks();
         ASSERT_EQ(received.size(), chunks);
-        QByteArray joined;
+        qint64 offset = 0;
         for (int i = 0; i < chunks; ++i) {
             EXPECT_EQ(received.at(i).index, i);
-            joined += received.at(i).bytes;
+            const auto &file = received.at(i).file;
+            EXPECT_EQ(file.sha256, testing_support::sha256Of(bytes.mid(offset, file.size))) << "chunk " << i;
+            offset += std::max<qint64>(file.size, 0);
         }
-        EXPECT_EQ(joined, bytes);
+        EXPECT_EQ(offset, bytes.size());
         const QString uploadId = received.first().uploadId;
         ASSERT_EQ(sent("complete").size(), 1);
         EXPECT_EQ(bodyOf(sent("complete").first()).dump(),

@@ -9,6 +9,7 @@
 #include "seed/pos_seed.h"
 #include "seed/product_seed.h"
 #include "support/async.h"
+#include "support/recorded_form.h"
 #include "support/standin_fixture.h"
 
 #include <QFile>
@@ -71,8 +72,9 @@ struct UploadStandin : product_testing::SignedInStandin {
     }
 
     // The chunk parts as the stand-in received them.
-    QList<standin::FormPart> receivedChunks() const {
-        QList<standin::FormPart> chunks;
+    // The chunk parts, each with the size of the file it held in place of its bytes.
+    QList<std::pair<standin::FormPart, qint64>> receivedChunks() const {
+        QList<std::pair<standin::FormPart, qint64>> chunks;
         for (const auto &recorded : standin.requests()) {
             if (!recorded.path.endsWith(QLatin1String("/uploads/chunk"))) continue;
             standin::Request request;
@@ -83,7 +85,7 @@ struct UploadStandin : product_testing::SignedInStandin {
             if (parts.size() == 3) {
                 EXPECT_EQ(parts.at(0).name, "uploadId");
                 EXPECT_EQ(parts.at(1).name, "chunkIndex");
-                chunks << parts.at(2);
+                chunks << std::pair{parts.at(2), testing_support::fileOf(recorded, parts.at(2).name).size};
             }
         }
         return chunks;
@@ -117,8 +119,8 @@ TEST_F(UploadStandin, AFileArrivesInMebibyteChunksAndIsStoredWhole) {
     ASSERT_EQ(chunks.size(), 3);
     const qint64 sizes[] = {1048576, 1048576, 524288};
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(chunks.at(i).bytes.size(), sizes[i]);
-        EXPECT_EQ(chunks.at(i).fileName, QStringLiteral("chunk_%1").arg(i));
+        EXPECT_EQ(chunks.at(i).second, sizes[i]);
+        EXPECT_EQ(chunks.at(i).first.fileName, QStringLiteral("chunk_%1").arg(i));
     }
     const Json complete = Json::parse(standin.requests().last().body.toStdString());
     EXPECT_EQ(complete.dump(), R"({"uploadId":")" + complete["uploadId"].get<std::string>() +
@@ -136,7 +138,7 @@ TEST_F(UploadStandin, AnEmptyFileIsOneEmptyChunkAndAVideoSendsNoQuality) {
     const Product after = await(repo->completeDraftUpload(draft.id, uploadId, "video", {}));
     const auto received = receivedChunks();
     ASSERT_EQ(received.size(), 1);
-    EXPECT_TRUE(received.first().bytes.isEmpty());
+    EXPECT_EQ(received.first().second, 0);
     EXPECT_EQ(Json::parse(standin.requests().last().body.toStdString()).dump(),
               R"({"uploadId":")" + uploadId.toStdString() + R"(","purpose":"video","generateThumbnail":true})");
     ASSERT_TRUE(after.videoUrl);

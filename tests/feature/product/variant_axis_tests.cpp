@@ -70,9 +70,11 @@ TEST(VariantAxisHelpers, ValuesAndAmountsReadAsTyped) {
         std::optional<double> usd;
     };
     const PriceCase cases[] = {
-        {"12,5", &dollars, 12.5},      {" 12.5 ", &dollars, 12.5},    {"0", &dollars, 0.0},
-        {"-1", &dollars, std::nullopt}, {"abc", &dollars, std::nullopt}, {"", &dollars, std::nullopt},
-        {"inf", &dollars, std::nullopt}, {"41,000", &riel, 10.0},     {"41 000", &riel, 10.0},
+        // "," groups thousands in dollars as in riel, as in every other price field.
+        {"1,250", &dollars, 1250.0},   {"12,5", &dollars, std::nullopt}, {" 12.5 ", &dollars, 12.5},
+        {"0", &dollars, 0.0},          {"-1", &dollars, std::nullopt}, {"abc", &dollars, std::nullopt},
+        {"", &dollars, std::nullopt},  {"inf", &dollars, std::nullopt}, {"41,000", &riel, 10.0},
+        {"41 000", &riel, std::nullopt}, {"12,345", &riel, 3.01},
         {"41000", &riel, 10.0},        {"-4100", &riel, std::nullopt}, {"  ", &riel, std::nullopt},
         {"41000", &rielWithoutRate, std::nullopt},
     };
@@ -84,7 +86,8 @@ TEST(VariantAxisHelpers, ValuesAndAmountsReadAsTyped) {
             EXPECT_DOUBLE_EQ(*usd, *c.usd);
         }
     }
-    EXPECT_EQ(parseNonNegativeAmount(QStringLiteral("3,5")), 3.5);
+    EXPECT_EQ(parseNonNegativeAmount(QStringLiteral("3,500")), 3500.0);
+    EXPECT_EQ(parseNonNegativeAmount(QStringLiteral("3,5")), std::nullopt);
     EXPECT_EQ(parseNonNegativeAmount(QStringLiteral("-2")), std::nullopt);
     EXPECT_EQ(parseNonNegativeAmount(QStringLiteral("x")), std::nullopt);
 
@@ -303,24 +306,33 @@ TEST_F(VariantAxisSheetTest, RowsCountAndValidateTheirPriceThenHandOverTheComple
     struct Refusal {
         const char *price;
         const char *message;
+        const char *fieldMessage;  // what the field itself says of text that is no price
     };
-    for (const Refusal &refusal : {Refusal{"", "Enter a default price"}, Refusal{"-3", "The price must be greater than 0"},
-                                   Refusal{"0", "The price must be greater than 0"},
-                                   Refusal{"abc", "The price must be greater than 0"}}) {
+    for (const Refusal &refusal :
+         {Refusal{"", "Enter a default price", ""}, Refusal{"-3", "", "Enter 0 or more"},
+          Refusal{"0", "The price must be greater than 0", ""}, Refusal{"abc", "", "Enter a number, like 1,250.50"},
+          Refusal{"12,5", "", "Use “,” only between groups of three digits, like 1,250"}}) {
         SCOPED_TRACE(refusal.price);
         type(sheet->priceField(), QString::fromUtf8(refusal.price));
         QTest::mouseClick(sheet->generateButton(), Qt::LeftButton);
         EXPECT_EQ(sheet->priceError(), refusal.message);
+        EXPECT_EQ(sheet->priceField()->validationText(), QString::fromUtf8(refusal.fieldMessage));
         EXPECT_FALSE(sheet->choice().has_value());
     }
+    type(sheet->priceField(), QStringLiteral("5"));
+    type(sheet->stockField(), QStringLiteral("-2"));
+    QTest::mouseClick(sheet->generateButton(), Qt::LeftButton);
+    EXPECT_FALSE(sheet->choice().has_value()) << "a stock that is no count is not generated with";
+    EXPECT_EQ(sheet->stockField()->validationText(), "Enter 0 or more");
 
-    type(sheet->priceField(), QStringLiteral("12,5"));
+    // Thousands are grouped with "," as in every other dollar field.
+    type(sheet->priceField(), QStringLiteral("1,250"));
     type(sheet->stockField(), QStringLiteral("3.5"));
     QTest::mouseClick(sheet->generateButton(), Qt::LeftButton);
     const auto choice = answer();
     ASSERT_TRUE(choice.has_value());
     EXPECT_EQ(choice->axes, (QList<VariantAxis>{{"Size", {"S", "M", "L"}}, {"Color", {"Red", "Blue"}}}));
-    EXPECT_EQ(choice->defaultPrice, 12.5);
+    EXPECT_EQ(choice->defaultPrice, 1250.0);
     EXPECT_EQ(choice->defaultStock, 3.5);
     EXPECT_TRUE(testing_support::waitUntil([&] { return sheetGone(); }));
 }

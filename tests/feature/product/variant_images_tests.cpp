@@ -8,6 +8,7 @@
 #include "feature/product/presentation/widgets/edit_variant_sheet.h"
 #include "shared/media_picker.h"
 #include "store/upload_store.h"
+#include "support/recorded_form.h"
 
 #include <QFile>
 #include <QPushButton>
@@ -141,7 +142,10 @@ TEST_F(VariantImagesTest, APhotoGoesUpInMebibyteChunksAndTheRowTakesTheStoredFil
         EXPECT_EQ(init.value("filename", ""), file.name.toStdString());
         const auto chunks = testing_support::requestsTo(standin, QStringLiteral("POST"), QStringLiteral("vs-v2/uploads/chunk"));
         ASSERT_EQ(chunks.size(), c.chunks);
-        if (c.chunks == 2) EXPECT_LT(chunks[1].body.size(), chunks[0].body.size() - mib + 1024) << "the second holds 1 byte";
+        if (c.chunks == 2) {
+            EXPECT_EQ(testing_support::fileOf(chunks[0], QStringLiteral("chunk")).size, mib);
+            EXPECT_EQ(testing_support::fileOf(chunks[1], QStringLiteral("chunk")).size, 1) << "the second holds 1 byte";
+        }
 
         // The stand-in joined exactly the file's bytes, and the row, the host and the server
         // variant all name that stored file.

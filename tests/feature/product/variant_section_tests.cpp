@@ -1,5 +1,6 @@
 // The variant manager's rows, prices, deletion, selection and thumbnails.
 
+#include "core/widgets/number_input.h"
 #include "variant_section_fixture.h"
 
 #include <QCheckBox>
@@ -160,14 +161,24 @@ TEST_F(VariantSectionHarness, ACompletedPriceOfASavedVariantIsSavedAndARefusalNa
     ASSERT_TRUE(waitUntil([this] { return !card(0)->findChild<QProgressBar *>(QStringLiteral("variantUploadProgress")); }));
     EXPECT_TRUE(messages(AppMessageType::error).isEmpty());
 
-    // The stand-in refuses a negative price: the row keeps it and the seller learns which one.
+    // A minus is refused where it is typed: the text stays with its message and nothing is sent.
     typeInto(priceEdit(1), QStringLiteral("-1"));
+    QTest::keyClick(priceEdit(1), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(priceEdit(1)->text(), QStringLiteral("-1"));
+    EXPECT_EQ(NumberInput::of(priceEdit(1))->reading().error, QStringLiteral("Enter 0 or more"));
+    EXPECT_EQ(variantCalls(QStringLiteral("PATCH")).size(), 1);
+    EXPECT_DOUBLE_EQ(section->rows()[1].price, 3.0);
+
+    // The stand-in refuses a price for a variant it no longer has: the row keeps it and the seller
+    // learns which one.
+    testing_support::await(repository->deleteVariant(QStringLiteral("vs-tee"), QStringLiteral("vs-v2")));
+    typeInto(priceEdit(1), QStringLiteral("3.5"));
     QTest::keyClick(priceEdit(1), Qt::Key_Return);
     ASSERT_TRUE(waitUntil([this] { return !messages(AppMessageType::error).isEmpty(); }));
     const QString error = messages(AppMessageType::error).join(QLatin1Char('\n'));
     EXPECT_TRUE(error.contains(QStringLiteral("size: M"))) << error.toStdString();
-    EXPECT_DOUBLE_EQ(section->rows()[1].price, -1.0);
-    EXPECT_EQ(storedVariants()[1].value("price", 0.0), 3.0);
+    EXPECT_DOUBLE_EQ(section->rows()[1].price, 3.5);
     EXPECT_TRUE(card(1)->findChild<QPushButton *>(QStringLiteral("variantEdit"))->isEnabled()) << "no longer busy";
 
     // A row made here is not on the server yet.
@@ -225,7 +236,7 @@ TEST_F(VariantSectionHarness, ASectionGoneWhileItsRequestRunsTouchesNothing) {
         if (deleting) {
             deleteRow(1, true);
         } else {
-            typeInto(priceEdit(1), QStringLiteral("-2"));  // refused once answered
+            typeInto(priceEdit(1), QStringLiteral("2"));
             QTest::keyClick(priceEdit(1), Qt::Key_Return);
             changes.clear();
         }
@@ -245,8 +256,11 @@ TEST_F(VariantSectionHarness, ARequestFindsItsRowByIdAfterAnEarlierRowWent) {
     QList<VariantEditModel> rows = teeRows();
     rows.prepend(vsRow("l-first", std::nullopt, 1.0, {{"size", "XS"}}));
     open(inputsFor(rows, true));
+    // Gone from the stand-in, vs-v2's price is refused once answered.
+    testing_support::await(repository->deleteVariant(QStringLiteral("vs-tee"), QStringLiteral("vs-v2")));
+    standin.clearRequests();
     standin.holdAnswers(QStringLiteral("variants/vs-v2"));
-    typeInto(priceEdit(2), QStringLiteral("-3"));  // vs-v2, refused once answered
+    typeInto(priceEdit(2), QStringLiteral("3.5"));
     QTest::keyClick(priceEdit(2), Qt::Key_Return);
     ASSERT_TRUE(waitUntil([this] { return standin.heldAnswerCount() == 1; }));
     deleteRow(0, true);  // a row before it goes while the save waits
@@ -258,7 +272,7 @@ TEST_F(VariantSectionHarness, ARequestFindsItsRowByIdAfterAnEarlierRowWent) {
     ASSERT_TRUE(waitUntil([this] { return !messages(AppMessageType::error).isEmpty(); }));
     EXPECT_TRUE(messages(AppMessageType::error)[0].contains(QStringLiteral("size: M")));
     EXPECT_TRUE(card(1)->findChild<QPushButton *>(QStringLiteral("variantEdit"))->isEnabled());
-    EXPECT_DOUBLE_EQ(section->rows()[1].price, -3.0);
+    EXPECT_DOUBLE_EQ(section->rows()[1].price, 3.5);
     EXPECT_DOUBLE_EQ(section->rows()[0].price, 2.5);
 
     // A dialog left open when the section goes answers nothing and deletes nothing.

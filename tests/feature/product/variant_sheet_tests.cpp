@@ -251,7 +251,7 @@ TEST_F(VariantSheetTest, AddingAnswersTheValuesWithoutARequest) {
     type(sheet, "edit_variant_hs_code", QStringLiteral(" 6109.10 "));
     EXPECT_FALSE(field(sheet, "edit_variant_coin_price")->isVisibleTo(sheet));
     sheet->findChild<CreateSwitch *>(QStringLiteral("edit_variant_coin_pricing_switch"))->click();
-    type(sheet, "edit_variant_coin_price", QStringLiteral("1,5"));
+    type(sheet, "edit_variant_coin_price", QStringLiteral("1.5"));
     // Size twice (the later value wins), size in other case kept, an empty value left out.
     const std::pair<const char *, const char *> attributes[] = {{"Size", "S"}, {"Size", "M"}, {"size", "L"}, {"Color", " "}};
     for (const auto &[key, value] : attributes) {
@@ -285,14 +285,21 @@ TEST_F(VariantSheetTest, PriceNotAboveZeroKeepsTheSheetOpenUntilTyped) {
     EditVariantSheet *sheet = open(std::nullopt);
     ASSERT_TRUE(sheet);
     auto *error = sheet->findChild<QLabel *>(QStringLiteral("edit_variant_price_error"));
-    for (const char *price : {"", "0", "-3", "abc"}) {
-        SCOPED_TRACE(price);
-        type(sheet, "edit_variant_price", QString::fromLatin1(price));
+    const struct {
+        const char *price;
+        const char *fieldMessage;  // what the field says of text that is no price
+    } cases[] = {{"", ""}, {"0", ""}, {"-3", "Enter 0 or more"}, {"abc", "Enter a number, like 1,250.50"}};
+    auto *priceField = sheet->findChild<CField *>(QStringLiteral("edit_variant_price"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.price);
+        type(sheet, "edit_variant_price", QString::fromLatin1(c.price));
         press(sheet, "edit_variant_submit");
         QCoreApplication::processEvents();
         EXPECT_FALSE(run->finished);
-        EXPECT_TRUE(error->isVisibleTo(sheet));
+        EXPECT_EQ(priceField->validationText(), QString::fromLatin1(c.fieldMessage));
+        EXPECT_EQ(error->isVisibleTo(sheet), !*c.fieldMessage) << "one message at a time";
     }
+    type(sheet, "edit_variant_price", QString());
     QTest::keyClicks(field(sheet, "edit_variant_price"), QStringLiteral("1"));
     EXPECT_FALSE(error->isVisibleTo(sheet));
 }

@@ -55,19 +55,25 @@ TEST_F(BulkSheetScreen, ChecksOnSubmitWithTheirMessages) {
     EXPECT_EQ(form->countField()->text(), "10");
     EXPECT_EQ(form->discountTypeChoice()->value(), "percent");
     EXPECT_EQ(form->amountField()->lineEdit()->placeholderText(), "0–100");
-    // Letters cannot be typed into the count or the limits, nor a third decimal into the amount.
+    // Letters and a third decimal stay as typed; the submit names them and sends nothing.
     QTest::keyClicks(form->countField()->lineEdit(), QStringLiteral("a0"));
-    EXPECT_EQ(form->countField()->text(), "100");
+    EXPECT_EQ(form->countField()->text(), "10a0");
     for (CustomTextField *limit : {form->usageLimitField(), form->perUserLimitField()}) {
         QTest::keyClicks(limit->lineEdit(), QStringLiteral("1x2"));
-        EXPECT_EQ(limit->text(), "12");
-        limit->setText(QString());
+        EXPECT_EQ(limit->text(), "1x2");
     }
     QTest::keyClicks(form->amountField()->lineEdit(), QStringLiteral("12.345"));
-    EXPECT_EQ(form->amountField()->text(), "12.34");
-    QTest::keyClicks(form->minOrderTotalField()->lineEdit(), QStringLiteral("x1.999"));
-    EXPECT_EQ(form->minOrderTotalField()->text(), "1.99");
+    EXPECT_EQ(form->amountField()->text(), "12.345");
+    QTest::keyClicks(form->minOrderTotalField()->lineEdit(), QStringLiteral("-1.99"));
+    EXPECT_EQ(form->minOrderTotalField()->text(), "-1.99");
     EXPECT_EQ(errors(), (QStringList{"", "", "", ""})) << "never while typing";
+    form->submitButton()->click();
+    EXPECT_EQ(errors().mid(2), (QStringList{"Enter a number, like 1,250.50", "Use at most 2 decimal places"}));
+    EXPECT_EQ(form->usageLimitField()->errorText(), QStringLiteral("Enter a number, like 1,250.50"));
+    EXPECT_EQ(form->minOrderTotalField()->errorText(), QStringLiteral("Enter 0 or more"));
+    EXPECT_EQ(writes(), 0);
+    for (CustomTextField *optional : {form->usageLimitField(), form->perUserLimitField(), form->minOrderTotalField()})
+        optional->setText(QString());
 
     const QString none;
     const QString name = i18n("promotion.coupon.bulk_generate.validation.name_required");

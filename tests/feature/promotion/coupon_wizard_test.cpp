@@ -5,10 +5,12 @@
 #include "coupon_forms_fixture.h"
 #include "core/widgets/custom_buttons.h"
 #include "core/widgets/custom_text_field.h"
+#include "core/widgets/number_input.h"
 #include "feature/promotion/presentation/coupon_wizard_page.h"
 #include "feature/promotion/presentation/money_filter.h"
 #include "feature/promotion/presentation/widgets/coupon_form_parts.h"
 #include "seed/promotion_seed.h"
+#include "support/shipped_texts.h"
 
 #include <QLineEdit>
 #include <QSet>
@@ -60,36 +62,43 @@ struct CouponWizardScreen : coupon_forms_testing::CouponForms {
     }
 };
 
-TEST(CouponMoneyFilter, KeepsTheLeadingAmountAndDigitsOnlyDropsTheRest) {
+struct CouponAmountReading : testing_support::ShippedEnglishTest {};
+
+TEST_F(CouponAmountReading, TypedTextStaysAndIsReadWholeOrRefusedInWords) {
     struct Case {
         const char *typed;
-        const char *money;
-        const char *digits;
+        std::optional<double> money;
+        std::optional<qint64> count;
+        const char *moneyError;
     };
     const Case cases[] = {
-        {"12.345", "12.34", "12345"}, {"1.2.3", "1.2", "123"},  {".", "", ""},          {".5", "", "5"},
-        {"12.", "12.", "12"},         {"0", "0", "0"},          {"007.10", "007.10", "00710"},
-        {"12a3", "12", "123"},        {"abc", "", ""},          {"-5", "", "5"},        {" 12", "", "12"},
-        {"1,000", "1", "1000"},       {"១២", "", ""},          {"", "", ""},
+        {"12.34", 12.34, std::nullopt, ""},
+        {"1,000", 1000.0, 1000, ""},
+        {"12.345", std::nullopt, std::nullopt, "Use at most 2 decimal places"},
+        {"1.2.3", std::nullopt, std::nullopt, "Enter a number, like 1,250.50"},
+        {"12a3", std::nullopt, std::nullopt, "Enter a number, like 1,250.50"},
+        {"-5", std::nullopt, std::nullopt, "Enter 0 or more"},
+        {"007", 7.0, 7, ""},
+        {"", std::nullopt, std::nullopt, ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed);
-        EXPECT_EQ(moneyFilter(QString::fromUtf8(c.typed)), QString::fromUtf8(c.money));
-        EXPECT_EQ(digitsOnly(QString::fromUtf8(c.typed)), QString::fromUtf8(c.digits));
+        EXPECT_EQ(readDecimal(QString::fromUtf8(c.typed)), c.money);
+        EXPECT_EQ(readWholeNumber(QString::fromUtf8(c.typed)), c.count);
+        EXPECT_EQ(moneyTextError(QString::fromUtf8(c.typed)).value_or(QString()), QString::fromUtf8(c.moneyError));
     }
-    // On a real edit every change passes the filter, keystroke by keystroke or pasted.
-    QLineEdit money, digits;
-    useMoneyFilter(&money);
-    useDigitsOnly(&digits);
+    EXPECT_EQ(countTextError(QStringLiteral("2.5")), QStringLiteral("Enter a whole number"));
+    // On a real edit nothing typed is dropped, a minus included.
+    QLineEdit money, count;
+    useMoneyInput(&money);
+    useCountInput(&count);
     QTest::keyClicks(&money, QStringLiteral("12.345"));
-    EXPECT_EQ(money.text(), "12.34");
-    money.clear();
-    QTest::keyClicks(&money, QStringLiteral("."));
-    EXPECT_EQ(money.text(), "");
-    money.setText(QStringLiteral("1.2.3"));
-    EXPECT_EQ(money.text(), "1.2");
-    QTest::keyClicks(&digits, QStringLiteral("1a2 b3"));
-    EXPECT_EQ(digits.text(), "123");
+    EXPECT_EQ(money.text(), "12.345");
+    QTest::keyClick(&money, Qt::Key_Backspace);
+    EXPECT_EQ(NumberInput::of(&money)->value(), 12.34);
+    QTest::keyClicks(&count, QStringLiteral("-1a2"));
+    EXPECT_EQ(count.text(), "-1a2");
+    EXPECT_FALSE(NumberInput::of(&count)->isValid());
 }
 
 TEST_F(CouponWizardScreen, ChecksRunOnSubmitAndEachFieldShowsItsMessage) {
@@ -246,7 +255,8 @@ TEST_F(CouponWizardScreen, CreateSendsTheRecordThenCloses) {
     open(std::nullopt, {560, 1000});
     fill(QStringLiteral("  Khmer New Year "), QStringLiteral(" save10 "), QString());
     QTest::keyClicks(wizard->amountField()->lineEdit(), QStringLiteral("15.005"));
-    EXPECT_EQ(wizard->amountField()->text(), "15.00");
+    EXPECT_EQ(wizard->amountField()->text(), "15.005") << "a third decimal stays until it is mended";
+    QTest::keyClick(wizard->amountField()->lineEdit(), Qt::Key_Backspace);
     pick(true, QDate(2031, 3, 20));
     pick(false, QDate(2031, 3, 31));
     EXPECT_FALSE(wizard->optionalSection()->isVisibleTo(wizard));
@@ -258,6 +268,13 @@ TEST_F(CouponWizardScreen, CreateSendsTheRecordThenCloses) {
     QTest::keyClicks(wizard->minOrderTotalField()->lineEdit(), QStringLiteral("25.5x"));
     QTest::keyClicks(wizard->usageLimitField()->lineEdit(), QStringLiteral("0"));
     QTest::keyClicks(wizard->perUserLimitField()->lineEdit(), QStringLiteral("2a"));
+    // Letters are never dropped in silence: the submit names them and sends nothing.
+    wizard->submitButton()->click();
+    EXPECT_EQ(wizard->minOrderTotalField()->errorText(), QStringLiteral("Enter a number, like 1,250.50"));
+    EXPECT_EQ(wizard->perUserLimitField()->errorText(), QStringLiteral("Enter a number, like 1,250.50"));
+    EXPECT_EQ(writes(), 0);
+    QTest::keyClick(wizard->minOrderTotalField()->lineEdit(), Qt::Key_Backspace);
+    QTest::keyClick(wizard->perUserLimitField()->lineEdit(), Qt::Key_Backspace);
     // Hidden again, the values stay and are sent.
     wizard->optionalToggle()->click();
 

@@ -145,12 +145,12 @@ TEST_F(BoostSheetScreen, SlidersAndFieldsKeepTheLastValidNumbersAndThoseAreSent)
              f->priorityField()->clear();
          },
          7, 250, "", "", "s"},
-        {"letters and signs cannot be entered",
+        {"letters and signs stay as typed and, like a number out of range, leave the last valid ones",
          [](BoostSheet *f) {
              retype(f->daysField(), QStringLiteral("a-1b"));
              retype(f->priorityField(), QStringLiteral("+5e."));
          },
-         1, 5, "1", "5", ""},
+         3, 100, "a-1b", "+5e.", "s"},
     };
     qsizetype sent = 0;
     for (const Case &c : cases) {

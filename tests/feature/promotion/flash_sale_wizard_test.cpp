@@ -222,16 +222,22 @@ TEST_F(FlashSaleWizardScreen, CreateChecksStepOneThenSendsTheScheduleAndCloses) 
     next();
     EXPECT_EQ(bannerText(), i18n(fsKey("sale_price_invalid")));
     QTest::keyClicks(wizard->salePriceField()->lineEdit(), QStringLiteral("0.345"));
-    EXPECT_EQ(wizard->salePriceField()->text(), "0.34");
+    EXPECT_EQ(wizard->salePriceField()->text(), "0.345");
     EXPECT_EQ(wizard->errorMessage(), std::nullopt) << "so does typing a sale price";
     wizard->salePriceField()->setText(QStringLiteral("0.35"));  // below every seeded product's price
     next();
     EXPECT_EQ(bannerText(), "The quantity limit must be at least 1.");
     QTest::keyClicks(wizard->discountField()->lineEdit(), QStringLiteral("1o1"));
     QTest::keyClicks(wizard->quantityLimitField()->lineEdit(), QStringLiteral("2a0"));
-    EXPECT_EQ(wizard->discountField()->text(), "11");
-    EXPECT_EQ(wizard->quantityLimitField()->text(), "20");
+    EXPECT_EQ(wizard->discountField()->text(), "1o1");
+    EXPECT_EQ(wizard->quantityLimitField()->text(), "2a0");
     EXPECT_TRUE(wizard->errorMessage()) << "other fields leave the message alone";
+    // Letters are no count: the step is refused, never sent with a number read out of them.
+    next();
+    EXPECT_EQ(bannerText(), "The quantity limit must be at least 1.");
+    wizard->quantityLimitField()->setText(QStringLiteral("20"));
+    next();
+    EXPECT_EQ(bannerText(), i18n(fsKey("discount_range")));
     wizard->discountField()->setText(QStringLiteral("101"));
     next();
     EXPECT_EQ(bannerText(), i18n(fsKey("discount_range")));

@@ -3,6 +3,7 @@
 #include "feature/reports/data/services/data_export_service.h"
 #include "support/async.h"
 #include "support/local_time_zone.h"
+#include "support/pdf_readers.h"
 
 #include <QDir>
 #include <QProcess>
@@ -176,3 +177,103 @@ TEST(ExportFilesTest, EveryReportExportsAsItsPdfDocument) {
 }
 
 } // namespace export_files_test
+
+namespace export_files_khmer_test {
+
+using reports::DataExportService;
+using testing_support::await;
+
+// Each of the six report documents carries its Khmer and Latin texts as text: pdftotext gives
+// back every string as it was laid out, the fonts are embedded, and table titles and dates stay
+// whole words.
+TEST(ExportFilesKhmerTest, EveryReportPdfReadsBackItsKhmerAndLatinTexts) {
+    pdf_readers::requireTools();
+    const testing_support::LocalTimeZone zone("Asia/Phnom_Penh");
+    const QStringList samples = pdf_readers::khmerSamples();
+    QTemporaryDir dir;
+    DataExportService service;
+
+    QList<reports::InventoryReportRecord> stock;
+    QList<reports::InventoryTransactionRecord> movements;
+    QList<reports::ShiftReportRecord> shifts;
+    QList<reports::TerminalReportRecord> terminals;
+    QList<reports::SalesReportRecord> sales;
+    for (qsizetype i = 0; i < samples.size(); ++i) {
+        const QString n = QString::number(i + 1);
+        reports::InventoryReportRecord item;
+        item.productId = QStringLiteral("p-") + n;
+        item.productName = samples.at(i);
+        item.warehouseId = QStringLiteral("w-1");
+        item.warehouseName = QStringLiteral("ឃ្លាំង Main");
+        item.extendedValue = 1234.5;
+        stock << item;
+        reports::InventoryTransactionRecord move;
+        move.transactionId = QStringLiteral("MOVE-") + n;
+        move.date = QStringLiteral("2026-12-16T02:55:00Z");
+        move.productId = item.productId;
+        move.productName = samples.at(i);
+        move.transactionType = QStringLiteral("IN");
+        move.quantity = 2;
+        movements << move;
+        reports::ShiftReportRecord shift;
+        shift.shiftId = QStringLiteral("S7") + n;
+        shift.terminalId = QStringLiteral("t-") + n;
+        shift.terminalName = QStringLiteral("Front ") + n;
+        shift.cashierId = QStringLiteral("c-") + n;
+        shift.cashierName = samples.at(i);
+        shift.status = QStringLiteral("closed");
+        shift.openedAt = QStringLiteral("2026-12-16T02:55:00Z");
+        shift.closedAt = QStringLiteral("2026-12-16T10:05:00Z");
+        shifts << shift;
+        reports::TerminalReportRecord terminal;
+        terminal.terminalId = QStringLiteral("t-") + n;
+        terminal.terminalCode = QStringLiteral("TERM-") + n;
+        terminal.terminalName = samples.at(i);
+        terminals << terminal;
+        reports::SalesReportRecord sale;
+        sale.transactionId = QStringLiteral("tx-") + n;
+        sale.referenceNumber = QStringLiteral("REF-") + n;
+        sale.channel = QStringLiteral("pos");
+        sale.date = QStringLiteral("2026-12-16T02:55:00Z");
+        sale.orderStatus = samples.at(i);
+        sale.subtotal = 10;
+        sale.totalAmount = 10;
+        sales << sale;
+    }
+    reports::FinancialReport financial;
+    financial.summary = export_fixtures::totals(100, 5, 95, 0, 95, 40, 55, 0, 55, 7);
+    const QString period = samples.at(0) + QStringLiteral(" – ") + samples.at(2);
+    // Printed in the machine's day: 02:55 UTC is 09:55 in Phnom Penh.
+    const QStringList whole{QStringLiteral("16/12/2026 09:55")};
+
+    const struct {
+        const char *file;
+        std::function<QCoro::Task<>(QString)> run;
+        QStringList expected;
+    } cases[] = {
+        {"financial", [&](QString path) { return service.exportFinancial(QStringLiteral("pdf"), path, period, financial, std::nullopt); },
+         {samples.at(0), samples.at(2), QStringLiteral("Gross Sales")}},
+        {"sales", [&](QString path) { return service.exportSales(QStringLiteral("pdf"), path, {}, sales); },
+         samples + whole + QStringList{QStringLiteral("REF-4")}},
+        {"inventory", [&](QString path) { return service.exportInventory(QStringLiteral("pdf"), path, stock); },
+         samples + QStringList{QStringLiteral("ឃ្លាំង Main"), QStringLiteral("1,234.50")}},
+        {"movements", [&](QString path) { return service.exportTransactions(QStringLiteral("pdf"), path, movements); },
+         samples + whole + QStringList{QStringLiteral("MOVE-4")}},
+        {"shifts", [&](QString path) { return service.exportShifts(QStringLiteral("pdf"), path, shifts); },
+         samples + whole + QStringList{QStringLiteral("16/12/2026 17:05"), QStringLiteral("Terminal"),
+                                       QStringLiteral("Front 4"), QStringLiteral("Cashier")}},
+        {"terminals", [&](QString path) { return service.exportTerminals(QStringLiteral("pdf"), path, terminals); },
+         samples + QStringList{QStringLiteral("TERM-4"), QStringLiteral("Terminal")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = dir.filePath(QString::fromLatin1(c.file) + QStringLiteral(".pdf"));
+        await(c.run(path));
+        pdf_readers::expectTexts(path, c.expected);
+        const pdf_readers::Fonts fonts = pdf_readers::fonts(path);
+        EXPECT_FALSE(fonts.names.isEmpty());
+        EXPECT_TRUE(fonts.notEmbedded.isEmpty()) << fonts.notEmbedded.join(QLatin1Char(' ')).toStdString();
+    }
+}
+
+} // namespace export_files_khmer_test

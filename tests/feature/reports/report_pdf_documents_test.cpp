@@ -1,6 +1,7 @@
 #include "feature/reports/data/services/report_pdf_documents.h"
 #include "feature/reports/data/services/report_pdf_layout.h"
 #include "support/async.h"
+#include "support/pdf_readers.h"
 
 #include <QFile>
 #include <QProcess>
@@ -17,7 +18,7 @@ using testing_support::await;
 
 const QStringList kTerminalHeaders{"Terminal", "Code", "Status", "Sales", "Revenue", "Avg Sale",
                                    "Cash",     "Card", "QR",     "Discounts", "Tax", "Shifts"};
-// Khmer without a subscript sign travels as text; with one (U+17D2) as a picture.
+// Khmer without a subscript sign and with one (U+17D2): both travel as text.
 const QString kPlainKhmer = QStringLiteral("សុខ");
 const QString kStackedKhmer = QStringLiteral("ភ្នំពេញ");
 
@@ -46,13 +47,7 @@ protected:
         return path;
     }
 
-    static QString tool(const QString &program, const QStringList &arguments) {
-        QProcess process;
-        process.start(program, arguments);
-        EXPECT_TRUE(process.waitForFinished(60000)) << program.toStdString();
-        EXPECT_EQ(process.exitCode(), 0) << program.toStdString() << ": " << process.readAllStandardError().toStdString();
-        return QString::fromUtf8(process.readAllStandardOutput());
-    }
+    static QString tool(const QString &program, const QStringList &arguments) { return pdf_readers::run(program, arguments); }
 
     static QString info(const QString &path, const char *field) {
         const auto match = QRegularExpression(QStringLiteral("%1:\\s+(.*)").arg(QLatin1String(field)))
@@ -153,8 +148,8 @@ TEST_F(ReportPdfDocumentsTest, GenericTableRunsOntoFurtherPagesRepeatingItsHeade
     EXPECT_EQ(all.count(QStringLiteral("Counter 35 ")), 1);
 
     EXPECT_FALSE(lineWith(first, {kPlainKhmer + QStringLiteral(" 1"), "T001"}).isEmpty()) << first.toStdString();
-    EXPECT_FALSE(first.contains(kStackedKhmer));
-    EXPECT_GE(imageCount(path), 1) << "the stacked name is drawn as a picture";
+    EXPECT_FALSE(lineWith(first, {kStackedKhmer + QStringLiteral(" 2"), "T002"}).isEmpty()) << first.toStdString();
+    EXPECT_EQ(imageCount(path), 0) << "no name is drawn as a picture";
 }
 
 TEST(ReportPdfTableTextSizeTest, AnyKhmerCharacterSwitchesTheWholeTableToTheLargerSize) {

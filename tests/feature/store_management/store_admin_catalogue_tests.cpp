@@ -60,7 +60,9 @@ TEST_F(StoreCatalogueSheet, OpensWithTheGivenIdsAndAnswersTheTickedOnes) {
 
     auto answer = std::make_shared<std::optional<std::optional<QStringList>>>();
     auto run = [](QWidget *context, std::shared_ptr<std::optional<std::optional<QStringList>>> out) -> QCoro::Task<> {
-        *out = co_await AdminAssignPermissionsSheet::show(context, {QStringLiteral("kept-as-given")});
+        // Named apart from the co_await: GCC 12 cannot keep a braced list inside an awaited call.
+        QStringList given{QStringLiteral("kept-as-given")};
+        *out = co_await AdminAssignPermissionsSheet::show(context, std::move(given));
     };
     auto running = run(navigator->currentPage(), answer);
     auto *sheet = loadedSheet();

@@ -5,6 +5,7 @@
 
 #include "core/di/service_locator.h"
 #include "core/i18n/i18n.h"
+#include "core/widgets/number_input.h"
 #include "core/routing/navigator.h"
 #include "core/routing/page_route.h"
 #include "core/theme/app_theme.h"
@@ -125,8 +126,25 @@ TEST_F(StreakPageScreen, EditsFollowEachKeystrokeAndTheSaveSendsThemButKeepsTheS
     typeInto(page->coinFields().at(0), QString());
     EXPECT_EQ(page->cubit()->state().config->days.at(0).coins, 0);  // cleared counts as 0 at once
     EXPECT_DOUBLE_EQ(page->curve()->barHeights().at(0), 3.5);
-    QTest::keyClicks(page->coinFields().at(0), QStringLiteral("7x5"));  // letters never get in
-    EXPECT_EQ(page->coinFields().at(0)->text(), QStringLiteral("75"));
+    // What is typed stays; a letter or a minus shows its message and the save sends nothing.
+    QLineEdit *first = page->coinFields().at(0);
+    QTest::keyClicks(first, QStringLiteral("7x5"));
+    EXPECT_EQ(first->text(), QStringLiteral("7x5"));
+    EXPECT_EQ(NumberInput::of(first)->messageText(), QStringLiteral("Enter a number, like 1,250.50"));
+    EXPECT_EQ(page->cubit()->state().config->days.at(0).coins, 7) << "never read as another count";
+    QTest::mouseClick(page->saveButton(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(bodiesSent("PUT").isEmpty());
+    QTest::keyClick(first, Qt::Key_Home);
+    QTest::keyClick(first, Qt::Key_Minus);
+    EXPECT_EQ(first->text(), QStringLiteral("-7x5"));
+    typeInto(first, QStringLiteral("-75"));
+    EXPECT_EQ(NumberInput::of(first)->messageText(), QStringLiteral("Enter 0 or more"));
+    EXPECT_EQ(page->cubit()->state().config->days.at(0).coins, 0) << "cleared on the way, never -75 nor 75";
+    QTest::keyClick(first, Qt::Key_Home);
+    QTest::keyClick(first, Qt::Key_Delete);
+    EXPECT_EQ(first->text(), QStringLiteral("75"));
+    EXPECT_EQ(NumberInput::of(first)->messageText(), QString());
     typeInto(page->bonusFields().at(0), QStringLiteral("0"));
     EXPECT_GT(page->cubit()->state().version, version);
     EXPECT_DOUBLE_EQ(page->curve()->barHeights().at(0), 70.0 * 75 / 75);  // 75 is now the largest

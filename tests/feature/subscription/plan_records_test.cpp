@@ -123,6 +123,12 @@ TEST_F(PlanFormChecks, PricesAndLimitsMustRead) {
         {[](PlanFormInput &in) { in.tier = QStringLiteral("x"); }, {QStringLiteral("tier")}},
         {[](PlanFormInput &in) { in.monthly.clear(); }, {QStringLiteral("monthly")}},
         {[](PlanFormInput &in) { in.yearly = QStringLiteral("1.2.3"); }, {QStringLiteral("yearly")}},
+        // A minus or letters are refused, never read as another price or count.
+        {[](PlanFormInput &in) { in.monthly = QStringLiteral("-5"); }, {QStringLiteral("monthly")}},
+        {[](PlanFormInput &in) { in.yearly = QStringLiteral("abc3.5"); }, {QStringLiteral("yearly")}},
+        {[](PlanFormInput &in) { in.notifLimit = QStringLiteral("-100"); }, {QStringLiteral("notifLimit")}},
+        {[](PlanFormInput &in) { in.sortOrder = QStringLiteral("ab-5c"); }, {QStringLiteral("sortOrder")}},
+        {[](PlanFormInput &in) { in.monthly = QStringLiteral("1,250.50"); }, {}},
         {[](PlanFormInput &in) { in.bannerLimit = QStringLiteral("2.5"); }, {QStringLiteral("bannerLimit")}},
         {[](PlanFormInput &in) { in.productLimit.clear(); }, {QStringLiteral("productLimit")}},
         // An unlimited limit is not read, whatever its field holds.

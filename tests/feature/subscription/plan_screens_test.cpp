@@ -8,7 +8,9 @@
 #include "feature/subscription/presentation/plan_form_page.h"
 #include "feature/subscription/subscription_placeholder_pages.h"
 #include "support/screen_pages.h"
+#include "support/screen_window.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -232,6 +234,56 @@ TEST_F(PlanScreens, TierFormRefusesBadInputAndSavesOnce) {
     EXPECT_TRUE(messages().contains(QStringLiteral("Plan created")));
     ASSERT_EQ(editor->cubit()->state().plans.size(), 5);
     EXPECT_FALSE(editor->cubit()->state().plans.last().limits.productLimit);
+}
+
+// A minus typed into a tier's price, key by key, also while another window has the keyboard:
+// the page shows it with its message and sends nothing for every store on the tier.
+TEST_F(PlanScreens, ANegativeTierPriceShowsItsMessageAndIsNotSaved) {
+    auto *view = openDashboard();
+    view->editorButton()->click();
+    auto *editor = qobject_cast<AdminPlanEditorPage *>(navigator->currentPage());
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(waitUntil([&] { return editor->cubit()->state().plans.size() == 4; }));
+    const auto pro = editor->cubit()->state().plans[1];
+    for (const bool active : {true, false}) {
+        SCOPED_TRACE(active ? "active" : "not active");
+        editor->openForm(&pro);
+        auto *form = qobject_cast<PlanFormPage *>(navigator->currentPage());
+        ASSERT_TRUE(form);
+        QLineEdit *monthly = form->field(QStringLiteral("monthly"));
+        testing_support::TypingWindow typing;
+        ASSERT_TRUE(typing.enter(active, host, monthly));
+        QCoreApplication::processEvents();
+        const int priceTop = form->saveButton()->mapTo(form, QPoint(0, 0)).y();
+        QTest::keyClick(monthly, Qt::Key_End);
+        while (!monthly->text().isEmpty()) QTest::keyClick(monthly, Qt::Key_Backspace);
+        QTest::keyClick(monthly, Qt::Key_Minus);
+        QTest::keyClicks(monthly, QStringLiteral("5"));
+        EXPECT_EQ(monthly->text(), QStringLiteral("-5")) << "the minus is not dropped";
+        EXPECT_EQ(form->fieldError(QStringLiteral("monthly")), QStringLiteral("Enter 0 or more"));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(form->saveButton()->mapTo(form, QPoint(0, 0)).y(), priceTop) << "the message had its line already";
+        standin.clearRequests();
+        form->saveButton()->click();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(form->fieldError(QStringLiteral("monthly")), QStringLiteral("Enter 0 or more"));
+        EXPECT_EQ(count(QStringLiteral("PUT"), QStringLiteral("store-plans")) + count(QStringLiteral("PATCH"), QStringLiteral("store-plans")) +
+                      count(QStringLiteral("POST"), QStringLiteral("store-plans")),
+                  0);
+        EXPECT_FALSE(messages().contains(QStringLiteral("Plan updated")));
+
+        // Letters are no price either.
+        QTest::keyClick(monthly, Qt::Key_Home);
+        QTest::keyClick(monthly, Qt::Key_Delete);
+        QTest::keyClick(monthly, Qt::Key_End);
+        QTest::keyClicks(monthly, QStringLiteral("abc"));
+        EXPECT_EQ(monthly->text(), QStringLiteral("5abc"));
+        form->saveButton()->click();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(form->fieldError(QStringLiteral("monthly")), QStringLiteral("Enter a number, like 1,250.50"));
+        EXPECT_EQ(standin.requests().size(), 0);
+        ASSERT_TRUE(testing_support::popUntilGone(navigator));
+    }
 }
 
 TEST_F(PlanScreens, DeletingATierWithSubscribersShowsTheRefusal) {

@@ -127,7 +127,8 @@ TEST_F(WalletScreens, WithdrawFormChecksSendsAndClearsAsSoonAsTheRequestIsRecord
         const char *typed;
         const char *message;
     } refused[] = {{"", "wallet.withdraw.amount_invalid"}, {"0.99", "wallet.withdraw.amount_invalid"},
-                   {"99999", "wallet.withdraw.exceeds_available"}};
+                   {"99999", "wallet.withdraw.exceeds_available"}, {"-5", "number_input.negative"},
+                   {"abc5", "number_input.invalid"}};
     for (const auto &c : refused) {
         SCOPED_TRACE(c.typed);
         tab->amountField()->setText(QString::fromLatin1(c.typed));
@@ -138,7 +139,13 @@ TEST_F(WalletScreens, WithdrawFormChecksSendsAndClearsAsSoonAsTheRequestIsRecord
     EXPECT_EQ(posts(), 0);
 
     tab->amountField()->clear();
+    // Typed key by key, a third decimal stays on screen and is refused in words, never cut off.
     QTest::keyClicks(tab->amountField(), QStringLiteral("10.505"));
+    EXPECT_EQ(tab->amountField()->text(), QStringLiteral("10.505"));
+    click(tab->submitButton());
+    EXPECT_TRUE(window.messages().contains(*checkWithdrawAmount(QStringLiteral("10.505"), 100).error));
+    EXPECT_EQ(posts(), 0);
+    QTest::keyClick(tab->amountField(), Qt::Key_Backspace);
     EXPECT_EQ(tab->amountField()->text(), QStringLiteral("10.50"));
     tab->noteField()->setText(QStringLiteral("   "));
     standin.holdAnswers(QStringLiteral("my/wallet/store"));

@@ -10,6 +10,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -103,17 +104,28 @@ TEST(WalletBodies, CarryNoteAndReferenceOnlyWhenGiven) {
     EXPECT_EQ(withdrawalPaidBody(QStringLiteral("BKG-1")).dump(), R"({"payout_reference":"BKG-1"})");
 }
 
-TEST(WithdrawAmount, FilterKeepsTheLeadingAmount) {
+struct WithdrawAmountTyping : testing_support::ShippedEnglishTest {};
+
+TEST_F(WithdrawAmountTyping, TheAmountStaysAsTypedAndTextThatIsNoAmountIsRefused) {
+    QLineEdit edit;
+    QLabel message;
+    useWithdrawAmountInput(&edit, &message);
     const struct {
         const char *typed;
-        const char *kept;
-    } cases[] = {{"12.345", "12.34"}, {"1.2.3", "1.2"}, {"abc", ""}, {".5", ".5"}, {"12a3", "12"}, {"", ""}, {"0.", "0."}};
-    for (const auto &c : cases) EXPECT_EQ(withdrawAmountFilter(QString::fromLatin1(c.typed)), QString::fromLatin1(c.kept)) << c.typed;
-
-    QLineEdit edit;
-    useWithdrawAmountFilter(&edit);
-    edit.setText(QStringLiteral("99.999"));
-    EXPECT_EQ(edit.text(), QStringLiteral("99.99"));
+        const char *error;
+    } cases[] = {{"12.345", "Use at most 2 decimal places"}, {"1.2.3", "Enter a number, like 1,250.50"},
+                 {"-5", "Enter 0 or more"}, {"12a3", "Enter a number, like 1,250.50"}, {"1,250.5", ""}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        edit.clear();
+        QTest::keyClicks(&edit, QString::fromLatin1(c.typed));
+        EXPECT_EQ(edit.text(), QString::fromLatin1(c.typed)) << "nothing typed is dropped";
+        EXPECT_EQ(message.text(), QString::fromLatin1(c.error));
+        const auto read = checkWithdrawAmount(edit.text(), 5000);
+        EXPECT_EQ(read.error.value_or(QString()), QString::fromLatin1(c.error));
+        if (*c.error) EXPECT_EQ(read.check, WithdrawAmountCheck::invalid);
+    }
+    EXPECT_EQ(checkWithdrawAmount(QStringLiteral("1,250.5"), 5000).cents, 125050);
 }
 
 TEST(WithdrawAmount, ChecksBelowOneThenAboveAvailableInCents) {

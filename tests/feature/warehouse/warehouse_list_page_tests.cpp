@@ -322,12 +322,13 @@ TEST_F(WarehouseListScreen, AFailedFirstPageOffersARetry) {
 
 TEST_F(WarehouseListScreen, AnEndReachedBeforeTheFirstPageWaitsForIt) {
     standin.holdAnswers(QStringLiteral("/api/v1/warehouses"));
-    host->resize(1440, 900);
+    // Tall enough that the first page's cards leave the view short: its end is reached at once.
+    host->resize(1440, 4000);
     page = pushPage<WarehouseListPage>();
     ASSERT_TRUE(waitUntil([&] { return standin.heldAnswerCount() >= 1; }));
     ScrollNotice shortContent;
     shortContent.kind = ScrollNotice::Kind::metrics;
-    shortContent.viewportExtent = 600;
+    shortContent.viewportExtent = 4000;
     view()->refresher()->handleScroll(shortContent);
     QTest::qWait(300);
     EXPECT_EQ(listCalls().size(), 1);

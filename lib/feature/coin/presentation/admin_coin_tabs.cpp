@@ -254,6 +254,15 @@ QCoro::Task<> ConfigTab::save() {
     QPointer<ConfigTab> self(this);
     QList<QString> texts;
     for (auto *field : fields_) texts << field->text();
+    const auto &entries = coinConfigFields();
+    for (int i = 0; i < texts.size() && i < entries.size(); ++i) {
+        if (i < filledTexts_.size() && texts[i].trimmed() == filledTexts_[i].trimmed()) continue;
+        if (const auto error = coinConfigTextError(texts[i], entries[i])) {
+            AppMessage::error(this, i18n(QString::fromLatin1(entries[i].labelKey)) + QStringLiteral(": ") + *error);
+            fields_[i]->setFocus();
+            co_return;
+        }
+    }
     const JsonValue body = coinConfigSaveBody(loaded_, texts, filledTexts_);
     const auto cubit = cubit_;
     std::exception_ptr failure;

@@ -1,6 +1,7 @@
 #include "feature/coin/presentation/coin_config_form.h"
 
 #include "core/utils/json.h"
+#include "core/utils/typed_number.h"
 
 #include <cmath>
 
@@ -18,18 +19,19 @@ QString numberText(double value) {
     return QString::number(value, 'g', 15);
 }
 
-// A whole number stays whole on the wire; anything else goes as a decimal.
-std::optional<Json> typedNumber(const QString &text, bool percent) {
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty()) return std::nullopt;
-    bool whole = false;
-    const qlonglong integer = trimmed.toLongLong(&whole);
-    if (whole && !percent) return Json(integer);
-    bool ok = false;
-    const double value = trimmed.toDouble(&ok);
-    if (!ok || !std::isfinite(value)) return std::nullopt;
-    if (percent) return Json(value / 100.0);
-    return Json(value);
+TypedNumberRule ruleOf(const CoinConfigField &field) {
+    TypedNumberRule rule;
+    rule.decimals = field.percent ? 2 : 4;
+    return rule;
+}
+
+// Text typed without a decimal point stays whole on the wire; anything else goes as a decimal.
+std::optional<Json> typedNumber(const QString &text, const CoinConfigField &field) {
+    const TypedNumber read = readTypedNumber(text, ruleOf(field));
+    if (!read.value || !std::isfinite(*read.value)) return std::nullopt;
+    if (field.percent) return Json(*read.value / 100.0);
+    if (!text.contains(u'.') && std::abs(*read.value) < 9e15) return Json(static_cast<qlonglong>(std::llround(*read.value)));
+    return Json(*read.value);
 }
 
 } // namespace coin_config_form_detail
@@ -59,6 +61,10 @@ QString coinConfigFieldText(const CoinConfig &config, const CoinConfigField &fie
     return numberText(found->get<double>());
 }
 
+std::optional<QString> coinConfigTextError(const QString &text, const CoinConfigField &field) {
+    return readTypedNumber(text, coin_config_form_detail::ruleOf(field)).error;
+}
+
 JsonValue coinConfigSaveBody(const CoinConfig &loaded, const QList<QString> &texts, const QList<QString> &filled) {
     using namespace coin_config_form_detail;
     Json body = Json::object();
@@ -72,7 +78,7 @@ JsonValue coinConfigSaveBody(const CoinConfig &loaded, const QList<QString> &tex
         Json &section = body[field.section];
         const bool untouched = i < filled.size() && texts[i].trimmed() == filled[i].trimmed();
         if (untouched) continue;
-        if (auto number = typedNumber(texts[i], field.percent))
+        if (auto number = typedNumber(texts[i], field))
             section[field.key] = std::move(*number);
         else
             section.erase(field.key);

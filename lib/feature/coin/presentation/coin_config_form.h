@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 namespace coin {
 
 // One field of the configuration tab: a number at `key` of `section`.
@@ -22,6 +24,10 @@ const QList<CoinConfigField> &coinConfigFields();
 
 // The field's text for a configuration: its number as plain text, "0" when the key is missing.
 QString coinConfigFieldText(const CoinConfig &config, const CoinConfigField &field);
+
+// What is wrong with the field's text, in words: a minus, letters, a digit too many after the
+// point; nothing for a number or an empty field.
+std::optional<QString> coinConfigTextError(const QString &text, const CoinConfigField &field);
 
 // The write's body: the loaded sections with every edited field merged in, so keys the console
 // does not show survive the replacing write; a field that no longer reads as a number drops its

@@ -1,5 +1,7 @@
 #include "feature/inventory/domain/stock_in_input.h"
 
+#include <limits>
+
 namespace inventory {
 
 namespace {
@@ -11,33 +13,23 @@ std::optional<QString> trimmedUnlessEmpty(const QString &text) {
 
 } // namespace
 
-QString digitsOnly(const QString &text) {
-    QString digits;
-    for (const QChar c : text)
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) digits.append(c);
-    return digits;
-}
+TypedNumberRule stockQuantityRule() { return TypedNumberRule{.decimals = 0}; }
 
-QString leadingDecimal(const QString &text) {
-    qsizetype end = 0;
-    bool point = false;
-    for (; end < text.size(); ++end) {
-        const QChar c = text.at(end);
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) continue;
-        if (c == QLatin1Char('.') && !point) {
-            point = true;
-            continue;
-        }
-        break;
-    }
-    return text.left(end);
+TypedNumberRule stockCostRule() { return TypedNumberRule{}; }
+
+namespace {
+// A quantity the request can carry, by the quantity rule.
+std::optional<int> stockQuantityOf(const QString &text) {
+    const auto value = readTypedNumber(text, stockQuantityRule()).value;
+    if (value && *value <= double(std::numeric_limits<int>::max())) return int(*value);
+    return std::nullopt;
 }
+} // namespace
 
 std::optional<QString> stockInQuantityError(const QString &text) {
     if (text.isEmpty()) return QStringLiteral("Quantity is required");
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
-    if (!ok || value < 1) return QStringLiteral("Must be a positive number");
+    const auto value = stockQuantityOf(text);
+    if (!value || *value < 1) return QStringLiteral("Must be a positive number");
     return std::nullopt;
 }
 
@@ -45,12 +37,9 @@ StockInRequest stockInRequestOf(const StockInInput &input) {
     StockInRequest request;
     request.productId = input.productId;
     request.warehouseId = input.warehouseId;
-    request.quantity = input.quantity.trimmed().toInt();
-    if (!input.unitCost.isEmpty()) {
-        bool ok = false;
-        const double cost = input.unitCost.trimmed().toDouble(&ok);
-        if (ok) request.unitCost = cost;
-    }
+    request.quantity = stockQuantityOf(input.quantity).value_or(0);
+    // The form refuses a cost that does not read before it gets here.
+    if (const auto cost = readTypedNumber(input.unitCost, stockCostRule()).value) request.unitCost = *cost;
     request.batchNumber = trimmedUnlessEmpty(input.batchNumber);
     if (input.expiryDate) request.expiryDate = input.expiryDate->toString(QStringLiteral("yyyy-MM-dd"));
     request.remarks = trimmedUnlessEmpty(input.remarks);

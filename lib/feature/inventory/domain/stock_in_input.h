@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/typed_number.h"
 #include "feature/inventory/domain/inventory_item.h"
 #include "feature/inventory/domain/stock_requests.h"
 
@@ -8,13 +9,13 @@
 
 #include <optional>
 
-// What the stock-in form's fields turn into: the typing filters, the quantity check and the request.
+// What the stock-in form's fields turn into: how they are read, the quantity check and the request.
 namespace inventory {
 
-// Only the digits of the text, as the quantity field keeps them.
-QString digitsOnly(const QString &text);
-// The leading part of the text that reads as digits, at most one point, digits ("12.5.3" → "12.5").
-QString leadingDecimal(const QString &text);
+// How a quantity (a whole number) and a unit cost (dollars to the cent) are read; neither takes a
+// minus, and nothing typed is dropped from the field.
+TypedNumberRule stockQuantityRule();
+TypedNumberRule stockCostRule();
 // "Quantity is required", "Must be a positive number", or none when the text is a whole number of 1 or more.
 std::optional<QString> stockInQuantityError(const QString &text);
 

@@ -4,6 +4,7 @@
 #include "core/widgets/custom_app_bar.h"
 #include "core/widgets/custom_text_field.h"
 #include "core/widgets/modal_sheet.h"
+#include "core/widgets/number_input.h"
 #include "feature/inventory/domain/stock_in_input.h"
 
 #include <QHBoxLayout>
@@ -17,6 +18,7 @@
 namespace inventory::stock_form {
 
 std::optional<QString> quantityMessage(const QString &text) {
+    if (const auto refused = readTypedNumber(text, stockQuantityRule()).error) return refused;
     if (!stockInQuantityError(text)) return std::nullopt;
     return text.isEmpty() ? i18n(QStringLiteral("stock_move.errors.quantity_required"))
                           : i18n(QStringLiteral("stock_move.errors.positive_number"));
@@ -28,11 +30,7 @@ CustomTextField *quantityField(QWidget *parent) {
                                        .keyboardKind = TextInputKind::number},
                                       parent);
     field->setObjectName(QStringLiteral("stockQuantity"));
-    QLineEdit *edit = field->lineEdit();
-    QObject::connect(edit, &QLineEdit::textChanged, edit, [edit](const QString &text) {
-        const QString digits = digitsOnly(text);
-        if (digits != text) edit->setText(digits);
-    });
+    new NumberInput(field->lineEdit(), stockQuantityRule());
     return field;
 }
 

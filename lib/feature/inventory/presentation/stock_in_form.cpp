@@ -6,6 +6,7 @@
 #include "core/widgets/custom_text_field.h"
 #include "core/widgets/holder_scope.h"
 #include "core/widgets/icon_font.h"
+#include "core/widgets/number_input.h"
 #include "feature/inventory/domain/stock_in_input.h"
 #include "feature/inventory/presentation/product_picker.h"
 #include "feature/inventory/presentation/stock_form_parts.h"
@@ -69,15 +70,12 @@ StockInForm::StockInForm(std::optional<InventoryItem> item, std::optional<QStrin
 
     auto *dollar = new QLabel(QStringLiteral("$ "), this);
     unitCost_ = new CustomTextField({.label = i18n(QStringLiteral("stock_move.fields.unit_cost")),
+                                     .validator = [](const QString &text) { return readTypedNumber(text, stockCostRule()).error; },
                                      .keyboardKind = TextInputKind::number,
                                      .prefix = dollar},
                                     this);
     unitCost_->setObjectName(QStringLiteral("stockUnitCost"));
-    QLineEdit *costEdit = unitCost_->lineEdit();
-    connect(costEdit, &QLineEdit::textChanged, costEdit, [costEdit](const QString &text) {
-        const QString kept = leadingDecimal(text);
-        if (kept != text) costEdit->setText(kept);
-    });
+    new NumberInput(unitCost_->lineEdit(), stockCostRule());
     column->addWidget(unitCost_);
 
     batch_ = new CustomTextField({.label = i18n(QStringLiteral("stock_move.fields.batch_number"))}, this);
@@ -147,7 +145,9 @@ void StockInForm::submit() {
         AppMessage::warning(this, i18n(QStringLiteral("stock_move.errors.select_product")));
         return;
     }
-    if (!quantity_->validate()) return;
+    const bool quantityOk = quantity_->validate();
+    // A cost that is no amount is refused, never left out of the request in silence.
+    if (!unitCost_->validate() || !quantityOk) return;
     if (!warehouse_) {
         AppMessage::warning(this, i18n(QStringLiteral("stock_move.errors.select_warehouse")));
         return;

@@ -8,6 +8,7 @@
 #include "core/widgets/custom_text_field.h"
 #include "core/widgets/holder_scope.h"
 #include "feature/inventory/domain/inventory_repository.h"
+#include "feature/inventory/domain/stock_in_input.h"
 #include "feature/inventory/presentation/product_picker.h"
 #include "feature/inventory/presentation/stock_action_pages.h"
 #include "feature/inventory/presentation/stock_form_parts.h"
@@ -95,7 +96,7 @@ void StockOutForm::submit() {
     StockOutRequest request;
     request.productId = productId;
     request.warehouseId = warehouse_->id;
-    request.quantity = quantity_->text().toInt();
+    request.quantity = int(readTypedNumber(quantity_->text(), stockQuantityRule()).value.value_or(0));
     request.reason = wireName(static_cast<StockOutReason>(reason_->currentData().toInt()));
     request.remarks = remarks_->text().trimmed();
     request.variantSku = item_.variantSku;

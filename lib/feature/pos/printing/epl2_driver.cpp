@@ -18,15 +18,15 @@ namespace pos {
 
 namespace {
 
-struct Figures {
+struct EplFigures {
     int nameFont;
     int priceFont;
     int nameAdvance;
     int priceAdvance;
 };
 
-constexpr Figures kSmall{2, 3, 25, 35};
-constexpr Figures kRegular{3, 4, 35, 45};
+constexpr EplFigures kEplSmall{2, 3, 25, 35};
+constexpr EplFigures kEplRegular{3, 4, 35, 45};
 
 // Dots from one character of a resident font to the next (its cell and the 2-dot gap): fonts 1
 // to 5 are 8, 10, 12, 14 and 32 dots wide at 203 dpi, 12, 16, 20, 24 and 48 at 300 dpi.
@@ -47,11 +47,11 @@ std::pair<int, QString> fittedLine(const QString &text, int font, int room, int 
     return {font, ellipsized(text, std::max(0, room) / fontPitch(font, dpi))};
 }
 
-QString quoted(const QString &text) { return QLatin1Char('"') + EplDriver::escEpl(text) + QLatin1Char('"'); }
+QString eplQuoted(const QString &text) { return QLatin1Char('"') + EplDriver::escEpl(text) + QLatin1Char('"'); }
 
 // "A<x>,<y>,0,<font>,1,1,N,"<text>"": one line of text, unrotated, unscaled.
 QString textCommand(int x, int y, int font, const QString &text) {
-    return QStringLiteral("A%1,%2,0,%3,1,1,N,").arg(x).arg(y).arg(font) + quoted(text);
+    return QStringLiteral("A%1,%2,0,%3,1,1,N,").arg(x).arg(y).arg(font) + eplQuoted(text);
 }
 
 // The symbol must encode exactly what the product carries, so barcode data is neither
@@ -72,7 +72,7 @@ QString barcodeField(const QString &data) {
     return out;
 }
 
-QByteArray encode(const QStringList &lines) {
+QByteArray eplEncode(const QStringList &lines) {
     QString text = lines.join(QLatin1Char('\n'));
     text.append(QLatin1Char('\n'));
     // Every field went through latin1Text or barcodeField, so nothing is lost here.
@@ -189,7 +189,7 @@ QByteArray EplDriver::buildLabel(const ProductLabelConfig &label, const PrinterC
     const int e = mmToDots(config, effectiveMarginMm(label.size, label.marginMm));
     const int CW = W - 2 * e;
     const int CH = H - 2 * e;
-    const Figures f = labelHeightMm(label.size) < 30 ? kSmall : kRegular;
+    const EplFigures f = labelHeightMm(label.size) < 30 ? kEplSmall : kEplRegular;
     const int dpi = config.labelDpi;
 
     LabelJob job;
@@ -308,7 +308,7 @@ QByteArray EplDriver::buildTestPage(const PrinterConfig &config) const {
         QStringLiteral("A10,245,0,3,1,1,N,\"TEST COMPLETE\""),
         QStringLiteral("P1"),
     };
-    return encode(lines);
+    return eplEncode(lines);
 }
 
 QByteArray EplDriver::buildReceipt(const ReceiptData &r, const PrinterConfig &config) const {
@@ -353,7 +353,7 @@ QByteArray EplDriver::buildReceipt(const ReceiptData &r, const PrinterConfig &co
     rule();
     row(QStringLiteral("Thank you for your purchase!"));
     lines << QStringLiteral("Q%1,24").arg(y + 20) << QStringLiteral("P1");
-    return encode(lines);
+    return eplEncode(lines);
 }
 
 } // namespace pos

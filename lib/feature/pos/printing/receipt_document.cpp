@@ -3,21 +3,11 @@
 #include "core/platform/plugin_registry.h"
 #include "core/platform/print_dialog.h"
 #include "core/utils/khmer_normalizer.h"
-#include "core/utils/khmer_picture.h"
 #include "core/utils/money_formatter.h"
 #include "core/utils/pdf_blocks.h"
 #include "feature/pos/printing/receipt_texts.h"
 
-#include <QBuffer>
-#include <QFontDatabase>
-#include <QFontInfo>
 #include <QLoggingCategory>
-#include <QPageLayout>
-#include <QPageSize>
-#include <QPainter>
-#include <QPdfWriter>
-#include <QTextLayout>
-#include <QTextOption>
 
 #include <ZXing/BitMatrix.h>
 #include <ZXing/MultiFormatWriter.h>
@@ -42,7 +32,6 @@ using Type = ReceiptElementType;
 constexpr double kPointsPerMm = 72.0 / 25.4;
 constexpr double kSideMargin = 4 * kPointsPerMm;
 constexpr double kTopBottomMargin = 5 * kPointsPerMm;
-constexpr double kKhmerPixelsPerPoint = khmer_picture::kPixelsPerPoint;
 constexpr double kBarcodeHeight = 14 * kPointsPerMm;
 constexpr double kQrSide = 24 * kPointsPerMm;
 // Fixed columns of the items table; the name takes what is left.
@@ -102,12 +91,12 @@ Modules encodeSymbol(ZXing::BarcodeFormat format, const QString &data, const cha
     }
 }
 
-// Lays the receipt out element by element; every piece is measured against the PDF device.
+// Lays the receipt out element by element; every piece is measured before the page exists.
 class ReceiptRenderer {
 public:
-    ReceiptRenderer(const QPaintDevice *device, double contentWidth, const ReceiptData &data)
-        : device_(device), width_(contentWidth), data_(data), khmerFamily_(PosReceiptPdfService::khmerFontFamily()),
-          baseFamily_(QFontInfo(QFont(QStringLiteral("Helvetica"))).family()) {}
+    ReceiptRenderer(double contentWidth, const ReceiptData &data)
+        : width_(contentWidth), data_(data), latinFirst_(pdf::latinFirstFamilies()),
+          khmerFirst_(pdf::khmerFirstFamilies()) {}
 
     Piece element(const ReceiptTemplateElement &e) const {
         const QString input = e.inputValue.value_or(QString());
@@ -192,25 +181,17 @@ public:
 private:
     // Text with Khmer letters leads with the Khmer font so Khmer runs are shaped by a font that
     // knows the script; the other family covers what the first lacks.
-    QFont font(double size, bool bold, bool khmerFirst = false) const {
-        QFont f;
-        f.setFamilies(khmerFirst ? QStringList{khmerFamily_, baseFamily_} : QStringList{baseFamily_, khmerFamily_});
-        f.setPointSizeF(size);
-        f.setWeight(bold ? QFont::Bold : QFont::Normal);
-        return f;
+    pdf::Font font(double size, bool bold, bool khmerFirst = false) const {
+        return pdf::Font{khmerFirst ? khmerFirst_ : latinFirst_, size, bold};
     }
 
     Piece plain(const QString &value, double size, bool bold, double maxWidth, Qt::Alignment align,
                 bool wrap = true, QColor color = Qt::black) const {
-        return textPiece(value, font(size, bold, hasKhmer(value)), maxWidth, align, device_, color, wrap);
+        return textPiece(value, font(size, bold, hasKhmer(value)), maxWidth, align, color, wrap);
     }
 
-    // Store texts, custom text, footer and item names: Khmer with subscripts as a picture,
-    // anything else as document text in its canonical spelling.
+    // Store texts, custom text, footer and item names: document text in its canonical spelling.
     Piece text(const QString &value, double size, bool bold, Qt::Alignment align, double maxWidth) const {
-        if (hasCoeng(value))
-            return imagePiece(PosReceiptPdfService::rasterizeKhmer(value, size, bold, align), kKhmerPixelsPerPoint,
-                              maxWidth);
         return plain(normalizeKhmer(value), size, bold, maxWidth, align);
     }
 
@@ -267,11 +248,10 @@ private:
                                          1, 0)});
     }
 
-    const QPaintDevice *device_;
     double width_;
     const ReceiptData &data_;
-    QString khmerFamily_;
-    QString baseFamily_;
+    QString latinFirst_;
+    QString khmerFirst_;
 };
 
 } // namespace
@@ -280,12 +260,7 @@ double PosReceiptPdfService::pageWidthPoints(PaperWidth paper) {
     return (paper == PaperWidth::mm80 ? 80.0 : 57.0) * kPointsPerMm;
 }
 
-QString PosReceiptPdfService::khmerFontFamily() { return khmer_picture::fontFamily(); }
-
-QImage PosReceiptPdfService::rasterizeKhmer(const QString &text, double pointSize, bool bold, Qt::Alignment align,
-                                            double widthLimitPoints) {
-    return khmer_picture::rasterize(text, pointSize, bold, align, widthLimitPoints);
-}
+QString PosReceiptPdfService::khmerFontFamily() { return pdf::khmerFamily(); }
 
 QByteArray PosReceiptPdfService::renderPdf(const PrinterConfig &config, const ReceiptData &data,
                                            const std::optional<ReceiptTemplateEntity> &receiptTemplate) {
@@ -294,15 +269,10 @@ QByteArray PosReceiptPdfService::renderPdf(const PrinterConfig &config, const Re
     QList<ReceiptTemplateElement> elements = layout.elements;
     std::stable_sort(elements.begin(), elements.end(), [](const auto &a, const auto &b) { return a.order < b.order; });
 
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    writer.setResolution(72); // painter units are points
-    writer.setTitle(QStringLiteral("Receipt ") + data.receiptNumber);
-
+    pdf::Document document(QStringLiteral("Receipt ") + data.receiptNumber);
     const double pageWidth = pageWidthPoints(config.paperWidth);
     const double contentWidth = pageWidth - 2 * kSideMargin;
-    const ReceiptRenderer renderer(&writer, contentWidth, data);
+    const ReceiptRenderer renderer(contentWidth, data);
     QList<Piece> kept;
     for (const ReceiptTemplateElement &e : elements) {
         if (!e.visible || e.type == Type::logo) continue;
@@ -313,17 +283,8 @@ QByteArray PosReceiptPdfService::renderPdf(const PrinterConfig &config, const Re
 
     // One page exactly as long as the receipt.
     const double pageHeight = std::ceil(body.height + 2 * kTopBottomMargin);
-    const QPageSize size(QSizeF(pageWidth, pageHeight), QPageSize::Point, QStringLiteral("Receipt"),
-                         QPageSize::ExactMatch);
-    if (!writer.setPageLayout(QPageLayout(size, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point)))
-        throw std::runtime_error("the PDF writer refused the till-roll page size");
-
-    QPainter painter;
-    if (!painter.begin(&writer)) throw std::runtime_error("cannot start the PDF document");
-    painter.setRenderHint(QPainter::Antialiasing);
-    body.paint(painter, QPointF(kSideMargin, kTopBottomMargin));
-    if (!painter.end()) throw std::runtime_error("cannot finish the PDF document");
-    return buffer.data();
+    body.paint(document.newPage(pageWidth, pageHeight), QPointF(kSideMargin, kTopBottomMargin));
+    return document.finish();
 }
 
 QCoro::Task<QByteArray> PosReceiptPdfService::buildPdf(PrinterConfig config, ReceiptData data,

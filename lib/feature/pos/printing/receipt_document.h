@@ -6,7 +6,6 @@
 #include "feature/pos/printing/receipt_template_entity.h"
 
 #include <QByteArray>
-#include <QImage>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -50,12 +49,6 @@ public:
     // The job name with ".pdf"; characters that would make the receipt number a path (slashes,
     // backslashes, control characters) become "_".
     static QString shareFileName(const ReceiptData &data);
-
-    // Khmer text laid out with the Khmer font at 3 pixels per point of `pointSize`, black on a
-    // transparent picture, each side within 1..2000 pixels. With a `widthLimitPoints` above 0 the
-    // text wraps at that width and the picture is exactly that wide.
-    static QImage rasterizeKhmer(const QString &text, double pointSize, bool bold, Qt::Alignment align,
-                                 double widthLimitPoints = 0);
 
     // The installed family that gives Khmer characters their glyphs; throws when there is none.
     static QString khmerFontFamily();

@@ -41,16 +41,14 @@ QString PriceInputRule::format(std::optional<double> usd) const {
     return plainNumber(settings_.rielForUsd(*usd), 0);
 }
 
-std::optional<double> PriceInputRule::parse(const QString &text) const {
-    QString cleaned = text.trimmed();
-    cleaned.remove(QLatin1Char(',')).remove(QLatin1Char(' '));
-    bool ok = false;
-    const double number = cleaned.toDouble(&ok);
-    // "inf" and "nan" read as numbers here, but are no price.
-    if (!ok || !std::isfinite(number)) return std::nullopt;
-    if (!inRiel()) return number;
-    if (!settings_.hasValidUsdToKhrRate()) return std::nullopt;
-    return settings_.convertToUsd(number);
+std::optional<double> PriceInputRule::parse(const QString &text) const { return read(text).value; }
+
+TypedNumberRule PriceInputRule::numberRule() const {
+    TypedNumberRule rule;
+    rule.riel = inRiel();
+    rule.decimals = rule.riel ? 0 : 2;
+    rule.rielPerDollar = rule.riel && settings_.hasValidUsdToKhrRate() ? settings_.usdToKhrRate : 0.0;
+    return rule;
 }
 
 QString PriceInputRule::rateText() const {

@@ -5,6 +5,7 @@
 // those settings, so every screen that takes prices starts in the one chosen last.
 
 #include "core/services/currency_settings_entity.h"
+#include "core/utils/typed_number.h"
 
 #include <QObject>
 #include <QPushButton>
@@ -34,9 +35,12 @@ public:
     // The field's text for a stored dollar amount: "10.00", or in riel "41000" (the riel figure
     // without grouping). Empty for no amount, one not above 0, or riel without a usable rate.
     QString format(std::optional<double> usd) const;
-    // Dollars for what the seller typed ("," and spaces ignored); none when it is not a number,
-    // or in riel without a usable rate.
+    // Dollars for what the seller typed, by the one reader of typed amounts: riel become dollars
+    // rounded to the cent. None when the text is empty or not a price (see `read` for why).
     std::optional<double> parse(const QString &text) const;
+    TypedNumber read(const QString &text) const { return readTypedNumber(text, numberRule()); }
+    // How a price field of this currency reads its text: no minus, cents in dollars, whole riel.
+    TypedNumberRule numberRule() const;
     // The line under the field: the amount in the other currency and the rate
     // ("៛41,000  (1 USD = 4,100 ៛)"); none when there is no amount above 0, or in dollars when
     // riel is not shown.

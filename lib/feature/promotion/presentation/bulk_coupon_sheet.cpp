@@ -106,13 +106,13 @@ BulkGenerateSheet::BulkGenerateSheet(std::shared_ptr<CouponCubit> cubit, bool is
     prefix_->lineEdit()->setInputMethodHints(Qt::ImhUppercaseOnly);
     count_ = textField(QString(), QStringLiteral("promotion.coupon.bulk_generate.fields.count.hint"), QStringLiteral("bulkCount"),
                        [failing](const QString &text) -> std::optional<QString> {
+                           if (const auto refused = countTextError(text)) return refused;
                            const auto count = readWholeNumber(text);
                            if (!count || *count < 1 || *count > d::kMaxCount)
                                return failing("promotion.coupon.bulk_generate.validation.count_range");
                            return std::nullopt;
                        });
-    count_->lineEdit()->setInputMethodHints(Qt::ImhDigitsOnly);
-    useDigitsOnly(count_->lineEdit());
+    useCountInput(count_->lineEdit());
     count_->setText(QStringLiteral("10"));
     auto *pair = new QHBoxLayout;
     pair->setSpacing(12);
@@ -142,6 +142,7 @@ BulkGenerateSheet::BulkGenerateSheet(std::shared_ptr<CouponCubit> cubit, bool is
     amountMark_->setStyleSheet(QStringLiteral("font-weight: 700; color: %1;").arg(d::colors().primary.name()));
     amount_ = new CustomTextField(
         {.validator = [self, failing](const QString &text) -> std::optional<QString> {
+             if (const auto refused = moneyTextError(text)) return refused;
              const auto amount = readDecimal(text);
              if (!amount || *amount <= 0) return failing("promotion.coupon.bulk_generate.validation.amount_invalid");
              if (self && self->discountTypeValue_ == QLatin1String("percent") && *amount > 100)
@@ -152,8 +153,7 @@ BulkGenerateSheet::BulkGenerateSheet(std::shared_ptr<CouponCubit> cubit, bool is
          .prefix = amountMark_},
         content_);
     amount_->setObjectName(QStringLiteral("bulkAmount"));
-    amount_->lineEdit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    useMoneyFilter(amount_->lineEdit());
+    useMoneyInput(amount_->lineEdit());
     column->addWidget(d::labelled(QStringLiteral("promotion.coupon.bulk_generate.fields.amount.label"), amount_, content_));
 
     // 6. Dates.
@@ -203,19 +203,15 @@ BulkGenerateSheet::BulkGenerateSheet(std::shared_ptr<CouponCubit> cubit, bool is
     optional->setContentsMargins(0, 0, 0, 0);
     optional->setSpacing(12);
     usageLimit_ = textField(QStringLiteral("promotion.coupon.bulk_generate.fields.usage_limit.label"),
-                            QStringLiteral("promotion.coupon.bulk_generate.fields.usage_limit.hint"), QStringLiteral("bulkUsageLimit"));
+                            QStringLiteral("promotion.coupon.bulk_generate.fields.usage_limit.hint"), QStringLiteral("bulkUsageLimit"), &countTextError);
     perUserLimit_ = textField(QStringLiteral("promotion.coupon.bulk_generate.fields.per_user_limit.label"),
                               QStringLiteral("promotion.coupon.bulk_generate.fields.per_user_limit.hint"),
-                              QStringLiteral("bulkPerUserLimit"));
+                              QStringLiteral("bulkPerUserLimit"), &countTextError);
     minOrderTotal_ = textField(QStringLiteral("promotion.coupon.bulk_generate.fields.min_order_total.label"),
                                QStringLiteral("promotion.coupon.bulk_generate.fields.min_order_total.hint"),
-                               QStringLiteral("bulkMinOrderTotal"));
-    for (CustomTextField *limit : {usageLimit_, perUserLimit_}) {
-        limit->lineEdit()->setInputMethodHints(Qt::ImhDigitsOnly);
-        useDigitsOnly(limit->lineEdit());
-    }
-    minOrderTotal_->lineEdit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    useMoneyFilter(minOrderTotal_->lineEdit());
+                               QStringLiteral("bulkMinOrderTotal"), &moneyTextError);
+    for (CustomTextField *limit : {usageLimit_, perUserLimit_}) useCountInput(limit->lineEdit());
+    useMoneyInput(minOrderTotal_->lineEdit());
     for (CustomTextField *field : {usageLimit_, perUserLimit_, minOrderTotal_}) {
         field->setParent(optionalBody_);
         optional->addWidget(field);
@@ -310,7 +306,8 @@ void BulkGenerateSheet::submit() {
     if (!submit_->isEnabled()) return;
     // Every field shows its own message; none stops the others from being checked.
     bool valid = true;
-    for (CustomTextField *field : {name_, prefix_, count_, amount_}) valid = field->validate() && valid;
+    for (CustomTextField *field : {name_, prefix_, count_, amount_, usageLimit_, perUserLimit_, minOrderTotal_})
+        valid = field->validate() && valid;
     if (!valid) return;
 
     Json request = Json::object();

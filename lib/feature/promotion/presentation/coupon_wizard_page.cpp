@@ -182,6 +182,7 @@ QWidget *CouponWizardPage::buildDiscountCard() {
 
     amount_ = couponTextField(QString(), QStringLiteral("couponAmount"),
                            [self](const QString &text) -> std::optional<QString> {
+                               if (const auto refused = moneyTextError(text)) return refused;
                                const auto amount = readDecimal(text);
                                if (!amount || *amount <= 0)
                                    return i18n(QStringLiteral("promotion.coupon.wizard.validation.amount_invalid"));
@@ -191,7 +192,7 @@ QWidget *CouponWizardPage::buildDiscountCard() {
                            },
                            card);
     amount_->lineEdit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    useMoneyFilter(amount_->lineEdit());
+    useMoneyInput(amount_->lineEdit());
     connect(amount_->lineEdit(), &QLineEdit::textEdited, this, [self] {
         if (self) self->setError(std::nullopt);
     });
@@ -281,17 +282,13 @@ QWidget *CouponWizardPage::buildOptionalCard() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     minOrderTotal_ = couponTextField(i18n(QStringLiteral("promotion.coupon.wizard.fields.min_order_total.hint")),
-                                  QStringLiteral("couponMinOrderTotal"), {}, optionalBody_);
-    minOrderTotal_->lineEdit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    useMoneyFilter(minOrderTotal_->lineEdit());
+                                  QStringLiteral("couponMinOrderTotal"), &moneyTextError, optionalBody_);
+    useMoneyInput(minOrderTotal_->lineEdit());
     usageLimit_ = couponTextField(i18n(QStringLiteral("promotion.coupon.wizard.fields.usage_limit.hint")),
-                               QStringLiteral("couponUsageLimit"), {}, optionalBody_);
+                               QStringLiteral("couponUsageLimit"), &countTextError, optionalBody_);
     perUserLimit_ = couponTextField(i18n(QStringLiteral("promotion.coupon.wizard.fields.per_user_limit.hint")),
-                                 QStringLiteral("couponPerUserLimit"), {}, optionalBody_);
-    for (CustomTextField *limit : {usageLimit_, perUserLimit_}) {
-        limit->lineEdit()->setInputMethodHints(Qt::ImhDigitsOnly);
-        useDigitsOnly(limit->lineEdit());
-    }
+                                 QStringLiteral("couponPerUserLimit"), &countTextError, optionalBody_);
+    for (CustomTextField *limit : {usageLimit_, perUserLimit_}) useCountInput(limit->lineEdit());
     const struct {
         const char *label;
         CustomTextField *field;
@@ -383,7 +380,9 @@ void CouponWizardPage::submit() {
     if (done_ || submit_->isLoading()) return;
     setError(std::nullopt);
     bool valid = true;
-    for (CustomTextField *field : {name_, code_, amount_}) valid = field->validate() && valid;
+    // The optional amounts are checked too: text that is no number is never sent as none.
+    for (CustomTextField *field : {name_, code_, amount_, minOrderTotal_, usageLimit_, perUserLimit_})
+        valid = field->validate() && valid;
     if (!valid) return;
     if (startDate_ && endDate_ && *endDate_ < *startDate_) {
         setError(i18n(QStringLiteral("promotion.coupon.wizard.validation.end_after_start")));

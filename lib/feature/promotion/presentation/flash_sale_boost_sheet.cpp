@@ -52,10 +52,9 @@ QVariantMap daysArguments(int days) {
 // The whole number of `text` when it lies in min..max; none for text that does not parse or lies
 // outside.
 std::optional<int> inRange(const QString &text, int min, int max) {
-    bool ok = false;
-    const int value = text.toInt(&ok);
-    if (!ok || value < min || value > max) return std::nullopt;
-    return value;
+    const auto value = readWholeNumber(text);
+    if (!value || *value < min || *value > max) return std::nullopt;
+    return int(*value);
 }
 
 QSlider *slider(int min, int max, int value, const QString &name, QWidget *parent) {
@@ -78,7 +77,7 @@ QLineEdit *numberField(const QString &text, const QString &name, QWidget *parent
     edit->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 8px; background: %2; }"
                                        "QLineEdit:focus { border-color: %3; }")
                             .arg(css(colors().outline), css(colors().surface), css(colors().primary)));
-    useDigitsOnly(edit);
+    useCountInput(edit);
     return edit;
 }
 

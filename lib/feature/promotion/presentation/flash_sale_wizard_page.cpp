@@ -203,9 +203,9 @@ std::optional<QString> FlashSaleWizardPage::stepOneProblem(const FlashSaleWizard
     if (!price || *price < 0) return QStringLiteral("promotion.flash_sale.wizard.validation.sale_price_invalid");
     const auto limit = readWholeNumber(values.quantityLimit);
     if (!limit || *limit < 1) return QStringLiteral("promotion.flash_sale.wizard.validation.quantity_limit_min");
-    // An empty or unreadable discount is sent as 0.
+    // An empty discount is sent as 0; text that is no whole percentage is refused.
     const auto percent = readWholeNumber(values.discountPercentage);
-    if (percent && (*percent < 0 || *percent > 100)) return QStringLiteral("promotion.flash_sale.wizard.validation.discount_range");
+    if (countTextError(values.discountPercentage) || (percent && *percent > 100)) return QStringLiteral("promotion.flash_sale.wizard.validation.discount_range");
     return std::nullopt;
 }
 
@@ -324,18 +324,14 @@ QWidget *FlashSaleWizardPage::buildStepOne() {
 
     salePrice_ = couponTextField(QStringLiteral("0.00"), QStringLiteral("flashSalePrice"), {}, card,
                                  couponGlyphLabel(d::kMoneyGlyph, d::colors().onSurfaceVariant, 20, card));
-    salePrice_->lineEdit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    useMoneyFilter(salePrice_->lineEdit());
+    useMoneyInput(salePrice_->lineEdit());
     fields->addWidget(couponLabelledField(label("promotion.flash_sale.wizard.fields.sale_price.label"), salePrice_, card));
 
     discount_ = couponTextField(QStringLiteral("0–100"), QStringLiteral("flashSaleDiscount"), {}, card,
                                 d::markLabel(QStringLiteral("%"), card));
     quantityLimit_ = couponTextField(i18n(QStringLiteral("promotion.flash_sale.wizard.fields.quantity_limit.hint")),
                                      QStringLiteral("flashSaleQuantityLimit"), {}, card);
-    for (CustomTextField *whole : {discount_, quantityLimit_}) {
-        whole->lineEdit()->setInputMethodHints(Qt::ImhDigitsOnly);
-        useDigitsOnly(whole->lineEdit());
-    }
+    for (CustomTextField *whole : {discount_, quantityLimit_}) useCountInput(whole->lineEdit());
     fields->addWidget(couponLabelledField(label("promotion.flash_sale.wizard.fields.discount_percentage.label"), discount_, card));
     fields->addWidget(couponLabelledField(label("promotion.flash_sale.wizard.fields.quantity_limit.label"), quantityLimit_, card));
     column->addStretch(1);

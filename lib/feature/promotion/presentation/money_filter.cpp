@@ -1,61 +1,34 @@
 #include "feature/promotion/presentation/money_filter.h"
 
-#include <QLineEdit>
+#include "core/widgets/number_input.h"
 
-#include <algorithm>
+#include <QLineEdit>
 
 namespace promotion {
 
 namespace money_filter_detail {
-
-bool isAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
-
-void keepFiltered(QLineEdit *edit, QString (*filter)(const QString &)) {
-    QObject::connect(edit, &QLineEdit::textChanged, edit, [edit, filter](const QString &text) {
-        const QString kept = filter(text);
-        if (kept == text) return;
-        const int cursor = std::min(edit->cursorPosition(), int(kept.size()));
-        edit->setText(kept);
-        edit->setCursorPosition(cursor);
-    });
-}
-
+// Counts the forms take stay exact in a double.
+constexpr qint64 kMaxPromotionCount = 999999999999;
 } // namespace money_filter_detail
 
-QString moneyFilter(const QString &text) {
-    using money_filter_detail::isAsciiDigit;
-    qsizetype end = 0;
-    while (end < text.size() && isAsciiDigit(text.at(end))) ++end;
-    if (end == 0) return {};
-    if (end < text.size() && text.at(end) == QLatin1Char('.')) {
-        ++end;
-        for (int decimals = 0; decimals < 2 && end < text.size() && isAsciiDigit(text.at(end)); ++decimals) ++end;
-    }
-    return text.left(end);
-}
+TypedNumberRule promotionMoneyRule() { return TypedNumberRule{}; }
 
-QString digitsOnly(const QString &text) {
-    QString kept;
-    kept.reserve(text.size());
-    for (const QChar c : text)
-        if (money_filter_detail::isAsciiDigit(c)) kept.append(c);
-    return kept;
-}
+TypedNumberRule promotionCountRule() { return TypedNumberRule{.decimals = 0}; }
 
-std::optional<double> readDecimal(const QString &text) {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    return ok ? std::optional<double>(value) : std::nullopt;
-}
+std::optional<double> readDecimal(const QString &text) { return readTypedNumber(text, promotionMoneyRule()).value; }
 
 std::optional<qint64> readWholeNumber(const QString &text) {
-    bool ok = false;
-    const qint64 value = text.trimmed().toLongLong(&ok);
-    return ok ? std::optional<qint64>(value) : std::nullopt;
+    const auto value = readTypedNumber(text, promotionCountRule()).value;
+    if (value && *value <= double(money_filter_detail::kMaxPromotionCount)) return qint64(*value);
+    return std::nullopt;
 }
 
-void useMoneyFilter(QLineEdit *edit) { money_filter_detail::keepFiltered(edit, &moneyFilter); }
+std::optional<QString> moneyTextError(const QString &text) { return readTypedNumber(text, promotionMoneyRule()).error; }
 
-void useDigitsOnly(QLineEdit *edit) { money_filter_detail::keepFiltered(edit, &digitsOnly); }
+std::optional<QString> countTextError(const QString &text) { return readTypedNumber(text, promotionCountRule()).error; }
+
+void useMoneyInput(QLineEdit *edit) { new NumberInput(edit, promotionMoneyRule()); }
+
+void useCountInput(QLineEdit *edit) { new NumberInput(edit, promotionCountRule()); }
 
 } // namespace promotion

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utils/typed_number.h"
+
 #include <QString>
 
 #include <optional>
@@ -8,19 +10,20 @@ class QLineEdit;
 
 namespace promotion {
 
-// The money fields of the promotion forms: the longest leading part of `text` made of one or more
-// digits, an optional point and at most two digits ("12.345" keeps "12.34", "1.2.3" keeps "1.2");
-// a text that does not begin with a digit becomes empty.
-QString moneyFilter(const QString &text);
-// Every character other than 0 to 9 dropped.
-QString digitsOnly(const QString &text);
+// The promotion forms' amounts (dollars to the cent) and counts (whole numbers), read by the one
+// reader of typed numbers; neither takes a minus.
+TypedNumberRule promotionMoneyRule();
+TypedNumberRule promotionCountRule();
 
-// The trimmed text read as a decimal or a whole number; none when empty or unreadable.
+// The text read by those rules; none when empty or when it is no such number.
 std::optional<double> readDecimal(const QString &text);
 std::optional<qint64> readWholeNumber(const QString &text);
+// Why the text is no amount or no count, in words; none for an empty or readable text.
+std::optional<QString> moneyTextError(const QString &text);
+std::optional<QString> countTextError(const QString &text);
 
-// Applies the filter to the edit's text after every change, typed, pasted or set.
-void useMoneyFilter(QLineEdit *edit);
-void useDigitsOnly(QLineEdit *edit);
+// The edit keeps every key typed and is read by the shared number input.
+void useMoneyInput(QLineEdit *edit);
+void useCountInput(QLineEdit *edit);
 
 } // namespace promotion

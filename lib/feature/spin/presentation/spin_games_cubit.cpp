@@ -42,7 +42,9 @@ QCoro::Task<> SpinGamesCubit::load() {
 
 QCoro::Task<QString> SpinGamesCubit::createGame(QString name) {
     auto self = keepAlive();
-    const SpinGameDetail game = co_await repository_->createGame(JsonValue(Json{{"name", json::str(name)}}));
+    // Named apart from the co_await: GCC 12 cannot keep a braced list inside an awaited call.
+    JsonValue body(Json{{"name", json::str(name)}});
+    const SpinGameDetail game = co_await repository_->createGame(std::move(body));
     if (!isClosed()) co_await load();
     co_return game.id;
 }

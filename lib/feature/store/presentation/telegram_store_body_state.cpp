@@ -180,8 +180,9 @@ QCoro::Task<> TelegramStoreBodyState::verifyChatId() {
     }));
     std::exception_ptr failure;
     try {
-        const auto answer = co_await api_->post(QStringLiteral("my/telegram/store-verify-chat"),
-                                                {.data = Json{{"chat_id", json::str(text)}}});
+        // Named apart from the co_await: GCC 12 cannot keep a braced list inside an awaited call.
+        RequestArgs args{.data = Json{{"chat_id", json::str(text)}}};
+        const auto answer = co_await api_->post(QStringLiteral("my/telegram/store-verify-chat"), std::move(args));
         const Json data = tbd::dataObject(answer);
         const auto chatId = json::optString(data, "chat_id");
         const auto title = json::optString(data, "title");
@@ -213,7 +214,8 @@ QCoro::Task<> TelegramStoreBodyState::linkChatId() {
     emit(with(state(), [](auto &s) { s.linking = true; }));
     std::exception_ptr failure;
     try {
-        co_await api_->put(QStringLiteral("my/telegram/store-chat-id"), {.data = Json{{"chat_id", json::str(*verified)}}});
+        RequestArgs args{.data = Json{{"chat_id", json::str(*verified)}}};
+        co_await api_->put(QStringLiteral("my/telegram/store-chat-id"), std::move(args));
     } catch (...) {
         failure = std::current_exception();
     }
@@ -354,8 +356,8 @@ QCoro::Task<> TelegramStoreBodyState::linkCategoryChat(QString key) {
     QString link;
     QString command;
     try {
-        const auto answer = co_await api_->post(QStringLiteral("my/telegram/generate-category-link"),
-                                                {.data = Json{{"category", json::str(key)}}});
+        RequestArgs args{.data = Json{{"category", json::str(key)}}};
+        const auto answer = co_await api_->post(QStringLiteral("my/telegram/generate-category-link"), std::move(args));
         std::tie(link, command) = tbd::linkAndCommand(answer);
     } catch (...) {
         failure = std::current_exception();
@@ -422,7 +424,8 @@ QCoro::Task<> TelegramStoreBodyState::unlinkCategoryChat(QString key) {
     auto self = keepAlive();
     std::exception_ptr failure;
     try {
-        co_await api_->del(QStringLiteral("my/telegram/store-category-chat"), {.query = {{QStringLiteral("category"), key}}});
+        RequestArgs args{.query = {{QStringLiteral("category"), key}}};
+        co_await api_->del(QStringLiteral("my/telegram/store-category-chat"), std::move(args));
     } catch (...) {
         failure = std::current_exception();
     }
@@ -443,7 +446,8 @@ QCoro::Task<> TelegramStoreBodyState::setRoutingMode(TgRoutingMode mode) {
     std::exception_ptr failure;
     try {
         const char *wire = mode == TgRoutingMode::separate ? "separate" : "all_in_one";
-        co_await api_->put(QStringLiteral("my/telegram/store-routing-mode"), {.data = Json{{"mode", wire}}});
+        RequestArgs args{.data = Json{{"mode", wire}}};
+        co_await api_->put(QStringLiteral("my/telegram/store-routing-mode"), std::move(args));
     } catch (...) {
         failure = std::current_exception();
     }
@@ -458,7 +462,8 @@ QCoro::Task<> TelegramStoreBodyState::toggle(const char *wireKey, bool TgStoreSt
     emit(with(state(), [&](auto &s) { s.state.*field = value; }));
     bool failed = false;
     try {
-        co_await api_->put(QStringLiteral("my/telegram/notifications"), {.data = Json{{wireKey, value}}});
+        RequestArgs args{.data = Json{{wireKey, value}}};
+        co_await api_->put(QStringLiteral("my/telegram/notifications"), std::move(args));
     } catch (...) {
         failed = true;
     }
@@ -480,7 +485,8 @@ QCoro::Task<> TelegramStoreBodyState::setLanguage(QString code) {
     emit(with(state(), [&](auto &s) { s.state.language = code; }));
     bool failed = false;
     try {
-        co_await api_->put(QStringLiteral("my/telegram/language"), {.data = Json{{"language", json::str(code)}}});
+        RequestArgs args{.data = Json{{"language", json::str(code)}}};
+        co_await api_->put(QStringLiteral("my/telegram/language"), std::move(args));
     } catch (...) {
         failed = true;
     }

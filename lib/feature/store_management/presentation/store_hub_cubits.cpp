@@ -61,12 +61,15 @@ QCoro::Task<bool> runAction(Holder *holder, Emit emitState, Work work, After aft
 QCoro::Task<> StoreUsersCubit::load(QString storeId) {
     auto self = keepAlive();
     auto repository = repository_;
-    co_await store_hub_cubits::loadList(
+    // Made apart from its co_await: GCC 12 destroys the captures of a lambda inside an awaited
+    // expression twice.
+    auto running = store_hub_cubits::loadList(
         this, emitter(), generation_, [repository, storeId] { return repository->getStoreUsers(storeId); },
         [](StoreUserState &s, AdminStoreUserList page) {
             s.users = std::move(page.users);
             s.total = page.total;
         });
+    co_await std::move(running);
 }
 
 QCoro::Task<bool> StoreUsersCubit::removeUser(QString assignmentId) {
@@ -103,18 +106,20 @@ QCoro::Task<bool> StoreUsersCubit::assignUser(QString storeId, QString userId, Q
                                               std::optional<QString> roleId) {
     auto self = keepAlive();
     auto repository = repository_;
-    co_return co_await store_hub_cubits::runAction(
+    auto running = store_hub_cubits::runAction(
         this, emitter(), [=] { return repository->assignUser(storeId, userId, accessLevel, roleId); },
         [this, storeId] { return load(storeId); });
+    co_return co_await std::move(running);
 }
 
 QCoro::Task<bool> StoreUsersCubit::updateAssignment(QString storeId, QString assignmentId, QString accessLevel,
                                                     std::optional<QString> roleId, QString status) {
     auto self = keepAlive();
     auto repository = repository_;
-    co_return co_await store_hub_cubits::runAction(
+    auto running = store_hub_cubits::runAction(
         this, emitter(), [=] { return repository->updateUserAssignment(assignmentId, accessLevel, roleId, status); },
         [this, storeId] { return load(storeId); });
+    co_return co_await std::move(running);
 }
 
 QCoro::Task<AdminPlatformUserList> StoreUsersCubit::searchUsers(std::optional<QString> search) {
@@ -146,12 +151,13 @@ QCoro::Task<> StoreAdminMetaCubit::reload(QString storeId) {
 QCoro::Task<> StoreStaffListCubit::load(QString storeId) {
     auto self = keepAlive();
     auto repository = repository_;
-    co_await store_hub_cubits::loadList(
+    auto running = store_hub_cubits::loadList(
         this, emitter(), generation_, [repository, storeId] { return repository->getStoreStaffUsers(storeId); },
         [](StoreStaffListState &s, StoreStaffUserList page) {
             s.users = std::move(page.users);
             s.total = page.total;
         });
+    co_await std::move(running);
 }
 
 QCoro::Task<bool> StoreStaffListCubit::createStaffUser(QString storeId, QString email, QString firstName,
@@ -159,41 +165,45 @@ QCoro::Task<bool> StoreStaffListCubit::createStaffUser(QString storeId, QString 
                                                        std::optional<QString> phone, QString roleId, QString username) {
     auto self = keepAlive();
     auto repository = repository_;
-    co_return co_await store_hub_cubits::runAction(
+    auto running = store_hub_cubits::runAction(
         this, emitter(),
         [=]() -> QCoro::Task<> {
             co_await repository->createStoreStaffUser(storeId, email, firstName, lastName, password, phone, roleId,
                                                       username);
         },
         [this, storeId] { return load(storeId); });
+    co_return co_await std::move(running);
 }
 
 QCoro::Task<bool> StoreStaffListCubit::changeRole(QString storeId, QString userId, QString roleId) {
     auto self = keepAlive();
     auto repository = repository_;
-    co_return co_await store_hub_cubits::runAction(
+    auto running = store_hub_cubits::runAction(
         this, emitter(), [=] { return repository->changeStaffUserRole(storeId, userId, roleId); },
         [this, storeId] { return load(storeId); });
+    co_return co_await std::move(running);
 }
 
 QCoro::Task<> StoreRolesCubit::load(QString storeId) {
     auto self = keepAlive();
     auto repository = repository_;
-    co_await store_hub_cubits::loadList(
+    auto running = store_hub_cubits::loadList(
         this, emitter(), generation_, [repository, storeId] { return repository->getStoreRoles(storeId); },
         [](StoreRolesState &s, AdminStoreRoleList page) {
             s.roles = std::move(page.roles);
             s.total = page.total;
         });
+    co_await std::move(running);
 }
 
 QCoro::Task<bool> StoreRolesCubit::createRole(QString storeId, QString name) {
     auto self = keepAlive();
     auto repository = repository_;
-    co_return co_await store_hub_cubits::runAction(
+    auto running = store_hub_cubits::runAction(
         this, emitter(),
         [=]() -> QCoro::Task<> { co_await repository->createStoreRole(storeId, name); },
         [this, storeId] { return load(storeId); });
+    co_return co_await std::move(running);
 }
 
 } // namespace store_management

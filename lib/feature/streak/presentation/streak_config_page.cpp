@@ -10,6 +10,7 @@
 #include "core/widgets/custom_buttons.h"
 #include "core/widgets/icon_font.h"
 #include "core/widgets/list_state_views.h"
+#include "core/widgets/number_input.h"
 #include "core/widgets/retranslate.h"
 #include "feature/streak/domain/streak_admin_repository.h"
 #include "feature/streak/presentation/streak_config_cubit.h"
@@ -19,7 +20,6 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -71,22 +71,28 @@ QWidget *card(QWidget *parent, QVBoxLayout **column) {
     return frame;
 }
 
-// Digits only; empty or unreadable counts as 0.
-QLineEdit *numField(const QString &objectName, qint64 value, QWidget *parent) {
-    auto *field = new QLineEdit(QString::number(value), parent);
+constexpr double kMaxStreakCoins = 999999999;
+
+// A coin count with its message line under it; nothing typed is dropped.
+NumberField *numField(const QString &objectName, qint64 value, QWidget *parent) {
+    auto *holder = new NumberField(TypedNumberRule{.decimals = 0}, parent);
+    QLineEdit *field = holder->lineEdit();
+    field->setText(QString::number(value));
+    // What the page wrote from the holder; the holder's own checks judge that on save.
+    field->setProperty("streakWritten", field->text());
     field->setObjectName(objectName);
-    field->setValidator(new QIntValidator(0, 999999999, field));
-    field->setInputMethodHints(Qt::ImhDigitsOnly);
     field->setAlignment(Qt::AlignRight);
-    field->setFixedWidth(110);
     field->setMinimumHeight(36);
-    return field;
+    holder->setFixedWidth(130);
+    return holder;
 }
 
-qint64 numberOf(const QString &text) {
-    bool ok = false;
-    const qint64 value = text.toLongLong(&ok);
-    return ok ? value : 0;
+// The count typed, 0 for an empty field; none for text that is no count of coins.
+std::optional<qint64> coinsOf(const NumberInput *input) {
+    if (!input || !input->isValid()) return std::nullopt;
+    const double value = input->value().value_or(0.0);
+    if (value > kMaxStreakCoins) return std::nullopt;
+    return qint64(value);
 }
 
 } // namespace streak_page_detail
@@ -366,11 +372,15 @@ void StreakConfigPage::rebuildDays(const QList<StreakDayAdmin> &days) {
             auto *label = spd::translated(labelKey, 12, false, row);
             label->setWordWrap(false);
             line->addWidget(label);
-            auto *field = spd::numField(QString::fromLatin1(bonus ? "streakBonusField" : "streakCoinsField"), value, row);
-            line->addWidget(field);
-            connect(field, &QLineEdit::textEdited, this, [self, i, dayNumber, bonus](const QString &text) {
+            auto *holder = spd::numField(QString::fromLatin1(bonus ? "streakBonusField" : "streakCoinsField"), value, row);
+            line->addWidget(holder, 0, Qt::AlignTop);
+            QLineEdit *field = holder->lineEdit();
+            connect(holder->input(), &NumberInput::edited, this, [self, i, dayNumber, bonus, input = holder->input()] {
                 if (!self || !self->cubit_) return;
-                const qint64 number = spd::numberOf(text);
+                // Text that is no count keeps its message and the day its coins; the save waits.
+                const auto coins = spd::coinsOf(input);
+                if (!coins) return;
+                const qint64 number = *coins;
                 if (i < self->shownDays_.size()) (bonus ? self->shownDays_[i].bonusCoins : self->shownDays_[i].coins) = number;
                 self->cubit_->mutate([i, dayNumber, bonus, number](StreakConfigAdmin &config) {
                     if (i >= config.days.size() || config.days.at(i).day != dayNumber) return;
@@ -431,6 +441,13 @@ void StreakConfigPage::retranslate() {
 
 QCoro::Task<> StreakConfigPage::runSave() {
     QPointer<StreakConfigPage> self(this);
+    bool readable = true;
+    for (auto *field : coinFields_ + bonusFields_) {
+        NumberInput *input = NumberInput::of(field);
+        if (!input || field->text() == field->property("streakWritten").toString()) continue;
+        if (!input->check() || !spd::coinsOf(input)) readable = false;
+    }
+    if (!readable) co_return;
     auto cubit = cubit_;
     const auto result = co_await cubit->save();
     if (!self) co_return;

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <limits>
 
 namespace subscription {
 
@@ -40,22 +41,21 @@ bool isValidTierSlug(const QString &text) {
     return slug.match(text.trimmed().toLower()).hasMatch();
 }
 
-std::optional<int> planWholeNumber(const QString &text) {
-    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,9}$"));
-    const QString trimmed = text.trimmed();
-    if (!digits.match(trimmed).hasMatch()) return std::nullopt;
-    return trimmed.toInt();
+TypedNumberRule planPriceRule() { return TypedNumberRule{}; }
+
+TypedNumberRule planCountRule() { return TypedNumberRule{.decimals = 0}; }
+
+namespace {
+constexpr double kPlanCountMax = 999999999;
 }
 
-std::optional<double> planDecimalNumber(const QString &text) {
-    static const QRegularExpression decimal(QStringLiteral("^([0-9]+\\.?[0-9]*|\\.[0-9]+)$"));
-    const QString trimmed = text.trimmed();
-    if (!decimal.match(trimmed).hasMatch()) return std::nullopt;
-    bool ok = false;
-    const double value = trimmed.toDouble(&ok);
-    if (!ok || !std::isfinite(value)) return std::nullopt;
-    return value;
+std::optional<int> planWholeNumber(const QString &text) {
+    const auto value = readTypedNumber(text, planCountRule()).value;
+    if (!value || *value > kPlanCountMax) return std::nullopt;
+    return int(*value);
 }
+
+std::optional<double> planDecimalNumber(const QString &text) { return readTypedNumber(text, planPriceRule()).value; }
 
 QMap<QString, QString> planFormErrors(const PlanFormInput &input) {
     QMap<QString, QString> errors;
@@ -63,11 +63,24 @@ QMap<QString, QString> planFormErrors(const PlanFormInput &input) {
     if (input.name.trimmed().isEmpty()) errors.insert(QStringLiteral("name"), i18n(QStringLiteral("subscription_admin.form.required")));
     const QString price = i18n(QStringLiteral("subscription_admin.form.enter_price"));
     const QString whole = i18n(QStringLiteral("subscription_admin.form.enter_whole_number"));
-    if (!planDecimalNumber(input.monthly)) errors.insert(QStringLiteral("monthly"), price);
-    if (!planDecimalNumber(input.yearly)) errors.insert(QStringLiteral("yearly"), price);
-    if (!input.productUnlimited && !planWholeNumber(input.productLimit)) errors.insert(QStringLiteral("productLimit"), whole);
-    if (!input.notifUnlimited && !planWholeNumber(input.notifLimit)) errors.insert(QStringLiteral("notifLimit"), whole);
-    if (!planWholeNumber(input.bannerLimit)) errors.insert(QStringLiteral("bannerLimit"), whole);
+    // What the reader refuses says why in its own words; an empty or oversized field gets the form's.
+    const auto check = [&errors](const char *name, const QString &text, const TypedNumberRule &rule, double max,
+                                 const QString &fallback) {
+        const TypedNumber read = readTypedNumber(text, rule);
+        if (read.error)
+            errors.insert(QLatin1String(name), *read.error);
+        else if (!read.value || *read.value > max)
+            errors.insert(QLatin1String(name), fallback);
+    };
+    const double anyPrice = std::numeric_limits<double>::infinity();
+    check("monthly", input.monthly, planPriceRule(), anyPrice, price);
+    check("yearly", input.yearly, planPriceRule(), anyPrice, price);
+    if (!input.productUnlimited) check("productLimit", input.productLimit, planCountRule(), kPlanCountMax, whole);
+    if (!input.notifUnlimited) check("notifLimit", input.notifLimit, planCountRule(), kPlanCountMax, whole);
+    check("bannerLimit", input.bannerLimit, planCountRule(), kPlanCountMax, whole);
+    // The sort order has a fallback when empty, but text that is no count is not replaced by it.
+    if (const TypedNumber sort = readTypedNumber(input.sortOrder, planCountRule()); sort.error)
+        errors.insert(QStringLiteral("sortOrder"), *sort.error);
     return errors;
 }
 

@@ -4,6 +4,7 @@
 // body built from them.
 
 #include "core/utils/json_value.h"
+#include "core/utils/typed_number.h"
 #include "feature/subscription/domain/entities/admin_subscription_entities.h"
 
 #include <QMap>
@@ -41,12 +42,17 @@ PlanFormInput planFormInput(const std::optional<AdminPlanConfig> &plan);
 
 // Trimmed, lower-cased, 2 to 32 of a-z, 0-9, "_" and "-".
 bool isValidTierSlug(const QString &text);
-// The trimmed text as a whole decimal number; none when empty or not one.
+// How the form reads its prices (dollars to the cent) and its counts (whole numbers); neither
+// takes a minus.
+TypedNumberRule planPriceRule();
+TypedNumberRule planCountRule();
+// The text as a count by that rule, at most 999,999,999; none when empty or not one.
 std::optional<int> planWholeNumber(const QString &text);
-// The trimmed text as a decimal number; none when empty or not one.
+// The text as a price by that rule; none when empty or not one.
 std::optional<double> planDecimalNumber(const QString &text);
 
-// Field name ("tier", "name", "monthly", "yearly", "productLimit", "notifLimit", "bannerLimit")
+// Field name ("tier", "name", "monthly", "yearly", "productLimit", "notifLimit", "bannerLimit",
+// "sortOrder")
 // to the message shown under it; empty when the form may be sent.
 QMap<QString, QString> planFormErrors(const PlanFormInput &input);
 

@@ -4,6 +4,7 @@
 #include "core/routing/navigator.h"
 #include "core/state/detached.h"
 #include "core/widgets/custom_app_bar.h"
+#include "core/widgets/number_input.h"
 #include "feature/subscription/presentation/admin_plan_editor_cubit.h"
 #include "feature/subscription/presentation/plan_formats.h"
 #include "feature/subscription/presentation/plan_widgets.h"
@@ -17,7 +18,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -67,7 +67,7 @@ PlanFormPage::PlanFormPage(std::shared_ptr<AdminPlanEditorCubit> cubit, std::opt
     column->setSpacing(6);
 
     if (isNew()) {
-        addField(column, QStringLiteral("tier"), d::t("tier_slug"), start.tier, false);
+        addField(column, QStringLiteral("tier"), d::t("tier_slug"), start.tier);
     } else {
         auto *box = planCard(content);
         box->setObjectName(QStringLiteral("readonlyTier"));
@@ -88,15 +88,15 @@ PlanFormPage::PlanFormPage(std::shared_ptr<AdminPlanEditorCubit> cubit, std::opt
         boxLayout->addLayout(line);
         column->addWidget(box);
     }
-    auto *name = addField(column, QStringLiteral("name"), d::t("display_name"), start.name, false);
+    auto *name = addField(column, QStringLiteral("name"), d::t("display_name"), start.name);
     connect(name, &QLineEdit::textChanged, this, [this] { updateTitle(); });
-    addField(column, QStringLiteral("nameKm"), d::t("khmer_name"), start.nameKm, false);
-    addField(column, QStringLiteral("tagline"), d::t("tagline"), start.tagline, false);
+    addField(column, QStringLiteral("nameKm"), d::t("khmer_name"), start.nameKm);
+    addField(column, QStringLiteral("tagline"), d::t("tagline"), start.tagline);
     auto *prices = new QHBoxLayout;
     auto *monthlyColumn = new QVBoxLayout;
     auto *yearlyColumn = new QVBoxLayout;
-    addField(monthlyColumn, QStringLiteral("monthly"), d::t("monthly_price"), start.monthly, true);
-    addField(yearlyColumn, QStringLiteral("yearly"), d::t("yearly_price"), start.yearly, true);
+    addField(monthlyColumn, QStringLiteral("monthly"), d::t("monthly_price"), start.monthly, planPriceRule());
+    addField(yearlyColumn, QStringLiteral("yearly"), d::t("yearly_price"), start.yearly, planPriceRule());
     prices->addLayout(monthlyColumn);
     prices->addLayout(yearlyColumn);
     column->addLayout(prices);
@@ -104,8 +104,7 @@ PlanFormPage::PlanFormPage(std::shared_ptr<AdminPlanEditorCubit> cubit, std::opt
     column->addWidget(d::sectionLabel(d::t("feature_limits"), content));
     column->addWidget(limitRow(QStringLiteral("productLimit"), d::t("product_limit"), start.productLimit, start.productUnlimited, &productUnlimited_));
     column->addWidget(limitRow(QStringLiteral("notifLimit"), d::t("notif_limit"), start.notifLimit, start.notifUnlimited, &notifUnlimited_));
-    auto *banner = addField(column, QStringLiteral("bannerLimit"), d::t("banner_limit"), start.bannerLimit, false);
-    banner->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), banner));
+    addField(column, QStringLiteral("bannerLimit"), d::t("banner_limit"), start.bannerLimit, planCountRule());
     analytics_ = dropdown(column, d::t("analytics_level"), start.analytics,
                           {QStringLiteral("basic"), QStringLiteral("advanced"), QStringLiteral("full")});
     analytics_->setObjectName(QStringLiteral("analyticsChoice"));
@@ -121,8 +120,7 @@ PlanFormPage::PlanFormPage(std::shared_ptr<AdminPlanEditorCubit> cubit, std::opt
     highlights_->setObjectName(QStringLiteral("highlights"));
     highlights_->setFixedHeight(highlights_->fontMetrics().lineSpacing() * 5 + 20);
     column->addWidget(highlights_);
-    auto *sort = addField(column, QStringLiteral("sortOrder"), d::t("sort_order"), start.sortOrder, false);
-    sort->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), sort));
+    addField(column, QStringLiteral("sortOrder"), d::t("sort_order"), start.sortOrder, planCountRule());
     active_ = switchRow(column, QStringLiteral("isActive"), d::t("active"), start.isActive);
 
     save_ = new QPushButton(isNew() ? d::t("create") : d::t("save"), content);
@@ -138,17 +136,19 @@ PlanFormPage::PlanFormPage(std::shared_ptr<AdminPlanEditorCubit> cubit, std::opt
     updateTitle();
 }
 
-QLineEdit *PlanFormPage::addField(QVBoxLayout *column, const QString &name, const QString &label, const QString &text, bool number) {
+QLineEdit *PlanFormPage::addField(QVBoxLayout *column, const QString &name, const QString &label, const QString &text,
+                                  std::optional<TypedNumberRule> number) {
     auto *caption = new QLabel(label, this);
     auto *field = new QLineEdit(text, this);
     field->setObjectName(name);
     field->setMinimumHeight(38);
-    if (number) {
-        field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), field));
-        field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    }
     auto *error = plan_form_detail::errorLabel(this);
     error->setObjectName(name + QStringLiteral("Error"));
+    // Nothing typed is filtered out: a minus or a letter shows its message and blocks the save.
+    if (number) {
+        new NumberInput(field, *number, error);
+        numbers_.insert(name, true);
+    }
     column->addWidget(caption);
     column->addWidget(field);
     column->addWidget(error);
@@ -162,9 +162,7 @@ QWidget *PlanFormPage::limitRow(const QString &name, const QString &label, const
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     auto *fieldColumn = new QVBoxLayout;
-    auto *field = addField(fieldColumn, name, label, text, false);
-    field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), field));
-    field->setInputMethodHints(Qt::ImhDigitsOnly);
+    auto *field = addField(fieldColumn, name, label, text, planCountRule());
     field->setEnabled(!unlimited);
     layout->addLayout(fieldColumn, 1);
     auto *switchColumn = new QVBoxLayout;
@@ -247,7 +245,7 @@ void PlanFormPage::showErrors(const QMap<QString, QString> &errors) {
     for (auto it = errors_.begin(); it != errors_.end(); ++it) {
         const QString message = errors.value(it.key());
         it.value()->setText(message);
-        it.value()->setVisible(!message.isEmpty());
+        it.value()->setVisible(!message.isEmpty() || numbers_.contains(it.key()));
     }
 }
 

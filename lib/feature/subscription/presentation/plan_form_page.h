@@ -4,6 +4,7 @@
 // also refreshes the editor's list.
 
 #include "feature/subscription/domain/entities/admin_subscription_entities.h"
+#include "core/utils/typed_number.h"
 #include "feature/subscription/presentation/plan_form_body.h"
 
 #include <QHash>
@@ -52,7 +53,9 @@ public:
     void save();
 
 private:
-    QLineEdit *addField(QVBoxLayout *column, const QString &name, const QString &label, const QString &text, bool number);
+    // A number field reads its text by `number` and keeps its message line.
+    QLineEdit *addField(QVBoxLayout *column, const QString &name, const QString &label, const QString &text,
+                        std::optional<TypedNumberRule> number = std::nullopt);
     QWidget *limitRow(const QString &name, const QString &label, const QString &text, bool unlimited, QCheckBox **toggle);
     QComboBox *dropdown(QVBoxLayout *column, const QString &label, const QString &current, const QStringList &choices);
     QCheckBox *switchRow(QVBoxLayout *column, const QString &name, const QString &label, bool on);
@@ -64,6 +67,7 @@ private:
     CustomAppBar *bar_ = nullptr;
     QHash<QString, QLineEdit *> fields_;
     QHash<QString, QLabel *> errors_;
+    QHash<QString, bool> numbers_;  // fields read as numbers
     QPlainTextEdit *highlights_ = nullptr;
     QCheckBox *productUnlimited_ = nullptr;
     QCheckBox *notifUnlimited_ = nullptr;

@@ -397,8 +397,10 @@ WalletWithdrawTab::WalletWithdrawTab(std::shared_ptr<StoreWalletCubit> cubit, QW
         formLayout->addWidget(edit);
     };
     field("wallet.withdraw.amount", QStringLiteral("withdrawAmount"), amount_, QStringLiteral("$ "));
-    amount_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    useWithdrawAmountFilter(amount_);
+    auto *amountMessage = new QLabel(form);
+    amountMessage->setObjectName(QStringLiteral("withdrawAmountMessage"));
+    formLayout->addWidget(amountMessage);
+    useWithdrawAmountInput(amount_, amountMessage);
     field("wallet.withdraw.note", QStringLiteral("withdrawNote"), note_, {});
     auto *hint = swp::text(i18n(QStringLiteral("wallet.withdraw.hint")),
                          QStringLiteral("font-size: 12px; color: %1;").arg(swp::colors().onSurfaceVariant.name()), form);
@@ -457,7 +459,7 @@ void WalletWithdrawTab::submit() {
     const double available = cubit_->state().wallet ? cubit_->state().wallet->available : 0.0;
     const auto amount = checkWithdrawAmount(amount_->text(), available);
     if (amount.check == WithdrawAmountCheck::invalid) {
-        AppMessage::error(this, i18n(QStringLiteral("wallet.withdraw.amount_invalid")));
+        AppMessage::error(this, amount.error.value_or(i18n(QStringLiteral("wallet.withdraw.amount_invalid"))));
         return;
     }
     if (amount.check == WithdrawAmountCheck::exceedsAvailable) {

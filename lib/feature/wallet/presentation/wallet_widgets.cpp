@@ -8,6 +8,7 @@
 #include "core/widgets/easy_refresher.h"
 #include "core/widgets/icon_font.h"
 #include "core/widgets/modal_sheet.h"
+#include "core/widgets/number_input.h"
 #include "shared/qr_symbol.h"
 
 #include <QHBoxLayout>
@@ -16,7 +17,6 @@
 #include <QLocale>
 #include <QPointer>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -60,30 +60,19 @@ EasyRefresher *walletRefresher(EasyRefreshController *controller, QScrollArea *c
     return refresher;
 }
 
-QString withdrawAmountFilter(const QString &text) {
-    static const QRegularExpression leading(QStringLiteral("^[0-9]*\\.?[0-9]{0,2}"));
-    return leading.match(text).captured(0);
-}
+TypedNumberRule withdrawAmountRule() { return TypedNumberRule{}; }
 
-void useWithdrawAmountFilter(QLineEdit *edit) {
-    QObject::connect(edit, &QLineEdit::textChanged, edit, [edit](const QString &text) {
-        const QString kept = withdrawAmountFilter(text);
-        if (kept == text) return;
-        const int cursor = std::min(edit->cursorPosition(), int(kept.size()));
-        edit->setText(kept);
-        edit->setCursorPosition(cursor);
-    });
-}
+void useWithdrawAmountInput(QLineEdit *edit, QLabel *message) { new NumberInput(edit, withdrawAmountRule(), message); }
 
 WithdrawAmount checkWithdrawAmount(const QString &text, double available) {
-    bool ok = false;
-    const double read = text.trimmed().toDouble(&ok);
-    const double amount = ok && std::isfinite(read) ? read : 0.0;
+    const TypedNumber read = readTypedNumber(text, withdrawAmountRule());
+    if (read.error) return {WithdrawAmountCheck::invalid, 0, read.error};
+    const double amount = read.value.value_or(0.0);
     const long long cents = std::llround(MoneyFormatter::roundToCents(amount) * 100.0);
     const long long availableCents = std::llround(MoneyFormatter::roundToCents(available) * 100.0);
-    if (cents < 100) return {WithdrawAmountCheck::invalid, cents};
-    if (cents > availableCents) return {WithdrawAmountCheck::exceedsAvailable, cents};
-    return {WithdrawAmountCheck::ok, cents};
+    if (cents < 100) return {WithdrawAmountCheck::invalid, cents, std::nullopt};
+    if (cents > availableCents) return {WithdrawAmountCheck::exceedsAvailable, cents, std::nullopt};
+    return {WithdrawAmountCheck::ok, cents, std::nullopt};
 }
 
 QString walletUsd(double amount) { return MoneyFormatter::formatUsd(amount); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/typed_number.h"
 #include "feature/wallet/domain/entities/wallet_entities.h"
 
 #include <QColor>
@@ -20,19 +21,20 @@ class QLineEdit;
 
 namespace wallet {
 
-// The amount field's filter: the leading part of `text` matching ^[0-9]*\.?[0-9]{0,2}
-// ("12.345" keeps "12.34", "1.2.3" keeps "1.2", letters keep nothing).
-QString withdrawAmountFilter(const QString &text);
-// Applies the filter after every change, typed, pasted or set.
-void useWithdrawAmountFilter(QLineEdit *edit);
+// How the amount field reads what is typed: dollars to the cent, no minus. Nothing typed is
+// dropped; text that is no amount shows its message in `message`.
+TypedNumberRule withdrawAmountRule();
+void useWithdrawAmountInput(QLineEdit *edit, QLabel *message);
 
 // The checks of a withdrawal request, in whole cents: below $1 first, then above what is available.
 enum class WithdrawAmountCheck { ok, invalid, exceedsAvailable };
 struct WithdrawAmount {
     WithdrawAmountCheck check = WithdrawAmountCheck::invalid;
     long long cents = 0;  // the amount read, to the cent
+    std::optional<QString> error;  // why the text is no amount at all
 };
-// `text` trimmed, read as a number (empty or unreadable is 0), against `available` dollars.
+// `text` read by the amount rule (empty is 0; text that is no amount is invalid with its
+// message), against `available` dollars.
 WithdrawAmount checkWithdrawAmount(const QString &text, double available);
 
 // "$1,234.50" for dollars.

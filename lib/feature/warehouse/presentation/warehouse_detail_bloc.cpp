@@ -104,17 +104,22 @@ QCoro::Task<Patch> deleted(std::shared_ptr<WarehouseRepository> repository, Dele
 
 QCoro::Task<> WarehouseDetailBloc::onCreate(CreateZone event) {
     auto repository = repository_;
-    co_await mutate([repository, event] { return warehouse_detail_bloc_detail::created(repository, event); });
+    // Made apart from its co_await: GCC 12 destroys the captures of a lambda inside an awaited
+    // expression twice.
+    auto running = mutate([repository, event] { return warehouse_detail_bloc_detail::created(repository, event); });
+    co_await std::move(running);
 }
 
 QCoro::Task<> WarehouseDetailBloc::onUpdate(UpdateZone event) {
     auto repository = repository_;
-    co_await mutate([repository, event] { return warehouse_detail_bloc_detail::updated(repository, event); });
+    auto running = mutate([repository, event] { return warehouse_detail_bloc_detail::updated(repository, event); });
+    co_await std::move(running);
 }
 
 QCoro::Task<> WarehouseDetailBloc::onDelete(DeleteZone event) {
     auto repository = repository_;
-    co_await mutate([repository, event] { return warehouse_detail_bloc_detail::deleted(repository, event); });
+    auto running = mutate([repository, event] { return warehouse_detail_bloc_detail::deleted(repository, event); });
+    co_await std::move(running);
 }
 
 } // namespace warehouse

@@ -4,6 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/busy_spinner.h"
 #include "core/widgets/modal_sheet.h"
+#include "core/widgets/number_input.h"
 #include "feature/delivery_config/data/delivery_config_repository.h"
 #include "feature/delivery_config/presentation/pages/delivery_config_document.h"
 
@@ -44,15 +45,6 @@ QString feeText(double fee) {
 } // namespace area_rule_dialog_detail
 
 using namespace area_rule_dialog_detail;
-
-void filterAmountInput(QLineEdit *field) {
-    QObject::connect(field, &QLineEdit::textEdited, field, [field](const QString &text) {
-        const QString kept = amountInput(text);
-        if (kept == text) return;
-        field->setText(kept);
-        field->setCursorPosition(int(kept.size()));
-    });
-}
 
 CascadeDropdown::CascadeDropdown(const QString &caption, std::function<void(std::optional<KhArea>)> onChosen, QWidget *parent)
     : QWidget(parent), onChosen_(std::move(onChosen)) {
@@ -202,12 +194,15 @@ AreaRuleDialog::AreaRuleDialog(std::shared_ptr<DeliveryConfigRepository> reposit
     fee_ = new QLineEdit(content);
     fee_->setObjectName(QStringLiteral("ruleFee"));
     fee_->setPlaceholderText(QStringLiteral("2.00"));
-    fee_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    filterAmountInput(fee_);
+    feeMessage_ = new QLabel(content);
+    feeMessage_->setObjectName(QStringLiteral("ruleFeeMessage"));
+    // Whatever is typed stays; what is no fee says so under the field and keeps Save off.
+    new NumberInput(fee_, deliveryAmountRule(), feeMessage_);
     connect(fee_, &QLineEdit::textChanged, this, [self] {
         if (self) self->redraw();
     });
     column->addWidget(fee_);
+    column->addWidget(feeMessage_);
     column->addWidget(fieldCaption(QStringLiteral("Estimated Days (optional)"), content));
     days_ = new QLineEdit(content);
     days_->setObjectName(QStringLiteral("ruleDays"));

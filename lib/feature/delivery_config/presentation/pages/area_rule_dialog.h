@@ -96,6 +96,8 @@ public:
     CascadeDropdown *communeDropdown() const { return communeDrop_; }
     QLabel *distanceLabel() const { return distance_; }
     QLineEdit *feeField() const { return fee_; }
+    // The fee's message line, empty while the fee reads.
+    QLabel *feeMessage() const { return feeMessage_; }
     QLineEdit *daysField() const { return days_; }
     CodOverridePicker *codPicker() const { return cod_; }
     QPushButton *saveButton() const { return save_; }
@@ -128,6 +130,7 @@ private:
     CascadeDropdown *districtDrop_ = nullptr;
     CascadeDropdown *communeDrop_ = nullptr;
     QLineEdit *fee_ = nullptr;
+    QLabel *feeMessage_ = nullptr;
     QLineEdit *days_ = nullptr;
     CodOverridePicker *cod_ = nullptr;
     QPushButton *save_ = nullptr;
@@ -135,6 +138,6 @@ private:
 };
 
 // Keeps only the leading digits-and-one-point part of every edit of `field`.
-void filterAmountInput(QLineEdit *field);
+
 
 } // namespace delivery_config

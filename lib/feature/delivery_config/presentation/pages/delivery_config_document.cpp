@@ -1,7 +1,6 @@
 #include "feature/delivery_config/presentation/pages/delivery_config_document.h"
 
 #include <QLocale>
-#include <QRegularExpression>
 
 #include <nlohmann/json.hpp>
 
@@ -44,12 +43,9 @@ DeliveryConfigFormValues deliveryFormFromDocument(const Json &document) {
     return values;
 }
 
-std::optional<double> amountValue(const QString &text) {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value)) return std::nullopt;
-    return value;
-}
+TypedNumberRule deliveryAmountRule() { return TypedNumberRule{}; }
+
+std::optional<double> amountValue(const QString &text) { return readTypedNumber(text, deliveryAmountRule()).value; }
 
 double parseAmount(const QString &text, double fallback) { return amountValue(text).value_or(fallback); }
 
@@ -67,11 +63,6 @@ Json deliveryDocument(const QString &platform, const QString &country, const Del
             {"cod_enabled", values.codEnabled},
             {"cod_available_provinces", Json::array()},
             {"area_price_rules", std::move(rules)}};
-}
-
-QString amountInput(const QString &text) {
-    static const QRegularExpression leading(QStringLiteral("^[0-9]*\\.?[0-9]*"));
-    return leading.match(text).captured(0);
 }
 
 } // namespace delivery_config

@@ -4,6 +4,7 @@
 // their fields, the whole document rebuilt on every save.
 
 #include "core/utils/json.h"
+#include "core/utils/typed_number.h"
 #include "feature/delivery_config/presentation/pages/area_rule.h"
 
 #include <QList>
@@ -30,15 +31,14 @@ struct DeliveryConfigFormValues {
 // default when absent; COD on unless a boolean says otherwise; rules from a list, objects only.
 DeliveryConfigFormValues deliveryFormFromDocument(const Json &document);
 
-// The trimmed text as a decimal, or `fallback` when it is no finite number.
+// How every amount of the page is typed and read: dollars to the cent, no minus.
+TypedNumberRule deliveryAmountRule();
+// The text read by that rule, or `fallback` when it is empty or no amount.
 double parseAmount(const QString &text, double fallback);
 std::optional<double> amountValue(const QString &text);
 
 // The whole document in its key order: scope, mode, the five amounts as decimals (their defaults
 // when a text does not parse), COD, no province restriction and every rule, also in base mode.
 Json deliveryDocument(const QString &platform, const QString &country, const DeliveryConfigFormValues &values);
-
-// The leading part of `text` that is digits with at most one decimal point.
-QString amountInput(const QString &text);
 
 } // namespace delivery_config

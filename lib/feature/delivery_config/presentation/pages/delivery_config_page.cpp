@@ -12,6 +12,7 @@
 #include "core/widgets/holder_scope.h"
 #include "core/widgets/icon_font.h"
 #include "core/widgets/list_state_views.h"
+#include "core/widgets/number_input.h"
 #include "feature/delivery_config/data/delivery_config_repository_impl.h"
 #include "feature/delivery_config/presentation/delivery_config_cubit.h"
 #include "feature/delivery_config/presentation/pages/area_price_rules_section.h"
@@ -92,12 +93,8 @@ QString modeStyle() {
         .arg(scheme.outlineVariant.name(), scheme.onSurface.name(), scheme.primary.name(), scheme.primaryContainer.name());
 }
 
-// The text as typed, 0 when it does not parse.
-double previewValue(const QString &text) {
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    return ok && std::isfinite(value) ? value : 0.0;
-}
+// The text as typed, 0 when it is no amount.
+double previewValue(const QString &text) { return amountValue(text).value_or(0.0); }
 
 } // namespace delivery_config_page_detail
 
@@ -113,14 +110,11 @@ NumberField::NumberField(const QString &label, const QString &hint, QWidget *par
     edit_ = new QLineEdit(this);
     edit_->setPlaceholderText(hint);
     edit_->setMinimumHeight(40);
-    edit_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    filterAmountInput(edit_);
     column->addWidget(edit_);
     error_ = new QLabel(this);
-    error_->setProperty("textRole", "fieldError");
-    error_->setWordWrap(true);
-    error_->hide();
     column->addWidget(error_);
+    // Nothing typed is dropped: a minus or a letter shows its message on the line kept for it.
+    input_ = new NumberInput(edit_, deliveryAmountRule(), error_);
 }
 
 QString NumberField::text() const { return edit_->text(); }
@@ -131,7 +125,6 @@ void NumberField::setLabel(const QString &label) { label_->setText(label); }
 
 bool NumberField::showError(const std::optional<QString> &message) {
     error_->setText(message.value_or(QString()));
-    error_->setVisible(message.has_value());
     edit_->setProperty("error", message ? "true" : "false");
     edit_->style()->unpolish(edit_);
     edit_->style()->polish(edit_);
@@ -415,6 +408,7 @@ void DeliveryConfigForm::clearAllRules() { setRules({}); }
 
 std::optional<QString> DeliveryConfigForm::validatePositiveNumber(const QString &text, const QString &label) {
     if (text.trimmed().isEmpty()) return QStringLiteral("%1 is required").arg(label);
+    if (const auto refused = readTypedNumber(text, deliveryAmountRule()).error) return refused;
     const auto value = amountValue(text);
     if (!value || *value < 0) return QStringLiteral("%1 must be a valid number ≥ 0").arg(label);
     return std::nullopt;
@@ -422,6 +416,7 @@ std::optional<QString> DeliveryConfigForm::validatePositiveNumber(const QString 
 
 std::optional<QString> DeliveryConfigForm::validateNonNegativeNumber(const QString &text) {
     if (text.trimmed().isEmpty()) return QStringLiteral("COD fee is required");
+    if (const auto refused = readTypedNumber(text, deliveryAmountRule()).error) return refused;
     const auto value = amountValue(text);
     if (!value || *value < 0) return QStringLiteral("COD fee must be ≥ 0");
     return std::nullopt;

@@ -18,6 +18,7 @@
 #include <optional>
 
 class ErrorView;
+class NumberInput;
 class PrimaryElevatedButton;
 class QCheckBox;
 class QComboBox;
@@ -54,6 +55,7 @@ private:
     QLabel *label_ = nullptr;
     QLineEdit *edit_ = nullptr;
     QLabel *error_ = nullptr;
+    ::NumberInput *input_ = nullptr;
 };
 
 class DeliveryConfigForm final : public QWidget {

@@ -7,20 +7,14 @@
 #include "core/utils/app_config.h"
 #include "core/utils/kh_phone_formatter.h"
 #include "core/utils/khmer_normalizer.h"
-#include "core/utils/khmer_picture.h"
 #include "core/utils/money_formatter.h"
 #include "core/utils/pdf_blocks.h"
 
-#include <QBuffer>
 #include <QDateTime>
 #include <QDebug>
 #include <QFile>
-#include <QHash>
 #include <QImage>
-#include <QPageLayout>
 #include <QPainter>
-#include <QPdfWriter>
-#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <ZXing/BitMatrix.h>
@@ -42,7 +36,6 @@ constexpr double kPageHeight = 150 * kPointsPerMm;
 constexpr double kMargin = 5 * kPointsPerMm;
 constexpr double kContentWidth = 90 * kPointsPerMm;
 constexpr double kContentHeight = kPageHeight - 2 * kMargin;
-constexpr double kPixelsPerPoint = 3.0;
 constexpr double kNumberColumn = 22;
 constexpr double kQtyBox = 20;
 constexpr double kDescriptionPad = 6;
@@ -68,11 +61,11 @@ Piece clipped(Piece inner, double width) {
     Piece piece;
     piece.width = std::min(width, inner.width);
     piece.height = inner.height;
-    piece.paint = [inner = std::move(inner), width](QPainter &painter, QPointF origin) {
-        painter.save();
-        painter.setClipRect(QRectF(origin, QSizeF(width, inner.height)), Qt::IntersectClip);
-        inner.paint(painter, origin);
-        painter.restore();
+    piece.paint = [inner = std::move(inner), width](pdf::Canvas &canvas, QPointF origin) {
+        canvas.save();
+        canvas.clip(QRectF(origin, QSizeF(width, inner.height)));
+        inner.paint(canvas, origin);
+        canvas.restore();
     };
     return piece;
 }
@@ -85,10 +78,10 @@ Piece sideBySide(Piece left, Piece right, double width, double rightBox) {
     piece.height = std::max(left.height, right.height);
     const double height = piece.height;
     left = clipped(std::move(left), width - rightBox);
-    piece.paint = [left, right, width, height](QPainter &painter, QPointF origin) {
-        if (!left.isEmpty()) left.paint(painter, origin + QPointF(0, (height - left.height) / 2));
+    piece.paint = [left, right, width, height](pdf::Canvas &canvas, QPointF origin) {
+        if (!left.isEmpty()) left.paint(canvas, origin + QPointF(0, (height - left.height) / 2));
         if (!right.isEmpty())
-            right.paint(painter, origin + QPointF(width - right.width, (height - right.height) / 2));
+            right.paint(canvas, origin + QPointF(width - right.width, (height - right.height) / 2));
     };
     return piece;
 }
@@ -100,23 +93,16 @@ Piece gridRow(Piece first, Piece second, double firstPad, double secondPadX, dou
     piece.width = kContentWidth;
     piece.height = std::max(first.height + 2 * firstPad, second.height + 2 * secondPadY);
     const double height = piece.height;
-    piece.paint = [first, second, secondPadX, height, fill](QPainter &painter, QPointF origin) {
+    piece.paint = [first, second, secondPadX, height, fill](pdf::Canvas &canvas, QPointF origin) {
         const QRectF one(origin, QSizeF(kNumberColumn, height));
         const QRectF two(origin + QPointF(kNumberColumn, 0), QSizeF(kContentWidth - kNumberColumn, height));
-        if (fill) {
-            painter.fillRect(one, *fill);
-            painter.fillRect(two, *fill);
-        }
+        if (fill) canvas.fillRects({one, two}, *fill);
         if (!first.isEmpty())
-            first.paint(painter, origin + QPointF((kNumberColumn - first.width) / 2, (height - first.height) / 2));
+            first.paint(canvas, origin + QPointF((kNumberColumn - first.width) / 2, (height - first.height) / 2));
         if (!second.isEmpty())
-            second.paint(painter, origin + QPointF(kNumberColumn + secondPadX, (height - second.height) / 2));
-        painter.save();
-        painter.setPen(QPen(kGridGrey, 0.5));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(one);
-        painter.drawRect(two);
-        painter.restore();
+            second.paint(canvas, origin + QPointF(kNumberColumn + secondPadX, (height - second.height) / 2));
+        canvas.strokeRect(one, kGridGrey, 0.5);
+        canvas.strokeRect(two, kGridGrey, 0.5);
     };
     return piece;
 }
@@ -153,41 +139,6 @@ QImage blackLogo() {
     return tinted;
 }
 
-// A PDF text string that holds any character: UTF-16BE in hex with its byte-order mark.
-QByteArray pdfText(const QString &text) {
-    QByteArray out = "<FEFF";
-    for (const QChar c : text) out += QByteArray::number(c.unicode(), 16).rightJustified(4, '0').toUpper();
-    return out + '>';
-}
-
-// The document information (title, creator, producer) as an incremental update: Qt's writer
-// names itself as producer and has no setting for it.
-QByteArray withDocumentInfo(QByteArray pdf, const QString &title, const QString &producer) {
-    exactPageBox(pdf, kPageWidth, kPageHeight);
-    const qsizetype startxref = pdf.lastIndexOf("startxref");
-    const qsizetype trailer = pdf.lastIndexOf("trailer");
-    if (startxref < 0 || trailer < 0 || trailer > startxref)
-        throw std::runtime_error("the PDF writer's output has no trailer");
-    const QString tail = QString::fromLatin1(pdf.mid(trailer));
-    const auto size = QRegularExpression(QStringLiteral(R"(/Size\s+(\d+))")).match(tail);
-    const auto root = QRegularExpression(QStringLiteral(R"(/Root\s+(\d+\s+\d+\s+R))")).match(tail);
-    const auto previous = QRegularExpression(QStringLiteral(R"(startxref\s+(\d+))")).match(tail);
-    if (!size.hasMatch() || !root.hasMatch() || !previous.hasMatch())
-        throw std::runtime_error("the PDF writer's trailer cannot be read");
-    const int object = size.captured(1).toInt();
-    if (!pdf.endsWith('\n')) pdf += '\n';
-    const qsizetype objectAt = pdf.size();
-    pdf += QByteArray::number(object) + " 0 obj\n<<\n/Title " + pdfText(title) + "\n/Creator " + pdfText(producer) +
-           "\n/Producer " + pdfText(producer) + "\n>>\nendobj\n";
-    const qsizetype xrefAt = pdf.size();
-    pdf += "xref\n" + QByteArray::number(object) + " 1\n" + QByteArray::number(objectAt).rightJustified(10, '0') +
-           " 00000 n \n";
-    pdf += "trailer\n<< /Size " + QByteArray::number(object + 1) + " /Root " + root.captured(1).toLatin1() +
-           " /Info " + QByteArray::number(object) + " 0 R /Prev " + previous.captured(1).toLatin1() + " >>\n";
-    pdf += "startxref\n" + QByteArray::number(xrefAt) + "\n%%EOF\n";
-    return pdf;
-}
-
 // One order's section: the header of each of its pages, the body rows that flow over them, and
 // what its footers print.
 struct InvoiceSection {
@@ -205,11 +156,10 @@ struct InvoicePage {
 
 class InvoiceLayout {
 public:
-    InvoiceLayout(const QPaintDevice *device, InvoiceSender sender, QImage logo)
-        : device_(device), sender_(std::move(sender)), logo_(std::move(logo)) {}
+    InvoiceLayout(InvoiceSender sender, QImage logo)
+        : sender_(std::move(sender)), logo_(std::move(logo)), families_(pdf::latinFirstFamilies()) {}
 
-    InvoiceSection section(const SaleOrderEntity &order) {
-        images_.clear();  // one cache per section
+    InvoiceSection section(const SaleOrderEntity &order) const {
         InvoiceSection s;
         s.orderNumber = order.orderNumber;
         s.totalQuantity = OrderInvoicePdfService::totalItemQuantity(order);
@@ -230,28 +180,9 @@ public:
     }
 
 private:
-    QFont font(double size, bool bold, double letterSpacing = 0) const {
-        QFont f(QStringLiteral("Helvetica"));
-        f.setPointSizeF(size);
-        f.setWeight(bold ? QFont::Bold : QFont::Normal);
-        if (letterSpacing > 0) f.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
-        return f;
-    }
-
     Piece text(const QString &value, double size, bool bold, double maxWidth = kContentWidth,
                QColor color = Qt::black, bool wrap = false, double letterSpacing = 0) const {
-        return textPiece(value, font(size, bold, letterSpacing), maxWidth, Qt::AlignLeft, device_, color, wrap);
-    }
-
-    // Text with a subscript sign as its picture (made once per section), else as PDF text.
-    Piece khmerOrText(const QString &value, double size, bool bold, double widthLimit, double maxWidth,
-                      bool wrap = false) {
-        if (!hasCoeng(value)) return text(value, size, bold, maxWidth, Qt::black, wrap);
-        const QString key = value + QChar(0) + QString::number(size) + QChar(bold ? 'b' : 'r') + QString::number(widthLimit);
-        auto it = images_.find(key);
-        if (it == images_.end())
-            it = images_.insert(key, khmer_picture::rasterize(value, size, bold, Qt::AlignLeft, widthLimit));
-        return imagePiece(*it, kPixelsPerPoint, maxWidth);
+        return textPiece(value, pdf::Font{families_, size, bold, letterSpacing}, maxWidth, Qt::AlignLeft, color, wrap);
     }
 
     Piece labelled(const QString &label, Piece value, double labelSize = 9) const {
@@ -271,14 +202,11 @@ private:
         Piece logoBox;
         logoBox.width = kLogoBox;
         logoBox.height = kLogoBox;
-        logoBox.paint = [logo = logo_](QPainter &painter, QPointF origin) {
+        logoBox.paint = [logo = logo_](pdf::Canvas &canvas, QPointF origin) {
             if (logo.isNull()) return;
             QSizeF size = QSizeF(logo.size()).scaled(kLogoSide, kLogoSide, Qt::KeepAspectRatio);
             const QPointF at = origin + QPointF((kLogoBox - size.width()) / 2, (kLogoBox - size.height()) / 2);
-            painter.save();
-            painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            painter.drawImage(QRectF(at, size), logo);
-            painter.restore();
+            canvas.drawImage(QRectF(at, size), logo);
         };
         const double middle = kContentWidth - kLogoBox - 2 * kGap - kBarcodeBoxWidth;
         const QDateTime when = order.createdAt.value_or(QDateTime::currentDateTime()).toLocalTime();
@@ -298,29 +226,29 @@ private:
                         {kLogoBox, kGap, middle, kGap, kBarcodeBoxWidth});
     }
 
-    Piece fromBlock() {
+    Piece fromBlock() const {
         const QString phones = KhPhoneFormatter::forDisplay(sender_.phones);
-        return columnPiece({labelled(QStringLiteral("From: "), khmerOrText(sender_.name, 11, true, 0, kContentWidth)),
+        return columnPiece({labelled(QStringLiteral("From: "), text(sender_.name, 11, true)),
                             text(QStringLiteral("Phone: ") + phones, 9, false),
-                            spacePiece(1, 1), khmerOrText(kDeliveryNotice, 10, true, 0, kContentWidth)});
+                            spacePiece(1, 1), text(kDeliveryNotice, 10, true)});
     }
 
-    Piece toBlock(const SaleOrderEntity &order) {
+    Piece toBlock(const SaleOrderEntity &order) const {
         const QString customer = order.customerName.value_or(QString());
         QList<Piece> parts;
         parts << labelled(QStringLiteral("To: "),
-                          customer.isEmpty() ? text(QStringLiteral("-"), 9, true) : khmerOrText(customer, 9, true, 0, kContentWidth));
+                          customer.isEmpty() ? text(QStringLiteral("-"), 9, true) : text(customer, 9, true));
         const QString recipient = order.shippingAddress ? order.shippingAddress->recipientName : QString();
-        if (!recipient.isEmpty() && recipient != customer) parts << khmerOrText(recipient, 9, false, 0, kContentWidth);
+        if (!recipient.isEmpty() && recipient != customer) parts << text(recipient, 9, false);
         const QString address = OrderInvoicePdfService::invoiceAddressLine(order.shippingAddress);
-        if (!address.isEmpty()) parts << khmerOrText(address, 9, false, kContentWidth, kContentWidth, true);
+        if (!address.isEmpty()) parts << text(address, 9, false, kContentWidth, Qt::black, true);
         const QString phone = KhPhoneFormatter::forDisplay(
             order.shippingAddress ? order.shippingAddress->phone : order.customerPhone.value_or(QString()));
         if (!phone.isEmpty()) parts << text(QStringLiteral("Tel: ") + phone, 9, false);
         return columnPiece(parts);
     }
 
-    QList<Piece> bodyRows(const SaleOrderEntity &order) {
+    QList<Piece> bodyRows(const SaleOrderEntity &order) const {
         const double inner = kContentWidth - kNumberColumn;
         QList<Piece> rows;
         Piece qtyHead = text(QStringLiteral("Qty"), 9, true, kQtyBox);
@@ -330,7 +258,7 @@ private:
         const QList<OrderLineItem> lines = order.lines.value_or(QList<OrderLineItem>{});
         for (int i = 0; i < lines.size(); ++i) {
             const OrderLineItem &line = lines.at(i);
-            Piece description = khmerOrText(OrderInvoicePdfService::itemDescriptionLabel(line), 8, false, 0, 100000);
+            Piece description = text(OrderInvoicePdfService::itemDescriptionLabel(line), 8, false, 100000);
             Piece quantity = text(QStringLiteral("×") + QString::number(line.quantity), 8, true, kQtyBox);
             rows << gridRow(text(QString::number(i + 1), 8, false, kNumberColumn - 4),
                             sideBySide(description, quantity, kDescriptionWidth + kQtyBox, kQtyBox), 2, kDescriptionPad, 2);
@@ -341,10 +269,9 @@ private:
         return rows;
     }
 
-    const QPaintDevice *device_;
     InvoiceSender sender_;
     QImage logo_;
-    QHash<QString, QImage> images_;
+    QString families_;
 };
 
 // Pages of the whole document: each section's rows flow over as many pages as they need below
@@ -393,17 +320,9 @@ QByteArray OrderInvoicePdfService::renderDocument(const QList<SaleOrderEntity> &
                                                   const InvoiceSender &sender) {
     qInfo().noquote() << "[OrderInvoicePdfService] laying out" << orders.size() << "invoice(s)";
     // Fails early, before anything is drawn, when no font can shape Khmer.
-    khmer_picture::fontFamily();
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    writer.setResolution(72);  // painter units are points
-    writer.setTitle(title);
-    writer.setCreator(sender.name);
-    if (!writer.setPageLayout(QPageLayout(pageFormat(), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0))))
-        throw std::runtime_error("the PDF writer refused the invoice page size");
-
-    InvoiceLayout layout(&writer, sender, blackLogo());
+    pdf::khmerFamily();
+    pdf::Document document(title, sender.name);
+    const InvoiceLayout layout(sender, blackLogo());
     QList<InvoiceSection> sections;
     sections.reserve(orders.size());
     for (const SaleOrderEntity &order : orders) sections << layout.section(order);
@@ -411,24 +330,20 @@ QByteArray OrderInvoicePdfService::renderDocument(const QList<SaleOrderEntity> &
     const double footerHeight = layout.footer(sections.first(), 1, 1).height;
     const QList<InvoicePage> pages = paginate(sections, footerHeight);
 
-    QPainter painter;
-    if (!painter.begin(&writer)) throw std::runtime_error("cannot start the PDF document");
-    painter.setRenderHint(QPainter::Antialiasing);
     for (int p = 0; p < pages.size(); ++p) {
-        if (p > 0 && !writer.newPage()) throw std::runtime_error("cannot add a PDF page");
+        pdf::Canvas &canvas = document.newPage(kPageWidth, kPageHeight);
         const InvoicePage &page = pages.at(p);
         const InvoiceSection &section = sections.at(page.section);
-        if (!section.header.isEmpty()) section.header.paint(painter, QPointF(kMargin, kMargin));
+        if (!section.header.isEmpty()) section.header.paint(canvas, QPointF(kMargin, kMargin));
         double y = kMargin + section.header.height;
         for (int r = page.firstRow; r < page.firstRow + page.rowCount; ++r) {
-            section.rows.at(r).paint(painter, QPointF(kMargin, y));
+            section.rows.at(r).paint(canvas, QPointF(kMargin, y));
             y += section.rows.at(r).height;
         }
         const Piece footer = layout.footer(section, p + 1, int(pages.size()));
-        footer.paint(painter, QPointF(kMargin, kPageHeight - kMargin - footer.height));
+        footer.paint(canvas, QPointF(kMargin, kPageHeight - kMargin - footer.height));
     }
-    if (!painter.end()) throw std::runtime_error("cannot finish the PDF document");
-    return withDocumentInfo(buffer.data(), title, sender.name);
+    return pdf::withDocumentInfo(document.finish(), title, sender.name, sender.name);
 }
 
 QCoro::Task<QByteArray> OrderInvoicePdfService::buildPdf(SaleOrderEntity order, InvoiceSender sender) {

@@ -29,7 +29,7 @@ struct InvoiceSender {
 
 // Invoices of sale orders as PDF documents of 100 x 150 mm pages: one section per order, its
 // header and footer on each of its pages, the footer counting pages over the whole document.
-// Text holding a Khmer subscript sign goes in as a picture; all else as PDF text.
+// Every text, Khmer and Latin alike, is PDF text.
 // Class-level operations only; no instance state.
 class OrderInvoicePdfService {
 public:

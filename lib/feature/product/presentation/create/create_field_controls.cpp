@@ -1,6 +1,7 @@
 #include "feature/product/presentation/create/create_field_controls.h"
 
 #include "core/i18n/i18n.h"
+#include "core/widgets/number_input.h"
 #include "feature/product/presentation/create/create_look.h"
 
 #include <QEvent>
@@ -274,8 +275,16 @@ CField::CField(CFieldOptions options, QString value, std::function<void(const QS
     validation_ = create_ctl::textLabel(QString(), TextRole::bodySmall, this);
     validation_->setObjectName(QStringLiteral("cFieldValidation"));
     validation_->setStyleSheet(QStringLiteral("color: %1;").arg(create_look::css(create_look::colors().error)));
-    validation_->hide();
     column->addWidget(validation_);
+    if (options_.number) {
+        number_ = new NumberInput(edit_, *options_.number);
+        if (options_.numberFormat) number_->setFormatter(options_.numberFormat);
+        // The message line is kept, so nothing under a number field moves when it shows.
+        validation_->setMinimumHeight(QFontMetrics(validation_->font()).lineSpacing());
+        connect(number_, &NumberInput::editingEnded, this, [this] { validate(); });
+    } else {
+        validation_->hide();
+    }
 
     connect(edit_, &QLineEdit::textEdited, this, [this](const QString &text) {
         validate();
@@ -288,6 +297,18 @@ void CField::setValue(const QString &value) {
     // Typing wins: the wizard's copy may lag behind or be written in another form.
     if (edit_->hasFocus() || edit_->text() == value) return;
     edit_->setText(value);
+}
+
+void CField::setNumber(std::optional<double> value) {
+    if (!number_) return;
+    if (edit_->hasFocus()) return;
+    number_->setValue(value);
+}
+
+bool CField::checkNumber() {
+    if (!number_) return true;
+    validate();
+    return number_->isValid();
 }
 
 void CField::setAiSuggested(bool on) {
@@ -314,10 +335,12 @@ QString CField::endMark() const {
 QString CField::validationText() const { return validation_->isHidden() ? QString() : validation_->text(); }
 
 void CField::validate() {
-    if (!options_.validator) return;
-    const std::optional<QString> message = options_.validator(edit_->text());
+    if (!options_.validator && !number_) return;
+    // What the text cannot be comes before what the form asks of it.
+    std::optional<QString> message = number_ ? number_->reading().error : std::nullopt;
+    if (!message && options_.validator) message = options_.validator(edit_->text());
     validation_->setText(message.value_or(QString()));
-    validation_->setVisible(message.has_value());
+    validation_->setVisible(number_ || message.has_value());
     restyle();
 }
 

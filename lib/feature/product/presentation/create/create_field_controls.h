@@ -2,7 +2,10 @@
 
 // The section card and the text fields every step of the product creation wizard lays its
 // inputs out with. The fields keep what the seller types: a new value from the wizard reaches
-// the editor only while it does not have the focus.
+// the editor only while it does not have the focus, and a number field's own edit never comes
+// back into it from the wizard.
+
+#include "core/utils/typed_number.h"
 
 #include <QCheckBox>
 #include <QChar>
@@ -18,6 +21,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QVBoxLayout;
+class NumberInput;
 
 namespace product {
 
@@ -61,6 +65,10 @@ struct CFieldOptions {
     std::function<std::optional<QString>(const QString &)> validator;
     // Shown but not editable (a value the form only displays).
     bool readOnly = false;
+    // A number or money field: read by the one reader, its message on a line kept under it.
+    std::optional<TypedNumberRule> number;
+    // The text of a number when editing ends and for the wizard's values.
+    std::function<QString(double)> numberFormat;
 };
 
 // A one-line field. `onChanged` gets the whole text after every edit by the seller, never after
@@ -73,6 +81,13 @@ public:
 
     // The wizard's value: shown when the field does not have the focus and differs from the text.
     void setValue(const QString &value);
+    // A number field's value from the wizard: left out while the seller edits the field or when
+    // the text already reads as it.
+    void setNumber(std::optional<double> value);
+    // The number field's reader; null for a text field.
+    NumberInput *number() const { return number_; }
+    // Shows the field's message now, as before a save; true when the text can be taken.
+    bool checkNumber();
     void setAiSuggested(bool on);
     void setError(bool on);
     bool aiSuggested() const { return aiSuggested_; }
@@ -100,6 +115,7 @@ private:
     QLabel *errorIcon_ = nullptr;
     QLabel *aiIcon_ = nullptr;
     QLabel *validation_ = nullptr;
+    NumberInput *number_ = nullptr;
     bool aiSuggested_ = false;
     bool error_ = false;
 };

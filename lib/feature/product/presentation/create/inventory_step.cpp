@@ -2,6 +2,7 @@
 
 #include "core/i18n/i18n.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/number_input.h"
 #include "feature/product/data/product_json_readers.h"
 #include "feature/product/presentation/create/create_field_controls.h"
 #include "feature/product/presentation/detail/product_detail_controls.h"
@@ -32,11 +33,9 @@ inline constexpr QChar warning{0xF083};   // warning_amber
 using namespace inventory_step_detail;
 
 Json lenientNumber(const QString &text) {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    // "inf" and "nan" read as numbers here, but no field of the wizard can hold them.
-    if (!ok || !std::isfinite(value)) return nullptr;
-    return value;
+    const auto value = readTypedNumber(text, TypedNumberRule{.decimals = 3}).value;
+    if (!value) return nullptr;
+    return *value;
 }
 
 QString storedValueText(const Json &data, const char *key) {
@@ -126,9 +125,17 @@ InventoryStep::InventoryStep(CreateStepCallbacks callbacks, QWidget *parent) : C
     threshold.hint = i18n(QStringLiteral("product.edit.inventory.low_stock_threshold_hint"));
     threshold.keyboard = CFieldKeyboard::integer;
     threshold.prefixIcon = inventory_glyph::warning;
-    threshold_ = new CField(std::move(threshold), QString(),
-                            [update](const QString &text) { update("low_stock_threshold", lenientNumber(text)); },
-                            trackedPart_);
+    threshold.number = TypedNumberRule{.decimals = 0};
+    auto field = std::make_shared<QPointer<CField>>();
+    threshold_ = new CField(
+        std::move(threshold), QString(),
+        [update, field](const QString &) {
+            // Text that is no count keeps its message under the field and the last count stays.
+            const TypedNumber read = *field ? (*field)->number()->reading() : TypedNumber{};
+            if (read.isValid()) update("low_stock_threshold", read.value ? Json(*read.value) : Json());
+        },
+        trackedPart_);
+    *field = threshold_;
     threshold_->setObjectName(QStringLiteral("lowStockThresholdField"));
     tracked->addWidget(threshold_);
     card->addControl(trackedPart_);

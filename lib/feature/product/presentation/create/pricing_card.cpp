@@ -5,6 +5,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_message.h"
 #include "core/widgets/icon_font.h"
+#include "core/widgets/number_input.h"
 #include "feature/pos/domain/currency_repository.h"
 #include "feature/product/data/product_model.h"
 #include "feature/product/data/variant_edit_model.h"
@@ -81,20 +82,6 @@ std::optional<bool> flagAt(const Json &object, const char *key) {
     return it->get<bool>();
 }
 
-// A number as its JSON text: 5.0 stays "5.0", 12 stays "12".
-std::optional<QString> numberText(const Json &object, const char *key) {
-    const auto it = object.find(key);
-    if (it == object.end() || !it->is_number()) return std::nullopt;
-    return json::qstr(it->dump());
-}
-
-// Text that is not a number gives the fallback.
-double numberOr(const QString &text, double fallback) {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    return ok && std::isfinite(value) ? value : fallback;
-}
-
 // One switch of the coin options and the number field shown while it is on.
 struct CoinOption {
     const char *flagKey;
@@ -103,7 +90,7 @@ struct CoinOption {
     const char *numberKey;  // also names the field's "_label" and "_hint" texts
     CFieldKeyboard keyboard;
     std::optional<QString> prefix;
-    double fallback;  // stored for text that is not a number
+    double fallback;  // stored for an empty field
     QString initial;
 };
 
@@ -120,15 +107,20 @@ std::pair<QAbstractButton *, CField *> addCoinOption(const CoinOption &option, Q
     options.hint = i18n(texts + QLatin1String(option.numberKey) + QStringLiteral("_hint"));
     options.keyboard = option.keyboard;
     options.prefixText = option.prefix;
-    auto *field = new CField(
+    options.number = TypedNumberRule{.decimals = option.keyboard == CFieldKeyboard::integer ? 0 : 2};
+    auto field = std::make_shared<QPointer<CField>>();
+    *field = new CField(
         std::move(options), option.initial,
-        [patch, key = option.numberKey, fallback = option.fallback](const QString &text) {
-            patch(key, numberOr(text, fallback));
+        [patch, key = option.numberKey, fallback = option.fallback, field](const QString &) {
+            // Text the field cannot take stays on screen with its message; the wizard keeps its value.
+            const TypedNumber read = *field ? (*field)->number()->reading() : TypedNumber{};
+            if (read.isValid()) patch(key, read.value.value_or(fallback));
         },
         section);
-    field->setObjectName(QLatin1String(option.numberKey) + QStringLiteral("_field"));
-    column->addWidget(field);
-    return {toggle, field};
+    CField *made = *field;
+    made->setObjectName(QLatin1String(option.numberKey) + QStringLiteral("_field"));
+    column->addWidget(made);
+    return {toggle, made};
 }
 
 Json coinConfigOf(const Json &data) {
@@ -257,6 +249,8 @@ QWidget *PricingCard::priceColumn(PriceField &price, const QString &labelKey, bo
     options.suffix = price.pill;
     options.suffixMinimum = price.pill->sizeHint();
     options.suffixMaximum = price.pill->sizeHint();
+    options.number = rule.numberRule();
+    options.numberFormat = [rule](double usd) { return rule.format(usd); };
     if (&price == &prices_[0]) {
         options.validator = [self = QPointer<PricingCard>(this)](const QString &text) -> std::optional<QString> {
             if (!self) return std::nullopt;
@@ -325,7 +319,9 @@ void PricingCard::refreshPrices() {
     const bool pillEnabled = currency_->canToggle();
     for (const auto &price : prices_) {
         const auto stored = numberAt(state_.data(), price.dataKey);
-        price.field->setValue(rule.format(stored));
+        price.field->number()->setRule(rule.numberRule());
+        price.field->number()->setFormatter([rule](double usd) { return rule.format(usd); });
+        price.field->setNumber(stored);
         const auto help = rule.helpText(stored);
         price.help->setText(help.value_or(QString()));
         price.help->setVisible(help.has_value());
@@ -372,9 +368,9 @@ void PricingCard::refreshCoins() {
         earnOnCash_->setChecked(earnOnCash);
     }
     coinPrice_->setVisible(coinEnabled);
-    coinPrice_->setValue(numberText(config, "coin_price").value_or(QString()));
+    coinPrice_->setNumber(numberAt(config, "coin_price"));
     earnRate_->setVisible(earnOnCash);
-    earnRate_->setValue(numberText(config, "earn_rate").value_or(QStringLiteral("10")));
+    earnRate_->setNumber(numberAt(config, "earn_rate").value_or(10.0));
 }
 
 void PricingCard::patchCoinConfig(const char *key, const Json &value) {

@@ -1,6 +1,7 @@
 #include "feature/product/presentation/edit/edit_inventory_step.h"
 
 #include "core/i18n/i18n.h"
+#include "core/widgets/number_input.h"
 #include "feature/product/presentation/create/create_field_controls.h"
 #include "feature/product/presentation/create/inventory_step.h"
 #include "feature/product/presentation/detail/product_detail_controls.h"
@@ -103,11 +104,12 @@ InventoryEditStep::InventoryEditStep(EditStepContext context, const Json &editDa
     threshold.hint = i18n(QStringLiteral("product.edit.inventory.low_stock_threshold_hint"));
     threshold.keyboard = CFieldKeyboard::integer;
     threshold.prefixIcon = inventory_mark::warning;
-    // Only a whole number is written; anything else leaves the last one in place.
-    threshold_ = new CField(std::move(threshold), inventoryThresholdText(editData), [self](const QString &text) {
-        bool whole = false;
-        const qlonglong value = text.trimmed().toLongLong(&whole);
-        if (whole && self) self->update(QStringLiteral("low_stock_threshold"), double(value));
+    threshold.number = TypedNumberRule{.decimals = 0};
+    // Only a whole number is written; anything else shows its message and leaves the last one.
+    threshold_ = new CField(std::move(threshold), inventoryThresholdText(editData), [self](const QString &) {
+        if (!self) return;
+        const auto value = self->threshold_->number()->reading().value;
+        if (value) self->update(QStringLiteral("low_stock_threshold"), *value);
     }, trackedPart_);
     threshold_->setObjectName(QStringLiteral("edit_inventory_low_stock_threshold"));
     tracked->addWidget(threshold_);

@@ -5,6 +5,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/money_formatter.h"
 #include "core/widgets/app_message.h"
+#include "core/widgets/number_input.h"
 #include "feature/pos/domain/currency_repository.h"
 #include "feature/product/presentation/create/create_field_controls.h"
 #include "feature/product/presentation/create/create_look.h"
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include <nlohmann/json.hpp>
@@ -94,12 +96,6 @@ Json editCoinConfigOf(const Json &data) {
 bool flagOr(const Json &config, const char *key, bool fallback) {
     const auto it = config.find(key);
     return it != config.end() && it->is_boolean() ? it->get<bool>() : fallback;
-}
-
-double editNumberOr(const QString &text, double fallback) {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    return ok && std::isfinite(value) ? value : fallback;
 }
 
 constexpr double kDefaultEarnRate = 10.0;
@@ -181,6 +177,9 @@ QWidget *PricingEditStep::priceCell(PriceField &price, QWidget *parent) {
     options.suffix = price.pill;
     options.suffixMinimum = price.pill->sizeHint();
     options.suffixMaximum = price.pill->sizeHint();
+    options.number = currency_->rule().numberRule();
+    // The formatter lives in the field, which this step owns.
+    options.numberFormat = [this](double usd) { return currency_->rule().format(usd); };
     if (&price == &prices_.front()) {
         options.validator = [this](const QString &text) -> std::optional<QString> {
             const auto usd = currency_->rule().parse(text);
@@ -224,11 +223,18 @@ QWidget *PricingEditStep::buildCoinCard() {
         options.hint = i18n(texts + QStringLiteral("_hint"));
         options.keyboard = keyboard;
         options.prefixIcon = icon;
-        auto *field = new CField(
+        options.number = TypedNumberRule{.decimals = keyboard == CFieldKeyboard::integer ? 0 : 2};
+        auto field = std::make_shared<QPointer<CField>>();
+        *field = new CField(
             std::move(options), std::move(text),
-            [patch = std::move(patch), fallback](const QString &typed) { patch(editNumberOr(typed, fallback)); }, card);
-        field->setObjectName(pricingName(key));
-        return field;
+            [patch = std::move(patch), fallback, field](const QString &) {
+                // Text the field cannot take keeps its message and leaves the stored value alone.
+                const TypedNumber read = *field ? (*field)->number()->reading() : TypedNumber{};
+                if (read.isValid()) patch(read.value.value_or(fallback));
+            },
+            card);
+        (*field)->setObjectName(pricingName(key));
+        return field->data();
     };
 
     cashEnabled_ = toggleFor("cash_enabled", "product.edit.pricing.accept_cash_title", nullptr);
@@ -284,8 +290,8 @@ void PricingEditStep::currencyChanged() {
 void PricingEditStep::rewritePriceTexts() {
     const PriceInputRule &rule = currency_->rule();
     for (const auto &price : prices_) {
-        const QString text = rule.format(priceAt(*editData_, price.key));
-        if (price.field->text() != text) price.field->lineEdit()->setText(text);
+        price.field->number()->setRule(rule.numberRule());
+        price.field->number()->setText(rule.format(priceAt(*editData_, price.key)));
     }
 }
 

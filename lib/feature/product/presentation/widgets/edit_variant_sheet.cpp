@@ -8,6 +8,7 @@
 #include "core/widgets/barcode_scanner_page.h"
 #include "core/widgets/busy_spinner.h"
 #include "core/widgets/modal_sheet.h"
+#include "core/widgets/number_input.h"
 #include "feature/pos/domain/currency_repository.h"
 #include "feature/product/domain/product_repository.h"
 #include "feature/product/presentation/create/create_field_controls.h"
@@ -71,15 +72,6 @@ QLabel *errorText(const QString &name, QWidget *parent) {
                              .arg(look::css(look::colors().error)));
     label->hide();
     return label;
-}
-
-// Stock, coin price: "," read as the decimal mark, unreadable as 0.
-double looseNumber(const QString &text) {
-    QString cleaned = text.trimmed();
-    cleaned.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double value = cleaned.toDouble(&ok);
-    return ok && std::isfinite(value) ? value : 0.0;
 }
 
 QString fixedText(double value, int decimals) { return QString::number(value, 'f', decimals); }
@@ -366,6 +358,7 @@ QWidget *EditVariantSheet::buildPrice() {
     options.suffix = pill_;
     options.suffixMinimum = pill_->sizeHint();
     options.suffixMaximum = pill_->sizeHint();
+    options.number = shownRule_.numberRule();
     price_ = new CField(std::move(options), QString(), [this](const QString &) {
         priceTyped_ = true;
         if (priceErrorShown_) {
@@ -388,6 +381,7 @@ QWidget *EditVariantSheet::buildStock() {
     CFieldOptions options;
     options.hint = QStringLiteral("0");
     options.keyboard = CFieldKeyboard::integer;
+    options.number = TypedNumberRule{.decimals = 3};  // stock may be counted in a unit with parts
     if (server) {
         options.label = vtext("product.edit.variants.edit_sheet.stock_readonly");
         options.help = vtext("product.edit.variants.edit_sheet.stock_helper");
@@ -420,6 +414,7 @@ QWidget *EditVariantSheet::buildCoin() {
     options.label = vtext("product.edit.variants.edit_sheet.coin_price");
     options.hint = QStringLiteral("0.00");
     options.keyboard = CFieldKeyboard::decimal;
+    options.number = TypedNumberRule{};
     coinPrice_ = new CField(std::move(options),
                             existing_ && existing_->coinPrice ? fixedText(*existing_->coinPrice, 2) : QString(), {}, section);
     coinPrice_->setObjectName(QStringLiteral("edit_variant_coin_price"));
@@ -446,6 +441,7 @@ QWidget *EditVariantSheet::buildServerOnly() {
     options.help = vtext("product.edit.variants.edit_sheet.sort_order_helper");
     options.hint = QStringLiteral("0");
     options.keyboard = CFieldKeyboard::integer;
+    options.number = TypedNumberRule{.allowNegative = true, .decimals = 0};
     sortOrder_ = new CField(std::move(options),
                             existing_->sortOrder ? QString::number(*existing_->sortOrder) : QString(), {}, section);
     sortOrder_->setObjectName(QStringLiteral("edit_variant_sort_order"));
@@ -584,7 +580,8 @@ std::optional<double> EditVariantSheet::priceDollars(const PriceInputRule &rule)
 
 void EditVariantSheet::writePrice(std::optional<double> usd) {
     const QString text = (currency_ ? currency_->rule() : PriceInputRule()).format(usd);
-    if (price_->text() != text) price_->lineEdit()->setText(text);
+    price_->number()->setRule((currency_ ? currency_->rule() : PriceInputRule()).numberRule());
+    price_->number()->setText(text);
     writtenPrice_ = usd && *usd > 0 ? usd : std::nullopt;
     priceTyped_ = false;
 }
@@ -689,21 +686,22 @@ QCoro::Task<> EditVariantSheet::submit() {
     QPointer<EditVariantSheet> self(this);
     submitError_.reset();
     priceErrorShown_ = false;
+    // Every number shows what it cannot take before anything is saved.
+    bool readable = true;
+    for (CField *field : {price_, stock_, coinSwitch_->isChecked() ? coinPrice_ : nullptr, sortOrder_})
+        if (field && !field->checkNumber()) readable = false;
+    if (!readable) co_return;
     const double price = priceDollars(currency_->rule()).value_or(0.0);
     if (!(price > 0)) {
         priceErrorShown_ = true;
         refresh();
         co_return;
     }
-    const double stock = looseNumber(stock_->text());
+    const double stock = stock_->number()->value().value_or(0.0);
     std::optional<double> coinPrice;
-    if (coinSwitch_->isChecked()) coinPrice = looseNumber(coinPrice_->text());
+    if (coinSwitch_->isChecked()) coinPrice = coinPrice_->number()->value().value_or(0.0);
     std::optional<qint64> sortOrder;
-    if (sortOrder_) {
-        bool ok = false;
-        const qint64 value = sortOrder_->text().trimmed().toLongLong(&ok);
-        if (ok) sortOrder = value;
-    }
+    if (sortOrder_ && sortOrder_->number()->value()) sortOrder = qint64(*sortOrder_->number()->value());
     Json attributes = Json::object();
     for (const auto &row : rows_) {
         const QString key = row.key->text().trimmed();
@@ -767,6 +765,7 @@ void EditVariantSheet::finish(VariantEditModel result) {
 void EditVariantSheet::refresh() {
     const PriceInputRule &rule = currency_ ? currency_->rule() : shownRule_;
     if (pricePrefix_) pricePrefix_->setText(rule.prefix());
+    price_->number()->setRule(rule.numberRule());
     if (currency_) pill_->setCurrency(rule, currency_->canToggle());
     priceError_->setVisible(priceErrorShown_);
     price_->setError(priceErrorShown_);

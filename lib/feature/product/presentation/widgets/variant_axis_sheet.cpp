@@ -4,6 +4,7 @@
 #include "core/i18n/i18n.h"
 #include "core/widgets/app_message.h"
 #include "core/widgets/modal_sheet.h"
+#include "core/widgets/number_input.h"
 #include "feature/pos/domain/currency_repository.h"
 #include "feature/product/presentation/create/create_field_controls.h"
 #include "feature/product/presentation/create/create_look.h"
@@ -213,6 +214,7 @@ QWidget *VariantAxisSheet::buildDefaults(QWidget *parent) {
     priceOptions.suffix = pill_;
     priceOptions.suffixMinimum = pill_->sizeHint();
     priceOptions.suffixMaximum = pill_->sizeHint();
+    priceOptions.number = shownRule_->numberRule();
     price_ = new CField(std::move(priceOptions), QString(), [this](const QString &) { priceTyped_ = true; },
                         defaults);
     price_->setObjectName(QStringLiteral("axis_default_price"));
@@ -228,6 +230,7 @@ QWidget *VariantAxisSheet::buildDefaults(QWidget *parent) {
     CFieldOptions stockOptions;
     stockOptions.label = plainKey("product.edit.variants.field_stock");
     stockOptions.keyboard = CFieldKeyboard::integer;
+    stockOptions.number = TypedNumberRule{.decimals = 3};  // stock may be counted in a unit with parts
     stock_ = new CField(std::move(stockOptions), QString(), {}, defaults);
     stock_->setObjectName(QStringLiteral("axis_default_stock"));
     row->addWidget(stock_, 1, Qt::AlignTop);
@@ -414,14 +417,16 @@ void VariantAxisSheet::refreshCurrency() {
         // touched is left as it is when the stored currency arrives.
         std::optional<double> usd = toggleUsd_;
         if (!usd && !price_->text().trimmed().isEmpty()) usd = priceUsd().value_or(0.0);
+        price_->number()->setRule(rule.numberRule());
         if (usd) {
-            price_->lineEdit()->setText(formatAxisPrice(*usd, rule));
+            price_->number()->setText(formatAxisPrice(*usd, rule));
             writtenUsd_ = *usd;
             priceTyped_ = false;
         }
     }
     toggleUsd_.reset();
     *shownRule_ = rule;
+    price_->number()->setRule(rule.numberRule());
     if (auto *prefix = price_->findChild<QLabel *>(QStringLiteral("cFieldPrefixText"))) prefix->setText(rule.prefix());
     pill_->setCurrency(rule, currency_->canToggle());
 }
@@ -436,6 +441,12 @@ void VariantAxisSheet::toggleCurrency() {
 }
 
 bool VariantAxisSheet::validatePrice() {
+    // Text that is no price has its message under the field already.
+    if (priceTyped_ && !price_->number()->isValid()) {
+        priceError_->hide();
+        price_->setError(true);
+        return false;
+    }
     std::optional<QString> message;
     if (price_->text().trimmed().isEmpty()) {
         message = plainKey("product.edit.variants.axis_sheet.price_required_error");
@@ -449,13 +460,14 @@ bool VariantAxisSheet::validatePrice() {
 }
 
 void VariantAxisSheet::generate() {
-    if (rows_.empty() || !validatePrice()) return;
+    const bool stockReads = stock_->number()->check();
+    if (rows_.empty() || !validatePrice() || !stockReads) return;
     QList<VariantAxis> axes = completeAxes();
     if (axes.isEmpty()) return;
     VariantAxisChoice choice;
     choice.axes = std::move(axes);
     choice.defaultPrice = priceUsd().value_or(0.0);
-    choice.defaultStock = parseNonNegativeAmount(stock_->text()).value_or(0.0);
+    choice.defaultStock = stock_->number()->value().value_or(0.0);
     *chosen_ = std::move(choice);
     qInfo().noquote() << "[VariantAxisSheet] generate with" << chosen_->value().axes.size() << "axes";
     if (auto *sheet = ModalSheet::of(this)) sheet->closeWith(true);

@@ -1,6 +1,7 @@
 #include "feature/product/presentation/widgets/variant_generation.h"
 
 #include "feature/product/domain/product_variant.h"
+#include "core/utils/typed_number.h"
 #include "feature/product/presentation/price_input.h"
 
 #include <QDateTime>
@@ -27,13 +28,6 @@ QMap<QString, std::optional<QString>> normalisedAttributes(const Json &object) {
         out.insert(json::qstr(name).trimmed().toLower(), text);
     }
     return out;
-}
-
-std::optional<double> finiteNumber(const QString &text) {
-    bool ok = false;
-    const double number = text.toDouble(&ok);
-    if (!ok || !std::isfinite(number)) return std::nullopt;
-    return number;
 }
 
 } // namespace variant_generation_detail
@@ -151,21 +145,10 @@ VariantEditModel rowFromGeneratedVariant(const ProductVariant &answer, const Jso
 }
 
 std::optional<double> parseNonNegativeAmount(const QString &text) {
-    QString cleaned = text.trimmed();
-    if (cleaned.isEmpty()) return std::nullopt;
-    cleaned.replace(QLatin1Char(','), QLatin1Char('.'));
-    const auto number = finiteNumber(cleaned);
-    if (!number || *number < 0) return std::nullopt;
-    return number;
+    return readTypedNumber(text, TypedNumberRule{}).value;
 }
 
-std::optional<double> parseAxisPriceToUsd(const QString &text, const PriceInputRule &rule) {
-    if (!rule.inRiel()) return parseNonNegativeAmount(text);
-    if (text.trimmed().isEmpty()) return std::nullopt;
-    const auto usd = rule.parse(text);
-    if (!usd || *usd < 0) return std::nullopt;
-    return usd;
-}
+std::optional<double> parseAxisPriceToUsd(const QString &text, const PriceInputRule &rule) { return rule.parse(text); }
 
 QString formatAxisPrice(double usd, const PriceInputRule &rule) {
     const QString text = rule.format(usd);

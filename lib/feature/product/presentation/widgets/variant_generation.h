@@ -61,13 +61,13 @@ QList<VariantEditModel> localRowsForCombinations(const QList<VariantEditModel> &
 VariantEditModel rowFromGeneratedVariant(const ProductVariant &answer, const Json &combination, double defaultStock,
                                          const QList<VariantEditModel> &rows);
 
-// A number typed for a default: trimmed, "," read as a decimal point; none when blank,
-// unreadable, not finite or negative.
+// A number typed for a default, by the one reader of typed amounts ("1,250" is 1250); none when
+// blank, unreadable or negative.
 std::optional<double> parseNonNegativeAmount(const QString &text);
 
-// The default price in dollars. In dollars "," is a decimal point ("12,5" is 12.5); in riel it
-// groups thousands as in every price field ("41,000" is 41000 riel). None when blank,
-// unreadable or negative, or in riel without a usable rate.
+// The default price in dollars, read as every price field reads it: "," groups thousands in
+// dollars and riel, riel become dollars to the cent. None when blank, unreadable or negative, or
+// in riel without a usable rate.
 std::optional<double> parseAxisPriceToUsd(const QString &text, const PriceInputRule &rule);
 
 // The price field's text for a dollar amount: "0" / "0.00" for none above 0 (and "0" in riel

@@ -12,6 +12,7 @@
 #include "core/widgets/busy_spinner.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/modal_sheet.h"
+#include "core/widgets/number_input.h"
 #include "feature/pos/domain/currency_repository.h"
 #include "feature/product/domain/product_repository.h"
 #include "feature/product/presentation/create/create_field_controls.h"
@@ -297,7 +298,7 @@ public:
     bool priceEdited() const { return priceEdited_; }
     void setPriceText(const QString &text) {
         priceEdited_ = false;
-        if (price_->text() != text) price_->lineEdit()->setText(text);
+        price_->number()->setText(text);
     }
     void markPriceEdited() { priceEdited_ = true; }
 
@@ -383,6 +384,7 @@ VariantRowCard::VariantRowCard(VariantManagementSection *section, const VariantE
     priceOptions.suffix = pill_;
     priceOptions.suffixMinimum = pill_->sizeHint();
     priceOptions.suffixMaximum = pill_->sizeHint();
+    priceOptions.number = TypedNumberRule{};
     price_ = new CField(std::move(priceOptions), QString(),
                         [this](const QString &text) { section_->priceEdited(this, text); }, this);
     price_->setObjectName(QStringLiteral("variantPrice"));
@@ -406,6 +408,7 @@ VariantRowCard::VariantRowCard(VariantManagementSection *section, const VariantE
     CFieldOptions stockOptions;
     stockOptions.label = i18n(QStringLiteral("product.edit.variants.field_stock"));
     stockOptions.keyboard = CFieldKeyboard::integer;
+    stockOptions.number = TypedNumberRule{.decimals = 3};  // stock may be counted in a unit with parts
     stock_ = new CField(std::move(stockOptions), stockText(row.stock),
                         [this](const QString &text) { section_->stockEdited(this, text); }, this);
     stock_->setObjectName(QStringLiteral("variantStock"));
@@ -518,6 +521,7 @@ void VariantRowCard::refreshCoins(const VariantEditModel &row) {
 
 void VariantRowCard::refreshCurrency(const PriceInputRule &rule, bool canToggle) {
     if (pricePrefix_) pricePrefix_->setText(rule.symbol());
+    price_->number()->setRule(rule.numberRule());
     pill_->setCurrency(rule, canToggle);
 }
 
@@ -885,13 +889,13 @@ void VariantManagementSection::priceCompleted(VariantRowCard *card) {
         detached(savePrice(row.localId, serverId, row.price, attributeLine(row)), "[VariantSection]");
 }
 
-void VariantManagementSection::stockEdited(VariantRowCard *card, const QString &text) {
+void VariantManagementSection::stockEdited(VariantRowCard *card, const QString &) {
     const int index = cardIndex(card);
     if (index < 0 || index >= rows_.size() || card->stockField()->lineEdit()->isReadOnly()) return;
-    bool ok = false;
-    const double stock = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(stock)) return;
-    rows_[index].stock = stock;
+    // Text the field cannot take keeps its message and the row its stock.
+    const auto stock = card->stockField()->number()->reading().value;
+    if (!stock) return;
+    rows_[index].stock = *stock;
     propagate();
 }
 

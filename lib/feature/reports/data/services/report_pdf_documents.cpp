@@ -4,9 +4,6 @@
 #include "feature/reports/data/services/report_export_texts.h"
 #include "feature/reports/data/services/report_pdf_layout.h"
 
-#include <QPainter>
-#include <QPainterPath>
-#include <QPen>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -75,13 +72,9 @@ Piece summaryCard(ReportPdfDocument &doc, const QString &title, const QList<std:
     Piece card;
     card.width = width;
     card.height = boxHeight + 10;
-    card.paint = [body, width, boxHeight](QPainter &painter, QPointF origin) {
-        painter.save();
-        painter.setPen(QPen(kCardBorder, 1));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(origin + QPointF(0.5, 0.5), QSizeF(width - 1, boxHeight - 1)), 6, 6);
-        painter.restore();
-        body.paint(painter, origin + QPointF(pad, pad));
+    card.paint = [body, width, boxHeight](pdf::Canvas &canvas, QPointF origin) {
+        canvas.strokeRoundedRect(QRectF(origin + QPointF(0.5, 0.5), QSizeF(width - 1, boxHeight - 1)), 6, kCardBorder, 1);
+        body.paint(canvas, origin + QPointF(pad, pad));
     };
     return card;
 }
@@ -91,9 +84,9 @@ Piece besideTop(Piece left, Piece right, double leftWidth, double gap) {
     Piece piece;
     piece.width = leftWidth + gap + right.width;
     piece.height = std::max(left.height, right.height);
-    piece.paint = [left, right, leftWidth, gap](QPainter &painter, QPointF origin) {
-        left.paint(painter, origin);
-        right.paint(painter, origin + QPointF(leftWidth + gap, 0));
+    piece.paint = [left, right, leftWidth, gap](pdf::Canvas &canvas, QPointF origin) {
+        left.paint(canvas, origin);
+        right.paint(canvas, origin + QPointF(leftWidth + gap, 0));
     };
     return piece;
 }

@@ -2,14 +2,11 @@
 
 #include "core/i18n/i18n.h"
 #include "core/utils/khmer_normalizer.h"
-#include "core/utils/khmer_picture.h"
 
 #include <QFile>
 #include <QFontDatabase>
-#include <QFontMetricsF>
-#include <QPageSize>
-#include <QPainter>
-#include <QPen>
+
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <stdexcept>
@@ -58,29 +55,25 @@ Piece tableRow(const QList<Piece> &contents, const QList<double> &widths, const 
     }
     row.height = std::max(row.height, 2 * padY);
     const double height = row.height;
-    row.paint = [contents, widths, aligns, padX, padY, centreVertically, fill, height](QPainter &painter,
+    row.paint = [contents, widths, aligns, padX, padY, centreVertically, fill, height](pdf::Canvas &canvas,
                                                                                        QPointF origin) {
         double x = origin.x();
+        QList<QRectF> boxes;
         for (qsizetype i = 0; i < contents.size(); ++i) {
-            const QRectF box(x, origin.y(), widths.at(i), height);
-            if (fill) painter.fillRect(box, *fill);
+            boxes << QRectF(x, origin.y(), widths.at(i), height);
+            x += widths.at(i);
+        }
+        // The cells side by side make one box: one fill for the row.
+        if (fill) canvas.fillRect(QRectF(origin.x(), origin.y(), x - origin.x(), height), *fill);
+        for (qsizetype i = 0; i < contents.size(); ++i) {
             const Piece &content = contents.at(i);
-            if (!content.isEmpty()) {
-                const double dx = padX + horizontalOffset(aligns.at(i), widths.at(i) - 2 * padX - content.width);
-                const double dy = centreVertically ? (height - content.height) / 2 : padY;
-                content.paint(painter, QPointF(x + dx, origin.y() + dy));
-            }
-            x += widths.at(i);
+            if (content.isEmpty()) continue;
+            const QRectF &box = boxes.at(i);
+            const double dx = padX + horizontalOffset(aligns.at(i), box.width() - 2 * padX - content.width);
+            const double dy = centreVertically ? (height - content.height) / 2 : padY;
+            content.paint(canvas, QPointF(box.x() + dx, origin.y() + dy));
         }
-        painter.save();
-        painter.setPen(QPen(kLineColour, kLineWidth));
-        painter.setBrush(Qt::NoBrush);
-        x = origin.x();
-        for (qsizetype i = 0; i < contents.size(); ++i) {
-            painter.drawRect(QRectF(x, origin.y(), widths.at(i), height));
-            x += widths.at(i);
-        }
-        painter.restore();
+        canvas.strokeRects(boxes, kLineColour, kLineWidth);
     };
     return row;
 }
@@ -94,6 +87,18 @@ struct PageContent {
 
 namespace detail = report_pdf_layout_detail;
 
+namespace {
+namespace report_pdf_layout_cells {
+// A cell that is a little too wide for its column is narrowed, not wrapped: names, dates and
+// figures stay on one line, where a reader finds them whole. Beyond this it wraps between words.
+constexpr double kLeastNarrowing = 0.6;
+} // namespace report_pdf_layout_cells
+} // namespace
+
+bool fitsNarrowed(double naturalWidth, double room) {
+    return naturalWidth * report_pdf_layout_cells::kLeastNarrowing <= room;
+}
+
 ReportFont loadFont(const QStringList &candidates, const ReportFont &fallback, QFont::Weight weight) {
     for (const QString &path : candidates) {
         QFile file(path);
@@ -101,7 +106,10 @@ ReportFont loadFont(const QStringList &candidates, const ReportFont &fallback, Q
         const int id = QFontDatabase::addApplicationFontFromData(file.readAll());
         if (id < 0) continue;
         const QStringList families = QFontDatabase::applicationFontFamilies(id);
-        if (!families.isEmpty()) return {families.first(), weight};
+        if (families.isEmpty()) continue;
+        // Pango finds its fonts through fontconfig: a file of the assets must be known there too.
+        FcConfigAppFontAddFile(FcConfigGetCurrent(), reinterpret_cast<const FcChar8 *>(path.toUtf8().constData()));
+        return {families.first(), weight};
     }
     return fallback;
 }
@@ -142,67 +150,70 @@ TableTextSize genericTableTextSize(const QStringList &headers, const QList<QStri
 }
 
 ReportPdfDocument::ReportPdfDocument(QPageLayout::Orientation orientation, const QString &title)
-    : buffer_(std::make_unique<QBuffer>()), base_(baseFont()), bold_(boldFont()) {
-    buffer_->open(QIODevice::WriteOnly);
-    writer_ = std::make_unique<QPdfWriter>(buffer_.get());
-    writer_->setResolution(72);  // painter units are points
-    writer_->setTitle(title);
+    : title_(title), base_(baseFont()), bold_(boldFont()) {
     const bool landscape = orientation == QPageLayout::Landscape;
     pageWidth_ = landscape ? detail::kA4Long : detail::kA4Short;
     pageHeight_ = landscape ? detail::kA4Short : detail::kA4Long;
     contentWidth_ = pageWidth_ - 2 * detail::kMargin;
-    if (!writer_->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), orientation, QMarginsF(0, 0, 0, 0))))
-        throw std::runtime_error("the PDF writer refused the A4 page");
 }
 
 ReportPdfDocument::~ReportPdfDocument() = default;
 
-QFont ReportPdfDocument::font(const TextStyle &style) const {
+pdf::Font ReportPdfDocument::font(const TextStyle &style) const {
     const ReportFont &own = style.bold ? bold_ : base_;
-    QFont f;
-    // The other font of the pair covers what the style's own lacks.
-    f.setFamilies({own.family, style.bold ? base_.family : bold_.family});
-    f.setPointSizeF(style.size);
-    f.setWeight(own.weight);
-    return f;
+    // The other font of the pair, then the Latin family, cover what the style's own lacks.
+    const QString other = style.bold ? base_.family : bold_.family;
+    return pdf::Font{own.family + QStringLiteral(", ") + other + QStringLiteral(", Noto Sans"), style.size,
+                     own.weight >= QFont::DemiBold};
+}
+
+std::shared_ptr<const pdf::TextLayout> ReportPdfDocument::unwrapped(const QString &value, const TextStyle &style) const {
+    const QString key = value + QChar(0) + QString::number(style.size) + QChar(style.bold ? u'b' : u'r');
+    if (const auto found = layouts_.constFind(key); found != layouts_.constEnd()) return *found;
+    // Bounded: the cells that never come again (references, names) do not pile up.
+    if (layouts_.size() >= 4096) layouts_.clear();
+    auto layout = std::make_shared<const pdf::TextLayout>(normalizeKhmer(value), font(style));
+    layouts_.insert(key, layout);
+    return layout;
 }
 
 pdf_blocks::Piece ReportPdfDocument::text(const QString &value, const TextStyle &style, double maxWidth,
-                                          Qt::Alignment align, bool wrap) {
-    if (!hasCoeng(value))
-        return pdf_blocks::textPiece(normalizeKhmer(value), font(style), maxWidth, align, writer_.get(), style.color,
-                                     wrap);
-    const double limit = wrap ? maxWidth : 0;
-    const QString key = value + QChar(0) + QString::number(style.size) + QChar(style.bold ? 'b' : 'r') +
-                        QString::number(limit) + QChar(int(align));
-    auto it = pictures_.find(key);
-    if (it == pictures_.end())
-        it = pictures_.insert(key, khmer_picture::rasterize(value, style.size, style.bold, align, limit));
-    return pdf_blocks::imagePiece(*it, khmer_picture::kPixelsPerPoint, maxWidth);
+                                          Qt::Alignment align, bool wrap) const {
+    if (value.isEmpty()) return {};
+    auto line = unwrapped(value, style);
+    if (!wrap || line->width() <= maxWidth) return pdf_blocks::layoutPiece(std::move(line), maxWidth, align, style.color);
+    return pdf_blocks::textPiece(normalizeKhmer(value), font(style), maxWidth, align, style.color, wrap);
 }
 
-double ReportPdfDocument::naturalWidth(const QString &value, const TextStyle &style) {
-    if (value.isEmpty()) return 0;
-    if (hasCoeng(value)) return text(value, style, 0, Qt::AlignLeft, false).width;
-    double widest = 0;
-    const QFontMetricsF metrics(font(style), writer_.get());
-    for (const QString &line : normalizeKhmer(value).split(QLatin1Char('\n')))
-        widest = std::max(widest, metrics.horizontalAdvance(line));
-    return widest;
+pdf_blocks::Piece ReportPdfDocument::cellText(const QString &value, const TextStyle &style, double maxWidth,
+                                              Qt::Alignment align) const {
+    if (value.isEmpty()) return {};
+    auto line = unwrapped(value, style);
+    if (fitsNarrowed(line->width(), maxWidth)) return pdf_blocks::layoutPiece(std::move(line), maxWidth, align, style.color);
+    return pdf_blocks::textPiece(normalizeKhmer(value), font(style), maxWidth, align, style.color, true);
 }
 
-QList<double> ReportPdfDocument::columnWidths(const QStringList &headers, const QList<QStringList> &rows,
-                                              const TableStyle &style) {
+ReportPdfDocument::Extent ReportPdfDocument::extent(const QString &value, const TextStyle &style) const {
+    if (value.isEmpty()) return {};
+    const auto layout = unwrapped(value, style);
+    return {layout->width(), layout->height()};
+}
+
+double ReportPdfDocument::naturalWidth(const QString &value, const TextStyle &style) const {
+    return extent(value, style).width;
+}
+
+QList<double> ReportPdfDocument::columnWidths(const QStringList &headers, const QList<QList<Extent>> &cells,
+                                              const TableStyle &style) const {
     const TextStyle head{style.headerSize, true};
-    const TextStyle cell{style.cellSize, false};
     // Natural: the widest text of a column, its title included; least: its widest cell or title
     // word, so that figures and words never break while titles may wrap between words.
     QList<double> natural, least;
     double naturalSum = 0, leastSum = 0;
     for (qsizetype c = 0; c < headers.size(); ++c) {
         double widestCell = 0;
-        for (const QStringList &row : rows)
-            if (c < row.size()) widestCell = std::max(widestCell, naturalWidth(row.at(c), cell));
+        for (const QList<Extent> &row : cells)
+            if (c < row.size()) widestCell = std::max(widestCell, row.at(c).width);
         double widestWord = 0;
         for (const QString &word : headers.at(c).split(QLatin1Char(' '), Qt::SkipEmptyParts))
             widestWord = std::max(widestWord, naturalWidth(word, head));
@@ -219,9 +230,13 @@ QList<double> ReportPdfDocument::columnWidths(const QStringList &headers, const 
     } else if (naturalSum <= contentWidth_) {
         // In proportion to their contents, together as wide as the page's content.
         for (qsizetype c = 0; c < widths.size(); ++c) widths[c] = natural.at(c) * contentWidth_ / naturalSum;
+    } else if (leastSum >= contentWidth_ && fitsNarrowed(leastSum, contentWidth_)) {
+        // A little too wide at their widest cells: every column in proportion, each text narrowed
+        // alike, none wrapped.
+        for (qsizetype c = 0; c < widths.size(); ++c) widths[c] = least.at(c) * contentWidth_ / leastSum;
     } else if (leastSum >= contentWidth_) {
-        // Too wide even at their widest cells: the narrow columns (figures, dates) keep theirs and
-        // only the widest are capped at one width, where their texts wrap.
+        // Far too wide: the narrow columns (figures, dates) keep theirs and only the widest are
+        // capped at one width, where their cells are narrowed or wrap (see cellText).
         QList<double> sorted = least;
         std::sort(sorted.begin(), sorted.end());
         double cap = contentWidth_ / double(sorted.size());
@@ -254,40 +269,60 @@ void ReportPdfDocument::addSpace(double height) { addBlock(pdf_blocks::spacePiec
 
 void ReportPdfDocument::addTable(const QStringList &headers, const QList<QStringList> &rows, const TableStyle &style) {
     if (headers.isEmpty()) return;
-    const QList<double> widths = columnWidths(headers, rows, style);
     const TextStyle head{style.headerSize, true};
     const TextStyle cell{style.cellSize, false};
+    // Each cell is measured once on one line: that gives the column widths and, for every cell
+    // that fits its column, the row's height too.
+    QList<QList<Extent>> extents;
+    extents.reserve(rows.size());
+    for (const QStringList &row : rows) {
+        QList<Extent> measured;
+        measured.reserve(headers.size());
+        for (qsizetype c = 0; c < headers.size(); ++c) measured << extent(c < row.size() ? row.at(c) : QString(), cell);
+        extents << std::move(measured);
+    }
+    const QList<double> widths = columnWidths(headers, extents, style);
     QList<Qt::Alignment> headerAligns, cellAligns;
     for (qsizetype c = 0; c < headers.size(); ++c) {
         const std::optional<Qt::Alignment> own = c < style.columnAligns.size() ? style.columnAligns.at(c) : std::nullopt;
         headerAligns << own.value_or(Qt::AlignHCenter);
         cellAligns << own.value_or(style.defaultCellAlign);
     }
+    // Titles wrap between words; cells are narrowed first (cellText).
     const auto contents = [this, widths, count = headers.size(), padX = style.padLeftRight](
-                              const QStringList &texts, const TextStyle &textStyle, const QList<Qt::Alignment> &aligns) {
+                              const QStringList &texts, const TextStyle &textStyle, const QList<Qt::Alignment> &aligns,
+                              bool cells) {
         QList<pdf_blocks::Piece> pieces;
         for (qsizetype c = 0; c < count; ++c) {
             const QString value = c < texts.size() ? texts.at(c) : QString();
-            pieces << text(value, textStyle, std::max(1.0, widths.at(c) - 2 * padX), aligns.at(c));
+            const double room = std::max(1.0, widths.at(c) - 2 * padX);
+            pieces << (cells ? cellText(value, textStyle, room, aligns.at(c)) : text(value, textStyle, room, aligns.at(c)));
         }
         return pieces;
     };
     Block block;
-    block.tableHeader = detail::tableRow(contents(headers, head, headerAligns), widths, headerAligns,
+    block.tableHeader = detail::tableRow(contents(headers, head, headerAligns, false), widths, headerAligns,
                                          style.padLeftRight, style.padTopBottom, true, detail::kHeaderFill);
     // A row keeps its texts and height only and is laid out again when its page is painted: the
-    // laid-out text of a long report would not fit in memory (50,000 rows took over a gigabyte).
+    // laid-out text of a long report would not fit in memory.
     for (qsizetype r = 0; r < rows.size(); ++r) {
+        double height = 2 * style.padTopBottom;
+        for (qsizetype c = 0; c < headers.size(); ++c) {
+            const Extent &e = extents.at(r).at(c);
+            const double room = std::max(1.0, widths.at(c) - 2 * style.padLeftRight);
+            const double cellHeight =
+                fitsNarrowed(e.width, room) ? e.height : cellText(rows.at(r).value(c), cell, room, cellAligns.at(c)).height;
+            height = std::max(height, cellHeight + 2 * style.padTopBottom);
+        }
         const std::optional<QColor> fill = style.shaded && r % 2 == 1 ? std::optional(detail::kShade) : std::nullopt;
-        const auto rowOf = [contents, texts = rows.at(r), cell, cellAligns, widths, fill, padX = style.padLeftRight,
-                            padY = style.padTopBottom, centre = style.cellsCentredVertically] {
-            return detail::tableRow(contents(texts, cell, cellAligns), widths, cellAligns, padX, padY, centre, fill);
-        };
-        const pdf_blocks::Piece measured = rowOf();
         pdf_blocks::Piece row;
-        row.width = measured.width;
-        row.height = measured.height;
-        row.paint = [rowOf](QPainter &painter, QPointF origin) { rowOf().paint(painter, origin); };
+        row.width = contentWidth_;
+        row.height = height;
+        row.paint = [contents, texts = rows.at(r), cell, cellAligns, widths, fill, padX = style.padLeftRight,
+                     padY = style.padTopBottom, centre = style.cellsCentredVertically](pdf::Canvas &canvas, QPointF origin) {
+            detail::tableRow(contents(texts, cell, cellAligns, true), widths, cellAligns, padX, padY, centre, fill)
+                .paint(canvas, origin);
+        };
         block.tableRows << std::move(row);
     }
     blocks_ << std::move(block);
@@ -350,28 +385,23 @@ QByteArray ReportPdfDocument::finish() {
         }
     }
 
-    QPainter painter;
-    if (!painter.begin(writer_.get())) throw std::runtime_error("cannot start the PDF document");
-    painter.setRenderHint(QPainter::Antialiasing);
+    pdf::Document document(title_);
     const int count = int(pages.size());
     for (int p = 0; p < count; ++p) {
-        if (p > 0 && !writer_->newPage()) throw std::runtime_error("cannot add a PDF page");
+        pdf::Canvas &canvas = document.newPage(pageWidth_, pageHeight_);
         double y = detail::kMargin;
         if (p > 0 && !header.isEmpty()) {
-            header.paint(painter, QPointF(detail::kMargin, y));
+            header.paint(canvas, QPointF(detail::kMargin, y));
             y += header.height;
         }
         for (const Piece &piece : pages.at(p).pieces) {
-            piece.paint(painter, QPointF(detail::kMargin, y));
+            piece.paint(canvas, QPointF(detail::kMargin, y));
             y += piece.height;
         }
         const Piece foot = footer(p + 1, count);
-        foot.paint(painter, QPointF(detail::kMargin, pageHeight_ - detail::kMargin - foot.height));
+        foot.paint(canvas, QPointF(detail::kMargin, pageHeight_ - detail::kMargin - foot.height));
     }
-    if (!painter.end()) throw std::runtime_error("cannot finish the PDF document");
-    QByteArray pdf = buffer_->data();
-    pdf_blocks::exactPageBox(pdf, pageWidth_, pageHeight_);
-    return pdf;
+    return document.finish();
 }
 
 } // namespace reports::report_pdf

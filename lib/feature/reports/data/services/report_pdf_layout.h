@@ -5,14 +5,12 @@
 
 #include "core/utils/pdf_blocks.h"
 
-#include <QBuffer>
 #include <QByteArray>
 #include <QColor>
 #include <QFont>
 #include <QHash>
 #include <QList>
 #include <QPageLayout>
-#include <QPdfWriter>
 #include <QString>
 #include <QStringList>
 
@@ -36,6 +34,9 @@ ReportFont boldFont();
 
 // True when the text holds a character of the Khmer block (U+1780..U+17FF).
 bool containsKhmer(const QString &text);
+
+// True when a cell of `naturalWidth` stays on one line in `room`, narrowed when wider.
+bool fitsNarrowed(double naturalWidth, double room);
 
 // Text size and cell padding of a generic table: larger with any Khmer in its titles or cells.
 struct TableTextSize {
@@ -76,11 +77,13 @@ public:
 
     double contentWidth() const { return contentWidth_; }
 
-    // Text as PDF text, or as a picture when it holds a Khmer subscript sign.
+    // Text as PDF text, Khmer and Latin alike, broken between words to fit `maxWidth`.
     pdf_blocks::Piece text(const QString &value, const TextStyle &style, double maxWidth,
-                           Qt::Alignment align = Qt::AlignLeft, bool wrap = true);
+                           Qt::Alignment align = Qt::AlignLeft, bool wrap = true) const;
+    // A table cell: on one line, narrowed to `maxWidth` when a little wider, else wrapped.
+    pdf_blocks::Piece cellText(const QString &value, const TextStyle &style, double maxWidth, Qt::Alignment align) const;
     // The natural width of one unwrapped line of the text.
-    double naturalWidth(const QString &value, const TextStyle &style);
+    double naturalWidth(const QString &value, const TextStyle &style) const;
 
     // Blocks in reading order: a piece moves whole to the next page when it does not fit.
     void addBlock(pdf_blocks::Piece piece);
@@ -96,8 +99,18 @@ public:
     QByteArray finish();
 
 private:
-    QFont font(const TextStyle &style) const;
-    QList<double> columnWidths(const QStringList &headers, const QList<QStringList> &rows, const TableStyle &style);
+    // The size of a text set on one line per paragraph.
+    struct Extent {
+        double width = 0;
+        double height = 0;
+    };
+
+    pdf::Font font(const TextStyle &style) const;
+    // The text on one line per paragraph, shared while the same text and style come again.
+    std::shared_ptr<const pdf::TextLayout> unwrapped(const QString &value, const TextStyle &style) const;
+    Extent extent(const QString &value, const TextStyle &style) const;
+    QList<double> columnWidths(const QStringList &headers, const QList<QList<Extent>> &cells,
+                               const TableStyle &style) const;
 
     struct Block {
         pdf_blocks::Piece whole;
@@ -105,8 +118,7 @@ private:
         QList<pdf_blocks::Piece> tableRows;
     };
 
-    std::unique_ptr<QBuffer> buffer_;
-    std::unique_ptr<QPdfWriter> writer_;
+    QString title_;
     double pageWidth_ = 0;
     double pageHeight_ = 0;
     double contentWidth_ = 0;
@@ -115,7 +127,8 @@ private:
     QList<Block> blocks_;
     std::optional<QString> pageHeader_;
     TextStyle footerStyle_{8, false, Qt::black};
-    QHash<QString, QImage> pictures_;
+    // Reports repeat most of their cells (amounts, dates, statuses): each is laid out once.
+    mutable QHash<QString, std::shared_ptr<const pdf::TextLayout>> layouts_;
 };
 
 } // namespace reports::report_pdf
