@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QMimeDatabase>
 #include <QPointer>
@@ -27,7 +28,25 @@ QFileDialog *newDialog(const QString &caption) {
     return dialog;
 }
 
+bool offersOnlyImages(const FileTypeGroup &types) {
+    if (types.extensions.isEmpty() && types.mimeTypes.isEmpty()) return false;
+    const QMimeDatabase mimes;
+    for (const QString &extension : types.extensions)
+        if (!mimes.mimeTypeForFile(QStringLiteral("x.") + extension, QMimeDatabase::MatchExtension)
+                 .name()
+                 .startsWith(QLatin1String("image/")))
+            return false;
+    for (const QString &name : types.mimeTypes)
+        if (!name.startsWith(QLatin1String("image/"))) return false;
+    return true;
+}
+
 } // namespace
+
+QString QtFileDialogs::picturesFolder() {
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    return !pictures.isEmpty() && QDir(pictures).exists() ? pictures : QDir::homePath();
+}
 
 QString QtFileDialogs::nameFilter(const FileTypeGroup &types) {
     QStringList patterns;
@@ -60,6 +79,8 @@ QCoro::Task<QStringList> QtFileDialogs::openFiles(FileTypeGroup types, bool mult
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     if (const QString filter = nameFilter(types); !filter.isEmpty()) dialog->setNameFilter(filter);
+    // A picture is looked for where people keep them, never in the program's working folder.
+    if (offersOnlyImages(types)) dialog->setDirectory(picturesFolder());
     auto running = run(dialog);
     co_return co_await std::move(running);
 }

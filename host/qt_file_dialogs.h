@@ -13,6 +13,8 @@ public:
 
     // "Images (*.png *.jpg)", or nothing for any file.
     static QString nameFilter(const FileTypeGroup &types);
+    // Where pickers of pictures open: the user's Pictures folder, or home without one.
+    static QString picturesFolder();
 
 private:
     // The chosen paths once the dialog closes; empty when it was cancelled or went away.

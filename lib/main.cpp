@@ -3,8 +3,10 @@
 #include "app/back_office.h"
 #include "app/customer_display_error_app.h"
 #include "core/state/detached.h"
+#include "core/widgets/wheel_guard.h"
 #include "feature/pos/presentation/customer_display/customer_display_window.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QMainWindow>
 #include <QPointer>
@@ -45,6 +47,7 @@ QCoro::Task<> startCustomerDisplay(WindowContext context, std::function<QCoro::T
 }
 
 int appMain(const WindowContext &context) {
+    installWheelGuard(QCoreApplication::instance());
     if (pos::isCustomerDisplayWindow(launchArgumentsOf(context))) {
         // Nothing of the back office runs in a display window.
         detached(startCustomerDisplay(context, &pos::runCustomerDisplayWindow), "[CustomerDisplayWindow]");

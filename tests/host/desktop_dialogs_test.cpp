@@ -151,6 +151,8 @@ TEST(QtFileDialogsTest, OpenReturnsNothingWhenCancelled) {
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFiles);
     EXPECT_EQ(dialog->nameFilters(), QStringList{QStringLiteral("Images (*.png *.jpg)")});
+    EXPECT_EQ(QDir(dialog->directory()).canonicalPath(), QDir(QtFileDialogs::picturesFolder()).canonicalPath());
+    EXPECT_NE(QDir(dialog->directory()).canonicalPath(), QDir::current().canonicalPath());
     dialog->reject();
     EXPECT_TRUE(await(std::move(opening)).isEmpty());
     EXPECT_EQ(QtFileDialogs::nameFilter(FileTypeGroup{QStringLiteral("Any"), {}}), QString());

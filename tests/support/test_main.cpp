@@ -1,6 +1,8 @@
 #include <QApplication>
 #include <QStandardPaths>
 
+#include "core/widgets/wheel_guard.h"
+
 #include <gtest/gtest.h>
 
 // Every test binary runs with a real QApplication on the offscreen platform, and with Qt's
@@ -12,6 +14,8 @@ int main(int argc, char **argv) {
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("OrvaneTests"));
     QApplication::setApplicationName(QStringLiteral("orvane_inventory_tests"));
+    // Screens meet the wheel as they do in the application.
+    installWheelGuard(&app);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

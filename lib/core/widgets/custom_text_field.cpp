@@ -1,5 +1,7 @@
 #include "core/widgets/custom_text_field.h"
 
+#include "core/widgets/reserved_line.h"
+
 #include <QEvent>
 #include <QFontMetrics>
 #include <QFrame>
@@ -26,6 +28,38 @@ Qt::InputMethodHints hintsFor(std::optional<TextInputKind> kind) {
 
 QString css(const QColor &color) { return color.name(QColor::HexArgb); }
 } // namespace
+
+namespace {
+
+// A message line of any field or form (declared in reserved_line.h).
+
+void applyReservedLine(QLabel *label) { label->setMinimumHeight(label->fontMetrics().lineSpacing()); }
+
+class ReservedLineKeeper final : public QObject {
+public:
+    explicit ReservedLineKeeper(QLabel *label) : QObject(label), label_(label) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        // The theme's text roles set the font when the label is polished.
+        if (watched == label_ && (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange ||
+                                  event->type() == QEvent::Polish))
+            applyReservedLine(label_);
+        return false;
+    }
+
+private:
+    QLabel *label_;
+};
+
+} // namespace
+
+void reserveMessageLine(QLabel *label) {
+    if (!label) return;
+    label->setVisible(true);
+    applyReservedLine(label);
+    label->installEventFilter(new ReservedLineKeeper(label));
+}
 
 CustomTextField::CustomTextField(CustomTextFieldOptions options, QWidget *parent)
     : QWidget(parent), options_(std::move(options)) {
@@ -54,6 +88,7 @@ CustomTextField::CustomTextField(CustomTextFieldOptions options, QWidget *parent
         line_->setPlaceholderText(hint);
         line_->setEchoMode(QLineEdit::Normal);
         connect(line_, &QLineEdit::textChanged, this, [this](const QString &text) {
+            recheckShownError();
             if (options_.onChanged) options_.onChanged(text);
         });
         editor = line_;
@@ -66,6 +101,7 @@ CustomTextField::CustomTextField(CustomTextFieldOptions options, QWidget *parent
         plain_->setFixedHeight(QFontMetrics(plain_->font()).lineSpacing() * lines +
                                int(plain_->document()->documentMargin() * 2) + 2);
         connect(plain_, &QPlainTextEdit::textChanged, this, [this] {
+            recheckShownError();
             if (options_.onChanged) options_.onChanged(plain_->toPlainText());
         });
         editor = plain_;
@@ -80,7 +116,7 @@ CustomTextField::CustomTextField(CustomTextFieldOptions options, QWidget *parent
     errorLabel_ = new QLabel(this);
     errorLabel_->setProperty("textRole", QStringLiteral("fieldError"));
     errorLabel_->setWordWrap(true);
-    errorLabel_->setVisible(false);
+    reserveMessageLine(errorLabel_);
     column->addWidget(errorLabel_);
 
     setEnabled(options_.enabled);
@@ -103,9 +139,13 @@ void CustomTextField::setText(const QString &text) {
 bool CustomTextField::validate() {
     error_ = options_.validator ? options_.validator(text()) : std::nullopt;
     errorLabel_->setText(error_.value_or(QString()));
-    errorLabel_->setVisible(error_.has_value());
     setBoxState("error", error_.has_value());
     return !error_;
+}
+
+void CustomTextField::recheckShownError() {
+    // A shown message goes as soon as the value is fine; a new one waits for the next check.
+    if (error_) validate();
 }
 
 void CustomTextField::setBoxState(const char *name, bool on) {

@@ -29,7 +29,7 @@ struct CustomTextFieldOptions {
 };
 
 // A labelled form field in an outlined box with 8 px corners and 16 x 12 padding, the prefix
-// and suffix marks inside the box, and the validator's error under it.
+// and suffix marks inside the box, and the validator's error on a line kept under it.
 class CustomTextField final : public QWidget {
     Q_OBJECT
 public:
@@ -53,6 +53,7 @@ protected:
 
 private:
     void applyStyle();
+    void recheckShownError();
     void setBoxState(const char *name, bool on);
 
     CustomTextFieldOptions options_;

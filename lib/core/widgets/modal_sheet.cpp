@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -248,6 +249,15 @@ void ModalSheet::keyPressEvent(QKeyEvent *event) {
         event->accept();
         if (options_.dismissible) closeWith();
         return;
+    }
+    // Return that no field took presses the sheet's default button, as in a dialog.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && content_) {
+        for (auto *button : content_->findChildren<QPushButton *>()) {
+            if (!button->isDefault() || !button->isVisible() || !button->isEnabled()) continue;
+            event->accept();
+            button->click();
+            return;
+        }
     }
     QWidget::keyPressEvent(event);
 }

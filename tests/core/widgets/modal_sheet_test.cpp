@@ -7,6 +7,8 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -180,6 +182,36 @@ TEST_F(ModalSheetTest, CloseFromCodeSignalsOnceWithTheResultAndRestoresFocus) {
     flushSheetDeletes();
     EXPECT_TRUE(alive.isNull());
     EXPECT_TRUE(host->overlays(OverlayHost::Layer::sheet).isEmpty());
+}
+
+TEST_F(ModalSheetTest, ReturnInALineFieldPressesTheDefaultButtonOnly) {
+    using testing_support::await;
+    struct Case { bool withDefault; bool plainText; bool pressed; };
+    for (const Case c : {Case{true, false, true}, Case{false, false, false}, Case{true, true, false}}) {
+        SCOPED_TRACE(::testing::Message() << c.withDefault << c.plainText);
+        auto *content = new QWidget;
+        auto *layout = new QVBoxLayout(content);
+        QWidget *field = c.plainText ? static_cast<QWidget *>(new QPlainTextEdit(content)) : new QLineEdit(content);
+        auto *cancel = new QPushButton(QStringLiteral("Cancel"), content);
+        auto *confirm = new QPushButton(QStringLiteral("Confirm"), content);
+        confirm->setDefault(c.withDefault);
+        layout->addWidget(field);
+        layout->addWidget(cancel);
+        layout->addWidget(confirm);
+        ModalSheet *sheet = ModalSheet::show(pageButton, content, {});
+        sheet->finishAnimationForTesting();
+        QPointer<ModalSheet> alive = sheet;
+        QObject::connect(cancel, &QPushButton::clicked, [sheet] { sheet->closeWith(QStringLiteral("cancel")); });
+        QObject::connect(confirm, &QPushButton::clicked, [sheet] { sheet->closeWith(QStringLiteral("confirm")); });
+        auto answer = sheet->result();
+        QTest::keyClicks(field, QStringLiteral("BKG-7"));
+        QTest::keyClick(field, Qt::Key_Return);
+        ASSERT_TRUE(alive);
+        EXPECT_EQ(alive->isClosing(), c.pressed);
+        if (!c.pressed) alive->closeWith(QStringLiteral("confirm"));
+        EXPECT_EQ(await(std::move(answer)).toString(), QStringLiteral("confirm"));
+        flushSheetDeletes();
+    }
 }
 
 TEST_F(ModalSheetTest, ClosesWhenThePageThatOpenedItGoes) {

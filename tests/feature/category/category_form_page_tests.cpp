@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QImageReader>
 #include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -167,6 +168,40 @@ TEST_F(CategoryFormScreen, ReencodingRefusesWhatDoesNotDecode) {
     EXPECT_EQ(missing.errorKey, "shared_widgets.image_picker.unreadable");
     EXPECT_FALSE(missing.path);
     EXPECT_FALSE(missing.cancelled());
+}
+
+TEST_F(CategoryFormScreen, APictureTooLargeIsRefusedInWordsAndAHugeOneIsScaledDown) {
+    openForm(std::nullopt);
+    const QString big = files.filePath(QStringLiteral("big.jpg"));
+    {
+        QFile file(big);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(6 * 1024 * 1024 + 1, 'x'));
+    }
+    // 6000 x 6000 decodes past the reader's memory limit at full size, yet its file is small.
+    const QString huge = files.filePath(QStringLiteral("huge.jpg"));
+    {
+        QImage image(6000, 6000, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        ASSERT_TRUE(image.save(huge, "JPEG", 50));
+    }
+    ASSERT_LT(QFileInfo(huge).size(), galleryImageMaxBytes);
+    picker->answers << big << huge;
+    QTest::mouseClick(view()->imageBox(), Qt::LeftButton);
+    const QString refused = i18n(QStringLiteral("shared_widgets.image_picker.too_large"),
+                                 {{QStringLiteral("name"), QStringLiteral("big.jpg")},
+                                  {QStringLiteral("size"), QStringLiteral("6.0")},
+                                  {QStringLiteral("limit"), QStringLiteral("5.0")}});
+    ASSERT_TRUE(waitUntil([&] { return messages().contains(refused); }));
+    EXPECT_EQ(refused, QStringLiteral("big.jpg is 6.0 MB — pictures up to 5.0 MB can be used"));
+    EXPECT_FALSE(view()->pickedImage());
+
+    QTest::mouseClick(view()->imageBox(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return view()->pickedImage().has_value(); }));
+    const QSize stored = QImageReader(*view()->pickedImage()).size();
+    EXPECT_GT(stored.width(), 1000);
+    EXPECT_EQ(stored.width(), stored.height());
+    EXPECT_LE(qint64(stored.width()) * stored.height(), 24LL * 1000 * 1000);
 }
 
 TEST_F(CategoryFormScreen, EditingAPendingRootCategorySendsInactiveAndNoType) {

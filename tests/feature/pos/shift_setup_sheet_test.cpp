@@ -184,6 +184,31 @@ TEST_F(ShiftSetupSheetTest, AFloatTypedInRielOpensTheShiftInDollars) {
     EXPECT_EQ(session().posShift()->id, (*answer)->id);
 }
 
+TEST_F(ShiftSetupSheetTest, OpenShiftStaysUnderThePointerWhileTheFloatIsTyped) {
+    auto *content = openContent();
+    ASSERT_NE(content, nullptr);
+    content->select(0);
+    ASSERT_TRUE(waitUntil([&] { return content->amountField() != nullptr; }));
+    auto *field = content->amountField();
+    openSheet()->finishAnimationForTesting();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    auto *action = content->findChild<QPushButton *>(QStringLiteral("shiftSetupAction"));
+    ASSERT_TRUE(action);
+    QWidget *window = action->window();
+    // Near its top edge: a line pushed in above moves the button away from here.
+    const QPoint aimed = action->mapTo(window, QPoint(action->width() / 2, 3));
+    // The conversion line under the float appears with the first digit.
+    QTest::keyClicks(field->lineEdit(), QStringLiteral("40000"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    auto *line = field->findChild<QLabel *>(QStringLiteral("currencyConversion"));
+    ASSERT_TRUE(line);
+    EXPECT_FALSE(line->text().isEmpty());
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, aimed);
+    const auto answer = finished();
+    ASSERT_TRUE(answer && answer->has_value());
+    EXPECT_EQ((*answer)->status, PosShiftStatus::open);
+}
+
 TEST_F(ShiftSetupSheetTest, ARefusedOpenShowsTheFailureAndKeepsTheForm) {
     // The second cashier's shift on the Back Counter: this cashier's lookup finds none, the server
     // refuses the open.

@@ -32,6 +32,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -308,6 +309,39 @@ TEST_F(SpinItemSheetWindow, CancelAndDismissReturnNothingAndSaveTheEditedCopy) {
     EXPECT_EQ(testing_support::await(std::move(dismissed)), std::nullopt);
 }
 
+TEST_F(SpinItemSheetWindow, SaveChecksBeforeTheSheetClosesAndKeepsWhatWasTyped) {
+    openHost({1440, 900});
+    SpinItemData item = SpinItemData::empty(0);
+    item.labelEn = QStringLiteral("Prize");
+    auto pending = SpinItemEditorSheet::show(host->content(), false, item);
+    auto *shown = shownForm();
+    ASSERT_TRUE(shown);
+    QPointer<ModalSheet> sheet = ModalSheet::of(shown);
+    struct Refused { QString labelEn, weight, message; };
+    const Refused refused[] = {
+        {QString(), QStringLiteral("10"), i18n(QStringLiteral("spin_admin.label_en_required"))},
+        {QStringLiteral("Prize"), QStringLiteral("-3"), i18n(QStringLiteral("spin_admin.weight_invalid"))},
+    };
+    for (const auto &r : refused) {
+        SCOPED_TRACE(r.weight.toStdString());
+        type(shown->labelEnField(), r.labelEn);
+        type(shown->weightField(), r.weight);
+        click(shown->saveButton());
+        EXPECT_TRUE(testing_support::appMessageTexts(host).contains(r.message));
+        ASSERT_TRUE(sheet);
+        EXPECT_FALSE(sheet->isClosing());
+        EXPECT_FALSE(pending.isReady());
+        EXPECT_EQ(shown->labelEnField()->text(), r.labelEn);
+        EXPECT_EQ(shown->weightField()->text(), r.weight);
+    }
+    type(shown->weightField(), QStringLiteral("3"));
+    click(shown->saveButton());
+    const auto result = testing_support::await(std::move(pending));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->labelEn, QStringLiteral("Prize"));
+    EXPECT_EQ(result->weight, 3.0);
+}
+
 TEST_F(SpinItemSheetWindow, APickedPictureIsUploadedAtOnceUnderSpin) {
     openHost({1440, 900});
     QImage picture(40, 40, QImage::Format_RGB32);
@@ -331,6 +365,7 @@ TEST_F(SpinItemSheetWindow, APickedPictureIsUploadedAtOnceUnderSpin) {
     EXPECT_EQ(shown->uploadButton()->text(), QStringLiteral("Change"));
     ASSERT_TRUE(shown->removeImageButton());
     const auto uploaded = shown->item().image;
+    type(shown->labelEnField(), QStringLiteral("Prize"));  // a slice needs its English label to save
     click(shown->saveButton());
     const auto result = testing_support::await(std::move(pending));
     ASSERT_TRUE(result);

@@ -282,7 +282,14 @@ TEST_F(WalletScreens, MarkPaidAndRejectSendTrimmedTextsOnlyWhenGiven) {
     window.settle();
     EXPECT_EQ(standin.requestCount(QStringLiteral("/paid")), 0);
     click(approved->findChild<QPushButton *>(QStringLiteral("markPaid")));
-    answerPrompt(QStringLiteral("  BKG-7  "), true);
+    {
+        // The reference typed key by key and sent with Return.
+        auto *sheet = testing_support::waitForSheetNamed(window.host, QStringLiteral("WithdrawalNotePrompt"));
+        ASSERT_TRUE(sheet);
+        auto *field = sheet->findChild<QLineEdit *>(QStringLiteral("noteField"));
+        QTest::keyClicks(field, QStringLiteral("  BKG-7  "));
+        QTest::keyClick(field, Qt::Key_Return);
+    }
     ASSERT_TRUE(waitUntil([&] { return window.messages().contains(i18n(QStringLiteral("wallet.admin.marked_paid"))); }));
     EXPECT_EQ(bodyOf(requestsTo(QStringLiteral("POST"), QStringLiteral("/paid")).last()).dump(), R"({"payout_reference":"BKG-7"})");
     EXPECT_EQ(page->cubit()->state().status, QStringLiteral("approved"));

@@ -248,7 +248,7 @@ QCoro::Task<> BannerFormPage::pickImage(bool thumbnail) {
     const GalleryImage image = co_await std::move(picking);
     if (!self) co_return;
     if (image.errorKey) {
-        AppMessage::error(self, i18n(*image.errorKey));
+        AppMessage::error(self, galleryImageErrorText(image));
         co_return;
     }
     if (!image.path) co_return;

@@ -201,7 +201,7 @@ QCoro::Task<> BrandFormView::pickLogo() {
     if (!self) co_return;
     if (image.errorKey) {
         // A logo picked before stays.
-        AppMessage::error(self, i18n(*image.errorKey));
+        AppMessage::error(self, galleryImageErrorText(image));
         co_return;
     }
     if (!image.path) co_return;

@@ -242,7 +242,7 @@ QCoro::Task<> CategoryFormView::pickImage() {
     if (!self) co_return;
     if (image.errorKey) {
         // The file picked before, if any, stays.
-        AppMessage::error(self, i18n(*image.errorKey));
+        AppMessage::error(self, galleryImageErrorText(image));
         co_return;
     }
     if (!image.path) co_return;

@@ -13,7 +13,8 @@ namespace notification_image_upload_detail {
 
 QCoro::Task<UploadedImage> uploadFrom(std::shared_ptr<QTemporaryDir> folder, GalleryImage image,
                                       NotificationImageUploader upload) {
-    if (!image.path) throw ValidationException(QStringLiteral("The image could not be read"));
+    if (!image.path)
+        throw ValidationException(image.errorKey ? galleryImageErrorText(image) : QStringLiteral("The image could not be read"));
     auto uploading = upload(*image.path);
     // The folder, and the copy in it, go when this frame ends, uploaded or not.
     co_return co_await std::move(uploading);

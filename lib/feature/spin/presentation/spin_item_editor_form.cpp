@@ -11,6 +11,7 @@
 #include "core/widgets/icon_font.h"
 #include "core/widgets/modal_sheet.h"
 #include "feature/spin/domain/spin_admin_repository.h"
+#include "feature/spin/presentation/spin_game_editor_cubit.h"
 #include "feature/spin/presentation/spin_layout.h"
 #include "shared/media_picker.h"
 
@@ -121,6 +122,13 @@ void SpinItemEditorForm::changeType(const QString &type) {
 }
 
 void SpinItemEditorForm::finish(std::optional<SpinItemData> result) {
+    // Checked while the sheet is open, so a refused slice keeps everything typed.
+    if (result) {
+        if (auto invalid = SpinGameEditorCubit::validateItem(*result)) {
+            AppMessage::error(this, i18n(*invalid));
+            return;
+        }
+    }
     if (onDone_) onDone_(std::move(result));
     if (auto *sheet = ModalSheet::of(this)) sheet->closeWith(true);
 }

@@ -528,7 +528,7 @@ QCoro::Task<> StoreForm::pickImage(int maxWidth, std::optional<QString> StoreFor
         if (picked.path) QFile::remove(*picked.path);
         co_return;
     }
-    if (picked.errorKey) AppMessage::error(self, i18n(*picked.errorKey));
+    if (picked.errorKey) AppMessage::error(self, galleryImageErrorText(picked));
     if (!picked.path) co_return;
     // A newer pick replaces the older file.
     std::optional<QString> &kept = self.data()->*slot;

@@ -382,6 +382,7 @@ ModalSheet *AdminStoreWithdrawalsPage::promptNote(const QString &title, const st
     auto *confirm = new QPushButton(i18n(QStringLiteral("common.confirm")), content);
     confirm->setObjectName(QStringLiteral("noteConfirm"));
     confirm->setProperty("variant", QStringLiteral("filled"));
+    confirm->setDefault(true);
     buttons->addWidget(confirm);
     layout->addLayout(buttons);
     ModalSheet::Options options;

@@ -357,7 +357,7 @@ QCoro::Task<> PlatformCategoryForm::pick(bool icon) {
     const GalleryImage image = co_await std::move(picking);
     if (!self) co_return;
     if (image.errorKey) {
-        AppMessage::error(self, QStringLiteral("That file cannot be used as an image."));
+        AppMessage::error(self, galleryImageErrorText(image));
         co_return;
     }
     if (!image.path) co_return;  // cancelled: nothing changes

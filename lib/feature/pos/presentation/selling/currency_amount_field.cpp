@@ -3,6 +3,7 @@
 #include "core/i18n/i18n.h"
 #include "core/utils/money_formatter.h"
 #include "core/widgets/retranslate.h"
+#include "core/widgets/reserved_line.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -132,6 +133,7 @@ CurrencyAmountField::CurrencyAmountField(double value, CurrencySettingsEntity se
     line_->setObjectName(QStringLiteral("currencyConversion"));
     line_->setAlignment(Qt::AlignRight);
     line_->setProperty("textRole", QStringLiteral("bodySmall"));
+    reserveMessageLine(line_);
     column->addWidget(line_);
 
     connect(edit_, &QLineEdit::textEdited, this, &CurrencyAmountField::onEdited);
@@ -230,7 +232,6 @@ void CurrencyAmountField::refresh() {
     const double shown = currency_amount::amountOfText(edit_->text(), input_, settings_).value_or(value_);
     const QString line = currency_amount::conversionLine(shown, input_, settings_);
     line_->setText(line);
-    line_->setVisible(!line.isEmpty());
 }
 
 } // namespace pos
