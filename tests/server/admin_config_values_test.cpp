@@ -72,7 +72,8 @@ TEST_F(AdminConfigValues, DeliveryValuesARealServerRefusesAre422InWordsAndNothin
          "estimated_days must not end before it starts"},
         {"a fee of part of a cent", [](Json &d) { d["base_delivery_fee"] = 1.2345; }, "base_delivery_fee must be a whole number of cents"},
         {"a rule fee of a tenth of a cent", [](Json &d) { d["area_price_rules"][1]["fee"] = 0.001; }, "fee must be a whole number of cents"},
-        {"a threshold of 1e308", [](Json &d) { d["free_shipping_threshold"] = 1e308; }, "free_shipping_threshold must be at most 9999999999999.99"},
+        {"a threshold of 1e308", [](Json &d) { d["free_shipping_threshold"] = 1e308; }, "free_shipping_threshold is out of range"},
+        {"a threshold of 1e14", [](Json &d) { d["free_shipping_threshold"] = 1e14; }, "free_shipping_threshold must be at most 9999999999999.99"},
     };
     for (const auto &c : cases) {
         Json document = deliveryDocument();

@@ -27,9 +27,11 @@ TEST_F(MoneyAmounts, AWithdrawalSaysWhyItsAmountIsRefused) {
         Json amount;
         const char *words;
     } cases[] = {
-        {1e17, "amount must be at most 9999999999999.99"},
-        {1e308, "amount must be at most 9999999999999.99"},
-        {-1e17, "amount must be at most 9999999999999.99"},
+        // Beyond any amount the body's own bound answers first.
+        {1e17, "amount is out of range"},
+        {1e308, "amount is out of range"},
+        {-1e17, "amount is out of range"},
+        {1e14, "amount must be at most 9999999999999.99"},
         {12.345, "amount must be a whole number of cents"},
         {0.99, "amount must be at least 1.00"},
         {"5", "amount must be a number"},

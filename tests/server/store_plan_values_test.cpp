@@ -57,8 +57,10 @@ TEST_F(StorePlanValues, PricesAreWholeCentsOfAtMostFifteenDigits) {
     } cases[] = {
         {9.999, "monthly_price must be a whole number of cents"},
         {0.001, "monthly_price must be a whole number of cents"},
-        {1e308, "monthly_price must be at most 9999999999999.99"},
-        {1e17, "monthly_price must be at most 9999999999999.99"},
+        // Beyond any amount the body's own bound answers first.
+        {1e308, "monthly_price is out of range"},
+        {1e17, "monthly_price is out of range"},
+        {1e14, "monthly_price must be at most 9999999999999.99"},
         {-1, "monthly_price must be at least 0.00"},
         {"9.99", "monthly_price must be a number"},
     };
