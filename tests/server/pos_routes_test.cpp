@@ -300,6 +300,16 @@ TEST_F(PosRoutes, AClosedShiftKeepsItsDrawerDifferenceAgainstTheFloatAndCashTake
     const auto summary = get(QStringLiteral("pos/shifts/") + text(shift, "_id") + QStringLiteral("/summary"));
     ASSERT_EQ(summary.status, 200);
     EXPECT_DOUBLE_EQ(summary.data().at("cash_variance").get<double>(), -2.44);
+    const auto report = get(QStringLiteral("reports/shifts"), query({{"status", QStringLiteral("closed")}}));
+    ASSERT_EQ(report.status, 200) << report.body.toStdString();
+    int rows = 0;
+    for (const auto &row : report.json.at("data"))
+        if (row.at("shift_id") == shift.at("_id")) {
+            ++rows;
+            EXPECT_DOUBLE_EQ(row.at("expected_cash").get<double>(), expected);
+            EXPECT_DOUBLE_EQ(row.at("cash_variance").get<double>(), -2.44);
+        }
+    EXPECT_EQ(rows, 1);
 }
 
 TEST_F(PosRoutes, SalesAreCheckedNumberedStoredAndLowerStock) {
