@@ -186,9 +186,10 @@ TEST_F(StoreSettingsScreen, FieldsEmptiedKeyByKeyAreClearedOnTheServer) {
     ASSERT_TRUE(form);
     for (CustomTextField *field : {form->descriptionField(), form->addressField(), form->phoneField(), form->emailField()}) {
         ASSERT_FALSE(field->text().isEmpty());
-        field->lineEdit()->setFocus();
-        QTest::keyClick(field->lineEdit(), Qt::Key_End);
-        while (!field->lineEdit()->text().isEmpty()) QTest::keyClick(field->lineEdit(), Qt::Key_Backspace);
+        QWidget *editor = field->editor();
+        editor->setFocus();
+        QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+        for (int i = 0; i < 200 && !field->text().isEmpty(); ++i) QTest::keyClick(editor, Qt::Key_Backspace);
     }
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);
     const auto stored = [this] {
