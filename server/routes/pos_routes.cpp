@@ -458,6 +458,10 @@ Json summaryOf(Backend &backend, const Json &shift) {
     const double opening = numberOf(shift, "opening_float");
     const bool closed = shift.value("closing_cash", Json()).is_number();
     const double closing = closed ? numberOf(shift, "closing_cash") : 0.0;
+    // The drawer's difference is settled when it is counted; later refunds do not move it.
+    const bool settled = shift.value("cash_variance", Json()).is_number();
+    const double variance = settled ? numberOf(shift, "cash_variance")
+                                    : closed ? std::round((closing - (opening + cash)) * 100.0) / 100.0 : 0.0;
     return {{"shift_id", shift.at("_id")},
             {"total_sales_count", count},
             {"total_revenue", revenue},
@@ -468,7 +472,7 @@ Json summaryOf(Backend &backend, const Json &shift) {
             {"total_tax_collected", taxes},
             {"opening_float", opening},
             {"closing_cash", closing},
-            {"cash_variance", closed ? closing - (opening + cash) : 0.0},
+            {"cash_variance", variance},
             {"top_products", std::move(topProducts)},
             {"hourly_sales", std::move(hours)}};
 }
@@ -577,9 +581,16 @@ void addPosRoutes(Router &router, Backend &backend) {
         if (textOf(*shift, "cashier_id") != request.session.userId)
             throw HttpError(403, QStringLiteral("The open shift on terminal %1 belongs to another cashier").arg(terminalId),
                             QStringLiteral("forbidden"));
+        // Expected drawer: the float plus the cash taken, less what went back in cash (refunded sales drop out).
+        Json counted = *shift;
+        counted["closing_cash"] = closingCash;
+        const Json figures = summaryOf(*b, counted);
+        const double expected = std::round((numberOf(figures, "opening_float") + numberOf(figures, "cash_sales")) * 100.0) / 100.0;
         auto closed = b->documents().update(kShifts, textOf(*shift, "_id"),
                                             {{"status", "closed"},
                                              {"closing_cash", closingCash},
+                                             {"expected_cash", expected},
+                                             {"cash_variance", std::round((closingCash - expected) * 100.0) / 100.0},
                                              {"closed_at", str(nowIso())},
                                              {"notes", notes ? Json(str(*notes)) : Json(nullptr)}});
         return envelope({{"shift", *closed}}, QStringLiteral("Shift closed"));

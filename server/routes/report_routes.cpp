@@ -490,7 +490,9 @@ void addReportRoutes(Router &router, Backend &backend) {
                      {"closed_at", d::utcText(textOf(shift, "closed_at"))},
                      {"opening_float", opening},
                      {"closing_cash", counted ? Json(figure("closing_cash")) : Json(nullptr)},
-                     {"expected_cash", d::cents(opening + figure("cash_sales"))},
+                     {"expected_cash", shift.value("expected_cash", Json()).is_number()
+                                           ? d::cents(d::numberIn(shift, "expected_cash"))
+                                           : d::cents(opening + figure("cash_sales"))},
                      {"cash_variance", figure("cash_variance")},
                      {"sales_count", figures.value("total_sales_count", 0)},
                      {"total_revenue", revenue},

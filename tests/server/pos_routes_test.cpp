@@ -277,6 +277,41 @@ TEST_F(PosRoutes, ShiftLifecycleAndRefusals) {
     EXPECT_EQ(text(late.json, "error_code"), QStringLiteral("shift_closed"));
 }
 
+TEST_F(PosRoutes, AClosedShiftKeepsItsDrawerDifferenceAgainstTheFloatAndCashTaken) {
+    const auto terminal = sid(1, seed::kPosTerminalKind, 1);
+    const auto shift = openShift(terminal);
+    const auto kept = post(QStringLiteral("pos/sales"), sale(shift));
+    const auto returned = post(QStringLiteral("pos/sales"), sale(shift, 1));
+    ASSERT_EQ(kept.status, 201);
+    ASSERT_EQ(returned.status, 201);
+    const Json refund{{"items", Json::array()}, {"method", "cash"}, {"refund_method", "cash"}, {"reason", "Damaged"}};
+    ASSERT_EQ(post(QStringLiteral("pos/sales/") + text(returned.data(), "_id") + QStringLiteral("/refund"), refund).status, 200);
+
+    const double expected = cents(20.0 + cents(2 * firstPrice()));
+    const auto closed = post(QStringLiteral("pos/shifts/close"), {{"closing_cash", cents(expected - 2.44)}},
+                             query({{"terminal_id", terminal}}));
+    ASSERT_EQ(closed.status, 200) << closed.body.toStdString();
+    const auto &stored = closed.data().at("shift");
+    EXPECT_DOUBLE_EQ(stored.at("expected_cash").get<double>(), expected);
+    EXPECT_DOUBLE_EQ(stored.at("cash_variance").get<double>(), -2.44);
+
+    // The kept sale refunded after the count leaves the counted difference as it was.
+    ASSERT_EQ(post(QStringLiteral("pos/sales/") + text(kept.data(), "_id") + QStringLiteral("/refund"), refund).status, 200);
+    const auto summary = get(QStringLiteral("pos/shifts/") + text(shift, "_id") + QStringLiteral("/summary"));
+    ASSERT_EQ(summary.status, 200);
+    EXPECT_DOUBLE_EQ(summary.data().at("cash_variance").get<double>(), -2.44);
+    const auto report = get(QStringLiteral("reports/shifts"), query({{"status", QStringLiteral("closed")}}));
+    ASSERT_EQ(report.status, 200) << report.body.toStdString();
+    int rows = 0;
+    for (const auto &row : report.json.at("data"))
+        if (row.at("shift_id") == shift.at("_id")) {
+            ++rows;
+            EXPECT_DOUBLE_EQ(row.at("expected_cash").get<double>(), expected);
+            EXPECT_DOUBLE_EQ(row.at("cash_variance").get<double>(), -2.44);
+        }
+    EXPECT_EQ(rows, 1);
+}
+
 TEST_F(PosRoutes, SalesAreCheckedNumberedStoredAndLowerStock) {
     const auto shift = openShift(sid(1, seed::kPosTerminalKind, 1));
     const auto stockOf = [&](int number) {

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -128,6 +129,12 @@ protected:
         return bodies;
     }
 
+    QPushButton *confirmButton(const char *name) {
+        for (auto *button : host.findChildren<QPushButton *>(QLatin1String(name)))
+            if (button->isVisible()) return button;
+        return nullptr;
+    }
+
     Navigator *navigator = nullptr;
 };
 
@@ -192,6 +199,9 @@ TEST_F(ShiftCloseScreenTest, ClosingFromTheSellingScreenForgetsTheShiftAndItsClo
     standin.clearRequests();
     standin.holdAnswers(QStringLiteral("pos/shifts/close"));
     QTest::mouseClick(page->closeButton(), Qt::LeftButton);
+    // $4.39 over the float of an empty shift: closed once the cashier says so.
+    ASSERT_TRUE(waitUntil([&] { return confirmButton("shiftCloseConfirmOk") != nullptr; }));
+    QTest::mouseClick(confirmButton("shiftCloseConfirmOk"), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return standin.heldAnswerCount() == 1; }));
     EXPECT_TRUE(page->closeButton()->isLoading());
     page->submit();  // a second tap while the close runs
@@ -234,6 +244,41 @@ TEST_F(ShiftCloseScreenTest, TheCountedCashLabelNamesTheCurrencyBeingTyped) {
     }
 }
 
+TEST_F(ShiftCloseScreenTest, TheCountShowsTheDrawerDifferenceAndAShortDrawerClosesOnlyWhenConfirmed) {
+    // A float of 40,000 ៛ ($9.76) and no sale, counted 30,000 ៛ ($7.32): $2.44 short.
+    session().setPosShift(await(sl.get<PosRepository>()->openShift(cashierId(), closeTerminal(1), 9.76)));
+    auto *page = openPage();
+    ASSERT_TRUE(waitUntil([&] { return page->findChild<QWidget *>(QStringLiteral("shiftSummary")) != nullptr; }));
+    auto *amount = page->amountField();
+    if (amount->inputCurrency() != SupportedCurrency::khr) amount->toggleCurrency();
+    auto *difference = page->differenceLabel();
+    EXPECT_TRUE(difference->isVisible());
+    EXPECT_TRUE(difference->text().contains(QStringLiteral("-$9.76"))) << difference->text().toStdString();
+    QTest::keyClicks(amount->lineEdit(), QStringLiteral("30000"));
+    EXPECT_TRUE(difference->text().contains(QStringLiteral("-$2.44"))) << difference->text().toStdString();
+    QTest::keyClick(amount->lineEdit(), Qt::Key_Backspace);  // 3,000 ៛ is $0.73
+    EXPECT_TRUE(difference->text().contains(QStringLiteral("-$9.03"))) << difference->text().toStdString();
+    QTest::keyClicks(amount->lineEdit(), QStringLiteral("0"));
+    EXPECT_TRUE(difference->text().contains(QStringLiteral("-$2.44"))) << difference->text().toStdString();
+
+    // Asked first; saying no closes nothing.
+    QTest::mouseClick(page->closeButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return confirmButton("shiftCloseConfirmCancel") != nullptr; }));
+    QTest::mouseClick(confirmButton("shiftCloseConfirmCancel"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return confirmButton("shiftCloseConfirmOk") == nullptr; }));
+    EXPECT_EQ(standin.requestCount(QStringLiteral("pos/shifts/close")), 0);
+    EXPECT_TRUE(session().posShift().has_value());
+
+    const QString shiftId = session().posShift()->id;
+    QTest::mouseClick(page->closeButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return confirmButton("shiftCloseConfirmOk") != nullptr; }));
+    QTest::mouseClick(confirmButton("shiftCloseConfirmOk"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !session().posShift().has_value(); }));
+    const auto stored = documents().get(QStringLiteral("pos_shifts"), shiftId);
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_DOUBLE_EQ(stored->at("cash_variance").get<double>(), -2.44);
+}
+
 TEST_F(ShiftCloseScreenTest, ACloseThatCannotBeDoneKeepsTheHeldShift) {
     // No terminal on the held shift: nothing is asked.
     PosShiftEntity blank;
@@ -257,6 +302,9 @@ TEST_F(ShiftCloseScreenTest, ACloseThatCannotBeDoneKeepsTheHeldShift) {
     page = openPage();
     const int shown = errorCards();
     QTest::mouseClick(page->closeButton(), Qt::LeftButton);
+    // Its drawer counted at nothing is short: asked first.
+    ASSERT_TRUE(waitUntil([&] { return errorCards() > shown || confirmButton("shiftCloseConfirmOk"); }));
+    if (auto *confirm = confirmButton("shiftCloseConfirmOk")) QTest::mouseClick(confirm, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return errorCards() > shown; }));
     EXPECT_FALSE(page->isBusy());
     EXPECT_TRUE(page->closeButton()->isEnabled());

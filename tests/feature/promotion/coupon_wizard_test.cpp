@@ -220,15 +220,19 @@ TEST_F(CouponWizardScreen, DatesArePickedLocalDaysOnTheClock) {
     EXPECT_EQ(wizard->startDate(), QDateTime(QDate(2031, 3, 20), QTime(0, 0), Qt::LocalTime));
     EXPECT_EQ(wizard->endDate(), std::nullopt) << "a start alone leaves the end unset";
 
-    // An end on the 31st stays the 31st, although its midnight is the 30th in UTC.
+    // An end lasts through its day: the 31st ends at its last moment, local time.
     pick(false, QDate(2031, 3, 31));
     EXPECT_EQ(wizard->endField()->shownText(), "Mar 31, 2031");
-    EXPECT_EQ(wizard->endDate()->toUTC().date(), QDate(2031, 3, 30));
+    EXPECT_EQ(wizard->endDate(), QDateTime(QDate(2031, 3, 31), QTime(23, 59, 59, 999), Qt::LocalTime));
+    // One day picked as start and end is that whole day.
+    pick(false, QDate(2031, 3, 20));
+    EXPECT_EQ(wizard->endDate()->toMSecsSinceEpoch() - wizard->startDate()->toMSecsSinceEpoch(), 24 * 3600 * 1000 - 1);
+    pick(false, QDate(2031, 3, 31));
     EXPECT_TRUE(wizard->endField()->clearButton()->isVisibleTo(wizard));
 
     // A start after the end moves the end to the start plus 30 days; one on or before it does not.
     pick(true, QDate(2031, 4, 5));
-    EXPECT_EQ(wizard->endDate(), QDateTime(QDate(2031, 5, 5), QTime(0, 0), Qt::LocalTime));
+    EXPECT_EQ(wizard->endDate(), QDateTime(QDate(2031, 5, 5), QTime(23, 59, 59, 999), Qt::LocalTime));
     EXPECT_EQ(wizard->endField()->shownText(), "May 5, 2031");
     pick(true, QDate(2031, 5, 5));
     EXPECT_EQ(wizard->endDate()->date(), QDate(2031, 5, 5));
@@ -283,7 +287,7 @@ TEST_F(CouponWizardScreen, CreateSendsTheRecordThenCloses) {
     ASSERT_TRUE(waitUntil([&] { return !page || !current(); })) << "the page leaves after the save";
     EXPECT_EQ(lastBody("POST", "/coupons"),
               QByteArrayLiteral(R"({"name":"Khmer New Year","code":"SAVE10","discount_type":"percent","amount":15.0,)"
-                                R"("start_at":"2031-03-19T17:00:00.000Z","end_at":"2031-03-30T17:00:00.000Z",)"
+                                R"("start_at":"2031-03-19T17:00:00.000Z","end_at":"2031-03-31T16:59:59.999Z",)"
                                 R"("usage_limit":0,"per_user_limit":2,"min_order_total":25.5})"));
     EXPECT_TRUE(messages().contains(i18n("promotion.coupon.wizard.snackbar.created")));
     ASSERT_TRUE(waitUntil([&] { return cubit->state().asLoaded() != nullptr; }));
@@ -327,11 +331,9 @@ TEST_F(CouponWizardScreen, EditShowsTheCouponAndSendsTheUpdate) {
     EXPECT_EQ(wizard->startField()->shownText(), "Jun 1, 2031");
     EXPECT_EQ(wizard->endField()->shownText(), "Jun 30, 2031");
 
-    // A start that keeps its 17:00 and an end picked on that day (midnight) are refused.
+    // An end picked on the start's day lasts past its 17:00; a start picked on that day is its midnight.
     pick(false, QDate(2031, 6, 1));
-    wizard->submitButton()->click();
-    EXPECT_EQ(wizard->errorMessage(), i18n("promotion.coupon.wizard.validation.end_after_start"));
-    // A start picked on that day is its midnight: the same day passes.
+    EXPECT_GT(*wizard->endDate(), *wizard->startDate());
     pick(true, QDate(2031, 6, 1));
 
     // A code another coupon has: the server refuses it; the banner and a toast say why and the form stays.
@@ -355,7 +357,7 @@ TEST_F(CouponWizardScreen, EditShowsTheCouponAndSendsTheUpdate) {
     ASSERT_TRUE(waitUntil([&] { return !page || !current(); }));
     EXPECT_EQ(lastBody("PATCH", "/coupons/" + stored->id),
               QByteArrayLiteral(R"({"name":"Summer","code":"SUMMER12","discount_type":"fixed","amount":12.5,)"
-                                R"("start_at":"2031-05-31T17:00:00.000Z","end_at":"2031-05-31T17:00:00.000Z",)"
+                                R"("start_at":"2031-05-31T17:00:00.000Z","end_at":"2031-06-01T16:59:59.999Z",)"
                                 R"("per_user_limit":1,"min_order_total":25.0,"status":"active"})"));
     EXPECT_TRUE(messages().contains(i18n("promotion.coupon.wizard.snackbar.updated")));
 }

@@ -164,7 +164,7 @@ TEST_F(StoreSettingsScreen, SavesNameAndImagesAndTheHeaderShowsTheStoredOnes) {
 
     const auto saved = std::get<StoreLoaded>(page->storeCubit()->state()).store;
     EXPECT_EQ(saved.name, QStringLiteral("Central Mart"));
-    EXPECT_EQ(saved.description, QStringLiteral("Household goods and snacks near Central Market"));  // blanks: left out
+    EXPECT_TRUE(saved.description.value_or(QString()).isEmpty()) << "blanks clear it";
     ASSERT_TRUE(saved.bannerUrl && saved.logo);
     EXPECT_EQ(page->form()->header()->bannerUrlShown(), *saved.bannerUrl);
     EXPECT_EQ(page->form()->header()->nameText(), QStringLiteral("Central Mart"));
@@ -177,6 +177,32 @@ TEST_F(StoreSettingsScreen, SavesNameAndImagesAndTheHeaderShowsTheStoredOnes) {
     // The first save stores the POS preferences' defaults.
     EXPECT_EQ(preferences->getString(QStringLiteral("pos_terminal_id")), QString());
     EXPECT_EQ(preferences->getString(QStringLiteral("pos_idle_timeout_minutes")), QStringLiteral("10"));
+}
+
+TEST_F(StoreSettingsScreen, FieldsEmptiedKeyByKeyAreClearedOnTheServer) {
+    signInWithRights(demo::seller());
+    openPage();
+    StoreForm *form = waitForForm();
+    ASSERT_TRUE(form);
+    for (CustomTextField *field : {form->descriptionField(), form->addressField(), form->phoneField(), form->emailField()}) {
+        ASSERT_FALSE(field->text().isEmpty());
+        QWidget *editor = field->editor();
+        editor->setFocus();
+        QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+        for (int i = 0; i < 200 && !field->text().isEmpty(); ++i) QTest::keyClick(editor, Qt::Key_Backspace);
+    }
+    QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+    const auto stored = [this] {
+        return standin.server().backend().documents().get(QStringLiteral("stores"), demo::storePhnomPenhId()).value_or(Json());
+    };
+    ASSERT_TRUE(waitUntil([&] { return testing_support::requestsTo(standin, QStringLiteral("PATCH"), demo::storePhnomPenhId()).size() == 1; }))
+        << "the save was sent";
+    ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<StoreLoaded>(page->storeCubit()->state()); }));
+    for (const char *key : {"description", "address", "phone", "contact_email"})
+        EXPECT_TRUE(waitUntil([&] { return stored().value(key, Json()) == "" || stored().value(key, Json()).is_null(); }))
+            << key << " " << stored().value(key, Json());
+    // A field the store never had is still left out.
+    EXPECT_EQ(stored().value("telegram_chat_id", Json()), Json());
 }
 
 TEST_F(StoreSettingsScreen, AFailedSaveKeepsTheTypedInputAndThePickedImage) {

@@ -364,13 +364,14 @@ QCoro::Task<> CouponWizardPage::pickDate(bool start) {
     auto asking = showDatePicker(this, first, last, initial);
     const std::optional<QDate> day = co_await std::move(asking);
     if (!self || !day) co_return;
-    // The picked calendar day at local midnight.
+    // A start opens at the picked day's local midnight; an end lasts through its picked day.
     const QDateTime midnight(*day, QTime(0, 0), Qt::LocalTime);
+    const auto endOf = [](const QDate &last) { return QDateTime(last, QTime(23, 59, 59, 999), Qt::LocalTime); };
     if (start) {
         self->startDate_ = midnight;
-        if (self->endDate_ && *self->endDate_ < midnight) self->endDate_ = midnight.addDays(30);
+        if (self->endDate_ && *self->endDate_ < midnight) self->endDate_ = endOf(day->addDays(30));
     } else {
-        self->endDate_ = midnight;
+        self->endDate_ = endOf(*day);
     }
     self->showDates();
 }

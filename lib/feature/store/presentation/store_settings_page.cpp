@@ -496,16 +496,19 @@ QCoro::Task<> StoreForm::submit() {
     const auto storeId = store_settings_page_detail::signedInStoreId();
     if (!storeId || !page_) co_return;
     if (posRead_) savePosTerminalSettings(idleTimeout_, terminalId_.trimmed());
-    const auto optional = [](const CustomTextField *field) -> std::optional<QString> {
+    // An emptied field the store had is sent empty, which clears it; one it never had stays out.
+    const auto optional = [](const CustomTextField *field, const std::optional<QString> &had) -> std::optional<QString> {
         const QString text = field->text().trimmed();
-        return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+        if (!text.isEmpty()) return text;
+        if (had && !had->trimmed().isEmpty()) return QString(QLatin1String(""));
+        return std::nullopt;
     };
     UpdateStorePayload payload;
     payload.name = name_->text().trimmed();
-    payload.description = optional(description_);
-    payload.address = optional(address_);
-    payload.phone = optional(phone_);
-    payload.contactEmail = optional(email_);
+    payload.description = optional(description_, store_.description);
+    payload.address = optional(address_, store_.address);
+    payload.phone = optional(phone_, store_.phone);
+    payload.contactEmail = optional(email_, store_.contactEmail);
     payload.status = statusValue_;
     payload.logoPath = pickedLogo_;
     payload.bannerPath = pickedBanner_;

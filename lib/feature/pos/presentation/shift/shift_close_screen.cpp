@@ -9,8 +9,10 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/money_formatter.h"
 #include "core/widgets/app_message.h"
+#include "core/widgets/confirm_dialog.h"
 #include "core/widgets/custom_app_bar.h"
 #include "core/widgets/custom_buttons.h"
+#include "core/widgets/modal_sheet.h"
 #include "feature/pos/domain/pos_repository.h"
 #include "feature/pos/presentation/selling/currency_amount_field.h"
 #include "feature/pos/presentation/settings/currency_cubit.h"
@@ -205,10 +207,18 @@ QWidget *ShiftCloseScreen::buildForm() {
     column->setSpacing(12);
     column->addWidget(closeLabel(i18n(QStringLiteral("pos.shift_close.form_title")), "titleMedium", form));
     amount_ = new CurrencyAmountField(
-        countedCash_, currency_->state().settings, [this](double usd) { countedCash_ = usd; },
+        countedCash_, currency_->state().settings,
+        [this](double usd) {
+            countedCash_ = usd;
+            showDifference();
+        },
         {.labelKey = QStringLiteral("pos.shift_close.closing_cash_label")},
         form);
     column->addWidget(amount_);
+    difference_ = closeLabel(QString(), "bodyMedium", form);
+    difference_->setObjectName(QStringLiteral("shiftCloseDifference"));
+    difference_->hide();
+    column->addWidget(difference_);
     column->addWidget(
         closeLabel(QStringLiteral("📝 ") + i18n(QStringLiteral("pos.shift_close.notes_optional")), "labelMedium", form));
     notes_ = new QPlainTextEdit(form);
@@ -244,6 +254,26 @@ void ShiftCloseScreen::renderSummary(const ShiftReportState &state) {
         summary_ = buildSummary(*state.report);
     }
     if (summary_) summaryHolder_->addWidget(summary_);
+    showDifference();
+}
+
+// Counted less the drawer the report expects (float plus cash taken); none before the report is in.
+std::optional<double> ShiftCloseScreen::drawerDifference() const {
+    const auto &state = report_->state();
+    if (state.status != ShiftReportStatus::loaded || !state.report) return std::nullopt;
+    const double expected = MoneyFormatter::roundToCents(state.report->openingFloat + state.report->cashSales);
+    return MoneyFormatter::roundToCents(countedCash_ - expected);
+}
+
+void ShiftCloseScreen::showDifference() {
+    if (!difference_) return;
+    const auto difference = drawerDifference();
+    difference_->setVisible(difference.has_value());
+    if (!difference) return;
+    difference_->setText(i18n(QStringLiteral("pos.shift_close.difference"),
+                              {{QStringLiteral("amount"), shift_close::varianceText(*difference)}}));
+    const QColor colour = *difference == 0.0 ? kCloseGreen : kCloseRed;
+    difference_->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
 }
 
 QWidget *ShiftCloseScreen::buildSummary(const PosZReportEntity &report) {
@@ -289,8 +319,36 @@ QWidget *ShiftCloseScreen::buildSummary(const PosZReportEntity &report) {
 }
 
 void ShiftCloseScreen::submit() {
-    // The form has no rules: validation always passes.
-    detached(closeShift(), "[ShiftCloseScreen]");
+    if (busy_) return;
+    const auto difference = drawerDifference();
+    if (!difference || *difference == 0.0) {
+        detached(closeShift(), "[ShiftCloseScreen]");
+        return;
+    }
+    // A drawer short or over is closed only once the cashier says so.
+    const QString key = *difference < 0 ? QStringLiteral("pos.shift_close.confirm_short")
+                                         : QStringLiteral("pos.shift_close.confirm_over");
+    const QString amount = MoneyFormatter::formatUsd(std::abs(*difference));
+    const AppColorScheme colors = AppColorScheme::light();
+    QPointer<ModalSheet> dialog = showConfirmDialog(
+        this, {.objectName = QStringLiteral("shiftCloseConfirm"),
+               .title = [](QWidget *parent) { return new QLabel(i18n(QStringLiteral("pos.shift_close.button")), parent); },
+               .message = [key, amount](QWidget *parent) {
+                   auto *label = new QLabel(i18n(key, {{QStringLiteral("amount"), amount}}), parent);
+                   label->setWordWrap(true);
+                   return label;
+               },
+               .cancelText = i18n(QStringLiteral("common.cancel")),
+               .confirmText = i18n(QStringLiteral("pos.shift_close.button")),
+               .cancelName = QStringLiteral("shiftCloseConfirmCancel"),
+               .confirmName = QStringLiteral("shiftCloseConfirmOk"),
+               .confirmColor = colors.error,
+               .onConfirmColor = colors.onError});
+    if (!dialog) return;
+    QPointer<ShiftCloseScreen> self(this);
+    connect(dialog, &ModalSheet::closed, this, [self](const QVariant &result) {
+        if (self && result.toBool()) detached(self->closeShift(), "[ShiftCloseScreen]");
+    });
 }
 
 QCoro::Task<> ShiftCloseScreen::closeShift() {

@@ -11,9 +11,11 @@
 #include <qcoro/qcorotask.h>
 
 #include <memory>
+#include <optional>
 
 class AuthService;
 class PrimaryElevatedButton;
+class QLabel;
 class QPlainTextEdit;
 class QVariantAnimation;
 class QVBoxLayout;
@@ -64,6 +66,7 @@ public:
     CurrencyAmountField *amountField() const { return amount_; }
     QPlainTextEdit *notesField() const { return notes_; }
     PrimaryElevatedButton *closeButton() const { return button_; }
+    QLabel *differenceLabel() const { return difference_; }
 
     void submit();
 
@@ -72,6 +75,8 @@ private:
     void renderSummary(const ShiftReportState &state);
     QWidget *buildSummary(const PosZReportEntity &report);
     QWidget *buildForm();
+    std::optional<double> drawerDifference() const;
+    void showDifference();
 
     std::shared_ptr<ShiftReportCubit> report_;
     std::shared_ptr<CurrencyCubit> currency_;
@@ -86,6 +91,7 @@ private:
     CurrencyAmountField *amount_ = nullptr;
     QPlainTextEdit *notes_ = nullptr;
     PrimaryElevatedButton *button_ = nullptr;
+    QLabel *difference_ = nullptr;
 };
 
 } // namespace pos
