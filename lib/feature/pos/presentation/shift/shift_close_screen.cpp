@@ -289,7 +289,8 @@ QWidget *ShiftCloseScreen::buildSummary(const PosZReportEntity &report) {
 }
 
 void ShiftCloseScreen::submit() {
-    // The form has no rules: validation always passes.
+    // Counted cash that is no amount stays with its message; nothing is sent.
+    if (amount_ && !amount_->check()) return;
     detached(closeShift(), "[ShiftCloseScreen]");
 }
 
