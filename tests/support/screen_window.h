@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 #include <QTextDocumentFragment>
 
@@ -66,6 +67,13 @@ public:
 private:
     QWidget other_;
 };
+
+// Empties a line edit and types `text` into it key by key, as a person does.
+inline void retypeKeyByKey(QLineEdit *edit, const QString &text) {
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, text);
+}
 
 inline ModalSheet *waitForSheetNamed(OverlayHost *host, const QString &name) {
     ModalSheet *found = nullptr;
