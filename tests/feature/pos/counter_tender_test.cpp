@@ -175,9 +175,7 @@ TEST_F(CounterTender, CashThatIsNoAmountStaysWithItsMessageAndChargesNothing) {
             QLineEdit *edit = field->lineEdit();
             testing_support::TypingWindow typing;
             ASSERT_TRUE(typing.enter(active, &host, edit));
-            edit->selectAll();
-            QTest::keyClick(edit, Qt::Key_Backspace);
-            QTest::keyClicks(edit, QString::fromUtf8(c.typed));
+            testing_support::retypeKeyByKey(edit, QString::fromUtf8(c.typed));
             EXPECT_EQ(edit->text(), QString::fromUtf8(c.typed));
             EXPECT_EQ(field->messageLabel()->text(), i18n(QString::fromLatin1(c.message)));
             EXPECT_FALSE(screen->chargeButton()->isEnabled());

@@ -117,9 +117,7 @@ TEST_F(CurrencySettingsPageTest, ARateTypedWithItsGroupingIsSavedWithOneAuditEnt
             SCOPED_TRACE(std::string(active ? "active " : "not active ") + typed);
             testing_support::TypingWindow typing;
             ASSERT_TRUE(typing.enter(active, page->window(), page->rateField()));
-            page->rateField()->selectAll();
-            QTest::keyClick(page->rateField(), Qt::Key_Backspace);
-            QTest::keyClicks(page->rateField(), QString::fromUtf8(typed));
+            testing_support::retypeKeyByKey(page->rateField(), QString::fromUtf8(typed));
             EXPECT_FALSE(message->text().isEmpty());
             EXPECT_TRUE(save()->isEnabled());
             QTest::mouseClick(save(), Qt::LeftButton);
@@ -128,9 +126,7 @@ TEST_F(CurrencySettingsPageTest, ARateTypedWithItsGroupingIsSavedWithOneAuditEnt
             EXPECT_DOUBLE_EQ(storedSettings().usdToKhrRate, 4000.0);
         }
     }
-    page->rateField()->selectAll();
-    QTest::keyClick(page->rateField(), Qt::Key_Backspace);
-    QTest::keyClicks(page->rateField(), QStringLiteral("4200x"));
+    testing_support::retypeKeyByKey(page->rateField(), QStringLiteral("4200x"));
     QTest::keyClick(page->rateField(), Qt::Key_Backspace);
     EXPECT_EQ(message->text(), QString());
     EXPECT_DOUBLE_EQ(page->cubit()->state().settings.usdToKhrRate, 4200.0);

@@ -239,9 +239,7 @@ TEST_F(ShiftCloseScreenTest, CountedCashThatIsNoAmountStaysWithItsMessageAndClos
             ASSERT_EQ(amount->inputCurrency(), c.input);
             testing_support::TypingWindow typing;
             ASSERT_TRUE(typing.enter(active, &host, edit));
-            edit->selectAll();
-            QTest::keyClick(edit, Qt::Key_Backspace);
-            QTest::keyClicks(edit, QString::fromUtf8(c.typed));
+            testing_support::retypeKeyByKey(edit, QString::fromUtf8(c.typed));
             EXPECT_EQ(edit->text(), QString::fromUtf8(c.typed));
             QTest::mouseClick(page->closeButton(), Qt::LeftButton);
             EXPECT_EQ(edit->text(), QString::fromUtf8(c.typed));

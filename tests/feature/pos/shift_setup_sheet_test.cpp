@@ -198,9 +198,7 @@ TEST_F(ShiftSetupSheetTest, AFloatThatIsNoAmountStaysWithItsMessageAndOpensNoShi
             SCOPED_TRACE(std::string(active ? "active " : "not active ") + typed);
             testing_support::TypingWindow typing;
             ASSERT_TRUE(typing.enter(active, content->window(), edit));
-            edit->selectAll();
-            QTest::keyClick(edit, Qt::Key_Backspace);
-            QTest::keyClicks(edit, QString::fromUtf8(typed));
+            testing_support::retypeKeyByKey(edit, QString::fromUtf8(typed));
             QTest::keyClick(edit, Qt::Key_Return);
             QTest::mouseClick(content->findChild<QPushButton *>(QStringLiteral("shiftSetupAction")), Qt::LeftButton);
             EXPECT_EQ(edit->text(), QString::fromUtf8(typed));
