@@ -23,6 +23,7 @@
 #include "seed/pos_seed.h"
 #include "seed/product_seed.h"
 #include "support/in_memory_preferences.h"
+#include "support/screen_window.h"
 
 #include <QImage>
 #include <QLabel>
@@ -410,6 +411,39 @@ TEST_F(CreateWizardScreen, TheSaveRunsWhileBackStillWorksAndClosesWithYes) {
     EXPECT_EQ(closings.first(), QVariant(true));
     EXPECT_EQ(shownCount(QStringLiteral("Product created")), 1);
     EXPECT_EQ(shownKind(QStringLiteral("Product created")), AppMessageType::success);
+}
+
+TEST_F(CreateWizardScreen, ACompareAtOrCostThatIsNoNumberKeepsItsTextAndBlocksTheSave) {
+    openWithDraft();
+    const QString draftId = *state().draftId;
+    const CreateStepCallbacks first = step0();
+    first.onUpdate(QStringLiteral("name"), Json("Desk lamp"));
+    first.onUpdate(QStringLiteral("selling_price"), Json(19.9));
+    first.onUpdate(QStringLiteral("images"), Json::array({"https://cdn.test/lamp.jpg"}));
+    first.onUpdate(QStringLiteral("primary_category_id"), Json("cat-lamps"));
+    auto *basic = qobject_cast<BasicInfoStep *>(content()->currentStepWidget());
+    ASSERT_TRUE(basic);
+    for (const bool active : {true, false}) {
+        for (const char *key : {"compare_at_price_field", "cost_price_field"}) {
+            for (const char *typed : {"12abc", "-3", "1.2.3"}) {
+                SCOPED_TRACE(std::string(active ? "active " : "not active ") + key + " " + typed);
+                auto *field = basic->pricingCard()->findChild<CField *>(QString::fromLatin1(key));
+                ASSERT_TRUE(field);
+                testing_support::TypingWindow typing;
+                ASSERT_TRUE(typing.enter(active, content()->window(), field->lineEdit()));
+                testing_support::retypeKeyByKey(field->lineEdit(), QString::fromLatin1(typed));
+                ASSERT_TRUE(content()->saveButton()->isVisible());
+                QTest::mouseClick(content()->saveButton(), Qt::LeftButton);
+                QTest::mouseClick(nav()->nextButton(), Qt::LeftButton);
+                EXPECT_EQ(field->lineEdit()->text(), QString::fromLatin1(typed));
+                EXPECT_FALSE(field->findChild<QLabel *>(QStringLiteral("cFieldValidation"))->text().isEmpty());
+                EXPECT_EQ(state().currentStep, 0);
+                EXPECT_NE(state().status, ProductCreateStatus::loading);
+                testing_support::retypeKeyByKey(field->lineEdit(), QStringLiteral("12"));
+            }
+        }
+    }
+    EXPECT_EQ(requestsEndingWith(QStringLiteral("products/") + draftId), 0);
 }
 
 // Each message of the state holder is shown once, whatever states follow it: a media message

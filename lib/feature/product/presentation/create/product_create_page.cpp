@@ -9,6 +9,7 @@
 #include "core/widgets/app_message.h"
 #include "core/widgets/busy_spinner.h"
 #include "core/widgets/custom_app_bar.h"
+#include "core/widgets/number_input.h"
 #include "core/widgets/holder_scope.h"
 #include "core/widgets/source_picker_sheet.h"
 #include "feature/product/presentation/create/additional_info_step.h"
@@ -494,9 +495,18 @@ void ProductCreateContent::goBack() {
     bloc_->add(pce::StepChanged{step - 1});
 }
 
+bool ProductCreateContent::typedNumbersReadable() {
+    // A price typed that is no number is stored as none: it must stop the wizard, not vanish.
+    bool readable = true;
+    for (NumberInput *input : findChildren<NumberInput *>())
+        if (!input->check()) readable = false;
+    return readable;
+}
+
 void ProductCreateContent::next() {
     const ProductCreateState &state = bloc_->state();
     if (state.status == ProductCreateStatus::loading) return;
+    if (!typedNumbersReadable()) return;
     const int step = state.currentStep;
     if (step >= kStepCount - 1) {
         bloc_->add(pce::Submitted{});
@@ -514,6 +524,7 @@ void ProductCreateContent::next() {
 }
 
 void ProductCreateContent::submit() {
+    if (!typedNumbersReadable()) return;
     if (bloc_->state().status != ProductCreateStatus::loading) bloc_->add(pce::Submitted{});
 }
 
