@@ -189,6 +189,14 @@ struct CreateWizardScreen : product_testing::ProductScreens {
     const Json &data() const { return state().data(); }
     CreateNavBar *nav() const { return content()->navBar(); }
     CreateStepCallbacks step0() const { return content()->stepCallbacks(0); }
+    // A lamp with everything step 0 asks for.
+    void fillStepZero() const {
+        const CreateStepCallbacks first = step0();
+        first.onUpdate(QStringLiteral("name"), Json("Desk lamp"));
+        first.onUpdate(QStringLiteral("selling_price"), Json(19.9));
+        first.onUpdate(QStringLiteral("images"), Json::array({"https://cdn.test/lamp.jpg"}));
+        first.onUpdate(QStringLiteral("primary_category_id"), Json("cat-lamps"));
+    }
 
     bool waitFor(const std::function<bool(const ProductCreateState &)> &done) {
         return waitUntil([&] { return page && done(state()); });
@@ -378,11 +386,7 @@ TEST_F(CreateWizardScreen, StepZeroGuardsNextAndTheFrameFollowsTheSteps) {
 TEST_F(CreateWizardScreen, TheSaveRunsWhileBackStillWorksAndClosesWithYes) {
     openWithDraft();
     const QString draftId = *state().draftId;
-    const CreateStepCallbacks first = step0();
-    first.onUpdate(QStringLiteral("name"), Json("Desk lamp"));
-    first.onUpdate(QStringLiteral("selling_price"), Json(19.9));
-    first.onUpdate(QStringLiteral("images"), Json::array({"https://cdn.test/lamp.jpg"}));
-    first.onUpdate(QStringLiteral("primary_category_id"), Json("cat-lamps"));
+    fillStepZero();
     for (int step = 1; step <= 2; ++step) {
         clickNext();
         ASSERT_TRUE(waitFor([step](const auto &s) { return s.currentStep == step; }));
@@ -416,11 +420,7 @@ TEST_F(CreateWizardScreen, TheSaveRunsWhileBackStillWorksAndClosesWithYes) {
 TEST_F(CreateWizardScreen, ACompareAtOrCostThatIsNoNumberKeepsItsTextAndBlocksTheSave) {
     openWithDraft();
     const QString draftId = *state().draftId;
-    const CreateStepCallbacks first = step0();
-    first.onUpdate(QStringLiteral("name"), Json("Desk lamp"));
-    first.onUpdate(QStringLiteral("selling_price"), Json(19.9));
-    first.onUpdate(QStringLiteral("images"), Json::array({"https://cdn.test/lamp.jpg"}));
-    first.onUpdate(QStringLiteral("primary_category_id"), Json("cat-lamps"));
+    fillStepZero();
     auto *basic = qobject_cast<BasicInfoStep *>(content()->currentStepWidget());
     ASSERT_TRUE(basic);
     for (const bool active : {true, false}) {
