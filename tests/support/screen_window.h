@@ -19,6 +19,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QLineEdit>
 #include <QTest>
 #include <QTextDocumentFragment>
 
@@ -67,6 +68,13 @@ public:
 private:
     QWidget other_;
 };
+
+// Empties a line edit and types `text` into it key by key, as a person does.
+inline void retypeKeyByKey(QLineEdit *edit, const QString &text) {
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, text);
+}
 
 inline ModalSheet *waitForSheetNamed(OverlayHost *host, const QString &name) {
     ModalSheet *found = nullptr;

@@ -1,7 +1,9 @@
+#include "core/i18n/i18n.h"
 #include "core/widgets/custom_text_field.h"
 #include "feature/inventory/presentation/stock_action_pages.h"
 #include "feature/inventory/presentation/stock_adjustment_page.h"
 #include "stock_form_window.h"
+#include "support/screen_window.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -25,11 +27,18 @@ TEST(AdjustmentChecks, QuantityThenReasonMessages) {
     const struct {
         const char *entry;
         std::optional<QString> message;
-    } quantities[] = {{"", QStringLiteral("Required")},        {"2.5", QStringLiteral("Invalid number")},
-                      {"abc", QStringLiteral("Invalid number")}, {"-", QStringLiteral("Invalid number")},
-                      {"0", QStringLiteral("Cannot be 0")},      {"-0", QStringLiteral("Cannot be 0")},
-                      {"-5", std::nullopt},                      {"5", std::nullopt},
-                      {"+5", std::nullopt}};
+    } quantities[] = {{"", QStringLiteral("Required")},
+                      {"2.5", i18n(QStringLiteral("number_input.whole"))},
+                      {"abc", i18n(QStringLiteral("number_input.invalid"))},
+                      {"-", i18n(QStringLiteral("number_input.invalid"))},
+                      {"5-", i18n(QStringLiteral("number_input.invalid"))},
+                      {"+5", i18n(QStringLiteral("number_input.invalid"))},
+                      {"1,2", i18n(QStringLiteral("number_input.grouping"))},
+                      {"0", QStringLiteral("Cannot be 0")},
+                      {"-0", QStringLiteral("Cannot be 0")},
+                      {"-5", std::nullopt},
+                      {"5", std::nullopt},
+                      {"-1,250", std::nullopt}};
     for (const auto &c : quantities)
         EXPECT_EQ(inventory::adjustmentQuantityError(QString::fromLatin1(c.entry)), c.message) << c.entry;
     EXPECT_EQ(inventory::adjustmentReasonError(QStringLiteral("nine char")), QStringLiteral("Min 10 chars required"));
@@ -151,6 +160,20 @@ TEST_F(StockAdjustmentPageTest, InvalidEntriesAreShownUnderTheFieldsAndNothingIs
     confirm();
     EXPECT_EQ(page->form()->quantityField()->errorText(), QStringLiteral("Cannot be 0"));
     EXPECT_EQ(page->form()->reasonField()->errorText(), std::nullopt);
+    // Text that is no whole number keeps its text and its message, typed with the window active or not.
+    QLineEdit *edit = page->form()->quantityField()->lineEdit();
+    for (const bool active : {true, false}) {
+        for (const char *typed : {"+5", "5-", "2.5", "1,2"}) {
+            SCOPED_TRACE(std::string(active ? "active " : "not active ") + typed);
+            testing_support::TypingWindow typing;
+            ASSERT_TRUE(typing.enter(active, page->window(), edit));
+            testing_support::retypeKeyByKey(edit, QString::fromLatin1(typed));
+            confirm();
+            EXPECT_EQ(edit->text(), QString::fromLatin1(typed));
+            EXPECT_EQ(page->form()->quantityField()->errorText(), inventory::adjustmentQuantityError(edit->text()));
+            EXPECT_TRUE(page->form()->quantityField()->errorText().has_value());
+        }
+    }
     QTest::qWait(20);
     EXPECT_TRUE(adjustmentBodies().isEmpty());
     EXPECT_EQ(navigator->currentPage(), page);

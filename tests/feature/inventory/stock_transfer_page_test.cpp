@@ -51,7 +51,8 @@ TEST(TransferRules, LineQuantitySubtitleAndLocations) {
         const char *text;
         std::optional<int> quantity;
     } quantities[] = {{"0", std::nullopt}, {"-2", std::nullopt}, {"abc", std::nullopt}, {"", std::nullopt},
-                      {"2.5", std::nullopt}, {"1", 1}, {" 12 ", 12}, {"+3", 3}};
+                      {"2.5", std::nullopt}, {"1", 1}, {" 12 ", 12}, {"+3", std::nullopt}, {"1,000", 1000},
+                      {"1,00", std::nullopt}};
     for (const auto &c : quantities) EXPECT_EQ(inventory::transfer_parts::lineQuantity(QString::fromLatin1(c.text)), c.quantity) << c.text;
 
     EXPECT_EQ(inventory::transferLineSubtitle({QStringLiteral("p"), 3, std::nullopt, std::nullopt}, QString()), QStringLiteral("Qty: 3"));
@@ -330,11 +331,21 @@ TEST_F(TransferPageTest, TheLineDialogRefusesBadQuantitiesAndAChosenProductEdits
     LineDialog *dialog = chooseProduct(*record.productName);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->quantityField()->text(), QStringLiteral("1"));  // the line's own quantity
-    for (const char *bad : {"0", "-2", "abc"}) {
-        typeInto(dialog->quantityField(), QString::fromLatin1(bad));
-        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
-        QCoreApplication::processEvents();
-        EXPECT_NE(openSheet(QStringLiteral("transferLineDialog")), nullptr) << bad;
+    const auto linesBefore = page->lines();
+    for (const bool active : {true, false}) {
+        for (const char *bad : {"0", "-2", "abc", "2x", "1.5"}) {
+            SCOPED_TRACE(std::string(active ? "active " : "not active ") + bad);
+            testing_support::TypingWindow typing;
+            ASSERT_TRUE(typing.enter(active, dialog->window(), dialog->quantityField()->lineEdit()));
+            QLineEdit *edit = dialog->quantityField()->lineEdit();
+            testing_support::retypeKeyByKey(edit, QString::fromLatin1(bad));
+            QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+            QCoreApplication::processEvents();
+            EXPECT_NE(openSheet(QStringLiteral("transferLineDialog")), nullptr);
+            EXPECT_EQ(edit->text(), QString::fromLatin1(bad));
+            EXPECT_TRUE(dialog->quantityField()->errorText().has_value());
+            EXPECT_EQ(page->lines(), linesBefore);
+        }
     }
     typeInto(dialog->quantityField(), QStringLiteral(" 4 "));
     QTest::keyClicks(dialog->variantField()->lineEdit(), QStringLiteral("  "));

@@ -16,7 +16,9 @@
 
 #include "support/fake_display_windows.h"
 #include "support/loopback_printer.h"
+#include "support/screen_window.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -148,6 +150,52 @@ TEST_F(CounterTender, CashShortOfTheTotalSaysSoAndPostsNothing) {
     EXPECT_TRUE(paper.contains(QRegularExpression(QStringLiteral("Received:\\s+\\$?") + QRegularExpression::escape(dollars))))
         << paper.toStdString();
     EXPECT_TRUE(paper.contains(QRegularExpression(QStringLiteral("Change:\\s+\\$?0\\.00")))) << paper.toStdString();
+}
+
+TEST_F(CounterTender, CashThatIsNoAmountStaysWithItsMessageAndChargesNothing) {
+    addLines(1);
+    struct Case {
+        SupportedCurrency input;
+        const char *typed;
+        const char *message;
+    };
+    const auto usd = SupportedCurrency::usd;
+    const auto khr = SupportedCurrency::khr;
+    const Case cases[] = {{usd, "-50", "number_input.negative"},
+                          {usd, "abc100", "number_input.invalid"},
+                          {usd, "100.5.", "number_input.invalid"},
+                          {khr, "410000.5", "number_input.whole"}};
+    for (const bool active : {true, false}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(active ? "active " : "not active ") + c.typed);
+            CurrencyAmountField *field = cashField();
+            ASSERT_NE(field, nullptr);
+            if (field->inputCurrency() != c.input) field->toggleCurrency();
+            ASSERT_EQ(field->inputCurrency(), c.input);
+            QLineEdit *edit = field->lineEdit();
+            testing_support::TypingWindow typing;
+            ASSERT_TRUE(typing.enter(active, &host, edit));
+            testing_support::retypeKeyByKey(edit, QString::fromUtf8(c.typed));
+            EXPECT_EQ(edit->text(), QString::fromUtf8(c.typed));
+            EXPECT_EQ(field->messageLabel()->text(), i18n(QString::fromLatin1(c.message)));
+            EXPECT_FALSE(screen->chargeButton()->isEnabled());
+            await(screen->chargeAction(false));
+            EXPECT_EQ(edit->text(), QString::fromUtf8(c.typed));
+        }
+    }
+    EXPECT_TRUE(salesPosted().isEmpty());
+
+    // Mended key by key: the figure as typed is the cash received.
+    CurrencyAmountField *field = cashField();
+    if (field->inputCurrency() != usd) field->toggleCurrency();
+    QLineEdit *edit = field->lineEdit();
+    QTest::keyClick(edit, Qt::Key_End);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    EXPECT_EQ(edit->text(), QStringLiteral("410000"));
+    EXPECT_EQ(field->messageLabel()->text(), QString());
+    EXPECT_EQ(screen->payment()->state().cashReceived, 410000.0);
+    EXPECT_TRUE(screen->chargeButton()->isEnabled());
 }
 
 TEST_F(CounterTender, ADiscountTypedBeforeItsLineGoesIsNotGivenToAnotherLine) {

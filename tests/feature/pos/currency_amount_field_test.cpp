@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <optional>
+#include <vector>
 
 using namespace pos;
 
@@ -37,31 +39,6 @@ TEST(CurrencyAmountText, AmountsBecomeFieldTexts) {
         EXPECT_EQ(currency_amount::textOfAmount(c.usd, c.input, rielAt(4100)), c.text) << c.usd;
 }
 
-TEST(CurrencyAmountText, TheFormatterRegroupsAndRefuses) {
-    struct Case {
-        SupportedCurrency input;
-        QString before;
-        QString typed;
-        QString after;
-    };
-    const auto usd = SupportedCurrency::usd;
-    const auto khr = SupportedCurrency::khr;
-    const Case cases[] = {
-        {usd, QString(), QStringLiteral("12."), QStringLiteral("12.")},
-        {usd, QString(), QStringLiteral("1234.567"), QStringLiteral("1,234.56")},
-        {usd, QString(), QStringLiteral("."), QStringLiteral("0.")},
-        {usd, QString(), QStringLiteral("1.2.3"), QStringLiteral("1.23")},
-        {usd, QString(), QStringLiteral("abc"), QString()},
-        {usd, QStringLiteral("5"), QStringLiteral("99999999999999999999"), QStringLiteral("5")},
-        {khr, QString(), QStringLiteral("1.5"), QStringLiteral("15")},
-        {khr, QString(), QStringLiteral("20500"), QStringLiteral("20,500")},
-        {khr, QStringLiteral("1,000"), QStringLiteral("."), QStringLiteral("1,000")},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(CurrencyAmountTextInputFormatter(c.input, QStringLiteral("en")).format(c.before, c.typed), c.after)
-            << c.typed.toStdString();
-}
-
 TEST(CurrencyAmountText, RielTextNeedsAUsableRate) {
     EXPECT_DOUBLE_EQ(*currency_amount::amountOfText(QStringLiteral("20,500"), SupportedCurrency::khr, rielAt(4100)), 5.0);
     EXPECT_EQ(currency_amount::amountOfText(QStringLiteral("20,500"), SupportedCurrency::khr,
@@ -72,6 +49,45 @@ TEST(CurrencyAmountText, RielTextNeedsAUsableRate) {
     EXPECT_EQ(currency_amount::conversionLine(5, SupportedCurrency::usd, rielAt(std::numeric_limits<double>::infinity())),
               QString());
     EXPECT_EQ(currency_amount::conversionLine(12.34, SupportedCurrency::usd, rielAt(4100)), QStringLiteral("≈ ៛50,600"));
+}
+
+TEST(CurrencyAmountFieldTest, TheTextStaysAsTypedAndWhatIsNoAmountIsNeverSent) {
+    struct Case {
+        SupportedCurrency input;
+        const char *typed;
+        std::optional<double> sent;  // none: the message shows and nothing is reported
+    };
+    const auto usd = SupportedCurrency::usd;
+    const auto khr = SupportedCurrency::khr;
+    const Case cases[] = {
+        {usd, "1,234.5", 1234.5}, {usd, "12.", 12.0},       {usd, "-5", std::nullopt},
+        {usd, "abc3.5", std::nullopt}, {usd, "1.2.3", std::nullopt}, {usd, "1.234", std::nullopt},
+        {khr, "12,345", 3.01},   {khr, "1.5", std::nullopt}, {khr, "-4100", std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        int unreadable = 0;
+        std::vector<double> sent;
+        CurrencyAmountField field(0.0, rielAt(4100), [&](double usd) { sent.push_back(usd); },
+                                  {.label = QStringLiteral("Cash"), .onUnreadable = [&] { ++unreadable; }});
+        field.show();
+        if (field.inputCurrency() != c.input) field.toggleCurrency();
+        // Each key as the cashier types it; the caller redraws the field after every report.
+        for (const QChar key : QString::fromUtf8(c.typed)) {
+            QTest::keyClicks(field.lineEdit(), QString(key));
+            field.update(sent.empty() ? 0.0 : sent.back(), rielAt(4100));
+        }
+        EXPECT_EQ(field.lineEdit()->text(), QString::fromUtf8(c.typed));
+        EXPECT_EQ(field.isValid(), c.sent.has_value());
+        if (c.sent) {
+            ASSERT_FALSE(sent.empty());
+            EXPECT_EQ(sent.back(), *c.sent);
+            EXPECT_EQ(field.messageLabel()->text(), QString());
+        } else {
+            EXPECT_GT(unreadable, 0);
+            EXPECT_FALSE(field.messageLabel()->text().isEmpty());
+        }
+    }
 }
 
 struct FieldHarness {
@@ -95,7 +111,7 @@ TEST(CurrencyAmountFieldTest, RielInputConvertsAndTogglesBothWays) {
     EXPECT_EQ(h.field.inputCurrency(), SupportedCurrency::khr);
     EXPECT_EQ(h.text(), QStringLiteral("41,000"));
     h.retype(QStringLiteral("20500"));
-    EXPECT_EQ(h.text(), QStringLiteral("20,500"));
+    EXPECT_EQ(h.text(), QStringLiteral("20500"));
     ASSERT_FALSE(h.sent.empty());
     EXPECT_DOUBLE_EQ(h.sent.back(), 5.0);
     EXPECT_EQ(h.line(), QStringLiteral("≈ $5.00"));
@@ -110,7 +126,7 @@ TEST(CurrencyAmountFieldTest, RielInputConvertsAndTogglesBothWays) {
 
 TEST(CurrencyAmountFieldTest, RielThatDoesNotDivideByTheRateIsReportedToTheCent) {
     FieldHarness h(0.0, rielAt(4100));
-    h.retype(QStringLiteral("100000"));
+    h.retype(QStringLiteral("100,000"));
     EXPECT_EQ(h.text(), QStringLiteral("100,000"));
     ASSERT_FALSE(h.sent.empty());
     EXPECT_EQ(h.sent.back(), 24.39);  // exactly the cent amount, not 24.390243902439025
@@ -124,7 +140,7 @@ TEST(CurrencyAmountFieldTest, WithoutRielTheFieldTakesDollarsOnly) {
     EXPECT_EQ(h.field.inputCurrency(), SupportedCurrency::usd);
     EXPECT_FALSE(h.field.toggleButton()->isEnabled());
     EXPECT_EQ(h.text(), QString());
-    h.retype(QStringLiteral("."));
+    h.retype(QStringLiteral("0."));
     EXPECT_EQ(h.text(), QStringLiteral("0."));
     EXPECT_DOUBLE_EQ(h.sent.back(), 0.0);
     h.retype(QStringLiteral("7"));

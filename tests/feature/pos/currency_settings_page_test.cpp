@@ -8,6 +8,7 @@
 #include "feature/pos/presentation/settings/currency_settings_page.h"
 #include "settings_preferences.h"
 #include "support/async.h"
+#include "support/screen_window.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -34,8 +35,8 @@ TEST(CurrencyRateText, ReadsTheFormattersGroupingAndNothingThatIsNotANumber) {
         const char *text;
         std::optional<double> rate;
     };
-    for (const Case &c : {Case{"4,100", 4100.0}, Case{"4200", 4200.0}, Case{" 4,100.5 ", 4100.5}, Case{"4,", 4.0},
-                          Case{"4,1", 41.0}, Case{"0", 0.0}, Case{"-5", -5.0}, Case{"", std::nullopt},
+    for (const Case &c : {Case{"4,100", 4100.0}, Case{"4200", 4200.0}, Case{" 4,100.5 ", 4100.5}, Case{"4,", std::nullopt},
+                          Case{"4,1", std::nullopt}, Case{"0", 0.0}, Case{"-5", std::nullopt}, Case{"", std::nullopt},
                           Case{"abc", std::nullopt}, Case{"4.1.0", std::nullopt}, Case{"inf", std::nullopt},
                           Case{"nan", std::nullopt}}) {
         EXPECT_EQ(currency_settings::rateOfText(QString::fromUtf8(c.text)), c.rate) << c.text;
@@ -108,8 +109,26 @@ TEST_F(CurrencySettingsPageTest, ARateTypedWithItsGroupingIsSavedWithOneAuditEnt
     page->rateField()->selectAll();
     QTest::keyClicks(page->rateField(), QStringLiteral("4,100"));
     EXPECT_DOUBLE_EQ(page->cubit()->state().settings.usdToKhrRate, 4100.0);
-    page->rateField()->setText(QString());
-    QTest::keyClicks(page->rateField(), QStringLiteral("4200x"));  // the stray letter changes nothing
+    // Text that is no rate stays with its message and saves nothing, the window active or not.
+    auto *message = page->findChild<QLabel *>(QStringLiteral("khrRateMessage"));
+    ASSERT_NE(message, nullptr);
+    for (const bool active : {true, false}) {
+        for (const char *typed : {"4200x", "-4200", "4,20"}) {
+            SCOPED_TRACE(std::string(active ? "active " : "not active ") + typed);
+            testing_support::TypingWindow typing;
+            ASSERT_TRUE(typing.enter(active, page->window(), page->rateField()));
+            testing_support::retypeKeyByKey(page->rateField(), QString::fromUtf8(typed));
+            EXPECT_FALSE(message->text().isEmpty());
+            EXPECT_TRUE(save()->isEnabled());
+            QTest::mouseClick(save(), Qt::LeftButton);
+            EXPECT_EQ(page->rateField()->text(), QString::fromUtf8(typed));
+            EXPECT_TRUE(page->cubit()->state().hasUnsavedChanges);
+            EXPECT_DOUBLE_EQ(storedSettings().usdToKhrRate, 4000.0);
+        }
+    }
+    testing_support::retypeKeyByKey(page->rateField(), QStringLiteral("4200x"));
+    QTest::keyClick(page->rateField(), Qt::Key_Backspace);
+    EXPECT_EQ(message->text(), QString());
     EXPECT_DOUBLE_EQ(page->cubit()->state().settings.usdToKhrRate, 4200.0);
     EXPECT_EQ(save()->text(), QStringLiteral("Save Changes"));
     EXPECT_TRUE(save()->isEnabled());

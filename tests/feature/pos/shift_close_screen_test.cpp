@@ -2,6 +2,7 @@
 // from the selling screen, and the closes that must not forget the shift.
 
 #include "pos_screen_fixture.h"
+#include "support/screen_window.h"
 
 #include "backend.h"
 #include "marketplace_server.h"
@@ -192,7 +193,7 @@ TEST_F(ShiftCloseScreenTest, ClosingFromTheSellingScreenForgetsTheShiftAndItsClo
     if (amount->inputCurrency() != SupportedCurrency::khr) amount->toggleCurrency();
     ASSERT_EQ(amount->inputCurrency(), SupportedCurrency::khr);
     QTest::keyClicks(amount->lineEdit(), QStringLiteral("100000"));
-    EXPECT_EQ(amount->lineEdit()->text(), QStringLiteral("100,000"));
+    EXPECT_EQ(amount->lineEdit()->text(), QStringLiteral("100000"));
     EXPECT_EQ(page->countedCash(), 24.39);
     page->notesField()->setPlainText(QStringLiteral("  counted twice \n"));
 
@@ -277,6 +278,52 @@ TEST_F(ShiftCloseScreenTest, TheCountShowsTheDrawerDifferenceAndAShortDrawerClos
     const auto stored = documents().get(QStringLiteral("pos_shifts"), shiftId);
     ASSERT_TRUE(stored.has_value());
     EXPECT_DOUBLE_EQ(stored->at("cash_variance").get<double>(), -2.44);
+}
+
+TEST_F(ShiftCloseScreenTest, CountedCashThatIsNoAmountStaysWithItsMessageAndClosesNothing) {
+    session().setPosShift(await(sl.get<PosRepository>()->openShift(cashierId(), closeTerminal(1), 20.0)));
+    struct Case {
+        SupportedCurrency input;
+        const char *typed;
+        const char *message;
+    };
+    const auto usd = SupportedCurrency::usd;
+    const auto khr = SupportedCurrency::khr;
+    const Case cases[] = {{usd, "-5", "number_input.negative"},
+                          {usd, "abc3.5", "number_input.invalid"},
+                          {usd, "1.2.3", "number_input.invalid"},
+                          {khr, "1500.5", "number_input.whole"}};
+    auto *page = openPage();
+    auto *amount = page->amountField();
+    QLineEdit *edit = amount->lineEdit();
+    standin.clearRequests();
+    for (const bool active : {true, false}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(active ? "active " : "not active ") + c.typed);
+            if (amount->inputCurrency() != c.input) amount->toggleCurrency();
+            ASSERT_EQ(amount->inputCurrency(), c.input);
+            testing_support::TypingWindow typing;
+            ASSERT_TRUE(typing.enter(active, &host, edit));
+            testing_support::retypeKeyByKey(edit, QString::fromUtf8(c.typed));
+            EXPECT_EQ(edit->text(), QString::fromUtf8(c.typed));
+            QTest::mouseClick(page->closeButton(), Qt::LeftButton);
+            EXPECT_EQ(edit->text(), QString::fromUtf8(c.typed));
+            EXPECT_EQ(amount->messageLabel()->text(), i18n(QString::fromLatin1(c.message)));
+            EXPECT_FALSE(page->isBusy());
+        }
+    }
+    EXPECT_EQ(standin.requestCount(QStringLiteral("pos/shifts/close")), 0);
+
+    // Mended key by key, the typed figure is what closes the shift.
+    if (amount->inputCurrency() != usd) amount->toggleCurrency();
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_End);
+    for (int i = 0; i < 6; ++i) QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, QStringLiteral("1,250.5"));
+    EXPECT_EQ(amount->messageLabel()->text(), QString());
+    QTest::mouseClick(page->closeButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return closeBodies().size() == 1; }));
+    EXPECT_EQ(closeBodies().at(0).at("closing_cash").get<double>(), 1250.5);
 }
 
 TEST_F(ShiftCloseScreenTest, ACloseThatCannotBeDoneKeepsTheHeldShift) {

@@ -1,4 +1,5 @@
 #include "pos_screen_fixture.h"
+#include "support/screen_window.h"
 
 #include "backend.h"
 #include "marketplace_server.h"
@@ -173,7 +174,7 @@ TEST_F(ShiftSetupSheetTest, AFloatTypedInRielOpensTheShiftInDollars) {
     auto *field = content->amountField();
     ASSERT_TRUE(waitUntil([&] { return field->inputCurrency() == SupportedCurrency::khr; }));
     // 100,000 ៛ at 4,100 does not divide: the float goes out to the cent.
-    QTest::keyClicks(field->lineEdit(), QStringLiteral("100000"));
+    QTest::keyClicks(field->lineEdit(), QStringLiteral("100,000"));
     EXPECT_EQ(field->lineEdit()->text(), QStringLiteral("100,000"));
     EXPECT_EQ(content->openingFloat(), 24.39);
     QTest::keyClick(field->lineEdit(), Qt::Key_Return);
@@ -209,6 +210,31 @@ TEST_F(ShiftSetupSheetTest, OpenShiftStaysUnderThePointerWhileTheFloatIsTyped) {
     EXPECT_EQ((*answer)->status, PosShiftStatus::open);
 }
 
+TEST_F(ShiftSetupSheetTest, AFloatThatIsNoAmountStaysWithItsMessageAndOpensNoShift) {
+    auto *content = openContent();
+    ASSERT_NE(content, nullptr);
+    content->select(0);
+    ASSERT_TRUE(waitUntil([&] { return content->amountField() != nullptr; }));
+    auto *field = content->amountField();
+    ASSERT_TRUE(waitUntil([&] { return field->inputCurrency() == SupportedCurrency::khr; }));
+    QLineEdit *edit = field->lineEdit();
+    for (const bool active : {true, false}) {
+        for (const char *typed : {"-20", "2o0", "20.5"}) {  // 20.5 riel is no whole riel
+            SCOPED_TRACE(std::string(active ? "active " : "not active ") + typed);
+            testing_support::TypingWindow typing;
+            ASSERT_TRUE(typing.enter(active, content->window(), edit));
+            testing_support::retypeKeyByKey(edit, QString::fromUtf8(typed));
+            QTest::keyClick(edit, Qt::Key_Return);
+            QTest::mouseClick(content->findChild<QPushButton *>(QStringLiteral("shiftSetupAction")), Qt::LeftButton);
+            EXPECT_EQ(edit->text(), QString::fromUtf8(typed));
+            EXPECT_FALSE(field->messageLabel()->text().isEmpty());
+            EXPECT_FALSE(content->isBusy());
+        }
+    }
+    EXPECT_EQ(standin.requestCount(QStringLiteral("pos/shifts/open")), 0);
+    EXPECT_FALSE(session().posShift().has_value());
+}
+
 TEST_F(ShiftSetupSheetTest, ARefusedOpenShowsTheFailureAndKeepsTheForm) {
     // The second cashier's shift on the Back Counter: this cashier's lookup finds none, the server
     // refuses the open.
@@ -221,7 +247,7 @@ TEST_F(ShiftSetupSheetTest, ARefusedOpenShowsTheFailureAndKeepsTheForm) {
     ASSERT_TRUE(waitUntil([&] { return content->error().has_value(); }));
     EXPECT_FALSE(content->isBusy());
     EXPECT_TRUE(content->findChild<QLabel *>(QStringLiteral("shiftSetupError"))->isVisibleTo(content));
-    EXPECT_EQ(content->amountField()->lineEdit()->text(), QStringLiteral("20,500"));
+    EXPECT_EQ(content->amountField()->lineEdit()->text(), QStringLiteral("20500"));
     EXPECT_FALSE(session().posShift().has_value());
     // A second tap asks again.
     content->submit();

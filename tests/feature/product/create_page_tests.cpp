@@ -189,6 +189,14 @@ struct CreateWizardScreen : product_testing::ProductScreens {
     const Json &data() const { return state().data(); }
     CreateNavBar *nav() const { return content()->navBar(); }
     CreateStepCallbacks step0() const { return content()->stepCallbacks(0); }
+    // A lamp with everything step 0 asks for.
+    void fillStepZero() const {
+        const CreateStepCallbacks first = step0();
+        first.onUpdate(QStringLiteral("name"), Json("Desk lamp"));
+        first.onUpdate(QStringLiteral("selling_price"), Json(19.9));
+        first.onUpdate(QStringLiteral("images"), Json::array({"https://cdn.test/lamp.jpg"}));
+        first.onUpdate(QStringLiteral("primary_category_id"), Json("cat-lamps"));
+    }
 
     bool waitFor(const std::function<bool(const ProductCreateState &)> &done) {
         return waitUntil([&] { return page && done(state()); });
@@ -413,11 +421,7 @@ TEST_F(CreateWizardScreen, LeavingWithTypedTextAsksAndAnUntouchedWizardLeavesAtO
 TEST_F(CreateWizardScreen, TheSaveRunsWhileBackStillWorksAndClosesWithYes) {
     openWithDraft();
     const QString draftId = *state().draftId;
-    const CreateStepCallbacks first = step0();
-    first.onUpdate(QStringLiteral("name"), Json("Desk lamp"));
-    first.onUpdate(QStringLiteral("selling_price"), Json(19.9));
-    first.onUpdate(QStringLiteral("images"), Json::array({"https://cdn.test/lamp.jpg"}));
-    first.onUpdate(QStringLiteral("primary_category_id"), Json("cat-lamps"));
+    fillStepZero();
     for (int step = 1; step <= 2; ++step) {
         clickNext();
         ASSERT_TRUE(waitFor([step](const auto &s) { return s.currentStep == step; }));
@@ -446,6 +450,35 @@ TEST_F(CreateWizardScreen, TheSaveRunsWhileBackStillWorksAndClosesWithYes) {
     EXPECT_EQ(closings.first(), QVariant(true));
     EXPECT_EQ(shownCount(QStringLiteral("Product created")), 1);
     EXPECT_EQ(shownKind(QStringLiteral("Product created")), AppMessageType::success);
+}
+
+TEST_F(CreateWizardScreen, ACompareAtOrCostThatIsNoNumberKeepsItsTextAndBlocksTheSave) {
+    openWithDraft();
+    const QString draftId = *state().draftId;
+    fillStepZero();
+    auto *basic = qobject_cast<BasicInfoStep *>(content()->currentStepWidget());
+    ASSERT_TRUE(basic);
+    for (const bool active : {true, false}) {
+        for (const char *key : {"compare_at_price_field", "cost_price_field"}) {
+            for (const char *typed : {"12abc", "-3", "1.2.3"}) {
+                SCOPED_TRACE(std::string(active ? "active " : "not active ") + key + " " + typed);
+                auto *field = basic->pricingCard()->findChild<CField *>(QString::fromLatin1(key));
+                ASSERT_TRUE(field);
+                testing_support::TypingWindow typing;
+                ASSERT_TRUE(typing.enter(active, content()->window(), field->lineEdit()));
+                testing_support::retypeKeyByKey(field->lineEdit(), QString::fromLatin1(typed));
+                ASSERT_TRUE(content()->saveButton()->isVisible());
+                QTest::mouseClick(content()->saveButton(), Qt::LeftButton);
+                QTest::mouseClick(nav()->nextButton(), Qt::LeftButton);
+                EXPECT_EQ(field->lineEdit()->text(), QString::fromLatin1(typed));
+                EXPECT_FALSE(field->findChild<QLabel *>(QStringLiteral("cFieldValidation"))->text().isEmpty());
+                EXPECT_EQ(state().currentStep, 0);
+                EXPECT_NE(state().status, ProductCreateStatus::loading);
+                testing_support::retypeKeyByKey(field->lineEdit(), QStringLiteral("12"));
+            }
+        }
+    }
+    EXPECT_EQ(requestsEndingWith(QStringLiteral("products/") + draftId), 0);
 }
 
 // Each message of the state holder is shown once, whatever states follow it: a media message

@@ -1,10 +1,12 @@
 #include "feature/inventory/presentation/stock_adjustment_page.h"
 
 #include "core/di/service_locator.h"
+#include "core/i18n/i18n.h"
 #include "core/state/detached.h"
 #include "core/widgets/app_message.h"
 #include "core/widgets/custom_app_bar.h"
 #include "core/widgets/custom_text_field.h"
+#include "core/widgets/number_input.h"
 #include "feature/inventory/domain/inventory_repository.h"
 #include "feature/inventory/presentation/inventory_cubit.h"
 #include "feature/inventory/presentation/product_picker.h"
@@ -13,10 +15,11 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <cmath>
+#include <limits>
 #include <utility>
 
 namespace inventory {
@@ -26,22 +29,22 @@ namespace {
 const QList<AdjustmentType> kTypes{AdjustmentType::count,    AdjustmentType::damage, AdjustmentType::expired,
                                    AdjustmentType::transfer, AdjustmentType::sample, AdjustmentType::found};
 
+// A change can go either way: "-5" takes five away.
+constexpr TypedNumberRule kAdjustmentQuantityRule{.allowNegative = true, .decimals = 0};
+
 std::optional<int> wholeNumber(const QString &entry) {
-    static const QRegularExpression pattern(QStringLiteral("^[+-]?[0-9]+$"));
-    const QString text = entry.trimmed();
-    if (!pattern.match(text).hasMatch()) return std::nullopt;
-    bool ok = false;
-    const int value = text.toInt(&ok);
-    if (!ok) return std::nullopt;
-    return value;
+    const auto value = readTypedNumber(entry, kAdjustmentQuantityRule).value;
+    if (!value || std::abs(*value) > std::numeric_limits<int>::max()) return std::nullopt;
+    return int(*value);
 }
 
 } // namespace
 
 std::optional<QString> adjustmentQuantityError(const QString &entry) {
-    if (entry.isEmpty()) return QStringLiteral("Required");
+    if (entry.trimmed().isEmpty()) return QStringLiteral("Required");
+    if (const auto refused = readTypedNumber(entry, kAdjustmentQuantityRule).error) return refused;
     const auto value = wholeNumber(entry);
-    if (!value) return QStringLiteral("Invalid number");
+    if (!value) return i18n(QStringLiteral("number_input.too_large"));
     if (*value == 0) return QStringLiteral("Cannot be 0");
     return std::nullopt;
 }
@@ -87,6 +90,7 @@ StockAdjustmentForm::StockAdjustmentForm(InventoryItem item, std::function<void(
                                      .keyboardKind = TextInputKind::number},
                                     this);
     quantity_->setObjectName(QStringLiteral("adjustmentQuantity"));
+    new NumberInput(quantity_->lineEdit(), kAdjustmentQuantityRule);
     quantityColumn->addWidget(quantity_);
     auto *helper = new QLabel(QStringLiteral("Use negative for reduction (e.g. -5)"), this);
     helper->setProperty("textRole", QStringLiteral("bodySmall"));

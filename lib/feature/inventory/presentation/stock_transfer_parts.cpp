@@ -4,6 +4,7 @@
 #include "core/widgets/busy_spinner.h"
 #include "core/widgets/custom_text_field.h"
 #include "core/widgets/modal_sheet.h"
+#include "core/widgets/number_input.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -13,14 +14,29 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <limits>
+
 
 namespace inventory::transfer_parts {
 
+namespace {
+
+constexpr TypedNumberRule kLineQuantityRule{.decimals = 0};
+
+} // namespace
+
 std::optional<int> lineQuantity(const QString &text) {
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok, 10);
-    if (!ok || value < 1) return std::nullopt;
-    return value;
+    const auto value = readTypedNumber(text, kLineQuantityRule).value;
+    if (!value || *value < 1 || *value > std::numeric_limits<int>::max()) return std::nullopt;
+    return int(*value);
+}
+
+std::optional<QString> lineQuantityMessage(const QString &text) {
+    const TypedNumber read = readTypedNumber(text, kLineQuantityRule);
+    if (read.error) return read.error;
+    if (!read.value) return QStringLiteral("Required");
+    if (!lineQuantity(text)) return QStringLiteral("Must be at least 1");
+    return std::nullopt;
 }
 
 Dropdown::Dropdown(QString label, QWidget *parent) : QWidget(parent) {
@@ -101,8 +117,10 @@ LineDialog::LineDialog(std::optional<StockTransferItem> line, QString productId,
             QStringLiteral("font-size: 12px; color: %1;").arg(AppTheme::light().colors().onSurfaceVariant.name()));
         column->addWidget(skuLabel);
     }
-    quantity_ = new CustomTextField({.label = QStringLiteral("Quantity"), .keyboardKind = TextInputKind::number}, this);
+    quantity_ = new CustomTextField(
+        {.label = QStringLiteral("Quantity"), .validator = lineQuantityMessage, .keyboardKind = TextInputKind::number}, this);
     quantity_->setObjectName(QStringLiteral("transferLineQuantity"));
+    new NumberInput(quantity_->lineEdit(), kLineQuantityRule);
     quantity_->setText(QString::number(line ? line->quantity : 1));
     column->addWidget(quantity_);
     variant_ = new CustomTextField({.label = QStringLiteral("Product Variant ID (optional)")}, this);
@@ -127,6 +145,8 @@ LineDialog::LineDialog(std::optional<StockTransferItem> line, QString productId,
 }
 
 void LineDialog::save() {
+    // A quantity that is no whole number of at least 1 stays with its message.
+    if (!quantity_->validate()) return;
     const auto quantity = lineQuantity(quantity_->text());
     if (!quantity) return;
     StockTransferItem line;

@@ -21,8 +21,10 @@ class QPushButton;
 // The pieces of the stock transfer page: its drop-down fields, a small spinner and the line dialog.
 namespace inventory::transfer_parts {
 
-// A whole number of at least 1 read from the trimmed text; none for anything else.
+// A whole number of at least 1 read by the one reader ("1,000" is 1000); none for anything else.
 std::optional<int> lineQuantity(const QString &text);
+// The quantity field's message: the reader's, "Required" or "Must be at least 1"; none when valid.
+std::optional<QString> lineQuantityMessage(const QString &text);
 
 // A labelled drop-down whose choices each stand for an id, with its check's message under it.
 class Dropdown final : public QWidget {

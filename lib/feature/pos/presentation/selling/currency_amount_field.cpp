@@ -4,36 +4,20 @@
 #include "core/utils/money_formatter.h"
 #include "core/widgets/retranslate.h"
 #include "core/widgets/reserved_line.h"
+#include "core/widgets/number_input.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpression>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <cmath>
-#include <limits>
 
 namespace pos {
 
 namespace currency_amount {
-
-namespace {
-
-// Digits as a whole number; none beyond the signed 64-bit range.
-std::optional<qint64> wholeNumber(const QString &digits) {
-    if (digits.isEmpty()) return qint64{0};
-    bool ok = false;
-    const qint64 value = digits.toLongLong(&ok);
-    if (!ok) return std::nullopt;
-    return value;
-}
-
-QString grouped(qint64 value) { return MoneyFormatter::formatNumber(static_cast<double>(value), 0); }
-
-} // namespace
 
 bool rielInputAvailable(const CurrencySettingsEntity &settings) { return settings.showsRiel(); }
 
@@ -74,26 +58,14 @@ QString conversionLine(double usd, SupportedCurrency input, const CurrencySettin
 
 } // namespace currency_amount
 
-QString CurrencyAmountTextInputFormatter::format(const QString &oldText, const QString &newText) const {
-    if (newText.isEmpty()) return {};
-    static const QRegularExpression kNotAmount(QStringLiteral("[^0-9.]"));
-    QString kept = newText;
-    kept.remove(kNotAmount);
-    if (kept.isEmpty()) return {};
-    if (input_ == SupportedCurrency::khr) {
-        kept.remove(QLatin1Char('.'));
-        if (kept.isEmpty()) return oldText;
-        const auto whole = currency_amount::wholeNumber(kept);
-        if (!whole) return oldText;
-        return currency_amount::grouped(*whole);
-    }
-    const QStringList pieces = kept.split(QLatin1Char('.'));
-    const auto whole = currency_amount::wholeNumber(pieces.first().isEmpty() ? QStringLiteral("0") : pieces.first());
-    if (!whole) return oldText;
-    QString text = currency_amount::grouped(*whole);
-    if (pieces.size() > 1) text += QLatin1Char('.') + pieces.mid(1).join(QString()).left(2);
-    return text;
+namespace {
+
+TypedNumberRule cashRuleFor(SupportedCurrency input, const CurrencySettingsEntity &settings) {
+    if (input == SupportedCurrency::usd) return {};
+    return {.riel = true, .rielPerDollar = settings.hasValidUsdToKhrRate() ? settings.usdToKhrRate : 0.0};
 }
+
+} // namespace
 
 CurrencyAmountField::CurrencyAmountField(double value, CurrencySettingsEntity settings,
                                          std::function<void(double)> onChanged, Options options, QWidget *parent)
@@ -135,8 +107,12 @@ CurrencyAmountField::CurrencyAmountField(double value, CurrencySettingsEntity se
     line_->setProperty("textRole", QStringLiteral("bodySmall"));
     reserveMessageLine(line_);
     column->addWidget(line_);
+    message_ = new QLabel(this);
+    message_->setObjectName(QStringLiteral("currencyAmountMessage"));
+    column->addWidget(message_);
 
-    connect(edit_, &QLineEdit::textEdited, this, &CurrencyAmountField::onEdited);
+    reader_ = new NumberInput(edit_, cashRuleFor(input_, settings_), message_);
+    connect(reader_, &NumberInput::edited, this, &CurrencyAmountField::onEdited);
     connect(edit_, &QLineEdit::returnPressed, this, [this] {
         if (options_.onSubmitted) options_.onSubmitted();
     });
@@ -154,32 +130,24 @@ void CurrencyAmountField::showEvent(QShowEvent *event) {
     QTimer::singleShot(0, this, [this] {
         // Text typed before this runs is the cashier's and stays.
         const QString text = currency_amount::textOfAmount(value_, input_, settings_);
-        if (!edited_ && edit_->text() != text) edit_->setText(text);
-        lastText_ = edit_->text();
+        if (!edited_ && edit_->text() != text) reader_->setText(text);
         if (options_.autofocus) edit_->setFocus(Qt::OtherFocusReason);
         refresh();
     });
 }
 
-void CurrencyAmountField::onEdited(const QString &text) {
+void CurrencyAmountField::onEdited() {
     edited_ = true;
-    const CurrencyAmountTextInputFormatter formatter(input_, Localization::instance().languageCode());
-    const QString formatted = formatter.format(lastText_, text);
-    if (formatted != text) edit_->setText(formatted);
-    edit_->setCursorPosition(int(formatted.size()));
-    lastText_ = formatted;
-    // Nothing leaves a text handler: an amount that cannot be read is simply not reported.
-    std::optional<double> amount;
-    try {
-        amount = currency_amount::amountOfText(formatted, input_, settings_);
-    } catch (const std::exception &) {
-        amount.reset();
-    }
-    if (amount && onChanged_) {
-        // The caller redraws from what it is told: its text is the one being typed.
-        editing_ = true;
-        onChanged_(*amount);
-        editing_ = false;
+    const TypedNumber reading = reader_->reading();
+    if (reading.isValid()) {
+        if (onChanged_) {
+            // The caller redraws from what it is told: its text is the one being typed.
+            editing_ = true;
+            onChanged_(reading.value.value_or(0.0));
+            editing_ = false;
+        }
+    } else if (options_.onUnreadable) {
+        options_.onUnreadable();
     }
     refresh();
 }
@@ -187,35 +155,49 @@ void CurrencyAmountField::onEdited(const QString &text) {
 void CurrencyAmountField::update(double value, const CurrencySettingsEntity &settings) {
     const bool changed = value != value_ || !(settings == settings_);
     if (!changed) return;
-    const auto shown = currency_amount::amountOfText(edit_->text(), input_, settings_);
+    const auto shown = reader_->value();
     value_ = value;
     settings_ = settings;
     if (input_ == SupportedCurrency::khr && !currency_amount::rielInputAvailable(settings_)) {
         // Riel text cannot be read without a usable rate: carry the amount over into dollars.
-        input_ = SupportedCurrency::usd;
+        setInput(SupportedCurrency::usd);
         writeAmount(shown.value_or(value_));
         return;
     }
-    if (!edit_->hasFocus() && !editing_) writeAmount(value_);
+    reader_->setRule(cashRuleFor(input_, settings_));
+    // Text being typed, or that is no amount, stays until the cashier mends it.
+    if (!reader_->isEditing() && reader_->isValid() && !editing_) writeAmount(value_);
     else refresh();
 }
 
 bool CurrencyAmountField::isBlank() const { return currency_amount::figureOf(edit_->text()).isEmpty(); }
+bool CurrencyAmountField::isValid() const { return reader_->isValid(); }
+bool CurrencyAmountField::check() { return reader_->check(); }
+
+void CurrencyAmountField::setInput(SupportedCurrency input) {
+    input_ = input;
+    reader_->setRule(cashRuleFor(input_, settings_));
+}
 
 void CurrencyAmountField::toggleCurrency() {
     if (QWidget *focused = window()->focusWidget()) focused->clearFocus();
     const SupportedCurrency other =
         input_ == SupportedCurrency::usd ? SupportedCurrency::khr : SupportedCurrency::usd;
     if (other == SupportedCurrency::khr && !currency_amount::rielInputAvailable(settings_)) return;
-    const auto amount = currency_amount::amountOfText(edit_->text(), input_, settings_).value_or(value_);
-    input_ = other;
+    // Text that is no amount stays for the cashier to mend, in either currency.
+    if (!reader_->isValid()) {
+        setInput(other);
+        refresh();
+        return;
+    }
+    const auto amount = reader_->value().value_or(value_);
+    setInput(other);
     writeAmount(amount);
 }
 
 void CurrencyAmountField::writeAmount(double usd) {
     const QString text = currency_amount::textOfAmount(usd, input_, settings_);
-    if (edit_->text() != text) edit_->setText(text);
-    lastText_ = edit_->text();
+    if (edit_->text() != text) reader_->setText(text);
     refresh();
 }
 
@@ -229,7 +211,7 @@ void CurrencyAmountField::refresh() {
     toggle_->setText(currencySymbol(input_) + QStringLiteral(" ⇄"));
     toggle_->setEnabled(currency_amount::rielInputAvailable(settings_) || riel);
     edit_->setPlaceholderText(riel ? QStringLiteral("0") : QStringLiteral("0.00"));
-    const double shown = currency_amount::amountOfText(edit_->text(), input_, settings_).value_or(value_);
+    const double shown = reader_->isValid() ? reader_->value().value_or(0.0) : 0.0;
     const QString line = currency_amount::conversionLine(shown, input_, settings_);
     line_->setText(line);
 }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+class NumberInput;
 class QLabel;
 class QLineEdit;
 class QToolButton;
@@ -33,19 +34,8 @@ QString conversionLine(double usd, SupportedCurrency input, const CurrencySettin
 
 } // namespace currency_amount
 
-// Regroups the text on every edit; a refused edit keeps the previous text.
-class CurrencyAmountTextInputFormatter {
-public:
-    CurrencyAmountTextInputFormatter(SupportedCurrency input, QString languageTag)
-        : input_(input), languageTag_(std::move(languageTag)) {}
-    QString format(const QString &oldText, const QString &newText) const;
-
-private:
-    SupportedCurrency input_;
-    QString languageTag_;
-};
-
-// The money field of the counter: a dollar amount typed in dollars or in riel.
+// The money field of the counter: a dollar amount typed in dollars or in riel. The text stays as
+// typed; text that is no amount shows its message under the field and is never reported as one.
 class CurrencyAmountField final : public QWidget {
     Q_OBJECT
 public:
@@ -56,21 +46,28 @@ public:
         QString labelKey;
         bool autofocus = false;
         std::function<void()> onSubmitted;
+        // The text was edited into something that is no amount.
+        std::function<void()> onUnreadable;
     };
 
     CurrencyAmountField(double value, CurrencySettingsEntity settings, std::function<void(double)> onChanged,
                         Options options, QWidget *parent = nullptr);
 
-    // The caller's new value and settings. Without focus the text follows them; riel input falls
-    // back to dollars when riel can no longer be typed.
+    // The caller's new value and settings. The text follows them only while it is not being edited
+    // and reads as an amount; riel input falls back to dollars when riel can no longer be typed.
     void update(double value, const CurrencySettingsEntity &settings);
     // No figure typed (only blanks and separators).
     bool isBlank() const;
+    // The text reads as an amount (or is blank).
+    bool isValid() const;
+    // Shows the message now; true when the text reads as an amount.
+    bool check();
 
     SupportedCurrency inputCurrency() const { return input_; }
     QLineEdit *lineEdit() const { return edit_; }
     QLabel *conversionLabel() const { return line_; }
     QLabel *label() const { return label_; }
+    QLabel *messageLabel() const { return message_; }
     QToolButton *toggleButton() const { return toggle_; }
     // Switches the input currency as a tap on the toggle does.
     void toggleCurrency();
@@ -79,7 +76,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void onEdited(const QString &text);
+    void onEdited();
     void setInput(SupportedCurrency input);
     void writeAmount(double usd);
     void refresh();
@@ -93,8 +90,9 @@ private:
     QLabel *label_ = nullptr;
     QLabel *prefix_ = nullptr;
     QLabel *line_ = nullptr;
+    QLabel *message_ = nullptr;
     QToolButton *toggle_ = nullptr;
-    QString lastText_;
+    NumberInput *reader_ = nullptr;
     bool shownOnce_ = false;
     bool editing_ = false;
     bool edited_ = false;

@@ -86,7 +86,10 @@ void PaymentMethodSelector::render() {
             [payment = payment_, reporter](double usd) {
                 payment->setCashReceived(usd, *reporter && !(*reporter)->isBlank());
             },
-            {.label = i18n(QStringLiteral("pos.payment.cash_received"))}, this);
+            // Text that is no amount counts as no cash received: the sale cannot be charged.
+            {.label = i18n(QStringLiteral("pos.payment.cash_received")),
+             .onUnreadable = [payment = payment_] { payment->setCashReceived(0.0, true); }},
+            this);
         *reporter = cashField_;
         panel_->addWidget(cashField_);
         return;

@@ -6,6 +6,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/money_formatter.h"
 #include "core/widgets/custom_app_bar.h"
+#include "core/widgets/number_input.h"
 #include "feature/pos/presentation/settings/currency_cubit.h"
 
 #include <QCheckBox>
@@ -30,15 +31,9 @@ namespace pos {
 
 namespace currency_settings {
 
-std::optional<double> rateOfText(const QString &text) {
-    QString cleaned = text.trimmed();
-    cleaned.remove(QLatin1Char(','));
-    if (cleaned.isEmpty()) return std::nullopt;
-    bool ok = false;
-    const double rate = cleaned.toDouble(&ok);
-    if (!ok || !std::isfinite(rate)) return std::nullopt;
-    return rate;
-}
+TypedNumberRule rateRule() { return {.decimals = 2}; }
+
+std::optional<double> rateOfText(const QString &text) { return readTypedNumber(text, rateRule()).value; }
 
 QString textOfRate(double rate) { return MoneyFormatter::formatNumber(rate, 0); }
 
@@ -160,7 +155,11 @@ QPushButton *CurrencySettingsPage::saveButton(QWidget *parent) {
     button->setObjectName(QStringLiteral("currencySave"));
     button->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
     button->setMinimumHeight(44);
-    connect(button, &QPushButton::clicked, this, [this] { detached(cubit_->saveSettings(), "[CurrencySettingsPage]"); });
+    connect(button, &QPushButton::clicked, this, [this] {
+        // A rate typed that is no number stays with its message; nothing is saved under it.
+        if (auto *rate = NumberInput::of(rate_); rate && !rate->check()) return;
+        detached(cubit_->saveSettings(), "[CurrencySettingsPage]");
+    });
     saveButtons_ << button;
     return button;
 }
@@ -207,9 +206,13 @@ QWidget *CurrencySettingsPage::buildRatesTab() {
     rateRow->addWidget(rate_, 1);
     rateRow->addWidget(settingsLabel(QStringLiteral("  ៛"), "bodyLarge", content));
     column->addLayout(rateRow);
-    // Text that does not read as a number changes nothing: the last rate that did stays.
-    connect(rate_, &QLineEdit::textEdited, this, [this](const QString &text) {
-        if (const auto rate = currency_settings::rateOfText(text)) edit({.usdToKhrRate = *rate});
+    auto *rateMessage = new QLabel(content);
+    rateMessage->setObjectName(QStringLiteral("khrRateMessage"));
+    column->addWidget(rateMessage);
+    auto *rateInput = new NumberInput(rate_, currency_settings::rateRule(), rateMessage);
+    // Text that is no number shows its message and keeps Save from running.
+    connect(rateInput, &NumberInput::edited, this, [this](const TypedNumber &reading) {
+        if (reading.value) edit({.usdToKhrRate = *reading.value});
     });
     lastUpdate_ = settingsLabel({}, "bodySmall", content);
     lastUpdate_->setObjectName(QStringLiteral("lastRateUpdate"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/typed_number.h"
 #include "feature/pos/presentation/settings/currency_state.h"
 
 #include <QList>
@@ -24,8 +25,10 @@ class CurrencyCubit;
 
 namespace currency_settings {
 
-// The rate a field text reads as: "," groups thousands as the formatter writes them, so
-// "4,100" is 4100. None for text that is not a finite number.
+// How the rate field reads typed text: no minus, up to two decimals.
+TypedNumberRule rateRule();
+// The rate a field text reads as by the one reader: "4,100" is 4100. None for text that is no
+// rate ("-5", "4,1", letters).
 std::optional<double> rateOfText(const QString &text);
 // The rate as the field is filled with it: whole riel, grouped ("4,100").
 QString textOfRate(double rate);

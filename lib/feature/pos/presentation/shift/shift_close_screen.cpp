@@ -320,6 +320,8 @@ QWidget *ShiftCloseScreen::buildSummary(const PosZReportEntity &report) {
 
 void ShiftCloseScreen::submit() {
     if (busy_) return;
+    // Counted cash that is no amount stays with its message; nothing is sent.
+    if (amount_ && !amount_->check()) return;
     const auto difference = drawerDifference();
     if (!difference || *difference == 0.0) {
         detached(closeShift(), "[ShiftCloseScreen]");

@@ -221,6 +221,8 @@ void ShiftSetupContent::submit() {
         finish(*selected_->shift);
         return;
     }
+    // An opening float that is no amount stays with its message; no shift is opened.
+    if (amount_ && !amount_->check()) return;
     detached(openShift(), "[ShiftSetupSheet]");
 }
 

@@ -11,6 +11,7 @@
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/modal_sheet.h"
 #include "core/widgets/custom_app_bar.h"
+#include "core/widgets/number_input.h"
 #include "core/widgets/holder_scope.h"
 #include "core/widgets/source_picker_sheet.h"
 #include "feature/product/presentation/create/additional_info_step.h"
@@ -524,9 +525,18 @@ void ProductCreateContent::askBeforeLeaving() {
     detached(run(QPointer<ProductCreateContent>(this)), create_page::kPageLog);
 }
 
+bool ProductCreateContent::typedNumbersReadable() {
+    // A price typed that is no number is stored as none: it must stop the wizard, not vanish.
+    bool readable = true;
+    for (NumberInput *input : findChildren<NumberInput *>())
+        if (!input->check()) readable = false;
+    return readable;
+}
+
 void ProductCreateContent::next() {
     const ProductCreateState &state = bloc_->state();
     if (state.status == ProductCreateStatus::loading) return;
+    if (!typedNumbersReadable()) return;
     const int step = state.currentStep;
     if (step >= kStepCount - 1) {
         bloc_->add(pce::Submitted{});
@@ -544,6 +554,7 @@ void ProductCreateContent::next() {
 }
 
 void ProductCreateContent::submit() {
+    if (!typedNumbersReadable()) return;
     if (bloc_->state().status != ProductCreateStatus::loading) bloc_->add(pce::Submitted{});
 }
 

@@ -48,6 +48,8 @@ public:
                          QWidget *parent = nullptr);
 
     static QStringList stepTitleKeys();
+    // Every number field's text reads as a number; the ones that do not show their message.
+    bool typedNumbersReadable();
     // The message key of the first failing rule of `step`; steps after the first always pass.
     static std::optional<QString> validateStep(int step, const Json &data, const QList<PickedFile> &images);
     // The tags of every failing step-0 rule: "name", "images", "price", "category".
