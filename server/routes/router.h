@@ -80,8 +80,6 @@ public:
     Match find(const QString &method, const QStringList &pathSegments) const;
     // Every route, in the order added.
     const std::vector<Route> &routes() const { return routes_; }
-
-    const std::vector<Route> &routes() const { return routes_; }
     // Whether a pattern's path is one of the platform administration's.
     static bool isAdministration(const QStringList &segments);
 
