@@ -3,6 +3,7 @@
 #include "core/utils/later_deleter.h"
 
 #include "core/network/api_error_interceptor.h"
+#include "core/network/low_delay_http.h"
 #include "core/services/auth_service.h"
 #include "core/state/await_signal.h"
 #include "core/state/shared_task.h"
@@ -10,13 +11,14 @@
 #include <nlohmann/json.hpp>
 
 #include <QDebug>
-#include <QHttpMultiPart>
 #include <QMetaEnum>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
 #include <QUrl>
+#include <QUuid>
+#include <QSslSocket>
 #if QT_CONFIG(ssl)
 #include <QSslError>
 #endif
@@ -140,6 +142,51 @@ int transferLimitMs(const Prepared &req) {
     return std::max(timeout, 1);
 }
 
+// The form as one body, parts named and quoted as QHttpMultiPart writes them.
+QByteArray multipartBody(const MultipartForm &form, const QByteArray &boundary) {
+    auto quoted = [](QString text) {
+        text.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
+        text.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
+        return (QLatin1Char('"') + text + QLatin1Char('"')).toUtf8();
+    };
+    QByteArray out;
+    auto part = [&](const QByteArray &disposition, const QByteArray &type, const QByteArray &bytes) {
+        out += "--" + boundary + "\r\nContent-Disposition: " + disposition + "\r\n";
+        if (!type.isEmpty()) out += "Content-Type: " + type + "\r\n";
+        out += "\r\n" + bytes + "\r\n";
+    };
+    auto appendFields = [&] {
+        for (const auto &[name, value] : form.fields) part("form-data; name=" + quoted(name), {}, value.toUtf8());
+    };
+    if (!form.filesFirst) appendFields();
+    for (const auto &file : form.files)
+        part("form-data; name=" + quoted(file.field) + "; filename=" + quoted(file.fileName),
+             file.contentType.isEmpty() ? QByteArray("application/octet-stream") : file.contentType.toUtf8(), file.bytes);
+    if (form.filesFirst) appendFields();
+    out += "--" + boundary + "--\r\n";
+    return out;
+}
+
+struct EncodedBody {
+    QByteArray bytes;
+    Headers headers;
+};
+
+// The body as it goes on the wire, with the headers that describe it.
+EncodedBody encodedBody(const Prepared &req) {
+    EncodedBody out{{}, req.headers};
+    if (const auto *form = std::get_if<MultipartForm>(&req.body)) {
+        const QByteArray boundary = "boundary_" + QUuid::createUuid().toByteArray(QUuid::Id128);
+        out.bytes = multipartBody(*form, boundary);
+        if (!findHeader(out.headers, QStringLiteral("Content-Type")))
+            setHeader(out.headers, QStringLiteral("Content-Type"),
+                      QStringLiteral("multipart/form-data; boundary=") + QString::fromLatin1(boundary));
+    } else if (const auto *json = std::get_if<JsonValue>(&req.body)) {
+        out.bytes = json::dump(**json);
+    }
+    return out;
+}
+
 QNetworkRequest buildRequest(const QUrl &url, const Prepared &req) {
     QNetworkRequest request(url);
     for (const auto &[name, value] : req.headers) request.setRawHeader(name.toUtf8(), value.toUtf8());
@@ -151,51 +198,51 @@ QNetworkRequest buildRequest(const QUrl &url, const Prepared &req) {
     return request;
 }
 
-QHttpMultiPart *buildMultipart(const MultipartForm &form) {
-    auto *multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-    auto quoted = [](QString text) {
-        text.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
-        text.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
-        return QLatin1Char('"') + text + QLatin1Char('"');
-    };
-    auto appendFields = [&] {
-        for (const auto &[name, value] : form.fields) {
-            QHttpPart part;
-            part.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=") + quoted(name));
-            part.setBody(value.toUtf8());
-            multipart->append(part);
-        }
-    };
-    if (!form.filesFirst) appendFields();
-    for (const auto &file : form.files) {
-        QHttpPart part;
-        part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                       QStringLiteral("form-data; name=%1; filename=%2").arg(quoted(file.field), quoted(file.fileName)));
-        part.setHeader(QNetworkRequest::ContentTypeHeader,
-                       file.contentType.isEmpty() ? QStringLiteral("application/octet-stream") : file.contentType);
-        part.setBody(file.bytes);
-        multipart->append(part);
-    }
-    if (form.filesFirst) appendFields();
-    return multipart;
-}
-
 QNetworkReply *sendRequest(QNetworkAccessManager &nam, const QNetworkRequest &request, const Prepared &req) {
-    if (const auto *form = std::get_if<MultipartForm>(&req.body)) {
-        QHttpMultiPart *multipart = buildMultipart(*form);
-        QNetworkReply *reply = nam.sendCustomRequest(request, req.method, multipart);
-        multipart->setParent(reply);
-        return reply;
+    if (!std::holds_alternative<std::monostate>(req.body)) {
+        const EncodedBody encoded = encodedBody(req);
+        QNetworkRequest withType = request;
+        if (const auto type = findHeader(encoded.headers, QStringLiteral("Content-Type")))
+            withType.setRawHeader("Content-Type", type->toUtf8());
+        return nam.sendCustomRequest(withType, req.method, encoded.bytes);
     }
-    if (const auto *json = std::get_if<JsonValue>(&req.body)) return nam.sendCustomRequest(request, req.method, json::dump(**json));
     if (req.method == "GET") return nam.get(request);
     return nam.sendCustomRequest(request, req.method);
 }
 
 using ReplyHandle = LaterDeleted<QNetworkReply>;
 
-// Sends one request and waits for its end. Never throws for what the wire does.
-QCoro::Task<Exchange> transmit(QNetworkAccessManager *nam, Prepared req, QUrl url, int logLimit) {
+void logExchange(const Exchange &out, const Prepared &req, const QUrl &url, int logLimit) {
+    QString line = QStringLiteral("[ApiClient] %1 %2 -> ").arg(QString::fromLatin1(req.method), logUrl(url));
+    if (out.status) line += QString::number(*out.status);
+    if (out.error != QNetworkReply::NoError && !(out.status && out.error > QNetworkReply::UnknownProxyError))
+        line += (out.status ? QStringLiteral(" ") : QString()) + (out.timedOut ? QStringLiteral("timeout") : errorName(out.error));
+    logLine(line, logLimit);
+}
+
+// A request with a body on our own low-delay connection.
+QCoro::Task<Exchange> transmitDirect(LowDelayHttp *direct, Prepared req, QUrl url, int logLimit) {
+    EncodedBody encoded = encodedBody(req);
+    auto sending = direct->send(req.method, url, encoded.headers, encoded.bytes, transferLimitMs(req));
+    LowDelayAnswer answer = co_await std::move(sending);
+    Exchange out;
+    out.status = answer.status;
+    out.body = std::move(answer.body);
+    out.error = answer.error;
+    out.timedOut = answer.timedOut;
+    if (out.error != QNetworkReply::NoError) out.transportMessage = out.timedOut ? QStringLiteral("timeout") : errorName(out.error);
+    logExchange(out, req, url, logLimit);
+    co_return out;
+}
+
+// Sends one request and waits for its end. Never throws for what the wire does. A request with
+// a body goes on `direct` when given.
+QCoro::Task<Exchange> transmit(QNetworkAccessManager *nam, LowDelayHttp *direct, Prepared req, QUrl url, int logLimit) {
+    if (direct && !std::holds_alternative<std::monostate>(req.body)) {
+        auto sending = transmitDirect(direct, std::move(req), std::move(url), logLimit);
+        Exchange out = co_await std::move(sending);
+        co_return out;
+    }
     const QNetworkRequest request = buildRequest(url, req);
     ReplyHandle reply(sendRequest(*nam, request, req));
 
@@ -228,11 +275,7 @@ QCoro::Task<Exchange> transmit(QNetworkAccessManager *nam, Prepared req, QUrl ur
     // Qt's error text names the full URL, query included: keep only the kind of error.
     if (out.error != QNetworkReply::NoError) out.transportMessage = out.timedOut ? QStringLiteral("timeout") : errorName(out.error);
 
-    QString line = QStringLiteral("[ApiClient] %1 %2 -> ").arg(QString::fromLatin1(req.method), logUrl(url));
-    if (out.status) line += QString::number(*out.status);
-    if (out.error != QNetworkReply::NoError && !(out.status && out.error > QNetworkReply::UnknownProxyError))
-        line += (out.status ? QStringLiteral(" ") : QString()) + (out.timedOut ? QStringLiteral("timeout") : errorName(out.error));
-    logLine(line, logLimit);
+    logExchange(out, req, url, logLimit);
     co_return out;
 }
 
@@ -322,6 +365,7 @@ struct ApiClient::Impl {
     AppConfig config;
     std::unique_ptr<QNetworkAccessManager> main;
     std::shared_ptr<QNetworkAccessManager> renewal;
+    std::unique_ptr<LowDelayHttp> direct = std::make_unique<LowDelayHttp>();
 
     Impl(std::shared_ptr<AuthService> auth_, AppConfig config_)
         : auth(std::move(auth_)), config(std::move(config_)), main(std::make_unique<QNetworkAccessManager>()),
@@ -383,7 +427,7 @@ struct ApiClient::Impl {
     // The main connection with its interceptors: send, map a failure, renew an expired session.
     QCoro::Task<Outcome> send(Prepared req) {
         const QUrl url = resolveUrl(config.apiBaseUrl, req.path, req.query);
-        auto sending = transmit(main.get(), req, url, kMainLogLimit);
+        auto sending = transmit(main.get(), direct.get(), req, url, kMainLogLimit);
         Exchange ex = co_await std::move(sending);
         if (ex.ok()) co_return Outcome{std::move(ex), std::nullopt};
         TransportFailure failure = ApiErrorInterceptor::onError(toFailure(req, ex));
@@ -496,7 +540,7 @@ struct ApiClient::Impl {
         bool sent = true;
         try {
             const QUrl url = resolveUrl(settings.apiBaseUrl, req.path, {});
-            auto sending = transmit(connection.get(), req, url, kRenewalLogLimit);
+            auto sending = transmit(connection.get(), nullptr, req, url, kRenewalLogLimit);
             ex = co_await std::move(sending);
         } catch (...) {
             sent = false;
@@ -698,3 +742,299 @@ QString ApiClient::pathSegment(const QString &id) {
     return QString::fromLatin1(QUrl::toPercentEncoding(id));
 }
 
+// LowDelayHttp lives here, beside its one user.
+namespace {
+
+constexpr qsizetype kHeadLimit = 64 * 1024;
+
+// Reads one HTTP/1.1 answer as its bytes come: head, then a body by length, in chunks or up to the close.
+struct AnswerReader {
+    QByteArray buffer;
+    std::optional<int> status;
+    bool headDone = false;
+    bool chunked = false;
+    bool untilClose = false;
+    bool keepAlive = true;
+    qint64 length = -1;
+    QByteArray body;
+    bool done = false;
+    bool failed = false;
+    bool received = false;
+    bool headRequest = false;
+
+    void feed(const QByteArray &bytes) {
+        received = received || !bytes.isEmpty();
+        buffer += bytes;
+        while (!done && !failed && step()) {}
+    }
+
+    // One parsing step; false when more bytes are needed.
+    bool step() {
+        if (!headDone) return readHead();
+        if (chunked) return readChunk();
+        if (untilClose) {
+            body += buffer;
+            buffer.clear();
+            return false;
+        }
+        if (buffer.size() < length) return false;
+        body = buffer.left(length);
+        keepAlive = keepAlive && buffer.size() == length;
+        buffer.clear();
+        done = true;
+        return false;
+    }
+
+    bool readHead() {
+        const qsizetype end = buffer.indexOf("\r\n\r\n");
+        if (end < 0) {
+            failed = buffer.size() > kHeadLimit;
+            return false;
+        }
+        const QList<QByteArray> lines = buffer.left(end).split('\n');
+        buffer.remove(0, end + 4);
+        const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+        bool ok = false;
+        const int code = first.value(1).toInt(&ok);
+        if (first.size() < 2 || !first.at(0).startsWith("HTTP/1.") || !ok || code < 100 || code > 999) {
+            failed = true;
+            return false;
+        }
+        if (code < 200) return true;  // an interim answer (100 Continue): the real one follows
+        status = code;
+        keepAlive = first.at(0) == "HTTP/1.1";
+        bool hasLength = false;
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const qsizetype colon = lines.at(i).indexOf(':');
+            if (colon <= 0) continue;
+            const QByteArray name = lines.at(i).left(colon).trimmed().toLower();
+            const QByteArray value = lines.at(i).mid(colon + 1).trimmed().toLower();
+            if (name == "content-length") {
+                length = value.toLongLong(&ok);
+                hasLength = ok && length >= 0;
+                if (!hasLength) failed = true;
+            } else if (name == "transfer-encoding") {
+                chunked = value.contains("chunked");
+            } else if (name == "connection") {
+                if (value.contains("close")) keepAlive = false;
+                if (value.contains("keep-alive")) keepAlive = true;
+            }
+        }
+        if (failed) return false;
+        headDone = true;
+        if (headRequest || code == 204 || code == 304) {
+            length = 0;
+            chunked = false;
+        } else if (!chunked && !hasLength) {
+            untilClose = true;
+            keepAlive = false;
+        }
+        return true;
+    }
+
+    bool readChunk() {
+        const qsizetype lineEnd = buffer.indexOf("\r\n");
+        if (lineEnd < 0) return false;
+        bool ok = false;
+        const qint64 size = buffer.left(lineEnd).split(';').value(0).trimmed().toLongLong(&ok, 16);
+        if (!ok || size < 0) {
+            failed = true;
+            return false;
+        }
+        if (size == 0) {
+            // Trailers, if any, end with an empty line.
+            const qsizetype end = buffer.indexOf("\r\n\r\n", lineEnd);
+            if (buffer.mid(lineEnd, 4) == "\r\n\r\n" || end >= 0) {
+                keepAlive = keepAlive && buffer.size() == (end >= 0 ? end : lineEnd) + 4;
+                buffer.clear();
+                done = true;
+            }
+            return false;
+        }
+        if (buffer.size() < lineEnd + 2 + size + 2) return false;
+        body += buffer.mid(lineEnd + 2, size);
+        buffer.remove(0, lineEnd + 2 + size + 2);
+        return true;
+    }
+};
+
+// Qt's names for failing statuses, so that an answer reads the same whichever path carried it.
+QNetworkReply::NetworkError statusError(int status) {
+    switch (status) {
+    case 400: return QNetworkReply::ProtocolInvalidOperationError;
+    case 401: return QNetworkReply::AuthenticationRequiredError;
+    case 403: return QNetworkReply::ContentAccessDenied;
+    case 404: return QNetworkReply::ContentNotFoundError;
+    case 405: return QNetworkReply::ContentOperationNotPermittedError;
+    case 407: return QNetworkReply::ProxyAuthenticationRequiredError;
+    case 409: return QNetworkReply::ContentConflictError;
+    case 410: return QNetworkReply::ContentGoneError;
+    case 418: return QNetworkReply::ProtocolInvalidOperationError;
+    case 500: return QNetworkReply::InternalServerError;
+    case 501: return QNetworkReply::OperationNotImplementedError;
+    case 503: return QNetworkReply::ServiceUnavailableError;
+    default: break;
+    }
+    if (status >= 500) return QNetworkReply::UnknownServerError;
+    if (status >= 400) return QNetworkReply::UnknownContentError;
+    return QNetworkReply::NoError;
+}
+
+QNetworkReply::NetworkError socketError(QAbstractSocket::SocketError error) {
+    switch (error) {
+    case QAbstractSocket::ConnectionRefusedError: return QNetworkReply::ConnectionRefusedError;
+    case QAbstractSocket::RemoteHostClosedError: return QNetworkReply::RemoteHostClosedError;
+    case QAbstractSocket::HostNotFoundError: return QNetworkReply::HostNotFoundError;
+    case QAbstractSocket::SocketTimeoutError: return QNetworkReply::TimeoutError;
+    case QAbstractSocket::SslHandshakeFailedError: return QNetworkReply::SslHandshakeFailedError;
+    case QAbstractSocket::NetworkError: return QNetworkReply::TemporaryNetworkFailureError;
+    default: return QNetworkReply::UnknownNetworkError;
+    }
+}
+
+QByteArray requestHead(const QByteArray &method, const QUrl &url, const LowDelayHttp::Headers &headers, qsizetype length) {
+    QByteArray target = url.path(QUrl::FullyEncoded).toLatin1();
+    if (target.isEmpty()) target = "/";
+    if (url.hasQuery()) target += '?' + url.query(QUrl::FullyEncoded).toLatin1();
+    const bool tls = url.scheme() == QLatin1String("https");
+    QByteArray host = url.host(QUrl::FullyEncoded).toLatin1();
+    if (host.contains(':')) host = '[' + host + ']';
+    if (url.port() != -1 && url.port() != (tls ? 443 : 80)) host += ':' + QByteArray::number(url.port());
+    QByteArray head = method + ' ' + target + " HTTP/1.1\r\nHost: " + host + "\r\n";
+    for (const auto &[name, value] : headers) {
+        // A line break inside a header would start a header of the caller's choosing.
+        QByteArray clean = value.toUtf8();
+        clean.replace('\r', ' ').replace('\n', ' ');
+        head += name.toLatin1() + ": " + clean + "\r\n";
+    }
+    head += "Content-Length: " + QByteArray::number(length) + "\r\nConnection: keep-alive\r\n\r\n";
+    return head;
+}
+
+// Until the socket is ready to carry the request (connected, and encrypted for https).
+QCoro::Task<bool> untilReady(QSslSocket *socket, bool tls, std::chrono::milliseconds limit) {
+    for (;;) {
+        if (socket->state() == QAbstractSocket::ConnectedState && (!tls || socket->isEncrypted())) co_return true;
+        if (socket->state() == QAbstractSocket::UnconnectedState) co_return false;
+        std::optional<std::size_t> fired;
+        if (tls) {
+            auto waiting = awaitSignal(socket, anyOf(&QSslSocket::encrypted, &QAbstractSocket::errorOccurred), limit);
+            fired = co_await std::move(waiting);
+        } else {
+            auto waiting = awaitSignal(socket, anyOf(&QAbstractSocket::connected, &QAbstractSocket::errorOccurred), limit);
+            fired = co_await std::move(waiting);
+        }
+        if (!fired || *fired == 1) co_return false;
+    }
+}
+
+} // namespace
+
+LowDelayHttp::LowDelayHttp(QObject *parent) : QObject(parent) {}
+
+LowDelayHttp::~LowDelayHttp() {
+    for (const Idle &each : idle_)
+        if (each.socket) each.socket->deleteLater();
+}
+
+QList<QSslSocket *> LowDelayHttp::idleConnections() const {
+    QList<QSslSocket *> out;
+    for (const Idle &each : idle_)
+        if (each.socket) out << each.socket.data();
+    return out;
+}
+
+QSslSocket *LowDelayHttp::takeIdle(const QString &key) {
+    for (qsizetype i = idle_.size() - 1; i >= 0; --i) {
+        const Idle each = idle_.at(i);
+        if (each.key != key && each.socket) continue;
+        idle_.removeAt(i);
+        if (!each.socket) continue;
+        if (each.socket->state() == QAbstractSocket::ConnectedState && each.socket->bytesAvailable() == 0) {
+            each.socket->setParent(nullptr);
+            return each.socket.data();
+        }
+        each.socket->deleteLater();
+    }
+    return nullptr;
+}
+
+void LowDelayHttp::keep(const QString &key, QSslSocket *socket) {
+    socket->setParent(this);
+    idle_.append(Idle{key, socket});
+}
+
+QCoro::Task<LowDelayAnswer> LowDelayHttp::send(QByteArray method, QUrl url, Headers headers, QByteArray body, int idleLimitMs) {
+    QPointer<LowDelayHttp> self(this);
+    const bool tls = url.scheme() == QLatin1String("https");
+    const quint16 port = quint16(url.port(tls ? 443 : 80));
+    const QString key = url.scheme() + QStringLiteral("://") + url.host() + QLatin1Char(':') + QString::number(port);
+    const QByteArray request = requestHead(method, url, headers, body.size()) + body;
+    const std::chrono::milliseconds limit(idleLimitMs);
+
+    LowDelayAnswer out;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        QSslSocket *reused = self ? self->takeIdle(key) : nullptr;
+        LaterDeleted<QSslSocket> socket(reused ? reused : new QSslSocket());
+        if (!reused) {
+            if (tls)
+                socket->connectToHostEncrypted(url.host(), port);
+            else
+                socket->connectToHost(url.host(), port);
+        }
+        auto connecting = untilReady(socket.get(), tls, limit);
+        const bool ready = co_await std::move(connecting);
+        if (!ready) {
+            out.timedOut = socket->state() != QAbstractSocket::UnconnectedState;
+            out.error = out.timedOut ? QNetworkReply::OperationCanceledError : socketError(socket->error());
+            co_return out;
+        }
+        // Qt's HTTP stack leaves Nagle's algorithm on; here the request goes out as written.
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        socket->write(request);
+
+        AnswerReader reader;
+        reader.headRequest = method == "HEAD";
+        bool closed = false;
+        for (;;) {
+            if (socket->bytesAvailable() > 0) reader.feed(socket->readAll());
+            if (reader.done || reader.failed) break;
+            if (socket->state() != QAbstractSocket::ConnectedState) {
+                closed = true;
+                break;
+            }
+            auto waiting = awaitSignal(socket.get(),
+                                       anyOf(&QIODevice::readyRead, &QIODevice::bytesWritten,
+                                             &QAbstractSocket::errorOccurred, &QAbstractSocket::disconnected),
+                                       limit);
+            const std::optional<std::size_t> fired = co_await std::move(waiting);
+            if (!fired) {
+                out.timedOut = true;
+                out.status = reader.status;
+                out.error = QNetworkReply::OperationCanceledError;
+                co_return out;
+            }
+        }
+        if (closed && reader.untilClose) {
+            reader.body += reader.buffer;
+            reader.done = true;
+        }
+        if (closed && !reader.received && reused) continue;  // the server had let the idle connection go
+        if (reader.failed) {
+            out.error = QNetworkReply::ProtocolFailure;
+            co_return out;
+        }
+        if (!reader.done) {
+            out.status = reader.status;
+            out.error = QNetworkReply::RemoteHostClosedError;
+            co_return out;
+        }
+        out.status = reader.status;
+        out.body = std::move(reader.body);
+        out.error = statusError(*reader.status);
+        if (reader.keepAlive && !closed && self) self->keep(key, socket.release());
+        co_return out;
+    }
+    out.error = QNetworkReply::RemoteHostClosedError;
+    co_return out;
+}
