@@ -294,6 +294,8 @@ TEST_F(ShiftCloseScreenTest, CountedCashThatIsNoAmountStaysWithItsMessageAndClos
                           {usd, "1.2.3", "number_input.invalid"},
                           {khr, "1500.5", "number_input.whole"}};
     auto *page = openPage();
+    // The expected drawer is known once the summary is in; the difference is weighed against it.
+    ASSERT_TRUE(waitUntil([&] { return page->findChild<QWidget *>(QStringLiteral("shiftSummary")) != nullptr; }));
     auto *amount = page->amountField();
     QLineEdit *edit = amount->lineEdit();
     standin.clearRequests();
@@ -322,6 +324,9 @@ TEST_F(ShiftCloseScreenTest, CountedCashThatIsNoAmountStaysWithItsMessageAndClos
     QTest::keyClicks(edit, QStringLiteral("1,250.5"));
     EXPECT_EQ(amount->messageLabel()->text(), QString());
     QTest::mouseClick(page->closeButton(), Qt::LeftButton);
+    // $1,250.50 counted against a $20 float: over, so asked first.
+    ASSERT_TRUE(waitUntil([&] { return confirmButton("shiftCloseConfirmOk") != nullptr; }));
+    QTest::mouseClick(confirmButton("shiftCloseConfirmOk"), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return closeBodies().size() == 1; }));
     EXPECT_EQ(closeBodies().at(0).at("closing_cash").get<double>(), 1250.5);
 }

@@ -204,7 +204,8 @@ TEST_F(ShiftSetupSheetTest, OpenShiftStaysUnderThePointerWhileTheFloatIsTyped) {
     auto *line = field->findChild<QLabel *>(QStringLiteral("currencyConversion"));
     ASSERT_TRUE(line);
     EXPECT_FALSE(line->text().isEmpty());
-    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, aimed);
+    ASSERT_EQ(action->mapTo(window, QPoint(action->width() / 2, 3)), aimed) << "the button stayed under the pointer";
+    QTest::mouseClick(action, Qt::LeftButton, {}, action->mapFrom(window, aimed));
     const auto answer = finished();
     ASSERT_TRUE(answer && answer->has_value());
     EXPECT_EQ((*answer)->status, PosShiftStatus::open);
