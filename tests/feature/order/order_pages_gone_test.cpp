@@ -189,7 +189,8 @@ TEST_F(OrderPagesGone, BatchLoaderStaysUpUntilTheDocumentIsBuiltAndGoesBeforeThe
     QList<LoaderState> atLayout;
     layoutLoaderStates = &atLayout;
     const QtMessageHandler previous = qInstallMessageHandler(&noteLoaderAtLayout);
-    await(page->printAllUnprinted());
+    // Every unprinted order's invoice is laid out first: minutes of work on an oversubscribed machine.
+    await(page->printAllUnprinted(), std::chrono::minutes(3));
     qInstallMessageHandler(previous);
     layoutLoaderStates = nullptr;
     EXPECT_EQ(atLayout, QList<LoaderState>{LoaderState::loading});
