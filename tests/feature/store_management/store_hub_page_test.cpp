@@ -280,16 +280,23 @@ TEST_F(StoreHubScreen, TheRoleDialogIgnoresABlankNameAndRefreshesTheMetadata) {
 TEST_F(StoreHubScreen, PullingTheListReloadsIt) {
     openHub();
     auto *tab = hub->accessTab();
+    // The header shows how a refresh ended only for a moment, which a busy machine can miss.
+    QList<HPhase> phases;
+    QObject watching;
+    QObject::connect(tab->refreshController(), &EasyRefreshController::changed, &watching,
+                     [&phases, tab] { phases << tab->refreshController()->headerPhase(); });
     standin.clearRequests();
     await(tab->refresh());
     EXPECT_EQ(requestsTo(QStringLiteral("GET"), QStringLiteral("/users")).size(), 1);
-    EXPECT_EQ(tab->refreshController()->headerPhase(), HPhase::completed);
+    EXPECT_TRUE(phases.contains(HPhase::completed));
+    EXPECT_FALSE(phases.contains(HPhase::failed));
     EXPECT_EQ(tab->refreshController()->footerPhase(), FPhase::noMore);
+    phases.clear();
     signInAs(demo::seller(), demo::storePhnomPenhId());
     const int shown = int(cardsIn<AccessUserCard>(tab).size());
     ASSERT_GT(shown, 0);
     await(tab->refresh());
-    EXPECT_EQ(tab->refreshController()->headerPhase(), HPhase::failed);
+    EXPECT_TRUE(phases.contains(HPhase::failed));
     EXPECT_EQ(cardsIn<AccessUserCard>(tab).size(), shown);  // the rows stay
 }
 
