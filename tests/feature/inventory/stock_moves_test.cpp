@@ -1,3 +1,4 @@
+#include "support/screen_window.h"
 #include "backend.h"
 #include "core/i18n/i18n.h"
 #include "core/platform/desktop_notifications.h"
@@ -123,7 +124,7 @@ TEST_F(StockMovesTest, StockInFromARowSendsWhatWasTypedAndLeavesWithTrue) {
     form->unitCostField()->lineEdit()->setText(QStringLiteral("12.5.3"));  // pasted
     EXPECT_EQ(form->unitCostField()->text(), QStringLiteral("12.5.3"));
     EXPECT_FALSE(form->unitCostField()->validate());
-    form->unitCostField()->lineEdit()->setText(QStringLiteral("12.5"));
+    testing_support::retypeKeyByKey(form->unitCostField()->lineEdit(), QStringLiteral("12.5"));
     typeInto(form->batchField(), QStringLiteral("  B-7  "));
 
     // The date dialog: dismissing it changes nothing, a confirmed day is shown as year-month-day.

@@ -2,6 +2,7 @@
 // holder (key order, reals as 10.0, only the optional keys that are set), closing at once, and a
 // second sheet following the holder while the first one's request is held.
 
+#include "support/screen_window.h"
 #include "coupon_forms_fixture.h"
 #include "core/widgets/custom_text_field.h"
 #include "feature/promotion/presentation/bulk_coupon_sheet.h"
@@ -73,7 +74,7 @@ TEST_F(BulkSheetScreen, ChecksOnSubmitWithTheirMessages) {
     EXPECT_EQ(form->minOrderTotalField()->errorText(), QStringLiteral("Enter 0 or more"));
     EXPECT_EQ(writes(), 0);
     for (CustomTextField *optional : {form->usageLimitField(), form->perUserLimitField(), form->minOrderTotalField()})
-        optional->setText(QString());
+        testing_support::retypeKeyByKey(optional->lineEdit(), QString());
 
     const QString none;
     const QString name = i18n("promotion.coupon.bulk_generate.validation.name_required");
