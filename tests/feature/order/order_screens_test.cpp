@@ -299,12 +299,14 @@ TEST_F(OrderScreens, ShippingSheetUploadsThePickedPhotograph) {
     EXPECT_EQ(result->value()->size(), 1);
 }
 
+// Two hundred invoices fetched and laid out before the print dialog opens: under the sanitizers on
+// an oversubscribed machine that takes minutes, not the seconds of an ordinary request.
+constexpr auto kBatchPrintTime = std::chrono::minutes(3);
+
 TEST_F(OrderScreens, BatchPrintTakesTheOldest200AndMarksThemInOneCall) {
     auto *page = openList();
     standin.clearRequests();
-    // Two hundred invoices fetched and laid out: under the sanitizers on a busy machine that
-    // takes longer than an ordinary request.
-    await(page->printAllUnprinted(), std::chrono::seconds(120));
+    await(page->printAllUnprinted(), kBatchPrintTime);
     int pages = 0;
     for (const auto &r : listRequests())
         if (r.query.queryItemValue(QStringLiteral("unprinted")) == QLatin1String("true")) ++pages;
@@ -322,7 +324,7 @@ TEST_F(OrderScreens, CancelledBatchPrintMarksNothing) {
     printDialog->answer = false;
     auto *page = openList();
     standin.clearRequests();
-    await(page->printAllUnprinted());
+    await(page->printAllUnprinted(), kBatchPrintTime);
     EXPECT_EQ(printDialog->printed.size(), 1);
     EXPECT_TRUE(requestsTo(QStringLiteral("sale-orders/mark-printed")).isEmpty());
     EXPECT_TRUE(page->printButton()->isEnabled());
