@@ -6,6 +6,7 @@
 #include "core/theme/app_theme.h"
 
 #include <QAbstractButton>
+#include <QFontMetrics>
 #include <QApplication>
 #include <QHash>
 #include <QImage>
@@ -89,6 +90,57 @@ inline QStringList clippedControls(const QWidget *root) {
         }
     }
     return clipped;
+}
+
+// The text a button draws, its mnemonic marks taken out.
+inline QString drawnText(QString text) {
+    text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    text.remove(QLatin1Char('&'));
+    return text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+}
+
+// An icon of the icon font: every character in the private use area.
+inline bool isIconGlyph(const QString &text) {
+    return !text.isEmpty() && std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+        return (c.unicode() >= 0xE000 && c.unicode() <= 0xF8FF) || c.isSpace();
+    });
+}
+
+// Every shown button or tab under `root` whose own text (with its icon) is wider or taller than
+// the control that draws it: what a person sees cut at the control's edge ("Rejec", "Todav").
+// Unlike clippedControls it ignores the style's wish for padding, which a fixed-size control may
+// refuse without cutting anything, and icon-font buttons, which are sized for their glyph.
+inline QStringList cutTexts(const QWidget *root) {
+    QStringList cut;
+    const auto check = [&](const QWidget *control, const QString &text, QSize needs, QSize has) {
+        if (needs.width() <= has.width() && needs.height() <= has.height()) return;
+        cut << QStringLiteral("%1 '%2' needs %3x%4, has %5x%6")
+                   .arg(control->objectName(), text)
+                   .arg(needs.width())
+                   .arg(needs.height())
+                   .arg(has.width())
+                   .arg(has.height());
+    };
+    for (const QAbstractButton *button : root->findChildren<QAbstractButton *>()) {
+        if (!button->isVisibleTo(root) || button->width() <= 0) continue;
+        const QString text = drawnText(button->text());
+        if (text.trimmed().isEmpty() || isIconGlyph(text)) continue;
+        const QFontMetrics metrics = button->fontMetrics();
+        int width = metrics.horizontalAdvance(text);
+        if (!button->icon().isNull()) width += button->iconSize().width() + 4;
+        // One pixel each side is the control's border at most.
+        check(button, text, QSize(width, metrics.height()), button->size() + QSize(2, 2));
+    }
+    for (const QTabBar *bar : root->findChildren<QTabBar *>()) {
+        if (!bar->isVisibleTo(root)) continue;
+        for (int i = 0; i < bar->count(); ++i) {
+            const QString shown = drawnText(bar->tabText(i));
+            const QSize text(bar->fontMetrics().horizontalAdvance(shown), bar->fontMetrics().height());
+            check(bar, shown, text, bar->tabRect(i).size());
+        }
+    }
+    cut.removeDuplicates();
+    return cut;
 }
 
 } // namespace testing_support
