@@ -10,6 +10,7 @@
 #include "feature/pos/presentation/selling/currency_amount_field.h"
 #include "feature/pos/presentation/selling/payment_cubit.h"
 #include "feature/pos/presentation/selling/pos_product_cubit.h"
+#include "feature/pos/presentation/selling/pos_product_panel.h"
 #include "feature/pos/presentation/selling/pos_screen.h"
 #include "feature/pos/presentation/printer_settings/printer_cubit.h"
 #include "feature/pos/printing/printer_config.h"
@@ -234,6 +235,8 @@ TEST_F(CounterTender, AQuantityTypedKeyByKeyIsCheckedAndKept) {
             QCoreApplication::processEvents();
             EXPECT_EQ(rows().at(0)->quantityField()->text(), QString::fromLatin1(c.textAfter));
             EXPECT_EQ(rows().at(0)->quantityMessage()->text(), *c.message ? i18n(QString::fromLatin1(c.message)) : QString());
+            // Entered in the active window: the scanner's keys go to the scan strip again.
+            if (active) EXPECT_TRUE(screen->productPanel()->scanField()->hasFocus());
         }
     }
 

@@ -52,6 +52,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
@@ -472,6 +473,10 @@ void PosScreen::renderCartLines() {
              .onDiscountChanged = [this](qsizetype index, double pct) { detached(cart_->setItemDiscount(index, pct), "[PosScreen]"); },
              .onRemove = [this](qsizetype index) { detached(cart_->removeItem(index), "[PosScreen]"); }},
             options_.clock, linesArea_->widget());
+        // A quantity typed and entered hands the keys back to the scanner, as the search does.
+        connect(row->quantityField(), &QLineEdit::returnPressed, this, [this] {
+            if (productPanel_->scanField()->isVisible()) productPanel_->scanField()->setFocus(Qt::OtherFocusReason);
+        });
         lines_->insertWidget(int(i) + 1, row);
         rows_.append(row);
     }
