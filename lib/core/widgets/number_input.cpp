@@ -1,6 +1,7 @@
 #include "core/widgets/number_input.h"
 
 #include "core/utils/money_formatter.h"
+#include "core/widgets/retranslate.h"
 
 #include <QFontMetrics>
 #include <QLabel>
@@ -21,6 +22,12 @@ NumberInput::NumberInput(QLineEdit *edit, TypedNumberRule rule, QLabel *message)
         message_->setVisible(true);
     }
     read();
+    // A message on show is read again in the new language.
+    onLanguageChange(edit_, [self = QPointer<NumberInput>(this)] {
+        if (!self) return;
+        self->read();
+        if (!self->messageText().isEmpty()) self->showMessage();
+    });
     // Text the form puts in is read too, but only what the person types counts as editing.
     connect(edit_, &QLineEdit::textChanged, this, [this] { read(); });
     connect(edit_, &QLineEdit::textEdited, this, [this] {

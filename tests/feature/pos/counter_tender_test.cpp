@@ -10,6 +10,7 @@
 #include "feature/pos/presentation/selling/currency_amount_field.h"
 #include "feature/pos/presentation/selling/payment_cubit.h"
 #include "feature/pos/presentation/selling/pos_product_cubit.h"
+#include "feature/pos/presentation/selling/pos_product_panel.h"
 #include "feature/pos/presentation/selling/pos_screen.h"
 #include "feature/pos/presentation/printer_settings/printer_cubit.h"
 #include "feature/pos/printing/printer_config.h"
@@ -18,6 +19,7 @@
 #include "support/loopback_printer.h"
 #include "support/screen_window.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -196,6 +198,100 @@ TEST_F(CounterTender, CashThatIsNoAmountStaysWithItsMessageAndChargesNothing) {
     EXPECT_EQ(field->messageLabel()->text(), QString());
     EXPECT_EQ(screen->payment()->state().cashReceived, 410000.0);
     EXPECT_TRUE(screen->chargeButton()->isEnabled());
+}
+
+// The line's quantity is typed like every number: it stays as typed, a quantity it cannot take
+// shows its message and changes nothing, and what it takes goes through the stock check.
+TEST_F(CounterTender, AQuantityTypedKeyByKeyIsCheckedAndKept) {
+    addLines(1);
+    qint64 stock = 0;
+    for (const auto &p : screen->products()->state().products)
+        if (p.id == screen->cart()->state().items.at(0).productId) stock = p.stockQty;
+    ASSERT_GE(stock, 5);
+    struct Case {
+        const char *typed;
+        const char *message;  // empty: the quantity is taken
+        qint64 qtyAfter;
+        const char *textAfter;
+    };
+    const Case cases[] = {{"3", "", 3, "3"},
+                          {"-2", "number_input.negative", 3, "-2"},
+                          {"1.5", "number_input.whole", 3, "1.5"},
+                          {"2x", "number_input.invalid", 3, "2x"},
+                          {"4", "", 4, "4"},
+                          {"", "", 4, "4"}};
+    for (const bool active : {true, false}) {
+        await(screen->cart()->updateItemQty(0, 1));
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(active ? "active " : "not active ") + c.typed);
+            CartItemRow *row = rows().at(0);
+            QLineEdit *edit = row->quantityField();
+            testing_support::TypingWindow typing;
+            ASSERT_TRUE(typing.enter(active, &host, edit));
+            testing_support::retypeKeyByKey(edit, QString::fromLatin1(c.typed));
+            EXPECT_EQ(edit->text(), QString::fromLatin1(c.typed));  // nothing taken while typing
+            QTest::keyClick(edit, Qt::Key_Return);
+            EXPECT_TRUE(waitUntil([&] { return screen->cart()->state().items.at(0).qty == c.qtyAfter; }));
+            QCoreApplication::processEvents();
+            EXPECT_EQ(rows().at(0)->quantityField()->text(), QString::fromLatin1(c.textAfter));
+            EXPECT_EQ(rows().at(0)->quantityMessage()->text(), *c.message ? i18n(QString::fromLatin1(c.message)) : QString());
+            // Entered in the active window: the scanner's keys go to the scan strip again.
+            if (active) EXPECT_TRUE(screen->productPanel()->scanField()->hasFocus());
+        }
+    }
+
+    // More than the shelf holds: the stock check refuses it and the line's quantity shows again.
+    QLineEdit *edit = rows().at(0)->quantityField();
+    QTest::mouseClick(edit, Qt::LeftButton);
+    testing_support::retypeKeyByKey(edit, QString::number(stock + 1));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(screen->cart()->state().items.at(0).qty, 4);
+    EXPECT_EQ(edit->text(), QStringLiteral("4"));
+    EXPECT_TRUE(testing_support::appMessageTexts(&host).join(u'\n').contains(QString::number(stock)));
+}
+
+// Cash typed for a cart does not outlive it: a sale or the last line's removal empties the
+// field and the change line, also when the text was still being typed.
+TEST_F(CounterTender, TheTenderClearsWithTheCart) {
+    enum class Emptied { bySale, byRemovingTheLine };
+    for (const bool active : {true, false}) {
+        for (const Emptied how : {Emptied::bySale, Emptied::byRemovingTheLine}) {
+            SCOPED_TRACE(std::string(active ? "active, " : "not active, ") +
+                         (how == Emptied::bySale ? "by a sale" : "by removing the line"));
+            addLines(1);
+            CurrencyAmountField *field = cashField();
+            ASSERT_NE(field, nullptr);
+            if (field->inputCurrency() != SupportedCurrency::usd) field->toggleCurrency();
+            QLineEdit *edit = field->lineEdit();
+            {
+                testing_support::TypingWindow typing;
+                ASSERT_TRUE(typing.enter(active, &host, edit));
+                testing_support::retypeKeyByKey(edit, QStringLiteral("500"));
+                ASSERT_EQ(screen->payment()->state().cashReceived, 500.0);
+                auto *tenderBox = screen->findChild<QWidget *>(QStringLiteral("summaryTenderBox"));
+                ASSERT_TRUE(tenderBox->isVisible());
+                const int runsBefore = automationRuns;
+                if (how == Emptied::bySale) {
+                    QTest::mouseClick(screen->chargeButton(), Qt::LeftButton);
+                    ASSERT_TRUE(waitUntil([&] { return automationRuns == runsBefore + 1; }));
+                } else {
+                    QTest::mouseClick(rows().at(0)->findChild<QWidget *>(QStringLiteral("cartLineRemove")), Qt::LeftButton);
+                }
+                ASSERT_TRUE(waitUntil([&] { return screen->cart()->state().items.isEmpty(); }));
+            }
+            // Back at the counter the cashier goes into the field without typing, then leaves it.
+            QApplication::setActiveWindow(&host);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+            field = cashField();
+            QTest::mouseClick(field->lineEdit(), Qt::LeftButton);
+            QTest::mouseClick(screen->findChild<QLineEdit *>(QStringLiteral("posProductSearch")), Qt::LeftButton);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(field->lineEdit()->text(), QString());
+            EXPECT_EQ(screen->payment()->state().cashReceived, 0.0);
+            EXPECT_FALSE(screen->findChild<QWidget *>(QStringLiteral("summaryTenderBox"))->isVisible());
+        }
+    }
 }
 
 TEST_F(CounterTender, ADiscountTypedBeforeItsLineGoesIsNotGivenToAnotherLine) {

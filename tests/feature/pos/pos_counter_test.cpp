@@ -23,12 +23,17 @@
 #include "feature/pos/presentation/selling/pos_product_cubit.h"
 #include "feature/pos/presentation/selling/pos_product_panel.h"
 #include "feature/pos/presentation/selling/pos_screen.h"
+#include "feature/pos/presentation/selling/cart_item_row.h"
+#include "feature/pos/presentation/selling/currency_amount_field.h"
 #include "feature/pos/presentation/selling/pos_top_bar.h"
 #include "feature/pos/presentation/printer_settings/printer_cubit.h"
 #include "feature/pos/presentation/shift/shift_setup_sheet.h"
 #include "feature/pos/printing/printer_config.h"
 
+#include "feature/pos/presentation/selling/product_grid.h"
 #include "support/fake_display_windows.h"
+#include "support/local_time_zone.h"
+#include "support/screen_window.h"
 #include "support/loopback_printer.h"
 #include "support/shipped_texts.h"
 
@@ -39,6 +44,7 @@
 #include <QTabBar>
 #include <QLabel>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <QTest>
@@ -287,6 +293,112 @@ TEST_F(PosCounterTest, TheNarrowTopBarMenuOpensInsideTheWindow) {
     menu->close();
 }
 
+// A category tab's tiles show the stock a sale took and a refund gave back, without a refresh.
+TEST_F(PosCounterTest, ATilesStockFollowsASaleAndItsRefund) {
+    testing_support::LocalTimeZone zone{"Asia/Phnom_Penh"};  // the counter's days
+    openShift();
+    ASSERT_NE(openScreen(1280, 800), nullptr);
+    PosProductPanel *panel = screen->productPanel();
+    ASSERT_TRUE(waitUntil([&] { return panel->tabBar()->count() > 1; }));
+    QTest::mouseClick(panel->tabBar(), Qt::LeftButton, {}, panel->tabBar()->tabRect(1).center());
+    QWidget *card = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        ProductGrid *grid = panel->visibleGrid();
+        if (!grid || grid->objectName() == QLatin1String("posSearchGrid")) return false;
+        for (QWidget *c : grid->cards())
+            if (!card && c && c->findChild<QLabel *>(QStringLiteral("stockPill")) &&
+                !c->findChild<QWidget *>(QStringLiteral("variantHint")))
+                card = c;  // on the tab's first page, which a reload brings back
+        return card != nullptr;
+    }));
+    const QString productId = card->property("productId").toString();
+    qint64 stock = -1;
+    for (const auto &p : screen->products()->state().products)
+        if (p.id == productId) stock = p.stockQty;
+    ASSERT_GT(stock, 1);
+    auto pillOnShow = [&] {
+        ProductGrid *grid = panel->visibleGrid();
+        for (QWidget *c : grid ? grid->cards() : QList<QWidget *>())
+            if (c && c->isVisible() && c->property("productId").toString() == productId)
+                if (auto *pill = c->findChild<QLabel *>(QStringLiteral("stockPill"))) return pill->text();
+        return QString();
+    };
+    auto stockText = [](qint64 n) { return i18n(QStringLiteral("pos.products.stock"), {{QStringLiteral("stockQty"), QString::number(n)}}); };
+    ASSERT_EQ(pillOnShow(), stockText(stock));
+
+    QTest::mouseClick(card->findChild<QPushButton *>(QStringLiteral("addToCart")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return screen->cart()->state().items.size() == 1; }));
+    QTest::mouseClick(screen->chargeButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return automationRuns == 1; }, std::chrono::seconds(15)));
+    EXPECT_TRUE(waitUntil([&] { return pillOnShow() == stockText(stock - 1); })) << pillOnShow().toStdString();
+
+    // Refunded on the sale history page: back at the counter the tile holds it again.
+    const QString saleId = screen->lastCompletedSaleId().value_or(QString());
+    QTest::mouseClick(screen->topBar()->findChild<QToolButton *>(QStringLiteral("posReports")), Qt::LeftButton);
+    QWidget *tile = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (auto *t : host.findChildren<QFrame *>(QStringLiteral("saleTile")))
+            if (t->isVisible() && t->property("saleId").toString() == saleId && t->findChild<QToolButton *>(QStringLiteral("saleRefund")))
+                tile = t;
+        return tile != nullptr;
+    }));
+    QTest::mouseClick(tile->findChild<QToolButton *>(QStringLiteral("saleRefund")), Qt::LeftButton);
+    ModalSheet *dialog = testing_support::waitForSheetNamed(&host, QStringLiteral("RefundSaleDialog"));
+    ASSERT_NE(dialog, nullptr);
+    QTest::keyClicks(dialog->content()->findChild<QPlainTextEdit *>(QStringLiteral("refundReason")), QStringLiteral("Wrong size"));
+    QTest::mouseClick(dialog->content()->findChild<QPushButton *>(QStringLiteral("refundConfirm")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] {
+        for (auto *t : host.findChildren<QFrame *>(QStringLiteral("saleTile")))
+            if (t->isVisible() && t->property("saleId").toString() == saleId) return false;
+        return true;
+    }));
+    ASSERT_TRUE(navigator->goBack());
+    ASSERT_TRUE(waitUntil([&] { return navigator->currentPage() == screen; }));
+    EXPECT_TRUE(waitUntil([&] { return pillOnShow() == stockText(stock); })) << pillOnShow().toStdString();
+}
+
+// The badge counts the sales waiting on the shelf: one loaded back into the cart is not waiting,
+// and it waits again once the cart lets it go.
+TEST_F(PosCounterTest, TheParkedBadgeCountsOnlySalesNotInTheCart) {
+    openShift();
+    ASSERT_NE(openScreen(1280, 800), nullptr);
+    auto *badge = screen->findChild<QLabel *>(QStringLiteral("posDraftBadge"));
+    auto badgeShown = [&] { return badge->isVisibleTo(screen) ? badge->text() : QString(); };
+    EXPECT_EQ(badgeShown(), QString());
+    screen->handleProductTap(plainProduct());
+    ASSERT_TRUE(waitUntil([&] { return screen->cart()->state().items.size() == 1; }));
+    QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("posDraftSave")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return screen->cart()->state().items.isEmpty() && badgeShown() == QLatin1String("1"); }));
+
+    auto resume = [&] {
+        QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("posDraftOpen")), Qt::LeftButton);
+        QWidget *tile = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            auto *page = navigator->currentPage();
+            tile = page ? page->findChild<QWidget *>(QStringLiteral("draftTile")) : nullptr;
+            return tile && tile->isVisible();
+        }));
+        QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(20, 10));
+        ASSERT_TRUE(waitUntil([&] { return navigator->currentPage() == screen && screen->cart()->state().items.size() == 1; }));
+    };
+    ASSERT_NO_FATAL_FAILURE(resume());
+    EXPECT_EQ(badgeShown(), QString());
+    EXPECT_EQ(screen->drafts()->state().drafts.size(), 1);  // still stored until it is paid
+
+    // The cashier empties the cart: the parked sale waits again.
+    QTest::mouseClick(screen->findChild<QWidget *>(QStringLiteral("cartLineRemove")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return screen->cart()->state().items.isEmpty(); }));
+    EXPECT_EQ(badgeShown(), QStringLiteral("1"));
+
+    // Resumed and paid: it is gone from the shelf and from the badge.
+    ASSERT_NO_FATAL_FAILURE(resume());
+    EXPECT_EQ(badgeShown(), QString());
+    QTest::mouseClick(screen->chargeButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return automationRuns == 1 && screen->drafts()->state().drafts.isEmpty(); },
+                          std::chrono::seconds(15)));
+    EXPECT_EQ(badgeShown(), QString());
+}
+
 // The English words of the selling screen's texts that Khmer words otherwise, named arguments
 // left out: none of them may stay on show once the language is Khmer.
 QStringList englishOnlyWords() {
@@ -308,6 +420,7 @@ QStringList englishOnlyWords() {
         }
     };
     walk(en.at("pos"), km.value("pos", Json::object()));
+    walk(en.at("number_input"), km.value("number_input", Json::object()));  // the messages of number fields
     return words;
 }
 
@@ -327,6 +440,15 @@ QStringList textsOnShow(QWidget *root) {
     return texts;
 }
 
+// The texts on show inside `root` that hold one of `words`, each with the word.
+QStringList wordsOnShow(QWidget *root, const QStringList &words) {
+    QStringList left;
+    for (const QString &text : textsOnShow(root))
+        for (const QString &word : words)
+            if (text.contains(word)) left << text + QStringLiteral("  <- ") + word;
+    return left;
+}
+
 TEST_F(PosCounterTest, SwitchingToKhmerRerendersEveryTextOnShow) {
     openShift();
     ASSERT_NE(openScreen(1280, 800), nullptr);
@@ -336,13 +458,7 @@ TEST_F(PosCounterTest, SwitchingToKhmerRerendersEveryTextOnShow) {
     QCoreApplication::processEvents();
     const QStringList words = englishOnlyWords();
     ASSERT_GT(words.size(), 20);
-    auto englishLeft = [&] {
-        QStringList left;
-        for (const QString &text : textsOnShow(screen))
-            for (const QString &word : words)
-                if (text.contains(word)) left << text + QStringLiteral("  <- ") + word;
-        return left;
-    };
+    auto englishLeft = [&] { return wordsOnShow(screen, words); };
     ASSERT_FALSE(englishLeft().isEmpty());  // the English screen reads as English
     Localization::instance().setLanguage(QStringLiteral("km"));
     QCoreApplication::processEvents();
@@ -351,6 +467,53 @@ TEST_F(PosCounterTest, SwitchingToKhmerRerendersEveryTextOnShow) {
     host.resize(600, 900);
     QCoreApplication::processEvents();
     EXPECT_EQ(englishLeft(), QStringList());
+}
+
+// Switched on the open page, there and back, with the passing parts on show too: a scan's result
+// card, the change due of cash typed and a quantity's message.
+TEST_F(PosCounterTest, TheOpenScreenFollowsTheLanguageThereAndBack) {
+    openShift();
+    ASSERT_NE(openScreen(1280, 800), nullptr);
+    screen->handleProductTap(plainProduct());
+    ASSERT_TRUE(waitUntil([&] { return screen->cart()->state().items.size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return !screen->productPanel()->tabCategories().isEmpty(); }));
+    QWidget *scan = screen->productPanel()->scanField();
+    scan->setFocus();
+    QTest::keyClicks(scan, QStringLiteral("0000000"));
+    QTest::keyClick(scan, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] {
+        auto *card = scan->findChild<QWidget *>(QStringLiteral("barcodeResultCard"));
+        return card && card->isVisible() && !scan->findChild<QWidget *>(QStringLiteral("barcodeSpinner"))->isVisible();
+    }));
+    // A quantity it cannot take, left with its message.
+    auto *row = screen->findChild<pos::CartItemRow *>();
+    QTest::mouseClick(row->quantityField(), Qt::LeftButton);
+    testing_support::retypeKeyByKey(row->quantityField(), QStringLiteral("-2"));
+    auto *cash = screen->findChild<CurrencyAmountField *>();
+    ASSERT_NE(cash, nullptr);
+    QTest::mouseClick(cash->lineEdit(), Qt::LeftButton);
+    QTest::keyClicks(cash->lineEdit(), cash->inputCurrency() == SupportedCurrency::usd ? QStringLiteral("500") : QStringLiteral("2050000"));
+    ASSERT_TRUE(waitUntil([&] { return screen->findChild<QWidget *>(QStringLiteral("summaryTenderBox"))->isVisible(); }));
+    QCoreApplication::processEvents();
+
+    const QStringList words = englishOnlyWords();
+    auto englishLeft = [&] { return wordsOnShow(screen, words); };
+    auto khmerLeft = [&] {
+        QStringList left;
+        for (const QString &text : textsOnShow(screen))
+            if (QString(text).remove(QChar(0x17DB)).contains(QRegularExpression(QStringLiteral("[\\x{1780}-\\x{17FF}]"))))
+                left << text;  // the riel sign aside
+        return left;
+    };
+    ASSERT_FALSE(englishLeft().isEmpty());
+    EXPECT_EQ(khmerLeft(), QStringList());
+    Localization::instance().setLanguage(QStringLiteral("km"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(englishLeft(), QStringList());
+    EXPECT_FALSE(khmerLeft().isEmpty());
+    Localization::instance().setLanguage(QStringLiteral("en"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(khmerLeft(), QStringList());
 }
 
 // Pictures of the selling screen as a cashier sees it, in both languages and both sizes.

@@ -215,6 +215,9 @@ TEST(PosProductModel, ImageFallbacks) {
         {R"({"images": [{"url": "first"}, {}]})", QStringLiteral("first")},
         {R"({"images": [{"url": ""}, {}]})", std::nullopt},
         {R"({})", std::nullopt},
+        // No thumbnail: the picture marked as cover, wherever it stands.
+        {R"({"thumbnail_url": null, "images": [{"url": "a"}, {"url": "b", "is_cover": true}]})", QStringLiteral("b")},
+        {R"({"thumbnail_url": "", "images": [{"url": "c", "is_cover": false}]})", QStringLiteral("c")},
     };
     for (const auto &c : cases) EXPECT_EQ(PosProductModel::fromJson(Json::parse(c.json)).imageUrl, c.image) << c.json;
 }

@@ -225,7 +225,7 @@ TEST_F(CannedFixture, EachCallSendsItsExactRequest) {
     await(repo->getShiftSummary(QStringLiteral("sh1")));
 
     const QString select = QStringLiteral(
-        "name,sku,barcode,selling_price,thumbnail_url,has_variants,primary_category_id,inventories,variants");
+        "name,sku,barcode,selling_price,thumbnail_url,images,has_variants,primary_category_id,inventories,variants");
     const QList<Seen> expected{
         {"GET", "canned/pos/terminals", {kv("page", "2"), kv("limit", "20"), kv("q", "front"), kv("status", "inactive")}, {}},
         {"GET", "canned/pos/terminals", {kv("page", "1"), kv("limit", "100")}, {}},

@@ -10,6 +10,7 @@
 
 #include "core/state/detached.h"
 #include "core/widgets/app_message.h"
+#include "core/widgets/app_network_image.h"
 #include "feature/pos/domain/pos_repository.h"
 #include "feature/pos/presentation/bakong/bakong_payment_dialog.h"
 #include "feature/pos/presentation/selling/cart_cubit.h"
@@ -33,7 +34,10 @@
 #include <QTabBar>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
+#include <QToolButton>
+#include <QWheelEvent>
 
 #include <nlohmann/json.hpp>
 
@@ -310,6 +314,95 @@ TEST_F(PosScreenTest, CategoryTabsLoadOnceAndSearchHidesThem) {
     ASSERT_TRUE(waitUntil([&] { return !screen->products()->state().searchQuery &&
                                        screen->products()->state().status == PosProductStatus::loaded; }));
     EXPECT_TRUE(panel->tabBar()->isVisible());
+}
+
+// A tile shows the picture the product list shows: the thumbnail, else the cover among the
+// pictures, at addresses the server keeps relative to its API.
+TEST_F(PosScreenTest, TilesShowTheThumbnailOrElseTheCover) {
+    auto &documents = standin.server().backend().documents();
+    auto idOf = [](int number) { return standin::seed::posSeedId(1, standin::seed::kPosProductKind, number); };
+    auto picture = [&](int number) { return "media/products/" + idOf(number).toStdString() + ".bmp"; };
+    documents.update(QStringLiteral("pos_products"), idOf(1), {{"thumbnail_url", picture(1)}});
+    documents.update(QStringLiteral("pos_products"), idOf(2),
+                     {{"thumbnail_url", nullptr},
+                      {"image", picture(2)},
+                      {"images", Json::array({{{"url", "media/products/missing.bmp"}, {"is_cover", false}},
+                                              {{"url", picture(2)}, {"is_cover", true}}})}});
+    documents.update(QStringLiteral("pos_products"), idOf(3), {{"thumbnail_url", nullptr}, {"images", Json::array()}});
+    ASSERT_NE(openScreen(1200, 800), nullptr);
+    auto cardOf = [&](int number) -> QWidget * {
+        ProductGrid *grid = screen->productPanel()->visibleGrid();
+        for (QWidget *card : grid ? grid->cards() : QList<QWidget *>())
+            if (card && card->property("productId").toString() == idOf(number)) return card;
+        return nullptr;
+    };
+    for (const int number : {1, 2}) {
+        SCOPED_TRACE(number);
+        AppNetworkImage *image = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            QWidget *card = cardOf(number);
+            image = card ? card->findChild<AppNetworkImage *>() : nullptr;
+            return image && image->phase() != AppNetworkImage::Phase::loading;
+        }));
+        EXPECT_EQ(image->phase(), AppNetworkImage::Phase::loaded);
+        EXPECT_EQ(cardOf(number)->findChild<QWidget *>(QStringLiteral("productPlaceholder")), nullptr);
+    }
+    // Without any picture the placeholder stands.
+    ASSERT_NE(cardOf(3), nullptr);
+    EXPECT_NE(cardOf(3)->findChild<QWidget *>(QStringLiteral("productPlaceholder")), nullptr);
+}
+
+// A scan sells the product and leaves the search alone: the grid is not narrowed to the code, and
+// the category tabs gathered page by page stay when a search is cleared.
+TEST_F(PosScreenTest, AScanLeavesTheSearchAndTheCategoryTabsAlone) {
+    ASSERT_NE(openScreen(1200, 800), nullptr);
+    PosProductPanel *panel = screen->productPanel();
+    auto tabTexts = [&] {
+        QStringList texts;
+        for (int i = 0; i < panel->tabBar()->count(); ++i) texts << panel->tabBar()->tabText(i);
+        return texts;
+    };
+    // The first page holds drinks only; the groceries come with the pages the wheel brings.
+    ASSERT_TRUE(waitUntil([&] {
+        if (tabTexts().contains(QStringLiteral("Groceries"))) return true;
+        if (ProductGrid *grid = panel->visibleGrid()) {
+            QWidget *viewport = grid->findChild<QScrollArea *>()->viewport();
+            const QPointF at(40, 40);
+            QWheelEvent turn(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -360), Qt::NoButton, Qt::NoModifier,
+                             Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(viewport, &turn);
+        }
+        return false;
+    }));
+
+    QWidget *scan = panel->scanField();
+    scan->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return scan->hasFocus(); }));
+    QTest::keyClicks(scan, standin::seed::posSeedBarcode(1, 30));  // a grocery
+    QTest::keyClick(scan, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return screen->cart()->state().items.size() == 1; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panel->searchField()->text(), QString());
+    EXPECT_FALSE(screen->products()->state().searchQuery);
+    EXPECT_NE(panel->visibleGrid()->objectName(), QStringLiteral("posSearchGrid"));
+    EXPECT_TRUE(panel->tabBar()->isVisible());
+
+    // A search typed and cleared with the field's clear button brings back every tab.
+    const QStringList before = tabTexts();
+    QTest::keyClicks(panel->searchField(), QStringLiteral("rice"));
+    ASSERT_TRUE(waitUntil([&] { return screen->products()->state().searchQuery == QStringLiteral("rice") &&
+                                       screen->products()->state().status == PosProductStatus::loaded; }));
+    QToolButton *clear = nullptr;
+    for (auto *button : panel->searchField()->findChildren<QToolButton *>())
+        if (button->isVisible()) clear = button;
+    ASSERT_NE(clear, nullptr);
+    QTest::mouseClick(clear, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !screen->products()->state().searchQuery &&
+                                       screen->products()->state().status == PosProductStatus::loaded; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panel->searchField()->text(), QString());
+    EXPECT_TRUE(panel->tabBar()->isVisible());
+    for (const QString &tab : before) EXPECT_TRUE(tabTexts().contains(tab)) << tab.toStdString();
 }
 
 // A listener that runs before the panel's and emits again leaves the panel a (previous, now)

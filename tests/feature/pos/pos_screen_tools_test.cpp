@@ -55,16 +55,17 @@ protected:
     PosScreen *screen = nullptr;
 };
 
-TEST_F(PosScreenTools, AScannedCodeIsSearchedForAndItsProductAdded) {
+// The scan sells the product; the grid is not searched for the code.
+TEST_F(PosScreenTools, AScannedCodeAddsItsProductAndSearchesNothing) {
     PosProductPanel *panel = screen->productPanel();
     ASSERT_NE(panel->scanField(), nullptr);
     const QString code = standin::seed::posSeedBarcode(1, 1);
     QTest::keyClicks(panel->scanField(), code);
     QTest::keyClick(panel->scanField(), Qt::Key_Return);
-    EXPECT_EQ(panel->searchField()->text(), code);
     ASSERT_TRUE(waitUntil([&] { return screen->cart()->state().items.size() == 1; }));
     EXPECT_EQ(screen->cart()->state().items.first().qty, 1);
-    ASSERT_TRUE(waitUntil([&] { return screen->products()->state().searchQuery == code; }));
+    EXPECT_EQ(panel->searchField()->text(), QString());
+    EXPECT_FALSE(screen->products()->state().searchQuery);
 }
 
 TEST_F(PosScreenTools, TheChosenVariantIsAddedWithItsQuantity) {

@@ -161,24 +161,31 @@ PosProductModel PosProductModel::fromJson(const Json &json) {
         m.scannedVariant = PosVariantModel::fromJson(copy);
     }
 
-    m.imageUrl = text(json, "thumbnail_url");
-    if (!m.imageUrl) m.imageUrl = textOr(json, "thumbnailUrl", "image_url");
+    // No thumbnail (absent or empty): the cover picture, marked as such or else the first one.
+    auto given = [](std::optional<QString> address) {
+        return address && !address->isEmpty() ? address : std::nullopt;
+    };
+    m.imageUrl = given(text(json, "thumbnail_url"));
+    if (!m.imageUrl) m.imageUrl = given(textOr(json, "thumbnailUrl", "image_url"));
     if (!m.imageUrl) {
         const Json &images = member(json, "images");
         if (images.is_array()) {
             std::optional<QString> last;
+            std::optional<QString> first;
             for (const Json &image : images) {
                 if (!image.is_object()) continue;
                 auto candidate = text(image, "thumbnail_url");
                 if (!candidate) candidate = textOr(image, "thumbnailUrl", "url");
-                if (candidate && !candidate->isEmpty()) {
-                    last = candidate;
+                last = candidate;
+                if (!given(candidate)) continue;
+                if (!first) first = candidate;
+                const Json &cover = member(image, "is_cover");
+                if (cover.is_boolean() && cover.get<bool>()) {
                     m.imageUrl = candidate;
                     break;
                 }
-                last = candidate;
             }
-            if (!m.imageUrl) m.imageUrl = last;
+            if (!m.imageUrl) m.imageUrl = first ? first : last;
         }
     }
 

@@ -22,7 +22,7 @@ namespace {
 constexpr int kProductPageSize = 20;
 constexpr int kSalePageSize = 20;
 const char *const kProductFields =
-    "name,sku,barcode,selling_price,thumbnail_url,has_variants,primary_category_id,inventories,variants";
+    "name,sku,barcode,selling_price,thumbnail_url,images,has_variants,primary_category_id,inventories,variants";
 
 QString number(int value) { return QString::number(value); }
 
@@ -102,6 +102,14 @@ QList<Entity> entitiesOf(const Json &value) {
 template <class Model>
 auto unwrappedEntity(const Json &data) {
     return Model::fromJson(pos_wire::unwrap(data)).toEntity();
+}
+
+// A picture address the server stored relative to its API ("media/…") is one under the API base.
+template <class Product>
+void resolvePicture(Product &product, const QUrl &apiBase) {
+    if (!product.imageUrl || product.imageUrl->isEmpty()) return;
+    const QUrl address(*product.imageUrl);
+    if (address.isRelative()) product.imageUrl = apiBase.resolved(address).toString();
 }
 
 } // namespace
@@ -265,6 +273,7 @@ QCoro::Task<PosProductPage> PosRepositoryImpl::getProducts(std::optional<QString
     auto response = ApiClient::convert<QList<PosProductModel>>(raw, &PosProductModel::fromJsonList);
     PosProductPage result;
     result.products = response.data.value_or(QList<PosProductModel>{});
+    for (auto &product : result.products) resolvePicture(product, api->config().apiBaseUrl);
     result.hasMore = pos_wire::hasMore(response.meta, page, kProductPageSize, result.products.size());
     co_return result;
 }
@@ -275,7 +284,9 @@ QCoro::Task<PosProductEntity> PosRepositoryImpl::getProductByBarcode(QString cod
     auto call = api->get(path);
     auto raw = co_await std::move(call);
     auto response = ApiClient::convert<PosProductEntity>(raw, &unwrappedEntity<PosProductModel>);
-    co_return requireData(std::move(response.data), "the scanned product");
+    PosProductEntity product = requireData(std::move(response.data), "the scanned product");
+    resolvePicture(product, api->config().apiBaseUrl);
+    co_return product;
 }
 
 QCoro::Task<QList<PosPromotionEntity>> PosRepositoryImpl::getActivePromotions() {

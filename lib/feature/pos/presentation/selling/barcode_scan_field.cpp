@@ -111,7 +111,7 @@ BarcodeScanField::BarcodeScanField(std::shared_ptr<PosProductCubit> products, Op
 BarcodeScanField::~BarcodeScanField() = default;
 
 QString BarcodeScanField::resultText() const {
-    if (message_) return *message_;
+    if (message_) return message_();
     if (resultIsSuccess_) return i18n(QStringLiteral("pos.barcode.scanned"));
     if (!lastCode_) return {};
     return i18n(QStringLiteral("pos.barcode.not_found"), {{QStringLiteral("barcode"), *lastCode_}});
@@ -176,7 +176,7 @@ QCoro::Task<> BarcodeScanField::processBarcode(QString code) {
     QPointer<BarcodeScanField> self(this);
     if (!debouncer_.shouldProcess(code, options_.clock->now())) {
         lastCode_ = code;
-        showCard(true, i18n(QStringLiteral("pos.barcode.duplicate_ignored")));
+        showCard(true, [] { return i18n(QStringLiteral("pos.barcode.duplicate_ignored")); });
         hideLater(false);
         setFocus(Qt::OtherFocusReason);
         co_return;
@@ -198,13 +198,13 @@ QCoro::Task<> BarcodeScanField::processBarcode(QString code) {
     }
     if (!self) co_return;
     if (failure) {
-        showCard(false, failedScanText(failure));
+        showCard(false, [failure] { return failedScanText(failure); });
     } else if (found) {
-        showCard(true, i18n(QStringLiteral("pos.barcode.scanned")));
+        showCard(true, [] { return i18n(QStringLiteral("pos.barcode.scanned")); });
         if (options_.onProductFound) options_.onProductFound(*found);
         if (!self) co_return;
     } else {
-        showCard(false, unsellableScanText(products->state(), code));
+        showCard(false, [state = products->state(), code] { return unsellableScanText(state, code); });
         // This card stays until the next scan is handled.
         processing_ = false;
         render();
@@ -216,7 +216,7 @@ QCoro::Task<> BarcodeScanField::processBarcode(QString code) {
     setFocus(Qt::OtherFocusReason);
 }
 
-void BarcodeScanField::showCard(bool success, QString message) {
+void BarcodeScanField::showCard(bool success, std::function<QString()> message) {
     resultIsSuccess_ = success;
     message_ = std::move(message);
     showResult_ = true;
@@ -225,7 +225,7 @@ void BarcodeScanField::showCard(bool success, QString message) {
 
 void BarcodeScanField::hideCard() {
     showResult_ = false;
-    message_.reset();
+    message_ = nullptr;
     render();
 }
 

@@ -80,7 +80,8 @@ protected:
 
 private:
     QCoro::Task<> processBarcode(QString code);
-    void showCard(bool success, QString message);
+    // The card's text is made on every render, so it follows the language.
+    void showCard(bool success, std::function<QString()> message);
     void hideCard();
     // Hides the card after kCardTime; never cancelled, so it may hide a later scan's card.
     void hideLater(bool clearScan);
@@ -95,7 +96,7 @@ private:
     std::optional<QString> lastCode_;
     bool showResult_ = false;
     bool resultIsSuccess_ = false;
-    std::optional<QString> message_;
+    std::function<QString()> message_;
     bool processing_ = false;
     bool firstShown_ = false;
 

@@ -1,6 +1,7 @@
 #include "feature/pos/presentation/selling/cart_item_row.h"
 
 #include "core/utils/money_formatter.h"
+#include "core/widgets/number_input.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -129,14 +130,19 @@ CartItemRow::CartItemRow(PosCartItemEntity item, qsizetype index, CurrencySettin
     stepper->setSpacing(6);
     auto *minus = stepButton(QStringLiteral("−"), "cartQtyMinus", QStringLiteral("#D32F2F"), controls_);
     stepper->addWidget(minus);
-    qty_ = new QLabel(controls_);
+    qty_ = new QLineEdit(controls_);
     qty_->setObjectName(QStringLiteral("cartLineQty"));
     QFont bold = qty_->font();
     bold.setBold(true);
     qty_->setFont(bold);
     qty_->setAlignment(Qt::AlignCenter);
-    qty_->setMinimumWidth(22);
+    qty_->setFixedWidth(44);
     stepper->addWidget(qty_);
+    qtyMessage_ = new QLabel(this);
+    qtyMessage_->setObjectName(QStringLiteral("cartLineQtyMessage"));
+    qtyReader_ = new NumberInput(qty_, {.decimals = 0}, qtyMessage_);
+    qtyReader_->setText(QString::number(item_.qty));
+    connect(qtyReader_, &NumberInput::editingEnded, this, [this] { commitQuantity(); });
     auto *plus = stepButton(QStringLiteral("+"), "cartQtyPlus", QStringLiteral("palette(highlight)"), controls_);
     stepper->addWidget(plus);
 
@@ -189,19 +195,22 @@ int CartItemRow::oneLineWidth() const {
 void CartItemRow::arrange(bool twoLines) {
     if (twoLines == twoLines_ && grid_->count() > 0) return;
     twoLines_ = twoLines;
-    for (QWidget *part : {namesBox_, controls_, amounts_, static_cast<QWidget *>(remove_)}) grid_->removeWidget(part);
+    for (QWidget *part : {namesBox_, controls_, amounts_, static_cast<QWidget *>(remove_), static_cast<QWidget *>(qtyMessage_)})
+        grid_->removeWidget(part);
     for (int column = 0; column < 4; ++column) grid_->setColumnStretch(column, 0);
     if (twoLines) {
         grid_->addWidget(namesBox_, 0, 0, 1, 2);
         grid_->addWidget(remove_, 0, 2, Qt::AlignTop);
         grid_->addWidget(controls_, 1, 0, Qt::AlignLeft);
         grid_->addWidget(amounts_, 1, 1, 1, 2, Qt::AlignRight);
+        grid_->addWidget(qtyMessage_, 2, 0, 1, 3);
         grid_->setColumnStretch(0, 1);
     } else {
         grid_->addWidget(namesBox_, 0, 0);
         grid_->addWidget(controls_, 0, 1);
         grid_->addWidget(amounts_, 0, 2);
         grid_->addWidget(remove_, 0, 3);
+        grid_->addWidget(qtyMessage_, 1, 0, 1, 4);
         grid_->setColumnStretch(0, 1);
     }
     // The height changes with the form: the list above lays the row out again.
@@ -222,6 +231,16 @@ void CartItemRow::resizeEvent(QResizeEvent *event) {
     arrange(width() < oneLineWidth());
 }
 
+// A typed quantity goes through the same check as the stepper; an empty field, or a refused
+// quantity, shows the line's quantity again.
+void CartItemRow::commitQuantity() {
+    const TypedNumber reading = qtyReader_->reading();
+    if (!reading.isValid()) return;
+    if (reading.value && qint64(*reading.value) != item_.qty && actions_.onQtyChanged)
+        actions_.onQtyChanged(index_, qint64(*reading.value));
+    qtyReader_->setValue(double(item_.qty));
+}
+
 void CartItemRow::update(const PosCartItemEntity &item, qsizetype index, const CurrencySettingsEntity &settings) {
     // Rows are reused by position: after a removal or an insertion this row may show another line.
     const bool sameLine = item.productId == item_.productId && item.variantId == item_.variantId;
@@ -230,7 +249,9 @@ void CartItemRow::update(const PosCartItemEntity &item, qsizetype index, const C
     name_->setText(lineName(item));
     sku_->setText(item.sku.value_or(QString()));
     sku_->setVisible(item.sku.has_value());
-    qty_->setText(QString::number(item.qty));
+    // What is being typed, or cannot be read, stays until editing ends or the cashier mends it.
+    if (sameLine) qtyReader_->setValue(double(item.qty));
+    else qtyReader_->setText(QString::number(item.qty));
     amount_->setText(QStringLiteral("$") + MoneyFormatter::formatNumber(item.lineTotal, 2));
     const auto riel = settings.showDualCurrency ? settings.khrTotalForUsd(item.lineTotal) : std::nullopt;
     riel_->setVisible(riel.has_value());

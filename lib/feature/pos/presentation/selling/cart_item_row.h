@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+class NumberInput;
 class QGridLayout;
 class QLabel;
 class QToolButton;
@@ -70,6 +71,9 @@ public:
     void update(const PosCartItemEntity &item, qsizetype index, const CurrencySettingsEntity &settings);
 
     CartDiscountField *discountField() const { return discount_; }
+    // The quantity as typed; a whole number of 0 or more is asked for when editing ends.
+    QLineEdit *quantityField() const { return qty_; }
+    QLabel *quantityMessage() const { return qtyMessage_; }
     QLabel *nameLabel() const { return name_; }
     QLabel *amountLabel() const { return amount_; }
     QLabel *rielLabel() const { return riel_; }
@@ -89,13 +93,16 @@ private:
 
     int oneLineWidth() const;
     void arrange(bool twoLines);
+    void commitQuantity();
 
     PosCartItemEntity item_;
     qsizetype index_;
     Actions actions_;
     QLabel *name_ = nullptr;
     QLabel *sku_ = nullptr;
-    QLabel *qty_ = nullptr;
+    QLineEdit *qty_ = nullptr;
+    NumberInput *qtyReader_ = nullptr;
+    QLabel *qtyMessage_ = nullptr;
     QLabel *amount_ = nullptr;
     QLabel *riel_ = nullptr;
     CartDiscountField *discount_ = nullptr;

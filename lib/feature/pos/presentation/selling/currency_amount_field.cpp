@@ -170,6 +170,12 @@ void CurrencyAmountField::update(double value, const CurrencySettingsEntity &set
     else refresh();
 }
 
+void CurrencyAmountField::clear() {
+    value_ = 0.0;
+    reader_->setText(QString());
+    refresh();
+}
+
 bool CurrencyAmountField::isBlank() const { return currency_amount::figureOf(edit_->text()).isEmpty(); }
 bool CurrencyAmountField::isValid() const { return reader_->isValid(); }
 bool CurrencyAmountField::check() { return reader_->check(); }

@@ -56,6 +56,8 @@ public:
     // The caller's new value and settings. The text follows them only while it is not being edited
     // and reads as an amount; riel input falls back to dollars when riel can no longer be typed.
     void update(double value, const CurrencySettingsEntity &settings);
+    // Empties the text, also text being typed, without reporting it.
+    void clear();
     // No figure typed (only blanks and separators).
     bool isBlank() const;
     // The text reads as an amount (or is blank).

@@ -47,7 +47,14 @@ PaymentMethodSelector::PaymentMethodSelector(std::shared_ptr<PaymentCubit> payme
     connect(cashTab_, &QPushButton::clicked, this, [this] { payment_->selectMethod(PosPaymentMethod::cash); render(); });
     connect(qrTab_, &QPushButton::clicked, this, [this] { payment_->selectMethod(PosPaymentMethod::qr); render(); });
     payment_->listen(this, [this](const PaymentState &, const PaymentState &) { render(); });
-    cart_->listen(this, [this](const CartState &, const CartState &) { render(); });
+    cart_->listen(this, [this](const CartState &before, const CartState &now) {
+        // Cash typed for a cart goes with it, also text still being typed.
+        if (!before.items.isEmpty() && now.items.isEmpty()) {
+            if (cashField_) cashField_->clear();
+            if (payment_->state().cashReceived != 0.0 || payment_->state().cashTyped) payment_->setCashReceived(0.0, false);
+        }
+        render();
+    });
     currency_->listen(this, [this](const CurrencyState &, const CurrencyState &) { render(); });
     render();
     // The tabs in the new language, and the cash field made again with its label in it.

@@ -136,9 +136,9 @@ PosProductPanel::PosProductPanel(std::shared_ptr<PosProductCubit> main, std::sha
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    // A scan sells what it finds; the search and the grid stay as the cashier left them.
     scan_ = new BarcodeScanField(main_,
                                  {.onProductFound = onTap_,
-                                  .onBarcode = [this](const QString &code) { applyBarcodeToSearch(code); },
                                   .duplicateWindow = std::chrono::milliseconds(800),
                                   .onFocusRequesterReady = [this](std::function<void()> focus) { focusScanField_ = std::move(focus); },
                                   .clock = std::move(clock)},
@@ -219,10 +219,16 @@ void PosProductPanel::refocusScanField() {
 
 // Compared with the list the tabs show, not with the holder's previous state: a listener that
 // runs first may emit again, and then every later listener sees that newer emit as "previous".
+// The tabs gather the categories of the whole list as its pages come: a search's few products,
+// or a reload that starts again at the first page, take no tab away.
 void PosProductPanel::syncCategories(const QList<QString> &categories) {
-    if (categories.isEmpty() || categories == tabCategories_) return;
-    syncTabs(categories);
-    detached(syncCategoryNames(categories), "[PosProductPanel]");
+    if (main_->state().searchQuery) return;
+    QList<QString> gathered = tabCategories_;
+    for (const auto &id : categories)
+        if (!gathered.contains(id)) gathered.append(id);
+    if (gathered.isEmpty() || gathered == tabCategories_) return;
+    syncTabs(gathered);
+    detached(syncCategoryNames(gathered), "[PosProductPanel]");
 }
 
 void PosProductPanel::syncTabs(const QList<QString> &categories) {
@@ -314,11 +320,9 @@ void PosProductPanel::ensureCategoryTabLoaded(int index) {
     }
 }
 
-void PosProductPanel::applyBarcodeToSearch(const QString &code) {
-    const QString trimmed = code.trimmed();
-    if (trimmed.isEmpty()) return;
-    search_->setText(trimmed);
-    search_->setCursorPosition(int(trimmed.size()));
+void PosProductPanel::reloadCategoryTabs() {
+    for (auto &[id, holder] : categoryHolders_)
+        if (loadedCategories_.contains(id)) detached(holder->refreshProducts(), "[PosProductPanel]");
 }
 
 ProductGrid *PosProductPanel::visibleGrid() const {

@@ -51,8 +51,8 @@ public:
     // The grid shown now (the search results or the selected tab's).
     ProductGrid *visibleGrid() const;
     void selectTab(int index);
-    // A scanned code goes into the search field and is searched for.
-    void applyBarcodeToSearch(const QString &code);
+    // The stock on every tab follows a sale or a refund: the category tabs load again.
+    void reloadCategoryTabs();
 
     // Units per product id, all variants together.
     static QHash<QString, qint64> cartCounts(const QList<PosCartItemEntity> &lines);

@@ -52,6 +52,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
@@ -244,6 +245,11 @@ void PosScreen::build() {
             navBadge_->setText(navBadgeText());
             navBadge_->setVisible(!navBadge_->text().isEmpty());
         }
+        // A cart let go of its parked sale (emptied by hand): that sale waits on the shelf again.
+        if (now.items.isEmpty() && activeDraftId_) {
+            activeDraftId_.reset();
+            renderDraftBadge();
+        }
         renderCartLines();
         renderCustomer();
         renderCharge();
@@ -425,7 +431,13 @@ void PosScreen::setMobilePage(int page) {
 }
 
 QString PosScreen::navBadgeText() const { return countBadge(cart_->state().items.size(), 99); }
-QString PosScreen::draftBadgeText() const { return countBadge(drafts_->state().drafts.size(), 9); }
+// The parked sale that is back in the cart waits no longer; it stays stored until it is paid.
+QString PosScreen::draftBadgeText() const {
+    const auto &drafts = drafts_->state().drafts;
+    const auto inCart = std::count_if(drafts.begin(), drafts.end(),
+                                      [this](const auto &draft) { return activeDraftId_ && draft.id == *activeDraftId_; });
+    return countBadge(drafts.size() - inCart, 9);
+}
 
 void PosScreen::renderTopBar() {
     PosTopBar::Fields fields;
@@ -461,6 +473,10 @@ void PosScreen::renderCartLines() {
              .onDiscountChanged = [this](qsizetype index, double pct) { detached(cart_->setItemDiscount(index, pct), "[PosScreen]"); },
              .onRemove = [this](qsizetype index) { detached(cart_->removeItem(index), "[PosScreen]"); }},
             options_.clock, linesArea_->widget());
+        // A quantity typed and entered hands the keys back to the scanner, as the search does.
+        connect(row->quantityField(), &QLineEdit::returnPressed, this, [this] {
+            if (productPanel_->scanField()->isVisible()) productPanel_->scanField()->setFocus(Qt::OtherFocusReason);
+        });
         lines_->insertWidget(int(i) + 1, row);
         rows_.append(row);
     }
@@ -668,7 +684,7 @@ QCoro::Task<> PosScreen::onPaymentSuccess(PaymentState state) {
                              .arg(saleId, toWire(state.completedSale->paymentMethod))
                              .arg(state.completedSale->total);
     const auto draftId = activeDraftId_;
-    activeDraftId_.reset();
+    activeDraftId_.reset();  // the badge follows once the paid sale's parked copy is deleted
     // Paid first: emptying the cart clears a cash view that is still showing, and the customer
     // would never see the paid one.
     auto display = displayController();
@@ -677,6 +693,7 @@ QCoro::Task<> PosScreen::onPaymentSuccess(PaymentState state) {
     cart_->clearCart();
     payment_->reset();
     detached(products_->loadProducts(), "[PosScreen]");
+    productPanel_->reloadCategoryTabs();
     auto clearing = std::make_shared<std::unique_ptr<DisplayTimer>>();
     // Nothing cancels it: the handle keeps itself until it fires.
     *clearing = options_.clock->startOneShot(kDisplayClearDelay, [display, clearing]() mutable {
@@ -718,10 +735,21 @@ QCoro::Task<> PosScreen::postPaymentAutomation(PaymentState state, CartState rec
 }
 
 void PosScreen::openSaleHistory() {
+    QPointer<PosScreen> self(this);
     if (Navigator *navigator = Navigator::of(this))
         navigator->push(PageRoute{RouteSettings{QStringLiteral("/pos/sale-history"), {}},
-                                  [printer = printer_](QWidget *parent) {
-                                      return new SaleHistoryScreen(sl.get<SaleHistoryCubit>(), printer, parent);
+                                  [self, printer = printer_](QWidget *parent) {
+                                      auto history = sl.get<SaleHistoryCubit>();
+                                      // A refund puts its lines back on the shelf: the tiles show it.
+                                      if (self)
+                                          history->listen(self.data(), [self](const SaleHistoryState &before, const SaleHistoryState &now) {
+                                              if (before.status != SaleHistoryStatus::actioning ||
+                                                  now.status == SaleHistoryStatus::actioning || now.actionError || !self)
+                                                  return;
+                                              detached(self->products_->refreshProducts(), "[PosScreen]");
+                                              self->productPanel_->reloadCategoryTabs();
+                                          });
+                                      return new SaleHistoryScreen(history, printer, parent);
                                   }});
 }
 
@@ -783,6 +811,7 @@ QCoro::Task<> PosScreen::saveDraftManually() {
     if (id.isEmpty()) co_return;
     if (self) activeDraftId_.reset();
     cartHolder->clearCart();
+    if (self) renderDraftBadge();
     if (self) AppMessage::success(this, i18n(QStringLiteral("pos.drafts.saved")));
 }
 
@@ -795,6 +824,7 @@ QCoro::Task<> PosScreen::openDrafts() {
     co_await cart->loadFromDraft(*chosen);
     if (!self) co_return;
     activeDraftId_ = chosen->id;
+    renderDraftBadge();
     AppMessage::success(this, i18n(QStringLiteral("pos.drafts.loaded")));
 }
 
