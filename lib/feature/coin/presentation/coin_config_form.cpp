@@ -86,4 +86,14 @@ JsonValue coinConfigSaveBody(const CoinConfig &loaded, const QList<QString> &tex
     return body;
 }
 
+TypedNumberRule coinCountRule() {
+    return TypedNumberRule{.decimals = 0};
+}
+
+std::optional<qint64> typedCoinCount(const QString &text) {
+    const TypedNumber read = readTypedNumber(text, coinCountRule());
+    if (!read.value || !std::isfinite(*read.value) || *read.value > 9e15) return std::nullopt;
+    return static_cast<qint64>(std::llround(*read.value));
+}
+
 } // namespace coin

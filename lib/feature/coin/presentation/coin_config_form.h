@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utils/typed_number.h"
+
 #include "core/utils/json_value.h"
 #include "feature/coin/domain/coin_admin_records.h"
 
@@ -34,5 +36,11 @@ std::optional<QString> coinConfigTextError(const QString &text, const CoinConfig
 // key, and a field still showing what it was filled with keeps the stored value as it is.
 // `texts` and `filled` follow coinConfigFields().
 JsonValue coinConfigSaveBody(const CoinConfig &loaded, const QList<QString> &texts, const QList<QString> &filled);
+
+// Whole coins and counts as every coin field reads them: the shared reader with no decimals and
+// no minus, so "1,250" and Khmer digits count and letters are refused in words.
+TypedNumberRule coinCountRule();
+// The count typed; none for an empty text, text that is no count, or one too large to hold.
+std::optional<qint64> typedCoinCount(const QString &text);
 
 } // namespace coin
