@@ -539,7 +539,7 @@ TEST_F(AdminCoinScreen, TheSellersTabRefusesBadIdsAndWritesThePolicy) {
     EXPECT_FALSE(message->text().isEmpty());
     EXPECT_EQ(daily->text(), QStringLiteral("1o0"));
     waitUntil([] { return false; }, std::chrono::milliseconds(100));
-    EXPECT_TRUE(requestsTo(QStringLiteral("/policy"), QStringLiteral("PUT")).isEmpty());
+    ASSERT_TRUE(requestsTo(QStringLiteral("/policy"), QStringLiteral("PUT")).isEmpty());
     testing_support::retypeKeyByKey(daily, QStringLiteral("1,500"));
     click(sellers->saveButton());
     ASSERT_TRUE(waitUntil([&] { return requestsTo(QStringLiteral("/policy"), QStringLiteral("PUT")).size() == 1; }));

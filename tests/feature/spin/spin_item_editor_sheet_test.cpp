@@ -341,7 +341,7 @@ TEST_F(SpinItemSheetWindow, SaveChecksBeforeTheSheetClosesAndKeepsWhatWasTyped) 
             QTest::keyClicks(weight, QString::fromLatin1(typed));
             click(shown->saveButton());
             ASSERT_TRUE(sheet);
-            EXPECT_FALSE(sheet->isClosing());
+            ASSERT_FALSE(sheet->isClosing());
             EXPECT_FALSE(pending.isReady());
             EXPECT_EQ(weight->text(), QString::fromLatin1(typed));
             const auto message = readTypedNumber(QString::fromLatin1(typed), TypedNumberRule{.decimals = 0}).error;
