@@ -438,6 +438,25 @@ TEST_F(PromotionsPageScreen, TheHeaderAndSelectorFollowTheWindowClass) {
     }
 }
 
+TEST_F(PromotionsPageScreen, ThePageGoingWhileTheStoresCouponsAreReadForTheCountsTouchesNothing) {
+    openPage();
+    waitForBoth(20);
+    ASSERT_TRUE(waitUntil([&] { return page->couponCounts().active == 30; }));
+    // A further page changes the loaded list, so the header reads the store's coupons again.
+    standin.holdAnswers(QStringLiteral("coupons"));
+    auto more = coupons().loadMoreCoupons();
+    ASSERT_TRUE(waitUntil([&] { return standin.heldAnswerCount() == 1; }));
+    EXPECT_EQ(standin.releaseHeldAnswers(), 1);
+    standin.holdAnswers(QStringLiteral("coupons"));
+    ASSERT_TRUE(waitUntil([&] { return standin.heldAnswerCount() == 1; }));
+    const auto held = testing_support::requestsTo(standin, QStringLiteral("GET"), QStringLiteral("coupons"));
+    EXPECT_EQ(testing_support::queryValue(held.last(), QStringLiteral("limit")), QStringLiteral("100"));
+    ASSERT_TRUE(testing_support::popUntilGone(navigator));
+    EXPECT_EQ(standin.releaseHeldAnswers(), 1);
+    waitUntil([] { return false; }, std::chrono::milliseconds(150));
+    EXPECT_FALSE(page);
+}
+
 TEST_F(PromotionsPageScreen, ThePageGoingAwayWhileRequestsAreHeldTouchesNothing) {
     standin.holdAnswers(QStringLiteral("coupons"));
     standin.holdAnswers(QStringLiteral("flash-sales"));
