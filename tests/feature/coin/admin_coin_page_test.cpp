@@ -219,9 +219,14 @@ TEST_F(AdminCoinScreen, ATypedMinusIsRefusedInWordsAndAGroupedCapIsSavedWhole) {
         QTest::keyClicks(cap, QStringLiteral("5"));
         EXPECT_EQ(cap->text(), QStringLiteral("-5")) << "the minus is not dropped";
         standin.clearRequests();
+        const QPoint saveAt = config->saveButton()->mapTo(host, QPoint(4, 4));
         click(config->saveButton());
-        const QString refused = i18n(QString::fromLatin1(entry.labelKey)) + QStringLiteral(": ") + *coinConfigTextError(QStringLiteral("-5"), entry);
-        ASSERT_TRUE(waitUntil([&] { return messages().contains(refused); })) << messages().join(u'|').toStdString();
+        // Refused in words under the field itself, and the button stays where it was.
+        auto *message = cap->parentWidget()->findChild<QLabel *>(QString::fromLatin1(entry.key) + QStringLiteral("Message"));
+        ASSERT_TRUE(message);
+        EXPECT_EQ(message->text(), *coinConfigTextError(QStringLiteral("-5"), entry));
+        EXPECT_EQ(config->saveButton()->mapTo(host, QPoint(4, 4)), saveAt);
+        waitUntil([] { return false; }, std::chrono::milliseconds(100));
         EXPECT_TRUE(requestsTo(QStringLiteral("admin/coins/config"), QStringLiteral("PUT")).isEmpty());
         EXPECT_EQ(cap->text(), QStringLiteral("-5"));
 

@@ -237,10 +237,9 @@ void ConfigTab::build(const CoinConfig &config) {
     QList<QWidget *> boxes;
     for (const auto &entry : fields) {
         auto field = coinLabelledField(i18n(QString::fromLatin1(entry.labelKey)), QString::fromLatin1(entry.key), content,
-                                       entry.hintKey ? i18n(QString::fromLatin1(entry.hintKey)) : QString());
+                                       entry.hintKey ? i18n(QString::fromLatin1(entry.hintKey)) : QString(), coinConfigFieldRule(entry));
         const QString text = coinConfigFieldText(config, entry);
-        field.edit->setText(text);
-        field.edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+        field.number->setText(text);
         fields_ << field.edit;
         filledTexts_ << text;
         boxes << field.box;
@@ -269,8 +268,8 @@ QCoro::Task<> ConfigTab::save() {
     const auto &entries = coinConfigFields();
     for (int i = 0; i < texts.size() && i < entries.size(); ++i) {
         if (i < filledTexts_.size() && texts[i].trimmed() == filledTexts_[i].trimmed()) continue;
-        if (const auto error = coinConfigTextError(texts[i], entries[i])) {
-            AppMessage::error(this, i18n(QString::fromLatin1(entries[i].labelKey)) + QStringLiteral(": ") + *error);
+        // The message stands under the field itself; nothing is written while one is shown.
+        if (auto *input = NumberInput::of(fields_[i]); input && !input->check()) {
             fields_[i]->setFocus();
             co_return;
         }

@@ -61,6 +61,10 @@ QString coinConfigFieldText(const CoinConfig &config, const CoinConfigField &fie
     return numberText(found->get<double>());
 }
 
+TypedNumberRule coinConfigFieldRule(const CoinConfigField &field) {
+    return coin_config_form_detail::ruleOf(field);
+}
+
 std::optional<QString> coinConfigTextError(const QString &text, const CoinConfigField &field) {
     return readTypedNumber(text, coin_config_form_detail::ruleOf(field)).error;
 }

@@ -30,6 +30,8 @@ QString coinConfigFieldText(const CoinConfig &config, const CoinConfigField &fie
 // What is wrong with the field's text, in words: a minus, letters, a digit too many after the
 // point; nothing for a number or an empty field.
 std::optional<QString> coinConfigTextError(const QString &text, const CoinConfigField &field);
+// How the field's text is read: no minus; a percentage to two decimals, other numbers to four.
+TypedNumberRule coinConfigFieldRule(const CoinConfigField &field);
 
 // The write's body: the loaded sections with every edited field merged in, so keys the console
 // does not show survive the replacing write; a field that no longer reads as a number drops its
