@@ -486,6 +486,32 @@ TEST_F(AdminCoinScreen, AnApprovedCashoutIsListedByItsStatusAndMarkedPaid) {
     EXPECT_EQ(int(tab<CashoutsTab>()->cards().size()), int(documents().all(standin::seed::kCoinCashouts).size()));
 }
 
+TEST_F(AdminCoinScreen, TheLastStatusChosenIsTheListShownWhateverAnswersLast) {
+    signInAs(demo::admin());
+    open();
+    showTab(3);
+    const auto chip = [&](const QString &status) -> QPushButton * {
+        for (auto *c : tab<CashoutsTab>()->statusChips())
+            if (c->property("status").toString() == status) return c;
+        return nullptr;
+    };
+    standin.holdAnswers(QStringLiteral("admin/coins/cashouts"));
+    click(chip(QStringLiteral("approved")));
+    ASSERT_TRUE(waitUntil([&] { return standin.heldAnswerCount() == 1; }));
+    // While the approved list is on its way the tab says it is loading, not that there is none.
+    EXPECT_FALSE(page->findChild<QLabel *>(QStringLiteral("coinCashoutsEmpty")));
+    click(chip(QStringLiteral("rejected")));
+    ASSERT_TRUE(waitUntil([&] { return standin.heldAnswerCount() == 2; }));
+    EXPECT_EQ(standin.releaseHeldAnswers(), 2);
+    ASSERT_TRUE(waitUntil([&] { return !page->cubit()->state().cashoutsLoading; }));
+    waitUntil([] { return false; }, std::chrono::milliseconds(100));
+    settle();
+    EXPECT_EQ(page->cubit()->state().cashoutStatus, QStringLiteral("rejected"));
+    ASSERT_FALSE(tab<CashoutsTab>()->cards().isEmpty());
+    for (auto *card : tab<CashoutsTab>()->cards()) EXPECT_EQ(card->cashout().status, QStringLiteral("rejected"));
+    EXPECT_TRUE(chip(QStringLiteral("rejected"))->isChecked());
+}
+
 TEST_F(AdminCoinScreen, TheSellersTabRefusesBadIdsAndWritesThePolicy) {
     signInAs(demo::admin());
     open();
