@@ -28,6 +28,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QKeySequence>
+#include <QSet>
 #include <QTabBar>
 #include <QTest>
 
@@ -218,9 +219,14 @@ TEST_F(AdminCoinScreen, ATypedMinusIsRefusedInWordsAndAGroupedCapIsSavedWhole) {
         QTest::keyClicks(cap, QStringLiteral("5"));
         EXPECT_EQ(cap->text(), QStringLiteral("-5")) << "the minus is not dropped";
         standin.clearRequests();
+        const QPoint saveAt = config->saveButton()->mapTo(host, QPoint(4, 4));
         click(config->saveButton());
-        const QString refused = i18n(QString::fromLatin1(entry.labelKey)) + QStringLiteral(": ") + *coinConfigTextError(QStringLiteral("-5"), entry);
-        ASSERT_TRUE(waitUntil([&] { return messages().contains(refused); })) << messages().join(u'|').toStdString();
+        // Refused in words under the field itself, and the button stays where it was.
+        auto *message = cap->parentWidget()->findChild<QLabel *>(QString::fromLatin1(entry.key) + QStringLiteral("Message"));
+        ASSERT_TRUE(message);
+        EXPECT_EQ(message->text(), *coinConfigTextError(QStringLiteral("-5"), entry));
+        EXPECT_EQ(config->saveButton()->mapTo(host, QPoint(4, 4)), saveAt);
+        waitUntil([] { return false; }, std::chrono::milliseconds(100));
         EXPECT_TRUE(requestsTo(QStringLiteral("admin/coins/config"), QStringLiteral("PUT")).isEmpty());
         EXPECT_EQ(cap->text(), QStringLiteral("-5"));
 
@@ -284,6 +290,89 @@ TEST_F(AdminCoinScreen, IssuingChecksTheInputAsksAndClearsTheAmount) {
     EXPECT_EQ(requestsTo(QStringLiteral("admin/coins/economy")).size(), 1);  // the economy reloads
 }
 
+TEST_F(AdminCoinScreen, TheIssueAmountTakesWhatIsTypedAndRefusesItUnderTheField) {
+    signInAs(demo::admin());
+    open();
+    showTab(5);
+    auto *mint = tab<MintBurnTab>();
+    ASSERT_TRUE(mint);
+    QLineEdit *coins = mint->coinsField();
+    auto *message = mint->findChild<QLabel *>(QStringLiteral("coinMintCoinsMessage"));
+    ASSERT_TRUE(message);
+    testing_support::retypeKeyByKey(mint->userIdField(), standin::seed::orderCustomerId(2));
+    testing_support::retypeKeyByKey(mint->reasonField(), QStringLiteral("Goodwill"));
+    for (const bool active : {true, false}) {
+        SCOPED_TRACE(active ? "active" : "not active");
+        testing_support::TypingWindow typing;
+        ASSERT_TRUE(typing.enter(active, host, coins));
+        for (const char *refused : {"-5", "12a", "2.5"}) {
+            SCOPED_TRACE(refused);
+            QTest::keyClick(coins, Qt::Key_End);
+            while (!coins->text().isEmpty()) QTest::keyClick(coins, Qt::Key_Backspace);
+            QTest::keyClicks(coins, QString::fromLatin1(refused));
+            EXPECT_EQ(coins->text(), QString::fromLatin1(refused)) << "nothing typed is dropped";
+            EXPECT_FALSE(message->text().isEmpty());
+            const QPoint where = mint->issueButton()->mapTo(host, QPoint(4, 4));
+            click(mint->issueButton());
+            EXPECT_EQ(openSheet(), nullptr);
+            EXPECT_EQ(coins->text(), QString::fromLatin1(refused));
+            EXPECT_EQ(mint->issueButton()->mapTo(host, QPoint(4, 4)), where) << "the message moved the button";
+        }
+        while (!coins->text().isEmpty()) QTest::keyClick(coins, Qt::Key_Backspace);
+        QTest::keyClicks(coins, QStringLiteral("1,250"));
+        EXPECT_TRUE(message->text().isEmpty());
+        click(mint->issueButton());
+        ModalSheet *dialog = openSheet();
+        ASSERT_TRUE(dialog);
+        dialog->finishAnimationForTesting();
+        bool named = false;
+        for (auto *label : dialog->findChildren<QLabel *>()) named = named || label->text().contains(QStringLiteral("1,250"));
+        EXPECT_TRUE(named) << "the question names the amount typed";
+        click(dialog->findChild<QPushButton *>(QStringLiteral("coinMintBurnCancel")));
+        ASSERT_TRUE(waitUntil([&] { return !openSheet() && mint->issueButton()->isEnabled(); }));
+    }
+    EXPECT_TRUE(requestsTo(QStringLiteral("admin/coins/issue")).isEmpty());
+}
+
+TEST_F(AdminCoinScreen, IssueAndBurnWaitForTheMoveSoTwoConfirmationsMoveOnce) {
+    signInAs(demo::admin());
+    open();
+    showTab(5);
+    auto *mint = tab<MintBurnTab>();
+    ASSERT_TRUE(mint);
+    const QString user = standin::seed::orderCustomerId(4);
+    for (const bool issue : {true, false}) {
+        SCOPED_TRACE(issue ? "issue" : "burn");
+        const QString path = issue ? QStringLiteral("admin/coins/issue") : QStringLiteral("admin/coins/burn");
+        testing_support::retypeKeyByKey(mint->userIdField(), user);
+        testing_support::retypeKeyByKey(mint->coinsField(), QStringLiteral("25"));
+        testing_support::retypeKeyByKey(mint->reasonField(), QStringLiteral("Goodwill"));
+        const qint64 before = balanceOf(user);
+        standin.clearRequests();
+        standin.holdAnswers(path);
+        // A person confirms, then presses again while the first move is on its way and confirms
+        // whatever question comes.
+        for (int press = 0; press < 2; ++press) {
+            QPushButton *button = issue ? mint->issueButton() : mint->burnButton();
+            click(button);
+            if (ModalSheet *dialog = openSheet()) {
+                dialog->finishAnimationForTesting();
+                click(dialog->findChild<QPushButton *>(QStringLiteral("coinMintBurnYes")));
+            }
+            if (press == 0) {
+                ASSERT_TRUE(waitUntil([&] { return standin.heldAnswerCount() == 1; }));
+                EXPECT_FALSE(mint->issueButton()->isEnabled());
+                EXPECT_FALSE(mint->burnButton()->isEnabled());
+            }
+        }
+        standin.releaseHeldAnswers();
+        ASSERT_TRUE(waitUntil([&] { return mint->issueButton()->isEnabled() && mint->coinsField()->text().isEmpty(); }));
+        EXPECT_EQ(requestsTo(path, QStringLiteral("POST")).size(), 1);
+        EXPECT_EQ(balanceOf(user), before + (issue ? 25 : -25));
+        EXPECT_TRUE(mint->burnButton()->isEnabled());
+    }
+}
+
 TEST_F(AdminCoinScreen, ACashoutCardWaitsForItsAction) {
     signInAs(demo::admin());
     open();
@@ -326,6 +415,101 @@ TEST_F(AdminCoinScreen, ACashoutCardWaitsForItsAction) {
     ASSERT_TRUE(waitUntil([&] { return int(tab<CashoutsTab>()->cards().size()) == before - 1; }));
     EXPECT_EQ(requestsTo(QStringLiteral("/process")).size(), 1);
     EXPECT_EQ(bodyOf(requestsTo(QStringLiteral("/process"))[0]), (Json{{"action", "approve"}}));
+}
+
+TEST_F(AdminCoinScreen, AnApprovedCashoutIsListedByItsStatusAndMarkedPaid) {
+    signInAs(demo::admin());
+    open();
+    showTab(3);
+    const auto storedStatus = [&](const QString &id) {
+        return QString::fromStdString(documents().get(standin::seed::kCoinCashouts, id)->value("status", std::string()));
+    };
+    const auto chip = [&](const QString &status) -> QPushButton * {
+        for (auto *c : tab<CashoutsTab>()->statusChips())
+            if (c->property("status").toString() == status) return c;
+        return nullptr;
+    };
+    const auto showStatus = [&](const QString &status) {
+        click(chip(status));
+        ASSERT_TRUE(waitUntil([&] {
+            const auto &s = page->cubit()->state();
+            return s.cashoutStatus == status && !s.cashoutsLoading;
+        }));
+        settle();
+        ASSERT_TRUE(chip(status)->isChecked());
+        for (auto *card : tab<CashoutsTab>()->cards()) EXPECT_EQ(card->cashout().status, status);
+    };
+    ASSERT_EQ(tab<CashoutsTab>()->statusChips().size(), CashoutsTab::statusValues().size());
+    ASSERT_TRUE(chip(QStringLiteral("pending"))->isChecked());
+
+    CashoutCard *pending = tab<CashoutsTab>()->cards().first();
+    const QString id = pending->cashout().id;
+    click(pending->approveButton());
+    EXPECT_FALSE(testing_support::answerActionQuestion(host, true).isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return storedStatus(id) == QStringLiteral("approved"); }));
+    ASSERT_TRUE(waitUntil([&] {
+        for (auto *card : tab<CashoutsTab>()->cards())
+            if (card->cashout().id == id) return false;
+        return true;
+    }));
+
+    // The approved one is found under its status, with payment as its only action.
+    showStatus(QStringLiteral("approved"));
+    CashoutCard *approved = nullptr;
+    for (auto *card : tab<CashoutsTab>()->cards())
+        if (card->cashout().id == id) approved = card;
+    ASSERT_TRUE(approved);
+    EXPECT_FALSE(approved->approveButton());
+    EXPECT_FALSE(approved->rejectButton());
+    ASSERT_TRUE(approved->paidButton());
+    standin.clearRequests();
+    click(approved->paidButton());
+    ASSERT_TRUE(waitUntil([&] { return storedStatus(id) == QStringLiteral("paid"); }));
+    ASSERT_TRUE(waitUntil([&] { return messages().contains(i18n(QStringLiteral("coin.admin.cashouts.processed"),
+                                                               {{QStringLiteral("action"), i18n(QStringLiteral("coin.admin.cashouts.mark_paid"))}})); }));
+    EXPECT_EQ(bodyOf(requestsTo(QStringLiteral("/process"))[0]), (Json{{"action", "paid"}}));
+    // The list it was on is asked again with its status.
+    ASSERT_TRUE(waitUntil([&] { return requestsTo(QStringLiteral("admin/coins/cashouts"), QStringLiteral("GET")).size() == 1; }));
+    EXPECT_EQ(requestsTo(QStringLiteral("admin/coins/cashouts"), QStringLiteral("GET"))[0].query.queryItemValue(QStringLiteral("status")),
+              QStringLiteral("approved"));
+
+    // Paid and rejected ones offer nothing more; "all" asks without a status.
+    showStatus(QStringLiteral("paid"));
+    ASSERT_FALSE(tab<CashoutsTab>()->cards().isEmpty());
+    for (auto *card : tab<CashoutsTab>()->cards()) EXPECT_TRUE(card->findChildren<QPushButton *>().isEmpty());
+    standin.clearRequests();
+    click(chip(QString()));
+    ASSERT_TRUE(waitUntil([&] { return !page->cubit()->state().cashoutsLoading && page->cubit()->state().cashoutStatus.isEmpty(); }));
+    const auto every = requestsTo(QStringLiteral("admin/coins/cashouts"), QStringLiteral("GET"));
+    ASSERT_EQ(every.size(), 1);
+    EXPECT_FALSE(every[0].query.hasQueryItem(QStringLiteral("status")));
+    EXPECT_EQ(int(tab<CashoutsTab>()->cards().size()), int(documents().all(standin::seed::kCoinCashouts).size()));
+}
+
+TEST_F(AdminCoinScreen, TheLastStatusChosenIsTheListShownWhateverAnswersLast) {
+    signInAs(demo::admin());
+    open();
+    showTab(3);
+    const auto chip = [&](const QString &status) -> QPushButton * {
+        for (auto *c : tab<CashoutsTab>()->statusChips())
+            if (c->property("status").toString() == status) return c;
+        return nullptr;
+    };
+    standin.holdAnswers(QStringLiteral("admin/coins/cashouts"));
+    click(chip(QStringLiteral("approved")));
+    ASSERT_TRUE(waitUntil([&] { return standin.heldAnswerCount() == 1; }));
+    // While the approved list is on its way the tab says it is loading, not that there is none.
+    EXPECT_FALSE(page->findChild<QLabel *>(QStringLiteral("coinCashoutsEmpty")));
+    click(chip(QStringLiteral("rejected")));
+    ASSERT_TRUE(waitUntil([&] { return standin.heldAnswerCount() == 2; }));
+    EXPECT_EQ(standin.releaseHeldAnswers(), 2);
+    ASSERT_TRUE(waitUntil([&] { return !page->cubit()->state().cashoutsLoading; }));
+    waitUntil([] { return false; }, std::chrono::milliseconds(100));
+    settle();
+    EXPECT_EQ(page->cubit()->state().cashoutStatus, QStringLiteral("rejected"));
+    ASSERT_FALSE(tab<CashoutsTab>()->cards().isEmpty());
+    for (auto *card : tab<CashoutsTab>()->cards()) EXPECT_EQ(card->cashout().status, QStringLiteral("rejected"));
+    EXPECT_TRUE(chip(QStringLiteral("rejected"))->isChecked());
 }
 
 TEST_F(AdminCoinScreen, TheSellersTabRefusesBadIdsAndWritesThePolicy) {
@@ -372,6 +556,69 @@ TEST_F(AdminCoinScreen, TheSellersTabRefusesBadIdsAndWritesThePolicy) {
                                        {"flag_reason", "Unusual reward volume"}}));
     // Saved, then read again.
     ASSERT_TRUE(waitUntil([&] { return requestsTo(QStringLiteral("/policy"), QStringLiteral("GET")).size() == 1; }));
+
+    // A limit that is no count is refused under its field instead of being saved as 0.
+    ASSERT_TRUE(waitUntil([&] { return !sellers->isLoading() && sellers->weeklyField()->text() == QStringLiteral("0"); }));
+    settle();
+    QLineEdit *daily = sellers->dailyField();
+    testing_support::retypeKeyByKey(daily, QStringLiteral("1o0"));
+    standin.clearRequests();
+    click(sellers->saveButton());
+    auto *message = daily->parentWidget()->findChild<QLabel *>(QStringLiteral("coinSellerDailyMessage"));
+    ASSERT_TRUE(message);
+    EXPECT_EQ(message->text(), readTypedNumber(QStringLiteral("1o0"), coinCountRule()).error.value_or(QString()));
+    EXPECT_FALSE(message->text().isEmpty());
+    EXPECT_EQ(daily->text(), QStringLiteral("1o0"));
+    waitUntil([] { return false; }, std::chrono::milliseconds(100));
+    ASSERT_TRUE(requestsTo(QStringLiteral("/policy"), QStringLiteral("PUT")).isEmpty());
+    testing_support::retypeKeyByKey(daily, QStringLiteral("1,500"));
+    click(sellers->saveButton());
+    ASSERT_TRUE(waitUntil([&] { return requestsTo(QStringLiteral("/policy"), QStringLiteral("PUT")).size() == 1; }));
+    EXPECT_EQ(bodyOf(requestsTo(QStringLiteral("/policy"), QStringLiteral("PUT"))[0])["daily_reward_limit"], 1500);
+}
+
+TEST_F(AdminCoinScreen, RiskEventCardsSayTheirOwnStatusActionAndSignalsInWords) {
+    signInAs(demo::admin());
+    open();
+    showTab(1);
+    ASSERT_TRUE(waitUntil([&] { return tab<FraudTab>() && tab<FraudTab>()->summaryGrid() && !page->cubit()->state().fraudLoading; }));
+    settle();
+    struct Words {
+        const char *code, *en, *key;
+    };
+    const Words statuses[] = {{"open", "Awaiting review", "coin.admin.status.open"},
+                              {"cleared", "Cleared", "coin.admin.status.cleared"},
+                              {"confirmed_fraud", "Confirmed fraud", "coin.admin.status.confirmed_fraud"}};
+    const Words actions[] = {{"referral_bonus", "Referral bonus", "coin.admin.fraud.actions.referral_bonus"},
+                             {"earn", "Earn", "coin.admin.fraud.actions.earn"},
+                             {"redeem", "Redeem", "coin.admin.fraud.actions.redeem"}};
+    const Words signals[] = {{"new_device", "New device", "coin.admin.fraud.signals.new_device"},
+                             {"velocity", "Rapid activity", "coin.admin.fraud.signals.velocity"}};
+    const auto wordsFor = [](const auto &table, const QString &code, bool english) {
+        for (const auto &w : table)
+            if (code == QLatin1String(w.code)) return english ? QString::fromUtf8(w.en) : i18n(QString::fromLatin1(w.key));
+        ADD_FAILURE() << "no words expected for " << code.toStdString();
+        return QString();
+    };
+    for (const bool english : {true, false}) {
+        SCOPED_TRACE(english ? "en" : "km");
+        Localization::instance().setLanguage(english ? QStringLiteral("en") : QStringLiteral("km"));
+        settle();
+        QSet<QString> seen;
+        for (auto *card : tab<FraudTab>()->cards()) {
+            const CoinRiskEvent &event = card->riskEvent();
+            seen << event.status;
+            EXPECT_EQ(card->findChild<QLabel *>(QStringLiteral("coinStatusChip"))->text(), wordsFor(statuses, event.status, english));
+            EXPECT_EQ(card->findChild<QLabel *>(QStringLiteral("coinRiskAction"))->text(), wordsFor(actions, event.action, english));
+            const auto chips = card->findChildren<QLabel *>(QStringLiteral("coinSignalChip"));
+            ASSERT_EQ(chips.size(), event.signals.size());
+            for (int i = 0; i < chips.size(); ++i)
+                EXPECT_EQ(chips[i]->text(), wordsFor(signals, event.signals[i].code, english) + QStringLiteral(" +") +
+                                                QString::number(event.signals[i].weight));
+        }
+        EXPECT_EQ(seen, (QSet<QString>{QStringLiteral("open"), QStringLiteral("cleared"), QStringLiteral("confirmed_fraud")}));
+    }
+    Localization::instance().setLanguage(QStringLiteral("en"));
 }
 
 TEST_F(AdminCoinScreen, ClearingAnEventSendsNoReverseAndNoBlankNote) {

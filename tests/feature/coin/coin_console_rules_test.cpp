@@ -106,8 +106,14 @@ TEST(CoinConsoleRules, ScoresFallIntoBands) {
                                                      {70, "review"}, {71, "block"}, {100, "block"}};
     for (const auto &[score, band] : cases) EXPECT_EQ(bandOfScore(score), QString::fromLatin1(band)) << score;
     EXPECT_EQ(bandColor(QStringLiteral("weird")), coin_colors::normal);
-    EXPECT_EQ(statusLabel(QStringLiteral("open")), statusLabel(QStringLiteral("pending")));
+    EXPECT_NE(statusLabel(QStringLiteral("open")), statusLabel(QStringLiteral("pending")));
     EXPECT_EQ(statusColor(QStringLiteral("open")), coin_colors::orange);
+    EXPECT_EQ(statusColor(QStringLiteral("cleared")), coin_colors::normal);
+    EXPECT_EQ(statusColor(QStringLiteral("confirmed_fraud")), coin_colors::block);
+    // Codes without words show as they came, never as another status.
+    EXPECT_EQ(statusLabel(QStringLiteral("on_hold")), QStringLiteral("on_hold"));
+    EXPECT_EQ(riskActionLabel(QStringLiteral("gift_card")), QStringLiteral("gift_card"));
+    EXPECT_EQ(riskSignalLabel(QStringLiteral("geo_jump")), QStringLiteral("geo_jump"));
     EXPECT_EQ(cashoutActionLabel(QStringLiteral("hold")), QStringLiteral("hold"));
 }
 

@@ -6,6 +6,7 @@
 #include "core/widgets/custom_text_field.h"
 #include "core/widgets/modal_sheet.h"
 #include "core/widgets/overlay_host.h"
+#include "feature/coin/presentation/coin_config_form.h"
 #include "feature/coin/presentation/coin_promotion_form.h"
 #include "shared/coin_label.h"
 #include "support/local_time_zone.h"
@@ -62,6 +63,40 @@ TEST_F(CoinPromotionFormTexts, TheAmountMustBeAWholeNumberOfAtLeastOne) {
     }
 }
 
+TEST_F(CoinPromotionFormTexts, TypedNumbersAreReadAsAPersonWritesThemAndALimitThatIsNoneIsRefused) {
+    for (const bool active : {true, false}) {
+        SCOPED_TRACE(active ? "active" : "not active");
+        CoinPromotionForm form(std::nullopt, false);
+        form.resize(600, 800);
+        form.QWidget::show();
+        const auto typeKeys = [&](CustomTextField *field, const char *keys) {
+            testing_support::TypingWindow typing;
+            ASSERT_TRUE(typing.enter(active, &form, field->lineEdit()));
+            QTest::keyClick(field->lineEdit(), Qt::Key_End);
+            while (!field->lineEdit()->text().isEmpty()) QTest::keyClick(field->lineEdit(), Qt::Key_Backspace);
+            // One key per character; a Khmer digit comes as the text of its key.
+            for (const QChar key : QString::fromUtf8(keys))
+                QTest::sendKeyEvent(QTest::Click, field->lineEdit(), Qt::Key_unknown, QString(key), Qt::NoModifier);
+        };
+        typeKeys(form.amountField(), "1,250");
+        typeKeys(form.stockLimitField(), "2,000");
+        EXPECT_EQ(bodyOf(form).at("coin_price"), 1250);
+        EXPECT_EQ(bodyOf(form).at("stock_limit"), 2000);
+        // Khmer digits are the same number.
+        typeKeys(form.perUserLimitField(), "៣");
+        EXPECT_EQ(bodyOf(form).at("per_user_limit"), 3);
+        for (const char *refused : {"abc", "-2", "1.5"}) {
+            SCOPED_TRACE(refused);
+            typeKeys(form.stockLimitField(), refused);
+            EXPECT_EQ(form.stockLimitField()->lineEdit()->text(), QString::fromLatin1(refused));
+            EXPECT_TRUE(bodyOf(form).is_null()) << "never sent as no limit";
+            EXPECT_EQ(form.stockLimitField()->errorText(), readTypedNumber(QString::fromLatin1(refused), coinCountRule()).error);
+        }
+        typeKeys(form.stockLimitField(), "");
+        EXPECT_FALSE(bodyOf(form).contains("stock_limit"));
+    }
+}
+
 TEST_F(CoinPromotionFormTexts, ANewPromotionSendsItsTypeAndOnlyTheFieldsFilledIn) {
     CoinPromotionForm form(std::nullopt, false);
     ASSERT_TRUE(form.typeChip(CoinPromotionType::bonusCoins));
@@ -79,11 +114,14 @@ TEST_F(CoinPromotionFormTexts, ANewPromotionSendsItsTypeAndOnlyTheFieldsFilledIn
     EXPECT_EQ(form.previewLabel()->text(), QStringLiteral("Earn 30 bonus coins with each purchase"));
     EXPECT_EQ(bodyOf(form), Json::parse(R"({"title": {"en": "", "km": ""}, "bonus_coins": 30, "type": "bonus_coins"})"));
 
+    // A limit that is no count is refused, never sent as no limit; an empty one is left out.
     type(form.stockLimitField(), QStringLiteral("abc"));
     type(form.perUserLimitField(), QStringLiteral(" 2 "));
     type(form.productField(), QStringLiteral(" p-1 "));
     type(form.titleEnField(), QStringLiteral(" Rain "));
-    EXPECT_EQ(bodyOf(form), Json::parse(R"({"title": {"en": "Rain", "km": ""}, "bonus_coins": 30, "stock_limit": null,
+    EXPECT_TRUE(bodyOf(form).is_null());
+    type(form.stockLimitField(), QString());
+    EXPECT_EQ(bodyOf(form), Json::parse(R"({"title": {"en": "Rain", "km": ""}, "bonus_coins": 30,
                                             "per_user_limit": 2, "type": "bonus_coins", "product_id": "p-1"})"));
 }
 

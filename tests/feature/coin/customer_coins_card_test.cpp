@@ -116,7 +116,10 @@ TEST_F(CustomerCoinsScreen, ShowsTheBalanceAndRewardsReloadingOnlyAfterDone) {
     sheet->reasonField()->setText(QStringLiteral("typed"));
     click(sheet->presetChips()[0]);
     EXPECT_EQ(sheet->reasonField()->text(), i18n(QStringLiteral("coin.seller.rewards.preset_birthday")));
-    sheet->coinsField()->setText(QStringLiteral(" 25 "));
+    // Typed key by key in Khmer digits: the shared reader takes them as the same number.
+    sheet->coinsField()->clear();
+    for (const QChar digit : QStringLiteral("\u17e2\u17e5"))
+        QTest::sendKeyEvent(QTest::Click, sheet->coinsField(), Qt::Key_unknown, QString(digit), Qt::NoModifier);
     sheet->reasonField()->setText(QStringLiteral("  Thanks "));
     click(sheet->sendButton());
     ASSERT_TRUE(waitUntil([&] { return sheet->showsSuccess(); }));

@@ -122,8 +122,12 @@ struct CouponTabScreen : promotion_testing::PromotionTabStandin {
         })) << cubit().coupons().size() << " footer " << int(tab()->refresher()->footerPhase());
         settle();
     }
+    // The list's own page reads; the page header's store-wide coupon counts read 100 at a time.
     QList<standin::RecordedRequest> listReads() const {
-        return testing_support::requestsTo(standin, QStringLiteral("GET"), QStringLiteral("coupons"));
+        QList<standin::RecordedRequest> out;
+        for (const auto &r : testing_support::requestsTo(standin, QStringLiteral("GET"), QStringLiteral("coupons")))
+            if (testing_support::queryValue(r, QStringLiteral("limit")) == QStringLiteral("20")) out << r;
+        return out;
     }
     CouponCard *cardOf(const QString &id) const {
         for (int i = 0; i < 2; ++i)

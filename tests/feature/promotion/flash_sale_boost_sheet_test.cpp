@@ -1,12 +1,15 @@
 // The boost sheet against the stand-in: the numbers it opens with and hands to the holder, the
-// sliders and fields following each other while out-of-range and unreadable text is ignored, and
-// the sheet closing before the boost is sent.
+// sliders and fields following each other, out-of-range and unreadable text refused under its
+// field with the sheet kept open, and the sheet closing before the boost is sent.
 
 #include "coupon_forms_fixture.h"
 #include "feature/promotion/presentation/flash_sale_boost_sheet.h"
 #include "feature/promotion/presentation/flash_sale_cubit.h"
+#include "feature/promotion/presentation/money_filter.h"
 #include "seed/promotion_seed.h"
+#include "support/screen_window.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QSlider>
 #include <QStyle>
@@ -61,6 +64,12 @@ struct BoostSheetScreen : coupon_forms_testing::CouponForms {
         QTest::keyClick(field, Qt::Key_Backspace);
         QTest::keyClicks(field, keys);
     }
+    // A press where the pointer is, on whatever is under it there now.
+    void clickAt(QPoint inHost) const {
+        QWidget *under = host->childAt(inHost);
+        ASSERT_TRUE(under);
+        QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(host, inHost));
+    }
     static QString submitLabel(const char *count, const char *suffix) {
         return i18n("promotion.flash_sale.boost.submit", {{"count", QString::fromLatin1(count)}, {"suffix", QString::fromLatin1(suffix)}});
     }
@@ -110,6 +119,7 @@ TEST_F(BoostSheetScreen, SlidersAndFieldsKeepTheLastValidNumbersAndThoseAreSent)
         std::function<void(BoostSheet *)> edit;
         int days, priority;
         const char *daysText, *priorityText, *suffix;
+        bool refused = false;  // a field shows its message; nothing is sent and the sheet stays
     };
     const Case cases[] = {
         {"days slider far left",
@@ -123,7 +133,7 @@ TEST_F(BoostSheetScreen, SlidersAndFieldsKeepTheLastValidNumbersAndThoseAreSent)
          4, 101, "4", "101", "s"},
         {"45 typed into days keeps the 4 typed before it",
          [](BoostSheet *f) { retype(f->daysField(), QStringLiteral("45")); },
-         4, 100, "45", "100", "s"},
+         4, 100, "45", "100", "s", true},
         {"30 is the last day",
          [](BoostSheet *f) { retype(f->daysField(), QStringLiteral("30")); },
          30, 100, "30", "100", "s"},
@@ -133,10 +143,10 @@ TEST_F(BoostSheetScreen, SlidersAndFieldsKeepTheLastValidNumbersAndThoseAreSent)
              EXPECT_EQ(f->prioritySlider()->value(), f->prioritySlider()->maximum());
              f->priorityField()->setText(QStringLiteral("1001"));
          },
-         3, 1000, "3", "1001", "s"},
+         3, 1000, "3", "1001", "s", true},
         {"0 is below the range",
          [](BoostSheet *f) { f->daysField()->setText(QStringLiteral("0")); },
-         3, 100, "0", "100", "s"},
+         3, 100, "0", "100", "s", true},
         {"cleared fields send the last valid numbers",
          [](BoostSheet *f) {
              retype(f->daysField(), QStringLiteral("7"));
@@ -144,13 +154,13 @@ TEST_F(BoostSheetScreen, SlidersAndFieldsKeepTheLastValidNumbersAndThoseAreSent)
              f->daysField()->clear();
              f->priorityField()->clear();
          },
-         7, 250, "", "", "s"},
-        {"letters and signs stay as typed and, like a number out of range, leave the last valid ones",
+         7, 250, "", "", "s", true},
+        {"letters and signs stay as typed and, like a number out of range, are refused",
          [](BoostSheet *f) {
              retype(f->daysField(), QStringLiteral("a-1b"));
              retype(f->priorityField(), QStringLiteral("+5e."));
          },
-         3, 100, "a-1b", "+5e.", "s"},
+         3, 100, "a-1b", "+5e.", "s", true},
     };
     qsizetype sent = 0;
     for (const Case &c : cases) {
@@ -170,11 +180,55 @@ TEST_F(BoostSheetScreen, SlidersAndFieldsKeepTheLastValidNumbersAndThoseAreSent)
         EXPECT_EQ(form->priorityValueText(), QString::number(c.priority));
         if (c.days == 1) EXPECT_EQ(form->daysValueText(), "1 day");
 
+        const QString messages = form->findChild<QLabel *>(QStringLiteral("boostDaysFieldMessage"))->text() +
+                                 form->findChild<QLabel *>(QStringLiteral("boostPriorityFieldMessage"))->text();
+        EXPECT_EQ(messages.isEmpty(), !c.refused) << messages.toStdString();
         form->submitButton()->click();
+        if (c.refused) {
+            waitUntil([] { return false; }, std::chrono::milliseconds(100));
+            EXPECT_EQ(boostBodies().size(), sent);
+            EXPECT_TRUE(sheet && !sheet->isClosing());
+            continue;
+        }
         ASSERT_TRUE(waitUntil([&] { return boostBodies().size() == sent + 1 && sales->state().asLoaded(); }));
         EXPECT_EQ(boostBodies().at(sent), QStringLiteral(R"({"days":%1,"priority":%2})").arg(c.days).arg(c.priority).toUtf8());
         ++sent;
         EXPECT_TRUE(!sheet || sheet->isClosing());
+    }
+}
+
+TEST_F(BoostSheetScreen, TypedMinusAndLettersShowTheirMessageUnderTheFieldAndKeepTheSheet) {
+    for (const bool active : {true, false}) {
+        SCOPED_TRACE(active ? "active" : "not active");
+        open();
+        QLineEdit *days = form->daysField();
+        auto *message = form->findChild<QLabel *>(QStringLiteral("boostDaysFieldMessage"));
+        ASSERT_TRUE(message);
+        testing_support::TypingWindow typing;
+        ASSERT_TRUE(typing.enter(active, host, days));
+        QTest::keyClick(days, Qt::Key_End);
+        while (!days->text().isEmpty()) QTest::keyClick(days, Qt::Key_Backspace);
+        const QPoint submitAt = form->submitButton()->mapTo(host, QPoint(10, 10));
+        for (const char *typed : {"-3", "5d"}) {
+            SCOPED_TRACE(typed);
+            QTest::keyClicks(days, QString::fromLatin1(typed));
+            EXPECT_EQ(days->text(), QString::fromLatin1(typed));
+            EXPECT_EQ(message->text(), *countTextError(QString::fromLatin1(typed)));
+            QCoreApplication::processEvents();
+            EXPECT_EQ(form->submitButton()->mapTo(host, QPoint(10, 10)), submitAt) << "the message moved the button";
+            clickAt(submitAt);
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(sheet && !sheet->isClosing());
+            EXPECT_TRUE(boostBodies().isEmpty());
+            while (!days->text().isEmpty()) QTest::keyClick(days, Qt::Key_Backspace);
+        }
+        QTest::keyClicks(days, QStringLiteral("12"));
+        EXPECT_TRUE(message->text().isEmpty());
+        EXPECT_EQ(form->days(), 12);
+        clickAt(submitAt);
+        ASSERT_TRUE(waitUntil([&] { return boostBodies().size() == 1 && sales->state().asLoaded(); }));
+        EXPECT_EQ(boostBodies().at(0), QByteArray(R"({"days":12,"priority":100})"));
+        standin.clearRequests();
     }
 }
 

@@ -25,6 +25,7 @@
 #include "support/recorded_requests.h"
 #include "support/screen_pages.h"
 #include "support/screen_window.h"
+#include "support/shipped_texts.h"
 #include "support/standin_fixture.h"
 
 #include <nlohmann/json.hpp>
@@ -100,8 +101,12 @@ struct PromotionsPageScreen : product_testing::ProductScreens {
         })) << coupons().state().toString().toStdString();
         settle();
     }
+    // The list's own page reads; the header's store-wide coupon counts read 100 at a time.
     QList<standin::RecordedRequest> reads(const char *list) const {
-        return testing_support::requestsTo(standin, QStringLiteral("GET"), QString::fromLatin1(list));
+        QList<standin::RecordedRequest> out;
+        for (const auto &r : testing_support::requestsTo(standin, QStringLiteral("GET"), QString::fromLatin1(list)))
+            if (testing_support::queryValue(r, QStringLiteral("limit")) == QStringLiteral("20")) out << r;
+        return out;
     }
     void tapSection(int index) {
         QTest::mouseClick(page->sectionSelector(), Qt::LeftButton, {}, page->sectionSelector()->segmentRect(index).center());
@@ -159,42 +164,51 @@ TEST_F(PromotionsPageScreen, TheAddButtonFollowsTheSectionAndTheUsersManageRight
     }
 }
 
-TEST_F(PromotionsPageScreen, CountsComeFromBothHoldersAccumulatedListsOnThePagesClock) {
-    // The first page holds coupons 45 down to 26; every third is inactive and none starts later.
+TEST_F(PromotionsPageScreen, CouponCountsCoverEveryCouponOfTheStoreAndSayWhatTheyCount) {
+    // 45 coupons, every third switched off, none starting later; 20 come with the first page.
     setCoupon(45, {{"start_at", iso(now.addDays(1))}});                         // inactive, starts tomorrow
     setCoupon(43, {{"end_at", iso(now.addDays(-1))}});                          // active, ended yesterday
     setCoupon(41, {{"start_at", iso(now.addDays(1))}, {"end_at", nullptr}});   // active, starts tomorrow
     openPage();
     waitForBoth(20);
-    // Active: the 13 switched-on coupons of the page less the ended and the future one; 44 has
-    // no dates at all. Flash sales: two active, two scheduled; the ended and cancelled count nowhere.
-    EXPECT_EQ(page->couponCounts(), (PromotionCounts{11, 2}));
+    // Active: the 30 switched-on coupons of the store less the ended and the future one.
+    // Flash sales: two active, two scheduled; the ended and cancelled count nowhere.
+    ASSERT_TRUE(waitUntil([&] { return page->couponCounts() == PromotionCounts{28, 2}; })) << badges().join(u' ').toStdString();
     EXPECT_EQ(page->flashSaleCounts(), (PromotionCounts{2, 2}));
-    EXPECT_EQ(badges(), (QStringList{"11", "2", "2", "2"}));
+    EXPECT_EQ(badges(), (QStringList{"28", "2", "2", "2"}));
     auto *card = page->header()->findChild<QWidget *>(QStringLiteral("promotion_stats_coupons"));
     ASSERT_TRUE(card);
     EXPECT_EQ(card->findChild<QLabel *>(QStringLiteral("title"))->text(), QStringLiteral("Coupons"));
-    EXPECT_EQ(page->header()->findChild<QWidget *>(QStringLiteral("promotion_stats_flash_sales_upcoming"))->toolTip(),
-              QStringLiteral("Upcoming"));
-    EXPECT_EQ(page->header()->findChild<QWidget *>(QStringLiteral("promotion_stats_coupons_active"))->toolTip(),
-              QStringLiteral("Active"));
+    // The legend under the cards says what the figures count, in the language on show.
+    const auto word = [&](const char *kind) {
+        auto *shown = page->header()->findChild<QLabel *>(QStringLiteral("promotion_stats_legend_") + QLatin1String(kind));
+        return shown && shown->isVisibleTo(page->header()) ? shown->text() : QStringLiteral("missing");
+    };
+    EXPECT_EQ(word("active"), QStringLiteral("Active"));
+    EXPECT_EQ(word("upcoming"), QStringLiteral("Upcoming"));
+    Localization::instance().setTexts(QStringLiteral("km"), testing_support::readShippedTexts(QStringLiteral("km")));
+    Localization::instance().setLanguage(QStringLiteral("km"));
+    EXPECT_EQ(word("active"), i18n(QStringLiteral("promotion.stats.active")));
+    EXPECT_EQ(word("upcoming"), i18n(QStringLiteral("promotion.stats.upcoming")));
+    EXPECT_NE(word("active"), QStringLiteral("Active"));
+    Localization::instance().setLanguage(QStringLiteral("en"));
+    Localization::instance().setTexts(QStringLiteral("km"), Json::object());
 
-    // Further pages raise them: 13 switched on among 25..6, then 4 among 5..1.
-    for (const auto &[count, active] : {std::pair{40, 24}, std::pair{45, 28}}) {
+    // Further pages and a reload from page 1 change nothing: the store's coupons are the same.
+    for (const int count : {40, 45}) {
         await(coupons().loadMoreCoupons());
         ASSERT_EQ(coupons().coupons().size(), count);
         settle();
-        EXPECT_EQ(page->couponCounts(), (PromotionCounts{active, 2}));
+        EXPECT_EQ(page->couponCounts(), (PromotionCounts{28, 2}));
     }
-    // A reload from page 1 brings them back to what that page holds, for both holders.
     await(coupons().loadCoupons(true));
-    await(sales().loadFlashSales(true));
-    EXPECT_EQ(badges(), (QStringList{"11", "2", "2", "2"}));
+    settle();
+    EXPECT_EQ(page->couponCounts(), (PromotionCounts{28, 2}));
 
-    // Eight days earlier the dated coupons of the page had not started yet: only the six
-    // switched-on coupons without dates were running.
-    page->setClock([at = now.addDays(-8)] { return at; });
-    EXPECT_EQ(page->couponCounts(), (PromotionCounts{6, 8}));
+    // Pausing one active coupon takes one from the store's active count.
+    await(coupons().pauseCoupon(seed::couponSeedId(44)));
+    ASSERT_TRUE(waitUntil([&] { return page->couponCounts() == PromotionCounts{27, 2}; })) << badges().join(u' ').toStdString();
+    EXPECT_EQ(badges(), (QStringList{"27", "2", "2", "2"}));
 }
 
 TEST_F(PromotionsPageScreen, CountingRules) {
@@ -422,6 +436,25 @@ TEST_F(PromotionsPageScreen, TheHeaderAndSelectorFollowTheWindowClass) {
         EXPECT_EQ(page->sectionSelector()->showsLabels(), w.labels);
         EXPECT_EQ(page->sectionSelector()->segmentRect(0).width() >= SectionSelector::kIconOnlyBelow, w.labels);
     }
+}
+
+TEST_F(PromotionsPageScreen, ThePageGoingWhileTheStoresCouponsAreReadForTheCountsTouchesNothing) {
+    openPage();
+    waitForBoth(20);
+    ASSERT_TRUE(waitUntil([&] { return page->couponCounts().active == 30; }));
+    // A further page changes the loaded list, so the header reads the store's coupons again.
+    standin.holdAnswers(QStringLiteral("coupons"));
+    auto more = coupons().loadMoreCoupons();
+    ASSERT_TRUE(waitUntil([&] { return standin.heldAnswerCount() == 1; }));
+    EXPECT_EQ(standin.releaseHeldAnswers(), 1);
+    standin.holdAnswers(QStringLiteral("coupons"));
+    ASSERT_TRUE(waitUntil([&] { return standin.heldAnswerCount() == 1; }));
+    const auto held = testing_support::requestsTo(standin, QStringLiteral("GET"), QStringLiteral("coupons"));
+    EXPECT_EQ(testing_support::queryValue(held.last(), QStringLiteral("limit")), QStringLiteral("100"));
+    ASSERT_TRUE(testing_support::popUntilGone(navigator));
+    EXPECT_EQ(standin.releaseHeldAnswers(), 1);
+    waitUntil([] { return false; }, std::chrono::milliseconds(150));
+    EXPECT_FALSE(page);
 }
 
 TEST_F(PromotionsPageScreen, ThePageGoingAwayWhileRequestsAreHeldTouchesNothing) {

@@ -9,6 +9,7 @@
 #include "core/services/auth_service.h"
 #include "core/services/device_id_service.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/typed_number.h"
 #include "core/widgets/custom_text_field.h"
 #include "core/widgets/modal_sheet.h"
 #include "core/widgets/overlay_host.h"
@@ -131,7 +132,8 @@ TEST_F(SpinItemSheet, TypedNumbersFallBackAndTheLowerCaseColourIsChosen) {
         const char *typed;
         int weight;
     };
-    for (const Case c : {Case{"abc", 0}, Case{"1.5", 0}, Case{"-3", -3}, Case{"25", 25}}) {
+    // Text that is no weight leaves 0 until the save refuses it under the field.
+    for (const Case c : {Case{"abc", 0}, Case{"1.5", 0}, Case{"-3", 0}, Case{"25", 25}, Case{"1,250", 1250}}) {
         type(form->weightField(), QString::fromLatin1(c.typed));
         EXPECT_EQ(form->item().weight, c.weight) << c.typed;
     }
@@ -317,24 +319,38 @@ TEST_F(SpinItemSheetWindow, SaveChecksBeforeTheSheetClosesAndKeepsWhatWasTyped) 
     auto *shown = shownForm();
     ASSERT_TRUE(shown);
     QPointer<ModalSheet> sheet = ModalSheet::of(shown);
-    struct Refused { QString labelEn, weight, message; };
-    const Refused refused[] = {
-        {QString(), QStringLiteral("10"), i18n(QStringLiteral("spin_admin.label_en_required"))},
-        {QStringLiteral("Prize"), QStringLiteral("-3"), i18n(QStringLiteral("spin_admin.weight_invalid"))},
-    };
-    for (const auto &r : refused) {
-        SCOPED_TRACE(r.weight.toStdString());
-        type(shown->labelEnField(), r.labelEn);
-        type(shown->weightField(), r.weight);
-        click(shown->saveButton());
-        EXPECT_TRUE(testing_support::appMessageTexts(host).contains(r.message));
-        ASSERT_TRUE(sheet);
-        EXPECT_FALSE(sheet->isClosing());
-        EXPECT_FALSE(pending.isReady());
-        EXPECT_EQ(shown->labelEnField()->text(), r.labelEn);
-        EXPECT_EQ(shown->weightField()->text(), r.weight);
+    type(shown->labelEnField(), QString());
+    type(shown->weightField(), QStringLiteral("10"));
+    click(shown->saveButton());
+    EXPECT_TRUE(testing_support::appMessageTexts(host).contains(i18n(QStringLiteral("spin_admin.label_en_required"))));
+    ASSERT_TRUE(sheet);
+    EXPECT_FALSE(sheet->isClosing());
+    type(shown->labelEnField(), QStringLiteral("Prize"));
+
+    // A weight that is no whole number, typed key by key, keeps its text and its message under the
+    // field, and the sheet stays open.
+    QLineEdit *weight = shown->weightField()->lineEdit();
+    for (const bool active : {true, false}) {
+        SCOPED_TRACE(active ? "active" : "not active");
+        testing_support::TypingWindow typing;
+        ASSERT_TRUE(typing.enter(active, host, weight));
+        for (const char *typed : {"-3", "abc", "1.5"}) {
+            SCOPED_TRACE(typed);
+            QTest::keyClick(weight, Qt::Key_End);
+            while (!weight->text().isEmpty()) QTest::keyClick(weight, Qt::Key_Backspace);
+            QTest::keyClicks(weight, QString::fromLatin1(typed));
+            click(shown->saveButton());
+            ASSERT_TRUE(sheet);
+            ASSERT_FALSE(sheet->isClosing());
+            EXPECT_FALSE(pending.isReady());
+            EXPECT_EQ(weight->text(), QString::fromLatin1(typed));
+            const auto message = readTypedNumber(QString::fromLatin1(typed), TypedNumberRule{.decimals = 0}).error;
+            ASSERT_TRUE(message);
+            EXPECT_EQ(shown->weightField()->errorText(), message);
+        }
     }
     type(shown->weightField(), QStringLiteral("3"));
+    EXPECT_FALSE(shown->weightField()->errorText());
     click(shown->saveButton());
     const auto result = testing_support::await(std::move(pending));
     ASSERT_TRUE(result);

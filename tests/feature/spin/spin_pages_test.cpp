@@ -9,6 +9,7 @@
 #include "core/routing/page_route.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/custom_app_bar.h"
+#include "core/utils/typed_number.h"
 #include "core/widgets/custom_text_field.h"
 #include "core/widgets/modal_sheet.h"
 #include "core/widgets/overlay_host.h"
@@ -229,18 +230,29 @@ TEST_F(SpinPagesScreen, GeneralFieldsShowWhatSaveSendsAfterTheGameWasReplaced) {
     const QString id = gameNamed("Water Festival Wheel");
     SpinGameEditorPage *page = openEditor(id);
     page->field(QStringLiteral("name"))->lineEdit()->setText(QStringLiteral("Renamed"));
-    page->field(QStringLiteral("max_per_day"))->lineEdit()->setText(QStringLiteral("1.5"));
+    QLineEdit *max = page->field(QStringLiteral("max_per_day"))->lineEdit();
+    testing_support::retypeKeyByKey(max, QStringLiteral("1.5"));
     click(page->activeSwitch());
     ASSERT_TRUE(waitUntil([&] { return page->cubit()->state().game->isActive && !page->cubit()->state().busyItems; }));
     settle();
     EXPECT_EQ(page->activeSwitch()->isChecked(), true);
     EXPECT_EQ(page->field(QStringLiteral("name"))->text(), QStringLiteral("Renamed"));
-    EXPECT_EQ(page->field(QStringLiteral("max_per_day"))->text(), QStringLiteral("0"));
+    // What is no whole number stays as typed over the redraw and is refused under the field.
+    EXPECT_EQ(max->text(), QStringLiteral("1.5"));
+    const auto before = testing_support::requestsTo(standin, QStringLiteral("PUT"), QStringLiteral("spin/games/") + id).size();
+    click(page->saveButton());
+    waitUntil([] { return false; }, std::chrono::milliseconds(100));
+    EXPECT_EQ(testing_support::requestsTo(standin, QStringLiteral("PUT"), QStringLiteral("spin/games/") + id).size(), before);
+    EXPECT_EQ(page->field(QStringLiteral("max_per_day"))->errorText(),
+              readTypedNumber(QStringLiteral("1.5"), TypedNumberRule{.decimals = 0}).error);
+    EXPECT_EQ(max->text(), QStringLiteral("1.5"));
+    testing_support::retypeKeyByKey(max, QStringLiteral("0"));
+    QTest::keyClick(max, Qt::Key_Return);
     click(page->saveButton());
     ASSERT_TRUE(waitUntil([&] { return messages().contains(QStringLiteral("Settings saved")); }));
     const auto saves = testing_support::requestsTo(standin, QStringLiteral("PUT"), QStringLiteral("spin/games/") + id);
-    ASSERT_EQ(saves.size(), 1);
-    const Json body = Json::parse(saves.first().body.toStdString());
+    ASSERT_EQ(saves.size(), before + 1);
+    const Json body = Json::parse(saves.last().body.toStdString());
     EXPECT_EQ(body.at("name"), "Renamed");
     EXPECT_EQ(body.at("max_spins_per_day"), 0);
     EXPECT_EQ(page->field(QStringLiteral("max_per_day"))->text(), QStringLiteral("10"));  // as the server keeps it

@@ -134,7 +134,9 @@ QCoro::Task<> CoinRepositoryImpl::resolveRiskEvent(QString eventId, QString deci
 
 QCoro::Task<QList<CoinCashout>> CoinRepositoryImpl::getCashouts(QString status) {
     auto options = deviceRequestOptions();
-    QueryParams query{{QStringLiteral("status"), status}};
+    QueryParams query;
+    // No status: every cash-out.
+    if (!status.isEmpty()) query.append({QStringLiteral("status"), status});
     query.append(crd::firstPage());
     auto call = api_->get(QStringLiteral("admin/coins/cashouts"), {.query = query, .options = options});
     const auto response = co_await std::move(call);

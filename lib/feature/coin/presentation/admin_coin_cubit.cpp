@@ -23,16 +23,18 @@ QCoro::Task<> AdminCoinCubit::loadAll() {
         s.loading = true;
         s.error.reset();
     }));
+    const auto ticket = cashoutLoads_.next();
+    const QString status = state().cashoutStatus;
     std::exception_ptr failure;
     try {
-        auto loaded = co_await whenAll(repository_->getEconomy(), repository_->getConfig(),
-                                       repository_->getCashouts(QStringLiteral("pending")));
+        auto loaded = co_await whenAll(repository_->getEconomy(), repository_->getConfig(), repository_->getCashouts(status));
         if (isClosed()) co_return;
         emit(with(state(), [&](auto &s) {
             s.loading = false;
             s.economy = std::move(std::get<0>(loaded));
             s.config = std::move(std::get<1>(loaded));
-            s.cashouts = std::move(std::get<2>(loaded));
+            // A status chosen meanwhile has its own list on the way.
+            if (cashoutLoads_.isCurrent(ticket)) s.cashouts = std::move(std::get<2>(loaded));
         }));
         co_return;
     } catch (...) {
@@ -87,23 +89,36 @@ QCoro::Task<> AdminCoinCubit::processCashout(QString cashoutId, QString action) 
     co_await whenAll(refreshedCashouts(), reloadEconomy());
 }
 
-QCoro::Task<> AdminCoinCubit::refreshCashouts() {
+QCoro::Task<> AdminCoinCubit::refreshCashouts(std::optional<QString> status) {
+    auto self = keepAlive();
+    if (status && *status != state().cashoutStatus) emit(with(state(), [&](auto &s) {
+        s.cashoutStatus = *status;
+        s.cashouts.clear();
+        s.cashoutsLoading = true;
+    }));
     co_await refreshedCashouts();
 }
 
 QCoro::Task<bool> AdminCoinCubit::refreshedCashouts() {
     auto self = keepAlive();
+    const auto ticket = cashoutLoads_.next();
     std::exception_ptr failure;
     try {
-        auto cashouts = co_await repository_->getCashouts(QStringLiteral("pending"));
-        if (isClosed()) co_return false;
-        emit(with(state(), [&](auto &s) { s.cashouts = std::move(cashouts); }));
+        auto cashouts = co_await repository_->getCashouts(state().cashoutStatus);
+        if (isClosed() || !cashoutLoads_.isCurrent(ticket)) co_return false;
+        emit(with(state(), [&](auto &s) {
+            s.cashouts = std::move(cashouts);
+            s.cashoutsLoading = false;
+        }));
         co_return true;
     } catch (...) {
         failure = std::current_exception();
     }
-    if (isClosed()) co_return false;
-    emit(with(state(), [&](auto &s) { s.error = coinFailureText(failure); }));
+    if (isClosed() || !cashoutLoads_.isCurrent(ticket)) co_return false;
+    emit(with(state(), [&](auto &s) {
+        s.error = coinFailureText(failure);
+        s.cashoutsLoading = false;
+    }));
     co_return false;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/state/cubit.h"
+#include "core/state/request_generation.h"
 #include "core/utils/json_value.h"
 #include "feature/coin/domain/coin_admin_records.h"
 
@@ -23,6 +24,9 @@ struct AdminCoinState {
     std::optional<CoinEconomyStats> economy;
     std::optional<CoinConfig> config;
     QList<CoinCashout> cashouts;
+    // The status the cash-out list shows: "pending", "approved", "paid", "rejected"; empty: every one.
+    QString cashoutStatus = QStringLiteral("pending");
+    bool cashoutsLoading = false;  // the list of a newly chosen status is on its way
     bool fraudLoading = false;
     std::optional<CoinFraudDashboard> dashboard;
     QList<CoinRiskEvent> riskEvents;
@@ -40,7 +44,8 @@ public:
     QCoro::Task<> loadFraud(std::optional<QString> band = std::nullopt);
     QCoro::Task<> resolveRiskEvent(QString eventId, QString decision, std::optional<QString> note, bool reverse);
     QCoro::Task<> processCashout(QString cashoutId, QString action);
-    QCoro::Task<> refreshCashouts();
+    // Reloads the cash-outs of `status` (the current one when none is given); the latest asked wins.
+    QCoro::Task<> refreshCashouts(std::optional<QString> status = std::nullopt);
     QCoro::Task<> updateConfig(JsonValue body);
     // The server's answer map (an empty object when it sent none).
     QCoro::Task<JsonValue> issueCoins(QString userId, qint64 coins, QString reason);
@@ -51,6 +56,7 @@ private:
     QCoro::Task<bool> refreshedCashouts();
 
     std::shared_ptr<CoinRepository> repository_;
+    RequestGeneration cashoutLoads_;
 };
 
 // The untranslated text of the failure being handled: its message, never its kind's name.

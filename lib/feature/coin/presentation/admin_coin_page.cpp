@@ -62,9 +62,11 @@ AdminCoinPage::AdminCoinPage(QWidget *parent) : QWidget(parent) {
     stripLayout->addWidget(tabs_, 1);
     stripLayout->addStretch();
     auto *bar = new CustomAppBar(i18n(QStringLiteral("coin.admin.title")), {}, strip, this);
-    onLanguageChange(this, [tabs = tabs_, bar] {
+    onLanguageChange(this, [this, tabs = tabs_, bar] {
         for (int i = 0; i < tabCount; ++i) tabs->setTabText(i, i18nLabel(QString::fromLatin1(admin_coin_page_detail::kTabKeys[i])));
         bar->setTitle(i18n(QStringLiteral("coin.admin.title")));
+        // The tab's cards and chips are drawn in words of the language they were drawn in.
+        if (view_ && cubit_) view_->render(cubit_->state());
     });
     bar->setObjectName(QStringLiteral("coinAdminAppBar"));
     layout->addWidget(bar);

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <initializer_list>
 #include <cmath>
 
 namespace coin {
@@ -67,16 +68,37 @@ QColor bandColor(const QString &band) {
 }
 
 QColor statusColor(const QString &status) {
-    if (status == QLatin1String("paid")) return coin_colors::normal;
+    if (status == QLatin1String("paid") || status == QLatin1String("cleared")) return coin_colors::normal;
     if (status == QLatin1String("approved")) return coin_colors::blue;
-    if (status == QLatin1String("rejected")) return coin_colors::block;
+    if (status == QLatin1String("rejected") || status == QLatin1String("confirmed_fraud")) return coin_colors::block;
     return coin_colors::orange;
 }
 
+namespace admin_coin_parts_detail {
+
+// The words of a code the server sends, or the code itself when it is one we have no words for:
+// an unknown code is shown as it came, never as another value.
+QString wordsOf(const char *prefix, const QString &code, std::initializer_list<const char *> known) {
+    for (const char *name : known)
+        if (code == QLatin1String(name)) return i18n(QString::fromLatin1(prefix) + code);
+    return code;
+}
+
+} // namespace admin_coin_parts_detail
+
 QString statusLabel(const QString &status) {
-    if (status == QLatin1String("paid") || status == QLatin1String("approved") || status == QLatin1String("rejected"))
-        return i18n(QStringLiteral("coin.admin.status.") + status);
-    return i18n(QStringLiteral("coin.admin.status.pending"));
+    return admin_coin_parts_detail::wordsOf("coin.admin.status.", status,
+                                            {"pending", "approved", "paid", "rejected", "open", "cleared", "confirmed_fraud"});
+}
+
+QString riskActionLabel(const QString &action) {
+    return admin_coin_parts_detail::wordsOf("coin.admin.fraud.actions.", action,
+                                            {"earn", "redeem", "referral_bonus", "first_purchase_bonus", "issue", "burn"});
+}
+
+QString riskSignalLabel(const QString &code) {
+    return admin_coin_parts_detail::wordsOf("coin.admin.fraud.signals.", code,
+                                            {"velocity", "new_device"});
 }
 
 QString cashoutActionLabel(const QString &action) {
@@ -177,6 +199,55 @@ QLabel *statusChip(const QString &status, QWidget *parent) {
     auto *chip = coinPill(statusLabel(status), statusColor(status), 12, parent);
     chip->setObjectName(QStringLiteral("coinStatusChip"));
     return chip;
+}
+
+QPushButton *coinFilterChip(const QString &label, const QColor &color, bool selected, const QString &name, QWidget *parent) {
+    auto *chip = new QPushButton(label, parent);
+    chip->setObjectName(name);
+    chip->setCheckable(true);
+    chip->setChecked(selected);
+    chip->setCursor(Qt::PointingHandCursor);
+    const AppColorScheme c = AppTheme::light().colors();
+    chip->setStyleSheet(selected ? QStringLiteral("QPushButton{background:%1;color:%2;font-weight:700;border:1px solid %2;"
+                                                  "border-radius:16px;padding:6px 14px;}")
+                                       .arg(rgba(color, 45), color.name())
+                                 : QStringLiteral("QPushButton{background:transparent;color:%1;font-weight:500;border:1px solid %2;"
+                                                  "border-radius:16px;padding:6px 14px;}")
+                                       .arg(c.onSurface.name(), c.outlineVariant.name()));
+    return chip;
+}
+
+CoinWrapRow::CoinWrapRow(int spacing, QWidget *parent) : QWidget(parent), spacing_(spacing) {}
+
+void CoinWrapRow::add(QWidget *w) {
+    w->setParent(this);
+    items_ << w;
+    updateGeometry();
+}
+
+QSize CoinWrapRow::sizeHint() const {
+    const int w = width() > 0 ? width() : 300;
+    return {w, heightForWidth(w)};
+}
+
+void CoinWrapRow::resizeEvent(QResizeEvent *) {
+    place(width(), true);
+}
+
+int CoinWrapRow::place(int width, bool apply) const {
+    int x = 0, y = 0, line = 0;
+    for (auto *w : items_) {
+        const QSize hint = w->sizeHint();
+        if (x > 0 && x + hint.width() > width) {
+            x = 0;
+            y += line + spacing_;
+            line = 0;
+        }
+        if (apply) w->setGeometry(x, y, std::min(hint.width(), width), hint.height());
+        x += hint.width() + spacing_;
+        line = std::max(line, hint.height());
+    }
+    return y + line;
 }
 
 QLabel *bandChip(const QString &band, QWidget *parent) {

@@ -25,7 +25,11 @@ inline const QColor orange{0xEF, 0x6C, 0x00};
 QString bandOfScore(qint64 score);
 QColor bandColor(const QString &band);
 QColor statusColor(const QString &status);
+// A cash-out's or a risk event's status in words; a status without words shows as it came.
 QString statusLabel(const QString &status);
+// A risk event's action and a risk signal's code in words, or as they came when unknown.
+QString riskActionLabel(const QString &action);
+QString riskSignalLabel(const QString &code);
 QString cashoutActionLabel(const QString &action);
 // Whole coins with thousands grouped.
 QString coinCount(qint64 coins);
@@ -61,6 +65,29 @@ private:
 // A rounded pill of `color` at 15% with the text in that colour.
 QLabel *coinPill(const QString &text, const QColor &color, int pixelSize, QWidget *parent = nullptr, int alpha = 38);
 QLabel *statusChip(const QString &status, QWidget *parent = nullptr);
+// A checkable choice chip: `color` at 18% behind a bold label in that colour when selected.
+QPushButton *coinFilterChip(const QString &label, const QColor &color, bool selected, const QString &name,
+                            QWidget *parent = nullptr);
+
+// Lays widgets left to right, wrapping to further rows as needed.
+class CoinWrapRow final : public QWidget {
+    Q_OBJECT
+public:
+    CoinWrapRow(int spacing, QWidget *parent);
+    void add(QWidget *w);
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return place(width, false); }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return {0, 0}; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    int place(int width, bool apply) const;
+    int spacing_;
+    QList<QWidget *> items_;
+};
 QLabel *bandChip(const QString &band, QWidget *parent = nullptr);
 
 // The score in a circle of its band's colour.

@@ -12,11 +12,13 @@
 #include "core/widgets/easy_refresher.h"
 #include "core/widgets/icon_font.h"
 #include "core/widgets/modal_sheet.h"
+#include "core/widgets/number_input.h"
 #include "feature/coin/domain/coin_repository.h"
 #include "feature/coin/presentation/admin_coin_parts.h"
 #include "feature/coin/presentation/coin_config_form.h"
 #include "shared/coin_responsive.h"
 
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -83,7 +85,8 @@ QLabel *heading(const QString &text, QWidget *parent) {
 
 using namespace admin_coin_tabs_detail;
 
-CoinLabelledField coinLabelledField(const QString &label, const QString &name, QWidget *parent, const QString &hint) {
+CoinLabelledField coinLabelledField(const QString &label, const QString &name, QWidget *parent, const QString &hint,
+                                    std::optional<TypedNumberRule> number) {
     CoinLabelledField out;
     out.box = new QWidget(parent);
     auto *layout = new QVBoxLayout(out.box);
@@ -96,6 +99,15 @@ CoinLabelledField coinLabelledField(const QString &label, const QString &name, Q
     out.edit->setObjectName(name);
     out.edit->setAccessibleName(label);
     layout->addWidget(out.edit);
+    if (number) {
+        auto *message = new QLabel(out.box);
+        message->setObjectName(name + QStringLiteral("Message"));
+        layout->addWidget(message);
+        out.number = new NumberInput(out.edit, *number, message);
+        // Room for a message of two lines from the start, so none moves what stands below.
+        message->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        message->setFixedHeight(QFontMetrics(message->font()).lineSpacing() * 2 + 2);
+    }
     if (!hint.isEmpty()) {
         auto *hintLabel = new QLabel(hint, out.box);
         hintLabel->setWordWrap(true);
@@ -225,10 +237,9 @@ void ConfigTab::build(const CoinConfig &config) {
     QList<QWidget *> boxes;
     for (const auto &entry : fields) {
         auto field = coinLabelledField(i18n(QString::fromLatin1(entry.labelKey)), QString::fromLatin1(entry.key), content,
-                                       entry.hintKey ? i18n(QString::fromLatin1(entry.hintKey)) : QString());
+                                       entry.hintKey ? i18n(QString::fromLatin1(entry.hintKey)) : QString(), coinConfigFieldRule(entry));
         const QString text = coinConfigFieldText(config, entry);
-        field.edit->setText(text);
-        field.edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+        field.number->setText(text);
         fields_ << field.edit;
         filledTexts_ << text;
         boxes << field.box;
@@ -257,8 +268,8 @@ QCoro::Task<> ConfigTab::save() {
     const auto &entries = coinConfigFields();
     for (int i = 0; i < texts.size() && i < entries.size(); ++i) {
         if (i < filledTexts_.size() && texts[i].trimmed() == filledTexts_[i].trimmed()) continue;
-        if (const auto error = coinConfigTextError(texts[i], entries[i])) {
-            AppMessage::error(this, i18n(QString::fromLatin1(entries[i].labelKey)) + QStringLiteral(": ") + *error);
+        // The message stands under the field itself; nothing is written while one is shown.
+        if (auto *input = NumberInput::of(fields_[i]); input && !input->check()) {
             fields_[i]->setFocus();
             co_return;
         }
@@ -290,11 +301,12 @@ MintBurnTab::MintBurnTab(std::shared_ptr<AdminCoinCubit> cubit, QWidget *parent)
     column->addWidget(intro);
     column->addSpacing(4);
     auto user = coinLabelledField(i18n(QStringLiteral("coin.admin.mint_burn.user_id")), QStringLiteral("coinMintUserId"), content);
-    auto coins = coinLabelledField(i18n(QStringLiteral("coin.admin.mint_burn.coins")), QStringLiteral("coinMintCoins"), content);
+    auto coins = coinLabelledField(i18n(QStringLiteral("coin.admin.mint_burn.coins")), QStringLiteral("coinMintCoins"), content, {},
+                                   TypedNumberRule{.decimals = 0});
     auto reason = coinLabelledField(i18n(QStringLiteral("coin.admin.mint_burn.reason")), QStringLiteral("coinMintReason"), content);
-    coins.edit->setInputMethodHints(Qt::ImhDigitsOnly);
     userId_ = user.edit;
     coins_ = coins.edit;
+    coinsInput_ = coins.number;
     reason_ = reason.edit;
     column->addWidget(coinFieldPair(user.box, coins.box, stacked, content));
     column->addWidget(reason.box);
@@ -316,13 +328,24 @@ MintBurnTab::MintBurnTab(std::shared_ptr<AdminCoinCubit> cubit, QWidget *parent)
     connect(burn_, &QPushButton::clicked, this, [this] { detached(run(false), "[AdminCoinPage]"); });
 }
 
+void MintBurnTab::setBusy(bool busy) {
+    busy_ = busy;
+    issue_->setEnabled(!busy);
+    burn_->setEnabled(!busy);
+}
+
 QCoro::Task<> MintBurnTab::run(bool issue) {
     QPointer<MintBurnTab> self(this);
+    if (busy_) co_return;
     const QString userId = userId_->text().trimmed();
     const QString reason = reason_->text().trimmed();
-    bool whole = false;
-    qint64 coins = coins_->text().trimmed().toLongLong(&whole);
-    if (!whole) coins = 0;
+    // Text that is no whole number of coins keeps its own message under the field.
+    if (!coinsInput_->check()) {
+        coins_->setFocus();
+        co_return;
+    }
+    const double typed = coinsInput_->value().value_or(0.0);
+    const qint64 coins = typed < 9e15 ? qint64(typed) : 0;
     if (userId.size() != 24 || coins <= 0 || reason.isEmpty()) {
         AppMessage::error(this, i18n(QStringLiteral("coin.admin.mint_burn.validation")));
         co_return;
@@ -352,8 +375,14 @@ QCoro::Task<> MintBurnTab::run(bool issue) {
                .confirmColor = issue ? AppTheme::light().colors().primary : coin_colors::block,
                .onConfirmColor = Qt::white});
     if (!dialog) co_return;
+    // Held from the question on: a second confirmation would move the coins twice.
+    setBusy(true);
     const QVariant answer = co_await dialog->result();
-    if (!self || !answer.toBool()) co_return;
+    if (!self) co_return;
+    if (!answer.toBool()) {
+        self->setBusy(false);
+        co_return;
+    }
     const auto cubit = cubit_;
     std::exception_ptr failure;
     JsonValue result;
@@ -366,6 +395,7 @@ QCoro::Task<> MintBurnTab::run(bool issue) {
         failure = std::current_exception();
     }
     if (!self) co_return;
+    self->setBusy(false);
     if (failure) {
         AppMessage::error(self, coinFailureText(failure));
         co_return;

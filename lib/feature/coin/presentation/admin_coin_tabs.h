@@ -7,10 +7,14 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "core/utils/typed_number.h"
+
 #include <functional>
 #include <memory>
+#include <optional>
 
 class EasyRefreshController;
+class NumberInput;
 class EasyRefresher;
 class QLineEdit;
 class QPushButton;
@@ -82,26 +86,36 @@ public:
     MintBurnTab(std::shared_ptr<AdminCoinCubit> cubit, QWidget *parent = nullptr);
     QLineEdit *userIdField() const { return userId_; }
     QLineEdit *coinsField() const { return coins_; }
+    NumberInput *coinsInput() const { return coinsInput_; }
     QLineEdit *reasonField() const { return reason_; }
     QPushButton *issueButton() const { return issue_; }
     QPushButton *burnButton() const { return burn_; }
+    // From the question until the server answers: a second press starts nothing.
+    bool isBusy() const { return busy_; }
 
 private:
     QCoro::Task<> run(bool issue);
+    void setBusy(bool busy);
+
+    bool busy_ = false;
 
     QLineEdit *userId_ = nullptr;
     QLineEdit *coins_ = nullptr;
+    NumberInput *coinsInput_ = nullptr;
     QLineEdit *reason_ = nullptr;
     QPushButton *issue_ = nullptr;
     QPushButton *burn_ = nullptr;
 };
 
 // An outlined field with its label above it and an optional hint of at most two lines below.
+// With a rule it is a number field: the shared input reads it and shows its message under it.
 struct CoinLabelledField {
     QWidget *box = nullptr;
     QLineEdit *edit = nullptr;
+    NumberInput *number = nullptr;
 };
-CoinLabelledField coinLabelledField(const QString &label, const QString &name, QWidget *parent, const QString &hint = {});
+CoinLabelledField coinLabelledField(const QString &label, const QString &name, QWidget *parent, const QString &hint = {},
+                                    std::optional<TypedNumberRule> number = std::nullopt);
 // `left` and `right` side by side 12 apart, or one under the other when `stacked`.
 QWidget *coinFieldPair(QWidget *left, QWidget *right, bool stacked, QWidget *parent);
 

@@ -5,6 +5,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/money_formatter.h"
 #include "core/widgets/app_message.h"
+#include "core/widgets/busy_spinner.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/modal_sheet.h"
 #include "core/widgets/icon_font.h"
@@ -76,18 +77,26 @@ CashoutCard::CashoutCard(const CoinCashout &cashout, bool busy,
         buttons->addWidget(button);
         return button;
     };
-    reject_ = make("coin.admin.cashouts.reject", "coinCashoutReject", "outlined");
-    reject_->setStyleSheet(reject_->styleSheet() + QStringLiteral(" color:%1;").arg(coin_colors::block.name()));
-    approve_ = make("coin.admin.cashouts.approve", "coinCashoutApprove", "outlined");
-    paid_ = make("coin.admin.cashouts.mark_paid", "coinCashoutPaid", "filled");
-    const std::pair<QPushButton *, QString> actions[] = {
-        {reject_, QStringLiteral("reject")}, {approve_, QStringLiteral("approve")}, {paid_, QStringLiteral("paid")}};
+    // What the server still takes: a pending cash-out every action, an approved one its payment,
+    // a paid or rejected one none.
+    const bool pending = cashout.status == QLatin1String("pending");
+    QList<std::pair<QPushButton *, QString>> actions;
+    if (pending) {
+        reject_ = make("coin.admin.cashouts.reject", "coinCashoutReject", "outlined");
+        reject_->setStyleSheet(reject_->styleSheet() + QStringLiteral(" color:%1;").arg(coin_colors::block.name()));
+        approve_ = make("coin.admin.cashouts.approve", "coinCashoutApprove", "outlined");
+        actions << std::pair{reject_, QStringLiteral("reject")} << std::pair{approve_, QStringLiteral("approve")};
+    }
+    if (pending || cashout.status == QLatin1String("approved")) {
+        paid_ = make("coin.admin.cashouts.mark_paid", "coinCashoutPaid", "filled");
+        actions << std::pair{paid_, QStringLiteral("paid")};
+    }
+    line->setVisible(!actions.isEmpty());
     for (const auto &[button, action] : actions)
         connect(button, &QPushButton::clicked, this, [this, onAction, action = action] {
             // The card's buttons wait for the answer before another press counts.
-            reject_->setEnabled(false);
-            approve_->setEnabled(false);
-            paid_->setEnabled(false);
+            for (auto *b : {reject_, approve_, paid_})
+                if (b) b->setEnabled(false);
             onAction(cashout_, action);
         });
     layout->addLayout(buttons);
@@ -105,9 +114,29 @@ void CashoutsTab::render(const AdminCoinState &state) {
     const int windowWidth = CoinResponsive::windowWidth(this);
     auto *column = freshColumn();
     auto *content = column->parentWidget();
+    const auto holder = cubit_;
+    auto *chips = new CoinWrapRow(8, content);
+    chips->setObjectName(QStringLiteral("coinCashoutStatuses"));
+    for (const auto &status : statusValues()) {
+        const QString label = status.isEmpty() ? i18n(QStringLiteral("coin.admin.cashouts.filter_all")) : statusLabel(status);
+        const QColor color = status.isEmpty() ? AppTheme::light().colors().primary : statusColor(status);
+        auto *chip = coinFilterChip(label, color, status == state.cashoutStatus, QStringLiteral("coinCashoutStatus"), chips);
+        chip->setProperty("status", status);
+        connect(chip, &QPushButton::clicked, this, [holder, status] { detached(holder->refreshCashouts(status), "[AdminCoinPage]"); });
+        chips->add(chip);
+    }
+    column->addWidget(chips);
+    if (state.cashoutsLoading && state.cashouts.isEmpty()) {
+        column->addSpacing(24);
+        column->addWidget(new BusySpinner(28, AppTheme::light().colors().primary, content), 0, Qt::AlignHCenter);
+        column->addStretch();
+        return;
+    }
     if (state.cashouts.isEmpty()) {
         column->addSpacing(120);
-        column->addWidget(coinCentredText(i18n(QStringLiteral("coin.admin.cashouts.empty")), QStringLiteral("coinCashoutsEmpty"), content));
+        const QString empty = state.cashoutStatus == QLatin1String("pending") ? QStringLiteral("coin.admin.cashouts.empty")
+                                                                              : QStringLiteral("coin.admin.cashouts.empty_status");
+        column->addWidget(coinCentredText(i18n(empty), QStringLiteral("coinCashoutsEmpty"), content));
         column->addStretch();
         return;
     }
@@ -127,6 +156,16 @@ void CashoutsTab::render(const AdminCoinState &state) {
         column->addWidget(grid_);
     }
     column->addStretch();
+}
+
+const QStringList &CashoutsTab::statusValues() {
+    static const QStringList values{QStringLiteral("pending"), QStringLiteral("approved"), QStringLiteral("paid"),
+                                    QStringLiteral("rejected"), QString()};
+    return values;
+}
+
+QList<QPushButton *> CashoutsTab::statusChips() const {
+    return findChildren<QPushButton *>(QStringLiteral("coinCashoutStatus"));
 }
 
 QList<CashoutCard *> CashoutsTab::cards() const {

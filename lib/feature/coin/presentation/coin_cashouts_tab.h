@@ -4,10 +4,12 @@
 
 #include <QFrame>
 #include <QSet>
+#include <QStringList>
 
 namespace coin {
 
-// One pending cash-out with its three actions; they are disabled while one of its actions runs.
+// One cash-out with the actions its status still allows (none once paid or rejected); they are
+// disabled while one of its actions runs.
 class CashoutCard final : public QFrame {
     Q_OBJECT
 public:
@@ -34,6 +36,9 @@ public:
     void render(const AdminCoinState &state) override;
     QList<CashoutCard *> cards() const;
     RatioGrid *grid() const { return grid_; }
+    // The status chips in the order of statusValues(); the empty value lists every status.
+    static const QStringList &statusValues();
+    QList<QPushButton *> statusChips() const;
 
 private:
     QCoro::Task<> process(CoinCashout cashout, QString action);

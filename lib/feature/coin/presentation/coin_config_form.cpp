@@ -61,6 +61,10 @@ QString coinConfigFieldText(const CoinConfig &config, const CoinConfigField &fie
     return numberText(found->get<double>());
 }
 
+TypedNumberRule coinConfigFieldRule(const CoinConfigField &field) {
+    return coin_config_form_detail::ruleOf(field);
+}
+
 std::optional<QString> coinConfigTextError(const QString &text, const CoinConfigField &field) {
     return readTypedNumber(text, coin_config_form_detail::ruleOf(field)).error;
 }
@@ -84,6 +88,16 @@ JsonValue coinConfigSaveBody(const CoinConfig &loaded, const QList<QString> &tex
             section.erase(field.key);
     }
     return body;
+}
+
+TypedNumberRule coinCountRule() {
+    return TypedNumberRule{.decimals = 0};
+}
+
+std::optional<qint64> typedCoinCount(const QString &text) {
+    const TypedNumber read = readTypedNumber(text, coinCountRule());
+    if (!read.value || !std::isfinite(*read.value) || *read.value > 9e15) return std::nullopt;
+    return static_cast<qint64>(std::llround(*read.value));
 }
 
 } // namespace coin

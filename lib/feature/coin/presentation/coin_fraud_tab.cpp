@@ -31,59 +31,6 @@ QString rgbaText(QColor color, double alpha) {
     return QStringLiteral("rgba(%1,%2,%3,%4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(int(alpha * 255));
 }
 
-// Lays widgets left to right, wrapping to further rows as needed.
-class WrapRow final : public QWidget {
-public:
-    WrapRow(int spacing, QWidget *parent) : QWidget(parent), spacing_(spacing) {}
-    void add(QWidget *w) {
-        w->setParent(this);
-        items_ << w;
-        updateGeometry();
-    }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return place(width, false); }
-    QSize sizeHint() const override { return {width() > 0 ? width() : 300, heightForWidth(width() > 0 ? width() : 300)}; }
-    QSize minimumSizeHint() const override { return {0, 0}; }
-
-protected:
-    void resizeEvent(QResizeEvent *) override { place(width(), true); }
-
-private:
-    int place(int width, bool apply) const {
-        int x = 0, y = 0, line = 0;
-        for (auto *w : items_) {
-            const QSize hint = w->sizeHint();
-            if (x > 0 && x + hint.width() > width) {
-                x = 0;
-                y += line + spacing_;
-                line = 0;
-            }
-            if (apply) w->setGeometry(x, y, std::min(hint.width(), width), hint.height());
-            x += hint.width() + spacing_;
-            line = std::max(line, hint.height());
-        }
-        return y + line;
-    }
-    int spacing_;
-    QList<QWidget *> items_;
-};
-
-QPushButton *bandFilterChip(const QString &label, const QColor &color, bool selected, QWidget *parent) {
-    auto *chip = new QPushButton(label, parent);
-    chip->setObjectName(QStringLiteral("coinBandFilter"));
-    chip->setCheckable(true);
-    chip->setChecked(selected);
-    chip->setCursor(Qt::PointingHandCursor);
-    const AppColorScheme c = AppTheme::light().colors();
-    chip->setStyleSheet(selected ? QStringLiteral("QPushButton{background:%1;color:%2;font-weight:700;border:1px solid %2;"
-                                                  "border-radius:16px;padding:6px 14px;}")
-                                       .arg(rgbaText(color, 0.18), color.name())
-                                 : QStringLiteral("QPushButton{background:transparent;color:%1;font-weight:500;border:1px solid %2;"
-                                                  "border-radius:16px;padding:6px 14px;}")
-                                       .arg(c.onSurface.name(), c.outlineVariant.name()));
-    return chip;
-}
-
 } // namespace coin_fraud_tab_detail
 
 using namespace coin_fraud_tab_detail;
@@ -102,7 +49,7 @@ RiskEventCard::RiskEventCard(const CoinRiskEvent &event, std::function<void(cons
     top->addWidget(new ScoreBadge(event.score, this), 0, Qt::AlignTop);
     auto *middle = new QVBoxLayout;
     middle->setSpacing(4);
-    auto *action = new QLabel(event.action.toUpper(), this);
+    auto *action = new QLabel(riskActionLabel(event.action), this);
     action->setObjectName(QStringLiteral("coinRiskAction"));
     action->setStyleSheet(QStringLiteral("font-size:13px;font-weight:800;"));
     middle->addWidget(action);
@@ -126,9 +73,9 @@ RiskEventCard::RiskEventCard(const CoinRiskEvent &event, std::function<void(cons
     top->addWidget(statusChip(event.status, this), 0, Qt::AlignTop);
     layout->addLayout(top);
     if (!event.signals.isEmpty()) {
-        auto *row = new WrapRow(6, this);
+        auto *row = new CoinWrapRow(6, this);
         for (const auto &signal : event.signals) {
-            auto *chip = new QLabel(signal.code + QStringLiteral(" +") + QString::number(signal.weight), row);
+            auto *chip = new QLabel(riskSignalLabel(signal.code) + QStringLiteral(" +") + QString::number(signal.weight), row);
             chip->setObjectName(QStringLiteral("coinSignalChip"));
             chip->setStyleSheet(QStringLiteral("background:%1;border-radius:6px;padding:2px 6px;font-size:10.5px;font-weight:600;color:%2;")
                                     .arg(rgbaText(c.surfaceContainerHighest, 0.6), c.onSurfaceVariant.name()));
@@ -315,7 +262,7 @@ void FraudTab::render(const AdminCoinState &state) {
         column->addSpacing(8);
     }
     column->addWidget(coinSectionLabel(i18n(QStringLiteral("coin.admin.fraud.review_queue")), content));
-    auto *chips = new WrapRow(8, content);
+    auto *chips = new CoinWrapRow(8, content);
     chips->setObjectName(QStringLiteral("coinBandChips"));
     struct Chip {
         std::optional<QString> band;
@@ -327,7 +274,8 @@ void FraudTab::render(const AdminCoinState &state) {
                           {QStringLiteral("normal"), "coin.admin.fraud.band_normal"}};
     for (const auto &kind : kinds) {
         const QColor color = kind.band ? bandColor(*kind.band) : c.primary;
-        auto *chip = bandFilterChip(i18n(QString::fromLatin1(kind.key)), color, kind.band == state.riskBandFilter, chips);
+        auto *chip = coinFilterChip(i18n(QString::fromLatin1(kind.key)), color, kind.band == state.riskBandFilter,
+                                    QStringLiteral("coinBandFilter"), chips);
         chip->setProperty("band", kind.band.value_or(QString()));
         const auto band = kind.band;
         connect(chip, &QPushButton::clicked, this, [holder, band] { detached(holder->loadFraud(band), "[AdminCoinPage]"); });

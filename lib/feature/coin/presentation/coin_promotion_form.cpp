@@ -4,6 +4,7 @@
 #include "core/state/detached.h"
 #include "core/utils/date_helpers.h"
 #include "core/widgets/custom_text_field.h"
+#include "feature/coin/presentation/coin_config_form.h"
 #include "core/widgets/icon_font.h"
 #include "core/widgets/modal_sheet.h"
 #include "shared/coin_label.h"
@@ -28,11 +29,17 @@ namespace coin_promotion_form_detail {
 
 QString t(const char *key) { return i18n(QString::fromLatin1(key)); }
 
-// The trimmed text as a whole number; none when it is not one.
+// The text as a whole number by the shared reader; none when it is not one.
 std::optional<qint64> wholeNumber(const QString &text) {
-    bool ok = false;
-    const qint64 value = text.trimmed().toLongLong(&ok);
-    return ok ? std::optional<qint64>(value) : std::nullopt;
+    return typedCoinCount(text);
+}
+
+// An optional limit: empty is none; anything else must be a whole count, said in the reader's words.
+std::optional<QString> limitError(const QString &text) {
+    if (text.trimmed().isEmpty()) return std::nullopt;
+    if (const auto error = readTypedNumber(text, coinCountRule()).error) return error;
+    if (!wholeNumber(text)) return t("coin.promotion_form.amount_invalid");
+    return std::nullopt;
 }
 
 const char *previewKey(CoinPromotionType type) {
@@ -187,8 +194,10 @@ void CoinPromotionForm::build(bool inSheet) {
         product_ = cpf::field("coin.promotion_form.product_id", QString(), false, body);
         column->addWidget(product_);
     }
-    stockLimit_ = cpf::field("coin.promotion_form.stock_limit", existing_ ? cpf::optionalWhole(existing_->stockLimit) : QString(), true, body);
-    perUserLimit_ = cpf::field("coin.promotion_form.per_user_limit", existing_ ? cpf::optionalWhole(existing_->perUserLimit) : QString(), true, body);
+    stockLimit_ = cpf::field("coin.promotion_form.stock_limit", existing_ ? cpf::optionalWhole(existing_->stockLimit) : QString(), true, body,
+                             cpf::limitError);
+    perUserLimit_ = cpf::field("coin.promotion_form.per_user_limit", existing_ ? cpf::optionalWhole(existing_->perUserLimit) : QString(), true,
+                               body, cpf::limitError);
     column->addWidget(cpf::pair(stockLimit_, perUserLimit_, false, body));
 
     startButton_ = new QPushButton(body);
@@ -275,14 +284,17 @@ QCoro::Task<> CoinPromotionForm::pickDate(bool start) {
 }
 
 std::optional<JsonValue> CoinPromotionForm::submitBody() {
-    if (!amount_->validate()) return std::nullopt;
+    // Every field shows its message at once; a limit that is no count is never sent as none.
+    const bool amountOk = amount_->validate();
+    const bool stockOk = stockLimit_->validate();
+    const bool perUserOk = perUserLimit_->validate();
+    if (!amountOk || !stockOk || !perUserOk) return std::nullopt;
     Json body{{"title", {{"en", json::str(titleEn_->text().trimmed())}, {"km", json::str(titleKm_->text().trimmed())}}}};
     body[coinPromotionAmountKey(type_)] = *cpf::wholeNumber(amount_->text());
     for (const auto &[key, fieldOf] : {std::pair{"stock_limit", stockLimit_}, std::pair{"per_user_limit", perUserLimit_}}) {
         const QString text = fieldOf->text().trimmed();
         if (text.isEmpty()) continue;
-        const auto value = cpf::wholeNumber(text);
-        body[key] = value ? Json(*value) : Json(nullptr);
+        body[key] = *cpf::wholeNumber(text);
     }
     if (start_) body["starts_at"] = json::str(toApiUtcString(*start_));
     if (end_) body["ends_at"] = json::str(toApiUtcString(*end_));

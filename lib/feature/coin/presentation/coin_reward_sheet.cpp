@@ -1,6 +1,7 @@
 #include "feature/coin/presentation/coin_reward_sheet.h"
 
 #include "core/i18n/i18n.h"
+#include "feature/coin/presentation/coin_config_form.h"
 #include "core/widgets/custom_text_field.h"
 #include "core/widgets/modal_sheet.h"
 #include "shared/coin_responsive.h"
@@ -29,9 +30,8 @@ CustomTextField *field(const char *labelKey, bool number, std::function<std::opt
 }
 
 std::optional<qint64> positiveWhole(const QString &text) {
-    bool ok = false;
-    const qint64 value = text.trimmed().toLongLong(&ok);
-    return ok && value > 0 ? std::optional<qint64>(value) : std::nullopt;
+    const auto value = typedCoinCount(text);
+    return value && *value > 0 ? value : std::nullopt;
 }
 
 } // namespace coin_reward_sheet_detail
@@ -120,7 +120,9 @@ QCoro::Task<std::optional<CoinRewardRequest>> CoinRewardSheet::show(QWidget *con
     const QVariant result = co_await sheet->result();
     const QStringList parts = result.toStringList();
     if (!result.isValid() || parts.size() != 3) co_return std::nullopt;
-    co_return CoinRewardRequest{parts.at(0), parts.at(1).toLongLong(), parts.at(2)};
+    const auto coins = crs::positiveWhole(parts.at(1));
+    if (!coins) co_return std::nullopt;
+    co_return CoinRewardRequest{parts.at(0), *coins, parts.at(2)};
 }
 
 } // namespace coin

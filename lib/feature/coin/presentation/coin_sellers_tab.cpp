@@ -1,6 +1,8 @@
 #include "feature/coin/presentation/coin_sellers_tab.h"
 
 #include "core/i18n/i18n.h"
+#include "feature/coin/presentation/coin_config_form.h"
+#include "core/widgets/number_input.h"
 #include "core/state/detached.h"
 #include "core/state/when_all.h"
 #include "core/theme/app_theme.h"
@@ -204,9 +206,8 @@ QCoro::Task<> SellersTab::loadStore() {
     bodyLayout_->addSpacing(8);
     bodyLayout_->addWidget(coinSectionLabel(i18n(QStringLiteral("coin.admin.sellers.policy")), body_));
     const auto addField = [&](const char *key, const char *name, qint64 value) {
-        auto f = coinLabelledField(i18n(QString::fromLatin1(key)), QString::fromLatin1(name), body_);
-        f.edit->setText(QString::number(value));
-        f.edit->setInputMethodHints(Qt::ImhDigitsOnly);
+        auto f = coinLabelledField(i18n(QString::fromLatin1(key)), QString::fromLatin1(name), body_, {}, coinCountRule());
+        f.number->setText(QString::number(value));
         bodyLayout_->addWidget(f.box);
         return f.edit;
     };
@@ -244,11 +245,15 @@ QCoro::Task<> SellersTab::loadStore() {
 QCoro::Task<> SellersTab::save() {
     if (!loadedId_) co_return;
     QPointer<SellersTab> self(this);
-    const auto whole = [](QLineEdit *field) {
-        bool ok = false;
-        const qlonglong value = field->text().trimmed().toLongLong(&ok);
-        return ok ? value : 0;
-    };
+    // An empty limit is 0; text that is no count keeps its message under the field and saves nothing.
+    bool typedOk = true;
+    for (auto *field : {daily_, weekly_, maxPromos_})
+        if (auto *input = NumberInput::of(field); input && !input->check()) {
+            if (typedOk) field->setFocus();
+            typedOk = false;
+        }
+    if (!typedOk) co_return;
+    const auto whole = [](QLineEdit *field) -> qlonglong { return typedCoinCount(field->text()).value_or(0); };
     Json body = Json::object();
     body["daily_reward_limit"] = whole(daily_);
     body["weekly_reward_limit"] = whole(weekly_);

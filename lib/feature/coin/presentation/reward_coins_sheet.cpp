@@ -3,6 +3,7 @@
 #include "core/di/service_locator.h"
 #include "core/errors/error_message.h"
 #include "core/i18n/i18n.h"
+#include "feature/coin/presentation/coin_config_form.h"
 #include "core/state/detached.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/json.h"
@@ -151,10 +152,10 @@ QWidget *RewardCoinsSheet::buildForm() {
 QCoro::Task<> RewardCoinsSheet::submit() {
     if (submitting_ || succeeded_) co_return;
     QPointer<RewardCoinsSheet> self(this);
-    bool whole = false;
-    const qlonglong coins = coins_->text().trimmed().toLongLong(&whole);
+    const auto typed = typedCoinCount(coins_->text());
+    const qint64 coins = typed.value_or(0);
     const QString reason = reason_->text().trimmed();
-    const bool coinsValid = whole && coins >= 1;
+    const bool coinsValid = coins >= 1;
     coinsError_->setText(i18n(QStringLiteral("coin.seller.rewards.coins_invalid")));
     coinsError_->setVisible(!coinsValid);
     reasonError_->setText(i18n(QStringLiteral("coin.seller.rewards.reason_required")));

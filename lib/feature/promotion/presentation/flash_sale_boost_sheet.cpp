@@ -11,6 +11,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
@@ -138,7 +139,16 @@ BoostSheet::BoostSheet(std::shared_ptr<FlashSaleCubit> stateHolder, QString flas
         row->addWidget(slider, 1);
         row->addWidget(field);
         column->addLayout(row);
-        column->addSpacing(8);
+        // The line is kept with or without a message, so the button under it never moves.
+        auto *message = new QLabel(content_);
+        message->setObjectName(field->objectName() + QStringLiteral("Message"));
+        message->setProperty("textRole", QStringLiteral("fieldError"));
+        message->setWordWrap(true);
+        message->setAlignment(Qt::AlignRight | Qt::AlignTop);
+        message->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(d::css(d::colors().error)));
+        message->setFixedHeight(QFontMetrics(message->font()).lineSpacing() * 2 + 2);
+        column->addWidget(message);
+        messages_.insert(field, message);
     };
     daysSlider_ = d::slider(kMinDays, kMaxDays, days_, QStringLiteral("boostDaysSlider"), content_);
     daysField_ = d::numberField(QString::number(days_), QStringLiteral("boostDaysField"), content_);
@@ -198,7 +208,8 @@ void BoostSheet::bind(QSlider *slider, QLineEdit *field, int &value) {
         field->setText(QString::number(position));
         showValues();
     });
-    connect(field, &QLineEdit::textChanged, this, [this, slider, &value](const QString &text) {
+    connect(field, &QLineEdit::textChanged, this, [this, slider, field, &value](const QString &text) {
+        if (QLabel *message = messages_.value(field)) message->setText(fieldMessage(text, slider->minimum(), slider->maximum()));
         const auto typed = flash_sale_boost_sheet_detail::inRange(text, slider->minimum(), slider->maximum());
         if (!typed || *typed == value) return;
         value = *typed;
@@ -234,7 +245,20 @@ void BoostSheet::placeBubble(QSlider *slider, QLabel *bubble, const QString &tex
     bubble->raise();
 }
 
+QString BoostSheet::fieldMessage(const QString &text, int min, int max) {
+    if (const auto error = countTextError(text)) return *error;
+    if (flash_sale_boost_sheet_detail::inRange(text, min, max)) return {};
+    return i18n(QStringLiteral("promotion.flash_sale.boost.out_of_range"),
+                {{QStringLiteral("min"), QString::number(min)}, {QStringLiteral("max"), QString::number(max)}});
+}
+
 void BoostSheet::submit() {
+    // A field that is no number in its slider's range keeps its message and the sheet stays.
+    for (QLineEdit *field : {daysField_, priorityField_})
+        if (const QLabel *message = messages_.value(field); message && !message->text().isEmpty()) {
+            field->setFocus();
+            return;
+        }
     // The sheet goes first; the holder sends the boost and the tab shows how it went.
     auto holder = stateHolder_;
     const QString id = flashSaleId_;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+
 #include <QString>
 #include <QWidget>
 
@@ -59,6 +61,8 @@ private:
     void showValues();
     void placeBubble(QSlider *slider, QLabel *bubble, const QString &text);
     int topInset() const;  // room for the drag handle of a bottom sheet
+    // What is wrong with a field's text in words: no number, or outside min..max; empty when fine.
+    static QString fieldMessage(const QString &text, int min, int max);
 
     std::shared_ptr<FlashSaleCubit> stateHolder_;
     QString flashSaleId_;
@@ -76,6 +80,7 @@ private:
     QLabel *priorityBubble_ = nullptr;
     QPushButton *submit_ = nullptr;
     QLabel *submitText_ = nullptr;
+    QHash<const QLineEdit *, QLabel *> messages_;  // each field's message line
 };
 
 } // namespace promotion

@@ -11,6 +11,7 @@
 #include "core/widgets/custom_app_bar.h"
 #include "core/widgets/icon_font.h"
 #include "core/widgets/permission_guard.h"
+#include "core/widgets/retranslate.h"
 #include "feature/promotion/domain/repositories/promotion_repository.h"
 #include "feature/promotion/presentation/coupon_cubit.h"
 #include "feature/promotion/presentation/coupon_tab.h"
@@ -20,6 +21,7 @@
 #include "feature/promotion/presentation/flash_sale_wizard_page.h"
 
 #include <QAbstractScrollArea>
+#include <QDebug>
 #include <QEasingCurve>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -106,11 +108,11 @@ QLabel *label(const QString &text, const QString &style, QWidget *parent) {
     return out;
 }
 
-// One count: a coloured dot and the whole number, its meaning in the tooltip.
-QWidget *statBadge(const QString &key, const QColor &color, const QString &tooltip, QLabel *&count, QWidget *parent) {
+// One count: a coloured dot and the whole number; the legend under the cards says what it counts.
+QWidget *statBadge(const QString &key, const QColor &color, const QString &wordKey, QLabel *&count, QWidget *parent) {
     auto *badge = new QWidget(parent);
     badge->setObjectName(key);
-    badge->setToolTip(tooltip);
+    badge->setToolTip(i18n(wordKey));
     badge->setAttribute(Qt::WA_StyledBackground);
     badge->setStyleSheet(QStringLiteral("#%1 { background: rgba(255,255,255,235); border-radius: 14px; }").arg(key));
     badge->setFixedHeight(28);
@@ -126,7 +128,32 @@ QWidget *statBadge(const QString &key, const QColor &color, const QString &toolt
     count = label(QStringLiteral("0"), QStringLiteral("color: %1; font-size: 15px; font-weight: 700;").arg(color.name()), badge);
     count->setObjectName(QStringLiteral("count"));
     row->addWidget(count);
+    onLanguageChange(badge, [badge, wordKey] { badge->setToolTip(i18n(wordKey)); });
     return badge;
+}
+
+// What the dots count, in words: one line under both cards, so the badges stay narrow.
+QWidget *statsLegend(QWidget *parent) {
+    auto *legend = new QWidget(parent);
+    legend->setObjectName(QStringLiteral("promotion_stats_legend"));
+    auto *row = new QHBoxLayout(legend);
+    row->setContentsMargins(4, 0, 4, 0);
+    row->setSpacing(6);
+    const std::pair<const char *, QColor> entries[] = {{"active", activeColor()}, {"upcoming", colors().secondary}};
+    for (const auto &[kind, color] : entries) {
+        auto *dot = new QWidget(legend);
+        dot->setFixedSize(8, 8);
+        dot->setAttribute(Qt::WA_StyledBackground);
+        dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px; border: 1px solid white;").arg(color.name()));
+        row->addWidget(dot);
+        auto *word = label(QString(), QStringLiteral("color: white; font-size: 11px;"), legend);
+        word->setObjectName(QStringLiteral("promotion_stats_legend_") + QLatin1String(kind));
+        setTranslatedText(word, QStringLiteral("promotion.stats.") + QLatin1String(kind));
+        row->addWidget(word);
+        row->addSpacing(10);
+    }
+    row->addStretch(1);
+    return legend;
 }
 
 QWidget *statCard(const QString &key, const QString &titleKey, QLabel *&active, QLabel *&upcoming, QWidget *parent) {
@@ -137,17 +164,16 @@ QWidget *statCard(const QString &key, const QString &titleKey, QLabel *&active, 
                                        " border-radius: 16px; }")
                             .arg(key));
     auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(14, 8, 14, 10);
-    column->setSpacing(6);
+    column->setContentsMargins(14, 6, 14, 6);
+    column->setSpacing(4);
     auto *title = label(i18n(titleKey), QStringLiteral("color: white; font-size: 14px; font-weight: 600;"), card);
     title->setObjectName(QStringLiteral("title"));
     column->addWidget(title);
     auto *badges = new QHBoxLayout;
     badges->setSpacing(8);
-    badges->addWidget(statBadge(key + QStringLiteral("_active"), activeColor(), i18n(QStringLiteral("promotion.stats.active")),
-                                active, card));
-    badges->addWidget(statBadge(key + QStringLiteral("_upcoming"), colors().secondary,
-                                i18n(QStringLiteral("promotion.stats.upcoming")), upcoming, card));
+    badges->addWidget(statBadge(key + QStringLiteral("_active"), activeColor(), QStringLiteral("promotion.stats.active"), active, card));
+    badges->addWidget(statBadge(key + QStringLiteral("_upcoming"), colors().secondary, QStringLiteral("promotion.stats.upcoming"),
+                                upcoming, card));
     badges->addStretch(1);
     column->addLayout(badges);
     return card;
@@ -299,9 +325,13 @@ PromotionsHeader::PromotionsHeader(QWidget *parent) : QWidget(parent) {
 
     stats_ = new QWidget(this);
     stats_->setObjectName(QStringLiteral("promotionsStatsRow"));
-    auto *cards = new QHBoxLayout(stats_);
+    auto *statsColumn = new QVBoxLayout(stats_);
+    statsColumn->setContentsMargins(0, 0, 0, 0);
+    statsColumn->setSpacing(4);
+    auto *cards = new QHBoxLayout;
     cards->setContentsMargins(0, 0, 0, 0);
     cards->setSpacing(12);
+    statsColumn->addLayout(cards);
     counts_.resize(4);
     cards->addWidget(d::statCard(QStringLiteral("promotion_stats_coupons"), QStringLiteral("promotion.stats.coupons"), counts_[0],
                                  counts_[1], stats_),
@@ -309,6 +339,7 @@ PromotionsHeader::PromotionsHeader(QWidget *parent) : QWidget(parent) {
     cards->addWidget(d::statCard(QStringLiteral("promotion_stats_flash_sales"), QStringLiteral("promotion.stats.flash_sales"),
                                  counts_[2], counts_[3], stats_),
                      1);
+    statsColumn->addWidget(d::statsLegend(stats_));
     statsFade_ = d::fadeOn(stats_);
 
     toolbar_ = new CustomAppBar(QString(), {}, nullptr, this);
@@ -429,6 +460,7 @@ PromotionsPage::PromotionsPage(QWidget *parent) : QWidget(parent) {
         showMissingService(this, i18n(QStringLiteral("promotion.title")), "[PromotionsPage]");
         return;
     }
+    repository_ = repository;
     couponCubit_ = std::make_shared<CouponCubit>(repository);
     flashSaleCubit_ = std::make_shared<FlashSaleCubit>(std::move(repository));
 
@@ -449,7 +481,11 @@ PromotionsPage::PromotionsPage(QWidget *parent) : QWidget(parent) {
     connect(flashSaleTab_, &FlashSaleTab::currentScrollAreaChanged, this, [this] {
         if (flashSaleTab_ && section_ == flashSales) follow(flashSaleTab_->currentScrollArea());
     });
-    couponCubit_->listen(this, [this](const CouponState &, const CouponState &) { recountCoupons(); });
+    couponCubit_->listen(this, [this](const CouponState &, const CouponState &) {
+        if (couponCubit_->coupons() == countedList_) return;
+        countedList_ = couponCubit_->coupons();
+        detached(readStoreCoupons(), "[PromotionsPage]");
+    });
     flashSaleCubit_->listen(this, [this](const FlashSaleState &, const FlashSaleState &) { recountFlashSales(); });
     header_->setCounts(couponCounts_, flashSaleCounts_);
 
@@ -500,9 +536,32 @@ PromotionCounts PromotionsPage::countFlashSales(const QList<FlashSale> &sales) {
     return counts;
 }
 
+QCoro::Task<> PromotionsPage::readStoreCoupons() {
+    QPointer<PromotionsPage> self(this);
+    const auto repository = repository_;
+    const auto ticket = storeReads_.next();
+    constexpr int kLimit = 100;  // the most the server gives in one page
+    QList<Coupon> all;
+    try {
+        for (int page = 1; page <= 1000; ++page) {
+            auto reading = repository->getCoupons(page, kLimit);
+            const QList<Coupon> part = co_await std::move(reading);
+            if (!self || !self->storeReads_.isCurrent(ticket)) co_return;
+            all += part;
+            if (part.size() < kLimit) break;
+        }
+    } catch (const std::exception &e) {
+        // The counts on show stay: a failed reading is no reason to show other figures.
+        qWarning() << "[PromotionsPage] coupon counts not read:" << e.what();
+        co_return;
+    }
+    self->storeCoupons_ = std::move(all);
+    self->recountCoupons();
+}
+
 void PromotionsPage::recountCoupons() {
     if (!couponCubit_) return;
-    const auto counts = countCoupons(couponCubit_->coupons(), now_ ? now_() : QDateTime::currentDateTime());
+    const auto counts = countCoupons(storeCoupons_, now_ ? now_() : QDateTime::currentDateTime());
     if (counts == couponCounts_) return;
     couponCounts_ = counts;
     header_->setCounts(couponCounts_, flashSaleCounts_);

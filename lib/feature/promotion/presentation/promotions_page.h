@@ -2,6 +2,7 @@
 
 #include "feature/promotion/domain/entities/coupon.h"
 #include "feature/promotion/domain/entities/flash_sale.h"
+#include "core/state/request_generation.h"
 
 #include <QDateTime>
 #include <QList>
@@ -26,6 +27,7 @@ class QVariantAnimation;
 namespace promotion {
 
 class CouponCubit;
+class PromotionRepository;
 class CouponTab;
 class FlashSaleCubit;
 class FlashSaleTab;
@@ -146,6 +148,8 @@ public:
     // What a tap on a segment does: stores the section and shows its body; loads nothing.
     void selectSection(int section);
 
+    // The coupon counts cover every coupon of the store, not the pages loaded so far: each change
+    // of the loaded list reads the store's coupons again, the latest reading winning.
     PromotionCounts couponCounts() const { return couponCounts_; }
     PromotionCounts flashSaleCounts() const { return flashSaleCounts_; }
     // Coupons: active while switched on and inside their dates; upcoming while their start lies
@@ -189,9 +193,14 @@ private:
     void updateCollapsedTitle();
     void recountCoupons();
     void recountFlashSales();
+    QCoro::Task<> readStoreCoupons();
 
+    std::shared_ptr<PromotionRepository> repository_;
     std::shared_ptr<CouponCubit> couponCubit_;
     std::shared_ptr<FlashSaleCubit> flashSaleCubit_;
+    QList<Coupon> countedList_;   // the loaded list the last store reading was started for
+    QList<Coupon> storeCoupons_;  // every coupon of the store, as last read
+    RequestGeneration storeReads_;
     std::function<QDateTime()> now_;
     PromotionsHeader *header_ = nullptr;
     SectionSelector *selector_ = nullptr;

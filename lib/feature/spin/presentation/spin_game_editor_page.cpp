@@ -4,11 +4,13 @@
 #include "core/di/service_locator.h"
 #include "core/i18n/i18n.h"
 #include "core/state/detached.h"
+#include "core/utils/typed_number.h"
 #include "core/widgets/app_message.h"
 #include "core/widgets/app_network_image.h"
 #include "core/widgets/busy_spinner.h"
 #include "core/widgets/custom_app_bar.h"
 #include "core/widgets/custom_text_field.h"
+#include "core/widgets/number_input.h"
 #include "core/widgets/icon_font.h"
 #include "core/widgets/modal_sheet.h"
 #include "feature/spin/domain/spin_admin_repository.h"
@@ -246,8 +248,10 @@ void SpinGameEditorPage::buildGeneralCard() {
     column->setSpacing(12);
     column->addWidget(sep::label(sep::t("general"), QStringLiteral("font-size:15px;font-weight:800;"), inner));
     fields_.clear();
-    const auto textField = [&](const char *key, std::function<void(SpinGameDetail &, const QString &)> write) {
+    const auto textField = [&](const char *key, std::function<void(SpinGameDetail &, const QString &)> write,
+                               std::function<std::optional<QString>(const QString &)> check = {}) {
         CustomTextFieldOptions options = spinDec(sep::t(key));
+        options.validator = std::move(check);
         options.onChanged = [cubit, write](const QString &text) {
             if (auto game = cubit->state().game) write(*game, text);
         };
@@ -256,12 +260,25 @@ void SpinGameEditorPage::buildGeneralCard() {
         fields_.append({QLatin1String(key), widget});
         return widget;
     };
-    const auto numField = [&](const char *key, std::function<void(SpinGameDetail &, qint64)> write) {
-        return textField(key, [write](SpinGameDetail &game, const QString &text) {
-            bool ok = false;
-            const qint64 value = text.trimmed().toLongLong(&ok);
-            write(game, ok ? value : 0);
-        });
+    // Whole numbers read by the shared number input: text that is no such number stays as typed,
+    // is refused under the field on save and never becomes 0.
+    const auto numField = [&](const char *key, std::function<void(SpinGameDetail &, qint64)> write, bool negative = false) {
+        const TypedNumberRule rule{.allowNegative = negative, .decimals = 0};
+        const auto tooLarge = [](const TypedNumber &read) { return read.value && std::abs(*read.value) > double(INT_MAX); };
+        auto *widget = textField(
+            key,
+            [write, rule, tooLarge](SpinGameDetail &game, const QString &text) {
+                const TypedNumber read = readTypedNumber(text, rule);
+                if (!read.error && !tooLarge(read)) write(game, qint64(read.value.value_or(0.0)));
+            },
+            [rule, tooLarge](const QString &text) -> std::optional<QString> {
+                const TypedNumber read = readTypedNumber(text, rule);
+                if (read.error) return read.error;
+                if (tooLarge(read)) return i18n(QStringLiteral("spin_admin.number_too_large"));
+                return std::nullopt;
+            });
+        new NumberInput(widget->lineEdit(), rule);
+        return widget;
     };
     column->addWidget(textField("name", [](SpinGameDetail &g, const QString &v) { g.name = v; }));
     column->addWidget(new SpinResponsiveRow(
@@ -289,7 +306,7 @@ void SpinGameEditorPage::buildGeneralCard() {
         12, inner));
     column->addWidget(new SpinResponsiveRow(
         {numField("max_per_day", [](SpinGameDetail &g, qint64 v) { g.maxSpinsPerDay = int(std::clamp<qint64>(v, 0, INT_MAX)); }),
-         numField("priority", [](SpinGameDetail &g, qint64 v) { g.priority = int(std::clamp<qint64>(v, INT_MIN, INT_MAX)); })},
+         numField("priority", [](SpinGameDetail &g, qint64 v) { g.priority = int(std::clamp<qint64>(v, INT_MIN, INT_MAX)); }, true)},
         12, inner));
     for (const char *key : {"cost_per_spin", "free_per_day", "max_per_day", "priority"})
         if (auto *f = field(QLatin1String(key)); f && f->lineEdit()) f->lineEdit()->setInputMethodHints(Qt::ImhDigitsOnly);
@@ -312,13 +329,19 @@ void SpinGameEditorPage::syncGeneralFields() {
         {"name", game->name},
         {"desc_en", game->descriptionEn},
         {"desc_km", game->descriptionKm},
-        {"cost_per_spin", QString::number(game->costPerSpin)},
-        {"free_per_day", QString::number(game->freeSpinsPerDay)},
-        {"max_per_day", QString::number(game->maxSpinsPerDay)},
-        {"priority", QString::number(game->priority)},
     };
     for (const auto &[key, value] : values)
         if (auto *f = field(QLatin1String(key)); f && f->text() != value) f->setText(value);
+    // Numbers go through their inputs: what is being typed, or is no number yet, stays.
+    const QPair<const char *, qint64> numbers[] = {
+        {"cost_per_spin", game->costPerSpin},
+        {"free_per_day", game->freeSpinsPerDay},
+        {"max_per_day", game->maxSpinsPerDay},
+        {"priority", game->priority},
+    };
+    for (const auto &[key, value] : numbers)
+        if (auto *f = field(QLatin1String(key)); f && f->lineEdit())
+            if (auto *input = NumberInput::of(f->lineEdit())) input->setValue(double(value));
     const QSignalBlocker block(enabledSwitch_);
     enabledSwitch_->setChecked(game->isEnabled);
 }
@@ -583,6 +606,11 @@ void SpinGameEditorPage::resizeEvent(QResizeEvent *event) {
 
 QCoro::Task<> SpinGameEditorPage::save() {
     QPointer<SpinGameEditorPage> self(this);
+    // Every field shows its own message; nothing is saved while one is refused.
+    bool typedOk = true;
+    for (const auto &[name, widget] : fields_)
+        if (widget && !widget->validate()) typedOk = false;
+    if (!typedOk) co_return;
     auto cubit = cubit_;
     const auto failure = co_await cubit->saveGeneral();
     if (!self) co_return;

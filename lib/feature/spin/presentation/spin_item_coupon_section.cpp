@@ -2,6 +2,7 @@
 #include "feature/spin/presentation/spin_item_editor_form.h"
 
 #include "core/i18n/i18n.h"
+#include "core/utils/typed_number.h"
 #include "core/state/detached.h"
 #include "core/widgets/custom_text_field.h"
 #include "core/widgets/icon_font.h"
@@ -39,11 +40,23 @@ QLabel *mark(const QString &text, QWidget *parent) {
     return label;
 }
 
+// Amounts and days as a person types them, by the shared reader: no minus; days are whole.
+constexpr TypedNumberRule kAmountRule{.decimals = 2};
+constexpr TypedNumberRule kDaysRule{.decimals = 0};
+
 std::optional<double> optionalDecimal(const QString &text) {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value)) return std::nullopt;
+    const auto value = readTypedNumber(text, kAmountRule).value;
+    if (!value || !std::isfinite(*value)) return std::nullopt;
     return value;
+}
+
+std::optional<QString> amountError(const QString &text) { return readTypedNumber(text, kAmountRule).error; }
+
+std::optional<QString> daysError(const QString &text) {
+    const TypedNumber read = readTypedNumber(text, kDaysRule);
+    if (read.error) return read.error;
+    if (read.value && *read.value > 36500) return i18n(QStringLiteral("spin_admin.days_too_large"));
+    return std::nullopt;
 }
 
 QString chipStyle(bool chosen, const QColor &primary) {
@@ -138,6 +151,7 @@ QWidget *SpinItemEditorForm::buildCouponSection() {
         valueOptions.keyboardKind = TextInputKind::number;
         if (config.isFixed()) valueOptions.prefix = scd::mark(QStringLiteral("$ "), section);
         if (config.isPercent()) valueOptions.suffix = scd::mark(QStringLiteral("%"), section);
+        valueOptions.validator = scd::amountError;
         valueOptions.onChanged = [this](const QString &text) {
             it_.couponConfig->discountValue = scd::optionalDecimal(text).value_or(0.0);
             syncValueFromCoupon();
@@ -150,6 +164,7 @@ QWidget *SpinItemEditorForm::buildCouponSection() {
     auto minOptions = spinDec(scd::t("spin_admin.min_order"));
     minOptions.keyboardKind = TextInputKind::number;
     minOptions.prefix = scd::mark(QStringLiteral("$ "), section);
+    minOptions.validator = scd::amountError;
     minOptions.onChanged = [this](const QString &text) {
         it_.couponConfig->minOrderAmount = scd::optionalDecimal(text);
         refreshPreview();
@@ -175,6 +190,7 @@ QWidget *SpinItemEditorForm::buildCouponSection() {
         capOptions.keyboardKind = TextInputKind::number;
         capOptions.prefix = scd::mark(QStringLiteral("$ "), section);
         capOptions.hint = scd::t("spin_admin.max_discount_hint");
+        capOptions.validator = scd::amountError;
         capOptions.onChanged = [this](const QString &text) {
             it_.couponConfig->maxDiscount = scd::optionalDecimal(text);
             refreshPreview();
@@ -202,11 +218,11 @@ QWidget *SpinItemEditorForm::buildCouponSection() {
     }
     auto daysOptions = spinDec(scd::t("spin_admin.days_label"));
     daysOptions.keyboardKind = TextInputKind::number;
+    daysOptions.validator = scd::daysError;
     daysOptions.onChanged = [this](const QString &text) {
         daysText_ = text;
-        bool ok = false;
-        const int days = text.trimmed().toInt(&ok);
-        if (ok) it_.couponConfig->expiryDays = days;
+        const auto days = scd::daysError(text) ? std::nullopt : readTypedNumber(text, scd::kDaysRule).value;
+        if (days) it_.couponConfig->expiryDays = int(*days);
         refreshExpiryChips();
         refreshPreview();
     };

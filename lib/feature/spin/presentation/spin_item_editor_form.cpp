@@ -3,6 +3,7 @@
 #include "core/di/service_locator.h"
 #include "core/errors/error_message.h"
 #include "core/i18n/i18n.h"
+#include "core/utils/typed_number.h"
 #include "core/state/detached.h"
 #include "core/widgets/app_message.h"
 #include "core/widgets/app_network_image.h"
@@ -46,10 +47,26 @@ QLabel *caption(const char *key, QWidget *parent, double size = 12) {
     return label;
 }
 
+// A slice's value and weight as a person types them, read by the shared reader: no minus, and
+// a weight is a whole number.
+constexpr TypedNumberRule kValueRule{.decimals = 2};
+constexpr TypedNumberRule kWeightRule{.decimals = 0};
+constexpr double kMaxWeight = 1'000'000'000;
+
 double decimalOf(const QString &text) {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    return ok && std::isfinite(value) ? value : 0.0;
+    const auto value = readTypedNumber(text, kValueRule).value;
+    return value && std::isfinite(*value) ? *value : 0.0;
+}
+
+std::optional<QString> valueError(const QString &text) {
+    return readTypedNumber(text, kValueRule).error;
+}
+
+std::optional<QString> weightError(const QString &text) {
+    const TypedNumber read = readTypedNumber(text, kWeightRule);
+    if (read.error) return read.error;
+    if (read.value && *read.value > kMaxWeight) return i18n(QStringLiteral("spin_admin.weight_too_large"));
+    return std::nullopt;
 }
 
 QCheckBox *compactSwitch(const char *titleKey, const char *hintKey, bool on, QWidget *parent, QVBoxLayout *into) {
@@ -124,6 +141,11 @@ void SpinItemEditorForm::changeType(const QString &type) {
 void SpinItemEditorForm::finish(std::optional<SpinItemData> result) {
     // Checked while the sheet is open, so a refused slice keeps everything typed.
     if (result) {
+        // Each number field shows its own message; the sheet stays open.
+        bool typedOk = true;
+        for (auto *field : {value_, weight_, discountValue_, minOrder_, maxDiscount_, days_})
+            if (field && !field->validate()) typedOk = false;
+        if (!typedOk) return;
         if (auto invalid = SpinGameEditorCubit::validateItem(*result)) {
             AppMessage::error(this, i18n(*invalid));
             return;
@@ -211,6 +233,7 @@ void SpinItemEditorForm::rebuild() {
         auto value = spinDec(sifd::t("spin_admin.value"));
         value.keyboardKind = TextInputKind::number;
         value.onChanged = [this](const QString &text) { it_.value = sifd::decimalOf(text); };
+        value.validator = sifd::valueError;
         value_ = new CustomTextField(value, body_);
         value_->setText(spinNumberText(it_.value));
         if (mobile) {
@@ -231,10 +254,11 @@ void SpinItemEditorForm::rebuild() {
     auto weight = spinDec(sifd::t("spin_admin.weight"));
     weight.hint = sifd::t("spin_admin.weight_hint");
     weight.keyboardKind = TextInputKind::number;
+    weight.validator = sifd::weightError;
     weight.onChanged = [this](const QString &text) {
-        bool ok = false;
-        const int number = text.trimmed().toInt(&ok);
-        it_.weight = ok ? number : 0;
+        // Text that is no weight is refused under the field on save; until then the slice keeps 0.
+        const auto number = sifd::weightError(text) ? std::nullopt : readTypedNumber(text, sifd::kWeightRule).value;
+        it_.weight = number ? int(*number) : 0;
     };
     weight_ = new CustomTextField(weight, body_);
     weight_->setText(QString::number(it_.weight));
