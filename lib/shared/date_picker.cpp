@@ -2,18 +2,44 @@
 
 #include "core/i18n/i18n.h"
 #include "core/widgets/modal_sheet.h"
+#include "core/widgets/reserved_line.h"
 
 #include <QCalendarWidget>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include <functional>
 
 namespace date_picker_detail {
+
+// A click on a day the range leaves out selects nothing; without a word the day shown before
+// would be taken as the one picked.
+class OutOfRangeClicks final : public QObject {
+public:
+  OutOfRangeClicks(QAbstractItemView *view, std::function<void()> onClick)
+      : QObject(view), view_(view), onClick_(std::move(onClick)) {}
+
+  bool eventFilter(QObject *, QEvent *event) override {
+    if (event->type() == QEvent::MouseButtonRelease) {
+      const QModelIndex index = view_->indexAt(
+          static_cast<QMouseEvent *>(event)->position().toPoint());
+      // The calendar's model gives days outside the range no flags at all.
+      if (index.isValid() && !(index.flags() & Qt::ItemIsEnabled))
+        onClick_();
+    }
+    return false;
+  }
+
+private:
+  QAbstractItemView *view_;
+  std::function<void()> onClick_;
+};
 
 // A two-digit field that wraps around: 23 steps up to 00.
 class ClockSpinBox final : public QSpinBox {
@@ -90,6 +116,24 @@ QCoro::Task<std::optional<QDate>> showDatePicker(QWidget *context, QDate first,
   calendar->setSelectedDate(initial);
   calendar->setGridVisible(false);
   column->addWidget(calendar);
+  auto *outOfRange = new QLabel(content);
+  outOfRange->setObjectName(QStringLiteral("datePickerOutOfRange"));
+  outOfRange->setWordWrap(true);
+  outOfRange->setStyleSheet(QStringLiteral("color: #C62828;"));
+  reserveMessageLine(outOfRange);
+  column->addWidget(outOfRange);
+  if (auto *view = calendar->findChild<QTableView *>()) {
+    const auto say = [outOfRange, first, last] {
+      outOfRange->setText(
+          i18n(QStringLiteral("shared_widgets.date_picker.out_of_range"),
+               {{QStringLiteral("first"), first.toString(Qt::ISODate)},
+                {QStringLiteral("last"), last.toString(Qt::ISODate)}}));
+    };
+    view->viewport()->installEventFilter(
+        new date_picker_detail::OutOfRangeClicks(view, say));
+  }
+  QObject::connect(calendar, &QCalendarWidget::selectionChanged, outOfRange,
+                   [outOfRange] { outOfRange->clear(); });
   QObject::connect(calendar, &QCalendarWidget::activated, content,
                    [content](QDate day) {
                      if (auto *sheet = ModalSheet::of(content))

@@ -307,6 +307,14 @@ Json checkedSend(Backend &backend, const Request &request) {
     const bool isTest = broadcastFlag(body, "is_test", false);
     if (isTest && audienceQuery.userIds.isEmpty())
         throw broadcastInvalid(QStringLiteral("A test send needs filters.user_ids"));
+    if (isTest) {
+        // A test goes to accounts that exist: ids that name nobody are refused by name.
+        QStringList unknown;
+        for (const QString &id : audienceQuery.userIds)
+            if (!unknown.contains(id) && !backend.documents().get(QStringLiteral("users"), id)) unknown << id;
+        if (!unknown.isEmpty())
+            throw broadcastInvalid(QStringLiteral("No user has the id %1").arg(unknown.join(QStringLiteral(", "))));
+    }
     Json out = Json::object();
     if (const auto templateId = broadcastOptText(body, "template_id")) {
         const auto found = backend.documents().get(kBroadcastTemplates, *templateId);

@@ -11,6 +11,8 @@
 #include <QDebug>
 #include <QEvent>
 #include <QGridLayout>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -222,6 +224,7 @@ QCoro::Task<std::optional<QString>> BarcodeScannerPage::scan(QWidget *context) {
 
 void BarcodeScannerPage::build() {
     setAutoFillBackground(true);
+    setFocusPolicy(Qt::StrongFocus);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -333,6 +336,19 @@ void BarcodeScannerPage::retranslate() {
 void BarcodeScannerPage::changeEvent(QEvent *event) {
     if (event->type() == QEvent::LanguageChange) retranslate();
     QWidget::changeEvent(event);
+}
+
+void BarcodeScannerPage::keyPressEvent(QKeyEvent *event) {
+    const WedgeScanBuffer::Outcome outcome = wedge_.feed(*event);
+    if (outcome.code) onBarcodes({*outcome.code});
+    if (outcome.taken) return;
+    QWidget::keyPressEvent(event);
+}
+
+void BarcodeScannerPage::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    // The keys of a wedge scanner reach the page without a click first.
+    if (!isAncestorOf(QApplication::focusWidget())) setFocus(Qt::OtherFocusReason);
 }
 
 void BarcodeScannerPage::startCamera() {

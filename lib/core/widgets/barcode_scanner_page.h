@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/platform/camera_scanner.h"
+#include "core/widgets/wedge_scan_buffer.h"
 
 #include <QPointer>
 #include <QString>
@@ -64,7 +65,8 @@ private:
 };
 
 // The camera scanner page. Pushed as a route; it closes itself with the text of the first
-// barcode read, or with nothing when the user goes back. Camera failures stay in the page.
+// barcode read, or with nothing when the user goes back. Camera failures stay in the page. A
+// keyboard-wedge scanner's code typed into the page counts as read, with or without a camera.
 class BarcodeScannerPage final : public QWidget {
     Q_OBJECT
 public:
@@ -98,6 +100,8 @@ Q_SIGNALS:
 
 protected:
     void changeEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void build();
@@ -118,6 +122,7 @@ private:
     std::optional<CameraErrorKind> failure_;
     bool returning_ = false;
     bool finished_ = false;
+    WedgeScanBuffer wedge_;
 
     CustomAppBar *appBar_ = nullptr;
     QToolButton *torch_ = nullptr;

@@ -182,7 +182,7 @@ TEST_F(DeliveryScreen, RulesMadeThroughTheDialogCascadeAreSaved) {
     // A commune rule: province, then the type loads its districts, the district its communes.
     dialog = openDialog(std::nullopt);
     pick(dialog->provinceBox(), 11);
-    EXPECT_FALSE(dialog->distanceLabel()->isVisibleTo(dialog)) << "Phnom Penh shows no distance";
+    EXPECT_EQ(dialog->distanceLabel()->text(), "") << "Phnom Penh shows no distance";
     QTest::mouseClick(dialog->typeButton("commune"), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !dialog->districts().isEmpty(); }));
     EXPECT_EQ(dialog->communeDropdown()->box()->placeholderText(), "Select a district first");
@@ -210,6 +210,27 @@ TEST_F(DeliveryScreen, RulesMadeThroughTheDialogCascadeAreSaved) {
     EXPECT_EQ(body->at("area_price_rules").dump(),
               R"([{"area_type":"province","area_id":"08","area_name":"Kandal","fee":2.5},)"
               R"({"area_type":"commune","area_id":"120101","area_name":"Tonle Basak","fee":0.0,"cod_enabled":false,"estimated_days":"1-2"}])");
+}
+
+// The distance line keeps its place while blank: a province that shows one moves nothing below it.
+TEST_F(DeliveryScreen, TheDistanceLineMovesNothingWhenItAppears) {
+    openPage();
+    QTest::mouseClick(form()->modeButton("area"), Qt::LeftButton);
+    AreaRuleDialog *dialog = openDialog(std::nullopt);
+    ASSERT_TRUE(dialog);
+    const auto feeAt = [dialog] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+        return dialog->feeField()->mapTo(dialog, QPoint(0, 0));
+    };
+    const QPoint before = feeAt();
+    ASSERT_EQ(dialog->distanceLabel()->text(), "");
+    for (const int province : {7, 11, 7}) {  // Kandal with its distance, Phnom Penh without, Kandal again
+        pick(dialog->provinceBox(), province);
+        EXPECT_EQ(feeAt(), before) << province;
+    }
+    EXPECT_EQ(dialog->distanceLabel()->text(), "18 km from Phnom Penh");
+    EXPECT_TRUE(dialog->distanceLabel()->isVisibleTo(dialog));
 }
 
 TEST_F(DeliveryScreen, AnOlderDistrictAnswerNeverFillsTheList) {

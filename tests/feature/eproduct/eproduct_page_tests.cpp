@@ -2,14 +2,19 @@
 // reason dialogs, the store picker, removal while a request is held, and screenshots.
 
 #include "core/i18n/i18n.h"
+#include "core/platform/plugin_registry.h"
+#include "core/widgets/barcode_scanner_page.h"
 #include "feature/product/eproduct/presentation/eproduct_page.h"
 #include "marketplace_server.h"
 #include "backend.h"
+#include "seed/pos_seed.h"
 #include "store/document_store.h"
 
 #include "eproduct_fixture.h"
 #include "support/screen_window.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -196,6 +201,69 @@ TEST_F(EProductPageTest, TypingSearchesAfterThePauseAndClearingDropsThePendingSe
     ASSERT_TRUE(waitUntil([&] { return listCalls().size() == before + 2 && !page->cubit()->state().isLoading; }));
     EXPECT_FALSE(listCalls().last().query.hasQueryItem("q"));
     EXPECT_EQ(page->searchField()->text(), "");
+}
+
+// A barcode typed into the search box, or sent by a keyboard-wedge scanner into the scan page of a
+// desktop without a camera, finds its product; shorter digits stay a text search.
+TEST_F(EProductPageTest, ABarcodeTypedOrFromAWedgeScannerFindsItsProduct) {
+    PluginRegistry::instance().set<CameraScanner>(nullptr);
+    ASSERT_NO_FATAL_FAILURE(open());
+    QTest::qWait(300);
+    ASSERT_TRUE(settled(page));
+    const QString code = standin::seed::posSeedBarcode(2, 3);
+    const QString product = standin::seed::posSeedId(2, standin::seed::kPosProductKind, 3);
+    // A new list call after `before` asked by barcode for `sent`, and shows one card.
+    const auto foundByBarcode = [&](qsizetype before, const QString &sent) {
+        return waitUntil([&] {
+            return listCalls().size() > before && queryValue(listCalls().last(), "barcode") == sent &&
+                   !page->cubit()->state().isLoading && page->cards().size() == 1;
+        });
+    };
+    for (const bool active : {true, false}) {
+        SCOPED_TRACE(active ? "active" : "inactive");
+        testing_support::TypingWindow typing;
+        ASSERT_TRUE(typing.enter(active, host, page->searchField()));
+        // Typed key by key, after the pause.
+        auto asked = listCalls().size();
+        testing_support::retypeKeyByKey(page->searchField(), code);
+        clock->advance(EProductPage::kSearchPauseMs);
+        ASSERT_TRUE(foundByBarcode(asked, code));
+        EXPECT_FALSE(listCalls().last().query.hasQueryItem("q"));
+        EXPECT_EQ(page->cards().first()->item().id, product);
+        // A few digits are part of a name or a SKU.
+        const auto before = listCalls().size();
+        testing_support::retypeKeyByKey(page->searchField(), "0003");
+        QTest::keyClick(page->searchField(), Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return listCalls().size() > before && !page->cubit()->state().isLoading; }));
+        EXPECT_EQ(queryValue(listCalls().last(), "q"), "0003");
+        EXPECT_FALSE(listCalls().last().query.hasQueryItem("barcode"));
+
+        // The scan page takes the wedge scanner's burst of digits and Enter.
+        QTest::mouseClick(page->clearButton(), Qt::LeftButton);
+        QTest::mouseClick(page->scanButton(), Qt::LeftButton);
+        BarcodeScannerPage *scanner = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (scanner = qobject_cast<BarcodeScannerPage *>(navigator->currentPage())); }));
+        if (active) ASSERT_TRUE(waitUntil([&] { return scanner->isAncestorOf(QApplication::focusWidget()) || scanner->hasFocus(); }));
+        QWidget *keys = active ? QApplication::focusWidget() : static_cast<QWidget *>(scanner);
+        // Typed by hand, a key every half second, it is no code.
+        for (int i = 0; i < 4; ++i) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_0 + code.at(i).digitValue(), Qt::NoModifier, code.mid(i, 1));
+            press.setTimestamp(10'000 + 500 * i);
+            QApplication::sendEvent(keys, &press);
+        }
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        enter.setTimestamp(12'000);
+        QApplication::sendEvent(keys, &enter);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(navigator->currentPage(), scanner);
+        asked = listCalls().size();
+        QTest::keyClicks(keys, code);
+        QTest::keyClick(keys, Qt::Key_Return);
+        ASSERT_TRUE(foundByBarcode(asked, code));
+        EXPECT_EQ(navigator->currentPage(), page);
+        EXPECT_EQ(page->searchField()->text(), code);
+        EXPECT_EQ(page->cards().first()->item().id, product);
+    }
 }
 
 TEST_F(EProductPageTest, ThePageGoingWhileALoadIsHeldIsNoFault) {

@@ -215,11 +215,17 @@ TEST_F(StorePickerTest, AScannedCodeFillsTheFieldAndSearchesByBarcode) {
     QTest::qWait(30);
     EXPECT_EQ(listCalls().size(), before + 1);  // writing the code was no typing
 
-    // Editing the field afterwards is a text search again.
+    // Editing the field afterwards is a typed search again: digits of a barcode's length by
+    // barcode, anything else by text.
     QTest::keyClick(page->searchField(), Qt::Key_Backspace);
     clock->advance(350);
     ASSERT_TRUE(waitUntil([&] { return listCalls().size() == before + 2; }));
-    EXPECT_EQ(queryValue(listCalls().last(), "q"), code.chopped(1));
+    EXPECT_EQ(queryValue(listCalls().last(), "barcode"), code.chopped(1));
+    EXPECT_FALSE(listCalls().last().query.hasQueryItem("q"));
+    QTest::keyClicks(page->searchField(), "x");
+    clock->advance(350);
+    ASSERT_TRUE(waitUntil([&] { return listCalls().size() == before + 3; }));
+    EXPECT_EQ(queryValue(listCalls().last(), "q"), code.chopped(1) + "x");
     EXPECT_FALSE(listCalls().last().query.hasQueryItem("barcode"));
 }
 

@@ -152,7 +152,14 @@ TEST_F(BroadcastHolders, SendFailuresAndScheduleLimitsComeFromTheServer) {
     auto test = inlineRequest(PlatformNotificationTarget::customer);
     test.isTest = true;
     EXPECT_FALSE(await(send->send(test)));
-    test.filters.userIds = {QStringLiteral("66d1a0000000000000000001"), QStringLiteral("nobody")};
+    // Ids that name nobody are refused by name, and nothing is stored.
+    test.filters.userIds = {QStringLiteral("66d1a0000000000000000001"), QStringLiteral("nobody"), QStringLiteral("ghost")};
+    const int storedBefore = int(await(repository->getHistory()).size());
+    EXPECT_FALSE(await(send->send(test)));
+    ASSERT_TRUE(send->state().error);
+    EXPECT_TRUE(send->state().error->contains(QStringLiteral("nobody, ghost"))) << send->state().error->toStdString();
+    EXPECT_EQ(int(await(repository->getHistory()).size()), storedBefore);
+    test.filters.userIds = {QStringLiteral("66d1a0000000000000000001")};
     const auto tested = await(send->send(test));
     ASSERT_TRUE(tested);
     EXPECT_TRUE(tested->isTest);

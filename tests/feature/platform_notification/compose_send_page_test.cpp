@@ -1,5 +1,6 @@
 #include "backend.h"
 #include "marketplace_server.h"
+#include "seed/broadcast_audience_seed.h"
 
 #include "core/di/service_locator.h"
 #include "core/i18n/i18n.h"
@@ -41,6 +42,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 
@@ -141,7 +143,15 @@ struct ComposeSendScreen : ::testing::Test {
         QTest::mouseClick(button, Qt::LeftButton);
         settle();
     }
-    QPushButton *overlayButton(const QString &name) const { return host->findChild<QPushButton *>(name); }
+    // A control of a sheet still open: a closed one may linger until it is deleted.
+    template <class T>
+    T *openSheetChild(const QString &name) const {
+        for (auto *sheet : host->findChildren<ModalSheet *>())
+            if (!sheet->isClosing())
+                if (auto *found = sheet->findChild<T *>(name)) return found;
+        return nullptr;
+    }
+    QPushButton *overlayButton(const QString &name) const { return openSheetChild<QPushButton>(name); }
     void type(QLineEdit *field, const QString &text) {
         field->setFocus();
         field->selectAll();
@@ -170,14 +180,29 @@ struct ComposeSendScreen : ::testing::Test {
         for (auto *label : sheet->findChildren<QLabel *>()) texts << label->text();
         return texts.join(QLatin1Char('\n'));
     }
+    // A seeded customer's account id.
+    static QString customerId(int number) {
+        return QString::fromLatin1(standin::seed::kBroadcastCustomerIdPrefix) + QStringLiteral("%1").arg(number, 2, 10, QLatin1Char('0'));
+    }
+    QCalendarWidget *openDatePicker() {
+        click(page->scheduleRow()->button(QStringLiteral("schedule")));
+        waitUntil([&] { return openSheetChild<QCalendarWidget>(QStringLiteral("datePickerCalendar")) != nullptr; });
+        return openSheetChild<QCalendarWidget>(QStringLiteral("datePickerCalendar"));
+    }
+    void pickTime(QTime time) {
+        ASSERT_TRUE(waitUntil([&] { return openSheetChild<QSpinBox>(QStringLiteral("timePickerHour")); }));
+        openSheetChild<QSpinBox>(QStringLiteral("timePickerHour"))->setValue(time.hour());
+        openSheetChild<QSpinBox>(QStringLiteral("timePickerMinute"))->setValue(time.minute());
+        click(overlayButton(QStringLiteral("timePickerConfirm")));
+    }
     void schedule(QDate day, QTime time) {
         click(page->scheduleRow()->button(QStringLiteral("schedule")));
-        ASSERT_TRUE(waitUntil([&] { return host->findChild<QCalendarWidget *>(QStringLiteral("datePickerCalendar")); }));
-        host->findChild<QCalendarWidget *>(QStringLiteral("datePickerCalendar"))->setSelectedDate(day);
+        ASSERT_TRUE(waitUntil([&] { return openSheetChild<QCalendarWidget>(QStringLiteral("datePickerCalendar")); }));
+        openSheetChild<QCalendarWidget>(QStringLiteral("datePickerCalendar"))->setSelectedDate(day);
         click(overlayButton(QStringLiteral("datePickerConfirm")));
-        ASSERT_TRUE(waitUntil([&] { return host->findChild<QSpinBox *>(QStringLiteral("timePickerHour")); }));
-        host->findChild<QSpinBox *>(QStringLiteral("timePickerHour"))->setValue(time.hour());
-        host->findChild<QSpinBox *>(QStringLiteral("timePickerMinute"))->setValue(time.minute());
+        ASSERT_TRUE(waitUntil([&] { return openSheetChild<QSpinBox>(QStringLiteral("timePickerHour")); }));
+        openSheetChild<QSpinBox>(QStringLiteral("timePickerHour"))->setValue(time.hour());
+        openSheetChild<QSpinBox>(QStringLiteral("timePickerMinute"))->setValue(time.minute());
         click(overlayButton(QStringLiteral("timePickerConfirm")));
         ASSERT_TRUE(waitUntil([&] { return page->scheduleTime().has_value(); }));
     }
@@ -295,7 +320,7 @@ TEST_F(ComposeSendScreen, TemplateAndScheduledTestSendsPostTheirBodies) {
 
     click(page->testModeSwitch());
     EXPECT_EQ(page->estimateLine()->text(), QStringLiteral("Test mode: 0 user(s)"));
-    page->userIdsField()->setPlainText(QStringLiteral(" a1 , , b2,, a1 "));
+    page->userIdsField()->setPlainText(QStringLiteral(" %1 , , %2,, %1 ").arg(customerId(1), customerId(2)));
     settle();
     EXPECT_EQ(page->estimateLine()->text(), QStringLiteral("Test mode: 3 user(s)"));
     EXPECT_EQ(page->sendButton()->label(), QStringLiteral("Send test"));
@@ -304,14 +329,14 @@ TEST_F(ComposeSendScreen, TemplateAndScheduledTestSendsPostTheirBodies) {
     ASSERT_TRUE(waitUntil([&] { return page.isNull(); }));
     EXPECT_EQ(bodyOf(posts(QStringLiteral("notifications/send")).last()), Json::parse(QStringLiteral(R"({
         "template_id": "%1", "target_type": "customer",
-        "filters": {"user_ids": ["a1", "b2", "a1"]}, "is_test": true})").arg(made.id).toStdString()));
+        "filters": {"user_ids": ["%2", "%3", "%2"]}, "is_test": true})").arg(made.id, customerId(1), customerId(2)).toStdString()));
     closeWindow();
 
     // Inline again, with a schedule tomorrow at 10:00 local time, in test mode.
     openPage();
     fillInline();
     click(page->testModeSwitch());
-    page->userIdsField()->setPlainText(QStringLiteral("a1"));
+    page->userIdsField()->setPlainText(customerId(1));
     const QDate tomorrow = QDate::currentDate().addDays(1);
     schedule(tomorrow, QTime(10, 0));
     EXPECT_EQ(page->scheduleRow()->value(), QStringLiteral("schedule"));
@@ -378,6 +403,79 @@ TEST_F(ComposeSendScreen, SendTimeCheckAndPickerCancelsSendNothing) {
     waitUntil([] { return false; }, std::chrono::milliseconds(100));
     EXPECT_TRUE(posts(QStringLiteral("notifications/send")).isEmpty());
     EXPECT_FALSE(page.isNull());
+}
+
+// A day or time already gone is said, never silently turned into another; a scheduled send's question
+// says it can still be cancelled; a test to ids that name nobody is refused by name.
+TEST_F(ComposeSendScreen, PastTimesScheduledWordingAndUnknownTestIdsAreSaid) {
+    openPage();
+    fillInline();
+    // A click on a greyed day before today says which days can be picked.
+    QCalendarWidget *calendar = openDatePicker();
+    ASSERT_TRUE(calendar);
+    auto *view = calendar->findChild<QTableView *>();
+    ASSERT_TRUE(view);
+    QModelIndex past;
+    for (int row = 0; row < view->model()->rowCount() && !past.isValid(); ++row)
+        for (int column = 0; column < view->model()->columnCount() && !past.isValid(); ++column) {
+            const QModelIndex index = view->model()->index(row, column);
+            if (!(index.flags() & Qt::ItemIsEnabled)) past = index;
+        }
+    auto *outOfRange = openSheetChild<QLabel>(QStringLiteral("datePickerOutOfRange"));
+    ASSERT_TRUE(outOfRange);
+    EXPECT_EQ(outOfRange->text(), QString());
+    const QDate selected = calendar->selectedDate();
+    if (past.isValid()) {  // every month view but one that starts today shows earlier days
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(past).center());
+        const QDate today = QDate::currentDate();
+        EXPECT_EQ(outOfRange->text(), i18n(QStringLiteral("shared_widgets.date_picker.out_of_range"),
+                                           {{QStringLiteral("first"), today.toString(Qt::ISODate)},
+                                            {QStringLiteral("last"), today.addDays(365).toString(Qt::ISODate)}}));
+        EXPECT_EQ(calendar->selectedDate(), selected);
+    }
+    // An earlier time today is refused in words and holds no schedule.
+    const QTime now = QTime::currentTime();
+    if (now > QTime(0, 5)) {
+        calendar->setSelectedDate(QDate::currentDate().addDays(1));
+        calendar->setSelectedDate(QDate::currentDate());
+        EXPECT_EQ(outOfRange->text(), QString()) << "a day in range clears the line";
+        click(overlayButton(QStringLiteral("datePickerConfirm")));
+        pickTime(QTime(0, 0));
+        ASSERT_TRUE(waitUntil([&] {
+            return testing_support::appMessageTexts(host).join(u'|').contains(QStringLiteral("has already passed: pick a later time."));
+        }));
+        EXPECT_FALSE(page->scheduleTime().has_value());
+        EXPECT_EQ(page->scheduleRow()->value(), QStringLiteral("now"));
+    } else {
+        click(overlayButton(QStringLiteral("datePickerCancel")));
+    }
+
+    // Scheduled: the question names the time and says it can be cancelled until then.
+    schedule(QDate::currentDate().addDays(2), QTime(9, 30));
+    const QString question = pressSendAndReadDialog();
+    EXPECT_TRUE(question.contains(QStringLiteral("Until then it can be cancelled from the history."))) << question.toStdString();
+    EXPECT_FALSE(question.contains(QStringLiteral("cannot be undone"))) << question.toStdString();
+    const auto cancelQuestion = [&] {
+        click(overlayButton(QStringLiteral("composeSendCancel")));
+        ASSERT_TRUE(waitUntil([&] { return overlayButton(QStringLiteral("composeSendConfirm")) == nullptr; }));
+    };
+    cancelQuestion();
+    click(page->scheduleRow()->button(QStringLiteral("now")));
+    EXPECT_TRUE(pressSendAndReadDialog().contains(QStringLiteral("This cannot be undone.")));
+    cancelQuestion();
+
+    // A test to an id that names nobody: the server's refusal names it, the page stays with its form.
+    click(page->testModeSwitch());
+    page->userIdsField()->setPlainText(customerId(1) + QStringLiteral(", nobody"));
+    settle();
+    pressSendAndReadDialog();
+    click(overlayButton(QStringLiteral("composeSendConfirm")));
+    ASSERT_TRUE(waitUntil([&] { return page->sendCubit()->state().status == ViewStatus::failure; }));
+    ASSERT_TRUE(waitUntil([&] { return testing_support::appMessageTexts(host).join(u'|').contains(QStringLiteral("No user has the id nobody")); }))
+        << testing_support::appMessageTexts(host).join(u'|').toStdString();
+    ASSERT_FALSE(page.isNull());
+    EXPECT_TRUE(posts(QStringLiteral("notifications/send")).size() == 1);
+    EXPECT_TRUE(await(repository->getHistory()).size() == 3) << "nothing stored beyond the seeded three";
 }
 
 TEST_F(ComposeSendScreen, RefusedSendKeepsThePageAndTheForm) {

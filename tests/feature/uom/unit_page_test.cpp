@@ -1,4 +1,5 @@
 #include "backend.h"
+#include "core/i18n/i18n.h"
 #include "core/routing/navigator.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_message.h"
@@ -16,9 +17,12 @@
 #include "feature/uom/presentation/widgets/unit_chip.h"
 #include "marketplace_server.h"
 #include "store/document_store.h"
+#include "support/screen_window.h"
+#include "support/shipped_texts.h"
 #include "uom_fixture.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -322,17 +326,46 @@ TEST_F(UnitPageTest, ANewUnitIsValidatedUpperCasedAndCreated) {
     QTest::keyClicks(code, QStringLiteral("e "));
     EXPECT_EQ(code->text(), QStringLiteral("TALE "));
 
+    // The rate is read by the shared reader, typed key by key with the window active and not:
+    // what is typed stays, a minus or a letter is refused in words, grouping is read.
     struct RateCase {
-        const char *text;
-        bool valid;
+        const char *typed;
+        std::optional<double> sent;  // the payload's conversion_rate
+        const char *error;           // null: none
     };
-    for (const RateCase rate : {RateCase{"abc", false}, RateCase{"   ", false}, RateCase{"1.2.3", false},
-                                RateCase{" 37.5 ", true}, RateCase{"", true}}) {
-        form()->field(Field::conversionRate)->setText(QString::fromUtf8(rate.text));
-        EXPECT_EQ(form()->field(Field::conversionRate)->validate(), rate.valid) << rate.text;
-        if (!rate.valid)
-            EXPECT_EQ(form()->field(Field::conversionRate)->errorText(), QStringLiteral("Enter a valid number"));
+    const RateCase rates[] = {
+        {"1,000", 1000.0, nullptr},
+        {"0.001", 0.001, nullptr},
+        {"-5", std::nullopt, "Enter 0 or more"},
+        {"12a", std::nullopt, "Enter a number, like 1,250.50"},
+        {"1.2.3", std::nullopt, "Enter a number, like 1,250.50"},
+        {"", std::nullopt, nullptr},
+    };
+    Localization::instance().setTexts(QStringLiteral("en"), testing_support::readShippedTexts(QStringLiteral("en")));
+    const auto noTexts = qScopeGuard([] { Localization::instance().setTexts(QStringLiteral("en"), Json::object()); });
+    QLineEdit *rateLine = form()->field(Field::conversionRate)->lineEdit();
+    for (const bool active : {true, false}) {
+        testing_support::TypingWindow typing;
+        ASSERT_TRUE(typing.enter(active, &host, rateLine));
+        for (const RateCase &rate : rates) {
+            SCOPED_TRACE(std::string(rate.typed) + (active ? " active" : " inactive"));
+            testing_support::retypeKeyByKey(rateLine, QString::fromUtf8(rate.typed));
+            EXPECT_EQ(rateLine->text(), QString::fromUtf8(rate.typed));
+            EXPECT_EQ(form()->field(Field::conversionRate)->validate(), rate.error == nullptr);
+            EXPECT_EQ(form()->field(Field::conversionRate)->errorText(),
+                      rate.error ? std::optional<QString>(QString::fromUtf8(rate.error)) : std::nullopt);
+            const Json sent = form()->payload();
+            if (rate.sent) EXPECT_DOUBLE_EQ(sent.at("conversion_rate").get<double>(), *rate.sent);
+            else EXPECT_FALSE(sent.contains("conversion_rate"));
+        }
+        // Backspace mends a refused minus.
+        testing_support::retypeKeyByKey(rateLine, QStringLiteral("-5"));
+        QTest::keyClick(rateLine, Qt::Key_Home);
+        QTest::keyClick(rateLine, Qt::Key_Delete);
+        EXPECT_TRUE(form()->field(Field::conversionRate)->validate());
+        EXPECT_DOUBLE_EQ(form()->payload().at("conversion_rate").get<double>(), 5.0);
     }
+    QApplication::setActiveWindow(&host);
 
     type(Field::name, QStringLiteral("  Tael "));
     type(Field::symbol, QStringLiteral("tl"));

@@ -13,7 +13,9 @@
 #include "feature/warehouse/presentation/warehouse_detail_page.h"
 #include "feature/warehouse/presentation/widgets/zone_form_sheet.h"
 #include "feature/warehouse/presentation/widgets/zone_tree.h"
+#include "support/screen_window.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QtTest/QTest>
 
@@ -274,6 +276,45 @@ TEST_F(WarehouseDetailScreen, ZoneFormStartsFromTheNodeAndSendsWhatItShows) {
     const QList<ZoneNode *> children = shownNode(shelf.name)->childNodes();
     ASSERT_EQ(children.size(), childrenBefore + 1);
     EXPECT_EQ(children.last()->node().name, QStringLiteral("Top bin"));
+}
+
+// The limits are read by the shared reader, typed key by key with the window active and not: what
+// is typed stays, what is no number says so under its field and sends nothing.
+TEST_F(WarehouseDetailScreen, ZoneLimitsAreTypedKeyByKeyAndReadAsNumbers) {
+    open(pp01WarehouseId(1));
+    int posts = 0;
+    for (const bool active : {true, false}) {
+        SCOPED_TRACE(active ? "active" : "inactive");
+        QTest::mouseClick(named<QPushButton>(page, QStringLiteral("warehouseAddZone")), Qt::LeftButton);
+        auto *form = openedZoneForm();
+        ASSERT_TRUE(form);
+        testing_support::retypeKeyByKey(form->nameField()->lineEdit(), QStringLiteral("Freezer"));
+        testing_support::retypeKeyByKey(form->codeField()->lineEdit(), active ? QStringLiteral("fz-1") : QStringLiteral("fz-2"));
+        testing_support::TypingWindow typing;
+        QLineEdit *min = form->minField()->lineEdit();
+        QLineEdit *max = form->maxField()->lineEdit();
+        ASSERT_TRUE(typing.enter(active, host, min));
+        QTest::keyClicks(min, QStringLiteral("-18x"));
+        QTest::keyClicks(max, QStringLiteral("1,5"));
+        EXPECT_EQ(min->text(), QStringLiteral("-18x"));
+        EXPECT_EQ(max->text(), QStringLiteral("1,5"));
+        QTest::mouseClick(form->submitButton(), Qt::LeftButton);
+        settle();
+        EXPECT_EQ(form->minField()->errorText(), i18n(QStringLiteral("number_input.invalid")));
+        EXPECT_EQ(form->maxField()->errorText(), i18n(QStringLiteral("number_input.grouping")));
+        EXPECT_EQ(calls(QStringLiteral("POST"), QStringLiteral("/locations")).size(), posts) << "nothing sent";
+        QTest::keyClick(min, Qt::Key_Backspace);
+        EXPECT_EQ(min->text(), QStringLiteral("-18"));
+        testing_support::retypeKeyByKey(max, QStringLiteral("-2.5"));
+        EXPECT_EQ(max->text(), QStringLiteral("-2.5"));
+        QTest::mouseClick(form->submitButton(), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return calls(QStringLiteral("POST"), QStringLiteral("/locations")).size() == posts + 1; }));
+        ++posts;
+        EXPECT_EQ(PlainJson::parse(calls(QStringLiteral("POST"), QStringLiteral("/locations")).last().body.toStdString()).at("temperature_zone"),
+                  (PlainJson{{"min", -18.0}, {"max", -2.5}, {"unit", "celsius"}}));
+        ASSERT_TRUE(zonesSettled());
+    }
+    QApplication::setActiveWindow(host);
 }
 
 TEST_F(WarehouseDetailScreen, AFailedZoneChangeSaysWhyAndKeepsTheTree) {

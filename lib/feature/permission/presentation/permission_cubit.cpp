@@ -85,6 +85,10 @@ bool PermissionCubit::hasPermission(std::optional<QString> action, std::optional
     return false;
 }
 
+bool PermissionCubit::isSettled() const {
+    return std::holds_alternative<PermissionLoaded>(state()) || std::holds_alternative<PermissionFailure>(state());
+}
+
 void PermissionCubit::close() {
     QObject::disconnect(subscription_);
     generation_.invalidate();

@@ -25,6 +25,8 @@ public:
     void clear();
     // Exact, case-sensitive; false unless loaded, and false when both are absent.
     bool hasPermission(std::optional<QString> action, std::optional<QString> resource) const override;
+    // Loaded, or failed to load.
+    bool isSettled() const override;
     QMetaObject::Connection listenToPermissions(QObject *context, std::function<void()> onChange) override;
     void close() override;
 

@@ -555,7 +555,14 @@ void ComposeSendPage::pickSchedule() {
             const auto time = co_await showTimePicker(page, QTime(initial.time().hour(), initial.time().minute()),
                                                       QStringLiteral("OK"));
             if (!page || !time) co_return;
-            page->setSchedule(QDateTime(*day, QTime(time->hour(), time->minute()), Qt::LocalTime));
+            const QDateTime at(*day, QTime(time->hour(), time->minute()), Qt::LocalTime);
+            // A moment already gone is refused in words; the schedule held before stays.
+            if (!isSchedulable(at, QDateTime::currentDateTime())) {
+                showSnack(page, QStringLiteral("%1 has already passed: pick a later time.").arg(scheduleText(at)),
+                          std::chrono::seconds(4));
+                co_return;
+            }
+            page->setSchedule(at);
         }(QPointer<ComposeSendPage>(this)),
         kLog);
 }
@@ -598,15 +605,23 @@ void ComposeSendPage::confirmAndSend() {
         return;
     }
     const bool scheduled = scheduleAt_.has_value();
+    if (scheduled && !isSchedulable(*scheduleAt_, QDateTime::currentDateTime())) {
+        showSnack(this, QStringLiteral("%1 has already passed: pick a later time.").arg(scheduleText(*scheduleAt_)),
+                  std::chrono::seconds(4));
+        return;
+    }
     const auto estimate = send_->state().estimate;
     const QString targetLabel = PlatformNotificationTargetX::labelEn(PlatformNotificationTargetX::fromApi(target_->value()));
     QString body;
     if (testModeOn_) {
         body = QStringLiteral("Test send to %1 user(s).").arg(parseUserIds().size());
     } else {
+        // A scheduled broadcast can still be cancelled from the history until it goes out.
         body = (scheduled ? QStringLiteral("Will be sent") : QStringLiteral("Sending")) + QStringLiteral(" to ≈ ") +
                (estimate ? QString::number(estimate->total) : QStringLiteral("—")) + QStringLiteral(" recipients (") +
-               targetLabel + QStringLiteral("). This cannot be undone.");
+               targetLabel +
+               (scheduled ? QStringLiteral(") on %1. Until then it can be cancelled from the history.").arg(scheduleText(*scheduleAt_))
+                          : QStringLiteral("). This cannot be undone."));
     }
     const QString title = scheduled ? QStringLiteral("Schedule notification?") : QStringLiteral("Send notification?");
     QPointer<ModalSheet> dialog = showConfirmDialog(

@@ -18,6 +18,7 @@
 #include "feature/seller/presentation/seller_sidebar_badge.h"
 #include "feature/seller/presentation/shop_app_bar.h"
 #include "feature/store_analytics/domain/store_analytics_repository.h"
+#include "feature/store_analytics/presentation/analytics_access_gate.h"
 #include "feature/store_analytics/presentation/store_revenue_cubit.h"
 #include "feature/store_analytics/presentation/store_summary_cubit.h"
 
@@ -79,10 +80,15 @@ SellerPage::SellerPage(QWidget *parent) : QWidget(parent) {
     if (auto repository = analyticsRepository()) {
         summary_ = std::make_shared<store_analytics::StoreSummaryCubit>(repository);
         revenue_ = std::make_shared<store_analytics::StoreRevenueCubit>(repository);
-        detached(summary_->load(), "[SellerPage]");
-        detached(revenue_->load(), "[SellerPage]");
+        // The home card's figures are asked for only once the user's rights give them.
+        analyticsAccess_ = std::make_shared<store_analytics::AnalyticsAccessGate>(this, registeredSession());
+        analyticsAccess_->whenGranted([summary = summary_, revenue = revenue_] {
+            detached(summary->load(), "[SellerPage]");
+            detached(revenue->load(), "[SellerPage]");
+        });
         HolderScope::provide<store_analytics::StoreSummaryCubit>(this, summary_);
         HolderScope::provide<store_analytics::StoreRevenueCubit>(this, revenue_);
+        HolderScope::provide<store_analytics::AnalyticsAccessGate>(this, analyticsAccess_);
     }
     navigation_ = std::make_shared<SellerNavigationCubit>();
     HolderScope::provide<SellerNavigationCubit>(this, navigation_);

@@ -19,6 +19,7 @@ class QVariantAnimation;
 
 namespace notification { class NotificationBadgeCubit; }
 namespace store_analytics {
+class AnalyticsAccessGate;
 class StoreRevenueCubit;
 class StoreSummaryCubit;
 } // namespace store_analytics
@@ -107,6 +108,7 @@ public:
 private:
     std::shared_ptr<store_analytics::StoreSummaryCubit> summary_;
     std::shared_ptr<store_analytics::StoreRevenueCubit> revenue_;
+    std::shared_ptr<store_analytics::AnalyticsAccessGate> analyticsAccess_;
     std::shared_ptr<SellerNavigationCubit> navigation_;
     SellerPageContent *content_ = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "core/widgets/custom_app_bar.h"
 #include "core/widgets/custom_buttons.h"
 #include "core/widgets/custom_text_field.h"
+#include "core/widgets/number_input.h"
 #include "feature/uom/presentation/unit_management_cubit.h"
 #include "feature/uom/presentation/widgets/unit_chip.h"
 
@@ -19,7 +20,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <cmath>
 
 namespace uom {
 
@@ -77,12 +77,11 @@ std::optional<QString> required(const QString &text) {
     return std::nullopt;
 }
 
-std::optional<double> readRate(const QString &text) {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value)) return std::nullopt;
-    return value;
-}
+// A conversion rate is a positive factor like 1,000 or 0.001; a minus or a letter is refused in
+// words, never read as another number.
+const TypedNumberRule kRateRule{.allowNegative = false, .decimals = 6};
+
+std::optional<double> readRate(const QString &text) { return readTypedNumber(text, kRateRule).value; }
 
 } // namespace
 
@@ -207,10 +206,7 @@ QWidget *UnitFormPage::buildFields(bool wide) {
     symbolOptions.onChanged = live;
     CustomTextFieldOptions rateOptions;
     rateOptions.keyboardKind = TextInputKind::number;
-    rateOptions.validator = [](const QString &text) -> std::optional<QString> {
-        if (text.isEmpty() || readRate(text)) return std::nullopt;
-        return QStringLiteral("Enter a valid number");
-    };
+    rateOptions.validator = [](const QString &text) { return readTypedNumber(text, kRateRule).error; };
     CustomTextFieldOptions descriptionOptions;
     descriptionOptions.maxLines = 3;
 
@@ -224,6 +220,8 @@ QWidget *UnitFormPage::buildFields(bool wide) {
     auto *symbol = make(Field::symbol, QStringLiteral("Display Symbol"), QStringLiteral("e.g. kg, pcs, L"), symbolOptions);
     auto *rate = make(Field::conversionRate, QStringLiteral("Conversion Rate"),
                       wide ? QStringLiteral("e.g. 1000") : QStringLiteral("e.g. 1000 (if 1 kg = 1000 g)"), rateOptions);
+    // What is typed stays as typed; the shared reader decides what it reads as.
+    new NumberInput(rate->lineEdit(), kRateRule);
     auto *description = make(Field::description, QStringLiteral("Description"),
                              wide ? QStringLiteral("Optional notes about this unit") : QStringLiteral("Optional notes"),
                              descriptionOptions);

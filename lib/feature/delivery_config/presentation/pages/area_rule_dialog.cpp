@@ -5,6 +5,7 @@
 #include "core/widgets/busy_spinner.h"
 #include "core/widgets/modal_sheet.h"
 #include "core/widgets/number_input.h"
+#include "core/widgets/reserved_line.h"
 #include "feature/delivery_config/data/delivery_config_repository.h"
 #include "feature/delivery_config/presentation/pages/delivery_config_document.h"
 
@@ -177,6 +178,8 @@ AreaRuleDialog::AreaRuleDialog(std::shared_ptr<DeliveryConfigRepository> reposit
     distance_ = new QLabel(content);
     distance_->setObjectName(QStringLiteral("provinceDistance"));
     distance_->setProperty("textRole", "bodySmall");
+    // Its line is kept while it is blank: picking a province moves nothing below it.
+    reserveMessageLine(distance_);
     column->addWidget(distance_);
 
     districtDrop_ = new CascadeDropdown(QStringLiteral("District"), [self](std::optional<KhArea> area) {
@@ -427,7 +430,6 @@ void AreaRuleDialog::redraw() {
     const bool byProvince = areaType_ == QLatin1String("province");
     const bool showDistance = byProvince && province_ && province_->kmFromPhnomPenh > 0;
     distance_->setText(showDistance ? QStringLiteral("%1 km from Phnom Penh").arg(province_->kmFromPhnomPenh) : QString());
-    distance_->setVisible(showDistance);
     districtDrop_->setVisible(!byProvince);
     districtDrop_->present(districts_, district_, province_ ? QStringLiteral("Select district") : QStringLiteral("Select a province first"),
                            province_ && !districtsLoading_, districtsLoading_);

@@ -68,6 +68,14 @@ QToolButton *epBandButton(QChar glyph, const QString &tooltipKey, const QString 
     return button;
 }
 
+// Typed digits of a barcode's length (EAN-8 to GTIN-14) are looked up by barcode: the text search
+// reads only names and SKUs, so a code typed or sent by a reader would find nothing there.
+bool epLooksLikeBarcode(const QString &text) {
+    const QString code = text.trimmed();
+    if (code.size() < 8 || code.size() > 14) return false;
+    return std::all_of(code.begin(), code.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
 // Pull to refresh: page 1 again, then the footer by what is left to load.
 QCoro::Task<> epRefreshQueue(QPointer<EasyRefreshController> controller, std::shared_ptr<EProductCubit> cubit) {
     auto loading = cubit->loadProducts(1);
@@ -192,13 +200,13 @@ QWidget *EProductPage::buildSearchBand() {
         searchTimer_ = clock_->schedule(kSearchPauseMs, [self, text] {
             if (!self) return;
             self->searchTimer_ = 0;
-            self->applySearch(false, text);
+            self->applySearch(epLooksLikeBarcode(text), text);
         });
     });
     connect(search_, &QLineEdit::returnPressed, this, [this] {
         if (searchTimer_) clock_->cancel(searchTimer_);
         searchTimer_ = 0;
-        applySearch(false, search_->text());
+        applySearch(epLooksLikeBarcode(search_->text()), search_->text());
     });
     connect(clear_, &QToolButton::clicked, this, [this] {
         if (searchTimer_) clock_->cancel(searchTimer_);

@@ -1,6 +1,7 @@
 #pragma once
 
-// The platform administrator's e-product review queue: search by text or scanned barcode,
+// The platform administrator's e-product review queue: search by text, by a barcode typed or
+// read by a wedge scanner into the search box, or by a scanned barcode,
 // listing-state chips and a store chip over a masonry grid of cards with their moderation menus,
 // pulled to refresh and paged at the end.
 

@@ -10,6 +10,7 @@
 #include "core/widgets/icon_font.h"
 #include "feature/seller/presentation/home/home_icons.h"
 #include "feature/seller/presentation/home/home_painting.h"
+#include "feature/store_analytics/presentation/analytics_access_gate.h"
 #include "feature/store_analytics/presentation/store_revenue_cubit.h"
 #include "feature/store_analytics/presentation/store_summary_cubit.h"
 #include "feature/store_analytics/presentation/pages/store_overview_page.h"
@@ -439,10 +440,13 @@ void OperationsOverviewCard::selectPeriod(int index) {
     QPointer<OperationsOverviewCard> self = this;
     const auto summary = summary_.lock();
     const auto revenue = revenue_.lock();
+    const auto access = HolderScope::find<store_analytics::AnalyticsAccessGate>(this);
     const QString period = periodWireValue(index);
     if (hooks_.setSelectedPeriod) hooks_.setSelectedPeriod(index);
     else localPeriod_ = index;
     if (self) self->render();
+    // A chip asks nothing the user's rights cannot give.
+    if (access && !access->isGranted()) return;
     if (summary) detached(summary->load(false, period), "[OperationsOverviewCard]");
     if (revenue) detached(revenue->load(false, period), "[OperationsOverviewCard]");
 }

@@ -14,6 +14,7 @@
 #include "core/widgets/icon_font.h"
 #include "core/widgets/list_state_views.h"
 #include "core/widgets/retranslate.h"
+#include "feature/store_analytics/presentation/analytics_access_gate.h"
 #include "feature/store_analytics/presentation/pages/breakdown_panel.h"
 #include "feature/store_analytics/presentation/pages/customers_panel.h"
 #include "feature/store_analytics/presentation/pages/orders_panel.h"
@@ -309,16 +310,24 @@ StoreOverviewPage::StoreOverviewPage(QWidget *parent, std::shared_ptr<StoreAnaly
         refusedNotice_ = nullptr;
         return;
     }
+    // Nothing is asked, nor refreshed, that the user's rights cannot give: the first loads wait for
+    // the permissions, and a refusal is said at once in place of the panels.
+    gate_ = std::make_shared<AnalyticsAccessGate>(this);
+    gate_->onChange(this, [this] { showRefusal(); });
+    if (refusedNotice_) onLanguageChange(refusedNotice_, [this] { showRefusal(); });
     if (repository_) {
-        detached(summary_->load(), "[StoreOverviewPage]");
-        detached(revenue_->load(), "[StoreOverviewPage]");
-        detached(breakdown_->load(), "[StoreOverviewPage]");
-        detached(profitLoss_->load(), "[StoreOverviewPage]");
-        detached(orders_->load(), "[StoreOverviewPage]");
-        orders_->startAutoRefresh();
-        detached(customers_->load(), "[StoreOverviewPage]");
-        detached(stock_->load(), "[StoreOverviewPage]");
+        gate_->whenGranted([this] {
+            detached(summary_->load(), "[StoreOverviewPage]");
+            detached(revenue_->load(), "[StoreOverviewPage]");
+            detached(breakdown_->load(), "[StoreOverviewPage]");
+            detached(profitLoss_->load(), "[StoreOverviewPage]");
+            detached(orders_->load(), "[StoreOverviewPage]");
+            orders_->startAutoRefresh();
+            detached(customers_->load(), "[StoreOverviewPage]");
+            detached(stock_->load(), "[StoreOverviewPage]");
+        });
     }
+    showRefusal();
 }
 
 QWidget *StoreOverviewPage::buildView(QWidget *host) {
@@ -562,11 +571,14 @@ void StoreOverviewPage::buildSections() {
 
 void StoreOverviewPage::showRefusal() {
     if (!refusedNotice_) return;
+    const QString refusedKey = gate_ ? AnalyticsAccessGate::refusalKey(gate_->access()) : QString();
     const std::optional<QString> refusals[] = {refusalOf(*summary_),    refusalOf(*revenue_), refusalOf(*breakdown_),
                                                refusalOf(*profitLoss_), refusalOf(*orders_),  refusalOf(*customers_),
                                                refusalOf(*stock_)};
-    const bool allRefused = std::all_of(std::begin(refusals), std::end(refusals), [](const auto &r) { return r.has_value(); });
-    if (allRefused) refusedNotice_->setMessage(*refusals[0]);
+    const bool allRefused = !refusedKey.isEmpty() ||
+                            std::all_of(std::begin(refusals), std::end(refusals), [](const auto &r) { return r.has_value(); });
+    if (!refusedKey.isEmpty()) refusedNotice_->setMessage(i18n(refusedKey));
+    else if (allRefused) refusedNotice_->setMessage(*refusals[0]);
     refusedNotice_->setVisible(allRefused);
     for (QWidget *section : {summarySection_, pendingSection_, stockSection_, customersSection_, revenueSection_,
                              breakdownSection_, profitLossSection_, ordersSection_})
@@ -639,7 +651,7 @@ void StoreOverviewPage::showEvent(QShowEvent *event) {
 }
 
 void StoreOverviewPage::loadAll(bool forceRefresh) {
-    if (!repository_) return;
+    if (!repository_ || !gate_ || !gate_->isGranted()) return;
     detached(summary_->load(forceRefresh, period_, queryType_), "[StoreOverviewPage]");
     detached(revenue_->load(forceRefresh, period_, queryType_), "[StoreOverviewPage]");
     detached(breakdown_->load(forceRefresh, period_, queryType_), "[StoreOverviewPage]");

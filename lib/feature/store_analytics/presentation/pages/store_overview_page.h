@@ -18,6 +18,7 @@ class QScrollArea;
 
 namespace store_analytics {
 
+class AnalyticsAccessGate;
 class StoreAnalyticsRepository;
 class StoreSummaryCubit;
 class StoreRevenueCubit;
@@ -34,8 +35,9 @@ class SummaryPanel;
 
 // The seller's home page: the period bar and channel choice pinned under the header, and one
 // panel per analytics holder, in one column or two by the window's width. It creates its seven
-// holders over the shared repository (loading today for every channel) and closes them when it
-// goes; only a real change of selection reloads, from the cache while fresh; pulling forces.
+// holders over the shared repository (loading today for every channel once the user's rights give
+// the figures, else saying why in their place) and closes them when it goes; only a real change of
+// selection reloads, from the cache while fresh; pulling forces.
 class StoreOverviewPage final : public QWidget {
     Q_OBJECT
 public:
@@ -83,6 +85,7 @@ private:
     int windowWidth() const;
 
     std::shared_ptr<StoreAnalyticsRepository> repository_;
+    std::shared_ptr<AnalyticsAccessGate> gate_;
     std::shared_ptr<StoreSummaryCubit> summary_;
     std::shared_ptr<StoreRevenueCubit> revenue_;
     std::shared_ptr<StoreBreakdownCubit> breakdown_;

@@ -5,6 +5,7 @@
 #include "core/widgets/custom_buttons.h"
 #include "core/widgets/custom_text_field.h"
 #include "core/widgets/modal_sheet.h"
+#include "core/widgets/number_input.h"
 #include "feature/warehouse/presentation/warehouse_detail_bloc.h"
 
 #include <QComboBox>
@@ -13,19 +14,18 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-#include <cmath>
 #include <functional>
 
 namespace warehouse {
 
 namespace zone_form_sheet_detail {
 
-std::optional<double> readLimit(const QString &text) {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value)) return std::nullopt;
-    return value;
-}
+// A limit may be below zero; what is no number says so under its field and keeps the sheet open.
+const TypedNumberRule kLimitRule{.allowNegative = true, .decimals = 2};
+
+std::optional<double> readLimit(const QString &text) { return readTypedNumber(text, kLimitRule).value; }
+
+std::optional<QString> limitMessage(const QString &text) { return readTypedNumber(text, kLimitRule).error; }
 
 std::function<std::optional<QString>(const QString &)> requiredRule(QString key) {
     return [key](const QString &text) -> std::optional<QString> {
@@ -99,14 +99,18 @@ ZoneFormSheet::ZoneFormSheet(QString warehouseId, std::optional<WarehouseLocatio
     minOptions.label = i18n(QStringLiteral("warehouse.zone.form.temp_min_label"));
     minOptions.hint = i18n(QStringLiteral("warehouse.zone.form.temp_min_hint"));
     minOptions.keyboardKind = TextInputKind::number;
+    minOptions.validator = limitMessage;
     min_ = new CustomTextField(std::move(minOptions), this);
     min_->setObjectName(QStringLiteral("zoneMinField"));
+    new NumberInput(min_->lineEdit(), kLimitRule);
     CustomTextFieldOptions maxOptions;
     maxOptions.label = i18n(QStringLiteral("warehouse.zone.form.temp_max_label"));
     maxOptions.hint = i18n(QStringLiteral("warehouse.zone.form.temp_max_hint"));
     maxOptions.keyboardKind = TextInputKind::number;
+    maxOptions.validator = limitMessage;
     max_ = new CustomTextField(std::move(maxOptions), this);
     max_->setObjectName(QStringLiteral("zoneMaxField"));
+    new NumberInput(max_->lineEdit(), kLimitRule);
     limits->addWidget(min_, 1);
     limits->addWidget(max_, 1);
     column->addLayout(limits);
@@ -144,7 +148,9 @@ void ZoneFormSheet::submit() {
     if (submitting_) return;
     const bool nameOk = name_->validate();
     const bool codeOk = code_->validate();
-    if (!nameOk || !codeOk) return;
+    const bool minOk = min_->validate();
+    const bool maxOk = max_->validate();
+    if (!nameOk || !codeOk || !minOk || !maxOk) return;
     submitting_ = true;
     submit_->setLoading(true);
     submit_->setEnabled(false);

@@ -18,7 +18,7 @@ namespace warehouse {
 
 class WarehouseDetailBloc;
 
-// The temperature range the sheet sends: both limits read as numbers after trimming, else none;
+// The temperature range the sheet sends: both limits read by the shared number reader, else none;
 // the edited node's unit is kept, a new range is in celsius.
 std::optional<TemperatureZonePayload> zoneTemperature(const QString &minText, const QString &maxText,
                                                        const std::optional<TemperatureZone> &current);
