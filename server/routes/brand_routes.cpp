@@ -185,7 +185,8 @@ Json brandFields(const Json &body, bool creating) {
         const Json name = body.value("name", Json());
         if (!name.is_string() || qstr(name.get<std::string>()).trimmed().isEmpty())
             throw brandRefused(QStringLiteral("name is required"));
-        fields["name"] = name;
+        // Stored without the blanks around it: " Acme" is the brand Acme.
+        fields["name"] = str(qstr(name.get<std::string>()).trimmed());
     }
     for (const auto &key : brandTextKeys()) {
         const std::string k = str(key);
@@ -216,8 +217,9 @@ Json brandFields(const Json &body, bool creating) {
 void refuseTakenBrandName(Backend &backend, const Json &fields, const QString &exceptId) {
     if (!fields.contains("name")) return;
     const QString name = qstr(fields.at("name").get<std::string>()).trimmed();
-    for (const auto &other : backend.documents().findByTextIgnoringCase(kBrandCollection, QStringLiteral("name"), name))
-        if (textOf(other, "_id") != exceptId)
+    // Names stored before they were trimmed count by their trimmed text too.
+    for (const auto &other : backend.documents().all(kBrandCollection))
+        if (textOf(other, "_id") != exceptId && textOf(other, "name").trimmed().compare(name, Qt::CaseInsensitive) == 0)
             throw HttpError(409, QStringLiteral("A brand named %1 already exists").arg(name), QStringLiteral("conflict"));
 }
 

@@ -106,7 +106,12 @@ void EasyRefresher::followController() {
         const FPhase previous = footer_;
         footer_ = footer;
         // The footer vanishes at once; the animation is only rewound for its next showing.
-        if (footer == FPhase::idle && previous == FPhase::loading) playFooter(false);
+        if (footer == FPhase::idle && previous == FPhase::loading) {
+            playFooter(false);
+            // The page arrived while the footer was busy, so its rows' resize asked for nothing:
+            // a list that is still short asks for the next one now.
+            if (options_.hasMore) scheduleShortContentCheck();
+        }
         if (footer == FPhase::noMore || footer == FPhase::failed) collapseFooter();
     }
     syncIndicators();
@@ -136,11 +141,15 @@ void EasyRefresher::collapseFooter() {
         if (!self->footerCollapsePending_) return;
         self->footerCollapsePending_ = false;
         if (self->footer_ != FPhase::noMore && self->footer_ != FPhase::failed) return;
-        self->playFooter(false, [self] {
+        const bool wasNoMore = self->footer_ == FPhase::noMore;
+        self->playFooter(false, [self, wasNoMore] {
             if (!self) return;
             self->footer_ = FPhase::idle;
             if (self->controller_) self->controller_->setFooterPhase(FPhase::idle);
             self->syncIndicators();
+            // The list started over while the end was still on show: a short one asks again.
+            // (A failed page waits for its retry.)
+            if (wasNoMore && self->options_.hasMore) self->scheduleShortContentCheck();
         });
     });
 }
@@ -265,11 +274,20 @@ void EasyRefresher::scheduleShortContentCheck() {
     // After the frame in which the size changed, never during layout.
     // It asks only if the content is still short once laid out: on a busy machine the check can
     // come before the rows just added have their height.
-    clock_->schedule(0, [self = QPointer(this)] {
+    // A check right after a load waits out the spacing between two loads rather than being dropped.
+    const qint64 sinceLoad = lastLoadTrigger_ ? clock_->nowMs() - *lastLoadTrigger_ : qint64(loadMoreSpacingMs);
+    const int wait = int(std::max<qint64>(0, loadMoreSpacingMs - sinceLoad));
+    clock_->schedule(wait, [self = QPointer(this)] {
         if (!self || !self->child_) return;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         if (!self || self->currentNotice(ScrollNotice::Kind::metrics).maxExtent > 0) return;
-        if (self->footer_ == FPhase::idle && self->options_.hasMore) self->triggerLoadMore();
+        if (self->footer_ != FPhase::idle || !self->options_.hasMore) return;
+        // A timer may fire a little early; within the spacing the check waits again.
+        if (self->lastLoadTrigger_ && self->clock_->nowMs() - *self->lastLoadTrigger_ < loadMoreSpacingMs) {
+            self->scheduleShortContentCheck();
+            return;
+        }
+        self->triggerLoadMore();
     });
 }
 

@@ -346,6 +346,42 @@ TEST(PagedListFrame, ShortContentAsksForTheNextPageAfterTheFrame) {
     }
 }
 
+TEST(PagedListFrame, ShortContentKeepsAskingAfterEachPageOnceTheSpacingHasPassed) {
+    // The page's rows arrive while the footer is still busy, so no resize of theirs asks again.
+    Frame f(100);
+    f.frame->show();
+    QCoreApplication::processEvents();
+    f.clock->advance(0);
+    ASSERT_EQ(f.loads, 1);
+    f.controller.loadComplete();
+    f.clock->advance(0);
+    EXPECT_EQ(f.loads, 1) << "not before the spacing between two loads";
+    f.clock->advance(EasyRefresher::loadMoreSpacingMs);
+    EXPECT_EQ(f.loads, 2) << "still short: the next page, postponed rather than dropped";
+
+    // The end reached, then the list starts over while "All caught up" is still on show: once it
+    // has gone, the short list asks again.
+    f.controller.loadNoData();
+    f.frame->setHasMore(false);
+    f.frame->setHasMore(true);
+    f.clock->advance(EasyRefresher::loadMoreSpacingMs);
+    EXPECT_EQ(f.loads, 2) << "not while the end is on show";
+    f.clock->advance(EasyRefresher::footerCollapseMs + EasyRefresher::footerAnimationMs + EasyRefresher::loadMoreSpacingMs);
+    EXPECT_EQ(f.loads, 3);
+
+    // A failed page waits for its retry; once the content fills the view, nothing more is asked.
+    f.controller.loadFailed();
+    f.clock->advance(EasyRefresher::footerCollapseMs + EasyRefresher::footerAnimationMs + 2 * EasyRefresher::loadMoreSpacingMs);
+    EXPECT_EQ(f.loads, 3) << "no retry by itself";
+    f.nearEnd();
+    ASSERT_EQ(f.loads, 4);
+    f.content->setMinimumHeight(2000);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    f.controller.loadComplete();
+    f.clock->advance(2 * EasyRefresher::loadMoreSpacingMs);
+    EXPECT_EQ(f.loads, 4);
+}
+
 TEST(PagedListFrame, ReplacingTheControllerMovesTheAttachedAction) {
     Frame f;
     EasyRefreshController other;

@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QImage>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -184,4 +185,37 @@ TEST_F(BrandFormScreen, RemovedWhileItsSaveIsHeld) {
     EXPECT_EQ(standin.releaseHeldAnswers(), 1);
     QTest::qWait(50);
     EXPECT_TRUE(answers.isEmpty()) << "nobody is told about a form that has gone";
+}
+
+TEST_F(BrandFormScreen, TheNameGoesWithoutTheBlanksAroundIt) {
+    openForm(std::nullopt);
+    QLineEdit *name = view()->nameField()->lineEdit();
+    name->setFocus();
+    QTest::keyClicks(name, QStringLiteral("   "));
+    view()->saveButton()->click();
+    QTest::qWait(20);
+    EXPECT_EQ(view()->nameField()->errorText(), i18n("brand.form.name_required")) << "blanks are no name";
+    EXPECT_TRUE(writes("POST").isEmpty());
+
+    // A taken name with blanks around it and other capitals is still taken.
+    name->selectAll();
+    QTest::keyClick(name, Qt::Key_Backspace);
+    QTest::keyClicks(name, QStringLiteral(" golden rice  "));
+    view()->saveButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !messages().isEmpty(); }));
+    EXPECT_EQ(currentForm(), form);
+    EXPECT_EQ(documents().findByTextIgnoringCase(QStringLiteral("brands"), QStringLiteral("name"), QStringLiteral("golden rice")).size(), 1u);
+
+    name->selectAll();
+    QTest::keyClick(name, Qt::Key_Backspace);
+    QTest::keyClicks(name, QStringLiteral("  Tonle Crafts "));
+    view()->saveButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return answers == QList<bool>{true}; }));
+    const auto sent = writes("POST").last();
+    EXPECT_EQ(formParts(sent.body).isEmpty() ? QString::fromStdString(nlohmann::ordered_json::parse(sent.body.toStdString()).value("name", ""))
+                                             : formParts(sent.body).first().second,
+              "Tonle Crafts");
+    const auto saved = documents().findByTextIgnoringCase(QStringLiteral("brands"), QStringLiteral("name"), QStringLiteral("Tonle Crafts"));
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved.front().value("name", ""), "Tonle Crafts");
 }

@@ -160,3 +160,40 @@ TEST_F(BrandRepositoryTest, AnAcceptedSaveWhoseAnswerCannotBeReadSaysSoByItsKind
     EXPECT_THROW(testing_support::await(repository->updateBrand(id, payload)), SavedBrandUnreadable);
     EXPECT_EQ(documents().get(QStringLiteral("brands"), id)->value("name", ""), "Mekong Fresher") << "the change was made";
 }
+
+TEST_F(BrandRepositoryTest, NamesAreTakenWithoutTheBlanksAroundThem) {
+    // A name stored before names were trimmed still counts by its trimmed text.
+    const auto padded = documents().create(QStringLiteral("brands"), {{"name", " Acme "},
+                                                                     {"store_id", testing_support::demo::storePhnomPenhId().toStdString()},
+                                                                     {"status", "active"},
+                                                                     {"verification_status", "verified"},
+                                                                     {"created_at", "2024-01-01T00:00:00.000Z"}});
+    const auto acmes = [this] {
+        int n = 0;
+        for (const auto &b : documents().all(QStringLiteral("brands")))
+            n += QString::fromStdString(b.value("name", "")).trimmed().compare(QStringLiteral("acme"), Qt::CaseInsensitive) == 0;
+        return n;
+    };
+    // Sent as the client sends them and as another client might: padded, in other capitals.
+    for (const char *name : {"Acme", "acme  ", "  ACME"}) {
+        SCOPED_TRACE(name);
+        standin.clearRequests();
+        auto call = api->post(QStringLiteral("brands"), {.data = JsonValue(nlohmann::ordered_json{{"name", name}})});
+        EXPECT_THROW(testing_support::await(std::move(call)), AppException);
+        UpdateBrandPayload renamed;
+        renamed.name = QString::fromLatin1(name);
+        EXPECT_THROW(testing_support::await(repository->updateBrand(standin::seed::brandSeedId(2), renamed)), AppException);
+    }
+    EXPECT_EQ(acmes(), 1);
+    // The brand itself may keep its name.
+    UpdateBrandPayload same;
+    same.name = QStringLiteral("Acme");
+    EXPECT_EQ(testing_support::await(repository->updateBrand(QString::fromStdString(padded.value("_id", "")), same)).name, "Acme");
+
+    // A new name is stored trimmed.
+    auto call = api->post(QStringLiteral("brands"), {.data = JsonValue(nlohmann::ordered_json{{"name", "  Zen Tea  "}})});
+    testing_support::await(std::move(call));
+    const auto stored = documents().findByTextIgnoringCase(QStringLiteral("brands"), QStringLiteral("name"), QStringLiteral("Zen Tea"));
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored.front().value("name", ""), "Zen Tea");
+}

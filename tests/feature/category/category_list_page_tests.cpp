@@ -6,6 +6,7 @@
 #include "core/widgets/custom_buttons.h"
 #include "core/widgets/custom_text_field.h"
 #include "core/widgets/easy_refresher.h"
+#include "core/widgets/list_state_views.h"
 #include "core/widgets/permission_guard.h"
 #include "feature/category/presentation/widgets/category_card.h"
 #include "feature/category/presentation/widgets/category_filter_sheet.h"
@@ -65,6 +66,11 @@ struct CategoryListScreen : category_testing::CategoryScreens {
         return found;
     }
 
+    static CategoryListQuery withFirstPage(CategoryListQuery query) {
+        query.page = 1;
+        return query;
+    }
+
     CategoryCard *cardNamed(const QString &name) const {
         for (auto *card : view()->cards())
             if (card->category().name == name) return card;
@@ -114,6 +120,13 @@ TEST_F(CategoryListScreen, FirstPageThenLayoutFollowsTheWindow) {
             return false;
         };
         EXPECT_TRUE(waitUntil([&] { return !overlapping(); }, std::chrono::seconds(2))) << w.size.width();
+        // The frame's refresh chip floats over the list's top right: no card lies under it.
+        const QWidget *chip = view()->refresher()->refreshChip();
+        ASSERT_TRUE(chip->isVisible()) << w.size.width();
+        const QRect chipArea(chip->mapTo(view(), QPoint()), chip->size());
+        for (auto *card : view()->cards())
+            EXPECT_FALSE(QRect(card->mapTo(view(), QPoint()), card->size()).intersects(chipArea))
+                << w.size.width() << " " << card->category().name.toStdString();
         if (w.shot) screenshot(QString::fromLatin1(w.shot));
     }
 
@@ -216,20 +229,18 @@ TEST_F(CategoryListScreen, FilterSheetAppliesAndResets) {
     ASSERT_TRUE(sheet);
     EXPECT_EQ(ModalSheet::of(sheet)->kind(), ModalSheet::Kind::bottomSheet);
     EXPECT_TRUE(sheet->statusChip(Status::active)->isChecked());
-    sheet->resetButton()->click();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(sheet->workingQuery(), CategoryListQuery{});
-    EXPECT_FALSE(ModalSheet::of(sheet)->isClosing()) << "reset keeps the sheet open";
-    EXPECT_FALSE(sheet->statusChip(Status::active)->isChecked());
-    EXPECT_TRUE(sheet->descendingChip()->isChecked());
+    // Reset applies at once: the sheet closes and the whole list comes back, search box and all.
+    QPointer<ModalSheet> resetSheet = ModalSheet::of(sheet);
     before = listCalls().size();
-    sheet->applyButton()->click();
+    QTest::mouseClick(sheet->resetButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !resetSheet || resetSheet->isClosing(); }));
     sent = listCallFrom(before, [](const auto &r) {
         return queryValue(r, "page") == QLatin1String("1") && !queryKeys(r).contains("category_type");
     });
     ASSERT_TRUE(sent);
     EXPECT_EQ(queryKeys(*sent), (QStringList{"limit", "page", "sort_by", "sort_order"}));
-    EXPECT_EQ(view()->searchField()->text(), "Co") << "the field keeps its text";
+    EXPECT_EQ(withFirstPage(view()->query()), CategoryListQuery{}) << "the frame may have asked for a further page since";
+    EXPECT_EQ(view()->searchField()->text(), "") << "the box shows no search that is not in force";
 
     // Dismissed: nothing changes.
     sheet = openFilter();
@@ -264,17 +275,22 @@ TEST_F(CategoryListScreen, CardsOpenTheFormOnlyForManagers) {
     EXPECT_EQ(navigator->currentPage(), page);
 }
 
-TEST_F(CategoryListScreen, SavesReloadTheQueryInForce) {
+TEST_F(CategoryListScreen, ASaveBringsBackTheWholeListWithTheSavedCategoryOnIt) {
     addStoreCategories(QStringLiteral("Tea"), 12);
     page = openList();
     searchFor(QStringLiteral("Tea"));
     ASSERT_TRUE(settled(page));
     CategoryFilterSheet *sheet = openFilter();
     ASSERT_TRUE(sheet);
-    sheet->statusChip(Status::active)->click();
+    sheet->statusChip(Status::inactive)->click();
     sheet->applyButton()->click();
-    ASSERT_TRUE(waitUntil([&] { return view()->query().status == Status::active; }) && settled(page));
-    ASSERT_EQ(state().categories.size(), 10);
+    ASSERT_TRUE(waitUntil([&] { return view()->query().status == Status::inactive; }) && settled(page));
+    // Every tea is active: a search and filter that find nothing say so, not that the store has none.
+    ASSERT_EQ(view()->bodyMode(), "empty");
+    auto *empty = view()->findChild<QWidget *>(QStringLiteral("categoryEmpty"));
+    ASSERT_TRUE(empty && empty->findChild<EmptyView *>());
+    EXPECT_EQ(empty->findChild<EmptyView *>()->messageLabel()->text(), i18n("category.list.no_match"));
+    EXPECT_NE(i18n("category.list.no_match"), i18n("category.list.empty"));
 
     struct Save {
         const char *how;
@@ -282,41 +298,40 @@ TEST_F(CategoryListScreen, SavesReloadTheQueryInForce) {
         const char *name;
     };
     const std::vector<Save> saves{
-        {"from a card", [&] { QTest::mouseClick(cardNamed(QStringLiteral("Tea 05")), Qt::LeftButton); }, "Tea 05 Green"},
-        {"from the add button", [&] { view()->addButton()->click(); }, "Tea 13"},
+        {"from the add button", [&] { view()->addButton()->click(); }, "Lotus Tea"},
+        // A name the search in force before would no longer find.
+        {"from a card", [&] {
+             searchFor(QStringLiteral("Tea 0"));
+             ASSERT_TRUE(settled(page) && cardNamed(QStringLiteral("Tea 05")));
+             QTest::mouseClick(cardNamed(QStringLiteral("Tea 05")), Qt::LeftButton);
+         }, "Jasmine 05"},
     };
     for (const auto &save : saves) {
-        // Deeper in the list first: the save restarts it at page 1.
-        if (!state().hasReachedMax) {
-            const qsizetype before = listCalls().size();
-            view()->onLoading();
-            ASSERT_TRUE(nextListCall(page, before)) << save.how;
-        }
         save.open();
         ASSERT_TRUE(waitUntil([&] { return currentForm() != nullptr; })) << save.how;
-        CategoryFormView *form = currentForm()->view();
-        form->nameField()->setText(QString::fromLatin1(save.name));
+        QLineEdit *name = currentForm()->view()->nameField()->lineEdit();
+        name->setFocus();
+        name->selectAll();
+        QTest::keyClicks(name, QString::fromLatin1(save.name));
         const qsizetype before = listCalls().size();
-        form->submitButton()->click();
-        const auto sent = listCallFrom(before, [](const auto &r) { return queryValue(r, "name") == QLatin1String("Tea"); });
-        ASSERT_TRUE(sent) << save.how;
+        currentForm()->view()->submitButton()->click();
         ASSERT_TRUE(waitUntil([&] { return navigator->currentPage() == page; })) << save.how;
-        EXPECT_EQ(queryValue(*sent, "name"), "Tea") << save.how;
-        EXPECT_EQ(queryValue(*sent, "status"), "active") << save.how;
-        EXPECT_EQ(queryValue(*sent, "category_type"), "store") << save.how;
-        EXPECT_EQ(queryValue(*sent, "page"), "1") << save.how;
-        EXPECT_EQ(view()->query().page, 1);
+        const auto sent = listCallFrom(before, [](const auto &r) { return !queryKeys(r).contains("name"); });
+        ASSERT_TRUE(sent) << save.how;
+        EXPECT_EQ(queryKeys(*sent), (QStringList{"limit", "page", "sort_by", "sort_order"})) << save.how;
+        EXPECT_EQ(withFirstPage(view()->query()), CategoryListQuery{}) << save.how;
+        EXPECT_EQ(view()->searchField()->text(), "") << save.how;
+        ASSERT_TRUE(waitUntil([&] { return cardNamed(QString::fromLatin1(save.name)) != nullptr; })) << save.how;
+    }
 
-        // Paging goes on with the same query.
+    // Further pages go on with the list on screen.
+    if (!state().hasReachedMax) {
         const qsizetype more = listCalls().size();
         view()->onLoading();
-        const auto next = listCallFrom(more, [](const auto &r) { return queryValue(r, "page") == QLatin1String("2"); });
-        ASSERT_TRUE(next) << save.how;
-        EXPECT_EQ(queryValue(*next, "page"), "2") << save.how;
-        EXPECT_EQ(queryValue(*next, "name"), "Tea") << save.how;
-        EXPECT_EQ(queryValue(*next, "status"), "active") << save.how;
+        const auto next = listCallFrom(more, [](const auto &r) { return queryValue(r, "page") != QLatin1String("1"); });
+        ASSERT_TRUE(next);
+        EXPECT_EQ(queryKeys(*next), (QStringList{"limit", "page", "sort_by", "sort_order"}));
     }
-    EXPECT_TRUE(cardNamed(QStringLiteral("Tea 05 Green")) || state().categories.size() >= 12);
 
     // Leaving the form without saving reloads nothing.
     view()->addButton()->click();

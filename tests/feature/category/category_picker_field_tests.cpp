@@ -1,5 +1,8 @@
 #include "category_picker_fixture.h"
 
+#include "core/widgets/custom_text_field.h"
+#include "core/widgets/easy_refresher.h"
+#include "core/widgets/list_state_views.h"
 #include "feature/category/presentation/category_bloc.h"
 #include "feature/category/presentation/widgets/category_selection_sheet.h"
 #include "feature/category/presentation/widgets/category_selector_field.h"
@@ -107,6 +110,36 @@ TEST_F(CategoryFieldTest, ClosingThePickerWithoutAChoiceKeepsTheFieldsCategory) 
     // It opens again afterwards.
     field->open();
     EXPECT_TRUE(openedSheet());
+}
+
+TEST_F(CategoryFieldTest, ThePickerMarksTheFieldsCategoryKeepsRowsClearOfItsChipAndSaysWhenNothingMatches) {
+    field->setValue(fieldCategory(storeRootId(), QStringLiteral("Beverages")));
+    QTest::mouseClick(field, Qt::LeftButton, {}, field->rect().center());
+    auto *sheet = openedSheet();
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(waitUntil([&] { return !sheet->rows().isEmpty(); }));
+    QStringList marked;
+    for (qsizetype i = 0; i < sheet->rows().size(); ++i) {
+        QWidget *row = sheet->rows().at(i);
+        const bool current = row->property("current").toBool();
+        EXPECT_EQ(row->findChild<QLabel *>(QStringLiteral("category_current_mark")) != nullptr, current);
+        if (current) marked << sheet->offered().at(i).id;
+    }
+    EXPECT_EQ(marked, QStringList{storeRootId()}) << "the field's category, and only it";
+
+    // The refresh chip floats at the list's top right; the first row starts below it.
+    const QWidget *chip = sheet->refresher()->refreshChip();
+    ASSERT_TRUE(waitUntil([&] { return chip->isVisible(); }));
+    const QRect chipArea(chip->mapTo(sheet, QPoint()), chip->size());
+    const QWidget *first = sheet->rows().first();
+    EXPECT_FALSE(QRect(first->mapTo(sheet, QPoint()), first->size()).intersects(chipArea));
+
+    QTest::keyClicks(sheet->searchField()->lineEdit(), QStringLiteral("zzz"));
+    ASSERT_TRUE(waitUntil([&] { return sheet->bodyMode() == QLatin1String("empty"); }));
+    auto *empty = sheet->findChild<QWidget *>(QStringLiteral("category_empty"));
+    ASSERT_TRUE(empty);
+    ASSERT_TRUE(empty->findChild<EmptyView *>());
+    EXPECT_EQ(empty->findChild<EmptyView *>()->messageLabel()->text(), i18n("category.list.no_match"));
 }
 
 TEST_F(CategoryFieldTest, AFieldRemovedWhileItsPickerWaitsForTheServerEndsQuietly) {

@@ -81,20 +81,30 @@ TEST(PlatformCategoryTree, LevelColourCyclesByStoredLevel) {
     EXPECT_EQ(levelColor(2, colours), colours.secondary);
 }
 
-TEST(PlatformCategoryParentOptions, EditingLeavesOutItselfAndItsDescendantsAndSortsByLevelThenName) {
+TEST(PlatformCategoryParentOptions, EachChildStandsUnderItsParentAndEditingLeavesOutItsOwnBranch) {
+    // Server order, not tree order: "Audio" sorts before "Home" by name but belongs under "Electronics".
     const QList<CategoryModel> all{
-        node("r2", "beta", std::nullopt, 0, 0),
-        node("r1", "Alpha", std::nullopt, 0, 0),
-        node("c1", "Child", QString("r1"), 0, 1, {"r1"}),
-        node("g1", "Grandchild", QString("c1"), 0, 2, {"r1", "c1"}),
-        node("c2", "Apple", QString("r2"), 0, 1, {"r2"}),
+        node("home", "Home", std::nullopt, 0, 0),
+        node("el", "Electronics", std::nullopt, 0, 0),
+        node("kit", "Kitchen", QString("home"), 0, 1, {"home"}),
+        node("audio", "Audio", QString("el"), 0, 1, {"el"}),
+        node("head", "Headphones", QString("audio"), 0, 2, {"el", "audio"}),
+        node("bath", "Bath", QString("home"), 0, 1, {"home"}),
+        node("cam", "Cameras", QString("el"), 0, 1, {"el"}),
+        node("lost", "Lenses", QString("gone"), 0, 1, {"gone"}),  // parent on a page not loaded
+        node("x", "X", QString("y"), 0, 1),  node("y", "Y", QString("x"), 0, 1),  // a loop
     };
-    // Capitals sort before small letters.
     EXPECT_EQ(parentOptions(all, std::nullopt),
-              (QList<ParentOption>{{"r1", "Alpha"}, {"r2", "beta"}, {"c2", "  └ Apple"}, {"c1", "  └ Child"},
-                                   {"g1", "    └ Grandchild"}}));
-    EXPECT_EQ(parentOptions(all, QString("r1")), (QList<ParentOption>{{"r2", "beta"}, {"c2", "  └ Apple"}}));
-    EXPECT_EQ(parentOptions(all, QString("g1")).size(), 4);
+              (QList<ParentOption>{{"el", "Electronics"}, {"audio", "  └ Audio"}, {"head", "    └ Headphones"},
+                                   {"cam", "  └ Cameras"}, {"home", "Home"}, {"bath", "  └ Bath"}, {"kit", "  └ Kitchen"},
+                                   {"lost", "Lenses"}, {"x", "X"}, {"y", "  └ Y"}}));
+    EXPECT_EQ(parentOptions(all, QString("el")),
+              (QList<ParentOption>{{"home", "Home"}, {"bath", "  └ Bath"}, {"kit", "  └ Kitchen"}, {"lost", "Lenses"},
+                                   {"x", "X"}, {"y", "  └ Y"}}));
+    EXPECT_EQ(parentOptions(all, QString("head")).size(), all.size() - 1);
+    // Capitals before small letters among siblings.
+    EXPECT_EQ(parentOptions({node("b", "beta", std::nullopt, 0), node("a", "Zeta", std::nullopt, 0)}, std::nullopt),
+              (QList<ParentOption>{{"a", "Zeta"}, {"b", "beta"}}));
 }
 
 TEST(PlatformCategorySubmit, NameRuleTrimsBeforeCounting) {

@@ -4,6 +4,7 @@
 // administrator, with an image picker that answers with the files it is given.
 
 #include "core/widgets/app_message.h"
+#include "core/widgets/easy_refresher.h"
 #include "feature/auth/data/auth_repository_impl.h"
 #include "feature/category/presentation/platform/platform_category_form.h"
 #include "feature/category/presentation/platform/platform_category_parts.h"
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -53,8 +55,21 @@ struct PlatformCategoryScreens : product_testing::ProductScreens {
         host->resize(size);
         auto *page = qobject_cast<SuperAdminCategoryPage *>(navigator->push(PageRoute{
             {QStringLiteral("/platform-categories"), {}}, [](QWidget *parent) { return new SuperAdminCategoryPage(parent); }}));
-        EXPECT_TRUE(settled(page));
+        EXPECT_TRUE(filled(page)) << "the frame stopped on page " << page->cubit()->state().page << " of "
+                                  << page->cubit()->state().totalPages;
         return page;
+    }
+    // Settled once the list frame has stopped asking for further pages by itself: every page is
+    // in, or the content reaches past the view.
+    static bool filled(SuperAdminCategoryPage *page) {
+        return testing_support::waitUntil(
+            [page] {
+                const auto &s = page->cubit()->state();
+                const auto *bar = page->view()->refresher()->content()->verticalScrollBar();
+                const bool quiet = (s.status == CatStatus::loaded || s.status == CatStatus::error) && !s.isLoadingMore && !s.isMutating;
+                return quiet && (!s.hasMore() || s.status == CatStatus::error || bar->maximum() > 0);
+            },
+            std::chrono::seconds(30));
     }
     static bool settled(SuperAdminCategoryPage *page) {
         return testing_support::waitUntil(

@@ -5,6 +5,8 @@
 #include "core/widgets/easy_refresher.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QToolButton>
 
 using namespace category;
 using namespace platform_category_testing;
@@ -166,6 +168,63 @@ TEST_F(PlatformCategoryScreens, TreeStartsCollapsedAndAnOrphanWaitsForItsParents
     seasonalNode->toggle();
     ASSERT_EQ(seasonalNode->childNodes().size(), 1);
     EXPECT_EQ(seasonalNode->childNodes().first()->category().name, "Beverages");
+}
+
+TEST_F(PlatformCategoryScreens, TheShortTreeHoldsEveryPageAndShowsACategoryJustCreated) {
+    auto *page = openPage({1440, 900});
+    auto *view = page->view();
+    ASSERT_EQ(view->bodyMode(), "tree");
+    const auto allIn = [page] {
+        const auto &s = page->cubit()->state();
+        return s.status == CatStatus::loaded && s.totalPages == 3 && s.page == 3 && !s.isLoadingMore;
+    };
+    // The collapsed tree is short: the frame asks for each further page in turn, the last one too.
+    ASSERT_TRUE(waitUntil(allIn, std::chrono::seconds(30))) << page->cubit()->state().page;
+    const auto rootNamed = [view](const QString &name) {
+        for (auto *root : view->rootNodes())
+            if (root->category().name == name) return true;
+        return false;
+    };
+    EXPECT_TRUE(rootNamed("Seasonal Offers")) << "a root of the last page";
+
+    // Created last, the new category lands on page 3; the reload starts again from page 1.
+    auto *form = openForm(page, std::nullopt);
+    ASSERT_TRUE(form);
+    form->nameField()->setFocus();
+    QTest::keyClicks(form->nameField(), QStringLiteral("Outdoor & Garden"));
+    QTest::mouseClick(form->submitButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return messages().contains("Category created"); }));
+    ASSERT_TRUE(waitUntil([&] { return allIn() && rootNamed("Outdoor & Garden"); }, std::chrono::seconds(30)))
+        << page->cubit()->state().page;
+}
+
+TEST_F(PlatformCategoryScreens, TheTopBarLeadsBackAndAnEmptySearchSaysNothingMatches) {
+    for (const QSize size : {QSize(800, 900), QSize(1440, 900)}) {
+        SCOPED_TRACE(size.width());
+        auto *page = openPage(size);
+        auto *view = page->view();
+        QLineEdit *search = view->isDesktop() ? view->sidebarSearchField() : view->searchField();
+        const qsizetype before = listCalls().size();
+        QTest::keyClicks(search, QStringLiteral("zzz"));
+        ASSERT_TRUE(nextListCall(page, before + 2));
+        ASSERT_EQ(view->bodyMode(), "empty");
+        const auto *title = view->findChild<QLabel *>(QStringLiteral("platformEmptyTitle"));
+        ASSERT_TRUE(title);
+        EXPECT_EQ(title->text(), "No categories match");
+
+        // A mouse user leaves by the bar's back button.
+        QToolButton *back = view->findChild<QToolButton *>(view->isDesktop() ? "platformDesktopBack" : "platformBack");
+        ASSERT_TRUE(back);
+        ASSERT_TRUE(back->isVisible());
+        QPointer<SuperAdminCategoryPage> shownPage(page);
+        const int depth = navigator->depth();
+        QTest::mouseClick(back, Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return navigator->depth() == depth - 1; }));
+        ASSERT_TRUE(waitUntil([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return !shownPage;
+        }));
+    }
 }
 
 TEST_F(PlatformCategoryScreens, DeleteAsksFirstAndReportsTheServersAnswer) {

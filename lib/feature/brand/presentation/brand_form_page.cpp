@@ -96,9 +96,9 @@ BrandFormView::BrandFormView(std::optional<Brand> brand, std::shared_ptr<BrandBl
 
     CustomTextFieldOptions nameOptions;
     nameOptions.label = i18n(QStringLiteral("brand.form.name_label"));
-    // Only an empty name is refused; spaces are a name as typed.
+    // Blanks around a name are no part of it, so a name of blanks is no name.
     nameOptions.validator = [](const QString &text) -> std::optional<QString> {
-        if (text.isEmpty()) return i18n(QStringLiteral("brand.form.name_required"));
+        if (text.trimmed().isEmpty()) return i18n(QStringLiteral("brand.form.name_required"));
         return std::nullopt;
     };
     name_ = new CustomTextField(std::move(nameOptions), form);
@@ -221,14 +221,16 @@ void BrandFormView::showPicked() {
 void BrandFormView::save() {
     if (bloc_->state().formStatus == BrandStatus::loading) return;
     if (!name_->validate()) return;
-    // The name as typed; an empty description is not sent, so an update keeps the stored one.
+    // The name without the blanks around it, so " Acme" is never a second Acme; an empty
+    // description is not sent, so an update keeps the stored one.
+    const QString name = name_->text().trimmed();
     const QString text = description_->text();
     const std::optional<QString> description = text.isEmpty() ? std::nullopt : std::optional<QString>(text);
     if (!brand_) {
-        bloc_->add(CreateBrand{{.name = name_->text(), .description = description, .status = status_, .logoPath = picked_}});
+        bloc_->add(CreateBrand{{.name = name, .description = description, .status = status_, .logoPath = picked_}});
         return;
     }
-    bloc_->add(UpdateBrand{brand_->id, {.name = name_->text(), .description = description, .status = status_, .logoPath = picked_}});
+    bloc_->add(UpdateBrand{brand_->id, {.name = name, .description = description, .status = status_, .logoPath = picked_}});
 }
 
 void BrandFormView::onState(const BrandState &previous, const BrandState &state) {

@@ -22,6 +22,7 @@
 #include "feature/category/presentation/category_form_page.h"
 #include "feature/category/presentation/widgets/category_card.h"
 #include "feature/category/presentation/widgets/category_filter_sheet.h"
+#include "feature/category/presentation/widgets/category_picker_parts.h"
 
 #include <QDebug>
 #include <QGridLayout>
@@ -123,7 +124,8 @@ CategoryListView::CategoryListView(std::shared_ptr<CategoryBloc> bloc, QWidget *
     loading_ = centred(new LoadingWidget(std::nullopt, 80));
     loading_->setObjectName(QStringLiteral("categoryLoading"));
     body_->addWidget(loading_);
-    empty_ = centred(new EmptyView(i18n(QStringLiteral("category.list.empty")), 120));
+    emptyView_ = new EmptyView(i18n(QStringLiteral("category.list.empty")), 120);
+    empty_ = centred(emptyView_);
     empty_->setObjectName(QStringLiteral("categoryEmpty"));
     body_->addWidget(empty_);
 
@@ -198,10 +200,20 @@ void CategoryListView::search(const QString &text) {
 }
 
 void CategoryListView::reloadAfterSave() {
-    // The query in force stays: search and filter hold, and further pages continue from here.
-    query_.page = 1;
+    // Back to the whole list, newest first, so the category just saved is on screen whatever
+    // search or filter hid it; the search box and further pages follow the same query.
+    showDefaultQuery();
+}
+
+void CategoryListView::showDefaultQuery() {
+    query_ = CategoryListQuery{};
+    search_->setText(QString());
     controller_->loadComplete();
     fetch();
+}
+
+bool CategoryListView::isNarrowed() const {
+    return (query_.name && !query_.name->isEmpty()) || query_.status || query_.isLeaf;
 }
 
 void CategoryListView::onRefresh() {
@@ -291,6 +303,9 @@ void CategoryListView::renderBody(const CategoryState &state, bool force) {
         body_->addWidget(error_);
     }
     bodyMode_ = mode;
+    // With a search or filter in force, an empty answer says nothing about the store.
+    emptyView_->messageLabel()->setText(
+        i18n(isNarrowed() ? QStringLiteral("category.list.no_match") : QStringLiteral("category.list.empty")));
     if (mode == QLatin1String("loading")) body_->setCurrentWidget(loading_);
     else if (mode == QLatin1String("error")) body_->setCurrentWidget(error_);
     else if (mode == QLatin1String("empty")) body_->setCurrentWidget(empty_);
@@ -309,7 +324,8 @@ void CategoryListView::buildCards(const QList<CategoryModel> &categories) {
     while (QLayoutItem *item = gridLayout_->takeAt(0)) delete item;
     const int columns = std::max(1, columns_);
     for (int c = 0; c < 3; ++c) gridLayout_->setColumnStretch(c, c < columns ? 1 : 0);
-    gridLayout_->setContentsMargins(padding_, padding_ / 2, padding_, padding_ + 72);
+    // The first row starts below the frame's refresh chip, which floats at the top right.
+    gridLayout_->setContentsMargins(padding_, std::max(padding_ / 2, picker_parts::belowRefreshChip(refresher_)), padding_, padding_ + 72);
     gridLayout_->setHorizontalSpacing(kGridGap);
     gridLayout_->setVerticalSpacing(columns > 1 ? kGridGap : kListGap);
     QPointer<CategoryListView> self(this);
@@ -382,6 +398,11 @@ QCoro::Task<> CategoryListView::openFilterSheet() {
     auto asking = CategoryFilterSheet::open(this, query_);
     const std::optional<CategoryListQuery> chosen = co_await std::move(asking);
     if (!self || !chosen) co_return;
+    if (*chosen == CategoryListQuery{}) {
+        // "Reset": everything back to the start, the search box too.
+        self->showDefaultQuery();
+        co_return;
+    }
     self->query_ = *chosen;
     self->query_.page = 1;
     self->controller_->loadComplete();

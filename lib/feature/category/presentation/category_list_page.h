@@ -18,6 +18,7 @@
 class AppSearchTextField;
 class EasyRefreshController;
 class EasyRefresher;
+class EmptyView;
 class PermissionGuard;
 class PrimaryElevatedButton;
 class QGridLayout;
@@ -61,7 +62,7 @@ public:
     // The screen's actions, as its controls run them.
     QCoro::Task<> openFilterSheet();
     // The store category form for a new category (none) or for `category`; a save reloads the
-    // list with the query in force.
+    // list with the default query.
     void openForm(std::optional<CategoryModel> category);
     void onRefresh();
     void onLoading();
@@ -75,6 +76,9 @@ private:
     void fetch();
     void search(const QString &text);
     void reloadAfterSave();
+    void showDefaultQuery();
+    // A search or filter narrows the list.
+    bool isNarrowed() const;
     bool mayManage() const;
     void onState(const CategoryState &state);
     void renderBody(const CategoryState &state, bool force);
@@ -102,6 +106,7 @@ private:
     QWidget *loading_ = nullptr;
     QWidget *error_ = nullptr;
     QWidget *empty_ = nullptr;
+    EmptyView *emptyView_ = nullptr;
     EasyRefreshController *controller_ = nullptr;
     EasyRefresher *refresher_ = nullptr;
     QScrollArea *scroll_ = nullptr;

@@ -56,22 +56,43 @@ QColor levelColor(int level, const AppColorScheme &colours) {
 
 QList<ParentOption> parentOptions(const QList<CategoryModel> &categories, const std::optional<QString> &editedId) {
     QList<const CategoryModel *> chosen;
+    QSet<QString> ids;
     for (const auto &c : categories) {
         if (editedId && (c.id == *editedId || c.ancestors.contains(*editedId))) continue;
+        if (ids.contains(c.id)) continue;
         chosen.append(&c);
+        ids.insert(c.id);
     }
     std::stable_sort(chosen.begin(), chosen.end(), [](const CategoryModel *a, const CategoryModel *b) {
-        if (a->level != b->level) return a->level < b->level;
         return QString::compare(a->name, b->name, Qt::CaseSensitive) < 0;
     });
+    // Siblings by name; each category follows its parent, so an indented entry always stands
+    // under its own parent.
+    QHash<QString, QList<const CategoryModel *>> children;
+    QList<const CategoryModel *> tops;
+    for (const auto *c : chosen) {
+        if (c->parentCategoryId && ids.contains(*c->parentCategoryId)) children[*c->parentCategoryId].append(c);
+        else tops.append(c);  // a root, or one whose parent is not loaded: it heads its own branch
+    }
     QList<ParentOption> out;
     out.reserve(chosen.size());
-    for (const auto *c : chosen) {
-        const int level = std::max(0, c->level);
-        QString label = QString(level * 2, QLatin1Char(' '));
-        if (level >= 1) label += QStringLiteral("└ ");
-        out.append({c->id, label + c->name});
-    }
+    QSet<QString> placed;
+    const auto walk = [&](const CategoryModel *top) {
+        QList<std::pair<const CategoryModel *, int>> stack{{top, 0}};
+        while (!stack.isEmpty()) {
+            const auto [c, depth] = stack.takeLast();
+            if (placed.contains(c->id)) continue;
+            placed.insert(c->id);
+            QString label = QString(depth * 2, QLatin1Char(' '));
+            if (depth >= 1) label += QStringLiteral("└ ");
+            out.append({c->id, label + c->name});
+            const auto &below = children.value(c->id);
+            for (auto it = below.crbegin(); it != below.crend(); ++it) stack.append({*it, depth + 1});
+        }
+    };
+    for (const auto *top : tops) walk(top);
+    // A chain of parents that loops reaches no top; its members still get an entry each.
+    for (const auto *c : chosen) walk(c);
     return out;
 }
 

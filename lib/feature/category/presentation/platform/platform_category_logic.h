@@ -36,12 +36,13 @@ QColor levelColor(int level, const AppColorScheme &colours);
 
 struct ParentOption {
     QString id;
-    QString label;  // two blanks per level, "└ " from level 1, the name
+    QString label;  // two blanks per depth, "└ " below the top, the name
     bool operator==(const ParentOption &) const = default;
 };
 
-// Every loaded category but the edited one and its descendants (by their `ancestors`), by level
-// and then name.
+// Every loaded category but the edited one and its descendants (by their `ancestors`), as a
+// tree: each child right under its parent, siblings by name. A category whose parent is not
+// loaded heads a branch of its own after the tree.
 QList<ParentOption> parentOptions(const QList<CategoryModel> &categories, const std::optional<QString> &editedId);
 
 // What the form holds when it is submitted.

@@ -2,6 +2,7 @@
 
 #include "core/di/service_locator.h"
 #include "core/network/api_client.h"
+#include "core/routing/navigator.h"
 #include "core/state/detached.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_message.h"
@@ -42,6 +43,7 @@ namespace super_admin_category_page_detail {
 
 constexpr const char *kPageLog = "[SuperAdminCategoryPage]";
 constexpr QChar kPageListGlyph{0xE8EF};
+constexpr QChar kPageBackGlyph{0xE5C4};
 constexpr QChar kPageTreeGlyph{0xE97A};
 constexpr QChar kPageRefreshGlyph{0xE5D5};
 constexpr QChar kPageAddGlyph{0xE145};
@@ -302,13 +304,14 @@ SuperAdminCategoryView::SuperAdminCategoryView(std::shared_ptr<SuperAdminCategor
     auto *emptyColumn = new QVBoxLayout(emptyPanel);
     emptyColumn->setSpacing(8);
     emptyColumn->addWidget(platformGlyph(kPageCategoryGlyph, 56, kPageGrey, emptyPanel), 0, Qt::AlignHCenter);
-    auto *emptyTitle = new QLabel(QStringLiteral("No categories yet"), emptyPanel);
-    emptyTitle->setObjectName(QStringLiteral("platformEmptyTitle"));
-    emptyTitle->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700; color: #212121;"));
-    emptyColumn->addWidget(emptyTitle, 0, Qt::AlignHCenter);
-    auto *emptyHint = new QLabel(QStringLiteral("Tap + to create the first platform category."), emptyPanel);
-    emptyHint->setStyleSheet(QStringLiteral("color: #757575;"));
-    emptyColumn->addWidget(emptyHint, 0, Qt::AlignHCenter);
+    emptyTitle_ = new QLabel(emptyPanel);
+    emptyTitle_->setObjectName(QStringLiteral("platformEmptyTitle"));
+    emptyTitle_->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700; color: #212121;"));
+    emptyColumn->addWidget(emptyTitle_, 0, Qt::AlignHCenter);
+    emptyHint_ = new QLabel(emptyPanel);
+    emptyHint_->setObjectName(QStringLiteral("platformEmptyHint"));
+    emptyHint_->setStyleSheet(QStringLiteral("color: #757575;"));
+    emptyColumn->addWidget(emptyHint_, 0, Qt::AlignHCenter);
     emptyView_ = pageCentred(emptyPanel, body_);
     body_->addWidget(emptyView_);
 
@@ -366,6 +369,8 @@ void SuperAdminCategoryView::buildTopArea() {
     auto *bar = new QHBoxLayout(topBar_);
     bar->setContentsMargins(14, 8, 8, 8);
     bar->setSpacing(8);
+    back_ = pageBarButton(kPageBackGlyph, QStringLiteral("Back"), QStringLiteral("platformBack"), topBar_);
+    bar->addWidget(back_);
     bar->addWidget(pageAdminBadge(topBar_));
     barTitle_ = new OneLineLabel(QStringLiteral("Platform Categories"), topBar_);
     barTitle_->setObjectName(QStringLiteral("platformBarTitle"));
@@ -384,6 +389,8 @@ void SuperAdminCategoryView::buildTopArea() {
     auto *header = new QHBoxLayout(desktopHeader_);
     header->setContentsMargins(24, 18, 24, 8);
     header->setSpacing(10);
+    desktopBack_ = pageBarButton(kPageBackGlyph, QStringLiteral("Back"), QStringLiteral("platformDesktopBack"), desktopHeader_);
+    header->addWidget(desktopBack_);
     header->addWidget(pageAdminBadge(desktopHeader_));
     auto *title = new QLabel(QStringLiteral("Platform Categories"), desktopHeader_);
     title->setObjectName(QStringLiteral("platformDesktopTitle"));
@@ -396,6 +403,12 @@ void SuperAdminCategoryView::buildTopArea() {
         if (self) self->openForm(std::nullopt);
     });
     header->addWidget(desktopNew_);
+    for (auto *button : {back_, desktopBack_}) {
+        connect(button, &QToolButton::clicked, this, [self] {
+            if (!self) return;
+            if (Navigator *navigator = Navigator::of(self)) navigator->pop();
+        });
+    }
     for (auto *button : {refresh_, desktopRefresh_}) {
         connect(button, &QToolButton::clicked, this, [self] {
             // Only a shown list or tree has a frame to refresh.
@@ -622,6 +635,11 @@ void SuperAdminCategoryView::render(const SuperAdminCategoryState &state, bool f
     sidebar_->setView(search_, filter_, treeView_, overview);
     renderStatistics(state);
     errorText_->setText(state.error.value_or(QStringLiteral("Failed to load categories")));
+    // An empty answer to a search or filter says nothing about the platform's categories.
+    const bool narrowed = !search_.isEmpty() || filter_.has_value();
+    emptyTitle_->setText(narrowed ? QStringLiteral("No categories match") : QStringLiteral("No categories yet"));
+    emptyHint_->setText(narrowed ? QStringLiteral("Try another name or status.")
+                                 : QStringLiteral("Tap + to create the first platform category."));
     refresher_->setHasMore(state.hasMore());
 
     QString mode;
@@ -707,6 +725,25 @@ void SuperAdminCategoryView::layoutList() {
         const int tileWidth = std::min(kPageTileMaxWidth, (available - kPageTileGap * (columns - 1)) / columns);
         for (auto *tile : tiles_) tile->setFixedSize(tileWidth, int(tileWidth / kPageTileRatio));
     }
+}
+
+void SuperAdminCategoryView::updateBackButtons() {
+    // A way back for mouse users wherever the page can be left, as the app bar gives elsewhere.
+    Navigator *navigator = Navigator::of(this);
+    if (navigator && navigator != watchedNavigator_) {
+        watchedNavigator_ = navigator;
+        connect(navigator, &Navigator::changed, this, &SuperAdminCategoryView::updateBackButtons);
+    }
+    // While it is on show the page is the navigator's top one: there is a way back when another
+    // page lies below it.
+    const bool leavable = navigator && navigator->depth() > 1;
+    back_->setVisible(leavable);
+    desktopBack_->setVisible(leavable);
+}
+
+void SuperAdminCategoryView::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    updateBackButtons();
 }
 
 void SuperAdminCategoryView::resizeEvent(QResizeEvent *event) {

@@ -17,6 +17,7 @@
 #include <optional>
 
 class EasyRefreshController;
+class Navigator;
 class EasyRefresher;
 class QGridLayout;
 class QLabel;
@@ -103,6 +104,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void buildTopArea();
@@ -112,6 +114,7 @@ private:
     void rebuildContent(const SuperAdminCategoryState &state);
     void layoutList();
     void syncSearchFields();
+    void updateBackButtons();
     QCoro::Task<> onRefresh();
     QCoro::Task<> onLoadMore();
 
@@ -137,6 +140,11 @@ private:
     QPushButton *chips_[3] = {};
     QLabel *count_ = nullptr;
     QToolButton *viewToggle_ = nullptr;
+    QToolButton *back_ = nullptr;
+    QToolButton *desktopBack_ = nullptr;
+    QPointer<Navigator> watchedNavigator_;
+    QLabel *emptyTitle_ = nullptr;
+    QLabel *emptyHint_ = nullptr;
     QToolButton *refresh_ = nullptr;
     QToolButton *desktopRefresh_ = nullptr;
     QPushButton *desktopNew_ = nullptr;

@@ -140,8 +140,10 @@ CategoryFilterSheet::CategoryFilterSheet(CategoryListQuery query, QWidget *paren
     reset_->setProperty("variant", QStringLiteral("outlined"));
     reset_->setMinimumHeight(44);
     connect(reset_, &QPushButton::clicked, this, [this] {
+        // Applies at once: the list goes back to its default query.
         working_ = CategoryListQuery{};
         sync();
+        if (ModalSheet *sheet = ModalSheet::of(this)) sheet->closeWith(QVariant::fromValue(working_));
     });
     apply_ = new QPushButton(i18n(QStringLiteral("common.apply")), this);
     apply_->setObjectName(QStringLiteral("categoryFilterApply"));

@@ -16,8 +16,8 @@ class QPushButton;
 namespace category {
 
 // Status, sort field and sort order of the store category list, on a working copy of the list's
-// query that always asks for store categories. "Reset" goes back to the default query and keeps
-// the sheet open; "Apply" answers the working copy.
+// query that always asks for store categories. "Reset" answers the default query at once;
+// "Apply" answers the working copy.
 class CategoryFilterSheet final : public QWidget {
     Q_OBJECT
 public:

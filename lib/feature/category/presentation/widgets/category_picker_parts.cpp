@@ -9,6 +9,7 @@
 #include "core/widgets/app_network_image.h"
 #include "core/widgets/breakpoints.h"
 #include "core/widgets/custom_text_field.h"
+#include "core/widgets/easy_refresher.h"
 #include "core/widgets/icon_font.h"
 #include "core/widgets/list_state_views.h"
 #include "core/widgets/modal_sheet.h"
@@ -104,6 +105,11 @@ FrameReport frameReport(const CategoryState &state, bool firstPage) {
     }
     if (state.status == CategoryStatus::failure) return firstPage ? FrameReport::refreshFailed : FrameReport::loadFailed;
     return FrameReport::none;
+}
+
+int belowRefreshChip(const EasyRefresher *frame) {
+    // The chip floats 10 below the frame's top; a gap of 6 keeps it off the first row.
+    return 10 + frame->refreshChip()->sizeHint().height() + 6;
 }
 
 QScrollArea *rowList(QVBoxLayout *&column) {

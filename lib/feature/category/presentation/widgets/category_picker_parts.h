@@ -56,6 +56,10 @@ CustomTextField *searchField(bool autofocus, std::function<void(const QString &)
 enum class FrameReport { none, refreshCompleted, refreshFailed, loadCompleted, noMoreData, loadFailed };
 FrameReport frameReport(const CategoryState &state, bool firstPage);
 
+// The frame's refresh chip floats over the top right of its content: the first row starts this
+// far down so that the chip never covers it.
+int belowRefreshChip(const EasyRefresher *frame);
+
 // The vertical list of rows inside the frame; `column` receives the rows' layout.
 QScrollArea *rowList(QVBoxLayout *&column);
 

@@ -43,10 +43,16 @@ QLabel *platformBadge(QWidget *parent) {
     return badge;
 }
 
-TapRow *selectionRow(const CategoryModel &category, QWidget *parent) {
+TapRow *selectionRow(const CategoryModel &category, bool current, QWidget *parent) {
     const AppColorScheme c = AppColorScheme::light();
     auto *row = new TapRow(parent);
     row->setObjectName(QStringLiteral("category_row"));
+    row->setProperty("current", current);
+    if (current) {
+        QColor tint = c.primaryContainer;
+        tint.setAlphaF(0.35);
+        row->setStyleSheet(QStringLiteral("QFrame#category_row { background: %1; }").arg(tint.name(QColor::HexArgb)));
+    }
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(16, 8, 16, 8);
     line->setSpacing(16);
@@ -69,6 +75,12 @@ TapRow *selectionRow(const CategoryModel &category, QWidget *parent) {
         texts->addWidget(description);
     }
     line->addLayout(texts, 1);
+    if (current) {
+        // The category the field holds now.
+        QLabel *mark = categoryGlyph(glyph::checkCircle, 22, c.primary, row);
+        mark->setObjectName(QStringLiteral("category_current_mark"));
+        line->addWidget(mark);
+    }
     for (auto *label : row->findChildren<QLabel *>()) label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return row;
 }
@@ -129,6 +141,7 @@ CategorySelectionSheet::CategorySelectionSheet(std::shared_ptr<CategoryBloc> blo
         if (self) self->triggerRefresh();
     });
     followPaging(refresher_, this);
+    rowsColumn_->setContentsMargins(0, belowRefreshChip(refresher_), 0, 0);
     stack_->addWidget(loading_);
     stack_->addWidget(errorSlot_);
     stack_->addWidget(refresher_);
@@ -150,7 +163,7 @@ CategorySelectionSheet::~CategorySelectionSheet() {
 QCoro::Task<std::optional<CategoryModel>> CategorySelectionSheet::show(QWidget *context, std::optional<QString> excludeId,
                                                                        std::optional<bool> isLeaf,
                                                                        std::optional<Status> status) {
-    return show(context, Options{std::move(excludeId), isLeaf, status, nullptr});
+    return show(context, Options{std::move(excludeId), isLeaf, status, std::nullopt, nullptr});
 }
 
 QCoro::Task<std::optional<CategoryModel>> CategorySelectionSheet::show(QWidget *context, Options options) {
@@ -266,7 +279,9 @@ void CategorySelectionSheet::rebuildRows() {
         box->setObjectName(QStringLiteral("category_empty"));
         box->setFixedHeight(320);
         auto *inner = new QVBoxLayout(box);
-        inner->addWidget(new EmptyView(i18n(QStringLiteral("category.list.empty")), 120, box));
+        // A search that finds nothing says so; only an unsearched list is really empty.
+        const bool searched = query_.name && !query_.name->isEmpty();
+        inner->addWidget(new EmptyView(i18n(searched ? QStringLiteral("category.list.no_match") : QStringLiteral("category.list.empty")), 120, box));
         rowsColumn_->addWidget(box);
         rowsColumn_->addStretch(1);
         return;
@@ -275,7 +290,7 @@ void CategorySelectionSheet::rebuildRows() {
     for (qsizetype i = 0; i < offered_.size(); ++i) {
         const CategoryModel category = offered_.at(i);
         if (i > 0) rowsColumn_->addWidget(rowDivider(content));
-        TapRow *row = selectionRow(category, content);
+        TapRow *row = selectionRow(category, options_.currentId && category.id == *options_.currentId, content);
         row->onTap = [self, category] {
             if (self) self->choose(category);
         };

@@ -44,6 +44,7 @@ public:
         std::optional<QString> excludeId;
         std::optional<bool> isLeaf;
         std::optional<Status> status;
+        std::optional<QString> currentId;  // the category the caller holds now: its row is marked
         std::shared_ptr<RefreshClock> clock;  // null: the event loop's
     };
 

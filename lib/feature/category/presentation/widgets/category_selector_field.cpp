@@ -23,9 +23,9 @@ namespace {
 constexpr int kCaptionRise = 9;  // the caption sits on the box's top edge
 
 // Opens the picker for `field`; the field may be gone by the time it answers.
-QCoro::Task<> pickCategory(QPointer<CategorySelectorField> field, std::optional<QString> excludeId,
+QCoro::Task<> pickCategory(QPointer<CategorySelectorField> field, CategorySelectionSheet::Options options,
                            std::function<void(QPointer<CategorySelectorField>, std::optional<CategoryModel>)> apply) {
-    auto picking = CategorySelectionSheet::show(field, std::move(excludeId));
+    auto picking = CategorySelectionSheet::show(field, std::move(options));
     std::optional<CategoryModel> answer = co_await std::move(picking);
     apply(field, std::move(answer));
 }
@@ -89,7 +89,10 @@ void CategorySelectorField::open() {
         // Closing without a choice keeps what the field shows.
         if (answer) field->choose(std::move(answer));
     };
-    detached(pickCategory(QPointer<CategorySelectorField>(this), excludeId_, apply), "[CategorySelectorField]");
+    CategorySelectionSheet::Options options;
+    options.excludeId = excludeId_;
+    if (value_) options.currentId = value_->id;  // the picker marks what the field holds
+    detached(pickCategory(QPointer<CategorySelectorField>(this), std::move(options), apply), "[CategorySelectorField]");
 }
 
 void CategorySelectorField::clear() { choose(std::nullopt); }
