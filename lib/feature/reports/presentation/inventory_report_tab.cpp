@@ -306,6 +306,8 @@ void InventoryReportTab::render(const InventoryReportState &state, bool rowsChan
     inputs.isLoadingMore = status == ReportStatus::loadingMore;
     inputs.isExporting = status == ReportStatus::exporting;
     inputs.exportDisabled = !hasRows || status == ReportStatus::exporting;
+    inputs.exportRead = state.exportProgress.read;
+    inputs.exportTotal = state.exportProgress.total;
     bar_->setInputs(inputs);
 }
 

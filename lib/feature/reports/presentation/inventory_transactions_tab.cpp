@@ -478,6 +478,8 @@ void InventoryTransactionsTab::render(const InventoryTransactionsState &state, b
     inputs.isLoadingMore = status == ReportStatus::loadingMore;
     inputs.isExporting = status == ReportStatus::exporting;
     inputs.exportDisabled = !hasRows || status == ReportStatus::exporting;
+    inputs.exportRead = state.exportProgress.read;
+    inputs.exportTotal = state.exportProgress.total;
     bar_->setInputs(inputs);
 }
 

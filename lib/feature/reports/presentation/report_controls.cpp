@@ -136,9 +136,15 @@ void ReportBottomBar::setInputs(const ReportBottomBarInputs &inputs) {
 
 void ReportBottomBar::render() {
     namespace detail = report_controls_detail;
-    showing_->setText(i18n(QStringLiteral("reports.common.showing"),
-                           {{QStringLiteral("shown"), QString::number(inputs_.shownCount)},
-                            {QStringLiteral("total"), QString::number(inputs_.totalCount)}}));
+    const bool reading = inputs_.isExporting && inputs_.exportRead < inputs_.exportTotal;
+    if (reading)
+        showing_->setText(i18n(QStringLiteral("reports.common.export_reading"),
+                               {{QStringLiteral("read"), QString::number(inputs_.exportRead)},
+                                {QStringLiteral("total"), QString::number(inputs_.exportTotal)}}));
+    else
+        showing_->setText(i18n(QStringLiteral("reports.common.showing"),
+                               {{QStringLiteral("shown"), QString::number(inputs_.shownCount)},
+                                {QStringLiteral("total"), QString::number(inputs_.totalCount)}}));
 
     // The button keeps the width of its text while the indicator stands in for it.
     const QString loadMoreText = i18n(QStringLiteral("reports.common.load_more"));
@@ -333,6 +339,17 @@ QPushButton *makeReportBarApplyButton(QWidget *parent, const QString &objectName
                                   c.onSurfaceVariant.name()));
     setTranslatedText(apply, QStringLiteral("common.apply"));
     return apply;
+}
+
+QLabel *makeReportBasisNote(QWidget *parent, const QString &objectName, const QString &key) {
+    auto *note = new QLabel(parent);
+    note->setObjectName(objectName);
+    note->setTextFormat(Qt::PlainText);
+    note->setWordWrap(true);
+    note->setProperty("textRole", QStringLiteral("bodySmall"));
+    note->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(reportTabColors().onSurfaceVariant.name()));
+    setTranslatedText(note, key);
+    return note;
 }
 
 QWidget *makeReportLoadingPage(QWidget *parent) {

@@ -31,6 +31,9 @@ struct ReportBottomBarInputs {
     bool isLoadingMore = false;
     bool isExporting = false;
     bool exportDisabled = false;
+    // Rows an export has read of the whole report; shown while it reads.
+    int exportRead = 0;
+    int exportTotal = 0;
     bool operator==(const ReportBottomBarInputs &) const = default;
 };
 
@@ -133,6 +136,10 @@ QWidget *reportContentPage(ReportStatus status, bool hasRows, QWidget *loading, 
                            QWidget *list);
 // Whether the summary strip and the footer frame the list: once loaded, and through paging and exports.
 bool reportListFramed(ReportStatus status);
+
+// A small muted line "`objectName`" that says in words what a summary counts (`key`, kept in the
+// interface language).
+QLabel *makeReportBasisNote(QWidget *parent, const QString &objectName, const QString &key);
 
 // The summary strip "`objectName`" above a list, its chips laid out in `row`.
 struct ReportSummaryStrip {

@@ -325,6 +325,8 @@ void ShiftReportTab::render(const ShiftReportState &state, bool rowsChanged) {
     inputs.isLoadingMore = status == ReportStatus::loadingMore;
     inputs.isExporting = exporting;
     inputs.exportDisabled = exporting;
+    inputs.exportRead = state.exportProgress.read;
+    inputs.exportTotal = state.exportProgress.total;
     bottomBar_->setInputs(inputs);
 }
 
