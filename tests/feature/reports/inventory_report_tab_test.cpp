@@ -286,6 +286,40 @@ TEST_F(InventoryTabStandin, EveryFormatHoldsTheWholeReportReadPageByPage) {
     EXPECT_EQ(tab->table()->rowCount(), 20);
 }
 
+TEST_F(InventoryTabStandin, ACancelledExportReadsNoFurtherAndLeavesTheFileAsItWas) {
+    signInAsOwner();
+    openTab();
+    ASSERT_TRUE(waitUntil([&] { return cubit->state().status == ReportStatus::loaded; }));
+    const int total = cubit->state().total;
+    ASSERT_GT(total, 2 * reports::kExportPageLimit);
+    const QString file = folder.filePath(QStringLiteral("stock.csv"));
+    {
+        QFile earlier(file);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier export\n");
+    }
+    auto *bar = tab->bottomBar();
+    EXPECT_FALSE(bar->cancelExportButton()->isVisible());
+    standin.holdAnswers(QStringLiteral("reports/inventory"));
+    QPointer<ModalSheet> sheet;
+    ASSERT_NO_FATAL_FAILURE(exportTo(bar->exportButton(), file, sheet));
+    ASSERT_TRUE(waitUntil([&] { return standin.heldAnswerCount() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return bar->cancelExportButton()->isVisible(); }));
+    click(bar->cancelExportButton());
+    standin.releaseHeldAnswers();
+    ASSERT_TRUE(waitUntil([&] { return cubit->state().status == ReportStatus::loaded; }));
+    EXPECT_EQ([&] { QFile f(file); return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray(); }(), QByteArray("earlier export\n"));
+    int exportReads = 0;
+    for (const auto &request : testing_support::requestsTo(standin, QStringLiteral("GET"), QStringLiteral("reports/inventory")))
+        if (testing_support::queryValue(request, QStringLiteral("limit")) == QString::number(reports::kExportPageLimit)) ++exportReads;
+    EXPECT_EQ(exportReads, 1);
+    EXPECT_FALSE(bar->cancelExportButton()->isVisible());
+    EXPECT_FALSE(bar->inputs().isExporting);
+    EXPECT_TRUE(bar->exportButton()->isEnabled());
+    EXPECT_EQ(bar->showingLabel()->text(), QStringLiteral("Showing 20 of %1").arg(total));
+    EXPECT_FALSE(reportHasMessage(host, QStringLiteral("Exported to")));
+}
+
 TEST_F(InventoryTabStandin, TheBattambangManagerGetsNoExportButton) {
     signInAsShop();
     openTab();

@@ -106,6 +106,7 @@ InventoryReportTab::InventoryReportTab(std::shared_ptr<InventoryReportCubit> cub
     column->addWidget(bar_);
     connect(bar_, &ReportBottomBar::loadMoreRequested, this, [this] { detached(loadMore(), "inventory_report_tab.loadMore"); });
     connect(bar_, &ReportBottomBar::exportRequested, this, &InventoryReportTab::openExport);
+    connect(bar_, &ReportBottomBar::cancelExportRequested, this, [this] { cubit_->cancelExport(); });
 
     cubit_->listen(this, [this](const InventoryReportState &previous, const InventoryReportState &now) {
         render(now, previous.records != now.records);

@@ -235,6 +235,7 @@ InventoryTransactionsTab::InventoryTransactionsTab(std::shared_ptr<InventoryTran
     connect(bar_, &ReportBottomBar::loadMoreRequested, this,
             [this] { detached(loadMore(), "[InventoryTransactionsTab] loadMore"); });
     connect(bar_, &ReportBottomBar::exportRequested, this, &InventoryTransactionsTab::openExport);
+    connect(bar_, &ReportBottomBar::cancelExportRequested, this, [this] { cubit_->cancelExport(); });
 
     cubit_->listen(this, [this](const InventoryTransactionsState &previous, const InventoryTransactionsState &now) {
         render(now, previous.records != now.records);

@@ -17,6 +17,9 @@ public:
     // rows are shown or another export runs. `format` is the export format's name ("csv",
     // "pdf", "xlsx").
     QCoro::Task<> exportData(QString filePath, QString format);
+    // Stops an export that is still reading the report: it writes no file and the list returns
+    // to loaded. An export past its reading is not stopped.
+    void cancelExport() { cancelRequested_ = exportRunning_; }
 
 protected:
     using ReportCubitBase<S>::ReportCubitBase;
@@ -38,12 +41,14 @@ protected:
     }
 
 private:
-    // Every page of the report for `filter`, from the first; empty when the holder closed.
-    QCoro::Task<QList<Record>> readWhole(Filter filter);
+    // Every page of the report for `filter`, from the first; none when the holder closed or the
+    // export was cancelled.
+    QCoro::Task<std::optional<QList<Record>>> readWhole(Filter filter);
     // Loaded, or exporting while an export still runs (its busy mark stays until the file is written).
     ReportStatus settledStatus() const { return exportRunning_ ? ReportStatus::exporting : ReportStatus::loaded; }
 
     bool exportRunning_ = false;
+    bool cancelRequested_ = false;
     bool morePending_ = false;
     // True once the rows and page counts belong to one answered list (a load emptied them).
     bool listIntact_ = false;

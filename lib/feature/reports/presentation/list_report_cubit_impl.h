@@ -83,7 +83,7 @@ QCoro::Task<> ListReportCubit<S, Record, Filter>::loadNextPage() {
 }
 
 template <class S, class Record, class Filter>
-QCoro::Task<QList<Record>> ListReportCubit<S, Record, Filter>::readWhole(Filter filter) {
+QCoro::Task<std::optional<QList<Record>>> ListReportCubit<S, Record, Filter>::readWhole(Filter filter) {
     auto self = this->keepAlive();
     QList<Record> rows;
     int page = 1;
@@ -92,7 +92,7 @@ QCoro::Task<QList<Record>> ListReportCubit<S, Record, Filter>::readWhole(Filter 
         filter.page = page;
         filter.limit = kExportPageLimit;
         auto answer = co_await read(filter);
-        if (this->isClosed()) co_return QList<Record>{};
+        if (this->isClosed() || cancelRequested_) co_return std::nullopt;
         const bool emptyPage = answer.records.isEmpty();
         rows.append(std::move(answer.records));
         pages = answer.totalPages;
@@ -110,22 +110,30 @@ QCoro::Task<> ListReportCubit<S, Record, Filter>::exportData(QString filePath, Q
     auto self = this->keepAlive();
     if (this->isClosed() || this->state().records.isEmpty() || exportRunning_) co_return;
     exportRunning_ = true;
+    cancelRequested_ = false;
     // Rows held while a page or a load is still on its way are not the whole report.
     const bool whole = this->state().holdsWhole() && !morePending_ && !this->loadPending_;
     this->emit(with(this->state(), [](S &s) {
         s.status = ReportStatus::exporting;
         s.exportProgress = {int(s.records.size()), s.total};
     }));
+    std::optional<QList<Record>> rows;
     std::optional<QString> failure;
     try {
-        QList<Record> rows;
         if (whole) rows = this->state().records;
         else rows = co_await readWhole(this->state().filter);
-        if (!this->isClosed()) co_await write(format, filePath, std::move(rows));
+        if (rows && !this->isClosed()) co_await write(format, filePath, std::move(*rows));
     } catch (...) {
         failure = exportFailedMessage(std::current_exception());
     }
     exportRunning_ = false;
+    cancelRequested_ = false;
+    if (!rows && !failure) {
+        // Cancelled while reading: nothing was written; a load begun meanwhile keeps its status.
+        if (!this->isClosed() && !this->loadPending_)
+            this->emit(with(this->state(), [](S &s) { s.status = ReportStatus::loaded; }));
+        co_return;
+    }
     co_await this->finishExport(filePath, failure);
 }
 

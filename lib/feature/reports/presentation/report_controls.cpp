@@ -107,6 +107,11 @@ ReportBottomBar::ReportBottomBar(QWidget *parent) : QFrame(parent) {
     detail::spinnerFor(loadMore_, c.primary, "reportLoadMoreTurn");
     row->addWidget(loadMore_);
 
+    cancelExport_ = new QPushButton(this);
+    cancelExport_->setObjectName(QStringLiteral("reportCancelExport"));
+    cancelExport_->setProperty("variant", QStringLiteral("text"));
+    row->addWidget(cancelExport_);
+
     export_ = new QPushButton(this);
     export_->setObjectName(QStringLiteral("reportExport"));
     export_->setProperty("variant", QStringLiteral("filled"));
@@ -123,6 +128,9 @@ ReportBottomBar::ReportBottomBar(QWidget *parent) : QFrame(parent) {
     });
     connect(export_, &QPushButton::clicked, this, [this] {
         if (!inputs_.exportDisabled) Q_EMIT exportRequested();
+    });
+    connect(cancelExport_, &QPushButton::clicked, this, [this] {
+        if (inputs_.isExporting) Q_EMIT cancelExportRequested();
     });
     onLanguageChange(this, [this] { render(); });
     render();
@@ -159,6 +167,9 @@ void ReportBottomBar::render() {
                     inputs_.isLoadingMore, QIcon());
     loadMore_->setEnabled(!inputs_.isLoadingMore);
     loadMore_->setVisible(inputs_.hasMore);
+
+    cancelExport_->setText(i18n(QStringLiteral("common.cancel")));
+    cancelExport_->setVisible(reading);
 
     export_->setText(i18n(QStringLiteral("reports.common.export")));
     const QColor exportInk = inputs_.exportDisabled ? detail::colors().onSurfaceVariant : detail::colors().onPrimaryContainer;

@@ -50,11 +50,14 @@ public:
     QLabel *showingLabel() const { return showing_; }
     QPushButton *loadMoreButton() const { return loadMore_; }
     QPushButton *exportButton() const { return export_; }
+    // Shown while an export reads the report.
+    QPushButton *cancelExportButton() const { return cancelExport_; }
     PermissionGuard *exportGuard() const { return exportGuard_; }
 
 Q_SIGNALS:
     void loadMoreRequested();
     void exportRequested();
+    void cancelExportRequested();
 
 private:
     void render();
@@ -64,6 +67,7 @@ private:
     QPushButton *loadMore_ = nullptr;
     BusySpinner *loadMoreSpinner_ = nullptr;
     QPushButton *export_ = nullptr;
+    QPushButton *cancelExport_ = nullptr;
     BusySpinner *exportSpinner_ = nullptr;
     PermissionGuard *exportGuard_ = nullptr;
 };

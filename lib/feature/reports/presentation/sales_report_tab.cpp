@@ -433,6 +433,7 @@ SalesReportTab::SalesReportTab(std::shared_ptr<SalesReportCubit> cubit, QWidget 
     bar_ = new ReportBottomBar(this);
     column->addWidget(bar_);
     connect(bar_, &ReportBottomBar::exportRequested, this, &SalesReportTab::openExport);
+    connect(bar_, &ReportBottomBar::cancelExportRequested, this, [this] { cubit_->cancelExport(); });
 
     cubit_->listen(this, [this](const SalesReportState &previous, const SalesReportState &now) {
         render(now, previous.records != now.records);

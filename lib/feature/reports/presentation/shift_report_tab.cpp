@@ -115,6 +115,7 @@ ShiftReportTab::ShiftReportTab(std::shared_ptr<ShiftReportCubit> cubit, QWidget 
     connect(bottomBar_, &ReportBottomBar::loadMoreRequested, this,
             [this] { detached(cubit_->loadMore(), "[ShiftReportTab]"); });
     connect(bottomBar_, &ReportBottomBar::exportRequested, this, [this] { openExport(); });
+    connect(bottomBar_, &ReportBottomBar::cancelExportRequested, this, [this] { cubit_->cancelExport(); });
     connect(rangeButton_, &QPushButton::clicked, this, [self] {
         if (self) detached(self->pickRange(), "[ShiftReportTab]");
     });

@@ -235,6 +235,7 @@ TerminalReportTab::TerminalReportTab(std::shared_ptr<TerminalReportCubit> cubit,
         detached(cubit_->load(), "[TerminalReportTab]");
     });
     connect(bottomBar_, &ReportBottomBar::exportRequested, this, [this] { openExport(); });
+    connect(bottomBar_, &ReportBottomBar::cancelExportRequested, this, [this] { cubit_->cancelExport(); });
     onLanguageChange(this, [this] { retranslate(); });
 
     cubit_->listen(this, [this](const TerminalReportState &, const TerminalReportState &now) {
