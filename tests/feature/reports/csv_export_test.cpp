@@ -5,6 +5,10 @@
 #include "support/async.h"
 #include "support/local_time_zone.h"
 
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -33,17 +37,92 @@ TEST(CsvExportTest, CellsAreQuotedWhenNeededAndNeverRunAsFormulas) {
         {QStringLiteral("=SUM(A1:A9)"), QStringLiteral("'=SUM(A1:A9)")},
         {QStringLiteral("+1"), QStringLiteral("'+1")},
         {QStringLiteral("@cmd"), QStringLiteral("'@cmd")},
+        {QStringLiteral("\tcmd"), QStringLiteral("'\tcmd")},
+        {QStringLiteral("\r=1"), QStringLiteral("\"'\r=1\"")},
+        // A minus is guarded only before what a spreadsheet computes: an expression, a reference
+        // or a name.
         {QStringLiteral("-x"), QStringLiteral("'-x")},
+        {QStringLiteral("-A1"), QStringLiteral("'-A1")},
+        {QStringLiteral("-$B$2"), QStringLiteral("'-$B$2")},
+        {QStringLiteral("-2+3"), QStringLiteral("'-2+3")},
+        {QStringLiteral("-1/2"), QStringLiteral("'-1/2")},
+        {QStringLiteral("--5"), QStringLiteral("'--5")},
+        {QStringLiteral("-SUM(A1:A9)"), QStringLiteral("'-SUM(A1:A9)")},
         {QStringLiteral("-2+3+cmd|' /C calc'!A0"), QStringLiteral("'-2+3+cmd|' /C calc'!A0")},
         {QStringLiteral("=1,2"), QStringLiteral("\"'=1,2\"")},
         {QStringLiteral("-5.00"), QStringLiteral("-5.00")},  // amounts and quantities stay numbers
         {QStringLiteral("-4"), QStringLiteral("-4")},
+        {QStringLiteral("-.5"), QStringLiteral("-.5")},
+        {QStringLiteral("-1e3"), QStringLiteral("-1e3")},
+        {QStringLiteral("-5%"), QStringLiteral("-5%")},
+        {QStringLiteral("-5% Soda"), QStringLiteral("-5% Soda")},  // texts that start with a minus stay as written
+        {QStringLiteral("-3 for 2"), QStringLiteral("-3 for 2")},
+        {QStringLiteral("- 5 kg"), QStringLiteral("- 5 kg")},
+        {QStringLiteral("-"), QStringLiteral("-")},
         {QStringLiteral("(-) Discounts"), QStringLiteral("(-) Discounts")},
         {QString(), QString()},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.in.toStdString());
         EXPECT_EQ(DataExportService::cell(c.in), c.out);
+    }
+}
+
+// A spreadsheet program opens a written table with formula evaluation on: no cell runs, the
+// guarded ones keep their apostrophe as text, texts come back as written and amounts as numbers.
+TEST(CsvExportTest, ASpreadsheetProgramRunsNoCellAndReadsTextsAsWritten) {
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (soffice.isEmpty()) GTEST_SKIP() << "soffice is not installed (libreoffice-calc-nogui)";
+    const struct {
+        QString cell;
+        QString shown;  // the text the program holds
+        const char *type;
+    } cases[] = {
+        {QStringLiteral("=1+1"), QStringLiteral("'=1+1"), "string"},
+        {QStringLiteral("+1"), QStringLiteral("'+1"), "string"},
+        {QStringLiteral("@SUM(1)"), QStringLiteral("'@SUM(1)"), "string"},
+        {QStringLiteral("-2+3"), QStringLiteral("'-2+3"), "string"},
+        {QStringLiteral("-5% Soda"), QStringLiteral("-5% Soda"), "string"},
+        {QStringLiteral("-3 for 2"), QStringLiteral("-3 for 2"), "string"},
+        {QStringLiteral("-5.00"), QStringLiteral("-5"), "float"},
+        {QStringLiteral("0.00"), QStringLiteral("0"), "float"},
+    };
+    QList<QStringList> rows;
+    for (const auto &c : cases) rows.append({c.cell});
+    QTemporaryDir dir;
+    const QString csv = dir.filePath(QStringLiteral("cells.csv"));
+    {
+        QFile file(csv);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(DataExportService::buildCsv({QStringLiteral("Cell")}, rows).toUtf8());
+    }
+    QProcess process;
+    process.start(soffice, {QStringLiteral("--headless"),
+                            QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")),
+                            // Comma, double quote, UTF-8, from line 1, English, formulas evaluated.
+                            QStringLiteral("--infilter=CSV:44,34,76,1,,1033,false,true,false,false,false,-1,true"),
+                            QStringLiteral("--convert-to"), QStringLiteral("fods"), QStringLiteral("--outdir"), dir.path(), csv});
+    ASSERT_TRUE(process.waitForFinished(180000)) << "soffice did not finish";
+    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    QFile sheet(dir.filePath(QStringLiteral("cells.fods")));
+    ASSERT_TRUE(sheet.open(QIODevice::ReadOnly));
+    const QString xml = QString::fromUtf8(sheet.readAll());
+    EXPECT_FALSE(xml.contains(QStringLiteral("table:formula="))) << "a cell ran as a formula";
+    // Each cell the program holds: its value type and its shown paragraph.
+    static const QRegularExpression cellPattern(
+        QStringLiteral("<table:table-cell[^>]*office:value-type=\"(\\w+)\"[^>]*>\\s*<text:p>([^<]*)</text:p>"));
+    QList<std::pair<QString, QString>> read;
+    for (auto it = cellPattern.globalMatch(xml); it.hasNext();) {
+        const auto match = it.next();
+        QString shown = match.captured(2);
+        shown.replace(QStringLiteral("&apos;"), QStringLiteral("'")).replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+        read.append({match.captured(1), shown});
+    }
+    ASSERT_EQ(read.size(), qsizetype(std::size(cases)) + 1) << xml.toStdString();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].cell.toStdString());
+        EXPECT_EQ(read.at(qsizetype(i) + 1).first, QLatin1String(cases[i].type));
+        EXPECT_EQ(read.at(qsizetype(i) + 1).second, cases[i].shown);
     }
 }
 

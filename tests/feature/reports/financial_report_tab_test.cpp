@@ -299,6 +299,29 @@ TEST_F(FinancialTabStandin, TheSeededMonthShowsStatementComparisonRingAndChannel
     EXPECT_EQ(tab->exportButton()->text(), QStringLiteral("Export"));
 }
 
+// The statement is not the Sales tab's sum: under it the tab says what it counts, in the language
+// on screen.
+TEST_F(FinancialTabStandin, TheStatementSaysWhichOrdersItCounts) {
+    signInAsOwner();
+    openTab();
+    waitForLoad();
+    ASSERT_EQ(cubit->state().status, FinancialStatus::loaded);
+    const auto note = [&] {
+        auto *card = tab->section(QStringLiteral("financialIncomeStatement"));
+        return card ? card->findChild<QLabel *>(QStringLiteral("statementBasisNote")) : nullptr;
+    };
+    ASSERT_TRUE(note());
+    EXPECT_TRUE(note()->isVisible());
+    EXPECT_EQ(note()->text(), i18n(QStringLiteral("reports.financial.basis_note")));
+    EXPECT_TRUE(note()->text().contains(QStringLiteral("approved")));
+    const QString english = note()->text();
+    Localization::instance().setLanguage(QStringLiteral("km"));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(note());
+    EXPECT_EQ(note()->text(), i18n(QStringLiteral("reports.financial.basis_note")));
+    EXPECT_NE(note()->text(), english);
+}
+
 TEST_F(FinancialTabStandin, AmountsSignsColoursAndTheRingFollowTheStatement) {
     signInAsOwner();
     openTab({1440, 900}, craftedRepository());
@@ -314,7 +337,7 @@ TEST_F(FinancialTabStandin, AmountsSignsColoursAndTheRingFollowTheStatement) {
         {"gross_sales", "Gross sales", "$1,234.50", nullptr},
         {"discounts", "(Discounts)", "-$12.50", "#ef6c00"},
         {"net_sales", "Net sales", "$1,222.00", nullptr},
-        {"refunds", "(Refunds)", "-$0.00", "#ef6c00"},
+        {"refunds", "(Refunds)", "$0.00", "#ef6c00"},
         {"gross_profit", "Gross profit", "-$778.00", nullptr},
         {"net_profit", "Net profit", "-$1,234.50", "#e53935"},
     };

@@ -30,6 +30,7 @@
 #include "support/recording_file_dialogs.h"
 #include "support/screen_window.h"
 #include "support/shipped_texts.h"
+#include "support/pdf_readers.h"
 #include "support/standin_fixture.h"
 
 #include <QApplication>
@@ -46,6 +47,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include <nlohmann/json.hpp>
@@ -242,6 +244,80 @@ TEST_F(InventoryTabStandin, ExportWritesTheFileShowsThePathAndTheFooterComesBack
         waitUntil([&] { return !sheet || sheet->isClosing(); });
         QCoreApplication::processEvents();
     }
+}
+
+TEST_F(InventoryTabStandin, EveryFormatHoldsTheWholeReportReadPageByPage) {
+    pdf_readers::requireTools();
+    signInAsOwner();
+    openTab();
+    ASSERT_TRUE(waitUntil([&] { return cubit->state().status == ReportStatus::loaded; }));
+    const int total = cubit->state().total;
+    ASSERT_GT(total, 20);
+    ASSERT_EQ(tab->table()->rowCount(), 20);
+    const struct {
+        reports::ExportFormat format;
+        std::function<int(const QString &)> rowsIn;  // data rows a reader finds in the file
+    } cases[] = {
+        {reports::ExportFormat::csv, [](const QString &file) { return report_tab_fixture::reportCsvRows(file) - 1; }},
+        {reports::ExportFormat::xlsx, [](const QString &file) { return report_tab_fixture::reportXlsxFirstSheetRows(file) - 1; }},
+        {reports::ExportFormat::pdf, [total](const QString &file) {
+             return pdf_readers::text(file).contains(QStringLiteral("%1 records").arg(total)) ? total : -1;
+         }},
+    };
+    for (const auto &c : cases) {
+        const QString file = folder.filePath(QStringLiteral("stock.") + reports::nameOf(c.format));
+        SCOPED_TRACE(file.toStdString());
+        // The export's first read waits at the stand-in: the footer says how far it has read.
+        standin.holdAnswers(QStringLiteral("reports/inventory"));
+        QPointer<ModalSheet> sheet;
+        ASSERT_NO_FATAL_FAILURE(exportTo(tab->bottomBar()->exportButton(), file, sheet, c.format));
+        ASSERT_TRUE(waitUntil([&] { return standin.heldAnswerCount() == 1; }));
+        ASSERT_TRUE(waitUntil([&] { return tab->bottomBar()->inputs().isExporting; }));
+        EXPECT_EQ(tab->bottomBar()->showingLabel()->text(), QStringLiteral("Reading 20 of %1 rows for the export…").arg(total));
+        EXPECT_FALSE(tab->bottomBar()->exportButton()->isEnabled());
+        standin.releaseHeldAnswers();
+        ASSERT_TRUE(waitUntil([&] { return cubit->state().status == ReportStatus::exported; }));
+        EXPECT_EQ(c.rowsIn(file), total);
+        ASSERT_TRUE(waitUntil([&] { return cubit->state().status == ReportStatus::loaded; }));
+        EXPECT_EQ(tab->bottomBar()->showingLabel()->text(), QStringLiteral("Showing 20 of %1").arg(total));
+        waitUntil([&] { return !sheet || sheet->isClosing(); });
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(tab->table()->rowCount(), 20);
+}
+
+TEST_F(InventoryTabStandin, ACancelledExportReadsNoFurtherAndLeavesTheFileAsItWas) {
+    signInAsOwner();
+    openTab();
+    ASSERT_TRUE(waitUntil([&] { return cubit->state().status == ReportStatus::loaded; }));
+    const int total = cubit->state().total;
+    ASSERT_GT(total, 2 * reports::kExportPageLimit);
+    const QString file = folder.filePath(QStringLiteral("stock.csv"));
+    {
+        QFile earlier(file);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier export\n");
+    }
+    auto *bar = tab->bottomBar();
+    EXPECT_FALSE(bar->cancelExportButton()->isVisible());
+    standin.holdAnswers(QStringLiteral("reports/inventory"));
+    QPointer<ModalSheet> sheet;
+    ASSERT_NO_FATAL_FAILURE(exportTo(bar->exportButton(), file, sheet));
+    ASSERT_TRUE(waitUntil([&] { return standin.heldAnswerCount() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return bar->cancelExportButton()->isVisible(); }));
+    click(bar->cancelExportButton());
+    standin.releaseHeldAnswers();
+    ASSERT_TRUE(waitUntil([&] { return cubit->state().status == ReportStatus::loaded; }));
+    EXPECT_EQ([&] { QFile f(file); return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray(); }(), QByteArray("earlier export\n"));
+    int exportReads = 0;
+    for (const auto &request : testing_support::requestsTo(standin, QStringLiteral("GET"), QStringLiteral("reports/inventory")))
+        if (testing_support::queryValue(request, QStringLiteral("limit")) == QString::number(reports::kExportPageLimit)) ++exportReads;
+    EXPECT_EQ(exportReads, 1);
+    EXPECT_FALSE(bar->cancelExportButton()->isVisible());
+    EXPECT_FALSE(bar->inputs().isExporting);
+    EXPECT_TRUE(bar->exportButton()->isEnabled());
+    EXPECT_EQ(bar->showingLabel()->text(), QStringLiteral("Showing 20 of %1").arg(total));
+    EXPECT_FALSE(reportHasMessage(host, QStringLiteral("Exported to")));
 }
 
 TEST_F(InventoryTabStandin, TheBattambangManagerGetsNoExportButton) {

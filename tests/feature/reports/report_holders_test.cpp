@@ -5,8 +5,12 @@
 #include "feature/reports/data/repositories/reports_repository_impl.h"
 #include "feature/reports/presentation/financial_report_cubit.h"
 #include "feature/reports/presentation/inventory_report_cubit.h"
+#include "feature/reports/presentation/inventory_transactions_cubit.h"
 #include "feature/reports/presentation/shift_report_cubit.h"
+#include "feature/reports/presentation/terminal_report_cubit.h"
+#include "backend.h"
 #include "marketplace_server.h"
+#include "store/document_store.h"
 #include "routes/router.h"
 #include "support/async.h"
 #include "support/demo_accounts.h"
@@ -27,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace report_holders_test {
@@ -73,6 +78,38 @@ struct ReportHoldersStandin : report_tab_fixture::ReportStandin {
         return filter;
     }
     QString path(const QString &name) const { return folder.filePath(name); }
+    // Copies of the store's first closed (or status-less) `collection` document until the store
+    // holds `count` of them.
+    void growTo(const QString &collection, int count) {
+        auto &documents = standin.server().backend().documents();
+        const auto held = documents.findBy(collection, QStringLiteral("store_id"), demo::storePhnomPenhId().toStdString());
+        const auto model = std::find_if(held.begin(), held.end(), [](const standin::Json &d) { return d.value("status", "") != "open"; });
+        ASSERT_NE(model, held.end()) << collection.toStdString();
+        for (int i = int(held.size()); i < count; ++i) documents.create(collection, *model);
+    }
+    // Exports the first page's holder as CSV: the file holds every row of the report, read page
+    // by page with the progress rising to the whole, while the table keeps its page.
+    template <class C>
+    void exportsWholeReport(const char *name) {
+        SCOPED_TRACE(name);
+        auto cubit = holder<C>();
+        await(cubit->load());
+        const auto loaded = cubit->state();
+        ASSERT_EQ(loaded.status, ReportStatus::loaded);
+        ASSERT_LT(loaded.records.size(), loaded.total) << "the report must reach past its first page";
+        HolderTrace<C> trace(*cubit);
+        const QString file = path(QString::fromLatin1(name) + QStringLiteral(".csv"));
+        await(cubit->exportData(file, QStringLiteral("csv")));
+        ASSERT_EQ(cubit->state().status, ReportStatus::exported) << cubit->state().errorMessage.value_or(QString()).toStdString();
+        EXPECT_EQ(report_tab_fixture::reportCsvRows(file), 1 + loaded.total);
+        EXPECT_EQ(cubit->state().records, loaded.records);
+        std::vector<int> read;
+        for (const auto &state : trace.states)
+            if (state.status == ReportStatus::exporting) read.push_back(state.exportProgress.read);
+        ASSERT_GE(read.size(), 2u);
+        EXPECT_TRUE(std::is_sorted(read.begin(), read.end()));
+        EXPECT_EQ(read.back(), loaded.total);
+    }
 };
 
 TEST_F(ReportHoldersStandin, DefaultShiftLoadAsksForClosedShiftsFirstPage) {
@@ -242,6 +279,48 @@ TEST_F(ReportHoldersStandin, ExportShowsThePathThenReturnsToLoaded) {
     EXPECT_EQ(shifts->state().status, ReportStatus::loaded);
     EXPECT_FALSE(shifts->state().exportedFilePath);
     EXPECT_EQ(shifts->state().records.size(), 4);
+}
+
+TEST_F(ReportHoldersStandin, EveryListExportHoldsTheWholeReportNotThePageShown) {
+    fillToExactCounts();  // 51 terminals: one more than their page
+    ASSERT_NO_FATAL_FAILURE(growTo(QStringLiteral("inventory_transactions"), 45));
+    ASSERT_NO_FATAL_FAILURE(growTo(QStringLiteral("pos_shifts"), 45));
+    exportsWholeReport<InventoryReportCubit>("inventory");
+    exportsWholeReport<InventoryTransactionsCubit>("movements");
+    exportsWholeReport<ShiftReportCubit>("shifts");
+    exportsWholeReport<TerminalReportCubit>("terminals");
+    // Each read of the export asked for a page of its own size.
+    for (const auto &request : testing_support::requestsTo(standin, QStringLiteral("GET"), QStringLiteral("reports/terminals")))
+        if (testing_support::queryValue(request, QStringLiteral("limit")) != QStringLiteral("50"))
+            EXPECT_EQ(testing_support::queryValue(request, QStringLiteral("limit")), QString::number(kExportPageLimit));
+}
+
+TEST_F(ReportHoldersStandin, AnExportBesideAPendingPageKeepsItsBusyMarkAndWritesEveryRow) {
+    fillToExactCounts();
+    auto stock = holder<InventoryReportCubit>();
+    await(stock->applyFilter(lowStock()));
+    ASSERT_EQ(stock->state().total, 45);
+    HolderTrace<InventoryReportCubit> trace(*stock);
+    standin.holdAnswers(QStringLiteral("reports/inventory"));
+    auto more = stock->loadMore();
+    ASSERT_TRUE(waitUntil([&] { return standin.heldAnswerCount() == 1; }));
+    const QString file = path(QStringLiteral("low.csv"));
+    auto exporting = stock->exportData(file, QStringLiteral("csv"));
+    // The page lands while the export still reads: the list grows, the busy mark stays.
+    ASSERT_TRUE(waitUntil([&] { return standin.heldAnswerCount() == 2; }));
+    standin.releaseHeldAnswers();
+    await(std::move(more));
+    await(std::move(exporting));
+    EXPECT_EQ(stock->state().status, ReportStatus::exported);
+    EXPECT_EQ(report_tab_fixture::reportCsvRows(file), 1 + 45);
+    EXPECT_EQ(stock->state().records.size(), 40);
+    bool exportingSeen = false;
+    for (const auto &state : trace.states) {
+        if (state.status == ReportStatus::exporting) exportingSeen = true;
+        if (state.status == ReportStatus::exported) break;
+        if (exportingSeen) EXPECT_EQ(state.status, ReportStatus::exporting) << "the busy mark went before the file was written";
+    }
+    EXPECT_TRUE(exportingSeen);
 }
 
 TEST_F(ReportHoldersStandin, TheReturnFromExportedNeverOverridesALoadBegunMeanwhile) {

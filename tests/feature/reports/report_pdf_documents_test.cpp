@@ -283,7 +283,8 @@ TEST_F(ReportPdfDocumentsTest, SalesWithoutAnEarnedSaleReadsAZeroAverageAndRepea
     for (const char *title : {"Income Statement (All)", "Online Channel", "POS Channel", "Transaction Detail"})
         EXPECT_FALSE(lineWith(first, {title}).isEmpty()) << title;
     EXPECT_FALSE(lineWith(first, {"Avg Order Value", "$0.00"}).isEmpty()) << first.toStdString();
-    EXPECT_FALSE(lineWith(first, {"Discounts", "-$0.00"}).isEmpty());
+    EXPECT_FALSE(lineWith(first, {"Discounts", "$0.00"}).isEmpty());
+    EXPECT_FALSE(first.contains(QStringLiteral("-$0.00")));  // nothing deducted carries no minus
     EXPECT_FALSE(lineWith(first, {"Transactions", "30"}).isEmpty());
     EXPECT_FALSE(lineWith(first, {QStringLiteral("Page 1 / %1").arg(pages)}).isEmpty());
 

@@ -104,6 +104,19 @@ inline int reportCsvRows(const QString &path) {
     return QString::fromUtf8(python.readAllStandardOutput()).trimmed().toInt();
 }
 
+// The rows of a workbook's first sheet as python's zipfile finds them in its XML; -1 when it cannot.
+inline int reportXlsxFirstSheetRows(const QString &path) {
+    QProcess python;
+    python.start(QStringLiteral("python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import re,sys,zipfile\n"
+                                 "xml = zipfile.ZipFile(sys.argv[1]).read('xl/worksheets/sheet1.xml').decode('utf-8')\n"
+                                 "print(len(re.findall(r'<row[ >]', xml)))\n"),
+                  path});
+    if (!python.waitForFinished(30000) || python.exitCode() != 0) return -1;
+    return QString::fromUtf8(python.readAllStandardOutput()).trimmed().toInt();
+}
+
 // Lets the event loop run for `span` (answers and timers that might still land).
 inline void reportSettle(std::chrono::milliseconds span) {
     testing_support::waitUntil([] { return false; }, span);
@@ -217,14 +230,18 @@ struct ReportTabStandinBase : ReportStandin {
     static reports::ExportOptionsDialog *exportDialogOf(ModalSheet *sheet) {
         return sheet ? qobject_cast<reports::ExportOptionsDialog *>(sheet->content()) : nullptr;
     }
-    // Exports from `button` to `path`: the sheet opens (into `sheet`), its export button is pressed
-    // and the save dialog is offered (and answers `path`); call it under ASSERT_NO_FATAL_FAILURE.
-    void exportTo(QWidget *button, const QString &path, QPointer<ModalSheet> &sheet) {
+    // Exports from `button` to `path`: the sheet opens (into `sheet`), `format`'s card is chosen,
+    // its export button is pressed and the save dialog is offered (and answers `path`); call it
+    // under ASSERT_NO_FATAL_FAILURE.
+    void exportTo(QWidget *button, const QString &path, QPointer<ModalSheet> &sheet,
+                  reports::ExportFormat format = reports::ExportFormat::csv) {
         dialogs->answers = {path};
         sheet = openExportSheet(button);
         ASSERT_TRUE(sheet);
         auto *dialog = exportDialogOf(sheet);
         ASSERT_TRUE(dialog);
+        if (format != dialog->selectedFormat()) QTest::mouseClick(dialog->formatCard(format), Qt::LeftButton);
+        ASSERT_EQ(dialog->selectedFormat(), format);
         QTest::mouseClick(dialog->exportButton(), Qt::LeftButton);
         ASSERT_TRUE(testing_support::waitUntil([&] { return !dialogs->offers.isEmpty(); }));
     }

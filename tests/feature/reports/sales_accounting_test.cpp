@@ -84,7 +84,8 @@ TEST(SalesAccountingTest, AmountsRoundToCentsHalfAwayFromZero) {
     EXPECT_DOUBLE_EQ(reports::summarizeChannel({a}, QStringLiteral("pos")).grossSales, 0.13);
     EXPECT_DOUBLE_EQ(reports::summarizeChannel({b}, QStringLiteral("POS")).grossSales, -0.13);
     const std::pair<double, const char *> texts[] = {
-        {0.125, "0.13"}, {-0.125, "-0.13"}, {1234.5, "1234.50"}, {0.5, "0.50"}, {-3, "-3.00"}, {1234567.891, "1234567.89"}};
+        {0.125, "0.13"}, {-0.125, "-0.13"}, {1234.5, "1234.50"}, {0.5, "0.50"}, {-3, "-3.00"}, {1234567.891, "1234567.89"},
+        {-0.0, "0.00"}, {-0.004, "0.00"}};  // what rounds to nothing carries no minus
     for (const auto &[value, text] : texts) EXPECT_EQ(reports::money(value), QString::fromUtf8(text)) << value;
 }
 
@@ -110,7 +111,9 @@ TEST(ReportExportTextsTest, StatementDeductsWithALeadingMinus) {
     EXPECT_EQ(lines.at(1).label, QStringLiteral("(-) Discounts"));
     EXPECT_EQ(lines.at(1).amount, QStringLiteral("-5.00"));
     EXPECT_EQ(lines.at(3).amount, QStringLiteral("2.00"));
-    EXPECT_EQ(lines.at(5).amount, QStringLiteral("-0.00"));
+    EXPECT_EQ(lines.at(5).amount, QStringLiteral("0.00"));  // nothing deducted has no minus
+    totals.operatingExpenses = 0.004;
+    EXPECT_EQ(reports::export_texts::statementLines(totals).at(7).amount, QStringLiteral("0.00"));
     EXPECT_EQ(reports::export_texts::metricOf(totals, QStringLiteral("gross_sales")), 100);
     EXPECT_EQ(reports::export_texts::metricOf(totals, QStringLiteral("unknown")), 0);
     EXPECT_EQ(reports::export_texts::periodLabel(QStringLiteral("2025-03-01"), std::nullopt), QStringLiteral("All dates"));

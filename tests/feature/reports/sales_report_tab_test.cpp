@@ -128,17 +128,22 @@ struct SalesTabStandin : report_tab_fixture::ReportTabStandin<SalesReportCubit, 
     void addMarchSales() {
         addCounterSale("tab-sale-1", "R-1001", "2025-03-14T03:30:00Z", 1247, 12.5, 1234.5, "completed", "cash");
         addCounterSale("tab-sale-2", "", "2025-03-15T02:00:00Z", 20, 0, 20, "refunded", "");
+        addOnlineOrder("tab-order-1", "SO-77", "2025-03-16T05:00:00Z", 100, 10, "Completed");
+    }
+    // A paid online order of PP01 without discount, paid by KHQR.
+    void addOnlineOrder(const char *id, const char *number, const char *placedAt, double subtotal, double tax,
+                        const char *status) {
         standin.server().backend().documents().insertWithId(QStringLiteral("sale_orders"),
-                                                            {{"_id", "tab-order-1"},
+                                                            {{"_id", id},
                                                              {"store_id", demo::storePhnomPenhId().toStdString()},
-                                                             {"order_number", "SO-77"},
-                                                             {"placed_at", "2025-03-16T05:00:00Z"},
-                                                             {"sub_total_amount", 100.0},
+                                                             {"order_number", number},
+                                                             {"placed_at", placedAt},
+                                                             {"sub_total_amount", subtotal},
                                                              {"discount_amount", 0.0},
-                                                             {"tax_amount", 10.0},
-                                                             {"total_amount", 110.0},
+                                                             {"tax_amount", tax},
+                                                             {"total_amount", subtotal + tax},
                                                              {"payment_method_type", "KHQR"},
-                                                             {"sale_order_status", "Completed"},
+                                                             {"sale_order_status", status},
                                                              {"payment_status", "paid"}});
     }
     QString cell(int row, int column) const { return tab->tableModel()->index(row, column).data().toString(); }
@@ -412,6 +417,32 @@ TEST(ReportBadges, StatusesAndChannelsTakeTheirHue) {
     reports::ReportStatusBadge badge(QStringLiteral("partially_paid"));
     EXPECT_EQ(badge.look().text, QStringLiteral("PARTIALLY PAID"));
     EXPECT_GT(badge.sizeHint().width(), 0);
+}
+
+// The marketplace's statement books an approved order the strip does not count: the strip says
+// in words which sales it counts, in the language on screen.
+TEST_F(SalesTabStandin, TheFiguresSayWhichSalesTheyCountBesideTheStatement) {
+    addMarchSales();
+    addOnlineOrder("tab-order-2", "SO-78", "2025-03-17T05:00:00Z", 50, 0, "APPROVED");
+    signInAsOwner();
+    openTab();
+    waitForLoad();
+    ASSERT_EQ(tab->tableModel()->rowCount(), 4);
+    // Listed, not counted: the figures of the three other sales.
+    EXPECT_EQ(tab->statValue(1), QStringLiteral("$1,344.50"));
+    EXPECT_EQ(tab->statValue(2), QStringLiteral("$1,314.50"));
+    const auto statement = await(reports::ReportsRepositoryImpl(api).getFinancialReport(
+        reports::FinancialReportFilter::currentMonth(QDate(2025, 3, 20))));
+    EXPECT_GT(statement.summary.netRevenue, 1314.5 + 49.99) << "the statement books the approved order";
+
+    ASSERT_TRUE(tab->basisNote()->isVisible());
+    EXPECT_EQ(tab->basisNote()->text(), i18n(QStringLiteral("reports.sales.basis_note")));
+    EXPECT_TRUE(tab->basisNote()->text().contains(QStringLiteral("Approved")));
+    const QString english = tab->basisNote()->text();
+    Localization::instance().setLanguage(QStringLiteral("km"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tab->basisNote()->text(), i18n(QStringLiteral("reports.sales.basis_note")));
+    EXPECT_NE(tab->basisNote()->text(), english);
 }
 
 TEST_F(SalesTabStandin, StatCardsShareTheWidthFromSevenHundredTwentyPoints) {

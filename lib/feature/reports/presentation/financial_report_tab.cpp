@@ -14,6 +14,7 @@
 #include "core/widgets/retranslate.h"
 #include "feature/reports/presentation/export_options_dialog.h"
 #include "feature/reports/presentation/financial_report_cubit.h"
+#include "feature/reports/presentation/report_controls.h"
 #include "feature/reports/presentation/report_periods.h"
 #include "feature/reports/presentation/report_tab_tasks.h"
 #include "shared/date_range_picker.h"
@@ -241,9 +242,9 @@ QWidget *incomeStatementCard(const FinancialTotals &totals, QWidget *parent) {
                                            c.onSurface, frame));
             break;
         case Kind::deduction:
-            // The statement subtracts the stored, positive amount.
+            // The statement subtracts the stored, positive amount; nothing subtracted reads $0.00.
             column->addWidget(statementRow(key, QStringLiteral("(") + label + QStringLiteral(")"),
-                                           QStringLiteral("-") + money(row.amount), muted, QStringLiteral("font-size: 14px;"),
+                                           money(-row.amount), muted, QStringLiteral("font-size: 14px;"),
                                            kDeduction, frame));
             break;
         case Kind::subtotal:
@@ -275,6 +276,8 @@ QWidget *incomeStatementCard(const FinancialTotals &totals, QWidget *parent) {
     memo->addWidget(memoText, 1);
     column->addSpacing(4);
     column->addLayout(memo);
+    // The statement is the marketplace's own booking, not the Sales tab's sum: it says what it counts.
+    column->addWidget(makeReportBasisNote(frame, QStringLiteral("statementBasisNote"), QStringLiteral("reports.financial.basis_note")));
     return frame;
 }
 

@@ -106,6 +106,7 @@ InventoryReportTab::InventoryReportTab(std::shared_ptr<InventoryReportCubit> cub
     column->addWidget(bar_);
     connect(bar_, &ReportBottomBar::loadMoreRequested, this, [this] { detached(loadMore(), "inventory_report_tab.loadMore"); });
     connect(bar_, &ReportBottomBar::exportRequested, this, &InventoryReportTab::openExport);
+    connect(bar_, &ReportBottomBar::cancelExportRequested, this, [this] { cubit_->cancelExport(); });
 
     cubit_->listen(this, [this](const InventoryReportState &previous, const InventoryReportState &now) {
         render(now, previous.records != now.records);
@@ -306,6 +307,8 @@ void InventoryReportTab::render(const InventoryReportState &state, bool rowsChan
     inputs.isLoadingMore = status == ReportStatus::loadingMore;
     inputs.isExporting = status == ReportStatus::exporting;
     inputs.exportDisabled = !hasRows || status == ReportStatus::exporting;
+    inputs.exportRead = state.exportProgress.read;
+    inputs.exportTotal = state.exportProgress.total;
     bar_->setInputs(inputs);
 }
 

@@ -235,6 +235,7 @@ InventoryTransactionsTab::InventoryTransactionsTab(std::shared_ptr<InventoryTran
     connect(bar_, &ReportBottomBar::loadMoreRequested, this,
             [this] { detached(loadMore(), "[InventoryTransactionsTab] loadMore"); });
     connect(bar_, &ReportBottomBar::exportRequested, this, &InventoryTransactionsTab::openExport);
+    connect(bar_, &ReportBottomBar::cancelExportRequested, this, [this] { cubit_->cancelExport(); });
 
     cubit_->listen(this, [this](const InventoryTransactionsState &previous, const InventoryTransactionsState &now) {
         render(now, previous.records != now.records);
@@ -478,6 +479,8 @@ void InventoryTransactionsTab::render(const InventoryTransactionsState &state, b
     inputs.isLoadingMore = status == ReportStatus::loadingMore;
     inputs.isExporting = status == ReportStatus::exporting;
     inputs.exportDisabled = !hasRows || status == ReportStatus::exporting;
+    inputs.exportRead = state.exportProgress.read;
+    inputs.exportTotal = state.exportProgress.total;
     bar_->setInputs(inputs);
 }
 

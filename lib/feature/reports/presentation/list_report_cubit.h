@@ -5,13 +5,21 @@
 
 namespace reports {
 
-// The shared road of the list reports: load, the next page, export of the loaded rows.
+// Rows an export asks for at a time while it reads the whole report.
+inline constexpr int kExportPageLimit = 100;
+
+// The shared road of the list reports: load, the next page, export of the whole report.
 template <class S, class Record, class Filter>
 class ListReportCubit : public ReportCubitBase<S> {
 public:
-    // Writes the loaded rows; nothing happens while there are none. `format` is the
-    // export format's name ("csv", "pdf", "xlsx").
+    // Writes the whole report for the state's filter: the rows held when they are all of it,
+    // else every page read afresh first (the progress in the state). Nothing happens while no
+    // rows are shown or another export runs. `format` is the export format's name ("csv",
+    // "pdf", "xlsx").
     QCoro::Task<> exportData(QString filePath, QString format);
+    // Stops an export that is still reading the report: it writes no file and the list returns
+    // to loaded. An export past its reading is not stopped.
+    void cancelExport() { cancelRequested_ = exportRunning_; }
 
 protected:
     using ReportCubitBase<S>::ReportCubitBase;
@@ -33,6 +41,14 @@ protected:
     }
 
 private:
+    // Every page of the report for `filter`, from the first; none when the holder closed or the
+    // export was cancelled.
+    QCoro::Task<std::optional<QList<Record>>> readWhole(Filter filter);
+    // Loaded, or exporting while an export still runs (its busy mark stays until the file is written).
+    ReportStatus settledStatus() const { return exportRunning_ ? ReportStatus::exporting : ReportStatus::loaded; }
+
+    bool exportRunning_ = false;
+    bool cancelRequested_ = false;
     bool morePending_ = false;
     // True once the rows and page counts belong to one answered list (a load emptied them).
     bool listIntact_ = false;

@@ -36,7 +36,7 @@ QCoro::Task<> ListReportCubit<S, Record, Filter>::loadList(Filter filter) {
     }
     listIntact_ = true;
     this->emit(with(this->state(), [&](S &s) {
-        s.status = ReportStatus::loaded;
+        s.status = settledStatus();
         takePage(s, std::move(*page));
     }));
 }
@@ -73,7 +73,7 @@ QCoro::Task<> ListReportCubit<S, Record, Filter>::loadNextPage() {
         co_return;
     }
     this->emit(with(this->state(), [&](S &s) {
-        s.status = ReportStatus::loaded;
+        s.status = settledStatus();
         s.records.append(std::move(page->records));
         s.currentPage = page->page;
         s.totalPages = page->totalPages;
@@ -83,15 +83,56 @@ QCoro::Task<> ListReportCubit<S, Record, Filter>::loadNextPage() {
 }
 
 template <class S, class Record, class Filter>
+QCoro::Task<std::optional<QList<Record>>> ListReportCubit<S, Record, Filter>::readWhole(Filter filter) {
+    auto self = this->keepAlive();
+    QList<Record> rows;
+    int page = 1;
+    int pages = 1;
+    do {
+        filter.page = page;
+        filter.limit = kExportPageLimit;
+        auto answer = co_await read(filter);
+        if (this->isClosed() || cancelRequested_) co_return std::nullopt;
+        const bool emptyPage = answer.records.isEmpty();
+        rows.append(std::move(answer.records));
+        pages = answer.totalPages;
+        const int total = answer.total;
+        this->emit(with(this->state(), [&](S &s) { s.exportProgress = {int(rows.size()), total}; }));
+        // A page without rows ends the read even when the counts promised more.
+        if (emptyPage) break;
+        ++page;
+    } while (page <= pages);
+    co_return rows;
+}
+
+template <class S, class Record, class Filter>
 QCoro::Task<> ListReportCubit<S, Record, Filter>::exportData(QString filePath, QString format) {
     auto self = this->keepAlive();
-    if (this->isClosed() || this->state().records.isEmpty()) co_return;
-    this->markExporting();
+    if (this->isClosed() || this->state().records.isEmpty() || exportRunning_) co_return;
+    exportRunning_ = true;
+    cancelRequested_ = false;
+    // Rows held while a page or a load is still on its way are not the whole report.
+    const bool whole = this->state().holdsWhole() && !morePending_ && !this->loadPending_;
+    this->emit(with(this->state(), [](S &s) {
+        s.status = ReportStatus::exporting;
+        s.exportProgress = {int(s.records.size()), s.total};
+    }));
+    std::optional<QList<Record>> rows;
     std::optional<QString> failure;
     try {
-        co_await write(format, filePath, this->state().records);
+        if (whole) rows = this->state().records;
+        else rows = co_await readWhole(this->state().filter);
+        if (rows && !this->isClosed()) co_await write(format, filePath, std::move(*rows));
     } catch (...) {
         failure = exportFailedMessage(std::current_exception());
+    }
+    exportRunning_ = false;
+    cancelRequested_ = false;
+    if (!rows && !failure) {
+        // Cancelled while reading: nothing was written; a load begun meanwhile keeps its status.
+        if (!this->isClosed() && !this->loadPending_)
+            this->emit(with(this->state(), [](S &s) { s.status = ReportStatus::loaded; }));
+        co_return;
     }
     co_await this->finishExport(filePath, failure);
 }

@@ -107,6 +107,11 @@ ReportBottomBar::ReportBottomBar(QWidget *parent) : QFrame(parent) {
     detail::spinnerFor(loadMore_, c.primary, "reportLoadMoreTurn");
     row->addWidget(loadMore_);
 
+    cancelExport_ = new QPushButton(this);
+    cancelExport_->setObjectName(QStringLiteral("reportCancelExport"));
+    cancelExport_->setProperty("variant", QStringLiteral("text"));
+    row->addWidget(cancelExport_);
+
     export_ = new QPushButton(this);
     export_->setObjectName(QStringLiteral("reportExport"));
     export_->setProperty("variant", QStringLiteral("filled"));
@@ -124,6 +129,9 @@ ReportBottomBar::ReportBottomBar(QWidget *parent) : QFrame(parent) {
     connect(export_, &QPushButton::clicked, this, [this] {
         if (!inputs_.exportDisabled) Q_EMIT exportRequested();
     });
+    connect(cancelExport_, &QPushButton::clicked, this, [this] {
+        if (inputs_.isExporting) Q_EMIT cancelExportRequested();
+    });
     onLanguageChange(this, [this] { render(); });
     render();
 }
@@ -136,9 +144,15 @@ void ReportBottomBar::setInputs(const ReportBottomBarInputs &inputs) {
 
 void ReportBottomBar::render() {
     namespace detail = report_controls_detail;
-    showing_->setText(i18n(QStringLiteral("reports.common.showing"),
-                           {{QStringLiteral("shown"), QString::number(inputs_.shownCount)},
-                            {QStringLiteral("total"), QString::number(inputs_.totalCount)}}));
+    const bool reading = inputs_.isExporting && inputs_.exportRead < inputs_.exportTotal;
+    if (reading)
+        showing_->setText(i18n(QStringLiteral("reports.common.export_reading"),
+                               {{QStringLiteral("read"), QString::number(inputs_.exportRead)},
+                                {QStringLiteral("total"), QString::number(inputs_.exportTotal)}}));
+    else
+        showing_->setText(i18n(QStringLiteral("reports.common.showing"),
+                               {{QStringLiteral("shown"), QString::number(inputs_.shownCount)},
+                                {QStringLiteral("total"), QString::number(inputs_.totalCount)}}));
 
     // The button keeps the width of its text while the indicator stands in for it.
     const QString loadMoreText = i18n(QStringLiteral("reports.common.load_more"));
@@ -153,6 +167,9 @@ void ReportBottomBar::render() {
                     inputs_.isLoadingMore, QIcon());
     loadMore_->setEnabled(!inputs_.isLoadingMore);
     loadMore_->setVisible(inputs_.hasMore);
+
+    cancelExport_->setText(i18n(QStringLiteral("common.cancel")));
+    cancelExport_->setVisible(reading);
 
     export_->setText(i18n(QStringLiteral("reports.common.export")));
     const QColor exportInk = inputs_.exportDisabled ? detail::colors().onSurfaceVariant : detail::colors().onPrimaryContainer;
@@ -333,6 +350,17 @@ QPushButton *makeReportBarApplyButton(QWidget *parent, const QString &objectName
                                   c.onSurfaceVariant.name()));
     setTranslatedText(apply, QStringLiteral("common.apply"));
     return apply;
+}
+
+QLabel *makeReportBasisNote(QWidget *parent, const QString &objectName, const QString &key) {
+    auto *note = new QLabel(parent);
+    note->setObjectName(objectName);
+    note->setTextFormat(Qt::PlainText);
+    note->setWordWrap(true);
+    note->setProperty("textRole", QStringLiteral("bodySmall"));
+    note->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(reportTabColors().onSurfaceVariant.name()));
+    setTranslatedText(note, key);
+    return note;
 }
 
 QWidget *makeReportLoadingPage(QWidget *parent) {

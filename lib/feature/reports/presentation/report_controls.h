@@ -31,6 +31,9 @@ struct ReportBottomBarInputs {
     bool isLoadingMore = false;
     bool isExporting = false;
     bool exportDisabled = false;
+    // Rows an export has read of the whole report; shown while it reads.
+    int exportRead = 0;
+    int exportTotal = 0;
     bool operator==(const ReportBottomBarInputs &) const = default;
 };
 
@@ -47,11 +50,14 @@ public:
     QLabel *showingLabel() const { return showing_; }
     QPushButton *loadMoreButton() const { return loadMore_; }
     QPushButton *exportButton() const { return export_; }
+    // Shown while an export reads the report.
+    QPushButton *cancelExportButton() const { return cancelExport_; }
     PermissionGuard *exportGuard() const { return exportGuard_; }
 
 Q_SIGNALS:
     void loadMoreRequested();
     void exportRequested();
+    void cancelExportRequested();
 
 private:
     void render();
@@ -61,6 +67,7 @@ private:
     QPushButton *loadMore_ = nullptr;
     BusySpinner *loadMoreSpinner_ = nullptr;
     QPushButton *export_ = nullptr;
+    QPushButton *cancelExport_ = nullptr;
     BusySpinner *exportSpinner_ = nullptr;
     PermissionGuard *exportGuard_ = nullptr;
 };
@@ -133,6 +140,10 @@ QWidget *reportContentPage(ReportStatus status, bool hasRows, QWidget *loading, 
                            QWidget *list);
 // Whether the summary strip and the footer frame the list: once loaded, and through paging and exports.
 bool reportListFramed(ReportStatus status);
+
+// A small muted line "`objectName`" that says in words what a summary counts (`key`, kept in the
+// interface language).
+QLabel *makeReportBasisNote(QWidget *parent, const QString &objectName, const QString &key);
 
 // The summary strip "`objectName`" above a list, its chips laid out in `row`.
 struct ReportSummaryStrip {

@@ -10,6 +10,14 @@
 
 namespace reports {
 
+// How far an export has read the whole report before it writes the file; meaningful while the
+// status is exporting.
+struct ExportProgress {
+    int read = 0;
+    int total = 0;
+    bool operator==(const ExportProgress &) const = default;
+};
+
 // A paged list report: pages appended in order, the filter of the last read started.
 template <class Record, class Filter>
 struct PagedReportState {
@@ -21,6 +29,10 @@ struct PagedReportState {
     int total = 0;
     std::optional<QString> errorMessage;
     std::optional<QString> exportedFilePath;
+    ExportProgress exportProgress;
+
+    // The rows held are the whole report for the filter, nothing left on further pages.
+    bool holdsWhole() const { return currentPage >= totalPages && records.size() >= total; }
 
     bool isEmpty() const { return status == ReportStatus::loaded && records.isEmpty(); }
     bool operator==(const PagedReportState &) const = default;
@@ -39,6 +51,9 @@ struct TerminalReportState {
     int total = 0;
     std::optional<QString> errorMessage;
     std::optional<QString> exportedFilePath;
+    ExportProgress exportProgress;
+
+    bool holdsWhole() const { return records.size() >= total; }
 
     bool isEmpty() const { return status == ReportStatus::loaded && records.isEmpty(); }
     bool operator==(const TerminalReportState &) const = default;

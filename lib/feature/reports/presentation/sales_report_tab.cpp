@@ -425,10 +425,15 @@ SalesReportTab::SalesReportTab(std::shared_ptr<SalesReportCubit> cubit, QWidget 
     column->setSpacing(0);
     column->addWidget(buildFilterPanel());
     column->addWidget(buildSummaryStrip());
+    // The strip's figures are not the Financial tab's statement: it says what it counts.
+    basisNote_ = makeReportBasisNote(this, QStringLiteral("salesBasisNote"), QStringLiteral("reports.sales.basis_note"));
+    basisNote_->setContentsMargins(16, 2, 16, 6);
+    column->addWidget(basisNote_);
     column->addWidget(buildContent(), 1);
     bar_ = new ReportBottomBar(this);
     column->addWidget(bar_);
     connect(bar_, &ReportBottomBar::exportRequested, this, &SalesReportTab::openExport);
+    connect(bar_, &ReportBottomBar::cancelExportRequested, this, [this] { cubit_->cancelExport(); });
 
     cubit_->listen(this, [this](const SalesReportState &previous, const SalesReportState &now) {
         render(now, previous.records != now.records);
@@ -904,6 +909,7 @@ void SalesReportTab::render(const SalesReportState &state, bool rowsChanged) {
 
     const bool framed = hasRows && reportListFramed(status);
     strip_->setVisible(framed);
+    basisNote_->setVisible(framed);
     bar_->setVisible(framed);
     apply_->setEnabled(status != ReportStatus::loading);
 
@@ -917,6 +923,8 @@ void SalesReportTab::render(const SalesReportState &state, bool rowsChanged) {
     inputs.isLoadingMore = false;
     inputs.isExporting = status == ReportStatus::exporting;
     inputs.exportDisabled = !hasRows || status == ReportStatus::exporting;
+    inputs.exportRead = state.exportProgress.read;
+    inputs.exportTotal = state.exportProgress.total;
     bar_->setInputs(inputs);
 }
 

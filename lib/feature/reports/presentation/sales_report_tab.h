@@ -122,6 +122,8 @@ public:
     QPushButton *applyButton() const { return apply_; }
     QPushButton *clearButton() const { return clear_; }
     QScrollArea *summaryStrip() const { return strip_; }
+    // The words under the strip on which sales its figures count.
+    QLabel *basisNote() const { return basisNote_; }
     // Records, revenue, net, average, discounts.
     QFrame *statCard(int index) const { return cards_.value(index); }
     QString statValue(int index) const;
@@ -179,6 +181,7 @@ private:
     QPushButton *apply_ = nullptr;
     QPushButton *clear_ = nullptr;
     QScrollArea *strip_ = nullptr;
+    QLabel *basisNote_ = nullptr;
     QWidget *stripRow_ = nullptr;
     QList<QFrame *> cards_;
     QList<QLabel *> cardLabels_;

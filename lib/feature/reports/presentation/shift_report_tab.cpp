@@ -115,6 +115,7 @@ ShiftReportTab::ShiftReportTab(std::shared_ptr<ShiftReportCubit> cubit, QWidget 
     connect(bottomBar_, &ReportBottomBar::loadMoreRequested, this,
             [this] { detached(cubit_->loadMore(), "[ShiftReportTab]"); });
     connect(bottomBar_, &ReportBottomBar::exportRequested, this, [this] { openExport(); });
+    connect(bottomBar_, &ReportBottomBar::cancelExportRequested, this, [this] { cubit_->cancelExport(); });
     connect(rangeButton_, &QPushButton::clicked, this, [self] {
         if (self) detached(self->pickRange(), "[ShiftReportTab]");
     });
@@ -325,6 +326,8 @@ void ShiftReportTab::render(const ShiftReportState &state, bool rowsChanged) {
     inputs.isLoadingMore = status == ReportStatus::loadingMore;
     inputs.isExporting = exporting;
     inputs.exportDisabled = exporting;
+    inputs.exportRead = state.exportProgress.read;
+    inputs.exportTotal = state.exportProgress.total;
     bottomBar_->setInputs(inputs);
 }
 

@@ -235,6 +235,7 @@ TerminalReportTab::TerminalReportTab(std::shared_ptr<TerminalReportCubit> cubit,
         detached(cubit_->load(), "[TerminalReportTab]");
     });
     connect(bottomBar_, &ReportBottomBar::exportRequested, this, [this] { openExport(); });
+    connect(bottomBar_, &ReportBottomBar::cancelExportRequested, this, [this] { cubit_->cancelExport(); });
     onLanguageChange(this, [this] { retranslate(); });
 
     cubit_->listen(this, [this](const TerminalReportState &, const TerminalReportState &now) {
@@ -305,7 +306,8 @@ void TerminalReportTab::render(const TerminalReportState &state) {
     }
 
     bottomBar_->setVisible(hasRows);
-    bottomBar_->setInputs({static_cast<int>(state.records.size()), state.total, false, false, exporting, exporting});
+    bottomBar_->setInputs({static_cast<int>(state.records.size()), state.total, false, false, exporting, exporting,
+                           state.exportProgress.read, state.exportProgress.total});
 }
 
 void TerminalReportTab::renderCards(const QList<TerminalReportRecord> &records) {

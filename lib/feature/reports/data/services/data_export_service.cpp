@@ -26,18 +26,24 @@ const QString kPdfMime = QStringLiteral("application/pdf");
 const QString kXlsxMime = QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
 const QChar kBom(0xFEFF);
 
-// A whole text that a spreadsheet reads as a negative number ("-4", "-5.00").
-bool isNegativeNumber(const QString &text) {
-    static const QRegularExpression pattern(QStringLiteral("^-(\\d+(\\.\\d*)?|\\.\\d+)$"));
-    return pattern.match(text).hasMatch();
+// What follows a leading "-" that a spreadsheet would compute: an expression with operators,
+// brackets or links ("-2+3", "-1/2", "-SUM(A1)", "--5"), or a lone reference or name ("-A1", "-x").
+// A plain negative number stays a number ("-5.00", "-4"), and words stay text ("-5% Soda").
+bool computedAfterMinus(const QString &rest) {
+    static const QRegularExpression number(QStringLiteral("^(\\d+(\\.\\d*)?|\\.\\d+)([eE][+-]?\\d+)?%?$"));
+    static const QRegularExpression operators(QStringLiteral("[-+*/^&=<>()!|;:{}\"@]"));
+    static const QRegularExpression reference(QStringLiteral("^\\$?[A-Za-z_][A-Za-z0-9_.]*\\$?\\d*$"));
+    if (rest.isEmpty() || number.match(rest).hasMatch()) return false;
+    return rest.contains(operators) || reference.match(rest).hasMatch();
 }
 
-// A spreadsheet would run this text as a formula.
+// A spreadsheet would run this text as a formula: "=", "+", "@", a tab or a carriage return
+// first, or a "-" before something it computes.
 bool startsFormula(const QString &text) {
     if (text.isEmpty()) return false;
     const QChar first = text.front();
-    if (first == u'=' || first == u'+' || first == u'@') return true;
-    return first == u'-' && !isNegativeNumber(text);
+    if (first == u'=' || first == u'+' || first == u'@' || first == u'\t' || first == u'\r') return true;
+    return first == u'-' && computedAfterMinus(text.mid(1));
 }
 
 // `decimals` fraction digits, ties away from zero, no grouping.

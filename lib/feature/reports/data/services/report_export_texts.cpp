@@ -100,10 +100,9 @@ double metricOf(const FinancialTotals &totals, const QString &key) {
 }
 
 QList<StatementLine> statementLines(const FinancialTotals &t) {
-    // A deduction the server already sent as negative adds back rather than reading "--".
-    const auto less = [](double amount) {
-        return amount < 0 ? money(-amount) : QStringLiteral("-") + money(amount);
-    };
+    // The amount subtracted, through the one formatter: a deduction the server already sent as
+    // negative adds back rather than reading "--", and one of nothing reads 0.00, never -0.00.
+    const auto less = [](double amount) { return money(-amount); };
     return {
         {QStringLiteral("Gross Sales"), money(t.grossSales)},
         {QStringLiteral("(-) Discounts"), less(t.discounts)},

@@ -38,7 +38,8 @@ QString groupedMoneyText(const QString &money) {
 }
 
 QString dollars(double value) { return QStringLiteral("$") + amount(value); }
-QString minusDollars(double value) { return QStringLiteral("-$") + amount(value); }
+// A deduction: the stored amount subtracted, so nothing deducted reads $0.00.
+QString minusDollars(double value) { return MoneyFormatter::formatUsd(-value); }
 
 // The right-aligned columns of the statement tables; the first keeps its cells top-left.
 TableStyle statementTableStyle(int columns) {

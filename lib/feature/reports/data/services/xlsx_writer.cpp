@@ -77,7 +77,7 @@ std::string realText(double value) {
     const int exponent = std::stoi(sci.substr(ePos + 1));
     std::string sign;
     if (!mantissa.empty() && mantissa.front() == '-') {
-        sign = "-";
+        if (value != 0) sign = "-";  // a negative zero is written as zero
         mantissa.erase(0, 1);
     }
     std::string digits;
