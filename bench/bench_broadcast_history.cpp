@@ -2,7 +2,7 @@
 // list with the hub's own cards, against parsing the same JSON alone (the floor). Only the rows in
 // view are built, so the ratio stays near what the conversion costs, whatever the history's length.
 #include "feature/platform_notification/data/platform_notification_json.h"
-#include "feature/platform_notification/presentation/lazy_card_list.h"
+#include "shared/lazy_card_list.h"
 #include "feature/platform_notification/presentation/notification_hub_page.h"
 
 #include <QApplication>

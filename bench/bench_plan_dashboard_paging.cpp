@@ -1,6 +1,7 @@
-// A further page of 20 subscriptions joining a plans dashboard that shows 1,000: the holder's state
-// change plus the new cards, against one copy of the rows (the floor: every state change copies
-// the list once). The ratio stays small when a joining page costs its own cards, not all of them.
+// A further page of 20 subscriptions joining a plans dashboard that shows 200 and 2,000: the
+// holder's state change, the list's layout and the paint of the view (posted events worked off
+// inside the timing), against one copy of the rows (the floor: every state change copies the list
+// once). The time per page stays flat between the sizes when a joining page costs its own rows.
 #include "core/utils/json_value.h"
 #include "feature/subscription/domain/repositories/admin_subscription_repository.h"
 #include "feature/subscription/presentation/admin_subscription_dashboard_cubit.h"
@@ -12,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <map>
 #include <memory>
 
 namespace {
@@ -90,7 +92,7 @@ struct LoadedDashboard {
     ~LoadedDashboard() { cubit->close(); }
 };
 
-double g_copyFloor = 0;  // one copy of the 1,000 rows
+std::map<int, double> g_copyFloor;  // one copy of the rows, by their number
 
 void BM_CopyRows(benchmark::State &state) {
     LoadedDashboard dashboard(int(state.range(0)));
@@ -102,11 +104,12 @@ void BM_CopyRows(benchmark::State &state) {
         benchmark::DoNotOptimize(copy.constData());
         benchmark::ClobberMemory();
     }
-    g_copyFloor = secondsSince(started) / double(state.iterations());
+    g_copyFloor[int(state.range(0))] = secondsSince(started) / double(state.iterations());
 }
-BENCHMARK(BM_CopyRows)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CopyRows)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
-// One further page joined and drawn; a fresh dashboard every 10 pages keeps the list near 1,000.
+// One further page joined, laid out and drawn; a fresh dashboard every 10 pages keeps the list near
+// its size.
 void BM_JoinPage(benchmark::State &state) {
     const int rows = int(state.range(0));
     auto dashboard = std::make_unique<LoadedDashboard>(rows);
@@ -122,14 +125,16 @@ void BM_JoinPage(benchmark::State &state) {
         const auto started = std::chrono::steady_clock::now();
         run(dashboard->cubit->loadMore());
         QCoreApplication::processEvents();
+        dashboard->view->repaint();
         seconds += secondsSince(started);
         ++joined;
     }
     const double perPage = seconds / double(state.iterations());
+    state.counters["rows"] = rows;
     state.counters["us_per_page"] = perPage * 1e6;
-    if (g_copyFloor > 0) state.counters["ratio"] = perPage / g_copyFloor;
+    if (g_copyFloor[rows] > 0) state.counters["ratio"] = perPage / g_copyFloor[rows];
 }
-BENCHMARK(BM_JoinPage)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_JoinPage)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

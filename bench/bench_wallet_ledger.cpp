@@ -1,7 +1,7 @@
-// A further 20-entry ledger page appended to wallets of 200 to 1,000 entries: the holder's state
-// change plus the balance tab's new tiles, against one copy of the ledger list (the floor: every
-// state change copies the list once). The ratio stays flat across sizes when an append costs the
-// new page, not the whole ledger.
+// A further 20-entry ledger page appended to wallets of 200 and 2,000 entries: the holder's state
+// change, the balance tab's layout and its paint (posted events worked off inside the timing),
+// against one copy of the ledger list (the floor: every state change copies the list once). The
+// time per page stays flat across the sizes when an append costs the new page, not the ledger.
 #include "feature/wallet/domain/repositories/wallet_repository.h"
 #include "feature/wallet/presentation/store_wallet_cubit.h"
 #include "feature/wallet/presentation/store_wallet_page.h"
@@ -97,7 +97,7 @@ void BM_CopyLedger(benchmark::State &state) {
     g_ledgerFloor[entries] = secondsSince(started) / double(state.iterations());
     state.counters["entries"] = entries;
 }
-BENCHMARK(BM_CopyLedger)->Arg(200)->Arg(500)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CopyLedger)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
 // One further page appended and drawn; a fresh ledger every 20 pages keeps the size near its mark.
 void BM_AppendPage(benchmark::State &state) {
@@ -114,6 +114,8 @@ void BM_AppendPage(benchmark::State &state) {
         }
         const auto started = std::chrono::steady_clock::now();
         LoadedLedger::run(ledger->cubit->loadMore());
+        QCoreApplication::processEvents();
+        ledger->tab->repaint();
         seconds += secondsSince(started);
         ++appended;
     }
@@ -122,7 +124,7 @@ void BM_AppendPage(benchmark::State &state) {
     state.counters["us_per_page"] = perPage * 1e6;
     if (auto it = g_ledgerFloor.find(entries); it != g_ledgerFloor.end() && it->second > 0) state.counters["ratio"] = perPage / it->second;
 }
-BENCHMARK(BM_AppendPage)->Arg(200)->Arg(500)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AppendPage)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

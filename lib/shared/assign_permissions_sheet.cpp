@@ -17,6 +17,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <optional>
+
 namespace {
 
 // Everything counts as selected when every permission of every group is, assignable or not.
@@ -30,11 +33,40 @@ bool everythingSelected(const PermissionCatalogLoaded &s) {
     return any;
 }
 
+Qt::CheckState markFor(qsizetype ticked, qsizetype rows) {
+    if (ticked == 0) return Qt::Unchecked;
+    return ticked == rows ? Qt::Checked : Qt::PartiallyChecked;
+}
+
 Qt::CheckState groupMark(const PermissionResourceGroup &group, const SelectedIds &ids) {
     qsizetype ticked = 0;
     for (const auto &p : group.permissions) ticked += ids.contains(p.id) ? 1 : 0;
-    if (ticked == 0) return Qt::Unchecked;
-    return ticked == group.permissions.size() ? Qt::Checked : Qt::PartiallyChecked;
+    return markFor(ticked, group.permissions.size());
+}
+
+// The ids ticked or unticked between two selections, or none when they cannot be told cheaply.
+// A tick appends its id and an untick removes one, so the ids both hold keep their order: one
+// walk pairs them off and what is left over changed. The check after it catches selections
+// made otherwise (a reset in a new order), which get a full pass.
+std::optional<QStringList> changedIds(const SelectedIds &before, const SelectedIds &now) {
+    const QStringList &a = before.ids();
+    const QStringList &b = now.ids();
+    QStringList changed;
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (a.at(i) == b.at(j)) {
+            ++i;
+            ++j;
+        } else {
+            changed << a.at(i++);
+        }
+    }
+    for (; i < a.size(); ++i) changed << a.at(i);
+    for (; j < b.size(); ++j) changed << b.at(j);
+    for (const auto &id : changed)
+        if (before.contains(id) == now.contains(id)) return std::nullopt;
+    return changed;
 }
 
 // A tap anywhere on the widget runs the action.
@@ -53,6 +85,7 @@ protected:
 
 struct AssignPermissionsSheet::Section {
     PermissionResourceGroup group;
+    size_t index = 0;
     QCheckBox *check = nullptr;
     QWidget *rows = nullptr;
     QToolButton *chevron = nullptr;
@@ -213,9 +246,14 @@ void AssignPermissionsSheet::buildSections(const PermissionCatalogLoaded &loaded
     for (auto &section : sections_) delete section->check->parentWidget()->parentWidget();
     sections_.clear();
     rowsById_.clear();
+    sectionsById_.clear();
+    tickedRows_.assign(size_t(loaded.resourceGroups.size()), 0);
+    tickedIds_ = 0;
+    marked_ = {};  // the new boxes start unticked
     for (const auto &group : loaded.resourceGroups) {
         auto section = std::make_unique<Section>();
         section->group = group;
+        section->index = sections_.size();
         auto *box = new QWidget(list_);
         auto *boxColumn = new QVBoxLayout(box);
         boxColumn->setContentsMargins(0, 0, 0, 0);
@@ -275,12 +313,13 @@ void AssignPermissionsSheet::buildSections(const PermissionCatalogLoaded &loaded
             const QString id = p.id;
             auto toggle = [this, id] {
                 cubit_->togglePermission(id);
-                refreshMarks();
+                restoreRow(id);
             };
             row->onTap = toggle;
             connect(tick, &QCheckBox::clicked, this, toggle);
             rowsColumn->addWidget(row);
             rowsById_[p.id].append(tick);
+            sectionsById_[p.id].append(section->index);
         }
         auto *divider = new QFrame(section->rows);
         divider->setFrameShape(QFrame::HLine);
@@ -299,33 +338,59 @@ void AssignPermissionsSheet::buildSections(const PermissionCatalogLoaded &loaded
             if (!now) return;
             if (groupMark(raw->group, now->selectedIds) == Qt::Checked) cubit_->clearAllInResourceGroup(raw->group);
             else cubit_->selectAllInResourceGroup(raw->group);
-            refreshMarks();
+            showGroupMark(raw->index);
         });
         listLayout_->insertWidget(listLayout_->count() - 1, box);
         sections_.push_back(std::move(section));
     }
 }
 
-// A click changes a box before the holder answers; an unchanged selection emits nothing.
-void AssignPermissionsSheet::refreshMarks() {
-    if (const auto *loaded = std::get_if<PermissionCatalogLoaded>(&cubit_->state())) updateMarks(*loaded);
+void AssignPermissionsSheet::restoreRow(const QString &id) {
+    const bool ticked = marked_.contains(id);
+    for (QCheckBox *tick : rowsById_.value(id))
+        if (tick->isChecked() != ticked) tick->setChecked(ticked);
+}
+
+void AssignPermissionsSheet::showGroupMark(size_t section) {
+    if (section >= sections_.size()) return;
+    const auto mark = markFor(tickedRows_[section], sections_[section]->group.permissions.size());
+    if (sections_[section]->check->checkState() != mark) sections_[section]->check->setCheckState(mark);
+}
+
+void AssignPermissionsSheet::markOne(const QString &id, bool ticked) {
+    const auto rows = rowsById_.constFind(id);
+    if (rows == rowsById_.cend()) return;  // granted, but not in this catalogue
+    for (QCheckBox *tick : rows.value())
+        if (tick->isChecked() != ticked) tick->setChecked(ticked);
+    tickedIds_ += ticked ? 1 : -1;
+    const QList<size_t> sections = sectionsById_.value(id);
+    for (const size_t section : sections) tickedRows_[section] += ticked ? 1 : -1;
+    for (const size_t section : sections) showGroupMark(section);
 }
 
 void AssignPermissionsSheet::updateMarks(const PermissionCatalogLoaded &loaded) {
-    for (auto it = rowsById_.cbegin(); it != rowsById_.cend(); ++it) {
-        const bool ticked = loaded.selectedIds.contains(it.key());
-        for (QCheckBox *tick : it.value())
-            if (tick->isChecked() != ticked) tick->setChecked(ticked);
+    if (const auto changed = changedIds(marked_, loaded.selectedIds)) {
+        for (const auto &id : *changed) markOne(id, loaded.selectedIds.contains(id));
+    } else {
+        tickedIds_ = 0;
+        std::fill(tickedRows_.begin(), tickedRows_.end(), 0);
+        for (auto it = rowsById_.cbegin(); it != rowsById_.cend(); ++it) {
+            const bool ticked = loaded.selectedIds.contains(it.key());
+            for (QCheckBox *tick : it.value())
+                if (tick->isChecked() != ticked) tick->setChecked(ticked);
+            if (!ticked) continue;
+            ++tickedIds_;
+            for (const size_t section : sectionsById_.value(it.key())) ++tickedRows_[section];
+        }
+        for (size_t section = 0; section < sections_.size(); ++section) showGroupMark(section);
     }
-    for (const auto &section : sections_) {
-        const auto mark = groupMark(section->group, loaded.selectedIds);
-        if (section->check->checkState() != mark) section->check->setCheckState(mark);
-    }
-    const bool all = everythingSelected(loaded);
-    selectAll_->setText(all ? QStringLiteral("☐") : QStringLiteral("☑"));
+    marked_ = loaded.selectedIds;
+    const bool all = !rowsById_.isEmpty() && tickedIds_ == rowsById_.size();
+    const QString face = all ? QStringLiteral("☐") : QStringLiteral("☑");
+    if (selectAll_->text() == face) return;
+    selectAll_->setText(face);
     selectAll_->setToolTip(i18n(all ? QStringLiteral("roles.detail.assign_permissions.clear_all")
                                     : QStringLiteral("roles.detail.assign_permissions.select_all")));
 }
-
 
 #include "moc_assign_permissions_sheet.cpp"

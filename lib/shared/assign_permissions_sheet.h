@@ -46,8 +46,13 @@ public:
 private:
     struct Section;
     void buildSections(const PermissionCatalogLoaded &loaded);
+    // Brings the boxes in line with `loaded`: only those of the ids whose tick changed since the
+    // last marks, and their groups.
     void updateMarks(const PermissionCatalogLoaded &loaded);
-    void refreshMarks();
+    void markOne(const QString &id, bool ticked);
+    void showGroupMark(size_t section);
+    // A click changes its box before the holder answers; an unchanged selection emits nothing.
+    void restoreRow(const QString &id);
 
     std::shared_ptr<PermissionCatalogCubit> cubit_;
     QStringList initialSelected_;
@@ -59,5 +64,9 @@ private:
     QPushButton *save_ = nullptr;
     std::vector<std::unique_ptr<Section>> sections_;
     QHash<QString, QList<QCheckBox *>> rowsById_;
+    QHash<QString, QList<size_t>> sectionsById_;  // one entry per row of the id
+    std::vector<qsizetype> tickedRows_;           // per section
+    qsizetype tickedIds_ = 0;                     // catalogue ids ticked
+    SelectedIds marked_;                          // what the boxes show
 };
 

@@ -11,7 +11,7 @@
 #include "feature/platform_notification/presentation/compose_send_page.h"
 #include "feature/platform_notification/presentation/history_cubit.h"
 #include "feature/platform_notification/presentation/history_detail_page.h"
-#include "feature/platform_notification/presentation/lazy_card_list.h"
+#include "shared/lazy_card_list.h"
 #include "feature/platform_notification/presentation/notification_hub_page.h"
 #include "feature/platform_notification/presentation/notification_preview_card.h"
 #include "feature/platform_notification/presentation/template_cubit.h"

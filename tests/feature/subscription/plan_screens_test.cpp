@@ -8,9 +8,11 @@
 #include "feature/subscription/presentation/broadcast_sheet.h"
 #include "feature/subscription/presentation/plan_form_page.h"
 #include "feature/subscription/subscription_placeholder_pages.h"
+#include "shared/lazy_card_list.h"
 #include "support/readable_controls.h"
 #include "support/screen_pages.h"
 #include "support/screen_window.h"
+#include "support/wheel_scroll.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -97,16 +99,31 @@ TEST_F(PlanScreens, DashboardShowsFiguresInvoicesAndConfirmsOne) {
     EXPECT_TRUE(named(view, QStringLiteral("metricMrrValue"))->text().startsWith(QLatin1Char('$')));
     EXPECT_EQ(named(view, QStringLiteral("pendingTitle"))->text(), QStringLiteral("Pending payments (3)"));
     EXPECT_EQ(named(view, QStringLiteral("allSubscriptionsTitle"))->text(), QStringLiteral("All subscriptions (45)"));
-    EXPECT_EQ(visibleNamed(view, QStringLiteral("subscriptionRow")).size(), view->cubit()->state().rows.size());
     EXPECT_GE(view->cubit()->state().rows.size(), 20);
     EXPECT_TRUE(named<QPushButton>(view, QStringLiteral("statusChips_all"))->isChecked());
 
-    // A further page joins the list: the cards on show stay, the new ones follow them.
+    // Only the cards in view are built: the first page holds more stores than the screen shows.
+    LazyCardList *list = view->scrollArea();
+    const int built = list->builtCount();
+    EXPECT_GT(built, 0);
+    EXPECT_LT(built, view->cubit()->state().rows.size());
+    EXPECT_EQ(visibleNamed(view, QStringLiteral("subscriptionRow")).size(), built);
+
+    // A further page joins the list: the cards on show stay and nothing out of view is built.
     QPointer<QWidget> firstCard = named<QWidget>(view, QStringLiteral("subscriptionRow"));
     while (view->cubit()->state().hasMore()) testing_support::await(view->cubit()->loadMore());
-    EXPECT_EQ(visibleNamed(view, QStringLiteral("subscriptionRow")).size(), 45);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list->rowCount(), 45);
+    EXPECT_EQ(list->builtCount(), built);
     EXPECT_FALSE(firstCard.isNull());
     EXPECT_FALSE(named<QWidget>(view, QStringLiteral("moreLoader")));
+    // Wheeled down, the cards come in order to the last store's.
+    for (int turn = 0; turn < 200 && !list->rowWidget(44); ++turn) testing_support::wheel(list, -3);
+    ASSERT_TRUE(list->rowWidget(44));
+    EXPECT_EQ(list->rowWidget(44)->property("storeId").toString(), view->cubit()->state().rows.last().storeId);
+    EXPECT_EQ(list->rowWidget(44)->findChild<QLabel *>(QStringLiteral("rowName"))->text(), view->cubit()->state().rows.last().name);
+    EXPECT_LT(list->rowWidget(43)->geometry().bottom(), list->rowWidget(44)->geometry().top());
+    testing_support::wheel(list, 200);
 
     // Confirming books the money and starts the plan: it asks first, naming the amount and the
     // store, and a cancel sends nothing.
@@ -207,8 +224,14 @@ TEST_F(PlanScreens, AnnouncementChecksItsInputAndCloses) {
 
 TEST_F(PlanScreens, ARowOpensItsStoreAndTheDashboardReloadsAfter) {
     auto *view = openDashboard();
-    auto *row = named<QWidget>(view, QStringLiteral("subscriptionRow"));
+    // The figures and the invoices may fill the screen: the first card is wheeled into view.
+    LazyCardList *list = view->scrollArea();
+    for (int turn = 0; turn < 50 && !(list->rowWidget(0) && list->rowWidget(0)->visibleRegion().boundingRect().height() >= 40);
+         ++turn)
+        testing_support::wheel(list, -1);
+    auto *row = list->rowWidget(0);
     ASSERT_TRUE(row);
+    ASSERT_EQ(row->objectName(), QStringLiteral("subscriptionRow"));
     const QString storeId = row->property("storeId").toString();
     QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(20, 20));
     auto *detail = qobject_cast<AdminSubscriptionDetailPage *>(navigator->currentPage());

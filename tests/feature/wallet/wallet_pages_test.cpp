@@ -12,8 +12,10 @@
 #include "feature/wallet/presentation/store_wallet_page.h"
 #include "feature/wallet/presentation/wallet_widgets.h"
 #include "seed/wallet_seed.h"
+#include "shared/lazy_card_list.h"
 #include "support/khqr_check.h"
 #include "support/screen_window.h"
+#include "support/wheel_scroll.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -96,26 +98,41 @@ TEST_F(WalletScreens, BalanceTabShowsTheWalletAndPagesTheLedgerNearItsEnd) {
     EXPECT_TRUE(tab->findChild<QLabel *>(QStringLiteral("available"))->text().contains(u','));  // $1,234.50
     EXPECT_EQ(tab->findChild<QLabel *>(QStringLiteral("onHold"))->text(), QStringLiteral("$195.50"));
     EXPECT_TRUE(tab->findChild<QLabel *>(QStringLiteral("holdHint"))->isVisibleTo(tab));
-    // The two held requests show the hold chip; money out carries the minus sign.
+    // Only the tiles in view are built: the first page holds more than the screen shows.
+    LazyCardList *list = tab->scrollArea();
+    EXPECT_GT(list->builtCount(), 0);
+    EXPECT_LT(list->builtCount(), s.transactions.size());
+
+    // Wheeled down, the ledger asks for its further pages near its end, up to the last entry.
+    const int last = seed::kPhnomPenhWalletEntries - 1;
+    ASSERT_TRUE(waitUntil([&] {
+        const auto &now = page->cubit()->state();
+        if (now.transactions.size() == last + 1 && !now.loadingMore && list->rowWidget(last)) return true;
+        testing_support::wheel(list, -5);
+        return false;
+    }));
+    const int reads = standin.requestCount(QStringLiteral("my/wallet/store"));
+    testing_support::wheel(list, -3);
+    window.settle();
+    EXPECT_EQ(standin.requestCount(QStringLiteral("my/wallet/store")), reads);
+
+    // The two held requests show the hold chip; money out carries the minus sign. A payout names
+    // the store's account masked, as the settings page shows it.
     int chips = 0;
-    for (auto *tile : tab->findChildren<QWidget *>(QStringLiteral("transactionTile")))
+    int payouts = 0;
+    for (auto *tile : tab->findChildren<QWidget *>(QStringLiteral("transactionTile"))) {
         if (tile->findChild<QLabel *>(QStringLiteral("pendingChip"))) {
             ++chips;
             EXPECT_TRUE(tile->findChild<QLabel *>(QStringLiteral("amount"))->text().startsWith(QChar(0x2212)));
         }
+        const auto *note = tile->findChild<QLabel *>(QStringLiteral("note"));
+        if (note && note->text().startsWith(QStringLiteral("Withdrawal to"))) {
+            ++payouts;
+            EXPECT_EQ(note->text(), QStringLiteral("Withdrawal to so\u2022\u2022\u2022\u2022clb"));
+        }
+    }
     EXPECT_EQ(chips, 2);
-
-    auto *bar = tab->scrollArea()->verticalScrollBar();
-    ASSERT_TRUE(waitUntil([&] {
-        if (page->cubit()->state().transactions.size() == seed::kPhnomPenhWalletEntries && !page->cubit()->state().loadingMore) return true;
-        bar->setValue(bar->maximum());
-        return false;
-    }));
-    const int reads = standin.requestCount(QStringLiteral("my/wallet/store"));
-    bar->setValue(bar->maximum() - 1);
-    bar->setValue(bar->maximum());
-    window.settle();
-    EXPECT_EQ(standin.requestCount(QStringLiteral("my/wallet/store")), reads);
+    EXPECT_EQ(payouts, 3);
 }
 
 TEST_F(WalletScreens, WithdrawFormChecksSendsAndClearsAsSoonAsTheRequestIsRecorded) {

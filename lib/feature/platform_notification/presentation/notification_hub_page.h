@@ -12,6 +12,7 @@
 
 class EasyRefreshController;
 class EasyRefresher;
+class LazyCardList;
 class ModalSheet;
 class QAbstractScrollArea;
 class QPushButton;
@@ -21,7 +22,6 @@ class QTabBar;
 namespace platform_notification {
 
 class HistoryCubit;
-class LazyCardList;
 class TemplateCubit;
 class NotificationHubList;
 

@@ -11,6 +11,7 @@
 #include "core/widgets/list_state_views.h"
 #include "core/widgets/modal_sheet.h"
 #include "feature/store/presentation/bakong_accounts_cubit.h"
+#include "shared/account_mask.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -45,7 +46,6 @@ const QColor kGreen(0x2E, 0x7D, 0x32);
 const QColor kOrange(0xEF, 0x6C, 0x00);
 const QColor kRed(0xD3, 0x2F, 0x2F);
 const QColor kGrey(0x61, 0x61, 0x61);
-const QString kBullet = QString(QChar(0x2022));
 
 QString displayName(const StoreBakongAccountModel &account) {
     return account.fullName && !account.fullName->isEmpty() ? *account.fullName : account.email;
@@ -90,12 +90,7 @@ QWidget *statusIcon(const BakongAccountListItem &item, int size, QWidget *parent
 
 } // namespace bakong_card_detail
 
-QString maskAccountId(const QString &accountId) {
-    namespace d = bakong_card_detail;
-    const QString id = accountId.trimmed();
-    if (id.size() < 7) return d::kBullet.repeated(6);
-    return id.left(2) + d::kBullet.repeated(4) + id.right(3);
-}
+QString maskAccountId(const QString &accountId) { return maskedAccountId(accountId); }
 
 // ---- the card
 

@@ -18,6 +18,7 @@
 #include "feature/subscription/presentation/plan_formats.h"
 #include "feature/subscription/presentation/plan_widgets.h"
 #include "feature/subscription/subscription_placeholder_pages.h"
+#include "shared/lazy_card_list.h"
 #include "shared/snack.h"
 
 #include <QDebug>
@@ -38,6 +39,7 @@ namespace subscription {
 namespace dashboard_page_detail {
 
 constexpr const char *kDashboardLog = "[AdminSubscriptionDashboardPage]";
+constexpr int kRowEstimate = 64;  // a store's row before it is built and measured
 
 QString t(const char *key, const QVariantMap &args = {}) {
     return i18n(QStringLiteral("subscription_admin.dashboard.") + QLatin1String(key), args);
@@ -98,13 +100,13 @@ DashboardView::DashboardView(std::shared_ptr<AdminSubscriptionDashboardCubit> cu
     loaderLayout->addWidget(new BusySpinner(32, QColor(0x15, 0x65, 0xC0), fullLoader_), 0, Qt::AlignCenter);
     layout->addWidget(fullLoader_, 1);
 
-    scroll_ = new QScrollArea(this);
+    // The rows are built as they come into view; what stands above them scrolls with them.
+    scroll_ = new LazyCardList(d::kRowEstimate, 8, this, LazyCardList::RowHeights::measured);
     scroll_->setObjectName(QStringLiteral("dashboardScroll"));
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    content_ = new QWidget(scroll_);
+    scroll_->setRowMargins(QMargins(16, 16, 16, 16));
+    content_ = new QWidget;
     auto *column = new QVBoxLayout(content_);
-    column->setContentsMargins(16, 16, 16, 16);
+    column->setContentsMargins(0, 0, 0, 4);
     column->setSpacing(12);
     top_ = new QWidget(content_);
     topLayout_ = new QVBoxLayout(top_);
@@ -124,28 +126,22 @@ DashboardView::DashboardView(std::shared_ptr<AdminSubscriptionDashboardCubit> cu
     chipsLayout_ = new QVBoxLayout(chips_);
     chipsLayout_->setContentsMargins(0, 0, 0, 0);
     column->addWidget(chips_);
-    rows_ = new QWidget(content_);
-    rowsLayout_ = new QVBoxLayout(rows_);
-    rowsLayout_->setContentsMargins(0, 0, 0, 0);
-    rowsLayout_->setSpacing(8);
-    rowsLoader_ = new BusySpinner(28, QColor(0x15, 0x65, 0xC0), rows_);
+    rowsLoader_ = new BusySpinner(28, QColor(0x15, 0x65, 0xC0), content_);
     rowsLoader_->setObjectName(QStringLiteral("rowsLoader"));
-    rowsLayout_->addWidget(rowsLoader_, 0, Qt::AlignHCenter);
-    emptyRows_ = mutedLabel(d::t("no_match"), rows_);
+    column->addWidget(rowsLoader_, 0, Qt::AlignHCenter);
+    emptyRows_ = mutedLabel(d::t("no_match"), content_);
     emptyRows_->setObjectName(QStringLiteral("noSubscriptions"));
     emptyRows_->setAlignment(Qt::AlignCenter);
-    rowsLayout_->addWidget(emptyRows_);
-    cardsHost_ = new QWidget(rows_);
-    cardsLayout_ = new QVBoxLayout(cardsHost_);
-    cardsLayout_->setContentsMargins(0, 0, 0, 0);
-    cardsLayout_->setSpacing(8);
-    rowsLayout_->addWidget(cardsHost_);
-    moreLoader_ = new BusySpinner(24, QColor(0x15, 0x65, 0xC0), rows_);
+    column->addWidget(emptyRows_);
+    scroll_->setHeader(content_);
+    auto *footer = new QWidget;
+    auto *footerRow = new QHBoxLayout(footer);
+    footerRow->setContentsMargins(0, 0, 0, 0);
+    moreLoader_ = new BusySpinner(24, QColor(0x15, 0x65, 0xC0), footer);
     moreLoader_->setObjectName(QStringLiteral("moreLoader"));
-    rowsLayout_->addWidget(moreLoader_, 0, Qt::AlignHCenter);
-    column->addWidget(rows_);
-    column->addStretch(1);
-    scroll_->setWidget(content_);
+    footerRow->addWidget(moreLoader_, 0, Qt::AlignHCenter);
+    moreRow_ = footer;
+    scroll_->setFooter(footer);
     refreshController_ = new EasyRefreshController(this);
     refresher_ = new EasyRefresher(refreshController_, scroll_, EasyRefresher::Options{}, this);
     refresher_->setOnRefresh([this] {
@@ -238,7 +234,6 @@ void DashboardView::rebuildBody(const AdminSubscriptionDashboardState &state) {
     if (chipsChanged) rebuildChips(state);
     if (rowsChanged) rebuildRows(state, last);
     showAdded(chips_);
-    showAdded(cardsHost_);
 }
 
 void DashboardView::rebuildTop(const AdminSubscriptionDashboardState &state) {
@@ -315,33 +310,28 @@ void DashboardView::rebuildChips(const AdminSubscriptionDashboardState &state) {
 void DashboardView::rebuildRows(const AdminSubscriptionDashboardState &state, const AdminSubscriptionDashboardState *last) {
     rowsLoader_->setVisible(state.isLoading);
     emptyRows_->setVisible(!state.isLoading && state.rows.isEmpty());
-    cardsHost_->setVisible(!state.isLoading);
-    moreLoader_->setVisible(state.isLoadingMore);
-    // A page that joins the list adds its cards; the cards already shown stay as they are.
-    const bool extends = last && last->rows.size() == cardCount_ && cardCount_ <= state.rows.size() &&
-                         std::equal(last->rows.begin(), last->rows.end(), state.rows.begin());
-    if (!extends) {
-        clearLayout(cardsLayout_);
-        cardCount_ = 0;
-    }
-    // Each joining page gets a box of its own: the list's layout then weighs one item per page, not
-    // one per card, and the pages already laid out keep their measured heights.
-    if (cardCount_ < state.rows.size()) {
-        auto *batch = new QWidget(cardsHost_);
-        auto *batchLayout = new QVBoxLayout(batch);
-        batchLayout->setContentsMargins(0, 0, 0, 0);
-        batchLayout->setSpacing(cardsLayout_->spacing());
-        for (qsizetype i = cardCount_; i < state.rows.size(); ++i) {
-            const auto &row = state.rows.at(i);
-            auto *card = subscriptionRowCard(row, batch);
+    moreRow_->setVisible(state.isLoadingMore);
+    const qsizetype count = state.isLoading ? 0 : state.rows.size();
+    // A page that joins the list adds its rows; the cards already built stay as they are.
+    const bool extends = last && cardCount_ > 0 && last->rows.size() >= cardCount_ && cardCount_ <= count &&
+                         std::equal(last->rows.begin(), last->rows.begin() + cardCount_, state.rows.begin());
+    if (extends) {
+        scroll_->appendRows(int(count - cardCount_));
+    } else {
+        const QPointer<DashboardView> self(this);
+        scroll_->setRows(int(count), [self](int i, QWidget *parent) -> QWidget * {
+            if (!self || !self->rendered_ || i >= self->rendered_->rows.size()) return nullptr;
+            const auto &row = self->rendered_->rows.at(i);
+            auto *card = subscriptionRowCard(row, parent);
             const QString storeId = row.storeId;
             const QString storeName = row.name;
-            connect(card, &ClickableCard::clicked, this, [this, storeId, storeName] { openDetail(storeId, storeName); });
-            batchLayout->addWidget(card);
-        }
-        cardsLayout_->addWidget(batch);
+            connect(card, &ClickableCard::clicked, self, [self, storeId, storeName] {
+                if (self) self->openDetail(storeId, storeName);
+            });
+            return card;
+        });
     }
-    cardCount_ = state.rows.size();
+    cardCount_ = count;
 }
 
 void DashboardView::openEditor() {

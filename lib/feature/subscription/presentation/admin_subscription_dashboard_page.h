@@ -11,6 +11,7 @@
 
 class EasyRefreshController;
 class EasyRefresher;
+class LazyCardList;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -36,7 +37,7 @@ public:
 
     const std::shared_ptr<AdminSubscriptionDashboardCubit> &cubit() const { return cubit_; }
     QLineEdit *searchField() const { return search_; }
-    QScrollArea *scrollArea() const { return scroll_; }
+    LazyCardList *scrollArea() const { return scroll_; }
     QPushButton *editorButton() const { return editor_; }
     QPushButton *announceButton() const { return announce_; }
 
@@ -59,7 +60,7 @@ private:
     std::shared_ptr<AdminSubscriptionDashboardCubit> cubit_;
     QPushButton *editor_ = nullptr;
     QPushButton *announce_ = nullptr;
-    QScrollArea *scroll_ = nullptr;
+    LazyCardList *scroll_ = nullptr;
     EasyRefreshController *refreshController_ = nullptr;
     EasyRefresher *refresher_ = nullptr;
     QWidget *top_ = nullptr;      // figures, spread, invoices: rebuilt from state
@@ -68,16 +69,13 @@ private:
     QLineEdit *search_ = nullptr;
     QWidget *chips_ = nullptr;
     QVBoxLayout *chipsLayout_ = nullptr;
-    QWidget *rows_ = nullptr;
-    QVBoxLayout *rowsLayout_ = nullptr;
     QWidget *rowsLoader_ = nullptr;
     QLabel *emptyRows_ = nullptr;
-    QWidget *cardsHost_ = nullptr;
-    QVBoxLayout *cardsLayout_ = nullptr;
     QWidget *moreLoader_ = nullptr;
+    QWidget *moreRow_ = nullptr;
     qsizetype cardCount_ = 0;
     QWidget *fullLoader_ = nullptr;
-    QWidget *content_ = nullptr;
+    QWidget *content_ = nullptr;  // what stands above the rows
     QTimer *searchTimer_ = nullptr;
     int columns_ = 0;
     int renderedColumns_ = 0;

@@ -18,6 +18,8 @@
 #include "feature/wallet/domain/repositories/wallet_repository.h"
 #include "feature/wallet/presentation/store_wallet_cubit.h"
 #include "feature/wallet/presentation/wallet_widgets.h"
+#include "shared/account_mask.h"
+#include "shared/lazy_card_list.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -49,6 +51,7 @@ inline constexpr QChar kClose{0xE5CD};
 constexpr QRgb kMoneyIn = 0xFF388E3C;
 constexpr QRgb kMoneyInBadge = 0xFFE8F5E9;
 constexpr QRgb kAmber = 0xFFFFA000;
+constexpr int kTileEstimate = 64;  // a ledger tile before it is built and measured
 
 const AppColorScheme &colors() {
     static const AppColorScheme scheme = AppTheme::light().colors();
@@ -129,7 +132,8 @@ QWidget *transactionTile(const StoreWalletTransaction &t, QWidget *parent) {
     middle->addWidget(text(i18n(QStringLiteral("wallet.type.") + (known.contains(t.type) ? t.type : QStringLiteral("other"))),
                            QStringLiteral("font-size: 14px; font-weight: 600;"), tile, QStringLiteral("type")));
     if (!t.note.isEmpty()) {
-        auto *note = text(t.note, QStringLiteral("font-size: 12px; color: %1;").arg(colors().onSurfaceVariant.name()), tile,
+        // A payout names the store's account: it shows masked, as on the settings page.
+        auto *note = text(withAccountIdsMasked(t.note), QStringLiteral("font-size: 12px; color: %1;").arg(colors().onSurfaceVariant.name()), tile,
                           QStringLiteral("note"));
         note->setWordWrap(true);
         note->setMaximumHeight(note->fontMetrics().lineSpacing() * 2 + 2);
@@ -169,9 +173,14 @@ WalletBalanceTab::WalletBalanceTab(std::shared_ptr<StoreWalletCubit> cubit, QWid
     setObjectName(QStringLiteral("walletBalanceTab"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    QWidget *column = nullptr;
-    QVBoxLayout *layout = nullptr;
-    scroll_ = swp::scrollColumn(this, column, layout, QStringLiteral("walletBalanceScroll"));
+    // The ledger's tiles are built as they come into view, under the balance card and the heading.
+    scroll_ = new LazyCardList(swp::kTileEstimate, 0, this, LazyCardList::RowHeights::measured);
+    scroll_->setObjectName(QStringLiteral("walletBalanceScroll"));
+    scroll_->setRowMargins(QMargins(16, 16, 16, 24));
+    auto *column = new QWidget;
+    auto *layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 4);
+    layout->setSpacing(12);
 
     auto *balance = swp::card(column, QStringLiteral("walletBalanceCard"));
     auto *balanceLayout = new QVBoxLayout(balance);
@@ -209,19 +218,18 @@ WalletBalanceTab::WalletBalanceTab(std::shared_ptr<StoreWalletCubit> cubit, QWid
 
     layout->addWidget(swp::text(i18n(QStringLiteral("wallet.ledger")), QStringLiteral("font-size: 16px; font-weight: 700;"), column,
                               QStringLiteral("ledgerHeading")));
-    tiles_ = new QWidget(column);
-    tileLayout_ = new QVBoxLayout(tiles_);
-    tileLayout_->setContentsMargins(0, 0, 0, 0);
-    tileLayout_->setSpacing(0);
-    layout->addWidget(tiles_);
     empty_ = swp::text(i18n(QStringLiteral("wallet.empty")), QStringLiteral("font-size: 14px; color: %1;").arg(swp::colors().onSurfaceVariant.name()),
                      column, QStringLiteral("ledgerEmpty"));
     empty_->setAlignment(Qt::AlignCenter);
     layout->addWidget(empty_);
-    moreIndicator_ = new BusySpinner(24, swp::colors().primary, column);
-    moreIndicator_->setObjectName(QStringLiteral("ledgerMore"));
-    layout->addWidget(moreIndicator_, 0, Qt::AlignHCenter);
-    layout->addStretch();
+    scroll_->setHeader(column);
+    moreIndicator_ = new QWidget;
+    auto *moreRow = new QHBoxLayout(moreIndicator_);
+    moreRow->setContentsMargins(0, 8, 0, 0);
+    auto *spinner = new BusySpinner(24, swp::colors().primary, moreIndicator_);
+    spinner->setObjectName(QStringLiteral("ledgerMore"));
+    moreRow->addWidget(spinner, 0, Qt::AlignHCenter);
+    scroll_->setFooter(moreIndicator_);
 
     controller_ = new EasyRefreshController(this);
     refresher_ = walletRefresher(controller_, scroll_, this, [cubit = cubit_] { return swp::reload(cubit); }, this);
@@ -247,13 +255,20 @@ void WalletBalanceTab::render(const StoreWalletState &state) {
     total_->setText(walletUsd(wallet.balance));
     holdHint_->setVisible(wallet.reserved > 0);
     if (shown_ != state.transactions) {
-        // A further page only adds its tiles; anything else draws the ledger anew.
+        // A further page only adds its rows; anything else draws the ledger anew.
         const bool appended = shown_ && state.transactions.size() > shown_->size() &&
                               std::equal(shown_->cbegin(), shown_->cend(), state.transactions.cbegin());
-        qsizetype from = appended ? shown_->size() : 0;
-        if (!appended) swp::clearLayout(tileLayout_);
-        for (; from < state.transactions.size(); ++from) tileLayout_->addWidget(swp::transactionTile(state.transactions.at(from), tiles_));
+        const int before = shown_ ? int(shown_->size()) : 0;
         shown_ = state.transactions;
+        if (appended) {
+            scroll_->appendRows(int(state.transactions.size()) - before);
+        } else {
+            const QPointer<WalletBalanceTab> self(this);
+            scroll_->setRows(int(state.transactions.size()), [self](int row, QWidget *parent) -> QWidget * {
+                if (!self || !self->shown_ || row >= self->shown_->size()) return nullptr;
+                return swp::transactionTile(self->shown_->at(row), parent);
+            });
+        }
     }
     empty_->setVisible(state.transactions.isEmpty());
     moreIndicator_->setVisible(state.loadingMore);

@@ -10,6 +10,7 @@
 
 class EasyRefreshController;
 class EasyRefresher;
+class LazyCardList;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -31,7 +32,7 @@ public:
     WalletBalanceTab(std::shared_ptr<StoreWalletCubit> cubit, QWidget *parent = nullptr);
     ~WalletBalanceTab() override;
     void render(const StoreWalletState &state);
-    QScrollArea *scrollArea() const { return scroll_; }
+    LazyCardList *scrollArea() const { return scroll_; }
     EasyRefresher *refresher() const { return refresher_; }
 
 private:
@@ -40,14 +41,12 @@ private:
     std::shared_ptr<StoreWalletCubit> cubit_;
     EasyRefreshController *controller_ = nullptr;
     EasyRefresher *refresher_ = nullptr;
-    QScrollArea *scroll_ = nullptr;
+    LazyCardList *scroll_ = nullptr;
     QLabel *available_ = nullptr;
     QLabel *onHold_ = nullptr;
     QLabel *total_ = nullptr;
     QLabel *holdHint_ = nullptr;
     QLabel *empty_ = nullptr;
-    QWidget *tiles_ = nullptr;
-    QVBoxLayout *tileLayout_ = nullptr;
     QWidget *moreIndicator_ = nullptr;
     std::optional<QList<StoreWalletTransaction>> shown_;
 };

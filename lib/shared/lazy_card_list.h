@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QScrollArea>
+
+#include <functional>
+#include <vector>
+
+// A scrolling column of cards whose widgets are built only when they first scroll into view
+// (with one row to spare on each side), so a list of thousands of entries costs what the
+// viewport shows. Rows are of one height, or, with `RowHeights::measured`, as tall as each card
+// asks once it is built (a row not yet built counts as the given height until then). A header
+// above the rows and a footer under them scroll with them. Built rows are kept until setRows()
+// is called again.
+class LazyCardList final : public QScrollArea {
+    Q_OBJECT
+public:
+    enum class RowHeights { fixed, measured };
+    using RowBuilder = std::function<QWidget *(int row, QWidget *parent)>;
+
+    explicit LazyCardList(int rowHeight, int spacing = 8, QWidget *parent = nullptr,
+                          RowHeights heights = RowHeights::fixed);
+
+    // Drops the built rows and shows `count` rows made by `build`.
+    void setRows(int count, RowBuilder build);
+    // `count` more rows at the end, made by the same builder; the rows built stay as they are.
+    void appendRows(int count);
+    int rowCount() const { return int(rows_.size()); }
+    int builtCount() const { return int(builtRows_.size()); }
+    // Null until the row has been in view.
+    QWidget *rowWidget(int row) const;
+    // Where the row stands in the scrolled content, built or not.
+    QRect rowRect(int row) const;
+    // Scrolls `row` into view, building it.
+    void showRow(int row);
+    // Room around the rows (e.g. under the last one for a floating button) and the widest a row
+    // grows; wider viewports centre the rows.
+    void setRowMargins(const QMargins &margins);
+    void setMaxRowWidth(int width);
+    // Widgets above the first row and under the last, as wide as the rows; the list takes them
+    // over and follows their size and visibility.
+    void setHeader(QWidget *header);
+    void setFooter(QWidget *footer);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    void adopt(QWidget *widget);
+    void buildVisible();
+    // Measures the header, the footer and the rows that asked (or all built rows), then settles.
+    void relayout(bool allRows);
+    // Takes the new heights from row `changedFrom` on, places everything and keeps the row at the
+    // top of the view where it stood (the rows' top was `oldRowsTop` before).
+    void settle(int changedFrom, int oldRowsTop);
+    void updateTops(int from);
+    int rowsTop() const;
+    int rowsBottom() const;
+    int rowAt(int y) const;
+    int rowWidth() const;
+    int rowLeft() const;
+    int heightOf(QWidget *widget) const;
+    bool shows(const QPointer<QWidget> &extra) const { return extra && !extra->isHidden(); }
+
+    int rowHeight_;
+    int spacing_;
+    RowHeights heights_;
+    QWidget *content_ = nullptr;
+    QList<QPointer<QWidget>> rows_;
+    std::vector<int> height_;  // per row: measured, or the given height until built
+    std::vector<int> top_;     // per row: its top under the first row's
+    std::vector<int> builtRows_;
+    QHash<const QObject *, int> rowOf_;
+    QList<int> asked_;  // measured rows whose layout changed since they were measured
+    RowBuilder build_;
+    QMargins margins_;
+    int maxRowWidth_ = QWIDGETSIZE_MAX;
+    QPointer<QWidget> header_;
+    QPointer<QWidget> footer_;
+    int headerHeight_ = 0;
+    int footerHeight_ = 0;
+    int measuredWidth_ = -1;
+    bool busy_ = false;
+};
