@@ -8,7 +8,7 @@
 class DesktopUrlLauncher final : public UrlLauncher {
 public:
     bool openUrl(const QUrl &url) override;
-    // Whether the desktop names a default application for the scheme; web and file addresses
-    // always have one.
+    // Whether the desktop names a default application for the scheme; a web address also opens
+    // with a browser on the path, a file or mail address always has one.
     static bool hasSchemeHandler(const QString &scheme);
 };

@@ -103,7 +103,17 @@ GeocodingService::GeocodingService(QUrl addressSearchBaseUrl)
 GeocodingService::~GeocodingService() = default;
 
 QCoro::Task<QList<location::PlaceSuggestion>> GeocodingService::searchPlaces(QString query) {
-    if (query.trimmed().isEmpty()) co_return {};
+    auto search = searchPlacesAnswer(std::move(query));
+    co_return (co_await std::move(search)).places;
+}
+
+QCoro::Task<std::optional<location::PlaceSuggestion>> GeocodingService::reverseGeocode(double latitude, double longitude) {
+    auto lookup = reverseGeocodeAnswer(latitude, longitude);
+    co_return (co_await std::move(lookup)).place;
+}
+
+QCoro::Task<PlaceSearchAnswer> GeocodingService::searchPlacesAnswer(QString query) {
+    if (query.trimmed().isEmpty()) co_return PlaceSearchAnswer{};
     const QUrl url = endpoint(baseUrl_, QStringLiteral("search"),
                               {{QStringLiteral("q"), query},
                                {QStringLiteral("format"), QStringLiteral("json")},
@@ -113,12 +123,12 @@ QCoro::Task<QList<location::PlaceSuggestion>> GeocodingService::searchPlaces(QSt
     const Fetched fetched = co_await std::move(exchange);
     if (!fetched.failure.isEmpty()) {
         logFailure("search", fetched.failure);
-        co_return {};
+        co_return PlaceSearchAnswer{{}, true};
     }
-    if (!fetched.body) co_return {};
+    if (!fetched.body) co_return PlaceSearchAnswer{};
     if (!fetched.body->is_array()) {
         logFailure("search", QStringLiteral("the answer is not a list"));
-        co_return {};
+        co_return PlaceSearchAnswer{{}, true};
     }
 
     QList<location::PlaceSuggestion> places;
@@ -134,12 +144,12 @@ QCoro::Task<QList<location::PlaceSuggestion>> GeocodingService::searchPlaces(QSt
     }
     if (!unreadable.isEmpty()) {
         logFailure("search", QStringLiteral("unreadable place: %1").arg(unreadable));
-        co_return {};
+        co_return PlaceSearchAnswer{{}, true};
     }
-    co_return places;
+    co_return PlaceSearchAnswer{std::move(places), false};
 }
 
-QCoro::Task<std::optional<location::PlaceSuggestion>> GeocodingService::reverseGeocode(double latitude, double longitude) {
+QCoro::Task<PlaceLookupAnswer> GeocodingService::reverseGeocodeAnswer(double latitude, double longitude) {
     const QUrl url = endpoint(baseUrl_, QStringLiteral("reverse"),
                               {{QStringLiteral("lat"), coordinate(latitude)},
                                {QStringLiteral("lon"), coordinate(longitude)},
@@ -149,15 +159,15 @@ QCoro::Task<std::optional<location::PlaceSuggestion>> GeocodingService::reverseG
     const Fetched fetched = co_await std::move(exchange);
     if (!fetched.failure.isEmpty()) {
         logFailure("reverse lookup", fetched.failure);
-        co_return std::nullopt;
+        co_return PlaceLookupAnswer{std::nullopt, true};
     }
-    if (!fetched.body || (fetched.body->is_object() && fetched.body->empty())) co_return std::nullopt;
+    if (!fetched.body || (fetched.body->is_object() && fetched.body->empty())) co_return PlaceLookupAnswer{};
     if (!fetched.body->is_object()) {
         logFailure("reverse lookup", QStringLiteral("the answer is not an object"));
-        co_return std::nullopt;
+        co_return PlaceLookupAnswer{std::nullopt, true};
     }
     // The service answers a point with nothing near it by an object holding only "error".
-    if (fetched.body->contains("error")) co_return std::nullopt;
+    if (fetched.body->contains("error")) co_return PlaceLookupAnswer{};
 
     std::optional<location::PlaceSuggestion> place;
     QString unreadable;
@@ -166,6 +176,9 @@ QCoro::Task<std::optional<location::PlaceSuggestion>> GeocodingService::reverseG
     } catch (const std::exception &e) {
         unreadable = QString::fromUtf8(e.what());
     }
-    if (!unreadable.isEmpty()) logFailure("reverse lookup", QStringLiteral("unreadable place: %1").arg(unreadable));
-    co_return place;
+    if (!unreadable.isEmpty()) {
+        logFailure("reverse lookup", QStringLiteral("unreadable place: %1").arg(unreadable));
+        co_return PlaceLookupAnswer{std::nullopt, true};
+    }
+    co_return PlaceLookupAnswer{std::move(place), false};
 }

@@ -26,10 +26,13 @@ void readText(const Json &file, const char *key, QString &target) {
     target = QString::fromStdString(it->get<std::string>());
 }
 
-void readUrl(const Json &file, const char *key, QUrl &target) {
+// True when the file set the value.
+bool readUrl(const Json &file, const char *key, QUrl &target) {
     QString text;
     readText(file, key, text);
-    if (!text.isEmpty()) target = QUrl(text);
+    if (text.isEmpty()) return false;
+    target = QUrl(text);
+    return true;
 }
 
 void readEnv(const char *name, QString &target) {
@@ -37,10 +40,25 @@ void readEnv(const char *name, QString &target) {
     if (!text.isEmpty()) target = text;
 }
 
-void readEnvUrl(const char *name, QUrl &target) {
+bool readEnvUrl(const char *name, QUrl &target) {
     const QString text = qEnvironmentVariable(name);
-    if (!text.isEmpty()) target = QUrl(text);
+    if (text.isEmpty()) return false;
+    target = QUrl(text);
+    return true;
 }
+
+// "scheme://host[:port]/" of an address.
+QString originOf(const QUrl &url) {
+    return url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo).toString() +
+           QLatin1Char('/');
+}
+
+// Which of the services beside the API the file or the environment named.
+struct NamedServices {
+    bool addressSearch = false;
+    bool mapTiles = false;
+    bool chatWebLinks = false;
+};
 
 QString configFilePath() {
     const QString env = qEnvironmentVariable("ORVANE_CONFIG");
@@ -48,7 +66,7 @@ QString configFilePath() {
     return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QStringLiteral("/config.json");
 }
 
-void applyFile(AppConfig &config, const QString &path) {
+void applyFile(AppConfig &config, const QString &path, NamedServices &named) {
     QFile file(path);
     if (!file.exists()) return;
     if (!file.open(QIODevice::ReadOnly)) {
@@ -62,13 +80,13 @@ void applyFile(AppConfig &config, const QString &path) {
     }
     readUrl(*parsed, "api_base_url", config.apiBaseUrl);
     readText(*parsed, "app_token", config.appToken);
-    readUrl(*parsed, "address_search_url", config.addressSearchUrl);
-    readUrl(*parsed, "map_tile_url", config.mapTileUrl);
+    named.addressSearch |= readUrl(*parsed, "address_search_url", config.addressSearchUrl);
+    named.mapTiles |= readUrl(*parsed, "map_tile_url", config.mapTileUrl);
     readText(*parsed, "package_id", config.packageId);
     readUrl(*parsed, "location_settings_url", config.locationSettingsUrl);
     readText(*parsed, "default_printer_address", config.defaultPrinterAddress);
     readText(*parsed, "chat_bot_name", config.chatBotName);
-    readUrl(*parsed, "chat_web_link_base", config.chatWebLinkBase);
+    named.chatWebLinks |= readUrl(*parsed, "chat_web_link_base", config.chatWebLinkBase);
     readText(*parsed, "invoice_sender_name", config.invoiceSenderName);
     readText(*parsed, "invoice_sender_phones", config.invoiceSenderPhones);
 }
@@ -91,18 +109,24 @@ AppConfig AppConfig::defaults() {
 
 AppConfig AppConfig::load() {
     AppConfig config = defaults();
-    applyFile(config, configFilePath());
+    NamedServices named;
+    applyFile(config, configFilePath(), named);
     readEnvUrl("ORVANE_API_BASE_URL", config.apiBaseUrl);
     readEnv("ORVANE_APP_TOKEN", config.appToken);
-    readEnvUrl("ORVANE_ADDRESS_SEARCH_URL", config.addressSearchUrl);
-    readEnvUrl("ORVANE_MAP_TILE_URL", config.mapTileUrl);
+    named.addressSearch |= readEnvUrl("ORVANE_ADDRESS_SEARCH_URL", config.addressSearchUrl);
+    named.mapTiles |= readEnvUrl("ORVANE_MAP_TILE_URL", config.mapTileUrl);
     readEnv("ORVANE_PACKAGE_ID", config.packageId);
     readEnvUrl("ORVANE_LOCATION_SETTINGS_URL", config.locationSettingsUrl);
     readEnv("ORVANE_DEFAULT_PRINTER_ADDRESS", config.defaultPrinterAddress);
     readEnv("ORVANE_CHAT_BOT_NAME", config.chatBotName);
-    readEnvUrl("ORVANE_CHAT_WEB_LINK_BASE", config.chatWebLinkBase);
+    named.chatWebLinks |= readEnvUrl("ORVANE_CHAT_WEB_LINK_BASE", config.chatWebLinkBase);
     readEnv("ORVANE_INVOICE_SENDER_NAME", config.invoiceSenderName);
     readEnv("ORVANE_INVOICE_SENDER_PHONES", config.invoiceSenderPhones);
+    // The services nobody named live beside the API, wherever it was moved.
+    const QString origin = originOf(config.apiBaseUrl);
+    if (!named.addressSearch) config.addressSearchUrl = QUrl(origin + QStringLiteral("geo/"));
+    if (!named.mapTiles) config.mapTileUrl = QUrl(origin + QStringLiteral("tiles/{z}/{x}/{y}.png"));
+    if (!named.chatWebLinks) config.chatWebLinkBase = QUrl(origin);
     config.apiBaseUrl = withTrailingSlash(config.apiBaseUrl);
     config.addressSearchUrl = withTrailingSlash(config.addressSearchUrl);
     return config;

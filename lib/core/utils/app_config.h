@@ -19,6 +19,7 @@ struct AppConfig {
     QString invoiceSenderPhones;  // one or more numbers separated by "/" or ","
 
     // Defaults, then the file (ORVANE_CONFIG or <config dir>/orvane_inventory/config.json), then the environment.
+    // Address search, map tiles and chat web links that neither names sit beside the API base.
     static AppConfig load();
     static AppConfig defaults();
     // The WebSocket origin of the API: ws/wss, host 0.0.0.0 read as 127.0.0.1, a default port

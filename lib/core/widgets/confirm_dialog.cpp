@@ -70,7 +70,11 @@ ModalSheet *askBeforeAction(QWidget *context, const ActionQuestion &question) {
                                            label->setWordWrap(true);
                                            return label;
                                        },
-                                       .message = [message](QWidget *parent) { return new QLabel(message, parent); },
+                                       .message = [message](QWidget *parent) {
+                                           auto *label = new QLabel(message, parent);
+                                           label->setWordWrap(true);
+                                           return label;
+                                       },
                                        .cancelText = question.cancelText.isEmpty() ? i18n(QStringLiteral("common.cancel")) : question.cancelText,
                                        .confirmText = question.confirmText,
                                        .cancelName = QStringLiteral("actionCancel"),

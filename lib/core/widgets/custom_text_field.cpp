@@ -143,6 +143,11 @@ bool CustomTextField::validate() {
     return !error_;
 }
 
+void CustomTextField::setLabel(const QString &label) {
+    options_.label = label;
+    if (label_) label_->setText(label);
+}
+
 void CustomTextField::recheckShownError() {
     // A shown message goes as soon as the value is fine; a new one waits for the next check.
     if (error_) validate();

@@ -37,6 +37,9 @@ public:
 
     QString text() const;
     void setText(const QString &text);
+    // The label over the box (a page that follows the language sets it again).
+    QString label() const { return options_.label; }
+    void setLabel(const QString &label);
     // Runs the validator and shows its error (or clears it); true when there is none.
     bool validate();
     std::optional<QString> errorText() const { return error_; }

@@ -252,6 +252,7 @@ void TileMapWidget::tileFinished(quint64 key, QNetworkReply *reply) {
         missing_.insert(key);
     } else {
         qWarning().noquote() << QStringLiteral("[TileMapWidget] a tile failed (%1)").arg(status ? QString::number(status) : QStringLiteral("no answer"));
+        Q_EMIT tileFailed();
     }
     startFetches();
 }

@@ -68,6 +68,8 @@ Q_SIGNALS:
     // Once, after the first frame.
     void ready();
     void tileArrived(int z, int x, int y);
+    // A tile the service did not give: no answer, or an error status other than 404.
+    void tileFailed();
 
 protected:
     bool event(QEvent *event) override;

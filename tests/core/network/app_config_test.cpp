@@ -17,7 +17,8 @@ public:
     // Every setting variable empty (ignored), so the caller's own environment cannot leak in.
     void clearSettings() {
         for (const char *name : {"ORVANE_API_BASE_URL", "ORVANE_APP_TOKEN", "ORVANE_ADDRESS_SEARCH_URL",
-                                 "ORVANE_MAP_TILE_URL", "ORVANE_DEFAULT_PRINTER_ADDRESS", "ORVANE_CHAT_BOT_NAME"})
+                                 "ORVANE_MAP_TILE_URL", "ORVANE_DEFAULT_PRINTER_ADDRESS", "ORVANE_CHAT_BOT_NAME",
+                                 "ORVANE_CHAT_WEB_LINK_BASE"})
             set(name, QByteArray());
     }
     ~ScopedEnv() {
@@ -57,10 +58,29 @@ TEST(AppConfig, FileThenEnvironmentOverrideDefaults) {
     EXPECT_EQ(config.apiBaseUrl, QUrl("https://0.0.0.0:9443/api/v1/"));  // a trailing "/" added
     EXPECT_EQ(config.appToken, "from-env");
     EXPECT_EQ(config.addressSearchUrl, QUrl("http://geo.local/search/"));
-    EXPECT_EQ(config.mapTileUrl, defaults.mapTileUrl);  // a wrong type in the file is ignored
+    // A wrong type in the file is ignored: the tiles stay beside the file's API.
+    EXPECT_EQ(config.mapTileUrl, QUrl("https://0.0.0.0:9443/tiles/{z}/{x}/{y}.png"));
     EXPECT_EQ(config.chatBotName, "file_bot");
     EXPECT_EQ(config.defaultPrinterAddress, "192.168.1.100");
     EXPECT_EQ(config.realtimeOrigin(), QUrl("wss://127.0.0.1:9443/"));
+}
+
+TEST(AppConfig, ServicesNobodyNamedFollowTheApiBase) {
+    QTemporaryDir dir;
+    ScopedEnv env;
+    env.clearSettings();
+    env.set("ORVANE_CONFIG", dir.filePath(QStringLiteral("missing.json")).toUtf8());
+    env.set("ORVANE_API_BASE_URL", "http://127.0.0.1:9911/api/v1/");
+    AppConfig config = AppConfig::load();
+    EXPECT_EQ(config.addressSearchUrl, QUrl("http://127.0.0.1:9911/geo/"));
+    EXPECT_EQ(config.mapTileUrl, QUrl("http://127.0.0.1:9911/tiles/{z}/{x}/{y}.png"));
+    EXPECT_EQ(config.chatWebLinkBase, QUrl("http://127.0.0.1:9911/"));
+
+    // A service named in the environment keeps its own address.
+    env.set("ORVANE_MAP_TILE_URL", "https://tiles.example.test/{z}/{x}/{y}.png");
+    config = AppConfig::load();
+    EXPECT_EQ(config.mapTileUrl, QUrl("https://tiles.example.test/{z}/{x}/{y}.png"));
+    EXPECT_EQ(config.addressSearchUrl, QUrl("http://127.0.0.1:9911/geo/"));
 }
 
 TEST(AppConfig, DefaultsPointAtTheLocalStandinWithoutSecrets) {

@@ -12,12 +12,14 @@
 #include "support/screen_window.h"
 #include "support/shipped_texts.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QTextDocumentFragment>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest/QTest>
@@ -33,9 +35,9 @@ protected:
               QSize size = {1440, 900}) {
         showWindow(size);
         MapLocationPickerPage::Options options;
-        options.geocoding = std::make_shared<GeocodingService>(config.addressSearchUrl);
+        options.geocoding = std::make_shared<GeocodingService>(addressSearchUrl ? *addressSearchUrl : config.addressSearchUrl);
         options.clock = clock;
-        options.map.tileUrlTemplate = tileTemplate();
+        options.map.tileUrlTemplate = tiles ? *tiles : tileTemplate();
         options.map.packageId = QStringLiteral("test.orvane.picker");
         options.map.cacheDirectory = tileCache.path();
         page = qobject_cast<MapLocationPickerPage *>(navigator->push(PageRoute{
@@ -68,6 +70,17 @@ protected:
         return spy->isEmpty() ? location::PickedLocation{} : spy->takeFirst().at(0).value<location::PickedLocation>();
     }
 
+    // A loopback port nothing listens on.
+    static int silentPort() {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        const int port = probe.serverPort();
+        probe.close();
+        return port;
+    }
+
+    std::optional<QUrl> addressSearchUrl;  // none: the stand-in's
+    std::optional<QString> tiles;
     std::shared_ptr<testing_support::ManualRefreshClock> clock = std::make_shared<testing_support::ManualRefreshClock>();
     QPointer<MapLocationPickerPage> page;
     std::unique_ptr<QSignalSpy> spy;
@@ -250,6 +263,70 @@ INSTANTIATE_TEST_SUITE_P(
         PermissionPath{"ServicesOff", false, LocationPermission::whileInUse, LocationPermission::denied,
                        std::nullopt, nullptr, false, true, false}),
     [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(MapPickerScreen, EscapeInTheSearchClearsItThenLeavesItButNeverThePicker) {
+    open(11.5696, 104.9210);
+    waitResolved();
+    auto *field = part<QLineEdit>("pickerSearch");
+    for (const bool active : {false, true}) {
+        if (active) {
+            host->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(host));
+        }
+        type(QStringLiteral("Royal"));
+        clock->advance(500);
+        ASSERT_TRUE(waitUntil([&] { return state().showSuggestions; }));
+        QTest::keyClick(field, Qt::Key_Escape);
+        settle();
+        EXPECT_TRUE(field->text().isEmpty());
+        EXPECT_FALSE(state().showSuggestions);
+        EXPECT_FALSE(part<QListWidget>("pickerSuggestions")->isVisible());
+        EXPECT_EQ(navigator->currentPage(), page.data());
+        QTest::keyClick(field, Qt::Key_Escape);  // an empty field: only the focus goes
+        settle();
+        if (active) EXPECT_NE(QApplication::focusWidget(), field);
+        EXPECT_EQ(navigator->currentPage(), page.data());
+        EXPECT_EQ(state().latitude, 11.5696);
+        EXPECT_TRUE(state().address);
+        EXPECT_TRUE(spy->isEmpty());
+    }
+}
+
+TEST_F(MapPickerScreen, ServicesThatDoNotAnswerAreNamedInWords) {
+    const int port = silentPort();
+    addressSearchUrl = QUrl(QStringLiteral("http://127.0.0.1:%1/geo/").arg(port));
+    tiles = QStringLiteral("http://127.0.0.1:%1/tiles/{z}/{x}/{y}.png").arg(port);
+    open(11.5696, 104.9210);
+    auto *note = part<QLabel>("pickerServiceNote");
+    ASSERT_TRUE(note);
+    ASSERT_TRUE(waitUntil([&] { return note->isVisible() && note->text().contains(i18n(QStringLiteral("location.picker.tiles_unavailable"))); }));
+    ASSERT_TRUE(waitUntil([&] { return !state().resolving && state().addressUnanswered; }));
+    settle();
+    EXPECT_TRUE(note->text().contains(i18n(QStringLiteral("location.picker.address_unavailable"))));
+    type(QStringLiteral("Royal"));
+    clock->advance(500);
+    ASSERT_TRUE(waitUntil([&] { return !state().searching && state().searchUnanswered; }));
+    settle();
+    EXPECT_TRUE(note->text().contains(i18n(QStringLiteral("location.picker.search_unavailable"))));
+    auto *confirm = part<QPushButton>("pickerConfirm");
+    EXPECT_FALSE(note->geometry().intersects(QRect(confirm->mapTo(page, QPoint()), confirm->size())));
+    // The pin still confirms with its coordinates.
+    const auto answer = confirmed();
+    EXPECT_EQ(answer.latitude, 11.5696);
+    EXPECT_FALSE(answer.city);
+}
+
+TEST_F(MapPickerScreen, AnAnsweringServiceShowsNoNote) {
+    open(11.5696, 104.9210);
+    waitResolved();
+    ASSERT_TRUE(waitUntil([&] { return page->map()->cachedTiles() > 0; }));
+    type(QStringLiteral("nowhere at all"));
+    clock->advance(500);
+    ASSERT_TRUE(waitUntil([&] { return searchCalls() == 1 && !state().searching; }));
+    settle();
+    EXPECT_FALSE(state().searchUnanswered);
+    EXPECT_FALSE(part<QLabel>("pickerServiceNote")->isVisible());
+}
 
 TEST_F(MapPickerScreen, BackAnswersNothingAndAPageRemovedMidLookupIsHarmless) {
     standin.holdAnswers(QStringLiteral("/geo/reverse"));

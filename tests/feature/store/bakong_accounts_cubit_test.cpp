@@ -157,7 +157,7 @@ TEST_F(BakongCubitStandin, ServerRefusalsKeepTheWindowAndReachTheCaller) {
     }
     EXPECT_EQ(cubit->state().status, BakongAccountsStatus::loaded);
     EXPECT_FALSE(cubit->state().sensitiveVerifiedUntil);
-    EXPECT_TRUE(cubit->state().errorMessage);
+    EXPECT_FALSE(cubit->state().errorMessage);  // the password dialog says it, not the card
 
     openWindow();
     const auto until = cubit->state().sensitiveVerifiedUntil;

@@ -17,6 +17,7 @@
 #include "feature/store/presentation/store_cubit.h"
 #include "feature/store/presentation/store_settings_page.h"
 #include "feature/store/presentation/store_settings_parts.h"
+#include "feature/store/presentation/telegram_nav_tile.h"
 #include "feature/store/store_module.h"
 #include "marketplace_server.h"
 #include "backend.h"
@@ -112,6 +113,12 @@ struct StoreSettingsScreen : ::testing::Test, store_test_support::StoreStandinSe
     static void settle() {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QCoreApplication::processEvents();
+    }
+    static QStringList shownTexts(QWidget *root) {
+        QStringList out;
+        for (auto *label : root->findChildren<QLabel *>())
+            if (label->isVisibleTo(root) && !label->text().isEmpty()) out << label->text();
+        return out;
     }
     static QStringList rowSubtitles(QWidget *card) {
         QStringList out;
@@ -362,6 +369,64 @@ TEST_F(StoreSettingsScreen, CancellingThePasswordSaysSoOnlyForReveal) {
     EXPECT_EQ(standin.requestCount(QStringLiteral("auth/verify-password")), 0);
 }
 
+TEST_F(StoreSettingsScreen, AWrongPasswordIsSaidOnceInTheDialogAndTheCardsBelowStayPut) {
+    signInWithRights(demo::seller());
+    openPage();
+    ASSERT_TRUE(waitForForm());
+    waitForChecks();
+    settle();
+    auto *card = page->form()->bakongCard();
+    auto *nextCard = page->form()->findChild<TelegramNavTile *>();
+    ASSERT_TRUE(nextCard);
+    const QPoint before = nextCard->mapTo(page, QPoint());
+    const QStringList visibleBefore = shownTexts(card);
+
+    card->runAction(standin::seed::bakongAccountSeedId(1), BakongAccountsCard::MenuAction::edit);
+    ModalSheet *sheet = testing_support::waitForSheetNamed(host, QStringLiteral("SensitiveOpsPasswordDialog"));
+    auto *dialog = qobject_cast<SensitiveOpsPasswordDialog *>(sheet ? sheet->content() : nullptr);
+    ASSERT_TRUE(dialog);
+    QTest::keyClicks(dialog->passwordField()->lineEdit(), QStringLiteral("not-the-password"));
+    QTest::keyClick(dialog->passwordField()->lineEdit(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([dialog] { return dialog->errorLabel()->isVisibleTo(dialog); }));
+    EXPECT_EQ(dialog->errorLabel()->text(), QStringLiteral("Password verification failed"));
+    settle();
+    EXPECT_EQ(shownTexts(card), visibleBefore);
+    EXPECT_FALSE(page->bakongCubit()->state().errorMessage);
+    EXPECT_EQ(nextCard->mapTo(page, QPoint()), before);
+    EXPECT_TRUE(sheet->isVisible());  // open for another try
+}
+
+TEST_F(StoreSettingsScreen, TheOpenPageFollowsALanguageSwitchAndKeepsWhatWasTyped) {
+    signInWithRights(demo::seller());
+    openPage();
+    StoreForm *form = waitForForm();
+    ASSERT_TRUE(form);
+    auto *name = form->nameField()->lineEdit();
+    name->setFocus();
+    name->selectAll();
+    QTest::keyClick(name, Qt::Key_Backspace);
+    QTest::mouseClick(form->saveButton(), Qt::LeftButton);  // an empty name: its message shows
+    settle();
+    QTest::keyClicks(name, QStringLiteral("Central 2"));
+    QTest::keyClick(name, Qt::Key_Backspace);
+    for (const char *language : {"km", "en"}) {
+        SCOPED_TRACE(language);
+        Localization::instance().setLanguage(QString::fromLatin1(language));
+        settle();
+        const QStringList texts = shownTexts(page);
+        for (const char *key : {"store.settings_title", "store.banner_label", "store.info_section", "store.name_label",
+                                "store.description_label", "store.email_label", "common.status.active", "subscription.title",
+                                "subscription.choose_plan", "store.banner_hint"})
+            EXPECT_TRUE(texts.contains(i18n(QLatin1String(key)))) << key;
+        EXPECT_EQ(form->saveButton()->label(), i18n(QStringLiteral("store.save_button")));
+        EXPECT_TRUE(form->header()->chipText() == i18n(QStringLiteral("store.banner_change")) ||
+                    form->header()->chipText() == i18n(QStringLiteral("store.banner_add")))
+            << form->header()->chipText().toStdString();
+        EXPECT_EQ(name->text(), QStringLiteral("Central "));
+    }
+    ASSERT_NE(i18n(QStringLiteral("store.name_label")), QStringLiteral("store.name_label"));
+}
+
 TEST_F(StoreSettingsScreen, StaffWithSettingsOnlyOpensItFromTheTileWithoutASaveButton) {
     signInWithRights(demo::settingsStaff());
     host = new OverlayHost;
@@ -386,6 +451,34 @@ TEST_F(StoreSettingsScreen, StaffWithSettingsOnlyOpensItFromTheTileWithoutASaveB
     settle();
     EXPECT_FALSE(form->saveButton()->isVisibleTo(page));
     EXPECT_EQ(form->nameField()->text(), QStringLiteral("Phnom Penh Central"));
+
+    // Only what the stand-in lets this user do is offered: the store is shown, not changed.
+    waitForChecks();
+    settle();
+    form->nameField()->lineEdit()->setFocus();
+    QTest::keyClicks(form->nameField()->lineEdit(), QStringLiteral("xyz"));
+    EXPECT_EQ(form->nameField()->text(), QStringLiteral("Phnom Penh Central"));
+    EXPECT_FALSE(form->statusSwitch()->isEnabled());
+    EXPECT_TRUE(form->header()->chipText().isEmpty());
+    QTest::mouseClick(form->header()->logoArea(), Qt::LeftButton);
+    QTest::mouseClick(form->bannerCard()->panel(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(dialogs->opened, 0);
+    auto *card = form->bakongCard();
+    EXPECT_FALSE(card->addButton()->isVisibleTo(page));
+    const auto shownButtons = [card](const char *name) {
+        int n = 0;
+        for (auto *button : card->findChildren<QToolButton *>(QString::fromLatin1(name)))
+            if (button->isVisibleTo(card)) ++n;
+        return n;
+    };
+    EXPECT_EQ(shownButtons("bakongEdit"), 0);
+    EXPECT_EQ(shownButtons("bakongDelete"), 0);
+    EXPECT_EQ(shownButtons("bakongReveal"), 3);  // reading the ids needs only the password
+    EXPECT_EQ(shownButtons("bakongReverify"), 3);
+    auto *chatBot = form->findChild<TelegramNavTile *>();
+    ASSERT_TRUE(chatBot);
+    EXPECT_FALSE(chatBot->isVisibleTo(page));
 }
 
 TEST_F(StoreSettingsScreen, LeavingWhileTheStoreIsHeldIsSafe) {

@@ -40,7 +40,10 @@ struct TelegramHolder : ::testing::Test, store_test_support::StoreStandinSession
                                                   QStringLiteral("orvane_alerts_bot")};
         holder = std::make_shared<TelegramStoreBodyState>(api, std::move(store), launcher, clock, settings);
         holder->setHooks({[this](bool success, const QString &text) { messages.append({success, text}); },
-                          [this](const QString &key, const QString &command) { sheets << QStringLiteral("open %1 %2").arg(key, command); },
+                          [this](const QString &key, const QString &command, const QString &unopenedLink) {
+                              sheets << QStringLiteral("open %1 %2").arg(key, command) +
+                                            (unopenedLink.isEmpty() ? QString() : QStringLiteral(" unopened ") + unopenedLink);
+                          },
                           [this] { sheets << QStringLiteral("close"); }});
         return holder;
     }

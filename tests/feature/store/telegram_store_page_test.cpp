@@ -6,6 +6,7 @@
 #include "core/i18n/i18n.h"
 #include "core/platform/plugin_registry.h"
 #include "core/routing/navigator.h"
+#include "core/state/detached.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/custom_text_field.h"
 #include "core/widgets/list_state_views.h"
@@ -23,6 +24,7 @@
 #include "store/document_store.h"
 #include "store_standin_session.h"
 #include "support/manual_refresh_clock.h"
+#include "support/readable_controls.h"
 #include "support/recording_url_launcher.h"
 #include "support/screen_pages.h"
 #include "support/screen_window.h"
@@ -231,6 +233,84 @@ TEST_F(TelegramScreen, TheManualChatIdIsVerifiedBeforeItCanBeLinked) {
     EXPECT_EQ(page->linkedSection()->channelType()->toolTip(), QStringLiteral("Store Group • PP01 Orders"));
 }
 
+TEST_F(TelegramScreen, TheChatIdTakesEveryKeyAndTextThatIsNoIdIsRefusedUnderTheField) {
+    openPage();
+    auto *section = page->unlinkedSection();
+    ASSERT_TRUE(waitShown(section));
+    auto *edit = section->chatIdField()->lineEdit();
+    edit->setFocus();
+    QTest::keyClicks(edit, QStringLiteral("-100987654321x"));
+    EXPECT_EQ(edit->text(), QStringLiteral("-100987654321x"));  // nothing is filtered out
+    click(section->verifyButton());
+    settle();
+    EXPECT_FALSE(section->chatIdMessage()->text().isEmpty());
+    waitUntil([] { return false; }, std::chrono::milliseconds(150));
+    EXPECT_EQ(standin.requestCount(QStringLiteral("store-verify-chat")), 0);
+
+    struct Case {
+        const char *typed;
+        const char *sent;
+    };
+    for (const Case c : {Case{"-1009876543210", "-1009876543210"}, Case{"-1,009,876,543,210", "-1009876543210"}}) {
+        SCOPED_TRACE(c.typed);
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, QString::fromLatin1(c.typed));
+        EXPECT_TRUE(section->chatIdMessage()->text().isEmpty());
+        const int before = standin.requestCount(QStringLiteral("store-verify-chat"));
+        click(section->verifyButton());
+        ASSERT_TRUE(waitUntil([&] { return section->verifiedBox()->isVisibleTo(section); }));
+        EXPECT_EQ(standin.requestCount(QStringLiteral("store-verify-chat")), before + 1);
+        EXPECT_EQ(lastBody(QStringLiteral("POST"), QStringLiteral("store-verify-chat")),
+                  QByteArray(R"({"chat_id":")") + c.sent + QByteArray(R"("})"));
+        EXPECT_EQ(edit->text(), QString::fromLatin1(c.typed));
+    }
+}
+
+// A desktop where nothing takes the messenger's links: every address is refused.
+TEST_F(TelegramScreen, ALinkNothingCanOpenIsSaidAndOfferedToCopy) {
+    launcher->refusedSchemes = {QStringLiteral("tg"), QStringLiteral("http"), QStringLiteral("https")};
+    openPage();
+    ASSERT_TRUE(waitShown(page->unlinkedSection()));
+    click(page->unlinkedSection()->generateButton());
+    ASSERT_TRUE(waitUntil([this] { return page->unlinkedSection()->readyCard() != nullptr; }));
+    auto *card = page->unlinkedSection()->readyCard();
+    EXPECT_FALSE(card->unopenedBox()->isVisibleTo(page));
+    click(card->addBotButton());
+    ASSERT_EQ(launcher->opened.size(), 2);  // the app, then the web
+    ASSERT_TRUE(waitUntil([this] {
+        return messages().contains(QStringLiteral("Could not open Telegram. Copy the /link command and add the bot manually."));
+    }));
+    settle();
+    ASSERT_TRUE(card->unopenedBox()->isVisibleTo(page));
+    auto *linkText = card->unopenedBox()->findChild<QLineEdit *>(QStringLiteral("tgUnopenedLinkText"));
+    ASSERT_TRUE(linkText);
+    EXPECT_EQ(linkText->text(), card->link());  // whole, not cut
+    click(card->unopenedBox()->findChild<QPushButton *>(QStringLiteral("tgCopyLink")));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), card->link());
+    EXPECT_TRUE(waitUntil([this] { return messages().contains(QStringLiteral("Link copied")); }));
+    click(card->cancelButton());
+    ASSERT_TRUE(waitUntil([this] { return page->unlinkedSection()->readyCard() == nullptr; }));
+
+    // A category link: the sheet does not claim the messenger opened and offers the link.
+    linkStoreChat();
+    detached(page->holder()->retryLoad(), "[test]");
+    auto *linked = page->linkedSection();
+    ASSERT_TRUE(waitShown(linked));
+    click(linked->routingChip(TgRoutingMode::separate));
+    click(linked->row(1).generate);
+    QPointer<ModalSheet> sheet = testing_support::waitForSheetNamed(host, QStringLiteral("CategoryLinkProgressSheet"));
+    ASSERT_TRUE(sheet);
+    QStringList said;
+    for (auto *label : sheet->findChildren<QLabel *>()) said << label->text();
+    EXPECT_FALSE(said.contains(QStringLiteral("Telegram opened — pick a group and add the bot")));
+    EXPECT_TRUE(said.contains(i18n(QStringLiteral("store.telegram_step_open_link"))));
+    auto *sheetLink = sheet->findChild<QLineEdit *>(QStringLiteral("tgUnopenedLinkText"));
+    ASSERT_TRUE(sheetLink);
+    EXPECT_TRUE(sheetLink->text().contains(QLatin1String("startgroup=")));
+    EXPECT_TRUE(messages().contains(QStringLiteral("Could not open Telegram. Add the bot manually and paste the /link command from your clipboard.")));
+}
+
 TEST_F(TelegramScreen, ACategoryLinkInSeparateRoutingClosesItsSheetWithOneMessage) {
     linkStoreChat();
     openPage();
@@ -320,6 +400,59 @@ TEST_F(TelegramScreen, DisconnectAsksFirstAndAFailedLoadOffersARetry) {
     documents.update(QStringLiteral("telegram_store_links"), demo::storePhnomPenhId(), {{"group_name", "Team"}});
     QTest::mouseClick(error->retryButton(), Qt::LeftButton);
     EXPECT_TRUE(waitShown(page->linkedSection()));
+}
+
+TEST_F(TelegramScreen, AlertSwitchesAreSwitchesAndALinkedGroupsActionsShowTheirIcons) {
+    testing_support::AppLookScope look;
+    linkStoreChat();
+    await(api->put(QStringLiteral("my/telegram/store-routing-mode"), {.data = standin::Json{{"mode", "separate"}}}));
+    standin.server().backend().documents().update(QStringLiteral("telegram_store_links"), demo::storePhnomPenhId(),
+                                                  {{"categories", {{"order", {{"chat_id", "-1009876543210"}}}}}});
+    openPage();
+    auto *linked = page->linkedSection();
+    ASSERT_TRUE(waitShown(linked));
+    ASSERT_TRUE(waitUntil([&] { return linked->row(1).unlink->isVisibleTo(page); }));
+    settle();
+
+    // A thumb on a track: right and in the accent when on, left and white when off.
+    const auto colourAt = [](QWidget *w, double x) { return w->grab().toImage().pixelColor(int(w->width() * x), w->height() / 2); };
+    const auto near = [](QColor a, QColor b) {
+        return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40 && std::abs(a.blue() - b.blue()) < 40;
+    };
+    auto *orders = linked->alertSwitch(0);
+    ASSERT_TRUE(orders->isChecked());
+    EXPECT_GE(orders->width(), orders->height() * 3 / 2);
+    EXPECT_TRUE(near(colourAt(orders, 0.75), QColor(0x2C, 0xA5, 0xE0))) << colourAt(orders, 0.75).name().toStdString();
+    EXPECT_FALSE(near(colourAt(orders, 0.25), colourAt(orders, 0.75)));
+    click(orders);
+    ASSERT_FALSE(orders->isChecked());
+    settle();
+    EXPECT_TRUE(near(colourAt(orders, 0.3), Qt::white)) << colourAt(orders, 0.3).name().toStdString();
+    EXPECT_FALSE(near(colourAt(orders, 0.8), Qt::white)) << colourAt(orders, 0.8).name().toStdString();  // the track
+    ASSERT_TRUE(waitUntil([this] { return standin.requestCount(QStringLiteral("my/telegram/notifications")) == 1; }));
+    EXPECT_EQ(lastBody(QStringLiteral("PUT"), QStringLiteral("my/telegram/notifications")), QByteArray(R"({"order_updates":false})"));
+
+    // The replace and unlink actions: a glyph that stands out from its face, not a filled blob.
+    for (QPushButton *action : {linked->row(1).replace, linked->row(1).unlink}) {
+        SCOPED_TRACE(action->objectName().toStdString());
+        EXPECT_FALSE(action->icon().isNull());
+        // Pixels of the glyph that stand apart from the face (its most common colour) by 3 to 1
+        // at least, as the window shows it: the card behind the button included.
+        QWidget *card = linked->separateCard();
+        const QImage image = card->grab(QRect(action->mapTo(card, QPoint()), action->size())).toImage().convertToFormat(QImage::Format_RGB32);
+        QHash<QRgb, int> counts;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) ++counts[image.pixel(x, y)];
+        const double face = testing_support::relativeLuminance(std::max_element(counts.cbegin(), counts.cend()).key());
+        int ink = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const double l = testing_support::relativeLuminance(image.pixel(x, y));
+                if ((std::max(l, face) + 0.05) / (std::min(l, face) + 0.05) >= 3.0) ++ink;
+            }
+        EXPECT_GE(ink, 20);
+        EXPECT_FALSE(action->toolTip().isEmpty());
+    }
 }
 
 TEST_F(TelegramScreen, LeavingWhileTheStatusIsHeldIsSafe) {

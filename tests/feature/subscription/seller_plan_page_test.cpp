@@ -15,6 +15,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMap>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
@@ -75,8 +76,17 @@ struct SellerPlanScreens : product_testing::ProductScreens {
         return nullptr;
     }
 
-    // Opens the upgrade sheet of `tier`, picks the interval and continues.
-    void upgrade(SubscriptionPage *page, const QString &tier, const QString &interval) {
+    // Opens the upgrade sheet of `tier`, picks the interval and continues; an unpaid invoice's
+    // question, when the page has one, is answered with `replace`.
+    void upgrade(SubscriptionPage *page, const QString &tier, const QString &interval, bool replace = true) {
+        const bool unpaid = page->cubit()->state().status && page->cubit()->state().status->pendingInvoice;
+        continueToUpgrade(page, tier, interval);
+        if (!unpaid) return;
+        auto *question = openSheetNamed(QStringLiteral("ActionConfirmDialog"));
+        ASSERT_TRUE(question);
+        question->content()->findChild<QPushButton *>(replace ? QStringLiteral("actionConfirm") : QStringLiteral("actionCancel"))->click();
+    }
+    void continueToUpgrade(SubscriptionPage *page, const QString &tier, const QString &interval) {
         auto *card = cardOf(page, tier);
         ASSERT_TRUE(card && card->actionButton());
         card->actionButton()->click();
@@ -106,7 +116,46 @@ struct SellerPlanScreens : product_testing::ProductScreens {
     }
 
     QStringList messages() { return testing_support::shownMessages(host); }
+    // PP01's invoices at the stand-in: reference to status.
+    QMap<QString, QString> invoiceStatuses() {
+        QMap<QString, QString> out;
+        for (const auto &invoice : standin.server().backend().documents().findBy(
+                 standin::seed::kStorePlanInvoices, QStringLiteral("store_id"), demo::storePhnomPenhId().toStdString()))
+            out.insert(QString::fromStdString(invoice.at("reference").get<std::string>()),
+                       QString::fromStdString(invoice.at("status").get<std::string>()));
+        return out;
+    }
 };
+
+TEST_F(SellerPlanScreens, UpgradingOverAnUnpaidInvoiceAsksFirstNamingIt) {
+    setPlan({{"tier", "basic"}, {"status", "active"}});
+    auto *page = openPage();
+    ASSERT_TRUE(page->cubit()->state().status->pendingInvoice);
+    ASSERT_EQ(invoiceStatuses().value(QStringLiteral("ABA-2026-1001")), QStringLiteral("pending"));
+
+    // Kept: nothing is asked of the server and the invoice stays payable.
+    continueToUpgrade(page, QStringLiteral("premium"), QStringLiteral("month"));
+    auto *question = openSheetNamed(QStringLiteral("ActionConfirmDialog"));
+    ASSERT_TRUE(question);
+    QStringList texts;
+    for (auto *label : question->content()->findChildren<QLabel *>()) texts << label->text();
+    const QString said = texts.join(QLatin1Char('\n'));
+    EXPECT_TRUE(said.contains(QStringLiteral("ABA-2026-1001"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("$9.99"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("bank transfer"))) << said.toStdString();
+    question->content()->findChild<QPushButton *>(QStringLiteral("actionCancel"))->click();
+    ASSERT_TRUE(waitUntil([&] { return openSheets(QStringLiteral("ActionConfirmDialog")) == 0; }));
+    EXPECT_TRUE(lastUpgradeBody().isEmpty());
+    EXPECT_EQ(invoiceStatuses().value(QStringLiteral("ABA-2026-1001")), QStringLiteral("pending"));
+    EXPECT_EQ(openSheets(QStringLiteral("SellerInvoiceSheet")), 0);
+
+    // Replaced on purpose: the old invoice is cancelled and the new one shown.
+    upgrade(page, QStringLiteral("premium"), QStringLiteral("month"), true);
+    auto *invoiceSheet = openSheetNamed(QStringLiteral("SellerInvoiceSheet"));
+    ASSERT_TRUE(invoiceSheet);
+    EXPECT_EQ(invoiceStatuses().value(QStringLiteral("ABA-2026-1001")), QStringLiteral("cancelled"));
+    EXPECT_NE(page->cubit()->state().status->pendingInvoice->reference, QStringLiteral("ABA-2026-1001"));
+}
 
 TEST_F(SellerPlanScreens, PlanCatalogueUpgradeAndOneInvoiceSheet) {
     setPlan({{"tier", "pro"}, {"status", "active"}, {"auto_renew", true}, {"current_period_end", "2026-07-01T12:00:00.000Z"}});

@@ -31,13 +31,16 @@ QCoro::Task<> MapLocationPickerCubit::lookUpPin() {
     const auto ticket = lookups_.next();
     const double latitude = state().latitude, longitude = state().longitude;
     emit(with(state(), [](auto &s) { s.resolving = true; }));
-    auto lookup = geocoding_->reverseGeocode(latitude, longitude);
+    auto lookup = geocoding_->reverseGeocodeAnswer(latitude, longitude);
     auto answer = co_await std::move(lookup);
     if (isClosed() || !lookups_.isCurrent(ticket)) co_return;
     emit(with(state(), [&](auto &s) {
         s.resolving = false;
         // A pin moved since the question keeps no address of another point.
-        if (s.latitude == latitude && s.longitude == longitude) s.address = std::move(answer);
+        if (s.latitude == latitude && s.longitude == longitude) {
+            s.address = std::move(answer.place);
+            s.addressUnanswered = answer.unanswered;
+        }
     }));
 }
 
@@ -47,6 +50,7 @@ QCoro::Task<> MapLocationPickerCubit::tap(double latitude, double longitude) {
         s.latitude = latitude;
         s.longitude = longitude;
         s.address.reset();
+        s.addressUnanswered = false;
     }));
     co_await lookUpPin();
 }
@@ -57,6 +61,7 @@ void MapLocationPickerCubit::gestureMoved(double latitude, double longitude) {
         s.latitude = latitude;
         s.longitude = longitude;
         s.address.reset();
+        s.addressUnanswered = false;
         s.resolving = false;
     }));
 }
@@ -75,6 +80,7 @@ void MapLocationPickerCubit::searchEdited(QString text) {
             s.searching = false;
             s.suggestions.clear();
             s.showSuggestions = false;
+            s.searchUnanswered = false;
         }));
         return;
     }
@@ -91,13 +97,14 @@ QCoro::Task<> MapLocationPickerCubit::runSearch(QString text) {
     auto self = keepAlive();
     const auto ticket = searches_.next();
     emit(with(state(), [](auto &s) { s.searching = true; }));
-    auto search = geocoding_->searchPlaces(text);
-    auto places = co_await std::move(search);
+    auto search = geocoding_->searchPlacesAnswer(text);
+    auto answer = co_await std::move(search);
     if (isClosed() || !searches_.isCurrent(ticket)) co_return;
     emit(with(state(), [&](auto &s) {
         s.searching = false;
-        s.showSuggestions = !places.isEmpty();
-        s.suggestions = std::move(places);
+        s.showSuggestions = !answer.places.isEmpty();
+        s.suggestions = std::move(answer.places);
+        s.searchUnanswered = answer.unanswered;
     }));
 }
 
@@ -114,6 +121,8 @@ void MapLocationPickerCubit::chooseSuggestion(PlaceSuggestion place) {
         s.searching = false;
         s.suggestions.clear();
         s.showSuggestions = false;
+        s.searchUnanswered = false;
+        s.addressUnanswered = false;
     }));
     if (cameraRequest_) cameraRequest_(place.latitude, place.longitude);
 }
@@ -136,6 +145,7 @@ QCoro::Task<LocateOutcome> MapLocationPickerCubit::locate() {
                 s.latitude = at->latitude;
                 s.longitude = at->longitude;
                 s.address.reset();
+                s.addressUnanswered = false;
             }));
             if (cameraRequest_) cameraRequest_(at->latitude, at->longitude);
             co_await lookUpPin();

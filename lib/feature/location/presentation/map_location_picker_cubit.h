@@ -28,6 +28,9 @@ struct MapLocationPickerState {
     QList<PlaceSuggestion> suggestions;
     bool showSuggestions = false;
     bool locating = false;
+    // The address service failed the last search, or the pin's last lookup (not "nothing found").
+    bool searchUnanswered = false;
+    bool addressUnanswered = false;
 
     bool operator==(const MapLocationPickerState &) const = default;
 };

@@ -13,6 +13,7 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -147,6 +148,13 @@ MapLocationPickerPage::MapLocationPickerPage(std::optional<double> initialLatitu
     suggestions_->setTextElideMode(Qt::ElideRight);
     suggestions_->hide();
 
+    serviceNote_ = new QLabel(this);
+    serviceNote_->setObjectName(QStringLiteral("pickerServiceNote"));
+    serviceNote_->setWordWrap(true);
+    serviceNote_->setStyleSheet(QStringLiteral("QLabel { background: #FFF4E5; color: #7A4100; border: 1px solid #F2C98B;"
+                                               " border-radius: 12px; padding: 8px 12px; font-size: 13px; }"));
+    serviceNote_->hide();
+
     locate_ = roundButton(kMyLocationGlyph, QStringLiteral("pickerLocate"), this);
     locate_->setAccessibleName(i18n(QStringLiteral("location.picker.current_location_semantics")));
     locateSpinner_ = new BusySpinner(20, kPrimary, locate_);
@@ -209,7 +217,17 @@ MapLocationPickerPage::MapLocationPickerPage(std::optional<double> initialLatitu
     connect(map_, &TileMapWidget::cameraChanged, this, [this](double latitude, double longitude, double, bool byGesture) {
         if (byGesture) cubit_->gestureMoved(latitude, longitude);
     });
+    connect(map_, &TileMapWidget::tileFailed, this, [this] {
+        tilesUnanswered_ = true;
+        showServiceNote(cubit_->state());
+    });
+    connect(map_, &TileMapWidget::tileArrived, this, [this] {
+        if (!tilesUnanswered_) return;
+        tilesUnanswered_ = false;
+        showServiceNote(cubit_->state());
+    });
     connect(search_, &QLineEdit::textEdited, this, [this](const QString &text) { cubit_->searchEdited(text); });
+    search_->installEventFilter(this);
     connect(clear_, &QToolButton::clicked, this, [this] {
         search_->clear();
         cubit_->searchEdited(QString());
@@ -226,7 +244,8 @@ MapLocationPickerPage::MapLocationPickerPage(std::optional<double> initialLatitu
     render(cubit_->state());
     raise();
     for (QWidget *overlay : {static_cast<QWidget *>(back_), static_cast<QWidget *>(searchBox_),
-                             static_cast<QWidget *>(suggestions_), static_cast<QWidget *>(locate_),
+                             static_cast<QWidget *>(suggestions_), static_cast<QWidget *>(serviceNote_),
+                             static_cast<QWidget *>(locate_),
                              static_cast<QWidget *>(panel_)})
         overlay->raise();
 }
@@ -244,6 +263,24 @@ void MapLocationPickerPage::showEvent(QShowEvent *event) {
     });
 }
 
+// Escape belongs to the search field while it has the focus: it clears the text, and an empty
+// field gives the focus back to the map. The picker itself is left only by Back.
+bool MapLocationPickerPage::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == search_ && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            if (!search_->text().isEmpty() || cubit_->state().showSuggestions) {
+                search_->clear();
+                cubit_->searchEdited(QString());
+            } else {
+                map_->setFocus(Qt::ShortcutFocusReason);
+            }
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void MapLocationPickerPage::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     layoutOverlays();
@@ -258,6 +295,11 @@ void MapLocationPickerPage::layoutOverlays() {
     searchBox_->setGeometry(searchLeft, margin, std::max(120, searchWidth), 44);
     const int rows = suggestions_->count();
     suggestions_->setGeometry(searchLeft, margin + 50, searchBox_->width(), std::min(rows, 5) * 58 + 4);
+    // The note stands under the search and its list, never over the controls below.
+    const int noteTop = margin + 50 + (!suggestions_->isHidden() ? suggestions_->height() + 6 : 0);
+    serviceNote_->setFixedWidth(searchBox_->width());
+    serviceNote_->adjustSize();
+    serviceNote_->move(searchLeft, noteTop);
     const int panelWidth = std::min(width(), 640);
     panel_->setFixedWidth(panelWidth);
     panel_->adjustSize();
@@ -313,6 +355,16 @@ void MapLocationPickerPage::render(const MapLocationPickerState &state) {
         displayName_->setText(shown);
     }
     confirm_->setEnabled(!state.resolving);
+    showServiceNote(state);
+}
+
+void MapLocationPickerPage::showServiceNote(const MapLocationPickerState &state) {
+    QStringList lines;
+    if (tilesUnanswered_) lines << i18n(QStringLiteral("location.picker.tiles_unavailable"));
+    if (state.searchUnanswered) lines << i18n(QStringLiteral("location.picker.search_unavailable"));
+    if (state.addressUnanswered && !state.resolving) lines << i18n(QStringLiteral("location.picker.address_unavailable"));
+    serviceNote_->setText(lines.join(QLatin1Char('\n')));
+    serviceNote_->setVisible(!lines.isEmpty());
     layoutOverlays();
 }
 

@@ -50,9 +50,11 @@ Q_SIGNALS:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void render(const MapLocationPickerState &state);
+    void showServiceNote(const MapLocationPickerState &state);
     void layoutOverlays();
     void confirm();
     void leave();
@@ -69,6 +71,8 @@ private:
     QLineEdit *search_ = nullptr;
     QToolButton *clear_ = nullptr;
     QListWidget *suggestions_ = nullptr;
+    QLabel *serviceNote_ = nullptr;  // which outside service does not answer, in words
+    bool tilesUnanswered_ = false;
     QToolButton *locate_ = nullptr;
     BusySpinner *locateSpinner_ = nullptr;
     QFrame *panel_ = nullptr;

@@ -161,12 +161,19 @@ bool BakongAccountsCard::eventFilter(QObject *watched, QEvent *event) {
     return QWidget::eventFilter(watched, event);
 }
 
+void BakongAccountsCard::setCanChange(bool canChange) {
+    if (canChange == canChange_) return;
+    canChange_ = canChange;
+    render(cubit_->state());
+}
+
 void BakongAccountsCard::render(const BakongAccountsState &state) {
     wide_ = wideNow();
     const bool busy = state.status == BakongAccountsStatus::creating || state.status == BakongAccountsStatus::updating ||
                       state.status == BakongAccountsStatus::deleting || state.status == BakongAccountsStatus::verifying;
     refresh_->setEnabled(state.status != BakongAccountsStatus::loading);
     add_->setEnabled(!busy);
+    add_->setVisible(canChange_);
     while (QLayoutItem *item = rows_->takeAt(0)) {
         if (QWidget *w = item->widget()) w->deleteLater(), w->hide();
         delete item;
@@ -254,8 +261,14 @@ QWidget *BakongAccountsCard::buildRow(const BakongAccountsState &state, int inde
                                      QStringLiteral("bakongReveal"), row);
         auto *edit = d::iconButton(d::kEdit, d::kGrey, QStringLiteral("Edit"), QStringLiteral("bakongEdit"), row);
         auto *remove = d::iconButton(d::kBin, d::kRed, QStringLiteral("Delete"), QStringLiteral("bakongDelete"), row);
+        if (!canChange_) {
+            delete edit;
+            delete remove;
+            edit = remove = nullptr;
+        }
         for (auto [button, action] : {std::pair{reveal, MenuAction::toggleId}, std::pair{edit, MenuAction::edit},
                                       std::pair{remove, MenuAction::remove}}) {
+            if (!button) continue;
             button->setEnabled(!busy);
             connect(button, &QToolButton::clicked, row, [act, action = action] { act(action); });
             line->addWidget(button);
@@ -283,6 +296,7 @@ QWidget *BakongAccountsCard::buildRow(const BakongAccountsState &state, int inde
                        {QStringLiteral("Edit"), MenuAction::edit, !busy},
                        {QStringLiteral("Delete"), MenuAction::remove, !busy}};
         for (const auto &entry : entries) {
+            if (!canChange_ && (entry.action == MenuAction::edit || entry.action == MenuAction::remove)) continue;
             QAction *a = menu->addAction(entry.text);
             a->setEnabled(entry.enabled);
             a->setData(int(entry.action));
@@ -298,8 +312,12 @@ void BakongAccountsCard::runAction(const QString &accountId, MenuAction action) 
     switch (action) {
     case MenuAction::reverify: detached(cubit_->verifyAccount(accountId), "[BakongAccountsCard]"); return;
     case MenuAction::toggleId: detached(toggleIds(), "[BakongAccountsCard]"); return;
-    case MenuAction::edit: detached(editAccount(accountId), "[BakongAccountsCard]"); return;
-    case MenuAction::remove: detached(deleteAccount(accountId), "[BakongAccountsCard]"); return;
+    case MenuAction::edit:
+        if (canChange_) detached(editAccount(accountId), "[BakongAccountsCard]");
+        return;
+    case MenuAction::remove:
+        if (canChange_) detached(deleteAccount(accountId), "[BakongAccountsCard]");
+        return;
     }
 }
 
@@ -386,6 +404,7 @@ QCoro::Task<bool> BakongAccountsCard::confirmDelete(QString displayName) {
 }
 
 QCoro::Task<> BakongAccountsCard::openCreateSheet() {
+    if (!canChange_) co_return;
     const QPointer<BakongAccountsCard> self(this);
     auto *editor = new BakongAccountEditorSheet(cubit_, std::nullopt);
     QPointer<ModalSheet> sheet =

@@ -44,6 +44,8 @@ public:
     explicit BakongAccountsCard(std::shared_ptr<BakongAccountsCubit> cubit, QWidget *parent = nullptr);
 
     bool isWide() const { return wide_; }
+    // False for a user who may not change the store: no Add, Edit or Delete.
+    void setCanChange(bool canChange);
     QPushButton *addButton() const { return add_; }
     QToolButton *refreshButton() const { return refresh_; }
     QProgressBar *busyBar() const { return busy_; }
@@ -68,6 +70,7 @@ private:
     QCoro::Task<> editAccount(QString accountId);
     QCoro::Task<> deleteAccount(QString accountId);
     bool wideNow() const;
+    bool canChange_ = true;
 
     std::shared_ptr<BakongAccountsCubit> cubit_;
     QToolButton *refresh_ = nullptr;

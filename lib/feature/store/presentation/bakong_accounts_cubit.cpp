@@ -232,10 +232,8 @@ QCoro::Task<> BakongAccountsCubit::verifyPasswordForSensitiveOps(QString passwor
     } catch (...) {
         failure = std::current_exception();
     }
-    emit(with(state(), [&failure](auto &s) {
-        s.status = BakongAccountsStatus::loaded;
-        s.errorMessage = errorMessage(failure);
-    }));
+    // The password dialog shows the failure; the card under it stays as it was.
+    if (!isClosed()) emit(with(state(), [](auto &s) { s.status = BakongAccountsStatus::loaded; }));
     std::rethrow_exception(failure);
 }
 

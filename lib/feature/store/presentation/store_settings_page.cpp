@@ -15,8 +15,12 @@
 #include "core/widgets/custom_buttons.h"
 #include "core/widgets/custom_text_field.h"
 #include "core/widgets/icon_font.h"
+#include "core/widgets/holder_scope.h"
 #include "core/widgets/list_state_views.h"
+#include "core/widgets/permission_checker.h"
 #include "core/widgets/permission_guard.h"
+#include "core/widgets/retranslate.h"
+#include "core/widgets/switch_toggle.h"
 #include "feature/pos/presentation/printer_settings/printer_cubit.h"
 #include "feature/pos/presentation/printer_settings/printer_profile_cubit.h"
 #include "feature/pos/presentation/printer_settings/printer_settings_page.h"
@@ -37,6 +41,8 @@
 #include <QFile>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -112,6 +118,7 @@ public:
         t->setObjectName(QStringLiteral("navRowTitle"));
         t->setStyleSheet(QStringLiteral("font-weight: 600;"));
         auto *s = new QLabel(subtitle, this);
+        s->setObjectName(QStringLiteral("navRowSubtitle"));
         s->setWordWrap(true);
         s->setStyleSheet(QStringLiteral("color: palette(dark);"));
         texts->addWidget(t);
@@ -235,7 +242,9 @@ StoreSettingsPage::StoreSettingsPage(QWidget *parent) : QWidget(parent) {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(new CustomAppBar(i18n(QStringLiteral("store.settings_title")), {}, nullptr, this));
+    auto *bar = new CustomAppBar(i18n(QStringLiteral("store.settings_title")), {}, nullptr, this);
+    onLanguageChange(bar, [bar] { bar->setTitle(i18n(QStringLiteral("store.settings_title"))); });
+    column->addWidget(bar);
     body_ = new QWidget(this);
     bodyLayout_ = new QVBoxLayout(body_);
     bodyLayout_->setContentsMargins(0, 0, 0, 0);
@@ -345,7 +354,9 @@ StoreForm::StoreForm(StoreSettingsPage *page, StoreModel store, QWidget *parent)
     column->setContentsMargins(16, 16, 16, 24);
 
     bannerCard_ = new StoreBannerUploadCard([self] { if (self) detached(self->pickBanner(), "[StoreSettingsPage]"); }, inner);
-    column->addWidget(d::settingsGroup(d::kImageIcon, i18n(QStringLiteral("store.banner_label")), bannerCard_, inner));
+    auto *bannerGroup = d::settingsGroup(d::kImageIcon, i18n(QStringLiteral("store.banner_label")), bannerCard_, inner);
+    setTranslatedText(bannerGroup->findChild<QLabel *>(QStringLiteral("settingsGroupTitle")), QStringLiteral("store.banner_label"));
+    column->addWidget(bannerGroup);
 
     auto *info = new QWidget(inner);
     auto *fields = new QVBoxLayout(info);
@@ -368,18 +379,21 @@ StoreForm::StoreForm(StoreSettingsPage *page, StoreModel store, QWidget *parent)
     auto *toggleLine = new QHBoxLayout(toggle);
     toggleLine->setContentsMargins(0, 4, 0, 0);
     auto *toggleTexts = new QVBoxLayout;
-    auto *toggleTitle = new QLabel(i18n(QStringLiteral("common.status.active")), toggle);
+    auto *toggleTitle = new QLabel(toggle);
+    setTranslatedText(toggleTitle, QStringLiteral("common.status.active"));
     toggleTitle->setStyleSheet(QStringLiteral("font-weight: 600;"));
     statusSubtitle_ = new QLabel(toggle);
     statusSubtitle_->setObjectName(QStringLiteral("statusSubtitle"));
     toggleTexts->addWidget(toggleTitle);
     toggleTexts->addWidget(statusSubtitle_);
     toggleLine->addLayout(toggleTexts, 1);
-    status_ = new QCheckBox(toggle);
+    status_ = new SwitchToggle(toggle);
     status_->setObjectName(QStringLiteral("statusSwitch"));
     toggleLine->addWidget(status_);
     fields->addWidget(toggle);
-    column->addWidget(d::settingsGroup(d::kStoreIcon, i18n(QStringLiteral("store.info_section")), info, inner));
+    auto *infoGroup = d::settingsGroup(d::kStoreIcon, i18n(QStringLiteral("store.info_section")), info, inner);
+    setTranslatedText(infoGroup->findChild<QLabel *>(QStringLiteral("settingsGroupTitle")), QStringLiteral("store.info_section"));
+    column->addWidget(infoGroup);
 
     auto *pos = new QWidget(inner);
     auto *posColumn = new QVBoxLayout(pos);
@@ -415,11 +429,15 @@ StoreForm::StoreForm(StoreSettingsPage *page, StoreModel store, QWidget *parent)
     if (page_) bakongCard_ = new BakongAccountsCard(page_->bakongCubit(), inner);
     if (bakongCard_) column->addWidget(d::settingsGroup(d::kBankIcon, QStringLiteral("Bakong Accounts"), bakongCard_, inner));
 
-    column->addWidget(new TelegramNavTile(store_, inner));
+    // Every action of the chat-bot page changes the store.
+    column->addWidget(new PermissionGuard(new TelegramNavTile(store_, inner), QStringLiteral("store"), QStringLiteral("update"),
+                                          PermissionGuardMode::hide, inner));
     auto *plan = new d::NavRow(d::kPremiumIcon, i18n(QStringLiteral("subscription.title")), i18n(QStringLiteral("subscription.choose_plan")),
                                QStringLiteral("subscriptionRow"), [self] { if (self) self->openSubscription(); }, inner);
     plan->setStyleSheet(QStringLiteral("QFrame#subscriptionRow { background: palette(base); border: 1px solid palette(midlight); border-radius: 16px; }"));
     plan->layout()->setContentsMargins(16, 12, 16, 12);
+    setTranslatedText(plan->findChild<QLabel *>(QStringLiteral("navRowTitle")), QStringLiteral("subscription.title"));
+    setTranslatedText(plan->findChild<QLabel *>(QStringLiteral("navRowSubtitle")), QStringLiteral("subscription.choose_plan"));
     column->addWidget(plan);
 
     save_ = CustomButtons::primaryElevatedButton(i18n(QStringLiteral("store.save_button")), [self] {
@@ -449,6 +467,19 @@ StoreForm::StoreForm(StoreSettingsPage *page, StoreModel store, QWidget *parent)
         statusValue_ = on ? Status::active : Status::inactive;
         showStatus();
     });
+    // An open form follows a language switch; what was typed stays.
+    onLanguageChange(this, [this, showStatus] {
+        const std::pair<CustomTextField *, const char *> labels[] = {{name_, "store.name_label"},
+                                                                      {description_, "store.description_label"},
+                                                                      {address_, "store.address_label"},
+                                                                      {phone_, "store.phone_label"},
+                                                                      {email_, "store.email_label"}};
+        for (const auto &[field, key] : labels) field->setLabel(i18n(QLatin1String(key)));
+        if (name_->errorText()) name_->validate();
+        save_->setLabel(i18n(QStringLiteral("store.save_button")));
+        showStatus();
+        refreshImages();
+    });
 
     // The POS preferences: read once the form starts.
     const auto [minutes, terminal] = loadPosTerminalSettings();
@@ -456,6 +487,32 @@ StoreForm::StoreForm(StoreSettingsPage *page, StoreModel store, QWidget *parent)
     terminalId_ = terminal;
     posRead_ = true;
     posBusy_->hide();
+    followRights();
+}
+
+// The server refuses every change from a user without "store" / "update": the form only shows
+// the store to them, and offers no action it would refuse.
+void StoreForm::followRights() {
+    const auto checker = HolderScope::find<PermissionChecker>(this);
+    if (!checker) {
+        applyRights(true);
+        return;
+    }
+    const std::weak_ptr<PermissionChecker> weak = checker;
+    checker->listenToPermissions(this, [this, weak] {
+        if (const auto now = weak.lock()) applyRights(now->hasPermission(QStringLiteral("update"), QStringLiteral("store")));
+    });
+    applyRights(checker->hasPermission(QStringLiteral("update"), QStringLiteral("store")));
+}
+
+void StoreForm::applyRights(bool canEdit) {
+    canEdit_ = canEdit;
+    for (auto *field : {name_, description_, address_, phone_, email_}) {
+        if (auto *line = field->lineEdit()) line->setReadOnly(!canEdit);
+        if (auto *plain = field->plainTextEdit()) plain->setReadOnly(!canEdit);
+    }
+    status_->setEnabled(canEdit);
+    if (bakongCard_) bakongCard_->setCanChange(canEdit);
     refreshImages();
 }
 
@@ -487,12 +544,12 @@ void StoreForm::dropPickedImages() {
 
 void StoreForm::refreshImages() {
     const StoreImages images{pickedLogo_, pickedBanner_, store_.logo, store_.bannerUrl};
-    header_->setData(store_, images, saving_);
-    bannerCard_->setData(images, saving_);
+    header_->setData(store_, images, saving_, canEdit_);
+    bannerCard_->setData(images, saving_, canEdit_);
 }
 
 QCoro::Task<> StoreForm::submit() {
-    if (saving_ || !name_->validate()) co_return;
+    if (saving_ || !canEdit_ || !name_->validate()) co_return;
     const auto storeId = store_settings_page_detail::signedInStoreId();
     if (!storeId || !page_) co_return;
     if (posRead_) savePosTerminalSettings(idleTimeout_, terminalId_.trimmed());
@@ -523,6 +580,7 @@ QCoro::Task<> StoreForm::pickLogo() { return pickImage(1024, &StoreForm::pickedL
 QCoro::Task<> StoreForm::pickBanner() { return pickImage(1920, &StoreForm::pickedBanner_); }
 
 QCoro::Task<> StoreForm::pickImage(int maxWidth, std::optional<QString> StoreForm::*slot) {
+    if (!canEdit_) co_return;
     const QPointer<StoreForm> self(this);
     auto picking = pickGalleryImage({.quality = 85, .label = i18n(QStringLiteral("store.image_files")),
                                      .folder = pickedFolder_.path(), .maxWidth = maxWidth});

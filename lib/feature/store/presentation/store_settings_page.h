@@ -96,7 +96,12 @@ public:
     void openLabelSettings();
     void openSubscription();
 
+    // Whether the signed-in user may change the store ("store" / "update").
+    bool canEdit() const { return canEdit_; }
+
 private:
+    void followRights();
+    void applyRights(bool canEdit);
     void refreshImages();
     void dropPickedImages();
     // Picks into `slot`, at most `maxWidth` wide.
@@ -122,6 +127,7 @@ private:
     QString terminalId_;
     int idleTimeout_ = 10;
     bool posRead_ = false;
+    bool canEdit_ = true;
     // Picked images wait here, readable by the owner only, until a save takes them.
     QTemporaryDir pickedFolder_;
     std::optional<QString> pickedLogo_;

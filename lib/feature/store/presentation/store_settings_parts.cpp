@@ -1,6 +1,7 @@
 #include "feature/store/presentation/store_settings_parts.h"
 
 #include "core/i18n/i18n.h"
+#include "core/widgets/retranslate.h"
 #include "core/widgets/app_network_image.h"
 #include "core/widgets/icon_font.h"
 
@@ -126,9 +127,12 @@ StoreBrandingHeader::StoreBrandingHeader(std::function<void()> pickBanner, std::
     status_->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-void StoreBrandingHeader::setData(const StoreModel &store, const StoreImages &images, bool saving) {
+void StoreBrandingHeader::setData(const StoreModel &store, const StoreImages &images, bool saving, bool editable) {
     namespace d = store_settings_parts_detail;
     saving_ = saving;
+    editable_ = editable;
+    setCursor(editable ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    if (auto *badge = logoArea_->findChild<QLabel *>(QStringLiteral("logoBadge"))) badge->setVisible(editable);
     localBanner_ = images.pickedBanner ? QPixmap(*images.pickedBanner) : QPixmap();
     const QString url = !images.pickedBanner && images.bannerUrl ? *images.bannerUrl : QString();
     if (url != remoteBannerUrl_ || (url.isEmpty() && remoteBanner_)) {
@@ -143,8 +147,11 @@ void StoreBrandingHeader::setData(const StoreModel &store, const StoreImages &im
         }
     }
     delete chip_;
-    chip_ = d::editChip(d::kPanorama, i18n(images.hasBanner() ? QStringLiteral("store.banner_change") : QStringLiteral("store.banner_add")), this);
-    chip_->show();
+    chip_ = nullptr;
+    if (editable) {
+        chip_ = d::editChip(d::kPanorama, i18n(images.hasBanner() ? QStringLiteral("store.banner_change") : QStringLiteral("store.banner_add")), this);
+        chip_->show();
+    }
 
     delete logoRemote_;
     logoRemote_ = nullptr;
@@ -241,12 +248,12 @@ void StoreBrandingHeader::paintEvent(QPaintEvent *) {
 
 void StoreBrandingHeader::mouseReleaseEvent(QMouseEvent *event) {
     QWidget::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && !saving_ && pickBanner_) pickBanner_();
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && !saving_ && editable_ && pickBanner_) pickBanner_();
 }
 
 bool StoreBrandingHeader::eventFilter(QObject *watched, QEvent *event) {
     if (watched == logoArea_ && event->type() == QEvent::MouseButtonRelease) {
-        if (!saving_ && pickLogo_) pickLogo_();
+        if (!saving_ && editable_ && pickLogo_) pickLogo_();
         return true;
     }
     if (watched == logoArea_ && event->type() == QEvent::MouseButtonPress) return true;
@@ -262,7 +269,8 @@ StoreBannerUploadCard::StoreBannerUploadCard(std::function<void()> pickBanner, Q
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    hint_ = new QLabel(i18n(QStringLiteral("store.banner_hint")), this);
+    hint_ = new QLabel(this);
+    setTranslatedText(hint_, QStringLiteral("store.banner_hint"));
     hint_->setWordWrap(true);
     hint_->setObjectName(QStringLiteral("bannerHint"));
     column->addWidget(hint_);
@@ -281,7 +289,8 @@ StoreBannerUploadCard::StoreBannerUploadCard(std::function<void()> pickBanner, Q
     auto *icon = new QLabel(empty_);
     icon->setPixmap(materialGlyphIcon(d::kAddPhoto, palette().color(QPalette::Mid), 40).pixmap(40, 40));
     icon->setAlignment(Qt::AlignCenter);
-    auto *addText = new QLabel(i18n(QStringLiteral("store.banner_add")), empty_);
+    auto *addText = new QLabel(empty_);
+    setTranslatedText(addText, QStringLiteral("store.banner_add"));
     addText->setAlignment(Qt::AlignCenter);
     addText->setObjectName(QStringLiteral("bannerAddText"));
     emptyColumn->addStretch();
@@ -294,9 +303,12 @@ int StoreBannerUploadCard::heightForWidth(int width) const {
     return hint_->heightForWidth(width) + 8 + width * 9 / 16;
 }
 
-void StoreBannerUploadCard::setData(const StoreImages &images, bool saving) {
+void StoreBannerUploadCard::setData(const StoreImages &images, bool saving, bool editable) {
     namespace d = store_settings_parts_detail;
     saving_ = saving;
+    editable_ = editable;
+    hint_->setVisible(editable);
+    panel_->setCursor(editable ? Qt::PointingHandCursor : Qt::ArrowCursor);
     localPixmap_ = images.pickedBanner ? QPixmap(*images.pickedBanner) : QPixmap();
     const QString url = !images.pickedBanner && images.bannerUrl ? *images.bannerUrl : QString();
     if (url != remoteUrl_ || (url.isEmpty() && remote_)) {
@@ -309,11 +321,11 @@ void StoreBannerUploadCard::setData(const StoreImages &images, bool saving) {
             remote_->show();
         }
     }
-    empty_->setVisible(!images.hasBanner());
+    empty_->setVisible(!images.hasBanner() && editable);
     local_->setVisible(!localPixmap_.isNull());
     delete chip_;
     chip_ = nullptr;
-    if (images.hasBanner()) {
+    if (images.hasBanner() && editable) {
         chip_ = d::editChip(d::kEdit, i18n(QStringLiteral("store.banner_change")), panel_);
         chip_->show();
     }
@@ -346,7 +358,7 @@ void StoreBannerUploadCard::resizeEvent(QResizeEvent *event) {
 
 bool StoreBannerUploadCard::eventFilter(QObject *watched, QEvent *event) {
     if (watched == panel_ && event->type() == QEvent::MouseButtonRelease) {
-        if (!saving_ && pickBanner_) pickBanner_();
+        if (!saving_ && editable_ && pickBanner_) pickBanner_();
         return true;
     }
     return QWidget::eventFilter(watched, event);

@@ -31,7 +31,8 @@ class StoreBrandingHeader final : public QWidget {
 public:
     StoreBrandingHeader(std::function<void()> pickBanner, std::function<void()> pickLogo, QWidget *parent = nullptr);
 
-    void setData(const StoreModel &store, const StoreImages &images, bool saving);
+    // `editable` false: the images are only shown (a user who may not change the store).
+    void setData(const StoreModel &store, const StoreImages &images, bool saving, bool editable = true);
 
     // The remote banner shown; empty with a picked file or none.
     QString bannerUrlShown() const;
@@ -53,6 +54,7 @@ private:
     std::function<void()> pickBanner_;
     std::function<void()> pickLogo_;
     bool saving_ = false;
+    bool editable_ = true;
     QPixmap localBanner_;
     AppNetworkImage *remoteBanner_ = nullptr;
     QString remoteBannerUrl_;
@@ -72,7 +74,7 @@ class StoreBannerUploadCard final : public QWidget {
 public:
     explicit StoreBannerUploadCard(std::function<void()> pickBanner, QWidget *parent = nullptr);
 
-    void setData(const StoreImages &images, bool saving);
+    void setData(const StoreImages &images, bool saving, bool editable = true);
     QWidget *panel() const { return panel_; }
     QString bannerUrlShown() const;
 
@@ -88,6 +90,7 @@ private:
 
     std::function<void()> pickBanner_;
     bool saving_ = false;
+    bool editable_ = true;
     QLabel *hint_ = nullptr;
     QWidget *panel_ = nullptr;
     QLabel *local_ = nullptr;

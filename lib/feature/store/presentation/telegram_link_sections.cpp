@@ -1,12 +1,15 @@
 #include "feature/store/presentation/telegram_link_sections.h"
 
+#include "core/i18n/i18n.h"
 #include "core/state/detached.h"
 #include "core/widgets/app_message.h"
 #include "core/widgets/busy_spinner.h"
 #include "core/widgets/custom_text_field.h"
 #include "core/widgets/icon_font.h"
+#include "core/widgets/number_input.h"
 #include "core/widgets/one_line_label.h"
 #include "core/widgets/refresh_clock.h"
+#include "core/widgets/switch_toggle.h"
 #include "feature/store/presentation/order_actions_preview_card.h"
 #include "feature/store/presentation/telegram_palette.h"
 #include "feature/store/presentation/telegram_store_body_state.h"
@@ -22,8 +25,8 @@
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -139,7 +142,27 @@ QWidget *stepRow(const QString &number, const QString &content, QWidget *parent)
     return row;
 }
 
+// A chat id: a whole number, negative for groups.
+constexpr TypedNumberRule kChatIdRule{.allowNegative = true, .decimals = 0};
+
 QWidget *busyRing(const QColor &colour, int size, QWidget *parent) { return new BusySpinner(size, colour, parent); }
+
+// A small round action: its glyph in `ink` on a faint tint of it, styled here so the theme's
+// filled button look does not cover the glyph.
+QPushButton *roundIconButton(QChar glyph, const QColor &ink, const QString &tip, const QString &name, QWidget *parent) {
+    auto *b = new QPushButton(parent);
+    b->setObjectName(name);
+    b->setToolTip(tip);
+    b->setAccessibleName(tip);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setFixedSize(34, 34);
+    b->setIcon(materialGlyphIcon(glyph, ink, 20));
+    b->setIconSize(QSize(20, 20));
+    b->setStyleSheet(QStringLiteral("QPushButton#%1 { background: %2; border: 1px solid %3; border-radius: 17px; padding: 0; }"
+                                    "QPushButton#%1:hover { background: %4; }")
+                         .arg(name, p::css(p::withAlpha(ink, 0.08)), p::css(p::withAlpha(ink, 0.35)), p::css(p::withAlpha(ink, 0.16))));
+    return b;
+}
 
 QFrame *card(const QString &name, QWidget *parent) {
     return box(name, QStringLiteral("background: palette(base); border: 1px solid palette(midlight); border-radius: 14px;"), parent);
@@ -159,6 +182,39 @@ QLabel *tintedSquare(QChar glyph, const QColor &accent, QWidget *parent) {
     square->setPixmap(materialGlyphIcon(glyph, accent, 20).pixmap(20, 20));
     square->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;").arg(p::css(p::withAlpha(accent, 0.12))));
     return square;
+}
+
+// The bot link that could not be opened here, whole and selectable, with a button that copies
+// it: the person opens it where the messenger is installed.
+QFrame *unopenedLinkBox(const QString &link, const QString &note, QWidget *parent) {
+    auto *frame = box(QStringLiteral("tgUnopenedLink"), QStringLiteral("background: #FDECEA; border: 1px solid #F5C2BD; border-radius: 10px;"), parent);
+    auto *column = new QVBoxLayout(frame);
+    column->setContentsMargins(12, 10, 12, 10);
+    column->setSpacing(8);
+    if (!note.isEmpty()) {
+        auto *said = text(note, QStringLiteral("color: #8A1C12; font-size: 12px;"), frame);
+        said->setObjectName(QStringLiteral("tgUnopenedNote"));
+        column->addWidget(said);
+    }
+    auto *line = new QHBoxLayout;
+    auto *field = new QLineEdit(link, frame);
+    field->setObjectName(QStringLiteral("tgUnopenedLinkText"));
+    field->setReadOnly(true);
+    field->setCursorPosition(0);
+    field->setStyleSheet(QStringLiteral("QLineEdit { background: palette(base); border: 1px solid palette(mid); border-radius: 6px;"
+                                        " padding: 4px 6px; font-family: monospace; font-size: 12px; }"));
+    line->addWidget(field, 1);
+    auto *copy = button(p::kCopyGlyph, i18n(QStringLiteral("store.telegram_copy_link")), p::deepBlue(), frame);
+    copy->setObjectName(QStringLiteral("tgCopyLink"));
+    copy->setStyleSheet(outlinedButtonStyle(p::deepBlue()));
+    const QPointer<QFrame> guard(frame);
+    QObject::connect(copy, &QPushButton::clicked, frame, [guard, link] {
+        if (auto *clipboard = QGuiApplication::clipboard()) clipboard->setText(link);
+        if (guard) AppMessage::success(guard, i18n(QStringLiteral("store.telegram_link_copied")));
+    });
+    line->addWidget(copy);
+    column->addLayout(line);
+    return frame;
 }
 
 } // namespace telegram_sections_detail
@@ -281,6 +337,9 @@ GroupLinkReadyCard::GroupLinkReadyCard(QString link, QString command, std::share
     addBot_->setStyleSheet(tsd::filledButtonStyle(p::messengerBlue(), Qt::white));
     connect(addBot_, &QPushButton::clicked, this, [weak] { if (auto h = weak.lock()) h->addBotToGroup(); });
     column->addWidget(addBot_);
+    unopened_ = tsd::unopenedLinkBox(link_, i18n(QStringLiteral("store.telegram_not_opened")), this);
+    unopened_->hide();
+    column->addWidget(unopened_);
 
     column->addWidget(tsd::text(QStringLiteral("Group link command"), QStringLiteral("color: palette(dark); font-size: 12px;"), this));
     auto *commandBox = new tsd::Tappable(this);
@@ -317,6 +376,7 @@ GroupLinkReadyCard::GroupLinkReadyCard(QString link, QString command, std::share
     linkText->setObjectName(QStringLiteral("tgGeneratedLink"));
     linkText->setText(linkText->fontMetrics().elidedText(link_, Qt::ElideRight, 360));
     linkText->setToolTip(link_);
+    linkText->setTextInteractionFlags(Qt::TextSelectableByMouse);
     linkText->setMinimumWidth(40);
     linkText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     last->addWidget(linkText, 1);
@@ -328,6 +388,8 @@ GroupLinkReadyCard::GroupLinkReadyCard(QString link, QString command, std::share
     column->addLayout(last);
     renderCopied();
 }
+
+void GroupLinkReadyCard::setUnopened(bool unopened) { unopened_->setVisible(unopened); }
 
 GroupLinkReadyCard::~GroupLinkReadyCard() {
     if (copiedTimer_ && clock_) clock_->cancel(copiedTimer_);
@@ -445,18 +507,31 @@ UnlinkedSection::UnlinkedSection(std::shared_ptr<TelegramStoreBodyState> holder,
                                    .keyboardKind = TextInputKind::number,
                                    .prefix = tsd::glyphLabel(p::kNumbersGlyph, palette().color(QPalette::Mid), 18, manual),
                                    .suffix = verifiedMark_,
-                                   .onChanged = [weak](const QString &text) { if (auto h = weak.lock()) h->onChatIdChanged(text); }},
+                                   .onChanged = [weak](const QString &text) {
+                                       // The id as its digits ("-1,001,234" is -1001234); text that is no
+                                       // number goes as typed and is refused with its message.
+                                       const TypedNumber read = readTypedNumber(text, tsd::kChatIdRule);
+                                       if (auto h = weak.lock())
+                                           h->onChatIdChanged(read.value ? QString::number(*read.value, 'f', 0) : text);
+                                   }},
                                   manual);
     chatId_->setText(holder_->chatIdText());
-    if (chatId_->lineEdit())
-        chatId_->lineEdit()->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\s*-?\\d*\\s*")), chatId_->lineEdit()));
     manualColumn->addWidget(chatId_);
+    chatIdMessage_ = new QLabel(manual);
+    chatIdMessage_->setObjectName(QStringLiteral("tgChatIdMessage"));
+    chatIdMessage_->setStyleSheet(QStringLiteral("color: #C62828; font-size: 12px;"));
+    chatIdInput_ = new NumberInput(chatId_->lineEdit(), tsd::kChatIdRule, chatIdMessage_);
+    manualColumn->addWidget(chatIdMessage_);
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(10);
     verify_ = tsd::button(p::kVerifiedGlyph, QStringLiteral("Verify"), p::messengerBlue(), manual);
     verify_->setObjectName(QStringLiteral("tgVerify"));
     verify_->setStyleSheet(tsd::outlinedButtonStyle(p::messengerBlue()));
-    connect(verify_, &QPushButton::clicked, this, [weak] { if (auto h = weak.lock()) detached(h->verifyChatId(), "[TelegramStorePage]"); });
+    connect(verify_, &QPushButton::clicked, this, [this, weak] {
+        // A text that is no id keeps its message under the field and asks nothing.
+        if (!chatIdInput_->check()) return;
+        if (auto h = weak.lock()) detached(h->verifyChatId(), "[TelegramStorePage]");
+    });
     link_ = tsd::button(p::kLinkGlyph, QStringLiteral("Link Group"), Qt::white, manual);
     link_->setObjectName(QStringLiteral("tgLinkGroup"));
     link_->setStyleSheet(tsd::filledButtonStyle(p::messengerBlue(), Qt::white));
@@ -491,6 +566,7 @@ void UnlinkedSection::apply(const TelegramStoreView &view) {
             flow_->addWidget(card_);
         }
     }
+    if (card_) card_->setUnopened(view.unopenedLink && *view.unopenedLink == card_->link());
     error_->setText(s.error.value_or(QString()));
     error_->setVisible(s.error.has_value());
 
@@ -511,8 +587,8 @@ void UnlinkedSection::apply(const TelegramStoreView &view) {
 
 // ---- category progress sheet
 
-CategoryLinkProgressSheet::CategoryLinkProgressSheet(const QString &label, const QString &command, std::function<void()> onCancel,
-                                                     QWidget *parent)
+CategoryLinkProgressSheet::CategoryLinkProgressSheet(const QString &label, const QString &command, const QString &unopenedLink,
+                                                     std::function<void()> onCancel, QWidget *parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("CategoryLinkProgressSheet"));
     auto *column = new QVBoxLayout(this);
@@ -538,7 +614,13 @@ CategoryLinkProgressSheet::CategoryLinkProgressSheet(const QString &label, const
     auto *stepsColumn = new QVBoxLayout(steps);
     stepsColumn->setContentsMargins(14, 12, 14, 12);
     stepsColumn->setSpacing(8);
-    stepsColumn->addWidget(tsd::stepRow(QStringLiteral("1"), QStringLiteral("Telegram opened — pick a group and add the bot"), steps));
+    // Only a messenger that did open is said to be open; else its link is offered to copy.
+    const QString firstStep = unopenedLink.isEmpty() ? QStringLiteral("Telegram opened — pick a group and add the bot")
+                                                     : i18n(QStringLiteral("store.telegram_step_open_link"));
+    auto *first = tsd::stepRow(QStringLiteral("1"), firstStep, steps);
+    first->setObjectName(QStringLiteral("tgProgressFirstStep"));
+    stepsColumn->addWidget(first);
+    if (!unopenedLink.isEmpty()) stepsColumn->addWidget(tsd::unopenedLinkBox(unopenedLink, QString(), steps));
     stepsColumn->addWidget(tsd::stepRow(QStringLiteral("2"), QStringLiteral("If auto-link fails, paste the command below in that group"), steps));
     if (!command.isEmpty()) {
         auto *strip = new tsd::Tappable(steps);
@@ -723,16 +805,8 @@ LinkedSection::LinkedSection(std::shared_ptr<TelegramStoreBodyState> holder, std
         } else {
             parts.busy = tsd::busyRing(p::messengerBlue(), 18, row);
             line->addWidget(parts.busy);
-            parts.replace = new QPushButton(row);
-            parts.replace->setObjectName(QStringLiteral("tgReplace"));
-            parts.replace->setToolTip(QStringLiteral("Replace"));
-            parts.replace->setIcon(materialGlyphIcon(p::kReplaceGlyph, p::messengerBlue(), 18));
-            parts.replace->setFlat(true);
-            parts.unlink = new QPushButton(row);
-            parts.unlink->setObjectName(QStringLiteral("tgUnlinkCategory"));
-            parts.unlink->setToolTip(QStringLiteral("Unlink"));
-            parts.unlink->setIcon(materialGlyphIcon(p::kLinkOffGlyph, p::red(), 18));
-            parts.unlink->setFlat(true);
+            parts.replace = tsd::roundIconButton(p::kReplaceGlyph, p::deepBlue(), QStringLiteral("Replace"), QStringLiteral("tgReplace"), row);
+            parts.unlink = tsd::roundIconButton(p::kLinkOffGlyph, p::darkRed(), QStringLiteral("Unlink"), QStringLiteral("tgUnlinkCategory"), row);
             parts.generate = tsd::button(p::kMessengerGlyph, QStringLiteral("Generate Link"), p::deepBlue(), row);
             parts.generate->setObjectName(QStringLiteral("tgGenerateCategory"));
             parts.generate->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 8px; padding: 6px 10px; font-weight: 600; }")
@@ -788,9 +862,9 @@ LinkedSection::LinkedSection(std::shared_ptr<TelegramStoreBodyState> holder, std
                                  QString(), row));
         texts->addWidget(tsd::text(QString::fromUtf8(entry.description), QStringLiteral("font-size: 11px; color: #9E9E9E;"), row));
         line->addLayout(texts, 1);
-        auto *toggle = new QCheckBox(row);
+        auto *toggle = new SwitchToggle(row);
         toggle->setObjectName(QStringLiteral("tgAlertSwitch"));
-        toggle->setStyleSheet(QStringLiteral("QCheckBox::indicator:checked { background: %1; border-radius: 4px; }").arg(p::messengerBlue().name()));
+        toggle->setAccent(p::messengerBlue());
         switches_[i] = toggle;
         line->addWidget(toggle);
         const auto change = [weak, i](bool value) {

@@ -10,6 +10,7 @@
 #include <memory>
 
 class CustomTextField;
+class NumberInput;
 class QAbstractButton;
 class QCheckBox;
 class QLabel;
@@ -66,6 +67,9 @@ public:
     QPushButton *checkButton() const { return check_; }
     QPushButton *cancelButton() const { return cancel_; }
     QWidget *commandBox() const { return commandBox_; }
+    // The messenger did not open for this link: the link is offered to copy.
+    void setUnopened(bool unopened);
+    QWidget *unopenedBox() const { return unopened_; }
 
 private:
     void renderCopied();
@@ -81,6 +85,7 @@ private:
     QPushButton *cancel_ = nullptr;
     QFrame *commandBox_ = nullptr;
     QLabel *commandIcon_ = nullptr;
+    QFrame *unopened_ = nullptr;
 };
 
 // What the page shows while the store is not linked.
@@ -100,6 +105,7 @@ public:
     QLabel *verifiedDetail() const { return verifiedDetail_; }
     QLabel *errorLabel() const { return error_; }
     QLabel *verifiedMark() const { return verifiedMark_; }
+    QLabel *chatIdMessage() const { return chatIdMessage_; }
 
 private:
     std::shared_ptr<TelegramStoreBodyState> holder_;
@@ -109,6 +115,8 @@ private:
     QPointer<GroupLinkReadyCard> card_;
     QLabel *error_ = nullptr;
     CustomTextField *chatId_ = nullptr;
+    NumberInput *chatIdInput_ = nullptr;
+    QLabel *chatIdMessage_ = nullptr;
     QLabel *verifiedMark_ = nullptr;
     QPushButton *verify_ = nullptr;
     QPushButton *link_ = nullptr;
@@ -121,7 +129,9 @@ private:
 class CategoryLinkProgressSheet final : public QWidget {
     Q_OBJECT
 public:
-    CategoryLinkProgressSheet(const QString &label, const QString &command, std::function<void()> onCancel, QWidget *parent = nullptr);
+    // `unopenedLink`: the bot link the messenger could not be opened with, else empty.
+    CategoryLinkProgressSheet(const QString &label, const QString &command, const QString &unopenedLink, std::function<void()> onCancel,
+                              QWidget *parent = nullptr);
     QPushButton *cancelButton() const { return cancel_; }
     QWidget *commandStrip() const { return strip_; }
 

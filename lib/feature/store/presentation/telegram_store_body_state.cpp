@@ -273,13 +273,19 @@ void TelegramStoreBodyState::addBotToGroup() {
     const auto link = state().state.generatedGroupLink;
     if (!link || isClosed()) return;
     startLinkPolling();
-    if (!openGroupBotLink(*link)) say(false, QStringLiteral("Could not open Telegram. Copy the /link command and add the bot manually."));
+    const bool opened = openGroupBotLink(*link);
+    emit(with(state(), [&](auto &s) {
+        if (opened) s.unopenedLink.reset();
+        else s.unopenedLink = link;
+    }));
+    if (!opened) say(false, QStringLiteral("Could not open Telegram. Copy the /link command and add the bot manually."));
 }
 
 void TelegramStoreBodyState::cancelGeneratedLink() {
     emit(with(state(), [](auto &s) {
         s.state.generatedGroupLink.reset();
         s.state.generatedGroupCommand.reset();
+        s.unopenedLink.reset();
     }));
 }
 
@@ -369,10 +375,11 @@ QCoro::Task<> TelegramStoreBodyState::linkCategoryChat(QString key) {
         co_return;
     }
     if (!command.isEmpty()) tbd::copyToClipboard(command);
-    if (!link.isEmpty() && !openGroupBotLink(link))
+    const bool opened = link.isEmpty() || openGroupBotLink(link);
+    if (!opened)
         say(false, QStringLiteral("Could not open Telegram. Add the bot manually and paste the /link command from your clipboard."));
     startCategoryPolling(key);
-    if (!isClosed() && hooks_.openCategorySheet) hooks_.openCategorySheet(key, command);
+    if (!isClosed() && hooks_.openCategorySheet) hooks_.openCategorySheet(key, command, opened ? QString() : link);
 }
 
 void TelegramStoreBodyState::startCategoryPolling(const QString &key) {

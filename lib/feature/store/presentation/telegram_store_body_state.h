@@ -26,7 +26,8 @@ class TelegramStoreBodyState final : public Cubit<TelegramStoreView> {
 public:
     struct Hooks {
         std::function<void(bool success, const QString &text)> message;
-        std::function<void(const QString &key, const QString &command)> openCategorySheet;
+        // `unopenedLink`: the bot link when the messenger could not be opened, else empty.
+        std::function<void(const QString &key, const QString &command, const QString &unopenedLink)> openCategorySheet;
         std::function<void()> closeCategorySheet;  // only the sheet that openCategorySheet opened
     };
     struct Settings {

@@ -57,7 +57,9 @@ TelegramStorePage::TelegramStorePage(StoreModel store, QWidget *parent, std::sha
                            if (success) AppMessage::success(self, text);
                            else AppMessage::error(self, text);
                        },
-                       [self](const QString &key, const QString &command) { if (self) self->openCategorySheet(key, command); },
+                       [self](const QString &key, const QString &command, const QString &unopenedLink) {
+                           if (self) self->openCategorySheet(key, command, unopenedLink);
+                       },
                        [self] {
                            if (!self) return;
                            if (auto *sheet = self->categorySheet()) sheet->closeWith();
@@ -147,10 +149,10 @@ void TelegramStorePage::render() {
     for (QWidget *w : {loading_, error_, static_cast<QWidget *>(unlinked_), static_cast<QWidget *>(linked_)}) w->setVisible(w == shown);
 }
 
-void TelegramStorePage::openCategorySheet(const QString &key, const QString &command) {
+void TelegramStorePage::openCategorySheet(const QString &key, const QString &command, const QString &unopenedLink) {
     if (auto *old = categorySheet()) old->closeWith();
     const std::weak_ptr<TelegramStoreBodyState> weak = holder_;
-    auto *content = new CategoryLinkProgressSheet(categoryLabel(key), command, {});
+    auto *content = new CategoryLinkProgressSheet(categoryLabel(key), command, unopenedLink, {});
     auto *sheet = ModalSheet::show(this, content, {.showDragHandle = true, .scrollControlled = true, .sheetCornerRadius = 20});
     const QPointer<ModalSheet> guard(sheet);
     connect(content->cancelButton(), &QPushButton::clicked, sheet, [guard] { if (guard) guard->closeWith(); });

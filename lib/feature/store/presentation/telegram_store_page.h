@@ -44,7 +44,7 @@ public:
 
 private:
     void render();
-    void openCategorySheet(const QString &key, const QString &command);
+    void openCategorySheet(const QString &key, const QString &command, const QString &unopenedLink);
 
     std::shared_ptr<RefreshClock> clock_;
     std::shared_ptr<TelegramStoreBodyState> holder_;

@@ -58,6 +58,8 @@ struct TelegramStoreView {
     bool linking = false;
     bool sendingTest = false;
     std::optional<QString> linkingCategory;
+    // The bot link the system could not open (no program takes it): the page offers it to copy.
+    std::optional<QString> unopenedLink;
     bool operator==(const TelegramStoreView &) const = default;
 };
 

@@ -190,6 +190,23 @@ void SubscriptionPage::openUpgrade(const StorePlanDef &plan) {
         const QVariant answer = co_await sheet->result();
         const QString interval = answer.toString();
         if (!self || cubit->isClosed() || (interval != QLatin1String("month") && interval != QLatin1String("year"))) co_return;
+        // A new request cancels the unpaid invoice, which the seller may have paid already: ask first.
+        const auto &status = cubit->state().status;
+        if (status && status->pendingInvoice) {
+            const PlanInvoice unpaid = *status->pendingInvoice;
+            const QVariantMap names{{QStringLiteral("reference"), unpaid.reference},
+                                    {QStringLiteral("tier"), unpaid.tier.toUpper()},
+                                    {QStringLiteral("amount"), sellerPlanPrice(unpaid.amount)}};
+            QPointer<ModalSheet> question = askBeforeAction(
+                self, {.title = i18n(QStringLiteral("subscription.replace_invoice_title")),
+                       .message = i18n(QStringLiteral("subscription.replace_invoice_body"), names),
+                       .confirmText = i18n(QStringLiteral("subscription.replace_invoice_confirm"), names),
+                       .destructive = true,
+                       .cancelText = i18n(QStringLiteral("subscription.keep_invoice"))});
+            if (!question) co_return;
+            const QVariant replace = co_await question->result();
+            if (!self || cubit->isClosed() || replace.toBool() != true) co_return;
+        }
         co_await cubit->requestUpgrade(chosen.tier, interval);
     };
     detached(run(QPointer<SubscriptionPage>(this), cubit_, plan), subscription_page_detail::kSellerPlanLog);
