@@ -4,6 +4,8 @@
 #include "routes/multipart_body.h"
 #include "routes/request.h"
 
+#include <QHash>
+
 #include <optional>
 
 namespace standin::product_records {
@@ -33,15 +35,64 @@ Json absolute(const Json &value, const QString &base) {
     return value;
 }
 
+Json relative(const Json &value, const QString &base) {
+    if (base.isEmpty() || !value.is_string()) return value;
+    const QString text = qstr(value.get<std::string>());
+    if (text.startsWith(base) && text.mid(base.size()).startsWith(QLatin1String("media/")))
+        return str(text.mid(base.size()));
+    return value;
+}
+
+Json withRelativeMedia(Json body, const QString &base) {
+    if (!body.is_object()) return body;
+    for (const char *key : {"image", "thumbnail_url", "video_url"})
+        if (body.contains(key)) body[key] = relative(body[key], base);
+    if (body.contains("images") && body["images"].is_array())
+        for (auto &entry : body["images"]) {
+            if (entry.is_string()) entry = relative(entry, base);
+            else if (entry.is_object() && entry.contains("url")) entry["url"] = relative(entry["url"], base);
+        }
+    return body;
+}
+
+Json coverFields(Json images) {
+    if (!images.is_array()) images = Json::array();
+    Json *cover = nullptr;
+    for (auto &image : images)
+        if (image.is_object() && !cover && image.value("is_cover", false) == true) cover = &image;
+    for (auto &image : images)
+        if (image.is_object() && !cover) cover = &image;
+    for (auto &image : images)
+        if (image.is_object()) image["is_cover"] = &image == cover;
+    const Json address = cover ? cover->value("url", Json()) : Json();
+    return {{"images", std::move(images)}, {"image", address}, {"thumbnail_url", address}};
+}
+
 QString baseOf(const Request &request) {
     const QString host = request.headers.value(QStringLiteral("host"));
     if (host.isEmpty() || host.contains(QLatin1Char('/')) || host.contains(QLatin1Char('@'))) return {};
     return QStringLiteral("http://%1/api/v1/").arg(host);
 }
 
+// A variant's stock is what its stock rows hold: movements change the rows, never the variant.
+void withVariantStock(Json &product) {
+    if (!product.contains("variants") || !product["variants"].is_array()) return;
+    QHash<QString, double> held;
+    for (const auto &row : product.value("inventories", Json::array()))
+        if (row.is_object() && row.contains("variant_id") && row["variant_id"].is_string() && row.contains("quantity") &&
+            row["quantity"].is_number())
+            held[qstr(row["variant_id"].get<std::string>())] += row["quantity"].get<double>();
+    for (auto &variant : product["variants"]) {
+        if (!variant.is_object()) continue;
+        const auto it = held.find(textOf(variant, "_id"));
+        if (it != held.end()) variant["stock_quantity"] = *it;
+    }
+}
+
 Json presented(Json product, const Request &request) {
     const QString base = baseOf(request);
     product.erase("device_id");
+    withVariantStock(product);
     for (const char *key : {"image", "thumbnail_url", "video_url"})
         if (product.contains(key)) product[key] = absolute(product[key], base);
     for (const char *list : {"images", "variants"}) {

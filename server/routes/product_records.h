@@ -32,6 +32,16 @@ Json mergedProduct(Backend &backend, const QString &id, const Json &changes);
 // Stored media paths ("media/...") become addresses on the host the caller reached us on.
 Json absolute(const Json &value, const QString &base);
 QString baseOf(const Request &request);
+// An address of our own media as a client sends it back ("http://host/api/v1/media/...") is
+// stored as its path, like the uploads store it; any other value is kept as sent.
+Json relative(const Json &value, const QString &base);
+// A product body with the media addresses of "image", "thumbnail_url", "video_url" and the
+// entries of "images" stored as paths.
+Json withRelativeMedia(Json body, const QString &base);
+// The picture fields of a product with these `images`: exactly one cover (the first marked one,
+// else the first image), "image" its address and "thumbnail_url" derived from it, both null
+// without images.
+Json coverFields(Json images);
 // A stored product as an answer shows it: no device id, media as addresses.
 Json presented(Json product, const Request &request);
 // A product as its detail path answers it: presented, with its primary category and brand embedded.

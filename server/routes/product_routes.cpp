@@ -313,6 +313,18 @@ void chooseCover(Json &changes, const Json &current) {
     changes["images"] = std::move(images);
 }
 
+// Changed images or cover leave one cover, with "image" and the thumbnail its address; an "image"
+// that names no stored image is kept as sent.
+void settlePictures(Json &changes, const Json &current) {
+    if (!changes.contains("images") && !changes.contains("image")) return;
+    Json fields = coverFields(changes.contains("images") ? changes["images"] : current.value("images", Json::array()));
+    if (fields["image"].is_null() && changes.contains("image") && !changes["image"].is_null()) {
+        fields["image"] = changes["image"];
+        fields["thumbnail_url"] = changes["image"];
+    }
+    changes.update(fields);
+}
+
 // A product's status and listing state change only with ("product", "publish"). A store only ever
 // asks for a listing ("requested"); the marketplace makes the other listing states. `before` is
 // the stored product (for a new one, the draft it comes from); a new product starts "active"
@@ -389,6 +401,30 @@ Reply listProducts(Backend &backend, const Request &request) {
     return pageEnvelope(std::move(items), query.page, query.limit, found.total);
 }
 
+// Stock a deleted variant still held leaves the books as a movement the stock history shows.
+void writeOffDeletedStock(Backend &backend, const Request &request, const Json &product, const Json &row) {
+    const double held = row.value("quantity", Json(0.0)).is_number() ? row["quantity"].get<double>() : 0.0;
+    if (held <= 0) return;
+    Json sku;
+    for (const auto &variant : product.value("variants", Json::array()))
+        if (variant.value("_id", Json()) == row.value("variant_id", Json())) sku = variant.value("sku", Json());
+    backend.documents().create(QStringLiteral("inventory_transactions"),
+                               {{"store_id", str(storeOfSession(request))},
+                                {"product_id", product.at("_id")},
+                                {"warehouse_id", row.value("warehouse_id", Json())},
+                                {"variant_id", row.value("variant_id", Json())},
+                                {"variant_sku", sku},
+                                {"transaction_type", "ADJUST"},
+                                {"quantity", -std::llround(held)},
+                                {"reference_id", "variant_deleted"},
+                                {"remarks", "Written off with the deleted variant"},
+                                {"batch_number", nullptr},
+                                {"serial_number", nullptr},
+                                {"expiry_date", nullptr},
+                                {"unit_cost", nullptr},
+                                {"performed_by", str(request.session.userId)}});
+}
+
 } // namespace product_catalogue_detail
 
 void addProductRoutes(Router &router, Backend &backend) {
@@ -437,10 +473,12 @@ void addProductRoutes(Router &router, Backend &backend) {
         const Json draft = ownProduct(*b, request, id);
         if (textOf(draft, "status") != QLatin1String("draft") || !draft.contains("device_id"))
             throw HttpError(409, QStringLiteral("Product %1 is not a draft").arg(id), QStringLiteral("conflict"));
-        const Json body = request.jsonBody();
+        const Json body = withRelativeMedia(request.jsonBody(), baseOf(request));
         requireText(body, "name");
         Json changes = productChanges(body, draft, true);
         requirePublishing(*b, request, draft, changes, true);
+        chooseCover(changes, draft);
+        settlePictures(changes, draft);
         if (!changes.contains("status")) changes["status"] = "active";
         if (!changes.contains("slug") || textOf(changes, "slug").trimmed().isEmpty())
             changes["slug"] = str(textOf(changes, "name").toLower().simplified().replace(QLatin1Char(' '), QLatin1Char('-')));
@@ -456,9 +494,10 @@ void addProductRoutes(Router &router, Backend &backend) {
     router.add(QStringLiteral("PATCH"), QStringLiteral("products/:id"), products, [b](const Request &request) {
         const QString id = request.params.value(QStringLiteral("id"));
         const Json current = ownProduct(*b, request, id);
-        Json changes = productChanges(request.jsonBody(), current, false);
+        Json changes = productChanges(withRelativeMedia(request.jsonBody(), baseOf(request)), current, false);
         requirePublishing(*b, request, current, changes, false);
         chooseCover(changes, current);
+        settlePictures(changes, current);
         return envelope(withEmbeds(*b, mergedProduct(*b, id, changes), request), QStringLiteral("Product updated"));
     });
 
@@ -548,8 +587,10 @@ void addProductRoutes(Router &router, Backend &backend) {
         }
         if (!found) throw HttpError(404, QStringLiteral("No variant with id %1").arg(variantId), QStringLiteral("not_found"));
         Json rows = Json::array();
-        for (const auto &row : product.value("inventories", Json::array()))
+        for (const auto &row : product.value("inventories", Json::array())) {
             if (textOf(row, "variant_id") != variantId) rows.push_back(row);
+            else writeOffDeletedStock(*b, request, product, row);
+        }
         const bool any = !variants.empty();
         mergedProduct(*b, id, {{"variants", std::move(variants)}, {"inventories", std::move(rows)}, {"has_variants", any}});
         return envelope({{"variant_id", str(variantId)}}, QStringLiteral("Variant deleted"));

@@ -7,6 +7,8 @@
 #include "routes/test_routes.h"
 #include "store/upload_store.h"
 
+#include <algorithm>
+
 namespace standin {
 
 namespace product_upload_detail {
@@ -68,25 +70,28 @@ Reply receiveChunk(Backend &backend, const Request &request, const QString &owne
     return envelope({{"uploadId", str(uploadId)}, {"chunkIndex", index}, {"size", chunk.bytes.size()}});
 }
 
-Json attachToProduct(Json product, const uploads::StoredFile &file, const Json &body) {
+// The product's picture fields with the stored file: the video's address, or one more image in
+// its place by "sort_order" (uploads finish in any order); the image asked to be the cover
+// becomes it, else the cover stays as it was.
+Json attachToProduct(const Json &product, const uploads::StoredFile &file, const Json &body) {
     const QString purpose = textOf(body, "purpose");
-    if (purpose == QLatin1String("video")) {
-        product["video_url"] = file.at("url");
-        return product;
-    }
+    if (purpose == QLatin1String("video")) return {{"video_url", file.at("url")}};
     Json images = product.value("images", Json::array());
-    const bool cover = purpose == QLatin1String("cover") || boolOf(body, "is_cover") || images.empty();
+    const bool cover = purpose == QLatin1String("cover") || boolOf(body, "is_cover");
     if (cover)
         for (auto &image : images) image["is_cover"] = false;
     const auto sortOrder = body.find("sort_order");
-    images.push_back({{"image_id", file.at("_id")},
-                      {"url", file.at("url")},
-                      {"sort_order", sortOrder != body.end() && sortOrder->is_number() ? *sortOrder : Json(images.size())},
-                      {"is_cover", cover},
-                      {"type", "image"}});
-    product["images"] = std::move(images);
-    if (cover) product["image"] = file.at("url");
-    return product;
+    Json added = {{"image_id", file.at("_id")},
+                  {"url", file.at("url")},
+                  {"sort_order", sortOrder != body.end() && sortOrder->is_number() ? *sortOrder : Json(images.size())},
+                  {"is_cover", cover},
+                  {"type", "image"}};
+    const auto place = std::find_if(images.begin(), images.end(), [&added](const Json &image) {
+        return image.is_object() && image.value("sort_order", Json()).is_number() &&
+               image["sort_order"].get<double>() > added["sort_order"].get<double>();
+    });
+    images.insert(place, std::move(added));
+    return coverFields(std::move(images));
 }
 
 } // namespace product_upload_detail
@@ -111,10 +116,7 @@ void addProductUploadRoutes(Router &router, Backend &backend) {
         const Json product = ownProduct(*b, request, id);
         const Json body = request.jsonBody();
         const auto file = uploads::complete(*b, ownerOf(id), uploadToComplete(*b, body, ownerOf(id)));
-        const Json changed = attachToProduct(product, file, body);
-        const Json stored = mergedProduct(*b, id, {{"images", changed.value("images", Json::array())},
-                                                   {"image", changed.value("image", Json())},
-                                                   {"video_url", changed.value("video_url", Json())}});
+        const Json stored = mergedProduct(*b, id, attachToProduct(product, file, body));
         const char *key = textOf(stored, "status") == QLatin1String("draft") ? "draft" : "product";
         return envelope({{key, presented(stored, request)}, {"file", file}}, QStringLiteral("Upload complete"));
     });

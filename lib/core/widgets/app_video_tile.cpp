@@ -233,6 +233,12 @@ void AppVideoTile::setFile(std::optional<QString> file) {
     startLoading();
 }
 
+void AppVideoTile::setLabel(std::optional<QString> label) {
+    if (label == options_.label) return;
+    options_.label = std::move(label);
+    render();
+}
+
 void AppVideoTile::retry() {
     if (loading_) return;
     startLoading();
@@ -340,6 +346,7 @@ QString AppVideoTile::errorText() const {
 }
 
 QString AppVideoTile::labelText() const {
+    if (options_.label && !options_.label->trimmed().isEmpty()) return *options_.label;
     const bool hasFile = options_.file && !options_.file->isEmpty();
     const QString source = hasFile ? *options_.file : options_.url.value_or(QString());
     return source.section(QLatin1Char('/'), -1);

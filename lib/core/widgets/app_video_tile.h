@@ -39,6 +39,8 @@ public:
         std::optional<QString> accessToken;
         // Where stored paths are resolved (the API base URL); none: the configured one.
         std::optional<QUrl> apiBaseUrl;
+        // The name the pill shows instead of the path's last segment (a stored upload's own name).
+        std::optional<QString> label;
     };
 
     explicit AppVideoTile(Options options, QWidget *parent = nullptr);
@@ -47,13 +49,14 @@ public:
     // Reload when the value changes (the old player is released first).
     void setUrl(std::optional<QString> url);
     void setFile(std::optional<QString> file);
+    void setLabel(std::optional<QString> label);
 
     bool isLoading() const { return loading_; }
     const std::optional<VideoTileError> &error() const { return error_; }
     VideoPlayback *player() const { return player_.get(); }
     // The text shown for the current error; empty without one.
     QString errorText() const;
-    // The label of the playback pill: the last "/"-separated segment of the file or url.
+    // The label of the playback pill: the given label, else the last "/"-separated segment of the file or url.
     QString labelText() const;
 
     void retry();

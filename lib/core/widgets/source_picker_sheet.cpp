@@ -201,14 +201,15 @@ QCoro::Task<> showImageSourceModal(QWidget *context, OnPickSource onPick) {
     co_await std::move(closing);
 }
 
-QCoro::Task<std::optional<PickerSource>> showVideoSourceSheet(QWidget *context, int maxMb) {
+QCoro::Task<std::optional<PickerSource>> showVideoSourceSheet(QWidget *context, int maxMb, bool replacing) {
     const bool dialog = isDesktopWindow(context);
     auto guard = std::make_shared<QPointer<ModalSheet>>();
     const auto choose = [guard] {
         if (*guard) (*guard)->closeWith(static_cast<int>(PickerSource::gallery));
     };
     auto *panel = new SourcePickerSheet(
-        sharedText("shared_widgets.upload.replace_video", "Replace Video"),
+        replacing ? sharedText("shared_widgets.upload.replace_video", "Replace Video")
+                  : sharedText("shared_widgets.upload.add_video", "Add Video"),
         sharedText("shared_widgets.upload.video_specs", "MP4, MOV, AVI • Max {max_mb}MB • Max 5 minutes",
                    {{QStringLiteral("max_mb"), maxMb}}),
         dialog,

@@ -43,4 +43,5 @@ using OnPickSource = std::function<QCoro::Task<>(PickerSource)>;
 QCoro::Task<> showImageSourceModal(QWidget *context, OnPickSource onPick);
 
 // The video source panel; the chosen source, or nullopt when it is dismissed.
-QCoro::Task<std::optional<PickerSource>> showVideoSourceSheet(QWidget *context, int maxMb = 50);
+// `replacing`: a video is there already (titled "Replace Video"), else the first one ("Add Video").
+QCoro::Task<std::optional<PickerSource>> showVideoSourceSheet(QWidget *context, int maxMb = 50, bool replacing = true);

@@ -306,9 +306,13 @@ TEST_F(CreateWizardScreen, StepZeroGuardsNextAndTheFrameFollowsTheSteps) {
     EXPECT_FALSE(c->errorBanner()->isVisible());
     EXPECT_EQ(c->currentStepWidget()->objectName(), "create_step_0");
 
-    // All four rules fail: the banner names the first, every field is marked.
+    // All four rules fail: the banner names the first, every field is marked; the form stays
+    // where it was under the pointer.
+    const QPoint formAt = c->currentStepWidget()->mapTo(c, QPoint(0, 0));
     clickNext();
     EXPECT_EQ(state().currentStep, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(c->currentStepWidget()->mapTo(c, QPoint(0, 0)), formAt) << "the banner moves nothing";
     EXPECT_EQ(c->stepError(), QStringLiteral("product.create.validation.name_required"));
     EXPECT_TRUE(c->errorBanner()->isVisible());
     EXPECT_EQ(c->errorBanner()->message(), "Enter the product name.");

@@ -203,8 +203,11 @@ struct VideoCardTest : product_testing::ProductCreateFixture {
             return sheet && !sheet->isClosing();
         }));
         sheet->finishAnimationForTesting();
+        sheetTexts.clear();
+        for (auto *label : sheet->content()->findChildren<QLabel *>()) sheetTexts << label->text();
         QTest::mouseClick(qobject_cast<SourcePickerSheet *>(sheet->content())->tileWidgets().at(0), Qt::LeftButton);
     }
+    QStringList sheetTexts;  // of the last source panel opened
 
     // Presses `button`, chooses a source and lets the picker answer with `path` (none: cancel).
     void pickWith(QAbstractButton *button, std::optional<QString> path) {
@@ -268,6 +271,8 @@ TEST_F(VideoCardTest, APickedVideoPreviewsUploadsWithProgressAndEndsAsTheStoredT
     standin.holdAnswers(QStringLiteral("/uploads/complete"));
     const QString path = videoFile(QStringLiteral("demo.mp4"), kMp4Head, 3 * 1024 * 1024);
     pickWith(part<QPushButton>("product_create_video_upload"), path);
+    EXPECT_TRUE(sheetTexts.contains(QStringLiteral("Add Video"))) << sheetTexts.join(u'|').toStdString();
+    EXPECT_FALSE(sheetTexts.contains(QStringLiteral("Replace Video")));
 
     ASSERT_TRUE(waitFor([&](const auto &s) { return s.mediaUploadProgressByPath.value(path) >= 1.0; }));
     ASSERT_TRUE(waitUntil([&] { return card->previewPlayer() != nullptr; }));
@@ -302,8 +307,13 @@ TEST_F(VideoCardTest, APickedVideoPreviewsUploadsWithProgressAndEndsAsTheStoredT
     auto *tile = part<AppVideoTile>("product_create_video_tile");
     ASSERT_NE(tile, nullptr);
     EXPECT_EQ(tile->property("videoUrl").toString(), stored);
+    EXPECT_EQ(tile->labelText(), QStringLiteral("demo.mp4")) << "the file's name, not the upload's";
     EXPECT_EQ(card->previewPlayer(), nullptr);
     EXPECT_FALSE(linkEdit()->isVisible());
+
+    // A typed link is named by its own last segment; the next pick replaces a video.
+    pickWith(part<QPushButton>("product_create_video_replace"), std::nullopt);
+    EXPECT_TRUE(sheetTexts.contains(QStringLiteral("Replace Video"))) << sheetTexts.join(u'|').toStdString();
 }
 
 TEST_F(VideoCardTest, AFailedUploadOffersARetryThatIsANewPick) {

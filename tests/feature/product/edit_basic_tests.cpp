@@ -27,6 +27,7 @@
 #include "seed/demo_data.h"
 #include "store/document_store.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -452,6 +453,22 @@ TEST_F(EditBasicScreen, TheSkuIsShownOnlyAndABlankNameInformsWithoutBlocking) {
     QLineEdit *sku = step->skuField()->lineEdit();
     EXPECT_TRUE(sku->isReadOnly());
     EXPECT_EQ(sku->text(), QStringLiteral("RB-1"));
+    // It looks like what it is: a click or Tab never lands in it, and its box draws no border.
+    QTest::mouseClick(sku, Qt::LeftButton);
+    EXPECT_FALSE(sku->hasFocus());
+    step->nameField()->lineEdit()->setFocus();
+    QTest::keyClick(step->nameField()->lineEdit(), Qt::Key_Tab);
+    EXPECT_FALSE(sku->hasFocus());
+    const auto edgeAndInside = [](QLineEdit *edit) {
+        const QImage box = edit->parentWidget()->grab().toImage();
+        const int middle = box.height() / 2;
+        return std::pair{box.pixelColor(0, middle), box.pixelColor(6, middle)};
+    };
+    const auto [skuEdge, skuInside] = edgeAndInside(sku);
+    const auto [nameEdge, nameInside] = edgeAndInside(step->nameField()->lineEdit());
+    EXPECT_NE(nameEdge, nameInside) << "an editable field has a border";
+    EXPECT_EQ(skuEdge, skuInside) << "the read-only one has none";
+    EXPECT_NE(skuInside, nameInside) << "and another fill";
     sku->setFocus();
     QTest::keyClicks(sku, QStringLiteral("9"));
     QTest::qWait(20);

@@ -326,7 +326,65 @@ struct EditInventorySaved : product_testing::SignedInStandin {
         bloc->close();
         Localization::instance().setTexts(QStringLiteral("en"), Json::object());
     }
+
+    // The stored product `id` loaded and edited, its inventory step shown over the holder.
+    InventoryEditStep *openEditor(const QString &id) {
+        bloc->add(product_detail_event::Load{{id, std::nullopt}});
+        EXPECT_TRUE(waitUntil([this] { return bloc->state().status == ProductDetailStatus::loaded; }));
+        bloc->add(product_detail_event::EditToggled{});
+        EXPECT_TRUE(bloc->state().isEditing);
+        EditStepContext context;
+        context.product = bloc->state().product;
+        context.repository = std::make_shared<ProductRepositoryImpl>(api);
+        context.onFieldUpdated = [this](const QString &key, JsonValue shared) {
+            bloc->add(product_detail_event::FieldUpdated{key, shared});
+        };
+        auto *inventory =
+            qobject_cast<InventoryEditStep *>(createInventoryEditStep(std::move(context), *bloc->state().editData, window.get()));
+        if (!inventory) return nullptr;
+        bloc->listen(inventory, [inventory](const auto &, const auto &now) { inventory->render(*now.editData); });
+        window->resize(900, 900);
+        window->show();
+        QCoreApplication::processEvents();
+        return inventory;
+    }
 };
+
+TEST_F(EditInventorySaved, VariantsShowTheStockTheirRowsHoldAndCannotTakeAnother) {
+    const Json row = {{"warehouse_id", "w-main"}, {"warehouse", {{"_id", "w-main"}, {"name", "Main warehouse"}}}};
+    Json rows = Json::array();
+    for (const auto &[variant, quantity] : {std::pair{"ei-s", 16}, {"ei-m", 3}, {"ei-l", 10}}) {
+        Json held = row;
+        held["variant_id"] = variant;
+        held["quantity"] = quantity;
+        rows.push_back(held);
+    }
+    standin.server().backend().documents().insertWithId(
+        QStringLiteral("pos_products"),
+        {{"_id", "ei-held"}, {"store_id", standin::seed::kStorePhnomPenhId}, {"name", "Shirt"}, {"slug", "shirt"},
+         {"sku", "SH"}, {"status", "active"}, {"selling_price", 9.0}, {"primary_category_id", "cat-1"},
+         {"has_variants", true}, {"images", Json::array()}, {"inventories", rows},
+         {"variants", Json::array({{{"_id", "ei-s"}, {"sku", "SH-S"}, {"price", 9.0}, {"options", {{"size", "S"}}}},
+                                   {{"_id", "ei-m"}, {"sku", "SH-M"}, {"price", 9.0}, {"stock_quantity", 0}, {"options", {{"size", "M"}}}},
+                                   {{"_id", "ei-l"}, {"sku", "SH-L"}, {"price", 9.0}, {"options", {{"size", "L"}}}}})}});
+    InventoryEditStep *inventory = openEditor(QStringLiteral("ei-held"));
+    ASSERT_TRUE(inventory);
+    VariantManagementSection *section = inventory->variantSection();
+    ASSERT_TRUE(section);
+    const auto edits = section->findChildren<CField *>(QStringLiteral("variantStock"));
+    QStringList shown;
+    for (const auto &variant : section->rows()) {
+        for (auto *card : section->findChildren<QWidget *>(QStringLiteral("variantRow"))) {
+            if (card->property("localId").toString() != variant.localId) continue;
+            QLineEdit *edit = card->findChild<CField *>(QStringLiteral("variantStock"))->lineEdit();
+            shown << edit->text();
+            EXPECT_TRUE(edit->isReadOnly()) << variant.localId.toStdString();
+            EXPECT_EQ(edit->focusPolicy(), Qt::NoFocus) << "a figure to read, not a field to type in";
+        }
+    }
+    EXPECT_EQ(edits.size(), 3);
+    EXPECT_EQ(shown, (QStringList{"16", "3", "10"}));
+}
 
 TEST_F(EditInventorySaved, StockSettingsAreSavedAndTheProductsVariantsReachTheEditor) {
     standin.server().backend().documents().insertWithId(
@@ -337,23 +395,8 @@ TEST_F(EditInventorySaved, StockSettingsAreSavedAndTheProductsVariantsReachTheEd
          {"variants", Json::array({{{"_id", "ei-v1"}, {"sku", "TEE-S"}, {"price", 12.5}, {"stock_quantity", 3},
                                     {"options", {{"size", "S"}}}},
                                    {{"_id", "ei-v2"}, {"sku", "TEE-M"}, {"price", 13.0}, {"options", {{"size", "M"}}}}})}});
-    bloc->add(product_detail_event::Load{{QStringLiteral("ei-tee"), std::nullopt}});
-    ASSERT_TRUE(waitUntil([this] { return bloc->state().status == ProductDetailStatus::loaded; }));
-    bloc->add(product_detail_event::EditToggled{});
-    ASSERT_TRUE(bloc->state().isEditing);
-
-    EditStepContext context;
-    context.product = bloc->state().product;
-    context.repository = std::make_shared<ProductRepositoryImpl>(api);
-    context.onFieldUpdated = [this](const QString &key, JsonValue shared) {
-        bloc->add(product_detail_event::FieldUpdated{key, shared});
-    };
-    auto *inventory = qobject_cast<InventoryEditStep *>(createInventoryEditStep(std::move(context), *bloc->state().editData, window.get()));
+    InventoryEditStep *inventory = openEditor(QStringLiteral("ei-tee"));
     ASSERT_TRUE(inventory);
-    bloc->listen(inventory, [inventory](const auto &, const auto &now) { inventory->render(*now.editData); });
-    window->resize(900, 900);
-    window->show();
-    QCoreApplication::processEvents();
 
     // The holder's variant maps reach the editor as the product's rows, in API mode.
     VariantManagementSection *section = inventory->variantSection();

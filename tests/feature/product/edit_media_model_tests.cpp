@@ -323,7 +323,8 @@ TEST_F(EditMediaModelStandin, PickedFilesAreCheckedAgainstTheLimits) {
     const std::pair<const char *, std::optional<QString>> durations[] = {
         {"edge.mp4", std::nullopt},
         {"long.mp4", text("product.edit.media.video_too_long", {{"mins", "5.0"}})},
-        {"broken.mp4", std::nullopt},
+        // Refused as the creation wizard refuses it: an unknown length is not a short one.
+        {"broken.mp4", text("product.edit.media.video_duration_unreadable")},
     };
     for (const auto &[name, message] : durations) {
         SCOPED_TRACE(name);

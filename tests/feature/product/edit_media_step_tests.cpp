@@ -345,6 +345,8 @@ TEST_F(EditMediaScreenTest, TypingALinkAfterAFailedVideoUploadDropsTheLocalVideo
     EXPECT_TRUE(step->showsLocalVideo());
     EXPECT_TRUE(step->uploadVideoButton()->isHidden());
     EXPECT_FALSE(step->videoVeil()->retryButton()->isHidden());
+    EXPECT_EQ(step->videoVeil()->failureText(), QStringLiteral("Upload failed: The server had a problem. Please try again later."))
+        << "the retry says what failed and why";
     EXPECT_EQ(editData.value("edit_video_upload_failed", false), true);
 
     step->linkField()->lineEdit()->setFocus();
@@ -360,6 +362,36 @@ TEST_F(EditMediaScreenTest, TypingALinkAfterAFailedVideoUploadDropsTheLocalVideo
     ASSERT_TRUE(waitUntil([&] { return !step->uploadVideoButton()->isHidden(); }));
     EXPECT_EQ(step->linkField()->text(), QString());
     EXPECT_EQ(editData.value("video_url", Json()), "");
+}
+
+TEST_F(EditMediaScreenTest, AVideoRefusalIsShownAtTheVideoCardAndAnImageRefusalAboveTheGallery) {
+    makeModel();
+    buildStep();
+    const QString big = files.filePath(QStringLiteral("big.mp4"));
+    {
+        QFile out(big);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(QByteArray::fromRawData("\0\0\0\x18" "ftypmp42\0\0\0\0", 16));
+        ASSERT_TRUE(out.resize(52'428'801));
+    }
+    dialogs->answers << big;
+    QPushButton *upload = step->uploadVideoButton();
+    const QPoint uploadAt = upload->mapTo(step, QPoint(0, 0));
+    QTest::mouseClick(upload, Qt::LeftButton);
+    chooseSource();
+    ASSERT_TRUE(waitUntil([&] { return !step->videoErrorText().isEmpty(); }));
+    EXPECT_EQ(step->videoErrorText(), i18n("product.edit.media.video_too_large", {{"mb", "50.0"}}));
+    EXPECT_EQ(step->errorText(), QString()) << "not at the top of the step, out of sight";
+    EXPECT_EQ(upload->mapTo(step, QPoint(0, 0)), uploadAt) << "the message moves no control";
+
+    // A refused image is the gallery's: the banner above it takes the message.
+    const QString wrong = files.filePath(QStringLiteral("wrong.bmp"));
+    QFile(wrong).open(QIODevice::WriteOnly);
+    dialogs->batches << QStringList{wrong};
+    QTest::mouseClick(step->emptyPanel() ? step->emptyPanel() : step->addImagesButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !step->errorText().isEmpty(); }));
+    EXPECT_TRUE(step->errorText().startsWith(QStringLiteral("wrong.bmp: "))) << step->errorText().toStdString();
+    EXPECT_EQ(step->videoErrorText(), QString());
 }
 
 TEST_F(EditMediaScreenTest, LeavingDuringUploadsAndComingBackShowsTheirProgressAndFailures) {

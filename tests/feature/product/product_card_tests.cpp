@@ -200,6 +200,34 @@ TEST_F(CardTexts, StockBadgeLooks) {
     EXPECT_EQ(badge.text(), inStock(4) + QString::fromUtf8(" · ") + reserved(6));
 }
 
+TEST_F(CardTexts, TheRowShowsTheThumbnailElseTheMarkedCoverElseTheImage) {
+    const auto image = [](const char *url, bool cover) {
+        ImageEmbed embed;
+        embed.url = QLatin1String(url);
+        embed.isCover = cover;
+        return embed;
+    };
+    struct Case {
+        std::optional<QString> thumbnail, main;
+        QList<ImageEmbed> images;
+        const char *shown;
+    };
+    const Case cases[] = {
+        {QStringLiteral("t.png"), QStringLiteral("i.png"), {image("c.png", true)}, "t.png"},
+        {QStringLiteral(" "), QStringLiteral("i.png"), {image("a.png", false), image("c.png", true)}, "c.png"},
+        {std::nullopt, QStringLiteral("i.png"), {image("a.png", false)}, "i.png"},
+        {std::nullopt, std::nullopt, {}, ""},
+    };
+    for (const Case &c : cases) {
+        Product p = cardProduct(10, 0);
+        p.thumbnail = c.thumbnail;
+        p.image = c.main;
+        p.images = c.images;
+        ProductListCard card(p, {});
+        EXPECT_EQ(card.pictureUrl(), QLatin1String(c.shown)) << c.shown;
+    }
+}
+
 TEST_F(CardTexts, PicturesPillsAndTaps) {
     Product p = cardProduct(80, 100);
     p.status = ProductStatus::draft;
@@ -220,10 +248,9 @@ TEST_F(CardTexts, PicturesPillsAndTaps) {
     host.setContent(column);
     host.show();
 
-    // The row never falls back from a missing thumbnail; the tile shows the product's image.
+    // Without a thumbnail both forms show the product's cover.
     EXPECT_EQ(list->picture()->property("transitionTag").toString(), "product_image_p1");
-    EXPECT_EQ(list->pictureUrl(), QString());
-    EXPECT_TRUE(testing_support::waitUntil([&] { return list->picture()->phase() == AppNetworkImage::Phase::failed; }));
+    EXPECT_EQ(list->pictureUrl(), "http://127.0.0.1:1/cover.png");
     EXPECT_EQ(grid->pictureUrl(), "http://127.0.0.1:1/cover.png");
     EXPECT_EQ(list->marketplacePill(), nullptr) << "a draft shows no listing pill";
     ASSERT_NE(list->discountBadge(), nullptr);

@@ -1,6 +1,9 @@
+#include "backend.h"
 #include "feature/product/data/chunked_upload.h"
 #include "feature/product/product_create_fixture.h"
 #include "support/recorded_form.h"
+#include "marketplace_server.h"
+#include "store/document_store.h"
 #include "support/recorded_requests.h"
 
 #include <QDateTime>
@@ -99,6 +102,48 @@ struct CreateMediaFixture : product_testing::ProductCreateFixture {
         const QString path = files.filePath(name);
         EXPECT_TRUE(image.save(path)) << name.toStdString();
         return path;
+    }
+
+    // The draft, or the product made from it, as the stand-in keeps it.
+    Json stored(const QString &id) {
+        return standin.server().backend().documents().get(QStringLiteral("pos_products"), id).value_or(Json());
+    }
+
+    // The stored images' paths in their order, and the cover's.
+    static QStringList storedImagePaths(const Json &product) {
+        QStringList paths;
+        for (const auto &image : product.value("images", Json::array())) paths << json::qstr(image.value("url", std::string()));
+        return paths;
+    }
+    static QStringList coverPaths(const Json &product) {
+        QStringList paths;
+        for (const auto &image : product.value("images", Json::array()))
+            if (image.value("is_cover", false)) paths << json::qstr(image.value("url", std::string()));
+        return paths;
+    }
+
+    // The wizard's addresses as paths of the stand-in's media.
+    QStringList listedPaths() const {
+        QStringList paths;
+        for (const QString &url : imageUrls()) paths << url.mid(standin.baseUrl().toString().size());
+        return paths;
+    }
+
+    void pickImages(const QStringList &paths) {
+        dialogs->batches << paths;
+        bloc->add(pce::MediaImagesPicked{});
+    }
+
+    bool noUploadRunning() const {
+        const auto &uploading = state().mediaUploadingByPath;
+        return std::none_of(uploading.begin(), uploading.end(), [](bool running) { return running; });
+    }
+
+    void saveAs(const char *name) {
+        update({{"name", name}});
+        bloc->add(pce::Submitted{});
+        ASSERT_TRUE(waitFor([](const auto &s) { return s.status == ProductCreateStatus::success || s.status == ProductCreateStatus::failure; }));
+        ASSERT_EQ(state().status, ProductCreateStatus::success) << state().errorMessage.value_or(QString()).toStdString();
     }
 
     PickedFile pickedAt(const QString &path) { return PickedFile::fromPath(path).value_or(PickedFile{}); }
@@ -457,6 +502,104 @@ TEST_F(CreateMediaFixture, ASaveWaitingForTheCoverGoesOnOnceItIsStored) {
     EXPECT_FALSE(data().contains("_auto_submit_after_cover_upload"));
     ASSERT_EQ(imageUrls().size(), 1);
     EXPECT_EQ(fetch(imageUrls().first()), contents(photo.path));
+}
+
+// --- what the product keeps of its pictures ---
+
+TEST_F(CreateMediaFixture, TheImageShownAsCoverIsTheStoredCoverWhicheverUploadEndsFirst) {
+    const QString draftId = openDraft();
+    // The first picture takes four chunks, the second one: the second is stored first.
+    const QString front = writeImage(QStringLiteral("front.png"), 1100, 1100, true);
+    const QString back = writeImage(QStringLiteral("back.png"), 40, 40);
+    pickImages({front, back});
+    ASSERT_TRUE(waitFor([&](const auto &) { return imageUrls().size() == 2 && noUploadRunning(); }));
+    const auto completions = sent("complete");
+    ASSERT_EQ(completions.size(), 2);
+    ASSERT_EQ(bodyOf(completions.at(0)).value("sort_order", -1), 1) << "the small picture is stored first";
+
+    const QStringList listed = listedPaths();
+    EXPECT_EQ(fetch(imageUrls().at(0)), contents(front));
+    const Json draft = stored(draftId);
+    EXPECT_EQ(storedImagePaths(draft), listed);
+    EXPECT_EQ(coverPaths(draft), QStringList{listed.at(0)});
+    EXPECT_EQ(draft.value("image", Json()), json::str(listed.at(0)));
+    EXPECT_EQ(draft.value("thumbnail_url", Json()), json::str(listed.at(0)));
+
+    saveAs("Two sides");
+    const Json product = stored(draftId);
+    EXPECT_EQ(storedImagePaths(product), listed);
+    EXPECT_EQ(coverPaths(product), QStringList{listed.at(0)});
+    EXPECT_EQ(product.value("thumbnail_url", Json()), json::str(listed.at(0)));
+    EXPECT_EQ(state().createdProduct->thumbnail, imageUrls().at(0));
+}
+
+TEST_F(CreateMediaFixture, RemovedImagesLeaveTheProductAndLendNoAddress) {
+    const QString draftId = openDraft();
+    const QString a = writeImage(QStringLiteral("a.png"), 30, 30), b = writeImage(QStringLiteral("b.png"), 40, 40),
+                  c = writeImage(QStringLiteral("c.png"), 50, 50), d = writeImage(QStringLiteral("d.png"), 60, 60);
+    pickImages({a, b, c});
+    ASSERT_TRUE(waitFor([&](const auto &) { return imageUrls().size() == 3 && noUploadRunning(); }));
+    const QStringList first = listedPaths();
+
+    bloc->add(pce::ImageRemoved{1});
+    pickImages({d});
+    ASSERT_TRUE(waitFor([&](const auto &) { return imageUrls().size() == 3 && noUploadRunning(); }));
+    EXPECT_EQ(fetch(imageUrls().at(2)), contents(d)) << "the later image keeps its own address";
+    const QString dPath = listedPaths().at(2);
+
+    bloc->add(pce::ImageRemoved{0});  // the cover
+    saveAs("Kept three");
+    const Json product = stored(draftId);
+    EXPECT_EQ(storedImagePaths(product), (QStringList{first.at(2), dPath}));
+    EXPECT_EQ(coverPaths(product), QStringList{first.at(2)});
+    EXPECT_EQ(product.value("image", Json()), json::str(first.at(2)));
+    EXPECT_EQ(product.value("thumbnail_url", Json()), json::str(first.at(2)));
+}
+
+TEST_F(CreateMediaFixture, AnImageRemovedWhileItUploadsIsNeitherListedNorKept) {
+    const QString draftId = openDraft();
+    const QString a = writeImage(QStringLiteral("a.png"), 30, 30), b = writeImage(QStringLiteral("b.png"), 40, 40);
+    pickImages({a});
+    ASSERT_TRUE(waitFor([&](const auto &) { return imageUrls().size() == 1 && noUploadRunning(); }));
+    const QStringList first = listedPaths();
+
+    standin.holdAnswers(QStringLiteral("/uploads/complete"));
+    pickImages({b});
+    ASSERT_TRUE(testing_support::waitUntil([&] { return standin.heldAnswerCount() == 1; }));
+    bloc->add(pce::ImageRemoved{1});
+    standin.releaseHeldAnswers();
+    ASSERT_TRUE(settled(b));
+    EXPECT_EQ(state().imagesRaw().size(), 1u);
+    EXPECT_EQ(listedPaths(), first);
+    EXPECT_EQ(storedImagePaths(stored(draftId)).size(), 2) << "on the draft until the save";
+
+    saveAs("Only one");
+    EXPECT_EQ(storedImagePaths(stored(draftId)), first);
+}
+
+TEST_F(CreateMediaFixture, TheVideoAndImagesAreStoredAsPathsOfTheServer) {
+    const QString draftId = openDraft();
+    pickImages({writeImage(QStringLiteral("a.png"), 30, 30)});
+    const PickedFile video = picked(QStringLiteral("clip.mp4"), patterned(3000));
+    uploadAndWait(video, QStringLiteral("video"));
+    ASSERT_TRUE(waitFor([&](const auto &) { return imageUrls().size() == 1 && noUploadRunning(); }));
+    ASSERT_TRUE(data().value("video_url", std::string()).starts_with("http://"));
+
+    saveAs("Clip");
+    const Json product = stored(draftId);
+    const std::string videoPath = product.value("video_url", std::string());
+    EXPECT_TRUE(videoPath.starts_with("media/")) << videoPath;
+    EXPECT_EQ(fetch(json::qstr(data().value("video_url", std::string()))), contents(video.path));
+    ASSERT_EQ(storedImagePaths(product).size(), 1);
+    EXPECT_TRUE(storedImagePaths(product).at(0).startsWith(QLatin1String("media/")));
+
+    // A later edit sends the addresses back as it shows them.
+    ProductWizardPayload edit;
+    edit.videoUrl = json::qstr(data().value("video_url", std::string()));
+    edit.images = JsonValue(Json::array({data()["images"][0]}));
+    await(repo->updateProduct(draftId, edit));
+    EXPECT_EQ(stored(draftId).value("video_url", std::string()), videoPath);
+    EXPECT_EQ(storedImagePaths(stored(draftId)), storedImagePaths(product));
 }
 
 } // namespace

@@ -341,7 +341,11 @@ TEST_F(ProductCreateSaveFixture, TheAnalysisPhotoAloneBecomesTheCover) {
     EXPECT_EQ(completions[0].at("sort_order"), 0);
     const Json body = json::parse(creates(draftId).first().body);
     EXPECT_EQ(body.at("name"), "Tea");
-    EXPECT_FALSE(body.contains("images"));
+    // The body names the stored cover the seller kept.
+    ASSERT_EQ(data().at("images").size(), 1u);
+    EXPECT_TRUE(data().at("images")[0].is_string());
+    EXPECT_EQ(body.value("images", Json()), data().at("images"));
+    EXPECT_EQ(body.value("image", Json()), data().at("images")[0]);
 }
 
 TEST_F(ProductCreateSaveFixture, CreateBodyFollowsTheMapping) {
@@ -383,8 +387,8 @@ TEST_F(ProductCreateSaveFixture, CreateBodyFollowsTheMapping) {
           {{"sku", "JT-1-L"}, {"barcode", "  222 "}, {"hs_code", " "}, {"price", "6.5"}, {"stock", 4},
            {"attributes", Json::object({{"Size", "L"}})}},
           42}},
-        // Stored images and the video never travel in the body; with images present the
-        // analysis photo plays no part.
+        // The stored images travel as the list the seller kept, the first as the cover; the
+        // video never does; with images present the analysis photo plays no part.
         {"images", Json::array({"https://cdn.test/a.jpg"})},
         {"video", Json::object({{"id", "video-1"}})},
         {"video_url", ""},
@@ -424,6 +428,8 @@ TEST_F(ProductCreateSaveFixture, CreateBodyFollowsTheMapping) {
                     {"weight_unit", "kg"},
                     {"dimensions", {{"length", 10.0}, {"unit", "cm"}}},
                     {"is_fragile", true},
+                    {"image", "https://cdn.test/a.jpg"},
+                    {"images", Json::array({"https://cdn.test/a.jpg"})},
                     {"video_url", ""},
                     {"track_inventory", false},
                     {"allow_backorder", true},
@@ -463,7 +469,8 @@ TEST_F(ProductCreateSaveFixture, FailedCreateLogsKeysOnly) {
     const auto sent = creates(draftId);
     ASSERT_EQ(sent.size(), 1);
     const Json body = json::parse(sent.first().body);
-    EXPECT_FALSE(body.contains("images") || body.contains("video") || body.contains("image"));
+    EXPECT_EQ(body.value("images", Json()), Json::array({"https://cdn.test/secret.jpg"}));
+    EXPECT_FALSE(body.contains("video"));
 
     // A value of the wrong kind fails before anything is sent, and names no keys.
     update(Json{{"name", 5}, {"selling_price", 1}});

@@ -14,7 +14,10 @@
 #include "feature/product/presentation/product_detail_bloc.h"
 #include "feature/product/presentation/detail/product_detail_sections.h"
 #include "feature/product/presentation/product_detail_page.h"
+#include "feature/product/presentation/create/create_field_controls.h"
+#include "feature/product/presentation/edit/edit_inventory_step.h"
 #include "feature/product/presentation/edit/edit_product_wizard.h"
+#include "feature/product/presentation/widgets/variant_management_section.h"
 #include "feature/product/signed_in_standin.h"
 #include "marketplace_server.h"
 #include "seed/demo_data.h"
@@ -22,6 +25,7 @@
 #include "store/document_store.h"
 #include "support/shipped_texts.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
@@ -288,6 +292,62 @@ TEST_F(DetailPageScreens, UnsavedEditsAskBeforeTheyAreDropped) {
     ASSERT_TRUE(closed(page));
     EXPECT_EQ(results, QList<bool>{false});
     EXPECT_EQ(standin.requestCount(QStringLiteral("/products/") + seeded(5)), 0);
+}
+
+TEST_F(DetailPageScreens, ADiscardAfterABulkPriceSaysItStaysAndShowsWhatTheServerHolds) {
+    documents().insertWithId(
+        QStringLiteral("pos_products"),
+        {{"_id", "pd-tee"}, {"store_id", seed::kStorePhnomPenhId}, {"name", "Tee"}, {"slug", "pd-tee"}, {"sku", "TEE"},
+         {"status", "active"}, {"selling_price", 2.5}, {"primary_category_id", "cat-1"}, {"has_variants", true},
+         {"images", Json::array()}, {"inventories", Json::array()},
+         {"variants", Json::array({{{"_id", "pd-s"}, {"sku", "TEE-S"}, {"price", 2.5}, {"options", {{"size", "S"}}}},
+                                   {{"_id", "pd-m"}, {"sku", "TEE-M"}, {"price", 3.0}, {"options", {{"size", "M"}}}}})}});
+    auto *page = open(QStringLiteral("pd-tee"));
+    page->chooseMenuEntry(DetailMenuEntry::edit);
+    ASSERT_TRUE(waitUntil([&] { return page->mode() == QLatin1String("edit"); }));
+    page->bloc()->add(product_detail_event::StepChanged{3});
+    VariantManagementSection *section = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        auto *inventory = qobject_cast<InventoryEditStep *>(page->wizard()->currentStep());
+        section = inventory ? inventory->variantSection() : nullptr;
+        return section && section->findChildren<QCheckBox *>(QStringLiteral("variantSelect")).size() == 2;
+    }));
+    for (auto *box : section->findChildren<QCheckBox *>(QStringLiteral("variantSelect"))) QTest::mouseClick(box, Qt::LeftButton);
+    ASSERT_EQ(section->selection().size(), 2);
+    section->findChild<QPushButton *>(QStringLiteral("variantsBulkPrice"))->click();
+    auto *input = inSheet<CField>(QStringLiteral("VariantBulkPriceDialog"), QStringLiteral("variantBulkInput"));
+    ASSERT_NE(input, nullptr);
+    QTest::keyClicks(input->lineEdit(), QStringLiteral("7"));
+    answer(QStringLiteral("VariantBulkPriceDialog"), QStringLiteral("variant_bulk_apply"));
+    const auto storedPrices = [this] {
+        QList<double> prices;
+        for (const auto &variant : documents().get(QStringLiteral("pos_products"), QStringLiteral("pd-tee"))->value("variants", Json::array()))
+            prices << variant.value("price", 0.0);
+        return prices;
+    };
+    ASSERT_TRUE(waitUntil([&] { return storedPrices() == QList<double>{7.0, 7.0} && !section->isBusy(); }));
+
+    // The question tells the seller the variant prices are saved already; the detail then shows them.
+    page->bloc()->add(product_detail_event::StepChanged{0});
+    ASSERT_TRUE(waitUntil([&] { return page->wizard()->currentStep() && !qobject_cast<InventoryEditStep *>(page->wizard()->currentStep()); }));
+    QTest::mouseClick(navLeft(page), Qt::LeftButton);
+    QStringList texts;
+    ASSERT_TRUE(inSheet(QStringLiteral("product_discard_dialog")));
+    for (auto *label : inSheet(QStringLiteral("product_discard_dialog"))->findChildren<QLabel *>()) texts << label->text();
+    EXPECT_TRUE(texts.contains(i18n("product.detail.discard.message_variants_saved"))) << texts.join(u'|').toStdString();
+    answer(QStringLiteral("product_discard_dialog"), QStringLiteral("product_discard_confirm"));
+    ASSERT_TRUE(waitUntil([&] {
+        const auto &product = page->bloc()->state().product;
+        return page->mode() == QLatin1String("view") && product && product->variants && product->variants->size() == 2 &&
+               product->variants->at(0).price == 7.0 && product->variants->at(1).price == 7.0;
+    }));
+    QStringList shown;
+    ASSERT_TRUE(waitUntil([&] {
+        shown.clear();
+        for (auto *label : page->findChildren<QLabel *>(QStringLiteral("variantPrice")))
+            if (label->isVisible()) shown << label->text();
+        return shown == QStringList{"$7.00", "$7.00"};
+    })) << shown.join(u'|').toStdString();
 }
 
 TEST_F(DetailPageScreens, WizardStepsGetTheEditAndLateReportsAfterADiscardAreNoEdit) {

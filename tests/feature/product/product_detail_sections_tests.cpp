@@ -1,9 +1,11 @@
 #include "core/i18n/i18n.h"
 #include "core/services/box_store.h"
 #include "feature/pos/data/currency_repository_impl.h"
+#include "feature/product/data/product_model.h"
 #include "feature/product/presentation/detail/product_detail_header.h"
 #include "feature/product/presentation/detail/product_detail_sections.h"
 #include "feature/product/presentation/detail/product_info_sections.h"
+#include "feature/product/presentation/detail/product_inventory_section.h"
 #include "feature/product/presentation/detail/product_listing_section.h"
 #include "feature/product/presentation/detail/product_media_section.h"
 #include "feature/product/presentation/detail/product_overview_section.h"
@@ -157,6 +159,30 @@ TEST(ProductDetailSections, SectionsShowAndHideWithEachNewProduct) {
     QCoreApplication::processEvents();
     EXPECT_TRUE(wide.body->listingSection()->isVisible());
     EXPECT_TRUE(wide.body->mediaSection()->isVisible());
+}
+
+TEST(ProductDetailSections, StockByWarehouseNamesTheVariantOfEachRow) {
+    const Json warehouse = {{"_id", "w-main"}, {"name", "Main warehouse"}};
+    const Json answer = {
+        {"_id", "p-shirt"}, {"name", "Shirt"}, {"slug", "shirt"}, {"sku", "SH"}, {"status", "active"},
+        {"store_id", "s1"}, {"selling_price", 9.0}, {"has_variants", true},
+        {"variants", {{{"_id", "v-s"}, {"sku", "SH-S"}, {"price", 9.0}, {"options", {{"size", "S"}}}},
+                      {{"_id", "v-m"}, {"sku", "SH-M"}, {"price", 9.0}, {"options", {{"size", "M"}}}}}},
+        {"inventories",
+         {{{"_id", "r1"}, {"warehouse", warehouse}, {"variant_id", "v-s"}, {"quantity", 16}},
+          {{"_id", "r2"}, {"warehouse", warehouse}, {"variant_id", {{"_id", "v-m"}, {"sku", "SH-M"}}}, {"quantity", 3}},
+          {{"_id", "r3"}, {"warehouse", warehouse}, {"variant_id", "v-gone"}, {"quantity", 1}},
+          {{"_id", "r4"}, {"warehouse", warehouse}, {"variant_id", nullptr}, {"quantity", 2}}}}};
+    ProductInventorySection section(ProductModel::fromJson(answer).toEntity());
+    QStringList rows;
+    for (auto *row : section.findChildren<QWidget *>(QStringLiteral("warehouseRow"))) {
+        auto *variant = row->findChild<QLabel *>(QStringLiteral("warehouseVariant"));
+        rows << row->findChild<QLabel *>(QStringLiteral("warehouseName"))->text() + QStringLiteral(" / ") +
+                    (variant ? variant->text() : QStringLiteral("-"));
+    }
+    EXPECT_EQ(rows, (QStringList{"Main warehouse / Size: S", "Main warehouse / Size: M",
+                                 "Main warehouse / " + i18n("product.detail.inventory.unknown_variant"),
+                                 "Main warehouse / -"}));
 }
 
 TEST(ProductDetailSections, TheSelectedPictureFallsBackToTheFirstWhenTheProductHasFewer) {

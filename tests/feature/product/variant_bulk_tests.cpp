@@ -259,11 +259,16 @@ TEST_F(VariantBulkHarness, ApiPricesAreSavedRowByRowAndEachRowIsBusyMeanwhile) {
     standin.holdAnswers(QStringLiteral("variants/vs-v2"));
     setPrice(QStringLiteral("6"));
     ASSERT_TRUE(waitUntil([this] { return standin.heldAnswerCount() == 1; }));
-    // Selection order; one request at a time; only the row being saved is busy.
+    // Selection order; one request at a time.
     EXPECT_EQ(variantCalls(QStringLiteral("PATCH")).size(), 1);
     EXPECT_FALSE(cardOf(QStringLiteral("vs-v2"))->findChild<QPushButton *>(QStringLiteral("variantEdit"))->isEnabled());
-    EXPECT_TRUE(cardOf(QStringLiteral("vs-v1"))->findChild<QPushButton *>(QStringLiteral("variantEdit"))->isEnabled());
-    EXPECT_TRUE(barButton("variantsBulkSku")->isEnabled()) << "a price save does not hold the bar";
+    // The section waits for the save: no second bulk action can overlap it.
+    EXPECT_TRUE(section->isBusy());
+    for (const char *button : {"variantsBulkPrice", "variantsBulkSku", "variantsBulkDelete"})
+        EXPECT_FALSE(barButton(button)->isEnabled()) << button;
+    barButton("variantsBulkPrice")->click();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(dialogOpen("VariantBulkPriceDialog"));
     standin.releaseHeldAnswers();
     ASSERT_TRUE(waitUntil([this] { return !messages(AppMessageType::success).isEmpty(); }));
     EXPECT_EQ(messages(AppMessageType::success), QStringList{"Prices updated"});
@@ -277,6 +282,8 @@ TEST_F(VariantBulkHarness, ApiPricesAreSavedRowByRowAndEachRowIsBusyMeanwhile) {
     EXPECT_EQ(storedVariants()[0].value("price", 0.0), 6.0);
     EXPECT_EQ(storedVariants()[1].value("price", 0.0), 6.0);
     EXPECT_TRUE(cardOf(QStringLiteral("vs-v2"))->findChild<QPushButton *>(QStringLiteral("variantEdit"))->isEnabled());
+    EXPECT_FALSE(section->isBusy());
+    EXPECT_TRUE(barButton("variantsBulkPrice")->isEnabled());
 }
 
 TEST_F(VariantBulkHarness, UpdatesTheServerRefusesNameTheirRowsAndShowNoSuccess) {

@@ -1,9 +1,12 @@
 // The variant manager's rows, prices, deletion, selection and thumbnails.
 
 #include "core/widgets/number_input.h"
+#include "feature/product/presentation/create/create_look.h"
 #include "variant_section_fixture.h"
 
 #include <QCheckBox>
+#include <cstdlib>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -188,6 +191,28 @@ TEST_F(VariantSectionHarness, ACompletedPriceOfASavedVariantIsSavedAndARefusalNa
     EXPECT_EQ(variantCalls(QStringLiteral("PATCH")).size(), 2);
 }
 
+TEST_F(VariantSectionHarness, RowAndBarButtonsShowTheirIconOnTheCardNotOnAFilledCircle) {
+    open(inputsFor(teeRows(), true));
+    QTest::mouseClick(card(0)->findChild<QCheckBox *>(QStringLiteral("variantSelect")), Qt::LeftButton);
+    const QColor filled = create_look::colors().primary;
+    for (const char *name : {"variantEdit", "variantDelete", "variantsBulkDelete", "variantsClearSelection"}) {
+        auto *button = section->findChild<QPushButton *>(QLatin1String(name));
+        ASSERT_TRUE(button && button->isVisible()) << name;
+        const QImage image = button->grab().toImage();
+        const QColor ground = image.pixelColor(4, image.height() / 2);
+        EXPECT_NE(ground.rgb(), filled.rgb()) << name << " sits on a filled circle";
+        int marks = 0;
+        for (int y = 6; y < image.height() - 6; ++y)
+            for (int x = 6; x < image.width() - 6; ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                const int distance = std::abs(pixel.red() - ground.red()) + std::abs(pixel.green() - ground.green()) +
+                                     std::abs(pixel.blue() - ground.blue()) + std::abs(pixel.alpha() - ground.alpha());
+                if (distance > 150) ++marks;
+            }
+        EXPECT_GT(marks, 12) << name << " shows no clear icon";
+    }
+}
+
 TEST_F(VariantSectionHarness, DeletingAsksFirstAndKeepsARowTheServerDidNotDelete) {
     QList<VariantEditModel> rows = teeRows();
     rows.append(vsRow("vs-gone", QStringLiteral("vs-gone"), 1.0, {{"size", "XL"}}));  // not on the server
@@ -226,6 +251,43 @@ TEST_F(VariantSectionHarness, DeletingAsksFirstAndKeepsARowTheServerDidNotDelete
     deleteRow(1, true);
     ASSERT_TRUE(waitUntil([this] { return changes.back().size() == 2; }));
     EXPECT_EQ(variantCalls(QStringLiteral("DELETE")).size(), before);
+}
+
+TEST_F(VariantSectionHarness, DeletingAVariantThatHoldsStockNamesItAndWritesItOff) {
+    auto &documents = standin.server().backend().documents();
+    const Json held = Json::array({{{"_id", "vs-row-1"}, {"warehouse_id", "w-main"}, {"variant_id", "vs-v1"}, {"quantity", 16}},
+                                   {{"_id", "vs-row-2"}, {"warehouse_id", "w-main"}, {"variant_id", "vs-v2"}, {"quantity", 0}}});
+    documents.update(QStringLiteral("pos_products"), QStringLiteral("vs-tee"), {{"inventories", held}});
+    QList<VariantEditModel> rows = teeRows();
+    rows[0].stock = 16;
+    rows[1].stock = 0;
+    open(inputsFor(rows, true));
+
+    const auto dialogText = [this](int index) {
+        QTest::mouseClick(card(index)->findChild<QPushButton *>(QStringLiteral("variantDelete")), Qt::LeftButton);
+        ModalSheet *dialog = testing_support::waitForSheetNamed(host, QStringLiteral("VariantDeleteDialog"));
+        QStringList texts;
+        if (!dialog) return QString();
+        dialog->finishAnimationForTesting();
+        for (auto *label : dialog->findChildren<QLabel *>()) texts << label->text();
+        dialog->findChild<QPushButton *>(QStringLiteral("variant_delete_confirm"))->click();
+        return texts.join(u'\n');
+    };
+    EXPECT_TRUE(dialogText(0).contains(
+        QStringLiteral("The variant \"size: S\" will be deleted. Its 16 units in stock are written off as a stock movement.")));
+    ASSERT_TRUE(waitUntil([this] { return section->rows().size() == 2; }));
+    const QString second = dialogText(0);
+    EXPECT_TRUE(second.contains(QStringLiteral("The variant \"size: M\" will be deleted."))) << second.toStdString();
+    EXPECT_FALSE(second.contains(QStringLiteral("written off"))) << "nothing held, nothing named";
+    ASSERT_TRUE(waitUntil([this] { return section->rows().size() == 1; }));
+
+    const auto movements = documents.findBy(QStringLiteral("inventory_transactions"), QStringLiteral("product_id"), "vs-tee");
+    ASSERT_EQ(movements.size(), 1u) << "an empty row moves nothing";
+    EXPECT_EQ(movements[0].value("variant_id", Json()), "vs-v1");
+    EXPECT_EQ(movements[0].value("variant_sku", Json()), "TEE-S");
+    EXPECT_EQ(movements[0].value("transaction_type", Json()), "ADJUST");
+    EXPECT_EQ(movements[0].value("quantity", Json()), -16);
+    EXPECT_EQ(documents.get(QStringLiteral("pos_products"), QStringLiteral("vs-tee"))->value("inventories", Json()), Json::array());
 }
 
 TEST_F(VariantSectionHarness, ASectionGoneWhileItsRequestRunsTouchesNothing) {

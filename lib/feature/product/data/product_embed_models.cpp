@@ -95,6 +95,16 @@ Json writeWarehouse(const InventoryEmbed &row) {
     return row.warehouse ? WarehouseEmbedModel{*row.warehouse}.toJson() : Json(nullptr);
 }
 
+// The variant's id as text, or the "_id" of a variant the server populated.
+void readStockVariant(const Json *value, const char *key, const Json &, InventoryEmbed &row) {
+    if (!value || value->is_null()) return;
+    const Json *id = value->is_object() && value->contains("_id") ? &(*value)["_id"] : value;
+    if (!id->is_string()) wire::wrongType(key, "a text or a variant", *value);
+    row.variantId = json::qstr(id->get<std::string>());
+}
+
+Json writeStockVariant(const InventoryEmbed &row) { return row.variantId ? Json(json::str(*row.variantId)) : Json(nullptr); }
+
 constexpr wire::Field<InventoryEmbed> kInventoryFields[] = {
     wire::field<&InventoryEmbed::id>("_id", "id"),
     {"warehouse", "warehouse", &readWarehouse, &writeWarehouse},
@@ -102,6 +112,7 @@ constexpr wire::Field<InventoryEmbed> kInventoryFields[] = {
     wire::field<&InventoryEmbed::quantityReserved>("quantity_reserved", "quantityReserved"),
     wire::field<&InventoryEmbed::price>("price", "price"),
     wire::field<&InventoryEmbed::reorderLevel>("reorder_level", "reorderLevel"),
+    {"variant_id", "variant_id", &readStockVariant, &writeStockVariant},
 };
 
 // One model's reader, writer and text form over its table.

@@ -48,7 +48,8 @@ Json productBody(const ProductWizardPayload &payload, bool forUpdate) {
         if (value.is_null() && !clears) continue;
         if (forUpdate && key == "variants") continue;
         if (isBlankText(value) && key != "video_url" && key != "image" && !clears) continue;
-        if (value.is_array() && value.empty()) continue;
+        // A new product's empty image list says the seller kept none of the draft's images.
+        if (value.is_array() && value.empty() && (forUpdate || key != "images")) continue;
         out[key] = value;
     }
     return out;

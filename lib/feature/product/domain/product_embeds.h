@@ -78,6 +78,7 @@ struct InventoryEmbed {
     std::optional<double> quantityReserved;
     std::optional<double> price;
     std::optional<double> reorderLevel;
+    std::optional<QString> variantId;  // the variant the row holds stock of; none for the product itself
     bool operator==(const InventoryEmbed &) const = default;
 };
 

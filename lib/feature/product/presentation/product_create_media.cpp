@@ -56,11 +56,32 @@ bool isPickedPath(const Json &entry, const QString &path) {
     return file && file->path == path;
 }
 
+// Stored addresses the seller removed from the list: they stay on the draft until the save, and
+// are never taken again as the address of a later upload.
+constexpr const char *kRemovedImageUrls = "_removed_image_urls";
+
+QSet<QString> removedImageUrls(const Json &data) {
+    QSet<QString> removed;
+    const auto it = data.find(kRemovedImageUrls);
+    if (it != data.end() && it->is_array())
+        for (const auto &entry : *it)
+            if (entry.is_string()) removed.insert(json::qstr(entry.get<std::string>()));
+    return removed;
+}
+
+void noteRemovedImageUrl(Json &data, const QString &url) {
+    if (url.trimmed().isEmpty() || removedImageUrls(data).contains(url)) return;
+    Json &removed = data[kRemovedImageUrls];
+    if (!removed.is_array()) removed = Json::array();
+    removed.push_back(json::str(url));
+}
+
 // `data` with the stored image in the place of its local file: the first URL of the answer
-// that the wizard does not know yet (the last one when it knows them all).
-Json placeImageUrl(Json data, const Product &draft, const QString &path, std::optional<int> sortOrder) {
+// that the wizard does not know yet (the last one when it knows them all). An image removed
+// while it uploaded takes no place: its address joins the removed ones.
+Json placeImageUrl(Json data, const Product &draft, const QString &path) {
     Json images = imageListOf(data);
-    QSet<QString> known;
+    QSet<QString> known = removedImageUrls(data);
     for (const auto &entry : images)
         if (entry.is_string()) known.insert(json::qstr(entry.get<std::string>()));
     QString url;
@@ -72,10 +93,7 @@ Json placeImageUrl(Json data, const Product &draft, const QString &path, std::op
     if (!url.isEmpty()) {
         const auto local = std::find_if(images.begin(), images.end(), [&](const Json &e) { return isPickedPath(e, path); });
         if (local != images.end()) *local = json::str(url);
-        else if (sortOrder && *sortOrder >= 0 && std::size_t(*sortOrder) < images.size() &&
-                 isPickedFile(images[std::size_t(*sortOrder)]))
-            images[std::size_t(*sortOrder)] = json::str(url);
-        else images.push_back(json::str(url));
+        else noteRemovedImageUrl(data, url);
     }
     if (!images.empty()) data["images"] = std::move(images);
     const auto analysisPath = data.find("analysis_image_path");
@@ -159,10 +177,13 @@ QCoro::Task<> ProductCreateBloc::onMediaImagesPicked(pce::MediaImagesPicked) {
         else s.mediaMessage = refusals.first();
     }));
     if (!state().draftId) co_return;  // queued when the draft arrives or on save
+    // The first image of the list is the one shown as the cover: it is sent as the cover, so the
+    // draft's cover does not depend on which upload finishes first.
     for (int k = 0; k < added.size(); ++k) {
         const int position = int(existing.size()) + k;
         if (position >= kMaxImages) break;
-        add(pce::MediaChunkedUploadRequested{added.at(k), QStringLiteral("gallery"), std::nullopt, position});
+        if (position == 0) add(pce::MediaChunkedUploadRequested{added.at(k), QStringLiteral("cover"), true, 0});
+        else add(pce::MediaChunkedUploadRequested{added.at(k), QStringLiteral("gallery"), std::nullopt, position});
     }
 }
 
@@ -174,7 +195,10 @@ QCoro::Task<> ProductCreateBloc::onImageRemoved(pce::ImageRemoved event) {
     const bool analysisPhoto =
         analysisPath != data.end() && analysisPath->is_string() &&
         isPickedPath(images[std::size_t(event.index)], json::qstr(analysisPath->get<std::string>()));
-    // Only the local list: a stored image stays on the draft and a running upload goes on.
+    // A stored image leaves the product at the save (its address is remembered for it); a
+    // running upload goes on and is dropped when it completes.
+    const Json &removed = images[std::size_t(event.index)];
+    if (removed.is_string()) noteRemovedImageUrl(data, json::qstr(removed.get<std::string>()));
     images.erase(images.begin() + event.index);
     data["images"] = std::move(images);
     if (analysisPhoto) {
@@ -320,10 +344,12 @@ QCoro::Task<> ProductCreateBloc::onMediaChunkedUploadRequested(pce::MediaChunked
             } else {
                 data = state().data();
                 (*data)["video_url"] = json::str(videoUrl);
+                // The stored address names the upload, not the seller's file: the tile shows this.
+                (*data)["video_file_name"] = json::str(name);
                 data->erase("video_file");
             }
         } else {
-            data = placeImageUrl(state().data(), draft, path, event.sortOrder);
+            data = placeImageUrl(state().data(), draft, path);
         }
         if (data)
             emit(with(state(), [&](auto &s) {

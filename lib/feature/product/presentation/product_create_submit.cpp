@@ -309,7 +309,14 @@ QCoro::Task<> ProductCreateBloc::onSubmitted() {
         Json body = toJson(buildPayload(productData));
         body["status"] = "active";
         logLine = failureLogLine(draftId, body);
-        for (const char *media : {"image", "images", "video"}) body.erase(media);
+        // The files are on the draft already; the body names the stored images the seller kept,
+        // in list order, the first as the cover, so a removed one leaves the product.
+        body.erase("video");
+        body.erase("image");
+        if (const auto kept = body.find("images"); kept != body.end() && kept->is_array() && !kept->empty()) {
+            const Json cover = kept->front();  // a copy: adding the key may move the list
+            body["image"] = cover;
+        }
         auto creating = repository_->createProduct(draftId, productWizardPayloadFromJson(body));
         Product created = co_await std::move(creating);
         if (isClosed()) co_return;

@@ -7,6 +7,8 @@
 #include "feature/product/domain/product_repository.h"
 #include "feature/product/presentation/product_edit_data.h"
 
+#include <QDebug>
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -95,7 +97,8 @@ QCoro::Task<> ProductDetailBloc::onLoad(Load event) {
 
 QCoro::Task<> ProductDetailBloc::onEditToggled() {
     if (state().isEditing) {
-        leaveEditMode();
+        auto self = keepAlive();
+        if (leaveEditMode()) co_await reloadQuietly();
         co_return;
     }
     if (!state().product) co_return;
@@ -104,6 +107,7 @@ QCoro::Task<> ProductDetailBloc::onEditToggled() {
         s.isEditing = true;
         s.currentEditStep = 0;
         s.hasUnsavedChanges = false;
+        s.variantsSavedInEdit = false;
         s.editData = std::move(editData);
         s.errorMessage.reset();
         s.successMessage.reset();
@@ -135,9 +139,11 @@ QCoro::Task<> ProductDetailBloc::onFieldUpdated(FieldUpdated event) {
     }
     if (!replaced) copy[key] = *event.value;
     JsonValue next(std::move(copy));
-    emit(with(state(), [&next](auto &s) {
+    const bool variants = key == "variants";
+    emit(with(state(), [&next, variants](auto &s) {
         s.editData = std::move(next);
         s.hasUnsavedChanges = true;
+        if (variants) s.variantsSavedInEdit = true;
     }));
     co_return;
 }
@@ -183,24 +189,43 @@ QCoro::Task<> ProductDetailBloc::onSaved() {
         s.isEditing = false;
         s.currentEditStep = 0;
         s.hasUnsavedChanges = false;
+        s.variantsSavedInEdit = false;
         s.editData = ProductDetailState::emptyEditData();
         s.errorMessage.reset();
         s.successMessage = QStringLiteral("Product updated successfully");
     }));
 }
 
-void ProductDetailBloc::leaveEditMode() {
+bool ProductDetailBloc::leaveEditMode() {
+    const bool variantsSaved = state().variantsSavedInEdit;
     emit(with(state(), [](auto &s) {
         s.isEditing = false;
         s.currentEditStep = 0;
         s.hasUnsavedChanges = false;
+        s.variantsSavedInEdit = false;
         s.editData = ProductDetailState::emptyEditData();
     }));
+    return variantsSaved;
 }
 
+QCoro::Task<> ProductDetailBloc::reloadQuietly() {
+    auto self = keepAlive();
+    if (!state().product) co_return;
+    const auto ticket = loads_.next();
+    auto call = outcomeOf(repository_->getProductById({state().product->id, std::nullopt}));
+    Outcome<Product> outcome = co_await std::move(call);
+    if (!self || isClosed() || !loads_.isCurrent(ticket)) co_return;
+    if (outcome.failure) {
+        qWarning().noquote() << "[ProductDetailBloc] the product could not be read again after the edit:" << *outcome.failure;
+        co_return;
+    }
+    emit(with(state(), [&outcome](auto &s) { s.product = std::move(outcome.value); }));
+}
+
+// The edit's own changes go; variant changes the server already holds are shown as it holds them.
 QCoro::Task<> ProductDetailBloc::onDiscarded() {
-    leaveEditMode();
-    co_return;
+    auto self = keepAlive();
+    if (leaveEditMode()) co_await reloadQuietly();
 }
 
 QCoro::Task<> ProductDetailBloc::onStatusChanged(StatusChanged event) {

@@ -31,7 +31,10 @@ private:
     QCoro::Task<> onDeleted();
     QCoro::Task<> onMarketplaceListingRequested();
 
-    void leaveEditMode();
+    // Leaves the edit; true when it had changed variants on the server.
+    bool leaveEditMode();
+    // The product as the server now holds it, without a loading state; a failure keeps the one shown.
+    QCoro::Task<> reloadQuietly();
 
     std::shared_ptr<ProductRepository> repository_;
     RequestGeneration loads_;

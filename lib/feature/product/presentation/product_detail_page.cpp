@@ -662,9 +662,10 @@ QCoro::Task<bool> ProductDetailPage::confirmDiscard() {
     options.title = [](QWidget *parent) {
         return dialogText(parent, i18n(QStringLiteral("product.detail.discard.title")), "font-size:18px;font-weight:700;");
     };
-    options.message = [](QWidget *parent) {
-        return dialogText(parent, i18n(QStringLiteral("product.detail.discard.message")), "color:#424242;");
-    };
+    // The variant manager saves as the seller works: the question says those changes stay.
+    const QString message = i18n(bloc_->state().variantsSavedInEdit ? QStringLiteral("product.detail.discard.message_variants_saved")
+                                                                     : QStringLiteral("product.detail.discard.message"));
+    options.message = [message](QWidget *parent) { return dialogText(parent, message, "color:#424242;"); };
     options.cancelText = i18n(QStringLiteral("product.detail.discard.keep_editing"));
     options.confirmText = i18n(QStringLiteral("product.edit.discard"));
     options.cancelName = QStringLiteral("product_discard_keep");

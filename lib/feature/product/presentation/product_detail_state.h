@@ -25,6 +25,9 @@ struct ProductDetailState {
     bool isEditing = false;
     int currentEditStep = 0;
     bool hasUnsavedChanges = false;
+    // The edit changed variants: the variant manager writes those to the server at once, so they
+    // stay whatever becomes of the edit.
+    bool variantsSavedInEdit = false;
     std::optional<double> uploadProgress;
     std::optional<QString> errorMessage;
     std::optional<QString> successMessage;

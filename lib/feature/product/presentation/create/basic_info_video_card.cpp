@@ -468,10 +468,13 @@ void BasicInfoVideoCard::redraw() {
                                           : QStringLiteral("product.edit.media.upload_video_file")));
 
     storedBox_->setVisible(view_ == View::storedLink);
+    // An uploaded file keeps its own name; a typed link shows its last segment.
+    const QString storedName = vcd::trimmedText(data, "video_file_name");
     if (view_ == View::storedLink) {
         if (!storedTile_) {
             AppVideoTile::Options options;
             options.url = url;
+            options.label = storedName;
             options.borderRadius = vcd::kCorner;
             options.accessToken = vcd::currentAccessToken();
             const QPointer<BasicInfoVideoCard> guard(this);
@@ -483,6 +486,7 @@ void BasicInfoVideoCard::redraw() {
             static_cast<QVBoxLayout *>(storedBox_->layout())->insertWidget(0, storedTile_);
         } else {
             storedTile_->setUrl(url);
+            storedTile_->setLabel(storedName);
         }
         storedTile_->setProperty("videoUrl", url);
     } else if (storedTile_) {
@@ -514,7 +518,7 @@ void BasicInfoVideoCard::startPick() { detached(pickVideo(), "[BasicInfoVideoCar
 QCoro::Task<> BasicInfoVideoCard::pickVideo() {
     if (isPicking_) co_return;
     QPointer<BasicInfoVideoCard> self(this);
-    auto choosing = showVideoSourceSheet(this, vcd::kSourceSheetMaxMb);
+    auto choosing = showVideoSourceSheet(this, vcd::kSourceSheetMaxMb, view_ != View::empty);
     const std::optional<PickerSource> source = co_await std::move(choosing);
     // Another pick may have begun while the panel was open.
     if (!self || !source || isPicking_) co_return;
@@ -544,6 +548,7 @@ QCoro::Task<> BasicInfoVideoCard::pickVideo() {
             const CreateStepCallbacks callbacks = callbacks_;
             const PickedFile chosen = *file;
             callbacks.onUpdate(QStringLiteral("video_url"), Json(std::string()));
+            if (self) callbacks.onUpdate(QStringLiteral("video_file_name"), Json(nullptr));
             if (self) callbacks.onUpdate(QStringLiteral("video_file"), toJson(chosen));
             if (self) callbacks.send(pce::MediaChunkedUploadRequested{chosen, QStringLiteral("video"), std::nullopt, std::nullopt});
         } catch (...) {
@@ -637,6 +642,7 @@ void BasicInfoVideoCard::linkEdited(const QString &text) {
     const QString link = text.trimmed();
     const bool showingFile = view_ == View::file;
     callbacks_.onUpdate(QStringLiteral("video_url"), json::str(link));
+    callbacks_.onUpdate(QStringLiteral("video_file_name"), Json(nullptr));
     if (!link.isEmpty() && showingFile) {
         // The link replaces the file; an upload already running is the state holder's to finish.
         previewGeneration_.invalidate();
@@ -658,6 +664,7 @@ void BasicInfoVideoCard::removeVideo() {
     editingLink_ = false;
     error_.reset();
     callbacks_.onUpdate(QStringLiteral("video_file"), Json(nullptr));
+    callbacks_.onUpdate(QStringLiteral("video_file_name"), Json(nullptr));
     callbacks_.onUpdate(QStringLiteral("video_url"), Json(std::string()));
     redraw();
 }

@@ -246,7 +246,6 @@ CField::CField(CFieldOptions options, QString value, std::function<void(const QS
     case CFieldKeyboard::text: break;
     }
     edit_->setText(value);
-    edit_->setReadOnly(options_.readOnly);
     edit_->installEventFilter(this);
     row->addWidget(edit_, 1);
 
@@ -290,8 +289,22 @@ CField::CField(CFieldOptions options, QString value, std::function<void(const QS
         validate();
         if (onChanged_) onChanged_(text);
     });
+    setReadOnly(options_.readOnly);
+}
+
+void CField::setReadOnly(bool on) {
+    options_.readOnly = on;
+    edit_->setReadOnly(on);
+    edit_->setFocusPolicy(on ? Qt::NoFocus : Qt::StrongFocus);
+    if (on && edit_->hasFocus()) edit_->clearFocus();
+    edit_->setCursor(on ? Qt::ArrowCursor : Qt::IBeamCursor);
+    QString look = QString::fromLatin1(create_ctl::kBareEditor);
+    if (on) look += QStringLiteral(" color: %1;").arg(create_look::css(create_look::colors().onSurfaceVariant));
+    edit_->setStyleSheet(look);
     restyle();
 }
+
+bool CField::isReadOnly() const { return options_.readOnly; }
 
 void CField::setValue(const QString &value) {
     // Typing wins: the wizard's copy may lag behind or be written in another form.
@@ -352,7 +365,9 @@ void CField::restyle() {
                         : aiSuggested_ ? create_ctl::aiFill()
                                        : create_ctl::neutralFill();
     auto *box = static_cast<create_ctl::CreateFieldBox *>(box_);
-    if (error_ || !validationText().isEmpty())
+    if (options_.readOnly && !error_)
+        box->setLook(create_look::colors().surfaceContainerLow, create_look::colors().surfaceContainerLow, 1.0);
+    else if (error_ || !validationText().isEmpty())
         box->setLook(fill, create_look::colors().error, error_ ? 1.5 : 1.0);
     else if (edit_->hasFocus())
         box->setLook(fill, create_look::colors().primary, 2.0);

@@ -88,6 +88,9 @@ public:
     NumberInput *number() const { return number_; }
     // Shows the field's message now, as before a save; true when the text can be taken.
     bool checkNumber();
+    // A value to read, not to type: no focus, no caret, a flat muted box without a border.
+    void setReadOnly(bool on);
+    bool isReadOnly() const;
     void setAiSuggested(bool on);
     void setError(bool on);
     bool aiSuggested() const { return aiSuggested_; }

@@ -54,6 +54,7 @@ private:
 class StepErrorBanner final : public QFrame {
     Q_OBJECT
 public:
+    static constexpr int kHeight = 46;
     explicit StepErrorBanner(QWidget *parent = nullptr);
     void setMessage(const QString &message);
     QString message() const;

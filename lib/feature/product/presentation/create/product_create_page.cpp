@@ -215,7 +215,12 @@ ProductCreateContent::ProductCreateContent(std::shared_ptr<ProductCreateBloc> bl
     draftLine_->hide();
     column->addWidget(draftLine_);
 
+    // Its place is kept while it is hidden: a message never moves the form under the pointer.
     banner_ = new StepErrorBanner(this);
+    QSizePolicy bannerPolicy = banner_->sizePolicy();
+    bannerPolicy.setRetainSizeWhenHidden(true);
+    banner_->setSizePolicy(bannerPolicy);
+    banner_->setFixedHeight(StepErrorBanner::kHeight);
     banner_->hide();
     column->addWidget(banner_);
 

@@ -11,8 +11,22 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <optional>
 
 namespace product {
+
+namespace {
+
+// The name of the variant a stock row holds; none for the product's own row.
+std::optional<QString> stockRowVariantName(const Product &product, const InventoryEmbed &row) {
+    if (!row.variantId || row.variantId->isEmpty()) return std::nullopt;
+    if (product.variants)
+        for (const auto &variant : *product.variants)
+            if (variant.id == *row.variantId) return variant.name();
+    return i18n(QStringLiteral("product.detail.inventory.unknown_variant"));
+}
+
+} // namespace
 
 ProductInventorySection::ProductInventorySection(const Product &product, QWidget *parent)
     : ProductDetailCard(i18n(QStringLiteral("product.detail.sections.inventory")), detail_icon::stock, parent) {
@@ -57,6 +71,13 @@ void ProductInventorySection::setProduct(const Product &product) {
             auto *warehouse = new QLabel(name, row);
             warehouse->setObjectName(QStringLiteral("warehouseName"));
             texts->addWidget(warehouse);
+            // A product sold in variants has a row per variant and warehouse: say whose stock it is.
+            if (const auto variantName = stockRowVariantName(product, entry)) {
+                auto *variant = new QLabel(*variantName, row);
+                variant->setObjectName(QStringLiteral("warehouseVariant"));
+                variant->setStyleSheet(QStringLiteral("font-size:12px;color:%1;").arg(muted));
+                texts->addWidget(variant);
+            }
             // What is set aside for open orders still counts in the quantity; say how much.
             if (entry.quantityReserved && *entry.quantityReserved > 0) {
                 auto *reserved = new QLabel(i18n(QStringLiteral("product.detail.inventory.reserved"),

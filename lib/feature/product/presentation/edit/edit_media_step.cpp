@@ -267,6 +267,12 @@ EditMediaVeil::EditMediaVeil(std::function<void()> onRetry, int cornerRadius, QW
         const auto retry = onRetry;
         if (retry) retry();
     });
+    failure_ = new QLabel(this);
+    failure_->setObjectName(QStringLiteral("edit_media_failure"));
+    failure_->setWordWrap(true);
+    failure_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    failure_->setStyleSheet(QStringLiteral("color: white; background: transparent; font-size: 11px; font-weight: 600;"));
+    failure_->setAttribute(Qt::WA_TransparentForMouseEvents);
     turn_ = new QVariantAnimation(this);
     turn_->setStartValue(0.0);
     turn_->setEndValue(360.0);
@@ -285,11 +291,20 @@ bool EditMediaVeil::eventFilter(QObject *watched, QEvent *event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void EditMediaVeil::set(std::optional<double> progress, bool failed) {
+void EditMediaVeil::set(std::optional<double> progress, bool failed, const QString &reason) {
     if (progress && !std::isfinite(*progress)) progress.reset();
     progress_ = progress;
     failed_ = failed;
     retry_->setVisible(failed_);
+    const QString words = !failed ? QString()
+                          : reason.trimmed().isEmpty()
+                              ? emText("product.edit.media.upload_failed")
+                              : emText("product.edit.media.upload_failed_reason", {{QStringLiteral("error"), reason.trimmed()}});
+    failure_->setText(words);
+    failure_->setToolTip(words);
+    retry_->setToolTip(words);
+    failure_->setVisible(failed_);
+    placeParts();
     // Taps reach the tile beneath unless there is a retry to press.
     setAttribute(Qt::WA_TransparentForMouseEvents, !failed_);
     if (isSpinning()) {
@@ -305,8 +320,19 @@ QString EditMediaVeil::percentText() const {
     return QString::number(int(std::lround(std::clamp(*progress_ * 100.0, 0.0, 100.0)))) + QLatin1Char('%');
 }
 
-void EditMediaVeil::resizeEvent(QResizeEvent *) {
-    retry_->move((width() - retry_->width()) / 2, (height() - retry_->height()) / 2);
+QString EditMediaVeil::failureText() const { return failed_ ? failure_->text() : QString(); }
+
+void EditMediaVeil::resizeEvent(QResizeEvent *) { placeParts(); }
+
+// The retry above the middle, the failure's words under it in what room is left (elided by
+// lines, the whole text in the tooltip).
+void EditMediaVeil::placeParts() {
+    const int margin = 6;
+    const int textWidth = std::max(0, width() - 2 * margin);
+    const int textHeight = failure_->isVisible() ? std::min(failure_->heightForWidth(textWidth), height() / 2) : 0;
+    const int top = std::max(0, (height() - retry_->height() - textHeight) / 2);
+    retry_->move((width() - retry_->width()) / 2, top);
+    failure_->setGeometry(margin, top + retry_->height(), textWidth, std::max(0, std::min(textHeight, height() - top - retry_->height())));
 }
 
 void EditMediaVeil::paintEvent(QPaintEvent *) {
@@ -378,7 +404,7 @@ bool EditMediaTile::hasNewBadge() const { return newBadge_ != nullptr; }
 
 EditMediaVeil *EditMediaTile::veil() const { return veil_ && !veil_->isHidden() ? veil_.data() : nullptr; }
 
-void EditMediaTile::setUpload(std::optional<double> progress, bool uploading, bool failed) {
+void EditMediaTile::setUpload(std::optional<double> progress, bool uploading, bool failed, const QString &reason) {
     if (!image_.localFile || (!uploading && !failed)) {
         if (veil_) veil_->hide();
         return;
@@ -392,7 +418,7 @@ void EditMediaTile::setUpload(std::optional<double> progress, bool uploading, bo
             },
             kEmTileRadius, this);
     }
-    veil_->set(progress, failed && !uploading);
+    veil_->set(progress, failed && !uploading, reason);
     veil_->show();
     veil_->raise();
     remove_->raise();
@@ -696,6 +722,13 @@ EditMediaStep::EditMediaStep(EditStepContext context, const Json &editData, QWid
     uploadVideo_ = emBusyButton(QStringLiteral("edit_media_upload_video"), "filled", kEmUpload, c.onPrimaryContainer, video);
     connect(uploadVideo_.button, &QPushButton::clicked, this, &EditMediaStep::startVideoPick);
     video->addControl(uploadVideo_.button);
+    // Last in the card: showing it moves none of the card's controls.
+    videoError_ = new QLabel;
+    videoError_->setObjectName(QStringLiteral("edit_media_video_error"));
+    videoError_->setWordWrap(true);
+    videoError_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(look::css(c.error)));
+    videoError_->hide();
+    video->addControl(videoError_);
     scroll->add(video);
 
     if (MediaEditModel *m = model()) {
@@ -717,11 +750,16 @@ QString EditMediaStep::statsText() const { return stats_->text(); }
 
 QString EditMediaStep::errorText() const { return errorBanner_->isHidden() ? QString() : errorLabel_->text(); }
 
+QString EditMediaStep::videoErrorText() const { return videoError_->isHidden() ? QString() : videoError_->text(); }
+
 void EditMediaStep::redraw() {
     MediaEditModel *m = model();
     const std::optional<QString> error = m ? m->errorText() : std::nullopt;
-    errorBanner_->setVisible(error.has_value());
-    errorLabel_->setText(error.value_or(QString()));
+    const bool atVideo = m && m->isVideoError();
+    errorBanner_->setVisible(error.has_value() && !atVideo);
+    errorLabel_->setText(atVideo ? QString() : error.value_or(QString()));
+    videoError_->setVisible(atVideo);
+    videoError_->setText(atVideo ? error.value_or(QString()) : QString());
     drawImages();
     drawVideo();
 }
@@ -737,7 +775,7 @@ void EditMediaStep::drawImages() {
     for (EditMediaTile *tile : tiles()) {
         const QString path = tile->image().path();
         if (path.isEmpty() || !m) continue;
-        tile->setUpload(m->progressOf(path), m->isUploading(path), m->hasFailed(path));
+        tile->setUpload(m->progressOf(path), m->isUploading(path), m->hasFailed(path), m->failureReason(path));
     }
     emSetBusy(addImages_, m && m->isPickingImages(), emText("product.edit.media.add_more_images"));
     if (!m) addImages_.button->setEnabled(false);
@@ -868,7 +906,8 @@ void EditMediaStep::drawVideo() {
     const bool failed = m && m->videoUploadFailed();
     if (videoVeil_) {
         videoVeil_->setVisible(uploading || failed);
-        videoVeil_->set(m ? m->videoUploadProgress() : std::nullopt, failed && !uploading);
+        videoVeil_->set(m ? m->videoUploadProgress() : std::nullopt, failed && !uploading,
+                        m ? m->videoFailureReason() : QString());
         videoVeil_->raise();
     }
 
@@ -896,7 +935,8 @@ QCoro::Task<> EditMediaStep::chooseVideo() {
     const QPointer<EditMediaStep> self(this);
     choosingSource_ = true;
     drawVideo();
-    auto asking = showVideoSourceSheet(this);
+    const bool replacing = model()->localVideo().has_value() || !model()->videoUrl().trimmed().isEmpty();
+    auto asking = showVideoSourceSheet(this, 50, replacing);
     const std::optional<PickerSource> source = co_await std::move(asking);
     // The step may have been left while the sheet was open.
     if (!self) co_return;

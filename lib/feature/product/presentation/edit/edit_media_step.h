@@ -35,14 +35,17 @@ struct EditMediaBusyButton {
 };
 
 // The dark veil over a tile that uploads: a progress ring with its percentage (a turning arc
-// while no progress is known), or a retry button once the upload failed.
+// while no progress is known), or, once the upload failed, a retry button with the words of the
+// failure beside it.
 class EditMediaVeil final : public QWidget {
     Q_OBJECT
 public:
     EditMediaVeil(std::function<void()> onRetry, int cornerRadius, QWidget *parent);
 
-    void set(std::optional<double> progress, bool failed);
+    void set(std::optional<double> progress, bool failed, const QString &reason = {});
     bool isFailed() const { return failed_; }
+    // "Upload failed: <why>" while failed; empty otherwise.
+    QString failureText() const;
     bool isSpinning() const { return !failed_ && !progress_; }
     // "46%"; empty while failed or while no progress is known.
     QString percentText() const;
@@ -54,10 +57,13 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void placeParts();
+
     std::optional<double> progress_;
     bool failed_ = false;
     int radius_;
     QToolButton *retry_ = nullptr;
+    QLabel *failure_ = nullptr;
     QVariantAnimation *turn_ = nullptr;
 };
 
@@ -84,7 +90,7 @@ public:
     bool isDropTarget() const { return dropTarget_; }
     bool isDragged() const { return dragged_; }
 
-    void setUpload(std::optional<double> progress, bool uploading, bool failed);
+    void setUpload(std::optional<double> progress, bool uploading, bool failed, const QString &reason = {});
     void setDropTarget(bool on);
     void setDragged(bool on);
 
@@ -174,6 +180,8 @@ public:
     QString statsText() const;
     QWidget *errorBanner() const { return errorBanner_; }
     QString errorText() const;
+    // The video pick's or check's message, shown in the video card; empty when none.
+    QString videoErrorText() const;
     CField *linkField() const { return linkField_; }
     // The video tile now shown (local file or link); null without one.
     AppVideoTile *videoTile() const { return videoTile_; }
@@ -199,6 +207,7 @@ private:
 
     QFrame *errorBanner_ = nullptr;
     QLabel *errorLabel_ = nullptr;
+    QLabel *videoError_ = nullptr;
     QLabel *stats_ = nullptr;
     QWidget *imagesArea_ = nullptr;
     QPointer<EditMediaGrid> grid_;

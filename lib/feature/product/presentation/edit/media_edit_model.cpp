@@ -11,6 +11,7 @@
 #include "shared/media_picker.h"
 
 #include <QDebug>
+#include <QHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
@@ -179,8 +180,8 @@ QCoro::Task<std::optional<QString>> MediaValidator::validateVideoDuration(Picked
                               << errorMessage(std::current_exception());
         }
     }
-    // A length the player cannot tell passes.
-    if (!milliseconds || *milliseconds < 0) co_return std::nullopt;
+    // A length the player cannot tell is not taken for a short one, as in the creation wizard.
+    if (!milliseconds || *milliseconds < 0) co_return i18n(QStringLiteral("product.edit.media.video_duration_unreadable"));
     const qint64 seconds = *milliseconds / 1000;
     if (seconds > kMaxVideoSeconds)
         co_return i18n(QStringLiteral("product.edit.media.video_too_long"),
@@ -211,6 +212,9 @@ struct MediaEditModel::Core : std::enable_shared_from_this<MediaEditModel::Core>
     std::optional<PickedFile> localVideo;
     bool videoUploading = false;
     bool videoFailed = false;
+    // Why the last upload of a file or of the video failed, in the failure's words.
+    QHash<QString, QString> failureReasons;
+    QString videoFailureReason;
     std::optional<double> videoProgress;
     QString videoUrl;
     // Every new video choice or typed link starts a new generation; an older upload's answer is dropped.
@@ -221,6 +225,7 @@ struct MediaEditModel::Core : std::enable_shared_from_this<MediaEditModel::Core>
     bool pickingImages = false;
     bool pickingVideo = false;
     std::optional<QString> errorText;
+    bool errorAboutVideo = false;  // the video card shows it, not the step's banner
 
     bool alive() const { return !closed && model; }
 
@@ -429,6 +434,7 @@ struct MediaEditModel::Core : std::enable_shared_from_this<MediaEditModel::Core>
         }
         if (!added) {
             if (failure) qInfo().noquote() << "[MediaEditModel] image upload failed:" << errorMessage(failure);
+            failureReasons[path] = failure ? pickFailureText(failure) : QStringLiteral("the server stored no image");
             failed.insert(path);
             announce();
             co_return;
@@ -497,6 +503,7 @@ struct MediaEditModel::Core : std::enable_shared_from_this<MediaEditModel::Core>
         if (current()) {
             if (failure) {
                 qInfo().noquote() << "[MediaEditModel] video upload failed:" << errorMessage(failure);
+                videoFailureReason = pickFailureText(failure);
                 videoUploading = false;
                 videoFailed = true;
                 announce();
@@ -522,6 +529,7 @@ struct MediaEditModel::Core : std::enable_shared_from_this<MediaEditModel::Core>
         if (pickingImages || !services.picker) co_return;
         pickingImages = true;
         errorText.reset();
+        errorAboutVideo = false;
         changed();
         QList<PickedFile> picked;
         std::exception_ptr failure;
@@ -570,6 +578,7 @@ struct MediaEditModel::Core : std::enable_shared_from_this<MediaEditModel::Core>
         if (pickingVideo || !services.picker) co_return;
         pickingVideo = true;
         errorText.reset();
+        errorAboutVideo = true;
         changed();
         std::optional<PickedFile> file;
         std::exception_ptr failure;
@@ -680,12 +689,16 @@ int MediaEditModel::queuedUploads() const { return int(core_->queue.size()); }
 const std::optional<PickedFile> &MediaEditModel::localVideo() const { return core_->localVideo; }
 bool MediaEditModel::isVideoUploading() const { return core_->videoUploading; }
 bool MediaEditModel::videoUploadFailed() const { return core_->videoFailed; }
+QString MediaEditModel::failureReason(const QString &path) const { return core_->failureReasons.value(path); }
+QString MediaEditModel::videoFailureReason() const { return core_->videoFailed ? core_->videoFailureReason : QString(); }
 std::optional<double> MediaEditModel::videoUploadProgress() const { return core_->videoProgress; }
 QString MediaEditModel::videoUrl() const { return core_->videoUrl; }
 
 bool MediaEditModel::isPickingImages() const { return core_->pickingImages; }
 bool MediaEditModel::isPickingVideo() const { return core_->pickingVideo; }
 const std::optional<QString> &MediaEditModel::errorText() const { return core_->errorText; }
+
+bool MediaEditModel::isVideoError() const { return core_->errorText && core_->errorAboutVideo; }
 
 QCoro::Task<> MediaEditModel::pickImages() { return core_->pickImages(); }
 QCoro::Task<> MediaEditModel::pickVideo(PickerSource source) { return core_->pickVideo(source); }

@@ -81,12 +81,15 @@ public:
     std::optional<double> progressOf(const QString &path) const;
     bool isUploading(const QString &path) const;
     bool hasFailed(const QString &path) const;
+    // Why the file's last upload failed (empty when not known, as after the step was rebuilt).
+    QString failureReason(const QString &path) const;
     int activeUploads() const;
     int queuedUploads() const;
 
     const std::optional<PickedFile> &localVideo() const;
     bool isVideoUploading() const;
     bool videoUploadFailed() const;
+    QString videoFailureReason() const;
     std::optional<double> videoUploadProgress() const;
     // The link as the model last wrote it into "video_url".
     QString videoUrl() const;
@@ -95,6 +98,8 @@ public:
     bool isPickingVideo() const;
     // The banner's text: refused files, a failed pick.
     const std::optional<QString> &errorText() const;
+    // The error came from a video pick or check: shown at the video, not over the gallery.
+    bool isVideoError() const;
 
     // Picks several images, checks them, appends the accepted ones and uploads them, three at once.
     QCoro::Task<> pickImages();

@@ -398,7 +398,7 @@ QWidget *EditVariantSheet::buildStock() {
     }
     stock_ = new CField(std::move(options), existing_ ? fixedText(existing_->stock, 0) : QString(), {}, this);
     stock_->setObjectName(QStringLiteral("edit_variant_stock"));
-    stock_->lineEdit()->setReadOnly(server);
+    stock_->setReadOnly(server);
     return stock_;
 }
 

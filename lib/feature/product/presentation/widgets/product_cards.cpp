@@ -66,6 +66,15 @@ QWidget *pill(QWidget *parent, const QColor &background, const QList<QWidget *> 
 }
 
 // The label sheet opens on its own: the card does not wait for it.
+// The row's picture: the thumbnail, else the cover the product names among its images, else its
+// main image; a product whose server keeps no thumbnail still shows its cover.
+QString listPictureUrl(const Product &product) {
+    if (product.thumbnail && !product.thumbnail->trimmed().isEmpty()) return *product.thumbnail;
+    for (const auto &image : product.images)
+        if (image.isCover == true && !image.url.trimmed().isEmpty()) return image.url;
+    return product.image.value_or(QString());
+}
+
 void openLabelSheet(QWidget *context, const Product &product) {
     detached(PrintLabelSheet::show(context, product), "[ProductCard]");
 }
@@ -338,8 +347,7 @@ ProductListCard::ProductListCard(Product product, std::function<void()> onTap, Q
 
     auto *frame = new QWidget(this);
     frame->setFixedSize(kPictureSide, kPictureSide);
-    // The list shows the thumbnail only: without one the placeholder stands, whatever else exists.
-    pictureUrl_ = product_.thumbnail.value_or(QString());
+    pictureUrl_ = listPictureUrl(product_);
     picture_ = new AppNetworkImage(pictureUrl_,
                                    {.width = double(kPictureSide), .height = double(kPictureSide), .fit = ImageFit::cover},
                                    frame);

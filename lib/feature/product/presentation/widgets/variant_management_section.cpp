@@ -165,6 +165,10 @@ QPushButton *glyphButton(QChar glyph, const QString &name, const QString &toolti
     button->setCursor(Qt::PointingHandCursor);
     button->setFlat(true);
     button->setFixedSize(32, 32);
+    // Its own look: the theme's filled button would paint the icon's colour under the icon.
+    button->setStyleSheet(QStringLiteral("QPushButton{background:transparent;border:none;border-radius:16px;padding:0px;}"
+                                         "QPushButton:hover{background:%1;}QPushButton:pressed{background:%2;}")
+                              .arg(look::css(look::tint(color, 0.12)), look::css(look::tint(color, 0.2))));
     button->setIcon(materialGlyphIcon(glyph, color, 20));
     button->setIconSize(QSize(20, 20));
     // Without the icon font a plain mark stands in.
@@ -437,7 +441,7 @@ void VariantRowCard::refresh(const VariantEditModel &row, const RowFlags &flags)
     select_->setChecked(selected);
     thumb_->display(thumbSource(row, section_->inputs_.draftProduct), flags);
     edit_->setEnabled(!flags.busy && !section_->busy_);
-    stock_->lineEdit()->setReadOnly(section_->apiMode() && !backendId(row).isEmpty());
+    stock_->setReadOnly(section_->apiMode() && !backendId(row).isEmpty());
 
     // The texts are few: drawn anew.
     auto *texts = static_cast<QVBoxLayout *>(texts_->layout());
@@ -925,6 +929,14 @@ QCoro::Task<> VariantManagementSection::savePrice(QString localId, QString serve
     }
 }
 
+// A variant that holds stock says how much goes with it: the stock is written off.
+static QString deleteMessage(const VariantEditModel &row) {
+    const double held = std::isfinite(row.stock) ? std::trunc(row.stock) : 0.0;
+    if (held <= 0) return i18n(QStringLiteral("product.edit.variants.delete_variant_message"), {{QStringLiteral("name"), attributeLine(row)}});
+    return i18n(QStringLiteral("product.edit.variants.delete_variant_stock_message"),
+                {{QStringLiteral("name"), attributeLine(row)}, {QStringLiteral("stock"), stockText(held)}});
+}
+
 QCoro::Task<> VariantManagementSection::confirmDelete(QString localId) {
     QPointer<VariantManagementSection> self(this);
     const int index = indexOf(localId);
@@ -932,8 +944,7 @@ QCoro::Task<> VariantManagementSection::confirmDelete(QString localId) {
     auto asking = askToDelete(
         this, {.dialogName = QStringLiteral("VariantDeleteDialog"),
                .title = i18n(QStringLiteral("product.edit.variants.delete_variant_title")),
-               .message = i18n(QStringLiteral("product.edit.variants.delete_variant_message"),
-                               {{QStringLiteral("name"), attributeLine(rows_[index])}}),
+               .message = deleteMessage(rows_[index]),
                .confirmText = i18n(QStringLiteral("common.delete")),
                .cancelName = QStringLiteral("variant_delete_cancel"),
                .confirmName = QStringLiteral("variant_delete_confirm")});

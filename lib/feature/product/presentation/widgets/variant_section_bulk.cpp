@@ -123,6 +123,7 @@ QString failedRowsText(const QString &key, const QStringList &names, const std::
 
 QCoro::Task<> VariantManagementSection::bulkEditPrice() {
     QPointer<VariantManagementSection> self(this);
+    if (busy_) co_return;  // one bulk save at a time
     if (selected_.isEmpty()) {
         AppMessage::info(this, i18n(QStringLiteral("product.edit.variants.select_one_first")));
         co_return;
@@ -134,7 +135,7 @@ QCoro::Task<> VariantManagementSection::bulkEditPrice() {
         i18n(QStringLiteral("product.edit.variants.bulk_new_price_label")), currency_->rule().prefix(),
         CFieldKeyboard::decimal);
     const std::optional<QString> typed = co_await std::move(asking);
-    if (!self || !typed) co_return;
+    if (!self || !typed || busy_) co_return;
     const std::optional<double> amount = currency_->rule().parse(*typed);
     if (!amount || *amount < 0) co_return;
 
@@ -149,6 +150,8 @@ QCoro::Task<> VariantManagementSection::bulkEditPrice() {
     const QStringList ids = selected_;
     QStringList failedNames;
     std::exception_ptr firstFailure;
+    // The whole section waits: a second bulk action would overlap these updates.
+    setBusy(true);
     for (const QString &id : ids) {
         // Found again by id each time: rows may have gone while an earlier update ran.
         const int index = indexOf(id);
@@ -174,6 +177,7 @@ QCoro::Task<> VariantManagementSection::bulkEditPrice() {
         failedNames << variant_section_detail::attributeLine(rows_[now]);
         if (!firstFailure) firstFailure = failure;
     }
+    setBusy(false);
     if (failedNames.isEmpty()) {
         AppMessage::success(this, i18n(QStringLiteral("product.edit.variants.prices_updated"),
                                        {{QStringLiteral("count"), variant_bulk_detail::countText(ids.size())}}));
@@ -186,7 +190,7 @@ QCoro::Task<> VariantManagementSection::bulkEditPrice() {
 
 QCoro::Task<> VariantManagementSection::bulkEditSku() {
     QPointer<VariantManagementSection> self(this);
-    if (selected_.isEmpty()) co_return;
+    if (busy_ || selected_.isEmpty()) co_return;
     auto asking = variant_bulk_detail::askBulkText(
         this, QStringLiteral("VariantBulkSkuDialog"),
         i18n(QStringLiteral("product.edit.variants.bulk_set_sku_title"),
