@@ -1,23 +1,30 @@
 // A 50,000-row sales answer read into records and written as CSV, XLSX and PDF through the
-// export service, each against its floor: parsing the answer text with nlohmann alone (reading
+// export service, each against its floor; and the same export from the sales holder, measured by
+// the longest pause of the window's event loop while it runs (target: under 50 ms): parsing the answer text with nlohmann alone (reading
 // and CSV), libzip deflating the same rows as bare sheet XML (XLSX), and the documents' PDF writer
 // (cairo and Pango) writing the rows as plain text lines on A4 landscape pages (PDF). Each benchmark reports its peak resident
 // memory; "ratio" is its cost in floors.
 #include "core/pdf/pdf_document.h"
 #include "feature/reports/data/models/report_models.h"
 #include "feature/reports/data/services/data_export_service.h"
+#include "feature/reports/domain/repositories/reports_repository.h"
+#include "feature/reports/presentation/sales_report_cubit.h"
 #include "bench_memory.h"
 #include "gui_benchmark_main.h"
 #include "support/async.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 #include <zip.h>
 
+#include <algorithm>
 #include <chrono>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -214,6 +221,73 @@ void BM_SalesPdf(benchmark::State &state) {
     finish(state, seconds, g_pdfFloor);
 }
 BENCHMARK(BM_SalesPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The sales report of the 50,000 records, read from memory: only the export is measured.
+class MemoryReports final : public reports::ReportsRepository {
+public:
+    QCoro::Task<reports::FinancialReport> getFinancialReport(reports::FinancialReportFilter) override {
+        co_return reports::FinancialReport::empty();
+    }
+    QCoro::Task<reports::FinancialComparison> getFinancialComparison(reports::FinancialReportFilter) override {
+        co_return reports::FinancialComparison::empty();
+    }
+    QCoro::Task<reports::ReportPage<reports::SalesReportRecord>> getSalesReport(reports::SalesReportFilter) override {
+        co_return reports::ReportPage<reports::SalesReportRecord>{records(), 1, 1, kRows};
+    }
+    QCoro::Task<reports::ReportPage<reports::InventoryReportRecord>> getInventoryReport(reports::InventoryReportFilter) override {
+        co_return {};
+    }
+    QCoro::Task<reports::ReportPage<reports::InventoryTransactionRecord>> getInventoryTransactionsReport(
+        reports::InventoryTransactionFilter) override {
+        co_return {};
+    }
+    QCoro::Task<reports::ReportPage<reports::ShiftReportRecord>> getShiftReport(reports::ShiftReportFilter) override {
+        co_return {};
+    }
+    QCoro::Task<reports::ReportPage<reports::TerminalReportRecord>> getTerminalReport(reports::TerminalReportFilter) override {
+        co_return {};
+    }
+};
+
+// The holder's export of every row in `format`; a 1 ms timer ticks on the window's thread
+// meanwhile, and the longest gap between its ticks is the longest pause the window saw.
+void pauseDuringExport(benchmark::State &state, const QString &format) {
+    records();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sales.") + format);
+    auto holder = std::make_shared<reports::SalesReportCubit>(std::make_shared<MemoryReports>(),
+                                                              std::make_shared<reports::DataExportService>());
+    testing_support::await(holder->load(reports::SalesReportFilter{}), std::chrono::minutes(1));
+    qint64 longest = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        qint64 last = 0;
+        QTimer tick;
+        tick.setInterval(1);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            const qint64 now = clock.elapsed();
+            longest = std::max(longest, now - last);
+            last = now;
+        });
+        clock.start();
+        tick.start();
+        testing_support::await(holder->exportData(path, format), std::chrono::minutes(10));
+        longest = std::max(longest, clock.elapsed() - last);
+        tick.stop();
+    }
+    holder->close();
+    state.counters["longest_pause_ms"] = double(longest);
+    state.counters["bytes"] = double(QFile(path).size());
+}
+
+void BM_SalesCsvWindowPause(benchmark::State &state) { pauseDuringExport(state, QStringLiteral("csv")); }
+BENCHMARK(BM_SalesCsvWindowPause)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_SalesXlsxWindowPause(benchmark::State &state) { pauseDuringExport(state, QStringLiteral("xlsx")); }
+BENCHMARK(BM_SalesXlsxWindowPause)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_SalesPdfWindowPause(benchmark::State &state) { pauseDuringExport(state, QStringLiteral("pdf")); }
+BENCHMARK(BM_SalesPdfWindowPause)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

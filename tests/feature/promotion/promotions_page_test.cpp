@@ -173,8 +173,9 @@ TEST_F(PromotionsPageScreen, CouponCountsCoverEveryCouponOfTheStoreAndSayWhatThe
     waitForBoth(20);
     // Active: the 30 switched-on coupons of the store less the ended and the future one.
     // Flash sales: two active, two scheduled; the ended and cancelled count nowhere.
-    ASSERT_TRUE(waitUntil([&] { return page->couponCounts() == PromotionCounts{28, 2}; })) << badges().join(u' ').toStdString();
-    EXPECT_EQ(page->flashSaleCounts(), (PromotionCounts{2, 2}));
+    ASSERT_TRUE(waitUntil([&] {
+        return page->couponCounts() == PromotionCounts{28, 2} && page->flashSaleCounts() == PromotionCounts{2, 2};
+    })) << badges().join(u' ').toStdString();
     EXPECT_EQ(badges(), (QStringList{"28", "2", "2", "2"}));
     auto *card = page->header()->findChild<QWidget *>(QStringLiteral("promotion_stats_coupons"));
     ASSERT_TRUE(card);

@@ -39,6 +39,7 @@
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -275,11 +276,15 @@ TEST_F(InventoryTabStandin, EveryFormatHoldsTheWholeReportReadPageByPage) {
         ASSERT_TRUE(waitUntil([&] { return tab->bottomBar()->inputs().isExporting; }));
         EXPECT_EQ(tab->bottomBar()->showingLabel()->text(), QStringLiteral("Reading 20 of %1 rows for the export…").arg(total));
         EXPECT_FALSE(tab->bottomBar()->exportButton()->isEnabled());
+        EXPECT_TRUE(tab->bottomBar()->exportProgressBar()->isVisible());
+        EXPECT_EQ(tab->bottomBar()->exportProgressBar()->value(), 20);
+        EXPECT_EQ(tab->bottomBar()->exportProgressBar()->maximum(), total);
         standin.releaseHeldAnswers();
         ASSERT_TRUE(waitUntil([&] { return cubit->state().status == ReportStatus::exported; }));
         EXPECT_EQ(c.rowsIn(file), total);
         ASSERT_TRUE(waitUntil([&] { return cubit->state().status == ReportStatus::loaded; }));
         EXPECT_EQ(tab->bottomBar()->showingLabel()->text(), QStringLiteral("Showing 20 of %1").arg(total));
+        EXPECT_FALSE(tab->bottomBar()->exportProgressBar()->isVisible());
         waitUntil([&] { return !sheet || sheet->isClosing(); });
         QCoreApplication::processEvents();
     }

@@ -21,6 +21,7 @@
 #include "support/standin_fixture.h"
 #include "report_tab_fixture.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -32,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace report_holders_test {
@@ -321,6 +323,23 @@ TEST_F(ReportHoldersStandin, AnExportBesideAPendingPageKeepsItsBusyMarkAndWrites
         if (exportingSeen) EXPECT_EQ(state.status, ReportStatus::exporting) << "the busy mark went before the file was written";
     }
     EXPECT_TRUE(exportingSeen);
+}
+
+TEST_F(ReportHoldersStandin, TheFileIsBuiltWhileTheWindowKeepsAnswering) {
+    auto shifts = holder<ShiftReportCubit>();
+    await(shifts->load());
+    ASSERT_TRUE(shifts->state().holdsWhole());  // nothing left to read: the export goes straight to its file
+    std::optional<ReportStatus> seenByTheWindow;
+    QMetaObject::invokeMethod(
+        qApp, [&] { seenByTheWindow = shifts->state().status; }, Qt::QueuedConnection);
+    const QString file = path(QStringLiteral("shifts.pdf"));
+    auto exporting = shifts->exportData(file, QStringLiteral("pdf"));
+    // The window's next event comes while the document is still being made.
+    ASSERT_TRUE(waitUntil([&] { return seenByTheWindow.has_value(); }));
+    EXPECT_EQ(*seenByTheWindow, ReportStatus::exporting);
+    await(std::move(exporting));
+    EXPECT_EQ(shifts->state().status, ReportStatus::exported) << shifts->state().errorMessage.value_or(QString()).toStdString();
+    EXPECT_TRUE(QFile(file).size() > 0);
 }
 
 TEST_F(ReportHoldersStandin, TheReturnFromExportedNeverOverridesALoadBegunMeanwhile) {

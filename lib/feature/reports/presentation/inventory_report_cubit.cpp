@@ -19,8 +19,8 @@ QCoro::Task<ReportPage<InventoryReportRecord>> InventoryReportCubit::read(Invent
     return repository_->getInventoryReport(std::move(filter));
 }
 
-QCoro::Task<> InventoryReportCubit::write(QString format, QString path, QList<InventoryReportRecord> records) {
-    return exporter_->exportInventory(std::move(format), std::move(path), std::move(records));
+ExportJob InventoryReportCubit::write(QString format, QString path, QList<InventoryReportRecord> records) const {
+    return [exporter = exporter_, format, path, records] { return exporter->exportInventory(format, path, records); };
 }
 
 void InventoryReportCubit::takePage(InventoryReportState &state, ReportPage<InventoryReportRecord> page) const { takePagedPage(state, std::move(page)); }

@@ -17,7 +17,7 @@ public:
 
 private:
     QCoro::Task<ReportPage<InventoryReportRecord>> read(InventoryReportFilter filter) override;
-    QCoro::Task<> write(QString format, QString path, QList<InventoryReportRecord> records) override;
+    ExportJob write(QString format, QString path, QList<InventoryReportRecord> records) const override;
     void takePage(InventoryReportState &state, ReportPage<InventoryReportRecord> page) const override;
 };
 

@@ -19,8 +19,8 @@ QCoro::Task<ReportPage<InventoryTransactionRecord>> InventoryTransactionsCubit::
     return repository_->getInventoryTransactionsReport(std::move(filter));
 }
 
-QCoro::Task<> InventoryTransactionsCubit::write(QString format, QString path, QList<InventoryTransactionRecord> records) {
-    return exporter_->exportTransactions(std::move(format), std::move(path), std::move(records));
+ExportJob InventoryTransactionsCubit::write(QString format, QString path, QList<InventoryTransactionRecord> records) const {
+    return [exporter = exporter_, format, path, records] { return exporter->exportTransactions(format, path, records); };
 }
 
 void InventoryTransactionsCubit::takePage(InventoryTransactionsState &state, ReportPage<InventoryTransactionRecord> page) const { takePagedPage(state, std::move(page)); }

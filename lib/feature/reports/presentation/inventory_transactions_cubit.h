@@ -17,7 +17,7 @@ public:
 
 private:
     QCoro::Task<ReportPage<InventoryTransactionRecord>> read(InventoryTransactionFilter filter) override;
-    QCoro::Task<> write(QString format, QString path, QList<InventoryTransactionRecord> records) override;
+    ExportJob write(QString format, QString path, QList<InventoryTransactionRecord> records) const override;
     void takePage(InventoryTransactionsState &state, ReportPage<InventoryTransactionRecord> page) const override;
 };
 

@@ -3,7 +3,12 @@
 #include "feature/reports/presentation/report_cubit_base.h"
 #include "feature/reports/presentation/report_states.h"
 
+#include <functional>
+
 namespace reports {
+
+// One export's writing: what it reads it owns, so it may run on another thread.
+using ExportJob = std::function<QCoro::Task<>()>;
 
 // Rows an export asks for at a time while it reads the whole report.
 inline constexpr int kExportPageLimit = 100;
@@ -29,7 +34,9 @@ protected:
     QCoro::Task<> loadNextPage();
 
     virtual QCoro::Task<ReportPage<Record>> read(Filter filter) = 0;
-    virtual QCoro::Task<> write(QString format, QString path, QList<Record> records) = 0;
+    // The file's writing as a job that owns its data: it is built here and runs off the window's
+    // thread.
+    virtual ExportJob write(QString format, QString path, QList<Record> records) const = 0;
     // Puts a first page's rows and counts into the state.
     virtual void takePage(S &state, ReportPage<Record> page) const = 0;
 

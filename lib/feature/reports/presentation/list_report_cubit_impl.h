@@ -3,6 +3,7 @@
 // Definitions of ListReportCubit; included only by the list holders' sources.
 
 #include "feature/reports/presentation/list_report_cubit.h"
+#include "feature/reports/data/services/export_worker.h"
 #include "feature/reports/presentation/report_cubit_base_impl.h"
 
 namespace reports {
@@ -122,7 +123,10 @@ QCoro::Task<> ListReportCubit<S, Record, Filter>::exportData(QString filePath, Q
     try {
         if (whole) rows = this->state().records;
         else rows = co_await readWhole(this->state().filter);
-        if (rows && !this->isClosed()) co_await write(format, filePath, std::move(*rows));
+        if (rows && !this->isClosed()) {
+            DataExportService::prepare(format);
+            co_await runOffWindowThread(write(format, filePath, std::move(*rows)));
+        }
     } catch (...) {
         failure = exportFailedMessage(std::current_exception());
     }

@@ -15,10 +15,13 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace reports {
 
@@ -107,6 +110,12 @@ ReportBottomBar::ReportBottomBar(QWidget *parent) : QFrame(parent) {
     detail::spinnerFor(loadMore_, c.primary, "reportLoadMoreTurn");
     row->addWidget(loadMore_);
 
+    exportProgress_ = new QProgressBar(this);
+    exportProgress_->setObjectName(QStringLiteral("reportExportProgress"));
+    exportProgress_->setTextVisible(false);
+    exportProgress_->setFixedSize(120, 6);
+    row->addWidget(exportProgress_);
+
     cancelExport_ = new QPushButton(this);
     cancelExport_->setObjectName(QStringLiteral("reportCancelExport"));
     cancelExport_->setProperty("variant", QStringLiteral("text"));
@@ -170,6 +179,9 @@ void ReportBottomBar::render() {
 
     cancelExport_->setText(i18n(QStringLiteral("common.cancel")));
     cancelExport_->setVisible(reading);
+    exportProgress_->setRange(0, std::max(inputs_.exportTotal, 1));
+    exportProgress_->setValue(std::min(inputs_.exportRead, inputs_.exportTotal));
+    exportProgress_->setVisible(reading);
 
     export_->setText(i18n(QStringLiteral("reports.common.export")));
     const QColor exportInk = inputs_.exportDisabled ? detail::colors().onSurfaceVariant : detail::colors().onPrimaryContainer;

@@ -15,6 +15,7 @@ class PermissionGuard;
 class QColor;
 class QHBoxLayout;
 class QLabel;
+class QProgressBar;
 class QPushButton;
 class QTableView;
 class QVariantAnimation;
@@ -52,6 +53,7 @@ public:
     QPushButton *exportButton() const { return export_; }
     // Shown while an export reads the report.
     QPushButton *cancelExportButton() const { return cancelExport_; }
+    QProgressBar *exportProgressBar() const { return exportProgress_; }
     PermissionGuard *exportGuard() const { return exportGuard_; }
 
 Q_SIGNALS:
@@ -68,6 +70,7 @@ private:
     BusySpinner *loadMoreSpinner_ = nullptr;
     QPushButton *export_ = nullptr;
     QPushButton *cancelExport_ = nullptr;
+    QProgressBar *exportProgress_ = nullptr;
     BusySpinner *exportSpinner_ = nullptr;
     PermissionGuard *exportGuard_ = nullptr;
 };

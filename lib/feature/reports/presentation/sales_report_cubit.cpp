@@ -20,8 +20,10 @@ QCoro::Task<ReportPage<SalesReportRecord>> SalesReportCubit::read(SalesReportFil
 }
 
 // The export carries the filter of the rows it writes (its period and channel).
-QCoro::Task<> SalesReportCubit::write(QString format, QString path, QList<SalesReportRecord> records) {
-    return exporter_->exportSales(std::move(format), std::move(path), state().filter, std::move(records));
+ExportJob SalesReportCubit::write(QString format, QString path, QList<SalesReportRecord> records) const {
+    return [exporter = exporter_, format, path, filter = state().filter, records] {
+        return exporter->exportSales(format, path, filter, records);
+    };
 }
 
 void SalesReportCubit::takePage(SalesReportState &state, ReportPage<SalesReportRecord> page) const {

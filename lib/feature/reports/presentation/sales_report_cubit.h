@@ -14,7 +14,7 @@ public:
 
 private:
     QCoro::Task<ReportPage<SalesReportRecord>> read(SalesReportFilter filter) override;
-    QCoro::Task<> write(QString format, QString path, QList<SalesReportRecord> records) override;
+    ExportJob write(QString format, QString path, QList<SalesReportRecord> records) const override;
     void takePage(SalesReportState &state, ReportPage<SalesReportRecord> page) const override;
 };
 

@@ -19,8 +19,8 @@ QCoro::Task<ReportPage<ShiftReportRecord>> ShiftReportCubit::read(ShiftReportFil
     return repository_->getShiftReport(std::move(filter));
 }
 
-QCoro::Task<> ShiftReportCubit::write(QString format, QString path, QList<ShiftReportRecord> records) {
-    return exporter_->exportShifts(std::move(format), std::move(path), std::move(records));
+ExportJob ShiftReportCubit::write(QString format, QString path, QList<ShiftReportRecord> records) const {
+    return [exporter = exporter_, format, path, records] { return exporter->exportShifts(format, path, records); };
 }
 
 void ShiftReportCubit::takePage(ShiftReportState &state, ReportPage<ShiftReportRecord> page) const { takePagedPage(state, std::move(page)); }

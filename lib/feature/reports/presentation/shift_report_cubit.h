@@ -17,7 +17,7 @@ public:
 
 private:
     QCoro::Task<ReportPage<ShiftReportRecord>> read(ShiftReportFilter filter) override;
-    QCoro::Task<> write(QString format, QString path, QList<ShiftReportRecord> records) override;
+    ExportJob write(QString format, QString path, QList<ShiftReportRecord> records) const override;
     void takePage(ShiftReportState &state, ReportPage<ShiftReportRecord> page) const override;
 };
 

@@ -21,8 +21,8 @@ QCoro::Task<ReportPage<TerminalReportRecord>> TerminalReportCubit::read(Terminal
     return repository_->getTerminalReport(std::move(filter));
 }
 
-QCoro::Task<> TerminalReportCubit::write(QString format, QString path, QList<TerminalReportRecord> records) {
-    return exporter_->exportTerminals(std::move(format), std::move(path), std::move(records));
+ExportJob TerminalReportCubit::write(QString format, QString path, QList<TerminalReportRecord> records) const {
+    return [exporter = exporter_, format, path, records] { return exporter->exportTerminals(format, path, records); };
 }
 
 void TerminalReportCubit::takePage(TerminalReportState &state, ReportPage<TerminalReportRecord> page) const {

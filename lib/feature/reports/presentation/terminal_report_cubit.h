@@ -15,7 +15,7 @@ public:
 
 private:
     QCoro::Task<ReportPage<TerminalReportRecord>> read(TerminalReportFilter filter) override;
-    QCoro::Task<> write(QString format, QString path, QList<TerminalReportRecord> records) override;
+    ExportJob write(QString format, QString path, QList<TerminalReportRecord> records) const override;
     void takePage(TerminalReportState &state, ReportPage<TerminalReportRecord> page) const override;
 };
 

@@ -6,6 +6,7 @@
 #include "feature/reports/data/services/report_export_texts.h"
 #include "feature/reports/data/services/report_file_writer.h"
 #include "feature/reports/data/services/report_pdf_documents.h"
+#include "feature/reports/data/services/report_pdf_layout.h"
 #include "feature/reports/data/services/sales_export_accounting.h"
 
 #include <QMap>
@@ -137,6 +138,12 @@ SaleFigures figuresOf(const SalesReportRecord &r) {
 } // namespace
 
 // ---- comma-separated cells -----------------------------------------------------------------
+
+void DataExportService::prepare(const QString &format) {
+    if (format != QLatin1String("pdf")) return;
+    report_pdf::baseFont();
+    report_pdf::boldFont();
+}
 
 bool DataExportService::containsKhmer(const QString &text) {
     // By code point: surrogate pairs are joined before the range test.

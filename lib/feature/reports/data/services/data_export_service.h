@@ -27,6 +27,10 @@ public:
     QCoro::Task<> exportShifts(QString format, QString path, QList<ShiftReportRecord> records);
     QCoro::Task<> exportTerminals(QString format, QString path, QList<TerminalReportRecord> records);
 
+    // Loads on the window's thread what building `format` on another one needs (the PDF fonts,
+    // which go through the font database).
+    static void prepare(const QString &format);
+
     // The comma-separated text: a byte order mark, the header line and one line per row, each
     // line ending in a line feed.
     static QString buildCsv(const QStringList &headers, const QList<QStringList> &rows);
