@@ -1,6 +1,6 @@
-// The product list holder paging up to 1,000 products by 20, every state published to a listener,
-// against copying a list of that many products once (the floor). A further page costs about one
-// copy of the list it joins: its time grows in step with the list, never faster.
+// The product list holder paging up to 200 and 2,000 products by 20, every state published to a
+// listener, against copying a list of that many products once. A further page costs that page:
+// the time per page stays flat between the sizes.
 #include "feature/product/presentation/product_list_bloc.h"
 
 #include <QCoreApplication>
@@ -104,8 +104,10 @@ void BM_PagesUpTo(benchmark::State &state) {
     }
     state.counters["pages"] = pages;
     state.counters["states"] = double(published) / double(state.iterations());
+    state.counters["us_per_page"] = benchmark::Counter(double(pages) * 1e-6, benchmark::Counter::kIsIterationInvariantRate |
+                                                                                  benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_PagesUpTo)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PagesUpTo)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 // One further page joining a list that already holds `range(0)` products.
 void BM_OnePageJoining(benchmark::State &state) {
@@ -129,7 +131,7 @@ void BM_OnePageJoining(benchmark::State &state) {
     }
 }
 // Few iterations: building the list before each timed page is the slow part.
-BENCHMARK(BM_OnePageJoining)->Arg(200)->Arg(400)->Arg(600)->Arg(800)->Arg(980)->Iterations(40)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OnePageJoining)->Arg(200)->Arg(2000)->Iterations(40)->Unit(benchmark::kMicrosecond);
 
 void BM_CopyTheListOnce(benchmark::State &state) {
     const QList<Product> products = catalogue(int(state.range(0)));
@@ -139,7 +141,7 @@ void BM_CopyTheListOnce(benchmark::State &state) {
         benchmark::DoNotOptimize(copy.data());
     }
 }
-BENCHMARK(BM_CopyTheListOnce)->Arg(200)->Arg(400)->Arg(600)->Arg(800)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CopyTheListOnce)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -23,7 +23,7 @@ struct ProductListBlocTest : product_testing::ProductListFixture {
         clock->advance(Bloc::kSearchDelayMs);
         ASSERT_TRUE(settled());
     }
-    static QStringList idsOf(const QList<Product> &products) {
+    static QStringList idsOf(const PagedList<Product> &products) {
         QStringList ids;
         for (const auto &p : products) ids << p.id;
         return ids;
@@ -105,6 +105,32 @@ TEST_F(ProductListBlocTest, PagingEndsOnTheFirstShortPage) {
     }
 }
 
+TEST_F(ProductListBlocTest, AFurtherPageJoinsWithoutCopyingThePagesBeforeIt) {
+    addProducts(QStringLiteral("Ibex"), 45);
+    search(QStringLiteral("Ibex"));
+    ASSERT_EQ(state().products.size(), 20);
+    const Product *first = &state().products.at(0);
+    const Product *twentieth = &state().products.at(19);
+    QStringList seen;
+    for (int page = 2; page <= 3; ++page) {
+        send(LoadMore{});
+        ASSERT_TRUE(settled());
+        EXPECT_EQ(&state().products.at(0), first) << "page " << page;
+        EXPECT_EQ(&state().products.at(19), twentieth) << "page " << page;
+    }
+    ASSERT_EQ(state().products.size(), 45);
+    EXPECT_TRUE(state().hasReachedMax);
+    // Read in order across the pages, by index and walking, every product once.
+    qsizetype i = 0;
+    for (const Product &p : state().products) {
+        EXPECT_EQ(p.id, state().products.at(i++).id);
+        seen << p.id;
+    }
+    seen.removeDuplicates();
+    EXPECT_EQ(seen.size(), 45);
+    EXPECT_TRUE(state().products.last().name.startsWith(QStringLiteral("Ibex")));
+}
+
 TEST_F(ProductListBlocTest, AFilteredFirstPageEndsThePagingOnlyWhenEmpty) {
     addProducts(QStringLiteral("Orchid"), 5, {{"primary_category_id", "cat-orchid"}});
     addProducts(QStringLiteral("Orchid wild"), 3);
@@ -167,7 +193,7 @@ TEST_F(ProductListBlocTest, PhotoSearchPagesThroughItsOwnHits) {
     const ImageFile picture = sharedPicture(QStringLiteral("Zebu"), 25);
     send(list_events::Load{});
     ASSERT_TRUE(settled());
-    const QList<Product> ordinary = state().products;
+    const PagedList<Product> ordinary = state().products;
 
     send(SearchByImage{picture});
     EXPECT_TRUE(state().isImageSearching);
@@ -218,7 +244,7 @@ TEST_F(ProductListBlocTest, AFailedPhotoSearchKeepsTheListAndTheNextOneClearsIts
     const ImageFile picture = sharedPicture(QStringLiteral("Tapir"), 2);
     send(list_events::Load{});
     ASSERT_TRUE(settled());
-    const QList<Product> ordinary = state().products;
+    const PagedList<Product> ordinary = state().products;
 
     send(SearchByImage{{files.filePath(QStringLiteral("gone.jpg")), QStringLiteral("gone.jpg")}});
     ASSERT_TRUE(settled());

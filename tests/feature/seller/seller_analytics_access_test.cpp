@@ -2,10 +2,12 @@
 // the overview in the content area and its refresh stay silent for the others, and the overview
 // says why in place of its panels.
 
+#include "feature/seller/presentation/home/operations_overview_card.h"
 #include "feature/seller/presentation/seller_navigation_cubit.h"
 #include "feature/store_analytics/presentation/pages/overview_sections.h"
 #include "feature/store_analytics/presentation/pages/store_overview_page.h"
 #include "feature/store_analytics/presentation/store_orders_cubit.h"
+#include "feature/store_analytics/presentation/store_revenue_cubit.h"
 #include "feature/store_analytics/presentation/store_summary_cubit.h"
 #include "seller_fixture.h"
 #include "support/recorded_requests.h"
@@ -45,6 +47,13 @@ struct AnalyticsAccessTest : SellerShellFixture {
         return notice && notice->isVisibleTo(shown) ? notice : nullptr;
     }
 
+    bool shellHoldersNeverLoaded() const {
+        const auto summary = HolderScope::find<store_analytics::StoreSummaryCubit>(page->content());
+        const auto revenue = HolderScope::find<store_analytics::StoreRevenueCubit>(page->content());
+        return summary && revenue && std::holds_alternative<store_analytics::StoreSummaryInitial>(summary->state()) &&
+               std::holds_alternative<store_analytics::StoreRevenueInitial>(revenue->state());
+    }
+
     // Signed in as `account`, the shell opens on the overview, which says `noticeKey` at once; no
     // analytics call goes out, also not after another section was opened and left.
     void expectSilence(const demo::Account &account, std::optional<QString> store, const char *noticeKey) {
@@ -56,6 +65,7 @@ struct AnalyticsAccessTest : SellerShellFixture {
         // The orders holder never started, so it has nothing to refresh every 30 s either.
         EXPECT_TRUE(std::holds_alternative<store_analytics::StoreOrdersInitial>(overview()->ordersHolder()->state()));
         EXPECT_TRUE(std::holds_alternative<store_analytics::StoreSummaryInitial>(overview()->summaryHolder()->state()));
+        EXPECT_TRUE(shellHoldersNeverLoaded()) << "the home card's holders";
         // A pull on the overview asks nothing either.
         overview()->refreshAll();
         page->navigation()->emit(22);
@@ -72,6 +82,23 @@ struct AnalyticsAccessTest : SellerShellFixture {
 
 TEST_F(AnalyticsAccessTest, TheAdministratorWithoutAStoreIsAskedNothing) {
     expectSilence(demo::admin(), std::nullopt, "seller.overview.store_required");
+}
+
+// On a narrower window the administrator (who may view analytics, but has no store) sees the home
+// card; its period chips ask nothing either.
+TEST_F(AnalyticsAccessTest, TheHomeCardsChipsAskNothingWithoutAStore) {
+    signInAdmin();
+    standin.clearRequests();
+    ASSERT_NE(openShell({800, 1000}), nullptr);
+    seller::OperationsOverviewCard *card = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (card = page->findChild<seller::OperationsOverviewCard *>()) && card->isVisible(); }));
+    QTest::mouseClick(card->chip(2), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return card->chip(2)->isSelected(); }));
+    QTest::mouseClick(card->chip(0), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return card->chip(0)->isSelected(); }));
+    // The shell's holders never started a load: nothing was, or will be, asked.
+    EXPECT_TRUE(shellHoldersNeverLoaded());
+    EXPECT_EQ(analyticsCalls(), QStringList());
 }
 
 TEST_F(AnalyticsAccessTest, TheManagerWithoutAnalyticsIsAskedNothing) {

@@ -286,6 +286,7 @@ TEST_F(TelegramScreen, ALinkNothingCanOpenIsSaidAndOfferedToCopy) {
     auto *linkText = card->unopenedBox()->findChild<QLineEdit *>(QStringLiteral("tgUnopenedLinkText"));
     ASSERT_TRUE(linkText);
     EXPECT_EQ(linkText->text(), card->link());  // whole, not cut
+    testing_support::saveScreenshot(host, QStringLiteral("telegram_link_not_opened.png"));
     click(card->unopenedBox()->findChild<QPushButton *>(QStringLiteral("tgCopyLink")));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), card->link());
     EXPECT_TRUE(waitUntil([this] { return messages().contains(QStringLiteral("Link copied")); }));
@@ -305,6 +306,8 @@ TEST_F(TelegramScreen, ALinkNothingCanOpenIsSaidAndOfferedToCopy) {
     for (auto *label : sheet->findChildren<QLabel *>()) said << label->text();
     EXPECT_FALSE(said.contains(QStringLiteral("Telegram opened — pick a group and add the bot")));
     EXPECT_TRUE(said.contains(i18n(QStringLiteral("store.telegram_step_open_link"))));
+    sheet->finishAnimationForTesting();
+    testing_support::saveScreenshot(host, QStringLiteral("telegram_category_link_not_opened.png"));
     auto *sheetLink = sheet->findChild<QLineEdit *>(QStringLiteral("tgUnopenedLinkText"));
     ASSERT_TRUE(sheetLink);
     EXPECT_TRUE(sheetLink->text().contains(QLatin1String("startgroup=")));

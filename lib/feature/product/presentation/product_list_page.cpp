@@ -383,8 +383,7 @@ void ProductListView::renderBody(const ProductListState &state, bool force) {
     if (sameForm && cardsMode && shownProducts_ == state.products) return;
     if (sameForm && !cardsMode && mode != QLatin1String("error")) return;
     // A further page of the same list adds its cards below the ones shown.
-    if (sameForm && cardsMode && state.products.size() > shownProducts_.size() &&
-        std::equal(shownProducts_.begin(), shownProducts_.end(), state.products.begin())) {
+    if (sameForm && cardsMode && state.products.size() > shownProducts_.size() && state.products.startsWith(shownProducts_)) {
         const qsizetype from = shownProducts_.size();
         shownProducts_ = state.products;
         appendCards(state.products, from);
@@ -392,7 +391,7 @@ void ProductListView::renderBody(const ProductListState &state, bool force) {
     }
 
     bodyMode_ = mode;
-    shownProducts_ = cardsMode ? state.products : QList<Product>{};
+    shownProducts_ = cardsMode ? state.products : PagedList<Product>{};
     cards_.clear();
     gridColumns_.clear();
     gridHeights_.clear();
@@ -446,7 +445,7 @@ void ProductListView::renderBody(const ProductListState &state, bool force) {
     appendCards(state.products, 0);
 }
 
-void ProductListView::appendCards(const QList<Product> &products, qsizetype from) {
+void ProductListView::appendCards(const PagedList<Product> &products, qsizetype from) {
     QPointer<ProductListView> self(this);
     const auto opener = [self](const Product &product) {
         return [self, product] {

@@ -86,7 +86,7 @@ private:
     void onState(const ProductListState &previous, const ProductListState &state);
     void syncFrame(const ProductListState &previous, const ProductListState &state);
     void renderBody(const ProductListState &state, bool force);
-    void appendCards(const QList<Product> &products, qsizetype from);
+    void appendCards(const PagedList<Product> &products, qsizetype from);
     void rebuildHeader();
     void rebuildRecentChips();
     void placeOverlays();
@@ -128,7 +128,7 @@ private:
     QList<int> gridHeights_;
     QVBoxLayout *listColumn_ = nullptr;
     QList<QPointer<ProductCardBase>> cards_;
-    QList<Product> shownProducts_;
+    PagedList<Product> shownProducts_;
 };
 
 // The page of "/products": its own list holder over the locator's product repository and its own

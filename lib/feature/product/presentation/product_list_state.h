@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/paged_list.h"
 #include "feature/product/domain/product.h"
 #include "feature/product/domain/product_queries.h"
 #include "shared/recent_image_searches.h"
@@ -18,9 +19,10 @@ enum class ProductListViewMode { list, grid };
 
 // What the product list screen shows. `activeQuery` carries the page of the last list page
 // fetched; while `activeImageSearchFile` is set, refreshes and further pages go to the photo search.
+// The products are held by pages, so a further page costs that page.
 struct ProductListState {
     ProductListStatus status = ProductListStatus::initial;
-    QList<Product> products;
+    PagedList<Product> products;
     bool hasReachedMax = false;
     QString selectedTab = QStringLiteral("all");
     std::optional<ProductListQuery> activeQuery;
