@@ -150,7 +150,7 @@ TreeNode::TreeNode(int index, std::shared_ptr<const QList<CategoryModel>> catego
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     const CategoryModel &own = category();
-    const bool hasChildren = !tree_->childrenOf(own.id).isEmpty();
+    const bool hasChildren = !tree_->childrenAt(index_).empty();
     QPointer<TreeNode> self(this);
     card_ = new NodeCard(
         own, hasChildren, false, own.status == Status::active, levelColor(own.level, AppColorScheme::light()), depth_,
@@ -202,7 +202,7 @@ void TreeNode::toggle() {
     expanded_ = !expanded_;
     card_->setExpanded(expanded_);
     if (expanded_ && childColumn_->isEmpty()) {
-        for (int child : tree_->childrenOf(category().id))
+        for (int child : tree_->childrenAt(index_))
             childColumn_->addWidget(new TreeNode(child, categories_, tree_, depth_ + 1, onEdit_, onDelete_, children_));
     }
     if (expanded_) children_->show();
