@@ -19,6 +19,7 @@
 #include "feature/category/presentation/platform/platform_category_form.h"
 #include "feature/category/presentation/platform/platform_category_parts.h"
 #include "feature/category/presentation/platform/super_admin_category_cubit.h"
+#include "feature/category/presentation/widgets/category_picker_parts.h"
 
 #include <QDebug>
 #include <QEasingCurve>
@@ -341,6 +342,8 @@ SuperAdminCategoryView::SuperAdminCategoryView(std::shared_ptr<SuperAdminCategor
         if (self) detached(self->onLoadMore(), kPageLog);
     });
     body_->addWidget(refresher_);
+    // The tree and the tiles start below the frame's refresh chip, which floats at the top right.
+    contentColumn->setContentsMargins(16, std::max(8, picker_parts::belowRefreshChip(refresher_)), 16, 96);
 
     fab_ = pageFilledButton(QStringLiteral("New Category"), QStringLiteral("platformFab"), this);
     fab_->setMinimumHeight(52);
