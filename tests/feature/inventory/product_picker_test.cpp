@@ -21,7 +21,7 @@ product::Product productHolding(std::optional<QList<double>> quantities) {
     product::Product p;
     if (quantities) {
         p.inventories.emplace();
-        for (double q : *quantities) p.inventories->append({QStringLiteral("i"), std::nullopt, q, {}, {}, {}});
+        for (double q : *quantities) p.inventories->append({QStringLiteral("i"), std::nullopt, q, {}, {}, {}, {}});
     }
     return p;
 }
