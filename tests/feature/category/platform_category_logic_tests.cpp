@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace category;
 
 namespace platform_logic_testing {
@@ -19,7 +21,14 @@ CategoryModel node(const QString &id, const QString &name, std::optional<QString
     return c;
 }
 
-QStringList idsOf(const QList<CategoryModel> &all, const QList<int> &indices) {
+// The children of the category with `id`.
+std::span<const int> childrenOf(const CategoryTree &tree, const QList<CategoryModel> &all, const QString &id) {
+    const auto found = std::find_if(all.begin(), all.end(), [&id](const CategoryModel &c) { return c.id == id; });
+    return tree.childrenAt(found == all.end() ? -1 : int(found - all.begin()));
+}
+
+template <class Indices>
+QStringList idsOf(const QList<CategoryModel> &all, const Indices &indices) {
     QStringList out;
     for (int i : indices) out << all.at(i).id;
     return out;
@@ -51,15 +60,15 @@ TEST(PlatformCategoryTree, RootsAndChildrenBySortOrderWithOrphansAndLoopsLeftOut
     };
     const CategoryTree tree = buildCategoryTree(all);
     EXPECT_EQ(idsOf(all, tree.roots), (QStringList{"a", "b"}));
-    EXPECT_EQ(idsOf(all, tree.childrenOf("a")), (QStringList{"a1", "a2"}));
-    EXPECT_EQ(idsOf(all, tree.childrenOf("a1")), (QStringList{"a1x"}));
-    EXPECT_TRUE(tree.childrenOf("b").isEmpty());
+    EXPECT_EQ(idsOf(all, childrenOf(tree, all, "a")), (QStringList{"a1", "a2"}));
+    EXPECT_EQ(idsOf(all, childrenOf(tree, all, "a1")), (QStringList{"a1x"}));
+    EXPECT_TRUE(childrenOf(tree, all, "b").empty());
 
     // Everything reachable from the roots: the orphan and the loop stay out.
     QStringList reached;
     std::function<void(int)> walk = [&](int i) {
         reached << all.at(i).id;
-        for (int child : tree.childrenOf(all.at(i).id)) walk(child);
+        for (int child : tree.childrenAt(i)) walk(child);
     };
     for (int root : tree.roots) walk(root);
     EXPECT_EQ(reached, (QStringList{"a", "a1", "a1x", "a2", "b"}));

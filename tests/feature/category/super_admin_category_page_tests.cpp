@@ -203,6 +203,16 @@ TEST_F(PlatformCategoryScreens, TheTopBarLeadsBackAndAnEmptySearchSaysNothingMat
         SCOPED_TRACE(size.width());
         auto *page = openPage(size);
         auto *view = page->view();
+        // The frame's refresh chip floats at the top right; the first card starts below it.
+        const QWidget *chip = view->refresher()->refreshChip();
+        ASSERT_TRUE(chip->isVisible());
+        ASSERT_FALSE(view->rootNodes().isEmpty());
+        const QWidget *firstCard = view->rootNodes().first()->card();
+        ASSERT_TRUE(waitUntil([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            return firstCard->isVisible();
+        }));
+        EXPECT_FALSE(QRect(firstCard->mapTo(view, QPoint()), firstCard->size()).intersects(QRect(chip->mapTo(view, QPoint()), chip->size())));
         QLineEdit *search = view->isDesktop() ? view->sidebarSearchField() : view->searchField();
         const qsizetype before = listCalls().size();
         QTest::keyClicks(search, QStringLiteral("zzz"));

@@ -17,6 +17,7 @@
 #include "feature/product/presentation/primary_category_selector.h"
 #include "feature/product/presentation/product_list_bloc.h"
 #include "feature/product/presentation/product_list_page.h"
+#include "feature/product/presentation/widgets/product_cards.h"
 #include "feature/product/presentation/create/product_create_page.h"
 #include "feature/product/presentation/product_create_bloc.h"
 #include "product_screens_fixture.h"
@@ -690,6 +691,14 @@ TEST_F(CreateWizardScreen, FromTheListsAddButtonToTheNewProductInTheReloadedList
         std::find_if(products.begin(), products.end(), [&](const Product &p) { return p.name == name; });
     EXPECT_EQ(created->id, draftId) << "the draft became the product";
     EXPECT_DOUBLE_EQ(created->sellingPrice, 24.5);
+    // Its row shows the picture the wizard uploaded.
+    ASSERT_TRUE(created->thumbnail.has_value());
+    EXPECT_TRUE(created->thumbnail->startsWith(standin.baseUrl().toString() + QStringLiteral("media/"))) << created->thumbnail->toStdString();
+    ASSERT_TRUE(waitUntil([&] {
+        const auto cards = list->view()->cards();
+        auto *row = cards.isEmpty() ? nullptr : qobject_cast<ProductListCard *>(cards.first());
+        return row && row->pictureUrl() == *created->thumbnail;
+    }));
     EXPECT_EQ(navigator->currentPage(), list);
 }
 

@@ -331,7 +331,9 @@ TEST_F(VariantBulkHarness, DeletingRemovesUnsavedRowsAtOnceAndSavedOnesAfterThei
     ModalSheet *sheet = openDialog("variantsBulkDelete", "VariantBulkDeleteDialog");
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->findChild<QLabel *>(QStringLiteral("title"))->text(), "Delete variants?");
-    EXPECT_EQ(sheet->findChild<QLabel *>(QStringLiteral("message"))->text(), "4 selected variants will be deleted.");
+    // The two saved rows hold 3 units each: the question names what goes with them.
+    EXPECT_EQ(sheet->findChild<QLabel *>(QStringLiteral("message"))->text(),
+              "4 selected variants will be deleted. Their 6 units in stock are written off as a stock movement.");
     EXPECT_EQ(sheet->findChild<QPushButton *>(QStringLiteral("variant_bulk_delete_confirm"))->text(), "Delete all");
     sheet->findChild<QPushButton *>(QStringLiteral("variant_bulk_delete_cancel"))->click();
     QCoreApplication::processEvents();

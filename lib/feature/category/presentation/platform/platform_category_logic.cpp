@@ -23,23 +23,60 @@ bool logicHasText(const std::optional<QString> &text) { return text && !text->is
 
 using namespace platform_category_logic_detail;
 
-const QList<int> &CategoryTree::childrenOf(const QString &id) const {
-    static const QList<int> none;
-    const auto it = children.constFind(id);
-    return it == children.cend() ? none : *it;
+std::span<const int> CategoryTree::childrenAt(int index) const {
+    if (index < 0 || index + 1 >= childStart.size()) return {};
+    return std::span<const int>(childOrder.constData() + childStart.at(index), std::size_t(childStart.at(index + 1) - childStart.at(index)));
 }
 
 CategoryTree buildCategoryTree(const QList<CategoryModel> &categories) {
+    const int count = int(categories.size());
     // One sort of the whole list; walking it in that order fills every sibling group sorted.
-    QList<int> order(categories.size());
+    QList<int> order(count);
     std::iota(order.begin(), order.end(), 0);
     logicSortBySortOrder(order, categories);
     CategoryTree tree;
-    tree.children.reserve(categories.size());
-    for (int i : order) {
+    // An open table of the ids by a cheap hash of their text: no string is copied and nothing is
+    // allocated per entry, which is most of what a general hash costs here.
+    const auto hashOf = [](QStringView text) {
+        quint64 h = 1469598103934665603ull;
+        for (QChar c : text) h = (h ^ c.unicode()) * 1099511628211ull;
+        return h;
+    };
+    int capacity = 1;
+    while (capacity < 2 * count) capacity <<= 1;
+    QList<int> table(capacity, -1);
+    for (int i = 0; i < count; ++i) {
+        quint64 k = hashOf(categories.at(i).id) & quint64(capacity - 1);
+        while (table.at(k) != -1) k = (k + 1) & quint64(capacity - 1);
+        table[k] = i;
+    }
+    const auto find = [&](const QString &id) {
+        for (quint64 k = hashOf(id) & quint64(capacity - 1); table.at(k) != -1; k = (k + 1) & quint64(capacity - 1))
+            if (categories.at(table.at(k)).id == id) return table.at(k);
+        return -1;
+    };
+    // Each category's parent index (-1: a root, -2: a parent not loaded), then the children
+    // grouped by a counting pass.
+    QList<int> parentOf(count, -1);
+    tree.childStart.fill(0, count + 1);
+    for (int i = 0; i < count; ++i) {
         const auto &parent = categories.at(i).parentCategoryId;
-        if (parent) tree.children[*parent].append(i);
-        else tree.roots.append(i);
+        if (!parent) continue;
+        const int found = find(*parent);
+        if (found < 0) {
+            parentOf[i] = -2;
+            continue;
+        }
+        parentOf[i] = found;
+        ++tree.childStart[found + 1];
+    }
+    for (int i = 0; i < count; ++i) tree.childStart[i + 1] += tree.childStart[i];
+    tree.childOrder.resize(tree.childStart.at(count));
+    QList<int> next(tree.childStart.cbegin(), tree.childStart.cend() - 1);
+    for (int i : order) {
+        const int parent = parentOf.at(i);
+        if (parent >= 0) tree.childOrder[next[parent]++] = i;
+        else if (parent == -1) tree.roots.append(i);
     }
     return tree;
 }

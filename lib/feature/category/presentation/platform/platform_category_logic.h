@@ -13,21 +13,25 @@
 #include <QString>
 
 #include <optional>
+#include <span>
 
 struct AppColorScheme;
 
 namespace category {
 
-// Indices into the loaded list. A category whose parent is not loaded hangs under a key no root
-// reaches, so it stays out of the drawn tree until its parent's page arrives.
+// Indices into the loaded list. A category whose parent is not loaded hangs under no root, so it
+// stays out of the drawn tree until its parent's page arrives.
 struct CategoryTree {
-    QList<int> roots;                     // by sortOrder
-    QHash<QString, QList<int>> children;  // parent id -> children by sortOrder
+    QList<int> roots;  // by sortOrder
+    // The children of category i, by sortOrder, are childOrder[childStart[i], childStart[i + 1]).
+    QList<int> childStart;
+    QList<int> childOrder;
 
-    const QList<int> &childrenOf(const QString &id) const;
+    std::span<const int> childrenAt(int index) const;
 };
 
-// One pass over the list and one sort per sibling group.
+// One sort of the list, one table of its ids and a few passes over it: no list per parent. A
+// repeated id is the parent of its first category.
 CategoryTree buildCategoryTree(const QList<CategoryModel> &categories);
 
 // By the stored level modulo 4: primary, secondary, tertiary (secondary when the scheme has

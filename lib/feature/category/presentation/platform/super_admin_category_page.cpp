@@ -19,6 +19,7 @@
 #include "feature/category/presentation/platform/platform_category_form.h"
 #include "feature/category/presentation/platform/platform_category_parts.h"
 #include "feature/category/presentation/platform/super_admin_category_cubit.h"
+#include "feature/category/presentation/widgets/category_picker_parts.h"
 
 #include <QDebug>
 #include <QEasingCurve>
@@ -150,7 +151,7 @@ TreeNode::TreeNode(int index, std::shared_ptr<const QList<CategoryModel>> catego
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     const CategoryModel &own = category();
-    const bool hasChildren = !tree_->childrenOf(own.id).isEmpty();
+    const bool hasChildren = !tree_->childrenAt(index_).empty();
     QPointer<TreeNode> self(this);
     card_ = new NodeCard(
         own, hasChildren, false, own.status == Status::active, levelColor(own.level, AppColorScheme::light()), depth_,
@@ -202,7 +203,7 @@ void TreeNode::toggle() {
     expanded_ = !expanded_;
     card_->setExpanded(expanded_);
     if (expanded_ && childColumn_->isEmpty()) {
-        for (int child : tree_->childrenOf(category().id))
+        for (int child : tree_->childrenAt(index_))
             childColumn_->addWidget(new TreeNode(child, categories_, tree_, depth_ + 1, onEdit_, onDelete_, children_));
     }
     if (expanded_) children_->show();
@@ -341,6 +342,8 @@ SuperAdminCategoryView::SuperAdminCategoryView(std::shared_ptr<SuperAdminCategor
         if (self) detached(self->onLoadMore(), kPageLog);
     });
     body_->addWidget(refresher_);
+    // The tree and the tiles start below the frame's refresh chip, which floats at the top right.
+    contentColumn->setContentsMargins(16, std::max(8, picker_parts::belowRefreshChip(refresher_)), 16, 96);
 
     fab_ = pageFilledButton(QStringLiteral("New Category"), QStringLiteral("platformFab"), this);
     fab_->setMinimumHeight(52);

@@ -212,6 +212,10 @@ ProductCreateContent::ProductCreateContent(std::shared_ptr<ProductCreateBloc> bl
     draftLine_->setRange(0, 0);
     draftLine_->setTextVisible(false);
     draftLine_->setFixedHeight(3);
+    // Like the banner: the draft's loading line comes and goes without moving the form.
+    QSizePolicy linePolicy = draftLine_->sizePolicy();
+    linePolicy.setRetainSizeWhenHidden(true);
+    draftLine_->setSizePolicy(linePolicy);
     draftLine_->hide();
     column->addWidget(draftLine_);
 

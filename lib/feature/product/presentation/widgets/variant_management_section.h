@@ -107,6 +107,7 @@ private:
     // A row's own busy mark (price save, deletion, upload), redrawn at once.
     void setRowBusy(const QString &localId, bool busy);
     void setBusy(bool busy);
+    QString bulkDeleteMessage() const;
     void setAdding(bool adding);
     // Appends rows and their cards; the host is not told.
     void appendRows(const QList<VariantEditModel> &rows);

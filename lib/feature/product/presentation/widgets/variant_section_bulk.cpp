@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <exception>
 #include <optional>
 #include <utility>
@@ -258,14 +259,26 @@ QCoro::Task<> VariantManagementSection::bulkEditSku() {
     }
 }
 
+// Saved variants that hold stock say how much goes with them: the stock is written off.
+QString VariantManagementSection::bulkDeleteMessage() const {
+    double held = 0;
+    for (const auto &row : rows_)
+        if (selected_.contains(row.localId) && !variant_section_detail::backendId(row).isEmpty() && std::isfinite(row.stock) &&
+            row.stock > 0)
+            held += std::trunc(row.stock);
+    const QString count = variant_bulk_detail::countText(selected_.size());
+    if (held <= 0) return i18n(QStringLiteral("product.edit.variants.delete_variants_message"), {{QStringLiteral("count"), count}});
+    return i18n(QStringLiteral("product.edit.variants.delete_variants_stock_message"),
+                {{QStringLiteral("count"), count}, {QStringLiteral("stock"), QString::number(qint64(held))}});
+}
+
 QCoro::Task<> VariantManagementSection::bulkDeleteSelected() {
     QPointer<VariantManagementSection> self(this);
     if (selected_.isEmpty()) co_return;
     auto asking = variant_section_detail::askToDelete(
         this, {.dialogName = QStringLiteral("VariantBulkDeleteDialog"),
                .title = i18n(QStringLiteral("product.edit.variants.delete_variants_title")),
-               .message = i18n(QStringLiteral("product.edit.variants.delete_variants_message"),
-                               {{QStringLiteral("count"), variant_bulk_detail::countText(selected_.size())}}),
+               .message = bulkDeleteMessage(),
                .confirmText = i18n(QStringLiteral("product.edit.variants.delete_all")),
                .cancelName = QStringLiteral("variant_bulk_delete_cancel"),
                .confirmName = QStringLiteral("variant_bulk_delete_confirm")});
