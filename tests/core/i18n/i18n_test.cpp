@@ -1,6 +1,7 @@
 #include "core/i18n/i18n.h"
 #include "core/services/locale_service.h"
 #include "core/platform/preferences.h"
+#include "support/log_capture.h"
 
 #include <QDir>
 #include <QFile>
@@ -78,6 +79,54 @@ TEST_F(LocalizationTest, ChoosingALanguageSavesItAndLocaleServiceFollows) {
     EXPECT_TRUE(service.isKhmer());
     service.updateLanguageCode("iw");
     EXPECT_EQ(service.languageCode(), "he");
+}
+
+// A start reads the chosen language and English only; another language's file is read when the
+// user picks it, so a file that appears or changes after the start is what the switch shows.
+TEST_F(LocalizationTest, SwitchingLanguageAfterAnEnglishStartReadsThatLanguage) {
+    write("km.json", R"({"greet": "ជំរាបសួរ {name}"})");
+    loc.init(prefs, dir.path(), "en_US");
+    ASSERT_EQ(loc.translate("greet", {{"name", "Dara"}}), "Hello Dara");
+    write("km.json", R"({"greet": "សួស្តី {name}", "bye": "លាហើយ"})");
+
+    loc.setLanguage("km");
+    EXPECT_EQ(loc.translate("greet", {{"name", "Dara"}}), QStringLiteral("សួស្តី Dara"));
+    EXPECT_EQ(loc.translate("bye"), QStringLiteral("លាហើយ"));
+    EXPECT_EQ(loc.translate("only.en"), "English only");
+    loc.setLanguage("en");
+    loc.setLanguage("km");  // read once: a later change to the file waits for the next start
+    EXPECT_EQ(loc.translate("bye"), QStringLiteral("លាហើយ"));
+}
+
+// A Khmer file that cannot be used leaves every text in English and says why, whether it is
+// chosen at the start or later.
+TEST_F(LocalizationTest, BrokenOrMissingLanguageFileFallsBackToEnglishWithALogLine) {
+    struct Case {
+        const char *name;
+        const char *khmerFile;  // nullptr: no file
+        bool savedKhmer;        // chosen at the start, else switched to afterwards
+        const char *logged;
+    };
+    const Case cases[] = {
+        {"broken, chosen at start", R"({"greet": )", true, "not a JSON object"},
+        {"broken, switched to", R"({"greet": )", false, "not a JSON object"},
+        {"not an object, switched to", R"(["greet"])", false, "not a JSON object"},
+        {"missing, switched to", nullptr, false, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(dir.filePath("km.json"));
+        if (c.khmerFile) write("km.json", c.khmerFile);
+        prefs->values.clear();
+        if (c.savedKhmer) prefs->values["locale"] = "km";
+        Localization fresh;
+        testing_support::LogCapture log;
+        fresh.init(prefs, dir.path(), "en_US");
+        fresh.setLanguage("km");
+        EXPECT_EQ(fresh.languageCode(), "km");
+        EXPECT_EQ(fresh.translate("greet", {{"name", "Dara"}}), "Hello Dara");
+        if (c.logged) EXPECT_TRUE(log.contains(c.logged) && log.contains("km.json")) << log.text().toStdString();
+    }
 }
 
 TEST(TranslationFilesTest, ErrorKeysAreTranslatedInBothLanguages) {
