@@ -81,6 +81,31 @@ TEST_F(LocalizationTest, ChoosingALanguageSavesItAndLocaleServiceFollows) {
     EXPECT_EQ(service.languageCode(), "he");
 }
 
+// A file read from disk answers every key as the same texts given directly do: sections,
+// plural objects at any depth, and values that are no text.
+TEST_F(LocalizationTest, AFileAnswersAsTheSameTextsGivenDirectly) {
+    const char *text = R"({"a": {"b": {"c": "deep {x}", "n": {"one": "{count} box", "other": "{count} boxes"}},
+                              "only_one": {"one": "lonely"}, "mixed": {"one": "a", "other": "b", "extra": "c"},
+                              "nested_form": {"other": {"deeper": "inside"}}, "list": ["x", {"y": "z"}], "num": 3,
+                              "flag": true, "none": null, "empty": {}},
+                        "top": "Top", "items": {"zero": "none", "one": "{count} item", "other": "{count} items"}})";
+    write("en.json", text);
+    loc.init(prefs, dir.path(), "en");
+    Localization direct;
+    direct.setTexts("en", Json::parse(text));
+    for (const char *key : {"a.b.c", "a.b.n", "a.only_one.one", "a.only_one", "a.mixed", "a.mixed.one", "a.mixed.extra",
+                            "a.nested_form.other.deeper", "a.nested_form", "a.list", "a.list.y", "a.num", "a.flag",
+                            "a.none", "a.empty", "top", "items", "a", "a.b"}) {
+        for (int count : {0, 1, 4}) {
+            const QVariantMap args{{"count", count}, {"x", "X"}};
+            EXPECT_EQ(loc.translate(key, args), direct.translate(key, args)) << key << " " << count;
+            EXPECT_EQ(loc.hasTranslation(key), direct.hasTranslation(key)) << key;
+        }
+    }
+    EXPECT_EQ(loc.translate("a.b.n", {{"count", 2}}), "2 boxes");
+    EXPECT_EQ(loc.translate("items", {{"count", 0}}), "none");
+}
+
 // A start reads the chosen language and English only; another language's file is read when the
 // user picks it, so a file that appears or changes after the start is what the switch shows.
 TEST_F(LocalizationTest, SwitchingLanguageAfterAnEnglishStartReadsThatLanguage) {
