@@ -2,11 +2,9 @@
 
 #include "app/my_app.h"
 #include "app/start_up.h"
-#include "core/i18n/i18n.h"
 #include "core/theme/app_theme.h"
 
 #include <QApplication>
-#include <QLabel>
 #include <QMainWindow>
 #include <QPointer>
 
@@ -32,10 +30,7 @@ QCoro::Task<> startBackOffice(WindowContext context) {
     }
     if (!window) co_return;
     if (!started) {
-        auto *failed = new QLabel(i18n(QStringLiteral("error.generic")), window);
-        failed->setAlignment(Qt::AlignCenter);
-        failed->setObjectName(QStringLiteral("BackOfficeStartPage"));
-        window->setCentralWidget(failed);
+        showStartFailure(*window);
         co_return;
     }
     window->setCentralWidget(new MyApp(window));

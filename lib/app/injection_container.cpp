@@ -61,6 +61,28 @@ const QString kPrinterProfilesBox = QStringLiteral("pos_printer_profiles_v1");
 const QString kCurrencyAuditBox = QStringLiteral("pos_currency_audit_logs_v1");
 const QString kExchangeRateBox = QStringLiteral("pos_exchange_rate_history_v1");
 
+QStringList textBoxNames() {
+    return {QStringLiteral("search_history"), QStringLiteral("image_search_history"), QStringLiteral("pos_drafts"),
+            QStringLiteral("app_update_prefs")};
+}
+QStringList recordBoxNames() { return {kPrinterProfilesBox, kCurrencyAuditBox, kExchangeRateBox}; }
+
+void openBoxesNow(BoxStore &boxes) {
+    for (const QString &name : textBoxNames()) sl.registerSingleton<TextBox>(openTextBoxWithRecovery(boxes, name), name);
+    // Every record box is opened before any is registered.
+    const QStringList names = recordBoxNames();
+    QList<std::shared_ptr<RecordBox>> opened;
+    for (const QString &name : names) opened.append(openRecordBoxWithRecovery(boxes, name));
+    for (qsizetype i = 0; i < names.size(); ++i) sl.registerSingleton<RecordBox>(opened[i], names[i]);
+}
+
+void registerBoxesToOpenLater(const std::shared_ptr<BoxStore> &boxes) {
+    for (const QString &name : textBoxNames())
+        sl.registerLazySingleton<TextBox>([boxes, name] { return openTextBoxWithRecovery(*boxes, name); }, name);
+    for (const QString &name : recordBoxNames())
+        sl.registerLazySingleton<RecordBox>([boxes, name] { return openRecordBoxWithRecovery(*boxes, name); }, name);
+}
+
 } // namespace
 
 QCoro::Task<> init() { co_await init(InitOptions{}); }
@@ -93,18 +115,12 @@ QCoro::Task<> init(InitOptions options) {
     sl.registerLazySingleton<SocialAuthService>([] { return std::make_shared<SocialAuthService>(); });
     sl.registerLazySingleton<ApiClient>([config] { return std::make_shared<ApiClient>(sl.get<AuthService>(), config); });
 
-    for (const QString &name : {QStringLiteral("search_history"), QStringLiteral("image_search_history"),
-                                QStringLiteral("pos_drafts"), QStringLiteral("app_update_prefs")})
-        sl.registerSingleton<TextBox>(openTextBoxWithRecovery(*boxes, name), name);
-
     // Adapters first: opening a record box checks every stored type id.
     pos::registerRecordAdapters(*boxes);
-    {
-        const QStringList names{kPrinterProfilesBox, kCurrencyAuditBox, kExchangeRateBox};
-        QList<std::shared_ptr<RecordBox>> opened;
-        for (const QString &name : names) opened.append(openRecordBoxWithRecovery(*boxes, name));
-        for (qsizetype i = 0; i < names.size(); ++i) sl.registerSingleton<RecordBox>(opened[i], names[i]);
-    }
+    if (options.openBoxesLater)
+        registerBoxesToOpenLater(boxes);
+    else
+        openBoxesNow(*boxes);
 
     // Each feature registers its own; the order follows each feature's first entry.
     auth::registerAuth(sl);
@@ -144,6 +160,11 @@ QCoro::Task<> init(InitOptions options) {
     sl.registerLazySingleton<GeocodingService>(
         [config] { return std::make_shared<GeocodingService>(config.addressSearchUrl); });
     co_return;
+}
+
+void openBoxes() {
+    for (const QString &name : textBoxNames()) sl.get<TextBox>(name);
+    for (const QString &name : recordBoxNames()) sl.get<RecordBox>(name);
 }
 
 void registerPosCustomerDisplayIfNeeded() { pos::registerCustomerDisplayIfNeeded(sl); }

@@ -12,7 +12,9 @@
 #include "core/services/socket_service.h"
 #include "core/state/detached.h"
 
+#include <QDebug>
 #include <QEvent>
+#include <QLabel>
 #include <QMainWindow>
 #include <QTimer>
 
@@ -47,8 +49,9 @@ public:
     bool eventFilter(QObject *watched, QEvent *event) override {
         if (watched == parent() && event->type() == QEvent::Paint) {
             parent()->removeEventFilter(this);
-            // Queued: the frame is flushed once this paint has been handled.
-            QTimer::singleShot(0, this, [this] { fire(); });
+            // Queued twice: once this paint has been handled, and then the events it queued
+            // (the flush to the screen), so the frame is out before the work starts.
+            QTimer::singleShot(0, this, [this] { QTimer::singleShot(0, this, [this] { fire(); }); });
         }
         return false;
     }
@@ -72,6 +75,8 @@ private:
 } // namespace
 
 QCoro::Task<> runBackOfficeStartUp(QPointer<QMainWindow> window, injection_container::InitOptions options) {
+    // The boxes' files wait for the first frame; a box needed before it opens at that use.
+    options.openBoxesLater = true;
     auto preferences = options.preferences ? options.preferences : PluginRegistry::instance().get<Preferences>();
     Localization::instance().init(preferences);
     LocaleService::instance().init(Localization::instance().languageCode());
@@ -86,7 +91,23 @@ QCoro::Task<> runBackOfficeStartUp(QPointer<QMainWindow> window, injection_conta
     if (!window) co_return;
 
     listenToUser(window);
-    AfterFirstFrame::run(window, [] { detached(initServicesInBackground(), "[StartUp]"); });
+    AfterFirstFrame::run(window, [window] {
+        try {
+            injection_container::openBoxes();
+        } catch (const std::exception &e) {
+            qCritical().noquote() << "[StartUp] The back office could not start:" << QString::fromUtf8(e.what());
+            if (window) showStartFailure(*window);
+            return;
+        }
+        detached(initServicesInBackground(), "[StartUp]");
+    });
+}
+
+void showStartFailure(QMainWindow &window) {
+    auto *failed = new QLabel(i18n(QStringLiteral("error.generic")), &window);
+    failed->setAlignment(Qt::AlignCenter);
+    failed->setObjectName(QStringLiteral("BackOfficeStartPage"));
+    window.setCentralWidget(failed);
 }
 
 QCoro::Task<> initServicesInBackground() {

@@ -13,10 +13,14 @@ namespace app {
 
 // The back-office start-up, each step finished before the next: language, language service,
 // box store and locator, session restore, the user listener; then, once the window has painted
-// its first frame, the background services start without being awaited. A failure of an awaited step ends the start-up (rethrown). When
+// its first frame, the local boxes open (a box that cannot shows the failure page) and the
+// background services start without being awaited. A failure of an awaited step ends the start-up (rethrown). When
 // the window is closed meanwhile, the start-up ends at its next step and starts nothing more.
 // `options` are the locator's (tests give their own stores and box folder).
 QCoro::Task<> runBackOfficeStartUp(QPointer<QMainWindow> window, injection_container::InitOptions options = {});
+
+// Puts the page saying the back office could not start in the window.
+void showStartFailure(QMainWindow &window);
 
 // Started by the start-up and not awaited: installation id, notifications, realtime channel.
 QCoro::Task<> initServicesInBackground();

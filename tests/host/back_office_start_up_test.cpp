@@ -2,12 +2,17 @@
 #include "core/di/service_locator.h"
 #include "core/platform/plugin_registry.h"
 #include "core/platform/preferences.h"
+#include "core/services/box_store.h"
+#include "core/i18n/i18n.h"
 #include "core/services/auth_service.h"
 #include "core/state/await_signal.h"
 #include "support/async.h"
 #include "support/in_memory_preferences.h"
 #include "support/in_memory_secure_store.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
 #include <QMainWindow>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -15,6 +20,7 @@
 #include <gtest/gtest.h>
 
 using testing_support::await;
+using testing_support::waitUntil;
 
 namespace {
 
@@ -56,6 +62,8 @@ protected:
                 .preferences = preferences};
     }
 
+    QString boxFile(const QString &name) const { return dir.path() + QStringLiteral("/boxes/") + name + QStringLiteral(".box.sqlite"); }
+
     // Whether anything listens to the user's changes; tells by breaking those connections.
     static bool userListenerConnected() {
         return QObject::disconnect(sl.get<AuthService>().get(), &AuthService::userChanged, nullptr, nullptr);
@@ -87,6 +95,44 @@ TEST_F(BackOfficeStartUp, AWindowThatStaysGetsTheUserListener) {
     store->letThrough();
     await(std::move(starting));
     EXPECT_TRUE(userListenerConnected());
+}
+
+// The local boxes wait for the window's first frame: none of their files is touched before it,
+// all of them are open and registered after it.
+TEST_F(BackOfficeStartUp, TheBoxesOpenOnceTheWindowHasPaintedItsFirstFrame) {
+    const QStringList names{QStringLiteral("search_history"), QStringLiteral("pos_drafts"),
+                            QStringLiteral("app_update_prefs"), QStringLiteral("pos_printer_profiles_v1"),
+                            QStringLiteral("pos_exchange_rate_history_v1")};
+    QMainWindow window;
+    auto starting = app::runBackOfficeStartUp(&window, options());
+    store->letThrough();
+    await(std::move(starting));
+    for (const QString &name : names) EXPECT_FALSE(QFileInfo::exists(boxFile(name))) << name.toStdString();
+
+    window.resize(640, 400);
+    window.show();
+    ASSERT_TRUE(waitUntil([&] {
+        for (const QString &name : names)
+            if (!QFileInfo::exists(boxFile(name))) return false;
+        return true;
+    }));
+    EXPECT_EQ(sl.get<TextBox>(QStringLiteral("pos_drafts"))->path(), boxFile(QStringLiteral("pos_drafts")));
+    EXPECT_EQ(sl.get<RecordBox>(QStringLiteral("pos_printer_profiles_v1"))->path(),
+              boxFile(QStringLiteral("pos_printer_profiles_v1")));
+}
+
+// A box that cannot be opened still ends the start-up on the failure page, now after the first frame.
+TEST_F(BackOfficeStartUp, ABoxThatCannotOpenShowsTheFailurePageAfterTheFirstFrame) {
+    ASSERT_TRUE(QDir().mkpath(boxFile(QStringLiteral("pos_drafts"))));  // a folder where the file goes
+    QMainWindow window;
+    window.setCentralWidget(new QWidget);
+    auto starting = app::runBackOfficeStartUp(&window, options());
+    store->letThrough();
+    await(std::move(starting));
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<QLabel *>(window.centralWidget()) != nullptr; }));
+    EXPECT_EQ(window.centralWidget()->objectName(), QStringLiteral("BackOfficeStartPage"));
+    EXPECT_EQ(static_cast<QLabel *>(window.centralWidget())->text(), i18n(QStringLiteral("error.generic")));
 }
 
 } // namespace

@@ -13,6 +13,8 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <vector>
+
 namespace {
 const QStringList kPluralForms{QStringLiteral("zero"), QStringLiteral("one"), QStringLiteral("two"),
                                QStringLiteral("few"), QStringLiteral("many"), QStringLiteral("other")};
@@ -41,6 +43,112 @@ QString fill(QString text, const QVariantMap &args) {
     return text;
 }
 
+// Reads a translation file straight into its flattened keys (as flatten() gives them) without
+// building the document first: the start reads the English file, and the document with its
+// copies took most of that time. A value that is neither a text nor a plural object is left out,
+// as no lookup finds one.
+class FlatTextsReader {
+public:
+    QHash<QString, Json> texts;
+    bool rootIsObject = false;
+
+    bool null() { return other(); }
+    bool boolean(bool) { return other(); }
+    bool number_integer(Json::number_integer_t) { return other(); }
+    bool number_unsigned(Json::number_unsigned_t) { return other(); }
+    bool number_float(Json::number_float_t, const std::string &) { return other(); }
+    bool binary(Json::binary_t &) { return other(); }
+    bool string(std::string &value) {
+        if (skipped_ > 0) return true;
+        if (frames_.empty()) return false;  // the file is a bare text
+        Frame &frame = frames_.back();
+        texts.insert(frame.childKey(), Json(value));
+        if (frame.pluralCandidate && kPluralForms.contains(frame.key))
+            frame.forms[frame.key.toStdString()] = value;
+        else
+            frame.pluralCandidate = false;
+        return true;
+    }
+    bool key(std::string &name) {
+        if (skipped_ == 0 && !frames_.empty()) frames_.back().key = QString::fromStdString(name);
+        return true;
+    }
+    bool start_object(std::size_t) {
+        if (skipped_ > 0) {
+            ++skipped_;
+            return true;
+        }
+        if (frames_.empty()) {
+            rootIsObject = true;
+            frames_.push_back(Frame{});
+            return true;
+        }
+        Frame &parent = frames_.back();
+        parent.pluralCandidate = false;
+        Frame child;
+        child.prefix = parent.childKey();
+        frames_.push_back(std::move(child));
+        return true;
+    }
+    bool end_object() {
+        if (skipped_ > 0) {
+            --skipped_;
+            return true;
+        }
+        Frame frame = std::move(frames_.back());
+        frames_.pop_back();
+        if (frames_.empty() || !frame.pluralCandidate || !frame.forms.contains("other")) return true;
+        // A plural object stays whole under its own key.
+        for (auto it = frame.forms.begin(); it != frame.forms.end(); ++it)
+            texts.remove(frame.prefix + QLatin1Char('.') + QString::fromStdString(it.key()));
+        texts.insert(frame.prefix, std::move(frame.forms));
+        return true;
+    }
+    bool start_array(std::size_t) {
+        if (skipped_ == 0 && frames_.empty()) return false;  // the file is a list
+        if (skipped_ == 0) frames_.back().pluralCandidate = false;
+        ++skipped_;
+        return true;
+    }
+    bool end_array() {
+        --skipped_;
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &) { return false; }
+
+private:
+    struct Frame {
+        QString prefix;  // the object's flattened key; empty for the file itself
+        QString key;     // the member being read
+        bool pluralCandidate = true;
+        Json forms = Json::object();
+        QString childKey() const { return prefix.isEmpty() ? key : prefix + QLatin1Char('.') + key; }
+    };
+
+    bool other() {
+        if (skipped_ > 0) return true;
+        if (frames_.empty()) return false;  // the file is a bare value
+        frames_.back().pluralCandidate = false;
+        return true;
+    }
+
+    std::vector<Frame> frames_;
+    int skipped_ = 0;  // depth inside a list, whose values are left out
+};
+
+// The folder init() named and the languages whose file has been tried since are kept beside the
+// texts, under a code no language has: "dir" → the folder, each tried code → true.
+const QString kReadStateCode = QStringLiteral("#read");
+
+// The language's file in the folder init() named, marked as tried; empty once it has been tried.
+QString untriedFileOf(QHash<QString, QHash<QString, Json>> &texts, const QString &languageCode) {
+    auto state = texts.find(kReadStateCode);
+    if (state == texts.end() || state->contains(languageCode)) return {};
+    state->insert(languageCode, Json(true));
+    return QString::fromStdString(state->value(QStringLiteral("dir")).get<std::string>()) + QLatin1Char('/') +
+           languageCode + QStringLiteral(".json");
+}
+
 QString languagePart(const QString &locale) {
     return locale.section(QRegularExpression(QStringLiteral("[-_]")), 0, 0).toLower();
 }
@@ -63,7 +171,10 @@ void Localization::init(std::shared_ptr<Preferences> preferences, const QString 
                         const QString &systemLanguage) {
     preferences_ = std::move(preferences);
     const QString dir = translationsDir.isEmpty() ? assetsDirectory() + QStringLiteral("/translations") : translationsDir;
-    for (const auto &code : supportedLanguages()) loadFile(code, dir + QLatin1Char('/') + code + QStringLiteral(".json"));
+    // Each file of this folder is read (again) when its language is first needed.
+    QHash<QString, Json> readState;
+    readState.insert(QStringLiteral("dir"), Json(dir.toStdString()));
+    texts_.insert(kReadStateCode, std::move(readState));
 
     QString chosen;
     if (preferences_) chosen = languagePart(preferences_->getString(QString::fromLatin1(kLocaleKey)).value_or(QString()));
@@ -72,33 +183,41 @@ void Localization::init(std::shared_ptr<Preferences> preferences, const QString 
         chosen = supportedLanguages().contains(system) ? system : QStringLiteral("en");
     }
     language_ = chosen;
+    // Only what the start shows: the chosen language and English, which fills its gaps.
+    for (const QString &code : {QStringLiteral("en"), language_}) loadFile(code, untriedFileOf(texts_, code));
 }
 
 void Localization::loadFile(const QString &languageCode, const QString &path) {
+    if (path.isEmpty()) return;
     QFile file(path);
     if (!file.exists()) return;  // "ar" has no file yet: English fills it
     if (!file.open(QIODevice::ReadOnly)) {
         qWarning().noquote() << "[Localization] cannot read" << path;
         return;
     }
-    auto parsed = json::tryParse(file.readAll());
-    if (!parsed || !parsed->is_object()) {
+    const QByteArray text = file.readAll();
+    FlatTextsReader reader;
+    if (!Json::sax_parse(text.constData(), text.constData() + text.size(), &reader) || !reader.rootIsObject) {
         qWarning().noquote() << "[Localization] not a JSON object:" << path;
         return;
     }
-    setTexts(languageCode, *parsed);
+    texts_.insert(languageCode, std::move(reader.texts));
 }
 
 void Localization::setTexts(const QString &languageCode, const Json &texts) {
     QHash<QString, Json> flat;
     flatten(texts, {}, flat);
     texts_.insert(languageCode, std::move(flat));
+    // A file read later does not replace texts set here.
+    auto state = texts_.find(kReadStateCode);
+    if (state != texts_.end()) state->insert(languageCode, Json(true));
 }
 
 void Localization::setLanguage(const QString &languageCode) {
     const QString code = languagePart(languageCode);
     const QString next = supportedLanguages().contains(code) ? code : QStringLiteral("en");
     if (next == language_) return;
+    loadFile(next, untriedFileOf(texts_, next));  // its first choice reads its file
     language_ = next;
     if (preferences_ && !preferences_->setString(QString::fromLatin1(kLocaleKey), language_))
         qWarning() << "[Localization] could not save the language choice";

@@ -4,15 +4,12 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QFontDatabase>
-#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QProxyStyle>
 #include <QStyleFactory>
 #include <QStyleOption>
-#include <QTemporaryDir>
 
 #include <array>
 #include <cmath>
@@ -117,8 +114,10 @@ Components componentsOf(const AppColorScheme &c) {
 
 QString css(const QColor &color) { return color.name(QColor::HexArgb); }
 
-// Style sheets draw no arrow in a restyled drop-down or step button without an image, so the
-// theme paints its chevrons into files that the sheet names through this search-path prefix.
+// Style sheets draw no arrow in a restyled drop-down or step button without an image: the
+// chevrons of each scheme's colour ship as files (1x and @2x) in the assets' images/theme folder,
+// which the sheet names through this search-path prefix. Painting them at each start would load
+// every image plug-in just to write a PNG.
 const QString kImagePrefix = QStringLiteral("orvanetheme");
 
 enum class Chevron { up, down };
@@ -130,31 +129,6 @@ QString chevronFile(Chevron direction, const QColor &color) {
 
 QString chevronUrl(Chevron direction, const QColor &color) {
     return QStringLiteral("url(%1:%2)").arg(kImagePrefix, chevronFile(direction, color));
-}
-
-// Writes the chevrons of `color` at 1x and 2x ("@2x" files serve high-density screens).
-void writeChevrons(const QString &folder, const QColor &color) {
-    for (Chevron direction : {Chevron::up, Chevron::down}) {
-        for (int scale : {1, 2}) {
-            QString name = chevronFile(direction, color);
-            if (scale == 2) name.replace(QStringLiteral(".png"), QStringLiteral("@2x.png"));
-            const QString path = QDir(folder).filePath(name);
-            if (QFileInfo::exists(path)) continue;
-            QImage image(12 * scale, 12 * scale, QImage::Format_ARGB32_Premultiplied);
-            image.fill(Qt::transparent);
-            QPainter painter(&image);
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.scale(scale, scale);
-            QPen pen(color, 1.6);
-            pen.setCapStyle(Qt::RoundCap);
-            pen.setJoinStyle(Qt::RoundJoin);
-            painter.setPen(pen);
-            const double tip = direction == Chevron::down ? 8.0 : 4.0, ends = direction == Chevron::down ? 4.0 : 8.0;
-            painter.drawPolyline(QPolygonF({QPointF(2.5, ends), QPointF(6.0, tip), QPointF(9.5, ends)}));
-            painter.end();
-            image.save(path, "PNG");
-        }
-    }
 }
 
 QString px(int value) { return QString::number(value) + QStringLiteral("px"); }
@@ -687,12 +661,7 @@ void AppTheme::apply(QApplication &app) const {
     const QDir fonts(assetsDirectory() + QStringLiteral("/fonts"));
     for (const QString &file : fonts.entryList({QStringLiteral("*.ttf"), QStringLiteral("*.otf")}, QDir::Files))
         QFontDatabase::addApplicationFont(fonts.filePath(file));
-    // The images the style sheet names live in a folder of this process.
-    static QTemporaryDir images;
-    if (images.isValid()) {
-        writeChevrons(images.path(), scheme_.onSurfaceVariant);
-        QDir::setSearchPaths(kImagePrefix, {images.path()});
-    }
+    QDir::setSearchPaths(kImagePrefix, {assetsDirectory() + QStringLiteral("/images/theme")});
     // The style first: changing it resets the palette.
     QApplication::setStyle(new ThemeStyle(scheme_));
     app.setPalette(palette_);

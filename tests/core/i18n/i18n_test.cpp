@@ -1,6 +1,7 @@
 #include "core/i18n/i18n.h"
 #include "core/services/locale_service.h"
 #include "core/platform/preferences.h"
+#include "support/log_capture.h"
 
 #include <QDir>
 #include <QFile>
@@ -78,6 +79,79 @@ TEST_F(LocalizationTest, ChoosingALanguageSavesItAndLocaleServiceFollows) {
     EXPECT_TRUE(service.isKhmer());
     service.updateLanguageCode("iw");
     EXPECT_EQ(service.languageCode(), "he");
+}
+
+// A file read from disk answers every key as the same texts given directly do: sections,
+// plural objects at any depth, and values that are no text.
+TEST_F(LocalizationTest, AFileAnswersAsTheSameTextsGivenDirectly) {
+    const char *text = R"({"a": {"b": {"c": "deep {x}", "n": {"one": "{count} box", "other": "{count} boxes"}},
+                              "only_one": {"one": "lonely"}, "mixed": {"one": "a", "other": "b", "extra": "c"},
+                              "nested_form": {"other": {"deeper": "inside"}}, "list": ["x", {"y": "z"}], "num": 3,
+                              "flag": true, "none": null, "empty": {}},
+                        "top": "Top", "items": {"zero": "none", "one": "{count} item", "other": "{count} items"}})";
+    write("en.json", text);
+    loc.init(prefs, dir.path(), "en");
+    Localization direct;
+    direct.setTexts("en", Json::parse(text));
+    for (const char *key : {"a.b.c", "a.b.n", "a.only_one.one", "a.only_one", "a.mixed", "a.mixed.one", "a.mixed.extra",
+                            "a.nested_form.other.deeper", "a.nested_form", "a.list", "a.list.y", "a.num", "a.flag",
+                            "a.none", "a.empty", "top", "items", "a", "a.b"}) {
+        for (int count : {0, 1, 4}) {
+            const QVariantMap args{{"count", count}, {"x", "X"}};
+            EXPECT_EQ(loc.translate(key, args), direct.translate(key, args)) << key << " " << count;
+            EXPECT_EQ(loc.hasTranslation(key), direct.hasTranslation(key)) << key;
+        }
+    }
+    EXPECT_EQ(loc.translate("a.b.n", {{"count", 2}}), "2 boxes");
+    EXPECT_EQ(loc.translate("items", {{"count", 0}}), "none");
+}
+
+// A start reads the chosen language and English only; another language's file is read when the
+// user picks it, so a file that appears or changes after the start is what the switch shows.
+TEST_F(LocalizationTest, SwitchingLanguageAfterAnEnglishStartReadsThatLanguage) {
+    write("km.json", R"({"greet": "ជំរាបសួរ {name}"})");
+    loc.init(prefs, dir.path(), "en_US");
+    ASSERT_EQ(loc.translate("greet", {{"name", "Dara"}}), "Hello Dara");
+    write("km.json", R"({"greet": "សួស្តី {name}", "bye": "លាហើយ"})");
+
+    loc.setLanguage("km");
+    EXPECT_EQ(loc.translate("greet", {{"name", "Dara"}}), QStringLiteral("សួស្តី Dara"));
+    EXPECT_EQ(loc.translate("bye"), QStringLiteral("លាហើយ"));
+    EXPECT_EQ(loc.translate("only.en"), "English only");
+    loc.setLanguage("en");
+    loc.setLanguage("km");  // read once: a later change to the file waits for the next start
+    EXPECT_EQ(loc.translate("bye"), QStringLiteral("លាហើយ"));
+}
+
+// A Khmer file that cannot be used leaves every text in English and says why, whether it is
+// chosen at the start or later.
+TEST_F(LocalizationTest, BrokenOrMissingLanguageFileFallsBackToEnglishWithALogLine) {
+    struct Case {
+        const char *name;
+        const char *khmerFile;  // nullptr: no file
+        bool savedKhmer;        // chosen at the start, else switched to afterwards
+        const char *logged;
+    };
+    const Case cases[] = {
+        {"broken, chosen at start", R"({"greet": )", true, "not a JSON object"},
+        {"broken, switched to", R"({"greet": )", false, "not a JSON object"},
+        {"not an object, switched to", R"(["greet"])", false, "not a JSON object"},
+        {"missing, switched to", nullptr, false, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(dir.filePath("km.json"));
+        if (c.khmerFile) write("km.json", c.khmerFile);
+        prefs->values.clear();
+        if (c.savedKhmer) prefs->values["locale"] = "km";
+        Localization fresh;
+        testing_support::LogCapture log;
+        fresh.init(prefs, dir.path(), "en_US");
+        fresh.setLanguage("km");
+        EXPECT_EQ(fresh.languageCode(), "km");
+        EXPECT_EQ(fresh.translate("greet", {{"name", "Dara"}}), "Hello Dara");
+        if (c.logged) EXPECT_TRUE(log.contains(c.logged) && log.contains("km.json")) << log.text().toStdString();
+    }
 }
 
 TEST(TranslationFilesTest, ErrorKeysAreTranslatedInBothLanguages) {

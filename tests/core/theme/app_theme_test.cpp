@@ -2,12 +2,18 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QImageReader>
+#include <QRegularExpression>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QStyleOptionButton>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -141,6 +147,44 @@ TEST_F(AppliedThemeTest, StyleSheetPaintsButtonKindsCardsAndCheckBoxes) {
         option.initFrom(check);
         const QRect indicator = check->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, check);
         EXPECT_EQ(pixelAt(*check, {indicator.center().x(), indicator.top() + 4}), c.primary);
+    }
+}
+
+// The sheet's chevrons are shipped files: each one the sheet names (and its @2x twin) is found
+// through the theme's search path and reads as an image, and a drop-down paints its arrow.
+TEST_F(AppliedThemeTest, EveryImageTheSheetNamesIsShippedAndADropDownShowsItsArrow) {
+    for (const AppTheme &theme : {AppTheme::light(), AppTheme::dark()}) {
+        theme.apply(*app);
+        const QRegularExpression url(QStringLiteral(R"(url\((\w+):([^)]+)\))"));
+        int named = 0;
+        for (auto it = url.globalMatch(theme.styleSheet()); it.hasNext(); ++named) {
+            const auto match = it.next();
+            QString file = match.captured(1) + QLatin1Char(':') + match.captured(2);
+            for (QString name : {file, QString(file).replace(QStringLiteral(".png"), QStringLiteral("@2x.png"))}) {
+                SCOPED_TRACE(name.toStdString());
+                const QImage image = QImageReader(name).read();
+                ASSERT_FALSE(image.isNull()) << QDir::searchPaths(match.captured(1)).join(' ').toStdString();
+                EXPECT_EQ(image.width(), name.contains(QStringLiteral("@2x")) ? 24 : 12);
+            }
+        }
+        EXPECT_GE(named, 3);
+
+        QComboBox combo;
+        combo.addItem(QStringLiteral("Phnom Penh"));
+        combo.resize(200, 40);
+        combo.show();
+        QCoreApplication::processEvents();
+        const QImage shot = combo.grab().toImage();
+        const QColor arrow = theme.colors().onSurfaceVariant;
+        int arrowPixels = 0;
+        for (int x = shot.width() - 40; x < shot.width(); ++x)
+            for (int y = 0; y < shot.height(); ++y) {
+                const QColor p = shot.pixelColor(x, y);
+                if (std::abs(p.red() - arrow.red()) + std::abs(p.green() - arrow.green()) +
+                        std::abs(p.blue() - arrow.blue()) < 40)
+                    ++arrowPixels;
+            }
+        EXPECT_GE(arrowPixels, 4) << (theme.brightness() == Brightness::dark ? "dark" : "light");
     }
 }
 
