@@ -136,19 +136,6 @@ private:
     int skipped_ = 0;  // depth inside a list, whose values are left out
 };
 
-// The folder init() named and the languages whose file has been tried since are kept beside the
-// texts, under a code no language has: "dir" → the folder, each tried code → true.
-const QString kReadStateCode = QStringLiteral("#read");
-
-// The language's file in the folder init() named, marked as tried; empty once it has been tried.
-QString untriedFileOf(QHash<QString, QHash<QString, Json>> &texts, const QString &languageCode) {
-    auto state = texts.find(kReadStateCode);
-    if (state == texts.end() || state->contains(languageCode)) return {};
-    state->insert(languageCode, Json(true));
-    return QString::fromStdString(state->value(QStringLiteral("dir")).get<std::string>()) + QLatin1Char('/') +
-           languageCode + QStringLiteral(".json");
-}
-
 QString languagePart(const QString &locale) {
     return locale.section(QRegularExpression(QStringLiteral("[-_]")), 0, 0).toLower();
 }
@@ -172,9 +159,8 @@ void Localization::init(std::shared_ptr<Preferences> preferences, const QString 
     preferences_ = std::move(preferences);
     const QString dir = translationsDir.isEmpty() ? assetsDirectory() + QStringLiteral("/translations") : translationsDir;
     // Each file of this folder is read (again) when its language is first needed.
-    QHash<QString, Json> readState;
-    readState.insert(QStringLiteral("dir"), Json(dir.toStdString()));
-    texts_.insert(kReadStateCode, std::move(readState));
+    translationsDir_ = dir;
+    tried_.clear();
 
     QString chosen;
     if (preferences_) chosen = languagePart(preferences_->getString(QString::fromLatin1(kLocaleKey)).value_or(QString()));
@@ -184,11 +170,16 @@ void Localization::init(std::shared_ptr<Preferences> preferences, const QString 
     }
     language_ = chosen;
     // Only what the start shows: the chosen language and English, which fills its gaps.
-    for (const QString &code : {QStringLiteral("en"), language_}) loadFile(code, untriedFileOf(texts_, code));
+    for (const QString &code : {QStringLiteral("en"), language_}) loadOnce(code);
+}
+
+void Localization::loadOnce(const QString &languageCode) {
+    if (translationsDir_.isEmpty() || tried_.contains(languageCode)) return;
+    tried_.insert(languageCode);
+    loadFile(languageCode, translationsDir_ + QLatin1Char('/') + languageCode + QStringLiteral(".json"));
 }
 
 void Localization::loadFile(const QString &languageCode, const QString &path) {
-    if (path.isEmpty()) return;
     QFile file(path);
     if (!file.exists()) return;  // "ar" has no file yet: English fills it
     if (!file.open(QIODevice::ReadOnly)) {
@@ -208,16 +199,14 @@ void Localization::setTexts(const QString &languageCode, const Json &texts) {
     QHash<QString, Json> flat;
     flatten(texts, {}, flat);
     texts_.insert(languageCode, std::move(flat));
-    // A file read later does not replace texts set here.
-    auto state = texts_.find(kReadStateCode);
-    if (state != texts_.end()) state->insert(languageCode, Json(true));
+    tried_.insert(languageCode);  // a file read later does not replace texts set here
 }
 
 void Localization::setLanguage(const QString &languageCode) {
     const QString code = languagePart(languageCode);
     const QString next = supportedLanguages().contains(code) ? code : QStringLiteral("en");
     if (next == language_) return;
-    loadFile(next, untriedFileOf(texts_, next));  // its first choice reads its file
+    loadOnce(next);  // its first choice reads its file
     language_ = next;
     if (preferences_ && !preferences_->setString(QString::fromLatin1(kLocaleKey), language_))
         qWarning() << "[Localization] could not save the language choice";

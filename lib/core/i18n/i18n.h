@@ -3,6 +3,7 @@
 #include "core/utils/json.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -38,8 +39,12 @@ public:
 private:
     QString lookup(const QString &language, const QString &key, const QVariantMap &args, bool *found) const;
     void loadFile(const QString &languageCode, const QString &path);
+    // Reads the language's file from the folder init() named, the first time it is asked for.
+    void loadOnce(const QString &languageCode);
 
     QHash<QString, QHash<QString, Json>> texts_;  // language → flattened key → text or plural object
+    QString translationsDir_;                     // empty until init()
+    QSet<QString> tried_;                         // languages whose file was read, or whose texts were set
     QString language_ = QStringLiteral("en");
     std::shared_ptr<Preferences> preferences_;
 };
