@@ -276,10 +276,13 @@ TEST_F(BrandListScreen, SavesRestartTheListAtPageOneWithTheQueryInForce) {
     }));
     ASSERT_TRUE(settled());
     const auto all = listCalls();
-    const auto reload = *std::find_if(all.begin() + before, all.end(), [](const auto &r) { return queryValue(r, "name") == "o"; });
-    EXPECT_EQ(queryValue(reload, "page"), "1");
-    EXPECT_EQ(view()->query().page, 1);
-    EXPECT_EQ(queryValue(listCalls().last(), "page"), "1") << "only the first page again";
+    // The reload starts again at page 1; a view that page leaves short asks for the next ones, in order.
+    QStringList pages;
+    for (auto it = all.begin() + before; it != all.end(); ++it)
+        if (queryValue(*it, "name") == "o") pages << queryValue(*it, "page");
+    ASSERT_FALSE(pages.isEmpty());
+    for (qsizetype i = 0; i < pages.size(); ++i) EXPECT_EQ(pages[i], QString::number(i + 1)) << "pages in order from the first";
+    EXPECT_EQ(view()->query().page, int(pages.size()));
     EXPECT_TRUE(cardNamed(QStringLiteral("Orchid Kitchen & Table"))) << "the saved brand shows its new name";
 
     // Leaving the form without saving reloads nothing.
