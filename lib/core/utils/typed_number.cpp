@@ -21,6 +21,19 @@ std::optional<QChar> latinDigit(QChar c) {
     return QChar(u'0' + value);
 }
 
+QString boundText(double bound) { return QString::number(bound, 'g', 15); }
+
+TypedNumber belowMinimum(double minimum) {
+    return typedError("number_input.at_least", {{QStringLiteral("min"), boundText(minimum)}});
+}
+
+TypedNumber inRange(double value, const TypedNumberRule &rule) {
+    if (rule.minimum && value < *rule.minimum) return belowMinimum(*rule.minimum);
+    if (rule.maximum && value > *rule.maximum)
+        return typedError("number_input.at_most", {{QStringLiteral("max"), boundText(*rule.maximum)}});
+    return {value, std::nullopt};
+}
+
 } // namespace
 
 TypedNumber readTypedNumber(const QString &text, const TypedNumberRule &rule) {
@@ -61,7 +74,10 @@ TypedNumber readTypedNumber(const QString &text, const TypedNumberRule &rule) {
     }
     if (whole.isEmpty() && fraction.isEmpty()) return typedError("number_input.invalid");
     if (badGroup || (grouped && sinceGroup != 3)) return typedError("number_input.grouping");
-    if (negative && !rule.allowNegative) return typedError("number_input.negative");
+    if (negative && !rule.allowNegative) {
+        if (rule.minimum && *rule.minimum > 0) return belowMinimum(*rule.minimum);
+        return typedError("number_input.negative");
+    }
     const int decimals = rule.riel ? 0 : std::max(0, rule.decimals);
     if (fraction.size() > decimals) {
         if (decimals == 0) return typedError("number_input.whole");
@@ -76,7 +92,7 @@ TypedNumber readTypedNumber(const QString &text, const TypedNumberRule &rule) {
     double value = QString(whole + QStringLiteral(".") + fraction + QStringLiteral("0")).toDouble(&ok);
     if (!ok || !std::isfinite(value)) return typedError("number_input.invalid");
     if (negative && value != 0.0) value = -value;
-    if (!rule.riel) return {MoneyFormatter::roundTo(value, decimals), std::nullopt};
+    if (!rule.riel) return inRange(MoneyFormatter::roundTo(value, decimals), rule);
     if (!(rule.rielPerDollar > 0) || !std::isfinite(rule.rielPerDollar)) return typedError("number_input.no_rate");
-    return {MoneyFormatter::roundToCents(value / rule.rielPerDollar), std::nullopt};
+    return inRange(MoneyFormatter::roundToCents(value / rule.rielPerDollar), rule);
 }

@@ -14,6 +14,10 @@ struct TypedNumberRule {
     // to the cent. Below or at 0 with `riel` set, no riel can be read.
     bool riel = false;
     double rielPerDollar = 0.0;
+    // Bounds of the value read (dollars for riel); outside them the text is refused with the
+    // bound in words, never clamped to it.
+    std::optional<double> minimum;
+    std::optional<double> maximum;
 
     bool operator==(const TypedNumberRule &) const = default;
 };

@@ -19,6 +19,7 @@ constexpr TypedNumberRule kMoney{};
 constexpr TypedNumberRule kSigned{.allowNegative = true};
 constexpr TypedNumberRule kWhole{.decimals = 0};
 constexpr TypedNumberRule kRiel{.riel = true, .rielPerDollar = 4100.0};
+constexpr TypedNumberRule kPort{.decimals = 0, .minimum = 1, .maximum = 65535};
 
 class TypedNumberTable : public testing_support::ShippedEnglishTest, public ::testing::WithParamInterface<TypedCase> {};
 
@@ -67,7 +68,13 @@ INSTANTIATE_TEST_SUITE_P(
         TypedCase{"41000", kRiel, 10.0, ""}, TypedCase{"20", kRiel, 0.0, ""},
         TypedCase{"14000.5", kRiel, std::nullopt, "Enter a whole number"},
         TypedCase{"14000", TypedNumberRule{.riel = true, .rielPerDollar = 0.0}, std::nullopt,
-                  "Set a USD → KHR exchange rate to type riel"}));
+                  "Set a USD → KHR exchange rate to type riel"},
+        // Bounds refuse what lies outside them in words; the bounds themselves are taken.
+        TypedCase{"1", kPort, 1.0, ""}, TypedCase{"65,535", kPort, 65535.0, ""},
+        TypedCase{"0", kPort, std::nullopt, "Enter 1 or more"}, TypedCase{"-80", kPort, std::nullopt, "Enter 1 or more"},
+        TypedCase{"65536", kPort, std::nullopt, "Enter 65535 or less"},
+        TypedCase{"80.5", kPort, std::nullopt, "Enter a whole number"},
+        TypedCase{"-2.5", TypedNumberRule{.allowNegative = true, .minimum = -2.25}, std::nullopt, "Enter -2.25 or more"}));
 
 TEST(TypedNumberWording, TheMessageIsInTheInterfaceLanguage) {
     Localization::instance().setTexts(QStringLiteral("km"), testing_support::readShippedTexts(QStringLiteral("km")));

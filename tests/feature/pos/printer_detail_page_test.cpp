@@ -22,6 +22,7 @@
 #include "settings_preferences.h"
 #include "support/async.h"
 #include "support/loopback_printer.h"
+#include "support/screen_window.h"
 #include "support/shipped_texts.h"
 
 #include <QComboBox>
@@ -220,28 +221,51 @@ TEST_F(DevicePickerTest, PortTextIsReadAsIsOrRefusedOutsideTheRange) {
                           {"", 9100},              {"12345678901234567890123", std::nullopt}, {"+80", 80}};
     for (const auto &c : cases) EXPECT_EQ(portFromText(QString::fromLatin1(c.text)), c.port) << c.text;
 
+    // Typed key by key the port stays as typed; what is no port says so under the field and
+    // connects nothing, never falling back to another port.
+    const struct {
+        const char *typed;
+        std::optional<int> port;
+        const char *message;
+    } typed[] = {{"0", std::nullopt, "Enter 1 or more"},
+                 {"1", 1, ""},
+                 {"65535", 65535, ""},
+                 {"65536", std::nullopt, "Enter 65535 or less"},
+                 {"-1", std::nullopt, "Enter 1 or more"},
+                 {"abc", std::nullopt, "Enter a number, like 1,250.50"},
+                 {"+80", std::nullopt, "Enter a number, like 1,250.50"},
+                 {"91.5", std::nullopt, "Enter a whole number"},
+                 {" 9101 ", 9101, ""},
+                 {"12345678901234567890123", std::nullopt, "This number is too large"},
+                 {"", 9100, ""}};
     PrinterConfig start = PrinterConfig::defaultReceipt();
     start.usbDevicePath = QStringLiteral("/dev/usb/lp0");
     start.connectionType = PrinterConnectionType::usb;
     makePicker(start);
     part<QTabBar>("pickerTabs")->setCurrentIndex(PrinterDevicePicker::network);
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.text);
-        picked.clear();
-        part<QLineEdit>("pickerIpAddress")->setText(QStringLiteral("  10.1.2.3 "));
-        part<QLineEdit>("pickerPort")->setText(QString::fromLatin1(c.text));
-        QTest::mouseClick(part<QPushButton>("pickerConnect"), Qt::LeftButton);
-        EXPECT_EQ(part<QLabel>("pickerPortError")->isVisibleTo(picker), !c.port);
-        if (!c.port) {
-            EXPECT_TRUE(picked.isEmpty());
-            continue;
+    for (const bool active : {true, false}) {
+        for (const auto &c : typed) {
+            SCOPED_TRACE(std::string(active ? "active " : "not active ") + c.typed);
+            picked.clear();
+            auto *port = part<QLineEdit>("pickerPort");
+            part<QLineEdit>("pickerIpAddress")->setText(QStringLiteral("  10.1.2.3 "));
+            testing_support::TypingWindow typing;
+            ASSERT_TRUE(typing.enter(active, &host, port));
+            testing_support::retypeKeyByKey(port, QString::fromLatin1(c.typed));
+            QTest::mouseClick(part<QPushButton>("pickerConnect"), Qt::LeftButton);
+            EXPECT_EQ(port->text(), QString::fromLatin1(c.typed));
+            EXPECT_EQ(part<QLabel>("pickerPortError")->text(), QString::fromLatin1(c.message));
+            if (!c.port) {
+                EXPECT_TRUE(picked.isEmpty());
+                continue;
+            }
+            ASSERT_EQ(picked.size(), 1);
+            EXPECT_EQ(picked[0].connectionType, PrinterConnectionType::network);
+            EXPECT_EQ(picked[0].ipAddress, QStringLiteral("10.1.2.3"));
+            EXPECT_EQ(picked[0].port, *c.port);
+            // The other transport's fields stay.
+            EXPECT_EQ(picked[0].usbDevicePath, QStringLiteral("/dev/usb/lp0"));
         }
-        ASSERT_EQ(picked.size(), 1);
-        EXPECT_EQ(picked[0].connectionType, PrinterConnectionType::network);
-        EXPECT_EQ(picked[0].ipAddress, QStringLiteral("10.1.2.3"));
-        EXPECT_EQ(picked[0].port, *c.port);
-        // The other transport's fields stay.
-        EXPECT_EQ(picked[0].usbDevicePath, QStringLiteral("/dev/usb/lp0"));
     }
 
     picked.clear();

@@ -149,15 +149,42 @@ TEST_F(LabelCardScreen, PortOutsideTheRangeIsRefusedAndAGoodOneIsSavedAndTested)
     ASSERT_TRUE(card->isEditing());
     EXPECT_EQ(card->portField()->text(), QString::number(printer.port()));
 
-    card->portField()->setText(QStringLiteral("70000"));
-    EXPECT_FALSE(card->saveButton()->isEnabled());
-    EXPECT_TRUE(card->portError()->isVisible());
-    await(card->saveAndTest());
-    EXPECT_TRUE(card->isEditing()) << "a refused port saves nothing";
-    EXPECT_EQ(storedPort(), printer.port());
+    // A port typed key by key stays as typed; one the printer cannot have says why and saves nothing.
+    struct Case {
+        const char *typed;
+        const char *message;
+    };
+    const Case refused[] = {
+        {"70000", "Enter 65535 or less"},        {"0", "Enter 1 or more"},
+        {"-9100", "Enter 1 or more"},           {"91o0", "Enter a number, like 1,250.50"},
+        {"9100.5", "Enter a whole number"},
+    };
+    for (const bool active : {true, false}) {
+        for (const auto &c : refused) {
+            SCOPED_TRACE(std::string(active ? "active " : "not active ") + c.typed);
+            testing_support::TypingWindow typing;
+            ASSERT_TRUE(typing.enter(active, host, card->portField()));
+            testing_support::retypeKeyByKey(card->portField(), QString::fromLatin1(c.typed));
+            QTest::keyClick(card->portField(), Qt::Key_Return);
+            EXPECT_EQ(card->portField()->text(), QString::fromLatin1(c.typed));
+            EXPECT_EQ(card->portError()->text(), QString::fromLatin1(c.message));
+            EXPECT_FALSE(card->saveButton()->isEnabled());
+            await(card->saveAndTest());
+            EXPECT_TRUE(card->isEditing()) << "a refused port saves nothing";
+            EXPECT_EQ(storedPort(), printer.port());
+        }
+    }
+
+    // The message on show is said again in Khmer when the language changes on the open card.
+    Localization::instance().setTexts(QStringLiteral("km"), testing_support::readShippedTexts(QStringLiteral("km")));
+    Localization::instance().setLanguage(QStringLiteral("km"));
+    EXPECT_EQ(card->portError()->text(), QStringLiteral("សូមបញ្ចូលចំនួនគត់"));
+    Localization::instance().setLanguage(QStringLiteral("en"));
+    EXPECT_EQ(card->portError()->text(), QStringLiteral("Enter a whole number"));
 
     card->addressField()->clear();
-    card->portField()->setText(QString::number(printer.port()));
+    testing_support::retypeKeyByKey(card->portField(), QString::number(printer.port()));
+    EXPECT_EQ(card->portError()->text(), QString());
     EXPECT_FALSE(card->saveButton()->isEnabled()) << "an empty address cannot be saved";
     QTest::keyClicks(card->addressField(), QStringLiteral("127.0.x0.1"));
     EXPECT_EQ(card->addressField()->text(), printer.host()) << "only digits and dots are typed";

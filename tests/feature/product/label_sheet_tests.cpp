@@ -156,7 +156,9 @@ TEST_F(LabelSheetScreen, OpeningStoresTheQuickPrintDesignTheDesignerThenShows) {
     EXPECT_EQ(again->sizeBox()->currentText(), "48×48 mm");
 }
 
-TEST_F(LabelSheetScreen, CopyCountIsClampedAndEveryCopyReachesTheLoopbackPrinter) {
+// The copy count is typed like every number: what is typed stays, a count the sheet cannot print
+// says so under the field and holds the print back, never becoming 1 or 99 behind the person's back.
+TEST_F(LabelSheetScreen, CopyCountTypedKeyByKeyIsTakenOrRefusedInWordsAndEveryCopyIsPrinted) {
     saveLoopbackConnection();
     auto *body = open(sheetProduct());
     ASSERT_NE(body, nullptr);
@@ -164,27 +166,57 @@ TEST_F(LabelSheetScreen, CopyCountIsClampedAndEveryCopyReachesTheLoopbackPrinter
     QLineEdit *field = stepper->field();
     EXPECT_FALSE(stepper->minusButton()->isEnabled());
 
-    field->setFocus();
-    field->selectAll();
-    QTest::keyClicks(field, QStringLiteral("0"));
-    EXPECT_EQ(body->quantity(), 1);
-    EXPECT_EQ(field->text(), "0") << "the field keeps what was typed";
-    QTest::keyClick(field, Qt::Key_Tab);
-    EXPECT_EQ(field->text(), "1") << "leaving the field shows the clamped count";
-
-    field->setFocus();
-    field->selectAll();
-    QTest::keyClicks(field, QStringLiteral("995"));
-    EXPECT_EQ(field->text(), "99") << "a third digit cannot be typed";
-    EXPECT_EQ(body->quantity(), 99);
-    EXPECT_FALSE(stepper->plusButton()->isEnabled());
+    struct Case {
+        const char *typed;
+        const char *message;  // empty: the count is taken
+    };
+    const Case cases[] = {
+        {"0", "Enter 1 or more"},        {"-3", "Enter 1 or more"},
+        {"100", "Enter 99 or less"},     {"2.5", "Enter a whole number"},
+        {"1x", "Enter a number, like 1,250.50"}, {"12", ""},
+        {"99", ""},
+    };
+    for (const bool active : {true, false}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(active ? "active " : "not active ") + c.typed);
+            testing_support::TypingWindow typing;
+            ASSERT_TRUE(typing.enter(active, host, field));
+            testing_support::retypeKeyByKey(field, QString::fromLatin1(c.typed));
+            EXPECT_EQ(field->text(), QString::fromLatin1(c.typed)) << "nothing is taken out while typing";
+            EXPECT_EQ(stepper->messageLabel()->text(), QString::fromLatin1(c.message));
+            QTest::keyClick(field, Qt::Key_Return);
+            if (*c.message) {
+                EXPECT_EQ(field->text(), QString::fromLatin1(c.typed)) << "a refused count stays to be mended";
+                EXPECT_EQ(stepper->messageLabel()->text(), QString::fromLatin1(c.message));
+                EXPECT_FALSE(body->printButton()->isEnabled());
+            } else {
+                EXPECT_EQ(body->quantity(), QString::fromLatin1(c.typed).toInt());
+                EXPECT_TRUE(body->printButton()->isEnabled());
+            }
+        }
+    }
+    EXPECT_FALSE(stepper->plusButton()->isEnabled()) << "99 is the most";
     EXPECT_EQ(body->printButton()->text(), "Print 99 labels");
 
-    field->selectAll();
-    QTest::keyClicks(field, QStringLiteral("2"));
+    // Mended key by key: a third digit typed too many is taken back.
+    testing_support::retypeKeyByKey(field, QStringLiteral("250"));
+    EXPECT_FALSE(body->printButton()->isEnabled());
+    QTest::keyClick(field, Qt::Key_End);
+    QTest::keyClick(field, Qt::Key_Backspace);
+    EXPECT_EQ(field->text(), "25");
+    EXPECT_EQ(stepper->messageLabel()->text(), QString());
+    EXPECT_EQ(body->quantity(), 25);
+    EXPECT_EQ(body->printButton()->text(), "Print 25 labels");
+
+    // An emptied field gets the count in force back; the buttons step from it.
+    testing_support::retypeKeyByKey(field, QString());
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(field->text(), "25");
+    testing_support::retypeKeyByKey(field, QStringLiteral("2"));
     QTest::mouseClick(stepper->plusButton(), Qt::LeftButton);
     EXPECT_EQ(body->quantity(), 3);
     EXPECT_EQ(field->text(), "3");
+    EXPECT_TRUE(body->printButton()->isEnabled());
 
     QTest::mouseClick(body->printButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return jobs().size() == 3; }));

@@ -4,8 +4,10 @@
 #include "core/state/detached.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/busy_spinner.h"
+#include "core/widgets/number_input.h"
 #include "feature/pos/presentation/printer_settings/printer_cubit.h"
 #include "feature/pos/presentation/printer_settings/detail_widgets.h"
+#include "feature/pos/presentation/printer_settings/port_input.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -131,17 +133,14 @@ QWidget *PrinterDevicePicker::buildNetworkTab() {
 
     portField_ = new QLineEdit(QString::number(config_.port), tab);
     portField_->setObjectName(QStringLiteral("pickerPort"));
-    portField_->setPlaceholderText(QStringLiteral("9100"));
-    portField_->setInputMethodHints(Qt::ImhDigitsOnly);
     portField_->addAction(glyphIcon(glyph::dialpad, grey), QLineEdit::LeadingPosition);
     column->addWidget(new QLabel(pickerText("port"), tab));
     column->addWidget(portField_);
-    portError_ = new QLabel(pickerText("port_out_of_range"), tab);
+    portError_ = new QLabel(tab);
     portError_->setObjectName(QStringLiteral("pickerPortError"));
     portError_->setStyleSheet(QStringLiteral("QLabel{color:%1;font-size:12px;}").arg(kRed.name()));
-    portError_->hide();
     column->addWidget(portError_);
-    connect(portField_, &QLineEdit::textEdited, portError_, &QWidget::hide);
+    port_ = attachPortInput(portField_, portError_);
 
     auto *connectButton = pickerButton(pickerText("connect"), glyph::link, "pickerConnect", tab);
     connect(connectButton, &QPushButton::clicked, this, &PrinterDevicePicker::connectNetwork);
@@ -216,8 +215,8 @@ void PrinterDevicePicker::onTabChanged(int index) {
 void PrinterDevicePicker::connectNetwork() {
     const QString address = ipField_->text().trimmed();
     if (address.isEmpty()) return;
-    const std::optional<int> port = portFromText(portField_->text());
-    portError_->setVisible(!port);
+    // A port the field cannot take stays as typed with its message; nothing is connected.
+    const std::optional<int> port = port_->check() ? portIn(*port_) : std::nullopt;
     if (!port) return;
     onSelected_(config_.copyWith({.connectionType = PrinterConnectionType::network, .ipAddress = address, .port = *port}));
 }

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+class NumberInput;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -62,6 +63,7 @@ private:
     QStackedWidget *pages_ = nullptr;
     QLineEdit *ipField_ = nullptr;
     QLineEdit *portField_ = nullptr;
+    NumberInput *port_ = nullptr;
     QLabel *portError_ = nullptr;
     QPushButton *scanButton_ = nullptr;
     QWidget *scanSpinner_ = nullptr;

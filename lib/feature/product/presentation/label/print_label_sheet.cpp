@@ -176,6 +176,7 @@ PrintLabelSheetBody::PrintLabelSheetBody(Product product, QWidget *opener, std::
         quantity_ = value;
         render();
     }, list);
+    connect(stepper_, &QuantityStepper::validityChanged, this, [this] { render(); });
     items->addWidget(stepper_);
 
     items->addWidget(caption(i18n(QStringLiteral("product.label.printer")), list));
@@ -358,7 +359,7 @@ void PrintLabelSheetBody::render() {
     stepper_->setValue(quantity_);
     const bool printing = state.status == ProductLabelStatus::printing;
     const bool printable = state.labelData && (!state.config.showBarcode || validFor(state.labelData, state.config.barcodeType));
-    printButton_->setEnabled(printable && !printing);
+    printButton_->setEnabled(printable && !printing && stepper_->isValid());
     printSpinner_->setVisible(printing);
     const QVariantMap count{{QStringLiteral("count"), quantity_}};
     printButton_->setText(printing ? i18n(QStringLiteral("product.label.printing"))

@@ -6,6 +6,8 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_message.h"
 #include "core/widgets/holder_scope.h"
+#include "core/widgets/number_input.h"
+#include "feature/pos/presentation/printer_settings/port_input.h"
 #include "feature/pos/presentation/printer_settings/printer_cubit.h"
 #include "feature/product/presentation/label/label_controls.h"
 #include "core/widgets/busy_spinner.h"
@@ -157,7 +159,7 @@ PrinterStatusCard::PrinterStatusCard(pos::PrinterState state, std::function<void
 
     syncEditState(state_.config);
     address_->setText(state_.config.ipAddress);
-    port_->setText(QString::number(state_.config.port));
+    portInput_->setText(QString::number(state_.config.port));
     render();
 }
 
@@ -292,14 +294,11 @@ QWidget *PrinterStatusCard::buildEditor() {
     row(0, "printer_config.ip_address", address_, label_glyph::router);
     port_ = new QLineEdit(network);
     port_->setObjectName(QStringLiteral("printer_port"));
-    port_->setPlaceholderText(QString::number(pos::PrinterConfig{}.port));
-    port_->setInputMethodHints(Qt::ImhDigitsOnly);
-    port_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), port_));
     row(1, "printer_config.port", port_, label_glyph::networkCheck);
-    portError_ = sizedText(key("printer_config.invalid_port"), 11, 400, c.error, network);
+    portError_ = sizedText(QString(), 11, 400, c.error, network);
     portError_->setObjectName(QStringLiteral("printer_port_error"));
-    portError_->setWordWrap(true);
     form->addWidget(portError_, 2, 1);
+    portInput_ = pos::attachPortInput(port_, portError_);
     connect(address_, &QLineEdit::textChanged, this, [this] { renderEditor(); });
     connect(port_, &QLineEdit::textChanged, this, [this] { renderEditor(); });
     panels_->addWidget(network);
@@ -357,7 +356,7 @@ void PrinterStatusCard::setState(const pos::PrinterState &state) {
     if (configChanged && !editing_) {
         syncEditState(state_.config);
         address_->setText(state_.config.ipAddress);
-        port_->setText(QString::number(state_.config.port));
+        portInput_->setText(QString::number(state_.config.port));
     }
     render();
 }
@@ -370,7 +369,7 @@ void PrinterStatusCard::toggleEditor() {
     }
     syncEditState(state_.config);
     address_->setText(state_.config.ipAddress);
-    port_->setText(QString::number(state_.config.port));
+    portInput_->setText(QString::number(state_.config.port));
     editing_ = true;
     render();
     startDiscoveryIfEmpty();
@@ -415,7 +414,7 @@ bool PrinterStatusCard::canSave() const {
     case PrinterConnectionType::usb: return usbPath_.has_value();
     case PrinterConnectionType::network: break;
     }
-    return !address_->text().trimmed().isEmpty() && pos::portFromText(port_->text()).has_value();
+    return !address_->text().trimmed().isEmpty() && pos::portIn(*portInput_).has_value();
 }
 
 QCoro::Task<> PrinterStatusCard::saveAndTest() {
@@ -438,7 +437,7 @@ QCoro::Task<> PrinterStatusCard::saveAndTest() {
             if (device.path == *usbPath_) changes.name = device.name;
     } else {
         changes.ipAddress = address_->text().trimmed();
-        changes.port = *pos::portFromText(port_->text());
+        changes.port = *pos::portIn(*portInput_);
     }
     const pos::PrinterConfig next = state_.config.copyWith(changes);
     saving_ = true;
@@ -536,7 +535,6 @@ void PrinterStatusCard::renderEditor() {
     language_->setCurrentIndex(language_->findData(int(editLanguage_)));
     const bool network = editType_ == PrinterConnectionType::network;
     panels_->setCurrentIndex(network ? 0 : 1);
-    portError_->setVisible(network && !pos::portFromText(port_->text()));
     if (!network) renderDevices();
     save_->setEnabled(canSave() && !saving_);
 }

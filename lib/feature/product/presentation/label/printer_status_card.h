@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 
+class NumberInput;
 class QAbstractButton;
 class QBoxLayout;
 class QComboBox;
@@ -126,6 +127,7 @@ private:
     QStackedWidget *panels_ = nullptr;
     QLineEdit *address_ = nullptr;
     QLineEdit *port_ = nullptr;
+    NumberInput *portInput_ = nullptr;
     QLabel *portError_ = nullptr;
     QLabel *devicesTitle_ = nullptr;
     QPushButton *discovery_ = nullptr;

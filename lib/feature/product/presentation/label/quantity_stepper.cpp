@@ -1,12 +1,12 @@
 #include "feature/product/presentation/label/quantity_stepper.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/number_input.h"
 #include "feature/product/presentation/label/label_controls.h"
 
-#include <QEvent>
-#include <QHBoxLayout>
+#include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
 #include <QToolButton>
 
 #include <algorithm>
@@ -17,21 +17,16 @@ namespace {
 
 int clampCopies(int value) { return std::clamp(value, QuantityStepper::kMin, QuantityStepper::kMax); }
 
-std::optional<int> numberIn(const QString &text) {
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
-    return ok ? std::optional<int>(value) : std::nullopt;
-}
-
 } // namespace
 
 QuantityStepper::QuantityStepper(int value, std::function<void(int)> onChanged, QWidget *parent)
     : QWidget(parent), value_(clampCopies(value)), committed_(value_), onChanged_(std::move(onChanged)) {
     setObjectName(QStringLiteral("label_quantity"));
     const auto colors = AppColorScheme::light();
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(6);
+    auto *grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(2);
     auto button = [&](QChar glyph, const char *name) {
         auto *b = new QToolButton(this);
         b->setObjectName(QString::fromLatin1(name));
@@ -46,35 +41,33 @@ QuantityStepper::QuantityStepper(int value, std::function<void(int)> onChanged, 
     field_->setObjectName(QStringLiteral("label_quantity_field"));
     field_->setAlignment(Qt::AlignCenter);
     field_->setPlaceholderText(QStringLiteral("1"));
-    field_->setMaxLength(2);
-    field_->setInputMethodHints(Qt::ImhDigitsOnly);
-    field_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,2}")), field_));
     field_->setFixedWidth(56);
-    field_->setText(QString::number(value_));
-    field_->installEventFilter(this);
-    row->addWidget(minus_);
-    row->addWidget(field_);
-    row->addWidget(plus_);
-    row->addStretch();
+    message_ = new QLabel(this);
+    message_->setObjectName(QStringLiteral("label_quantity_message"));
+    input_ = new NumberInput(field_, {.decimals = 0, .minimum = double(kMin), .maximum = double(kMax)}, message_);
+    input_->setText(QString::number(value_));
+    grid->addWidget(minus_, 0, 0);
+    grid->addWidget(field_, 0, 1);
+    grid->addWidget(plus_, 0, 2);
+    grid->addWidget(message_, 1, 0, 1, 4);
+    grid->setColumnStretch(3, 1);
     connect(minus_, &QToolButton::clicked, this, [this] { step(-1); });
     connect(plus_, &QToolButton::clicked, this, [this] { step(+1); });
-    connect(field_, &QLineEdit::textEdited, this, &QuantityStepper::onTextChanged);
-    connect(field_, &QLineEdit::returnPressed, this, &QuantityStepper::commit);
+    connect(input_, &NumberInput::edited, this, [this] { onEdited(); });
+    connect(input_, &NumberInput::editingEnded, this, [this] { commit(); });
     renderButtons();
 }
+
+bool QuantityStepper::isValid() const { return input_->isValid(); }
 
 void QuantityStepper::setValue(int value) {
     const int next = clampCopies(value);
     if (next == value_) return;
     value_ = next;
     committed_ = next;
-    if (numberIn(field_->text()) != next) writeField(next);
+    // A text that is being typed or is no count stays as it is.
+    input_->setValue(next);
     renderButtons();
-}
-
-bool QuantityStepper::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == field_ && event->type() == QEvent::FocusOut) commit();
-    return QWidget::eventFilter(watched, event);
 }
 
 void QuantityStepper::step(int delta) {
@@ -84,20 +77,22 @@ void QuantityStepper::step(int delta) {
     report(next);
 }
 
-void QuantityStepper::onTextChanged(const QString &text) {
-    const auto number = numberIn(text);
-    if (!number) return;
-    const int next = clampCopies(*number);
-    if (next == committed_) return;
-    committed_ = next;
-    report(next);
+void QuantityStepper::onEdited() {
+    if (const auto count = input_->value(); count && input_->isValid() && int(*count) != committed_) {
+        committed_ = int(*count);
+        report(committed_);
+    }
+    if (valid_ != input_->isValid()) {
+        valid_ = input_->isValid();
+        Q_EMIT validityChanged(valid_);
+    }
 }
 
 void QuantityStepper::commit() {
-    const int next = clampCopies(numberIn(field_->text()).value_or(committed_));
-    committed_ = next;
-    if (field_->text() != QString::number(next)) writeField(next);
-    report(next);
+    if (!input_->isValid()) return;  // the message stays until the count is mended
+    if (const auto count = input_->value()) committed_ = int(*count);
+    if (field_->text() != QString::number(committed_)) writeField(committed_);
+    report(committed_);
 }
 
 void QuantityStepper::report(int value) {
@@ -105,8 +100,13 @@ void QuantityStepper::report(int value) {
 }
 
 void QuantityStepper::writeField(int value) {
-    field_->setText(QString::number(value));
+    input_->setText(QString::number(value));
     field_->setCursorPosition(field_->text().size());
+    input_->check();
+    if (!valid_) {
+        valid_ = true;
+        Q_EMIT validityChanged(true);
+    }
 }
 
 void QuantityStepper::renderButtons() {

@@ -4,14 +4,18 @@
 
 #include <functional>
 
+class NumberInput;
+class QLabel;
 class QLineEdit;
 class QToolButton;
 
 namespace product {
 
-// The copy count of the print label sheet, 1 to 99: minus and plus buttons around a two-digit
-// field. Typing reports each number as soon as it reads as one (clamped), leaving the text as
-// typed; leaving the field or pressing enter rewrites it with the committed value.
+// The copy count of the print label sheet, 1 to 99: minus and plus buttons around a field read by
+// the shared number input. Typing reports each count as soon as the text reads as one, leaving the
+// text as typed; a text that is no count (0, 100, -2, letters) keeps its message under the field
+// and reports nothing until it is mended. Leaving the field or pressing enter writes a count
+// plainly, and an emptied field gets the committed count back.
 class QuantityStepper final : public QWidget {
     Q_OBJECT
 public:
@@ -20,21 +24,26 @@ public:
 
     QuantityStepper(int value, std::function<void(int)> onChanged, QWidget *parent = nullptr);
 
-    // A new value from the sheet: committed, and written into the field unless it already holds
-    // that number. The buttons step from and follow the sheet's value.
+    // A new value from the sheet: committed, and written into the field unless the field is being
+    // typed into, already holds that number or holds what is no count. The buttons step from and
+    // follow the sheet's value.
     void setValue(int value);
     int value() const { return value_; }
+    // False while the text is no count: printing waits for it to be mended.
+    bool isValid() const;
 
     QLineEdit *field() const { return field_; }
+    QLabel *messageLabel() const { return message_; }
     QToolButton *minusButton() const { return minus_; }
     QToolButton *plusButton() const { return plus_; }
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
+Q_SIGNALS:
+    // The text became a count or stopped being one.
+    void validityChanged(bool valid);
 
 private:
     void step(int delta);
-    void onTextChanged(const QString &text);
+    void onEdited();
     void commit();
     void report(int value);
     void writeField(int value);
@@ -44,6 +53,9 @@ private:
     int committed_;
     std::function<void(int)> onChanged_;
     QLineEdit *field_ = nullptr;
+    QLabel *message_ = nullptr;
+    NumberInput *input_ = nullptr;
+    bool valid_ = true;
     QToolButton *minus_ = nullptr;
     QToolButton *plus_ = nullptr;
 };
