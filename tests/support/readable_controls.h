@@ -65,16 +65,21 @@ inline double inkContrast(QWidget *control, int minimumPixels = 12) {
 // Every shown button or tab under `root` whose text needs more room than it was given (wider or
 // taller than the control: a cut descender turns "Today" into "Todav"), said as
 // "name 'text' needs WxH, has wxh".
+// Adds "name 'text' needs WxH, has wxh" to `out` when `needs` does not fit in `has`.
+inline void noteIfCut(QStringList &out, const QWidget *control, const QString &text, QSize needs, QSize has) {
+    if (needs.width() <= has.width() && needs.height() <= has.height()) return;
+    out << QStringLiteral("%1 '%2' needs %3x%4, has %5x%6")
+               .arg(control->objectName(), text)
+               .arg(needs.width())
+               .arg(needs.height())
+               .arg(has.width())
+               .arg(has.height());
+}
+
 inline QStringList clippedControls(const QWidget *root) {
     QStringList clipped;
     const auto check = [&](const QWidget *control, const QString &text, QSize needs, QSize has) {
-        if (needs.width() <= has.width() && needs.height() <= has.height()) return;
-        clipped << QStringLiteral("%1 '%2' needs %3x%4, has %5x%6")
-                       .arg(control->objectName(), text)
-                       .arg(needs.width())
-                       .arg(needs.height())
-                       .arg(has.width())
-                       .arg(has.height());
+        noteIfCut(clipped, control, text, needs, has);
     };
     for (const QAbstractButton *button : root->findChildren<QAbstractButton *>()) {
         if (!button->isVisibleTo(root) || button->text().isEmpty() || button->width() <= 0) continue;
@@ -113,13 +118,7 @@ inline bool isIconGlyph(const QString &text) {
 inline QStringList cutTexts(const QWidget *root) {
     QStringList cut;
     const auto check = [&](const QWidget *control, const QString &text, QSize needs, QSize has) {
-        if (needs.width() <= has.width() && needs.height() <= has.height()) return;
-        cut << QStringLiteral("%1 '%2' needs %3x%4, has %5x%6")
-                   .arg(control->objectName(), text)
-                   .arg(needs.width())
-                   .arg(needs.height())
-                   .arg(has.width())
-                   .arg(has.height());
+        noteIfCut(cut, control, text, needs, has);
     };
     for (const QAbstractButton *button : root->findChildren<QAbstractButton *>()) {
         if (!button->isVisibleTo(root) || button->width() <= 0) continue;

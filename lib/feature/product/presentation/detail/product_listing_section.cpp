@@ -2,6 +2,7 @@
 
 #include "core/i18n/i18n.h"
 #include "core/widgets/app_message.h"
+#include "core/widgets/switch_toggle.h"
 #include "feature/product/presentation/detail/product_detail_format.h"
 
 #include <QCheckBox>
@@ -46,11 +47,7 @@ private:
     int angle_ = 0;
 };
 
-// An on/off switch: a rounded track with a round knob at its end.
-class ListingSwitch final : public QCheckBox {
-public:
-    explicit ListingSwitch(QWidget *parent) : QCheckBox(parent) { setCursor(Qt::PointingHandCursor); }
-    QSize sizeHint() const override { return {44, 24}; }
+}
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
@@ -145,7 +142,9 @@ void ProductListingSection::render() {
     helper->setStyleSheet(QStringLiteral("font-size:12px;color:%1;").arg(muted));
     texts->addWidget(helper);
     switchRow->addLayout(texts, 1);
-    switch_ = new ListingSwitch(this);
+    auto *toggle = new SwitchToggle(this);
+    toggle->setAccent(primaryColor());
+    switch_ = toggle;
     switch_->setObjectName(QStringLiteral("listingSwitch"));
     switch_->setChecked(on);
     switch_->setEnabled(product_.canRequestMarketplaceListing() && !saving_);
