@@ -28,6 +28,8 @@ struct PasswordCheckLimit : ::testing::Test {
 };
 
 TEST_F(PasswordCheckLimit, FiveWrongAnswersCloseItForAQuarterOfAnHour) {
+    auto &backend = standin.server().backend();
+    const qint64 firstGuessAt = backend.clockMs();
     for (int i = 0; i < 5; ++i) {
         const auto wrong = checkPassword(owner, QStringLiteral("guess-%1").arg(i));
         ASSERT_EQ(wrong.status, 200) << wrong.body.toStdString();
@@ -36,7 +38,12 @@ TEST_F(PasswordCheckLimit, FiveWrongAnswersCloseItForAQuarterOfAnHour) {
     const auto refused = checkPassword(owner, demo::seller().password);
     EXPECT_EQ(refused.status, 429) << refused.body.toStdString();
     EXPECT_EQ(refused.message().toStdString(), "Too many wrong passwords. Please try again in 15 minutes");
-    EXPECT_EQ(refused.retryAfter, "900");
+    // Closed for what is left of the quarter hour since the first wrong answer: the guesses take
+    // their time, so the seconds left lie between those and the whole.
+    const qint64 spentMs = backend.clockMs() - firstGuessAt;
+    const int retryAfter = refused.retryAfter.toInt();
+    EXPECT_LE(retryAfter, 900) << refused.retryAfter.toStdString();
+    EXPECT_GE(retryAfter, (15 * kGuessWindowMinute - spentMs + 999) / 1000) << refused.retryAfter.toStdString();
     // The right password, refused, opened no window for the payout accounts.
     const auto change = http.send("PUT", "store/bakong/accounts/" + standin::seed::bakongAccountSeedId(1),
                                   Json{{"account_id", "taken@aclb"}, {"email", "sokha@orvane.test"}}, owner);
@@ -44,10 +51,10 @@ TEST_F(PasswordCheckLimit, FiveWrongAnswersCloseItForAQuarterOfAnHour) {
     // Another account's guesses are its own.
     EXPECT_TRUE(checkPassword(settings, demo::settingsStaff().password).data().at("verified").get<bool>());
 
-    standin.server().backend().advanceClock(14 * kGuessWindowMinute);
+    backend.advanceClock(14 * kGuessWindowMinute);
     EXPECT_EQ(checkPassword(owner, demo::seller().password).message().toStdString(),
               "Too many wrong passwords. Please try again in 1 minute");
-    standin.server().backend().advanceClock(kGuessWindowMinute);
+    backend.advanceClock(kGuessWindowMinute);
     const auto right = checkPassword(owner, demo::seller().password);
     ASSERT_EQ(right.status, 200) << right.body.toStdString();
     EXPECT_TRUE(right.data().at("verified").get<bool>());

@@ -18,6 +18,11 @@ namespace tile_map_widget_test {
 
 using testing_support::waitUntil;
 
+// How long a whole view of tiles may take to arrive: every tile is drawn and packed by the
+// stand-in on this thread and unpacked and cached by the map, under the sanitizers, beside other
+// suites on a loaded machine.
+constexpr auto kViewFetchTime = std::chrono::minutes(2);
+
 struct ProjectionCase {
     const char *name;
     GeoCoordinate at;
@@ -145,7 +150,7 @@ TEST_F(TileMapStandin, CapsParallelFetchesAndCancelsTilesThatLeftTheView) {
     EXPECT_EQ(map->activeFetches(), 3);  // the old three cancelled, three of the new view asked
     ASSERT_TRUE(waitUntil([&] { return requestsBelow(QStringLiteral("/tiles/12/")) == 3; }));
     standin.releaseHeldAnswers();
-    ASSERT_TRUE(waitUntil([&] { return settled(*map); }));
+    ASSERT_TRUE(waitUntil([&] { return settled(*map); }, kViewFetchTime));
     EXPECT_EQ(requestsBelow(QStringLiteral("/tiles/12/")), now.size());
     EXPECT_EQ(requestsBelow(QStringLiteral("/tiles/15/")), 3);  // nothing more of the old view
     EXPECT_GE(map->cachedTiles(), now.size());

@@ -137,7 +137,7 @@ TEST_F(CounterTender, CashShortOfTheTotalSaysSoAndPostsNothing) {
     ASSERT_EQ(screen->payment()->state().cashReceived, 0.0);
     ASSERT_TRUE(screen->chargeButton()->isEnabled());
     QTest::mouseClick(screen->chargeButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return automationRuns == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return automationRuns == 1; }, pos_testing::kPostPaymentTime));
     const auto sales = salesPosted();
     ASSERT_EQ(sales.size(), 1);
     EXPECT_EQ(sales.first()["cash_received"].get<double>(), total);
@@ -274,7 +274,8 @@ TEST_F(CounterTender, TheTenderClearsWithTheCart) {
                 const int runsBefore = automationRuns;
                 if (how == Emptied::bySale) {
                     QTest::mouseClick(screen->chargeButton(), Qt::LeftButton);
-                    ASSERT_TRUE(waitUntil([&] { return automationRuns == runsBefore + 1; }));
+                    ASSERT_TRUE(
+                        waitUntil([&] { return automationRuns == runsBefore + 1; }, pos_testing::kPostPaymentTime));
                 } else {
                     QTest::mouseClick(rows().at(0)->findChild<QWidget *>(QStringLiteral("cartLineRemove")), Qt::LeftButton);
                 }

@@ -147,7 +147,7 @@ TEST_F(PosCounterTest, AKhqrSaleClosesItsDialogAndShowsPaidOnce) {
     ASSERT_NE(window, nullptr);
     ASSERT_NO_FATAL_FAILURE(startQrSale());
     ASSERT_NO_FATAL_FAILURE(markCodePaid());
-    ASSERT_TRUE(waitUntil([&] { return automationRuns == 1; }, std::chrono::seconds(15)));
+    ASSERT_TRUE(waitUntil([&] { return automationRuns == 1; }, pos_testing::kPostPaymentTime));
     // The sale is recorded: the dialog goes by itself.
     EXPECT_TRUE(waitUntil([&] { return bakongDialog() == nullptr; }));
     EXPECT_TRUE(screen->cart()->state().items.isEmpty());
@@ -170,7 +170,7 @@ TEST_F(PosCounterTest, NewSaleWhileTheSaleIsStillRecordedLeavesNoDialog) {
     EXPECT_EQ(bakongDialog(), nullptr);
     EXPECT_TRUE(screen->cart()->state().items.isEmpty());
     standin.releaseHeldAnswers();
-    ASSERT_TRUE(waitUntil([&] { return automationRuns == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return automationRuns == 1; }, pos_testing::kPostPaymentTime));
     EXPECT_EQ(bakongDialog(), nullptr);
     EXPECT_EQ(window->methods().count(QStringLiteral("paymentSuccess")), 1);
 }
@@ -329,7 +329,7 @@ TEST_F(PosCounterTest, ATilesStockFollowsASaleAndItsRefund) {
     QTest::mouseClick(card->findChild<QPushButton *>(QStringLiteral("addToCart")), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return screen->cart()->state().items.size() == 1; }));
     QTest::mouseClick(screen->chargeButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return automationRuns == 1; }, std::chrono::seconds(15)));
+    ASSERT_TRUE(waitUntil([&] { return automationRuns == 1; }, pos_testing::kPostPaymentTime));
     EXPECT_TRUE(waitUntil([&] { return pillOnShow() == stockText(stock - 1); })) << pillOnShow().toStdString();
 
     // Refunded on the sale history page: back at the counter the tile holds it again.
@@ -395,7 +395,7 @@ TEST_F(PosCounterTest, TheParkedBadgeCountsOnlySalesNotInTheCart) {
     EXPECT_EQ(badgeShown(), QString());
     QTest::mouseClick(screen->chargeButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return automationRuns == 1 && screen->drafts()->state().drafts.isEmpty(); },
-                          std::chrono::seconds(15)));
+                          pos_testing::kPostPaymentTime));
     EXPECT_EQ(badgeShown(), QString());
 }
 

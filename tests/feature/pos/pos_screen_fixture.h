@@ -42,6 +42,10 @@ inline pos::PosScreen::Options roomyPosOptions(std::shared_ptr<pos::DisplayClock
     return {.clock = std::move(clock), .drawerBound = std::chrono::seconds(15), .receiptBound = std::chrono::seconds(30)};
 }
 
+// How long a wait for the post-sale automation under those bounds may take: the drawer's and the
+// receipt's bounds one after the other, and as much again for the sale's own answer and the loop.
+inline constexpr auto kPostPaymentTime = 2 * (std::chrono::seconds(15) + std::chrono::seconds(30));
+
 class PosScreenFixture : public ::testing::Test {
 protected:
     void SetUp() override {

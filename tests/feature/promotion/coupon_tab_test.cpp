@@ -193,6 +193,7 @@ TEST_F(CouponTabScreen, PauseAndDeleteAskFirstAndResumeRunsAtOnce) {
     CouponTabStates states;
     states.follow(cubit());
     const CouponState before = cubit().state();
+    testing_support::ShownMessageLog shown;
 
     // Cancelling, Escape and a tap outside leave the holder untouched.
     for (const char *way : {"cancel", "escape", "scrim"}) {
@@ -228,7 +229,7 @@ TEST_F(CouponTabScreen, PauseAndDeleteAskFirstAndResumeRunsAtOnce) {
     EXPECT_EQ(states.kinds, (QStringList{QStringLiteral("submitting"), QStringLiteral("paused"), QStringLiteral("loaded")}));
     EXPECT_FALSE(tab()->isBusy());
     EXPECT_EQ(testing_support::requestsTo(standin, QStringLiteral("PATCH"), first.id + QStringLiteral("/pause")).size(), 1);
-    EXPECT_TRUE(messages().contains(QStringLiteral("Coupon paused")));
+    EXPECT_EQ(shown.texts(), QStringList{QStringLiteral("Coupon paused")});
     ASSERT_TRUE(cardOf(first.id));
     EXPECT_EQ(cardOf(first.id)->coupon().status, CouponStatus::inactive);
     EXPECT_EQ(testing_support::queryValue(listReads().last(), QStringLiteral("page")), QStringLiteral("1"));
@@ -237,12 +238,13 @@ TEST_F(CouponTabScreen, PauseAndDeleteAskFirstAndResumeRunsAtOnce) {
     showTab(1);
     ASSERT_TRUE(cardOf(first.id)->isVisible());
     states.kinds.clear();
+    shown.clear();
     click(cardOf(first.id)->resumeButton());
     EXPECT_FALSE(openSheet());
     ASSERT_TRUE(waitUntil([&] { return states.kinds.size() >= 3; }));
     settle();
     EXPECT_EQ(states.kinds, (QStringList{QStringLiteral("submitting"), QStringLiteral("resumed"), QStringLiteral("loaded")}));
-    EXPECT_TRUE(messages().contains(QStringLiteral("Coupon resumed")));
+    EXPECT_EQ(shown.texts(), QStringList{QStringLiteral("Coupon resumed")});
     EXPECT_EQ(cardOf(first.id)->coupon().status, CouponStatus::active);
 
     // Delete asks; cancel sends nothing, confirm deletes and reloads without a message.
@@ -257,14 +259,14 @@ TEST_F(CouponTabScreen, PauseAndDeleteAskFirstAndResumeRunsAtOnce) {
     settle();
     EXPECT_TRUE(states.kinds.isEmpty());
     click(cardOf(first.id)->deleteButton());
-    const int messagesBefore = int(messages().size());
+    shown.clear();
     click(openSheet()->findChild<QPushButton *>(QStringLiteral("couponDeleteConfirm")));
     ASSERT_TRUE(waitUntil([&] { return states.kinds.size() >= 2; }));
     settle();
     EXPECT_EQ(states.kinds, (QStringList{QStringLiteral("loading"), QStringLiteral("loaded")}));
     EXPECT_EQ(testing_support::requestsTo(standin, QStringLiteral("DELETE"), first.id).size(), 1);
     EXPECT_FALSE(cardOf(first.id));
-    EXPECT_EQ(int(messages().size()), messagesBefore);
+    EXPECT_TRUE(shown.texts().isEmpty()) << shown.texts().join(u'|').toStdString();
 }
 
 TEST_F(CouponTabScreen, AnalyticsAndBulkSheetsAreDialogsOnDesktopAndBottomSheetsBelow) {

@@ -53,6 +53,18 @@ struct HolderTrace {
     }
 };
 
+// The first state after the export's progress: what the export ended in. The short hold back to
+// loaded may already be over when the task's end is seen on a busy machine.
+template <class C>
+const typename C::State *exportEnd(const HolderTrace<C> &trace) {
+    bool exporting = false;
+    for (const auto &state : trace.states) {
+        if (state.status == ReportStatus::exporting) exporting = true;
+        else if (exporting) return &state;
+    }
+    return nullptr;
+}
+
 QStringList holdersInventoryIds(const QList<InventoryReportRecord> &rows) {
     QStringList ids;
     for (const auto &row : rows) ids << row.inventoryId.value_or(row.productId + u'/' + row.warehouseId);
@@ -102,8 +114,11 @@ struct ReportHoldersStandin : report_tab_fixture::ReportStandin {
         HolderTrace<C> trace(*cubit);
         const QString file = path(QString::fromLatin1(name) + QStringLiteral(".csv"));
         await(cubit->exportData(file, QStringLiteral("csv")));
-        ASSERT_EQ(cubit->state().status, ReportStatus::exported) << cubit->state().errorMessage.value_or(QString()).toStdString();
+        const auto *ended = exportEnd(trace);
+        ASSERT_TRUE(ended);
+        ASSERT_EQ(ended->status, ReportStatus::exported) << ended->errorMessage.value_or(QString()).toStdString();
         EXPECT_EQ(report_tab_fixture::reportCsvRows(file), 1 + loaded.total);
+        EXPECT_EQ(ended->records, loaded.records);
         EXPECT_EQ(cubit->state().records, loaded.records);
         std::vector<int> read;
         for (const auto &state : trace.states)
@@ -271,7 +286,7 @@ TEST_F(ReportHoldersStandin, ExportShowsThePathThenReturnsToLoaded) {
     HolderTrace<ShiftReportCubit> trace(*shifts);
     const QString file = path(QStringLiteral("shifts.csv"));
     await(shifts->exportData(file, QStringLiteral("csv")));
-    ASSERT_EQ(trace.states.size(), 2u);
+    ASSERT_GE(trace.states.size(), 2u);  // loaded may follow already on a busy machine
     EXPECT_EQ(trace.states.at(0).status, ReportStatus::exporting);
     EXPECT_EQ(trace.states.at(1).status, ReportStatus::exported);
     EXPECT_EQ(trace.states.at(1).exportedFilePath, file);
@@ -313,7 +328,8 @@ TEST_F(ReportHoldersStandin, AnExportBesideAPendingPageKeepsItsBusyMarkAndWrites
     standin.releaseHeldAnswers();
     await(std::move(more));
     await(std::move(exporting));
-    EXPECT_EQ(stock->state().status, ReportStatus::exported);
+    ASSERT_TRUE(exportEnd(trace));
+    EXPECT_EQ(exportEnd(trace)->status, ReportStatus::exported);
     EXPECT_EQ(report_tab_fixture::reportCsvRows(file), 1 + 45);
     EXPECT_EQ(stock->state().records.size(), 40);
     bool exportingSeen = false;
@@ -329,6 +345,7 @@ TEST_F(ReportHoldersStandin, TheFileIsBuiltWhileTheWindowKeepsAnswering) {
     auto shifts = holder<ShiftReportCubit>();
     await(shifts->load());
     ASSERT_TRUE(shifts->state().holdsWhole());  // nothing left to read: the export goes straight to its file
+    HolderTrace<ShiftReportCubit> trace(*shifts);
     std::optional<ReportStatus> seenByTheWindow;
     QMetaObject::invokeMethod(
         qApp, [&] { seenByTheWindow = shifts->state().status; }, Qt::QueuedConnection);
@@ -338,7 +355,9 @@ TEST_F(ReportHoldersStandin, TheFileIsBuiltWhileTheWindowKeepsAnswering) {
     ASSERT_TRUE(waitUntil([&] { return seenByTheWindow.has_value(); }));
     EXPECT_EQ(*seenByTheWindow, ReportStatus::exporting);
     await(std::move(exporting));
-    EXPECT_EQ(shifts->state().status, ReportStatus::exported) << shifts->state().errorMessage.value_or(QString()).toStdString();
+    const auto *ended = exportEnd(trace);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(ended->status, ReportStatus::exported) << ended->errorMessage.value_or(QString()).toStdString();
     EXPECT_TRUE(QFile(file).size() > 0);
 }
 

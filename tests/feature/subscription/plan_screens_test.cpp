@@ -183,8 +183,10 @@ TEST_F(PlanScreens, FiltersAndSearchReloadTheList) {
 
 TEST_F(PlanScreens, FirstLoadFailingShowsTheEmptyListAndOneMessage) {
     signIn(testing_support::demo::seller(), testing_support::demo::storePhnomPenhId());
+    testing_support::ShownMessageLog shown;
     auto *view = openDashboard(QSize(1440, 900), false);
     ASSERT_TRUE(waitUntil([&] { return view->cubit()->state().error.has_value() && !view->cubit()->state().isLoading; }));
+    ASSERT_TRUE(waitUntil([&] { return !shown.texts().isEmpty(); }));
     QCoreApplication::processEvents();
     EXPECT_FALSE(named(view, QStringLiteral("metricMrrValue")));
     EXPECT_FALSE(named<QWidget>(view, QStringLiteral("tierDistribution")));
@@ -192,7 +194,7 @@ TEST_F(PlanScreens, FirstLoadFailingShowsTheEmptyListAndOneMessage) {
     EXPECT_TRUE(named(view, QStringLiteral("noSubscriptions")));
     EXPECT_TRUE(named<QWidget>(view, QStringLiteral("statusChips")));
     EXPECT_TRUE(named<QWidget>(view, QStringLiteral("tierChips")));
-    EXPECT_EQ(messages().size(), 1);
+    EXPECT_EQ(shown.texts().size(), 1) << shown.texts().join(u'|').toStdString();
 }
 
 TEST_F(PlanScreens, AnnouncementChecksItsInputAndCloses) {
