@@ -63,20 +63,20 @@ QByteArray pdfText(const QString &text) {
     return out + '>';
 }
 
-// A line's runs drawn at `baseline` from `x`, each glyph with the characters it stands for. A
-// Khmer run goes to cairo as one cluster: cairo then stores its whole text as the replacement
-// text of its glyphs, and a reader gets the letters in written order on one line, wherever
-// shaping put the glyphs (a subscript below its base, a vowel before its consonant). Other runs
-// keep Pango's clusters, which map to their glyphs in order.
-void showLine(cairo_t *cr, const char *text, PangoLayoutLine *line, double x, double baseline) {
-    std::vector<cairo_glyph_t> glyphs;
-    std::vector<cairo_text_cluster_t> clusters;
+// A line's runs kept as glyphs placed from the line's start, each with the characters it stands
+// for. A Khmer run goes to cairo as one cluster: cairo then stores its whole text as the
+// replacement text of its glyphs, and a reader gets the letters in written order on one line,
+// wherever shaping put the glyphs (a subscript below its base, a vowel before its consonant).
+// Other runs keep Pango's clusters, which map to their glyphs in order.
+void keepLine(PangoLayoutLine *line, std::vector<TextLayout::Run> &runs, std::vector<TextLayout::Glyph> &glyphs,
+              std::vector<TextLayout::Cluster> &clusters) {
+    double x = 0;
     for (GSList *run = line->runs; run; run = run->next) {
         const auto *item = static_cast<PangoGlyphItem *>(run->data);
         const PangoGlyphString *shaped = item->glyphs;
         const int length = item->item->length;
-        glyphs.clear();
-        clusters.clear();
+        const auto firstGlyph = glyphs.size();
+        const auto firstCluster = clusters.size();
         int pendingBytes = 0;
         for (int i = 0; i < shaped->num_glyphs;) {
             // One cluster: the glyphs that share a start in the text.
@@ -87,8 +87,8 @@ void showLine(cairo_t *cr, const char *text, PangoLayoutLine *line, double x, do
                 const PangoGlyphInfo &glyph = shaped->glyphs[next];
                 // Pango's placeholders (no glyph, or a box for a character no font has) are not glyphs of the font.
                 if (!(glyph.glyph & PANGO_GLYPH_UNKNOWN_FLAG) && glyph.glyph != PANGO_GLYPH_EMPTY) {
-                    glyphs.push_back({glyph.glyph, x + double(glyph.geometry.x_offset) / PANGO_SCALE,
-                                      baseline + double(glyph.geometry.y_offset) / PANGO_SCALE});
+                    glyphs.push_back({glyph.glyph, float(x + double(glyph.geometry.x_offset) / PANGO_SCALE),
+                                      float(double(glyph.geometry.y_offset) / PANGO_SCALE)});
                     ++kept;
                 }
                 x += double(glyph.geometry.width) / PANGO_SCALE;
@@ -99,16 +99,21 @@ void showLine(cairo_t *cr, const char *text, PangoLayoutLine *line, double x, do
             else clusters.push_back({bytes + std::exchange(pendingBytes, 0), kept});
             i = next;
         }
-        if (glyphs.empty() || length <= 0) continue;
-        if (pendingBytes > 0) clusters.back().num_bytes += pendingBytes;
+        const int glyphCount = int(glyphs.size() - firstGlyph);
+        if (glyphCount == 0 || length <= 0) {
+            clusters.resize(firstCluster);
+            continue;
+        }
+        if (pendingBytes > 0) clusters.back().bytes += pendingBytes;
         int covered = 0;
-        for (const cairo_text_cluster_t &cluster : clusters) covered += cluster.num_bytes;
+        for (auto c = firstCluster; c < clusters.size(); ++c) covered += clusters[c].bytes;
         // cairo refuses clusters that do not cover the run's text exactly; one cluster always does.
-        if (item->item->analysis.script == PANGO_SCRIPT_KHMER || covered != length)
-            clusters.assign(1, {length, int(glyphs.size())});
-        cairo_set_scaled_font(cr, pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(item->item->analysis.font)));
-        cairo_show_text_glyphs(cr, text + item->item->offset, length, glyphs.data(), int(glyphs.size()), clusters.data(),
-                               int(clusters.size()), cairo_text_cluster_flags_t(0));
+        if (item->item->analysis.script == PANGO_SCRIPT_KHMER || covered != length) {
+            clusters.resize(firstCluster);
+            clusters.push_back({length, glyphCount});
+        }
+        runs.push_back({PANGO_FONT(g_object_ref(item->item->analysis.font)), item->item->offset, length, int(firstGlyph),
+                        glyphCount, int(firstCluster), int(clusters.size() - firstCluster)});
     }
 }
 
@@ -135,42 +140,54 @@ QString khmerFamily() {
 QString latinFirstFamilies() { return QStringLiteral("Noto Sans, ") + khmerFamily(); }
 QString khmerFirstFamilies() { return khmerFamily() + QStringLiteral(", Noto Sans"); }
 
-TextLayout::TextLayout(const QString &text, const Font &font, double wrapWidth)
-    : layout_(pango_layout_new(detail::textContext())) {
+TextLayout::TextLayout(const QString &text, const Font &font, double wrapWidth) {
+    PangoLayout *layout = pango_layout_new(detail::textContext());
     PangoFontDescription *description = pango_font_description_new();
     pango_font_description_set_family(description, font.families.toUtf8().constData());
     pango_font_description_set_absolute_size(description, font.size * PANGO_SCALE);
     pango_font_description_set_weight(description, font.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-    pango_layout_set_font_description(layout_, description);
+    pango_layout_set_font_description(layout, description);
     pango_font_description_free(description);
     if (font.letterSpacing > 0) {
         PangoAttrList *attributes = pango_attr_list_new();
         pango_attr_list_insert(attributes, pango_attr_letter_spacing_new(int(std::lround(font.letterSpacing * PANGO_SCALE))));
-        pango_layout_set_attributes(layout_, attributes);
+        pango_layout_set_attributes(layout, attributes);
         pango_attr_list_unref(attributes);
     }
     if (wrapWidth > 0) {
-        pango_layout_set_width(layout_, int(std::floor(wrapWidth * PANGO_SCALE)));
-        pango_layout_set_wrap(layout_, PANGO_WRAP_WORD);
+        pango_layout_set_width(layout, int(std::floor(wrapWidth * PANGO_SCALE)));
+        pango_layout_set_wrap(layout, PANGO_WRAP_WORD);
     }
-    const QByteArray utf8 = text.toUtf8();
-    pango_layout_set_text(layout_, utf8.constData(), int(utf8.size()));
+    text_ = text.toUtf8();
+    pango_layout_set_text(layout, text_.constData(), int(text_.size()));
     PangoRectangle logical;
-    pango_layout_get_extents(layout_, nullptr, &logical);
+    pango_layout_get_extents(layout, nullptr, &logical);
     // The widest line, not the wrap width: a short text keeps its own width.
     int widest = 0;
-    PangoLayoutIter *iter = pango_layout_get_iter(layout_);
+    PangoLayoutIter *iter = pango_layout_get_iter(layout);
     do {
         PangoRectangle line;
         pango_layout_iter_get_line_extents(iter, nullptr, &line);
         widest = std::max(widest, line.width);
+        const int firstRun = int(runs_.size());
+        detail::keepLine(pango_layout_iter_get_line_readonly(iter), runs_, glyphs_, clusters_);
+        lines_.push_back({float(double(line.width) / PANGO_SCALE),
+                          float(double(pango_layout_iter_get_baseline(iter)) / PANGO_SCALE), firstRun,
+                          int(runs_.size()) - firstRun});
     } while (pango_layout_iter_next_line(iter));
     pango_layout_iter_free(iter);
+    g_object_unref(layout);
     width_ = double(widest) / PANGO_SCALE;
     height_ = double(logical.height) / PANGO_SCALE;
+    lines_.shrink_to_fit();
+    runs_.shrink_to_fit();
+    glyphs_.shrink_to_fit();
+    clusters_.shrink_to_fit();
 }
 
-TextLayout::~TextLayout() { g_object_unref(layout_); }
+TextLayout::~TextLayout() {
+    for (const Run &run : runs_) g_object_unref(run.font);
+}
 
 void TextLayout::draw(Canvas &canvas, QPointF origin, Qt::Alignment align, QColor color, double scaleX) const {
     cairo_t *cr = canvas.cairo();
@@ -178,16 +195,26 @@ void TextLayout::draw(Canvas &canvas, QPointF origin, Qt::Alignment align, QColo
     cairo_translate(cr, origin.x(), origin.y());
     if (scaleX != 1.0) cairo_scale(cr, scaleX, 1.0);
     detail::setColor(cr, color);
-    PangoLayoutIter *iter = pango_layout_get_iter(layout_);
-    do {
-        PangoRectangle line;
-        pango_layout_iter_get_line_extents(iter, nullptr, &line);
-        const double lineWidth = double(line.width) / PANGO_SCALE;
-        const double x = detail::offsetFor(align, width_ - lineWidth);
-        detail::showLine(cr, pango_layout_get_text(layout_), pango_layout_iter_get_line_readonly(iter), x,
-                         double(pango_layout_iter_get_baseline(iter)) / PANGO_SCALE);
-    } while (pango_layout_iter_next_line(iter));
-    pango_layout_iter_free(iter);
+    std::vector<cairo_glyph_t> glyphs;
+    std::vector<cairo_text_cluster_t> clusters;
+    for (const Line &line : lines_) {
+        const double x = detail::offsetFor(align, width_ - double(line.width));
+        for (int r = line.firstRun; r < line.firstRun + line.runCount; ++r) {
+            const Run &run = runs_[std::size_t(r)];
+            glyphs.clear();
+            clusters.clear();
+            for (int g = run.firstGlyph; g < run.firstGlyph + run.glyphCount; ++g) {
+                const Glyph &glyph = glyphs_[std::size_t(g)];
+                glyphs.push_back({glyph.index, x + double(glyph.x), double(line.baseline) + double(glyph.y)});
+            }
+            for (int c = run.firstCluster; c < run.firstCluster + run.clusterCount; ++c)
+                clusters.push_back({clusters_[std::size_t(c)].bytes, clusters_[std::size_t(c)].glyphs});
+            cairo_set_scaled_font(cr, pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(run.font)));
+            cairo_show_text_glyphs(cr, text_.constData() + run.textOffset, run.textLength, glyphs.data(),
+                                   int(glyphs.size()), clusters.data(), int(clusters.size()),
+                                   cairo_text_cluster_flags_t(0));
+        }
+    }
     cairo_restore(cr);
 }
 

@@ -9,10 +9,11 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
-typedef struct _PangoLayout PangoLayout;
+typedef struct _PangoFont PangoFont;
 
 // The documents' PDF writer: cairo's PDF surface with Pango setting the text. Every text stays
 // text, and cairo stores the characters behind each shaped cluster, so readers get back the
@@ -38,7 +39,8 @@ class Canvas;
 
 // A paragraph laid out by Pango, broken only where a line may break (between words, never
 // inside a word, number or date) into lines no wider than `wrapWidth`; 0 keeps each paragraph
-// on one line.
+// on one line. It keeps only what drawing needs (the shaped glyphs, their clusters and fonts),
+// so a measured text is drawn as it was measured, without being shaped again.
 class TextLayout {
 public:
     TextLayout(const QString &text, const Font &font, double wrapWidth = 0);
@@ -53,8 +55,40 @@ public:
     // horizontally by `scaleX`.
     void draw(Canvas &canvas, QPointF origin, Qt::Alignment align, QColor color, double scaleX = 1.0) const;
 
+    // One glyph, from its line's start and its baseline.
+    struct Glyph {
+        unsigned int index;
+        float x;
+        float y;
+    };
+    // The characters of `bytes` bytes that `glyphs` glyphs stand for.
+    struct Cluster {
+        int bytes;
+        int glyphs;
+    };
+    // Glyphs of one font over a stretch of the text.
+    struct Run {
+        PangoFont *font;
+        int textOffset;
+        int textLength;
+        int firstGlyph;
+        int glyphCount;
+        int firstCluster;
+        int clusterCount;
+    };
+    struct Line {
+        float width;
+        float baseline;
+        int firstRun;
+        int runCount;
+    };
+
 private:
-    PangoLayout *layout_ = nullptr;
+    QByteArray text_;
+    std::vector<Line> lines_;
+    std::vector<Run> runs_;
+    std::vector<Glyph> glyphs_;
+    std::vector<Cluster> clusters_;
     double width_ = 0;
     double height_ = 0;
 };

@@ -50,6 +50,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
@@ -323,6 +324,40 @@ TEST_F(InventoryTabStandin, ACancelledExportReadsNoFurtherAndLeavesTheFileAsItWa
     EXPECT_TRUE(bar->exportButton()->isEnabled());
     EXPECT_EQ(bar->showingLabel()->text(), QStringLiteral("Showing 20 of %1").arg(total));
     EXPECT_FALSE(reportHasMessage(host, QStringLiteral("Exported to")));
+}
+
+TEST_F(InventoryTabStandin, CancelStaysOfferedWhileTheFileIsBuiltAndStopsIt) {
+    signInAsOwner();
+    openTab();
+    ASSERT_TRUE(waitUntil([&] { return cubit->state().status == ReportStatus::loaded; }));
+    const QString file = folder.filePath(QStringLiteral("stock.pdf"));
+    {
+        QFile earlier(file);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier export\n");
+    }
+    auto *bar = tab->bottomBar();
+    // The footer as the user sees it the moment the reading is done and the file is being built.
+    std::optional<bool> cancelShown, progressShown;
+    QObject context;
+    cubit->listen(&context, [&](const auto &, const auto &now) {
+        if (cancelShown || now.status != ReportStatus::exporting || !now.exportProgress.building) return;
+        cancelShown = bar->cancelExportButton()->isVisible();
+        progressShown = bar->exportProgressBar()->isVisible();
+        click(bar->cancelExportButton());
+    });
+    QPointer<ModalSheet> sheet;
+    ASSERT_NO_FATAL_FAILURE(exportTo(bar->exportButton(), file, sheet, reports::ExportFormat::pdf));
+    ASSERT_TRUE(waitUntil([&] { return cancelShown.has_value(); }));
+    EXPECT_TRUE(*cancelShown);
+    EXPECT_TRUE(*progressShown);
+    ASSERT_TRUE(waitUntil([&] { return cubit->state().status == ReportStatus::loaded; }));
+    EXPECT_EQ([&] { QFile f(file); return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray(); }(), QByteArray("earlier export\n"));
+    EXPECT_FALSE(bar->cancelExportButton()->isVisible());
+    EXPECT_FALSE(bar->exportProgressBar()->isVisible());
+    EXPECT_TRUE(bar->exportButton()->isEnabled());
+    EXPECT_FALSE(reportHasMessage(host, QStringLiteral("Exported to")));
+    waitUntil([&] { return !sheet || sheet->isClosing(); });
 }
 
 TEST_F(InventoryTabStandin, TheBattambangManagerGetsNoExportButton) {

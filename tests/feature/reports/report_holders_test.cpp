@@ -3,6 +3,7 @@
 #include "core/services/auth_service.h"
 #include "feature/auth/data/auth_repository_impl.h"
 #include "feature/reports/data/repositories/reports_repository_impl.h"
+#include "feature/reports/data/services/export_worker.h"
 #include "feature/reports/presentation/financial_report_cubit.h"
 #include "feature/reports/presentation/inventory_report_cubit.h"
 #include "feature/reports/presentation/inventory_transactions_cubit.h"
@@ -29,6 +30,7 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -359,6 +361,63 @@ TEST_F(ReportHoldersStandin, TheFileIsBuiltWhileTheWindowKeepsAnswering) {
     ASSERT_TRUE(ended);
     EXPECT_EQ(ended->status, ReportStatus::exported) << ended->errorMessage.value_or(QString()).toStdString();
     EXPECT_TRUE(QFile(file).size() > 0);
+}
+
+TEST_F(ReportHoldersStandin, ACancelWhileTheFileIsBuiltWritesNothingAndTheNextExportRuns) {
+    auto shifts = holder<ShiftReportCubit>();
+    await(shifts->load());
+    ASSERT_TRUE(shifts->state().holdsWhole());
+    // The user's cancel as the footer offers it: once the export builds its file.
+    QObject context;
+    bool cancelling = true;
+    shifts->listen(&context, [&](const auto &, const auto &now) {
+        if (cancelling && now.status == ReportStatus::exporting && now.exportProgress.building) shifts->cancelExport();
+    });
+    const auto contents = [](const QString &file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    for (const QString &format : {QStringLiteral("csv"), QStringLiteral("xlsx"), QStringLiteral("pdf")}) {
+        SCOPED_TRACE(format.toStdString());
+        const QString file = path(QStringLiteral("shifts.") + format);
+        {
+            QFile earlier(file);
+            ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+            earlier.write("earlier export\n");
+        }
+        HolderTrace<ShiftReportCubit> trace(*shifts);
+        await(shifts->exportData(file, format));
+        EXPECT_EQ(shifts->state().status, ReportStatus::loaded);
+        EXPECT_FALSE(shifts->state().errorMessage);
+        EXPECT_EQ(contents(file), QByteArray("earlier export\n"));
+        for (const auto &state : trace.states) EXPECT_NE(state.status, ReportStatus::exported);
+    }
+    // The earlier files alone: no temporary file was left beside them.
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
+    cancelling = false;
+    await(shifts->exportData(path(QStringLiteral("shifts.pdf")), QStringLiteral("pdf")));
+    EXPECT_EQ(shifts->state().status, ReportStatus::exported) << shifts->state().errorMessage.value_or(QString()).toStdString();
+    EXPECT_TRUE(contents(path(QStringLiteral("shifts.pdf"))).startsWith("%PDF"));
+}
+
+TEST(ExportWorker, ACancelReachesWorkAlreadyRunningOnItsThread) {
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    auto started = std::make_shared<std::atomic<bool>>(false);
+    auto running = runOffWindowThread(
+        [started]() -> QCoro::Task<> {
+            started->store(true);
+            // Work that only a cancel ends early.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+            while (std::chrono::steady_clock::now() < until) {
+                throwIfExportCancelled();
+                QThread::yieldCurrentThread();
+            }
+            co_return;
+        },
+        cancel);
+    ASSERT_TRUE(waitUntil([&] { return started->load(); }));
+    cancel->store(true);
+    EXPECT_THROW(await(std::move(running)), ExportCancelled);
 }
 
 TEST_F(ReportHoldersStandin, TheReturnFromExportedNeverOverridesALoadBegunMeanwhile) {

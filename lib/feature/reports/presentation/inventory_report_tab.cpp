@@ -309,6 +309,7 @@ void InventoryReportTab::render(const InventoryReportState &state, bool rowsChan
     inputs.exportDisabled = !hasRows || status == ReportStatus::exporting;
     inputs.exportRead = state.exportProgress.read;
     inputs.exportTotal = state.exportProgress.total;
+    inputs.exportBuilding = state.exportProgress.building;
     bar_->setInputs(inputs);
 }
 

@@ -481,6 +481,7 @@ void InventoryTransactionsTab::render(const InventoryTransactionsState &state, b
     inputs.exportDisabled = !hasRows || status == ReportStatus::exporting;
     inputs.exportRead = state.exportProgress.read;
     inputs.exportTotal = state.exportProgress.total;
+    inputs.exportBuilding = state.exportProgress.building;
     bar_->setInputs(inputs);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "feature/reports/data/services/export_worker.h"
 #include "feature/reports/presentation/report_cubit_base.h"
 #include "feature/reports/presentation/report_states.h"
 
@@ -22,9 +23,13 @@ public:
     // rows are shown or another export runs. `format` is the export format's name ("csv",
     // "pdf", "xlsx").
     QCoro::Task<> exportData(QString filePath, QString format);
-    // Stops an export that is still reading the report: it writes no file and the list returns
-    // to loaded. An export past its reading is not stopped.
-    void cancelExport() { cancelRequested_ = exportRunning_; }
+    // Stops an export while it reads the report or builds its file: it writes no file, an
+    // earlier file stays as it was, and the list returns to loaded.
+    void cancelExport() {
+        if (!exportRunning_) return;
+        cancelRequested_ = true;
+        cancelFlag_->store(true);
+    }
 
 protected:
     using ReportCubitBase<S>::ReportCubitBase;
@@ -56,6 +61,8 @@ private:
 
     bool exportRunning_ = false;
     bool cancelRequested_ = false;
+    // The running export's own: the file is built on another thread, which reads it.
+    CancelFlag cancelFlag_ = std::make_shared<std::atomic<bool>>(false);
     bool morePending_ = false;
     // True once the rows and page counts belong to one answered list (a load emptied them).
     bool listIntact_ = false;

@@ -98,7 +98,7 @@ QCoro::Task<std::optional<QList<Record>>> ListReportCubit<S, Record, Filter>::re
         rows.append(std::move(answer.records));
         pages = answer.totalPages;
         const int total = answer.total;
-        this->emit(with(this->state(), [&](S &s) { s.exportProgress = {int(rows.size()), total}; }));
+        this->emit(with(this->state(), [&](S &s) { s.exportProgress = {int(rows.size()), total, false}; }));
         // A page without rows ends the read even when the counts promised more.
         if (emptyPage) break;
         ++page;
@@ -112,28 +112,35 @@ QCoro::Task<> ListReportCubit<S, Record, Filter>::exportData(QString filePath, Q
     if (this->isClosed() || this->state().records.isEmpty() || exportRunning_) co_return;
     exportRunning_ = true;
     cancelRequested_ = false;
+    cancelFlag_ = std::make_shared<std::atomic<bool>>(false);
     // Rows held while a page or a load is still on its way are not the whole report.
     const bool whole = this->state().holdsWhole() && !morePending_ && !this->loadPending_;
-    this->emit(with(this->state(), [](S &s) {
+    // With the whole report held it goes straight to building the file.
+    this->emit(with(this->state(), [whole](S &s) {
         s.status = ReportStatus::exporting;
-        s.exportProgress = {int(s.records.size()), s.total};
+        s.exportProgress = {int(s.records.size()), s.total, whole};
     }));
     std::optional<QList<Record>> rows;
     std::optional<QString> failure;
+    bool cancelled = false;
     try {
         if (whole) rows = this->state().records;
         else rows = co_await readWhole(this->state().filter);
         if (rows && !this->isClosed()) {
+            if (!whole) this->emit(with(this->state(), [](S &s) { s.exportProgress.building = true; }));
             DataExportService::prepare(format);
-            co_await runOffWindowThread(write(format, filePath, std::move(*rows)));
+            // A cancel from now on reaches the building thread through the flag.
+            co_await runOffWindowThread(write(format, filePath, std::move(*rows)), cancelFlag_);
         }
+    } catch (const ExportCancelled &) {
+        cancelled = true;
     } catch (...) {
         failure = exportFailedMessage(std::current_exception());
     }
     exportRunning_ = false;
     cancelRequested_ = false;
-    if (!rows && !failure) {
-        // Cancelled while reading: nothing was written; a load begun meanwhile keeps its status.
+    if (cancelled || (!rows && !failure)) {
+        // Cancelled: nothing was written; a load begun meanwhile keeps its status.
         if (!this->isClosed() && !this->loadPending_)
             this->emit(with(this->state(), [](S &s) { s.status = ReportStatus::loaded; }));
         co_return;

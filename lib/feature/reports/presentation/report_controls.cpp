@@ -153,7 +153,8 @@ void ReportBottomBar::setInputs(const ReportBottomBarInputs &inputs) {
 
 void ReportBottomBar::render() {
     namespace detail = report_controls_detail;
-    const bool reading = inputs_.isExporting && inputs_.exportRead < inputs_.exportTotal;
+    const bool reading = inputs_.isExporting && !inputs_.exportBuilding && inputs_.exportRead < inputs_.exportTotal;
+    const bool building = inputs_.isExporting && inputs_.exportBuilding;
     if (reading)
         showing_->setText(i18n(QStringLiteral("reports.common.export_reading"),
                                {{QStringLiteral("read"), QString::number(inputs_.exportRead)},
@@ -178,10 +179,11 @@ void ReportBottomBar::render() {
     loadMore_->setVisible(inputs_.hasMore);
 
     cancelExport_->setText(i18n(QStringLiteral("common.cancel")));
-    cancelExport_->setVisible(reading);
-    exportProgress_->setRange(0, std::max(inputs_.exportTotal, 1));
-    exportProgress_->setValue(std::min(inputs_.exportRead, inputs_.exportTotal));
-    exportProgress_->setVisible(reading);
+    // The file is built in one go: its bar only shows that it is under way.
+    cancelExport_->setVisible(reading || building);
+    exportProgress_->setRange(0, building ? 0 : std::max(inputs_.exportTotal, 1));
+    exportProgress_->setValue(building ? 0 : std::min(inputs_.exportRead, inputs_.exportTotal));
+    exportProgress_->setVisible(reading || building);
 
     export_->setText(i18n(QStringLiteral("reports.common.export")));
     const QColor exportInk = inputs_.exportDisabled ? detail::colors().onSurfaceVariant : detail::colors().onPrimaryContainer;

@@ -35,6 +35,8 @@ struct ReportBottomBarInputs {
     // Rows an export has read of the whole report; shown while it reads.
     int exportRead = 0;
     int exportTotal = 0;
+    // The export has read the report and builds its file.
+    bool exportBuilding = false;
     bool operator==(const ReportBottomBarInputs &) const = default;
 };
 

@@ -10,11 +10,12 @@
 
 namespace reports {
 
-// How far an export has read the whole report before it writes the file; meaningful while the
-// status is exporting.
+// How far an export has read the whole report, and whether it is building its file from what it
+// read; meaningful while the status is exporting.
 struct ExportProgress {
     int read = 0;
     int total = 0;
+    bool building = false;
     bool operator==(const ExportProgress &) const = default;
 };
 

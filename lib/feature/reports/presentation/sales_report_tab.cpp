@@ -925,6 +925,7 @@ void SalesReportTab::render(const SalesReportState &state, bool rowsChanged) {
     inputs.exportDisabled = !hasRows || status == ReportStatus::exporting;
     inputs.exportRead = state.exportProgress.read;
     inputs.exportTotal = state.exportProgress.total;
+    inputs.exportBuilding = state.exportProgress.building;
     bar_->setInputs(inputs);
 }
 

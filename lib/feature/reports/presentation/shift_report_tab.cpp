@@ -328,6 +328,7 @@ void ShiftReportTab::render(const ShiftReportState &state, bool rowsChanged) {
     inputs.exportDisabled = exporting;
     inputs.exportRead = state.exportProgress.read;
     inputs.exportTotal = state.exportProgress.total;
+    inputs.exportBuilding = state.exportProgress.building;
     bottomBar_->setInputs(inputs);
 }
 

@@ -307,7 +307,7 @@ void TerminalReportTab::render(const TerminalReportState &state) {
 
     bottomBar_->setVisible(hasRows);
     bottomBar_->setInputs({static_cast<int>(state.records.size()), state.total, false, false, exporting, exporting,
-                           state.exportProgress.read, state.exportProgress.total});
+                           state.exportProgress.read, state.exportProgress.total, state.exportProgress.building});
 }
 
 void TerminalReportTab::renderCards(const QList<TerminalReportRecord> &records) {

@@ -1,6 +1,7 @@
 #include "feature/reports/data/services/data_export_service.h"
 
 #include "core/utils/money_formatter.h"
+#include "feature/reports/data/services/export_worker.h"
 #include "feature/reports/data/services/report_export_location_service.h"
 #include "feature/reports/data/services/report_export_sheets.h"
 #include "feature/reports/data/services/report_export_texts.h"
@@ -51,6 +52,7 @@ bool startsFormula(const QString &text) {
 QString fixed(double value, int decimals) { return MoneyFormatter::formatNumber(value, decimals).remove(u','); }
 
 QString line(const QStringList &cells) {
+    throwIfExportCancelled();
     QStringList out;
     out.reserve(cells.size());
     for (const QString &c : cells) out << DataExportService::cell(c);
@@ -202,6 +204,7 @@ QList<XlsxSheet> dayGroupedSheets(const QStringList &dayKeys, const QList<XlsxRo
     XlsxSheet summary{QStringLiteral("Summary"), summaryHeaders, {}};
     QList<XlsxSheet> daySheets;
     for (auto it = days.cbegin(); it != days.cend(); ++it) {
+        throwIfExportCancelled();
         summary.rows.append(summaryRow(it.key(), it.value()));
         XlsxSheet sheet{it.key(), dayHeaders, {}};
         for (int index : it.value()) sheet.rows.append(valueRows[index]);
@@ -296,6 +299,7 @@ QList<QStringList> salesTextRows(const QList<SalesReportRecord> &records, Amount
     QList<QStringList> rows;
     rows.reserve(records.size());
     for (const SalesReportRecord &r : records) {
+        throwIfExportCancelled();
         const auto f = data_export_detail::figuresOf(r);
         rows.append({r.referenceNumber, r.channel, export_texts::shortDate(r.date), money(r.subtotal),
                      money(r.discountAmount), money(f.netSales), money(r.taxAmount), money(r.totalAmount),
@@ -342,6 +346,7 @@ QList<XlsxSheet> salesSheets(const QString &periodLabel, const QList<SalesReport
     QStringList dayKeys;
     QList<XlsxRow> valueRows;
     for (const SalesReportRecord &r : records) {
+        throwIfExportCancelled();
         const auto f = data_export_detail::figuresOf(r);
         dayKeys << export_texts::dayKey(r.date);
         valueRows.append({r.transactionId, r.referenceNumber, r.channel, export_texts::shortDate(r.date), r.subtotal,

@@ -2,7 +2,7 @@
 
 #include <QFuture>
 #include <QPromise>
-#include <QThread>
+#include <QThreadPool>
 
 #include <qcoro/qcorocore.h>
 #include <qcoro/qcorofuture.h>
@@ -14,6 +14,21 @@ namespace reports {
 
 namespace {
 namespace export_worker_detail {
+
+// The flag of the work running on this thread, none elsewhere.
+thread_local const std::atomic<bool> *runningFlag = nullptr;
+
+// Threads kept between exports: a new thread would load its fonts again and free them at its
+// end, and the window would wait for that.
+QThreadPool &exportThreads() {
+    static QThreadPool *pool = [] {
+        auto *threads = new QThreadPool;
+        threads->setMaxThreadCount(2);
+        threads->setExpiryTimeout(-1);
+        return threads;
+    }();
+    return *pool;
+}
 
 // The task with its failure kept aside: a task that throws would leave the worker's wait running.
 QCoro::Task<> guarded(std::function<QCoro::Task<>()> work, std::shared_ptr<std::exception_ptr> failure) {
@@ -27,23 +42,30 @@ QCoro::Task<> guarded(std::function<QCoro::Task<>()> work, std::shared_ptr<std::
 } // namespace export_worker_detail
 } // namespace
 
-QCoro::Task<> runOffWindowThread(std::function<QCoro::Task<>()> work) {
+void throwIfExportCancelled() {
+    const auto *flag = export_worker_detail::runningFlag;
+    if (flag && flag->load(std::memory_order_relaxed)) throw ExportCancelled();
+}
+
+QCoro::Task<> runOffWindowThread(std::function<QCoro::Task<>()> work, CancelFlag cancel) {
     auto failure = std::make_shared<std::exception_ptr>();
-    QPromise<void> promise;
-    QFuture<void> done = promise.future();
-    promise.start();
+    auto promise = std::make_shared<QPromise<void>>();
+    QFuture<void> done = promise->future();
+    promise->start();
     // A future reports its end even when it came before the await began.
-    std::unique_ptr<QThread> thread(QThread::create([work = std::move(work), failure, promise = std::move(promise)]() mutable {
+    export_worker_detail::exportThreads().start([work = std::move(work), cancel, failure, promise]() mutable {
+        export_worker_detail::runningFlag = cancel.get();
         try {
             QCoro::waitFor(export_worker_detail::guarded(std::move(work), failure));
         } catch (...) {
             *failure = std::current_exception();
         }
-        promise.finish();
-    }));
-    thread->start();
+        export_worker_detail::runningFlag = nullptr;
+        // What the work held goes here, on its own thread, before the window hears of the end.
+        work = nullptr;
+        promise->finish();
+    });
     co_await done;
-    thread->wait();
     if (*failure) std::rethrow_exception(*failure);
 }
 

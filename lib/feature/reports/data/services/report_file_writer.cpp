@@ -1,5 +1,7 @@
 #include "feature/reports/data/services/report_file_writer.h"
 
+#include "feature/reports/data/services/export_worker.h"
+
 #include <QSaveFile>
 
 #include <stdexcept>
@@ -20,6 +22,7 @@ QCoro::Task<> ReportFileWriter::writeBytes(QString path, QByteArray bytes, QStri
     Q_UNUSED(mimeType);
     // The bytes go to a temporary file beside the target, which replaces the target only once
     // everything is on disk: a failed write leaves the earlier file as it was.
+    throwIfExportCancelled();
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) report_file_writer_detail::fail(path, file.errorString());
     if (file.write(bytes) != bytes.size()) {
@@ -27,6 +30,9 @@ QCoro::Task<> ReportFileWriter::writeBytes(QString path, QByteArray bytes, QStri
         file.cancelWriting();
         report_file_writer_detail::fail(path, reason);
     }
+    // A cancel that came while the bytes went out leaves the earlier file: the temporary one
+    // goes with `file`.
+    throwIfExportCancelled();
     if (!file.commit()) report_file_writer_detail::fail(path, file.errorString());
     co_return;
 }

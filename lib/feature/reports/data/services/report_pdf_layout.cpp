@@ -2,6 +2,7 @@
 
 #include "core/i18n/i18n.h"
 #include "core/utils/khmer_normalizer.h"
+#include "feature/reports/data/services/export_worker.h"
 
 #include <QFile>
 #include <QFontDatabase>
@@ -170,8 +171,6 @@ pdf::Font ReportPdfDocument::font(const TextStyle &style) const {
 std::shared_ptr<const pdf::TextLayout> ReportPdfDocument::unwrapped(const QString &value, const TextStyle &style) const {
     const QString key = value + QChar(0) + QString::number(style.size) + QChar(style.bold ? u'b' : u'r');
     if (const auto found = layouts_.constFind(key); found != layouts_.constEnd()) return *found;
-    // Bounded: the cells that never come again (references, names) do not pile up.
-    if (layouts_.size() >= 4096) layouts_.clear();
     auto layout = std::make_shared<const pdf::TextLayout>(normalizeKhmer(value), font(style));
     layouts_.insert(key, layout);
     return layout;
@@ -185,12 +184,17 @@ pdf_blocks::Piece ReportPdfDocument::text(const QString &value, const TextStyle 
     return pdf_blocks::textPiece(normalizeKhmer(value), font(style), maxWidth, align, style.color, wrap);
 }
 
+std::shared_ptr<const pdf::TextLayout> ReportPdfDocument::cellLayout(const QString &value, const TextStyle &style,
+                                                                    double maxWidth) const {
+    auto line = unwrapped(value, style);
+    if (fitsNarrowed(line->width(), maxWidth)) return line;
+    return std::make_shared<const pdf::TextLayout>(normalizeKhmer(value), font(style), std::max(1.0, maxWidth));
+}
+
 pdf_blocks::Piece ReportPdfDocument::cellText(const QString &value, const TextStyle &style, double maxWidth,
                                               Qt::Alignment align) const {
     if (value.isEmpty()) return {};
-    auto line = unwrapped(value, style);
-    if (fitsNarrowed(line->width(), maxWidth)) return pdf_blocks::layoutPiece(std::move(line), maxWidth, align, style.color);
-    return pdf_blocks::textPiece(normalizeKhmer(value), font(style), maxWidth, align, style.color, true);
+    return pdf_blocks::layoutPiece(cellLayout(value, style, maxWidth), maxWidth, align, style.color);
 }
 
 ReportPdfDocument::Extent ReportPdfDocument::extent(const QString &value, const TextStyle &style) const {
@@ -203,7 +207,7 @@ double ReportPdfDocument::naturalWidth(const QString &value, const TextStyle &st
     return extent(value, style).width;
 }
 
-QList<double> ReportPdfDocument::columnWidths(const QStringList &headers, const QList<QList<Extent>> &cells,
+QList<double> ReportPdfDocument::columnWidths(const QStringList &headers, const QList<double> &widestCells,
                                               const TableStyle &style) const {
     const TextStyle head{style.headerSize, true};
     // Natural: the widest text of a column, its title included; least: its widest cell or title
@@ -211,9 +215,7 @@ QList<double> ReportPdfDocument::columnWidths(const QStringList &headers, const 
     QList<double> natural, least;
     double naturalSum = 0, leastSum = 0;
     for (qsizetype c = 0; c < headers.size(); ++c) {
-        double widestCell = 0;
-        for (const QList<Extent> &row : cells)
-            if (c < row.size()) widestCell = std::max(widestCell, row.at(c).width);
+        const double widestCell = widestCells.value(c);
         double widestWord = 0;
         for (const QString &word : headers.at(c).split(QLatin1Char(' '), Qt::SkipEmptyParts))
             widestWord = std::max(widestWord, naturalWidth(word, head));
@@ -271,57 +273,60 @@ void ReportPdfDocument::addTable(const QStringList &headers, const QList<QString
     if (headers.isEmpty()) return;
     const TextStyle head{style.headerSize, true};
     const TextStyle cell{style.cellSize, false};
-    // Each cell is measured once on one line: that gives the column widths and, for every cell
-    // that fits its column, the row's height too.
-    QList<QList<Extent>> extents;
-    extents.reserve(rows.size());
+    // Each cell is laid out once on one line: that gives the column widths, the row's height, and
+    // what the row draws (cells too wide for their column are laid out again, wrapped).
+    using Layout = std::shared_ptr<const pdf::TextLayout>;
+    QList<QList<Layout>> layouts;
+    layouts.reserve(rows.size());
+    QList<double> widest(headers.size(), 0.0);
     for (const QStringList &row : rows) {
-        QList<Extent> measured;
+        throwIfExportCancelled();
+        QList<Layout> measured;
         measured.reserve(headers.size());
-        for (qsizetype c = 0; c < headers.size(); ++c) measured << extent(c < row.size() ? row.at(c) : QString(), cell);
-        extents << std::move(measured);
+        for (qsizetype c = 0; c < headers.size(); ++c) {
+            const QString value = c < row.size() ? row.at(c) : QString();
+            Layout line = value.isEmpty() ? nullptr : unwrapped(value, cell);
+            if (line) widest[c] = std::max(widest.at(c), line->width());
+            measured << std::move(line);
+        }
+        layouts << std::move(measured);
     }
-    const QList<double> widths = columnWidths(headers, extents, style);
+    const QList<double> widths = columnWidths(headers, widest, style);
     QList<Qt::Alignment> headerAligns, cellAligns;
     for (qsizetype c = 0; c < headers.size(); ++c) {
         const std::optional<Qt::Alignment> own = c < style.columnAligns.size() ? style.columnAligns.at(c) : std::nullopt;
         headerAligns << own.value_or(Qt::AlignHCenter);
         cellAligns << own.value_or(style.defaultCellAlign);
     }
-    // Titles wrap between words; cells are narrowed first (cellText).
-    const auto contents = [this, widths, count = headers.size(), padX = style.padLeftRight](
-                              const QStringList &texts, const TextStyle &textStyle, const QList<Qt::Alignment> &aligns,
-                              bool cells) {
-        QList<pdf_blocks::Piece> pieces;
-        for (qsizetype c = 0; c < count; ++c) {
-            const QString value = c < texts.size() ? texts.at(c) : QString();
-            const double room = std::max(1.0, widths.at(c) - 2 * padX);
-            pieces << (cells ? cellText(value, textStyle, room, aligns.at(c)) : text(value, textStyle, room, aligns.at(c)));
-        }
-        return pieces;
-    };
+    const auto roomOf = [&widths, padX = style.padLeftRight](qsizetype c) { return std::max(1.0, widths.at(c) - 2 * padX); };
+    // Titles wrap between words.
+    QList<pdf_blocks::Piece> titles;
+    for (qsizetype c = 0; c < headers.size(); ++c) titles << text(headers.at(c), head, roomOf(c), headerAligns.at(c));
     Block block;
-    block.tableHeader = detail::tableRow(contents(headers, head, headerAligns, false), widths, headerAligns,
-                                         style.padLeftRight, style.padTopBottom, true, detail::kHeaderFill);
-    // A row keeps its texts and height only and is laid out again when its page is painted: the
-    // laid-out text of a long report would not fit in memory.
+    block.tableHeader = detail::tableRow(titles, widths, headerAligns, style.padLeftRight, style.padTopBottom, true,
+                                         detail::kHeaderFill);
+    // A row keeps the layouts it was measured with; its pieces are made when its page is painted.
     for (qsizetype r = 0; r < rows.size(); ++r) {
+        QList<Layout> cells = std::move(layouts[r]);
         double height = 2 * style.padTopBottom;
-        for (qsizetype c = 0; c < headers.size(); ++c) {
-            const Extent &e = extents.at(r).at(c);
-            const double room = std::max(1.0, widths.at(c) - 2 * style.padLeftRight);
-            const double cellHeight =
-                fitsNarrowed(e.width, room) ? e.height : cellText(rows.at(r).value(c), cell, room, cellAligns.at(c)).height;
-            height = std::max(height, cellHeight + 2 * style.padTopBottom);
+        for (qsizetype c = 0; c < cells.size(); ++c) {
+            if (!cells.at(c)) continue;
+            if (!fitsNarrowed(cells.at(c)->width(), roomOf(c))) cells[c] = cellLayout(rows.at(r).at(c), cell, roomOf(c));
+            height = std::max(height, cells.at(c)->height() + 2 * style.padTopBottom);
         }
         const std::optional<QColor> fill = style.shaded && r % 2 == 1 ? std::optional(detail::kShade) : std::nullopt;
         pdf_blocks::Piece row;
         row.width = contentWidth_;
         row.height = height;
-        row.paint = [contents, texts = rows.at(r), cell, cellAligns, widths, fill, padX = style.padLeftRight,
+        row.paint = [cells = std::move(cells), cellAligns, widths, fill, color = cell.color, padX = style.padLeftRight,
                      padY = style.padTopBottom, centre = style.cellsCentredVertically](pdf::Canvas &canvas, QPointF origin) {
-            detail::tableRow(contents(texts, cell, cellAligns, true), widths, cellAligns, padX, padY, centre, fill)
-                .paint(canvas, origin);
+            QList<pdf_blocks::Piece> contents;
+            contents.reserve(cells.size());
+            for (qsizetype c = 0; c < cells.size(); ++c)
+                contents << (cells.at(c) ? pdf_blocks::layoutPiece(cells.at(c), std::max(1.0, widths.at(c) - 2 * padX),
+                                                                   cellAligns.at(c), color)
+                                         : pdf_blocks::Piece{});
+            detail::tableRow(contents, widths, cellAligns, padX, padY, centre, fill).paint(canvas, origin);
         };
         block.tableRows << std::move(row);
     }
@@ -388,6 +393,7 @@ QByteArray ReportPdfDocument::finish() {
     pdf::Document document(title_);
     const int count = int(pages.size());
     for (int p = 0; p < count; ++p) {
+        throwIfExportCancelled();
         pdf::Canvas &canvas = document.newPage(pageWidth_, pageHeight_);
         double y = detail::kMargin;
         if (p > 0 && !header.isEmpty()) {

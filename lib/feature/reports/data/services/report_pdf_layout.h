@@ -108,9 +108,12 @@ private:
     pdf::Font font(const TextStyle &style) const;
     // The text on one line per paragraph, shared while the same text and style come again.
     std::shared_ptr<const pdf::TextLayout> unwrapped(const QString &value, const TextStyle &style) const;
+    // What a cell of `maxWidth` draws: its line (narrowed when a little wider), else the text
+    // wrapped between words.
+    std::shared_ptr<const pdf::TextLayout> cellLayout(const QString &value, const TextStyle &style, double maxWidth) const;
     Extent extent(const QString &value, const TextStyle &style) const;
-    QList<double> columnWidths(const QStringList &headers, const QList<QList<Extent>> &cells,
-                               const TableStyle &style) const;
+    // `widestCells`: per column, the natural width of its widest cell.
+    QList<double> columnWidths(const QStringList &headers, const QList<double> &widestCells, const TableStyle &style) const;
 
     struct Block {
         pdf_blocks::Piece whole;
@@ -127,7 +130,8 @@ private:
     QList<Block> blocks_;
     std::optional<QString> pageHeader_;
     TextStyle footerStyle_{8, false, Qt::black};
-    // Reports repeat most of their cells (amounts, dates, statuses): each is laid out once.
+    // Reports repeat most of their cells (amounts, dates, statuses): each is laid out once, and
+    // drawn from the layout it was measured with.
     mutable QHash<QString, std::shared_ptr<const pdf::TextLayout>> layouts_;
 };
 

@@ -1,5 +1,7 @@
 #include "feature/reports/data/services/xlsx_writer.h"
 
+#include "feature/reports/data/services/export_worker.h"
+
 #include <QSet>
 
 #include <zip.h>
@@ -172,6 +174,7 @@ QByteArray sheetXml(const reports::XlsxSheet &sheet) {
         appendInline(xml, reports::XlsxWriter::colName(j).toLatin1() + '1', sheet.headers.at(j), true);
     xml += "</row>";
     for (qsizetype k = 0; k < sheet.rows.size(); ++k) {
+        reports::throwIfExportCancelled();
         const QByteArray rowNumber = QByteArray::number(k + 2);
         xml += "<row r=\"" + rowNumber + "\">";
         const reports::XlsxRow &row = sheet.rows.at(k);
