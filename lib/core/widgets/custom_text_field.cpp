@@ -33,7 +33,14 @@ namespace {
 
 // A message line of any field or form (declared in reserved_line.h).
 
-void applyReservedLine(QLabel *label) { label->setMinimumHeight(label->fontMetrics().lineSpacing()); }
+// One line as the label lays a text out: the glyphs' own box, which for some fonts is taller than
+// the line spacing (a message would then still push what is below it), with the label's margins.
+void applyReservedLine(QLabel *label) {
+    const QFontMetrics metrics = label->fontMetrics();
+    const QMargins margins = label->contentsMargins();
+    const int text = std::max(metrics.lineSpacing(), metrics.boundingRect(QStringLiteral("Ag")).height());
+    label->setMinimumHeight(text + margins.top() + margins.bottom() + 2 * label->margin());
+}
 
 class ReservedLineKeeper final : public QObject {
 public:

@@ -1,6 +1,7 @@
 #include "core/widgets/number_input.h"
 
 #include "core/utils/money_formatter.h"
+#include "core/widgets/reserved_line.h"
 #include "core/widgets/retranslate.h"
 
 #include <QFontMetrics>
@@ -17,9 +18,9 @@ NumberInput::NumberInput(QLineEdit *edit, TypedNumberRule rule, QLabel *message)
     if (message_) {
         message_->setProperty("textRole", QStringLiteral("fieldError"));
         message_->setWordWrap(true);
-        // The line is there with or without a message, so nothing below it moves.
-        message_->setMinimumHeight(QFontMetrics(message_->font()).lineSpacing());
-        message_->setVisible(true);
+        // The line is there with or without a message, so nothing below it moves, whatever font
+        // the theme gives it when it is polished.
+        reserveMessageLine(message_);
     }
     read();
     // A message on show is read again in the new language.

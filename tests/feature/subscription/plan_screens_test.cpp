@@ -294,6 +294,8 @@ TEST_F(PlanScreens, TierFormRefusesBadInputAndSavesOnce) {
 // A minus typed into a tier's price, key by key, also while another window has the keyboard:
 // the page shows it with its message and sends nothing for every store on the tier.
 TEST_F(PlanScreens, ANegativeTierPriceShowsItsMessageAndIsNotSaved) {
+    // The application's own look: its fonts decide how tall a message line is.
+    const testing_support::AppLookScope look;
     auto *view = openDashboard();
     view->editorButton()->click();
     auto *editor = qobject_cast<AdminPlanEditorPage *>(navigator->currentPage());
