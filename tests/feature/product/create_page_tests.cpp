@@ -25,6 +25,7 @@
 #include "seed/product_seed.h"
 #include "support/in_memory_preferences.h"
 #include "support/screen_window.h"
+#include "support/wheel_scroll.h"
 
 #include <QImage>
 #include <QLabel>
@@ -452,7 +453,8 @@ TEST_F(CreateWizardScreen, TheSaveRunsWhileBackStillWorksAndClosesWithYes) {
     standin.releaseHeldAnswers();
     ASSERT_TRUE(waitUntil([&] { return pageGone(); }));
     ASSERT_EQ(closings.size(), 1);
-    EXPECT_EQ(closings.first(), QVariant(true));
+    ASSERT_EQ(closings.first().metaType(), QMetaType::fromType<Product>()) << "the wizard hands back what it created";
+    EXPECT_EQ(closings.first().value<Product>().id, draftId);
     EXPECT_EQ(shownCount(QStringLiteral("Product created")), 1);
     EXPECT_EQ(shownKind(QStringLiteral("Product created")), AppMessageType::success);
 }
@@ -676,11 +678,40 @@ TEST_F(CreateWizardScreen, FromTheListsAddButtonToTheNewProductInTheReloadedList
     const int createdAt = int(standin.requests().size());
     clickNext();
     ASSERT_TRUE(waitUntil([&] { return pageGone(); }));
-    ASSERT_EQ(closings, QList<QVariant>{QVariant(true)});
+    ASSERT_EQ(closings.size(), 1);
+    EXPECT_EQ(closings.first().value<Product>().id, draftId);
     EXPECT_EQ(shownCount(QStringLiteral("Product created")), 1);
 
-    // The list loads afresh, and a search there finds the new product.
+    // The list loads afresh with the new product as its first card, though the store's pages
+    // hold it last.
     ASSERT_TRUE(waitUntil([&] { return listLoaded() && firstPagesSince(createdAt) == 1; }));
+    const auto cardIds = [&] {
+        QStringList ids;
+        for (const ProductCardBase *card : list->view()->cards()) ids << card->product().id;
+        return ids;
+    };
+    ASSERT_TRUE(waitUntil([&] { return !cardIds().isEmpty(); }));
+    EXPECT_EQ(cardIds().first(), draftId);
+    EXPECT_EQ(list->view()->cards().first()->product().name, name);
+    // Scrolled to the end it is shown once (a notch back up and on down, as a person does at
+    // the bottom while the next page is asked for).
+    ASSERT_TRUE(waitUntil([&] {
+        testing_support::wheel(list->view()->scrollArea(), 1);
+        testing_support::wheel(list->view()->scrollArea(), -10);
+        return listLoaded() && list->bloc()->state().hasReachedMax && cardIds().size() == list->bloc()->state().products.size();
+    })) << list->bloc()->state().products.size() << " products, " << cardIds().size() << " cards, ended "
+        << list->bloc()->state().hasReachedMax << ", status " << int(list->bloc()->state().status) << " pages " << [&] {
+               QStringList pages;
+               const auto log = standin.requests();
+               for (int i = createdAt; i < log.size(); ++i)
+                   if (log[i].path.endsWith(QLatin1String("/products"))) pages << log[i].query.toString();
+               return pages.join(QStringLiteral(" | ")).toStdString();
+           }();
+    EXPECT_GT(cardIds().size(), ProductListBloc::kPageSize) << "the store lists more than a page";
+    EXPECT_EQ(cardIds().count(draftId), 1);
+    EXPECT_EQ(cardIds().first(), draftId);
+
+    // A search there finds the new product, once.
     QTest::keyClicks(list->view()->searchField(), name);
     ASSERT_TRUE(waitUntil([&] {
         const auto &products = list->bloc()->state().products;
