@@ -545,6 +545,58 @@ TEST_F(CreateWizardScreen, MessagesOfTheStateHolderShowOnceEach) {
     EXPECT_TRUE(page) << "a failed save keeps the wizard open";
 }
 
+// A tile whose upload the stand-in refused or stopped says so, and why, under its retry; the
+// retry then stores the picture and the words go with the veil.
+TEST_F(CreateWizardScreen, AFailedImageUploadSaysWhyUnderItsRetry) {
+    host->resize(1280, 800);
+    openWithDraft();
+    auto *basic = qobject_cast<BasicInfoStep *>(content()->currentStepWidget());
+    ASSERT_TRUE(basic);
+    BasicInfoImagesCard *card = basic->imagesCard();
+    const struct {
+        const char *label;
+        Json failure;
+        const char *words;
+    } cases[] = {
+        {"a refused completion", {{"step", "complete"}}, "Upload failed: Internal server error"},
+        {"a stopped first chunk", {{"step", "chunk"}, {"chunk_index", 0}}, "Upload failed: Internal server error"},
+    };
+    int picked = 0;
+    for (const auto &c : cases) {
+        ASSERT_NO_FATAL_FAILURE(failNextUpload(c.failure));
+        QImage picture(120, 90, QImage::Format_RGB32);
+        picture.fill(QColor(0x15, 0x65, 0xc0 + picked));
+        const QString path = files.filePath(QStringLiteral("shelf%1.jpg").arg(picked));
+        ASSERT_TRUE(picture.save(path, "JPG"));
+        picker->batches = {{path}};
+        QTest::mouseClick(picked == 0 ? card->emptyArea() : card->addTile(), Qt::LeftButton);
+        ASSERT_NO_FATAL_FAILURE(chooseGallery());
+        ++picked;
+        // The tile of the picture just picked, the last one.
+        ASSERT_TRUE(waitUntil([&] {
+            const auto tiles = card->tiles();
+            return tiles.size() == picked && tiles.last()->overlay() && tiles.last()->overlay()->isFailed();
+        })) << c.label;
+        MediaTileOverlay *veil = card->tiles().last()->overlay();
+        EXPECT_EQ(veil->failureText(), QString::fromLatin1(c.words)) << c.label;
+        auto *words = veil->findChild<QLabel *>(QStringLiteral("media_tile_failure"));
+        ASSERT_TRUE(words) << c.label;
+        EXPECT_TRUE(words->isVisible()) << c.label;
+        EXPECT_EQ(words->text(), veil->failureText()) << c.label;
+        EXPECT_EQ(veil->retryButton()->toolTip(), veil->failureText()) << c.label;
+        EXPECT_TRUE(veil->retryButton()->isVisible()) << c.label;
+        EXPECT_GE(words->geometry().top(), veil->retryButton()->geometry().bottom()) << c.label << ": under the retry";
+        EXPECT_TRUE(veil->rect().contains(words->geometry())) << c.label << ": inside the tile";
+        EXPECT_GT(words->height(), 0) << c.label;
+
+        QTest::mouseClick(veil->retryButton(), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] {
+            const auto tiles = card->tiles();
+            return tiles.size() == picked && std::none_of(tiles.begin(), tiles.end(), [](ProductImageTile *t) { return t->overlay(); });
+        })) << c.label << ": stored, no veil left";
+    }
+}
+
 TEST_F(CreateWizardScreen, AUserWithoutAStoreGetsNoDraftCheck) {
     auth::AuthResponse response = *session->authResponse();
     ASSERT_TRUE(response.user);
