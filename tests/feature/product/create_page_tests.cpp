@@ -25,6 +25,7 @@
 #include "seed/product_seed.h"
 #include "support/in_memory_preferences.h"
 #include "support/screen_window.h"
+#include "support/wheel_scroll.h"
 
 #include <QImage>
 #include <QLabel>
@@ -452,7 +453,8 @@ TEST_F(CreateWizardScreen, TheSaveRunsWhileBackStillWorksAndClosesWithYes) {
     standin.releaseHeldAnswers();
     ASSERT_TRUE(waitUntil([&] { return pageGone(); }));
     ASSERT_EQ(closings.size(), 1);
-    EXPECT_EQ(closings.first(), QVariant(true));
+    ASSERT_EQ(closings.first().metaType(), QMetaType::fromType<Product>()) << "the wizard hands back what it created";
+    EXPECT_EQ(closings.first().value<Product>().id, draftId);
     EXPECT_EQ(shownCount(QStringLiteral("Product created")), 1);
     EXPECT_EQ(shownKind(QStringLiteral("Product created")), AppMessageType::success);
 }
@@ -541,6 +543,58 @@ TEST_F(CreateWizardScreen, MessagesOfTheStateHolderShowOnceEach) {
     for (const QString &text : {analysed, refused, failedUpload, refusedCreate})
         EXPECT_EQ(shownCount(text), 1) << text.toStdString();
     EXPECT_TRUE(page) << "a failed save keeps the wizard open";
+}
+
+// A tile whose upload the stand-in refused or stopped says so, and why, under its retry; the
+// retry then stores the picture and the words go with the veil.
+TEST_F(CreateWizardScreen, AFailedImageUploadSaysWhyUnderItsRetry) {
+    host->resize(1280, 800);
+    openWithDraft();
+    auto *basic = qobject_cast<BasicInfoStep *>(content()->currentStepWidget());
+    ASSERT_TRUE(basic);
+    BasicInfoImagesCard *card = basic->imagesCard();
+    const struct {
+        const char *label;
+        Json failure;
+        const char *words;
+    } cases[] = {
+        {"a refused completion", {{"step", "complete"}}, "Upload failed: Internal server error"},
+        {"a stopped first chunk", {{"step", "chunk"}, {"chunk_index", 0}}, "Upload failed: Internal server error"},
+    };
+    int picked = 0;
+    for (const auto &c : cases) {
+        ASSERT_NO_FATAL_FAILURE(failNextUpload(c.failure));
+        QImage picture(120, 90, QImage::Format_RGB32);
+        picture.fill(QColor(0x15, 0x65, 0xc0 + picked));
+        const QString path = files.filePath(QStringLiteral("shelf%1.jpg").arg(picked));
+        ASSERT_TRUE(picture.save(path, "JPG"));
+        picker->batches = {{path}};
+        QTest::mouseClick(picked == 0 ? card->emptyArea() : card->addTile(), Qt::LeftButton);
+        ASSERT_NO_FATAL_FAILURE(chooseGallery());
+        ++picked;
+        // The tile of the picture just picked, the last one.
+        ASSERT_TRUE(waitUntil([&] {
+            const auto tiles = card->tiles();
+            return tiles.size() == picked && tiles.last()->overlay() && tiles.last()->overlay()->isFailed();
+        })) << c.label;
+        MediaTileOverlay *veil = card->tiles().last()->overlay();
+        EXPECT_EQ(veil->failureText(), QString::fromLatin1(c.words)) << c.label;
+        auto *words = veil->findChild<QLabel *>(QStringLiteral("media_tile_failure"));
+        ASSERT_TRUE(words) << c.label;
+        EXPECT_TRUE(words->isVisible()) << c.label;
+        EXPECT_EQ(words->text(), veil->failureText()) << c.label;
+        EXPECT_EQ(veil->retryButton()->toolTip(), veil->failureText()) << c.label;
+        EXPECT_TRUE(veil->retryButton()->isVisible()) << c.label;
+        EXPECT_GE(words->geometry().top(), veil->retryButton()->geometry().bottom()) << c.label << ": under the retry";
+        EXPECT_TRUE(veil->rect().contains(words->geometry())) << c.label << ": inside the tile";
+        EXPECT_GT(words->height(), 0) << c.label;
+
+        QTest::mouseClick(veil->retryButton(), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] {
+            const auto tiles = card->tiles();
+            return tiles.size() == picked && std::none_of(tiles.begin(), tiles.end(), [](ProductImageTile *t) { return t->overlay(); });
+        })) << c.label << ": stored, no veil left";
+    }
 }
 
 TEST_F(CreateWizardScreen, AUserWithoutAStoreGetsNoDraftCheck) {
@@ -676,11 +730,40 @@ TEST_F(CreateWizardScreen, FromTheListsAddButtonToTheNewProductInTheReloadedList
     const int createdAt = int(standin.requests().size());
     clickNext();
     ASSERT_TRUE(waitUntil([&] { return pageGone(); }));
-    ASSERT_EQ(closings, QList<QVariant>{QVariant(true)});
+    ASSERT_EQ(closings.size(), 1);
+    EXPECT_EQ(closings.first().value<Product>().id, draftId);
     EXPECT_EQ(shownCount(QStringLiteral("Product created")), 1);
 
-    // The list loads afresh, and a search there finds the new product.
+    // The list loads afresh with the new product as its first card, though the store's pages
+    // hold it last.
     ASSERT_TRUE(waitUntil([&] { return listLoaded() && firstPagesSince(createdAt) == 1; }));
+    const auto cardIds = [&] {
+        QStringList ids;
+        for (const ProductCardBase *card : list->view()->cards()) ids << card->product().id;
+        return ids;
+    };
+    ASSERT_TRUE(waitUntil([&] { return !cardIds().isEmpty(); }));
+    EXPECT_EQ(cardIds().first(), draftId);
+    EXPECT_EQ(list->view()->cards().first()->product().name, name);
+    // Scrolled to the end it is shown once (a notch back up and on down, as a person does at
+    // the bottom while the next page is asked for).
+    ASSERT_TRUE(waitUntil([&] {
+        testing_support::wheel(list->view()->scrollArea(), 1);
+        testing_support::wheel(list->view()->scrollArea(), -10);
+        return listLoaded() && list->bloc()->state().hasReachedMax && cardIds().size() == list->bloc()->state().products.size();
+    })) << list->bloc()->state().products.size() << " products, " << cardIds().size() << " cards, ended "
+        << list->bloc()->state().hasReachedMax << ", status " << int(list->bloc()->state().status) << " pages " << [&] {
+               QStringList pages;
+               const auto log = standin.requests();
+               for (int i = createdAt; i < log.size(); ++i)
+                   if (log[i].path.endsWith(QLatin1String("/products"))) pages << log[i].query.toString();
+               return pages.join(QStringLiteral(" | ")).toStdString();
+           }();
+    EXPECT_GT(cardIds().size(), ProductListBloc::kPageSize) << "the store lists more than a page";
+    EXPECT_EQ(cardIds().count(draftId), 1);
+    EXPECT_EQ(cardIds().first(), draftId);
+
+    // A search there finds the new product, once.
     QTest::keyClicks(list->view()->searchField(), name);
     ASSERT_TRUE(waitUntil([&] {
         const auto &products = list->bloc()->state().products;

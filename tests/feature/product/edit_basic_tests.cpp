@@ -405,6 +405,38 @@ TEST_F(EditBasicScreen, ARefusedSaveShowsTheCategoryErrorUntilAPickClearsIt) {
     EXPECT_EQ(updates.size(), 2u);
 }
 
+TEST_F(EditBasicScreen, TheCategoryPickerMarksTheCategoryTheSelectorHolds) {
+    ASSERT_NO_FATAL_FAILURE(editProduct());
+    // The rows the open picker marks as current, by id; the picker is closed again.
+    const auto markedRows = [&] {
+        QStringList marked;
+        step->categorySelector()->box()->click();
+        QPointer<ModalSheet> sheet = openSheetNamed(QStringLiteral("CategorySelectionSheet"));
+        if (!sheet) return QStringList{QStringLiteral("no picker")};
+        sheet->finishAnimationForTesting();
+        auto *content = qobject_cast<category::CategorySelectionSheet *>(sheet->content());
+        if (!waitUntil([&] { return content->bodyMode() == QLatin1String("list") && content->rows().size() > 1; }))
+            return QStringList{QStringLiteral("no rows")};
+        for (qsizetype i = 0; i < content->rows().size(); ++i) {
+            QWidget *row = content->rows().at(i);
+            const bool current = row->property("current").toBool();
+            EXPECT_EQ(row->findChild<QLabel *>(QStringLiteral("category_current_mark")) != nullptr, current);
+            if (current) marked << content->offered().at(i).id;
+        }
+        content->closeButton()->click();
+        EXPECT_TRUE(waitUntil([&] { return !step->categorySelector()->isOpening(); })) << "the box opens again";
+        return marked;
+    };
+    EXPECT_EQ(markedRows(), QStringList{}) << "the saved category is not among the active leaves offered";
+    const auto picked = pickFirstCategory();
+    ASSERT_TRUE(picked);
+    ASSERT_TRUE(waitUntil([&] { return step->categorySelector()->boxText() == picked->name && !step->categorySelector()->isOpening(); }));
+    EXPECT_EQ(markedRows(), QStringList{picked->id}) << "the picked category, and only it";
+    step->categorySelector()->clearButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !step->categorySelector()->value(); }));
+    EXPECT_EQ(markedRows(), QStringList{}) << "cleared: nothing marked";
+}
+
 TEST_F(EditBasicScreen, TheSavedBrandIsShownThenAPickThenClearPutsTheSavedOneBack) {
     ASSERT_NO_FATAL_FAILURE(editProduct());
     EXPECT_FALSE(data().contains("selected_brand"));

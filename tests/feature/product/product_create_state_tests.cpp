@@ -44,12 +44,14 @@ TEST(ProductCreateStateGetters, TextFormListsEveryFieldInOrder) {
     s.draftId = QStringLiteral("d1");
     s.mediaUploadingByPath = {{QStringLiteral("/a.jpg"), true}};
     s.mediaUploadNextChunkByPath = {{QStringLiteral("/a.jpg"), 2}};
+    s.mediaUploadFailureByPath = {{QStringLiteral("/b.jpg"), QStringLiteral("Internal server error")}};
     EXPECT_EQ(s.toString(),
               QStringLiteral(
                   "ProductCreateState(status: failure, currentStep: 2, productData: {\"name\":\"Tea\"}, errorMessage: No, "
                   "mediaMessage: null, uploadProgress: 0, createdProduct: null, isCheckingDrafts: false, draftId: d1, "
                   "isDraftLoading: false, mediaUploadProgresses: {}, mediaUploadProgressByPath: {}, "
-                  "mediaUploadingByPath: {/a.jpg: true}, mediaUploadFailedByPath: {}, mediaUploadIdByPath: {}, "
+                  "mediaUploadingByPath: {/a.jpg: true}, mediaUploadFailedByPath: {}, "
+                  "mediaUploadFailureByPath: {/b.jpg: Internal server error}, mediaUploadIdByPath: {}, "
                   "mediaUploadNextChunkByPath: {/a.jpg: 2}, mediaUploadTotalChunksByPath: {}, mediaUploadFileByPath: {}, "
                   "variantUploadProgressByLocalId: {}, variantUploadingByLocalId: {}, variantUploadFailedByLocalId: {}, "
                   "isAnalyzing: false, isAnalysisApplied: false, analysisResult: null, analysisError: null, "

@@ -131,6 +131,53 @@ TEST_F(ProductListBlocTest, AFurtherPageJoinsWithoutCopyingThePagesBeforeIt) {
     EXPECT_TRUE(state().products.last().name.startsWith(QStringLiteral("Ibex")));
 }
 
+TEST_F(ProductListBlocTest, ACreatedProductGoesFirstOnceUntilTheListIsReplaced) {
+    addProducts(QStringLiteral("Ibex"), 45);
+    search(QStringLiteral("Ibex"));
+    const QStringList plainFirstPage = idsOf(state().products);
+    send(LoadMore{});
+    ASSERT_TRUE(settled());
+    const Product onPageTwo = state().products.at(25);
+    const Product onPageOne = state().products.at(3);
+    for (const Product &created : {onPageTwo, onPageOne}) {
+        send(list_events::Load{created});
+        ASSERT_TRUE(settled());
+        ASSERT_FALSE(state().products.isEmpty());
+        EXPECT_EQ(state().products.first().id, created.id);
+        const Product *top = &state().products.at(0);
+        for (int page = 2; page <= 3 && !state().hasReachedMax; ++page) {
+            send(LoadMore{});
+            ASSERT_TRUE(settled());
+            EXPECT_EQ(&state().products.at(0), top) << "a further page joins below, uncopied";
+        }
+        EXPECT_TRUE(state().hasReachedMax);
+        QStringList ids = idsOf(state().products);
+        EXPECT_EQ(ids.count(created.id), 1) << created.name.toStdString();
+        ids.removeDuplicates();
+        EXPECT_EQ(ids.size(), 45) << "every product once: " << created.name.toStdString();
+    }
+
+    // Whatever replaces the list puts the product back in its place.
+    const struct {
+        const char *label;
+        std::function<void()> act;
+    } endings[] = {
+        {"a refresh", [&] { send(Refresh{}); }},
+        {"a plain load", [&] { send(list_events::Load{}); }},
+        {"a search", [&] { search(QStringLiteral("Ibex")); }},
+        {"a filter", [&] { send(FiltersApplied{ProductListQuery{}}); }},
+    };
+    for (const auto &e : endings) {
+        send(list_events::Load{onPageTwo});
+        ASSERT_TRUE(settled()) << e.label;
+        ASSERT_EQ(state().products.first().id, onPageTwo.id) << e.label;
+        e.act();
+        ASSERT_TRUE(settled()) << e.label;
+        EXPECT_FALSE(state().pinnedId) << e.label;
+        EXPECT_EQ(idsOf(state().products), plainFirstPage) << e.label;
+    }
+}
+
 TEST_F(ProductListBlocTest, AFilteredFirstPageEndsThePagingOnlyWhenEmpty) {
     addProducts(QStringLiteral("Orchid"), 5, {{"primary_category_id", "cat-orchid"}});
     addProducts(QStringLiteral("Orchid wild"), 3);

@@ -269,10 +269,12 @@ TEST_F(ListScreen, ChangesOnTheDetailRefreshTheList) {
     EXPECT_EQ(finished, 1);
     EXPECT_TRUE(std::none_of(state().products.begin(), state().products.end(), [&](const Product &p) { return p.id == first; }));
 
-    // A creation closing with true loads afresh: the list is emptied while it loads.
+    // A creation closing with the product it made loads afresh: the list is emptied while it
+    // loads, and the product comes first.
+    const Product made = state().products.at(state().products.size() - 1);
     QTest::mouseClick(view()->addButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return qobject_cast<ProductCreatePage *>(navigator->currentPage()) != nullptr; }));
-    qobject_cast<ProductCreatePage *>(navigator->currentPage())->setResult(true);
+    qobject_cast<ProductCreatePage *>(navigator->currentPage())->setResult(QVariant::fromValue(made));
     QList<bool> loadsEmptied;
     QObject spy;
     page->bloc()->listen(&spy, [&](const ProductListState &, const ProductListState &now) {
@@ -283,6 +285,8 @@ TEST_F(ListScreen, ChangesOnTheDetailRefreshTheList) {
     ASSERT_TRUE(waitUntil([&] { return !loadsEmptied.isEmpty(); }));
     EXPECT_TRUE(loadsEmptied.first()) << "a full load, not a refresh";
     ASSERT_TRUE(settled());
+    ASSERT_FALSE(state().products.isEmpty());
+    EXPECT_EQ(state().products.first().id, made.id);
 }
 
 TEST_F(ListScreen, FilterChipsInTheHeader) {

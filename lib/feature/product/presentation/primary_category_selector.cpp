@@ -19,11 +19,12 @@ namespace product {
 namespace primary_category_detail {
 
 // The picker over active leaf categories; the selector may be gone when it answers.
-QCoro::Task<> pickPrimaryCategory(QPointer<PrimaryCategorySelector> selector,
+QCoro::Task<> pickPrimaryCategory(QPointer<PrimaryCategorySelector> selector, std::optional<QString> currentId,
                                   std::function<void(QPointer<PrimaryCategorySelector>, std::optional<category::CategoryModel>)> apply) {
     category::CategorySelectionSheet::Options leafActive;
     leafActive.isLeaf = true;
     leafActive.status = Status::active;
+    leafActive.currentId = std::move(currentId);  // the picker marks the product's category
     std::optional<category::CategoryModel> answer;
     try {
         auto picking = category::CategorySelectionSheet::show(selector, std::move(leafActive));
@@ -139,7 +140,9 @@ void PrimaryCategorySelector::open() {
         // Closing the picker without a choice keeps the category.
         if (answer) selector->choose(std::move(answer));
     };
-    detached(pickPrimaryCategory(QPointer<PrimaryCategorySelector>(this), apply), "[PrimaryCategorySelector]");
+    std::optional<QString> currentId;
+    if (value_) currentId = value_->id;
+    detached(pickPrimaryCategory(QPointer<PrimaryCategorySelector>(this), std::move(currentId), apply), "[PrimaryCategorySelector]");
 }
 
 void PrimaryCategorySelector::clear() { choose(std::nullopt); }

@@ -102,9 +102,11 @@ Json placeImageUrl(Json data, const Product &draft, const QString &path) {
     return data;
 }
 
-void markUploadFailed(ProductCreateState &s, const QString &path, QString message) {
+// `message` is the notice; `reason` is what the file's tile says under its retry.
+void markUploadFailed(ProductCreateState &s, const QString &path, QString message, QString reason) {
     s.mediaUploadingByPath[path] = false;
     s.mediaUploadFailedByPath[path] = true;
+    s.mediaUploadFailureByPath[path] = std::move(reason);
     s.mediaMessage = std::move(message);
 }
 
@@ -226,12 +228,13 @@ QCoro::Task<> ProductCreateBloc::onMediaChunkedUploadRequested(pce::MediaChunked
         s.mediaUploadProgressByPath[path] = 0.0;
         s.mediaUploadingByPath[path] = true;
         s.mediaUploadFailedByPath[path] = false;
+        s.mediaUploadFailureByPath.remove(path);
     }));
 
     // 2000 chunks of 1 MiB at most: a larger file would arrive cut short.
     if (QFileInfo(path).size() > kUploadChunkCap * kUploadChunkSize) {
-        const QString message = QStringLiteral("Upload failed: %1 is larger than %2MB").arg(name).arg(kUploadChunkCap);
-        emit(with(state(), [&](auto &s) { markUploadFailed(s, path, message); }));
+        const QString reason = QStringLiteral("%1 is larger than %2MB").arg(name).arg(kUploadChunkCap);
+        emit(with(state(), [&](auto &s) { markUploadFailed(s, path, QStringLiteral("Upload failed: ") + reason, reason); }));
         co_return;
     }
     // Read once; every chunk is a slice of this buffer.
@@ -249,7 +252,8 @@ QCoro::Task<> ProductCreateBloc::onMediaChunkedUploadRequested(pce::MediaChunked
     if (!readable) {
         // Left uploading, the path would hold the save back for good.
         qWarning().noquote() << "[ProductCreateBloc] cannot read the file to upload:" << name;
-        emit(with(state(), [&](auto &s) { markUploadFailed(s, path, QStringLiteral("Upload failed: could not read ") + name); }));
+        const QString reason = QStringLiteral("could not read ") + name;
+        emit(with(state(), [&](auto &s) { markUploadFailed(s, path, QStringLiteral("Upload failed: ") + reason, reason); }));
         co_return;
     }
     const qint64 size = bytes.size();
@@ -279,8 +283,8 @@ QCoro::Task<> ProductCreateBloc::onMediaChunkedUploadRequested(pce::MediaChunked
         }
         if (isClosed()) co_return;
         if (failure) {
-            const QString message = QStringLiteral("Upload init failed: ") + uploadFailureText(failure);
-            emit(with(state(), [&](auto &s) { markUploadFailed(s, path, message); }));
+            const QString reason = uploadFailureText(failure);
+            emit(with(state(), [&](auto &s) { markUploadFailed(s, path, QStringLiteral("Upload init failed: ") + reason, reason); }));
             co_return;
         }
         emit(with(state(), [&](auto &s) {
@@ -301,12 +305,12 @@ QCoro::Task<> ProductCreateBloc::onMediaChunkedUploadRequested(pce::MediaChunked
         }
         if (isClosed()) co_return;
         if (failure) {
-            const QString message = QStringLiteral("Upload failed at chunk %1/%2: ").arg(i + 1).arg(chunkCount) +
-                                    uploadFailureText(failure);
+            const QString reason = uploadFailureText(failure);
+            const QString message = QStringLiteral("Upload failed at chunk %1/%2: ").arg(i + 1).arg(chunkCount) + reason;
             emit(with(state(), [&](auto &s) {
                 s.mediaUploadProgresses.remove(uploadId);
                 s.mediaUploadNextChunkByPath[path] = i;
-                markUploadFailed(s, path, message);
+                markUploadFailed(s, path, message, reason);
             }));
             co_return;
         }
@@ -358,6 +362,7 @@ QCoro::Task<> ProductCreateBloc::onMediaChunkedUploadRequested(pce::MediaChunked
                 s.mediaUploadProgressByPath[path] = 1.0;
                 s.mediaUploadingByPath[path] = false;
                 s.mediaUploadFailedByPath[path] = false;
+                s.mediaUploadFailureByPath.remove(path);
                 s.mediaUploadIdByPath.remove(path);
                 s.mediaUploadNextChunkByPath.remove(path);
                 s.mediaUploadTotalChunksByPath.remove(path);
@@ -366,10 +371,11 @@ QCoro::Task<> ProductCreateBloc::onMediaChunkedUploadRequested(pce::MediaChunked
     }
     if (!completionFailure.isEmpty()) {
         const QString message = QStringLiteral("Upload complete failed: ") + completionFailure;
+        const QString reason = completionFailure;
         emit(with(state(), [&](auto &s) {
             s.mediaUploadProgresses.remove(uploadId);
             s.mediaUploadNextChunkByPath[path] = s.mediaUploadNextChunkByPath.value(path, 0);
-            markUploadFailed(s, path, message);
+            markUploadFailed(s, path, message, reason);
         }));
         co_return;
     }

@@ -85,6 +85,7 @@ QString ProductCreateState::toString() const {
         QStringLiteral("mediaUploadProgressByPath: ") + mapText(mediaUploadProgressByPath),
         QStringLiteral("mediaUploadingByPath: ") + mapText(mediaUploadingByPath),
         QStringLiteral("mediaUploadFailedByPath: ") + mapText(mediaUploadFailedByPath),
+        QStringLiteral("mediaUploadFailureByPath: ") + mapText(mediaUploadFailureByPath),
         QStringLiteral("mediaUploadIdByPath: ") + mapText(mediaUploadIdByPath),
         QStringLiteral("mediaUploadNextChunkByPath: ") + mapText(mediaUploadNextChunkByPath),
         QStringLiteral("mediaUploadTotalChunksByPath: ") + mapText(mediaUploadTotalChunksByPath),

@@ -38,6 +38,7 @@ struct ProductCreateState {
     QMap<QString, double> mediaUploadProgressByPath;
     QMap<QString, bool> mediaUploadingByPath;
     QMap<QString, bool> mediaUploadFailedByPath;
+    QMap<QString, QString> mediaUploadFailureByPath;  // why a failed upload failed
     QMap<QString, QString> mediaUploadIdByPath;
     QMap<QString, int> mediaUploadNextChunkByPath;
     QMap<QString, int> mediaUploadTotalChunksByPath;

@@ -2,6 +2,9 @@
 
 #include "core/errors/error_message.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace product {
 
 using namespace list_events;
@@ -20,11 +23,22 @@ void endPhotoSearch(ProductListState &s, std::optional<int> page) {
     s.imageSearchPage = page;
 }
 
+// A page as the list shows it: without the product held above the pages. A page that does not
+// hold it goes as it came, uncopied.
+QList<Product> withoutPinned(const QList<Product> &page, const std::optional<QString> &pinnedId) {
+    const auto pinned = [&](const Product &p) { return p.id == *pinnedId; };
+    if (!pinnedId || std::none_of(page.cbegin(), page.cend(), pinned)) return page;
+    QList<Product> rest;
+    rest.reserve(page.size() - 1);
+    std::copy_if(page.cbegin(), page.cend(), std::back_inserter(rest), [&](const Product &p) { return !pinned(p); });
+    return rest;
+}
+
 } // namespace
 
 ProductListBloc::ProductListBloc(std::shared_ptr<ProductRepository> repository, std::shared_ptr<RefreshClock> clock)
     : Bloc(ProductListState{}), repository_(std::move(repository)), clock_(std::move(clock)) {
-    on<list_events::Load>([this](list_events::Load) { return onLoad(); });
+    on<list_events::Load>([this](list_events::Load e) { return onLoad(std::move(e.created)); });
     on<Refresh>([this](Refresh) { return onRefresh(); });
     on<LoadMore>([this](LoadMore) { return onLoadMore(); });
     on<SearchChanged>([this](SearchChanged e) { return onSearchChanged(std::move(e.search)); });
@@ -93,14 +107,21 @@ QCoro::Task<bool> ProductListBloc::settle(Ticket ticket, QCoro::Task<QList<Produ
     co_return true;
 }
 
-QCoro::Task<> ProductListBloc::firstListPage(Ticket ticket, ProductListQuery query, bool endsOnlyWhenEmpty) {
+QCoro::Task<> ProductListBloc::firstListPage(Ticket ticket, ProductListQuery query, bool endsOnlyWhenEmpty,
+                                             std::optional<Product> pinned) {
     auto self = keepAlive();
     auto request = repository_->listProducts(query);
     auto settling = settle(
         ticket, std::move(request),
         [&](ProductListState &s, const QList<Product> &answer) {
             s.status = ProductListStatus::success;
-            s.products = answer;
+            s.products.clear();
+            s.pinnedId.reset();
+            if (pinned) {
+                s.pinnedId = pinned->id;
+                s.products.append({*pinned});
+            }
+            s.products.append(withoutPinned(answer, s.pinnedId));
             s.hasReachedMax = endsOnlyWhenEmpty ? answer.isEmpty() : answer.size() < kPageSize;
             s.activeQuery = query;
         },
@@ -111,16 +132,17 @@ QCoro::Task<> ProductListBloc::firstListPage(Ticket ticket, ProductListQuery que
     co_await std::move(settling);
 }
 
-QCoro::Task<> ProductListBloc::onLoad() {
+QCoro::Task<> ProductListBloc::onLoad(std::optional<Product> created) {
     auto self = keepAlive();
     const auto ticket = generation_.next();
     emit(with(state(), [](auto &s) {
         s.status = ProductListStatus::loading;
         s.products.clear();
+        s.pinnedId.reset();
         s.hasReachedMax = false;
         endPhotoSearch(s, std::nullopt);
     }));
-    auto loading = firstListPage(ticket, buildQuery(1), false);
+    auto loading = firstListPage(ticket, buildQuery(1), false, std::move(created));
     co_await std::move(loading);
 }
 
@@ -142,6 +164,7 @@ QCoro::Task<> ProductListBloc::onRefresh() {
         [](ProductListState &s, const QList<Product> &answer) {
             s.status = ProductListStatus::success;
             s.products = answer;
+            s.pinnedId.reset();
             s.hasReachedMax = answer.size() < kPageSize;
             s.imageSearchPage = 1;
             s.isImageSearching = false;
@@ -186,7 +209,7 @@ QCoro::Task<> ProductListBloc::onLoadMore() {
             ticket, std::move(request),
             [&query](ProductListState &s, const QList<Product> &answer) {
                 s.status = ProductListStatus::success;
-                s.products.append(answer);
+                s.products.append(withoutPinned(answer, s.pinnedId));
                 s.hasReachedMax = answer.size() < kPageSize;
                 s.activeQuery = query;
             },
@@ -235,6 +258,7 @@ QCoro::Task<> ProductListBloc::onFiltersApplied(ProductListQuery given) {
     emit(with(state(), [&](auto &s) {
         s.status = ProductListStatus::loading;
         s.products.clear();
+        s.pinnedId.reset();
         s.hasReachedMax = false;
         s.selectedTab = ProductStatusX::tabKeyFromApiValue(status);
         s.activeQuery = query;
@@ -260,6 +284,7 @@ QCoro::Task<> ProductListBloc::onSearchByImage(ImageFile file) {
         [](ProductListState &s, const QList<Product> &answer) {
             s.status = ProductListStatus::success;
             s.products = answer;
+            s.pinnedId.reset();
             s.hasReachedMax = answer.size() < kPageSize;
             s.isImageSearching = false;
         },

@@ -36,7 +36,7 @@ private:
     using Change = std::function<void(ProductListState &, const QList<Product> &)>;
     using Failure = std::function<void(ProductListState &, const QString &)>;
 
-    QCoro::Task<> onLoad();
+    QCoro::Task<> onLoad(std::optional<Product> created);
     QCoro::Task<> onRefresh();
     QCoro::Task<> onLoadMore();
     QCoro::Task<> onSearchChanged(QString search);
@@ -49,7 +49,8 @@ private:
     // Publishes what `done` or `failed` makes of one request's outcome while `ticket` is current;
     // false when the outcome was dropped.
     QCoro::Task<bool> settle(Ticket ticket, QCoro::Task<QList<Product>> request, Change done, Failure failed);
-    QCoro::Task<> firstListPage(Ticket ticket, ProductListQuery query, bool endsOnlyWhenEmpty);
+    QCoro::Task<> firstListPage(Ticket ticket, ProductListQuery query, bool endsOnlyWhenEmpty,
+                                std::optional<Product> pinned = std::nullopt);
     void cancelSearchPause();
 
     std::shared_ptr<ProductRepository> repository_;

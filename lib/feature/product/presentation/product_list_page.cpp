@@ -645,8 +645,8 @@ QCoro::Task<> ProductListView::navigateToCreate() {
         this, QStringLiteral("/products/create"), [](QWidget *parent) { return new ProductCreatePage(parent); },
         &ProductCreatePage::closedWith);
     const QVariant result = co_await std::move(creating);
-    if (!self || !(result.typeId() == QMetaType::Bool && result.toBool())) co_return;
-    bloc_->add(list_events::Load{});
+    if (!self || result.metaType() != QMetaType::fromType<Product>()) co_return;
+    bloc_->add(list_events::Load{result.value<Product>()});
 }
 
 QCoro::Task<> ProductListView::openProduct(Product product) {

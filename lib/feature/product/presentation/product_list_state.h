@@ -19,10 +19,13 @@ enum class ProductListViewMode { list, grid };
 
 // What the product list screen shows. `activeQuery` carries the page of the last list page
 // fetched; while `activeImageSearchFile` is set, refreshes and further pages go to the photo search.
-// The products are held by pages, so a further page costs that page.
+// The products are held by pages, so a further page costs that page. A product just created here
+// is held first, above the pages, until the next load, refresh, search or filter; no page shows it
+// again meanwhile.
 struct ProductListState {
     ProductListStatus status = ProductListStatus::initial;
     PagedList<Product> products;
+    std::optional<QString> pinnedId;
     bool hasReachedMax = false;
     QString selectedTab = QStringLiteral("all");
     std::optional<ProductListQuery> activeQuery;
@@ -37,7 +40,9 @@ struct ProductListState {
 };
 
 namespace list_events {
+// A fresh first page; `created`, the product the seller just made, goes first above it.
 struct Load {
+    std::optional<Product> created;
     bool operator==(const Load &) const = default;
 };
 struct Refresh {

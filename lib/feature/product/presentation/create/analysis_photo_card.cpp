@@ -224,7 +224,8 @@ void AnalysisPhotoCard::render(const ProductCreateState &state, const CreateFiel
         const std::optional<double> progress = state.mediaUploadProgressByPath.contains(path)
                                                    ? std::optional<double>(state.mediaUploadProgressByPath.value(path))
                                                    : std::nullopt;
-        preview_->setUpload(progress, state.mediaUploadingByPath.value(path, false), state.mediaUploadFailedByPath.value(path, false));
+        preview_->setUpload(progress, state.mediaUploadingByPath.value(path, false), state.mediaUploadFailedByPath.value(path, false),
+                            state.mediaUploadFailureByPath.value(path));
     } else if (preview_) {
         preview_->hide();
         preview_->deleteLater();

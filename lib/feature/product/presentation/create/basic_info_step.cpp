@@ -363,7 +363,7 @@ void BasicInfoStep::render(const ProductCreateState &state, const CreateFieldErr
     description_->setAiSuggested(ai.contains(QStringLiteral("description")));
 
     images_->render(state.imagesRaw(), fieldErrors.contains(QStringLiteral("images")), state.mediaUploadProgressByPath,
-                    state.mediaUploadingByPath, state.mediaUploadFailedByPath);
+                    state.mediaUploadingByPath, state.mediaUploadFailedByPath, state.mediaUploadFailureByPath);
     video_->render(state, fieldErrors);
     pricing_->render(state, fieldErrors);
 }

@@ -291,7 +291,8 @@ void ProductCreateContent::onState(const ProductCreateState &previous, const Pro
         AppMessage::success(this, i18n(QStringLiteral("product.create.success")));
         if (!left_) {
             left_ = true;
-            if (leave_) leave_(QVariant(true));
+            // The list shows what was made first, as the server answered it.
+            if (leave_) leave_(current.createdProduct ? QVariant::fromValue(*current.createdProduct) : QVariant());
         }
     } else if (status == ProductCreateStatus::failure) {
         AppMessage::error(this, failure.value_or(i18n(QStringLiteral("product.create.failure"))));

@@ -43,7 +43,7 @@ public:
     static constexpr int kMaxContentWidth = 920;
     static constexpr int kSwitchMs = 250;
 
-    // `leave` closes the screen with the given result (true once a product was created).
+    // `leave` closes the screen with the given result (the created Product once there is one).
     ProductCreateContent(std::shared_ptr<ProductCreateBloc> bloc, std::function<void(QVariant)> leave,
                          QWidget *parent = nullptr);
 
@@ -132,8 +132,8 @@ private:
     Json baseline_;
 };
 
-// The screen the product list pushes. It tells how it closed when it goes: true once a product
-// was created, nothing when the seller left it.
+// The screen the product list pushes. It tells how it closed when it goes: the created Product,
+// nothing when the seller left it.
 class ProductCreatePage final : public QWidget {
     Q_OBJECT
 public:

@@ -4,6 +4,7 @@
 #include "core/widgets/app_network_image.h"
 #include "core/widgets/icon_font.h"
 #include "core/widgets/retranslate.h"
+#include "feature/product/presentation/widgets/upload_failure_words.h"
 #include "shared/picked_file.h"
 
 #include <QCache>
@@ -141,9 +142,8 @@ MediaTileOverlay::MediaTileOverlay(std::optional<double> progress, bool failed, 
         if (retry) retry();
     });
     retry_->setVisible(failed_);
-    auto *centre = new QVBoxLayout(this);
-    centre->setContentsMargins(0, 0, 0, 0);
-    centre->addWidget(retry_, 0, Qt::AlignCenter);
+    words_ = new UploadFailureWords(QStringLiteral("media_tile_failure"), this);
+    words_->setFailure(failed_, reason_, retry_);
     if (parent) {
         parent->installEventFilter(this);
         setGeometry(parent->rect());
@@ -163,12 +163,18 @@ void MediaTileOverlay::setProgress(std::optional<double> progress) {
 
 QRectF MediaTileOverlay::ringRect() const { return {width() / 2.0 - 15.5, height() / 2.0 - 15.5, 31, 31}; }
 
-void MediaTileOverlay::setFailed(bool failed) {
-    if (failed == failed_) return;
+void MediaTileOverlay::setFailed(bool failed, const QString &reason) {
+    if (failed == failed_ && reason == reason_) return;
     failed_ = failed;
+    reason_ = reason;
     retry_->setVisible(failed_);
+    words_->setFailure(failed_, reason_, retry_);
     update();
 }
+
+QString MediaTileOverlay::failureText() const { return words_->failureText(); }
+
+void MediaTileOverlay::resizeEvent(QResizeEvent *) { words_->placeWith(retry_); }
 
 int MediaTileOverlay::percentOf(std::optional<double> progress) {
     const double value = progress.value_or(0.0) * 100.0;
@@ -243,7 +249,7 @@ MediaPreview::MediaPreview(JsonValue item, MediaPreviewOptions options, QWidget 
     pill_ = pill;
 }
 
-void MediaPreview::setUpload(std::optional<double> progress, bool uploading, bool failed) {
+void MediaPreview::setUpload(std::optional<double> progress, bool uploading, bool failed, const QString &reason) {
     if (path_.isEmpty() || (!uploading && !failed)) {
         // Later: the redraw may come from the veil's own retry.
         if (overlay_) {
@@ -259,7 +265,7 @@ void MediaPreview::setUpload(std::optional<double> progress, bool uploading, boo
         raiseControls();
     }
     overlay_->setProgress(progress);
-    overlay_->setFailed(failed);
+    overlay_->setFailed(failed, reason);
 }
 
 void MediaPreview::resizeEvent(QResizeEvent *event) {
@@ -425,7 +431,8 @@ BasicInfoImagesCard::BasicInfoImagesCard(BasicInfoImagesCallbacks callbacks, QWi
 }
 
 void BasicInfoImagesCard::render(const Json &images, bool error, const QMap<QString, double> &progressByPath,
-                                 const QMap<QString, bool> &uploadingByPath, const QMap<QString, bool> &failedByPath) {
+                                 const QMap<QString, bool> &uploadingByPath, const QMap<QString, bool> &failedByPath,
+                                 const QMap<QString, QString> &failureByPath) {
     const Json list = images.is_array() ? images : Json::array();
     if (error != error_) {
         error_ = error;
@@ -438,7 +445,7 @@ void BasicInfoImagesCard::render(const Json &images, bool error, const QMap<QStr
         const QString &path = tile->localPath();
         const std::optional<double> progress =
             progressByPath.contains(path) ? std::optional<double>(progressByPath.value(path)) : std::nullopt;
-        tile->setUpload(progress, uploadingByPath.value(path, false), failedByPath.value(path, false));
+        tile->setUpload(progress, uploadingByPath.value(path, false), failedByPath.value(path, false), failureByPath.value(path));
     }
 }
 

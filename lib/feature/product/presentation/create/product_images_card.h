@@ -27,6 +27,8 @@ class QVBoxLayout;
 
 namespace product {
 
+class UploadFailureWords;
+
 // The Material Icons glyphs of step 0's cards.
 namespace create_glyph {
 inline constexpr QChar add{0xE145};
@@ -75,8 +77,8 @@ QImage localTileImage(const QString &path, QSize pixels);
 int localTileDecodeCount();
 void clearLocalTileImages();
 
-// Covers its parent (a media tile) with a dark veil: a refresh button when the upload failed,
-// else a ring with the percentage.
+// Covers its parent (a media tile) with a dark veil: a refresh button with the words of the
+// failure under it when the upload failed, else a ring with the percentage.
 class MediaTileOverlay final : public QWidget {
     Q_OBJECT
 public:
@@ -84,7 +86,7 @@ public:
                      QWidget *parent);
 
     void setProgress(std::optional<double> progress);
-    void setFailed(bool failed);
+    void setFailed(bool failed, const QString &reason = {});
     void setOnRetry(std::function<void()> onRetry) { onRetry_ = std::move(onRetry); }
 
     bool isFailed() const { return failed_; }
@@ -93,6 +95,8 @@ public:
     // "46%"; empty while failed.
     QString percentText() const;
     QToolButton *retryButton() const { return retry_; }
+    // "Upload failed: <why>" while failed; empty otherwise.
+    QString failureText() const;
 
     // The percentage a progress fraction reads as: × 100, clamped to 0 … 100, no decimals.
     static int percentOf(std::optional<double> progress);
@@ -100,15 +104,18 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QRectF ringRect() const;
 
     std::optional<double> progress_;
     bool failed_ = false;
+    QString reason_;
     std::function<void()> onRetry_;
     int radius_;
     QToolButton *retry_ = nullptr;
+    UploadFailureWords *words_ = nullptr;
 };
 
 struct BasicInfoImagesCallbacks {
@@ -136,8 +143,8 @@ public:
     const Json &item() const { return item_.get(); }
     // The local path of a picked file; empty for a stored URL.
     const QString &localPath() const { return path_; }
-    // Shows the veil while the path uploads or failed.
-    void setUpload(std::optional<double> progress, bool uploading, bool failed);
+    // Shows the veil while the path uploads or failed (with `reason` under the retry).
+    void setUpload(std::optional<double> progress, bool uploading, bool failed, const QString &reason = {});
     MediaTileOverlay *overlay() const { return overlay_; }
     // The "uploaded" pill of a stored image; null for a picked file.
     QWidget *uploadedPill() const { return pill_; }
@@ -190,7 +197,8 @@ public:
 
     // `images` is the wizard's "images" list (picked files and URL texts).
     void render(const Json &images, bool error, const QMap<QString, double> &progressByPath,
-                const QMap<QString, bool> &uploadingByPath, const QMap<QString, bool> &failedByPath);
+                const QMap<QString, bool> &uploadingByPath, const QMap<QString, bool> &failedByPath,
+                const QMap<QString, QString> &failureByPath = {});
 
     bool hasError() const { return error_; }
     QList<ProductImageTile *> tiles() const;

@@ -12,6 +12,7 @@
 #include "feature/product/presentation/create/create_field_controls.h"
 #include "feature/product/presentation/create/create_look.h"
 #include "feature/product/presentation/create/product_images_card.h"
+#include "feature/product/presentation/widgets/upload_failure_words.h"
 
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
@@ -267,12 +268,7 @@ EditMediaVeil::EditMediaVeil(std::function<void()> onRetry, int cornerRadius, QW
         const auto retry = onRetry;
         if (retry) retry();
     });
-    failure_ = new QLabel(this);
-    failure_->setObjectName(QStringLiteral("edit_media_failure"));
-    failure_->setWordWrap(true);
-    failure_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    failure_->setStyleSheet(QStringLiteral("color: white; background: transparent; font-size: 11px; font-weight: 600;"));
-    failure_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    failure_ = new UploadFailureWords(QStringLiteral("edit_media_failure"), this);
     turn_ = new QVariantAnimation(this);
     turn_->setStartValue(0.0);
     turn_->setEndValue(360.0);
@@ -296,15 +292,7 @@ void EditMediaVeil::set(std::optional<double> progress, bool failed, const QStri
     progress_ = progress;
     failed_ = failed;
     retry_->setVisible(failed_);
-    const QString words = !failed ? QString()
-                          : reason.trimmed().isEmpty()
-                              ? emText("product.edit.media.upload_failed")
-                              : emText("product.edit.media.upload_failed_reason", {{QStringLiteral("error"), reason.trimmed()}});
-    failure_->setText(words);
-    failure_->setToolTip(words);
-    retry_->setToolTip(words);
-    failure_->setVisible(failed_);
-    placeParts();
+    failure_->setFailure(failed_, reason, retry_);
     // Taps reach the tile beneath unless there is a retry to press.
     setAttribute(Qt::WA_TransparentForMouseEvents, !failed_);
     if (isSpinning()) {
@@ -320,20 +308,9 @@ QString EditMediaVeil::percentText() const {
     return QString::number(int(std::lround(std::clamp(*progress_ * 100.0, 0.0, 100.0)))) + QLatin1Char('%');
 }
 
-QString EditMediaVeil::failureText() const { return failed_ ? failure_->text() : QString(); }
+QString EditMediaVeil::failureText() const { return failure_->failureText(); }
 
-void EditMediaVeil::resizeEvent(QResizeEvent *) { placeParts(); }
-
-// The retry above the middle, the failure's words under it in what room is left (elided by
-// lines, the whole text in the tooltip).
-void EditMediaVeil::placeParts() {
-    const int margin = 6;
-    const int textWidth = std::max(0, width() - 2 * margin);
-    const int textHeight = failure_->isVisible() ? std::min(failure_->heightForWidth(textWidth), height() / 2) : 0;
-    const int top = std::max(0, (height() - retry_->height() - textHeight) / 2);
-    retry_->move((width() - retry_->width()) / 2, top);
-    failure_->setGeometry(margin, top + retry_->height(), textWidth, std::max(0, std::min(textHeight, height() - top - retry_->height())));
-}
+void EditMediaVeil::resizeEvent(QResizeEvent *) { failure_->placeWith(retry_); }
 
 void EditMediaVeil::paintEvent(QPaintEvent *) {
     QPainter p(this);

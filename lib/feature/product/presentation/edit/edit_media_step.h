@@ -25,6 +25,7 @@ namespace product {
 
 class CField;
 class EditMediaGrid;
+class UploadFailureWords;
 
 // A button whose content lies in its own row, so a pick in progress can show a spinner.
 struct EditMediaBusyButton {
@@ -57,13 +58,11 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void placeParts();
-
     std::optional<double> progress_;
     bool failed_ = false;
     int radius_;
     QToolButton *retry_ = nullptr;
-    QLabel *failure_ = nullptr;
+    UploadFailureWords *failure_ = nullptr;
     QVariantAnimation *turn_ = nullptr;
 };
 
