@@ -47,29 +47,6 @@ private:
     int angle_ = 0;
 };
 
-}
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    bool hitButton(const QPoint &pos) const override { return rect().contains(pos); }
-    void paintEvent(QPaintEvent *) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QColor on = primaryColor();
-        QColor track = isChecked() ? on : QColor(0xBDBDBD);
-        if (!isEnabled()) track.setAlphaF(0.45);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(track);
-        const QRectF bar(1, 3, width() - 2, height() - 6);
-        painter.drawRoundedRect(bar, bar.height() / 2, bar.height() / 2);
-        const double knob = height() - 2;
-        const double x = isChecked() ? width() - knob - 1 : 1;
-        painter.setBrush(isEnabled() ? QColor(Qt::white) : QColor(0xF5F5F5));
-        painter.setPen(QPen(QColor(0, 0, 0, 40), 1));
-        painter.drawEllipse(QRectF(x, 1, knob, knob));
-    }
-};
-
 } // namespace
 
 ProductListingSection::ProductListingSection(const Product &product, bool saving, QWidget *parent)
