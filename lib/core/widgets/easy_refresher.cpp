@@ -266,8 +266,15 @@ void EasyRefresher::refresh() {
 void EasyRefresher::nearEndCheck(const ScrollNotice &notice) {
     if (footer_ != FPhase::idle) return;
     const double remaining = std::max(0.0, notice.maxExtent - notice.pixels);
-    if (remaining < options_.loadMoreOffset && (notice.pixels > notice.minExtent || notice.maxExtent == 0))
+    if (remaining < options_.loadMoreOffset && (notice.pixels > notice.minExtent || notice.maxExtent == 0)) {
+        // Reached within the spacing after the last load: a wheel at the end moves nothing more,
+        // so the end is looked at again once the spacing has passed instead of being dropped.
+        if (lastLoadTrigger_ && clock_->nowMs() - *lastLoadTrigger_ < loadMoreSpacingMs) {
+            scheduleShortContentCheck();
+            return;
+        }
         triggerLoadMore();
+    }
 }
 
 void EasyRefresher::scheduleShortContentCheck() {
@@ -280,7 +287,11 @@ void EasyRefresher::scheduleShortContentCheck() {
     clock_->schedule(wait, [self = QPointer(this)] {
         if (!self || !self->child_) return;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        if (!self || self->currentNotice(ScrollNotice::Kind::metrics).maxExtent > 0) return;
+        if (!self) return;
+        // Still short, or still at its end, once laid out.
+        const ScrollNotice now = self->currentNotice(ScrollNotice::Kind::metrics);
+        const bool atEnd = now.pixels > now.minExtent && now.maxExtent - now.pixels < self->options_.loadMoreOffset;
+        if (now.maxExtent > 0 && !atEnd) return;
         if (self->footer_ != FPhase::idle || !self->options_.hasMore) return;
         // A timer may fire a little early; within the spacing the check waits again.
         if (self->lastLoadTrigger_ && self->clock_->nowMs() - *self->lastLoadTrigger_ < loadMoreSpacingMs) {

@@ -382,6 +382,28 @@ TEST(PagedListFrame, ShortContentKeepsAskingAfterEachPageOnceTheSpacingHasPassed
     EXPECT_EQ(f.loads, 4);
 }
 
+TEST(PagedListFrame, AnEndReachedTooSoonAfterALoadAsksOnceTheSpacingHasPassed) {
+    // A person wheels to the end right after a page landed; at the end the wheel moves nothing more.
+    Frame f;
+    f.frame->show();
+    QCoreApplication::processEvents();
+    QScrollBar *bar = f.area->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(bar->maximum());
+    ASSERT_EQ(f.loads, 1);
+    f.controller.loadComplete();
+    f.clock->advance(0);
+    bar->setValue(bar->maximum() - 1);
+    bar->setValue(bar->maximum());
+    EXPECT_EQ(f.loads, 1) << "not before the spacing between two loads";
+    f.clock->advance(EasyRefresher::loadMoreSpacingMs);
+    EXPECT_EQ(f.loads, 2) << "still at the end: the next page, postponed rather than dropped";
+    f.controller.loadComplete();
+    bar->setValue(0);
+    f.clock->advance(2 * EasyRefresher::loadMoreSpacingMs);
+    EXPECT_EQ(f.loads, 2) << "away from the end nothing more is asked";
+}
+
 TEST(PagedListFrame, ReplacingTheControllerMovesTheAttachedAction) {
     Frame f;
     EasyRefreshController other;
