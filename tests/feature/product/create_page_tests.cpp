@@ -746,12 +746,14 @@ TEST_F(CreateWizardScreen, FromTheListsAddButtonToTheNewProductInTheReloadedList
     EXPECT_EQ(cardIds().first(), draftId);
     EXPECT_EQ(list->view()->cards().first()->product().name, name);
     // Scrolled to the end it is shown once (a notch back up and on down, as a person does at
-    // the bottom while the next page is asked for).
+    // the bottom while the next page is asked for). Ten pages, each after the spacing between two
+    // loads, take minutes under the sanitizers on a busy machine.
+    constexpr auto kWholeListTime = std::chrono::minutes(3);
     ASSERT_TRUE(waitUntil([&] {
         testing_support::wheel(list->view()->scrollArea(), 1);
         testing_support::wheel(list->view()->scrollArea(), -10);
         return listLoaded() && list->bloc()->state().hasReachedMax && cardIds().size() == list->bloc()->state().products.size();
-    })) << list->bloc()->state().products.size() << " products, " << cardIds().size() << " cards, ended "
+    }, kWholeListTime)) << list->bloc()->state().products.size() << " products, " << cardIds().size() << " cards, ended "
         << list->bloc()->state().hasReachedMax << ", status " << int(list->bloc()->state().status) << " pages " << [&] {
                QStringList pages;
                const auto log = standin.requests();

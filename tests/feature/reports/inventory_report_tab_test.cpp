@@ -280,8 +280,16 @@ TEST_F(InventoryTabStandin, EveryFormatHoldsTheWholeReportReadPageByPage) {
         EXPECT_TRUE(tab->bottomBar()->exportProgressBar()->isVisible());
         EXPECT_EQ(tab->bottomBar()->exportProgressBar()->value(), 20);
         EXPECT_EQ(tab->bottomBar()->exportProgressBar()->maximum(), total);
+        // "exported" is on show only for a moment before the tab goes back to "loaded": every state
+        // is read as it passes, and the whole report written under the sanitizers on a busy
+        // machine takes longer than one request.
+        bool exported = false;
+        QObject watch;
+        cubit->listen(&watch, [&exported](const auto &, const auto &now) {
+            if (now.status == ReportStatus::exported) exported = true;
+        });
         standin.releaseHeldAnswers();
-        ASSERT_TRUE(waitUntil([&] { return cubit->state().status == ReportStatus::exported; }));
+        ASSERT_TRUE(waitUntil([&] { return exported; }, std::chrono::minutes(2)));
         EXPECT_EQ(c.rowsIn(file), total);
         ASSERT_TRUE(waitUntil([&] { return cubit->state().status == ReportStatus::loaded; }));
         EXPECT_EQ(tab->bottomBar()->showingLabel()->text(), QStringLiteral("Showing 20 of %1").arg(total));
