@@ -426,13 +426,21 @@ TEST_F(CouponTabScreen, TheAddButtonOpensTheWizardAndItsCloseReloadsFromPageOne)
     ASSERT_EQ(listReads().size(), reads + 1);
     EXPECT_EQ(testing_support::queryValue(listReads().last(), QStringLiteral("page")), QStringLiteral("1"));
 
-    // Edit pushes the wizard for that coupon; its close reloads nothing.
+    // Edit pushes the wizard for that coupon; its close reloads nothing (a list left at its end
+    // may still ask for its next page, which is no reload).
+    const auto firstPages = [&] {
+        const auto all = listReads();
+        return std::count_if(all.begin(), all.end(), [](const auto &r) {
+            return testing_support::queryValue(r, QStringLiteral("page")) == QLatin1String("1");
+        });
+    };
+    const auto reloadsBefore = firstPages();
     click(tab()->listView(0)->cards().first()->editButton());
     settle();
     ASSERT_TRUE(qobject_cast<CouponWizardPage *>(navigator->currentPage()));
     ASSERT_TRUE(testing_support::popUntilGone(navigator));
     waitUntil([] { return false; }, std::chrono::milliseconds(100));
-    EXPECT_EQ(listReads().size(), reads + 1);
+    EXPECT_EQ(firstPages(), reloadsBefore);
 }
 
 TEST_F(CouponTabScreen, TheAddButtonIsHiddenWithoutCouponManage) {
