@@ -420,11 +420,12 @@ TEST_F(CouponTabScreen, TheAddButtonOpensTheWizardAndItsCloseReloadsFromPageOne)
     auto *wizard = qobject_cast<CouponWizardPage *>(navigator->currentPage());
     ASSERT_TRUE(wizard);
     const int reads = int(listReads().size());
-    // Closed without saving: the list still restarts at page 1.
+    // Closed without saving: the list still restarts at page 1 (left at its end, it may then ask
+    // for the next page as well).
     ASSERT_TRUE(testing_support::popUntilGone(navigator));
-    waitForCoupons(20);
-    ASSERT_EQ(listReads().size(), reads + 1);
-    EXPECT_EQ(testing_support::queryValue(listReads().last(), QStringLiteral("page")), QStringLiteral("1"));
+    ASSERT_TRUE(waitUntil([&] { return listReads().size() > reads && loaded() && !loaded()->isLoadingMore; }));
+    EXPECT_EQ(testing_support::queryValue(listReads().at(reads), QStringLiteral("page")), QStringLiteral("1"));
+    settle();
 
     // Edit pushes the wizard for that coupon; its close reloads nothing (a list left at its end
     // may still ask for its next page, which is no reload).
