@@ -248,9 +248,9 @@ TEST_F(DevicePickerTest, PortTextIsReadAsIsOrRefusedOutsideTheRange) {
             SCOPED_TRACE(std::string(active ? "active " : "not active ") + c.typed);
             picked.clear();
             auto *port = part<QLineEdit>("pickerPort");
-            part<QLineEdit>("pickerIpAddress")->setText(QStringLiteral("  10.1.2.3 "));
             testing_support::TypingWindow typing;
             ASSERT_TRUE(typing.enter(active, &host, port));
+            testing_support::retypeKeyByKey(part<QLineEdit>("pickerIpAddress"), QStringLiteral("  10.1.2.3 "));
             testing_support::retypeKeyByKey(port, QString::fromLatin1(c.typed));
             QTest::mouseClick(part<QPushButton>("pickerConnect"), Qt::LeftButton);
             EXPECT_EQ(port->text(), QString::fromLatin1(c.typed));
