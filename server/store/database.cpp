@@ -72,6 +72,7 @@ void Database::extendConnection() {
 }
 
 Database::~Database() {
+    writes_.clear();  // the statements go before their connection
     {
         auto db = QSqlDatabase::database(connectionName_, false);
         if (db.isOpen()) db.close();
@@ -89,6 +90,19 @@ QSqlQuery Database::run(const QString &sql, const QVariantList &values) const {
     for (const auto &value : values) query.addBindValue(value);
     if (!query.exec()) throw sqlFailure(QStringLiteral("statement failed"), query.lastError());
     return query;
+}
+
+int Database::write(const QString &sql, const QVariantList &values) const {
+    auto &query = writes_[sql];
+    if (!query) {
+        auto prepared = std::make_unique<QSqlQuery>(QSqlDatabase::database(connectionName_, false));
+        if (!prepared->prepare(sql))
+            throw sqlFailure(QStringLiteral("cannot prepare statement"), prepared->lastError());
+        query = std::move(prepared);
+    }
+    for (qsizetype i = 0; i < values.size(); ++i) query->bindValue(int(i), values[i]);
+    if (!query->exec()) throw sqlFailure(QStringLiteral("statement failed"), query->lastError());
+    return query->numRowsAffected();
 }
 
 void Database::transaction(const std::function<void()> &work) const {

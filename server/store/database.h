@@ -7,6 +7,8 @@
 
 #include <functional>
 #include <initializer_list>
+#include <memory>
+#include <unordered_map>
 
 namespace standin {
 
@@ -26,6 +28,9 @@ public:
     // Prepares `sql`, binds `values` in order and runs it.
     QSqlQuery run(const QString &sql, std::initializer_list<QVariant> values = {}) const;
     QSqlQuery run(const QString &sql, const QVariantList &values) const;
+    // Runs the insert, update or delete `sql` with `values`, prepared on its first run only;
+    // answers the rows it changed.
+    int write(const QString &sql, const QVariantList &values) const;
     // Runs `work` inside one transaction; rolls back and rethrows when it throws.
     void transaction(const std::function<void()> &work) const;
 
@@ -56,6 +61,9 @@ private:
 
     QString connectionName_;
     qint64 work_ = 0;
+    // Preparing a write codes the store's triggers and index updates, most of what an insert or
+    // update of a document costs; the few writes of the documents are kept prepared.
+    mutable std::unordered_map<QString, std::unique_ptr<QSqlQuery>> writes_;
 };
 
 } // namespace standin

@@ -88,8 +88,8 @@ Json DocumentStore::insertWithId(const QString &collection, Json document) {
 }
 
 Json DocumentStore::store(const QString &collection, Json document) {
-    db_.run(QStringLiteral("INSERT INTO documents (collection, id, body) VALUES (?, ?, ?)"),
-            {collection, textOf(document, "_id"), dumpBody(document)});
+    db_.write(QStringLiteral("INSERT INTO documents (collection, id, body) VALUES (?, ?, ?)"),
+              {collection, textOf(document, "_id"), dumpBody(document)});
     return document;
 }
 
@@ -101,15 +101,13 @@ std::optional<Json> DocumentStore::update(const QString &collection, const QStri
         (*current)[it.key()] = it.value();
     }
     (*current)["updated_at"] = str(nowIso());
-    db_.run(QStringLiteral("UPDATE documents SET body = ? WHERE collection = ? AND id = ?"),
-            {dumpBody(*current), collection, id});
+    db_.write(QStringLiteral("UPDATE documents SET body = ? WHERE collection = ? AND id = ?"),
+              {dumpBody(*current), collection, id});
     return current;
 }
 
 bool DocumentStore::remove(const QString &collection, const QString &id) {
-    auto query = db_.run(QStringLiteral("DELETE FROM documents WHERE collection = ? AND id = ?"),
-                         {collection, id});
-    return query.numRowsAffected() > 0;
+    return db_.write(QStringLiteral("DELETE FROM documents WHERE collection = ? AND id = ?"), {collection, id}) > 0;
 }
 
 std::vector<Json> DocumentStore::findBy(const QString &collection, const QString &field,
