@@ -3,7 +3,12 @@
 #include "backend.h"
 #include "marketplace_server.h"
 
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QMap>
 
 #include <stdexcept>
@@ -12,20 +17,67 @@ namespace testing_support {
 
 namespace {
 
-// Seeding hashes every demo password, most of a stand-in's start-up: the first stand-in of the
-// process seeds a file in a private folder kept until exit, and every stand-in starts from a copy.
-// One template for each product count asked for.
+// Seeding hashes every demo password, most of a stand-in's start-up (seconds under the sanitizers).
+// A run of the suite shares one template per product count among all its processes, in the
+// folder CTest names, for the build of the stand-in it names; a process started by hand seeds
+// its own in a private folder kept until exit. Every stand-in starts from a copy.
+QString seedTemplate(const QString &file, int posProductCount) {
+    standin::ServerOptions options;
+    options.databasePath = file;
+    options.posProductCount = posProductCount;
+    standin::Backend seeded(options);  // closing it folds the write-ahead log into the file
+    return file;
+}
+
+// The build of the stand-in and the day both go into the name: demo data is dated from the day
+// it was seeded. Empty when CTest names no build.
+QString sharedTemplatePrefix() {
+    const QFileInfo library(qEnvironmentVariable("ORVANE_TEST_SEED_KEY"));
+    if (!library.exists()) return {};
+    return QStringLiteral("seeded-%1-%2-%3-")
+        .arg(library.size())
+        .arg(library.lastModified().toMSecsSinceEpoch())
+        .arg(QDate::currentDate().toString(Qt::ISODate));
+}
+
+QString sharedTemplate(int posProductCount) {
+    const QString folder = qEnvironmentVariable("ORVANE_TEST_SEED_FOLDER");
+    const QString prefix = sharedTemplatePrefix();
+    if (folder.isEmpty() || prefix.isEmpty() || !QDir().mkpath(folder)) return {};
+    QDir dir(folder);
+    const QString file = dir.filePath(prefix + QStringLiteral("%1.sqlite").arg(posProductCount));
+    if (QFileInfo::exists(file)) return file;
+    QLockFile lock(dir.filePath(QStringLiteral("seeding.lock")));
+    lock.setStaleLockTime(0);  // a crashed seeder leaves its lock behind; its process id tells
+    if (!lock.lock()) return {};
+    if (QFileInfo::exists(file)) return file;
+    // Templates of earlier builds or days go; a process still copying one keeps its open file.
+    for (const auto &old : dir.entryList({QStringLiteral("seeded-*")}, QDir::Files))
+        if (!old.startsWith(prefix)) dir.remove(old);
+    const QString partial = dir.filePath(QStringLiteral("partial-%1.sqlite").arg(QCoreApplication::applicationPid()));
+    QFile::remove(partial);
+    seedTemplate(partial, posProductCount);
+    for (const auto &suffix : {QStringLiteral("-wal"), QStringLiteral("-shm")}) QFile::remove(partial + suffix);
+    if (!QFile::rename(partial, file)) {
+        QFile::remove(partial);
+        return QFileInfo::exists(file) ? file : QString();
+    }
+    return file;
+}
+
+QMap<int, QString> &knownTemplates() {
+    static QMap<int, QString> paths;
+    return paths;
+}
+
 QString seededTemplate(int posProductCount) {
     static QTemporaryDir dir;
-    static QMap<int, QString> paths;
+    auto &paths = knownTemplates();
     if (const auto it = paths.constFind(posProductCount); it != paths.cend()) return *it;
-    if (!dir.isValid()) throw std::runtime_error("cannot create a temporary folder for the seeded database");
-    const QString file = dir.filePath(QStringLiteral("seeded-%1.sqlite").arg(posProductCount));
-    {
-        standin::ServerOptions options;
-        options.databasePath = file;
-        options.posProductCount = posProductCount;
-        standin::Backend seeded(options);  // closing it folds the write-ahead log into the file
+    QString file = sharedTemplate(posProductCount);
+    if (file.isEmpty()) {
+        if (!dir.isValid()) throw std::runtime_error("cannot create a temporary folder for the seeded database");
+        file = seedTemplate(dir.filePath(QStringLiteral("seeded-%1.sqlite").arg(posProductCount)), posProductCount);
     }
     paths.insert(posProductCount, file);
     return file;
@@ -35,8 +87,12 @@ QString seededTemplate(int posProductCount) {
 
 StandinServer::StandinServer(Options options) {
     if (!dir_.isValid()) throw std::runtime_error("cannot create a temporary folder for the stand-in");
-    if (!QFile::copy(seededTemplate(options.posProductCount), databasePath()))
-        throw std::runtime_error("cannot copy the seeded database for the stand-in");
+    if (!QFile::copy(seededTemplate(options.posProductCount), databasePath())) {
+        // A shared template of an earlier build or day may have gone since: seed it again once.
+        knownTemplates().remove(options.posProductCount);
+        if (!QFile::copy(seededTemplate(options.posProductCount), databasePath()))
+            throw std::runtime_error("cannot copy the seeded database for the stand-in");
+    }
     standin::ServerOptions serverOptions;
     serverOptions.databasePath = databasePath();
     serverOptions.appToken = options.appToken;
