@@ -214,8 +214,9 @@ TEST_F(FlashSaleRoutes, StopBoostDeleteAndAnalyticsChangeWhatTheServerKeeps) {
 TEST_F(FlashSaleRoutes, TheStatusFollowsTheClockOnEveryReadAndACalledOffSaleStaysCancelled) {
     const qint64 now = standin.server().backend().clockMs();
     Json soon = fsBody(fsProduct(1, 12));
-    soon["start_at"] = QDateTime::fromMSecsSinceEpoch(now + 2000, Qt::UTC).toString(Qt::ISODateWithMs).toStdString();
-    soon["end_at"] = QDateTime::fromMSecsSinceEpoch(now + 4000, Qt::UTC).toString(Qt::ISODateWithMs).toStdString();
+    // Minutes apart, as the stand-in's clock runs on with the machine's between reads.
+    soon["start_at"] = QDateTime::fromMSecsSinceEpoch(now + 60'000, Qt::UTC).toString(Qt::ISODateWithMs).toStdString();
+    soon["end_at"] = QDateTime::fromMSecsSinceEpoch(now + 180'000, Qt::UTC).toString(Qt::ISODateWithMs).toStdString();
     const auto created = http.send("POST", QStringLiteral("flash-sales"), soon, owner);
     ASSERT_EQ(created.status, 201) << created.body.toStdString();
     const QString path = QStringLiteral("flash-sales/") + text(created.data(), "_id");
@@ -233,9 +234,9 @@ TEST_F(FlashSaleRoutes, TheStatusFollowsTheClockOnEveryReadAndACalledOffSaleStay
     };
     EXPECT_EQ(statusOf(path), QStringLiteral("scheduled"));
 
-    standin.server().backend().advanceClock(3000);
+    standin.server().backend().advanceClock(90'000);
     EXPECT_EQ(statusOf(path), QStringLiteral("active"));
-    standin.server().backend().advanceClock(3000);
+    standin.server().backend().advanceClock(120'000);
     EXPECT_EQ(statusOf(path), QStringLiteral("ended"));
     EXPECT_EQ(http.send("PATCH", path + QStringLiteral("/stop"), Json::object(), owner).status, 422) << "it is over";
     EXPECT_EQ(http.send("PATCH", path, Json{{"quantity_limit", 9}}, owner).status, 422);

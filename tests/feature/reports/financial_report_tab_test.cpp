@@ -24,6 +24,7 @@
 #include "routes/reply.h"
 #include "routes/router.h"
 #include "shared/ring_chart.h"
+#include "support/passed_statuses.h"
 #include "support/async.h"
 #include "support/demo_accounts.h"
 #include "support/in_memory_preferences.h"
@@ -553,13 +554,15 @@ TEST_F(FinancialTabStandin, ExportWritesTheFileShowsThePathAndTheBarComesBack) {
         SCOPED_TRACE(c.name);
         seen.clear();
         QPointer<ModalSheet> sheet;
+        testing_support::PassedStatuses statuses(&*cubit);
+        report_tab_fixture::ReportMessageLog shown;
         ASSERT_NO_FATAL_FAILURE(exportTo(tab->exportButton(), c.path, sheet));
         EXPECT_TRUE(dialogs->offers.last().suggestedName.startsWith(QStringLiteral("financial_report_")));
         if (c.succeeds) {
-            ASSERT_TRUE(waitUntil([&] { return cubit->state().status == FinancialStatus::exported; }));
+            ASSERT_TRUE(waitUntil([&] { return statuses.passed(FinancialStatus::exported); }));
             EXPECT_TRUE(QFile::exists(c.path));
             EXPECT_GT(reportCsvRows(c.path), 10);
-            EXPECT_TRUE(reportHasMessage(host, QStringLiteral("Exported to ") + c.path));
+            EXPECT_TRUE(shown.texts().join(u'\n').contains(QStringLiteral("Exported to ") + c.path));
             ASSERT_TRUE(waitUntil([&] { return cubit->state().status == FinancialStatus::loaded; }));
             ASSERT_GE(seen.size(), 3u);
             EXPECT_EQ(seen[0].status, FinancialStatus::exporting);

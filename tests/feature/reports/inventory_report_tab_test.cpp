@@ -21,6 +21,7 @@
 #include "backend.h"
 #include "marketplace_server.h"
 #include "store/document_store.h"
+#include "support/passed_statuses.h"
 #include "support/async.h"
 #include "support/demo_accounts.h"
 #include "support/in_memory_preferences.h"
@@ -224,12 +225,14 @@ TEST_F(InventoryTabStandin, ExportWritesTheFileShowsThePathAndTheFooterComesBack
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         QPointer<ModalSheet> sheet;
+        testing_support::PassedStatuses statuses(&*cubit);
+        report_tab_fixture::ReportMessageLog shown;
         ASSERT_NO_FATAL_FAILURE(exportTo(tab->bottomBar()->exportButton(), c.path, sheet));
         EXPECT_TRUE(dialogs->offers.last().suggestedName.startsWith(QStringLiteral("inventory_report")));
         if (c.succeeds) {
-            ASSERT_TRUE(waitUntil([&] { return cubit->state().status == ReportStatus::exported; }));
+            ASSERT_TRUE(waitUntil([&] { return statuses.passed(ReportStatus::exported); }));
             EXPECT_TRUE(QFile::exists(c.path));
-            EXPECT_TRUE(reportHasMessage(host, QStringLiteral("Exported to ") + c.path));
+            EXPECT_TRUE(shown.texts().join(u'\n').contains(QStringLiteral("Exported to ") + c.path));
             EXPECT_TRUE(tab->bottomBar()->isVisible());
             ASSERT_TRUE(waitUntil([&] { return cubit->state().status == ReportStatus::loaded; }));
             EXPECT_TRUE(tab->bottomBar()->isVisible());
@@ -237,7 +240,7 @@ TEST_F(InventoryTabStandin, ExportWritesTheFileShowsThePathAndTheFooterComesBack
             EXPECT_FALSE(tab->bottomBar()->inputs().isExporting);
         } else {
             ASSERT_TRUE(waitUntil([&] { return cubit->state().status == ReportStatus::error; }));
-            EXPECT_TRUE(reportHasMessage(host, QStringLiteral("Export failed: ")));
+            EXPECT_TRUE(shown.texts().join(u'\n').contains(QStringLiteral("Export failed: ")));
             EXPECT_EQ(tab->content(), Content::table);
             EXPECT_EQ(tab->table()->rowCount(), cubit->state().records.size());
             EXPECT_FALSE(tab->summaryStrip()->isVisible());

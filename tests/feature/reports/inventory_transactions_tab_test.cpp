@@ -22,6 +22,7 @@
 #include "backend.h"
 #include "marketplace_server.h"
 #include "store/document_store.h"
+#include "support/passed_statuses.h"
 #include "support/async.h"
 #include "support/demo_accounts.h"
 #include "support/in_memory_preferences.h"
@@ -474,11 +475,13 @@ TEST_F(MovementsTabStandin, ExportWritesTheLoadedRowsShowsThePathAndTheFooterCom
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         QPointer<ModalSheet> sheet;
+        testing_support::PassedStatuses statuses(&*cubit);
+        report_tab_fixture::ReportMessageLog shown;
         ASSERT_NO_FATAL_FAILURE(exportTo(tab->bottomBar()->exportButton(), c.path, sheet));
         EXPECT_TRUE(dialogs->offers.last().suggestedName.startsWith(QStringLiteral("inventory_transactions_")));
         if (c.succeeds) {
-            ASSERT_TRUE(waitUntil([&] { return cubit->state().status == ReportStatus::exported; }));
-            EXPECT_TRUE(reportHasMessage(host, QStringLiteral("Exported to ") + c.path));
+            ASSERT_TRUE(waitUntil([&] { return statuses.passed(ReportStatus::exported); }));
+            EXPECT_TRUE(shown.texts().join(u'\n').contains(QStringLiteral("Exported to ") + c.path));
             EXPECT_TRUE(tab->bottomBar()->isVisible());
             // Every loaded movement, once, in order, and nothing else.
             QStringList written;

@@ -22,6 +22,7 @@
 #include "backend.h"
 #include "marketplace_server.h"
 #include "store/document_store.h"
+#include "support/passed_statuses.h"
 #include "support/async.h"
 #include "support/demo_accounts.h"
 #include "support/in_memory_preferences.h"
@@ -557,16 +558,18 @@ TEST_F(SalesTabStandin, ExportWritesTheFileShowsThePathAndTheFooterComesBack) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         QPointer<ModalSheet> sheet;
+        testing_support::PassedStatuses statuses(&*cubit);
+        report_tab_fixture::ReportMessageLog shown;
         ASSERT_NO_FATAL_FAILURE(exportTo(tab->bottomBar()->exportButton(), c.path, sheet));
         EXPECT_TRUE(dialogs->offers.last().suggestedName.startsWith(QStringLiteral("sales_report_")));
         if (c.succeeds) {
-            ASSERT_TRUE(waitUntil([&] { return cubit->state().status == ReportStatus::exported; }));
+            ASSERT_TRUE(waitUntil([&] { return statuses.passed(ReportStatus::exported); }));
             QFile file(c.path);
             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
             const QString written = QString::fromUtf8(file.readAll());
             // The rows on screen, amounts as plain two-decimal numbers.
             for (const char *part : {"SO-77", "R-1001", "1234.50", "110.00"}) EXPECT_TRUE(written.contains(QLatin1String(part))) << part;
-            EXPECT_TRUE(reportHasMessage(host, QStringLiteral("Exported to ") + c.path));
+            EXPECT_TRUE(shown.texts().join(u'\n').contains(QStringLiteral("Exported to ") + c.path));
             EXPECT_TRUE(tab->bottomBar()->isVisible());
             ASSERT_TRUE(waitUntil([&] { return cubit->state().status == ReportStatus::loaded; }));
             EXPECT_TRUE(tab->bottomBar()->isVisible());

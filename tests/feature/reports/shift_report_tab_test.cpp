@@ -25,6 +25,7 @@
 #include "marketplace_server.h"
 #include "seed/pos_seed.h"
 #include "store/document_store.h"
+#include "support/passed_statuses.h"
 #include "support/async.h"
 #include "support/demo_accounts.h"
 #include "support/in_memory_preferences.h"
@@ -459,14 +460,16 @@ TEST_F(ShiftTabStandin, ExportWritesTheFileShowsThePathAndAFailureKeepsTheRows) 
         EXPECT_FALSE(sheet->options().dismissible);
         auto *dialog = exportDialogOf(sheet);
         ASSERT_TRUE(dialog);
+        testing_support::PassedStatuses statuses(&*cubit);
+        report_tab_fixture::ReportMessageLog shown;
         dialog->performExport();
         ASSERT_TRUE(waitUntil([&] { return !dialogs->offers.isEmpty(); }));
         EXPECT_TRUE(dialogs->offers.last().suggestedName.startsWith(QStringLiteral("shift_report_")));
         if (c.succeeds) {
-            ASSERT_TRUE(waitUntil([&] { return cubit->state().status == ReportStatus::exported; }));
+            ASSERT_TRUE(waitUntil([&] { return statuses.passed(ReportStatus::exported); }));
             EXPECT_TRUE(QFile::exists(c.path));
             EXPECT_GT(reportCsvRows(c.path), int(rows));
-            EXPECT_TRUE(reportMessageCards(host).join(u'\n').contains(QStringLiteral("Exported to ") + c.path));
+            EXPECT_TRUE(shown.texts().join(u'\n').contains(QStringLiteral("Exported to ") + c.path));
             EXPECT_TRUE(tab->bottomBar()->isVisible());
             ASSERT_TRUE(waitUntil([&] { return cubit->state().status == ReportStatus::loaded; }));
             EXPECT_TRUE(tab->bottomBar()->isVisible());
@@ -474,7 +477,7 @@ TEST_F(ShiftTabStandin, ExportWritesTheFileShowsThePathAndAFailureKeepsTheRows) 
             EXPECT_FALSE(tab->bottomBar()->inputs().isExporting);
         } else {
             ASSERT_TRUE(waitUntil([&] { return cubit->state().status == ReportStatus::error; }));
-            EXPECT_TRUE(reportMessageCards(host).join(u'\n').contains(QStringLiteral("Export failed: ")));
+            EXPECT_TRUE(shown.texts().join(u'\n').contains(QStringLiteral("Export failed: ")));
             EXPECT_EQ(tab->content(), Content::table);
             EXPECT_EQ(tab->table()->rowCount(), rows);
             EXPECT_TRUE(tab->summaryStrip()->isVisible());

@@ -18,6 +18,7 @@
 #include "marketplace_server.h"
 #include "backend.h"
 #include "store/document_store.h"
+#include "support/passed_statuses.h"
 #include "support/async.h"
 #include "support/demo_accounts.h"
 #include "support/in_memory_preferences.h"
@@ -296,13 +297,15 @@ TEST_F(TerminalTabStandin, ExportWritesTheFileShowsThePathAndTheFooterComesBack)
     auto *dialog = exportDialogOf(sheet);
     ASSERT_TRUE(dialog);
     EXPECT_TRUE(dialogs->offers.isEmpty());
+    testing_support::PassedStatuses statuses(&*cubit);
+    report_tab_fixture::ReportMessageLog shown;
     dialog->performExport();
-    ASSERT_TRUE(waitUntil([&] { return cubit->state().status == ReportStatus::exported; }));
+    ASSERT_TRUE(waitUntil([&] { return statuses.passed(ReportStatus::exported); }));
     ASSERT_EQ(dialogs->offers.size(), 1);
     EXPECT_TRUE(dialogs->offers[0].suggestedName.startsWith(QStringLiteral("terminal_report_")));
     EXPECT_TRUE(QFile::exists(path));
     EXPECT_GT(reportCsvRows(path), static_cast<int>(rows));
-    EXPECT_TRUE(reportMessageCards(host).join(u'\n').contains(QStringLiteral("Exported to ") + path));
+    EXPECT_TRUE(shown.texts().join(u'\n').contains(QStringLiteral("Exported to ") + path));
 
     ASSERT_TRUE(waitUntil([&] { return cubit->state().status == ReportStatus::loaded; }));
     ASSERT_GE(seen.size(), 3u);

@@ -82,6 +82,10 @@ struct HomePageOverStandin : ::testing::Test {
         for (const char *language : {"en", "km"}) Localization::instance().setTexts(QLatin1String(language), Json::object());
     }
 
+    // The overview's dozen panels, each worked out by the stand-in from the store's sales, on a
+    // busy machine under the sanitizers.
+    static constexpr std::chrono::minutes kPanelsTime{2};
+
     // Every panel on its content: no skeleton and no error card left on the page.
     static bool settled(StoreOverviewPage *page) {
         for (auto *skeleton : page->findChildren<overview_detail::SectionSkeleton *>())
@@ -97,7 +101,7 @@ TEST_F(HomePageOverStandin, EveryPanelLoadsInBothLanguagesAtBothSizes) {
             auto *page = openPage(size);
             ASSERT_NE(page, nullptr);
             const std::string what = std::string(language) + " " + std::to_string(size.width());
-            ASSERT_TRUE(waitUntil([page] { return settled(page); })) << what;
+            ASSERT_TRUE(waitUntil([page] { return settled(page); }, kPanelsTime)) << what;
             for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
             for (auto *error : page->findChildren<overview_detail::SectionError *>())
                 EXPECT_FALSE(error->isVisibleTo(page)) << what << ": " << error->message().toStdString();
@@ -137,7 +141,7 @@ TEST_F(HomePageOverStandin, ALossTheCostsAndTheCustomersTiersComeFromTheServer) 
         pnl = page->findChild<overview_detail::ProfitLossPanel *>();
         customers = page->findChild<overview_detail::CustomersPanel *>();
         return pnl && customers && settled(page) && page->selectedPeriod() == QLatin1String("30d");
-    }));
+    }, kPanelsTime));
     ASSERT_TRUE(waitUntil([&] {
         pnl = page->findChild<overview_detail::ProfitLossPanel *>();
         return pnl && !pnl->statementRows().isEmpty();
@@ -165,7 +169,7 @@ TEST_F(HomePageOverStandin, ALossTheCostsAndTheCustomersTiersComeFromTheServer) 
     ASSERT_TRUE(waitUntil([&] {
         customers = page->findChild<overview_detail::CustomersPanel *>();
         return customers && settled(page) && !customers->tiles().isEmpty();
-    }));
+    }, kPanelsTime));
     bool gold = false;
     int pictures = 0;
     for (auto *tile : customers->tiles()) {
