@@ -5,9 +5,9 @@
 
 #include "feature/category/domain/category_model.h"
 #include "feature/category/domain/category_requests.h"
+#include "shared/card_list_frame.h"
 
 #include <QList>
-#include <QPointer>
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
@@ -15,17 +15,8 @@
 #include <memory>
 #include <optional>
 
-class AppSearchTextField;
-class EasyRefreshController;
-class EasyRefresher;
 class EmptyView;
-class PermissionGuard;
 class PrimaryElevatedButton;
-class QGridLayout;
-class QPushButton;
-class QScrollArea;
-class QStackedWidget;
-class QToolButton;
 class RefreshClock;
 
 namespace category {
@@ -34,7 +25,7 @@ class CategoryBloc;
 class CategoryCard;
 struct CategoryState;
 
-class CategoryListView final : public QWidget {
+class CategoryListView final : public CardListFrame {
     Q_OBJECT
 public:
     // `clock` drives the paged frame; the event loop's when none.
@@ -43,20 +34,9 @@ public:
     ~CategoryListView() override;
 
     const CategoryListQuery &query() const { return query_; }
-    // What the body shows: "loading", "error", "empty", "grid" or "list".
-    QString bodyMode() const { return bodyMode_; }
-    int gridColumns() const { return columns_; }
-    int sidePadding() const { return padding_; }
     bool isRefreshing() const { return refreshing_; }
     bool isLoadingMore() const { return loadingMore_; }
-
-    AppSearchTextField *searchField() const { return search_; }
-    QToolButton *filterButton() const { return filter_; }
-    PermissionGuard *addButtonGuard() const { return addGuard_; }
-    QPushButton *addButton() const { return add_; }
     PrimaryElevatedButton *retryButton() const { return retry_; }
-    EasyRefresher *refresher() const { return refresher_; }
-    EasyRefreshController *controller() const { return controller_; }
     QList<CategoryCard *> cards() const;
 
     // The screen's actions, as its controls run them.
@@ -69,50 +49,32 @@ public:
     void onRetry();
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
-    void showEvent(QShowEvent *event) override;
+    void searchChanged(const QString &text) override;
+    void refreshPulled() override { onRefresh(); }
+    void loadMoreAsked() override { onLoading(); }
+    void addClicked() override { openForm(std::nullopt); }
+    void relayout() override;
+    double cellAspect(int columns) const override;
+    int cardsTop() const override;
 
 private:
     void fetch();
-    void search(const QString &text);
     void reloadAfterSave();
     void showDefaultQuery();
     // A search or filter narrows the list.
     bool isNarrowed() const;
-    bool mayManage() const;
     void onState(const CategoryState &state);
     void renderBody(const CategoryState &state, bool force);
     void buildCards(const QList<CategoryModel> &categories);
-    void sizeCards();
-    void applyWidth(bool force);
-    void placeAddButton();
 
     std::shared_ptr<CategoryBloc> bloc_;
     CategoryListQuery query_;
     bool refreshing_ = false;
     bool loadingMore_ = false;
-    QString bodyMode_;
-    int columns_ = 0;
-    int padding_ = 0;
     QList<CategoryModel> shown_;
 
-    AppSearchTextField *search_ = nullptr;
-    QToolButton *filter_ = nullptr;
-    PermissionGuard *addGuard_ = nullptr;
-    QPushButton *add_ = nullptr;
     PrimaryElevatedButton *retry_ = nullptr;
-    QWidget *stage_ = nullptr;
-    QStackedWidget *body_ = nullptr;
-    QWidget *loading_ = nullptr;
-    QWidget *error_ = nullptr;
-    QWidget *empty_ = nullptr;
     EmptyView *emptyView_ = nullptr;
-    EasyRefreshController *controller_ = nullptr;
-    EasyRefresher *refresher_ = nullptr;
-    QScrollArea *scroll_ = nullptr;
-    QWidget *grid_ = nullptr;
-    QGridLayout *gridLayout_ = nullptr;
-    QList<QPointer<CategoryCard>> cards_;
 };
 
 // The page of "/categories": its own list holder over a repository on the locator's API client,

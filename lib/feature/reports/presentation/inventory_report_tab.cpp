@@ -37,24 +37,7 @@ namespace inventory_report_tab_detail {
 
 constexpr QChar kInventoryGlyph{0xE179};  // inventory box
 
-// Whole numbers, halves away from zero.
-QString wholeNumber(double value) {
-    return QString::number(static_cast<long long>(MoneyFormatter::roundTo(value, 0)));
-}
-
-QString orDash(const std::optional<QString> &text) {
-    return text && !text->isEmpty() ? *text : QStringLiteral("—");
-}
-
-QString orFallback(const std::optional<QString> &text, const QString &fallback) {
-    return text && !text->isEmpty() ? *text : fallback;
-}
-
-struct Column {
-    const char *key;
-    bool numeric;
-};
-constexpr Column kColumns[] = {
+constexpr ReportListTab::Column kColumns[] = {
     {"reports.inventory.col_product", false},  {"reports.inventory.col_code", false},
     {"reports.inventory.col_sku", false},      {"reports.inventory.col_warehouse", false},
     {"reports.inventory.col_on_hand", true},   {"reports.inventory.col_reserved", true},
@@ -67,14 +50,6 @@ constexpr int kProductColumn = 0;
 constexpr int kAvailableColumn = 7;
 constexpr int kBadgeColumn = 9;
 constexpr int kProductMaxWidth = 200;
-
-// The table whose scroll range can be brought up to date at once: the frame judges "near the
-// end" from it, and a stale empty range would read as short content and load the next page.
-class StockTable final : public QTableWidget {
-public:
-    using QTableWidget::QTableWidget;
-    void syncScrollRange() { updateGeometries(); }
-};
 
 } // namespace inventory_report_tab_detail
 
@@ -94,37 +69,34 @@ ReportLowStockBadge::ReportLowStockBadge(bool lowStock, QWidget *parent) : QLabe
 }
 
 InventoryReportTab::InventoryReportTab(std::shared_ptr<InventoryReportCubit> cubit, QWidget *parent)
-    : QWidget(parent), cubit_(std::move(cubit)), controller_(new EasyRefreshController(this)) {
+    : ReportListTab("[InventoryReportTab]", parent), cubit_(std::move(cubit)) {
+    namespace d = inventory_report_tab_detail;
     setObjectName(QStringLiteral("inventoryReportTab"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(buildFilterPanel());
-    column->addWidget(buildSummaryStrip());
-    column->addWidget(buildContent(), 1);
-    bar_ = new ReportBottomBar(this);
-    column->addWidget(bar_);
-    connect(bar_, &ReportBottomBar::loadMoreRequested, this, [this] { detached(loadMore(), "inventory_report_tab.loadMore"); });
-    connect(bar_, &ReportBottomBar::exportRequested, this, &InventoryReportTab::openExport);
-    connect(bar_, &ReportBottomBar::cancelExportRequested, this, [this] { cubit_->cancelExport(); });
+    QWidget *filters = buildFilterPanel();
+    const auto chips = buildSummaryStrip(QStringLiteral("inventorySummaryStrip"), 3);
+    skus_ = chips.at(0);
+    quantity_ = chips.at(1);
+    low_ = chips.at(2);
+    assemble(filters, buildContent(makeReportTable(QStringLiteral("inventoryTable"), d::kColumnCount, true), d::kInventoryGlyph,
+                                   QStringLiteral("inventoryEmptyTitle"), QStringLiteral("reports.inventory.empty_title")));
 
+    setHolder(reportListHolder(this, cubit_, QStringLiteral("inventory_report"), log()));
     cubit_->listen(this, [this](const InventoryReportState &previous, const InventoryReportState &now) {
         render(now, previous.records != now.records);
-        announce(now);
+        announceReportOutcome(this, now);
     });
     onLanguageChange(this, [this] { retranslate(); });
     retranslate();
     fillTable(cubit_->state().records);
-    detached(cubit_->load(), "inventory_report_tab.load");
+    detached(cubit_->load(), log());
 }
 
-InventoryReportTab::~InventoryReportTab() { controller_->dispose(); }
+InventoryReportTab::~InventoryReportTab() = default;
 
 QWidget *InventoryReportTab::buildFilterPanel() {
-    namespace d = inventory_report_tab_detail;
     const auto &c = reportTabColors();
     QFont small;
-    const auto parts = makeReportFilterPanel(this, QStringLiteral("inventory"), 0, [&](QHBoxLayout *row, QWidget *header) {
+    const auto filter = beginFilterPanel(QStringLiteral("inventory"), 0, [&](QHBoxLayout *row, QWidget *header) {
         auto *hint = new QLabel(header);
         small = reportScaledFont(hint->font(), 0.85);
         hint->setFont(small);
@@ -132,111 +104,32 @@ QWidget *InventoryReportTab::buildFilterPanel() {
         setTranslatedText(hint, QStringLiteral("reports.inventory.filter_hint"));
         row->addWidget(hint, 1);
     });
-    auto *panel = parts.panel;
-    auto *column = parts.column;
-    chevron_ = parts.chevron;
-    header_ = parts.header;
-    connect(header_, &QPushButton::clicked, this, &InventoryReportTab::toggleFilters);
-
-    body_ = new QWidget(panel);
-    body_->setObjectName(QStringLiteral("inventoryFilterBody"));
-    auto *bodyColumn = new QVBoxLayout(body_);
-    bodyColumn->setContentsMargins(0, 4, 0, 4);
+    auto *body = filter.body;
     auto *switchRow = new QHBoxLayout;
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto *switchTitle = new QLabel(body_);
+    auto *switchTitle = new QLabel(body);
     setTranslatedText(switchTitle, QStringLiteral("reports.inventory.low_stock_only"));
-    auto *switchSubtitle = new QLabel(body_);
+    auto *switchSubtitle = new QLabel(body);
     switchSubtitle->setFont(small);
     switchSubtitle->setStyleSheet(QStringLiteral("color: %1;").arg(c.onSurfaceVariant.name()));
     setTranslatedText(switchSubtitle, QStringLiteral("reports.inventory.low_stock_subtitle"));
     texts->addWidget(switchTitle);
     texts->addWidget(switchSubtitle);
     switchRow->addLayout(texts, 1);
-    switch_ = new QCheckBox(body_);
+    switch_ = new QCheckBox(body);
     switch_->setObjectName(QStringLiteral("inventoryLowStockSwitch"));
     switchRow->addWidget(switch_);
-    bodyColumn->addLayout(switchRow);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    clear_ = makeReportClearButton(body_);
-    apply_ = makeReportApplyButton(body_);
-    buttons->addWidget(clear_);
-    buttons->addWidget(apply_);
-    bodyColumn->addLayout(buttons);
-    column->addWidget(body_);
-    connect(apply_, &QPushButton::clicked, this, &InventoryReportTab::applyFilter);
-    connect(clear_, &QPushButton::clicked, this, &InventoryReportTab::clearFilter);
-
-    bodyAnimation_ = makeReportFoldAnimation(this, body_, kFilterAnimationMs, [this] { return expanded_; });
-    return panel;
-}
-
-QWidget *InventoryReportTab::buildSummaryStrip() {
-    const auto [strip, row] = makeReportSummaryStrip(this, QStringLiteral("inventorySummaryStrip"), 20);
-    skus_ = new ReportSummaryChip({}, QStringLiteral("0"), strip);
-    quantity_ = new ReportSummaryChip({}, QStringLiteral("0"), strip);
-    low_ = new ReportSummaryChip({}, QStringLiteral("0"), strip);
-    row->addWidget(skus_);
-    row->addWidget(quantity_);
-    row->addWidget(low_);
-    row->addStretch(1);
-    strip_ = strip;
-    return strip;
-}
-
-QWidget *InventoryReportTab::buildContent() {
-    namespace d = inventory_report_tab_detail;
-    const auto &c = reportTabColors();
-    stack_ = new QStackedWidget(this);
-
-    loadingPage_ = makeReportLoadingPage(stack_);
-    const auto error = makeReportErrorPage(stack_);
-    errorPage_ = error.page;
-    errorMessage_ = error.message;
-    retry_ = error.retry;
-    connect(retry_, &QPushButton::clicked, this,
-            [this] { detached(cubit_->load(cubit_->state().filter), "inventory_report_tab.retry"); });
-    emptyPage_ = makeReportEmptyPage(stack_, d::kInventoryGlyph, QStringLiteral("inventoryEmptyTitle"),
-                                     QStringLiteral("reports.inventory.empty_title"),
-                                     QStringLiteral("reports.common.adjust_filters"), false);
-
-    table_ = new d::StockTable(0, d::kColumnCount);
-    table_->setObjectName(QStringLiteral("inventoryTable"));
-    styleReportTable(table_, true);
-    table_->setTextElideMode(Qt::ElideRight);
-    table_->horizontalHeader()->setStretchLastSection(true);
-    table_->setStyleSheet(QStringLiteral("QHeaderView::section { background: %1; color: %2; border: none; padding: 8px; "
-                                         "font-weight: 600; } QTableWidget { border: none; } "
-                                         "QTableWidget::item { border-bottom: 1px solid %3; padding: 4px 8px; }")
-                              .arg(c.surfaceContainerHigh.name(), c.onSurface.name(), c.outlineVariant.name()));
-
-    refresher_ = makeReportListRefresher(this, controller_, table_, stack_, "inventory_report_tab.refresh", "inventory_report_tab.frameLoadMore");
-
-    stack_->addWidget(loadingPage_);
-    stack_->addWidget(errorPage_);
-    stack_->addWidget(emptyPage_);
-    stack_->addWidget(refresher_);
-    return stack_;
+    filter.column->addLayout(switchRow);
+    return finishFilterPanel(filter);
 }
 
 void InventoryReportTab::retranslate() {
     skus_->setLabel(i18n(QStringLiteral("reports.inventory.summary_skus")));
     quantity_->setLabel(i18n(QStringLiteral("reports.inventory.summary_qty")));
     low_->setLabel(i18n(QStringLiteral("reports.inventory.summary_low")));
-    QStringList headings;
-    for (const auto &column : inventory_report_tab_detail::kColumns) headings << i18n(QString::fromLatin1(column.key));
-    table_->setHorizontalHeaderLabels(headings);
-    for (int col = 0; col < inventory_report_tab_detail::kColumnCount; ++col)
-        if (inventory_report_tab_detail::kColumns[col].numeric)
-            table_->horizontalHeaderItem(col)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setHeadings(inventory_report_tab_detail::kColumns);
     render(cubit_->state(), false);
-}
-
-void InventoryReportTab::toggleFilters() {
-    expanded_ = !expanded_;
-    foldReportBody(expanded_, chevron_, body_, bodyAnimation_);
 }
 
 void InventoryReportTab::applyFilter() {
@@ -244,47 +137,16 @@ void InventoryReportTab::applyFilter() {
     if (switch_->isChecked()) filter.lowStockOnly = true;
     filter.page = 1;
     filter.limit = 20;
-    detached(cubit_->applyFilter(filter), "inventory_report_tab.apply");
+    detached(cubit_->applyFilter(filter), log());
 }
 
 void InventoryReportTab::clearFilter() {
     switch_->setChecked(false);
-    detached(cubit_->load(), "inventory_report_tab.clear");
-}
-
-QCoro::Task<> InventoryReportTab::loadMore() {
-    return runReportLoadMore(QPointer<InventoryReportTab>(this), cubit_,
-                                                    QPointer<EasyRefreshController>(controller_));
-}
-
-QCoro::Task<> InventoryReportTab::refresh() {
-    return runReportRefresh(QPointer<InventoryReportTab>(this), cubit_, QPointer<EasyRefreshController>(controller_),
-                            cubit_->state().filter.copyWith(1));
-}
-
-void InventoryReportTab::openExport() {
-    openReportExport(this, QStringLiteral("inventory_report"), cubit_);
-}
-
-InventoryReportTab::Content InventoryReportTab::content() const {
-    if (stack_->currentWidget() == loadingPage_) return Content::loading;
-    if (stack_->currentWidget() == errorPage_) return Content::error;
-    if (stack_->currentWidget() == emptyPage_) return Content::empty;
-    return Content::table;
+    detached(cubit_->load(), log());
 }
 
 void InventoryReportTab::render(const InventoryReportState &state, bool rowsChanged) {
-    const auto status = state.status;
-    const bool hasRows = !state.records.isEmpty();
-
-    stack_->setCurrentWidget(reportContentPage(status, hasRows, loadingPage_, errorPage_, emptyPage_, refresher_));
-    errorMessage_->setText(state.errorMessage.value_or(i18n(QStringLiteral("reports.common.error_loading"))));
-
-    const bool framed = reportListFramed(status);
-    strip_->setVisible(framed);
-    bar_->setVisible(framed);
-    apply_->setEnabled(status != ReportStatus::loading);
-
+    showStatus(state);
     if (rowsChanged) fillTable(state.records);
 
     skus_->setValue(QString::number(state.total));
@@ -294,49 +156,35 @@ void InventoryReportTab::render(const InventoryReportState &state, bool rowsChan
         quantity += record.quantityAvailable;
         if (record.isLowStock) ++low;
     }
-    quantity_->setValue(inventory_report_tab_detail::wholeNumber(quantity));
+    quantity_->setValue(reportWholeNumber(quantity));
     low_->setValue(QString::number(low));
-
-    const bool more = state.currentPage < state.totalPages;
-    static_cast<inventory_report_tab_detail::StockTable *>(table_)->syncScrollRange();
-    refresher_->setHasMore(more);
-    ReportBottomBarInputs inputs;
-    inputs.shownCount = int(state.records.size());
-    inputs.totalCount = state.total;
-    inputs.hasMore = more;
-    inputs.isLoadingMore = status == ReportStatus::loadingMore;
-    inputs.isExporting = status == ReportStatus::exporting;
-    inputs.exportDisabled = !hasRows || status == ReportStatus::exporting;
-    inputs.exportRead = state.exportProgress.read;
-    inputs.exportTotal = state.exportProgress.total;
-    inputs.exportBuilding = state.exportProgress.building;
-    bar_->setInputs(inputs);
-}
-
-void InventoryReportTab::announce(const InventoryReportState &state) {
-    announceReportOutcome(this, state);
+    showPaging(state);
 }
 
 void InventoryReportTab::fillTable(const QList<InventoryReportRecord> &records) {
+    keepScroll([&] { fillRows(records); });
+}
+
+void InventoryReportTab::fillRows(const QList<InventoryReportRecord> &records) {
     namespace d = inventory_report_tab_detail;
-    const int keepScroll = table_->verticalScrollBar() ? table_->verticalScrollBar()->value() : 0;
-    table_->setRowCount(int(records.size()));
-    QFont medium = table_->font();
+    QTableWidget *const grid = table();
+    grid->setRowCount(int(records.size()));
+    QFont medium = grid->font();
     medium.setWeight(QFont::Medium);
-    QFont bold = table_->font();
+    QFont bold = grid->font();
     bold.setBold(true);
     for (int row = 0; row < records.size(); ++row) {
         const auto &record = records.at(row);
         const QString cells[d::kColumnCount] = {
-            d::orFallback(record.productName, record.productId),
-            d::orDash(record.hsCode),
-            d::orDash(record.variantSku),
-            d::orFallback(record.warehouseName, record.warehouseId),
-            d::wholeNumber(record.quantity),
-            d::wholeNumber(record.quantityReserved),
-            d::wholeNumber(record.quantityIncoming),
-            d::wholeNumber(record.quantityAvailable),
-            d::wholeNumber(record.reorderLevel),
+            reportOrFallback(record.productName, record.productId),
+            reportOrDash(record.hsCode),
+            reportOrDash(record.variantSku),
+            reportOrFallback(record.warehouseName, record.warehouseId),
+            reportWholeNumber(record.quantity),
+            reportWholeNumber(record.quantityReserved),
+            reportWholeNumber(record.quantityIncoming),
+            reportWholeNumber(record.quantityAvailable),
+            reportWholeNumber(record.reorderLevel),
             QString(),
             record.expiryDate ? *record.expiryDate : QStringLiteral("—"),
         };
@@ -347,28 +195,27 @@ void InventoryReportTab::fillTable(const QList<InventoryReportRecord> &records) 
                 layout->setContentsMargins(8, 0, 8, 0);
                 layout->addWidget(new ReportLowStockBadge(record.isLowStock, holder));
                 layout->addStretch(1);
-                table_->setItem(row, col, new QTableWidgetItem);
-                table_->setCellWidget(row, col, holder);
+                grid->setItem(row, col, new QTableWidgetItem);
+                grid->setCellWidget(row, col, holder);
                 continue;
             }
             auto *item = new QTableWidgetItem(cells[col]);
-            item->setTextAlignment((d::kColumns[col].numeric ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+            alignCell(item, d::kColumns[col].numeric);
             if (col == d::kProductColumn) {
                 item->setFont(medium);
                 item->setToolTip(cells[col]);
             }
             if (col == d::kAvailableColumn) item->setFont(bold);
-            table_->setItem(row, col, item);
+            grid->setItem(row, col, item);
         }
     }
-    table_->resizeColumnsToContents();
-    if (table_->columnWidth(d::kProductColumn) > d::kProductMaxWidth) table_->setColumnWidth(d::kProductColumn, d::kProductMaxWidth);
+    grid->resizeColumnsToContents();
+    if (grid->columnWidth(d::kProductColumn) > d::kProductMaxWidth) grid->setColumnWidth(d::kProductColumn, d::kProductMaxWidth);
     // Two lines of the product name at most; the view elides the rest.
     const int lineHeight = QFontMetrics(medium).lineSpacing();
-    table_->resizeRowsToContents();
+    grid->resizeRowsToContents();
     for (int row = 0; row < records.size(); ++row)
-        table_->setRowHeight(row, std::min(table_->rowHeight(row), 2 * lineHeight + 16));
-    if (table_->verticalScrollBar()) table_->verticalScrollBar()->setValue(keepScroll);
+        grid->setRowHeight(row, std::min(grid->rowHeight(row), 2 * lineHeight + 16));
 }
 
 } // namespace reports

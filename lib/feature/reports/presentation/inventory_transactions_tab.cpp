@@ -76,19 +76,6 @@ const std::array<ChipSpec, 5> kChips{{
     {"reports.transactions.type_adjust", InventoryTransactionType::ADJUST, &kPurple},
 }};
 
-// Whole numbers, halves away from zero.
-QString wholeNumber(double value) {
-    return QString::number(static_cast<long long>(MoneyFormatter::roundTo(value, 0)));
-}
-
-QString orDash(const std::optional<QString> &text) {
-    return text && !text->isEmpty() ? *text : QStringLiteral("—");
-}
-
-QString orFallback(const std::optional<QString> &text, const QString &fallback) {
-    return text && !text->isEmpty() ? *text : fallback;
-}
-
 QString moneyOrDash(const std::optional<double> &amount) {
     return amount ? MoneyFormatter::formatUsd(*amount) : QStringLiteral("—");
 }
@@ -160,11 +147,7 @@ void styleChip(QPushButton *chip, const Hue &hue, bool selected) {
                                        .arg(c.surface.name(), c.onSurface.name(), c.outlineVariant.name()));
 }
 
-struct Column {
-    const char *key;
-    bool numeric;
-};
-constexpr Column kColumns[] = {
+constexpr ReportListTab::Column kColumns[] = {
     {"reports.transactions.col_date", false},      {"reports.transactions.col_product", false},
     {"reports.transactions.col_sku", false},       {"reports.transactions.col_warehouse", false},
     {"reports.transactions.col_type", false},      {"reports.transactions.col_qty", true},
@@ -178,14 +161,6 @@ constexpr int kQuantityColumn = 5;
 constexpr int kMinRowHeight = 52;
 constexpr int kMaxRowHeight = 64;
 constexpr int kCellPadding = 8;
-
-// The table whose scroll range can be brought up to date at once: the frame judges "near the
-// end" from it, and a stale empty range would read as short content and load the next page.
-class MovementTable final : public QTableWidget {
-public:
-    using QTableWidget::QTableWidget;
-    void syncScrollRange() { updateGeometries(); }
-};
 
 } // namespace inventory_transactions_tab_detail
 
@@ -222,54 +197,44 @@ QString transactionDateText(const QString &date) {
 }
 
 InventoryTransactionsTab::InventoryTransactionsTab(std::shared_ptr<InventoryTransactionsCubit> cubit, QWidget *parent)
-    : QWidget(parent), cubit_(std::move(cubit)), controller_(new EasyRefreshController(this)) {
+    : ReportListTab("[InventoryTransactionsTab]", parent), cubit_(std::move(cubit)) {
+    namespace d = inventory_transactions_tab_detail;
     setObjectName(QStringLiteral("inventoryTransactionsTab"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(buildFilterPanel());
-    column->addWidget(buildSummaryStrip());
-    column->addWidget(buildContent(), 1);
-    bar_ = new ReportBottomBar(this);
-    column->addWidget(bar_);
-    connect(bar_, &ReportBottomBar::loadMoreRequested, this,
-            [this] { detached(loadMore(), "[InventoryTransactionsTab] loadMore"); });
-    connect(bar_, &ReportBottomBar::exportRequested, this, &InventoryTransactionsTab::openExport);
-    connect(bar_, &ReportBottomBar::cancelExportRequested, this, [this] { cubit_->cancelExport(); });
+    QWidget *filters = buildFilterPanel();
+    const auto chips = buildSummaryStrip(QStringLiteral("transactionsSummaryStrip"), 3);
+    totalChip_ = chips.at(0);
+    inChip_ = chips.at(1);
+    outChip_ = chips.at(2);
+    QTableWidget *rows = makeReportTable(QStringLiteral("transactionsTable"), d::kColumnCount, false);
+    rows->verticalHeader()->setMinimumSectionSize(d::kMinRowHeight);
+    rows->verticalHeader()->setDefaultSectionSize(d::kMinRowHeight);
+    assemble(filters, buildContent(rows, d::kSwapGlyph, QStringLiteral("transactionsEmptyTitle"),
+                                   QStringLiteral("reports.transactions.empty_title")));
 
+    setHolder(reportListHolder(this, cubit_, QStringLiteral("inventory_transactions"), log()));
     cubit_->listen(this, [this](const InventoryTransactionsState &previous, const InventoryTransactionsState &now) {
         render(now, previous.records != now.records);
-        announce(now);
+        announceReportOutcome(this, now);
     });
     onLanguageChange(this, [this] { retranslate(); });
     retranslate();
     fillTable(cubit_->state().records);
-    detached(cubit_->load(), "[InventoryTransactionsTab] load");
+    detached(cubit_->load(), log());
 }
 
-InventoryTransactionsTab::~InventoryTransactionsTab() { controller_->dispose(); }
+InventoryTransactionsTab::~InventoryTransactionsTab() = default;
 
 QWidget *InventoryTransactionsTab::buildFilterPanel() {
     namespace d = inventory_transactions_tab_detail;
     const auto &c = reportTabColors();
-    const auto parts = makeReportFilterPanel(this, QStringLiteral("transactions"), 1);
-    auto *panel = parts.panel;
-    auto *column = parts.column;
-    chevron_ = parts.chevron;
-    header_ = parts.header;
-    connect(header_, &QPushButton::clicked, this, &InventoryTransactionsTab::toggleFilters);
-
-    body_ = new QWidget(panel);
-    body_->setObjectName(QStringLiteral("transactionsFilterBody"));
-    auto *bodyColumn = new QVBoxLayout(body_);
-    bodyColumn->setContentsMargins(0, 4, 0, 4);
-    bodyColumn->setSpacing(8);
-    auto *typeLabel = new QLabel(body_);
+    const auto filter = beginFilterPanel(QStringLiteral("transactions"), 1);
+    filter.column->setSpacing(8);
+    auto *typeLabel = new QLabel(filter.body);
     typeLabel->setFont(reportScaledFont(typeLabel->font(), 0.9));
     typeLabel->setStyleSheet(QStringLiteral("color: %1;").arg(c.onSurfaceVariant.name()));
     setTranslatedText(typeLabel, QStringLiteral("reports.transactions.type_label"));
-    bodyColumn->addWidget(typeLabel);
-    auto *chipBox = new QWidget(body_);
+    filter.column->addWidget(typeLabel);
+    auto *chipBox = new QWidget(filter.body);
     auto *chipRow = new d::ChipWrapLayout(8, chipBox);
     for (const auto &chipKind : d::kChips) {
         auto *chip = new QPushButton(chipBox);
@@ -280,11 +245,10 @@ QWidget *InventoryTransactionsTab::buildFilterPanel() {
         connect(chip, &QPushButton::clicked, this, [this, type] { chooseType(type); });
         chips_.append(chip);
     }
-    bodyColumn->addWidget(chipBox);
+    filter.column->addWidget(chipBox);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
-    rangeButton_ = new QPushButton(body_);
+    filter.buttons->setSpacing(8);
+    rangeButton_ = new QPushButton(filter.body);
     rangeButton_->setObjectName(QStringLiteral("transactionsRangeButton"));
     rangeButton_->setIcon(materialGlyphIcon(d::kCalendarGlyph, c.primary, 18));
     rangeButton_->setIconSize(QSize(18, 18));
@@ -293,71 +257,9 @@ QWidget *InventoryTransactionsTab::buildFilterPanel() {
                                                "border-radius: 8px; padding: 6px 12px; }")
                                     .arg(c.primary.name(), c.outline.name()));
     connect(rangeButton_, &QPushButton::clicked, this,
-            [this] { detached(pickDateRange(), "[InventoryTransactionsTab] pickDateRange"); });
-    buttons->addWidget(rangeButton_);
-    buttons->addStretch(1);
-    clear_ = makeReportClearButton(body_);
-    apply_ = makeReportApplyButton(body_);
-    buttons->addWidget(clear_);
-    buttons->addWidget(apply_);
-    bodyColumn->addLayout(buttons);
-    column->addWidget(body_);
-    connect(apply_, &QPushButton::clicked, this, &InventoryTransactionsTab::applyFilter);
-    connect(clear_, &QPushButton::clicked, this, &InventoryTransactionsTab::clearFilter);
-
-    bodyAnimation_ = makeReportFoldAnimation(this, body_, kFilterAnimationMs, [this] { return expanded_; });
-    return panel;
-}
-
-QWidget *InventoryTransactionsTab::buildSummaryStrip() {
-    const auto [strip, row] = makeReportSummaryStrip(this, QStringLiteral("transactionsSummaryStrip"), 20);
-    totalChip_ = new ReportSummaryChip({}, QStringLiteral("0"), strip);
-    inChip_ = new ReportSummaryChip({}, QStringLiteral("0"), strip);
-    outChip_ = new ReportSummaryChip({}, QStringLiteral("0"), strip);
-    row->addWidget(totalChip_);
-    row->addWidget(inChip_);
-    row->addWidget(outChip_);
-    row->addStretch(1);
-    strip_ = strip;
-    return strip;
-}
-
-QWidget *InventoryTransactionsTab::buildContent() {
-    namespace d = inventory_transactions_tab_detail;
-    const auto &c = reportTabColors();
-    stack_ = new QStackedWidget(this);
-
-    loadingPage_ = makeReportLoadingPage(stack_);
-    const auto error = makeReportErrorPage(stack_);
-    errorPage_ = error.page;
-    errorMessage_ = error.message;
-    retry_ = error.retry;
-    connect(retry_, &QPushButton::clicked, this,
-            [this] { detached(cubit_->load(cubit_->state().filter), "[InventoryTransactionsTab] retry"); });
-    emptyPage_ = makeReportEmptyPage(stack_, d::kSwapGlyph, QStringLiteral("transactionsEmptyTitle"),
-                                     QStringLiteral("reports.transactions.empty_title"),
-                                     QStringLiteral("reports.common.adjust_filters"), false);
-
-    table_ = new d::MovementTable(0, d::kColumnCount);
-    table_->setObjectName(QStringLiteral("transactionsTable"));
-    styleReportTable(table_, false);
-    table_->setTextElideMode(Qt::ElideRight);
-    table_->verticalHeader()->setMinimumSectionSize(d::kMinRowHeight);
-    table_->verticalHeader()->setDefaultSectionSize(d::kMinRowHeight);
-    table_->horizontalHeader()->setStretchLastSection(true);
-    table_->setStyleSheet(QStringLiteral("QHeaderView::section { background: %1; color: %2; border: none; padding: 8px; "
-                                         "font-weight: 600; } QTableWidget { border: none; } "
-                                         "QTableWidget::item { border-bottom: 1px solid %3; padding: 4px %4px; }")
-                              .arg(c.surfaceContainerHigh.name(), c.onSurface.name(), c.outlineVariant.name())
-                              .arg(d::kCellPadding));
-
-    refresher_ = makeReportListRefresher(this, controller_, table_, stack_, "[InventoryTransactionsTab] refresh", "[InventoryTransactionsTab] frameLoadMore");
-
-    stack_->addWidget(loadingPage_);
-    stack_->addWidget(errorPage_);
-    stack_->addWidget(emptyPage_);
-    stack_->addWidget(refresher_);
-    return stack_;
+            [this] { detached(pickDateRange(), log()); });
+    filter.buttons->addWidget(rangeButton_);
+    return finishFilterPanel(filter);
 }
 
 void InventoryTransactionsTab::retranslate() {
@@ -365,11 +267,7 @@ void InventoryTransactionsTab::retranslate() {
     totalChip_->setLabel(i18n(QStringLiteral("reports.transactions.summary_total")));
     inChip_->setLabel(i18n(QStringLiteral("reports.transactions.summary_in")));
     outChip_->setLabel(i18n(QStringLiteral("reports.transactions.summary_out")));
-    QStringList headings;
-    for (const auto &column : d::kColumns) headings << i18n(QString::fromLatin1(column.key));
-    table_->setHorizontalHeaderLabels(headings);
-    for (int col = 0; col < d::kColumnCount; ++col)
-        if (d::kColumns[col].numeric) table_->horizontalHeaderItem(col)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setHeadings(d::kColumns);
     renderFilterControls();
     // Dates carry month names of the interface language.
     fillTable(cubit_->state().records);
@@ -380,11 +278,6 @@ void InventoryTransactionsTab::renderFilterControls() {
     namespace d = inventory_transactions_tab_detail;
     for (int i = 0; i < chips_.size(); ++i) d::styleChip(chips_.at(i), *d::kChips.at(size_t(i)).hue, d::kChips.at(size_t(i)).type == type_);
     rangeButton_->setText(range_ ? rangeLongText(*range_) : i18n(QStringLiteral("reports.common.all_dates")));
-}
-
-void InventoryTransactionsTab::toggleFilters() {
-    expanded_ = !expanded_;
-    foldReportBody(expanded_, chevron_, body_, bodyAnimation_);
 }
 
 void InventoryTransactionsTab::chooseType(std::optional<InventoryTransactionType> type) {
@@ -411,50 +304,19 @@ void InventoryTransactionsTab::applyFilter() {
     }
     filter.page = 1;
     filter.limit = 20;
-    detached(cubit_->applyFilter(filter), "[InventoryTransactionsTab] apply");
+    detached(cubit_->applyFilter(filter), log());
 }
 
 void InventoryTransactionsTab::clearFilter() {
     type_.reset();
     range_.reset();
     renderFilterControls();
-    detached(cubit_->load(), "[InventoryTransactionsTab] clear");
-}
-
-QCoro::Task<> InventoryTransactionsTab::loadMore() {
-    return runReportLoadMore(QPointer<InventoryTransactionsTab>(this), cubit_,
-                                                          QPointer<EasyRefreshController>(controller_));
-}
-
-QCoro::Task<> InventoryTransactionsTab::refresh() {
-    return runReportRefresh(QPointer<InventoryTransactionsTab>(this), cubit_, QPointer<EasyRefreshController>(controller_),
-                            cubit_->state().filter.copyWith(1));
-}
-
-void InventoryTransactionsTab::openExport() {
-    openReportExport(this, QStringLiteral("inventory_transactions"), cubit_);
-}
-
-InventoryTransactionsTab::Content InventoryTransactionsTab::content() const {
-    if (stack_->currentWidget() == loadingPage_) return Content::loading;
-    if (stack_->currentWidget() == errorPage_) return Content::error;
-    if (stack_->currentWidget() == emptyPage_) return Content::empty;
-    return Content::table;
+    detached(cubit_->load(), log());
 }
 
 void InventoryTransactionsTab::render(const InventoryTransactionsState &state, bool rowsChanged) {
     namespace d = inventory_transactions_tab_detail;
-    const auto status = state.status;
-    const bool hasRows = !state.records.isEmpty();
-
-    stack_->setCurrentWidget(reportContentPage(status, hasRows, loadingPage_, errorPage_, emptyPage_, refresher_));
-    errorMessage_->setText(state.errorMessage.value_or(i18n(QStringLiteral("reports.common.error_loading"))));
-
-    const bool framed = reportListFramed(status);
-    strip_->setVisible(framed);
-    bar_->setVisible(framed);
-    apply_->setEnabled(status != ReportStatus::loading);
-
+    showStatus(state);
     if (rowsChanged) fillTable(state.records);
 
     // Only the stock in and stock out of the pages loaded; transfers and adjustments count in neither.
@@ -466,50 +328,36 @@ void InventoryTransactionsTab::render(const InventoryTransactionsState &state, b
         else if (type == QLatin1String("OUT")) out += record.quantity;
     }
     totalChip_->setValue(QString::number(state.total));
-    inChip_->setValue(d::wholeNumber(in));
-    outChip_->setValue(d::wholeNumber(out));
-
-    const bool more = state.currentPage < state.totalPages;
-    static_cast<d::MovementTable *>(table_)->syncScrollRange();
-    refresher_->setHasMore(more);
-    ReportBottomBarInputs inputs;
-    inputs.shownCount = int(state.records.size());
-    inputs.totalCount = state.total;
-    inputs.hasMore = more;
-    inputs.isLoadingMore = status == ReportStatus::loadingMore;
-    inputs.isExporting = status == ReportStatus::exporting;
-    inputs.exportDisabled = !hasRows || status == ReportStatus::exporting;
-    inputs.exportRead = state.exportProgress.read;
-    inputs.exportTotal = state.exportProgress.total;
-    inputs.exportBuilding = state.exportProgress.building;
-    bar_->setInputs(inputs);
-}
-
-void InventoryTransactionsTab::announce(const InventoryTransactionsState &state) {
-    announceReportOutcome(this, state);
+    inChip_->setValue(reportWholeNumber(in));
+    outChip_->setValue(reportWholeNumber(out));
+    showPaging(state);
 }
 
 void InventoryTransactionsTab::fillTable(const QList<InventoryTransactionRecord> &records) {
+    keepScroll([&] { fillRows(records); });
+}
+
+void InventoryTransactionsTab::fillRows(const QList<InventoryTransactionRecord> &records) {
     namespace d = inventory_transactions_tab_detail;
-    const int keepScroll = table_->verticalScrollBar() ? table_->verticalScrollBar()->value() : 0;
-    table_->setRowCount(int(records.size()));
-    QFont medium = table_->font();
+    QTableWidget *const grid = table();
+    grid->setRowCount(int(records.size()));
+    QFont medium = grid->font();
     medium.setWeight(QFont::Medium);
-    QFont bold = table_->font();
+    QFont bold = grid->font();
     bold.setBold(true);
     int badgeWidth = 0;
     for (int row = 0; row < records.size(); ++row) {
         const auto &record = records.at(row);
         const QString cells[d::kColumnCount] = {
             transactionDateText(record.date),
-            d::orFallback(record.productName, record.productId),
-            d::orDash(record.variantSku),
-            d::orFallback(record.warehouseName, record.warehouseId),
+            reportOrFallback(record.productName, record.productId),
+            reportOrDash(record.variantSku),
+            reportOrFallback(record.warehouseName, record.warehouseId),
             QString(),
-            d::wholeNumber(record.quantity),
+            reportWholeNumber(record.quantity),
             d::moneyOrDash(record.unitCost),
             d::moneyOrDash(record.totalCost),
-            d::orDash(record.referenceId),
+            reportOrDash(record.referenceId),
         };
         for (int col = 0; col < d::kColumnCount; ++col) {
             if (col == d::kTypeColumn) {
@@ -518,33 +366,32 @@ void InventoryTransactionsTab::fillTable(const QList<InventoryTransactionRecord>
                 layout->setContentsMargins(0, 0, 0, 0);
                 layout->addWidget(new ReportTransactionTypeBadge(record.transactionType, holder));
                 layout->addStretch(1);
-                table_->setItem(row, col, new QTableWidgetItem);
-                table_->setCellWidget(row, col, holder);
+                grid->setItem(row, col, new QTableWidgetItem);
+                grid->setCellWidget(row, col, holder);
                 // The pill's padding comes from its style sheet: polished now, it counts in the column's width.
                 holder->ensurePolished();
                 badgeWidth = std::max(badgeWidth, holder->sizeHint().width());
                 continue;
             }
             auto *item = new QTableWidgetItem(cells[col]);
-            item->setTextAlignment((d::kColumns[col].numeric ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+            alignCell(item, d::kColumns[col].numeric);
             if (col == d::kProductColumn) {
                 item->setFont(medium);
                 item->setToolTip(cells[col]);
             }
             if (col == d::kQuantityColumn) item->setFont(bold);
-            table_->setItem(row, col, item);
+            grid->setItem(row, col, item);
         }
     }
-    table_->resizeColumnsToContents();
+    grid->resizeColumnsToContents();
     // A cell widget gets the cell less the item padding, which the column's own measure leaves out.
-    table_->setColumnWidth(d::kTypeColumn, std::max(table_->columnWidth(d::kTypeColumn), badgeWidth + 2 * d::kCellPadding));
+    grid->setColumnWidth(d::kTypeColumn, std::max(grid->columnWidth(d::kTypeColumn), badgeWidth + 2 * d::kCellPadding));
     // Sizing to contents undoes the stretch; the table stays at least as wide as the tab.
-    table_->horizontalHeader()->setStretchLastSection(false);
-    table_->horizontalHeader()->setStretchLastSection(true);
-    table_->resizeRowsToContents();
+    grid->horizontalHeader()->setStretchLastSection(false);
+    grid->horizontalHeader()->setStretchLastSection(true);
+    grid->resizeRowsToContents();
     for (int row = 0; row < records.size(); ++row)
-        table_->setRowHeight(row, std::clamp(table_->rowHeight(row), d::kMinRowHeight, d::kMaxRowHeight));
-    if (table_->verticalScrollBar()) table_->verticalScrollBar()->setValue(keepScroll);
+        grid->setRowHeight(row, std::clamp(grid->rowHeight(row), d::kMinRowHeight, d::kMaxRowHeight));
 }
 
 } // namespace reports

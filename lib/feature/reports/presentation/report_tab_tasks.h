@@ -8,6 +8,7 @@
 #include "core/widgets/easy_refresher.h"
 #include "feature/reports/domain/entities/report_entities.h"
 #include "feature/reports/presentation/export_options_dialog.h"
+#include "feature/reports/presentation/report_list_tab.h"
 
 #include <QAbstractScrollArea>
 #include <QPointer>
@@ -101,6 +102,23 @@ EasyRefresher *makeReportListRefresher(Tab *tab, EasyRefreshController *controll
         if (self) detached(self->loadMore(), loadName);
     });
     return refresher;
+}
+
+// What a list tab does with its paged report holder: further pages, reloads, the export to files
+// named after `exportName`, a retry logged under `log`. Called by the tab while it is there.
+template <class Cubit>
+ReportListTab::Holder reportListHolder(ReportListTab *tab, std::shared_ptr<Cubit> cubit, QString exportName, const char *log) {
+    const QPointer<ReportListTab> self(tab);
+    return {[self, cubit] { return runReportLoadMore(self, cubit, QPointer<EasyRefreshController>(self->refreshController())); },
+            [self, cubit] {
+                return runReportRefresh(self, cubit, QPointer<EasyRefreshController>(self->refreshController()),
+                                        cubit->state().filter.copyWith(1));
+            },
+            [cubit, log] { detached(cubit->load(cubit->state().filter), log); },
+            [self, cubit, exportName] {
+                if (self) openReportExport(self.data(), exportName, cubit);
+            },
+            [cubit] { cubit->cancelExport(); }};
 }
 
 } // namespace reports

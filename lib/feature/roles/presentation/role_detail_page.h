@@ -1,23 +1,15 @@
 #pragma once
 
 #include "feature/roles/presentation/role_detail_cubit.h"
-
-#include <QWidget>
+#include "shared/role_detail_frame.h"
 
 #include <memory>
-
-class CollapsingHeader;
-class QLabel;
-class QStackedLayout;
-class QToolButton;
-class QVBoxLayout;
-class QPushButton;
 
 namespace roles {
 
 // One role: its details and its permissions grouped by resource; edit, replace the permissions
 // and delete. It closes itself after a deletion and says so through `deleted`.
-class RoleDetailPage final : public QWidget {
+class RoleDetailPage final : public RoleDetailFrame {
     Q_OBJECT
 public:
     explicit RoleDetailPage(QString roleId, QWidget *parent = nullptr);
@@ -25,34 +17,21 @@ public:
     ~RoleDetailPage() override;
 
     RoleDetailCubit &cubit() const { return *cubit_; }
-    CollapsingHeader *header() const { return header_; }
 
-    static constexpr int kBarExpanded = 160, kBarCollapsed = 56;
+    void openEditDialog() override;
+    void openDeleteDialog() override;
+    QCoro::Task<> openAssignSheet() override;
 
-    void openEditDialog();
-    void openDeleteDialog();
-    QCoro::Task<> openAssignSheet();
-
-Q_SIGNALS:
-    void deleted();
+protected:
+    void reload() override;
 
 private:
     void render(const RoleDetailState &state);
     void react(const RoleDetailState &state);
     QWidget *infoCard(const Role &role);
-    QWidget *permissionsCard(const RoleDetailData &data);
 
     QString roleId_;
     std::shared_ptr<RoleDetailCubit> cubit_;
-    CollapsingHeader *header_ = nullptr;
-    QLabel *title_ = nullptr;
-    QLabel *avatar_ = nullptr;
-    QLabel *code_ = nullptr;
-    QWidget *menuGuard_ = nullptr;
-    QToolButton *menu_ = nullptr;
-    QLabel *busy_ = nullptr;
-    QWidget *content_ = nullptr;
-    QVBoxLayout *contentLayout_ = nullptr;
 };
 
 } // namespace roles

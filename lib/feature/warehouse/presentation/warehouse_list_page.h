@@ -6,22 +6,15 @@
 #include "core/enums/shared_enums.h"
 #include "core/widgets/refresh_bloc.h"
 #include "feature/warehouse/domain/entities/warehouse.h"
+#include "shared/card_list_frame.h"
 
 #include <QList>
-#include <QPointer>
 #include <QWidget>
 
 #include <memory>
 #include <optional>
 
-class AppSearchTextField;
-class EasyRefresher;
-class PermissionGuard;
 class QAction;
-class QGridLayout;
-class QScrollArea;
-class QStackedWidget;
-class QToolButton;
 class RefreshClock;
 
 namespace warehouse {
@@ -34,26 +27,17 @@ struct WarehouseListState;
 // later page ending the footer's; nothing while a load starts or runs.
 QList<RefreshEvent> warehouseRefreshEvents(const WarehouseListState &previous, const WarehouseListState &current);
 
-class WarehouseListView final : public QWidget {
+class WarehouseListView final : public CardListFrame {
     Q_OBJECT
 public:
     WarehouseListView(std::shared_ptr<WarehouseListBloc> bloc, std::shared_ptr<RefreshBloc> refresh,
                       QWidget *parent = nullptr, std::shared_ptr<RefreshClock> clock = {});
     ~WarehouseListView() override;
 
-    // "loading", "error", "empty", "grid" or "list".
-    QString bodyMode() const { return bodyMode_; }
-    int gridColumns() const { return columns_; }
-    int outerSpacing() const { return padding_; }
+    int outerSpacing() const { return sidePadding(); }
     const std::optional<Status> &statusFilter() const { return filter_; }
-
-    AppSearchTextField *searchField() const { return search_; }
-    QToolButton *filterButton() const { return filterButton_; }
     // The filter menu's entries: all, active, inactive.
     QList<QAction *> filterActions() const { return filterActions_; }
-    PermissionGuard *addButtonGuard() const { return addGuard_; }
-    QToolButton *addButton() const { return add_; }
-    EasyRefresher *refresher() const { return refresher_; }
     QList<WarehouseCard *> cards() const;
 
     // Page `page` of the query the screen shows.
@@ -67,43 +51,25 @@ public:
     void confirmDelete(const Warehouse &warehouse);
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    void searchChanged(const QString &) override { load(1); }
+    void refreshPulled() override { onRefresh(); }
+    void loadMoreAsked() override { onLoadMore(); }
+    void addClicked() override { openForm(std::nullopt); }
+    void relayout() override;
+    double cellAspect(int) const override { return 2.0; }
 
 private:
-    bool mayManage() const;
     void onState(const WarehouseListState &previous, const WarehouseListState &state);
     void renderBody(const WarehouseListState &state, bool force);
     void buildCards(const QList<Warehouse> &warehouses);
-    void sizeCards();
-    void applyWidth(bool force);
     void syncFilterTicks();
 
     std::shared_ptr<WarehouseListBloc> bloc_;
     std::shared_ptr<RefreshBloc> refresh_;
     std::optional<Status> filter_;
-    QString bodyMode_;
-    int columns_ = 0;
-    int padding_ = 0;
     QList<Warehouse> shown_;
     bool moreWanted_ = false;  // the frame asked for more before the first page landed
-
-    AppSearchTextField *search_ = nullptr;
-    QToolButton *filterButton_ = nullptr;
     QList<QAction *> filterActions_;
-    PermissionGuard *addGuard_ = nullptr;
-    QToolButton *add_ = nullptr;
-    QWidget *stage_ = nullptr;
-    QStackedWidget *body_ = nullptr;
-    QWidget *loading_ = nullptr;
-    QWidget *error_ = nullptr;
-    QWidget *empty_ = nullptr;
-    EasyRefresher *refresher_ = nullptr;
-    QScrollArea *scroll_ = nullptr;
-    QWidget *grid_ = nullptr;
-    QGridLayout *gridLayout_ = nullptr;
-    QList<QPointer<WarehouseCard>> cards_;
 };
 
 // The page of "/warehouse": its own list holder and frame holder, page 1 asked for at once, both

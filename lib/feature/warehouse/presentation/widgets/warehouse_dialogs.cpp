@@ -11,16 +11,6 @@
 
 namespace warehouse {
 
-QWidget *centredPanel(QWidget *panel, const QString &name) {
-    auto *box = new QWidget;
-    box->setObjectName(name);
-    auto *column = new QVBoxLayout(box);
-    column->addStretch(1);
-    column->addWidget(panel, 0, Qt::AlignHCenter);
-    column->addStretch(1);
-    return box;
-}
-
 void confirmDeletion(QWidget *context, const QString &titleKey, const QString &message, const QString &name,
                      std::function<void()> onConfirm) {
     ConfirmDialogOptions parts;

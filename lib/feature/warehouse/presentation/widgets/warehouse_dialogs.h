@@ -2,6 +2,8 @@
 
 // Panels and the delete question the warehouse screens share.
 
+#include "shared/centred_panel.h"
+
 #include <QString>
 
 #include <functional>
@@ -9,9 +11,6 @@
 class QWidget;
 
 namespace warehouse {
-
-// `panel` centred in a box named `name`.
-QWidget *centredPanel(QWidget *panel, const QString &name);
 
 // Asks "delete?" with `titleKey` and `message`; `onConfirm` runs only after the red delete button.
 // It may run after the asking screen has gone, so it must hold what it touches by QPointer.
