@@ -1,5 +1,6 @@
 #include "core/theme/app_theme.h"
 #include "feature/category/presentation/platform/platform_category_logic.h"
+#include "support/shipped_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -132,11 +133,12 @@ TEST(PlatformCategorySubmit, CreateSendsTheAlwaysKeysInOrderAndOptionalOnesOnlyW
     PlatformCategoryFormValues v;
     v.name = " ab ";
     v.description = "  ";
-    v.sortOrder = "abc";
+    v.sortOrder = "";
     v.returnable = false;
     v.returnWindowDays = 30;
     const auto bare = platformCategorySubmit(v);
     ASSERT_FALSE(bare.commissionError);
+    ASSERT_FALSE(bare.sortError);
     EXPECT_EQ(keysOf(bare.fields), (QStringList{"name", "description", "sort_order", "status", "is_featured", "is_returnable",
                                                 "return_window_days"}));
     EXPECT_EQ(valueOf(bare.fields, "name"), QVariant("ab"));
@@ -163,7 +165,7 @@ TEST(PlatformCategorySubmit, CreateSendsTheAlwaysKeysInOrderAndOptionalOnesOnlyW
     EXPECT_EQ(valueOf(full.fields, "commission_rate"), QVariant(12.5));
 }
 
-TEST(PlatformCategorySubmit, ImageMarksFollowTheStoredImagesAndABadCommissionStopsTheSave) {
+TEST(PlatformCategorySubmit, ImageMarksFollowTheStoredImages) {
     CategoryModel stored = node("c", "Coffee", std::nullopt, 0);
     stored.iconUrl = "http://x/icon.jpg";
     stored.bannerUrl = "http://x/banner.jpg";
@@ -195,9 +197,46 @@ TEST(PlatformCategorySubmit, ImageMarksFollowTheStoredImagesAndABadCommissionSto
     v.iconPicked = true;
     EXPECT_EQ(valueOf(platformCategorySubmit(v).fields, "old_icon"), QVariant("http://x/icon.jpg"));
 
-    for (const char *bad : {"5%", "abc", "1e999"}) {
-        v.commission = QString::fromLatin1(bad);
+}
+
+// A sort order or commission the server could not take stops the save in words; none is sent as 0.
+struct PlatformCategoryNumbers : testing_support::ShippedEnglishTest {};
+
+TEST_F(PlatformCategoryNumbers, ASortOrderOrCommissionItCannotTakeStopsTheSave) {
+    const QString invalid = QStringLiteral("Enter a number, like 1,250.50");
+    const struct {
+        const char *sort;
+        const char *commission;
+        QString sortMessage;  // empty: taken
+        QString commissionMessage;
+    } cases[] = {
+        {"abc", "", invalid, {}},
+        {"-1", "", "Enter 0 or more", {}},
+        {"1.5", "", "Enter a whole number", {}},
+        {"100001", "", "Enter 100000 or less", {}},
+        {"3", "5%", {}, invalid},
+        {"3", "1.2.3", {}, invalid},
+        {"3", "-5", {}, "Enter 0 or more"},
+        {"3", "150", {}, "Enter 100 or less"},
+        {"3", "1e999", {}, invalid},
+        {"x", "x", invalid, invalid},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.sort) + " / " + c.commission);
+        PlatformCategoryFormValues v;
+        v.name = "Coffee";
+        v.sortOrder = QString::fromLatin1(c.sort);
+        v.commission = QString::fromLatin1(c.commission);
         const auto refused = platformCategorySubmit(v);
-        EXPECT_TRUE(refused.commissionError) << bad;
+        EXPECT_TRUE(refused.fields.isEmpty());
+        EXPECT_EQ(refused.sortError.value_or(QString()), c.sortMessage);
+        EXPECT_EQ(refused.commissionError.value_or(QString()), c.commissionMessage);
     }
+    PlatformCategoryFormValues v;
+    v.name = "Coffee";
+    v.sortOrder = " 1,200 ";
+    v.commission = "0";
+    const auto taken = platformCategorySubmit(v);
+    EXPECT_EQ(valueOf(taken.fields, "sort_order"), QVariant(1200));
+    EXPECT_EQ(valueOf(taken.fields, "commission_rate"), QVariant(0.0));
 }

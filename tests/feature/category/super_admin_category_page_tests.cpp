@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QToolButton>
 
 using namespace category;
@@ -341,12 +342,81 @@ TEST_F(PlatformCategoryScreens, FormChecksOnSubmitSavesAndReportsInWords) {
     for (int i = 1; i < form->parentBox()->count(); ++i) EXPECT_NE(form->parentBox()->itemData(i).toString(), edited.id);
     EXPECT_EQ(form->parentBox()->findText("Dresses", Qt::MatchContains), -1);  // a descendant
     EXPECT_NE(form->parentBox()->findText("Food & Drinks", Qt::MatchContains), -1);
-    form->sortField()->setText("999999");
+    form->colorField()->setText("#12");
     QTest::mouseClick(form->submitButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return messages().join(' ').contains("sort_order"); })) << messages().join('|').toStdString();
+    ASSERT_TRUE(waitUntil([&] { return messages().join(' ').contains("color"); })) << messages().join('|').toStdString();
     EXPECT_TRUE(form->isVisible());
     EXPECT_TRUE(form->submitButton()->isEnabled());
-    EXPECT_EQ(form->sortField()->text(), "999999");
+    EXPECT_EQ(form->colorField()->text(), "#12");
+}
+
+// The sort order and commission keep what is typed key by key, in the active window and in one
+// that is not; what the server could not take says so under its field and nothing is sent, and
+// the submit button stays where it stood when the message came.
+TEST_F(PlatformCategoryScreens, SortOrderAndCommissionKeepWhatIsTypedAndRefuseInWords) {
+    auto *page = openPage({1440, 900});
+    const auto posts = [this] { return testing_support::requestsTo(standin, "POST", "super-admin/categories"); };
+    auto *form = openForm(page, std::nullopt);
+    ASSERT_TRUE(form);
+    testing_support::retypeKeyByKey(form->nameField(), QStringLiteral("Gadgets"));
+    const QString invalid = QStringLiteral("Enter a number, like 1,250.50");
+    const struct {
+        bool commission;  // else the sort order
+        const char *typed;
+        QString message;
+    } cases[] = {
+        {false, "-5", "Enter 0 or more"},      {false, "abc", invalid},
+        {false, "1.2.3", invalid},             {false, "2.5", "Enter a whole number"},
+        {false, "100001", "Enter 100000 or less"},
+        {true, "-5", "Enter 0 or more"},       {true, "150", "Enter 100 or less"},
+        {true, "abc", invalid},                {true, "1.2.3", invalid},
+        {true, "5%", invalid},
+    };
+    for (const bool active : {true, false}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(active ? "active " : "not active ") + (c.commission ? "commission " : "sort ") + c.typed);
+            QLineEdit *edit = c.commission ? form->commissionField() : form->sortField();
+            QLabel *message = c.commission ? form->commissionError() : form->sortError();
+            form->scrollArea()->ensureWidgetVisible(form->submitButton());
+            const QPoint submitAt = form->submitButton()->mapTo(host, QPoint(10, 10));
+            {
+                testing_support::TypingWindow typing;
+                ASSERT_TRUE(typing.enter(active, host, edit));
+                testing_support::retypeKeyByKey(edit, QString::fromLatin1(c.typed));
+                EXPECT_EQ(edit->text(), QString::fromLatin1(c.typed));
+                EXPECT_EQ(message->text(), c.message);
+            }
+            QApplication::setActiveWindow(host);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(host));
+            EXPECT_EQ(form->submitButton()->mapTo(host, QPoint(10, 10)), submitAt);
+            QTest::mouseClick(host->childAt(submitAt), Qt::LeftButton, {}, host->childAt(submitAt)->mapFrom(host, submitAt));
+            EXPECT_EQ(edit->text(), QString::fromLatin1(c.typed));
+            EXPECT_EQ(message->text(), c.message);
+            EXPECT_FALSE(form->isSaving());
+            // Mended: Backspace down to nothing leaves the field empty and without a message.
+            edit->setFocus();
+            QTest::keyClick(edit, Qt::Key_End);
+            for (int i = 0; i < int(qstrlen(c.typed)); ++i) QTest::keyClick(edit, Qt::Key_Backspace);
+            EXPECT_EQ(edit->text(), QString());
+            EXPECT_EQ(message->text(), QString());
+        }
+    }
+    waitUntil([] { return false; }, std::chrono::milliseconds(100));
+    EXPECT_TRUE(posts().isEmpty());
+
+    // What is typed is what the server stores.
+    testing_support::retypeKeyByKey(form->sortField(), QStringLiteral("1,200"));
+    testing_support::retypeKeyByKey(form->commissionField(), QStringLiteral("12.75"));
+    QPointer<PlatformCategoryForm> watched(form);
+    QTest::mouseClick(form->submitButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !watched; }));
+    ASSERT_EQ(posts().size(), 1);
+    std::optional<nlohmann::json> stored;
+    for (const auto &c : documents().all(QStringLiteral("platform_categories")))
+        if (c.value("name", std::string()) == "Gadgets") stored = c;
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->at("sort_order"), 1200);
+    EXPECT_EQ(stored->at("commission_rate"), 12.75);
 }
 
 TEST_F(PlatformCategoryScreens, ImageTilesShowPickRemoveAndTheNewBadge) {

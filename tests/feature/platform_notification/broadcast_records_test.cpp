@@ -174,8 +174,13 @@ TEST(BroadcastRecords, InlineTestSendKeepsUserIdsInOrderWithRepeats) {
     // The estimate carries the filters (user ids included) and nothing else.
     EXPECT_EQ(dumped(audienceBody(draftRequest(draft))),
               R"({"target_type":"both","filters":{"provinces":["Kep"],"min_total_spent":12.5,"user_ids":["a1","b2","a1"]}})");
-    draft.minTotalSpentText = QStringLiteral("twelve");
-    EXPECT_FALSE(draftFilters(draft).minTotalSpent.has_value());
+    EXPECT_TRUE(isSendable(draft));
+    // An amount that is no amount is no filter, and the draft is not sent to everyone instead.
+    for (const char *bad : {"twelve", "-5", "12.5.0", "1.234"}) {
+        draft.minTotalSpentText = QString::fromLatin1(bad);
+        EXPECT_FALSE(draftFilters(draft).minTotalSpent.has_value()) << bad;
+        EXPECT_FALSE(isSendable(draft)) << bad;
+    }
 }
 
 TEST(BroadcastRecords, ScheduleGoesOutInUtcFromTheLocalClockTime) {

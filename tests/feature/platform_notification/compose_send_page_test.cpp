@@ -301,6 +301,54 @@ TEST_F(ComposeSendScreen, FiltersFollowTheChipsWhateverTheTarget) {
     EXPECT_EQ(page->filters().minTotalSpent, std::nullopt);
 }
 
+// The minimum total spent keeps what is typed key by key, in the active window and in one that is
+// not; an amount it cannot take says so under the field, opens the filters on Send and sends
+// nothing, never a broadcast to everyone.
+TEST_F(ComposeSendScreen, AMinimumSpentThatIsNoAmountStaysWithItsMessageAndSendsNothing) {
+    openPage();
+    fillInline();
+    click(page->filtersToggle());
+    const QString invalid = QStringLiteral("Enter a number, like 1,250.50");
+    const struct {
+        const char *typed;
+        QString message;
+    } cases[] = {{"-5", "Enter 0 or more"}, {"abc", invalid}, {"12.5.0", invalid}, {"1.234", "Use at most 2 decimal places"}};
+    for (const bool active : {true, false}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(active ? "active " : "not active ") + c.typed);
+            QLineEdit *edit = page->minSpentField();
+            {
+                testing_support::TypingWindow typing;
+                ASSERT_TRUE(typing.enter(active, host, edit));
+                testing_support::retypeKeyByKey(edit, QString::fromLatin1(c.typed));
+                EXPECT_EQ(edit->text(), QString::fromLatin1(c.typed));
+                EXPECT_EQ(page->minSpentMessage()->text(), c.message);
+            }
+            QApplication::setActiveWindow(host);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(host));
+            click(page->filtersToggle());  // closed: Send opens it to show the message
+            EXPECT_FALSE(page->minSpentField()->isVisible());
+            click(page->sendButton());
+            EXPECT_TRUE(page->minSpentField()->isVisible());
+            EXPECT_EQ(edit->text(), QString::fromLatin1(c.typed));
+            EXPECT_EQ(page->minSpentMessage()->text(), c.message);
+            EXPECT_FALSE(overlayButton(QStringLiteral("composeSendConfirm")));
+        }
+    }
+    // Mended with Backspace: the amount as typed goes with the broadcast.
+    QLineEdit *edit = page->minSpentField();
+    testing_support::retypeKeyByKey(edit, QStringLiteral("12.5x"));
+    EXPECT_EQ(page->minSpentMessage()->text(), invalid);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    EXPECT_EQ(page->minSpentMessage()->text(), QString());
+    runEstimate();
+    EXPECT_FALSE(pressSendAndReadDialog().isEmpty());
+    EXPECT_TRUE(posts(QStringLiteral("notifications/send")).isEmpty());
+    click(overlayButton(QStringLiteral("composeSendConfirm")));
+    ASSERT_TRUE(waitUntil([&] { return posts(QStringLiteral("notifications/send")).size() == 1; }));
+    EXPECT_EQ(bodyOf(posts(QStringLiteral("notifications/send")).first())["filters"]["min_total_spent"], 12.5);
+}
+
 // A template's send and a scheduled test send: the bodies, the button and the dialog.
 TEST_F(ComposeSendScreen, TemplateAndScheduledTestSendsPostTheirBodies) {
     const auto made = await(repository->createTemplate(TemplatePayload{

@@ -29,6 +29,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace pos;
 using testing_support::await;
@@ -249,6 +250,69 @@ TEST_F(CounterTender, AQuantityTypedKeyByKeyIsCheckedAndKept) {
     EXPECT_EQ(screen->cart()->state().items.at(0).qty, 4);
     EXPECT_EQ(edit->text(), QStringLiteral("4"));
     EXPECT_TRUE(testing_support::appMessageTexts(&host).join(u'\n').contains(QString::number(stock)));
+}
+
+// The line discount is typed like every number: it stays as typed, a percent it cannot take says
+// so under the line and changes nothing, neither after the pause nor on Enter, and Enter leaves
+// the keys in the field to mend it.
+TEST_F(CounterTender, ADiscountTypedKeyByKeyIsCheckedAndKept) {
+    addLines(1);
+    const QString invalid = QStringLiteral("Enter a number, like 1,250.50");
+    const struct {
+        const char *typed;
+        QString message;  // empty: taken
+        double pctAfter;
+    } cases[] = {{"10", {}, 10.0},
+                 {"-5", "Enter 0 or more", 10.0},
+                 {"150", "Enter 100 or less", 10.0},
+                 {"abc", invalid, 10.0},
+                 {"1.2.3", invalid, 10.0},
+                 {"12.5", {}, 12.5}};
+    for (const bool active : {true, false}) {
+        await(screen->cart()->setItemDiscount(0, 0));
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(active ? "active " : "not active ") + c.typed);
+            CartItemRow *row = rows().at(0);
+            QLineEdit *edit = row->discountField();
+            testing_support::TypingWindow typing;
+            ASSERT_TRUE(typing.enter(active, &host, edit));
+            testing_support::retypeKeyByKey(edit, QString::fromLatin1(c.typed));
+            EXPECT_EQ(row->discountMessage()->text(), c.message);
+            clock->advance(CartDiscountField::kCommitDelay);
+            QTest::keyClick(edit, Qt::Key_Return);
+            EXPECT_TRUE(waitUntil([&] { return screen->cart()->state().items.at(0).discountPct == c.pctAfter; }));
+            EXPECT_EQ(rows().at(0)->discountField()->text(), QString::fromLatin1(c.typed));
+            EXPECT_EQ(rows().at(0)->discountMessage()->text(), c.message);
+            if (active) EXPECT_TRUE(edit->hasFocus());
+        }
+    }
+    // A message on show follows the language; the text stays as typed.
+    QLineEdit *edit = rows().at(0)->discountField();
+    QTest::mouseClick(edit, Qt::LeftButton);
+    testing_support::retypeKeyByKey(edit, QStringLiteral("150"));
+    Localization::instance().setLanguage(QStringLiteral("km"));
+    EXPECT_EQ(rows().at(0)->discountMessage()->text(), i18n(QStringLiteral("number_input.at_most"), {{QStringLiteral("max"), QStringLiteral("100")}}));
+    EXPECT_NE(rows().at(0)->discountMessage()->text(), QStringLiteral("Enter 100 or less"));
+    EXPECT_EQ(edit->text(), QStringLiteral("150"));
+    Localization::instance().setLanguage(QStringLiteral("en"));
+
+    // Mended with Backspace: the last taken percent is what the sale carries.
+    testing_support::retypeKeyByKey(edit, QStringLiteral("-5"));
+    QTest::keyClick(edit, Qt::Key_Home);
+    QTest::keyClick(edit, Qt::Key_Delete);
+    EXPECT_EQ(edit->text(), QStringLiteral("5"));
+    EXPECT_EQ(rows().at(0)->discountMessage()->text(), QString());
+    QTest::keyClick(edit, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return screen->cart()->state().items.at(0).discountPct == 5.0; }));
+    const double discount = screen->cart()->state().discountAmount;
+    ASSERT_GT(discount, 0.0);
+    QTest::mouseClick(screen->chargeButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return automationRuns == 1; }, pos_testing::kPostPaymentTime));
+    const auto sales = salesPosted();
+    ASSERT_EQ(sales.size(), 1);
+    EXPECT_EQ(sales.first()["items"][0]["item_discount_pct"].get<double>(), 5.0);
+    const Json detail = await(sl.get<PosRepository>()->getSaleDetail(*screen->lastCompletedSaleId()));
+    EXPECT_EQ(std::lround(detail.at("sale").at("discount_total").get<double>() * 100), std::lround(discount * 100));
 }
 
 // Cash typed for a cart does not outlive it: a sale or the last line's removal empties the

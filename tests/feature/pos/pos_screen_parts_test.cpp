@@ -17,6 +17,8 @@
 
 #include "support/async.h"
 #include "support/fake_display_windows.h"
+#include "support/screen_window.h"
+#include "support/shipped_texts.h"
 
 #include <QDir>
 #include <QLabel>
@@ -192,31 +194,63 @@ TEST(SaleStockChecks, QuantityChanges) {
     for (const auto &c : cases) EXPECT_EQ(stock_checks::refuseQuantity(c.cart, 0, c.qty, c.products), c.refusal) << c.what;
 }
 
-TEST(CartDiscount, FilterAndCommit) {
-    for (auto [typed, kept] : {std::pair{"12.345", "12.34"}, {"1234", "123"}, {"5%", "5"}, {"abc", ""}, {".5", ".5"}})
-        EXPECT_EQ(CartDiscountField::filtered(QString::fromLatin1(typed)), QString::fromLatin1(kept)) << typed;
-    for (auto [text, value] : {std::pair{"150", 100.0}, {"", 0.0}, {".", 0.0}, {"12.5", 12.5}})
-        EXPECT_DOUBLE_EQ(CartDiscountField::committedValue(QString::fromLatin1(text)), value) << text;
+// The line discount keeps what is typed: a percent it cannot take says so and commits nothing,
+// neither when the pause runs out nor on Enter.
+struct CartDiscount : testing_support::ShippedEnglishTest {};
+
+TEST_F(CartDiscount, KeepsWhatIsTypedAndCommitsOnlyAPercent) {
     EXPECT_EQ(CartDiscountField::displayForm(12.5), QStringLiteral("13"));
     EXPECT_EQ(CartDiscountField::displayForm(0), QString());
 
     auto clock = std::make_shared<testing_support::ManualDisplayClock>();
     std::vector<double> commits;
-    CartDiscountField field(0, [&](double pct) { commits.push_back(pct); }, clock);
+    QLabel message;
+    CartDiscountField field(0, [&](double pct) { commits.push_back(pct); }, clock, &message);
     field.show();
-    QTest::keyClicks(&field, QStringLiteral("150"));
-    clock->advance(std::chrono::milliseconds(349));
-    EXPECT_TRUE(commits.empty());
-    clock->advance(std::chrono::milliseconds(1));
-    EXPECT_EQ(commits, std::vector<double>{100.0});
-    EXPECT_EQ(field.text(), QStringLiteral("150"));
-    // A rebuild with focus leaves the text; without focus it follows the line.
+    const QString invalid = QStringLiteral("Enter a number, like 1,250.50");
+    const struct {
+        const char *typed;
+        QString message;  // empty: committed
+        std::optional<double> committed;
+    } cases[] = {
+        {"150", "Enter 100 or less", std::nullopt}, {"-5", "Enter 0 or more", std::nullopt},
+        {"abc", invalid, std::nullopt},             {"1.2.3", invalid, std::nullopt},
+        {"12.345", "Use at most 2 decimal places", std::nullopt},
+        {"5%", invalid, std::nullopt},              {"12.5", {}, 12.5},
+        {"100", {}, 100.0},                         {"", {}, 0.0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        commits.clear();
+        testing_support::retypeKeyByKey(&field, QString::fromLatin1(c.typed));
+        clock->advance(std::chrono::milliseconds(349));
+        EXPECT_TRUE(commits.empty());
+        clock->advance(std::chrono::milliseconds(1));
+        QTest::keyClick(&field, Qt::Key_Return);
+        EXPECT_EQ(field.text(), QString::fromLatin1(c.typed));
+        EXPECT_EQ(message.text(), c.message);
+        if (c.committed) EXPECT_EQ(commits, (std::vector<double>{*c.committed, *c.committed}));
+        else EXPECT_TRUE(commits.empty());
+    }
+
+    // A rebuild with focus leaves the text; without focus it follows the line, unless the text
+    // is one the field refused.
+    testing_support::retypeKeyByKey(&field, QStringLiteral("15"));
     field.setFocus();
     field.setPercent(100);
-    if (field.hasFocus()) EXPECT_EQ(field.text(), QStringLiteral("150"));
+    if (field.hasFocus()) EXPECT_EQ(field.text(), QStringLiteral("15"));
+    QTest::keyClick(&field, Qt::Key_Return);
     field.clearFocus();
     field.setPercent(100);
     EXPECT_EQ(field.text(), QStringLiteral("100"));
+    testing_support::retypeKeyByKey(&field, QStringLiteral("-1"));
+    QTest::keyClick(&field, Qt::Key_Return);
+    field.setPercent(20);
+    EXPECT_EQ(field.text(), QStringLiteral("-1"));
+    // Another line in this row: its percent shows and the message goes.
+    field.rebind(20);
+    EXPECT_EQ(field.text(), QStringLiteral("20"));
+    EXPECT_EQ(message.text(), QString());
 }
 
 TEST(OrderSummaryTotals, ChangeShortfallAndRiel) {

@@ -488,6 +488,40 @@ TEST_F(CreateWizardScreen, ACompareAtOrCostThatIsNoNumberKeepsItsTextAndBlocksTh
     EXPECT_EQ(requestsEndingWith(QStringLiteral("products/") + draftId), 0);
 }
 
+// A weight or size that is no measure keeps its text and message and holds the wizard on the
+// shipping step: Next and Save do nothing until it is mended.
+TEST_F(CreateWizardScreen, AShippingMeasureThatIsNoNumberHoldsNextAndTheSave) {
+    openWithDraft();
+    const QString draftId = *state().draftId;
+    fillStepZero();
+    clickNext();
+    ASSERT_TRUE(waitFor([](const ProductCreateState &s) { return s.currentStep == 1; }));
+    clickNext();
+    ASSERT_TRUE(waitFor([](const ProductCreateState &s) { return s.currentStep == 2; }));
+    auto *weight = content()->currentStepWidget()->findChild<QLineEdit *>(QStringLiteral("weightField"));
+    ASSERT_TRUE(weight);
+    auto *message = weight->parentWidget()->findChild<QLabel *>(QStringLiteral("weightFieldMessage"));
+    for (const char *typed : {"2x", "-1"}) {
+        SCOPED_TRACE(typed);
+        testing_support::retypeKeyByKey(weight, QString::fromLatin1(typed));
+        clickNext();
+        if (content()->saveButton()->isVisible()) QTest::mouseClick(content()->saveButton(), Qt::LeftButton);
+        EXPECT_EQ(weight->text(), QString::fromLatin1(typed));
+        EXPECT_FALSE(message->text().isEmpty());
+        EXPECT_EQ(state().currentStep, 2);
+        EXPECT_NE(state().status, ProductCreateStatus::loading);
+    }
+    EXPECT_EQ(requestsEndingWith(QStringLiteral("products/") + draftId), 0);
+    QTest::keyClick(weight, Qt::Key_End);
+    QTest::keyClick(weight, Qt::Key_Home);
+    QTest::keyClick(weight, Qt::Key_Delete);
+    EXPECT_EQ(weight->text(), QStringLiteral("1"));
+    EXPECT_EQ(message->text(), QString());
+    clickNext();
+    ASSERT_TRUE(waitFor([](const ProductCreateState &s) { return s.currentStep == 3; }));
+    EXPECT_EQ(data().at("weight"), 1.0);
+}
+
 // Each message of the state holder is shown once, whatever states follow it: a media message
 // stays in the state until the next media action.
 TEST_F(CreateWizardScreen, MessagesOfTheStateHolderShowOnceEach) {

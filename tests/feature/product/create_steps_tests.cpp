@@ -303,7 +303,7 @@ TEST(CreateStepsReviewRules, GroupsShowOnlyTheItemsTheirRulesKeep) {
 
 // --- Steps 1 and 2 ---
 
-TEST_F(CreateStepsWindow, EditsAreReportedAsKeyAndValueWithNumbersReadLeniently) {
+TEST_F(CreateStepsWindow, EditsAreReportedAsKeyAndValueAndTextThatIsNoMeasureSaysSo) {
     auto *inventory = open<InventoryStep>();
     EXPECT_TRUE(inventory->trackStockRow()->isChecked());
     EXPECT_FALSE(inventory->backorderRow()->isChecked());
@@ -318,25 +318,34 @@ TEST_F(CreateStepsWindow, EditsAreReportedAsKeyAndValueWithNumbersReadLeniently)
     EXPECT_EQ(shipping->dimensionUnitList()->currentText(), QStringLiteral("cm"));
     EXPECT_FALSE(shipping->fragileRow()->isChecked());
     EXPECT_FALSE(shipping->signatureRow()->isChecked());
+    // What is no measure stays as typed with its message, and the last measure stands.
+    const QString invalid = QStringLiteral("Enter a number, like 1,250.50");
     const struct {
         QLineEdit *field;
         const char *typed;
         const char *key;
         Json expected;
+        QString message;
     } cases[] = {
-        {shipping->weightField(), "12.5", "weight", 12.5},
-        {shipping->weightField(), "12,5", "weight", nullptr},  // a decimal comma is no number
-        {shipping->lengthField(), "30", "length", 30.0},
-        {shipping->widthField(), " 4.25 ", "width", 4.25},
-        {shipping->heightField(), "abc", "height", nullptr},
-        {shipping->heightField(), "inf", "height", nullptr},
+        {shipping->weightField(), "12.5", "weight", 12.5, {}},
+        {shipping->weightField(), "-2", "weight", Json(), "Enter 0 or more"},  // emptied first
+        {shipping->lengthField(), "30", "length", 30.0, {}},
+        {shipping->widthField(), " 4.25 ", "width", 4.25, {}},
+        {shipping->heightField(), "abc", "height", Json(), invalid},
+        {shipping->heightField(), "inf", "height", Json(), invalid},
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
         clear(c.field);
         typeInto(c.field, QString::fromLatin1(c.typed));
-        EXPECT_EQ(lastUpdate(), std::make_pair(QString::fromLatin1(c.key), c.expected)) << c.typed;
-        EXPECT_EQ(data().at(c.key), c.expected) << c.typed;
+        EXPECT_EQ(c.field->text(), QString::fromLatin1(c.typed));
+        EXPECT_EQ(c.field->parentWidget()->findChild<QLabel *>(c.field->objectName() + "Message")->text(), c.message);
+        EXPECT_EQ(data().value(c.key, Json()), c.expected);
     }
+    // A letter typed after a measure: the measure stands, nothing else is written.
+    typeInto(shipping->lengthField(), QStringLiteral("x"));
+    EXPECT_EQ(shipping->lengthField()->text(), QStringLiteral("30x"));
+    EXPECT_EQ(data().at("length"), 30.0);
     clear(shipping->lengthField());
     EXPECT_EQ(lastUpdate(), std::make_pair(QStringLiteral("length"), Json(nullptr)));
 

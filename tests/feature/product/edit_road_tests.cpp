@@ -111,7 +111,15 @@ TEST_F(EditRoadScreens, FromTheListThroughTheSevenStepsToTheSavedProductInTheLis
         next();
         ASSERT_TRUE(at(step)) << step;
     }
-    retype(wizard, QStringLiteral("edit_shipping_weight"), QStringLiteral("1.25"));
+    // A weight that is no measure keeps its message and holds the step until it is mended.
+    retype(wizard, QStringLiteral("edit_shipping_weight"), QStringLiteral("1.25x"));
+    auto *weight = wizard->currentStep()->findChild<CField *>(QStringLiteral("edit_shipping_weight"));
+    next();
+    EXPECT_TRUE(at(4));
+    EXPECT_EQ(weight->text(), QStringLiteral("1.25x"));
+    EXPECT_EQ(weight->validationText(), QStringLiteral("Enter a number, like 1,250.50"));
+    QTest::keyClick(weight->lineEdit(), Qt::Key_Backspace);
+    EXPECT_EQ(weight->validationText(), QString());
     next();
     ASSERT_TRUE(at(5));
     retype(wizard, QStringLiteral("edit_additional_tags"), QStringLiteral("tea, jasmine,"));

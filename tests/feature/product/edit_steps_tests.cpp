@@ -141,14 +141,23 @@ TEST_F(EditStepsHarness, ShippingStartsFromTheStoredValuesAndWritesEveryEdit) {
     EXPECT_EQ(shipping->findChild<QWidget *>("edit_shipping_dim_height"), shipping->heightField());
     EXPECT_EQ(shipping->findChild<QCheckBox *>("edit_shipping_requires_signature_switch"), shipping->signatureRow()->toggle());
 
-    // Typed text as a number, or null when it is none (a decimal comma, a letter, nothing).
-    const std::vector<std::pair<QString, Json>> typed = {
-        {"3.5", 3.5}, {" 1.25", 1.25}, {"a", nullptr}, {"1,5", nullptr}, {"", nullptr}, {"7", 7.0}};
+    // Typed text as a number; what is no measure stays with its message and writes nothing, so
+    // the last measure stands; an empty field writes null.
+    const QString invalid = QStringLiteral("Enter a number, like 1,250.50");
+    const struct {
+        const char *typed;
+        Json value;
+        QString message;
+    } typed[] = {{"3.5", 3.5, {}},           {" 1.25", 1.25, {}}, {"-5", 1.25, "Enter 0 or more"},
+                 {"abc", 1.25, invalid},     {"", nullptr, {}},   {"7", 7.0, {}}};
     for (CField *field : {shipping->weightField(), shipping->lengthField(), shipping->heightField()})
-        for (const auto &[text, value] : typed) {
-            typeInto(field->lineEdit(), text);
-            EXPECT_EQ(last().first, field->objectName().mid(int(qstrlen("edit_shipping_")))) << text.toStdString();
-            EXPECT_EQ(last().second, value) << field->objectName().toStdString() << " " << text.toStdString();
+        for (const auto &c : typed) {
+            SCOPED_TRACE(field->objectName().toStdString() + " " + c.typed);
+            typeInto(field->lineEdit(), QString::fromLatin1(c.typed));
+            EXPECT_EQ(field->text(), QString::fromLatin1(c.typed));
+            EXPECT_EQ(field->validationText(), c.message);
+            EXPECT_EQ(last().first, field->objectName().mid(int(qstrlen("edit_shipping_"))));
+            EXPECT_EQ(last().second, c.value);
         }
 
     shipping->dimensionUnitList()->setFocus();

@@ -198,12 +198,14 @@ TEST_F(VariantBulkHarness, OnePriceForTheSelectedRowsInDollarsOrRiel) {
         BulkAnswer how;
         std::optional<double> price;  // none: nothing changes
         const char *shown;            // the selected rows' price field afterwards
+        QString message = {};         // set: the dialog stays open with it under the field
     };
     for (const auto &c : {
              Case{"dollars", vsUsd, "12.5", BulkAnswer::apply, 12.5, "12.50"},
              Case{"zero is a price", vsUsd, "0", BulkAnswer::enter, 0.0, "0.00"},
-             Case{"a negative price", vsUsd, "-5", BulkAnswer::apply, std::nullopt, "4.00"},
-             Case{"not a number", vsUsd, "abc", BulkAnswer::apply, std::nullopt, "4.00"},
+             Case{"a negative price", vsUsd, "-5", BulkAnswer::apply, std::nullopt, "4.00", "Enter 0 or more"},
+             Case{"not a number", vsUsd, "abc", BulkAnswer::enter, std::nullopt, "4.00", "Enter a number, like 1,250.50"},
+             Case{"riel with a decimal", vsRiel, "8200.5", BulkAnswer::apply, std::nullopt, "16400", "Enter a whole number"},
              Case{"cancelled", vsUsd, "7", BulkAnswer::cancel, std::nullopt, "4.00"},
              Case{"riel at 4100", vsRiel, "8200", BulkAnswer::apply, 2.0, "8200"},
          }) {
@@ -224,6 +226,17 @@ TEST_F(VariantBulkHarness, OnePriceForTheSelectedRowsInDollarsOrRiel) {
         sheet->closeWith();
         QCoreApplication::processEvents();
         setPrice(QString::fromLatin1(c.typed), c.how);
+        // A price it cannot take stays as typed with its message; only Cancel closes it then.
+        if (!c.message.isEmpty()) {
+            ModalSheet *kept = testing_support::waitForSheetNamed(host, QStringLiteral("VariantBulkPriceDialog"));
+            ASSERT_TRUE(kept) << c.what;
+            auto *field = kept->findChild<CField *>(QStringLiteral("variantBulkInput"));
+            EXPECT_EQ(field->text(), QString::fromLatin1(c.typed)) << c.what;
+            EXPECT_EQ(field->validationText(), c.message) << c.what;
+            kept->findChild<QPushButton *>(QStringLiteral("variant_bulk_cancel"))->click();
+            QCoreApplication::processEvents();
+        }
+        EXPECT_FALSE(dialogOpen("VariantBulkPriceDialog")) << c.what;
 
         for (int i : {0, 2}) {
             EXPECT_DOUBLE_EQ(section->rows()[i].price, c.price.value_or(4.0)) << c.what;

@@ -1,8 +1,9 @@
 #include "feature/platform_notification/domain/broadcast_draft.h"
 
-#include <cmath>
 
 namespace platform_notification {
+
+TypedNumberRule minTotalSpentRule() { return {.decimals = 2, .minimum = 0.0}; }
 
 QStringList parseUserIds(const QString &text) {
     QStringList ids;
@@ -18,10 +19,7 @@ AudienceFilters draftFilters(const BroadcastDraft &draft) {
     filters.provinces = draft.provinces;
     filters.loyaltyTiers = draft.loyaltyTiers;
     filters.storeStatuses = draft.storeStatuses;
-    const QString amount = draft.minTotalSpentText.trimmed();
-    bool ok = false;
-    const double value = amount.toDouble(&ok);
-    if (!amount.isEmpty() && ok && std::isfinite(value)) filters.minTotalSpent = value;
+    filters.minTotalSpent = readTypedNumber(draft.minTotalSpentText, minTotalSpentRule()).value;
     filters.hasOrdered = draft.hasOrdered;
     if (draft.testMode) filters.userIds = parseUserIds(draft.userIdsText);
     return filters;
@@ -54,7 +52,7 @@ bool isSendable(const BroadcastDraft &draft) {
         if (!filled(draft.title) || !filled(draft.message)) return false;
     }
     if (draft.testMode && parseUserIds(draft.userIdsText).isEmpty()) return false;
-    return true;
+    return readTypedNumber(draft.minTotalSpentText, minTotalSpentRule()).isValid();
 }
 
 bool isSchedulable(const QDateTime &scheduleAt, const QDateTime &now) {

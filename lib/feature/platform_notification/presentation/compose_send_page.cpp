@@ -11,6 +11,7 @@
 #include "core/widgets/icon_font.h"
 #include "shared/scrolling_column.h"
 #include "core/widgets/modal_sheet.h"
+#include "core/widgets/number_input.h"
 #include "feature/delivery_config/data/cambodia_provinces.h"
 #include "feature/platform_notification/domain/broadcast_draft.h"
 #include "feature/platform_notification/presentation/compose_send_widgets.h"
@@ -287,8 +288,13 @@ QWidget *ComposeSendPage::buildAudience(QWidget *parent) {
     minSpent_ = new QLineEdit(customerFilters_);
     minSpent_->setObjectName(QStringLiteral("minTotalSpent"));
     minSpent_->setMaximumWidth(240);
+    minSpentMessage_ = new QLabel(customerFilters_);
+    minSpentMessage_->setObjectName(QStringLiteral("minTotalSpentMessage"));
+    new NumberInput(minSpent_, minTotalSpentRule(), minSpentMessage_);
     connect(minSpent_, &QLineEdit::textChanged, this, [this] { redraw(); });
-    customer->addWidget(fieldWithLabel(QStringLiteral("Min. total spent ($)"), minSpent_, customerFilters_));
+    auto *minSpentBox = fieldWithLabel(QStringLiteral("Min. total spent ($)"), minSpent_, customerFilters_);
+    minSpentBox->layout()->addWidget(minSpentMessage_);
+    customer->addWidget(minSpentBox);
     ordered_ = new ChipGroup(QString(), {kBuyersOnly, kNeverOrdered}, true, restart, customerFilters_);
     customer->addWidget(ordered_);
     filters->addWidget(customerFilters_);
@@ -600,6 +606,12 @@ void ComposeSendPage::markUploading() {
 
 void ComposeSendPage::confirmAndSend() {
     if (!send_ || send_->state().status == ViewStatus::loading) return;
+    // An amount the filter cannot take says so under its field, which is opened to show it.
+    if (!NumberInput::of(minSpent_)->check()) {
+        if (!filtersToggle_->isChecked()) filtersToggle_->setChecked(true);
+        minSpent_->setFocus();
+        return;
+    }
     if (!validate()) {
         showSnack(this, QStringLiteral("Add content, and user IDs if test mode is on."), std::chrono::seconds(4));
         return;

@@ -90,6 +90,7 @@ public:
     compose_send_widgets::ChipGroup *storeStatusChips() const { return storeStatuses_; }
     compose_send_widgets::ChipGroup *orderedChips() const { return ordered_; }
     QLineEdit *minSpentField() const { return minSpent_; }
+    QLabel *minSpentMessage() const { return minSpentMessage_; }
     compose_send_widgets::ChoiceRow *scheduleRow() const { return scheduleChoice_; }
     QPushButton *scheduleTimeButton() const { return scheduleTime_; }
     QPushButton *testModeSwitch() const { return testMode_; }
@@ -153,6 +154,7 @@ private:
     compose_send_widgets::ChipGroup *storeStatuses_ = nullptr;
     compose_send_widgets::ChipGroup *ordered_ = nullptr;
     QLineEdit *minSpent_ = nullptr;
+    QLabel *minSpentMessage_ = nullptr;
     compose_send_widgets::ChoiceRow *scheduleChoice_ = nullptr;
     QPushButton *scheduleTime_ = nullptr;
     QPushButton *testMode_ = nullptr;

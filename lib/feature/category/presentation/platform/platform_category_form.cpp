@@ -7,13 +7,13 @@
 #include "core/widgets/busy_spinner.h"
 #include "core/widgets/icon_font.h"
 #include "core/widgets/modal_sheet.h"
+#include "core/widgets/number_input.h"
 #include "core/widgets/overlay_host.h"
 #include "feature/category/presentation/platform/platform_category_parts.h"
 #include "feature/category/presentation/platform/super_admin_category_cubit.h"
 #include "shared/gallery_image_picker.h"
 
 #include <QComboBox>
-#include <QDoubleValidator>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -54,6 +54,14 @@ QLabel *formErrorLabel(const QString &name, QWidget *parent) {
     label->setWordWrap(true);
     label->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(AppColorScheme::light().error.name()));
     label->hide();
+    return label;
+}
+
+// A number field's message line: always there, so a message moves nothing below it.
+QLabel *formNumberMessage(const QString &name, QWidget *parent) {
+    auto *label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(AppColorScheme::light().error.name()));
     return label;
 }
 
@@ -201,11 +209,14 @@ void PlatformCategoryForm::buildFormBody() {
     column->addWidget(sectionTitle(QStringLiteral("Display"), body));
     sort_ = new QLineEdit(body);
     sort_->setObjectName(QStringLiteral("platformSort"));
-    sort_->setInputMethodHints(Qt::ImhDigitsOnly);
+    sortError_ = formNumberMessage(QStringLiteral("platformSortError"), body);
+    new NumberInput(sort_, platformSortRule(), sortError_);
     color_ = new QLineEdit(body);
     color_->setObjectName(QStringLiteral("platformColor"));
-    column->addWidget(formPair(formInputDec(QStringLiteral("Sort order"), QChar(0xE164), sort_, body),
-                           formInputDec(QStringLiteral("Hex color"), QChar(0xE40A), color_, body), body));
+    auto *colorBox = formInputDec(QStringLiteral("Hex color"), QChar(0xE40A), color_, body);
+    // The colour stands level with the sort order above its message line.
+    static_cast<QVBoxLayout *>(colorBox->layout())->addStretch(1);
+    column->addWidget(formPair(formInputDec(QStringLiteral("Sort order"), QChar(0xE164), sort_, body, sortError_), colorBox, body));
 
     // 5. visibility
     column->addWidget(sectionTitle(QStringLiteral("Visibility"), body));
@@ -233,8 +244,8 @@ void PlatformCategoryForm::buildFormBody() {
     column->addWidget(sectionTitle(QStringLiteral("Business Rules"), body));
     commission_ = new QLineEdit(body);
     commission_->setObjectName(QStringLiteral("platformCommission"));
-    commission_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    commissionError_ = formErrorLabel(QStringLiteral("platformCommissionError"), body);
+    commissionError_ = formNumberMessage(QStringLiteral("platformCommissionError"), body);
+    new NumberInput(commission_, platformCommissionRule(), commissionError_);
     column->addWidget(formInputDec(QStringLiteral("Commission rate %"), QChar(0xE227), commission_, body, commissionError_));
     returnable_ = new ToggleCard(
         kFormReturnGlyph, QStringLiteral("Returnable"),
@@ -284,7 +295,7 @@ void PlatformCategoryForm::buildFormBody() {
 void PlatformCategoryForm::initFormFields() {
     name_->setText(edit_ ? edit_->name : QString());
     description_->setPlainText(edit_ ? edit_->description.value_or(QString()) : QString());
-    sort_->setText(edit_ ? QString::number(edit_->sortOrder) : QStringLiteral("0"));
+    NumberInput::of(sort_)->setText(edit_ ? QString::number(edit_->sortOrder) : QStringLiteral("0"));
     color_->setText(edit_ ? edit_->color.value_or(QString()) : QString());
     // The real number's text: 5 shows as "5.0".
     QString commission;
@@ -292,7 +303,7 @@ void PlatformCategoryForm::initFormFields() {
         commission = QString::number(*edit_->commissionRate, 'g', 15);
         if (!commission.contains(QLatin1Char('.')) && !commission.contains(QLatin1Char('e'))) commission += QStringLiteral(".0");
     }
-    commission_->setText(commission);
+    NumberInput::of(commission_)->setText(commission);
     parentId_ = edit_ ? edit_->parentCategoryId : std::nullopt;
     status_ = edit_ && edit_->status != Status::active ? edit_->status : Status::active;
     featuredOn_ = edit_ && edit_->isFeatured;
@@ -389,10 +400,11 @@ QCoro::Task<> PlatformCategoryForm::submitForm() {
     const std::optional<QString> nameProblem = platformCategoryNameError(name_->text());
     nameError_->setText(nameProblem.value_or(QString()));
     nameError_->setVisible(bool(nameProblem));
+    // Both number fields say what they cannot take, also when nobody typed into them.
+    NumberInput::of(sort_)->check();
+    NumberInput::of(commission_)->check();
     const PlatformCategorySubmit submit = platformCategorySubmit(values());
-    commissionError_->setText(submit.commissionError.value_or(QString()));
-    commissionError_->setVisible(bool(submit.commissionError));
-    if (nameProblem || submit.commissionError) co_return;
+    if (nameProblem || submit.sortError || submit.commissionError) co_return;
     saving_ = true;
     refresh();
     auto cubit = cubit_;

@@ -64,6 +64,7 @@ public:
     ImagePickerTile *iconTile() const { return iconTile_; }
     ImagePickerTile *bannerTile() const { return bannerTile_; }
     QLabel *nameError() const { return nameError_; }
+    QLabel *sortError() const { return sortError_; }
     QLabel *commissionError() const { return commissionError_; }
     QPushButton *submitButton() const { return submit_; }
     QScrollArea *scrollArea() const { return scroll_; }
@@ -103,6 +104,7 @@ private:
     QPlainTextEdit *description_ = nullptr;
     QComboBox *parent_ = nullptr;
     QLineEdit *sort_ = nullptr;
+    QLabel *sortError_ = nullptr;
     QLineEdit *color_ = nullptr;
     QLineEdit *commission_ = nullptr;
     QLabel *commissionError_ = nullptr;

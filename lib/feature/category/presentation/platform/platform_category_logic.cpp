@@ -5,7 +5,6 @@
 #include <QSet>
 
 #include <algorithm>
-#include <cmath>
 #include <numeric>
 
 namespace category {
@@ -138,30 +137,29 @@ std::optional<QString> platformCategoryNameError(const QString &name) {
     return QStringLiteral("Min 2 characters");
 }
 
+TypedNumberRule platformSortRule() { return {.decimals = 0, .minimum = 0.0, .maximum = 100000.0}; }
+
+TypedNumberRule platformCommissionRule() { return {.decimals = 2, .minimum = 0.0, .maximum = 100.0}; }
+
 PlatformCategorySubmit platformCategorySubmit(const PlatformCategoryFormValues &v) {
     PlatformCategorySubmit out;
-    bool sortOk = false;
-    const int sort = v.sortOrder.trimmed().toInt(&sortOk);
+    // Text that is no allowed value stops the save with its message; it is never sent as 0.
+    const TypedNumber sort = readTypedNumber(v.sortOrder, platformSortRule());
+    const TypedNumber commission = readTypedNumber(v.commission, platformCommissionRule());
+    out.sortError = sort.error;
+    out.commissionError = commission.error;
+    if (out.sortError || out.commissionError) return out;
     auto &f = out.fields;
     f.append({QStringLiteral("name"), v.name.trimmed()});
     f.append({QStringLiteral("description"), v.description.trimmed()});
-    f.append({QStringLiteral("sort_order"), sortOk ? sort : 0});
+    f.append({QStringLiteral("sort_order"), sort.value ? int(*sort.value) : 0});
     f.append({QStringLiteral("status"), v.status == Status::active ? QStringLiteral("active") : QStringLiteral("inactive")});
     f.append({QStringLiteral("is_featured"), v.featured});
     f.append({QStringLiteral("is_returnable"), v.returnable});
     f.append({QStringLiteral("return_window_days"), v.returnWindowDays});
     if (v.parentId) f.append({QStringLiteral("parent_category_id"), *v.parentId});
     if (const QString color = v.color.trimmed(); !color.isEmpty()) f.append({QStringLiteral("color"), color});
-    if (const QString commission = v.commission.trimmed(); !commission.isEmpty()) {
-        bool ok = false;
-        const double rate = commission.toDouble(&ok);
-        // A text that is no number stops the save; it is never sent as 0.
-        if (!ok || !std::isfinite(rate)) {
-            out.commissionError = QStringLiteral("Enter a number, for example 5 or 12.5");
-            return out;
-        }
-        f.append({QStringLiteral("commission_rate"), rate});
-    }
+    if (commission.value) f.append({QStringLiteral("commission_rate"), *commission.value});
     const std::optional<QString> iconUrl = v.edited ? v.edited->iconUrl : std::nullopt;
     const std::optional<QString> bannerUrl = v.edited ? v.edited->bannerUrl : std::nullopt;
     if (v.iconPicked && logicHasText(iconUrl)) f.append({QStringLiteral("old_icon"), *iconUrl});

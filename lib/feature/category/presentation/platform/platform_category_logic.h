@@ -4,6 +4,7 @@
 // colours, the parent choices of the form and the field map a submit sends.
 
 #include "core/enums/shared_enums.h"
+#include "core/utils/typed_number.h"
 #include "feature/category/domain/category_model.h"
 #include "feature/category/presentation/platform/super_admin_category_cubit.h"
 
@@ -70,8 +71,15 @@ struct PlatformCategoryFormValues {
 
 struct PlatformCategorySubmit {
     CategoryFieldMap fields;
-    std::optional<QString> commissionError;  // set: nothing may be sent
+    // Either set: nothing may be sent.
+    std::optional<QString> sortError;
+    std::optional<QString> commissionError;
 };
+
+// What the two number fields take: a whole sort order the server stores (0 when left empty) and
+// a commission percentage.
+TypedNumberRule platformSortRule();
+TypedNumberRule platformCommissionRule();
 
 // "Min 2 characters" unless the trimmed name has two characters or more.
 std::optional<QString> platformCategoryNameError(const QString &name);

@@ -6,7 +6,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QRegularExpression>
 #include <QResizeEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -30,14 +29,14 @@ QToolButton *stepButton(const QString &text, const char *name, const QString &co
 } // namespace
 
 CartDiscountField::CartDiscountField(double percent, std::function<void(double)> onCommit,
-                                     std::shared_ptr<DisplayClock> clock, QWidget *parent)
+                                     std::shared_ptr<DisplayClock> clock, QLabel *message, QWidget *parent)
     : QLineEdit(parent), onCommit_(std::move(onCommit)), clock_(std::move(clock)) {
     setObjectName(QStringLiteral("cartDiscountField"));
     setPlaceholderText(QStringLiteral("0"));
     setAlignment(Qt::AlignCenter);
-    setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     setFixedWidth(56);
-    setText(displayForm(percent));
+    reader_ = new NumberInput(this, rule(), message);
+    reader_->setText(displayForm(percent));
     connect(this, &QLineEdit::textEdited, this, &CartDiscountField::onEdited);
     connect(this, &QLineEdit::returnPressed, this, &CartDiscountField::commit);
 }
@@ -47,38 +46,22 @@ QString CartDiscountField::displayForm(double percent) {
     return MoneyFormatter::formatNumber(percent, 0);
 }
 
-QString CartDiscountField::filtered(const QString &text) {
-    static const QRegularExpression kLeading(QStringLiteral("^\\d{0,3}(\\.\\d{0,2})?"));
-    return kLeading.match(text).captured(0);
-}
-
-double CartDiscountField::committedValue(const QString &text) {
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    if (!ok || !std::isfinite(value)) return 0.0;
-    return std::clamp(value, 0.0, 100.0);
-}
-
 void CartDiscountField::setPercent(double percent) {
-    if (hasFocus()) return;
+    // Text being typed (also into a window that is not active), or text that cannot be taken,
+    // stays until the cashier is done or mends it.
+    if (hasFocus() || reader_->isEditing() || !reader_->isValid()) return;
     const QString shown = displayForm(percent);
-    if (text() != shown) setText(shown);
+    if (text() != shown) reader_->setText(shown);
 }
 
 void CartDiscountField::rebind(double percent) {
     pending_.reset();
     typed_ = false;
-    const QString shown = displayForm(percent);
-    if (text() != shown) setText(shown);
+    reader_->setText(displayForm(percent));
 }
 
-void CartDiscountField::onEdited(const QString &typed) {
+void CartDiscountField::onEdited() {
     typed_ = true;
-    const QString kept = filtered(typed);
-    if (kept != typed) {
-        setText(kept);
-        setCursorPosition(int(kept.size()));
-    }
     pending_ = clock_->startOneShot(kCommitDelay, [this] { commit(); });
 }
 
@@ -90,8 +73,10 @@ void CartDiscountField::focusOutEvent(QFocusEvent *event) {
 
 void CartDiscountField::commit() {
     pending_.reset();
+    // A refused text keeps its message and changes nothing; an empty field is no discount.
+    if (!reader_->check()) return;
     typed_ = false;
-    if (onCommit_) onCommit_(committedValue(text()));
+    if (onCommit_) onCommit_(reader_->value().value_or(0.0));
 }
 
 QString CartItemRow::lineName(const PosCartItemEntity &item) {
@@ -138,8 +123,16 @@ CartItemRow::CartItemRow(PosCartItemEntity item, qsizetype index, CurrencySettin
     qty_->setAlignment(Qt::AlignCenter);
     qty_->setFixedWidth(44);
     stepper->addWidget(qty_);
-    qtyMessage_ = new QLabel(this);
+    messages_ = new QWidget(this);
+    auto *messages = new QHBoxLayout(messages_);
+    messages->setContentsMargins(0, 0, 0, 0);
+    messages->setSpacing(8);
+    qtyMessage_ = new QLabel(messages_);
     qtyMessage_->setObjectName(QStringLiteral("cartLineQtyMessage"));
+    messages->addWidget(qtyMessage_, 1);
+    discountMessage_ = new QLabel(messages_);
+    discountMessage_->setObjectName(QStringLiteral("cartLineDiscountMessage"));
+    messages->addWidget(discountMessage_, 1);
     qtyReader_ = new NumberInput(qty_, {.decimals = 0}, qtyMessage_);
     qtyReader_->setText(QString::number(item_.qty));
     connect(qtyReader_, &NumberInput::editingEnded, this, [this] { commitQuantity(); });
@@ -150,7 +143,7 @@ CartItemRow::CartItemRow(PosCartItemEntity item, qsizetype index, CurrencySettin
         item_.discountPct, [this](double percent) {
             if (actions_.onDiscountChanged) actions_.onDiscountChanged(index_, percent);
         },
-        std::move(clock), controls_);
+        std::move(clock), discountMessage_, controls_);
     stepper->addWidget(discount_);
     stepper->addWidget(new QLabel(QStringLiteral("%"), controls_));
 
@@ -195,7 +188,7 @@ int CartItemRow::oneLineWidth() const {
 void CartItemRow::arrange(bool twoLines) {
     if (twoLines == twoLines_ && grid_->count() > 0) return;
     twoLines_ = twoLines;
-    for (QWidget *part : {namesBox_, controls_, amounts_, static_cast<QWidget *>(remove_), static_cast<QWidget *>(qtyMessage_)})
+    for (QWidget *part : {namesBox_, controls_, amounts_, static_cast<QWidget *>(remove_), messages_})
         grid_->removeWidget(part);
     for (int column = 0; column < 4; ++column) grid_->setColumnStretch(column, 0);
     if (twoLines) {
@@ -203,14 +196,14 @@ void CartItemRow::arrange(bool twoLines) {
         grid_->addWidget(remove_, 0, 2, Qt::AlignTop);
         grid_->addWidget(controls_, 1, 0, Qt::AlignLeft);
         grid_->addWidget(amounts_, 1, 1, 1, 2, Qt::AlignRight);
-        grid_->addWidget(qtyMessage_, 2, 0, 1, 3);
+        grid_->addWidget(messages_, 2, 0, 1, 3);
         grid_->setColumnStretch(0, 1);
     } else {
         grid_->addWidget(namesBox_, 0, 0);
         grid_->addWidget(controls_, 0, 1);
         grid_->addWidget(amounts_, 0, 2);
         grid_->addWidget(remove_, 0, 3);
-        grid_->addWidget(qtyMessage_, 1, 0, 1, 4);
+        grid_->addWidget(messages_, 1, 0, 1, 4);
         grid_->setColumnStretch(0, 1);
     }
     // The height changes with the form: the list above lays the row out again.

@@ -3,6 +3,7 @@
 #include "feature/pos/data/display_clock.h"
 #include "feature/pos/domain/entities/currency_settings_entity.h"
 #include "feature/pos/domain/entities/pos_records.h"
+#include "core/utils/typed_number.h"
 
 #include <QLineEdit>
 #include <QWidget>
@@ -17,16 +18,17 @@ class QToolButton;
 
 namespace pos {
 
-// The line discount in percent: filtered as typed, committed 350 ms after the last change, on
-// focus loss and on Enter. Its text is never replaced while it has focus, unless its row is
-// rebound to another line.
+// The line discount in percent, kept as typed: a percent from 0 to 100 is committed 350 ms after
+// the last change, on focus loss and on Enter; text it cannot take shows its message on
+// `message` and commits nothing. Its text is never replaced while it has focus, unless its row
+// is rebound to another line.
 class CartDiscountField final : public QLineEdit {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds kCommitDelay{350};
 
     CartDiscountField(double percent, std::function<void(double)> onCommit, std::shared_ptr<DisplayClock> clock,
-                      QWidget *parent = nullptr);
+                      QLabel *message, QWidget *parent = nullptr);
 
     // The line's percent after a rebuild.
     void setPercent(double percent);
@@ -36,18 +38,17 @@ public:
 
     // "13" for 12.5; empty for 0 or less.
     static QString displayForm(double percent);
-    // The leading part of the text that reads as at most three digits and two decimals.
-    static QString filtered(const QString &text);
-    // The percent a text commits: unreadable reads as 0, clamped to 0 … 100.
-    static double committedValue(const QString &text);
+    static TypedNumberRule rule() { return {.decimals = 2, .minimum = 0.0, .maximum = 100.0}; }
+    NumberInput *reader() const { return reader_; }
 
 protected:
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
-    void onEdited(const QString &text);
+    void onEdited();
     void commit();
 
+    NumberInput *reader_ = nullptr;
     std::function<void(double)> onCommit_;
     std::shared_ptr<DisplayClock> clock_;
     std::unique_ptr<DisplayTimer> pending_;
@@ -71,6 +72,7 @@ public:
     void update(const PosCartItemEntity &item, qsizetype index, const CurrencySettingsEntity &settings);
 
     CartDiscountField *discountField() const { return discount_; }
+    QLabel *discountMessage() const { return discountMessage_; }
     // The quantity as typed; a whole number of 0 or more is asked for when editing ends.
     QLineEdit *quantityField() const { return qty_; }
     QLabel *quantityMessage() const { return qtyMessage_; }
@@ -103,6 +105,8 @@ private:
     QLineEdit *qty_ = nullptr;
     NumberInput *qtyReader_ = nullptr;
     QLabel *qtyMessage_ = nullptr;
+    QLabel *discountMessage_ = nullptr;
+    QWidget *messages_ = nullptr;  // both message lines, side by side under the line
     QLabel *amount_ = nullptr;
     QLabel *riel_ = nullptr;
     CartDiscountField *discount_ = nullptr;

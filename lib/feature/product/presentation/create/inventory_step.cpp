@@ -32,12 +32,6 @@ inline constexpr QChar warning{0xF083};   // warning_amber
 
 using namespace inventory_step_detail;
 
-Json lenientNumber(const QString &text) {
-    const auto value = readTypedNumber(text, TypedNumberRule{.decimals = 3}).value;
-    if (!value) return nullptr;
-    return *value;
-}
-
 QString storedValueText(const Json &data, const char *key) {
     const Json *value = data.is_object() ? wire::find(data, key) : nullptr;
     return value ? wire::textForm(*value).value_or(QString()) : QString();

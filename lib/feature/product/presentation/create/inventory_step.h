@@ -18,9 +18,6 @@ namespace product {
 
 class CField;
 
-// Typed text read by the one reader of typed numbers (up to three decimals, no minus: "1,250.5"
-// gives 1250.5); text that is no such number or an empty field gives JSON null.
-Json lenientNumber(const QString &text);
 // The text form of the stored value under `key` ("12.5", "5.0", a text as it is); empty when the
 // key is absent or null.
 QString storedValueText(const Json &data, const char *key);

@@ -2,6 +2,7 @@
 
 #include "core/i18n/i18n.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/number_input.h"
 #include "feature/product/presentation/create/create_field_controls.h"
 #include "feature/product/presentation/create/create_look.h"
 #include "feature/product/presentation/create/inventory_step.h"
@@ -32,7 +33,7 @@ inline constexpr QChar flag{0xE153};
 
 // The common look of the step's inputs: a lightly filled box with an outline of corners 12, the
 // label in small type above the input, 14 across and 12 down inside.
-QWidget *shippingBox(const QString &label, QWidget *input, QWidget *parent) {
+QWidget *shippingBox(const QString &label, QWidget *input, QWidget *parent, QLabel *message = nullptr) {
     const AppColorScheme &scheme = create_look::colors();
     auto *box = new QFrame(parent);
     box->setObjectName(QStringLiteral("shippingInputBox"));
@@ -49,16 +50,32 @@ QWidget *shippingBox(const QString &label, QWidget *input, QWidget *parent) {
     column->addWidget(caption);
     input->setParent(box);
     column->addWidget(input);
+    if (message) {
+        message->setParent(box);
+        column->addWidget(message);
+    }
     return box;
 }
 
-QLineEdit *shippingNumberInput(const QString &name, QWidget *parent) {
+// Weights and sizes: to three decimals, 0 or more.
+TypedNumberRule shippingMeasureRule() { return {.decimals = 3}; }
+
+// The input and its message line, read by the shared reader.
+struct ShippingNumber {
+    QLineEdit *edit = nullptr;
+    QLabel *message = nullptr;
+};
+
+ShippingNumber shippingNumberInput(const QString &name, QWidget *parent) {
     auto *edit = new QLineEdit(parent);
     edit->setObjectName(name);
     edit->setFrame(false);
     edit->setStyleSheet(QStringLiteral("background:transparent;border:none;padding:0px;"));
-    edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    return edit;
+    auto *message = new QLabel(parent);
+    message->setObjectName(name + QStringLiteral("Message"));
+    message->setStyleSheet(QStringLiteral("color:%1;border:none;background:transparent;").arg(create_look::colors().error.name()));
+    new NumberInput(edit, shippingMeasureRule(), message);
+    return {edit, message};
 }
 
 QComboBox *shippingUnitList(const QString &name, const QStringList &units, QWidget *parent) {
@@ -112,8 +129,11 @@ ShippingStep::ShippingStep(CreateStepCallbacks callbacks, QWidget *parent) : Cre
     const auto update = [self](const char *key, Json value) {
         if (self && self->callbacks().onUpdate) self->callbacks().onUpdate(QString::fromLatin1(key), value);
     };
+    // What is no measure keeps its message and leaves the last one written; empty clears it.
     const auto numberKey = [update](QLineEdit *field, const char *key) {
-        connect(field, &QLineEdit::textEdited, field, [update, key](const QString &text) { update(key, lenientNumber(text)); });
+        connect(NumberInput::of(field), &NumberInput::edited, field, [update, key](const TypedNumber &read) {
+            if (read.isValid()) update(key, read.value ? Json(*read.value) : Json());
+        });
     };
     const auto unitKey = [update](QComboBox *list, const char *key) {
         connect(list, &QComboBox::activated, list, [update, key, list](int index) {
@@ -126,7 +146,8 @@ ShippingStep::ShippingStep(CreateStepCallbacks callbacks, QWidget *parent) : Cre
                                     i18n(QStringLiteral("product.create.shipping.weight_dimensions_subtitle")), this);
     measures->setObjectName(QStringLiteral("weightDimensionsCard"));
 
-    weight_ = shippingNumberInput(QStringLiteral("weightField"), measures);
+    const ShippingNumber weight = shippingNumberInput(QStringLiteral("weightField"), measures);
+    weight_ = weight.edit;
     numberKey(weight_, "weight");
     weightUnit_ = shippingUnitList(QStringLiteral("weightUnitList"), weightUnits(), measures);
     unitKey(weightUnit_, "weight_unit");
@@ -135,7 +156,7 @@ ShippingStep::ShippingStep(CreateStepCallbacks callbacks, QWidget *parent) : Cre
     auto *weightLine = new QBoxLayout(QBoxLayout::TopToBottom, weightRow);
     weightLine->setContentsMargins(0, 0, 0, 0);
     weightLine->setSpacing(10);
-    weightLine->addWidget(shippingBox(i18n(QStringLiteral("product.edit.shipping.weight_label")), weight_, weightRow), 2);
+    weightLine->addWidget(shippingBox(i18n(QStringLiteral("product.edit.shipping.weight_label")), weight_, weightRow, weight.message), 2);
     weightLine->addWidget(shippingBox(i18n(QStringLiteral("product.edit.shipping.unit_label")), weightUnit_, weightRow), 1);
     weightRow->setArrange([weightLine](bool wide) {
         weightLine->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
@@ -147,11 +168,14 @@ ShippingStep::ShippingStep(CreateStepCallbacks callbacks, QWidget *parent) : Cre
     dimensionsHeading->setStyleSheet(QStringLiteral("font-size:13px;font-weight:500;"));
     measures->addControl(dimensionsHeading);
 
-    length_ = shippingNumberInput(QStringLiteral("lengthField"), measures);
+    const ShippingNumber length = shippingNumberInput(QStringLiteral("lengthField"), measures);
+    const ShippingNumber width = shippingNumberInput(QStringLiteral("widthField"), measures);
+    const ShippingNumber height = shippingNumberInput(QStringLiteral("heightField"), measures);
+    length_ = length.edit;
+    width_ = width.edit;
+    height_ = height.edit;
     numberKey(length_, "length");
-    width_ = shippingNumberInput(QStringLiteral("widthField"), measures);
     numberKey(width_, "width");
-    height_ = shippingNumberInput(QStringLiteral("heightField"), measures);
     numberKey(height_, "height");
     dimensionUnit_ = shippingUnitList(QStringLiteral("dimensionUnitList"), dimensionUnits(), measures);
     unitKey(dimensionUnit_, "dimension_unit");
@@ -161,9 +185,9 @@ ShippingStep::ShippingStep(CreateStepCallbacks callbacks, QWidget *parent) : Cre
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(10);
-    const std::array<QWidget *, 4> boxes{shippingBox(QStringLiteral("L"), length_, dimensionRow),
-                        shippingBox(QStringLiteral("W"), width_, dimensionRow),
-                        shippingBox(QStringLiteral("H"), height_, dimensionRow),
+    const std::array<QWidget *, 4> boxes{shippingBox(QStringLiteral("L"), length_, dimensionRow, length.message),
+                        shippingBox(QStringLiteral("W"), width_, dimensionRow, width.message),
+                        shippingBox(QStringLiteral("H"), height_, dimensionRow, height.message),
                         shippingBox(QString(), dimensionUnit_, dimensionRow)};
     dimensionRow->setArrange([grid, boxes](bool wide) {
         for (QWidget *box : boxes) grid->removeWidget(box);
@@ -206,10 +230,10 @@ void ShippingStep::render(const ProductCreateState &state, const CreateFieldErro
     const Json &data = state.data();
     if (!filled_) {
         filled_ = true;
-        weight_->setText(storedValueText(data, "weight"));
-        length_->setText(storedValueText(data, "length"));
-        width_->setText(storedValueText(data, "width"));
-        height_->setText(storedValueText(data, "height"));
+        NumberInput::of(weight_)->setText(storedValueText(data, "weight"));
+        NumberInput::of(length_)->setText(storedValueText(data, "length"));
+        NumberInput::of(width_)->setText(storedValueText(data, "width"));
+        NumberInput::of(height_)->setText(storedValueText(data, "height"));
     }
     showShippingUnit(weightUnit_, storedShippingUnit(data, "weight_unit", QStringLiteral("kg")));
     showShippingUnit(dimensionUnit_, storedShippingUnit(data, "dimension_unit", QStringLiteral("cm")));

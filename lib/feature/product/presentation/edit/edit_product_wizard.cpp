@@ -3,7 +3,9 @@
 #include "core/di/service_locator.h"
 #include "core/platform/plugin_registry.h"
 #include "core/platform/video_player.h"
+#include "core/widgets/number_input.h"
 #include "feature/product/domain/product_repository.h"
+#include "feature/product/presentation/create/create_field_controls.h"
 #include "feature/product/presentation/create/create_look.h"
 #include "feature/product/presentation/edit/media_edit_model.h"
 #include "feature/product/presentation/product_detail_state.h"
@@ -264,11 +266,23 @@ void EditProductWizard::publish(const QString &key, JsonValue value) const {
     if (actions_.fieldChanged) actions_.fieldChanged(key, std::move(value));
 }
 
+// A number the seller typed that its field cannot take keeps its message and holds the step:
+// leaving it or saving would go on with the last value that field held.
+bool EditProductWizard::typedNumbersReadable() const {
+    bool readable = true;
+    for (CField *field : findChildren<CField *>())
+        if (field->number() && !field->checkNumber()) readable = false;
+    for (NumberInput *input : findChildren<NumberInput *>())
+        if (!input->check()) readable = false;
+    return readable;
+}
+
 void EditProductWizard::goBack() const {
     if (flags_.step <= 0) {
         close();
         return;
     }
+    if (!typedNumbersReadable()) return;
     if (actions_.stepChanged) actions_.stepChanged(flags_.step - 1);
 }
 
@@ -278,12 +292,14 @@ void EditProductWizard::goForward() const {
         save();
         return;
     }
+    if (!typedNumbersReadable()) return;
     if (actions_.stepChanged) actions_.stepChanged(flags_.step + 1);
 }
 
 void EditProductWizard::save() const {
     // Both save controls are unavailable while media upload or a save runs.
     if (flags_.saving || flags_.uploading) return;
+    if (!typedNumbersReadable()) return;
     if (actions_.save) actions_.save();
 }
 
@@ -292,6 +308,7 @@ void EditProductWizard::close() const {
 }
 
 void EditProductWizard::tapStep(int index) const {
+    if (index != flags_.step && !typedNumbersReadable()) return;
     if (actions_.stepChanged) actions_.stepChanged(index);
 }
 

@@ -76,6 +76,7 @@ private:
     void save() const;
     void close() const;
     void tapStep(int index) const;
+    bool typedNumbersReadable() const;
 
     Actions actions_;
     EditFrameFlags flags_;

@@ -2,6 +2,7 @@
 
 #include "core/i18n/i18n.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/number_input.h"
 #include "feature/product/presentation/create/create_field_controls.h"
 #include "feature/product/presentation/create/create_look.h"
 #include "feature/product/presentation/create/inventory_step.h"
@@ -116,13 +117,18 @@ ShippingEditStep::ShippingEditStep(EditStepContext context, const Json &editData
         CFieldOptions options;
         options.label = i18n(QString::fromLatin1(labelKey));
         options.keyboard = CFieldKeyboard::decimal;
+        options.number = TypedNumberRule{.decimals = 3};
         const auto it = editData.find(key);
         const QString start = it != editData.end() ? editNumberText(*it) : QString();
-        auto *field = new CField(std::move(options), start, [self, key](const QString &text) {
-            if (self) self->update(QString::fromLatin1(key), lenientNumber(text));
+        // What is no measure keeps its message and leaves the last one written; empty clears it.
+        auto field = std::make_shared<QPointer<CField>>();
+        *field = new CField(std::move(options), start, [self, key, field](const QString &) {
+            if (!self || !*field) return;
+            const TypedNumber read = (*field)->number()->reading();
+            if (read.isValid()) self->update(QString::fromLatin1(key), read.value ? Json(*read.value) : Json());
         }, parent);
-        field->setObjectName(QStringLiteral("edit_shipping_") + QString::fromLatin1(key));
-        return field;
+        (*field)->setObjectName(QStringLiteral("edit_shipping_") + QString::fromLatin1(key));
+        return field->data();
     };
     const auto unitList = [&](const char *key, const QString &fallback) {
         auto *list = new QComboBox(this);

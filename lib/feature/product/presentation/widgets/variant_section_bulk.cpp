@@ -33,7 +33,8 @@ namespace variant_bulk_detail {
 class BulkEditTextField final : public QWidget {
 public:
     BulkEditTextField(QString label, std::optional<QString> prefix, CFieldKeyboard keyboard,
-                      std::function<void()> onCancel, std::function<void(QString)> onSubmit, QWidget *parent)
+                      std::optional<TypedNumberRule> number, std::function<void()> onCancel,
+                      std::function<void(QString)> onSubmit, QWidget *parent)
         : QWidget(parent) {
         setObjectName(QStringLiteral("variantBulkField"));
         auto *column = new QVBoxLayout(this);
@@ -43,12 +44,12 @@ public:
         options.label = std::move(label);
         options.prefixText = std::move(prefix);
         options.keyboard = keyboard;
+        options.number = number;
         field_ = new CField(std::move(options), QString(), {}, this);
         field_->setObjectName(QStringLiteral("variantBulkInput"));
         column->addWidget(field_);
         // Enter in the field applies like the button.
-        connect(field_->lineEdit(), &QLineEdit::returnPressed, this,
-                [this, onSubmit] { onSubmit(field_->text()); });
+        connect(field_->lineEdit(), &QLineEdit::returnPressed, this, [this, onSubmit] { submit(onSubmit); });
 
         auto *buttons = new QHBoxLayout;
         buttons->setSpacing(8);
@@ -63,7 +64,7 @@ public:
         apply->setObjectName(QStringLiteral("variant_bulk_apply"));
         apply->setProperty("variant", QStringLiteral("filled"));
         apply->setCursor(Qt::PointingHandCursor);
-        connect(apply, &QPushButton::clicked, this, [this, onSubmit] { onSubmit(field_->text()); });
+        connect(apply, &QPushButton::clicked, this, [this, onSubmit] { submit(onSubmit); });
         buttons->addWidget(apply);
         column->addLayout(buttons);
     }
@@ -71,13 +72,20 @@ public:
     QLineEdit *editor() const { return field_->lineEdit(); }
 
 private:
+    // A price it cannot take stays with its message and the dialog stays open.
+    void submit(const std::function<void(QString)> &onSubmit) {
+        if (field_->number() && !field_->checkNumber()) return;
+        onSubmit(field_->text());
+    }
+
     CField *field_ = nullptr;
 };
 
 // Shows a centred dialog with a title and the one field; the typed text, or none when it was
 // cancelled, dismissed or closed with its screen.
 QCoro::Task<std::optional<QString>> askBulkText(QWidget *context, QString objectName, QString title, QString label,
-                                                std::optional<QString> prefix, CFieldKeyboard keyboard) {
+                                                std::optional<QString> prefix, CFieldKeyboard keyboard,
+                                                std::optional<TypedNumberRule> number = std::nullopt) {
     auto *content = new QWidget;
     content->setObjectName(objectName);
     auto *column = new QVBoxLayout(content);
@@ -94,7 +102,7 @@ QCoro::Task<std::optional<QString>> askBulkText(QWidget *context, QString object
     // The sheet is set once it exists; the callbacks run only after that.
     auto sheet = std::make_shared<QPointer<ModalSheet>>();
     auto *body = new BulkEditTextField(
-        std::move(label), std::move(prefix), keyboard,
+        std::move(label), std::move(prefix), keyboard, number,
         [sheet] {
             if (*sheet) (*sheet)->closeWith();
         },
@@ -134,7 +142,7 @@ QCoro::Task<> VariantManagementSection::bulkEditPrice() {
         i18n(QStringLiteral("product.edit.variants.bulk_set_price_title"),
              {{QStringLiteral("count"), variant_bulk_detail::countText(selected_.size())}}),
         i18n(QStringLiteral("product.edit.variants.bulk_new_price_label")), currency_->rule().prefix(),
-        CFieldKeyboard::decimal);
+        CFieldKeyboard::decimal, currency_->rule().numberRule());
     const std::optional<QString> typed = co_await std::move(asking);
     if (!self || !typed || busy_) co_return;
     const std::optional<double> amount = currency_->rule().parse(*typed);
