@@ -380,6 +380,26 @@ TEST_F(OrderScreens, BatchBeingLaidOutCountsInTheChosenLanguageAndItsCancelPrint
     EXPECT_TRUE(page->printButton()->isEnabled());
 }
 
+TEST_F(OrderScreens, BatchCancelledWhileItsOrdersAreFetchedAsksNothingMore) {
+    std::unique_ptr<OverlayHost> loaderWindow(CustomLoader::init(nullptr));
+    loaderWindow->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(loaderWindow.get()));
+    auto *page = openList();
+    standin.holdAnswers(QStringLiteral("sale-orders"));
+    detached(page->printAllUnprinted(), "[test]");
+    ASSERT_TRUE(waitUntil([&] { return standin.heldAnswerCount() == 1; }));
+    auto *cancel = CustomLoader::overlay()->cancelButton();
+    ASSERT_TRUE(cancel->isVisible());
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    EXPECT_FALSE(cancel->isVisible());
+    standin.clearRequests();
+    EXPECT_EQ(standin.releaseHeldAnswers(), 1);
+    ASSERT_TRUE(waitUntil([&] { return !page->isPrintingAll(); }));
+    EXPECT_TRUE(standin.requests().isEmpty());
+    EXPECT_TRUE(printDialog->printed.isEmpty());
+    EXPECT_EQ(CustomLoader::cubit()->state().state, LoaderState::idle);
+}
+
 TEST_F(OrderScreens, NotificationOpensTheDetailPage) {
     auto pages = std::make_shared<NotificationPages>();
     registerOrderNotificationPages(*pages);
