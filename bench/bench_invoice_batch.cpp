@@ -4,7 +4,8 @@
 // fonts and sizes set line by line at fixed places, the logo, the order number's Code 128 bars
 // and the items' grid as boxes; no pieces, measuring passes or pagination (the floor). Each
 // benchmark reports the process's peak resident memory while it ran; the ratio counter is the
-// batch's cost in floors.
+// batch's cost in floors. The last one builds the batch as the order list prints it, on a worker
+// thread, and reports the longest pause of the window's event loop meanwhile (target: under 50 ms).
 #include "core/i18n/i18n.h"
 #include "core/pdf/pdf_document.h"
 #include "core/utils/kh_phone_formatter.h"
@@ -12,7 +13,10 @@
 #include "feature/order/data/services/order_invoice_pdf_service.h"
 #include "bench_memory.h"
 #include "gui_benchmark_main.h"
+#include "window_pause.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -22,7 +26,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
+#include <exception>
+#include <memory>
 
 namespace {
 
@@ -183,6 +190,39 @@ void BM_InvoiceBatch200(benchmark::State &state) {
     if (g_floorSeconds > 0) state.counters["ratio"] = seconds / g_floorSeconds;
 }
 BENCHMARK(BM_InvoiceBatch200)->Unit(benchmark::kMillisecond);
+
+// The batch from the window's thread, its event loop turning until the document is back.
+QByteArray buildOffWindowThread(QList<order::SaleOrderEntity> orders) {
+    auto result = std::make_shared<QByteArray>();
+    auto failure = std::make_shared<std::exception_ptr>();
+    auto finished = std::make_shared<bool>(false);
+    auto waiter = [](QList<order::SaleOrderEntity> all, std::shared_ptr<QByteArray> out,
+                     std::shared_ptr<std::exception_ptr> error, std::shared_ptr<bool> done) -> QCoro::Task<> {
+        try {
+            auto building = order::OrderInvoicePdfService::buildBatchPdf(all, sender(), {},
+                                                                         std::make_shared<std::atomic<int>>(0));
+            *out = co_await std::move(building);
+        } catch (...) {
+            *error = std::current_exception();
+        }
+        *done = true;
+    }(std::move(orders), result, failure, finished);
+    while (!*finished) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    if (*failure) std::rethrow_exception(*failure);
+    return *result;
+}
+
+// The longest pause of the window's event loop while the batch is built.
+void BM_InvoiceBatch200WindowPause(benchmark::State &state) {
+    const auto orders = batch();
+    qint64 longest = 0;
+    qsizetype bytes = 0;
+    for (auto _ : state)
+        longest = std::max(longest, longestWindowPause([&] { bytes = buildOffWindowThread(orders).size(); }));
+    state.counters["longest_pause_ms"] = double(longest);
+    state.counters["bytes"] = double(bytes);
+}
+BENCHMARK(BM_InvoiceBatch200WindowPause)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

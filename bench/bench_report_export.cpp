@@ -11,12 +11,11 @@
 #include "feature/reports/presentation/sales_report_cubit.h"
 #include "bench_memory.h"
 #include "gui_benchmark_main.h"
+#include "window_pause.h"
 #include "support/async.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
@@ -259,22 +258,10 @@ void pauseDuringExport(benchmark::State &state, const QString &format) {
                                                               std::make_shared<reports::DataExportService>());
     testing_support::await(holder->load(reports::SalesReportFilter{}), std::chrono::minutes(1));
     qint64 longest = 0;
-    for (auto _ : state) {
-        QElapsedTimer clock;
-        qint64 last = 0;
-        QTimer tick;
-        tick.setInterval(1);
-        QObject::connect(&tick, &QTimer::timeout, [&] {
-            const qint64 now = clock.elapsed();
-            longest = std::max(longest, now - last);
-            last = now;
-        });
-        clock.start();
-        tick.start();
-        testing_support::await(holder->exportData(path, format), std::chrono::minutes(10));
-        longest = std::max(longest, clock.elapsed() - last);
-        tick.stop();
-    }
+    for (auto _ : state)
+        longest = std::max(longest, longestWindowPause([&] {
+                               testing_support::await(holder->exportData(path, format), std::chrono::minutes(10));
+                           }));
     holder->close();
     state.counters["longest_pause_ms"] = double(longest);
     state.counters["bytes"] = double(QFile(path).size());

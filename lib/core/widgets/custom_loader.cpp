@@ -1,7 +1,9 @@
 #include "core/widgets/custom_loader.h"
 
+#include "core/i18n/i18n.h"
 #include "core/widgets/animated_app_icon.h"
 #include "core/widgets/overlay_host.h"
+#include "core/widgets/retranslate.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -9,9 +11,12 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -76,8 +81,31 @@ void CustomLoaderCubit::show(QString message) {
     emit(with(state(), [](CustomLoaderState &s) { s.state = LoaderState::loading; }));
 }
 
+void CustomLoaderCubit::showProgress(QString message, int done, int total) {
+    emit(with(state(), [&](CustomLoaderState &s) {
+        s.message = message;
+        s.done = done;
+        s.total = total;
+        s.state = LoaderState::loading;
+    }));
+}
+
+void CustomLoaderCubit::setCancel(std::function<void()> onCancel) {
+    onCancel_ = std::move(onCancel);
+    const bool cancellable = bool(onCancel_);
+    emit(with(state(), [cancellable](CustomLoaderState &s) { s.cancellable = cancellable; }));
+}
+
+void CustomLoaderCubit::cancel() {
+    // Once: a second press while the work winds down asks nothing more.
+    auto onCancel = std::exchange(onCancel_, nullptr);
+    emit(with(state(), [](CustomLoaderState &s) { s.cancellable = false; }));
+    if (onCancel) onCancel();
+}
+
 void CustomLoaderCubit::dismiss() {
-    emit(CustomLoaderState{LoaderState::idle, QString()});
+    onCancel_ = nullptr;
+    emit(CustomLoaderState{});
 }
 
 CustomLoaderOverlay::CustomLoaderOverlay(std::shared_ptr<CustomLoaderCubit> cubit, QWidget *parent)
@@ -110,6 +138,19 @@ CustomLoaderOverlay::CustomLoaderOverlay(std::shared_ptr<CustomLoaderCubit> cubi
     message_->setPalette(palette);
     message_->hide();
     inner->addWidget(message_);
+    progress_ = new QProgressBar(card_);
+    progress_->setObjectName(QStringLiteral("CustomLoaderProgress"));
+    progress_->setTextVisible(false);
+    progress_->setFixedHeight(6);
+    progress_->hide();
+    inner->addWidget(progress_);
+    cancel_ = new QPushButton(card_);
+    cancel_->setObjectName(QStringLiteral("CustomLoaderCancel"));
+    cancel_->setProperty("variant", QStringLiteral("text"));
+    setTranslatedText(cancel_, QStringLiteral("common.cancel"));
+    cancel_->hide();
+    inner->addWidget(cancel_, 0, Qt::AlignHCenter);
+    connect(cancel_, &QPushButton::clicked, this, [this] { cubit_->cancel(); });
 
     cubit_->listen(this, [this](const CustomLoaderState &, const CustomLoaderState &now) { render(now); });
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
@@ -124,6 +165,10 @@ CustomLoaderOverlay::~CustomLoaderOverlay() = default;
 void CustomLoaderOverlay::render(const CustomLoaderState &state) {
     message_->setText(state.message);
     message_->setVisible(!state.message.isEmpty());
+    progress_->setRange(0, std::max(state.total, 1));
+    progress_->setValue(std::clamp(state.done, 0, std::max(state.total, 1)));
+    progress_->setVisible(state.total > 0);
+    cancel_->setVisible(state.cancellable);
     // One line up to a comfortable width, wrapped beyond it; never wider than the window allows.
     const int room = std::max(0, width() - 2 * (kOuterMargin + kPadding));
     message_->setMinimumWidth(std::min({message_->fontMetrics().horizontalAdvance(state.message) + 2, kMessageWidth, room}));
@@ -201,6 +246,14 @@ void CustomLoader::show(QString message) {
         return;
     }
     qWarning().noquote() << "[CustomLoader] show before init";
+}
+
+void CustomLoader::showProgress(QString message, int done, int total) {
+    if (auto loader = cubit()) loader->showProgress(std::move(message), done, total);
+}
+
+void CustomLoader::setCancel(std::function<void()> onCancel) {
+    if (auto loader = cubit()) loader->setCancel(std::move(onCancel));
 }
 
 void CustomLoader::dismiss() {

@@ -6,17 +6,24 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class AnimatedAppIcon;
 class OverlayHost;
 class QLabel;
+class QProgressBar;
+class QPushButton;
 
 enum class LoaderState { idle, loading };
 
 struct CustomLoaderState {
     LoaderState state = LoaderState::idle;
     QString message;
+    // A bar of `done` of `total` shows when total is above zero.
+    int done = 0;
+    int total = 0;
+    bool cancellable = false;
     bool operator==(const CustomLoaderState &) const = default;
 };
 
@@ -27,7 +34,15 @@ public:
 
     // The message first, then the state.
     void show(QString message);
+    // Loading with a bar; the message usually names the same count.
+    void showProgress(QString message, int done, int total);
+    // A Cancel on the card that runs `onCancel` once; dismiss takes it away.
+    void setCancel(std::function<void()> onCancel);
+    void cancel();
     void dismiss();
+
+private:
+    std::function<void()> onCancel_;
 };
 
 // The full-window barrier with the loading card. Idle it is hidden and takes no input; loading it
@@ -42,6 +57,8 @@ public:
     QWidget *card() const { return card_; }
     AnimatedAppIcon *icon() const { return icon_; }
     QLabel *messageLabel() const { return message_; }
+    QProgressBar *progressBar() const { return progress_; }
+    QPushButton *cancelButton() const { return cancel_; }
 
 protected:
     bool event(QEvent *event) override;
@@ -57,6 +74,8 @@ private:
     QWidget *card_ = nullptr;
     AnimatedAppIcon *icon_ = nullptr;
     QLabel *message_ = nullptr;
+    QProgressBar *progress_ = nullptr;
+    QPushButton *cancel_ = nullptr;
     QPointer<QWidget> focusBefore_;
 };
 
@@ -71,6 +90,8 @@ public:
     static OverlayHost *init(QWidget *child, QWidget *parent = nullptr);
 
     static void show(QString message = {});
+    static void showProgress(QString message, int done, int total);
+    static void setCancel(std::function<void()> onCancel);
     static void dismiss();
 
     // The current host's loader; null before init.

@@ -141,6 +141,20 @@ TEST_F(OrderInvoicePdfTest, ABatchCountsItsPagesOverTheWholeDocument) {
     EXPECT_TRUE(third.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(quantity)))) << third.toStdString();
 }
 
+TEST_F(OrderInvoicePdfTest, ABatchCountsEveryInvoiceItPreparesAndACancelledOneHandsBackNothing) {
+    auto prepared = std::make_shared<std::atomic<int>>(0);
+    const QByteArray pdf = await(OrderInvoicePdfService::buildBatchPdf(
+        {invoiceOrder("SO-C1", 1), invoiceOrder("SO-C2", 22), invoiceOrder("SO-C3", 1)}, testSender(), {}, prepared));
+    EXPECT_EQ(prepared->load(), 3);
+    EXPECT_EQ(info(write(pdf), "Pages"), "4");
+
+    auto none = std::make_shared<std::atomic<int>>(0);
+    const CancelFlag cancel = std::make_shared<std::atomic<bool>>(true);
+    EXPECT_THROW(await(OrderInvoicePdfService::buildBatchPdf({invoiceOrder("SO-C4", 1)}, testSender(), cancel, none)),
+                 WorkCancelled);
+    EXPECT_EQ(none->load(), 0);
+}
+
 TEST_F(OrderInvoicePdfTest, KhmerWithAndWithoutSubscriptsIsTextAReaderGetsBackAsWritten) {
     const QStringList samples = pdf_readers::khmerSamples();
     auto order = invoiceOrder("SO-KH1", 4, samples.at(2));

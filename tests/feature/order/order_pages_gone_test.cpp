@@ -181,6 +181,25 @@ TEST_F(OrderPagesGone, BatchPrintLeftWhileItsOrdersLoadStopsWithoutAnotherReques
     EXPECT_TRUE(printDialog->printed.isEmpty());
 }
 
+TEST_F(OrderPagesGone, BatchLeftWhileItsInvoicesAreLaidOutPrintsAndMarksNothing) {
+    std::unique_ptr<OverlayHost> loaderWindow(CustomLoader::init(nullptr));
+    auto *page = openList();
+    auto finished = std::make_shared<bool>(false);
+    detached([](OrderListPage *p, std::shared_ptr<bool> done) -> QCoro::Task<> {
+        auto printing = p->printAllUnprinted();
+        co_await std::move(printing);
+        *done = true;
+    }(page, finished),
+             "[test]");
+    ASSERT_TRUE(waitUntil([] { return CustomLoader::cubit()->state().total > 0; }, std::chrono::minutes(3)));
+    standin.clearRequests();
+    leave(page);
+    ASSERT_TRUE(waitUntil([&] { return *finished; }, std::chrono::minutes(3)));
+    EXPECT_TRUE(printDialog->printed.isEmpty());
+    EXPECT_TRUE(standin.requests().isEmpty());
+    EXPECT_EQ(CustomLoader::cubit()->state().state, LoaderState::idle);
+}
+
 TEST_F(OrderPagesGone, BatchLoaderStaysUpUntilTheDocumentIsBuiltAndGoesBeforeTheDialog) {
     std::unique_ptr<OverlayHost> loaderWindow(CustomLoader::init(nullptr));
     auto dialog = std::make_shared<LoaderNotingPrintDialog>();

@@ -4,6 +4,7 @@
 #include "core/services/notification_service.h"
 #include "core/state/detached.h"
 #include "core/widgets/app_search_text_field.h"
+#include "core/widgets/custom_loader.h"
 #include "core/widgets/easy_refresh_controller.h"
 #include "core/widgets/easy_refresher.h"
 #include "core/widgets/source_picker_sheet.h"
@@ -19,7 +20,10 @@
 #include "feature/order/presentation/shipping_image_upload_sheet.h"
 
 #include <QLineEdit>
+#include <QLabel>
 #include <QMouseEvent>
+#include <QProgressBar>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QPlainTextEdit>
@@ -328,6 +332,72 @@ TEST_F(OrderScreens, CancelledBatchPrintMarksNothing) {
     EXPECT_EQ(printDialog->printed.size(), 1);
     EXPECT_TRUE(requestsTo(QStringLiteral("sale-orders/mark-printed")).isEmpty());
     EXPECT_TRUE(page->printButton()->isEnabled());
+}
+
+// While the 200 invoices are laid out the window keeps answering: a timer on its thread ticks, the
+// loader counts the invoices in the language just chosen, and its Cancel stops the batch before
+// any page reaches the printer or any order is marked.
+TEST_F(OrderScreens, BatchBeingLaidOutCountsInTheChosenLanguageAndItsCancelPrintsAndMarksNothing) {
+    std::unique_ptr<OverlayHost> loaderWindow(CustomLoader::init(nullptr));
+    loaderWindow->resize(800, 600);
+    loaderWindow->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(loaderWindow.get()));
+    auto *loader = CustomLoader::overlay();
+    auto *page = openList();
+    standin.clearRequests();
+    const auto preparing = [] {
+        const auto state = CustomLoader::cubit()->state();
+        return state.state == LoaderState::loading && state.total == 200 && state.done < state.total;
+    };
+    int ticks = 0;
+    QTimer tick;
+    tick.setInterval(10);
+    QObject::connect(&tick, &QTimer::timeout, [&] { ticks += preparing() ? 1 : 0; });
+    tick.start();
+    detached(page->printAllUnprinted(), "[test]");
+    ASSERT_TRUE(waitUntil([&] { return preparing() && ticks >= 5; }, kBatchPrintTime));
+    EXPECT_TRUE(loader->progressBar()->isVisible());
+    EXPECT_EQ(loader->progressBar()->maximum(), 200);
+    EXPECT_TRUE(loader->messageLabel()->text().startsWith(QStringLiteral("Preparing "))) << loader->messageLabel()->text().toStdString();
+    EXPECT_EQ(loader->cancelButton()->text(), QStringLiteral("Cancel"));
+
+    const auto english = qScopeGuard([] { Localization::instance().setLanguage(QStringLiteral("en")); });
+    Localization::instance().setTexts(QStringLiteral("km"), testing_support::readShippedTexts(QStringLiteral("km")));
+    Localization::instance().setLanguage(QStringLiteral("km"));
+    const QString ofAll = QString::fromUtf8("ក្នុងចំណោម 200");
+    ASSERT_TRUE(waitUntil([&] { return preparing() && loader->messageLabel()->text().contains(ofAll); }, kBatchPrintTime))
+        << loader->messageLabel()->text().toStdString();
+    EXPECT_EQ(loader->cancelButton()->text(), i18n(QStringLiteral("common.cancel")));
+    EXPECT_NE(loader->cancelButton()->text(), QStringLiteral("Cancel"));
+
+    ASSERT_TRUE(loader->cancelButton()->isVisible());
+    QTest::mouseClick(loader->cancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !page->isPrintingAll(); }, kBatchPrintTime));
+    EXPECT_TRUE(printDialog->printed.isEmpty());
+    EXPECT_TRUE(requestsTo(QStringLiteral("sale-orders/mark-printed")).isEmpty());
+    EXPECT_EQ(CustomLoader::cubit()->state(), CustomLoaderState{});
+    EXPECT_FALSE(loader->isVisible());
+    EXPECT_TRUE(page->printButton()->isEnabled());
+}
+
+TEST_F(OrderScreens, BatchCancelledWhileItsOrdersAreFetchedAsksNothingMore) {
+    std::unique_ptr<OverlayHost> loaderWindow(CustomLoader::init(nullptr));
+    loaderWindow->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(loaderWindow.get()));
+    auto *page = openList();
+    standin.holdAnswers(QStringLiteral("sale-orders"));
+    detached(page->printAllUnprinted(), "[test]");
+    ASSERT_TRUE(waitUntil([&] { return standin.heldAnswerCount() == 1; }));
+    auto *cancel = CustomLoader::overlay()->cancelButton();
+    ASSERT_TRUE(cancel->isVisible());
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    EXPECT_FALSE(cancel->isVisible());
+    standin.clearRequests();
+    EXPECT_EQ(standin.releaseHeldAnswers(), 1);
+    ASSERT_TRUE(waitUntil([&] { return !page->isPrintingAll(); }));
+    EXPECT_TRUE(standin.requests().isEmpty());
+    EXPECT_TRUE(printDialog->printed.isEmpty());
+    EXPECT_EQ(CustomLoader::cubit()->state().state, LoaderState::idle);
 }
 
 TEST_F(OrderScreens, NotificationOpensTheDetailPage) {

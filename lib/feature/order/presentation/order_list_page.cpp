@@ -37,6 +37,7 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -424,6 +425,8 @@ OrderListPage::OrderListPage(QWidget *parent) : QWidget(parent), repository_(sl.
 }
 
 OrderListPage::~OrderListPage() {
+    // A batch still being laid out for this page stops.
+    if (batchCancel_) batchCancel_->store(true);
     for (auto &cubit : cubits_)
         if (cubit) cubit->close();
 }
@@ -516,9 +519,13 @@ QCoro::Task<> OrderListPage::printAllUnprinted() {
     // The page may be left while the batch is fetched: what runs after an answer uses these.
     auto repository = repository_;
     auto services = InvoiceActionServices::fromLocator();
+    const CancelFlag cancel = std::make_shared<std::atomic<bool>>(false);
+    batchCancel_ = cancel;
+    const auto stopped = [self, cancel] { return !self || cancel->load(); };
     printingAll_ = true;
     refreshChrome();
     CustomLoader::show(i18n(QStringLiteral("order.print.printing")));
+    CustomLoader::setCancel([cancel] { cancel->store(true); });
     std::exception_ptr failure;
     std::optional<int> printedCount;
     try {
@@ -531,14 +538,14 @@ QCoro::Task<> OrderListPage::printAllUnprinted() {
             query.sortOrder = QStringLiteral("asc");
             auto fetching = repository->getOrders(kBatchPageSize, query);
             const Page<SaleOrderModel> rows = co_await std::move(fetching);
-            if (!self) break;
+            if (stopped()) break;
             for (const auto &row : rows.items) collected << static_cast<const SaleOrderEntity &>(row);
             if (!rows.hasMore()) break;
         }
         if (collected.size() > kBatchLimit) collected.resize(kBatchLimit);
         QList<SaleOrderEntity> ready;
         for (auto &order : collected) {
-            if (!self) break;
+            if (stopped()) break;
             if (order.hasLines()) {
                 ready << order;
                 continue;
@@ -550,34 +557,54 @@ QCoro::Task<> OrderListPage::printAllUnprinted() {
                 // deleted since it was listed: left out without a word
             }
         }
-        if (!self) {
+        if (stopped()) {
             ready.clear();
         } else if (ready.isEmpty()) {
             AppMessage::info(this, i18n(QStringLiteral("order.print.no_unprinted")));
         } else {
-            // Laying out a full batch takes a while: the loader stays until the document is built.
+            // The invoices are laid out on a worker; the loader counts them and keeps its Cancel.
             const int count = int(ready.size());
-            const QByteArray pdf =
-                OrderInvoicePdfService::renderDocument(ready, OrderInvoicePdfService::batchTitle(count), services.sender);
-            CustomLoader::dismiss();
-            auto printing =
-                OrderInvoicePdfService::printPdf(pdf, OrderInvoicePdfService::batchJobName(count), services.printDialog);
-            if (co_await std::move(printing)) {
-                // Printed is printed: the marks go out even when the page was left meanwhile.
-                QStringList ids;
-                for (const auto &order : ready) ids << order.id;
-                for (qsizetype at = 0; at < ids.size(); at += kBatchLimit) {
-                    auto marking = repository->markPrinted(ids.mid(at, kBatchLimit));
-                    co_await std::move(marking);
+            auto prepared = std::make_shared<std::atomic<int>>(0);
+            const auto showPrepared = [prepared, count] {
+                const int done = prepared->load(std::memory_order_relaxed);
+                CustomLoader::showProgress(i18n(QStringLiteral("order.print.preparing_count"),
+                                                {{QStringLiteral("done"), QString::number(done)},
+                                                 {QStringLiteral("total"), QString::number(count)}}),
+                                           done, count);
+            };
+            showPrepared();
+            QTimer ticker;
+            ticker.setInterval(kProgressTickMs);
+            QObject::connect(&ticker, &QTimer::timeout, &ticker, showPrepared);
+            ticker.start();
+            auto building = OrderInvoicePdfService::buildBatchPdf(ready, services.sender, cancel, prepared);
+            const QByteArray pdf = co_await std::move(building);
+            ticker.stop();
+            // A cancel that came as the last page was written still prints nothing.
+            if (!stopped()) {
+                CustomLoader::dismiss();
+                auto printing = OrderInvoicePdfService::printPdf(pdf, OrderInvoicePdfService::batchJobName(count),
+                                                                 services.printDialog);
+                if (co_await std::move(printing)) {
+                    // Printed is printed: the marks go out even when the page was left meanwhile.
+                    QStringList ids;
+                    for (const auto &order : ready) ids << order.id;
+                    for (qsizetype at = 0; at < ids.size(); at += kBatchLimit) {
+                        auto marking = repository->markPrinted(ids.mid(at, kBatchLimit));
+                        co_await std::move(marking);
+                    }
+                    printedCount = count;
                 }
-                printedCount = count;
             }
         }
+    } catch (const WorkCancelled &) {
+        // Cancelled while laid out: nothing reached the printer, nothing is marked.
     } catch (...) {
         failure = std::current_exception();
     }
     CustomLoader::dismiss();
     if (!self) co_return;
+    if (batchCancel_ == cancel) batchCancel_.reset();
     if (failure) AppMessage::error(this, errorMessage(failure));
     if (printedCount) {
         AppMessage::success(this, i18n(QStringLiteral("order.print.batch_printed"),

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/state/off_window_thread.h"
+
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -82,6 +84,8 @@ public:
     static constexpr int kSearchPauseMs = 350;
     static constexpr int kBatchPageSize = 50;
     static constexpr int kBatchLimit = 200;
+    // How often the loader's count follows the batch being laid out.
+    static constexpr int kProgressTickMs = 50;
 
     explicit OrderListPage(QWidget *parent = nullptr);
     ~OrderListPage() override;
@@ -124,6 +128,7 @@ private:
     std::optional<QString> province_;
     bool grid_ = false;
     bool printingAll_ = false;
+    CancelFlag batchCancel_;
     QTabBar *tabs_ = nullptr;
     QStackedWidget *stack_ = nullptr;
     AppSearchTextField *search_ = nullptr;

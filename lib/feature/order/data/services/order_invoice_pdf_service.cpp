@@ -298,6 +298,21 @@ QList<InvoicePage> paginate(const QList<InvoiceSection> &sections, double footer
     return pages;
 }
 
+// Logged on the caller's thread, as the work begins.
+void noteLayout(qsizetype count) {
+    qInfo().noquote() << "[OrderInvoicePdfService] laying out" << count << "invoice(s)";
+}
+
+// The batch's document on the worker, into `bytes`.
+QCoro::Task<> renderOffThread(QList<SaleOrderEntity> orders, InvoiceSender sender,
+                              std::shared_ptr<std::atomic<int>> prepared, std::shared_ptr<QByteArray> bytes) {
+    *bytes = OrderInvoicePdfService::renderDocument(orders, OrderInvoicePdfService::batchTitle(int(orders.size())),
+                                                    sender, [prepared](int done) {
+                                                        if (prepared) prepared->store(done, std::memory_order_relaxed);
+                                                    });
+    co_return;
+}
+
 std::shared_ptr<PrintDialog> printDialogOr(std::shared_ptr<PrintDialog> dialog) {
     return dialog ? std::move(dialog) : PluginRegistry::instance().get<PrintDialog>();
 }
@@ -317,20 +332,30 @@ QPageSize OrderInvoicePdfService::pageFormat() {
 }
 
 QByteArray OrderInvoicePdfService::renderDocument(const QList<SaleOrderEntity> &orders, const QString &title,
-                                                  const InvoiceSender &sender) {
-    qInfo().noquote() << "[OrderInvoicePdfService] laying out" << orders.size() << "invoice(s)";
+                                                  const InvoiceSender &sender, const std::function<void(int)> &prepared) {
     // Fails early, before anything is drawn, when no font can shape Khmer.
     pdf::khmerFamily();
     pdf::Document document(title, sender.name);
     const InvoiceLayout layout(sender, blackLogo());
     QList<InvoiceSection> sections;
     sections.reserve(orders.size());
-    for (const SaleOrderEntity &order : orders) sections << layout.section(order);
+    // Laying out and painting cost about the same: each invoice counts as done halfway through.
+    const int count = int(orders.size());
+    const auto report = [&prepared](int laidOut, int painted) {
+        if (prepared) prepared((laidOut + painted) / 2);
+    };
+    for (const SaleOrderEntity &order : orders) {
+        throwIfWorkCancelled();
+        sections << layout.section(order);
+        report(int(sections.size()), 0);
+    }
     if (sections.isEmpty()) sections << InvoiceSection{};
     const double footerHeight = layout.footer(sections.first(), 1, 1).height;
     const QList<InvoicePage> pages = paginate(sections, footerHeight);
 
     for (int p = 0; p < pages.size(); ++p) {
+        throwIfWorkCancelled();
+        if (p > 0 && pages.at(p - 1).section != pages.at(p).section) report(count, pages.at(p).section);
         pdf::Canvas &canvas = document.newPage(kPageWidth, kPageHeight);
         const InvoicePage &page = pages.at(p);
         const InvoiceSection &section = sections.at(page.section);
@@ -343,19 +368,31 @@ QByteArray OrderInvoicePdfService::renderDocument(const QList<SaleOrderEntity> &
         const Piece footer = layout.footer(section, p + 1, int(pages.size()));
         footer.paint(canvas, QPointF(kMargin, kPageHeight - kMargin - footer.height));
     }
-    return pdf::withDocumentInfo(document.finish(), title, sender.name, sender.name);
+    throwIfWorkCancelled();
+    QByteArray bytes = pdf::withDocumentInfo(document.finish(), title, sender.name, sender.name);
+    report(count, count);
+    return bytes;
 }
 
 QCoro::Task<QByteArray> OrderInvoicePdfService::buildPdf(SaleOrderEntity order, InvoiceSender sender) {
+    noteLayout(1);
     co_return renderDocument({order}, documentTitle(order), sender);
 }
 
-QCoro::Task<QByteArray> OrderInvoicePdfService::buildBatchPdf(QList<SaleOrderEntity> orders, InvoiceSender sender) {
-    co_return renderDocument(orders, batchTitle(int(orders.size())), sender);
+QCoro::Task<QByteArray> OrderInvoicePdfService::buildBatchPdf(QList<SaleOrderEntity> orders, InvoiceSender sender,
+                                                              CancelFlag cancel, std::shared_ptr<std::atomic<int>> prepared) {
+    noteLayout(orders.size());
+    auto bytes = std::make_shared<QByteArray>();
+    // The work owns copies of what it reads; the window's lists stay untouched meanwhile.
+    auto building = runOffWindowThread(
+        [orders, sender, prepared, bytes] { return renderOffThread(orders, sender, prepared, bytes); }, cancel);
+    co_await std::move(building);
+    co_return std::move(*bytes);
 }
 
 QCoro::Task<bool> OrderInvoicePdfService::previewAndPrint(SaleOrderEntity order, InvoiceSender sender,
                                                           std::shared_ptr<PrintDialog> dialog) {
+    noteLayout(1);
     const QByteArray pdf = renderDocument({order}, documentTitle(order), sender);
     auto printing = printPdf(pdf, jobName(order), std::move(dialog));
     co_return co_await std::move(printing);
@@ -365,7 +402,8 @@ QCoro::Task<bool> OrderInvoicePdfService::previewAndPrintBatch(QList<SaleOrderEn
                                                                std::shared_ptr<PrintDialog> dialog) {
     if (orders.isEmpty()) co_return false;
     const int count = int(orders.size());
-    const QByteArray pdf = renderDocument(orders, batchTitle(count), sender);
+    auto building = buildBatchPdf(orders, sender);
+    const QByteArray pdf = co_await std::move(building);
     auto printing = printPdf(pdf, batchJobName(count), std::move(dialog));
     co_return co_await std::move(printing);
 }
@@ -380,6 +418,7 @@ QCoro::Task<bool> OrderInvoicePdfService::printPdf(QByteArray pdf, QString jobNa
 QCoro::Task<std::optional<QString>> OrderInvoicePdfService::saveToPickedLocation(SaleOrderEntity order,
                                                                                  InvoiceSender sender,
                                                                                  std::shared_ptr<FileDialogs> dialogs) {
+    noteLayout(1);
     const QByteArray pdf = renderDocument({order}, documentTitle(order), sender);
     auto target = dialogs ? std::move(dialogs) : PluginRegistry::instance().get<FileDialogs>();
     auto choosing = target->saveFile(FileTypeGroup{QStringLiteral("PDF"), {QStringLiteral("pdf")}},

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/state/off_window_thread.h"
 #include "feature/order/domain/entities/sale_order_entity.h"
 
 #include <QByteArray>
@@ -9,6 +10,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -37,11 +40,17 @@ public:
 
     static QPageSize pageFormat();
 
-    // The document's bytes; throws what laying out throws (no Khmer font installed).
+    // The document's bytes; throws what laying out throws (no Khmer font installed). `prepared`
+    // hears how many invoices are done; run off the window's thread, a cancel stops it between
+    // invoices and pages.
     static QByteArray renderDocument(const QList<SaleOrderEntity> &orders, const QString &title,
-                                     const InvoiceSender &sender);
+                                     const InvoiceSender &sender, const std::function<void(int)> &prepared = {});
     static QCoro::Task<QByteArray> buildPdf(SaleOrderEntity order, InvoiceSender sender);
-    static QCoro::Task<QByteArray> buildBatchPdf(QList<SaleOrderEntity> orders, InvoiceSender sender);
+    // Laid out and written on a worker thread while the window keeps answering; `prepared` counts
+    // the invoices done so far. A set `cancel` ends it with WorkCancelled.
+    static QCoro::Task<QByteArray> buildBatchPdf(QList<SaleOrderEntity> orders, InvoiceSender sender,
+                                                 CancelFlag cancel = {},
+                                                 std::shared_ptr<std::atomic<int>> prepared = {});
 
     // Builds first, then hands the bytes to the print dialog (the window's plug-in when `dialog`
     // is none). True when it printed, false when the user cancelled; an empty batch is false

@@ -1,31 +1,13 @@
 #pragma once
 
-#include <qcoro/qcorotask.h>
-
-#include <atomic>
-#include <functional>
-#include <memory>
-#include <stdexcept>
+#include "core/state/off_window_thread.h"
 
 namespace reports {
 
-// What an export's work throws once its cancel flag is set: nothing further is built or written.
-class ExportCancelled final : public std::runtime_error {
-public:
-    ExportCancelled() : std::runtime_error("the export was cancelled") {}
-};
-
-// Set on the window's thread, read by the work on its own.
-using CancelFlag = std::shared_ptr<std::atomic<bool>>;
-
-// Runs the task that `work` starts on an export thread and completes, on the caller's thread,
-// once it has ended; what it throws is thrown here. `work` must own what it reads (copies or
-// implicitly shared values) and touch no widget: the window keeps answering meanwhile. The
-// export threads stay for the next export, with the fonts they have loaded.
-QCoro::Task<> runOffWindowThread(std::function<QCoro::Task<>()> work, CancelFlag cancel = {});
-
-// Inside work run by runOffWindowThread: throws ExportCancelled once its flag is set; elsewhere
-// it does nothing. The builders call it between rows and pages.
-void throwIfExportCancelled();
+// The exports' names for the shared worker thread.
+using ExportCancelled = WorkCancelled;
+using ::CancelFlag;
+using ::runOffWindowThread;
+inline void throwIfExportCancelled() { throwIfWorkCancelled(); }
 
 } // namespace reports

@@ -1,4 +1,4 @@
-#include "feature/reports/data/services/export_worker.h"
+#include "core/state/off_window_thread.h"
 
 #include <QFuture>
 #include <QPromise>
@@ -10,17 +10,15 @@
 #include <exception>
 #include <memory>
 
-namespace reports {
-
 namespace {
-namespace export_worker_detail {
+namespace off_window_thread_detail {
 
 // The flag of the work running on this thread, none elsewhere.
 thread_local const std::atomic<bool> *runningFlag = nullptr;
 
-// Threads kept between exports: a new thread would load its fonts again and free them at its
+// Threads kept between runs: a new thread would load its fonts again and free them at its
 // end, and the window would wait for that.
-QThreadPool &exportThreads() {
+QThreadPool &workerThreads() {
     static QThreadPool *pool = [] {
         auto *threads = new QThreadPool;
         threads->setMaxThreadCount(2);
@@ -39,12 +37,12 @@ QCoro::Task<> guarded(std::function<QCoro::Task<>()> work, std::shared_ptr<std::
     }
 }
 
-} // namespace export_worker_detail
+} // namespace off_window_thread_detail
 } // namespace
 
-void throwIfExportCancelled() {
-    const auto *flag = export_worker_detail::runningFlag;
-    if (flag && flag->load(std::memory_order_relaxed)) throw ExportCancelled();
+void throwIfWorkCancelled() {
+    const auto *flag = off_window_thread_detail::runningFlag;
+    if (flag && flag->load(std::memory_order_relaxed)) throw WorkCancelled();
 }
 
 QCoro::Task<> runOffWindowThread(std::function<QCoro::Task<>()> work, CancelFlag cancel) {
@@ -53,14 +51,14 @@ QCoro::Task<> runOffWindowThread(std::function<QCoro::Task<>()> work, CancelFlag
     QFuture<void> done = promise->future();
     promise->start();
     // A future reports its end even when it came before the await began.
-    export_worker_detail::exportThreads().start([work = std::move(work), cancel, failure, promise]() mutable {
-        export_worker_detail::runningFlag = cancel.get();
+    off_window_thread_detail::workerThreads().start([work = std::move(work), cancel, failure, promise]() mutable {
+        off_window_thread_detail::runningFlag = cancel.get();
         try {
-            QCoro::waitFor(export_worker_detail::guarded(std::move(work), failure));
+            QCoro::waitFor(off_window_thread_detail::guarded(std::move(work), failure));
         } catch (...) {
             *failure = std::current_exception();
         }
-        export_worker_detail::runningFlag = nullptr;
+        off_window_thread_detail::runningFlag = nullptr;
         // What the work held goes here, on its own thread, before the window hears of the end.
         work = nullptr;
         promise->finish();
@@ -68,5 +66,3 @@ QCoro::Task<> runOffWindowThread(std::function<QCoro::Task<>()> work, CancelFlag
     co_await done;
     if (*failure) std::rethrow_exception(*failure);
 }
-
-} // namespace reports
