@@ -1,25 +1,34 @@
-// The coupon tab redrawn for a state of 1,000 loaded coupons, against building the same cards
-// and laying them out once in a plain QGridLayout (the floor). The holder reads from an
+// The coupon tab redrawn for a state of 1,000 loaded coupons, against the same cards built the
+// plainest way and laid out once in a plain QGridLayout (the floor). The holder reads from an
 // in-memory repository, so only the tab's own work is timed: the split by status, the cards and
 // their layout in both status tabs, and a paint of the visible part. "ratio" is the cost in floors.
 //
-//   BM_CardsInPlainGridFloor  1,000 cards built, laid out in two columns, painted once, deleted.
+//   BM_CardsInPlainGridFloor  1,000 cards of plain labels and buttons with each coupon's texts
+//                             (value, status, name, minimum, code and copy, validity, usage,
+//                             actions) built, laid out in two columns, painted once, deleted.
 //   BM_TabRedrawNewList       a loaded state in which every coupon changed: every card is rebuilt
 //                             and the replaced ones deleted.
 //   BM_TabActionRoundTrip     an action's states over the same 1,000 (submitting, paused, loaded):
 //                             the busy bar twice and a loaded state whose coupons are unchanged.
 #include "feature/promotion/domain/repositories/promotion_repository.h"
-#include "feature/promotion/presentation/coupon_card.h"
 #include "feature/promotion/presentation/coupon_cubit.h"
 #include "feature/promotion/presentation/coupon_tab.h"
 #include "support/async.h"
 
 #include <QApplication>
+#include <QFrame>
 #include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <stdexcept>
@@ -116,26 +125,77 @@ struct Tab {
     int drawnCards() const { return int(tab->listView(0)->cards().size() + tab->listView(1)->cards().size()); }
 };
 
+// One coupon as a frame of bare labels and buttons: the card's texts without its own widgets.
+QWidget *plainCard(const promotion::Coupon &c, QWidget *parent) {
+    auto *card = new QFrame(parent);
+    card->setFrameShape(QFrame::StyledPanel);
+    auto *column = new QVBoxLayout(card);
+    auto *head = new QHBoxLayout;
+    const bool percent = c.discountType == QStringLiteral("percent");
+    head->addWidget(new QLabel(percent ? QString::number(qint64(c.amount)) + QStringLiteral("% OFF")
+                                       : QStringLiteral("$") + QString::number(c.amount, 'f', 2) + QStringLiteral(" OFF")));
+    head->addStretch();
+    const bool active = c.status == promotion::CouponStatus::active;
+    head->addWidget(new QLabel(active ? QStringLiteral("Active") : QStringLiteral("Inactive")));
+    column->addLayout(head);
+    column->addWidget(new QLabel(c.name));
+    if (c.minOrderTotal) column->addWidget(new QLabel(QStringLiteral("Min. order $") + QString::number(*c.minOrderTotal, 'f', 2)));
+    auto *codeRow = new QHBoxLayout;
+    codeRow->addWidget(new QLabel(c.code), 1);
+    codeRow->addWidget(new QPushButton(QStringLiteral("Copy")));
+    column->addLayout(codeRow);
+    const auto day = [](const std::optional<QDateTime> &t) { return t ? t->toLocalTime().date().toString(Qt::ISODate) : QString(); };
+    column->addWidget(new QLabel(c.startAt || c.endAt ? day(c.startAt) + QStringLiteral(" - ") + day(c.endAt) : QStringLiteral("No end date")));
+    if (c.usageLimit && *c.usageLimit > 0) {
+        const qint64 used = c.usedCount.value_or(0);
+        const int share = int(std::min<qint64>(100, used * 100 / *c.usageLimit));
+        auto *usage = new QHBoxLayout;
+        usage->addWidget(new QLabel(QStringLiteral("%1 / %2 used").arg(used).arg(*c.usageLimit)), 1);
+        usage->addWidget(new QLabel(QString::number(share) + QLatin1Char('%')));
+        column->addLayout(usage);
+        auto *bar = new QProgressBar;
+        bar->setRange(0, 100);
+        bar->setValue(share);
+        column->addWidget(bar);
+    } else {
+        column->addWidget(new QLabel(QStringLiteral("Unlimited")));
+    }
+    const auto button = [](const QString &text) {
+        auto *b = new QToolButton;
+        b->setText(text);
+        return b;
+    };
+    auto *actions = new QHBoxLayout;
+    actions->addWidget(button(QStringLiteral("Edit")));
+    actions->addWidget(button(active ? QStringLiteral("Pause") : QStringLiteral("Resume")));
+    actions->addStretch();
+    actions->addWidget(button(QStringLiteral("Delete")));
+    column->addLayout(actions);
+    return card;
+}
+
 void BM_CardsInPlainGridFloor(benchmark::State &state) {
     const auto list = coupons(0);
     QScrollArea scroll;
     scroll.setWidgetResizable(true);
     scroll.resize(kWindow);
     scroll.show();
-    g_floor = timed(state, [&] {
+    const auto buildGrid = [&] {
         auto *content = new QWidget;
         auto *grid = new QGridLayout(content);
         grid->setSpacing(12);
         grid->setContentsMargins(12, 12, 12, 12);
-        for (int i = 0; i < list.size(); ++i)
-            grid->addWidget(new promotion::CouponCard(list.at(i), {}, content), i / 2, i % 2);
+        for (int i = 0; i < list.size(); ++i) grid->addWidget(plainCard(list.at(i), content), i / 2, i % 2);
         scroll.setWidget(content);
         grid->activate();
         scroll.repaint();
         // Deleted once its posted events are worked off, the cheap way round.
         QCoreApplication::processEvents();
         delete scroll.takeWidget();
-    });
+    };
+    // Once before the clock: the first cards load the fonts and the style's caches.
+    buildGrid();
+    g_floor = timed(state, buildGrid);
     state.counters["cards"] = kCoupons;
 }
 BENCHMARK(BM_CardsInPlainGridFloor)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -1,10 +1,13 @@
 // Khmer normalisation of about 1 MB (UTF-8) of mixed receipt-like text: Khmer words with
 // subscripts, vowels and shifters (some typed in a non-canonical order), Latin, digits and spaces,
-// against a plain copy of the same text (the floor). BM_Normalize reports the ratio as a counter.
+// against the plainest pass that any normaliser makes (the floor): every code point decoded,
+// looked up in a class table and written to a new string. BM_Normalize reports the ratio as a
+// counter.
 #include "core/utils/khmer_normalizer.h"
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -62,19 +65,41 @@ const QString &sampleText() {
 
 double g_floorSecondsPerIteration = 0;
 
-void BM_PlainCopy(benchmark::State &state) {
+// A class per code point of the Khmer block, as a normaliser needs to tell bases from marks.
+constexpr auto kKhmerClass = [] {
+    std::array<std::uint8_t, 0x80> table{};
+    for (unsigned c = 0; c < 0x80; ++c) table[c] = std::uint8_t(c <= 0x33 ? 1 : c <= 0x53 ? 2 : 3);
+    return table;
+}();
+
+void BM_OnePassFloor(benchmark::State &state) {
     const QString &text = sampleText();
     const auto started = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        QString copy(text.constData(), text.size());
-        benchmark::DoNotOptimize(copy.constData());
+        QString out(text.size(), Qt::Uninitialized);
+        QChar *w = out.data();
+        const QChar *in = text.constData();
+        const QChar *end = in + text.size();
+        unsigned classes = 0;
+        while (in != end) {
+            char32_t c = in->unicode();
+            qsizetype units = 1;
+            if (in->isHighSurrogate() && in + 1 != end && in[1].isLowSurrogate()) {
+                c = QChar::surrogateToUcs4(in[0], in[1]);
+                units = 2;
+            }
+            classes += c - 0x1780 < 0x80 ? kKhmerClass[c - 0x1780] : 0u;
+            for (qsizetype k = 0; k < units; ++k) *w++ = *in++;
+        }
+        benchmark::DoNotOptimize(classes);
+        benchmark::DoNotOptimize(out.constData());
         benchmark::ClobberMemory();
     }
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
     g_floorSecondsPerIteration = elapsed.count() / static_cast<double>(state.iterations());
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * text.size() * 2);
 }
-BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OnePassFloor)->Unit(benchmark::kMicrosecond);
 
 void BM_Normalize(benchmark::State &state) {
     const QString &text = sampleText();

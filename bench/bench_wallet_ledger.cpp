@@ -1,23 +1,41 @@
 // A further 20-entry ledger page appended to wallets of 200 and 2,000 entries: the holder's state
 // change, the balance tab's layout and its paint (posted events worked off inside the timing),
-// against one copy of the ledger list (the floor: every state change copies the list once). The
-// time per page stays flat across the sizes when an append costs the new page, not the ledger.
+// against the page's 20 entries shown the plainest way (the floor): a bare QLabel each in a
+// scrolled column, laid out and painted. The time per page stays flat across the sizes when an
+// append costs the new page, not the ledger.
 #include "feature/wallet/domain/repositories/wallet_repository.h"
 #include "feature/wallet/presentation/store_wallet_cubit.h"
 #include "feature/wallet/presentation/store_wallet_page.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <map>
 #include <memory>
 
 namespace {
 
 using namespace wallet;
+
+QList<StoreWalletTransaction> ledgerPage(int page) {
+    QList<StoreWalletTransaction> entries;
+    for (int i = 0; i < 20; ++i) {
+        StoreWalletTransaction t;
+        t.id = QStringLiteral("t%1-%2").arg(page).arg(i);
+        t.type = i % 4 ? QStringLiteral("credit") : QStringLiteral("commission");
+        t.amount = i % 4 ? 45.5 : -2.5;
+        t.status = QStringLiteral("completed");
+        t.note = QStringLiteral("Order ORD-%1").arg(page * 100 + i);
+        t.createdAt = QDateTime::currentDateTimeUtc();
+        entries.append(t);
+    }
+    return entries;
+}
 
 // Serves ledger pages of 20 at once; `pages` of them in all.
 class PagedLedger final : public WalletRepository {
@@ -28,16 +46,7 @@ public:
         data.wallet.available = 1000;
         data.page = page;
         data.totalPages = pages;
-        for (int i = 0; i < 20; ++i) {
-            StoreWalletTransaction t;
-            t.id = QStringLiteral("t%1-%2").arg(page).arg(i);
-            t.type = i % 4 ? QStringLiteral("credit") : QStringLiteral("commission");
-            t.amount = i % 4 ? 45.5 : -2.5;
-            t.status = QStringLiteral("completed");
-            t.note = QStringLiteral("Order ORD-%1").arg(page * 100 + i);
-            t.createdAt = QDateTime::currentDateTimeUtc();
-            data.transactions.append(t);
-        }
+        data.transactions = ledgerPage(page);
         co_return data;
     }
     QCoro::Task<StoreWithdrawalPage> getMyWithdrawals() override { co_return StoreWithdrawalPage{}; }
@@ -49,7 +58,7 @@ public:
     QCoro::Task<StoreWithdrawal> markWithdrawalPaid(QString, std::optional<QString>) override { co_return StoreWithdrawal{}; }
 };
 
-std::map<int, double> g_ledgerFloor;  // one copy of the ledger, by its size
+double g_pageFloor = 0;  // seconds per page of bare labels
 
 double secondsSince(std::chrono::steady_clock::time_point started) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -83,21 +92,29 @@ struct LoadedLedger {
     }
 };
 
-void BM_CopyLedger(benchmark::State &state) {
-    const int entries = int(state.range(0));
-    LoadedLedger ledger(entries);
-    const QList<StoreWalletTransaction> &source = ledger.cubit->state().transactions;
+// The floor: one page's entries as bare labels, one line of text each, in a fresh column of the
+// tab's size, laid out and painted. What an append costs when it costs the new page alone.
+void BM_PageAsBareLabelsFloor(benchmark::State &state) {
+    const QList<StoreWalletTransaction> page = ledgerPage(1);
+    QScrollArea scroll;
+    scroll.setWidgetResizable(true);
+    scroll.resize(1280, 800);
+    scroll.show();
     const auto started = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        QList<StoreWalletTransaction> copy = source;
-        copy.detach();
-        benchmark::DoNotOptimize(copy.constData());
-        benchmark::ClobberMemory();
+        auto *content = new QWidget;
+        auto *column = new QVBoxLayout(content);
+        for (const StoreWalletTransaction &t : page)
+            column->addWidget(new QLabel(t.type + QLatin1Char(' ') + t.note + QLatin1Char(' ') +
+                                         t.createdAt->toString(Qt::ISODate) + QLatin1Char(' ') + QString::number(t.amount, 'f', 2)));
+        scroll.setWidget(content);
+        QCoreApplication::processEvents();
+        scroll.repaint();
+        delete scroll.takeWidget();
     }
-    g_ledgerFloor[entries] = secondsSince(started) / double(state.iterations());
-    state.counters["entries"] = entries;
+    g_pageFloor = secondsSince(started) / double(state.iterations());
 }
-BENCHMARK(BM_CopyLedger)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PageAsBareLabelsFloor)->Unit(benchmark::kMicrosecond);
 
 // One further page appended and drawn; a fresh ledger every 20 pages keeps the size near its mark.
 void BM_AppendPage(benchmark::State &state) {
@@ -122,7 +139,7 @@ void BM_AppendPage(benchmark::State &state) {
     const double perPage = seconds / double(state.iterations());
     state.counters["entries"] = entries;
     state.counters["us_per_page"] = perPage * 1e6;
-    if (auto it = g_ledgerFloor.find(entries); it != g_ledgerFloor.end() && it->second > 0) state.counters["ratio"] = perPage / it->second;
+    if (g_pageFloor > 0) state.counters["ratio"] = perPage / g_pageFloor;
 }
 BENCHMARK(BM_AppendPage)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond);
 

@@ -5,6 +5,8 @@
 #include "core/widgets/app_icon.h"
 
 #include <QFile>
+#include <QImage>
+#include <QPixmap>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -33,6 +35,25 @@ TEST(MainHostWindow, ShowsTheApplicationIconDrawnInEverySize) {
         EXPECT_TRUE(available.contains(QSize(size, size))) << size;
     }
     EXPECT_EQ(window.windowIcon().pixmap(QSize(48, 48)).size(), QSize(48, 48));
+}
+
+// The icon reads its files itself; each size it is asked for must come out pixel for pixel as
+// Qt's own icon of the file it picks draws it, scaled where no file has that size.
+TEST(ApplicationIcon, DrawsEachSizeAsQtsIconOfThePickedFile) {
+    struct Case {
+        int asked;
+        int file;
+    };
+    QList<Case> cases;
+    for (int size : applicationIconSizes()) cases.append({size, size});
+    cases << Case{24, 32} << Case{120, 128} << Case{1000, 512};
+    const QIcon icon = applicationIcon();
+    for (const Case &c : cases) {
+        const QSize asked(c.asked, c.asked);
+        const QImage expected = QIcon(applicationIconFile(c.file)).pixmap(asked, 1.0).toImage();
+        ASSERT_FALSE(expected.isNull()) << c.file;
+        EXPECT_EQ(icon.pixmap(asked, 1.0).toImage(), expected) << c.asked;
+    }
 }
 
 struct ArgumentsCase {

@@ -2,10 +2,16 @@
 
 #include "core/i18n/i18n.h"
 
+#include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QIconEngine>
+#include <QImage>
 #include <QPainter>
+#include <QPixmap>
+
+#include <png.h>
 
 #include <memory>
 
@@ -20,10 +26,36 @@ QString applicationIconFile(int size) {
 
 namespace {
 
+// libpng straight into the image: Qt's image reader loads every image format plug-in on its first
+// read, and the icon is the one picture the start draws. Null, with a warning, when it fails.
+QImage readIconPng(const QString &file) {
+    const auto refuse = [&file](const QString &reason) {
+        qWarning().noquote() << "[AppIcon] cannot read" << QFileInfo(file).fileName() << "itself:" << reason;
+        return QImage();
+    };
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly)) return refuse(in.errorString());
+    const QByteArray bytes = in.readAll();
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&png, bytes.constData(), std::size_t(bytes.size())))
+        return refuse(QString::fromLatin1(png.message));
+    // The byte order of QImage::Format_ARGB32 on this machine.
+    png.format = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? PNG_FORMAT_BGRA : PNG_FORMAT_ARGB;
+    QImage image(int(png.width), int(png.height), QImage::Format_ARGB32);
+    if (image.isNull()) {
+        png_image_free(&png);
+        return refuse(QStringLiteral("no memory for %1 x %2").arg(png.width).arg(png.height));
+    }
+    if (!png_image_finish_read(&png, nullptr, image.bits(), png_int_32(image.bytesPerLine()), nullptr))
+        return refuse(QString::fromLatin1(png.message));
+    return image;
+}
+
 // The drawn sizes, each decoded only when a pixmap is first asked of it: a window's icon is
 // needed in one or two sizes, and decoding all seven files showed in the start-up time. A pixmap
 // comes from the file Qt's own icon would pick (the smallest not smaller than asked, else the
-// largest), through a QIcon of that file alone, so it is drawn exactly as before.
+// largest), through a QIcon of that picture alone, so it is scaled exactly as before.
 class ApplicationIconEngine final : public QIconEngine {
 public:
     struct Drawn {
@@ -51,7 +83,12 @@ public:
         auto it = loaded_->find(drawn.size);
         if (it == loaded_->end()) {
             QIcon single;
-            single.addFile(drawn.file, QSize(drawn.size, drawn.size));
+            const QImage image = readIconPng(drawn.file);
+            // Should libpng fail, Qt's reader still gets its turn.
+            if (!image.isNull())
+                single.addPixmap(QPixmap::fromImage(image));
+            else
+                single.addFile(drawn.file, QSize(drawn.size, drawn.size));
             it = loaded_->insert(drawn.size, single);
         }
         return it->pixmap(size, 1.0, mode, state);
