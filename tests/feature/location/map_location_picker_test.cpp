@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -165,6 +166,33 @@ TEST_F(MapPickerScreen, SearchWaitsForAPauseAndAChosenPlaceKeepsItsOwnAddress) {
     EXPECT_EQ(answer.latitude, 11.5637);
     EXPECT_EQ(answer.addressLine1, QStringLiteral("Samdach Sothearos Boulevard (3)"));
     EXPECT_EQ(reverseCalls(), lookupsBefore);
+}
+
+// Names longer than the list is wide: every row still shows both its lines, with nothing to
+// scroll sideways, whether the answer holds several places or one.
+TEST_F(MapPickerScreen, EveryFoundPlaceShowsWholeInTheList) {
+    open();
+    waitResolved();
+    auto *list = part<QListWidget>("pickerSuggestions");
+    const struct {
+        const char *typed;
+        int places;
+    } searches[] = {{"market", 3}, {"Central Market", 1}};
+    for (const auto &search : searches) {
+        SCOPED_TRACE(search.typed);
+        part<QToolButton>("pickerSearchClear")->click();
+        type(QString::fromLatin1(search.typed));
+        clock->advance(500);
+        ASSERT_TRUE(waitUntil([&] { return state().showSuggestions && list->count() == search.places; }));
+        settle();
+        EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+        const int twoLines = 2 * list->fontMetrics().lineSpacing();
+        for (int row = 0; row < list->count(); ++row) {
+            const QRect shown = list->visualItemRect(list->item(row));
+            EXPECT_TRUE(list->viewport()->rect().contains(shown)) << row;
+            EXPECT_GE(shown.height(), twoLines) << row;
+        }
+    }
 }
 
 TEST_F(MapPickerScreen, ClearingWithinThePauseAndAnOlderAnswerShowNothing) {

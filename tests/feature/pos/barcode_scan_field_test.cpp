@@ -133,11 +133,11 @@ TEST_F(ScanFieldOnStandin, KeysArrivingSlowlyAreDiscarded) {
     EXPECT_EQ(barcodes, QStringList{code});
     EXPECT_EQ(lookups(QStringLiteral("99")), 0);
 
-    // A key without a character does not restart the gap.
+    // A key without a character does not restart the gap, and 200 ms is no longer within it.
     QTest::keyClick(field, Qt::Key_5);
     clock->advance(150ms);
     QTest::keyClick(field, Qt::Key_Shift);
-    clock->advance(60ms);
+    clock->advance(50ms);
     EXPECT_TRUE(field->keyBuffer().isEmpty());
 }
 

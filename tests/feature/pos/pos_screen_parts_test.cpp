@@ -17,11 +17,13 @@
 
 #include "support/async.h"
 #include "support/fake_display_windows.h"
+#include "support/readable_controls.h"
 #include "support/screen_window.h"
 #include "support/shipped_texts.h"
 
 #include <QDir>
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
 
@@ -137,6 +139,30 @@ TEST(ProductGridRules, CardsShowCartCountsAndDropTapsWhenOutOfStock) {
     EXPECT_EQ(taps, QList<QString>{QStringLiteral("p1")});
     grid.setProducts({}, {});
     EXPECT_NE(grid.findChild<QWidget *>(QStringLiteral("productGridEmpty")), nullptr);
+}
+
+// In the application's own look a card's add button has room for its whole label, in both
+// languages and whether the product is in the cart or not.
+TEST(ProductGridRules, TheAddButtonShowsItsWholeLabel) {
+    const testing_support::AppLookScope look;
+    for (const char *language : {"en", "km"}) {
+        SCOPED_TRACE(language);
+        Localization::instance().setTexts(QString::fromLatin1(language), testing_support::readShippedTexts(QString::fromLatin1(language)));
+        Localization::instance().setLanguage(QString::fromLatin1(language));
+        ProductGrid grid;
+        grid.resize(800, 600);
+        grid.setWindowWidthForLayout(800);
+        PosProductEntity held = productOf(10);
+        held.id = QStringLiteral("p2");
+        grid.setProducts({productOf(10), held}, {{QStringLiteral("p2"), 2}});
+        grid.show();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(grid.findChildren<QPushButton *>(QStringLiteral("addToCart")).size(), 2);
+        EXPECT_EQ(testing_support::clippedControls(&grid).join(QStringLiteral("; ")).toStdString(), "");
+    }
+    Localization::instance().setLanguage(QStringLiteral("en"));
+    Localization::instance().setTexts(QStringLiteral("km"), Json::object());
+    Localization::instance().setTexts(QStringLiteral("en"), Json::object());
 }
 
 TEST(SaleStockChecks, ProductTaps) {

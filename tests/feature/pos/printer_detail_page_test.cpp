@@ -212,15 +212,6 @@ protected:
 };
 
 TEST_F(DevicePickerTest, PortTextIsReadAsIsOrRefusedOutsideTheRange) {
-    struct Case {
-        const char *text;
-        std::optional<int> port; // none: refused
-    };
-    const Case cases[] = {{"0", std::nullopt},     {"1", 1},  {"65535", 65535}, {"65536", std::nullopt},
-                          {"-1", std::nullopt},    {"abc", 9100}, {" 9101 ", 9101}, {"99999999999", std::nullopt},
-                          {"", 9100},              {"12345678901234567890123", std::nullopt}, {"+80", 80}};
-    for (const auto &c : cases) EXPECT_EQ(portFromText(QString::fromLatin1(c.text)), c.port) << c.text;
-
     // Typed key by key the port stays as typed; what is no port says so under the field and
     // connects nothing, never falling back to another port.
     const struct {

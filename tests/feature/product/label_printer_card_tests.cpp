@@ -63,7 +63,7 @@ struct LabelCardScreen : label_testing::LabelScreens {
 
 } // namespace
 
-TEST(LabelPrinterCardRules, StatusTableAndPortRule) {
+TEST(LabelPrinterCardRules, StatusTable) {
     const auto scheme = AppTheme::light().colors();
     struct StatusCase {
         pos::PrinterJobStatus status;
@@ -87,18 +87,6 @@ TEST(LabelPrinterCardRules, StatusTableAndPortRule) {
         EXPECT_EQ(look.textKey, c.key) << int(c.status) << c.connected;
         EXPECT_EQ(look.color.rgba(), c.color.rgba()) << int(c.status) << c.connected;
     }
-
-    struct PortCase {
-        const char *text;
-        std::optional<int> port;
-    };
-    const PortCase ports[] = {
-        {"9100", 9100}, {" 9200 ", 9200}, {"1", 1},         {"65535", 65535},      {"", 9100},
-        {"0", std::nullopt},             {"65536", std::nullopt}, {"70000", std::nullopt},
-        {"4294967297", std::nullopt},    {"00080", 80},         {"-1", std::nullopt},
-        {"12345678901234567890123", std::nullopt},
-    };
-    for (const auto &c : ports) EXPECT_EQ(pos::portFromText(QString::fromLatin1(c.text)), c.port) << c.text;
 }
 
 TEST_F(LabelCardScreen, HeaderChipAndLayoutFollowTheState) {

@@ -179,6 +179,23 @@ TEST(PlanFormBodies, NewAndEditBodies) {
     EXPECT_EQ(body.at("limits").at("follower_notifications_per_month"), 40);
 }
 
+// An edited tier's prices start as decimal text, a whole number with its ".0".
+TEST(PlanFormBodies, AnEditedTierStartsWithItsPricesAsDecimals) {
+    const struct {
+        double price;
+        const char *shown;
+    } cases[] = {{5, "5.0"}, {0, "0.0"}, {99, "99.0"}, {9.99, "9.99"}, {1234.5, "1234.5"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.shown);
+        AdminPlanConfig plan;
+        plan.monthlyPrice = c.price;
+        plan.yearlyPrice = c.price;
+        const auto edit = planFormInput(plan);
+        EXPECT_EQ(edit.monthly, QString::fromLatin1(c.shown));
+        EXPECT_EQ(edit.yearly, QString::fromLatin1(c.shown));
+    }
+}
+
 using PlanFormatsTest = testing_support::ShippedEnglishTest;
 
 TEST_F(PlanFormatsTest, LimitsMoneyAndIntervals) {

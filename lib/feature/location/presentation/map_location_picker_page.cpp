@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -146,6 +147,8 @@ MapLocationPickerPage::MapLocationPickerPage(std::optional<double> initialLatitu
                                                "QListWidget::item { padding: 8px; border-bottom: 1px solid #EEF0F2; }"));
     suggestions_->setWordWrap(false);
     suggestions_->setTextElideMode(Qt::ElideRight);
+    // A long name is cut at the edge, never scrolled sideways.
+    suggestions_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     suggestions_->hide();
 
     serviceNote_ = new QLabel(this);
@@ -293,8 +296,21 @@ void MapLocationPickerPage::layoutOverlays() {
     const int searchLeft = margin + back_->width() + 10;
     const int searchWidth = std::min(width() - searchLeft - margin, 560);
     searchBox_->setGeometry(searchLeft, margin, std::max(120, searchWidth), 44);
+    // Rows as wide as the list, so a long name is cut with an ellipsis, and up to five of them as
+    // tall as they are drawn, so both lines of each show whole.
     const int rows = suggestions_->count();
-    suggestions_->setGeometry(searchLeft, margin + 50, searchBox_->width(), std::min(rows, 5) * 58 + 4);
+    const int frame = 2 * suggestions_->frameWidth();
+    const int rowWidth =
+        searchBox_->width() - frame - (rows > 5 ? suggestions_->verticalScrollBar()->sizeHint().width() : 0);
+    int listHeight = frame;
+    for (int row = 0; row < rows; ++row) {
+        QListWidgetItem *item = suggestions_->item(row);
+        item->setSizeHint({});
+        const int height = suggestions_->sizeHintForRow(row);
+        item->setSizeHint({rowWidth, height});
+        if (row < 5) listHeight += height;
+    }
+    suggestions_->setGeometry(searchLeft, margin + 50, searchBox_->width(), listHeight);
     // The note stands under the search and its list, never over the controls below.
     const int noteTop = margin + 50 + (!suggestions_->isHidden() ? suggestions_->height() + 6 : 0);
     serviceNote_->setFixedWidth(searchBox_->width());

@@ -2,8 +2,6 @@
 
 #include "core/utils/app_config.h"
 
-#include <QRegularExpression>
-
 namespace pos {
 
 namespace {
@@ -59,18 +57,6 @@ PrinterConfig PrinterConfig::copyWith(const Changes &x) const {
     keepOr(c.retryDelayMs, x.retryDelayMs);
     keepOr(c.receiptOutputMode, x.receiptOutputMode);
     return c;
-}
-
-std::optional<int> portFromText(const QString &text) {
-    static const QRegularExpression wholeNumber(QStringLiteral("^([+-]?)0*([0-9]+)$"));
-    const auto match = wholeNumber.match(text.trimmed());
-    if (!match.hasMatch()) return 9100;
-    const QString digits = match.captured(2);
-    // Compared by length first, so a long text never overflows into a small number.
-    if (match.captured(1) == QStringLiteral("-") || digits.size() > 5) return std::nullopt;
-    const int port = digits.toInt();
-    if (port < 1 || port > 65535) return std::nullopt;
-    return port;
 }
 
 } // namespace pos

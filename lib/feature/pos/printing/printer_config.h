@@ -13,10 +13,6 @@ QString defaultPrinterAddress();
 // Replaces the installation's address for the rest of the process (start-up and tests).
 void setDefaultPrinterAddress(const QString &address);
 
-// The port a typed text stands for: 9100 when it holds no whole number, none when the number lies
-// outside 1–65535, however long or signed (such a port is refused, never wrapped into range).
-std::optional<int> portFromText(const QString &text);
-
 // One printer set-up: stored in every profile, cached by the printing services, read by every
 // driver and transport. An immutable value; change it through copyWith.
 struct PrinterConfig {

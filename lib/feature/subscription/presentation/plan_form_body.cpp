@@ -1,6 +1,7 @@
 #include "feature/subscription/presentation/plan_form_body.h"
 
 #include "core/i18n/i18n.h"
+#include "core/utils/record_text_form.h"
 
 #include <QRegularExpression>
 
@@ -19,8 +20,8 @@ PlanFormInput planFormInput(const std::optional<AdminPlanConfig> &plan) {
     input.name = plan->name;
     input.nameKm = plan->nameKm;
     input.tagline = plan->tagline;
-    input.monthly = QString::number(plan->monthlyPrice, 'g', 15);
-    input.yearly = QString::number(plan->yearlyPrice, 'g', 15);
+    input.monthly = record_text::decimalText(plan->monthlyPrice);
+    input.yearly = record_text::decimalText(plan->yearlyPrice);
     input.productUnlimited = !plan->limits.productLimit;
     input.productLimit = QString::number(plan->limits.productLimit.value_or(50));
     input.notifUnlimited = !plan->limits.followerNotificationsPerMonth;

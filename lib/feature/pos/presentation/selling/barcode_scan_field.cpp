@@ -21,12 +21,11 @@ namespace pos {
 
 namespace {
 
-// Printable text only: Backspace, Tab and the keypad's Enter carry control characters.
-bool isCharacter(const QString &text) {
-    if (text.isEmpty()) return false;
-    for (const QChar c : text)
-        if (c.category() == QChar::Other_Control) return false;
-    return true;
+// The key gap runs on the display clock, so the tests' hand-driven time governs it too.
+WedgeScanBuffer::Clock millisecondsOf(std::shared_ptr<DisplayClock> clock) {
+    return [clock = std::move(clock)] {
+        return quint64(std::chrono::duration_cast<std::chrono::milliseconds>(clock->now().time_since_epoch()).count());
+    };
 }
 
 // Decided on the failure's own text form, the way the lookup reports it.
@@ -65,7 +64,8 @@ bool BarcodeScanDebouncer::shouldProcess(const QString &code, DisplayClock::Time
 }
 
 BarcodeScanField::BarcodeScanField(std::shared_ptr<PosProductCubit> products, Options options, QWidget *parent)
-    : QFrame(parent), products_(std::move(products)), options_(std::move(options)), debouncer_(options_.duplicateWindow) {
+    : QFrame(parent), products_(std::move(products)), options_(std::move(options)), debouncer_(options_.duplicateWindow),
+      keys_(WedgeScanBuffer::kKeyGap, millisecondsOf(options_.clock ? options_.clock : DisplayClock::system())) {
     setObjectName(QStringLiteral("BarcodeScanField"));
     if (!options_.clock) options_.clock = DisplayClock::system();
     setFocusPolicy(Qt::StrongFocus);
@@ -134,20 +134,9 @@ void BarcodeScanField::showEvent(QShowEvent *event) {
 }
 
 void BarcodeScanField::keyPressEvent(QKeyEvent *event) {
-    if (event->isAutoRepeat()) return;
-    if (event->key() == Qt::Key_Return) {
-        const QString text = buffer_.trimmed();
-        buffer_.clear();
-        keyTimer_.reset();
-        if (!text.isEmpty()) detached(processBarcode(text), "[BarcodeScanField]");
-        return;
-    }
-    if (!isCharacter(event->text())) return;
-    buffer_ += event->text();
-    keyTimer_ = options_.clock->startOneShot(kKeyGap, [this] {
-        buffer_.clear();
-        keyTimer_.reset();
-    });
+    // Only the main Enter ends a code here; the keypad's is no key of the strip.
+    if (event->key() == Qt::Key_Enter) return;
+    if (const auto code = keys_.feed(*event).code) detached(processBarcode(*code), "[BarcodeScanField]");
 }
 
 void BarcodeScanField::mousePressEvent(QMouseEvent *event) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/widgets/wedge_scan_buffer.h"
 #include "feature/pos/data/display_clock.h"
 #include "feature/pos/domain/entities/pos_records.h"
 
@@ -48,7 +49,6 @@ private:
 class BarcodeScanField final : public QFrame {
     Q_OBJECT
 public:
-    static constexpr std::chrono::milliseconds kKeyGap{200};
     static constexpr std::chrono::milliseconds kCardTime{1800};
 
     struct Options {
@@ -68,7 +68,7 @@ public:
     bool isResultSuccess() const { return resultIsSuccess_; }
     QString resultText() const;
     const std::optional<QString> &lastCode() const { return lastCode_; }
-    const QString &keyBuffer() const { return buffer_; }
+    QString keyBuffer() const { return keys_.pending(); }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -90,8 +90,7 @@ private:
     std::shared_ptr<PosProductCubit> products_;
     Options options_;
     BarcodeScanDebouncer debouncer_;
-    QString buffer_;
-    std::unique_ptr<DisplayTimer> keyTimer_;
+    WedgeScanBuffer keys_;
     std::list<std::unique_ptr<DisplayTimer>> hides_;
     std::optional<QString> lastCode_;
     bool showResult_ = false;

@@ -140,6 +140,7 @@ public:
         if (!outOfStock) {
             auto *add = new QPushButton(this);
             add->setObjectName(QStringLiteral("addToCart"));
+            // The theme's button padding would leave no room for the label at this height.
             add->setFixedHeight(28);
             if (cartQty > 0) {
                 add->setText(QStringLiteral("+ ") + i18n(QStringLiteral("pos.products.add_more")));
@@ -151,10 +152,11 @@ public:
                                                     "font-size:10px;border-radius:10px;padding:0 4px;}"));
                 badge->move(4, 4);
                 add->setStyleSheet(QStringLiteral("QPushButton{border:1px solid palette(highlight);border-radius:8px;"
-                                                  "padding-left:26px;}"));
+                                                  "padding:0 8px 0 26px;}"));
             } else {
                 add->setText(QStringLiteral("🛒 ") + i18n(QStringLiteral("pos.products.add_to_cart")));
-                add->setStyleSheet(QStringLiteral("QPushButton{background:palette(highlight);color:white;border-radius:8px;}"));
+                add->setStyleSheet(
+                    QStringLiteral("QPushButton{background:palette(highlight);color:white;border-radius:8px;padding:0 8px;}"));
             }
             QObject::connect(add, &QPushButton::clicked, this, [this] {
                 if (onTap) onTap(this->product);
