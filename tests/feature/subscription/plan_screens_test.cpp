@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 
 #include <algorithm>
@@ -341,6 +342,36 @@ TEST_F(PlanScreens, ANegativeTierPriceShowsItsMessageAndIsNotSaved) {
         EXPECT_EQ(standin.requests().size(), 0);
         ASSERT_TRUE(testing_support::popUntilGone(navigator));
     }
+}
+
+// Save sits below the fold on a short window: a refused price is brought into view when the
+// seller, scrolled down to Save, clicks it, rather than answered out of sight.
+TEST_F(PlanScreens, ARefusedPriceScrolledPastComesIntoViewOnSave) {
+    auto *view = openDashboard(QSize(900, 480));
+    view->editorButton()->click();
+    auto *editor = qobject_cast<AdminPlanEditorPage *>(navigator->currentPage());
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(waitUntil([&] { return editor->cubit()->state().plans.size() == 4; }));
+    const auto pro = editor->cubit()->state().plans[1];
+    editor->openForm(&pro);
+    auto *form = qobject_cast<PlanFormPage *>(navigator->currentPage());
+    ASSERT_TRUE(form);
+    QLineEdit *monthly = form->field(QStringLiteral("monthly"));
+    testing_support::TypingWindow typing;
+    ASSERT_TRUE(typing.enter(true, host, monthly));
+    QTest::keyClick(monthly, Qt::Key_Home);
+    QTest::keyClick(monthly, Qt::Key_Minus);
+    auto *scroll = form->findChild<QScrollArea *>();
+    ASSERT_TRUE(scroll);
+    testing_support::wheel(scroll, -40);
+    ASSERT_TRUE(monthly->visibleRegion().isEmpty()) << "the price is out of sight once Save is in reach";
+    ASSERT_FALSE(form->saveButton()->visibleRegion().isEmpty());
+    standin.clearRequests();
+    QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(monthly->visibleRegion().isEmpty()) << "the refused price is in view again";
+    EXPECT_EQ(form->fieldError(QStringLiteral("monthly")), QStringLiteral("Enter 0 or more"));
+    EXPECT_EQ(standin.requests().size(), 0);
 }
 
 TEST_F(PlanScreens, ANewTierPriceAsksFirstNamingThePricesAndTheStores) {

@@ -7,6 +7,7 @@
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/custom_app_bar.h"
 #include "core/widgets/number_input.h"
+#include "core/widgets/reveal_field.h"
 #include "core/widgets/modal_sheet.h"
 #include "feature/subscription/presentation/admin_plan_editor_cubit.h"
 #include "feature/subscription/presentation/plan_formats.h"
@@ -256,7 +257,16 @@ void PlanFormPage::save() {
     const PlanFormInput in = input();
     const auto errors = planFormErrors(in);
     showErrors(errors);
-    if (!errors.isEmpty()) return;
+    if (!errors.isEmpty()) {
+        // The first refused field as the form stands, top to bottom.
+        QLineEdit *first = nullptr;
+        for (auto it = fields_.cbegin(); it != fields_.cend(); ++it)
+            if (errors.contains(it.key()) &&
+                (!first || it.value()->mapTo(this, QPoint()).y() < first->mapTo(this, QPoint()).y()))
+                first = it.value();
+        revealField(first);
+        return;
+    }
     std::optional<QString> id;
     if (plan_) id = plan_->id;
     // A new price reaches every store of the tier: asked first, naming both prices and the stores.
