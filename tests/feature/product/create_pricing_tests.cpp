@@ -369,6 +369,11 @@ TEST_F(PricingCardTest, PricesTypedKeyByKeyReachTheCreatedProductAsTyped) {
             ASSERT_TRUE(typing.enter(active, host, edit));
             edit->selectAll();
             QTest::keyClick(edit, Qt::Key_Backspace);
+            QCoreApplication::processEvents();
+            // The other currency's amount appears under the price as it is typed; the fields
+            // below stay where the pointer found them.
+            QWidget *cost = field("cost_price");
+            const int costTop = cost->mapTo(card, QPoint()).y();
             const PriceInputRule rule(pricingSettings(c.input));
             for (const QChar key : QString::fromUtf8(c.typed)) {
                 QTest::keyClicks(edit, QString(key));
@@ -379,6 +384,7 @@ TEST_F(PricingCardTest, PricesTypedKeyByKeyReachTheCreatedProductAsTyped) {
                 QCoreApplication::processEvents();
             }
             EXPECT_EQ(edit->text(), QString::fromUtf8(c.typed));
+            EXPECT_EQ(cost->mapTo(card, QPoint()).y(), costTop) << "the cost price kept its place";
             ASSERT_TRUE(waitFor([&](const auto &s) { return s.data().value("selling_price", Json()) == Json(c.sent); }));
         }
     }

@@ -3,6 +3,7 @@
 #include "core/di/service_locator.h"
 #include "core/i18n/i18n.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/reserved_line.h"
 #include "core/widgets/app_message.h"
 #include "core/widgets/icon_font.h"
 #include "core/widgets/number_input.h"
@@ -272,6 +273,8 @@ QWidget *PricingCard::priceColumn(PriceField &price, const QString &labelKey, bo
     price.help = new QLabel(column);
     price.help->setObjectName(key + QStringLiteral("_help"));
     price.help->setStyleSheet(mutedStyle(12) + QStringLiteral("padding-left:4px;"));
+    // The other currency's amount comes and goes as the seller types: its line stays.
+    reserveMessageLine(price.help);
     layout->addWidget(price.help);
     return column;
 }
@@ -324,7 +327,6 @@ void PricingCard::refreshPrices() {
         price.field->setNumber(stored);
         const auto help = rule.helpText(stored);
         price.help->setText(help.value_or(QString()));
-        price.help->setVisible(help.has_value());
         price.pill->setCurrency(rule, pillEnabled);
     }
     prices_[0].field->setError(fieldErrors_.contains(QStringLiteral("price")));

@@ -6,6 +6,7 @@
 #include "core/utils/money_formatter.h"
 #include "core/widgets/app_message.h"
 #include "core/widgets/number_input.h"
+#include "core/widgets/reserved_line.h"
 #include "feature/pos/domain/currency_repository.h"
 #include "feature/product/presentation/create/create_field_controls.h"
 #include "feature/product/presentation/create/create_look.h"
@@ -200,7 +201,8 @@ QWidget *PricingEditStep::priceCell(PriceField &price, QWidget *parent) {
     column->addWidget(price.field);
     price.help = styledLabel(QString(), editMutedStyle(12) + QStringLiteral("padding-left: 4px;"),
                              pricingName(price.key, "_help"), cell);
-    price.help->hide();
+    // The other currency's amount comes and goes as the seller types: its line stays.
+    reserveMessageLine(price.help);
     column->addWidget(price.help);
     return cell;
 }
@@ -308,7 +310,6 @@ void PricingEditStep::refreshPrices() {
         price.pill->setCurrency(rule, canToggle);
         const auto help = rule.helpText(priceAt(*editData_, price.key));
         price.help->setText(help.value_or(QString()));
-        price.help->setVisible(help.has_value());
     }
 }
 
