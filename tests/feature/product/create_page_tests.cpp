@@ -32,6 +32,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTextDocumentFragment>
 #include <QTest>
@@ -628,6 +629,48 @@ TEST_F(CreateWizardScreen, AFailedImageUploadSaysWhyUnderItsRetry) {
             const auto tiles = card->tiles();
             return tiles.size() == picked && std::none_of(tiles.begin(), tiles.end(), [](ProductImageTile *t) { return t->overlay(); });
         })) << c.label << ": stored, no veil left";
+    }
+}
+
+// The analysis card above grows to show the first picked image; the images card the seller
+// scrolled to stays where it was, and removing the image does not move it either.
+TEST_F(CreateWizardScreen, PickingImagesLeavesTheScrolledViewInPlace) {
+    host->resize(1280, 800);
+    openWithDraft();
+    auto *basic = qobject_cast<BasicInfoStep *>(content()->currentStepWidget());
+    ASSERT_TRUE(basic);
+    BasicInfoImagesCard *card = basic->imagesCard();
+    QScrollArea *scroll = nullptr;  // the one the step lies in
+    for (QWidget *w = card; w && !scroll; w = w->parentWidget()) scroll = qobject_cast<QScrollArea *>(w);
+    ASSERT_TRUE(scroll);
+    const auto topInView = [&] { return card->mapToGlobal(QPoint(0, 0)).y() - scroll->viewport()->mapToGlobal(QPoint(0, 0)).y(); };
+    ASSERT_TRUE(waitUntil([&] {
+        if (topInView() > 200) testing_support::wheel(scroll, -1);
+        return topInView() <= 200;
+    }));
+    const int before = topInView();
+    const int photoBefore = basic->photoCard()->height();
+
+    QStringList paths;
+    for (int i = 0; i < 2; ++i) {
+        QImage picture(120, 90, QImage::Format_RGB32);
+        picture.fill(QColor(0x30 + 0x40 * i, 0x60, 0xa0));
+        paths << files.filePath(QStringLiteral("anchor%1.png").arg(i));
+        ASSERT_TRUE(picture.save(paths.last(), "PNG"));
+    }
+    picker->batches = {paths};
+    QTest::mouseClick(card->emptyArea(), Qt::LeftButton);
+    ASSERT_NO_FATAL_FAILURE(chooseGallery());
+    ASSERT_TRUE(waitUntil([&] { return card->tiles().size() == 2 && basic->photoCard()->height() > photoBefore + 100; }))
+        << "the analysis card shows the first image";
+    ASSERT_TRUE(waitUntil([&] { return topInView() == before; })) << topInView() << " was " << before;
+
+    // Removing the images one by one keeps it too, also when the analysis card shrinks back.
+    for (int left : {1, 0}) {
+        QTest::mouseClick(card->tiles().first()->removeButton(), Qt::LeftButton);
+        // With none left the analysis card is back to its empty size.
+        ASSERT_TRUE(waitUntil([&] { return card->tiles().size() == left && (left > 0 || basic->photoCard()->height() <= photoBefore); }));
+        ASSERT_TRUE(waitUntil([&] { return topInView() == before; })) << left << ": " << topInView() << " was " << before;
     }
 }
 

@@ -216,9 +216,10 @@ struct VideoCardTest : product_testing::ProductCreateFixture {
         chooseSource();
     }
 
-    void failNextCompletion() {
+    // Arms the stand-in to refuse the next upload completion, or the chunk named in `what`.
+    void failNextUpload(Json what = Json{{"step", "complete"}}) {
         RequestArgs args;
-        args.data = JsonValue(Json{{"step", "complete"}});
+        args.data = JsonValue(std::move(what));
         ASSERT_TRUE(await(api->post(QStringLiteral("test/uploads/fail"), std::move(args))).success);
         standin.clearRequests();
     }
@@ -318,7 +319,7 @@ TEST_F(VideoCardTest, APickedVideoPreviewsUploadsWithProgressAndEndsAsTheStoredT
 
 TEST_F(VideoCardTest, AFailedUploadOffersARetryThatIsANewPick) {
     openDraft();
-    failNextCompletion();
+    failNextUpload();
     const QString first = videoFile(QStringLiteral("first.mp4"));
     pickWith(part<QPushButton>("product_create_video_upload"), first);
     ASSERT_TRUE(waitFor([&](const auto &s) { return s.mediaUploadFailedByPath.value(first); }));
@@ -331,6 +332,50 @@ TEST_F(VideoCardTest, AFailedUploadOffersARetryThatIsANewPick) {
     ASSERT_TRUE(waitUntil([&] { return card->view() == VideoView::storedLink; }));
     EXPECT_TRUE(dataText("video_url").endsWith(QStringLiteral(".mp4")));
     EXPECT_EQ(testing_support::requestsTo(standin, QStringLiteral("POST"), QStringLiteral("/uploads/init")).size(), 2);
+}
+
+// The words sit under the retry inside the veil, follow the language, and go with the veil once a
+// new pick is stored.
+TEST_F(VideoCardTest, AFailedUploadSaysWhyUnderItsRetry) {
+    openDraft();
+    const struct {
+        const char *label;
+        Json failure;
+        qint64 size;
+    } cases[] = {
+        {"a refused completion", {{"step", "complete"}}, 4096},
+        {"stopped at the second of three chunks", {{"step", "chunk"}, {"chunk_index", 1}}, 3 * 1024 * 1024},
+    };
+    auto *veil = part("product_create_video_upload_veil");
+    auto *retry = part<QToolButton>("product_create_video_upload_retry");
+    auto *words = part<QLabel>("product_create_video_upload_failure");
+    ASSERT_TRUE(veil && retry && words);
+    int picked = 0;
+    for (const auto &c : cases) {
+        ASSERT_NO_FATAL_FAILURE(failNextUpload(c.failure));
+        const QString path = videoFile(QStringLiteral("clip%1.mp4").arg(picked++), kMp4Head, c.size);
+        QAbstractButton *pick = picked == 1 ? static_cast<QAbstractButton *>(part<QPushButton>("product_create_video_upload")) : retry;
+        pickWith(pick, path);
+        ASSERT_TRUE(waitUntil([&] { return retry->isVisible() && state().mediaUploadFailedByPath.value(path); })) << c.label;
+        ASSERT_TRUE(waitUntil([&] { return words->isVisible(); })) << c.label;
+        EXPECT_EQ(words->text(), QStringLiteral("Upload failed: Internal server error")) << c.label;
+        EXPECT_EQ(retry->toolTip(), words->text()) << c.label;
+        EXPECT_GE(words->geometry().top(), retry->geometry().bottom()) << c.label << ": under the retry";
+        EXPECT_TRUE(veil->rect().contains(words->geometry())) << c.label << ": inside the veil";
+        EXPECT_GT(words->height(), 0) << c.label;
+    }
+    screenshot(QStringLiteral("create_video_card_failed.png"));
+
+    useLanguage(QStringLiteral("km"));
+    ASSERT_TRUE(waitUntil([&] { return words->text() == QStringLiteral("ការផ្ទុកឡើងបានបរាជ័យ៖ Internal server error"); }))
+        << words->text().toStdString();
+    useLanguage(QStringLiteral("en"));
+    ASSERT_TRUE(waitUntil([&] { return words->text() == QStringLiteral("Upload failed: Internal server error"); }));
+
+    pickWith(retry, videoFile(QStringLiteral("stored.mp4")));
+    ASSERT_TRUE(waitUntil([&] { return card->view() == VideoView::storedLink; }));
+    EXPECT_FALSE(words->isVisibleTo(card));
+    EXPECT_FALSE(veil->isVisibleTo(card));
 }
 
 TEST_F(VideoCardTest, ARefusedVideoKeepsTheStoredOneUntilRemoveClearsBothKeysAndTheStrip) {

@@ -348,6 +348,11 @@ TEST_F(DetailPageScreens, ADiscardAfterABulkPriceSaysItStaysAndShowsWhatTheServe
             if (label->isVisible()) shown << label->text();
         return shown == QStringList{"$7.00", "$7.00"};
     })) << shown.join(u'|').toStdString();
+
+    // Leaving tells the opener the product changed, so its list shows the new prices too.
+    page->requestBack();
+    ASSERT_TRUE(closed(page));
+    EXPECT_EQ(results, QList<bool>{true});
 }
 
 TEST_F(DetailPageScreens, WizardStepsGetTheEditAndLateReportsAfterADiscardAreNoEdit) {

@@ -297,6 +297,7 @@ QList<DetailMenuEntry> ProductDetailPage::menuEntries(const PermissionChecker *p
 void ProductDetailPage::load() { bloc_->add(Load{{productId_, std::nullopt}}); }
 
 void ProductDetailPage::onState(const ProductDetailState &previous, const ProductDetailState &current) {
+    if (current.variantsSavedInEdit) variantsChangedOnServer_ = true;
     const bool noticed = previous.isEditing != current.isEditing || previous.successMessage != current.successMessage ||
                          previous.errorMessage != current.errorMessage || previous.status != current.status;
     if (noticed) {
@@ -702,7 +703,8 @@ QCoro::Task<> ProductDetailPage::closeWizard() {
 void ProductDetailPage::closeWith(bool changed) {
     if (closed_) return;
     closed_ = true;
-    Q_EMIT finished(changed);
+    // The opener reads the product again whenever the server holds something new of it.
+    Q_EMIT finished(changed || variantsChangedOnServer_);
     if (auto *navigator = Navigator::of(this)) navigator->removePage(this);
 }
 

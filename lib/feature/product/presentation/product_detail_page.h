@@ -31,7 +31,8 @@ QList<ProductStatus> offeredStatuses();
 
 // One product: a collapsing image header with the actions menu above its sections, the edit
 // wizard in place of it while editing. Closes itself after every completed save, status change
-// or delete, telling its opener through `finished(true)`.
+// or delete, telling its opener through `finished(true)`; leaving after variant changes, which
+// the server holds at once, tells it the same.
 class ProductDetailPage final : public QWidget {
     Q_OBJECT
 public:
@@ -114,6 +115,8 @@ private:
     QPointer<QWidget> savingIndicator_;
     QPointer<EditProductWizard> wizard_;
     bool closed_ = false;
+    // Variant changes reach the server as they are made, so they stay after a discarded edit.
+    bool variantsChangedOnServer_ = false;
     int arrangement_ = -1;
     QMetaObject::Connection subscription_;
 };

@@ -16,6 +16,7 @@
 #include "feature/product/presentation/create/create_look.h"
 #include "feature/product/presentation/detail/product_media_section.h"
 #include "feature/product/presentation/product_create_bloc.h"
+#include "feature/product/presentation/widgets/upload_failure_words.h"
 #include "shared/media_picker.h"
 
 #include <QDebug>
@@ -110,8 +111,8 @@ std::optional<QString> currentAccessToken() {
     return sl.get<AuthService>()->getAccessToken();
 }
 
-// The veil over a video that uploads: the progress ring with its percentage, or a retry once the
-// upload failed.
+// The veil over a video that uploads: the progress ring with its percentage, or a retry with the
+// words of why once the upload failed.
 class VideoUploadVeil final : public QWidget {
 public:
     VideoUploadVeil(std::function<void()> onRetry, QWidget *parent) : QWidget(parent) {
@@ -126,20 +127,23 @@ public:
         connect(retry_, &QToolButton::clicked, this, [onRetry = std::move(onRetry)] {
             if (onRetry) onRetry();
         });
+        words_ = new UploadFailureWords(QStringLiteral("product_create_video_upload_failure"), this);
     }
 
-    void set(std::optional<double> progress, bool failed) {
+    void set(std::optional<double> progress, bool failed, const QString &reason) {
         progress_ = std::clamp(progress.value_or(0.0), 0.0, 1.0);
         failed_ = failed;
         retry_->setVisible(failed);
+        words_->setFailure(failed, reason, retry_);
         // Taps reach the picture beneath unless there is a retry to press.
         setAttribute(Qt::WA_TransparentForMouseEvents, !failed);
         update();
     }
     QString percentText() const { return MoneyFormatter::formatNumber(progress_ * 100.0, 0) + QLatin1Char('%'); }
+    QString failureText() const { return words_->failureText(); }
 
 protected:
-    void resizeEvent(QResizeEvent *) override { retry_->move((width() - retry_->width()) / 2, (height() - retry_->height()) / 2); }
+    void resizeEvent(QResizeEvent *) override { words_->placeWith(retry_); }
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
@@ -162,6 +166,7 @@ protected:
 
 private:
     QToolButton *retry_ = nullptr;
+    UploadFailureWords *words_ = nullptr;
     double progress_ = 0.0;
     bool failed_ = false;
 };
@@ -207,7 +212,7 @@ public:
     }
 
     void set(VideoPlayback *player, bool loading, const QString &name, bool veiled, std::optional<double> progress,
-             bool failed) {
+             bool failed, const QString &reason) {
         if (player_ != player) {
             player_ = player;
             if (QWidget *view = player_ ? player_->view() : nullptr) {
@@ -223,7 +228,7 @@ public:
         pill_->setVisible(player_ != nullptr);
         name_ = name;
         veil_->setVisible(veiled);
-        veil_->set(progress, failed);
+        veil_->set(progress, failed, reason);
         if (player_) {
             const bool playing = player_->isPlaying();
             pillIcon_->setText(create_look::glyphText(playing ? kPause : kPlay));
@@ -505,10 +510,10 @@ void BasicInfoVideoCard::redraw() {
         filePreview_->set(preview_.get(), isPreviewLoading_, file->name, uploading || failed,
                           progress != state_->mediaUploadProgressByPath.end() ? std::optional<double>(*progress)
                                                                               : std::nullopt,
-                          failed);
+                          failed, state_->mediaUploadFailureByPath.value(file->path));
         fileRemove_->setEnabled(!uploading);
     } else {
-        filePreview_->set(nullptr, false, QString(), false, std::nullopt, false);
+        filePreview_->set(nullptr, false, QString(), false, std::nullopt, false, QString());
     }
     fileReplace_->setEnabled(!isPicking_);
 }
@@ -633,7 +638,7 @@ void BasicInfoVideoCard::releasePreview() {
     isPreviewLoading_ = false;
     if (!preview_) return;
     if (QWidget *view = preview_->view()) view->hide();
-    filePreview_->set(nullptr, false, QString(), false, std::nullopt, false);
+    filePreview_->set(nullptr, false, QString(), false, std::nullopt, false, QString());
     preview_.reset();
 }
 

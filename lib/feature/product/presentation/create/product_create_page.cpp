@@ -33,6 +33,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
@@ -113,6 +114,56 @@ constexpr Step0Rule kStep0Rules[] = {
 
 // A ready task, for source choices that only send an event.
 QCoro::Task<> sentAlready() { co_return; }
+
+// Holds the card at the top of the view in place when a card above it changes height (the
+// analysis card grows to show the first picked image while the seller looks further down).
+class StepScrollAnchor final : public QObject {
+public:
+    StepScrollAnchor(QScrollArea *scroll, QWidget *step) : QObject(step), scroll_(scroll), step_(step) {
+        for (int i = 0; step->layout() && i < step->layout()->count(); ++i)
+            if (QWidget *card = step->layout()->itemAt(i)->widget()) {
+                cards_ << card;
+                card->installEventFilter(this);
+            }
+        connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { choose(); });
+        choose();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Move && watched == anchor_ && scroll_) {
+            const auto *move = static_cast<QMoveEvent *>(event);
+            const int shift = move->pos().y() - move->oldPos().y();
+            QScrollBar *bar = scroll_->verticalScrollBar();
+            if (shift != 0 && bar->value() > 0) {
+                // The same card stays the anchor: the others may not have moved yet.
+                adjusting_ = true;
+                bar->setValue(bar->value() + shift);
+                adjusting_ = false;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    // The first card that reaches into the view.
+    void choose() {
+        if (!scroll_ || adjusting_) return;
+        const int top = step_->mapFromGlobal(scroll_->viewport()->mapToGlobal(QPoint(0, 0))).y();
+        anchor_ = nullptr;
+        for (QWidget *card : cards_)
+            if (card && card->isVisible() && card->geometry().bottom() >= top) {
+                anchor_ = card;
+                return;
+            }
+    }
+
+    QPointer<QScrollArea> scroll_;
+    QWidget *step_;
+    QList<QPointer<QWidget>> cards_;
+    QPointer<QWidget> anchor_;
+    bool adjusting_ = false;
+};
 
 } // namespace create_page_detail
 
@@ -413,6 +464,7 @@ void ProductCreateContent::showStep(int step) {
     if (step_) {
         step_->setObjectName(QStringLiteral("create_step_%1").arg(step));
         row->addWidget(step_, 1);
+        new create_page::StepScrollAnchor(scroll_, step_);
     } else {
         row->addWidget(new QWidget(holder), 1);
     }
