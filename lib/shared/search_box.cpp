@@ -30,8 +30,10 @@ SearchBox::SearchBox(Look look, const QString &name, const QString &fieldName, c
     const AppColorScheme c = AppColorScheme::light();
     const SearchBoxLook style = searchBoxLook(look, c);
     setObjectName(name);
+    // The box draws the field's frame: the field drops the theme's padding too, which would leave its
+    // text less than a line of height inside the box.
     setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: %4px; }"
-                                 " QLineEdit { border: none; background: transparent; }")
+                                 " QLineEdit { border: none; background: transparent; padding: 0px 2px; }")
                       .arg(name, style.fill.name(), style.border.name())
                       .arg(style.cornerRadius));
     auto *row = new QHBoxLayout(this);

@@ -79,7 +79,9 @@ SearchListFrame::SearchListFrame(Texts texts, QList<FilterOption> options, Colla
     field->setAttribute(Qt::WA_StyledBackground);
     field->setFixedHeight(44);
     field->setStyleSheet(QStringLiteral("QWidget#searchBox { background: %1; border-radius: 22px; }"
-                                        " QLineEdit { border: none; background: transparent; color: %2; }")
+                                        // The box is the field's frame; the theme's field padding would leave
+                                        // the text less than a line of height.
+                                        " QLineEdit { border: none; background: transparent; color: %2; padding: 0px 2px; }")
                              .arg(hex(c.surface), hex(c.onSurface)));
     auto *fieldRow = new QHBoxLayout(field);
     fieldRow->setContentsMargins(14, 0, 8, 0);

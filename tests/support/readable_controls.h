@@ -6,11 +6,16 @@
 #include "core/theme/app_theme.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QFontMetrics>
 #include <QApplication>
 #include <QHash>
 #include <QImage>
+#include <QLineEdit>
+#include <QPainter>
 #include <QPalette>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QStringList>
 #include <QTabBar>
 #include <QWidget>
@@ -19,6 +24,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace testing_support {
 
@@ -140,6 +147,100 @@ inline QStringList cutTexts(const QWidget *root) {
     }
     cut.removeDuplicates();
     return cut;
+}
+
+// Every shown line edit under `root` whose text row is shorter than a line of its font: the row
+// is what the field draws in, so a typed text loses its top and a placeholder its descenders.
+inline QStringList cutFieldTexts(const QWidget *root) {
+    QStringList cut;
+    for (const QLineEdit *field : root->findChildren<QLineEdit *>()) {
+        if (!field->isVisibleTo(root) || field->height() <= 0) continue;
+        // The field's own option, as it paints itself.
+        QStyleOptionFrame option;
+        option.initFrom(field);
+        option.rect = field->rect();
+        option.lineWidth = field->hasFrame() ? field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field) : 0;
+        option.midLineWidth = 0;
+        option.state |= QStyle::State_Sunken;
+        if (field->isReadOnly()) option.state |= QStyle::State_ReadOnly;
+        option.features = QStyleOptionFrame::None;
+        const QRect row =
+            field->style()->subElementRect(QStyle::SE_LineEditContents, &option, field).marginsRemoved(field->textMargins());
+        const QString text = field->text().isEmpty() ? field->placeholderText() : field->text();
+        noteIfCut(cut, field, text, QSize(0, field->fontMetrics().height()), QSize(row.width(), row.height()));
+    }
+    cut.removeDuplicates();
+    return cut;
+}
+
+// The control as it shows: a see-through face over what its parents draw beneath it, up to the
+// scrolled content (a viewport clips what is out of view, so its own colour stands in for it).
+inline QImage seenImage(QWidget *control) {
+    const auto opaque = [](const QImage &image) {
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) < 255) return false;
+        return true;
+    };
+    QWidget *level = control;
+    QRect area = control->rect();
+    QImage image = level->grab(area).toImage().convertToFormat(QImage::Format_ARGB32);
+    while (!opaque(image) && level->parentWidget() &&
+           !qobject_cast<QAbstractScrollArea *>(level->parentWidget()->parentWidget())) {
+        area.translate(level->pos());
+        level = level->parentWidget();
+        // A parent's picture holds its children, the control among them.
+        image = level->grab(area).toImage().convertToFormat(QImage::Format_ARGB32);
+    }
+    QWidget *beneath = level->parentWidget() ? level->parentWidget() : level;
+    QImage seen(image.size(), QImage::Format_RGB32);
+    seen.fill(beneath->palette().color(beneath->backgroundRole()));
+    QPainter(&seen).drawImage(0, 0, image);
+    return seen;
+}
+
+// The contrast with the face (the control's most common colour) that the control's `pixels` most
+// contrasting pixels reach: a text's antialiased strokes count, which share no single colour.
+inline double strokeContrast(QWidget *control, int pixels = 10) {
+    const QImage image = seenImage(control);
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) ++counts[image.pixel(x, y) | 0xFF000000u];
+    if (counts.isEmpty()) return 1.0;
+    const double face = relativeLuminance(std::max_element(counts.cbegin(), counts.cend()).key());
+    std::vector<std::pair<double, int>> ratios;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        const double ink = relativeLuminance(it.key());
+        ratios.emplace_back((std::max(ink, face) + 0.05) / (std::min(ink, face) + 0.05), it.value());
+    }
+    std::sort(ratios.begin(), ratios.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    int seen = 0;
+    for (const auto &[ratio, count] : ratios)
+        if ((seen += count) >= pixels) return ratio;
+    return 1.0;
+}
+
+// Every shown, enabled chip, segment or option (a checkable button with a text) under `root` whose
+// text stands out from its face by less than `minimum`: a label a person cannot read in that state.
+inline QStringList faintChoiceTexts(QWidget *root, double minimum = 3.0) {
+    QStringList faint;
+    for (QAbstractButton *button : root->findChildren<QAbstractButton *>()) {
+        if (!button->isCheckable() || !button->isEnabled() || !button->isVisibleTo(root) || button->width() <= 0) continue;
+        const QString text = drawnText(button->text());
+        if (text.trimmed().isEmpty() || isIconGlyph(text)) continue;
+        const double contrast = strokeContrast(button);
+        if (contrast < minimum)
+            faint << QStringLiteral("%1 '%2' (%3) reads at %4:1")
+                         .arg(button->objectName(), text,
+                              button->isChecked() ? QStringLiteral("selected") : QStringLiteral("not selected"))
+                         .arg(contrast, 0, 'f', 1);
+    }
+    return faint;
+}
+
+// What a person cannot read under `root`: cut button, tab and field texts and faint chips.
+inline QStringList unreadableTexts(QWidget *root) {
+    return cutTexts(root) + cutFieldTexts(root) + faintChoiceTexts(root);
 }
 
 } // namespace testing_support

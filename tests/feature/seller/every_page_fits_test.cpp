@@ -2,17 +2,14 @@
 #include "core/routing/navigator.h"
 #include "feature/seller/presentation/seller_navigation_cubit.h"
 #include "feature/seller/presentation/seller_sections.h"
-#include "seller_fixture.h"
+#include "page_fit_fixture.h"
 #include "support/readable_controls.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QPushButton>
 #include <QStringList>
 
 #include <gtest/gtest.h>
-
-#include <optional>
 
 namespace {
 
@@ -20,58 +17,16 @@ using seller::SellerSection;
 
 enum class Who { owner, admin };
 
-const QSize kWide(1280, 800);
-const QSize kNarrow(800, 800);
+const QSize kWide = seller_testing::kFitWide;
+const QSize kNarrow = seller_testing::kFitNarrow;
 
 // Opens every section the user's rail offers and reads each page at 1280 and 800 px wide, in English and in
-// Khmer (switched on the open page), listing the buttons, tabs and chips whose text is cut by their control.
-class EveryPageFits : public seller_testing::SellerShellFixture, public ::testing::WithParamInterface<Who> {
+// Khmer (switched on the open page), listing the buttons, tabs, chips and fields whose text a person cannot read.
+class EveryPageFits : public seller_testing::PageFitFixture, public ::testing::WithParamInterface<Who> {
 protected:
-    void SetUp() override {
-        look_.emplace();
-        SellerShellFixture::SetUp();
-    }
-    void TearDown() override {
-        SellerShellFixture::TearDown();
-        look_.reset();
-    }
-
-    // The page of the section on show: in the content area on a wide window, over the shell otherwise.
-    QWidget *shownPage() const {
-        Navigator *content = page->content()->contentNavigator();
-        return content ? content->currentPage() : navigator->currentPage();
-    }
-
-    // The page has asked for what it shows once the stand-in has heard nothing new for a while; a page that
-    // is still loading then is read as it is, which can miss a cut text but never report one falsely.
-    void settle() {
-        qsizetype last = -1;
-        int quiet = 0;
-        QElapsedTimer since;
-        since.start();
-        testing_support::waitUntil(
-            [&] {
-                if (since.elapsed() < 100) return false;
-                since.restart();
-                const qsizetype now = standin.requests().size();
-                quiet = now == last ? quiet + 1 : 0;
-                last = now;
-                return quiet >= 3;
-            },
-            std::chrono::seconds(10));
-    }
-
     void read(const SellerSection &section, const char *where, QStringList &cut) {
-        QCoreApplication::processEvents();
-        QWidget *shown = shownPage();
-        ASSERT_NE(shown, nullptr);
-        for (const QString &line : testing_support::cutTexts(shown))
-            cut << QStringLiteral("%1 (%2, %3): %4")
-                       .arg(section.route, QString::fromLatin1(where), Localization::instance().languageCode(), line);
+        readWidget(shownPage(), section.route, where, cut);
     }
-
-private:
-    std::optional<testing_support::AppLookScope> look_;
 };
 
 TEST_P(EveryPageFits, NoButtonTabOrChipTextIsCut) {

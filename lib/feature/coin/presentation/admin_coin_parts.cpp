@@ -208,9 +208,11 @@ QPushButton *coinFilterChip(const QString &label, const QColor &color, bool sele
     chip->setChecked(selected);
     chip->setCursor(Qt::PointingHandCursor);
     const AppColorScheme c = AppTheme::light().colors();
-    chip->setStyleSheet(selected ? QStringLiteral("QPushButton{background:%1;color:%2;font-weight:700;border:1px solid %2;"
+    // The status colour marks the chosen chip by its tint and border; its text stays dark, as a light
+    // status colour on its own tint cannot be read.
+    chip->setStyleSheet(selected ? QStringLiteral("QPushButton{background:%1;color:%3;font-weight:700;border:1px solid %2;"
                                                   "border-radius:16px;padding:6px 14px;}")
-                                       .arg(rgba(color, 45), color.name())
+                                       .arg(rgba(color, 45), color.name(), c.onSurface.name())
                                  : QStringLiteral("QPushButton{background:transparent;color:%1;font-weight:500;border:1px solid %2;"
                                                   "border-radius:16px;padding:6px 14px;}")
                                        .arg(c.onSurface.name(), c.outlineVariant.name()));

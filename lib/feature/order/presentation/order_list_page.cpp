@@ -109,8 +109,10 @@ private:
         button->setCheckable(true);
         button->setChecked(selected);
         button->setText(count ? QStringLiteral("%1    %2").arg(label).arg(*count) : label);
-        button->setStyleSheet(QStringLiteral("QPushButton{text-align:left;padding:10px;border:none;}"
-                                             "QPushButton:checked{background:#E3F2FD;font-weight:700;}"));
+        // A plain row with dark ink: the application's buttons are white on amber.
+        button->setStyleSheet(QStringLiteral("QPushButton{text-align:left;padding:10px;border:none;background:transparent;"
+                                             "color:#212121;}"
+                                             "QPushButton:checked{background:#E3F2FD;color:#0D47A1;font-weight:700;}"));
         connect(button, &QPushButton::clicked, this, [this, value] {
             if (auto *sheet = ModalSheet::of(this)) sheet->closeWith(value);
         });

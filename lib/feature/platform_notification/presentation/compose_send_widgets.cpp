@@ -1,5 +1,6 @@
 #include "feature/platform_notification/presentation/compose_send_widgets.h"
 
+#include "core/theme/app_theme.h"
 #include "core/widgets/icon_font.h"
 #include "shared/wrap_layout.h"
 
@@ -17,6 +18,7 @@ ChoiceRow::ChoiceRow(QList<Segment> segments, std::function<void(const QString &
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     const QColor iconColor = palette().color(QPalette::Text);
+    const AppColorScheme scheme = AppTheme::light().colors();
     for (qsizetype i = 0; i < segments_.size(); ++i) {
         const Segment &segment = segments_[i];
         auto *button = new QPushButton(segment.label, this);
@@ -32,10 +34,11 @@ ChoiceRow::ChoiceRow(QList<Segment> segments, std::function<void(const QString &
             QStringLiteral("QPushButton { border: 1px solid palette(mid); padding: 0 10px; background: palette(base);"
                            " color: palette(text); border-top-left-radius: %1px; border-bottom-left-radius: %1px;"
                            " border-top-right-radius: %2px; border-bottom-right-radius: %2px; }"
-                           " QPushButton:checked { background: palette(highlight); color: palette(highlighted-text);"
-                           " font-weight: bold; }")
+                           " QPushButton:checked { background: %3; color: %4; font-weight: bold; }")
                 .arg(first ? 20 : 0)
-                .arg(last ? 20 : 0));
+                .arg(last ? 20 : 0)
+                // The tonal pair: white on the amber highlight is too faint to read.
+                .arg(scheme.primaryContainer.name(), scheme.onPrimaryContainer.name()));
         const QString value = segment.value;
         connect(button, &QPushButton::clicked, this, [this, value] {
             const QString before = value_;

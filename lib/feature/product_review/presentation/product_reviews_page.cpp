@@ -281,7 +281,7 @@ QWidget *ProductReviewsView::buildControls() {
     search_->setObjectName(QStringLiteral("reviews_search"));
     search_->setPlaceholderText(QStringLiteral("Search reviews or products"));
     search_->addAction(materialGlyphIcon(glyph::search, c.onSurfaceVariant, 18), QLineEdit::LeadingPosition);
-    search_->setMinimumHeight(40);
+    // The field keeps the height its text needs: a 40 px floor let a short layout squeeze the text.
     connect(search_, &QLineEdit::textChanged, this, [this](const QString &text) { onSearchChanged(text); });
     row->addWidget(search_, 1);
     filterButton_ = new QToolButton(panel);

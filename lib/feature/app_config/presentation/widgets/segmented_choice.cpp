@@ -1,5 +1,7 @@
 #include "feature/app_config/presentation/widgets/segmented_choice.h"
 
+#include "core/theme/app_theme.h"
+
 #include <QHBoxLayout>
 #include <QPushButton>
 
@@ -25,10 +27,12 @@ SegmentedChoice::SegmentedChoice(QList<Segment> segments, std::function<void(con
                                    : QString();
         button->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid palette(mid); padding: 0 12px; %1"
                                              " background: palette(base); color: palette(text); }"
-                                             " QPushButton:checked { background: palette(highlight);"
-                                             " color: palette(highlighted-text); font-weight: bold; }"
+                                             " QPushButton:checked { background: %2;"
+                                             " color: %3; font-weight: bold; }"
                                              " QPushButton:disabled { color: palette(mid); }")
-                                  .arg(radius));
+                                  // The tonal pair: white on the amber highlight is too faint to read.
+                                  .arg(radius, AppColorScheme::light().primaryContainer.name(),
+                                       AppColorScheme::light().onPrimaryContainer.name()));
         const QString value = segment.value;
         connect(button, &QPushButton::clicked, this, [this, value] {
             if (value == value_) {

@@ -58,7 +58,7 @@ QPushButton *partsSidebarRow(const QString &label, const QString &name, QWidget 
                                       " background: transparent; color: #424242; }"
                                       " QPushButton:checked { background: %1; color: %2; font-weight: 700; }"
                                       " QPushButton:disabled { color: %2; }")
-                           .arg(AppColorScheme::light().primaryContainer.name(), AppColorScheme::light().primary.name()));
+                           .arg(AppColorScheme::light().primaryContainer.name(), AppColorScheme::light().onPrimaryContainer.name()));
     return row;
 }
 

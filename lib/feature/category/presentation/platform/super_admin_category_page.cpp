@@ -116,10 +116,13 @@ QPushButton *pageFilterChip(const QString &text, const QColor &colour, const QSt
     chip->setObjectName(name);
     chip->setCheckable(true);
     chip->setCursor(Qt::PointingHandCursor);
+    // The chosen chip takes a tint of its colour and keeps dark ink: white on amber cannot be read.
+    QColor tint = colour;
+    tint.setAlphaF(0.18);
     chip->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid #D0D0D0; border-radius: 14px; padding: 4px 12px;"
                                        " background: white; color: #424242; }"
-                                       " QPushButton:checked { background: %1; border-color: %1; color: white; font-weight: 700; }")
-                            .arg(colour.name()));
+                                       " QPushButton:checked { background: %2; border-color: %1; color: #212121; font-weight: 700; }")
+                            .arg(colour.name(), tint.name(QColor::HexArgb)));
     return chip;
 }
 

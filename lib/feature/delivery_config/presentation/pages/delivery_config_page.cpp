@@ -80,9 +80,12 @@ QLabel *noteLabel(const QString &text, QWidget *parent) {
 }
 
 QString segmentStyle() {
-    return QStringLiteral("QPushButton { border: 1px solid %1; padding: 8px 12px; background: transparent; color: %1; }"
-                          " QPushButton:checked { background: %1; color: white; font-weight: 600; }")
-        .arg(AppColorScheme::light().primary.name());
+    // Amber marks the segments by their border and the chosen one by the tonal pair; amber or white
+    // ink on amber cannot be read.
+    const auto scheme = AppColorScheme::light();
+    return QStringLiteral("QPushButton { border: 1px solid %1; padding: 8px 12px; background: transparent; color: %2; }"
+                          " QPushButton:checked { background: %3; color: %4; font-weight: 600; }")
+        .arg(scheme.primary.name(), scheme.onSurface.name(), scheme.primaryContainer.name(), scheme.onPrimaryContainer.name());
 }
 
 QString modeStyle() {

@@ -1,6 +1,7 @@
 #include "feature/pos/presentation/selling/payment_method_selector.h"
 
 #include "core/i18n/i18n.h"
+#include "core/theme/app_theme.h"
 #include "core/widgets/retranslate.h"
 #include "feature/pos/presentation/selling/cart_cubit.h"
 #include "feature/pos/presentation/selling/currency_amount_field.h"
@@ -20,8 +21,12 @@ QPushButton *tenderTab(const QString &text, const char *name, QWidget *parent) {
     tab->setObjectName(QString::fromLatin1(name));
     tab->setCheckable(true);
     tab->setMinimumHeight(40);
-    tab->setStyleSheet(QStringLiteral("QPushButton{border-radius:10px;padding:6px;}"
-                                      "QPushButton:checked{background:palette(highlight);color:white;}"));
+    // Dark ink on both faces: the application's buttons are white on amber, which cannot be read.
+    const auto scheme = AppColorScheme::light();
+    tab->setStyleSheet(QStringLiteral("QPushButton{border-radius:10px;padding:6px;background:%1;color:%2;}"
+                                      "QPushButton:checked{background:%3;color:%4;}")
+                           .arg(scheme.surfaceContainerHighest.name(), scheme.onSurface.name(),
+                                scheme.primaryContainer.name(), scheme.onPrimaryContainer.name()));
     return tab;
 }
 

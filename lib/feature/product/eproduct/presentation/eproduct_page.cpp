@@ -182,7 +182,8 @@ EProductPage::~EProductPage() {
 QWidget *EProductPage::buildSearchBand() {
     auto *band = new QWidget(this);
     band->setObjectName(QStringLiteral("eproduct_search_band"));
-    band->setFixedHeight(104);
+    // As tall as the field and the chip row need: a fixed height squeezed the field's text.
+    band->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto *column = new QVBoxLayout(band);
     column->setContentsMargins(16, 8, 16, 0);
     column->setSpacing(4);
@@ -191,7 +192,6 @@ QWidget *EProductPage::buildSearchBand() {
     search_->setObjectName(QStringLiteral("eproduct_search"));
     search_->setPlaceholderText(i18n(QStringLiteral("eproduct.search_hint")));
     search_->addAction(materialGlyphIcon(eproduct_look::search, kGrey, 18), QLineEdit::LeadingPosition);
-    search_->setMinimumHeight(40);
     scan_ = epBandButton(eproduct_look::scan, QStringLiteral("eproduct.scan_barcode_tooltip"), QStringLiteral("eproduct_scan"), band);
     clear_ = epBandButton(eproduct_look::close, QStringLiteral("eproduct.clear_tooltip"), QStringLiteral("eproduct_clear"), band);
     connect(search_, &QLineEdit::textEdited, this, [this](const QString &text) {
