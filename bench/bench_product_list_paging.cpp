@@ -1,9 +1,12 @@
 // The product list holder paging up to 200 and 2,000 products by 20, every state published to a
-// listener, against copying a list of that many products once. A further page costs that page:
-// the time per page stays flat between the sizes.
+// listener, against copying a list of that many products once; and a further page joining the
+// list screen in both its forms, laid out and drawn (posted events worked off inside the timing).
+// A further page costs that page: the time per page stays flat between the sizes.
+#include "feature/category/domain/category_repository.h"
+#include "feature/category/presentation/category_bloc.h"
 #include "feature/product/presentation/product_list_bloc.h"
-
-#include <QCoreApplication>
+#include "feature/product/presentation/product_list_page.h"
+#include "page_joining.h"
 
 #include <benchmark/benchmark.h>
 
@@ -133,6 +136,53 @@ void BM_OnePageJoining(benchmark::State &state) {
 // Few iterations: building the list before each timed page is the slow part.
 BENCHMARK(BM_OnePageJoining)->Arg(200)->Arg(2000)->Iterations(40)->Unit(benchmark::kMicrosecond);
 
+class NoCategories final : public category::CategoryRepository {
+public:
+    QCoro::Task<QList<category::CategoryModel>> getCategories(category::CategoryListQuery) override {
+        co_return QList<category::CategoryModel>{};
+    }
+    QCoro::Task<category::CategoryModel> getCategory(QString) override { MemoryCatalogue::unused(); }
+    QCoro::Task<category::CategoryModel> createCategory(category::CategoryCreateRequest) override {
+        MemoryCatalogue::unused();
+    }
+    QCoro::Task<category::CategoryModel> updateCategory(QString, category::CategoryUpdateRequest) override {
+        MemoryCatalogue::unused();
+    }
+};
+
+// The list screen holding `held` products in the given form.
+struct ShownList {
+    bench_paging::Window window;
+    std::shared_ptr<ProductListBloc> bloc;
+    std::shared_ptr<category::CategoryBloc> categories =
+        std::make_shared<category::CategoryBloc>(std::make_shared<NoCategories>());
+
+    ShownList(std::shared_ptr<MemoryCatalogue> repository, int held, ProductListViewMode mode)
+        : bloc(std::make_shared<ProductListBloc>(std::move(repository))) {
+        auto *view = new ProductListView(bloc, categories, &window.widget);
+        view->resize(bench_paging::kWindow);
+        view->show();
+        bloc->add(list_events::Load{});
+        bloc->add(list_events::ViewModeChanged{mode});
+        while (bloc->state().products.size() < held) bloc->add(list_events::LoadMore{});
+        window.settle();
+    }
+    ~ShownList() {
+        bloc->close();
+        categories->close();
+    }
+};
+
+void BM_ScreenPageJoining(benchmark::State &state) {
+    const auto mode = state.range(1) ? ProductListViewMode::grid : ProductListViewMode::list;
+    auto repository = std::make_shared<MemoryCatalogue>(catalogue(int(state.range(0)) + 11 * kPage));
+    bench_paging::timePageJoining(
+        state, [&](int rows) { return std::make_unique<ShownList>(repository, rows, mode); },
+        [](ShownList &list) { list.bloc->add(list_events::LoadMore{}); },
+        [](const ShownList &list) { return int(list.bloc->state().products.size()); }, kPage);
+}
+BENCHMARK(BM_ScreenPageJoining)->Apply(bench_paging::listAndGridSizes)->Unit(benchmark::kMicrosecond);
+
 void BM_CopyTheListOnce(benchmark::State &state) {
     const QList<Product> products = catalogue(int(state.range(0)));
     for (auto _ : state) {
@@ -146,9 +196,5 @@ BENCHMARK(BM_CopyTheListOnce)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond
 } // namespace
 
 int main(int argc, char **argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench_paging::runWidgetBenchmarks(argc, argv);
 }

@@ -13,7 +13,9 @@
 // viewport shows. Rows are of one height, or, with `RowHeights::measured`, as tall as each card
 // asks once it is built (a row not yet built counts as the given height until then). A header
 // above the rows and a footer under them scroll with them. Built rows are kept until setRows()
-// is called again.
+// is called again. With more than one column the rows are staggered: each goes under the shortest
+// column when it is built, which happens in row order, so a row's place follows the real heights
+// of the rows before it.
 class LazyCardList final : public QScrollArea {
     Q_OBJECT
 public:
@@ -25,8 +27,16 @@ public:
 
     // Drops the built rows and shows `count` rows made by `build`.
     void setRows(int count, RowBuilder build);
+    // From the next setRows() on: rows in `columns` columns of equal width, `spacing` apart down a
+    // column and `columnGap` between columns.
+    void setColumns(int columns, int spacing, int columnGap);
+    int columnCount() const { return columns_; }
     // `count` more rows at the end, made by the same builder; the rows built stay as they are.
     void appendRows(int count);
+    // The list now has `count` rows, at least as many as before: each built row for which
+    // `changed` says so is built anew where it stands, the others stay, the scroll stays, and
+    // rows past the old end join. False, and nothing done, when the list would shrink or was empty.
+    bool updateRows(int count, const std::function<bool(int row)> &changed);
     int rowCount() const { return int(rows_.size()); }
     int builtCount() const { return int(builtRows_.size()); }
     // Null until the row has been in view.
@@ -51,7 +61,20 @@ protected:
 
 private:
     void adopt(QWidget *widget);
+    void rebuildRow(int row);
+    // Shows a row just built where it stands; measured, takes the height it asks for. True when
+    // that height differs from the one counted.
+    bool placeBuilt(int row, QWidget *widget);
     void buildVisible();
+    bool staggered() const { return columns_ > 1; }
+    // Builds the next unplaced row under the shortest column.
+    void placeNext();
+    // Where the next row of `column` would start, under the first row's top.
+    int columnNext(int column) const;
+    int shortestColumn() const;
+    int cellWidth() const;
+    int rowsSpan() const;
+    void resizeContent();
     // Measures the header, the footer and the rows that asked (or all built rows), then settles.
     void relayout(bool allRows);
     // Takes the new heights from row `changedFrom` on, places everything and keeps the row at the
@@ -63,17 +86,28 @@ private:
     int rowAt(int y) const;
     int rowWidth() const;
     int rowLeft() const;
-    int heightOf(QWidget *widget) const;
+    int heightOf(QWidget *widget, int width) const;
     bool shows(const QPointer<QWidget> &extra) const { return extra && !extra->isHidden(); }
 
     int rowHeight_;
     int spacing_;
+    int columns_ = 1;
+    int columnGap_ = 0;
+    int wantedColumns_ = 1;
+    int wantedSpacing_;
+    int wantedGap_ = 0;
     RowHeights heights_;
     QWidget *content_ = nullptr;
     QList<QPointer<QWidget>> rows_;
     std::vector<int> height_;  // per row: measured, or the given height until built
     std::vector<int> top_;     // per row: its top under the first row's
     std::vector<int> builtRows_;
+    // Staggered only: per row its column and the row above it in that column (-1: none or not
+    // placed yet), per column its last row, and how many rows (from the first) are placed.
+    std::vector<int> column_;
+    std::vector<int> above_;
+    std::vector<int> columnLast_;
+    int placed_ = 0;
     QHash<const QObject *, int> rowOf_;
     QList<int> asked_;  // measured rows whose layout changed since they were measured
     RowBuilder build_;

@@ -3,6 +3,7 @@
 #include "support/wheel_scroll.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollBar>
@@ -169,6 +170,107 @@ TEST(LazyCardListMeasured, ACardThatGrowsMovesTheOnesBelowAndAHiddenFooterGivesB
     ASSERT_TRUE(testing_support::waitUntil([&] { return list.widget()->height() == 30 * 3 + 90 + 3 * 10; }));
     footer->show();
     ASSERT_TRUE(testing_support::waitUntil([&] { return list.widget()->height() == 30 * 3 + 90 + 3 * 10 + 10 + 24; }));
+}
+
+TEST(LazyCardListMeasured, WheelingDownWhilePagesJoinAtTheEndBuildsEveryRowPassed) {
+    LazyCardList list(120, 8, nullptr, LazyCardList::RowHeights::measured);
+    auto *header = new QLabel(QStringLiteral("Search"));
+    header->setFixedHeight(78);
+    list.setHeader(header);
+    list.setRowMargins(QMargins(32, 0, 32, 96));
+    list.resize(1440, 770);
+    list.show();
+    QCoreApplication::processEvents();
+    list.setRows(20, [](int row, QWidget *parent) { return card(row, 100 + row % 2 * 10, parent); });
+    for (int turn = 0; turn < 400 && list.rowCount() < 220; ++turn) {
+        testing_support::wheel(&list, 1);
+        testing_support::wheel(&list, -10);
+        // A page joins once the view reaches the end, as the paged frame asks for it.
+        if (list.verticalScrollBar()->value() == list.verticalScrollBar()->maximum()) list.appendRows(20);
+    }
+    for (int turn = 0; turn < 100; ++turn) testing_support::wheel(&list, -10);
+    ASSERT_EQ(list.rowCount(), 220);
+    QList<int> missing;
+    for (int row = 0; row < list.rowCount(); ++row)
+        if (!list.rowWidget(row)) missing << row;
+    EXPECT_TRUE(missing.isEmpty()) << missing.size() << " rows never built, from " << missing.value(0);
+}
+
+TEST(LazyCardListMeasured, AChangedRowIsBuiltAnewWhereItStandsAndTheViewStays) {
+    LazyCardList list(40, 10, nullptr, LazyCardList::RowHeights::measured);
+    list.resize(400, 500);
+    list.show();
+    QCoreApplication::processEvents();
+    QHash<int, int> tall;  // row -> height asked for
+    auto build = [&tall](int row, QWidget *parent) { return card(row, tall.value(row, 40), parent); };
+    list.setRows(100, build);
+    list.showRow(50);
+    const int scrolled = list.verticalScrollBar()->value();
+    QPointer<QWidget> above = list.rowWidget(49);
+    QPointer<QWidget> old = list.rowWidget(50);
+    ASSERT_TRUE(above && old);
+
+    tall.insert(50, 90);
+    ASSERT_TRUE(list.updateRows(120, [](int row) { return row == 50; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list.rowCount(), 120);
+    EXPECT_EQ(list.rowWidget(49), above.data()) << "an unchanged row stays";
+    ASSERT_TRUE(list.rowWidget(50));
+    EXPECT_NE(list.rowWidget(50), old.data());
+    EXPECT_EQ(list.rowWidget(50)->height(), 90);
+    EXPECT_EQ(list.rowWidget(51)->geometry().top(), list.rowWidget(50)->geometry().bottom() + 1 + 10);
+    EXPECT_EQ(list.verticalScrollBar()->value(), scrolled);
+    EXPECT_FALSE(list.updateRows(80, [](int) { return true; })) << "a shorter list is set anew";
+    EXPECT_EQ(list.rowCount(), 120);
+}
+
+TEST(LazyCardListStaggered, EachCardGoesUnderTheShortestColumnAndGrowingMovesOnlyItsColumn) {
+    LazyCardList list(40, 10, nullptr, LazyCardList::RowHeights::measured);
+    list.setColumns(3, 10, 14);
+    list.resize(400, 500);
+    list.show();
+    QCoreApplication::processEvents();
+    list.setRows(300, [](int row, QWidget *parent) { return card(row, heightFor(row), parent); });
+    QCoreApplication::processEvents();
+    ASSERT_EQ(list.columnCount(), 3);
+    const int cell = (list.viewport()->width() - 2 * 14) / 3;
+    auto at = [&](int row) { return list.rowWidget(row)->geometry(); };
+    // 30, 50, 70 across; then 30 under the first (next at 40), 50 under the second (next at 60),
+    // 70 under the first again (both the first and the third end at 80: the leftmost wins).
+    EXPECT_EQ(at(0), QRect(0, 0, cell, 30));
+    EXPECT_EQ(at(2), QRect(2 * (cell + 14), 0, cell, 70));
+    EXPECT_EQ(at(3), QRect(0, 40, cell, 30));
+    EXPECT_EQ(at(4), QRect(cell + 14, 60, cell, 50));
+    EXPECT_EQ(at(5), QRect(0, 80, cell, 70));
+    // Only a prefix covering the view is built.
+    const int built = list.builtCount();
+    EXPECT_LT(built, 60);
+    for (int row = 0; row < built; ++row) EXPECT_TRUE(list.rowWidget(row)) << row;
+    EXPECT_FALSE(list.rowWidget(built));
+
+    // The first card grows: the cards under it move, the other columns stay.
+    list.rowWidget(0)->findChild<QLabel *>(QStringLiteral("body"))->setFixedHeight(100);
+    ASSERT_TRUE(testing_support::waitUntil([&] { return at(0).height() == 100; }));
+    EXPECT_EQ(at(3).top(), 110);
+    EXPECT_EQ(at(5).top(), 150);
+    EXPECT_EQ(at(4).top(), 60);
+
+    // A further page builds nothing out of view; wheeled to the end, the content ends under the
+    // longest column.
+    list.appendRows(30);
+    EXPECT_EQ(list.builtCount(), built);
+    for (int turn = 0; turn < 600 && !list.rowWidget(329); ++turn) testing_support::wheel(&list, -3);
+    ASSERT_TRUE(list.rowWidget(329));
+    int bottom = 0;
+    for (int row = 0; row < 330; ++row) bottom = std::max(bottom, at(row).bottom() + 1);
+    EXPECT_EQ(list.widget()->height(), bottom);
+
+    // showRow builds the rows up to the one asked for, placed as scrolling would place them.
+    list.setRows(300, [](int row, QWidget *parent) { return card(row, heightFor(row), parent); });
+    list.showRow(200);
+    ASSERT_TRUE(list.rowWidget(200));
+    EXPECT_TRUE(list.rowWidget(199));
+    EXPECT_TRUE(list.viewport()->rect().intersects(at(200).translated(0, -list.verticalScrollBar()->value())));
 }
 
 } // namespace lazy_card_list_test

@@ -22,6 +22,7 @@
 #include "inventory_standin_session.h"
 #include "marketplace_server.h"
 #include "seed/pos_seed.h"
+#include "shared/lazy_card_list.h"
 #include "support/shipped_texts.h"
 
 #include <QDir>
@@ -128,11 +129,18 @@ struct DashboardTest : inventory_testing::InventoryStandinSession {
     static bool loaded(InventoryDashboardPage *page) {
         return page->inventoryCubit() && page->inventoryCubit()->state().status == InventoryLoadStatus::success;
     }
+    // The stock rows built so far (those that came into view), in order.
     static QList<QWidget *> rows(InventoryDashboardPage *page) {
         QList<QWidget *> found;
-        for (auto *row : page->findChildren<QWidget *>(QStringLiteral("stockItemTile")))
-            if (!row->property("deleting").toBool()) found << row;
+        auto *list = page->findChild<LazyCardList *>(QStringLiteral("stockScroll"));
+        for (int row = 0; list && row < list->rowCount(); ++row)
+            if (QWidget *tile = list->rowWidget(row); tile && !tile->property("deleting").toBool()) found << tile;
         return found;
+    }
+    // The rows the list holds, built or not.
+    static int rowCount(InventoryDashboardPage *page) {
+        auto *list = page->findChild<LazyCardList *>(QStringLiteral("stockScroll"));
+        return list ? list->rowCount() : 0;
     }
     int inventoryRequests() const { return standin.requestCount(QStringLiteral("/inventory")); }
     ModalSheet *openSheet() {
@@ -193,7 +201,7 @@ TEST_F(DashboardTest, RowsPageAndAnEmptyWarehouseShowsTheEmptyPanel) {
     // The first page; on a busy machine the list may ask for the next one before its rows are
     // laid out, so the pages loaded are read from the holder.
     const auto pagesLoaded = [&] { return page->inventoryCubit()->state().currentPage; };
-    ASSERT_TRUE(waitUntil([&] { return loaded(page) && pagesLoaded() <= 2 && rows(page).size() == shownAfter[pagesLoaded()]; }));
+    ASSERT_TRUE(waitUntil([&] { return loaded(page) && pagesLoaded() <= 2 && rowCount(page) == shownAfter[pagesLoaded()]; }));
     auto *area = page->findChild<QStackedWidget *>(QStringLiteral("stockListArea"));
     EXPECT_EQ(area->currentWidget()->objectName(), QStringLiteral("stockRefresher"));
     const auto *first = rows(page).at(0);
@@ -205,8 +213,8 @@ TEST_F(DashboardTest, RowsPageAndAnEmptyWarehouseShowsTheEmptyPanel) {
 
     const int before = pagesLoaded();
     await(page->inventoryCubit()->loadMore());
-    EXPECT_TRUE(waitUntil([&] { return loaded(page) && pagesLoaded() > before && pagesLoaded() <= 3 && rows(page).size() == shownAfter[pagesLoaded()]; }))
-        << rows(page).size();
+    EXPECT_TRUE(waitUntil([&] { return loaded(page) && pagesLoaded() > before && pagesLoaded() <= 3 && rowCount(page) == shownAfter[pagesLoaded()]; }))
+        << rowCount(page);
     navigator->pop();
     settle();
 

@@ -11,6 +11,7 @@
 #include "marketplace_server.h"
 #include "seed/inventory_seed.h"
 #include "seed/pos_seed.h"
+#include "shared/lazy_card_list.h"
 #include "stock_form_window.h"
 #include "store/document_store.h"
 #include "support/screen_window.h"
@@ -498,7 +499,11 @@ TEST_F(TransferPageTest, TheStockListReloadsAfterATransfer) {
     const auto items = dashboard->inventoryCubit()->state().items;
     const auto at = std::find_if(items.begin(), items.end(), [&](const InventoryItem &item) { return item.id == record.id; });
     ASSERT_NE(at, items.end());
-    QWidget *row = dashboard->findChild<QWidget *>(QStringLiteral("stockRows"))->layout()->itemAt(int(at - items.begin()))->widget();
+    auto *list = dashboard->findChild<LazyCardList *>(QStringLiteral("stockScroll"));
+    ASSERT_NE(list, nullptr);
+    list->showRow(int(at - items.begin()));
+    QWidget *row = list->rowWidget(int(at - items.begin()));
+    ASSERT_NE(row, nullptr);
     QTest::mouseClick(row, Qt::LeftButton);
     auto *sheet = testing_support::waitForSheetNamed(&host, QStringLiteral("stockActionSheet"));
     ASSERT_NE(sheet, nullptr);

@@ -18,6 +18,7 @@
 #include "feature/order/presentation/order_list_page.h"
 #include "feature/order/presentation/order_status_actions.h"
 #include "feature/order/presentation/shipping_image_upload_sheet.h"
+#include "shared/lazy_card_list.h"
 
 #include <QLineEdit>
 #include <QLabel>
@@ -609,7 +610,7 @@ TEST_F(OrderScreens, PullingATabDownReloadsItsFirstPageOnlyAndItsEndAppendsTheNe
     EXPECT_EQ(requests[0].query.queryItemValue(QStringLiteral("page")), QStringLiteral("1"));
     EXPECT_FALSE(requests[0].query.hasQueryItem(QStringLiteral("status")));
     EXPECT_EQ(tab->controller()->footerPhase(), FPhase::idle) << "more pages follow";
-    EXPECT_EQ(tab->cards().size(), 20);
+    EXPECT_EQ(tab->scrollArea()->rowCount(), 20);
 
     ASSERT_TRUE(waitUntil([&] { return tab->refresher()->headerPhase() == HPhase::idle; }));
     standin.clearRequests();
@@ -624,7 +625,7 @@ TEST_F(OrderScreens, PullingATabDownReloadsItsFirstPageOnlyAndItsEndAppendsTheNe
     ASSERT_EQ(requests.size(), 1);
     EXPECT_EQ(requests[0].query.queryItemValue(QStringLiteral("page")), QStringLiteral("2"));
     EXPECT_EQ(page->tabCubit(0)->state().orders.mid(0, 20), firstPage) << "the next page is appended";
-    EXPECT_EQ(tab->cards().size(), 40);
+    EXPECT_EQ(tab->scrollArea()->rowCount(), 40);
     EXPECT_EQ(tab->controller()->footerPhase(), FPhase::idle);
 }
 

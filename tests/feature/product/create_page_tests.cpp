@@ -23,6 +23,7 @@
 #include "product_screens_fixture.h"
 #include "seed/pos_seed.h"
 #include "seed/product_seed.h"
+#include "shared/lazy_card_list.h"
 #include "support/in_memory_preferences.h"
 #include "support/screen_window.h"
 #include "support/wheel_scroll.h"

@@ -13,6 +13,7 @@
 #include "product_screens_fixture.h"
 #include "seed/pos_seed.h"
 #include "seed/product_seed.h"
+#include "shared/lazy_card_list.h"
 #include "shared/recent_image_searches.h"
 
 #include <QFile>
@@ -58,11 +59,12 @@ struct ListScreen : product_testing::ProductScreens {
                 ++n;
         return n;
     }
+    // The list holds a row per product and every card built so far is a `Card`.
     template <class Card>
-    int cardsOf() const {
-        int n = 0;
-        for (auto *card : view()->cards()) n += qobject_cast<Card *>(card) ? 1 : 0;
-        return n;
+    bool showsAllAs() const {
+        const auto cards = view()->cards();
+        return !cards.isEmpty() && view()->scrollArea()->rowCount() == state().products.size() &&
+               std::all_of(cards.begin(), cards.end(), [](auto *card) { return qobject_cast<Card *>(card) != nullptr; });
     }
 };
 
@@ -119,14 +121,15 @@ TEST_F(ListScreen, PagesSearchesAndSwitchesForms) {
     open();
     EXPECT_EQ(view()->bodyMode(), "list");
     EXPECT_GE(state().products.size(), 20);
-    EXPECT_EQ(cardsOf<ProductListCard>(), state().products.size());
+    EXPECT_TRUE(showsAllAs<ProductListCard>());
+    EXPECT_LT(view()->scrollArea()->builtCount(), view()->scrollArea()->rowCount()) << "only the rows in view are built";
     EXPECT_EQ(view()->header()->height(), 78);
     EXPECT_EQ(view()->viewToggle()->toolTip(), i18n("product.list.switch_to_grid"));
     EXPECT_TRUE(view()->addButtonGuard()->isAllowed()) << "the store owner may add products";
 
     view()->viewToggle()->click();
     ASSERT_TRUE(waitUntil([&] { return view()->bodyMode() == QLatin1String("grid"); }));
-    EXPECT_EQ(cardsOf<ProductGridCard>(), state().products.size());
+    EXPECT_TRUE(showsAllAs<ProductGridCard>());
     EXPECT_EQ(view()->gridColumns(), 6);
     EXPECT_EQ(view()->sidePadding(), 32);
     EXPECT_EQ(view()->viewToggle()->toolTip(), i18n("product.list.switch_to_list"));
@@ -137,7 +140,8 @@ TEST_F(ListScreen, PagesSearchesAndSwitchesForms) {
     const auto shown = view()->cards();
     const qsizetype loaded = state().products.size();
     page->bloc()->add(list_events::LoadMore{});
-    ASSERT_TRUE(waitUntil([&] { return state().products.size() == loaded + 20 && view()->cards().size() == loaded + 20; }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return state().products.size() == loaded + 20 && view()->scrollArea()->rowCount() == loaded + 20; }));
     EXPECT_EQ(view()->cards().mid(0, shown.size()), shown) << "the tiles shown stay";
 
     QTest::keyClicks(view()->searchField(), QStringLiteral("mango"));

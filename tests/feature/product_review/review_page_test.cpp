@@ -11,8 +11,10 @@
 #include "feature/product_review/presentation/widgets/review_filter_sheet.h"
 #include "feature/product_review/presentation/widgets/review_summary_card.h"
 #include "review_fixture.h"
+#include "shared/lazy_card_list.h"
 #include "support/async.h"
 #include "support/demo_accounts.h"
+#include "support/wheel_scroll.h"
 
 #include <QDir>
 #include <QLabel>
@@ -148,7 +150,7 @@ TEST_F(ReviewPageTest, TheInboxLoadsWithTheSummaryAndShowsScreenshots) {
     EXPECT_EQ(view->skeletonCount(), ProductReviewsView::kSkeletonCards);
     waitIdle();
     EXPECT_EQ(view->mode(), "list");
-    EXPECT_EQ(view->cards().size(), 10);
+    EXPECT_EQ(view->list()->rowCount(), 10);
     ASSERT_NE(view->summaryCard(), nullptr);
     EXPECT_EQ(view->summaryCard()->summary().total, 35);
     EXPECT_FALSE(view->summaryCard()->isCompact());
@@ -202,7 +204,7 @@ TEST_F(ReviewPageTest, ColumnsAndHeaderFollowTheWindowWithoutReloading) {
         EXPECT_EQ(view->layoutKind(), c.layout) << c.size.width() << "x" << c.size.height();
         EXPECT_EQ(view->columnCount(), c.columns) << c.size.width();
         EXPECT_EQ(view->isHeaderSideBySide(), c.sideBySide) << c.size.width();
-        EXPECT_EQ(view->cards().size(), 10);
+        EXPECT_EQ(view->list()->rowCount(), 10);
         ASSERT_NE(view->summaryCard(), nullptr);
         EXPECT_EQ(view->summaryCard()->isCompact(), c.layout == ReviewsLayout::mobile);
     }
@@ -255,7 +257,7 @@ TEST_F(ReviewPageTest, TheTwoEmptyViewsAndClearFilters) {
     QTest::mouseClick(clear, Qt::LeftButton);
     EXPECT_EQ(state().filter, ProductReviewFilter::defaultFilter());
     waitIdle();
-    EXPECT_EQ(view->cards().size(), 10);
+    EXPECT_EQ(view->list()->rowCount(), 10);
     EXPECT_EQ(view->searchField()->text(), "zzzz");  // the field keeps what was typed
 }
 
@@ -271,7 +273,7 @@ TEST_F(ReviewPageTest, StatusChipsReloadAlsoWhenSelectedAndAFailedLoadOffersTryA
     EXPECT_EQ(retry->text(), "Try again");
     QTest::mouseClick(retry, Qt::LeftButton);
     waitIdle();
-    EXPECT_EQ(view->cards().size(), 10);
+    EXPECT_EQ(view->list()->rowCount(), 10);
 
     const int calls = steered->listCalls;
     QTest::mouseClick(view->statusChip(ReviewFilterStatus::unreplied), Qt::LeftButton);
@@ -378,6 +380,7 @@ TEST_F(ReviewPageTest, WithoutManageNoReplyControlsAreShown) {
     signIn(demo::shop(), demo::storeBattambangId());
     openPage({1440, 900});
     waitIdle();
+    ASSERT_EQ(view->list()->rowCount(), 3);
     ASSERT_EQ(view->cards().size(), 3);
     for (ReviewCard *card : view->cards()) {
         if (card->replyButton()) {
@@ -387,6 +390,28 @@ TEST_F(ReviewPageTest, WithoutManageNoReplyControlsAreShown) {
             EXPECT_FALSE(card->replyMenuButton()->isVisibleTo(view));
         }
     }
+}
+
+TEST_F(ReviewPageTest, AFurtherPageJoinsTheCardsShownAndItsCardsAreBuiltWhenWheeledTo) {
+    signInOwner();
+    openSteered();
+    waitIdle();
+    LazyCardList *list = view->list();
+    const QList<ReviewCard *> shown = view->cards();
+    ASSERT_FALSE(shown.isEmpty());
+    detached(cubit->loadMore(), "[ReviewPageTest]");
+    waitIdle();
+    ASSERT_EQ(state().items.size(), 20);
+    EXPECT_EQ(list->rowCount(), 20);
+    EXPECT_EQ(view->cards().mid(0, shown.size()), shown) << "the cards shown stay";
+    EXPECT_LT(list->builtCount(), 20) << "the new page's cards out of view wait";
+
+    for (int turn = 0; turn < 200 && !list->rowWidget(19); ++turn) testing_support::wheel(list, -3);
+    auto *last = qobject_cast<ReviewCard *>(list->rowWidget(19));
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->review().id, state().items.last().id);
+    EXPECT_EQ(view->cards().size(), 20);
+    EXPECT_LE(last->geometry().right(), list->viewport()->width());
 }
 
 TEST_F(ReviewPageTest, TheListTellsTheFrameWhenNoMorePagesExist) {
@@ -408,7 +433,7 @@ TEST_F(ReviewPageTest, PullDownRefreshTellsTheFrameAndAPictureOpensOverTheInbox)
     steered->failNextLists = 1;
     view->refresher()->refresh();
     ASSERT_TRUE(waitUntil([&] { return view->controller()->headerPhase() == HPhase::failed; }));
-    EXPECT_EQ(view->cards().size(), 10);  // a failed refresh keeps the list
+    EXPECT_EQ(view->list()->rowCount(), 10);  // a failed refresh keeps the list
     ASSERT_TRUE(waitUntil([&] { return view->refresher()->headerPhase() == HPhase::idle; }));
     view->refresher()->refresh();
     ASSERT_TRUE(waitUntil([&] { return view->controller()->headerPhase() == HPhase::completed; }));

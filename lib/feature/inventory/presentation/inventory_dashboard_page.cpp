@@ -19,6 +19,7 @@
 #include "feature/inventory/presentation/stock_item_tile.h"
 #include "feature/inventory/presentation/stock_search_bar.h"
 #include "feature/inventory/presentation/transaction_history_cubit.h"
+#include "shared/lazy_card_list.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -56,6 +57,8 @@ QCoro::Task<void> nothingToLoad() { co_return; }
 
 constexpr QChar kStockGlyph{0xE1A1};
 constexpr QChar kHistoryGlyph{0xE889};
+// What a stock row not built yet counts for; each built one takes its own height.
+constexpr int kTileEstimate = 96;
 
 } // namespace
 
@@ -78,18 +81,10 @@ public:
         area_->addWidget(loading_);
         area_->addWidget(empty_);
 
-        scroll_ = new QScrollArea;
+        // Only the rows in view are built: a warehouse of thousands costs what the window shows.
+        scroll_ = new LazyCardList(kTileEstimate, 10, nullptr, LazyCardList::RowHeights::measured);
         scroll_->setObjectName(QStringLiteral("stockScroll"));
-        scroll_->setFrameShape(QFrame::NoFrame);
-        scroll_->setWidgetResizable(true);
-        scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        rows_ = new QWidget;
-        rows_->setObjectName(QStringLiteral("stockRows"));
-        rowsLayout_ = new QVBoxLayout(rows_);
-        rowsLayout_->setContentsMargins(12, 12, 12, 12);
-        rowsLayout_->setSpacing(10);
-        rowsLayout_->addStretch(1);
-        scroll_->setWidget(rows_);
+        scroll_->setRowMargins(QMargins(12, 12, 12, 12));
         controller_ = new EasyRefreshController(this);
         refresher_ = new EasyRefresher(controller_, scroll_, EasyRefresher::Options{}, area_);
         refresher_->setObjectName(QStringLiteral("stockRefresher"));
@@ -208,29 +203,29 @@ private:
         area_->setCurrentWidget(error_);
     }
 
-    void clearRows() {
-        while (rowsLayout_->count() > 1) {
-            QLayoutItem *entry = rowsLayout_->takeAt(0);
-            if (auto *widget = entry->widget()) widget->deleteLater();
-            delete entry;
-        }
-    }
+    void clearRows() { scroll_->setRows(0, {}); }
 
     // Appends the rows of a further page; rebuilds when the list changed otherwise.
     void showRows(const QList<InventoryItem> &items) {
         if (items == shown_) return;
-        const bool appended = items.size() > shown_.size() && std::equal(shown_.begin(), shown_.end(), items.begin());
-        if (!appended) {
-            clearRows();
-            shown_.clear();
-        }
-        std::weak_ptr<InventoryCubit> holder = cubit_;
-        const auto reload = [holder] {
-            if (auto cubit = holder.lock()) detached(cubit->loadInventory(true, cubit->state().warehouseId), "[InventoryDashboardPage]");
-        };
-        for (qsizetype i = shown_.size(); i < items.size(); ++i)
-            rowsLayout_->insertWidget(rowsLayout_->count() - 1, createStockItemTile(items.at(i), reload, rows_));
+        const bool appended = !shown_.isEmpty() && items.size() > shown_.size() &&
+                              std::equal(shown_.begin(), shown_.end(), items.begin());
+        const qsizetype before = shown_.size();
         shown_ = items;
+        if (appended) {
+            scroll_->appendRows(int(items.size() - before));
+            return;
+        }
+        QPointer<StockContent> self(this);
+        scroll_->setRows(int(items.size()), [self](int row, QWidget *parent) -> QWidget * {
+            if (!self || row >= self->shown_.size()) return nullptr;
+            std::weak_ptr<InventoryCubit> holder = self->cubit_;
+            const auto reload = [holder] {
+                if (auto cubit = holder.lock())
+                    detached(cubit->loadInventory(true, cubit->state().warehouseId), "[InventoryDashboardPage]");
+            };
+            return createStockItemTile(self->shown_.at(row), reload, parent);
+        });
     }
 
     std::shared_ptr<InventoryCubit> cubit_;
@@ -238,9 +233,7 @@ private:
     LoadingWidget *loading_ = nullptr;
     EmptyView *empty_ = nullptr;
     ErrorView *error_ = nullptr;
-    QScrollArea *scroll_ = nullptr;
-    QWidget *rows_ = nullptr;
-    QVBoxLayout *rowsLayout_ = nullptr;
+    LazyCardList *scroll_ = nullptr;
     EasyRefreshController *controller_ = nullptr;
     EasyRefresher *refresher_ = nullptr;
     QList<InventoryItem> shown_;

@@ -26,9 +26,9 @@
 #include "feature/order/presentation/order_detail_page.h"
 #include "feature/order/presentation/order_invoice_actions.h"
 #include "feature/order/presentation/order_list_cubit.h"
+#include "shared/lazy_card_list.h"
 
 #include <QCoreApplication>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -44,6 +44,9 @@
 namespace order {
 
 namespace {
+
+// What an order row not built yet counts for; each built one takes its own height.
+constexpr int kOrderRowEstimate = 170;
 
 struct FilterOption {
     const char *status;  // null: every status
@@ -157,10 +160,13 @@ OrderTabPage::OrderTabPage(std::shared_ptr<OrderListCubit> cubit, QString emptyK
     : QWidget(parent), cubit_(std::move(cubit)), emptyKey_(std::move(emptyKey)) {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    scroll_ = new QScrollArea(this);
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Only the cards in view are built: a tab of thousands of orders costs what the window shows.
+    scroll_ = new LazyCardList(kOrderRowEstimate, 0, this, LazyCardList::RowHeights::measured);
+    loadingMore_ = new QLabel(QStringLiteral("\u231B"));
+    loadingMore_->setObjectName(QStringLiteral("order_loading_more"));
+    loadingMore_->setAlignment(Qt::AlignCenter);
+    loadingMore_->hide();
+    scroll_->setFooter(loadingMore_);
     controller_ = new EasyRefreshController(this);
     refresher_ = new EasyRefresher(controller_, scroll_, EasyRefresher::Options{}, this);
     refresher_->setObjectName(QStringLiteral("order_tab_refresher"));
@@ -233,8 +239,13 @@ void OrderTabPage::resizeEvent(QResizeEvent *event) {
 }
 
 QList<OrderCard *> OrderTabPage::cards() const {
-    if (!scroll_->widget()) return {};
-    return scroll_->widget()->findChildren<OrderCard *>();
+    QList<OrderCard *> out;
+    for (int row = 0; row < scroll_->rowCount(); ++row) {
+        QWidget *widget = scroll_->rowWidget(row);
+        if (auto *card = widget ? qobject_cast<OrderCard *>(widget) : nullptr) out << card;
+        else if (auto *inner = widget ? widget->findChild<OrderCard *>() : nullptr) out << inner;
+    }
+    return out;
 }
 
 void OrderTabPage::reload() { detached(cubit_->refreshOrders(), "[OrderTabPage]"); }
@@ -259,11 +270,10 @@ void OrderTabPage::openDetail(const QString &orderId) {
 
 void OrderTabPage::render() {
     const auto &s = cubit_->state();
-    const int oldScroll = scroll_->verticalScrollBar()->value();
-    // Parented at once, so the cards find the permission holder above the page while they are built.
-    auto *content = new QWidget(scroll_->viewport());
-    content->setObjectName(QStringLiteral("order_tab_content"));
     if (s.orders.isEmpty()) {
+        // Parented at once, so what it holds finds the holders above the page while it is built.
+        auto *content = new QWidget(scroll_->viewport());
+        content->setObjectName(QStringLiteral("order_tab_content"));
         auto *column = new QVBoxLayout(content);
         if (s.status == OrderListStatus::loading || s.status == OrderListStatus::initial) {
             mode_ = QStringLiteral("loading");
@@ -278,67 +288,72 @@ void OrderTabPage::render() {
             empty->setObjectName(QStringLiteral("order_empty_view"));
             column->addWidget(empty);
         }
-        scroll_->setWidget(content);
+        shown_.clear();
+        shownShape_.reset();
+        loadingMore_->hide();
+        scroll_->setRowMargins({});
+        scroll_->setRows(0, {});
+        scroll_->setHeader(content);
         // Nothing to append to: a failed or running first page must not ask for page 2.
         refresher_->setHasMore(false);
         return;
     }
     mode_ = QStringLiteral("list");
-    auto makeCard = [this](const SaleOrderEntity &order, bool compact, QWidget *parent) {
-        const QString id = order.id;
-        // A card's change is reported once its request has answered, when this tab may be gone.
-        const QPointer<OrderTabPage> self(this);
-        const auto changed = [self] {
-            if (self) self->reload();
-        };
-        OrderCard::Options options{.onTap = [this, id] { openDetail(id); }, .onChanged = changed};
-        options.compact = compact;
-        if (compact) options.margin = {};
-        auto *card = new OrderCard(order, options, parent);
-        return card;
-    };
-    auto *column = new QVBoxLayout(content);
-    if (grid_) {
-        const auto [columns, height] = gridShape(width());
-        columns_ = columns;
-        cellHeight_ = height;
-        column->setContentsMargins(sideMargin_, 12, sideMargin_, 12);
-        auto *grid = new QGridLayout;
-        grid->setSpacing(12);
-        for (int i = 0; i < s.orders.size(); ++i) {
-            auto *card = makeCard(s.orders[i], true, content);
-            card->setFixedHeight(height);
-            // Cells share the width evenly; a long number is cut rather than widening a column.
-            card->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-            grid->addWidget(card, i / columns, i % columns);
-        }
-        for (int c = 0; c < columns; ++c) grid->setColumnStretch(c, 1);
-        column->addLayout(grid);
-    } else {
-        columns_ = 1;
-        cellHeight_ = 0;
-        column->setContentsMargins(sideMargin_, 8, sideMargin_, 8);
-        column->setSpacing(0);
-        for (const auto &order : s.orders) {
-            auto *holder = new QWidget(content);
-            auto *box = new QVBoxLayout(holder);
-            box->setContentsMargins(16, 6, 16, 6);
-            box->addWidget(makeCard(order, false, holder));
-            column->addWidget(holder);
-        }
+    scroll_->setHeader(nullptr);
+    const auto [columns, height] = grid_ ? gridShape(width()) : std::pair<int, int>{1, 0};
+    columns_ = columns;
+    cellHeight_ = height;
+    const auto shape = std::make_tuple(grid_, columns, height, sideMargin_);
+    const QList<SaleOrderEntity> before = std::exchange(shown_, s.orders);
+    // A further page joins the cards shown and a changed order is redrawn where it stands.
+    const auto changed = [&](int row) { return row >= before.size() || !(before.at(row) == s.orders.at(row)); };
+    const bool followed = shownShape_ == shape && scroll_->updateRows(int(s.orders.size()), changed);
+    if (!followed) {
+        shownShape_ = shape;
+        const int oldScroll = scroll_->verticalScrollBar()->value();
+        // Grid cells share the width evenly at one height, in rows.
+        const int edge = grid_ ? 12 : 8;
+        scroll_->setRowMargins(QMargins(sideMargin_, edge, sideMargin_, edge));
+        scroll_->setColumns(columns, grid_ ? 12 : 0, 12);
+        QPointer<OrderTabPage> self(this);
+        scroll_->setRows(int(s.orders.size()),
+                         [self](int row, QWidget *parent) { return self ? self->buildRow(row, parent) : nullptr; });
+        scroll_->verticalScrollBar()->setValue(oldScroll);
     }
-    if (s.status == OrderListStatus::loadingMore) {
-        auto *spinner = new QLabel(QStringLiteral("\u231B"), content);
-        spinner->setObjectName(QStringLiteral("order_loading_more"));
-        spinner->setAlignment(Qt::AlignCenter);
-        column->addWidget(spinner);
-    }
-    column->addStretch();
-    scroll_->setWidget(content);
-    scroll_->verticalScrollBar()->setValue(oldScroll);
+    loadingMore_->setVisible(s.status == OrderListStatus::loadingMore);
     // Laid out first, so the frame judges the new rows' height rather than an empty viewport.
     if (s.hasMore && !refresher_->hasMore()) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     refresher_->setHasMore(s.hasMore);
+}
+
+QWidget *OrderTabPage::buildRow(int row, QWidget *parent) {
+    if (row >= shown_.size()) return nullptr;
+    const SaleOrderEntity &order = shown_.at(row);
+    const QString id = order.id;
+    // A card's change is reported once its request has answered, when this tab may be gone.
+    const QPointer<OrderTabPage> self(this);
+    OrderCard::Options options{.onTap =
+                                   [self, id] {
+                                       if (self) self->openDetail(id);
+                                   },
+                               .onChanged =
+                                   [self] {
+                                       if (self) self->reload();
+                                   }};
+    options.compact = grid_;
+    if (grid_) {
+        options.margin = {};
+        auto *card = new OrderCard(order, options, parent);
+        card->setFixedHeight(cellHeight_);
+        // Cells share the width evenly; a long number is cut rather than widening a column.
+        card->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        return card;
+    }
+    auto *holder = new QWidget(parent);
+    auto *box = new QVBoxLayout(holder);
+    box->setContentsMargins(16, 6, 16, 6);
+    box->addWidget(new OrderCard(order, options, holder));
+    return holder;
 }
 
 // ---- page ----

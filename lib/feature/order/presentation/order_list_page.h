@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/state/off_window_thread.h"
+#include "feature/order/domain/entities/sale_order_entity.h"
 
 #include <QList>
 #include <QPointer>
@@ -13,10 +14,12 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <tuple>
 
 class AppSearchTextField;
 class EasyRefreshController;
 class EasyRefresher;
+class LazyCardList;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -47,7 +50,7 @@ public:
     QList<OrderCard *> cards() const;
     // "loading", "error", "empty" or "list".
     QString mode() const { return mode_; }
-    QScrollArea *scrollArea() const { return scroll_; }
+    LazyCardList *scrollArea() const { return scroll_; }
     EasyRefresher *refresher() const { return refresher_; }
     EasyRefreshController *controller() const { return controller_; }
 
@@ -56,6 +59,7 @@ protected:
 
 private:
     void render();
+    QWidget *buildRow(int row, QWidget *parent);
     void openDetail(const QString &orderId);
     void reload();
     void afterLoad(const OrderListState &previous, const OrderListState &state);
@@ -69,7 +73,11 @@ private:
     int columns_ = 1;
     int cellHeight_ = 0;
     QString mode_;
-    QScrollArea *scroll_ = nullptr;
+    // The orders the rows show and the arrangement they were laid out in.
+    QList<SaleOrderEntity> shown_;
+    std::optional<std::tuple<bool, int, int, int>> shownShape_;
+    LazyCardList *scroll_ = nullptr;
+    QLabel *loadingMore_ = nullptr;
     EasyRefreshController *controller_ = nullptr;
     EasyRefresher *refresher_ = nullptr;
     QMetaObject::Connection subscription_;

@@ -29,6 +29,7 @@
 #include "feature/product/presentation/product_filter_sheet.h"
 #include "feature/product/presentation/product_list_bloc.h"
 #include "feature/product/presentation/widgets/product_cards.h"
+#include "shared/lazy_card_list.h"
 #include "shared/recent_image_chip.h"
 #include "shared/search_box.h"
 
@@ -53,6 +54,9 @@ namespace product {
 namespace {
 
 constexpr const char *kListLog = "[ProductListPage]";
+// What a card not built yet counts for; each built one takes its own height.
+constexpr int kCardEstimate = 120;
+constexpr int kListRowSpacing = 8;
 
 namespace list_glyph {
 inline constexpr QChar grid{0xE9B0};
@@ -201,12 +205,11 @@ ProductListView::ProductListView(std::shared_ptr<ProductListBloc> bloc, std::sha
     stage_ = new QWidget(this);
     column->addWidget(stage_, 1);
 
-    scroll_ = new QScrollArea;
+    // Only the cards in view are built: a long catalogue costs what the window shows.
+    scroll_ = new LazyCardList(kCardEstimate, kListRowSpacing, nullptr, LazyCardList::RowHeights::measured);
     scroll_->setObjectName(QStringLiteral("product_list_scroll"));
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    content_ = new QWidget(scroll_);
+    // Above the cards: the room under the floating header, and the loading, failure or empty panel.
+    content_ = new QWidget;
     content_->setObjectName(QStringLiteral("product_list_content"));
     auto *contentColumn = new QVBoxLayout(content_);
     contentColumn->setContentsMargins(0, 0, 0, 0);
@@ -216,8 +219,7 @@ ProductListView::ProductListView(std::shared_ptr<ProductListBloc> bloc, std::sha
     body_ = new QWidget(content_);
     body_->setObjectName(QStringLiteral("product_list_body"));
     contentColumn->addWidget(body_);
-    contentColumn->addStretch(1);
-    scroll_->setWidget(content_);
+    scroll_->setHeader(content_);
 
     controller_ = new EasyRefreshController(this);
     refresher_ = new EasyRefresher(controller_, scroll_, EasyRefresher::Options{}, stage_);
@@ -327,8 +329,8 @@ QWidget *ProductListView::addButton() const { return addGuard_->child(); }
 
 QList<ProductCardBase *> ProductListView::cards() const {
     QList<ProductCardBase *> out;
-    for (const auto &card : cards_)
-        if (card) out << card;
+    for (int row = 0; row < scroll_->rowCount(); ++row)
+        if (auto *card = qobject_cast<ProductCardBase *>(scroll_->rowWidget(row))) out << card;
     return out;
 }
 
@@ -386,16 +388,12 @@ void ProductListView::renderBody(const ProductListState &state, bool force) {
     if (sameForm && cardsMode && state.products.size() > shownProducts_.size() && state.products.startsWith(shownProducts_)) {
         const qsizetype from = shownProducts_.size();
         shownProducts_ = state.products;
-        appendCards(state.products, from);
+        scroll_->appendRows(int(state.products.size() - from));
         return;
     }
 
     bodyMode_ = mode;
     shownProducts_ = cardsMode ? state.products : PagedList<Product>{};
-    cards_.clear();
-    gridColumns_.clear();
-    gridHeights_.clear();
-    listColumn_ = nullptr;
     delete body_->layout();
     for (QObject *child : body_->children()) {
         if (!child->isWidgetType()) continue;
@@ -403,9 +401,16 @@ void ProductListView::renderBody(const ProductListState &state, bool force) {
         child->deleteLater();
     }
     const int side = padding_ > 0 ? padding_ : productListSidePadding(window() ? window()->width() : width());
+    const bool grid = mode == QLatin1String("grid");
+    scroll_->setRowMargins(QMargins(side, 0, side, kProductListBottomPadding));
+    scroll_->setColumns(grid ? std::max(1, columns_) : 1, grid ? kProductListSpacing : kListRowSpacing,
+                        kProductListSpacing);
+    body_->setVisible(!cardsMode);
+    placeHeaderSpace(grid ? kProductListSpacing : kListRowSpacing);
     if (!cardsMode) {
+        scroll_->setRows(0, {});
         auto *column = new QVBoxLayout(body_);
-        column->setContentsMargins(side, 0, side, 0);
+        column->setContentsMargins(0, 0, 0, 0);
         if (mode == QLatin1String("loading")) {
             column->addSpacing(180);
             column->addWidget(new LoadingWidget(std::nullopt, 80, body_));
@@ -423,58 +428,22 @@ void ProductListView::renderBody(const ProductListState &state, bool force) {
         }
         return;
     }
-    if (mode == QLatin1String("grid")) {
-        auto *row = new QHBoxLayout(body_);
-        row->setContentsMargins(side, kProductListTopPadding, side, kProductListBottomPadding);
-        row->setSpacing(kProductListSpacing);
-        const int columns = std::max(1, columns_);
-        for (int i = 0; i < columns; ++i) {
-            auto *column = new QVBoxLayout;
-            column->setSpacing(kProductListSpacing);
-            column->addStretch(1);
-            row->addLayout(column, 1);
-            gridColumns_ << column;
-            gridHeights_ << 0;
-        }
-    } else {
-        listColumn_ = new QVBoxLayout(body_);
-        listColumn_->setContentsMargins(side, kProductListTopPadding, side, kProductListBottomPadding);
-        listColumn_->setSpacing(8);
-        listColumn_->addStretch(1);
-    }
-    appendCards(state.products, 0);
-}
-
-void ProductListView::appendCards(const PagedList<Product> &products, qsizetype from) {
+    // Staggered in the grid: each tile keeps its own height and goes into the shortest column.
     QPointer<ProductListView> self(this);
-    const auto opener = [self](const Product &product) {
-        return [self, product] {
+    scroll_->setRows(int(state.products.size()), [self, grid](int row, QWidget *parent) -> QWidget * {
+        if (!self || row >= self->shownProducts_.size()) return nullptr;
+        const Product &product = self->shownProducts_.at(row);
+        auto open = [self, product] {
             if (self) detached(self->openProduct(product), kListLog);
         };
-    };
-    if (listColumn_) {
-        for (qsizetype i = from; i < products.size(); ++i) {
-            auto *card = new ProductListCard(products.at(i), opener(products.at(i)), body_);
-            listColumn_->insertWidget(listColumn_->count() - 1, card);
-            card->show();
-            cards_ << card;
-        }
-        return;
-    }
-    if (gridColumns_.isEmpty()) return;
-    const int side = padding_;
-    const int available = std::max(200, (scroll_->viewport()->width() > 0 ? scroll_->viewport()->width() : width()) - 2 * side);
-    const int columnWidth = std::max(80, (available - kProductListSpacing * (int(gridColumns_.size()) - 1)) / int(gridColumns_.size()));
-    for (qsizetype i = from; i < products.size(); ++i) {
-        auto *card = new ProductGridCard(products.at(i), opener(products.at(i)), body_);
-        // Staggered: each tile keeps its own height and goes into the shortest column.
-        const auto shortest = int(std::min_element(gridHeights_.begin(), gridHeights_.end()) - gridHeights_.begin());
-        gridHeights_[shortest] += card->heightForWidth(columnWidth) + kProductListSpacing;
-        QVBoxLayout *column = gridColumns_.at(shortest);
-        column->insertWidget(column->count() - 1, card);
-        card->show();
-        cards_ << card;
-    }
+        if (grid) return new ProductGridCard(product, std::move(open), parent);
+        return new ProductListCard(product, std::move(open), parent);
+    });
+}
+
+void ProductListView::placeHeaderSpace(int rowSpacing) {
+    // The cards start kProductListTopPadding under the floating header whatever their spacing.
+    headerSpace_->setFixedHeight(std::max(0, header_->height() + kProductListTopPadding - rowSpacing));
 }
 
 void ProductListView::rebuildHeader() {
@@ -486,7 +455,7 @@ void ProductListView::rebuildHeader() {
     rebuildRecentChips();
     const int height = productListHeaderHeight(recent, chips);
     header_->setFixedHeight(height);
-    headerSpace_->setFixedHeight(height);
+    placeHeaderSpace(scroll_->columnCount() > 1 ? kProductListSpacing : kListRowSpacing);
     placeOverlays();
 }
 

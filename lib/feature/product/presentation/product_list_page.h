@@ -18,6 +18,7 @@
 
 class EasyRefreshController;
 class EasyRefresher;
+class LazyCardList;
 class PermissionGuard;
 class QLabel;
 class QLineEdit;
@@ -59,7 +60,7 @@ public:
     ActiveFilterChips *activeFilterChips() const { return chips_; }
     EasyRefresher *refresher() const { return refresher_; }
     EasyRefreshController *controller() const { return controller_; }
-    QScrollArea *scrollArea() const { return scroll_; }
+    LazyCardList *scrollArea() const { return scroll_; }
     QList<ProductCardBase *> cards() const;
     int gridColumns() const { return columns_; }
     int sidePadding() const { return padding_; }
@@ -86,7 +87,7 @@ private:
     void onState(const ProductListState &previous, const ProductListState &state);
     void syncFrame(const ProductListState &previous, const ProductListState &state);
     void renderBody(const ProductListState &state, bool force);
-    void appendCards(const PagedList<Product> &products, qsizetype from);
+    void placeHeaderSpace(int rowSpacing);
     void rebuildHeader();
     void rebuildRecentChips();
     void placeOverlays();
@@ -120,14 +121,10 @@ private:
     PermissionGuard *addGuard_ = nullptr;
     EasyRefreshController *controller_ = nullptr;
     EasyRefresher *refresher_ = nullptr;
-    QScrollArea *scroll_ = nullptr;
+    LazyCardList *scroll_ = nullptr;
     QWidget *content_ = nullptr;
     QWidget *headerSpace_ = nullptr;
     QWidget *body_ = nullptr;
-    QList<QVBoxLayout *> gridColumns_;
-    QList<int> gridHeights_;
-    QVBoxLayout *listColumn_ = nullptr;
-    QList<QPointer<ProductCardBase>> cards_;
     PagedList<Product> shownProducts_;
 };
 

@@ -22,6 +22,7 @@
 #include "feature/product_review/presentation/widgets/review_filter_sheet.h"
 #include "feature/product_review/presentation/widgets/review_style.h"
 #include "feature/product_review/presentation/widgets/review_summary_card.h"
+#include "shared/lazy_card_list.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -32,12 +33,14 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedLayout>
+#include <QStyle>
 #include <QToolButton>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <utility>
 
 namespace product_review {
 
@@ -195,15 +198,15 @@ ProductReviewsView::ProductReviewsView(std::shared_ptr<ProductReviewCubit> cubit
     stack_ = new QStackedLayout(body);
     loading_ = buildLoadingView();
     error_ = buildErrorView();
-    list_ = new QScrollArea;
+    // Only the cards in view are built: an inbox of thousands costs what the window shows.
+    list_ = new LazyCardList(kCardEstimate, kCardSpacing, nullptr, LazyCardList::RowHeights::measured);
     list_->setObjectName(QStringLiteral("reviews_list"));
-    list_->setFrameShape(QFrame::NoFrame);
-    list_->setWidgetResizable(true);
-    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *content = new QWidget(list_);
+    // Above the cards: the summary with the controls, and the empty view when there are none.
+    auto *content = new QWidget;
     listColumn_ = new QVBoxLayout(content);
-    listColumn_->setSpacing(12);
-    list_->setWidget(content);
+    // What follows stands a block's spacing below, as between the blocks.
+    listColumn_->setContentsMargins(0, 0, 0, kBlockSpacing - kCardSpacing);
+    listColumn_->setSpacing(kBlockSpacing);
     refresher_ = new EasyRefresher(controller_, list_, EasyRefresher::Options{}, body);
     refresher_->setObjectName(QStringLiteral("reviews_refresher"));
     refresher_->setOnRefresh([this] { detached(refreshPagedList(QPointer(controller_), cubit_), kReviewsLog); });
@@ -221,8 +224,8 @@ ProductReviewsView::ProductReviewsView(std::shared_ptr<ProductReviewCubit> cubit
     bottomSpace_ = new QWidget(content);
     listColumn_->addWidget(header_);
     listColumn_->addWidget(results_);
-    listColumn_->addWidget(bottomSpace_);
-    listColumn_->addStretch(1);
+    list_->setHeader(content);
+    list_->setFooter(bottomSpace_);
 
     cubit_->listen(this, [this](const ProductReviewState &previous, const ProductReviewState &state) {
         render(previous, state, false);
@@ -337,8 +340,8 @@ QPushButton *ProductReviewsView::statusChip(ReviewFilterStatus status) const {
 
 QList<ReviewCard *> ProductReviewsView::cards() const {
     QList<ReviewCard *> out;
-    for (const auto &card : cards_)
-        if (card) out.append(card);
+    for (int row = 0; row < list_->rowCount(); ++row)
+        if (auto *card = qobject_cast<ReviewCard *>(list_->rowWidget(row))) out.append(card);
     return out;
 }
 
@@ -398,7 +401,6 @@ void ProductReviewsView::syncControls(const ProductReviewState &state) {
 void ProductReviewsView::rebuildHeader(const ProductReviewState &state) {
     headerBuilt_ = true;
     shownSummary_ = state.summary;
-    const int margin = sideMarginOf(layout_);
     controls_->setParent(nullptr);
     if (summaryCard_) {
         summaryCard_->hide();
@@ -407,7 +409,8 @@ void ProductReviewsView::rebuildHeader(const ProductReviewState &state) {
     delete header_->layout();
     QBoxLayout *arrangement = sideBySide(layout_) ? static_cast<QBoxLayout *>(new QHBoxLayout(header_))
                                                   : static_cast<QBoxLayout *>(new QVBoxLayout(header_));
-    arrangement->setContentsMargins(margin, 12, margin, 0);
+    // The sides come from the list's margins.
+    arrangement->setContentsMargins(0, 12, 0, 0);
     arrangement->setSpacing(sideBySide(layout_) ? 16 : 12);
     if (state.summary) {
         summaryCard_ = new ReviewSummaryCard(*state.summary, layout_ == ReviewsLayout::mobile, header_);
@@ -420,10 +423,16 @@ void ProductReviewsView::rebuildHeader(const ProductReviewState &state) {
 }
 
 void ProductReviewsView::rebuildResults(const ProductReviewState &state) {
+    const QList<ProductReview> before = std::exchange(shownItems_, state.items);
+    const bool sameArrangement = resultsBuilt_ && list_->columnCount() == columns_;
     resultsBuilt_ = true;
-    shownItems_ = state.items;
     shownActiveFilters_ = state.filter->hasActiveFilters();
-    cards_.clear();
+    // A further page joins the cards shown and a changed review is redrawn where it stands;
+    // what is out of view is built when it comes into view.
+    if (sameArrangement && !state.items.isEmpty() &&
+        list_->updateRows(int(state.items.size()),
+                          [&](int row) { return row >= before.size() || !(before.at(row) == state.items.at(row)); }))
+        return;
     empty_ = nullptr;
     delete results_->layout();
     // Everything of the old results goes: cards, empty view, their columns.
@@ -433,12 +442,17 @@ void ProductReviewsView::rebuildResults(const ProductReviewState &state) {
         child->deleteLater();
     }
     const int margin = sideMarginOf(layout_);
-    bottomSpace_->setFixedHeight(layout_ == ReviewsLayout::desktop ? 64 : 56);
+    const int outer = style()->pixelMetric(QStyle::PM_LayoutLeftMargin);
+    list_->setRowMargins(QMargins(outer + margin, outer, outer + margin, outer));
+    bottomSpace_->setFixedHeight((layout_ == ReviewsLayout::desktop ? 64 : 56) + kBlockSpacing - kCardSpacing);
+    list_->setColumns(columns_, kCardSpacing, kColumnGap);
 
     if (state.items.isEmpty()) {
+        list_->setRows(0, {});
+        results_->show();
         const AppColorScheme c = AppColorScheme::light();
         auto *column = new QVBoxLayout(results_);
-        column->setContentsMargins(margin, 12, margin, 0);
+        column->setContentsMargins(0, 12, 0, 0);
         const bool filtered = state.filter->hasActiveFilters();
         QLabel *text = nullptr;
         empty_ = stateMessage(filtered ? glyph::filterOff : glyph::reviews,
@@ -462,40 +476,25 @@ void ProductReviewsView::rebuildResults(const ProductReviewState &state) {
         return;
     }
     results_->setMinimumHeight(0);
-
-    auto *row = new QHBoxLayout(results_);
-    row->setContentsMargins(margin, 0, margin, 0);
-    row->setSpacing(14);
-    const int available = std::max(200, (list_->viewport()->width() > 0 ? list_->viewport()->width()
-                                                                          : (window() ? window()->width() : width())) -
-                                             2 * margin);
-    const int columnWidth = std::max(120, (available - 14 * (columns_ - 1)) / columns_);
-    QList<QVBoxLayout *> columns;
-    QList<int> heights;
-    for (int i = 0; i < columns_; ++i) {
-        auto *column = new QVBoxLayout;
-        column->setSpacing(8);
-        row->addLayout(column, 1);
-        columns.append(column);
-        heights.append(0);
-    }
-    for (const ProductReview &review : state.items) {
+    results_->hide();
+    // Masonry: each card goes into the column that is shortest so far.
+    QPointer<ProductReviewsView> self(this);
+    list_->setRows(int(state.items.size()), [self](int row, QWidget *parent) -> QWidget * {
+        if (!self || row >= self->shownItems_.size()) return nullptr;
+        const ProductReview review = self->shownItems_.at(row);
         ReviewCard::Actions actions;
-        actions.onReply = [this, review] { openReply(review); };
-        actions.onEditReply = [this, review] { openReply(review); };
-        actions.onDeleteReply = [this, review] { detached(confirmDeleteReply(review), kReviewsLog); };
-        actions.onOpenImage = [this](const QString &url) { openImage(url); };
-        auto *card = new ReviewCard(review, std::move(actions), results_);
-        // Masonry: each card goes into the column that is shortest so far.
-        const auto shortest = int(std::min_element(heights.begin(), heights.end()) - heights.begin());
-        int height = card->hasHeightForWidth() ? card->heightForWidth(columnWidth) : -1;
-        if (height <= 0) height = card->sizeHint().height();
-        heights[shortest] += height + 8;
-        columns[shortest]->addWidget(card);
-        card->show();
-        cards_.append(card);
-    }
-    for (QVBoxLayout *column : columns) column->addStretch(1);
+        actions.onReply = [self, review] {
+            if (self) self->openReply(review);
+        };
+        actions.onEditReply = actions.onReply;
+        actions.onDeleteReply = [self, review] {
+            if (self) detached(self->confirmDeleteReply(review), kReviewsLog);
+        };
+        actions.onOpenImage = [self](const QString &url) {
+            if (self) self->openImage(url);
+        };
+        return new ReviewCard(review, std::move(actions), parent);
+    });
 }
 
 void ProductReviewsView::applyLayout(bool force) {

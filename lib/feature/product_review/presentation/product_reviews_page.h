@@ -18,6 +18,7 @@
 
 class EasyRefreshController;
 class EasyRefresher;
+class LazyCardList;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -43,6 +44,11 @@ class ProductReviewsView final : public QWidget {
 public:
     static constexpr int kSearchPauseMs = 350;
     static constexpr int kSkeletonCards = 5;
+    // What a card not built yet counts for, and the gaps around the cards.
+    static constexpr int kCardEstimate = 180;
+    static constexpr int kCardSpacing = 8;
+    static constexpr int kColumnGap = 14;
+    static constexpr int kBlockSpacing = 12;
 
     // `clock` times the search pause; null: the event loop's.
     ProductReviewsView(std::shared_ptr<ProductReviewCubit> cubit, std::shared_ptr<RefreshClock> clock,
@@ -54,7 +60,7 @@ public:
     bool isHeaderSideBySide() const;
     EasyRefreshController *controller() const { return controller_; }
     EasyRefresher *refresher() const { return refresher_; }
-    QScrollArea *list() const { return list_; }
+    LazyCardList *list() const { return list_; }
     QLineEdit *searchField() const { return search_; }
     QToolButton *filterButton() const { return filterButton_; }
     // Empty when the badge is hidden.
@@ -102,7 +108,7 @@ private:
     QWidget *error_ = nullptr;
     QLabel *errorText_ = nullptr;
     EasyRefresher *refresher_ = nullptr;
-    QScrollArea *list_ = nullptr;
+    LazyCardList *list_ = nullptr;
     QVBoxLayout *listColumn_ = nullptr;
     QWidget *header_ = nullptr;
     QWidget *controls_ = nullptr;
@@ -114,7 +120,6 @@ private:
     QWidget *results_ = nullptr;
     QWidget *empty_ = nullptr;
     QWidget *bottomSpace_ = nullptr;
-    QList<QPointer<ReviewCard>> cards_;
     QList<ProductReview> shownItems_;
     std::optional<ProductReviewSummary> shownSummary_;
     bool headerBuilt_ = false;

@@ -19,6 +19,7 @@
 #include "feature/product/eproduct/presentation/eproduct_dialogs.h"
 #include "feature/product/eproduct/presentation/eproduct_look.h"
 #include "feature/product/eproduct/presentation/store_picker_dialog.h"
+#include "shared/lazy_card_list.h"
 
 #include <QAction>
 #include <QFrame>
@@ -33,6 +34,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace product {
 
@@ -146,13 +148,9 @@ EProductPage::EProductPage(QWidget *parent, std::shared_ptr<RefreshClock> clock)
     empty_->setAlignment(Qt::AlignCenter);
     empty_->setWordWrap(true);
 
-    list_ = new QScrollArea;
+    // Only the cards in view are built: a long queue costs what the window shows.
+    list_ = new LazyCardList(kCardEstimate, kCardSpacing, nullptr, LazyCardList::RowHeights::measured);
     list_->setObjectName(QStringLiteral("eproduct_grid"));
-    list_->setFrameShape(QFrame::NoFrame);
-    list_->setWidgetResizable(true);
-    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    grid_ = new QWidget(list_);
-    list_->setWidget(grid_);
     refresher_ = new EasyRefresher(controller_, list_,
                                    EasyRefresher::Options{.enableRefresh = true, .hasMore = true, .headerExtent = 72,
                                                           .triggerDistance = 68, .loadMoreOffset = 160},
@@ -339,59 +337,40 @@ void EProductPage::render(const EProductState &previous, const EProductState &st
             stack_->setCurrentWidget(empty_);
         }
         shownItems_.clear();
+        list_->setRows(0, {});
         return;
     }
     stack_->setCurrentWidget(refresher_);
     refresher_->setHasMore(true);
     if (shownItems_ != state.items || shownColumns_ != columns_) rebuildGrid(state);
-    for (const auto &card : cards_)
-        if (card && card->menuButton()) card->menuButton()->setEnabled(!state.isActing);
+    for (EProductCard *card : cards())
+        if (card->menuButton()) card->menuButton()->setEnabled(!state.isActing);
 }
 
 void EProductPage::rebuildGrid(const EProductState &state) {
-    shownItems_ = state.items;
-    shownColumns_ = columns_;
-    cards_.clear();
-    delete grid_->layout();
-    for (QObject *child : grid_->children()) {
-        if (!child->isWidgetType()) continue;
-        static_cast<QWidget *>(child)->hide();
-        child->deleteLater();
-    }
+    const QList<EProductItem> before = std::exchange(shownItems_, state.items);
+    const bool sameColumns = std::exchange(shownColumns_, columns_) == columns_;
+    // A further page joins the cards shown and a changed listing is redrawn where it stands;
+    // what is out of view is built when it comes into view.
+    if (sameColumns &&
+        list_->updateRows(int(state.items.size()),
+                          [&](int row) { return row >= before.size() || !(before.at(row) == state.items.at(row)); }))
+        return;
     const int margin = gridMargin();
-    auto *row = new QHBoxLayout(grid_);
-    row->setContentsMargins(margin, margin, margin, margin);
-    row->setSpacing(12);
-    const int available = std::max(200, (window() ? window()->width() : width()) - 2 * margin);
-    const int columnWidth = std::max(160, (available - 12 * (columns_ - 1)) / columns_);
-    QList<QVBoxLayout *> columns;
-    QList<int> heights;
-    for (int i = 0; i < columns_; ++i) {
-        auto *column = new QVBoxLayout;
-        column->setSpacing(12);
-        row->addLayout(column, 1);
-        columns.append(column);
-        heights.append(0);
-    }
+    list_->setRowMargins(QMargins(margin, margin, margin, margin));
+    list_->setColumns(columns_, kCardSpacing, kCardSpacing);
     const bool spanning = columns_ > 1;
     QPointer<EProductPage> self(this);
-    for (const EProductItem &item : state.items) {
-        auto *card = new EProductCard(item, spanning, state.isActing,
-                                      [self, item](EProductAction action) {
-                                          if (self) detached(self->runAction(item, action), kPageLog);
-                                      },
-                                      grid_);
-        // Masonry: each card joins the shortest column so far.
-        const auto shortest = int(std::min_element(heights.begin(), heights.end()) - heights.begin());
-        int height = card->hasHeightForWidth() ? card->heightForWidth(columnWidth) : -1;
-        if (height <= 0) height = card->sizeHint().height();
-        if (spanning) height += int((columnWidth - 24) / 1.35) - 150;
-        heights[shortest] += height + 12;
-        columns[shortest]->addWidget(card);
-        card->show();
-        cards_.append(card);
-    }
-    for (QVBoxLayout *column : columns) column->addStretch(1);
+    // Masonry: each card joins the shortest column so far, at the height it takes once shown.
+    list_->setRows(int(state.items.size()), [self, spanning](int row, QWidget *parent) -> QWidget * {
+        if (!self || row >= self->shownItems_.size()) return nullptr;
+        const EProductItem item = self->shownItems_.at(row);
+        return new EProductCard(item, spanning, self->cubit_->state().isActing,
+                                [self, item](EProductAction action) {
+                                    if (self) detached(self->runAction(item, action), kPageLog);
+                                },
+                                parent);
+    });
 }
 
 QCoro::Task<> EProductPage::runAction(EProductItem item, EProductAction action) {
@@ -480,8 +459,9 @@ QString EProductPage::storeChipText() const { return storeLabel_ ? storeLabel_->
 
 QList<EProductCard *> EProductPage::cards() const {
     QList<EProductCard *> out;
-    for (const auto &card : cards_)
-        if (card) out.append(card);
+    if (!list_) return out;
+    for (int row = 0; row < list_->rowCount(); ++row)
+        if (auto *card = qobject_cast<EProductCard *>(list_->rowWidget(row))) out.append(card);
     return out;
 }
 

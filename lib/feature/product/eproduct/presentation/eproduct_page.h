@@ -19,6 +19,7 @@
 
 class EasyRefreshController;
 class EasyRefresher;
+class LazyCardList;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -34,6 +35,9 @@ class EProductPage final : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kSearchPauseMs = 350;
+    // What a card not built yet counts for, and the gap around the cards.
+    static constexpr int kCardEstimate = 320;
+    static constexpr int kCardSpacing = 12;
 
     // `clock` times the search pause and the store picker's; null: the event loop's.
     explicit EProductPage(QWidget *parent = nullptr, std::shared_ptr<RefreshClock> clock = {});
@@ -96,9 +100,7 @@ private:
     QLabel *errorText_ = nullptr;
     QLabel *empty_ = nullptr;
     EasyRefresher *refresher_ = nullptr;
-    QScrollArea *list_ = nullptr;
-    QWidget *grid_ = nullptr;
-    QList<QPointer<EProductCard>> cards_;
+    LazyCardList *list_ = nullptr;
     QList<EProductItem> shownItems_;
     int shownColumns_ = 0;
     bool filterBuilt_ = false;
