@@ -1,8 +1,8 @@
 #pragma once
 
-// The main() of benchmarks that draw: a GUI application on the offscreen platform unless the
-// caller chose one, then every registered benchmark; `beforeQuit` drops what the benchmarks kept
-// while the application still stands.
+// The main() of benchmarks that draw: a GUI application (QApplication for widgets) on the
+// offscreen platform unless the caller chose one, then every registered benchmark; `beforeQuit`
+// drops what the benchmarks kept, or reports on them, while the application still stands.
 
 #include <QGuiApplication>
 
@@ -10,9 +10,10 @@
 
 #include <functional>
 
-inline int runGuiBenchmarks(int argc, char **argv, const std::function<void()> &beforeQuit = {}) {
+template <class Application = QGuiApplication>
+int runGuiBenchmarks(int argc, char **argv, const std::function<void()> &beforeQuit = {}) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    Application app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

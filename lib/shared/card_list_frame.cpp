@@ -12,11 +12,11 @@
 #include "core/widgets/permission_checker.h"
 #include "core/widgets/permission_guard.h"
 #include "shared/centred_panel.h"
+#include "shared/lazy_card_list.h"
 
+#include <QCoreApplication>
 #include <QEvent>
-#include <QGridLayout>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -30,6 +30,84 @@ constexpr QChar kTuneGlyph{0xE429};
 constexpr QChar kAddGlyph{0xE145};
 constexpr int kCellGap = 14;
 constexpr int kFooterRoom = 72;  // under the last row, clear of the add button
+constexpr int kListRowEstimate = 88;
+
+// One row of the grid: its cards side by side in equal cells, as high as the cell's shape or the
+// tallest card's least; in one column the card alone, as high as it asks.
+class CardRow final : public QWidget {
+public:
+    CardRow(int columns, double aspect, QWidget *parent) : QWidget(parent), columns_(std::max(1, columns)), aspect_(aspect) {}
+
+    void add(QWidget *card) {
+        if (!card) return;
+        card->setParent(this);
+        cards_ << card;
+        // Measured before the row is first shown: with its style, as it will be drawn.
+        card->ensurePolished();
+        card->show();
+        place();
+    }
+    int count() const { return int(cards_.size()); }
+    QWidget *card(int column) const { return column >= 0 && column < cards_.size() ? cards_.at(column).data() : nullptr; }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        int height = 0;
+        for (const auto &card : cards_) {
+            if (!card) continue;
+            if (columns_ > 1) {
+                height = std::max({height, card->minimumSizeHint().height(), int(cellWidth(width) / aspect_)});
+            } else {
+                int asked = card->hasHeightForWidth() ? card->heightForWidth(width) : -1;
+                if (asked < 0) asked = card->sizeHint().height();
+                height = std::max(height, std::clamp(asked, card->minimumHeight(), card->maximumHeight()));
+            }
+        }
+        return height;
+    }
+    QSize sizeHint() const override { return {width(), heightForWidth(width())}; }
+
+protected:
+    bool event(QEvent *event) override {
+        // A card's size hint changed: the row's follows, which the list hears from its content.
+        if (event->type() == QEvent::LayoutRequest) {
+            place();
+            updateGeometry();
+        }
+        return QWidget::event(event);
+    }
+    void resizeEvent(QResizeEvent *event) override {
+        QWidget::resizeEvent(event);
+        place();
+    }
+
+private:
+    int cellWidth(int width) const { return std::max(1, (width - kCellGap * (columns_ - 1)) / columns_); }
+    void place() {
+        const int room = std::max(0, width() - kCellGap * (columns_ - 1));
+        for (int i = 0; i < cards_.size(); ++i) {
+            if (!cards_.at(i)) continue;
+            // The cells share the room to the pixel, left to right.
+            const int left = room * i / columns_ + kCellGap * i;
+            const int right = room * (i + 1) / columns_ + kCellGap * i;
+            cards_.at(i)->setGeometry(left, 0, right - left, height());
+        }
+    }
+
+    int columns_;
+    double aspect_;
+    QList<QPointer<QWidget>> cards_;
+};
+
+// Holds the notice in the middle of what the view leaves under the margins.
+class NoticeHolder final : public QWidget {
+public:
+    NoticeHolder(QWidget *notice, QWidget *parent) : QWidget(parent) {
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(notice, 0, Qt::AlignCenter);
+    }
+};
 
 QFont glyphFont(int pixels) {
     QFont font(materialIconFontFamily());
@@ -86,23 +164,17 @@ CardListFrame::CardListFrame(Options options, QWidget *parent) : QWidget(parent)
         body_->addWidget(empty_);
     }
 
-    scroll_ = new QScrollArea;
-    scroll_->setObjectName(objectNamed("Scroll"));
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    grid_ = new QWidget;
-    grid_->setObjectName(objectNamed("Grid"));
-    gridLayout_ = new QGridLayout(grid_);
-    scroll_->setWidget(grid_);
-    // The viewport narrows when the scroll bar comes: the cells follow its width.
-    scroll_->viewport()->installEventFilter(this);
+    list_ = new LazyCardList(kListRowEstimate, options_.listGap, nullptr, LazyCardList::RowHeights::measured);
+    list_->setObjectName(objectNamed("Scroll"));
+    list_->widget()->setObjectName(objectNamed("Grid"));
+    // The viewport narrows when the scroll bar comes: the rows' estimate follows its width.
+    list_->viewport()->installEventFilter(this);
     controller_ = options_.controller;
     if (!controller_) {
         controller_ = new EasyRefreshController(this);
         ownController_ = true;
     }
-    refresher_ = new EasyRefresher(controller_, scroll_, options_.paging, nullptr, std::move(options_.clock));
+    refresher_ = new EasyRefresher(controller_, list_, options_.paging, nullptr, std::move(options_.clock));
     refresher_->setObjectName(objectNamed("Refresher"));
     refresher_->setOnRefresh([self, live] {
         if (live()) self->refreshPulled();
@@ -168,54 +240,69 @@ void CardListFrame::setErrorPanel(QWidget *panel) {
     body_->addWidget(error_);
 }
 
-void CardListFrame::setCards(const QList<QWidget *> &cards, QWidget *notice) {
-    const int scrolled = scroll_->verticalScrollBar()->value();
-    for (const auto &card : cards_) delete card.data();
-    cards_.clear();
-    delete notice_.data();
-    while (QLayoutItem *item = gridLayout_->takeAt(0)) delete item;
-    const int columns = std::max(1, columns_);
-    const Layouts &layouts = options_.layouts;
-    const int most = std::max({layouts.desktop.columns, layouts.tablet.columns, layouts.mobile.columns});
-    for (int c = 0; c < most; ++c) gridLayout_->setColumnStretch(c, c < columns ? 1 : 0);
-    if (stretchedRow_ >= 0) gridLayout_->setRowStretch(stretchedRow_, 0);
-    gridLayout_->setContentsMargins(padding_, cardsTop(), padding_, padding_ + kFooterRoom);
-    gridLayout_->setHorizontalSpacing(kCellGap);
-    gridLayout_->setVerticalSpacing(columns > 1 ? kCellGap : options_.listGap);
-    if (cards.isEmpty() && notice) {
-        notice_ = notice;
-        gridLayout_->addWidget(notice, 0, 0, 1, columns, Qt::AlignCenter);
-        stretchedRow_ = 0;
-    } else {
-        for (qsizetype i = 0; i < cards.size(); ++i) {
-            gridLayout_->addWidget(cards.at(i), int(i / columns), int(i % columns));
-            cards_ << cards.at(i);
-        }
-        stretchedRow_ = int((cards.size() + columns - 1) / columns);
-    }
-    gridLayout_->setRowStretch(stretchedRow_, 1);
+QWidget *CardListFrame::gridWidget() const { return list_->widget(); }
+
+QWidget *CardListFrame::cardWidget(int index) const {
+    if (index < 0 || index >= cardCount_) return nullptr;
+    const auto *row = static_cast<CardRow *>(list_->rowWidget(index / rowColumns_));
+    return row ? row->card(index % rowColumns_) : nullptr;
+}
+
+void CardListFrame::showCard(int index) {
+    if (index >= 0 && index < cardCount_) list_->showRow(index / rowColumns_);
+}
+
+QWidget *CardListFrame::buildRow(int row, QWidget *parent) {
+    auto *cards = new CardRow(rowColumns_, cellAspect(rowColumns_), parent);
+    const int end = std::min(cardCount_, (row + 1) * rowColumns_);
+    for (int i = row * rowColumns_; i < end; ++i) cards->add(build_(i, cards));
+    return cards;
+}
+
+void CardListFrame::setCards(int count, CardBuilder build, QWidget *notice) {
+    const int scrolled = list_->verticalScrollBar()->value();
+    cardCount_ = std::max(0, count);
+    rowColumns_ = std::max(1, columns_);
+    build_ = std::move(build);
+    const bool grid = rowColumns_ > 1;
+    // The old rows go first, so the new margins measure none of them.
+    list_->setRows(0, {});
+    list_->setRowMargins(QMargins(padding_, cardsTop(), padding_, padding_ + kFooterRoom));
+    list_->setSpacing(grid ? kCellGap : options_.listGap);
+    notice_ = cardCount_ == 0 && notice ? new NoticeHolder(notice, list_->widget()) : nullptr;
+    if (!notice_ && notice) notice->deleteLater();
+    list_->setHeader(notice_);
     sizeCards();
-    scroll_->verticalScrollBar()->setValue(scrolled);
+    QPointer<CardListFrame> self(this);
+    list_->setRows((cardCount_ + rowColumns_ - 1) / rowColumns_, [self](int row, QWidget *parent) -> QWidget * {
+        return self ? self->buildRow(row, parent) : nullptr;
+    });
+    list_->verticalScrollBar()->setValue(scrolled);
+}
+
+void CardListFrame::appendCards(int count) {
+    if (count <= 0 || !build_) return;
+    const int from = cardCount_;
+    const int oldRows = (from + rowColumns_ - 1) / rowColumns_;
+    cardCount_ += count;
+    // A built last row with room takes its share of the new cards at once.
+    if (auto *last = static_cast<CardRow *>(list_->rowWidget(oldRows - 1)); last && from % rowColumns_ != 0) {
+        const int end = std::min(cardCount_, oldRows * rowColumns_);
+        for (int i = from; i < end; ++i) last->add(build_(i, last));
+        // A card more may raise the row: the list measures it again.
+        QCoreApplication::postEvent(last, new QEvent(QEvent::LayoutRequest));
+    }
+    list_->appendRows((cardCount_ + rowColumns_ - 1) / rowColumns_ - oldRows);
 }
 
 void CardListFrame::sizeCards() {
     if (closing_) return;
-    const int columns = std::max(1, columns_);
-    const int available = std::max(1, scroll_->viewport()->width() - 2 * padding_);
+    const int columns = std::max(1, rowColumns_);
+    const int available = std::max(1, list_->viewport()->width() - 2 * padding_);
     const int cellWidth = std::max(1, (available - kCellGap * (columns - 1)) / columns);
-    for (const auto &card : cards_) {
-        if (!card) continue;
-        // Grid cells keep their shape; list rows are as high as their content.
-        if (columns > 1) {
-            card->setFixedHeight(std::max(card->minimumSizeHint().height(), int(cellWidth / cellAspect(columns))));
-        } else {
-            card->setMinimumHeight(0);
-            card->setMaximumHeight(QWIDGETSIZE_MAX);
-        }
-    }
-    // New heights only reach the rows once the grid lays out again.
-    gridLayout_->invalidate();
-    grid_->updateGeometry();
+    // Rows not built yet count as a cell's height, so the scroll range is near the true one.
+    list_->setRowHeight(columns > 1 ? int(cellWidth / cellAspect(columns)) : kListRowEstimate);
+    if (notice_) notice_->setMinimumHeight(std::max(0, list_->viewport()->height() - cardsTop() - padding_ - kFooterRoom));
 }
 
 bool CardListFrame::mayManage() const {
@@ -255,7 +342,7 @@ void CardListFrame::showEvent(QShowEvent *event) {
 }
 
 bool CardListFrame::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == scroll_->viewport() && event->type() == QEvent::Resize) sizeCards();
+    if (watched == list_->viewport() && event->type() == QEvent::Resize) sizeCards();
     return QWidget::eventFilter(watched, event);
 }
 

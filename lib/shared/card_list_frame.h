@@ -7,15 +7,16 @@
 #include <QString>
 #include <QWidget>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 
 class AppSearchTextField;
 class EasyRefreshController;
+class LazyCardList;
 class PermissionGuard;
-class QGridLayout;
 class QPushButton;
-class QScrollArea;
 class QStackedWidget;
 class QToolButton;
 class RefreshClock;
@@ -24,6 +25,7 @@ enum class WindowClass;
 // The frame of a paged card list under an app bar: a filter button in the bar, a search field, a
 // body that shows loading, error, empty or the cards in a grid as wide as the window allows, the
 // paged frame around the grid, and a floating add button for those who may manage the resource.
+// The grid is a lazy list of rows of cards: a card is built when its row first nears the view.
 // A feature's view derives from it and supplies the cards, its filters and what its controls do.
 // Child object names start with `name` ("brand" gives brandSearch, brandScroll, brandAddButton...).
 class CardListFrame : public QWidget {
@@ -80,6 +82,14 @@ public:
     EasyRefresher *refresher() const { return refresher_; }
     EasyRefreshController *controller() const { return controller_; }
 
+    // The cards the grid holds, built or not.
+    int cardCount() const { return cardCount_; }
+    // Null until the card's row has come near the view.
+    QWidget *cardWidget(int index) const;
+    // Scrolls the card's row into view, building it.
+    void showCard(int index);
+    LazyCardList *cardList() const { return list_; }
+
 protected:
     CardListFrame(Options options, QWidget *parent);
 
@@ -102,16 +112,31 @@ protected:
     void setErrorPanel(QWidget *panel);
     QWidget *errorPanel() const { return error_; }
     QWidget *emptyPanel() const { return empty_; }
-    QWidget *gridWidget() const { return grid_; }
+    QWidget *gridWidget() const;
 
-    // Lays the cards (children of gridWidget()) into the grid in place of the old ones, or, with
-    // none, `notice` across the columns; the scroll position stays.
-    void setCards(const QList<QWidget *> &cards, QWidget *notice = nullptr);
+    // Makes the card at `index` as a child of `parent`.
+    using CardBuilder = std::function<QWidget *(int index, QWidget *parent)>;
+    // `count` cards in place of the old ones, each made by `build` when its row nears the view,
+    // or, with none, `notice` (taken over) filling the view; the scroll position stays.
+    void setCards(int count, CardBuilder build, QWidget *notice = nullptr);
+    // `count` more cards at the end by the same builder; those built stay.
+    void appendCards(int count);
+    // When `now` is `shown` with more at its end, takes it as shown and builds the cards of what
+    // joined only; false when the view has to set its cards again.
+    template <class Record>
+    bool appendShown(QList<Record> &shown, const QList<Record> &now) {
+        if (now.size() <= shown.size() || !std::equal(shown.cbegin(), shown.cend(), now.cbegin())) return false;
+        const int more = int(now.size() - shown.size());
+        shown = now;
+        appendCards(more);
+        return true;
+    }
+    // The cards built so far, in order.
     template <class Card>
     QList<Card *> cardsAs() const {
         QList<Card *> out;
-        for (const auto &card : cards_)
-            if (auto *typed = qobject_cast<Card *>(card.data())) out << typed;
+        for (int i = 0; i < cardCount_; ++i)
+            if (auto *typed = qobject_cast<Card *>(cardWidget(i))) out << typed;
         return out;
     }
     bool mayManage() const;
@@ -125,6 +150,7 @@ private:
     QString objectNamed(const char *suffix) const;
     void applyWidth();
     void sizeCards();
+    QWidget *buildRow(int row, QWidget *parent);
     void placeAddButton();
 
     Options options_;
@@ -133,8 +159,9 @@ private:
     QString bodyMode_;
     int columns_ = 0;
     int padding_ = 0;
-    int stretchedRow_ = -1;
-    QList<QPointer<QWidget>> cards_;
+    int cardCount_ = 0;
+    int rowColumns_ = 1;  // the columns the rows were built with
+    CardBuilder build_;
     QPointer<QWidget> notice_;
 
     AppSearchTextField *search_ = nullptr;
@@ -148,7 +175,5 @@ private:
     QWidget *empty_ = nullptr;
     EasyRefreshController *controller_ = nullptr;
     EasyRefresher *refresher_ = nullptr;
-    QScrollArea *scroll_ = nullptr;
-    QWidget *grid_ = nullptr;
-    QGridLayout *gridLayout_ = nullptr;
+    LazyCardList *list_ = nullptr;
 };

@@ -116,6 +116,27 @@ void LazyCardList::setMaxRowWidth(int width) {
     relayout(true);
 }
 
+void LazyCardList::setSpacing(int spacing) {
+    spacing = std::max(0, spacing);
+    if (spacing == spacing_) return;
+    const int oldRowsTop = rowsTop();
+    spacing_ = spacing;
+    settle(0, oldRowsTop);
+    buildVisible();
+}
+
+void LazyCardList::setRowHeight(int height) {
+    height = std::max(1, height);
+    if (height == rowHeight_) return;
+    rowHeight_ = height;
+    verticalScrollBar()->setSingleStep(rowHeight_ / 2);
+    for (qsizetype i = 0; i < rows_.size(); ++i)
+        if (!rows_[i] || heights_ == RowHeights::fixed) height_[size_t(i)] = rowHeight_;
+    const int oldRowsTop = rowsTop();
+    settle(0, oldRowsTop);
+    buildVisible();
+}
+
 void LazyCardList::adopt(QWidget *widget) {
     widget->setParent(content_);
     widget->installEventFilter(this);

@@ -49,6 +49,9 @@ public:
     // grows; wider viewports centre the rows.
     void setRowMargins(const QMargins &margins);
     void setMaxRowWidth(int width);
+    // Rows apart, and the height a row not yet built counts as.
+    void setSpacing(int spacing);
+    void setRowHeight(int height);
     // Widgets above the first row and under the last, as wide as the rows; the list takes them
     // over and follows their size and visibility.
     void setHeader(QWidget *header);

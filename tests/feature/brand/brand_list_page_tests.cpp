@@ -10,6 +10,7 @@
 #include "core/widgets/permission_guard.h"
 #include "feature/brand/presentation/widgets/brand_card.h"
 #include "feature/brand/presentation/widgets/brand_filter_sheet.h"
+#include "support/card_grid_walk.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -72,9 +73,13 @@ struct BrandListScreen : brand_screens_testing::BrandScreens {
         sheet->finishAnimationForTesting();
         return qobject_cast<BrandFilterSheet *>(sheet->content());
     }
+    // The card is wheeled into view by the frame, as the grid builds only what is near it.
     BrandCard *cardNamed(const QString &name) const {
-        for (auto *card : view()->cards())
-            if (card->brand().name == name) return card;
+        for (int i = 0; i < state().brands.size(); ++i)
+            if (state().brands.at(i).name == name) {
+                view()->showCard(i);
+                return qobject_cast<BrandCard *>(view()->cardWidget(i));
+            }
         return nullptr;
     }
     BrandFormPage *currentForm() const { return qobject_cast<BrandFormPage *>(navigator->currentPage()); }
@@ -94,7 +99,7 @@ TEST_F(BrandListScreen, FirstPageLayoutsAndPagingToTheEnd) {
     EXPECT_EQ(queryValue(first, "sort_order"), "desc");
     ASSERT_EQ(state().status, BrandStatus::success);
     EXPECT_EQ(state().totalCount, standin::seed::kSeededVerifiedBrandCount);
-    ASSERT_GE(view()->cards().size(), 10) << "a list shorter than the window may fetch its next page at once";
+    ASSERT_GE(view()->cardCount(), 10) << "a list shorter than the window may fetch its next page at once";
     EXPECT_EQ(view()->cards().first()->brand().name, "Orchid Kitchenware") << "newest first";
 
     struct Width {
@@ -112,7 +117,7 @@ TEST_F(BrandListScreen, FirstPageLayoutsAndPagingToTheEnd) {
         ASSERT_TRUE(waitUntil([&] { return view()->gridColumns() == w.columns; })) << w.size.width();
         EXPECT_EQ(view()->bodyMode(), w.mode) << w.size.width();
         EXPECT_EQ(view()->sidePadding(), w.margin) << w.size.width();
-        EXPECT_EQ(view()->cards().size(), state().brands.size()) << w.size.width();
+        EXPECT_EQ(view()->cardCount(), state().brands.size()) << w.size.width();
         EXPECT_EQ(view()->cards().first()->shape(), w.shape) << w.size.width();
         if (w.shot) screenshot(QString::fromLatin1(w.shot));
     }
@@ -127,7 +132,13 @@ TEST_F(BrandListScreen, FirstPageLayoutsAndPagingToTheEnd) {
     for (const auto &request : listCalls()) pages << queryValue(request, "page");
     EXPECT_EQ(pages, (QStringList{"1", "2", "3"}));
     EXPECT_TRUE(state().hasReachedMax);
-    EXPECT_EQ(view()->cards().size(), standin::seed::kSeededVerifiedBrandCount);
+    // Wheeled from top to end, every brand comes into view once, in the list's order.
+    const QList<BrandCard *> seen = testing_support::wheelThroughCards<BrandCard>(view());
+    ASSERT_EQ(seen.size(), standin::seed::kSeededVerifiedBrandCount);
+    for (qsizetype i = 0; i < seen.size(); ++i) {
+        ASSERT_TRUE(seen.at(i)) << i;
+        EXPECT_EQ(seen.at(i)->brand().id, state().brands.at(i).id) << i;
+    }
     EXPECT_EQ(view()->refresher()->footerPhase(), FPhase::noMore);
     const qsizetype before = listCalls().size();
     view()->onLoadMore();
@@ -148,6 +159,25 @@ TEST_F(BrandListScreen, FirstPageLayoutsAndPagingToTheEnd) {
         EXPECT_EQ(card->statusTag()->property("statusColor").toString(), t.colour) << t.brand;
         EXPECT_TRUE(card->logo()) << "seeded verified brands have logos";
     }
+}
+
+TEST_F(BrandListScreen, TheGridBuildsTheRowsNearTheViewAndAPageItsOwnCards) {
+    openList({1440, 600});
+    ASSERT_EQ(view()->cardCount(), 10);
+    EXPECT_LT(view()->cards().size(), view()->cardCount()) << "rows far under the view wait";
+    const QRect near = view()->cardList()->viewport()->rect().adjusted(0, -600, 0, 600);
+    for (BrandCard *card : view()->cards())
+        EXPECT_TRUE(QRect(card->mapTo(view()->cardList()->viewport(), QPoint()), card->size()).intersects(near))
+            << card->brand().name.toStdString();
+
+    // Wheeled towards the end, the next page is asked for; the cards built before it stay.
+    const QPointer<BrandCard> first = view()->cards().first();
+    for (int notch = 0; notch < 200 && state().brands.size() == 10; ++notch) testing_support::wheel(view()->cardList(), -1);
+    ASSERT_TRUE(waitUntil([&] { return state().brands.size() > 10; }));
+    ASSERT_TRUE(settled());
+    ASSERT_TRUE(waitUntil([&] { return view()->cardCount() == state().brands.size(); }));
+    EXPECT_TRUE(first) << "a joining page builds its own cards, not the list's again";
+    EXPECT_EQ(view()->cardWidget(0), first.data());
 }
 
 TEST_F(BrandListScreen, SearchAndStatusFilterKeepEachOther) {
@@ -313,19 +343,19 @@ TEST_F(BrandListScreen, FailuresKeepWhatIsShownAndSaySoOnce) {
     // still carries the failed status while it loads, reports nothing again.
     addUnreadableBrand();
     const int shownMessages = int(messages().size());
-    const qsizetype shownCards = view()->cards().size();
+    const int shownCards = view()->cardCount();
     before = listCalls().size();
     view()->onRefresh();
     ASSERT_TRUE(nextListCall(before));
     ASSERT_EQ(state().status, BrandStatus::failure);
     EXPECT_EQ(view()->bodyMode(), "grid");
-    EXPECT_EQ(view()->cards().size(), shownCards);
+    EXPECT_EQ(view()->cardCount(), shownCards);
     EXPECT_EQ(view()->refresher()->headerPhase(), HPhase::failed);
     ASSERT_TRUE(waitUntil([&] { return messages().size() == shownMessages + 1; }));
     before = listCalls().size();
     view()->onLoadMore();
     ASSERT_TRUE(nextListCall(before));
-    EXPECT_GT(view()->cards().size(), shownCards);
+    EXPECT_GT(view()->cardCount(), shownCards);
     QTest::qWait(30);
     EXPECT_EQ(messages().size(), shownMessages + 1) << "one failure, one message";
 }

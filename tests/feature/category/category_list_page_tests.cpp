@@ -11,6 +11,7 @@
 #include "feature/category/presentation/widgets/category_card.h"
 #include "feature/category/presentation/widgets/category_filter_sheet.h"
 #include "feature/category/presentation/widgets/category_selector_field.h"
+#include "support/card_grid_walk.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -71,9 +72,13 @@ struct CategoryListScreen : category_testing::CategoryScreens {
         return query;
     }
 
+    // The card is wheeled into view by the frame, as the grid builds only what is near it.
     CategoryCard *cardNamed(const QString &name) const {
-        for (auto *card : view()->cards())
-            if (card->category().name == name) return card;
+        for (int i = 0; i < state().categories.size(); ++i)
+            if (state().categories.at(i).name == name) {
+                view()->showCard(i);
+                return qobject_cast<CategoryCard *>(view()->cardWidget(i));
+            }
         return nullptr;
     }
 };
@@ -91,7 +96,7 @@ TEST_F(CategoryListScreen, FirstPageThenLayoutFollowsTheWindow) {
     EXPECT_EQ(queryValue(first, "sort_by"), "created_at");
     EXPECT_EQ(queryValue(first, "sort_order"), "desc");
     ASSERT_EQ(state().status, CategoryStatus::success);
-    EXPECT_EQ(view()->cards().size(), state().categories.size());
+    EXPECT_EQ(view()->cardCount(), state().categories.size());
     // A window the first page does not fill asks for the next one by itself, sooner or later on a
     // busy machine: more is offered until the last page is in, and PP01 has more than one.
     EXPECT_EQ(view()->refresher()->hasMore(), !state().hasReachedMax);
@@ -110,13 +115,14 @@ TEST_F(CategoryListScreen, FirstPageThenLayoutFollowsTheWindow) {
         ASSERT_TRUE(waitUntil([&] { return view()->gridColumns() == w.columns; })) << w.size.width();
         EXPECT_EQ(view()->bodyMode(), w.mode) << w.size.width();
         EXPECT_EQ(view()->sidePadding(), w.padding) << w.size.width();
-        EXPECT_EQ(view()->cards().size(), state().categories.size());
+        EXPECT_EQ(view()->cardCount(), state().categories.size());
         // Cards keep their height and never cover one another, however many rows there are.
         const auto overlapping = [this] {
             const auto cards = view()->cards();
+            const auto area = [this](const QWidget *card) { return QRect(card->mapTo(view(), QPoint()), card->size()); };
             for (qsizetype i = 0; i < cards.size(); ++i)
                 for (qsizetype j = i + 1; j < cards.size(); ++j)
-                    if (cards.at(i) && cards.at(j) && cards.at(i)->geometry().intersects(cards.at(j)->geometry())) return true;
+                    if (cards.at(i) && cards.at(j) && area(cards.at(i)).intersects(area(cards.at(j)))) return true;
             return false;
         };
         EXPECT_TRUE(waitUntil([&] { return !overlapping(); }, std::chrono::seconds(2))) << w.size.width();
@@ -139,7 +145,13 @@ TEST_F(CategoryListScreen, FirstPageThenLayoutFollowsTheWindow) {
     for (const auto &request : listCalls()) pages << queryValue(request, "page");
     for (qsizetype p = 1; p <= state().categories.size() / 10 + 1; ++p) expected << QString::number(p);
     EXPECT_EQ(pages, expected);
-    EXPECT_EQ(view()->cards().size(), state().categories.size());
+    // Wheeled from top to end, every category comes into view once, in the list's order.
+    const QList<CategoryCard *> seen = testing_support::wheelThroughCards<CategoryCard>(view());
+    ASSERT_EQ(seen.size(), state().categories.size());
+    for (qsizetype i = 0; i < seen.size(); ++i) {
+        ASSERT_TRUE(seen.at(i)) << i;
+        EXPECT_EQ(seen.at(i)->category().id, state().categories.at(i).id) << i;
+    }
     ASSERT_TRUE(state().hasReachedMax);
     CategoryCard *seasonal = cardNamed(QStringLiteral("Seasonal Drinks"));
     CategoryCard *coffee = cardNamed(QStringLiteral("Coffee"));

@@ -11,6 +11,7 @@
 #include "feature/warehouse/presentation/warehouse_list_bloc.h"
 #include "feature/warehouse/presentation/warehouse_list_page.h"
 #include "feature/warehouse/presentation/widgets/warehouse_card.h"
+#include "support/card_grid_walk.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -131,9 +132,13 @@ struct WarehouseListScreen : WarehouseScreens {
         ASSERT_TRUE(page);
         ASSERT_TRUE(quiet());
     }
+    // The card is wheeled into view by the frame, as the grid builds only what is near it.
     WarehouseCard *card(const QString &id) const {
-        for (auto *c : view()->cards())
-            if (c->warehouse().id == id) return c;
+        for (int i = 0; i < state().warehouses.size(); ++i)
+            if (state().warehouses.at(i).id == id) {
+                view()->showCard(i);
+                return qobject_cast<WarehouseCard *>(view()->cardWidget(i));
+            }
         return nullptr;
     }
     ModalSheet *menuFor(const QString &id) {
@@ -155,7 +160,14 @@ TEST_F(WarehouseListScreen, LayoutsAndPagingThroughTheStore) {
     }));
     ASSERT_TRUE(quiet());
     EXPECT_EQ(state().warehouses.size(), 25);
-    EXPECT_EQ(view()->cards().size(), 25);
+    EXPECT_EQ(view()->cardCount(), 25);
+    // Wheeled from top to end, every warehouse comes into view once, in the list's order.
+    const QList<WarehouseCard *> seen = testing_support::wheelThroughCards<WarehouseCard>(view());
+    ASSERT_EQ(seen.size(), 25);
+    for (qsizetype i = 0; i < seen.size(); ++i) {
+        ASSERT_TRUE(seen.at(i)) << i;
+        EXPECT_EQ(seen.at(i)->warehouse().id, state().warehouses.at(i).id) << i;
+    }
     EXPECT_EQ(view()->refresher()->footerPhase(), FPhase::noMore);
     QStringList pages;
     for (const auto &r : listCalls()) pages << query(r, "page");
@@ -177,8 +189,9 @@ TEST_F(WarehouseListScreen, LayoutsAndPagingThroughTheStore) {
         // Twice as wide as high, once the scroll bar has settled.
         if (w.columns == 2) EXPECT_TRUE(waitUntil([&] { return std::abs(first->width() - 2 * first->height()) <= 2; }, std::chrono::seconds(3)))
             << first->width() << " x " << first->height();
-        if (w.columns == 2) EXPECT_EQ(view()->cards().at(1)->y(), first->y());
-        else EXPECT_GT(view()->cards().at(1)->y(), first->y());
+        const auto top = [this](const QWidget *card) { return card->mapTo(view(), QPoint()).y(); };
+        if (w.columns == 2) EXPECT_EQ(top(view()->cards().at(1)), top(first));
+        else EXPECT_GT(top(view()->cards().at(1)), top(first));
     }
 
     // The card's marks.

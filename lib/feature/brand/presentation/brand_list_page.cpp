@@ -110,7 +110,9 @@ void BrandListView::renderBody(const BrandState &state, bool force) {
         }));
     }
     showBody(mode);
-    if (!force && state.brands == shown_ && mayManage() == shownTappable_) return;
+    if (!force && mayManage() == shownTappable_) {
+        if (state.brands == shown_ || appendShown(shown_, state.brands)) return;
+    }
     buildCards(state.brands);
 }
 
@@ -119,17 +121,17 @@ void BrandListView::buildCards(const QList<Brand> &brands) {
     shownTappable_ = mayManage();
     const BrandCard::Shape shape = gridColumns() > 1 ? BrandCard::Shape::gridCell : BrandCard::Shape::listRow;
     QPointer<BrandListView> self(this);
-    QList<QWidget *> cards;
-    for (const Brand &brand : brands) {
+    setCards(int(brands.size()), [self, shape](int index, QWidget *parent) -> QWidget * {
+        if (!self) return nullptr;
+        const Brand brand = self->shown_.at(index);
         // Only a user who may manage brands gets the form; for anyone else the card is inert.
         std::function<void()> onTap;
-        if (shownTappable_)
+        if (self->shownTappable_)
             onTap = [self, brand] {
                 if (self) self->openForm(brand);
             };
-        cards << new BrandCard(brand, shape, std::move(onTap), gridWidget());
-    }
-    setCards(cards);
+        return new BrandCard(brand, shape, std::move(onTap), parent);
+    });
 }
 
 void BrandListView::relayout() { renderBody(bloc_->state(), true); }

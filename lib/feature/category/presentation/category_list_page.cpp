@@ -172,21 +172,21 @@ void CategoryListView::renderBody(const CategoryState &state, bool force) {
     showBody(mode);
 
     const QList<CategoryModel> wanted = none ? QList<CategoryModel>{} : state.categories;
-    if (!force && wanted == shown_) return;
+    if (!force && (wanted == shown_ || appendShown(shown_, wanted))) return;
     buildCards(wanted);
 }
 
 void CategoryListView::buildCards(const QList<CategoryModel> &categories) {
     shown_ = categories;
     QPointer<CategoryListView> self(this);
-    QList<QWidget *> cards;
-    for (const CategoryModel &category : categories) {
+    setCards(int(categories.size()), [self](int index, QWidget *parent) -> QWidget * {
+        if (!self) return nullptr;
+        const CategoryModel category = self->shown_.at(index);
         // Only a user who may manage categories gets the form; for anyone else the card is inert.
-        cards << new CategoryCard(category, [self, category] {
+        return new CategoryCard(category, [self, category] {
             if (self && self->mayManage()) self->openForm(category);
-        }, gridWidget());
-    }
-    setCards(cards);
+        }, parent);
+    });
 }
 
 void CategoryListView::relayout() { renderBody(bloc_->state(), true); }

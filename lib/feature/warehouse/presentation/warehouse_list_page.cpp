@@ -187,7 +187,9 @@ void WarehouseListView::renderBody(const WarehouseListState &state, bool force) 
     showBody(mode);
     refresher()->setHasMore(!none && !state.hasReachedMax);
 
-    if (!force && !emptyChanged && state.warehouses == shown_) return;
+    if (!force && !emptyChanged) {
+        if (state.warehouses == shown_ || appendShown(shown_, state.warehouses)) return;
+    }
     buildCards(state.warehouses);
 }
 
@@ -196,13 +198,14 @@ void WarehouseListView::buildCards(const QList<Warehouse> &warehouses) {
     if (warehouses.isEmpty() && bodyMode() == QLatin1String("empty")) {
         auto *empty = new EmptyView(i18n(QStringLiteral("warehouse.list.empty")), 120, gridWidget());
         empty->setObjectName(QStringLiteral("warehouseEmpty"));
-        setCards({}, empty);
+        setCards(0, {}, empty);
         return;
     }
     QPointer<WarehouseListView> self(this);
-    QList<QWidget *> cards;
-    for (const Warehouse &warehouse : warehouses) {
-        cards << new WarehouseCard(
+    setCards(int(warehouses.size()), [self](int index, QWidget *parent) -> QWidget * {
+        if (!self) return nullptr;
+        const Warehouse warehouse = self->shown_.at(index);
+        return new WarehouseCard(
             warehouse,
             [self, warehouse] {
                 if (self) self->openDetail(warehouse);
@@ -210,9 +213,8 @@ void WarehouseListView::buildCards(const QList<Warehouse> &warehouses) {
             [self, warehouse] {
                 if (self && self->mayManage()) self->openCardMenu(warehouse);
             },
-            gridWidget());
-    }
-    setCards(cards);
+            parent);
+    });
 }
 
 void WarehouseListView::relayout() { renderBody(bloc_->state(), true); }
