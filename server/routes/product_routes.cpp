@@ -255,15 +255,19 @@ Json productChanges(const Json &body, const Json &current, bool creating) {
             const Json stored = current.value("images", Json::array());
             for (const auto &image : value) {
                 if (image.is_object() && image.contains("url") && image["url"].is_string()) images.push_back(image);
-                // A saved edit names the images it keeps by stored id or address, in their new order.
+                // A saved edit names the images it keeps by stored id or address, in their new order;
+                // a draft's update names only images uploaded to that draft.
                 if (!image.is_string()) continue;
-                for (const auto &known : stored)
-                    if (known.value("image_id", Json()) == image || known.value("url", Json()) == image) {
-                        Json kept = known;
-                        kept["sort_order"] = images.size();
-                        images.push_back(std::move(kept));
-                        break;
-                    }
+                const auto known = std::find_if(stored.begin(), stored.end(), [&image](const Json &entry) {
+                    return entry.value("image_id", Json()) == image || entry.value("url", Json()) == image;
+                });
+                if (known == stored.end() && !creating && current.contains("device_id"))
+                    throw invalidField(QStringLiteral("images names %1, which was not uploaded to this draft")
+                                           .arg(qstr(image.get<std::string>())));
+                if (known == stored.end()) continue;
+                Json kept = *known;
+                kept["sort_order"] = images.size();
+                images.push_back(std::move(kept));
             }
             changes[key] = std::move(images);
         } else if (key == "variants") {

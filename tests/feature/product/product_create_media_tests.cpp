@@ -1,4 +1,5 @@
 #include "backend.h"
+#include "core/errors/app_exception.h"
 #include "feature/product/data/chunked_upload.h"
 #include "feature/product/product_create_fixture.h"
 #include "support/recorded_form.h"
@@ -571,10 +572,53 @@ TEST_F(CreateMediaFixture, AnImageRemovedWhileItUploadsIsNeitherListedNorKept) {
     ASSERT_TRUE(settled(b));
     EXPECT_EQ(state().imagesRaw().size(), 1u);
     EXPECT_EQ(listedPaths(), first);
-    EXPECT_EQ(storedImagePaths(stored(draftId)).size(), 2) << "on the draft until the save";
+    ASSERT_TRUE(testing_support::waitUntil([&] { return storedImagePaths(stored(draftId)) == first; }))
+        << storedImagePaths(stored(draftId)).join(QLatin1Char(' ')).toStdString();
 
     saveAs("Only one");
     EXPECT_EQ(storedImagePaths(stored(draftId)), first);
+}
+
+TEST_F(CreateMediaFixture, AResumedDraftShowsThePicturesKeptInOrderWithTheNewCover) {
+    const QString draftId = openDraft();
+    const QString a = writeImage(QStringLiteral("a.png"), 30, 30), b = writeImage(QStringLiteral("b.png"), 40, 40),
+                  c = writeImage(QStringLiteral("c.png"), 50, 50);
+    pickImages({a, b, c});
+    ASSERT_TRUE(waitFor([&](const auto &) { return imageUrls().size() == 3 && noUploadRunning(); }));
+    const QStringList kept = listedPaths().mid(1);
+
+    bloc->add(pce::ImageRemoved{0});  // the cover
+    ASSERT_TRUE(testing_support::waitUntil([&] { return storedImagePaths(stored(draftId)) == kept; }))
+        << storedImagePaths(stored(draftId)).join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(coverPaths(stored(draftId)), QStringList{kept.at(0)});
+    EXPECT_EQ(stored(draftId).value("thumbnail_url", Json()), json::str(kept.at(0)));
+
+    // The seller leaves the wizard and comes back to the draft.
+    bloc->close();
+    makeBloc();
+    ASSERT_EQ(openDraft(), draftId);
+    EXPECT_EQ(listedPaths(), kept);
+    ASSERT_EQ(imageUrls().size(), 2);
+    EXPECT_EQ(fetch(imageUrls().at(0)), contents(b));
+    EXPECT_EQ(fetch(imageUrls().at(1)), contents(c));
+    EXPECT_FALSE(state().mediaMessage) << state().mediaMessage->toStdString();
+}
+
+TEST_F(CreateMediaFixture, ADraftCannotBeGivenAnImageItWasNotSent) {
+    const QString draftId = openDraft();
+    pickImages({writeImage(QStringLiteral("a.png"), 30, 30)});
+    ASSERT_TRUE(waitFor([&](const auto &) { return imageUrls().size() == 1 && noUploadRunning(); }));
+    const QStringList before = storedImagePaths(stored(draftId));
+
+    for (const char *foreign : {"media/elsewhere/other.png", "img-of-another-product"}) {
+        try {
+            await(repo->patchDraft(draftId, JsonValue(Json{{"images", Json::array({imageUrls().at(0).toStdString(), foreign})}})));
+            ADD_FAILURE() << foreign << " was taken";
+        } catch (const ValidationException &e) {
+            EXPECT_TRUE(e.message.contains(QLatin1String(foreign))) << e.message.toStdString();
+        }
+        EXPECT_EQ(storedImagePaths(stored(draftId)), before) << foreign;
+    }
 }
 
 TEST_F(CreateMediaFixture, TheVideoAndImagesAreStoredAsPathsOfTheServer) {

@@ -66,6 +66,8 @@ private:
     QCoro::Task<> onImagePicked(product_create_event::ImagePicked event);
     QCoro::Task<> onMediaImagesPicked(product_create_event::MediaImagesPicked event);
     QCoro::Task<> onImageRemoved(product_create_event::ImageRemoved event);
+    // The draft keeps the stored images the list keeps, in its order, the first as the cover.
+    QCoro::Task<> sendKeptImagesToDraft();
     // Chunked media upload.
     QCoro::Task<> onMediaChunkedUploadRequested(product_create_event::MediaChunkedUploadRequested event);
     // Variant photos.

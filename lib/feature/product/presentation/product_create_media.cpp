@@ -190,6 +190,7 @@ QCoro::Task<> ProductCreateBloc::onMediaImagesPicked(pce::MediaImagesPicked) {
 }
 
 QCoro::Task<> ProductCreateBloc::onImageRemoved(pce::ImageRemoved event) {
+    auto self = keepAlive();
     Json images = imageListOf(state().data());
     if (event.index < 0 || std::size_t(event.index) >= images.size()) co_return;
     Json data = state().data();
@@ -197,10 +198,11 @@ QCoro::Task<> ProductCreateBloc::onImageRemoved(pce::ImageRemoved event) {
     const bool analysisPhoto =
         analysisPath != data.end() && analysisPath->is_string() &&
         isPickedPath(images[std::size_t(event.index)], json::qstr(analysisPath->get<std::string>()));
-    // A stored image leaves the product at the save (its address is remembered for it); a
-    // running upload goes on and is dropped when it completes.
+    // A stored image leaves the draft now (its address is remembered, never lent to a later
+    // upload); a running upload goes on and leaves the draft when it completes.
     const Json &removed = images[std::size_t(event.index)];
-    if (removed.is_string()) noteRemovedImageUrl(data, json::qstr(removed.get<std::string>()));
+    const bool wasStored = removed.is_string();
+    if (wasStored) noteRemovedImageUrl(data, json::qstr(removed.get<std::string>()));
     images.erase(images.begin() + event.index);
     data["images"] = std::move(images);
     if (analysisPhoto) {
@@ -216,6 +218,32 @@ QCoro::Task<> ProductCreateBloc::onImageRemoved(pce::ImageRemoved event) {
         s.analysisMessage.reset();
         s.analysisProgress.reset();
     }));
+    if (wasStored) co_await sendKeptImagesToDraft();
+}
+
+QCoro::Task<> ProductCreateBloc::sendKeptImagesToDraft() {
+    auto self = keepAlive();
+    // With no completion in flight, the draft holds no stored image the list does not know.
+    auto turn = co_await completions_.lock();
+    if (isClosed() || !state().draftId) co_return;
+    const QString draftId = *state().draftId;
+    const Json listed = imageListOf(state().data());
+    Json urls = Json::array();
+    for (const auto &entry : listed)
+        if (entry.is_string() && !entry.get_ref<const std::string &>().empty()) urls.push_back(entry);
+    Json body{{"images", urls}};
+    if (!urls.empty() && listed.front().is_string()) body["image"] = listed.front();
+    std::exception_ptr failure;
+    try {
+        auto patching = repository_->patchDraft(draftId, JsonValue(std::move(body)));
+        co_await std::move(patching);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (isClosed() || !failure) co_return;
+    // The list stays as the seller left it, and the save sends it again.
+    const QString message = QStringLiteral("Could not remove the image from the draft: ") + uploadFailureText(failure);
+    emit(with(state(), [&](auto &s) { s.mediaMessage = message; }));
 }
 
 QCoro::Task<> ProductCreateBloc::onMediaChunkedUploadRequested(pce::MediaChunkedUploadRequested event) {
@@ -324,6 +352,7 @@ QCoro::Task<> ProductCreateBloc::onMediaChunkedUploadRequested(pce::MediaChunked
     bytes = QByteArray();
 
     QString completionFailure;
+    bool removedWhileUploading = false;
     {
         // One completion at a time: the answer then holds exactly one image the wizard does not
         // know yet, and its URL is placed before the next completion is sent.
@@ -354,6 +383,7 @@ QCoro::Task<> ProductCreateBloc::onMediaChunkedUploadRequested(pce::MediaChunked
             }
         } else {
             data = placeImageUrl(state().data(), draft, path);
+            removedWhileUploading = removedImageUrls(*data).size() > removedImageUrls(state().data()).size();
         }
         if (data)
             emit(with(state(), [&](auto &s) {
@@ -368,6 +398,10 @@ QCoro::Task<> ProductCreateBloc::onMediaChunkedUploadRequested(pce::MediaChunked
                 s.mediaUploadTotalChunksByPath.remove(path);
                 s.mediaUploadFileByPath.remove(path);
             }));
+    }
+    if (removedWhileUploading) {
+        co_await sendKeptImagesToDraft();
+        if (isClosed()) co_return;
     }
     if (!completionFailure.isEmpty()) {
         const QString message = QStringLiteral("Upload complete failed: ") + completionFailure;
