@@ -7,6 +7,7 @@
 #include <QCalendarWidget>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
@@ -112,6 +113,8 @@ QCoro::Task<std::optional<QDate>> showDatePicker(QWidget *context, QDate first,
   column->setContentsMargins(16, 16, 16, 12);
   auto *calendar = new QCalendarWidget(content);
   calendar->setObjectName(QStringLiteral("datePickerCalendar"));
+  // Month and day names in the application's language, not the machine's.
+  calendar->setLocale(QLocale(Localization::instance().languageCode()));
   calendar->setDateRange(first, last);
   calendar->setSelectedDate(initial);
   calendar->setGridVisible(false);

@@ -50,6 +50,8 @@ QCoro::Task<std::optional<DateRange>> showDateRangePicker(QWidget *context, QStr
     column->addWidget(shown);
     auto *calendar = new QCalendarWidget(content);
     calendar->setObjectName(QStringLiteral("dateRangeCalendar"));
+    // Month and day names in the application's language, not the machine's.
+    calendar->setLocale(QLocale(Localization::instance().languageCode()));
     calendar->setDateRange(firstDay, lastDay);
     column->addWidget(calendar);
     auto *buttons = new QHBoxLayout;

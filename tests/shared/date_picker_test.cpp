@@ -1,13 +1,18 @@
 // The shared time dialog: where it starts, what it hands back, and nothing when it is left.
 #include "core/widgets/modal_sheet.h"
 #include "core/widgets/overlay_host.h"
+#include "core/i18n/i18n.h"
 #include "shared/date_picker.h"
+#include "shared/date_range_picker.h"
 #include "support/async.h"
 #include "support/screen_window.h"
 
+#include <QCalendarWidget>
+#include <QLocale>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -81,6 +86,45 @@ TEST_F(TimePickerTest, CancelAndDismissGiveNothing) {
     QTest::keyClick(sheet, Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return outcome->done; }));
     EXPECT_EQ(outcome->time, std::nullopt);
+}
+
+// Both calendars name months and days in the application's language, whatever the machine's.
+template <typename T>
+QCoro::Task<> pickInto(QCoro::Task<T> picking, std::shared_ptr<bool> done) {
+    co_await std::move(picking);
+    *done = true;
+}
+
+TEST(CalendarLanguage, MonthAndDayNamesFollowTheChosenLanguage) {
+    for (const char *language : {"km", "en"}) {
+        for (const bool range : {false, true}) {
+            SCOPED_TRACE(std::string(language) + (range ? " range" : " day"));
+            Localization::instance().setLanguage(QLatin1String(language));
+            auto host = std::make_unique<OverlayHost>(new QWidget);
+            host->resize(800, 600);
+            host->show();
+            auto done = std::make_shared<bool>(false);
+            auto picking = range ? pickInto(showDateRangePicker(host.get(), QStringLiteral("Period"), QDate(2026, 1, 1),
+                                                                QDate(2026, 12, 31), std::nullopt),
+                                            done)
+                                 : pickInto(showDatePicker(host.get(), QDate(2026, 1, 1), QDate(2026, 12, 31), QDate(2026, 3, 5)),
+                                            done);
+            const QString name = range ? QStringLiteral("dateRangeCalendar") : QStringLiteral("datePickerCalendar");
+            QCalendarWidget *calendar = nullptr;
+            ASSERT_TRUE(waitUntil([&] { return (calendar = host->findChild<QCalendarWidget *>(name)) != nullptr; }));
+            const QLocale expected{QLatin1String(language)};
+            EXPECT_EQ(calendar->locale().language(), expected.language());
+            auto *month = calendar->findChild<QToolButton *>(QStringLiteral("qt_calendar_monthbutton"));
+            ASSERT_TRUE(month);
+            EXPECT_EQ(month->text(), expected.standaloneMonthName(calendar->monthShown()));
+            QTest::mouseClick(host->findChild<QPushButton *>(range ? QStringLiteral("dateRangeCancel") : QStringLiteral("datePickerCancel")),
+                              Qt::LeftButton);
+            ASSERT_TRUE(waitUntil([&] { return *done; }));
+            host.reset();
+            QCoreApplication::processEvents();
+        }
+    }
+    Localization::instance().setLanguage(QStringLiteral("en"));
 }
 
 } // namespace time_picker_test
