@@ -342,7 +342,9 @@ TEST_F(PlatformCategoryScreens, FormChecksOnSubmitSavesAndReportsInWords) {
     for (int i = 1; i < form->parentBox()->count(); ++i) EXPECT_NE(form->parentBox()->itemData(i).toString(), edited.id);
     EXPECT_EQ(form->parentBox()->findText("Dresses", Qt::MatchContains), -1);  // a descendant
     EXPECT_NE(form->parentBox()->findText("Food & Drinks", Qt::MatchContains), -1);
-    form->colorField()->setText("#12");
+    form->colorField()->selectAll();
+    QTest::keyClick(form->colorField(), Qt::Key_Backspace);
+    QTest::keyClicks(form->colorField(), QStringLiteral("#12"));
     QTest::mouseClick(form->submitButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return messages().join(' ').contains("color"); })) << messages().join('|').toStdString();
     EXPECT_TRUE(form->isVisible());
