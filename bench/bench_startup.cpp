@@ -1,8 +1,9 @@
 // Start-up cost of the application against a bare Qt Widgets window: runs each program N times
 // as a first start and N times as a warm start (alternating, after one unrecorded warm-up run
-// each) and reports, for each kind of start, the median wall time from fork to exit, the median
-// processor time (user and system; steadier than wall time on a busy machine) and the median peak
-// resident memory, with their ratios.
+// each) and reports, for each kind of start, the median wall time from fork to the first frame
+// (each program writes the moment its first frame is painted, first_frame_report.h), the median
+// processor time until then (steadier than wall time on a busy machine), the median peak resident
+// memory of the whole run, with their ratios, and the median wall time from fork to exit.
 //
 //   bench_startup [--runs N] [--bare PATH] [--app PATH]
 //
@@ -45,12 +46,11 @@ namespace {
 constexpr int kTimeoutMs = 20'000;
 
 struct Sample {
-    double wallMs = 0;
-    double cpuMs = 0;
+    double wallMs = 0;  // to the first frame
+    double cpuMs = 0;   // to the first frame
     double peakRssMb = 0;
+    double exitMs = 0;
 };
-
-double milliseconds(const timeval &t) { return double(t.tv_sec) * 1000.0 + double(t.tv_usec) / 1000.0; }
 
 struct Program {
     std::string label;
@@ -84,6 +84,7 @@ std::vector<std::string> childEnvironment(const fs::path &root, const std::vecto
         {"XDG_RUNTIME_DIR", (root / "runtime").string()},
         {"ORVANE_CONFIG", (root / "no-such-config.json").string()},
         {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (root / "no-bus").string()},
+        {"ORVANE_FIRST_FRAME_REPORT", (root / "first-frame.txt").string()},
     };
     std::vector<std::string> env;
     bool platformSet = false;
@@ -174,9 +175,20 @@ std::optional<Sample> runOnce(const Program &program, const fs::path &root) {
                                         : "signal " + std::to_string(WTERMSIG(status)))
                   << ").\n";
     } else {
-        sample = Sample{std::chrono::duration<double, std::milli>(ended - started).count(),
-                        milliseconds(usage.ru_utime) + milliseconds(usage.ru_stime),
-                        static_cast<double>(usage.ru_maxrss) / 1024.0};  // ru_maxrss is in KiB
+        long long frameNs = 0, cpuNs = 0;
+        std::ifstream report(root / "first-frame.txt");
+        if (!(report >> frameNs >> cpuNs)) {
+            std::cerr << "bench_startup: " << program.label << " exited without reporting its first frame in "
+                      << (root / "first-frame.txt") << ".\n";
+        } else {
+            const double startedNs =
+                double(std::chrono::duration_cast<std::chrono::nanoseconds>(started.time_since_epoch()).count());
+            sample = Sample{(double(frameNs) - startedNs) / 1e6, double(cpuNs) / 1e6,
+                            static_cast<double>(usage.ru_maxrss) / 1024.0,  // ru_maxrss is in KiB
+                            std::chrono::duration<double, std::milli>(ended - started).count()};
+        }
+        std::error_code ignored;
+        fs::remove(root / "first-frame.txt", ignored);
     }
     if (!sample) {
         const std::string text = tail(errors);
@@ -258,20 +270,21 @@ int main(int argc, char **argv) {
     cleanUp();
 
     struct Summary {
-        double ms, cpuMs, mb;
+        double ms, cpuMs, mb, exitMs;
     };
     const auto summarise = [](const std::vector<Sample> &samples) {
-        std::vector<double> ms, cpu, mb;
+        std::vector<double> ms, cpu, mb, exit;
         for (const auto &s : samples) {
             ms.push_back(s.wallMs);
             cpu.push_back(s.cpuMs);
             mb.push_back(s.peakRssMb);
+            exit.push_back(s.exitMs);
         }
-        return Summary{median(ms), median(cpu), median(mb)};
+        return Summary{median(ms), median(cpu), median(mb), median(exit)};
     };
 
     const char *platform = std::getenv("QT_QPA_PLATFORM");
-    std::printf("start-up, median of %d runs each, platform %s\n", runs, platform && *platform ? platform : "offscreen");
+    std::printf("start-up to the first frame, median of %d runs each, platform %s\n", runs, platform && *platform ? platform : "offscreen");
     bool tooFast = false;
     for (const auto &[kind, samplesOf] :
          {std::pair{"first start (new folders)", &Program::first}, std::pair{"warm start (folders of a previous run)", &Program::warm}}) {
@@ -279,8 +292,8 @@ int main(int argc, char **argv) {
         const Summary real = summarise(app.*samplesOf);
         std::printf("%s\n", kind);
         for (const auto &[program, summary] : {std::pair{&bare, floor}, std::pair{&app, real}})
-            std::printf("  %-18s %9.1f ms %9.1f ms CPU %9.1f MB peak RSS\n", program->label.c_str(), summary.ms,
-                        summary.cpuMs, summary.mb);
+            std::printf("  %-18s %9.1f ms %9.1f ms CPU %9.1f MB peak RSS %9.1f ms to exit\n", program->label.c_str(),
+                        summary.ms, summary.cpuMs, summary.mb, summary.exitMs);
         const double timeRatio = real.ms / floor.ms;
         const double memoryDelta = real.mb - floor.mb;
         std::printf("  time ratio %.2fx (aim <= 1.50x): %s; CPU time ratio %.2fx\n", timeRatio,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "first_frame_report.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
@@ -11,7 +13,7 @@
 // Quits the application right after a top-level widget's first frame: an event filter on the
 // widget's QWindow waits for the first Expose event that leaves the window exposed, lets the
 // window handle it (that is when the backing store paints and flushes), then, from the event loop,
-// processes the events the paint queued and quits. Install before show(), so no Expose is missed.
+// processes the events the paint queued, reports the moment (first_frame_report.h) and quits. Install before show(), so no Expose is missed.
 class FirstFrameExit final : public QObject {
 public:
     static void install(QWidget *topLevel, int exitCode = 0) {
@@ -25,6 +27,7 @@ public:
             // Queued: runs after the window has handled this Expose and painted.
             QTimer::singleShot(0, this, [this] {
                 QCoreApplication::processEvents();
+                reportFirstFrame();
                 QCoreApplication::exit(exitCode_);
             });
         }
