@@ -17,10 +17,12 @@
 #include "routes/reply.h"
 #include "routes/router.h"
 #include "seed/pos_seed.h"
+#include "shared/lazy_card_list.h"
 #include "store/document_store.h"
 #include "store/ids.h"
 #include "support/local_time_zone.h"
 #include "support/shipped_texts.h"
+#include "support/wheel_scroll.h"
 
 #include <QCalendarWidget>
 #include <QDir>
@@ -228,11 +230,16 @@ struct HistoryStandinTest : inventory_testing::InventoryStandinSession {
                 return sheet;
         return nullptr;
     }
-    static QList<QWidget *> tilesOf(const QWidget *root) {
-        QList<QWidget *> shown;
-        for (auto *tile : root->findChildren<QWidget *>(QStringLiteral("transactionTile")))
-            if (tile->isVisibleTo(root)) shown << tile;
-        return shown;
+    static LazyCardList *rowsOf(const QWidget *tab) { return tab->findChild<LazyCardList *>(QStringLiteral("historyScroll")); }
+    // Wheels the list down notch by notch until `row` stands whole in view; its tile, or null.
+    static QWidget *wheelToRow(LazyCardList *list, int row) {
+        for (int notch = 0; notch < 300; ++notch) {
+            QWidget *tile = list->rowWidget(row);
+            if (tile && list->viewport()->rect().contains(QRect(tile->mapTo(list->viewport(), QPoint()), tile->size())))
+                return tile;
+            testing_support::wheel(list, -1);
+        }
+        return nullptr;
     }
     static QString labelText(const QWidget *root, const char *name) {
         auto *label = root->findChild<QLabel *>(QLatin1String(name));
@@ -430,11 +437,8 @@ TEST_F(HistoryStandinTest, AFirstPageShorterThanTheViewAsksForMoreUntilItFillsOr
     host.setContent(tab);
     host.resize(700, 3000);  // taller than twenty rows
     host.show();
-    auto *bar = [&]() -> QScrollBar * {
-        if (!waitUntil([&] { return tab->findChild<QWidget *>(QStringLiteral("transactionList")) != nullptr; })) return nullptr;
-        return tab->findChild<QWidget *>(QStringLiteral("transactionList"))->findChild<QScrollArea *>()->verticalScrollBar();
-    }();
-    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return rowsOf(tab) != nullptr; }));
+    const QScrollBar *bar = rowsOf(tab)->verticalScrollBar();
     // Without any scrolling, further pages come until the rows fill the view or the list ends.
     ASSERT_TRUE(waitUntil([&] {
         const auto *loaded = loadedOf(*cubit);
@@ -447,19 +451,114 @@ TEST_F(HistoryStandinTest, AFirstPageShorterThanTheViewAsksForMoreUntilItFillsOr
     EXPECT_EQ(historyRequests().size(), int(loaded->items.size() + 19) / 20);
 }
 
-TEST_F(HistoryStandinTest, AShortListWhoseNextPageFailsWaitsForTheUsersScroll) {
+TEST_F(HistoryStandinTest, AFailedFurtherPageWaitsForTheUsersNextWheel) {
     auto scripted = scriptedRepository();
-    script.total = 45;
-    script.failingPage = 2;  // the page asked on its own fails, silently
-    auto cubit = holder(scripted);
+    struct Case {
+        const char *name;
+        int height;
+    };
+    const Case cases[] = {{"at the end of a longer list", 800}, {"a list shorter than the view", 3000}};
+    for (const auto &c : cases) {
+        standin.clearRequests();
+        script.total = 45;
+        script.failingPage = 2;  // the page asked on its own fails, silently
+        // The failure waits at the server until the wheel has stopped at the end.
+        standin.holdAnswers(QStringLiteral("scripted/inventory/transactions"));
+        auto cubit = holder(scripted);
+        auto *tab = new HistoryTab(cubit, mainWarehouse);
+        host.setContent(tab);
+        host.resize(700, c.height);
+        host.show();
+        ASSERT_TRUE(waitUntil([&] { return standin.heldAnswerCount() == 1; })) << c.name;
+        ASSERT_TRUE(standin.server().releaseNewestHeldAnswer()) << c.name;
+        // A short list asks for its next page at once: the first one has come when its rows have.
+        ASSERT_TRUE(waitUntil([&] { return rowsOf(tab) && rowsOf(tab)->rowCount() == 20; })) << c.name;
+        LazyCardList *list = rowsOf(tab);
+        ASSERT_NE(wheelToRow(list, 19), nullptr) << c.name;
+        const QScrollBar *bar = list->verticalScrollBar();
+        for (int notch = 0; notch < 10 && bar->value() < bar->maximum(); ++notch) testing_support::wheel(list, -1);
+        ASSERT_TRUE(waitUntil([&] { return standin.heldAnswerCount() == 1; })) << c.name;
+        standin.releaseHeldAnswers();
+        ASSERT_TRUE(waitUntil([&] { return historyRequests().size() >= 2 && isLoaded(*cubit); })) << c.name;
+        for (int i = 0; i < 5; ++i) settle();
+        EXPECT_EQ(historyRequests().size(), 2) << c.name;  // no request loop after the failure
+        EXPECT_EQ(loadedOf(*cubit)->items.size(), 20) << c.name;
+
+        // The next wheel, even with nothing left to scroll, asks again and the page joins.
+        script.failingPage = 0;
+        testing_support::wheel(list, -1);
+        ASSERT_TRUE(waitUntil([&] { return isLoaded(*cubit) && loadedOf(*cubit)->items.size() >= 40; })) << c.name;
+        EXPECT_EQ(list->rowCount(), loadedOf(*cubit)->items.size()) << c.name;
+        host.setContent(nullptr);  // gone before it asks again, so the next case's requests are its own
+        settle();
+    }
+}
+
+TEST_F(HistoryStandinTest, WheelingToTheEndShowsEveryMovementOnceInOrderAndAJoiningPageBuildsOnlyItsRows) {
+    // Three pages, a minute apart: newest first they read +55 down to +1.
+    const QDateTime first(QDate(2026, 3, 1), QTime(8, 0), Qt::UTC);
+    for (int i = 0; i < 55; ++i) addMovement("IN", i + 1, first.addSecs(60 * i).toString(Qt::ISODateWithMs));
+    auto cubit = holder();
     auto *tab = new HistoryTab(cubit, mainWarehouse);
     host.setContent(tab);
-    host.resize(700, 3000);
+    host.resize(700, 800);
     host.show();
-    ASSERT_TRUE(waitUntil([&] { return historyRequests().size() >= 2 && isLoaded(*cubit); }));
-    for (int i = 0; i < 5; ++i) settle();
-    EXPECT_EQ(historyRequests().size(), 2);  // no request loop after the failure
-    EXPECT_EQ(loadedOf(*cubit)->items.size(), 20);
+    ASSERT_TRUE(waitUntil([&] { return isLoaded(*cubit) && rowsOf(tab) != nullptr; }));
+    LazyCardList *list = rowsOf(tab);
+    const QScrollBar *bar = list->verticalScrollBar();
+    // Each further page waits at the server until the wheel has reached the end under it.
+    standin.holdAnswers(QStringLiteral("inventory/transactions"));
+
+    QList<QPointer<QWidget>> seen;  // per row, the tile first built for it
+    QList<bool> built;
+    QStringList quantities;
+    const auto gather = [&] {
+        seen.resize(list->rowCount());
+        built.resize(list->rowCount(), false);
+        quantities.resize(list->rowCount());
+        for (int i = 0; i < list->rowCount(); ++i) {
+            QWidget *tile = list->rowWidget(i);
+            if (built[i]) {
+                EXPECT_TRUE(seen[i] && seen[i].data() == tile) << "row " << i << " was built again";
+            } else if (tile) {
+                built[i] = true;
+                seen[i] = tile;
+                quantities[i] = labelText(tile, "transactionQuantity");
+            }
+        }
+    };
+    int joined = 0;
+    for (int notch = 0; notch < 600; ++notch) {
+        gather();
+        const bool atEnd = bar->value() == bar->maximum();
+        if (atEnd && isLoaded(*cubit) && !hasMore(cubit->state()) && list->rowWidget(list->rowCount() - 1)) break;
+        if (atEnd && std::holds_alternative<history_state::LoadingMore>(cubit->state())) {
+            ASSERT_TRUE(waitUntil([&] { return standin.heldAnswerCount() == 1; }));
+            QList<QWidget *> before;
+            for (int i = 0; i < list->rowCount(); ++i) before << list->rowWidget(i);
+            ASSERT_TRUE(standin.server().releaseNewestHeldAnswer());
+            ASSERT_TRUE(waitUntil([&] { return isLoaded(*cubit) && list->rowCount() > before.size(); }));
+            for (int i = 0; i < before.size(); ++i) EXPECT_EQ(list->rowWidget(i), before[i]) << "row " << i << " after a page joined";
+            int builtOfPage = 0;
+            for (int i = int(before.size()); i < list->rowCount(); ++i) builtOfPage += list->rowWidget(i) ? 1 : 0;
+            EXPECT_GE(builtOfPage, 1);  // the rows that took the progress row's place
+            EXPECT_LT(builtOfPage, list->rowCount() - before.size()) << "the whole page was built out of view";
+            ++joined;
+            continue;
+        }
+        testing_support::wheel(list, -1);
+    }
+    gather();
+    EXPECT_EQ(joined, 2);
+    EXPECT_EQ(historyRequests().size(), 3);
+    QStringList expected;
+    for (int q = 55; q >= 1; --q) expected << QStringLiteral("+%1").arg(q);
+    EXPECT_EQ(quantities, expected);
+    // Each row under the one before it, none overlapping, once all are built at their heights.
+    for (int i = 1; i < seen.size(); ++i) {
+        ASSERT_TRUE(seen[i] && seen[i - 1]) << i;
+        EXPECT_GT(seen[i]->geometry().top(), seen[i - 1]->geometry().bottom()) << i;
+    }
 }
 
 TEST_F(HistoryStandinTest, EmptyAndFailedPanelsRetryWithTheTabsFilters) {
@@ -510,23 +609,23 @@ TEST_F(HistoryStandinTest, DashboardHistoryWithChipsDatesPagingAndTheDetailSheet
     ASSERT_NE(tab, nullptr);
     settle();
     EXPECT_EQ(labelText(tab, "historySummary"), QStringLiteral("26 movements"));
-    ASSERT_EQ(tilesOf(tab).size(), 20);
-    auto *newest = tilesOf(tab).first();
+    auto *list = rowsOf(tab);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->rowCount(), 20);
+    auto *newest = list->rowWidget(0);
+    ASSERT_NE(newest, nullptr);
     EXPECT_EQ(labelText(newest, "transactionTypePill"), QStringLiteral("Stock out"));
     EXPECT_EQ(labelText(newest, "transactionQuantity"), QStringLiteral("-4"));
     EXPECT_EQ(labelText(newest, "transactionTime"), QStringLiteral("Mar 3, 16:45"));
     EXPECT_TRUE(newest->findChild<QWidget *>(QStringLiteral("transactionRemarks")));
 
-    // Scrolling near the end loads the last page once.
-    auto *list = tab->findChild<QWidget *>(QStringLiteral("transactionList"));
-    auto *bar = list->findChild<QScrollArea *>()->verticalScrollBar();
-    ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 0; }));  // once the rows are laid out
-    bar->setValue(bar->maximum());
+    // Wheeling near the end loads the last page once.
+    ASSERT_NE(wheelToRow(list, 19), nullptr);
     ASSERT_TRUE(waitUntil([&] { return isLoaded(*cubit) && loadedOf(*cubit)->items.size() == 26; }));
-    settle();
-    EXPECT_EQ(tilesOf(tab).size(), 26);
-    bar->setValue(bar->maximum() - 1);
-    bar->setValue(bar->maximum());
+    EXPECT_EQ(list->rowCount(), 26);
+    ASSERT_NE(wheelToRow(list, 25), nullptr);
+    testing_support::wheel(list, 1);
+    testing_support::wheel(list, -2);
     settle();
     EXPECT_EQ(historyRequests().size(), 2);
 
@@ -567,12 +666,14 @@ TEST_F(HistoryStandinTest, DashboardHistoryWithChipsDatesPagingAndTheDetailSheet
               QStringLiteral("Mar 2 \u2013 Mar 3"));
 
     // A tile opens the movement's details.
-    auto *adjustment = [&]() -> QWidget * {
-        for (auto *tile : tilesOf(tab))
-            if (labelText(tile, "transactionTypePill") == QStringLiteral("Adjustment")) return tile;
-        return nullptr;
-    }();
+    const auto &dated = loadedOf(*cubit)->items;
+    const auto adjusted = std::find_if(dated.begin(), dated.end(), [](const auto &t) { return t.transactionType == "ADJUST"; });
+    ASSERT_NE(adjusted, dated.end());
+    list = rowsOf(tab);  // the filter's answer came in a new list
+    ASSERT_NE(list, nullptr);
+    auto *adjustment = wheelToRow(list, int(adjusted - dated.begin()));
     ASSERT_NE(adjustment, nullptr);
+    EXPECT_EQ(labelText(adjustment, "transactionTypePill"), QStringLiteral("Adjustment"));
     EXPECT_EQ(labelText(adjustment, "transactionQuantity"), QStringLiteral("\u00B1-3"));
     QTest::mouseClick(adjustment, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return openSheetNamed(QStringLiteral("transactionDetailSheet")) != nullptr; }));

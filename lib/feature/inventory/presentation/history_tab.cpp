@@ -12,6 +12,7 @@
 #include "feature/inventory/presentation/picker_parts.h"
 #include "feature/inventory/presentation/transaction_history_cubit.h"
 #include "shared/date_range_picker.h"
+#include "shared/lazy_card_list.h"
 
 #include <QDateTime>
 #include <QGridLayout>
@@ -34,6 +35,8 @@ namespace inventory {
 namespace {
 
 constexpr int kHistoryLoadMoreDistance = 200;
+// What a movement row not built yet counts for; each built one takes its own height.
+constexpr int kHistoryTileEstimate = 72;
 constexpr QChar kHistoryBoxGlyph{0xE1A1};
 
 QString historyText(const QString &key, const QVariantMap &args = {}) {
@@ -288,121 +291,148 @@ public:
 
 } // namespace
 
-// A vertical column under a pull-to-refresh frame; pulling runs the refresh action.
+// A scrolling area under a pull-to-refresh frame; pulling runs the refresh action.
 class HistoryRefreshPanel : public QWidget {
 public:
-    HistoryRefreshPanel(const char *name, std::function<void()> onRefresh, QWidget *parent) : QWidget(parent) {
+    HistoryRefreshPanel(const char *name, QAbstractScrollArea *scroll, std::function<void()> onRefresh, QWidget *parent)
+        : QWidget(parent), scroll_(scroll) {
         setObjectName(QLatin1String(name));
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
-        scroll_ = new QScrollArea;
-        scroll_->setFrameShape(QFrame::NoFrame);
-        scroll_->setWidgetResizable(true);
-        scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        auto *content = new QWidget;
-        content->setObjectName(QStringLiteral("historyRows"));
-        column_ = new QVBoxLayout(content);
-        column_->setContentsMargins(12, 8, 12, 12);
-        column_->setSpacing(8);
-        scroll_->setWidget(content);
         controller_ = new EasyRefreshController(this);
         EasyRefresher::Options options;
-        options.hasMore = false;  // further pages are this list's own concern
+        options.hasMore = false;  // further pages are the list's own concern
         refresher_ = new EasyRefresher(controller_, scroll_, options, this);
         refresher_->setOnRefresh(std::move(onRefresh));
         layout->addWidget(refresher_);
     }
     ~HistoryRefreshPanel() override { controller_->dispose(); }
 
-    QScrollArea *scrollArea() const { return scroll_; }
+    QAbstractScrollArea *scrollArea() const { return scroll_; }
     EasyRefresher *refresher() const { return refresher_; }
 
-protected:
-    QVBoxLayout *column() const { return column_; }
-
 private:
-    QScrollArea *scroll_ = nullptr;
-    QVBoxLayout *column_ = nullptr;
+    QAbstractScrollArea *scroll_ = nullptr;
     EasyRefreshController *controller_ = nullptr;
     EasyRefresher *refresher_ = nullptr;
 };
 
+// The empty notice, still pullable to look again.
+static HistoryRefreshPanel *historyEmptyPanel(std::function<void()> onRefresh, QWidget *parent) {
+    auto *scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *content = new QWidget;
+    auto *rows = new QVBoxLayout(content);
+    rows->setContentsMargins(12, 8, 12, 12);
+    rows->addSpacing(80);
+    rows->addWidget(new EmptyView(historyText(QStringLiteral("history.empty")), 120, content));
+    rows->addStretch(1);
+    scroll->setWidget(content);
+    return new HistoryRefreshPanel("historyEmpty", scroll, std::move(onRefresh), parent);
+}
+
 // The movements of the shown query: a count, the rows in the server's order, and a progress
-// row while the next page loads. Scrolling near the end asks for that page.
+// row while the next page loads. Only the rows near the view are built, so a joining page costs
+// its own rows. Scrolling near the end asks for that page.
 class TransactionList final : public HistoryRefreshPanel {
 public:
     TransactionList(std::function<void()> onLoadMore, std::function<void()> onRefresh, QWidget *parent)
-        : HistoryRefreshPanel("transactionList", std::move(onRefresh), parent), onLoadMore_(std::move(onLoadMore)) {
-        auto *content = scrollArea()->widget();
+        : HistoryRefreshPanel("transactionList",
+                              new LazyCardList(kHistoryTileEstimate, 8, nullptr, LazyCardList::RowHeights::measured),
+                              std::move(onRefresh), parent),
+          onLoadMore_(std::move(onLoadMore)) {
+        rows_ = static_cast<LazyCardList *>(scrollArea());
+        rows_->setObjectName(QStringLiteral("historyScroll"));
+        rows_->setRowMargins(QMargins(12, 8, 12, 12));
         summary_ = historyLabel(QString(), QStringLiteral("font-size: 12px; color: %1;").arg(historyColors().onSurfaceVariant.name()),
-                               "historySummary", content);
-        column()->addWidget(summary_);
-        progress_ = new QProgressBar(content);
-        progress_->setObjectName(QStringLiteral("historyLoadingMore"));
-        progress_->setRange(0, 0);
-        progress_->setTextVisible(false);
-        progress_->setFixedSize(120, 4);
-        progress_->hide();
-        column()->addWidget(progress_, 0, Qt::AlignHCenter);
-        column()->addStretch(1);
-        QScrollBar *bar = scrollArea()->verticalScrollBar();
-        connect(bar, &QScrollBar::valueChanged, this, [this] {
-            stalled_ = false;  // the user scrolled: a failed page may be tried again
-            askNearEnd();
+                                "historySummary", nullptr);
+        rows_->setHeader(summary_);
+        loadingMore_ = new QWidget;
+        auto *centred = new QHBoxLayout(loadingMore_);
+        centred->setContentsMargins(0, 0, 0, 0);
+        auto *progress = new QProgressBar(loadingMore_);
+        progress->setObjectName(QStringLiteral("historyLoadingMore"));
+        progress->setRange(0, 0);
+        progress->setTextVisible(false);
+        progress->setFixedSize(120, 4);
+        centred->addWidget(progress, 0, Qt::AlignHCenter);
+        loadingMore_->hide();
+        rows_->setFooter(loadingMore_);
+        QScrollBar *bar = rows_->verticalScrollBar();
+        // Only the user's own scroll (wheel, keys, bar) may try a failed page again: the list's
+        // own moves, as a row settles or the progress row goes, are not asked for.
+        connect(bar, &QScrollBar::actionTriggered, this, [this] {
+            stalled_ = false;
+            askSoon();
         });
+        connect(bar, &QScrollBar::valueChanged, this, [this] { askSoon(); });
         // Rows that do not fill the view cannot be scrolled to their end: ask while the content
         // is that short, whenever the range changes (rows added, view resized).
-        connect(bar, &QScrollBar::rangeChanged, this, [this] {
-            if (!stalled_) askNearEnd();
-        });
+        connect(bar, &QScrollBar::rangeChanged, this, [this] { askSoon(); });
     }
 
+    LazyCardList *rows() const { return rows_; }
+
     void show(const QList<InventoryTransaction> &items, bool loadingMore, bool reachedEnd, int total) {
-        const bool pageEnded = loadingMore_ && !loadingMore;
+        const bool pageEnded = waiting_ && !loadingMore;
         const qsizetype before = shown_.size();
-        loadingMore_ = loadingMore;
         reachedEnd_ = reachedEnd;
+        waiting_ = loadingMore;
         summary_->setText(historyText(QStringLiteral("history.summary"),
                                       {{QStringLiteral("count"), QString::number(total)},
                                        {QStringLiteral("suffix"), total == 1 ? QString() : QStringLiteral("s")}}));
-        const bool appended = items.size() >= shown_.size() && std::equal(shown_.begin(), shown_.end(), items.begin());
-        if (!appended) {
-            for (auto *tile : tiles_) tile->deleteLater();
-            tiles_.clear();
-            shown_.clear();
+        if (items != shown_) {
+            const bool appended = !shown_.isEmpty() && items.size() > shown_.size() &&
+                                  std::equal(shown_.begin(), shown_.end(), items.begin());
+            shown_ = items;
+            if (appended) {
+                rows_->appendRows(int(items.size() - before));
+            } else {
+                QPointer<TransactionList> self(this);
+                rows_->setRows(int(items.size()), [self](int row, QWidget *parent) -> QWidget * {
+                    if (!self || row >= self->shown_.size()) return nullptr;
+                    return new TransactionTile(self->shown_.at(row), parent);
+                });
+            }
         }
-        // Rows sit between the summary and the progress row.
-        for (qsizetype i = shown_.size(); i < items.size(); ++i) {
-            auto *tile = new TransactionTile(items.at(i), scrollArea()->widget());
-            column()->insertWidget(int(1 + tiles_.size()), tile);
-            tiles_ << tile;
-        }
-        shown_ = items;
-        progress_->setVisible(loadingMore);
+        loadingMore_->setVisible(loadingMore);
         // A page that brought nothing (it failed) waits for the user's next scroll.
         stalled_ = pageEnded && items.size() <= before;
-        // The range may stay the same (still no scrolling): look again once the rows are laid out.
-        if (!stalled_ && !loadingMore) QTimer::singleShot(0, this, [this] { askNearEnd(); });
+        // The range may stay the same (still no scrolling): look again once the rows are placed.
+        askSoon();
     }
 
 private:
+    // Once the list has placed what it was given: asking from inside its own building would
+    // change it underneath.
+    void askSoon() {
+        if (askPending_) return;
+        askPending_ = true;
+        QPointer<TransactionList> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (!self) return;
+            self->askPending_ = false;
+            self->askNearEnd();
+        });
+    }
+
     void askNearEnd() {
-        if (loadingMore_ || reachedEnd_) return;
-        const QScrollBar *bar = scrollArea()->verticalScrollBar();
-        // The rows' own height counts too: the range may not have caught up with rows just added.
-        const int extent = std::max(bar->maximum(), scrollArea()->widget()->sizeHint().height() -
-                                                        scrollArea()->viewport()->height());
-        if (bar->value() >= extent - kHistoryLoadMoreDistance) onLoadMore_();
+        if (waiting_ || reachedEnd_ || stalled_) return;
+        const QScrollBar *bar = rows_->verticalScrollBar();
+        if (bar->value() >= bar->maximum() - kHistoryLoadMoreDistance) onLoadMore_();
     }
 
     std::function<void()> onLoadMore_;
+    LazyCardList *rows_ = nullptr;
     QLabel *summary_ = nullptr;
-    QProgressBar *progress_ = nullptr;
-    QList<QWidget *> tiles_;
+    QWidget *loadingMore_ = nullptr;
     QList<InventoryTransaction> shown_;
-    bool loadingMore_ = false;
+    bool waiting_ = false;
     bool reachedEnd_ = true;
     bool stalled_ = false;
+    bool askPending_ = false;
 };
 
 HistoryTab::HistoryTab(std::shared_ptr<TransactionHistoryCubit> cubit, std::optional<QString> warehouseId, QWidget *parent)
@@ -544,12 +574,7 @@ void HistoryTab::render(const TransactionHistoryState &state) {
     const auto &meta = loaded ? loaded->meta : more->meta;
     if (loaded && items.isEmpty()) {
         if (panel_ && panel_->objectName() == QLatin1String("historyEmpty")) return;
-        auto *empty = new HistoryRefreshPanel("historyEmpty", refresh, body_);
-        auto *rows = empty->scrollArea()->widget()->layout();
-        rows->addItem(new QSpacerItem(0, 80, QSizePolicy::Minimum, QSizePolicy::Fixed));
-        rows->addWidget(new EmptyView(historyText(QStringLiteral("history.empty")), 120, empty->scrollArea()->widget()));
-        static_cast<QVBoxLayout *>(rows)->addStretch(1);
-        showPanel(empty);
+        showPanel(historyEmptyPanel(refresh, body_));
         return;
     }
     if (!list_ || panel_ != list_) {
