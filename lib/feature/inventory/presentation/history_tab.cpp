@@ -358,11 +358,12 @@ public:
         progress->setTextVisible(false);
         progress->setFixedSize(120, 4);
         centred->addWidget(progress, 0, Qt::AlignHCenter);
-        loadingMore_->hide();
         rows_->setFooter(loadingMore_);
+        loadingMore_->hide();  // the list shows what it takes over
         QScrollBar *bar = rows_->verticalScrollBar();
-        // Only the user's own scroll (wheel, keys, bar) may try a failed page again: the list's
-        // own moves, as a row settles or the progress row goes, are not asked for.
+        // Only the user's own scroll (wheel, keys, bar) tries a failed page again, even a wheel at
+        // the end that moves nothing; the list's own moves (a row settling, the progress row
+        // going) do not.
         connect(bar, &QScrollBar::actionTriggered, this, [this] {
             stalled_ = false;
             askSoon();
@@ -372,8 +373,6 @@ public:
         // is that short, whenever the range changes (rows added, view resized).
         connect(bar, &QScrollBar::rangeChanged, this, [this] { askSoon(); });
     }
-
-    LazyCardList *rows() const { return rows_; }
 
     void show(const QList<InventoryTransaction> &items, bool loadingMore, bool reachedEnd, int total) {
         const bool pageEnded = waiting_ && !loadingMore;
