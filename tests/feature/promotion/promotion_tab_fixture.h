@@ -15,6 +15,7 @@
 #include "marketplace_server.h"
 #include "routes/reply.h"
 #include "routes/router.h"
+#include "shared/lazy_card_list.h"
 #include "support/async.h"
 #include "support/demo_accounts.h"
 #include "support/in_memory_preferences.h"
@@ -33,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -52,35 +54,50 @@ struct HolderKinds {
     }
 };
 
-// The cards of `list` (at least four) as a grid of `columns`, 12 between and around the cells and
-// no margin on the cards, each cell `ratio` times as wide as high but never clipping its card; or,
-// not `grid`, one a row with 12 at the sides and 6 above and below each card, 8 around the list.
-template <class List>
-void expectCardLayout(List *list, bool grid, int columns, double ratio) {
-    EXPECT_EQ(list->isGrid(), grid);
-    EXPECT_EQ(list->columnCount(), columns);
-    const auto cards = list->cards();
+// The built cards of `view`'s shown tab (at least four) as a grid of `columns`, 12 between and
+// around the cells and no margin on the cards, each cell `ratio` times as wide as high but never
+// clipping its card; or, not `grid`, one a row with 12 at the sides and 6 above and below each
+// card, 8 around the list.
+template <class View>
+void expectCardLayout(View *view, bool grid, int columns, double ratio) {
+    // A resize that shows or hides the scroll bar lays the cards out once more after it.
+    testing_support::waitUntil([&] {
+        const auto cards = view->cards();
+        return view->isGrid() == grid && view->columnCount() == columns &&
+               std::all_of(cards.begin(), cards.end(), [&](auto *card) {
+                   return card->height() >= card->heightForWidth(card->width()) &&
+                          (!grid || card->height() >= int(std::lround(card->width() / ratio)));
+               });
+    }, std::chrono::seconds(5));
+    EXPECT_EQ(view->isGrid(), grid);
+    EXPECT_EQ(view->columnCount(), columns);
+    const LazyCardList *list = view->list();
+    const int width = list->viewport()->width();
+    const auto cards = view->cards();
     ASSERT_GE(cards.size(), 4);
+    for (auto *card : cards) EXPECT_GE(card->height(), card->heightForWidth(card->width()));  // nothing clips a card
     if (!grid) {
         EXPECT_EQ(cards[0]->options().margin, QMargins(12, 6, 12, 6));
         EXPECT_EQ(cards[0]->y(), 8);
         EXPECT_EQ(cards[1]->x(), cards[0]->x());
         EXPECT_EQ(cards[1]->y(), cards[0]->geometry().bottom() + 1);
-        EXPECT_EQ(cards[0]->width(), list->width());
-        EXPECT_EQ(list->height(), cards.last()->geometry().bottom() + 1 + 8);
+        EXPECT_EQ(cards[0]->width(), width);
+        EXPECT_EQ(list->widget()->height(), list->rowRect(list->rowCount() - 1).bottom() + 1 + 8);
         return;
     }
     EXPECT_EQ(cards[0]->options().margin, QMargins());
     EXPECT_EQ(cards[0]->pos(), QPoint(12, 12));
     EXPECT_EQ(cards[1]->y(), cards[0]->y());
     EXPECT_EQ(cards[1]->x(), cards[0]->geometry().right() + 1 + 12);
-    EXPECT_EQ(cards[columns]->y(), cards[0]->geometry().bottom() + 1 + 12);
-    const int spare = list->width() - (cards[columns - 1]->geometry().right() + 1 + 12);
+    const int spare = width - (cards[columns - 1]->geometry().right() + 1 + 12);
     EXPECT_GE(spare, 0);
     EXPECT_LT(spare, columns);
-    EXPECT_DOUBLE_EQ(list->shownCellRatio(), ratio);
+    EXPECT_DOUBLE_EQ(view->shownCellRatio(), ratio);
     EXPECT_GE(cards[0]->height(), int(std::lround(cards[0]->width() / ratio)));
-    for (auto *card : cards) EXPECT_GE(card->height(), card->heightForWidth(card->width()));  // no cell clips its card
+    // The next row starts 12 under the card above it.
+    const auto above = std::find_if(cards.begin(), cards.begin() + columns, [&](auto *c) { return c->x() == cards[columns]->x(); });
+    ASSERT_NE(above, cards.begin() + columns);
+    EXPECT_EQ(cards[columns]->y(), (*above)->geometry().bottom() + 1 + 12);
 }
 
 struct PromotionTabStandin : ::testing::Test {
