@@ -37,7 +37,6 @@
 #include "support/screen_window.h"
 #include "support/shipped_texts.h"
 #include "support/standin_fixture.h"
-#include "support/card_grid_walk.h"
 #include "support/wheel_scroll.h"
 
 #include <nlohmann/json.hpp>
@@ -180,14 +179,8 @@ TEST_F(CouponTabScreen, PagesTheFortyFiveCouponsAndSplitsThemByStatus) {
     ASSERT_EQ(active.size(), 30);
     ASSERT_EQ(inactive.size(), 15);
     const auto walk = [&](const QStringList &ids) {
-        LazyCardList *list = tab()->listView()->list();
-        const auto seen = testing_support::wheelThroughRows<CouponCard>(list);
-        ASSERT_EQ(seen.size(), ids.size());
-        for (int i = 0; i < ids.size(); ++i) {
-            ASSERT_TRUE(seen.at(i)) << i;
-            ASSERT_EQ(list->rowWidget(i), seen.at(i)) << i << " was built again";
-            EXPECT_EQ(seen.at(i)->coupon().id, ids.at(i)) << i;
-        }
+        promotion_testing::expectEachRowOnceInOrder<CouponCard>(tab()->listView()->list(), ids,
+                                                                [](CouponCard *card) { return card->coupon().id; });
     };
     EXPECT_EQ(tab()->listView()->shownGroup(), 0);
     walk(active);
@@ -207,8 +200,7 @@ TEST_F(CouponTabScreen, OnlyTheCardsNearTheViewAreBuiltAndAJoiningPageBuildsItsO
         LazyCardList *list = tab()->listView()->list();
         ASSERT_GT(list->rowCount(), 4);
         EXPECT_LT(list->builtCount(), list->rowCount()) << "rows far under the view wait";
-        QList<QPointer<QWidget>> built;
-        for (int row = 0; row < list->rowCount(); ++row) built << list->rowWidget(row);
+        const promotion_testing::BuiltRows built(list);
 
         // Wheeled to the end: the next page joins under the cards built, which stay.
         const int before = list->rowCount();
@@ -219,11 +211,36 @@ TEST_F(CouponTabScreen, OnlyTheCardsNearTheViewAreBuiltAndAJoiningPageBuildsItsO
         }));
         settle();
         ASSERT_GT(list->rowCount(), before);
-        for (int row = 0; row < before; ++row)
-            if (built.at(row)) EXPECT_EQ(list->rowWidget(row), built.at(row).data()) << row << " was built again";
+        built.expectKept();
         EXPECT_LT(list->builtCount(), list->rowCount());
         testing_support::closeScreenWindow(host, navigator, nullptr);
     }
+}
+
+TEST_F(CouponTabScreen, ACouponChangedElsewhereIsBuiltAnewWhereItStandsAndTheOthersStay) {
+    signIn();
+    openPage();
+    waitForCoupons(20);
+    LazyCardList *list = tab()->listView()->list();
+    ASSERT_GE(tab()->listView()->cards().size(), 2);
+    const promotion_testing::BuiltRows built(list);
+    const QRect firstPlace = list->rowWidget(0)->geometry();
+
+    Coupon renamed = tab()->listView()->cards().first()->coupon();
+    renamed.name = QStringLiteral("Renamed at the counter");
+    await(PromotionRepositoryImpl(api).updateCoupon(renamed));
+    tab()->refreshController()->requestRefresh();
+    ASSERT_TRUE(waitUntil([&] {
+        return loaded() && std::any_of(loaded()->coupons.begin(), loaded()->coupons.end(),
+                                       [&](const Coupon &c) { return c.id == renamed.id && c.name == renamed.name; });
+    }));
+    settle();
+    auto *fresh = qobject_cast<CouponCard *>(list->rowWidget(0));
+    ASSERT_TRUE(fresh);
+    EXPECT_NE(fresh, built.rows.first().data()) << "the changed card is built anew";
+    EXPECT_EQ(fresh->findChild<QLabel *>(QStringLiteral("couponName"))->text(), renamed.name);
+    EXPECT_EQ(fresh->geometry(), firstPlace);
+    built.expectKept(1);
 }
 
 TEST_F(CouponTabScreen, PauseAndDeleteAskFirstAndResumeRunsAtOnce) {

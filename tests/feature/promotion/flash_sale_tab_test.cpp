@@ -32,7 +32,6 @@
 #include "seed/promotion_seed.h"
 #include "shared/lazy_card_list.h"
 #include "support/async.h"
-#include "support/card_grid_walk.h"
 #include "support/demo_accounts.h"
 #include "support/in_memory_preferences.h"
 #include "support/in_memory_secure_store.h"
@@ -226,8 +225,7 @@ TEST_F(FlashSaleTabScreen, AJoiningPageBuildsItsOwnCardsAndTheWheelShowsEverySal
         waitForSales(20);
         LazyCardList *list = tab->listView()->list();
         EXPECT_LT(list->builtCount(), list->rowCount()) << "rows far under the view wait";
-        QList<QPointer<QWidget>> built;
-        for (int row = 0; row < list->rowCount(); ++row) built << list->rowWidget(row);
+        const promotion_testing::BuiltRows built(list);
 
         // Wheeled to the end: the short page joins under the cards built, which stay.
         const int before = list->rowCount();
@@ -238,19 +236,13 @@ TEST_F(FlashSaleTabScreen, AJoiningPageBuildsItsOwnCardsAndTheWheelShowsEverySal
         })) << cubit->sales().size();
         settle();
         ASSERT_GT(list->rowCount(), before);
-        for (int row = 0; row < before; ++row)
-            if (built.at(row)) EXPECT_EQ(list->rowWidget(row), built.at(row).data()) << row << " was built again";
+        built.expectKept();
 
         QStringList scheduled;
         for (const auto &sale : cubit->sales())
             if (sale.status == FlashSaleStatus::scheduled) scheduled << sale.id;
-        const auto seen = testing_support::wheelThroughRows<FlashSaleCard>(list);
-        ASSERT_EQ(seen.size(), scheduled.size());
-        for (int i = 0; i < scheduled.size(); ++i) {
-            ASSERT_TRUE(seen.at(i)) << i;
-            ASSERT_EQ(list->rowWidget(i), seen.at(i)) << i << " was built again";
-            EXPECT_EQ(seen.at(i)->sale().id, scheduled.at(i)) << i;
-        }
+        promotion_testing::expectEachRowOnceInOrder<FlashSaleCard>(list, scheduled,
+                                                                   [](FlashSaleCard *card) { return card->sale().id; });
         closeWindow();
     }
 }

@@ -17,6 +17,7 @@
 #include "routes/router.h"
 #include "shared/lazy_card_list.h"
 #include "support/async.h"
+#include "support/card_grid_walk.h"
 #include "support/demo_accounts.h"
 #include "support/in_memory_preferences.h"
 #include "support/in_memory_secure_store.h"
@@ -98,6 +99,36 @@ void expectCardLayout(View *view, bool grid, int columns, double ratio) {
     const auto above = std::find_if(cards.begin(), cards.begin() + columns, [&](auto *c) { return c->x() == cards[columns]->x(); });
     ASSERT_NE(above, cards.begin() + columns);
     EXPECT_EQ(cards[columns]->y(), (*above)->geometry().bottom() + 1 + 12);
+}
+
+// The rows of a lazy list built so far (from its first), to see later that they stayed.
+struct BuiltRows {
+    const LazyCardList *list;
+    QList<QPointer<QWidget>> rows;
+    explicit BuiltRows(const LazyCardList *of) : list(of) {
+        for (int row = 0; row < list->rowCount() && list->rowWidget(row); ++row) rows << list->rowWidget(row);
+        EXPECT_FALSE(rows.isEmpty());
+    }
+    // Each, from `from` on, is still the widget of its row.
+    void expectKept(int from = 0) const {
+        for (int row = from; row < rows.size(); ++row) {
+            ASSERT_TRUE(rows.at(row)) << row << " was built again";
+            EXPECT_EQ(list->rowWidget(row), rows.at(row).data()) << row;
+        }
+    }
+};
+
+// Wheels `list` from its top to its end: each row's card comes into view once, built once, and
+// the cards show `ids` in order.
+template <class Card, class IdOf>
+void expectEachRowOnceInOrder(LazyCardList *list, const QStringList &ids, IdOf idOf) {
+    const auto seen = testing_support::wheelThroughRows<Card>(list);
+    ASSERT_EQ(seen.size(), ids.size());
+    for (int i = 0; i < ids.size(); ++i) {
+        ASSERT_TRUE(seen.at(i)) << i;
+        ASSERT_EQ(list->rowWidget(i), seen.at(i)) << i << " was built again";
+        EXPECT_EQ(idOf(seen.at(i)), ids.at(i)) << i;
+    }
 }
 
 struct PromotionTabStandin : ::testing::Test {
