@@ -1,18 +1,18 @@
 // The coupon tab redrawn for a state of 1,000 loaded coupons, against the same cards built the
 // plainest way and laid out once in a plain QGridLayout (the floor). The holder reads from an
 // in-memory repository, so only the tab's own work is timed: the split by status, the cards and
-// their layout in both status tabs, and a paint of the visible part. "ratio" is the cost in floors.
+// their layout in the tab on show, and a paint of the visible part. "ratio" is the cost in floors.
 //
 //   BM_CardsInPlainGridFloor  1,000 cards of plain labels and buttons with each coupon's texts
 //                             (value, status, name, minimum, code and copy, validity, usage,
 //                             actions) built, laid out in two columns, painted once, deleted.
-//   BM_TabRedrawNewList       a loaded state in which every coupon changed: every card is rebuilt
-//                             and the replaced ones deleted.
+//   BM_TabRedrawNewList       a loaded state in which every coupon changed: the cards in view are
+//                             rebuilt and the replaced ones deleted.
 //   BM_TabActionRoundTrip     an action's states over the same 1,000 (submitting, paused, loaded):
 //                             the busy bar twice and a loaded state whose coupons are unchanged.
-#include "feature/promotion/domain/repositories/promotion_repository.h"
 #include "feature/promotion/presentation/coupon_cubit.h"
 #include "feature/promotion/presentation/coupon_tab.h"
+#include "promotion_memory_repository.h"
 #include "support/async.h"
 
 #include <QApplication>
@@ -31,7 +31,6 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
-#include <stdexcept>
 
 namespace bench_coupon_tab {
 
@@ -42,50 +41,10 @@ double g_floor = 0;
 QList<promotion::Coupon> coupons(int round) {
     QList<promotion::Coupon> list;
     list.reserve(kCoupons);
-    for (int n = 1; n <= kCoupons; ++n) {
-        promotion::Coupon c;
-        c.id = QStringLiteral("c%1").arg(n);
-        c.name = n % 4 == 0 ? QStringLiteral("Weekend discount for every member of the loyalty club %1").arg(n)
-                            : QStringLiteral("Coupon %1").arg(n);
-        c.code = QStringLiteral("PP%1").arg(n, 5, 10, QLatin1Char('0'));
-        c.discountType = n % 2 ? QStringLiteral("percent") : QStringLiteral("fixed");
-        c.amount = 5 + n % 40;
-        c.status = n % 3 == 0 ? promotion::CouponStatus::inactive : promotion::CouponStatus::active;
-        if (n % 4 == 0) c.usageLimit = n * 5;
-        c.usedCount = n % 4 + round;  // a new round changes every coupon
-        if (n % 6 == 0) c.minOrderTotal = 25.0;
-        if (n % 3 == 1) {
-            c.startAt = QDateTime(QDate(2026, 11, 1), QTime(0, 0));
-            c.endAt = QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59));
-        }
-        list << c;
-    }
+    // A new round changes every coupon.
+    for (int n = 1; n <= kCoupons; ++n) list << bench_promotion::couponAt(n, round);
     return list;
 }
-
-// Answers at once from memory: the coupons of the current round on page 1, nothing after.
-struct MemoryRepository final : promotion::PromotionRepository {
-    int round = 0;
-    QCoro::Task<QList<promotion::Coupon>> getCoupons(int page, int) override {
-        co_return page == 1 ? coupons(round) : QList<promotion::Coupon>{};
-    }
-    QCoro::Task<> createCoupon(promotion::Coupon) override { co_return; }
-    QCoro::Task<> updateCoupon(promotion::Coupon) override { co_return; }
-    QCoro::Task<> pauseCoupon(QString) override { co_return; }
-    QCoro::Task<> resumeCoupon(QString) override { co_return; }
-    QCoro::Task<> deleteCoupon(QString) override { co_return; }
-    QCoro::Task<QStringList> bulkGenerateCoupons(JsonValue) override { co_return QStringList{}; }
-    QCoro::Task<promotion::CouponAnalytics> getCouponAnalytics(QString) override { co_return promotion::CouponAnalytics{}; }
-    QCoro::Task<QList<promotion::FlashSale>> getFlashSales(int, int) override { co_return QList<promotion::FlashSale>{}; }
-    QCoro::Task<promotion::FlashSale> createFlashSale(JsonValue) override { throw std::logic_error("unused"); }
-    QCoro::Task<promotion::FlashSale> updateFlashSale(QString, JsonValue) override { throw std::logic_error("unused"); }
-    QCoro::Task<promotion::FlashSale> stopFlashSale(QString) override { throw std::logic_error("unused"); }
-    QCoro::Task<promotion::FlashSale> boostFlashSale(QString, int, int) override { throw std::logic_error("unused"); }
-    QCoro::Task<> deleteFlashSale(QString) override { co_return; }
-    QCoro::Task<promotion::FlashSaleAnalytics> getFlashSaleAnalytics(QString) override {
-        throw std::logic_error("unused");
-    }
-};
 
 template <class Body>
 double timed(benchmark::State &state, Body body) {
@@ -97,12 +56,15 @@ double timed(benchmark::State &state, Body body) {
 void dropDeleted() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
 struct Tab {
-    std::shared_ptr<MemoryRepository> repository = std::make_shared<MemoryRepository>();
+    std::shared_ptr<bench_promotion::MemoryRepository> repository = std::make_shared<bench_promotion::MemoryRepository>();
     std::shared_ptr<promotion::CouponCubit> cubit = std::make_shared<promotion::CouponCubit>(repository);
     QWidget window;
     promotion::CouponTab *tab = nullptr;
+    int round = 0;
 
     Tab() {
+        // The coupons of the current round on page 1, nothing after.
+        repository->coupons = [this](int page, int) { return page == 1 ? coupons(round) : QList<promotion::Coupon>{}; };
         auto *column = new QVBoxLayout(&window);
         column->setContentsMargins(0, 0, 0, 0);
         tab = new promotion::CouponTab(cubit, &window);
@@ -122,7 +84,8 @@ struct Tab {
         QCoreApplication::processEvents();
         dropDeleted();
     }
-    int drawnCards() const { return int(tab->listView(0)->cards().size() + tab->listView(1)->cards().size()); }
+    // The coupons the tab holds as rows of its two status tabs, built or not.
+    int drawnCards() const { return int(tab->listView()->items(0).size() + tab->listView()->items(1).size()); }
 };
 
 // One coupon as a frame of bare labels and buttons: the card's texts without its own widgets.
@@ -203,7 +166,7 @@ BENCHMARK(BM_CardsInPlainGridFloor)->Unit(benchmark::kMillisecond)->Iterations(5
 void BM_TabRedrawNewList(benchmark::State &state) {
     Tab tab;
     const double seconds = timed(state, [&] {
-        ++tab.repository->round;
+        ++tab.round;
         tab.load();
     });
     if (tab.drawnCards() != kCoupons) state.SkipWithError("not every coupon was drawn");

@@ -26,6 +26,7 @@
 #include "routes/reply.h"
 #include "routes/router.h"
 #include "seed/promotion_seed.h"
+#include "shared/lazy_card_list.h"
 #include "support/async.h"
 #include "support/demo_accounts.h"
 #include "support/in_memory_preferences.h"
@@ -36,6 +37,7 @@
 #include "support/screen_window.h"
 #include "support/shipped_texts.h"
 #include "support/standin_fixture.h"
+#include "support/wheel_scroll.h"
 
 #include <nlohmann/json.hpp>
 
@@ -129,10 +131,15 @@ struct CouponTabScreen : promotion_testing::PromotionTabStandin {
             if (testing_support::queryValue(r, QStringLiteral("limit")) == QStringLiteral("20")) out << r;
         return out;
     }
+    // The card of `id` in the tab on show, scrolled into view; null when the tab does not list it.
     CouponCard *cardOf(const QString &id) const {
-        for (int i = 0; i < 2; ++i)
-            for (auto *card : tab()->listView(i)->cards())
-                if (card->coupon().id == id) return card;
+        CouponListView *view = tab()->listView();
+        const auto coupons = view->items(view->shownGroup());
+        for (int row = 0; row < coupons.size(); ++row)
+            if (coupons.at(row).id == id) {
+                view->list()->showRow(row);
+                return qobject_cast<CouponCard *>(view->cardWidget(row));
+            }
         return nullptr;
     }
     void showTab(int index) { showTabOf(tab()->tabBar(), index); }
@@ -165,31 +172,82 @@ TEST_F(CouponTabScreen, PagesTheFortyFiveCouponsAndSplitsThemByStatus) {
         EXPECT_EQ(testing_support::queryValue(reads[i], QStringLiteral("limit")), QStringLiteral("20"));
     }
 
-    // By status alone, in list order: every third seeded coupon is inactive.
+    // By status alone, in list order: every third seeded coupon is inactive. Wheeled from top to
+    // end, each tab shows every coupon of its status once, in order.
     QStringList active, inactive;
     for (const auto &coupon : cubit().coupons()) (coupon.status == CouponStatus::active ? active : inactive) << coupon.id;
     ASSERT_EQ(active.size(), 30);
     ASSERT_EQ(inactive.size(), 15);
-    const auto idsOf = [](const QList<CouponCard *> &cards) {
-        QStringList ids;
-        for (auto *card : cards) ids << card->coupon().id;
-        return ids;
+    const auto walk = [&](const QStringList &ids) {
+        promotion_testing::expectEachRowOnceInOrder<CouponCard>(tab()->listView()->list(), ids,
+                                                                [](CouponCard *card) { return card->coupon().id; });
     };
-    EXPECT_EQ(idsOf(tab()->listView(0)->cards()), active);
-    EXPECT_EQ(idsOf(tab()->listView(1)->cards()), inactive);
-    EXPECT_EQ(tab()->currentListView(), tab()->listView(0));
+    EXPECT_EQ(tab()->listView()->shownGroup(), 0);
+    walk(active);
     showTab(1);
-    EXPECT_EQ(tab()->currentListView(), tab()->listView(1));
-    EXPECT_TRUE(tab()->listView(1)->isVisible());
-    EXPECT_FALSE(tab()->listView(0)->isVisible());
-    EXPECT_EQ(listReads().size(), 3);  // switching tabs loads nothing
+    EXPECT_EQ(tab()->listView()->shownGroup(), 1);
+    EXPECT_EQ(tab()->currentScrollArea(), tab()->listView()->list());
+    walk(inactive);
+    EXPECT_EQ(listReads().size(), 3);  // switching tabs and wheeling past the end load nothing
+}
+
+TEST_F(CouponTabScreen, OnlyTheCardsNearTheViewAreBuiltAndAJoiningPageBuildsItsOwn) {
+    signIn();
+    for (const QSize size : {QSize(1440, 900), QSize(560, 1000)}) {
+        SCOPED_TRACE(size.width());
+        openPage(size);
+        waitForCoupons(20);
+        LazyCardList *list = tab()->listView()->list();
+        ASSERT_GT(list->rowCount(), 4);
+        EXPECT_LT(list->builtCount(), list->rowCount()) << "rows far under the view wait";
+        const promotion_testing::BuiltRows built(list);
+
+        // Wheeled to the end: the next page joins under the cards built, which stay.
+        const int before = list->rowCount();
+        ASSERT_TRUE(waitUntil([&] {
+            if (loaded() && !loaded()->isLoadingMore && cubit().coupons().size() == 40) return true;
+            testing_support::wheel(list, -1);
+            return false;
+        }));
+        settle();
+        ASSERT_GT(list->rowCount(), before);
+        built.expectKept();
+        EXPECT_LT(list->builtCount(), list->rowCount());
+        testing_support::closeScreenWindow(host, navigator, nullptr);
+    }
+}
+
+TEST_F(CouponTabScreen, ACouponChangedElsewhereIsBuiltAnewWhereItStandsAndTheOthersStay) {
+    signIn();
+    openPage();
+    waitForCoupons(20);
+    LazyCardList *list = tab()->listView()->list();
+    ASSERT_GE(tab()->listView()->cards().size(), 2);
+    const promotion_testing::BuiltRows built(list);
+    const QRect firstPlace = list->rowWidget(0)->geometry();
+
+    Coupon renamed = tab()->listView()->cards().first()->coupon();
+    renamed.name = QStringLiteral("Renamed at the counter");
+    await(PromotionRepositoryImpl(api).updateCoupon(renamed));
+    tab()->refreshController()->requestRefresh();
+    ASSERT_TRUE(waitUntil([&] {
+        return loaded() && std::any_of(loaded()->coupons.begin(), loaded()->coupons.end(),
+                                       [&](const Coupon &c) { return c.id == renamed.id && c.name == renamed.name; });
+    }));
+    settle();
+    auto *fresh = qobject_cast<CouponCard *>(list->rowWidget(0));
+    ASSERT_TRUE(fresh);
+    EXPECT_NE(fresh, built.rows.first().data()) << "the changed card is built anew";
+    EXPECT_EQ(fresh->findChild<QLabel *>(QStringLiteral("couponName"))->text(), renamed.name);
+    EXPECT_EQ(fresh->geometry(), firstPlace);
+    built.expectKept(1);
 }
 
 TEST_F(CouponTabScreen, PauseAndDeleteAskFirstAndResumeRunsAtOnce) {
     signIn();
     openPage();
     waitForCoupons(20);
-    const Coupon first = tab()->listView(0)->cards().first()->coupon();
+    const Coupon first = tab()->listView()->cards().first()->coupon();
     CouponTabStates states;
     states.follow(cubit());
     const CouponState before = cubit().state();
@@ -230,12 +288,13 @@ TEST_F(CouponTabScreen, PauseAndDeleteAskFirstAndResumeRunsAtOnce) {
     EXPECT_FALSE(tab()->isBusy());
     EXPECT_EQ(testing_support::requestsTo(standin, QStringLiteral("PATCH"), first.id + QStringLiteral("/pause")).size(), 1);
     EXPECT_EQ(shown.texts(), QStringList{QStringLiteral("Coupon paused")});
-    ASSERT_TRUE(cardOf(first.id));
-    EXPECT_EQ(cardOf(first.id)->coupon().status, CouponStatus::inactive);
+    EXPECT_FALSE(cardOf(first.id)) << "gone from the active tab";
     EXPECT_EQ(testing_support::queryValue(listReads().last(), QStringLiteral("page")), QStringLiteral("1"));
 
     // Resume asks nothing.
     showTab(1);
+    ASSERT_TRUE(cardOf(first.id));
+    EXPECT_EQ(cardOf(first.id)->coupon().status, CouponStatus::inactive);
     ASSERT_TRUE(cardOf(first.id)->isVisible());
     states.kinds.clear();
     shown.clear();
@@ -245,10 +304,12 @@ TEST_F(CouponTabScreen, PauseAndDeleteAskFirstAndResumeRunsAtOnce) {
     settle();
     EXPECT_EQ(states.kinds, (QStringList{QStringLiteral("submitting"), QStringLiteral("resumed"), QStringLiteral("loaded")}));
     EXPECT_EQ(shown.texts(), QStringList{QStringLiteral("Coupon resumed")});
-    EXPECT_EQ(cardOf(first.id)->coupon().status, CouponStatus::active);
+    EXPECT_FALSE(cardOf(first.id));
 
     // Delete asks; cancel sends nothing, confirm deletes and reloads without a message.
     showTab(0);
+    ASSERT_TRUE(cardOf(first.id));
+    EXPECT_EQ(cardOf(first.id)->coupon().status, CouponStatus::active);
     ASSERT_TRUE(cardOf(first.id)->isVisible());
     states.kinds.clear();
     click(cardOf(first.id)->deleteButton());
@@ -285,7 +346,7 @@ TEST_F(CouponTabScreen, AnalyticsAndBulkSheetsAreDialogsOnDesktopAndBottomSheets
         SCOPED_TRACE(c.size.width());
         openPage(c.size);
         waitForCoupons(20);
-        CouponCard *card = tab()->listView(0)->cards().first();
+        CouponCard *card = tab()->listView()->cards().first();
         const QString id = card->coupon().id;
         CouponTabStates states;
         states.follow(cubit());
@@ -301,7 +362,7 @@ TEST_F(CouponTabScreen, AnalyticsAndBulkSheetsAreDialogsOnDesktopAndBottomSheets
         EXPECT_EQ(tab()->content(), CouponTab::Content::tabs);
         sheet->closeWith();
         settle();
-        EXPECT_EQ(tab()->listView(0)->cards().first()->coupon().id, id);
+        EXPECT_EQ(tab()->listView()->cards().first()->coupon().id, id);
 
         EXPECT_EQ(tab()->bulkButton()->toolTip(), QStringLiteral("Generate coupons in bulk"));
         click(tab()->bulkButton());
@@ -330,7 +391,7 @@ TEST_F(CouponTabScreen, AFailedFirstLoadShowsTheErrorViewAndItsRetryLoadsTheTabs
     click(error->retryButton());
     waitForCoupons(20);
     EXPECT_EQ(tab()->content(), CouponTab::Content::tabs);
-    EXPECT_FALSE(tab()->listView(0)->cards().isEmpty());
+    EXPECT_FALSE(tab()->listView()->cards().isEmpty());
 }
 
 TEST_F(CouponTabScreen, AFailureWithCouponsDrawnKeepsThemAndShowsOnlyTheToast) {
@@ -338,13 +399,13 @@ TEST_F(CouponTabScreen, AFailureWithCouponsDrawnKeepsThemAndShowsOnlyTheToast) {
     signIn();
     openPage();
     waitForCoupons(20);
-    const auto drawn = tab()->listView(0)->cards();
+    const auto drawn = tab()->listView()->cards();
     *failures = 1;
     tab()->refreshController()->requestRefresh();
     ASSERT_TRUE(waitUntil([&] { return cubit().state().is<coupon_state::Error>(); }));
     settle();
     EXPECT_EQ(tab()->content(), CouponTab::Content::tabs);
-    EXPECT_EQ(tab()->listView(0)->cards(), drawn);
+    EXPECT_EQ(tab()->listView()->cards(), drawn);
     EXPECT_EQ(tab()->cachedCoupons().size(), 20);
     const auto *failure = std::get_if<coupon_state::Error>(&cubit().state().kind);
     ASSERT_TRUE(failure);
@@ -381,7 +442,7 @@ TEST_F(CouponTabScreen, ListBelowSixHundredAndGridColumnsByWidth) {
     for (const auto &w : windows) {
         SCOPED_TRACE(w.size.width());
         resize(w.size);
-        promotion_testing::expectCardLayout(tab()->listView(0), w.grid, w.columns, w.ratio);
+        promotion_testing::expectCardLayout(tab()->listView(), w.grid, w.columns, w.ratio);
     }
 }
 
@@ -395,8 +456,8 @@ TEST_F(CouponTabScreen, AStoreWithoutCouponsShowsTheEmptyTextInBothTabs) {
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
         showTab(i);
-        EXPECT_TRUE(tab()->listView(i)->cards().isEmpty());
-        auto *empty = qobject_cast<QLabel *>(tab()->listView(i)->emptyLabel());
+        EXPECT_TRUE(tab()->listView()->cards().isEmpty());
+        auto *empty = qobject_cast<QLabel *>(tab()->listView()->emptyLabel());
         ASSERT_TRUE(empty);
         EXPECT_TRUE(empty->isVisible());
         EXPECT_EQ(empty->text(), QStringLiteral("No coupons yet"));
@@ -436,7 +497,7 @@ TEST_F(CouponTabScreen, TheAddButtonOpensTheWizardAndItsCloseReloadsFromPageOne)
         });
     };
     const auto reloadsBefore = firstPages();
-    click(tab()->listView(0)->cards().first()->editButton());
+    click(tab()->listView()->cards().first()->editButton());
     settle();
     ASSERT_TRUE(qobject_cast<CouponWizardPage *>(navigator->currentPage()));
     ASSERT_TRUE(testing_support::popUntilGone(navigator));
@@ -472,7 +533,7 @@ TEST_F(CouponTabScreen, ThePageGoingAwayWhileARequestIsHeldTouchesNothing) {
         RouteSettings{QStringLiteral("/promotions"), {}}, [](QWidget *parent) { return new PromotionsPage(parent); }}));
     waitForCoupons(20);
     standin.holdAnswers(QStringLiteral("/pause"));
-    click(tab()->listView(0)->cards().first()->pauseButton());
+    click(tab()->listView()->cards().first()->pauseButton());
     click(openSheet()->findChild<QPushButton *>(QStringLiteral("couponPauseConfirm")));
     ASSERT_TRUE(waitUntil([&] { return standin.heldAnswerCount() == 1; }));
     holder = page->couponCubit();

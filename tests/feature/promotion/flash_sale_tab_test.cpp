@@ -30,6 +30,7 @@
 #include "routes/router.h"
 #include "seed/pos_seed.h"
 #include "seed/promotion_seed.h"
+#include "shared/lazy_card_list.h"
 #include "support/async.h"
 #include "support/demo_accounts.h"
 #include "support/in_memory_preferences.h"
@@ -40,6 +41,7 @@
 #include "support/screen_window.h"
 #include "support/shipped_texts.h"
 #include "support/standin_fixture.h"
+#include "support/wheel_scroll.h"
 
 #include <nlohmann/json.hpp>
 
@@ -152,10 +154,15 @@ struct FlashSaleTabScreen : promotion_testing::PromotionTabStandin {
     QList<standin::RecordedRequest> listReads() const {
         return testing_support::requestsTo(standin, QStringLiteral("GET"), QStringLiteral("/flash-sales"));
     }
+    // The card of `id` in the tab on show, scrolled into view; null when the tab does not list it.
     FlashSaleCard *cardOf(const QString &id) const {
-        for (int i = 0; i < 3; ++i)
-            for (auto *card : tab->listView(i)->cards())
-                if (card->sale().id == id) return card;
+        FlashSaleListView *view = tab->listView();
+        const auto sales = view->items(view->shownGroup());
+        for (int row = 0; row < sales.size(); ++row)
+            if (sales.at(row).id == id) {
+                view->list()->showRow(row);
+                return qobject_cast<FlashSaleCard *>(view->cardWidget(row));
+            }
         return nullptr;
     }
     void showTab(int index) { showTabOf(tab->tabBar(), index); }
@@ -185,11 +192,10 @@ TEST_F(FlashSaleTabScreen, ThreeTabsShowTheirGroupWithTheActionsOfTheStatus) {
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         showTab(i);
-        ASSERT_EQ(tab->currentListView(), tab->listView(i));
-        EXPECT_TRUE(tab->listView(i)->isVisible());
-        EXPECT_EQ(tab->currentScrollArea()->viewport()->findChild<FlashSaleListView *>(), tab->listView(i));
-        EXPECT_EQ(fstIds(tab->listView(i)->cards()), tabs[i].ids);
-        for (auto *card : tab->listView(i)->cards()) {
+        ASSERT_EQ(tab->listView()->shownGroup(), i);
+        EXPECT_EQ(tab->currentScrollArea(), tab->listView()->list());
+        EXPECT_EQ(fstIds(tab->listView()->cards()), tabs[i].ids);
+        for (auto *card : tab->listView()->cards()) {
             QStringList texts;
             for (auto *button : card->actionButtons()) {
                 texts << button->text();
@@ -199,13 +205,46 @@ TEST_F(FlashSaleTabScreen, ThreeTabsShowTheirGroupWithTheActionsOfTheStatus) {
         }
     }
     EXPECT_EQ(scrollChanges.count(), 2);
+    ASSERT_TRUE(cardOf(seed::flashSaleSeedId(seed::kCancelledFlashSale)));
     EXPECT_EQ(cardOf(seed::flashSaleSeedId(seed::kCancelledFlashSale))->sale().status, FlashSaleStatus::cancelled);
     EXPECT_EQ(int(listReads().size()), reads);  // switching tabs loads nothing
 
     // The cards read the tab's clock: four days on, both active sales have run out.
+    showTab(1);
     tab->setClock([] { return QDateTime::currentDateTime().addDays(4); });
-    for (auto *card : tab->listView(1)->cards()) EXPECT_EQ(card->shownTimeLine().text, QStringLiteral("Ended"));
+    for (auto *card : tab->listView()->cards()) EXPECT_EQ(card->shownTimeLine().text, QStringLiteral("Ended"));
     EXPECT_FALSE(cardOf(seed::flashSaleSeedId(seed::kBoostedFlashSale))->boostBadge()->isVisible());
+}
+
+TEST_F(FlashSaleTabScreen, AJoiningPageBuildsItsOwnCardsAndTheWheelShowsEverySaleOnceInOrder) {
+    addScheduledSales(24);  // 30 sales: a full page and a short one
+    const int all = seed::kPhnomPenhFlashSaleCount + 24;
+    for (const QSize size : {QSize(1440, 900), QSize(599, 1000)}) {
+        SCOPED_TRACE(size.width());
+        openTab(size);
+        waitForSales(20);
+        LazyCardList *list = tab->listView()->list();
+        EXPECT_LT(list->builtCount(), list->rowCount()) << "rows far under the view wait";
+        const promotion_testing::BuiltRows built(list);
+
+        // Wheeled to the end: the short page joins under the cards built, which stay.
+        const int before = list->rowCount();
+        ASSERT_TRUE(waitUntil([&] {
+            if (loaded() && !loaded()->isLoadingMore && cubit->sales().size() == all) return true;
+            testing_support::wheel(list, -1);
+            return false;
+        })) << cubit->sales().size();
+        settle();
+        ASSERT_GT(list->rowCount(), before);
+        built.expectKept();
+
+        QStringList scheduled;
+        for (const auto &sale : cubit->sales())
+            if (sale.status == FlashSaleStatus::scheduled) scheduled << sale.id;
+        promotion_testing::expectEachRowOnceInOrder<FlashSaleCard>(list, scheduled,
+                                                                   [](FlashSaleCard *card) { return card->sale().id; });
+        closeWindow();
+    }
 }
 
 TEST_F(FlashSaleTabScreen, StopAndDeleteAskFirstThenRunAndReloadFromPageOne) {
@@ -277,8 +316,9 @@ TEST_F(FlashSaleTabScreen, StopAndDeleteAskFirstThenRunAndReloadFromPageOne) {
         if (c.landsIn < 0) {
             EXPECT_FALSE(cardOf(id));
         } else {
-            ASSERT_TRUE(cardOf(id));
-            EXPECT_TRUE(fstIds(tab->listView(c.landsIn)->cards()).contains(id));
+            EXPECT_FALSE(cardOf(id)) << "gone from its tab";
+            showTab(c.landsIn);
+            EXPECT_TRUE(cardOf(id));
         }
     }
 }
@@ -325,7 +365,7 @@ TEST_F(FlashSaleTabScreen, EditPushesTheWizardAndItsCloseReloadsNothing) {
     openTab();
     waitForSales(seed::kPhnomPenhFlashSaleCount);
     const int reads = int(listReads().size());
-    click(tab->listView(0)->cards().first()->editButton());
+    click(tab->listView()->cards().first()->editButton());
     settle();
     ASSERT_TRUE(qobject_cast<FlashSaleWizardPage *>(navigator->currentPage()));
     ASSERT_TRUE(testing_support::popUntilGone(navigator));
@@ -362,7 +402,7 @@ TEST_F(FlashSaleTabScreen, ListBelowSixHundredAndGridColumnsByWidth) {
     for (const auto &w : windows) {
         SCOPED_TRACE(w.size.width());
         resize(w.size);
-        promotion_testing::expectCardLayout(tab->listView(0), w.grid, w.columns, w.ratio);
+        promotion_testing::expectCardLayout(tab->listView(), w.grid, w.columns, w.ratio);
     }
 }
 
@@ -371,13 +411,15 @@ TEST_F(FlashSaleTabScreen, AnEmptyTabShowsTheEmptyTextWhileTheOthersKeepTheirCar
     for (const int n : seed::kScheduledFlashSales) await(direct.deleteFlashSale(seed::flashSaleSeedId(n)));
     openTab();
     waitForSales(seed::kPhnomPenhFlashSaleCount - 2);
-    auto *empty = tab->listView(0)->emptyView();
-    EXPECT_TRUE(tab->listView(0)->cards().isEmpty());
+    auto *empty = tab->listView()->emptyView();
+    EXPECT_TRUE(tab->listView()->cards().isEmpty());
     EXPECT_TRUE(empty->isVisible());
     EXPECT_EQ(empty->messageLabel()->text(), QStringLiteral("No flash sales here yet"));
     showTab(1);
-    EXPECT_EQ(tab->listView(1)->cards().size(), 2);
-    EXPECT_FALSE(tab->listView(1)->emptyView()->isVisible());
+    EXPECT_EQ(tab->listView()->cards().size(), 2);
+    EXPECT_FALSE(empty->isVisible());
+    showTab(0);
+    EXPECT_TRUE(empty->isVisible());
 }
 
 TEST_F(FlashSaleTabScreen, PullingInTheActiveTabReloadsAllThreeFromPageOne) {
@@ -394,8 +436,8 @@ TEST_F(FlashSaleTabScreen, PullingInTheActiveTabReloadsAllThreeFromPageOne) {
     })) << cubit->sales().size();
     ASSERT_TRUE(waitUntil([&] { return tab->refreshController()->footerPhase() == FPhase::noMore; }));
     showTab(1);
-    EXPECT_EQ(fstIds(tab->listView(1)->cards()), fstSeedIds({1, 2}));
-    EXPECT_EQ(tab->listView(2)->cards().size(), 2);
+    EXPECT_EQ(fstIds(tab->listView()->cards()), fstSeedIds({1, 2}));
+    EXPECT_EQ(tab->listView()->items(2).size(), 2);
 
     // One of the new sales deleted elsewhere: page 1 now ends with the newest seeded sale.
     PromotionRepositoryImpl direct(api);
@@ -409,10 +451,11 @@ TEST_F(FlashSaleTabScreen, PullingInTheActiveTabReloadsAllThreeFromPageOne) {
     EXPECT_TRUE(loaded()->hasMore);
     EXPECT_NE(tab->refreshController()->footerPhase(), FPhase::noMore);  // the footer starts afresh
     EXPECT_EQ(tab->tabBar()->currentIndex(), 1);
-    EXPECT_EQ(tab->listView(0)->cards().size(), 19);
-    EXPECT_EQ(fstIds(tab->listView(1)->cards()), fstSeedIds({1}));
-    EXPECT_TRUE(tab->listView(2)->cards().isEmpty());
-    EXPECT_TRUE(tab->listView(2)->emptyView()->isVisibleTo(tab->listView(2)));
+    EXPECT_EQ(tab->listView()->items(0).size(), 19);
+    EXPECT_EQ(fstIds(tab->listView()->cards()), fstSeedIds({1}));
+    showTab(2);
+    EXPECT_TRUE(tab->listView()->cards().isEmpty());
+    EXPECT_TRUE(tab->listView()->emptyView()->isVisible());
 }
 
 TEST_F(FlashSaleTabScreen, AFailedLoadShowsTheErrorViewAndTheMessageAndItsRetryLoads) {
@@ -434,7 +477,7 @@ TEST_F(FlashSaleTabScreen, AFailedLoadShowsTheErrorViewAndTheMessageAndItsRetryL
     waitForSales(seed::kPhnomPenhFlashSaleCount);
     EXPECT_EQ(tab->content(), FlashSaleTab::Content::tabs);
     EXPECT_EQ(testing_support::queryValue(listReads().last(), QStringLiteral("page")), QStringLiteral("1"));
-    EXPECT_EQ(tab->listView(0)->cards().size(), 2);
+    EXPECT_EQ(tab->listView()->cards().size(), 2);
 
     // A failed pull shows the error view in place of the cards, and the header hears of it.
     *failures = 1;

@@ -15,7 +15,9 @@
 #include "marketplace_server.h"
 #include "routes/reply.h"
 #include "routes/router.h"
+#include "shared/lazy_card_list.h"
 #include "support/async.h"
+#include "support/card_grid_walk.h"
 #include "support/demo_accounts.h"
 #include "support/in_memory_preferences.h"
 #include "support/in_memory_secure_store.h"
@@ -33,6 +35,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -52,35 +55,80 @@ struct HolderKinds {
     }
 };
 
-// The cards of `list` (at least four) as a grid of `columns`, 12 between and around the cells and
-// no margin on the cards, each cell `ratio` times as wide as high but never clipping its card; or,
-// not `grid`, one a row with 12 at the sides and 6 above and below each card, 8 around the list.
-template <class List>
-void expectCardLayout(List *list, bool grid, int columns, double ratio) {
-    EXPECT_EQ(list->isGrid(), grid);
-    EXPECT_EQ(list->columnCount(), columns);
-    const auto cards = list->cards();
+// The built cards of `view`'s shown tab (at least four) as a grid of `columns`, 12 between and
+// around the cells and no margin on the cards, each cell `ratio` times as wide as high but never
+// clipping its card; or, not `grid`, one a row with 12 at the sides and 6 above and below each
+// card, 8 around the list.
+template <class View>
+void expectCardLayout(View *view, bool grid, int columns, double ratio) {
+    // A resize that shows or hides the scroll bar lays the cards out once more after it.
+    testing_support::waitUntil([&] {
+        const auto cards = view->cards();
+        return view->isGrid() == grid && view->columnCount() == columns &&
+               std::all_of(cards.begin(), cards.end(), [&](auto *card) {
+                   return card->height() >= card->heightForWidth(card->width()) &&
+                          (!grid || card->height() >= int(std::lround(card->width() / ratio)));
+               });
+    }, std::chrono::seconds(5));
+    EXPECT_EQ(view->isGrid(), grid);
+    EXPECT_EQ(view->columnCount(), columns);
+    const LazyCardList *list = view->list();
+    const int width = list->viewport()->width();
+    const auto cards = view->cards();
     ASSERT_GE(cards.size(), 4);
+    for (auto *card : cards) EXPECT_GE(card->height(), card->heightForWidth(card->width()));  // nothing clips a card
     if (!grid) {
         EXPECT_EQ(cards[0]->options().margin, QMargins(12, 6, 12, 6));
         EXPECT_EQ(cards[0]->y(), 8);
         EXPECT_EQ(cards[1]->x(), cards[0]->x());
         EXPECT_EQ(cards[1]->y(), cards[0]->geometry().bottom() + 1);
-        EXPECT_EQ(cards[0]->width(), list->width());
-        EXPECT_EQ(list->height(), cards.last()->geometry().bottom() + 1 + 8);
+        EXPECT_EQ(cards[0]->width(), width);
+        EXPECT_EQ(list->widget()->height(), list->rowRect(list->rowCount() - 1).bottom() + 1 + 8);
         return;
     }
     EXPECT_EQ(cards[0]->options().margin, QMargins());
     EXPECT_EQ(cards[0]->pos(), QPoint(12, 12));
     EXPECT_EQ(cards[1]->y(), cards[0]->y());
     EXPECT_EQ(cards[1]->x(), cards[0]->geometry().right() + 1 + 12);
-    EXPECT_EQ(cards[columns]->y(), cards[0]->geometry().bottom() + 1 + 12);
-    const int spare = list->width() - (cards[columns - 1]->geometry().right() + 1 + 12);
+    const int spare = width - (cards[columns - 1]->geometry().right() + 1 + 12);
     EXPECT_GE(spare, 0);
     EXPECT_LT(spare, columns);
-    EXPECT_DOUBLE_EQ(list->shownCellRatio(), ratio);
+    EXPECT_DOUBLE_EQ(view->shownCellRatio(), ratio);
     EXPECT_GE(cards[0]->height(), int(std::lround(cards[0]->width() / ratio)));
-    for (auto *card : cards) EXPECT_GE(card->height(), card->heightForWidth(card->width()));  // no cell clips its card
+    // The next row starts 12 under the card above it.
+    const auto above = std::find_if(cards.begin(), cards.begin() + columns, [&](auto *c) { return c->x() == cards[columns]->x(); });
+    ASSERT_NE(above, cards.begin() + columns);
+    EXPECT_EQ(cards[columns]->y(), (*above)->geometry().bottom() + 1 + 12);
+}
+
+// The rows of a lazy list built so far (from its first), to see later that they stayed.
+struct BuiltRows {
+    const LazyCardList *list;
+    QList<QPointer<QWidget>> rows;
+    explicit BuiltRows(const LazyCardList *of) : list(of) {
+        for (int row = 0; row < list->rowCount() && list->rowWidget(row); ++row) rows << list->rowWidget(row);
+        EXPECT_FALSE(rows.isEmpty());
+    }
+    // Each, from `from` on, is still the widget of its row.
+    void expectKept(int from = 0) const {
+        for (int row = from; row < rows.size(); ++row) {
+            ASSERT_TRUE(rows.at(row)) << row << " was built again";
+            EXPECT_EQ(list->rowWidget(row), rows.at(row).data()) << row;
+        }
+    }
+};
+
+// Wheels `list` from its top to its end: each row's card comes into view once, built once, and
+// the cards show `ids` in order.
+template <class Card, class IdOf>
+void expectEachRowOnceInOrder(LazyCardList *list, const QStringList &ids, IdOf idOf) {
+    const auto seen = testing_support::wheelThroughRows<Card>(list);
+    ASSERT_EQ(seen.size(), ids.size());
+    for (int i = 0; i < ids.size(); ++i) {
+        ASSERT_TRUE(seen.at(i)) << i;
+        ASSERT_EQ(list->rowWidget(i), seen.at(i)) << i << " was built again";
+        EXPECT_EQ(idOf(seen.at(i)), ids.at(i)) << i;
+    }
 }
 
 struct PromotionTabStandin : ::testing::Test {

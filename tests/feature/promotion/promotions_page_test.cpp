@@ -314,7 +314,7 @@ TEST_F(PromotionsPageScreen, SwitchingSectionsLoadsNothingAndKeepsEachTabsState)
     EXPECT_EQ(sales().state(), saleState);
     EXPECT_EQ(tab, page->couponTab());
     EXPECT_EQ(tab->tabBar()->currentIndex(), 1);
-    EXPECT_EQ(tab->currentListView(), tab->listView(1));
+    EXPECT_EQ(tab->listView()->shownGroup(), 1);
     EXPECT_EQ(bar->value(), offset);
     EXPECT_EQ(page->sectionSelector()->selected(), 0);
 }

@@ -16,6 +16,7 @@
 #include "feature/promotion/presentation/coupon_card.h"
 #include "feature/promotion/presentation/coupon_cubit.h"
 #include "feature/promotion/presentation/coupon_wizard_page.h"
+#include "shared/lazy_card_list.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -23,8 +24,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QToolButton>
@@ -38,6 +37,8 @@ namespace coupon_tab_detail {
 constexpr QRgb kPauseOrange = 0xFFF57C00;
 constexpr QRgb kDeleteRed = 0xFFE53935;
 inline constexpr QChar kSparkle{0xE65F};  // auto_awesome
+// What a coupon row not built yet counts for in the one-a-row list; each built one takes its own.
+constexpr int kRowEstimate = 230;
 
 QCoro::Task<> ignoringResult(QCoro::Task<bool> task) { co_await std::move(task); }
 
@@ -53,14 +54,18 @@ QLabel *wrappedLabel(const QString &text, QWidget *parent) {
 
 CouponListView::CouponListView(std::shared_ptr<CouponCubit> cubit, QWidget *parent)
     : CouponCardList({.cardWidth = 520, .mostColumns = 3, .cellRatio = cellRatio(true)},
-                     {.cardWidth = 420, .mostColumns = 2, .cellRatio = cellRatio(false)}, 120, parent),
+                     {.cardWidth = 420, .mostColumns = 2, .cellRatio = cellRatio(false)}, 2, coupon_tab_detail::kRowEstimate,
+                     parent),
       cubit_(std::move(cubit)) {
     setObjectName(QStringLiteral("CouponListView"));
-    auto *empty = new QLabel(i18n(QStringLiteral("promotion.coupon.empty")), this);
+    list()->setObjectName(QStringLiteral("couponList"));
+    auto *empty = new QLabel(i18n(QStringLiteral("promotion.coupon.empty")));
     empty->setObjectName(QStringLiteral("couponEmpty"));
     empty->setAlignment(Qt::AlignCenter);
     empty->setWordWrap(true);
+    empty->setContentsMargins(24, 0, 24, 0);
     empty_ = empty;
+    setEmptyWidget(empty, 120);
 }
 
 CouponListView::~CouponListView() = default;
@@ -69,7 +74,7 @@ int CouponListView::gridColumns(int availableWidth, bool wide) {
     return wide ? promotionGridColumns(availableWidth, 520, 3) : promotionGridColumns(availableWidth, 420, 2);
 }
 
-CouponCard *CouponListView::makeCard(const Coupon &coupon, bool grid) {
+CouponCard *CouponListView::makeCard(const Coupon &coupon, int, bool grid, QWidget *parent) {
     // Every card action may run after this view is gone (a dialog's answer, a route's close).
     const QPointer<CouponListView> self(this);
     const auto cubit = cubit_;
@@ -89,12 +94,11 @@ CouponCard *CouponListView::makeCard(const Coupon &coupon, bool grid) {
     };
     options.onTap = [cubit, id] { detached(cubit->loadAnalytics(id), "[CouponTab]"); };
     options.margin = grid ? QMargins() : QMargins(12, 6, 12, 6);
-    auto *card = new CouponCard(coupon, std::move(options), this);
-    return card;
+    return new CouponCard(coupon, std::move(options), parent);
 }
 
 void CouponListView::openEditor(const Coupon &coupon) {
-    Navigator *navigator = Navigator::of(this);
+    Navigator *navigator = Navigator::of(list());
     if (!navigator) return;
     // Nothing reloads when it closes: the holder reloads after a save.
     navigator->push(PageRoute{RouteSettings{QStringLiteral("/coupon-wizard"), coupon},
@@ -106,7 +110,7 @@ void CouponListView::openEditor(const Coupon &coupon) {
 ModalSheet *CouponListView::confirmPause(const Coupon &coupon) {
     const QString name = coupon.name;
     QPointer<ModalSheet> dialog = showConfirmDialog(
-        this, {.objectName = QStringLiteral("CouponPauseDialog"),
+        list(), {.objectName = QStringLiteral("CouponPauseDialog"),
                .title = [](QWidget *parent) { return new QLabel(i18n(QStringLiteral("promotion.coupon.pause.title")), parent); },
                .message =
                    [name](QWidget *parent) {
@@ -134,7 +138,7 @@ ModalSheet *CouponListView::confirmPause(const Coupon &coupon) {
 ModalSheet *CouponListView::confirmDelete(const Coupon &coupon) {
     const QString name = coupon.name;
     QPointer<ModalSheet> dialog = showConfirmDialog(
-        this, {.objectName = QStringLiteral("CouponDeleteDialog"),
+        list(), {.objectName = QStringLiteral("CouponDeleteDialog"),
                .title = [](QWidget *parent) { return new QLabel(i18n(QStringLiteral("promotion.coupon.delete.title")), parent); },
                .message =
                    [name](QWidget *parent) {
@@ -211,21 +215,18 @@ CouponTab::CouponTab(std::shared_ptr<CouponCubit> cubit, QWidget *parent) : QWid
     busyLaneBox->addWidget(busyBar_);
     tabsColumn->addWidget(busyLane);
 
-    scroll_ = promotionScrollArea(QStringLiteral("couponScroll"), tabsPage_);
-    for (size_t i = 0; i < lists_.size(); ++i) {
-        lists_[i] = new CouponListView(cubit_, this);
-        lists_[i]->setObjectName(i == 0 ? QStringLiteral("couponListActive") : QStringLiteral("couponListInactive"));
-        lists_[i]->hide();
-    }
+    // Only the cards near the view are built: a store of thousands of coupons costs what the window shows.
+    list_ = new CouponListView(cubit_, tabsPage_);
     controller_ = new EasyRefreshController(this);
-    refresher_ = promotionRefresher(controller_, scroll_, QStringLiteral("couponRefresher"), tabsPage_);
+    refresher_ = promotionRefresher(controller_, list_->list(), QStringLiteral("couponRefresher"), tabsPage_);
     bindPromotionPaging(refresher_, this, holderPaging(cubit_, &CouponCubit::refreshCoupons, &CouponCubit::loadMoreCoupons),
                         "[CouponTab]");
     tabsColumn->addWidget(refresher_, 1);
-    showTab(0);
 
     connect(tabs_, &QTabBar::currentChanged, this, [this](int index) {
-        if (index >= 0) showTab(index);
+        if (index < 0) return;
+        list_->showGroup(index);
+        Q_EMIT currentScrollAreaChanged();
     });
     connect(bulk_, &QToolButton::clicked, this, [this] { showBulkGenerateSheet(); });
 
@@ -242,9 +243,7 @@ CouponTab::~CouponTab() {
     controller_->dispose();
 }
 
-CouponListView *CouponTab::currentListView() const { return shownTab_ >= 0 ? lists_[size_t(shownTab_)] : nullptr; }
-
-QAbstractScrollArea *CouponTab::currentScrollArea() const { return content_ == Content::tabs ? scroll_ : nullptr; }
+QAbstractScrollArea *CouponTab::currentScrollArea() const { return content_ == Content::tabs ? list_->list() : nullptr; }
 
 void CouponTab::setContent(Content content) {
     if (content == content_) return;
@@ -254,28 +253,9 @@ void CouponTab::setContent(Content content) {
 
 bool CouponTab::isBusy() const { return content_ == Content::tabs && !busyBar_->isHidden(); }
 
-void CouponTab::showTab(int index) {
-    if (index == shownTab_) return;
-    if (shownTab_ >= 0) {
-        scrollOffsets_[size_t(shownTab_)] = scroll_->verticalScrollBar()->value();
-        QWidget *leaving = scroll_->takeWidget();
-        if (leaving) {
-            leaving->setParent(this);
-            leaving->hide();
-        }
-    }
-    shownTab_ = index;
-    auto *list = lists_[size_t(index)];
-    scroll_->setWidget(list);
-    list->show();
-    applyWidths();
-    scroll_->verticalScrollBar()->setValue(scrollOffsets_[size_t(index)]);
-    Q_EMIT currentScrollAreaChanged();
-}
-
 void CouponTab::applyWidths() {
     const int windowWidth = window() ? window()->width() : width();
-    for (auto *list : lists_) list->setWindowWidth(windowWidth);
+    list_->setWindowWidth(windowWidth);
 }
 
 void CouponTab::resizeEvent(QResizeEvent *event) {
@@ -286,8 +266,7 @@ void CouponTab::resizeEvent(QResizeEvent *event) {
 void CouponTab::buildTabView(const QList<Coupon> &coupons, bool hasMore, bool busy) {
     const auto split = cubit_->getCouponsByStatus(coupons);
     applyWidths();
-    lists_[0]->setCoupons(split.value(CouponStatus::active));
-    lists_[1]->setCoupons(split.value(CouponStatus::inactive));
+    list_->setCoupons(split.value(CouponStatus::active), split.value(CouponStatus::inactive));
     busyBar_->setVisible(busy);
     setContent(Content::tabs);
     stack_->setCurrentWidget(tabsPage_);

@@ -10,7 +10,6 @@
 
 #include <qcoro/qcorotask.h>
 
-#include <array>
 #include <memory>
 
 class EasyRefreshController;
@@ -18,7 +17,6 @@ class EasyRefresher;
 class ModalSheet;
 class QAbstractScrollArea;
 class QProgressBar;
-class QScrollArea;
 class QStackedWidget;
 class QTabBar;
 class QToolButton;
@@ -32,11 +30,12 @@ struct CouponState;
 
 using CouponCardList = PromotionCardList<CouponCard, Coupon>;
 
-// The coupons of one status tab as cards: a list below 600 wide, a grid from 600.
+// The coupons of the status tabs as cards, one tab on show: a list below 600 wide, a grid from 600.
 class CouponListView final : public CouponCardList {
     Q_OBJECT
 public:
-    CouponListView(std::shared_ptr<CouponCubit> cubit, QWidget *parent = nullptr);
+    // The list is a child of `parent`.
+    CouponListView(std::shared_ptr<CouponCubit> cubit, QWidget *parent);
     ~CouponListView() override;
 
     // Columns of the grid for the width available to it: the wide layout (window at least 900
@@ -44,8 +43,8 @@ public:
     static int gridColumns(int availableWidth, bool wide);
     static double cellRatio(bool wide) { return wide ? 1.65 : 1.55; }
 
-    // Draws `coupons`; a card whose coupon is unchanged is kept.
-    void setCoupons(const QList<Coupon> &coupons) { showItems(coupons); }
+    // Draws the active and the inactive coupons; a card whose coupon is unchanged is kept.
+    void setCoupons(const QList<Coupon> &active, const QList<Coupon> &inactive) { setGroups({active, inactive}); }
 
     QWidget *emptyLabel() const { return empty_; }
 
@@ -54,9 +53,7 @@ public:
     ModalSheet *confirmDelete(const Coupon &coupon);
 
 protected:
-    CouponCard *makeCard(const Coupon &coupon, bool grid) override;
-    const Coupon &itemOf(const CouponCard *card) const override { return card->coupon(); }
-    QWidget *emptyWidget() const override { return empty_; }
+    CouponCard *makeCard(const Coupon &coupon, int group, bool grid, QWidget *parent) override;
 
 private:
     void openEditor(const Coupon &coupon);
@@ -81,8 +78,7 @@ public:
     const QList<Coupon> &cachedCoupons() const { return cache_; }
     QTabBar *tabBar() const { return tabs_; }
     QToolButton *bulkButton() const { return bulk_; }
-    CouponListView *listView(int index) const { return lists_[size_t(index)]; }
-    CouponListView *currentListView() const;
+    CouponListView *listView() const { return list_; }
     EasyRefresher *refresher() const { return refresher_; }
     EasyRefreshController *refreshController() const { return controller_; }
     QWidget *errorView() const { return errorView_; }
@@ -105,7 +101,6 @@ private:
     void render(const CouponState &state);
     void feedback(const CouponState &state);
     void buildTabView(const QList<Coupon> &coupons, bool hasMore, bool busy);
-    void showTab(int index);
     void applyWidths();
 
     std::shared_ptr<CouponCubit> cubit_;
@@ -120,10 +115,7 @@ private:
     QWidget *blankPage_ = nullptr;
     QWidget *tabsPage_ = nullptr;
     QProgressBar *busyBar_ = nullptr;
-    QScrollArea *scroll_ = nullptr;
-    std::array<CouponListView *, 2> lists_{};
-    std::array<int, 2> scrollOffsets_{};
-    int shownTab_ = -1;
+    CouponListView *list_ = nullptr;
     EasyRefreshController *controller_ = nullptr;
     EasyRefresher *refresher_ = nullptr;
     QMetaObject::Connection subscription_;

@@ -15,21 +15,24 @@
 #include "feature/promotion/presentation/flash_sale_card.h"
 #include "feature/promotion/presentation/flash_sale_cubit.h"
 #include "feature/promotion/presentation/flash_sale_wizard_page.h"
+#include "shared/lazy_card_list.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace promotion {
 
 namespace flash_sale_tab_detail {
 
 constexpr QRgb kConfirmRed = 0xFFE53935;
+// What a sale row not built yet counts for in the one-a-row list; each built one takes its own.
+constexpr int kRowEstimate = 300;
 
 QCoro::Task<> withoutResult(QCoro::Task<bool> task) { co_await std::move(task); }
 
@@ -44,13 +47,17 @@ QList<FlashSale> groupNamed(const FlashSaleGroups &groups, const QString &name) 
 
 // ---- one status tab ----
 
-FlashSaleListView::FlashSaleListView(Callbacks callbacks, std::shared_ptr<std::function<QDateTime()>> clock, QWidget *parent)
+FlashSaleListView::FlashSaleListView(std::array<Callbacks, 3> callbacks, std::shared_ptr<std::function<QDateTime()>> clock,
+                                     QWidget *parent)
     : FlashSaleCardList({.cardWidth = 560, .mostColumns = 3, .cellRatio = cellRatio(true)},
-                        {.cardWidth = 460, .mostColumns = 2, .cellRatio = cellRatio(false)}, 240, parent),
+                        {.cardWidth = 460, .mostColumns = 2, .cellRatio = cellRatio(false)}, 3,
+                        flash_sale_tab_detail::kRowEstimate, parent),
       callbacks_(std::move(callbacks)), clock_(std::move(clock)) {
     setObjectName(QStringLiteral("FlashSaleListView"));
-    empty_ = new EmptyView(i18n(QStringLiteral("promotion.flash_sale.empty")), 120, this);
+    list()->setObjectName(QStringLiteral("flashSaleList"));
+    empty_ = new EmptyView(i18n(QStringLiteral("promotion.flash_sale.empty")), 120);
     empty_->setObjectName(QStringLiteral("flashSaleEmpty"));
+    setEmptyWidget(empty_, 240);
 }
 
 FlashSaleListView::~FlashSaleListView() = default;
@@ -59,26 +66,25 @@ int FlashSaleListView::gridColumns(int availableWidth, bool wide) {
     return wide ? promotionGridColumns(availableWidth, 560, 3) : promotionGridColumns(availableWidth, 460, 2);
 }
 
-QWidget *FlashSaleListView::emptyWidget() const { return empty_; }
-
 void FlashSaleListView::refreshTimes() {
     for (auto *card : cards()) card->refreshTimes();
 }
 
-FlashSaleCard *FlashSaleListView::makeCard(const FlashSale &sale, bool grid) {
+FlashSaleCard *FlashSaleListView::makeCard(const FlashSale &sale, int group, bool grid, QWidget *parent) {
+    const Callbacks &callbacks = callbacks_[size_t(std::clamp(group, 0, 2))];
     const auto bind = [&sale](const SaleAction &action) -> std::function<void()> {
         if (!action) return {};
         return [action, sale] { action(sale); };
     };
     FlashSaleCard::Options options;
-    options.onEdit = bind(callbacks_.onEdit);
-    options.onStop = bind(callbacks_.onStop);
-    options.onBoost = bind(callbacks_.onBoost);
-    options.onDelete = bind(callbacks_.onDelete);
-    options.onAnalytics = bind(callbacks_.onAnalytics);
+    options.onEdit = bind(callbacks.onEdit);
+    options.onStop = bind(callbacks.onStop);
+    options.onBoost = bind(callbacks.onBoost);
+    options.onDelete = bind(callbacks.onDelete);
+    options.onAnalytics = bind(callbacks.onAnalytics);
     options.margin = grid ? QMargins() : QMargins(12, 6, 12, 6);
     options.now = [clock = clock_] { return clock && *clock ? (*clock)() : QDateTime::currentDateTime(); };
-    return new FlashSaleCard(sale, std::move(options), this);
+    return new FlashSaleCard(sale, std::move(options), parent);
 }
 
 // ---- the tab ----
@@ -102,35 +108,29 @@ FlashSaleTab::FlashSaleTab(std::shared_ptr<FlashSaleCubit> cubit, QWidget *paren
 
     pages_ = promotionTabPages(QStringLiteral("flashSaleSpinner"), this);
     column->addWidget(pages_.stack, 1);
-    scroll_ = promotionScrollArea(QStringLiteral("flashSaleScroll"), pages_.tabs);
-
     // Every action may run after the tab is gone (a card's button during a redraw, a dialog's answer).
     const QPointer<FlashSaleTab> self(this);
     using Callbacks = FlashSaleListView::Callbacks;
-    const Callbacks perTab[3] = {
+    const std::array<Callbacks, 3> perTab = {{
         {.onEdit = [self](const FlashSale &sale) { if (self) self->openWizard(sale); },
          .onDelete = [self](const FlashSale &sale) { if (self) self->confirmDelete(sale); }},
         {.onStop = [self](const FlashSale &sale) { if (self) self->confirmStop(sale); },
          .onBoost = [self](const FlashSale &sale) { if (self) self->showBoostSheet(sale); },
          .onAnalytics = [self](const FlashSale &sale) { if (self) self->openAnalytics(sale.id); }},
         {.onAnalytics = [self](const FlashSale &sale) { if (self) self->openAnalytics(sale.id); }},
-    };
-    const QString names[3] = {QStringLiteral("flashSaleListScheduled"), QStringLiteral("flashSaleListActive"),
-                              QStringLiteral("flashSaleListEnded")};
-    for (size_t i = 0; i < lists_.size(); ++i) {
-        lists_[i] = new FlashSaleListView(perTab[i], clock_, this);
-        lists_[i]->setObjectName(names[i]);
-        lists_[i]->hide();
-    }
+    }};
+    // Only the cards near the view are built: thousands of sales cost what the window shows.
+    list_ = new FlashSaleListView(perTab, clock_, pages_.tabs);
     controller_ = new EasyRefreshController(this);
-    refresher_ = promotionRefresher(controller_, scroll_, QStringLiteral("flashSaleRefresher"), pages_.tabs);
+    refresher_ = promotionRefresher(controller_, list_->list(), QStringLiteral("flashSaleRefresher"), pages_.tabs);
     bindPromotionPaging(refresher_, this, holderPaging(cubit_, &FlashSaleCubit::refreshFlashSales, &FlashSaleCubit::loadMoreFlashSales),
                         "[FlashSaleTab]");
     pages_.tabsColumn->addWidget(refresher_, 1);
-    showTab(0);
 
     connect(tabs_, &QTabBar::currentChanged, this, [this](int index) {
-        if (index >= 0) showTab(index);
+        if (index < 0) return;
+        list_->showGroup(index);
+        Q_EMIT currentScrollAreaChanged();
     });
 
     subscription_ = cubit_->listen(this, [this](const FlashSaleState &, const FlashSaleState &now) {
@@ -148,26 +148,14 @@ FlashSaleTab::~FlashSaleTab() {
 
 void FlashSaleTab::setClock(std::function<QDateTime()> now) {
     *clock_ = std::move(now);
-    for (auto *list : lists_) list->refreshTimes();
+    list_->refreshTimes();
 }
 
-QAbstractScrollArea *FlashSaleTab::currentScrollArea() const { return content_ == Content::tabs ? scroll_ : nullptr; }
-
-FlashSaleListView *FlashSaleTab::currentListView() const { return shownTab_ >= 0 ? lists_[size_t(shownTab_)] : nullptr; }
-
-void FlashSaleTab::showTab(int index) {
-    if (index == shownTab_) return;
-    const int leftAt = swapScrollContent(scroll_, this, lists_[size_t(index)]);
-    if (shownTab_ >= 0) scrollOffsets_[size_t(shownTab_)] = leftAt;
-    shownTab_ = index;
-    applyWidths();
-    scroll_->verticalScrollBar()->setValue(scrollOffsets_[size_t(index)]);
-    Q_EMIT currentScrollAreaChanged();
-}
+QAbstractScrollArea *FlashSaleTab::currentScrollArea() const { return content_ == Content::tabs ? list_->list() : nullptr; }
 
 void FlashSaleTab::applyWidths() {
     const int windowWidth = window() ? window()->width() : width();
-    for (auto *list : lists_) list->setWindowWidth(windowWidth);
+    list_->setWindowWidth(windowWidth);
 }
 
 void FlashSaleTab::resizeEvent(QResizeEvent *event) {
@@ -185,9 +173,8 @@ void FlashSaleTab::render(const FlashSaleState &state) {
     if (const auto *loaded = state.asLoaded()) {
         const auto groups = cubit_->getSalesByStatus(loaded->sales);
         applyWidths();
-        lists_[0]->setSales(d::groupNamed(groups, QStringLiteral("Scheduled")));
-        lists_[1]->setSales(d::groupNamed(groups, QStringLiteral("Active")));
-        lists_[2]->setSales(d::groupNamed(groups, QStringLiteral("Ended")));
+        list_->setSales({d::groupNamed(groups, QStringLiteral("Scheduled")), d::groupNamed(groups, QStringLiteral("Active")),
+                         d::groupNamed(groups, QStringLiteral("Ended"))});
         showContent(Content::tabs, pages_.tabs);
         // The new rows are laid out first, so the frame judges their height rather than an empty view.
         if (loaded->hasMore && !refresher_->hasMore()) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);

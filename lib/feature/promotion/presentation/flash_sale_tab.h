@@ -21,7 +21,6 @@ class EmptyView;
 class ErrorView;
 class ModalSheet;
 class QAbstractScrollArea;
-class QScrollArea;
 class QTabBar;
 
 namespace promotion {
@@ -31,7 +30,7 @@ struct FlashSaleState;
 
 using FlashSaleCardList = PromotionCardList<FlashSaleCard, FlashSale>;
 
-// The flash sales of one status tab as cards: a list below 600 wide, a grid from 600.
+// The flash sales of the status tabs as cards, one tab on show: a list below 600 wide, a grid from 600.
 class FlashSaleListView final : public FlashSaleCardList {
     Q_OBJECT
 public:
@@ -45,8 +44,9 @@ public:
         SaleAction onAnalytics;
     };
 
-    // `clock` is shared with the tab: the cards read "now" through it, the system clock while it is empty.
-    FlashSaleListView(Callbacks callbacks, std::shared_ptr<std::function<QDateTime()>> clock, QWidget *parent = nullptr);
+    // Per status tab the actions of its cards. `clock` is shared with the tab: the cards read "now"
+    // through it, the system clock while it is empty. The list is a child of `parent`.
+    FlashSaleListView(std::array<Callbacks, 3> callbacks, std::shared_ptr<std::function<QDateTime()>> clock, QWidget *parent);
     ~FlashSaleListView() override;
 
     // Columns of the grid for the width available to it: the wide layout (window at least 900
@@ -54,21 +54,20 @@ public:
     static int gridColumns(int availableWidth, bool wide);
     static double cellRatio(bool wide) { return wide ? 1.55 : 1.45; }
 
-    // Draws `sales`; a card whose sale is unchanged is kept, with its times worked out again.
-    void setSales(const QList<FlashSale> &sales) { showItems(sales); }
-    // Works every card's countdown out again.
+    // Draws the scheduled, active and ended sales; a card whose sale is unchanged is kept, with its
+    // times worked out again.
+    void setSales(QList<QList<FlashSale>> groups) { setGroups(std::move(groups)); }
+    // Works every built card's countdown out again.
     void refreshTimes();
 
     EmptyView *emptyView() const { return empty_; }
 
 protected:
-    FlashSaleCard *makeCard(const FlashSale &sale, bool grid) override;
-    const FlashSale &itemOf(const FlashSaleCard *card) const override { return card->sale(); }
+    FlashSaleCard *makeCard(const FlashSale &sale, int group, bool grid, QWidget *parent) override;
     void keepCard(FlashSaleCard *card) override { card->refreshTimes(); }
-    QWidget *emptyWidget() const override;
 
 private:
-    Callbacks callbacks_;
+    std::array<Callbacks, 3> callbacks_;
     std::shared_ptr<std::function<QDateTime()>> clock_;
     EmptyView *empty_ = nullptr;
 };
@@ -92,8 +91,7 @@ public:
 
     Content content() const { return content_; }
     QTabBar *tabBar() const { return tabs_; }
-    FlashSaleListView *listView(int index) const { return lists_[size_t(index)]; }
-    FlashSaleListView *currentListView() const;
+    FlashSaleListView *listView() const { return list_; }
     EasyRefresher *refresher() const { return refresher_; }
     EasyRefreshController *refreshController() const { return controller_; }
     ErrorView *errorView() const { return errorView_; }
@@ -117,7 +115,6 @@ private:
     void render(const FlashSaleState &state);
     void feedback(const FlashSaleState &state);
     void showContent(Content content, QWidget *page);
-    void showTab(int index);
     void applyWidths();
     ModalSheet *confirm(const FlashSale &sale, bool stop);
 
@@ -127,10 +124,7 @@ private:
     QTabBar *tabs_ = nullptr;
     ErrorView *errorView_ = nullptr;
     PromotionTabPages pages_;
-    QScrollArea *scroll_ = nullptr;
-    std::array<FlashSaleListView *, 3> lists_{};
-    std::array<int, 3> scrollOffsets_{};
-    int shownTab_ = -1;
+    FlashSaleListView *list_ = nullptr;
     EasyRefreshController *controller_ = nullptr;
     EasyRefresher *refresher_ = nullptr;
     QMetaObject::Connection subscription_;

@@ -4,13 +4,12 @@
 #include "core/widgets/busy_spinner.h"
 #include "core/widgets/easy_refresh_controller.h"
 #include "core/widgets/easy_refresher.h"
+#include "shared/lazy_card_list.h"
 
 #include <QHBoxLayout>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabBar>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -24,10 +23,6 @@ constexpr int kGap = 12;
 constexpr int kListInset = 8;
 
 QColor primaryOf(const QWidget *widget) { return widget->palette().color(QPalette::Active, QPalette::Highlight); }
-
-int heightOf(QWidget *card, int width) {
-    return card->hasHeightForWidth() ? card->heightForWidth(width) : card->sizeHint().height();
-}
 
 // Tells the frame how a pull ended, unless `guard` went meanwhile.
 QCoro::Task<> reportRefresh(QPointer<QObject> guard, EasyRefreshController *controller, QCoro::Task<bool> refreshing) {
@@ -101,16 +96,8 @@ PromotionTabPages promotionTabPages(const QString &spinnerName, QWidget *parent)
     return pages;
 }
 
-QScrollArea *promotionScrollArea(const QString &name, QWidget *parent) {
-    auto *scroll = new QScrollArea(parent);
-    scroll->setObjectName(name);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    return scroll;
-}
-
-EasyRefresher *promotionRefresher(EasyRefreshController *controller, QScrollArea *content, const QString &name, QWidget *parent) {
+EasyRefresher *promotionRefresher(EasyRefreshController *controller, QAbstractScrollArea *content, const QString &name,
+                                  QWidget *parent) {
     auto *refresher = new EasyRefresher(controller, content,
                                         EasyRefresher::Options{.enableRefresh = true,
                                                                .hasMore = false,
@@ -120,18 +107,6 @@ EasyRefresher *promotionRefresher(EasyRefreshController *controller, QScrollArea
                                         parent);
     refresher->setObjectName(name);
     return refresher;
-}
-
-int swapScrollContent(QScrollArea *scroll, QWidget *keeper, QWidget *next) {
-    const int offset = scroll->verticalScrollBar()->value();
-    QWidget *leaving = scroll->takeWidget();
-    if (leaving) {
-        leaving->setParent(keeper);
-        leaving->hide();
-    }
-    scroll->setWidget(next);
-    next->show();
-    return leaving ? offset : 0;
 }
 
 void bindPromotionPaging(EasyRefresher *refresher, QObject *guard, PromotionPaging paging, const char *logName) {
@@ -152,39 +127,105 @@ int promotionGridColumns(int availableWidth, int cardWidth, int most) {
     return std::clamp(fit, 2, most);
 }
 
-int layoutPromotionCards(const QList<QWidget *> &cards, int width, bool grid, int columns, double ratio) {
-    namespace d = promotion_list_parts_detail;
-    if (!grid) {
-        int y = d::kListInset;
-        for (auto *card : cards) {
-            const int h = d::heightOf(card, width);
-            card->setGeometry(0, y, width, h);
-            card->show();
-            y += h;
-        }
-        return y + d::kListInset;
-    }
-    const int cellWidth = std::max(1, (width - 2 * d::kGap - (columns - 1) * d::kGap) / columns);
-    int cellHeight = int(std::lround(cellWidth / ratio));
-    // A cell never clips its card.
-    for (auto *card : cards) cellHeight = std::max(cellHeight, d::heightOf(card, cellWidth));
-    for (int i = 0; i < cards.size(); ++i) {
-        const int r = int(i / columns), c = int(i % columns);
-        cards[i]->setGeometry(d::kGap + c * (cellWidth + d::kGap), d::kGap + r * (cellHeight + d::kGap), cellWidth, cellHeight);
-        cards[i]->show();
-    }
-    const int rows = int((cards.size() + columns - 1) / columns);
-    return 2 * d::kGap + rows * cellHeight + (rows - 1) * d::kGap;
+PromotionCardListBase::PromotionCardListBase(Grid wide, Grid narrow, int groups, int rowEstimate, QWidget *parent)
+    : QObject(parent), wide_(wide), narrow_(narrow), rowEstimate_(rowEstimate), offsets_(std::max(1, groups), 0) {
+    list_ = new LazyCardList(rowEstimate_, 0, parent, LazyCardList::RowHeights::measured);
+    list_->viewport()->installEventFilter(this);
 }
 
-void RetiredCards::retire(QWidget *card) {
-    card->hide();
-    pending_ << card;
-    if (pending_.size() > 1) return;
-    QTimer::singleShot(0, owner_, [this] {
-        const auto batch = std::exchange(pending_, {});
-        for (const auto &card : batch) delete card.data();
+PromotionCardListBase::~PromotionCardListBase() = default;
+
+void PromotionCardListBase::setWindowWidth(int windowWidth) {
+    if (windowWidth == windowWidth_ && drawn_) return;
+    windowWidth_ = windowWidth;
+    if (shape() != drawn_) redraw();
+}
+
+void PromotionCardListBase::showGroup(int group) {
+    if (group == group_ || group < 0 || group >= offsets_.size()) return;
+    offsets_[group_] = list_->verticalScrollBar()->value();
+    group_ = group;
+    pendingOffset_ = offsets_[group];
+    drawn_.reset();
+    redraw();
+}
+
+QWidget *PromotionCardListBase::cardWidget(int index) const { return list_->rowWidget(index); }
+
+int PromotionCardListBase::rowCount() const { return list_->rowCount(); }
+
+void PromotionCardListBase::setEmptyWidget(QWidget *empty, int leastHeight) {
+    empty_ = empty;
+    emptyHeight_ = leastHeight;
+    list_->setHeader(empty);
+    empty->hide();
+}
+
+PromotionCardListBase::Shape PromotionCardListBase::shape() const {
+    namespace d = promotion_list_parts_detail;
+    Shape s;
+    s.grid = windowWidth_ >= kWideWindow || windowClassFor(windowWidth_) != WindowClass::mobile;
+    if (!s.grid) return s;
+    const int width = list_->viewport()->width();
+    s.columns = promotionGridColumns(width, grid().cardWidth, grid().mostColumns);
+    const int cellWidth = std::max(1, (width - 2 * d::kGap - (s.columns - 1) * d::kGap) / s.columns);
+    s.cellHeight = int(std::lround(cellWidth / grid().cellRatio));
+    return s;
+}
+
+void PromotionCardListBase::fitEmpty() {
+    // The notice fills the view, so its text stands in the middle.
+    if (empty_ && !empty_->isHidden()) empty_->setMinimumHeight(std::max(emptyHeight_, list_->viewport()->height()));
+}
+
+void PromotionCardListBase::follow(int count, const std::function<bool(int)> &changed) {
+    namespace d = promotion_list_parts_detail;
+    if (empty_) empty_->setVisible(count == 0);
+    fitEmpty();
+    const Shape now = shape();
+    if (count > 0 && now == drawn_ && list_->updateRows(count, changed)) return;
+    drawn_ = now;
+    auto *bar = list_->verticalScrollBar();
+    const int offset = pendingOffset_.value_or(bar->value());
+    pendingOffset_.reset();
+    if (count == 0) {
+        list_->setRowMargins({});
+        list_->setColumns(1, 0, 0);
+    } else if (now.grid) {
+        list_->setRowMargins(QMargins(d::kGap, d::kGap, d::kGap, d::kGap));
+        list_->setColumns(now.columns, d::kGap, d::kGap);
+        list_->setRowHeight(now.cellHeight);
+    } else {
+        list_->setRowMargins(QMargins(0, d::kListInset, 0, d::kListInset));
+        list_->setColumns(1, 0, 0);
+        list_->setRowHeight(rowEstimate_);
+    }
+    const QPointer<PromotionCardListBase> self(this);
+    list_->setRows(count, [self, now](int row, QWidget *parent) -> QWidget * {
+        if (!self) return nullptr;
+        QWidget *card = self->buildCard(row, now.grid, parent);
+        // A cell keeps its ratio but never clips its card: the card measures at least this.
+        if (card && now.grid) card->setMinimumHeight(now.cellHeight);
+        return card;
     });
+    bar->setValue(offset);
+}
+
+bool PromotionCardListBase::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == list_->viewport() && event->type() == QEvent::Resize && !relayoutPending_) {
+        // After the event: a resize may come from the list's own layout (its scroll bar showing),
+        // which must not find its rows replaced halfway.
+        relayoutPending_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                relayoutPending_ = false;
+                fitEmpty();
+                if (drawn_ && shape() != drawn_) redraw();
+            },
+            Qt::QueuedConnection);
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 } // namespace promotion

@@ -5,10 +5,8 @@
 
 #include "core/widgets/breakpoints.h"
 
-#include <QHash>
 #include <QList>
 #include <QPointer>
-#include <QResizeEvent>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -17,11 +15,13 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 class EasyRefreshController;
 class EasyRefresher;
-class QScrollArea;
+class LazyCardList;
+class QAbstractScrollArea;
 class QStackedWidget;
 class QTabBar;
 class QHBoxLayout;
@@ -45,13 +45,9 @@ struct PromotionTabPages {
     QVBoxLayout *tabsColumn = nullptr;
 };
 PromotionTabPages promotionTabPages(const QString &spinnerName, QWidget *parent);
-// The scrolling content of a paged frame, and the frame itself around it.
-QScrollArea *promotionScrollArea(const QString &name, QWidget *parent);
-EasyRefresher *promotionRefresher(EasyRefreshController *controller, QScrollArea *content, const QString &name, QWidget *parent);
-
-// Puts `next` in `scroll` in place of its widget, which goes back to `keeper` hidden; returns the
-// offset the leaving widget was scrolled to (0 without one).
-int swapScrollContent(QScrollArea *scroll, QWidget *keeper, QWidget *next);
+// The paged frame around a section's scrolling content.
+EasyRefresher *promotionRefresher(EasyRefreshController *controller, QAbstractScrollArea *content, const QString &name,
+                                  QWidget *parent);
 
 // What a paged frame runs: the holder's refresh and further page (each true on success), and
 // whether its list is complete after a further page.
@@ -80,54 +76,13 @@ PromotionPaging holderPaging(std::shared_ptr<Holder> holder, QCoro::Task<bool> (
 // Columns of a grid `availableWidth` wide: as many cards of `cardWidth` as fit with gaps of 12,
 // kept between 2 and `most`.
 int promotionGridColumns(int availableWidth, int cardWidth, int most);
-// Lays `cards` out `width` wide: in `columns` columns with gaps and a border of 12, each cell
-// `ratio` times as wide as high but never lower than its card; or, not `grid`, one a row from 8
-// down. Returns the height they take, 8 below the list included.
-int layoutPromotionCards(const QList<QWidget *> &cards, int width, bool grid, int columns, double ratio);
 
-// Cards leaving a redraw. A card may be the one whose button started it: they go once the event
-// is over, all in one batch, since a thousand deferred deletions each search the whole event queue.
-class RetiredCards {
-public:
-    explicit RetiredCards(QObject *owner) : owner_(owner) {}
-    void retire(QWidget *card);
-
-private:
-    QObject *owner_;
-    QList<QPointer<QWidget>> pending_;
-};
-
-// The cards of `items` in order: a card whose item is unchanged (same id, equal value) is kept and
-// handed to `onKept`, the others are made by `make`, and cards left over are retired.
-template <class Card, class Item, class ItemOf, class Make, class OnKept>
-QList<Card *> reuseCards(const QList<Card *> &cards, const QList<Item> &items, ItemOf itemOf, Make make, OnKept onKept,
-                         RetiredCards &retired) {
-    QHash<QString, Card *> kept;
-    for (Card *card : cards) {
-        if (!kept.contains(itemOf(card).id)) kept.insert(itemOf(card).id, card);
-        else retired.retire(card);
-    }
-    QList<Card *> next;
-    next.reserve(items.size());
-    for (const Item &item : items) {
-        auto it = kept.find(item.id);
-        if (it != kept.end() && itemOf(it.value()) == item) {
-            onKept(it.value());
-            next << it.value();
-            kept.erase(it);
-        } else {
-            next << make(item);
-        }
-    }
-    for (Card *card : std::as_const(kept)) retired.retire(card);
-    return next;
-}
-
-// The cards of one status tab: one a row below 600 wide, a grid from 600, with cards of another
-// size and count in the wide layout (a window at least 900 wide). A card whose item is unchanged is
-// kept across redraws. Subclasses make the cards and say which item a card shows.
-template <class Card, class Item>
-class PromotionCardList : public QWidget {
+// The cards of the status groups of one section in one lazy list, one group on show: one card a
+// row below 600 wide, a grid from 600, with cards of another size and count in the wide layout (a
+// window at least 900 wide). Only the cards near the view are built; a further page adds rows
+// without building the cards shown again, and a card whose item changed is built anew where it
+// stands. Each group keeps its own scroll offset.
+class PromotionCardListBase : public QObject {
 public:
     struct Grid {
         int cardWidth;
@@ -136,90 +91,102 @@ public:
     };
     static constexpr int kWideWindow = 900;
 
-    PromotionCardList(Grid wide, Grid narrow, int emptyHeight, QWidget *parent)
-        : QWidget(parent), wide_(wide), narrow_(narrow), emptyHeight_(emptyHeight), retired_(this) {}
+    ~PromotionCardListBase() override;
 
-    // The window width the layout follows; the grid takes this view's own width.
-    void setWindowWidth(int windowWidth) {
-        if (windowWidth == windowWidth_ && laidOut_) return;
-        const bool wasWide = isWide();
-        windowWidth_ = windowWidth;
-        const bool grid = isWide() || windowClassFor(windowWidth) != WindowClass::mobile;
-        if (grid == grid_) {
-            // The view's own width changes reach it as resizes; here only the wide layout matters.
-            if (!laidOut_ || wasWide != isWide()) relayout();
-            return;
-        }
-        // The cards' margins differ between grid and list: all are built anew.
-        grid_ = grid;
-        for (Card *card : std::as_const(cards_)) retired_.retire(card);
-        cards_.clear();
-        rebuild(std::exchange(items_, {}));
-    }
-
-    bool isGrid() const { return grid_; }
-    int columnCount() const { return columns_; }
-    QList<Card *> cards() const { return cards_; }
+    LazyCardList *list() const { return list_; }
+    // The window width the layout follows; the columns take the list's own width.
+    void setWindowWidth(int windowWidth);
+    bool isGrid() const { return shape().grid; }
+    int columnCount() const { return shape().columns; }
     double shownCellRatio() const { return grid().cellRatio; }
+    int shownGroup() const { return group_; }
+    // Shows `group` at the offset it was left at.
+    void showGroup(int group);
+    // The card of row `index` of the shown group; null until it has come near the view.
+    QWidget *cardWidget(int index) const;
+    int rowCount() const;
 
 protected:
-    virtual Card *makeCard(const Item &item, bool grid) = 0;
-    virtual const Item &itemOf(const Card *card) const = 0;
-    // A card kept for an unchanged item.
-    virtual void keepCard(Card *) {}
-    virtual QWidget *emptyWidget() const = 0;
+    // `rowEstimate`: what a list row not built yet counts for.
+    PromotionCardListBase(Grid wide, Grid narrow, int groups, int rowEstimate, QWidget *parent);
 
-    void showItems(const QList<Item> &items) {
-        if (laidOut_ && items == items_) {
-            for (Card *card : std::as_const(cards_)) keepCard(card);
-            return;
-        }
-        rebuild(items);
-    }
-    bool isWide() const { return windowWidth_ >= kWideWindow; }
-    const Grid &grid() const { return isWide() ? wide_ : narrow_; }
-
-    void resizeEvent(QResizeEvent *event) override {
-        QWidget::resizeEvent(event);
-        if (event->size().width() != event->oldSize().width() || cards_.isEmpty()) relayout();
-    }
+    // Rows of the shown group anew, or with `changed` only those that differ.
+    virtual void redraw() = 0;
+    virtual QWidget *buildCard(int row, bool grid, QWidget *parent) = 0;
+    // Takes the empty notice over: shown in place of the rows while the group has none.
+    void setEmptyWidget(QWidget *empty, int leastHeight);
+    // `count` rows of the shown group: with the layout unchanged, only rows past the old end and
+    // those `changed` says join or are built anew; otherwise all rows anew, the scroll kept.
+    void follow(int count, const std::function<bool(int row)> &changed);
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void rebuild(const QList<Item> &items) {
-        cards_ = reuseCards<Card, Item>(
-            cards_, items, [this](const Card *card) -> const Item & { return itemOf(card); },
-            [this](const Item &item) { return makeCard(item, grid_); }, [this](Card *card) { keepCard(card); }, retired_);
-        items_ = items;
-        relayout();
-    }
-    void relayout() {
-        laidOut_ = true;
-        const int width = this->width();
-        QWidget *empty = emptyWidget();
-        empty->setVisible(cards_.isEmpty());
-        columns_ = grid_ ? promotionGridColumns(width, grid().cardWidth, grid().mostColumns) : 1;
-        if (cards_.isEmpty()) {
-            setMinimumHeight(0);
-            setMaximumHeight(QWIDGETSIZE_MAX);
-            empty->setGeometry(24, 0, std::max(0, width - 48), std::max(height(), emptyHeight_));
-            return;
-        }
-        QList<QWidget *> widgets;
-        widgets.reserve(cards_.size());
-        for (Card *card : std::as_const(cards_)) widgets << card;
-        setFixedHeight(layoutPromotionCards(widgets, width, grid_, columns_, grid().cellRatio));
-    }
+    struct Shape {
+        bool grid = false;
+        int columns = 1;
+        int cellHeight = 0;  // least height of a grid cell
+        bool operator==(const Shape &) const = default;
+    };
+    Shape shape() const;
+    const Grid &grid() const { return windowWidth_ >= kWideWindow ? wide_ : narrow_; }
+    void fitEmpty();
 
     Grid wide_;
     Grid narrow_;
-    int emptyHeight_;
-    RetiredCards retired_;
-    QList<Item> items_;
-    QList<Card *> cards_;
+    int rowEstimate_;
+    LazyCardList *list_ = nullptr;
+    QPointer<QWidget> empty_;
+    int emptyHeight_ = 0;
     int windowWidth_ = 0;
-    bool grid_ = false;
-    int columns_ = 1;
-    bool laidOut_ = false;
+    int group_ = 0;
+    QList<int> offsets_;
+    std::optional<int> pendingOffset_;
+    std::optional<Shape> drawn_;
+    bool relayoutPending_ = false;
+};
+
+template <class Card, class Item>
+class PromotionCardList : public PromotionCardListBase {
+public:
+    // Draws the groups' items; the shown group's unchanged cards stay.
+    void setGroups(QList<QList<Item>> groups) {
+        groups_ = std::move(groups);
+        redraw();
+    }
+    QList<Item> items(int group) const { return groups_.value(group); }
+    // The shown group's cards built so far, in order.
+    QList<Card *> cards() const {
+        QList<Card *> out;
+        for (int i = 0; i < rowCount(); ++i)
+            if (auto *card = qobject_cast<Card *>(cardWidget(i))) out << card;
+        return out;
+    }
+
+protected:
+    using PromotionCardListBase::PromotionCardListBase;
+    virtual Card *makeCard(const Item &item, int group, bool grid, QWidget *parent) = 0;
+    // A built card whose item stayed the same.
+    virtual void keepCard(Card *) {}
+
+    void redraw() override {
+        const QList<Item> now = groups_.value(shownGroup());
+        const QList<Item> before = std::exchange(shown_, now);
+        QList<int> kept;
+        follow(int(now.size()), [&](int row) {
+            const bool changed = row >= before.size() || !(before.at(row) == now.at(row));
+            if (!changed) kept << row;
+            return changed;
+        });
+        for (const int row : kept)
+            if (auto *card = qobject_cast<Card *>(cardWidget(row))) keepCard(card);
+    }
+    QWidget *buildCard(int row, bool grid, QWidget *parent) override {
+        return row < shown_.size() ? makeCard(shown_.at(row), shownGroup(), grid, parent) : nullptr;
+    }
+
+private:
+    QList<QList<Item>> groups_;
+    QList<Item> shown_;  // the items the rows show
 };
 
 } // namespace promotion
