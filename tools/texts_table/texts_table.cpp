@@ -66,7 +66,7 @@ void flatten(const Json &node, const std::string &prefix, std::map<std::string, 
 void writeLiteral(std::ostream &out, const std::string &bytes) {
     out << '"';
     for (const unsigned char c : bytes) {
-        if (c == '"' || c == '\\') {
+        if (c == '"' || c == '\\' || c == '?') {  // "?": no trigraph where a compiler still reads them
             out << '\\' << c;
         } else if (c < 0x20 || c == 0x7f) {
             char octal[5];
