@@ -1,5 +1,7 @@
 #include "core/i18n/i18n.h"
 
+#include "core/i18n/compiled_texts.h"
+
 #include <nlohmann/json.hpp>
 
 #include "core/platform/preferences.h"
@@ -43,10 +45,9 @@ QString fill(QString text, const QVariantMap &args) {
     return text;
 }
 
-// Reads a translation file straight into its flattened keys (as flatten() gives them) without
-// building the document first: the start reads the English file, and the document with its
-// copies took most of that time. A value that is neither a text nor a plural object is left out,
-// as no lookup finds one.
+// Reads a translation file of a named folder straight into its flattened keys (as flatten() and
+// tools/texts_table give them) without building the document first. A value that is neither a
+// text nor a plural object is left out, as no lookup finds one.
 class FlatTextsReader {
 public:
     QHash<QString, Json> texts;
@@ -136,6 +137,20 @@ private:
     int skipped_ = 0;  // depth inside a list, whose values are left out
 };
 
+const compiled_texts::Language *compiledLanguage(const QString &code) {
+    for (const compiled_texts::Language &language : compiled_texts::languages())
+        if (QLatin1String(language.code.data(), qsizetype(language.code.size())) == code) return &language;
+    return nullptr;
+}
+
+// The plural form args["count"] picks, as an index into compiled_texts::kPluralForms: "zero" and
+// "one" where the text has them, else "other", which every plural text has.
+template <typename HasForm>
+int pluralForm(const QVariantMap &args, HasForm hasForm) {
+    const qint64 count = args.value(QStringLiteral("count")).toLongLong();
+    return count == 0 && hasForm(0) ? 0 : count == 1 && hasForm(1) ? 1 : 5;
+}
+
 QString languagePart(const QString &locale) {
     return locale.section(QRegularExpression(QStringLiteral("[-_]")), 0, 0).toLower();
 }
@@ -157,9 +172,9 @@ QString assetsDirectory() {
 void Localization::init(std::shared_ptr<Preferences> preferences, const QString &translationsDir,
                         const QString &systemLanguage) {
     preferences_ = std::move(preferences);
-    const QString dir = translationsDir.isEmpty() ? assetsDirectory() + QStringLiteral("/translations") : translationsDir;
-    // Each file of this folder is read (again) when its language is first needed.
-    translationsDir_ = dir;
+    source_ = translationsDir.isEmpty() ? Source::compiled : Source::folder;
+    // Each language is read (again) when it is first needed.
+    translationsDir_ = translationsDir;
     tried_.clear();
 
     QString chosen;
@@ -174,9 +189,12 @@ void Localization::init(std::shared_ptr<Preferences> preferences, const QString 
 }
 
 void Localization::loadOnce(const QString &languageCode) {
-    if (translationsDir_.isEmpty() || tried_.contains(languageCode)) return;
+    if (source_ == Source::none || tried_.contains(languageCode)) return;
     tried_.insert(languageCode);
-    loadFile(languageCode, translationsDir_ + QLatin1Char('/') + languageCode + QStringLiteral(".json"));
+    if (source_ == Source::folder)
+        loadFile(languageCode, translationsDir_ + QLatin1Char('/') + languageCode + QStringLiteral(".json"));
+    else if (compiledLanguage(languageCode))
+        texts_.remove(languageCode);  // as a file read replaces them; "ar" has none: English fills it
 }
 
 void Localization::loadFile(const QString &languageCode, const QString &path) {
@@ -225,7 +243,7 @@ void Localization::setLanguage(const QString &languageCode) {
 QString Localization::lookup(const QString &language, const QString &key, const QVariantMap &args, bool *found) const {
     *found = false;
     auto lang = texts_.constFind(language);
-    if (lang == texts_.constEnd()) return {};
+    if (lang == texts_.constEnd()) return source_ == Source::compiled ? lookupCompiled(language, key, args, found) : QString();
     auto it = lang->constFind(key);
     if (it == lang->constEnd()) return {};
     const Json &value = *it;
@@ -234,12 +252,26 @@ QString Localization::lookup(const QString &language, const QString &key, const 
         return fill(QString::fromStdString(value.get<std::string>()), args);
     }
     if (isPluralObject(value)) {
-        const qint64 count = args.value(QStringLiteral("count")).toLongLong();
-        const char *form = count == 0 && value.contains("zero") ? "zero" : count == 1 && value.contains("one") ? "one" : "other";
+        const std::string_view form = compiled_texts::kPluralForms[pluralForm(
+            args, [&value](int form) { return value.contains(compiled_texts::kPluralForms[form]); })];
         *found = true;
         return fill(QString::fromStdString(value.at(form).get<std::string>()), args);
     }
     return {};
+}
+
+QString Localization::lookupCompiled(const QString &language, const QString &key, const QVariantMap &args,
+                                     bool *found) const {
+    const compiled_texts::Language *texts = compiledLanguage(language);
+    if (!texts) return {};
+    const QByteArray wanted = key.toUtf8();
+    const compiled_texts::TextEntry *entry = texts->find(std::string_view(wanted.constData(), wanted.size()));
+    if (!entry) return {};
+    *found = true;
+    std::string_view text = texts->text(entry->firstText);
+    if (entry->forms)
+        text = texts->form(*entry, pluralForm(args, [entry](int form) { return compiled_texts::Language::hasForm(*entry, form); }));
+    return fill(QString::fromUtf8(text.data(), qsizetype(text.size())), args);
 }
 
 bool Localization::hasTranslation(const QString &key) const {

@@ -12,8 +12,9 @@
 
 class Preferences;
 
-// The localisation layer: translation files by language code (assets/translations/<code>.json),
-// English filling keys missing in the current language, the user's choice saved under "locale".
+// The localisation layer: texts by language code, compiled in from assets/translations/<code>.json
+// (compiled_texts.h), English filling keys missing in the current language, the user's choice saved
+// under "locale".
 class Localization {
 public:
     static constexpr const char *kLocaleKey = "locale";
@@ -21,8 +22,8 @@ public:
     static Localization &instance();
     static QStringList supportedLanguages() { return {QStringLiteral("en"), QStringLiteral("km"), QStringLiteral("ar")}; }
 
-    // Loads the files and picks the language: the saved choice, else the system's language when
-    // supported, else English.
+    // Picks the language: the saved choice, else the system's language when supported, else
+    // English. Without a folder the compiled texts answer; with one (tests), its files are read.
     void init(std::shared_ptr<Preferences> preferences, const QString &translationsDir = {},
               const QString &systemLanguage = {});
     // Switches the language, saves the choice and sends QEvent::LanguageChange to every window
@@ -38,12 +39,18 @@ public:
 
 private:
     QString lookup(const QString &language, const QString &key, const QVariantMap &args, bool *found) const;
+    QString lookupCompiled(const QString &language, const QString &key, const QVariantMap &args, bool *found) const;
     void loadFile(const QString &languageCode, const QString &path);
-    // Reads the language's file from the folder init() named, the first time it is asked for.
+    // The first time a language is asked for, reads its file from the folder init() named, or lets
+    // its compiled texts answer in place of any set before.
     void loadOnce(const QString &languageCode);
 
+    enum class Source { none, compiled, folder };
+
+    // Texts read from a file or set, which answer before the compiled ones.
     QHash<QString, QHash<QString, Json>> texts_;  // language → flattened key → text or plural object
-    QString translationsDir_;                     // empty until init()
+    Source source_ = Source::none;                // none until init()
+    QString translationsDir_;                     // Source::folder's
     QSet<QString> tried_;                         // languages whose file was read, or whose texts were set
     QString language_ = QStringLiteral("en");
     std::shared_ptr<Preferences> preferences_;
