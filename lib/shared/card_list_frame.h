@@ -131,6 +131,17 @@ protected:
         appendCards(more);
         return true;
     }
+    // The same for a holder that made `now` as `before` with a further page at its end: while
+    // `shown` is `before` itself (its very storage), the records before the page are not compared
+    // one by one, so a page costs its own records however long the list.
+    template <class Record>
+    bool appendShown(QList<Record> &shown, const QList<Record> &now, const QList<Record> &before) {
+        if (!shown.isSharedWith(before) || now.size() <= shown.size()) return appendShown(shown, now);
+        const int more = int(now.size() - shown.size());
+        shown = now;
+        appendCards(more);
+        return true;
+    }
     // The cards built so far, in order.
     template <class Card>
     QList<Card *> cardsAs() const {

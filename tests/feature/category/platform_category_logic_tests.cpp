@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 
 using namespace category;
 
@@ -47,6 +48,13 @@ QStringList keysOf(const CategoryFieldMap &fields) {
     return out;
 }
 
+template <class Indices>
+QStringList namesOf(const QList<CategoryModel> &all, const Indices &indices) {
+    QStringList out;
+    for (int i : indices) out << all.at(i).name;
+    return out;
+}
+
 } // namespace platform_logic_testing
 
 using namespace platform_logic_testing;
@@ -73,6 +81,46 @@ TEST(PlatformCategoryTree, RootsAndChildrenBySortOrderWithOrphansAndLoopsLeftOut
     };
     for (int root : tree.roots) walk(root);
     EXPECT_EQ(reached, (QStringList{"a", "a1", "a1x", "a2", "b"}));
+}
+
+// The whole tree by names: the roots, then each category with children, in load order.
+QString drawnTree(const QList<CategoryModel> &all) {
+    const CategoryTree tree = buildCategoryTree(all);
+    QStringList parts{QStringLiteral("roots:") + namesOf(all, tree.roots).join(' ')};
+    for (int i = 0; i < all.size(); ++i)
+        if (!tree.childrenAt(i).empty()) parts << all.at(i).name + ':' + namesOf(all, tree.childrenAt(i)).join(' ');
+    return parts.join(QStringLiteral(" | "));
+}
+
+TEST(PlatformCategoryTree, SiblingsOfOneSortOrderKeepLoadOrderAndStrayParentsStayOut) {
+    const std::optional<QString> root;
+    const struct {
+        const char *what;
+        QList<CategoryModel> all;
+        const char *drawn;
+    } cases[] = {
+        {"equal sort orders keep load order, among roots and among siblings",
+         {node("r2", "R2", root, 5), node("r1", "R1", root, 5), node("r0", "R0", root, -3), node("c2", "C2", QString("r1"), 1),
+          node("c1", "C1", QString("r1"), 1), node("c0", "C0", QString("r1"), 0), node("c3", "C3", QString("r1"), 1)},
+         "roots:R0 R2 R1 | R1:C0 C2 C1 C3"},
+        {"sort orders far apart, at both ends of the range",
+         {node("a", "A", root, INT_MAX), node("b", "B", root, INT_MIN), node("c", "C", root, 0), node("d", "D", root, INT_MAX),
+          node("e", "E", root, INT_MIN), node("k", "K", QString("c"), -70000), node("j", "J", QString("c"), 90000)},
+         "roots:B E C A D | C:K J"},
+        {"an orphan and its own children stay out, their links kept",
+         {node("o", "O", QString("gone"), 0), node("oc", "OC", QString("o"), 0), node("r", "R", root, 0)},
+         "roots:R | O:OC"},
+        {"a loop, a category its own parent and what hangs under them stay out",
+         {node("x", "X", QString("y"), 2), node("y", "Y", QString("x"), 1), node("s", "S", QString("s"), 0),
+          node("u", "U", QString("x"), 0), node("r", "R", root, 0)},
+         "roots:R | X:U Y | Y:X | S:S"},
+        {"a repeated id is the parent of its first category only",
+         {node("d", "D1", root, 1), node("d", "D2", root, 0), node("k", "K", QString("d"), 0)},
+         "roots:D2 D1 | D1:K"},
+        {"an empty parent id is a parent not loaded", {node("e", "E", QString(""), 0), node("r", "R", root, 0)}, "roots:R"},
+        {"nothing loaded", {}, "roots:"},
+    };
+    for (const auto &c : cases) EXPECT_EQ(drawnTree(c.all), QString::fromUtf8(c.drawn)) << c.what;
 }
 
 TEST(PlatformCategoryTree, LevelColourCyclesByStoredLevel) {

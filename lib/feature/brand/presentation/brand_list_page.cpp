@@ -90,14 +90,16 @@ void BrandListView::onLoadMore() {
 }
 
 void BrandListView::onState(const BrandState &previous, const BrandState &state) {
-    renderBody(state, false);
-    const bool failed = reportBrandLoadEnd(*refresh_, brandLoadEnd(previous, state), state.hasReachedMax);
+    const BrandLoadEnd end = brandLoadEnd(previous, state);
+    // A further page is added to the list as it stood: only its own brands are new.
+    renderBody(state, false, end == BrandLoadEnd::furtherPageDone ? &previous.brands : nullptr);
+    const bool failed = reportBrandLoadEnd(*refresh_, end, state.hasReachedMax);
     if (failed)
         AppMessage::error(this, state.errorMessage && !state.errorMessage->isEmpty() ? *state.errorMessage
                                                                                      : i18n(QStringLiteral("common.error_occurred")));
 }
 
-void BrandListView::renderBody(const BrandState &state, bool force) {
+void BrandListView::renderBody(const BrandState &state, bool force, const QList<Brand> *grownFrom) {
     const bool none = state.brands.isEmpty();
     const QString mode = modeFor(state.status == BrandStatus::loading, state.status == BrandStatus::failure, none);
     if (mode == QLatin1String("error") && (force || bodyMode() != mode)) {
@@ -111,7 +113,9 @@ void BrandListView::renderBody(const BrandState &state, bool force) {
     }
     showBody(mode);
     if (!force && mayManage() == shownTappable_) {
-        if (state.brands == shown_ || appendShown(shown_, state.brands)) return;
+        if (state.brands == shown_ ||
+            (grownFrom ? appendShown(shown_, state.brands, *grownFrom) : appendShown(shown_, state.brands)))
+            return;
     }
     buildCards(state.brands);
 }

@@ -56,7 +56,8 @@ private:
     void fetch();
     void restart();
     void onState(const BrandState &previous, const BrandState &state);
-    void renderBody(const BrandState &state, bool force);
+    // `grownFrom`: the list `state` added a further page to.
+    void renderBody(const BrandState &state, bool force, const QList<Brand> *grownFrom = nullptr);
     void buildCards(const QList<Brand> &brands);
 
     std::shared_ptr<BrandBloc> bloc_;

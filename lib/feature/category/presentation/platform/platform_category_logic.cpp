@@ -5,18 +5,61 @@
 #include <QSet>
 
 #include <algorithm>
-#include <numeric>
+#include <cstring>
+#include <vector>
 
 namespace category {
 
 namespace platform_category_logic_detail {
 
-void logicSortBySortOrder(QList<int> &indices, const QList<CategoryModel> &categories) {
-    std::stable_sort(indices.begin(), indices.end(),
-                     [&categories](int a, int b) { return categories.at(a).sortOrder < categories.at(b).sortOrder; });
+bool logicHasText(const std::optional<QString> &text) { return text && !text->isEmpty(); }
+
+// Eight bytes of the UTF-16 text a step, mixed at the end so the low bits (a table slot) depend
+// on every character.
+quint64 logicIdHash(QStringView text) {
+    const auto *bytes = reinterpret_cast<const char *>(text.utf16());
+    std::size_t left = std::size_t(text.size()) * 2;
+    constexpr quint64 mix = 0xFF51AFD7ED558CCDull;
+    quint64 h = 0x9E3779B97F4A7C15ull ^ left;
+    for (; left >= 8; bytes += 8, left -= 8) {
+        quint64 word;
+        std::memcpy(&word, bytes, 8);
+        h = (h ^ word) * mix;
+        h ^= h >> 32;
+    }
+    if (left > 0) {
+        quint64 word = 0;
+        std::memcpy(&word, bytes, left);
+        h = (h ^ word) * mix;
+    }
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ull;
+    return h ^ (h >> 33);
 }
 
-bool logicHasText(const std::optional<QString> &text) { return text && !text->isEmpty(); }
+// The indices by sort order, equal ones in list order. Sort orders within a span not much wider
+// than the list are counted into place; others take one sort of packed keys.
+std::vector<int> logicOrderBySortOrder(const std::vector<int> &sortOrders) {
+    const std::size_t count = sortOrders.size();
+    std::vector<int> order(count);
+    if (count == 0) return order;
+    const auto [lowest, highest] = std::minmax_element(sortOrders.cbegin(), sortOrders.cend());
+    const qint64 low = *lowest;
+    const quint64 span = quint64(qint64(*highest) - low) + 1;
+    if (span <= 4 * quint64(count) + 64) {
+        std::vector<int> next(std::size_t(span) + 1, 0);
+        for (const int s : sortOrders) ++next[std::size_t(s - low) + 1];
+        for (std::size_t v = 1; v < next.size(); ++v) next[v] += next[v - 1];
+        for (std::size_t i = 0; i < count; ++i) order[std::size_t(next[std::size_t(sortOrders[i] - low)]++)] = int(i);
+        return order;
+    }
+    // The sort order made unsigned above the index: equal orders fall to the index.
+    std::vector<quint64> keyed(count);
+    for (std::size_t i = 0; i < count; ++i) keyed[i] = (quint64(quint32(sortOrders[i]) ^ 0x80000000u) << 32) | quint32(i);
+    std::sort(keyed.begin(), keyed.end());
+    for (std::size_t i = 0; i < count; ++i) order[i] = int(quint32(keyed[i]));
+    return order;
+}
 
 } // namespace platform_category_logic_detail
 
@@ -29,52 +72,72 @@ std::span<const int> CategoryTree::childrenAt(int index) const {
 
 CategoryTree buildCategoryTree(const QList<CategoryModel> &categories) {
     const int count = int(categories.size());
-    // One sort of the whole list; walking it in that order fills every sibling group sorted.
-    QList<int> order(count);
-    std::iota(order.begin(), order.end(), 0);
-    logicSortBySortOrder(order, categories);
+    const auto n = std::size_t(count);
     CategoryTree tree;
-    // An open table of the ids by a cheap hash of their text: no string is copied and nothing is
-    // allocated per entry, which is most of what a general hash costs here.
-    const auto hashOf = [](QStringView text) {
-        quint64 h = 1469598103934665603ull;
-        for (QChar c : text) h = (h ^ c.unicode()) * 1099511628211ull;
-        return h;
-    };
-    int capacity = 1;
-    while (capacity < 2 * count) capacity <<= 1;
-    QList<int> table(capacity, -1);
-    for (int i = 0; i < count; ++i) {
-        quint64 k = hashOf(categories.at(i).id) & quint64(capacity - 1);
-        while (table.at(k) != -1) k = (k + 1) & quint64(capacity - 1);
-        table[k] = i;
-    }
-    const auto find = [&](const QString &id) {
-        for (quint64 k = hashOf(id) & quint64(capacity - 1); table.at(k) != -1; k = (k + 1) & quint64(capacity - 1))
-            if (categories.at(table.at(k)).id == id) return table.at(k);
-        return -1;
-    };
-    // Each category's parent index (-1: a root, -2: a parent not loaded), then the children
-    // grouped by a counting pass.
-    QList<int> parentOf(count, -1);
     tree.childStart.fill(0, count + 1);
-    for (int i = 0; i < count; ++i) {
-        const auto &parent = categories.at(i).parentCategoryId;
-        if (!parent) continue;
-        const int found = find(*parent);
-        if (found < 0) {
-            parentOf[i] = -2;
-            continue;
-        }
-        parentOf[i] = found;
-        ++tree.childStart[found + 1];
+    if (count == 0) return tree;
+    // The models are large and scattered, and so are their texts. Each is read once, in walks
+    // with no branch to mispredict, so that their cache misses overlap; the rest works on
+    // these arrays.
+    std::vector<QStringView> ids(n);
+    std::vector<const QString *> parents(n);
+    std::vector<int> sortOrders(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const CategoryModel &c = categories.at(qsizetype(i));
+        ids[i] = c.id;
+        parents[i] = c.parentCategoryId ? &*c.parentCategoryId : nullptr;
+        sortOrders[i] = c.sortOrder;
     }
-    for (int i = 0; i < count; ++i) tree.childStart[i + 1] += tree.childStart[i];
-    tree.childOrder.resize(tree.childStart.at(count));
-    QList<int> next(tree.childStart.cbegin(), tree.childStart.cend() - 1);
-    for (int i : order) {
-        const int parent = parentOf.at(i);
-        if (parent >= 0) tree.childOrder[next[parent]++] = i;
+    std::vector<quint64> idHashes(n);
+    std::vector<quint64> parentHashes(n);
+    for (std::size_t i = 0; i < n; ++i) idHashes[i] = logicIdHash(ids[i]);
+    for (std::size_t i = 0; i < n; ++i) parentHashes[i] = parents[i] ? logicIdHash(*parents[i]) : 0;
+    const std::vector<int> order = logicOrderBySortOrder(sortOrders);
+
+    // An open table of the ids: the slot from the hash's low bits, its high half kept as a tag.
+    // A repeated id lies further along its run, so a probe meets the first one first.
+    struct Slot {
+        quint32 tag;
+        int index;  // -1: empty
+    };
+    std::size_t capacity = 1;
+    while (capacity < 4 * n) capacity <<= 1;
+    const std::size_t wrap = capacity - 1;
+    std::vector<Slot> table(capacity, Slot{0, -1});
+    for (std::size_t i = 0; i < n; ++i) {
+        std::size_t k = idHashes[i] & wrap;
+        while (table[k].index != -1) k = (k + 1) & wrap;
+        table[k] = {quint32(idHashes[i] >> 32), int(i)};
+    }
+    // -2: a parent not loaded. The first slot with the parent's tag is taken, and the texts
+    // compared in a walk of their own; only a tag two ids share probes again comparing texts.
+    const auto findParent = [&](std::size_t i, bool compare) {
+        const quint64 h = parentHashes[i];
+        for (std::size_t k = h & wrap; table[k].index != -1; k = (k + 1) & wrap)
+            if (table[k].tag == quint32(h >> 32) && (!compare || ids[std::size_t(table[k].index)] == *parents[i]))
+                return table[k].index;
+        return -2;
+    };
+    std::vector<int> parentOf(n, -1);  // -1: a root
+    for (std::size_t i = 0; i < n; ++i)
+        if (parents[i]) parentOf[i] = findParent(i, false);
+    int *starts = tree.childStart.data();
+    int rootCount = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        int &parent = parentOf[i];
+        if (parent == -1) ++rootCount;
+        else if (parent >= 0 && ids[std::size_t(parent)] != *parents[i]) parent = findParent(i, true);
+        if (parent >= 0) ++starts[parent + 1];
+    }
+    // The children grouped by a counting pass; walking in sort order fills each group sorted.
+    for (int i = 0; i < count; ++i) starts[i + 1] += starts[i];
+    tree.childOrder.resize(starts[count]);
+    int *children = tree.childOrder.data();
+    std::vector<int> next(starts, starts + count);
+    tree.roots.reserve(rootCount);
+    for (const int i : order) {
+        const int parent = parentOf[std::size_t(i)];
+        if (parent >= 0) children[next[std::size_t(parent)]++] = i;
         else if (parent == -1) tree.roots.append(i);
     }
     return tree;
