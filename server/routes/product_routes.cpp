@@ -256,12 +256,12 @@ Json productChanges(const Json &body, const Json &current, bool creating) {
             for (const auto &image : value) {
                 if (image.is_object() && image.contains("url") && image["url"].is_string()) images.push_back(image);
                 // A saved edit names the images it keeps by stored id or address, in their new order;
-                // a draft's update names only images uploaded to that draft.
+                // a draft's update and the product made from it name only images uploaded to that draft.
                 if (!image.is_string()) continue;
                 const auto known = std::find_if(stored.begin(), stored.end(), [&image](const Json &entry) {
                     return entry.value("image_id", Json()) == image || entry.value("url", Json()) == image;
                 });
-                if (known == stored.end() && !creating && current.contains("device_id"))
+                if (known == stored.end() && current.contains("device_id"))
                     throw invalidField(QStringLiteral("images names %1, which was not uploaded to this draft")
                                            .arg(qstr(image.get<std::string>())));
                 if (known == stored.end()) continue;

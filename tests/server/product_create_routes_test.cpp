@@ -265,6 +265,26 @@ TEST_F(ProductCreateRoutes, TheCreateMatchesRowsWithoutIdToTheDraftsVariantsByAt
     EXPECT_EQ(joined(idsOf(created.data().at("inventories"), "variant_id")), joined(seen + QStringList{QString()}));
 }
 
+// A draft's update and the product made from it name only pictures uploaded to that draft, by
+// stored id or address: any other is refused by name and nothing is stored.
+TEST_F(ProductCreateRoutes, ADraftAndItsProductNameOnlyPicturesUploadedToTheDraft) {
+    const std::string photo = uploadPhoto(draftPath, jpegBytes({8, 8}, Qt::red)).toStdString();
+    const Json held = stored(draft);
+    ASSERT_EQ(held.at("images").size(), 1u);
+    for (const char *method : {"PATCH", "POST"}) {
+        const auto refused = http.send(method, draftPath,
+                                       Json{{"name", "Lamp"}, {"images", {photo, "https://cdn.test/lamp.jpg"}}}, owner);
+        EXPECT_EQ(refused.status, 422) << method << ": " << refused.body.toStdString();
+        EXPECT_EQ(refused.message(), QStringLiteral("images names https://cdn.test/lamp.jpg, which was not uploaded to this draft"))
+            << method;
+        EXPECT_EQ(stored(draft), held) << method;
+    }
+    const auto created = http.send("POST", draftPath, Json{{"name", "Lamp"}, {"images", {photo}}}, owner);
+    ASSERT_EQ(created.status, 201) << created.body.toStdString();
+    ASSERT_EQ(created.data().at("images").size(), 1u);
+    EXPECT_EQ(created.data().at("images").at(0).at("image_id"), photo);
+}
+
 TEST_F(ProductCreateRoutes, TwoVariantsWithTheSameAttributesAre409AndNothingIsStored) {
     const auto made = patchVariants(Json::array({{{"price", 1}, {"attributes", {{"Size", "S"}, {"Color", "Red"}}}},
                                                  {{"price", 2}, {"attributes", {{"Size", "M"}}}}}));

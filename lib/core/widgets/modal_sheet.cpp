@@ -15,6 +15,7 @@
 #include <QVariantAnimation>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -25,6 +26,17 @@ constexpr int dialogInsetY = 24;
 constexpr int handleWidth = 36;
 constexpr int handleHeight = 4;
 constexpr int handleArea = 24; // the handle with its space above and below
+
+// `widget` is on a page or a sheet stacked under `sheet`: siblings are stacked in the order of
+// their parent's children, the last on top.
+bool liesBeneath(const QWidget *sheet, const QWidget *widget) {
+    const QWidget *parent = sheet->parentWidget();
+    const QWidget *below = widget;
+    while (below && below->parentWidget() != parent) below = below->parentWidget();
+    if (!below || below == sheet || !parent) return false;
+    const QObjectList &stack = parent->children();
+    return stack.indexOf(const_cast<QWidget *>(below)) < stack.indexOf(const_cast<QWidget *>(sheet));
+}
 
 bool isDark(const QPalette &palette) { return palette.color(QPalette::Window).lightnessF() < 0.5; }
 
@@ -120,6 +132,18 @@ ModalSheet::ModalSheet(QWidget *content, const Options &options, QWidget *parent
         layout->addWidget(content_, 1);
         content_->installEventFilter(this);
     }
+    // A page beneath that takes the focus (its layout rebuilt, a page shown) hands it back, so
+    // the keys typed go on into the sheet.
+    auto lastFocus = std::make_shared<QPointer<QWidget>>();
+    connect(qApp, &QApplication::focusChanged, this, [this, lastFocus](QWidget *, QWidget *now) {
+        if (!now || closing_ || !isVisible()) return;
+        if (isAncestorOf(now)) {
+            *lastFocus = now;
+        } else if (liesBeneath(this, now)) {
+            QWidget *back = *lastFocus && (*lastFocus)->isVisible() && (*lastFocus)->isEnabled() ? lastFocus->data() : this;
+            back->setFocus(Qt::OtherFocusReason);
+        }
+    });
 }
 
 QRect ModalSheet::panelRect() const {

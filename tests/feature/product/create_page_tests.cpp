@@ -21,6 +21,9 @@
 #include "feature/product/presentation/create/product_create_page.h"
 #include "feature/product/presentation/product_create_bloc.h"
 #include "product_screens_fixture.h"
+
+#include "backend.h"
+#include "marketplace_server.h"
 #include "seed/pos_seed.h"
 #include "seed/product_seed.h"
 #include "shared/lazy_card_list.h"
@@ -193,12 +196,13 @@ struct CreateWizardScreen : product_testing::ProductScreens {
     const Json &data() const { return state().data(); }
     CreateNavBar *nav() const { return content()->navBar(); }
     CreateStepCallbacks step0() const { return content()->stepCallbacks(0); }
-    // A lamp with everything step 0 asks for.
-    void fillStepZero() const {
+    // A lamp with everything step 0 asks for; the image is a made-up address unless `images` names
+    // pictures uploaded to the draft, which a save needs.
+    void fillStepZero(const Json &images = Json::array({"https://cdn.test/lamp.jpg"})) const {
         const CreateStepCallbacks first = step0();
         first.onUpdate(QStringLiteral("name"), Json("Desk lamp"));
         first.onUpdate(QStringLiteral("selling_price"), Json(19.9));
-        first.onUpdate(QStringLiteral("images"), Json::array({"https://cdn.test/lamp.jpg"}));
+        first.onUpdate(QStringLiteral("images"), images);
         first.onUpdate(QStringLiteral("primary_category_id"), Json("cat-lamps"));
     }
 
@@ -259,6 +263,26 @@ struct CreateWizardScreen : product_testing::ProductScreens {
             return panel != nullptr;
         }));
         QTest::mouseClick(panel->tileWidgets().first(), Qt::LeftButton);
+    }
+
+    // One picture picked through the images card of step 0, which uploads it to the draft; the
+    // wizard's images once they hold its stored address.
+    Json uploadOnePicture(const QString &name) {
+        auto *basic = qobject_cast<BasicInfoStep *>(content()->currentStepWidget());
+        EXPECT_TRUE(basic);
+        if (!basic) return Json::array();
+        QImage picture(120, 90, QImage::Format_RGB32);
+        picture.fill(QColor(0x2e, 0x7d, 0x32));
+        const QString path = files.filePath(name);
+        EXPECT_TRUE(picture.save(path, "JPG"));
+        picker->batches = {{path}};
+        QTest::mouseClick(basic->imagesCard()->emptyArea(), Qt::LeftButton);
+        chooseGallery();
+        EXPECT_TRUE(waitFor([](const auto &s) {
+            const Json images = s.imagesRaw();
+            return images.size() == 1 && images.front().is_string();
+        }));
+        return state().imagesRaw();
     }
 
     void failNextUpload(Json what) {
@@ -429,7 +453,7 @@ TEST_F(CreateWizardScreen, LeavingWithTypedTextAsksAndAnUntouchedWizardLeavesAtO
 TEST_F(CreateWizardScreen, TheSaveRunsWhileBackStillWorksAndClosesWithYes) {
     openWithDraft();
     const QString draftId = *state().draftId;
-    fillStepZero();
+    fillStepZero(uploadOnePicture(QStringLiteral("lamp.jpg")));
     for (int step = 1; step <= 2; ++step) {
         clickNext();
         ASSERT_TRUE(waitFor([step](const auto &s) { return s.currentStep == step; }));
@@ -459,6 +483,46 @@ TEST_F(CreateWizardScreen, TheSaveRunsWhileBackStillWorksAndClosesWithYes) {
     EXPECT_EQ(closings.first().value<Product>().id, draftId);
     EXPECT_EQ(shownCount(QStringLiteral("Product created")), 1);
     EXPECT_EQ(shownKind(QStringLiteral("Product created")), AppMessageType::success);
+}
+
+// A picture the draft no longer holds (taken off it from another device) is refused by name: the
+// words show as an error, the wizard keeps what was typed and the picture, and nothing is stored.
+TEST_F(CreateWizardScreen, ASaveNamingAPictureTheDraftDoesNotHoldSaysSoAndLosesNothing) {
+    host->resize(1280, 800);
+    openWithDraft();
+    const QString draftId = *state().draftId;
+    const Json images = uploadOnePicture(QStringLiteral("shelf.jpg"));
+    ASSERT_EQ(images.size(), 1u);
+    auto *basic = qobject_cast<BasicInfoStep *>(content()->currentStepWidget());
+    ASSERT_TRUE(basic);
+    QLineEdit *name = basic->nameField()->lineEdit();
+    name->setFocus();
+    QTest::keyClicks(name, QStringLiteral("Desk lamps"));
+    QTest::keyClick(name, Qt::Key_Backspace);
+    QLineEdit *price = basic->pricingCard()->findChild<CField *>(QStringLiteral("selling_price_field"))->lineEdit();
+    price->setFocus();
+    QTest::keyClicks(price, QStringLiteral("19.9"));
+    step0().onUpdate(QStringLiteral("primary_category_id"), Json("cat-lamps"));
+    ASSERT_TRUE(waitFor([](const auto &s) { return s.data().value("selling_price", Json()) == Json(19.9); }));
+
+    auto &documents = standin.server().backend().documents();
+    documents.update(QStringLiteral("pos_products"), draftId, {{"images", Json::array()}});
+    const Json before = *documents.get(QStringLiteral("pos_products"), draftId);
+    const QString gone = json::qstr(images[0].get<std::string>()).remove(standin.baseUrl().toString());
+    ASSERT_TRUE(content()->saveButton()->isVisible());
+    QTest::mouseClick(content()->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([](const auto &s) { return s.status == ProductCreateStatus::failure; }));
+
+    const QString words = QStringLiteral("images names %1, which was not uploaded to this draft").arg(gone);
+    EXPECT_EQ(state().errorMessage, words);
+    ASSERT_TRUE(waitUntil([&] { return shownCount(words) == 1; }));
+    EXPECT_EQ(shownKind(words), AppMessageType::error);
+    ASSERT_TRUE(page) << "a refused save keeps the wizard open";
+    EXPECT_EQ(name->text(), QStringLiteral("Desk lamp"));
+    EXPECT_EQ(price->text(), QStringLiteral("19.90"));
+    EXPECT_EQ(state().imagesRaw(), images);
+    EXPECT_EQ(basic->imagesCard()->tiles().size(), 1);
+    EXPECT_EQ(*documents.get(QStringLiteral("pos_products"), draftId), before);
 }
 
 TEST_F(CreateWizardScreen, ACompareAtOrCostThatIsNoNumberKeepsItsTextAndBlocksTheSave) {
@@ -762,17 +826,7 @@ TEST_F(CreateWizardScreen, FromTheListsAddButtonToTheNewProductInTheReloadedList
     ASSERT_TRUE(waitFor([&](const auto &s) { return json::string(s.data(), "name") == name; }));
 
     // One product image through the images card and the source choice; it uploads at once.
-    QImage picture(120, 90, QImage::Format_RGB32);
-    picture.fill(QColor(0x2e, 0x7d, 0x32));
-    const QString imagePath = files.filePath(QStringLiteral("lamp.jpg"));
-    ASSERT_TRUE(picture.save(imagePath, "JPG"));
-    picker->batches = {{imagePath}};
-    QTest::mouseClick(basic->imagesCard()->emptyArea(), Qt::LeftButton);
-    chooseGallery();
-    ASSERT_TRUE(waitFor([](const auto &s) {
-        const Json images = s.imagesRaw();
-        return images.size() == 1 && images.front().is_string();
-    }));
+    ASSERT_EQ(uploadOnePicture(QStringLiteral("lamp.jpg")).size(), 1u);
 
     auto *price = basic->pricingCard()->findChild<CField *>(QStringLiteral("selling_price_field"));
     ASSERT_TRUE(price);

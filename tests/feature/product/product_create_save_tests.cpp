@@ -3,6 +3,8 @@
 #include "support/log_capture.h"
 #include "support/recorded_requests.h"
 
+#include <QImage>
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -350,6 +352,17 @@ TEST_F(ProductCreateSaveFixture, TheAnalysisPhotoAloneBecomesTheCover) {
 
 TEST_F(ProductCreateSaveFixture, CreateBodyFollowsTheMapping) {
     const QString draftId = openDraft();
+    // The picture kept was picked and uploaded to the draft: the wizard holds its stored address.
+    QImage shelf(40, 30, QImage::Format_RGB32);
+    shelf.fill(Qt::darkGreen);
+    ASSERT_TRUE(shelf.save(files.filePath(QStringLiteral("shelf.jpg")), "JPG"));
+    dialogs->batches << QStringList{files.filePath(QStringLiteral("shelf.jpg"))};
+    bloc->add(pce::MediaImagesPicked{});
+    ASSERT_TRUE(waitFor([](const auto &s) { return s.imagesRaw().size() == 1 && s.imagesRaw().front().is_string(); }));
+    const Json kept = data().at("images");
+    ASSERT_EQ(kept.size(), 1u);
+    ASSERT_TRUE(kept[0].is_string());
+    standin.clearRequests();
     const PickedFile photo = picked(QStringLiteral("analysis.jpg"), patterned(1024));
     update(Json{
         {"name", "Jasmine tea"},
@@ -389,7 +402,7 @@ TEST_F(ProductCreateSaveFixture, CreateBodyFollowsTheMapping) {
           42}},
         // The stored images travel as the list the seller kept, the first as the cover; the
         // video never does; with images present the analysis photo plays no part.
-        {"images", Json::array({"https://cdn.test/a.jpg"})},
+        {"images", kept},
         {"video", Json::object({{"id", "video-1"}})},
         {"video_url", ""},
         {"analysis_image_file", toJson(photo)},
@@ -428,8 +441,8 @@ TEST_F(ProductCreateSaveFixture, CreateBodyFollowsTheMapping) {
                     {"weight_unit", "kg"},
                     {"dimensions", {{"length", 10.0}, {"unit", "cm"}}},
                     {"is_fragile", true},
-                    {"image", "https://cdn.test/a.jpg"},
-                    {"images", Json::array({"https://cdn.test/a.jpg"})},
+                    {"image", kept[0]},
+                    {"images", kept},
                     {"video_url", ""},
                     {"track_inventory", false},
                     {"allow_backorder", true},

@@ -8,6 +8,7 @@
 #include "feature/notification/presentation/notification_page.h"
 #include "feature/notification/presentation/widgets/notification_tile.h"
 #include "feature/pos/pos_shell_pages.h"
+#include "feature/pos/shift_float_typing.h"
 #include "feature/seller/presentation/seller_layout.h"
 #include "feature/seller/presentation/seller_nav_rail.h"
 #include "feature/seller/presentation/seller_navigation_cubit.h"
@@ -18,9 +19,13 @@
 #include "shared/language_picker.h"
 #include "seller_fixture.h"
 
+#include "backend.h"
+#include "marketplace_server.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -548,6 +553,34 @@ TEST_F(SellerShellTest, AnOwnOpenShiftPushesThePosScreenOnNarrowWindows) {
     EXPECT_EQ(navigator->depth(), 2);
     EXPECT_EQ(navigator->currentPage()->objectName(), QStringLiteral("PosScreen"));
     EXPECT_EQ(page->navigation()->state(), 0);
+}
+
+// The rail and the home grid are rebuilt when the window crosses the shell's breakpoint: the
+// shift sheet opened from them stays open with what was typed, keeps the keys, and the shift
+// opens with that float.
+TEST_F(SellerShellTest, TheShiftSheetKeepsItsFloatWhileTheWindowCrossesTheBreakpoint) {
+    signInOwner();
+    ASSERT_NE(openShell(kDesktop), nullptr);
+    host.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    QTest::mouseClick(page->content()->rail()->item(section_index::pos), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return openSheet(host) != nullptr; }));
+    QPointer<ModalSheet> sheet = openSheet(host);
+    auto *content = qobject_cast<pos::ShiftSetupContent *>(sheet->content());
+    ASSERT_NE(content, nullptr);
+    QLineEdit *edit = pos_testing::pickFirstTerminal(content);
+    ASSERT_NE(edit, nullptr);
+
+    ASSERT_NO_FATAL_FAILURE(pos_testing::typeWhileResizing(sheet, edit, "2", {{800, "5"}, {500, "0"}, {1440, "0009"}},
+                                                           [&](int width) { resizeWindow({width, 900}); }));
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    EXPECT_EQ(edit->text(), QStringLiteral("250000"));
+    QTest::mouseClick(content->findChild<QPushButton *>(QStringLiteral("shiftSetupAction")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return page->navigation()->state() == section_index::pos; }));
+    EXPECT_EQ(openSheet(host), nullptr);
+    // 250,000 riel at 4,100 is $60.98.
+    EXPECT_EQ(pos_testing::storedOpeningFloat(standin.server().backend().documents(), testing_support::demo::seller().userId),
+              Json(60.98));
 }
 
 // --- Sign-out and language ---

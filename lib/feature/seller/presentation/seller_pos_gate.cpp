@@ -20,6 +20,14 @@ bool isOpenShiftOf(const std::optional<pos::PosShiftEntity> &shift, const QStrin
     return shift && shift->status == pos::PosShiftStatus::open && shift->cashierId == cashierId;
 }
 
+// The application page that holds `context`; `context` itself when it is on no page.
+QWidget *pageHolding(QWidget *context) {
+    if (Navigator *navigator = applicationNavigatorOf(context))
+        for (QWidget *page : navigator->pages())
+            if (page == context || page->isAncestorOf(context)) return page;
+    return context;
+}
+
 } // namespace
 
 int shellWidth(const QWidget *context) {
@@ -38,8 +46,11 @@ Navigator *applicationNavigatorOf(const QWidget *widget) {
     return navigator;
 }
 
-QCoro::Task<> handlePosNavigation(QPointer<QWidget> context) {
-    if (!context || !sl.isRegistered<AuthService>()) co_return;
+QCoro::Task<> handlePosNavigation(QPointer<QWidget> from) {
+    if (!from || !sl.isRegistered<AuthService>()) co_return;
+    // The rail and the home grid go with a change of the shell's layout; the sheet, and the
+    // selling screen after it, belong to the page that holds them.
+    const QPointer<QWidget> context = pageHolding(from.data());
     auto auth = sl.get<AuthService>();
     const auto user = auth->currentUser();
     if (!user) co_return;

@@ -14,8 +14,9 @@ namespace seller {
 
 // Without a signed-in user nothing happens. A stored shift is used only when it is open and
 // belongs to the signed-in cashier; otherwise the shift set-up sheet is asked for one. With a
-// shift the selling screen opens (openPosScreen). Stops when `context` goes meanwhile.
-QCoro::Task<> handlePosNavigation(QPointer<QWidget> context);
+// shift the selling screen opens (openPosScreen). Stops when the page holding `from` goes meanwhile;
+// `from` itself may go with a change of layout.
+QCoro::Task<> handlePosNavigation(QPointer<QWidget> from);
 
 // From a window width of 950 selects section 1 in the shell's content area (its first page again
 // when it is the selected one already); below, pushes the

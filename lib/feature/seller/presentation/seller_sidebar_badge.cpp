@@ -31,7 +31,13 @@ SidebarBadge::SidebarBadge(std::shared_ptr<notification::NotificationBadgeCubit>
         });
         total_ = cubit_->state().total;
     }
-    setVisible(isShown());
+    showAsCounted();
+}
+
+void SidebarBadge::showAsCounted() {
+    // Without a parent yet it would flash up as a window of its own and take the focus from the
+    // window; it shows with the rail item that takes it in.
+    if (parentWidget() || !isShown()) setVisible(isShown());
 }
 
 QString SidebarBadge::text() const { return isShown() ? notification::NotificationBadge::textFor(total_) : QString(); }
@@ -49,7 +55,7 @@ void SidebarBadge::render(int total) {
         grow_->stop();
         grow_->start();
     }
-    setVisible(isShown());
+    showAsCounted();
     updateGeometry();
     if (parentWidget()) parentWidget()->update();
     update();

@@ -27,6 +27,7 @@ protected:
 
 private:
     void render(int total);
+    void showAsCounted();
 
     std::shared_ptr<notification::NotificationBadgeCubit> cubit_;
     QVariantAnimation *grow_ = nullptr;
