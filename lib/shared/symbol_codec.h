@@ -45,9 +45,11 @@ public:
     QStringList decode(const QImage &) const override { throw PlatformUnavailable(QStringLiteral("Reading barcodes")); }
 };
 
+inline bool symbolCodecAvailable() { return libraryModule(LibraryModule::codes) != nullptr; }
+
 // Why no barcode can be drawn, when the codes module cannot be loaded.
 inline std::optional<QString> barcodesUnavailable() {
-    if (libraryModule(LibraryModule::codes)) return std::nullopt;
+    if (symbolCodecAvailable()) return std::nullopt;
     return QString::fromUtf8(PlatformUnavailable(QStringLiteral("Drawing barcodes")).what());
 }
 
