@@ -75,6 +75,29 @@ Geolocation &LazyGeolocation::plugin() {
     return *plugin_;
 }
 
+namespace {
+
+template <class Entry>
+void *moduleFrom(const QString &folder, const PluginLibraryName &name) {
+    const auto entry = reinterpret_cast<Entry>(resolvePluginEntry(folder, QLatin1String(name.library), name.entry));
+    return entry ? static_cast<void *>(entry()) : nullptr;
+}
+
+} // namespace
+
+void *loadLibraryModule(const QString &folder, LibraryModule module) {
+    switch (module) {
+    case LibraryModule::codes: return moduleFrom<decltype(&orvaneCodesModule)>(folder, kCodesLibrary);
+    case LibraryModule::animation: return moduleFrom<decltype(&orvaneAnimationModule)>(folder, kAnimationLibrary);
+    case LibraryModule::documents: return moduleFrom<decltype(&orvaneDocumentsModule)>(folder, kDocumentsLibrary);
+    }
+    return nullptr;
+}
+
+void installLibraryModuleLoader(const QString &folder) {
+    setLibraryModuleLoader([folder](LibraryModule module) { return loadLibraryModule(folder, module); });
+}
+
 bool checkPluginLibraries(const QString &folder) {
     bool ok = true;
     for (const PluginLibraryName &plugin : kPluginLibraries)

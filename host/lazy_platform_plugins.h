@@ -3,6 +3,7 @@
 #include "core/platform/bluetooth_le.h"
 #include "core/platform/camera_scanner.h"
 #include "core/platform/geolocation.h"
+#include "core/platform/library_modules.h"
 #include "core/platform/print_dialog.h"
 #include "core/platform/video_player.h"
 
@@ -22,15 +23,26 @@ inline constexpr PluginLibraryName kVideoPlayerLibrary{"orvane_video_player", "o
 inline constexpr PluginLibraryName kBluetoothLeLibrary{"orvane_bluetooth_le", "orvaneCreateBluetoothLe"};
 inline constexpr PluginLibraryName kPrintDialogLibrary{"orvane_print_dialog", "orvaneCreatePrintDialog"};
 inline constexpr PluginLibraryName kGeolocationLibrary{"orvane_geolocation", "orvaneCreateGeolocation"};
+// The application's own modules (core/platform/library_modules.h).
+inline constexpr PluginLibraryName kCodesLibrary{"orvane_codes", "orvaneCodesModule"};
+inline constexpr PluginLibraryName kAnimationLibrary{"orvane_animation", "orvaneAnimationModule"};
+inline constexpr PluginLibraryName kDocumentsLibrary{"orvane_documents", "orvaneDocumentsModule"};
 inline constexpr PluginLibraryName kPluginLibraries[] = {kCameraScannerLibrary, kVideoPlayerLibrary,
                                                          kBluetoothLeLibrary, kPrintDialogLibrary,
-                                                         kGeolocationLibrary};
+                                                         kGeolocationLibrary, kCodesLibrary,
+                                                         kAnimationLibrary, kDocumentsLibrary};
 
 // The build's check (ORVANE_CHECK_PLUGIN_LIBRARIES=1): loads every plug-in library from `folder`
 // into this program with all its symbols bound, as a first use would, and resolves its entry.
 // False, with a warning for each, when a library does not load, lacks its entry or brings a
 // second copy of the application code.
 bool checkPluginLibraries(const QString &folder);
+
+// The object of the application's module `module` from its library in `folder`; null, with a
+// warning, when the library cannot give one.
+void *loadLibraryModule(const QString &folder, LibraryModule module);
+// Lets the application load its modules from `folder` the first time each is used.
+void installLibraryModuleLoader(const QString &folder);
 
 // The plug-ins that need Qt Multimedia, Qt Bluetooth, Qt PrintSupport or Qt Positioning live in
 // libraries of their own (host/plugins/), so a start that never scans, plays, prints, pairs or

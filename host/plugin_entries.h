@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/platform/library_modules.h"  // the entries of the application's own modules
+
 #include <QtGlobal>
 
 #include <memory>

@@ -1,6 +1,7 @@
 #include "qt_camera_scanner.h"
 
 #include "core/services/barcode_frame_decoder.h"
+#include "shared/symbol_codec.h"
 
 #include <QCamera>
 #include <QCameraDevice>
@@ -142,5 +143,7 @@ private:
 std::unique_ptr<CameraScanSession> QtCameraScanner::createSession() {
     const QList<QCameraDevice> devices = QMediaDevices::videoInputs();
     if (devices.isEmpty()) throw PlatformUnavailable(QStringLiteral("A camera"));
+    // Checked here: a frame's decode runs in a slot, where a throw would end the program.
+    if (!symbolCodecAvailable()) throw PlatformUnavailable(QStringLiteral("Reading barcodes"));
     return std::make_unique<QtCameraScanSession>(devices);
 }

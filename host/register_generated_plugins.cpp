@@ -26,6 +26,7 @@
 
 void registerGeneratedPlugins(PluginRegistry &registry, std::shared_ptr<WindowChannel> channel) {
     const QString plugins = pluginFolder();
+    installLibraryModuleLoader(plugins);
     registry.set<WindowChannel>(std::move(channel));
     auto fileDialogs = std::make_shared<QtFileDialogs>();
     registry.set<FileDialogs>(fileDialogs);

@@ -1,17 +1,16 @@
 #include "shared/qr_symbol.h"
 
+#include "shared/symbol_codec.h"
+
 #include <QDebug>
 #include <QPainter>
-
-#include <ZXing/BitMatrix.h>
-#include <ZXing/MultiFormatWriter.h>
 
 #include <algorithm>
 
 namespace qr_symbol_detail {
 
-// ZXing's 0…8 scale: 1–2 is level L, 3–4 M, 5–6 Q, 7–8 H.
-int zxingLevel(QrErrorCorrection level) {
+// The encoder's 0…8 scale: 1–2 is level L, 3–4 M, 5–6 Q, 7–8 H.
+int eccScale(QrErrorCorrection level) {
     switch (level) {
     case QrErrorCorrection::low: return 2;
     case QrErrorCorrection::medium: return 4;
@@ -27,17 +26,15 @@ int QrSymbol::sideFor(int availableWidth) { return std::clamp(availableWidth - 2
 
 QImage QrSymbol::render(const QString &text, int side, int margin, QrErrorCorrection level) {
     if (text.isEmpty() || side <= 2 * margin) return {};
-    ZXing::BitMatrix modules;
+    SymbolMatrix modules;
     try {
-        modules = ZXing::MultiFormatWriter(ZXing::BarcodeFormat::QRCode)
-                      .setEccLevel(qr_symbol_detail::zxingLevel(level))
-                      .setMargin(0)
-                      .encode(text.toStdString(), 0, 0);
+        modules = symbolCodec().encode({.format = SymbolFormat::qrCode, .text = text,
+                                        .eccLevel = qr_symbol_detail::eccScale(level), .utf8 = false, .height = 0});
     } catch (const std::exception &e) {
         qWarning().noquote() << "[QrSymbol] the QR symbol could not be drawn:" << QString::fromUtf8(e.what());
         return {};
     }
-    const int count = modules.width();
+    const int count = modules.width;
     const int room = side - 2 * margin;
     if (count <= 0 || count > room) return {};
 
@@ -51,6 +48,6 @@ QImage QrSymbol::render(const QString &text, int side, int margin, QrErrorCorrec
     painter.setBrush(Qt::black);
     for (int y = 0; y < count; ++y)
         for (int x = 0; x < count; ++x)
-            if (modules.get(x, y)) painter.drawRect(offset + x * module, offset + y * module, module, module);
+            if (modules.at(x, y)) painter.drawRect(offset + x * module, offset + y * module, module, module);
     return image;
 }

@@ -16,7 +16,8 @@ using namespace std::chrono_literals;
 using testing_support::await;
 
 const char *const kLibraries[] = {"orvane_camera_scanner", "orvane_video_player", "orvane_bluetooth_le",
-                                  "orvane_print_dialog", "orvane_geolocation"};
+                                  "orvane_print_dialog", "orvane_geolocation", "orvane_codes",
+                                  "orvane_animation", "orvane_documents"};
 
 // The program looks for its plug-in libraries in its own folder; this test runs from tests/.
 TEST(LazyPlatformPlugins, TheBuildPutsEveryLibraryBesideTheProgram) {
@@ -44,6 +45,8 @@ TEST(LazyPlatformPlugins, WithoutTheirLibraryThePluginsAreNotAvailableAndSayWhic
     LazyGeolocation geolocation(empty.path());
     EXPECT_FALSE(await(geolocation.serviceEnabled(), 5s));
     EXPECT_EQ(await(geolocation.requestPermission(), 5s), LocationPermission::denied);
+    for (const LibraryModule module : {LibraryModule::codes, LibraryModule::animation, LibraryModule::documents})
+        EXPECT_EQ(loadLibraryModule(empty.path(), module), nullptr);
 
     for (const char *library : kLibraries)  // one attempt each, however often the plug-in is used
         EXPECT_EQ(log.lines().filter(QStringLiteral("cannot load %1 ").arg(QLatin1String(library))).size(), 1)

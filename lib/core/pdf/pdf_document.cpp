@@ -1,60 +1,14 @@
 #include "core/pdf/pdf_document.h"
 
+#include "core/pdf/document_engine.h"
+
 #include <QRegularExpression>
 
-#include <cairo-pdf.h>
-#include <cairo.h>
-#include <pango/pangocairo.h>
-
-#include <algorithm>
-#include <cmath>
-#include <numbers>
 #include <stdexcept>
-#include <utility>
-#include <vector>
 
 namespace pdf {
 
 namespace pdf_document_detail {
-
-// One Pango context per thread (Pango's font maps are per thread), in points: 72 units per
-// inch and unhinted metrics, so a text measures the same before the page exists and on it.
-PangoContext *textContext() {
-    struct Holder {
-        PangoContext *context = nullptr;
-        Holder() {
-            context = pango_font_map_create_context(pango_cairo_font_map_get_default());
-            pango_cairo_context_set_resolution(context, 72);
-            cairo_font_options_t *options = cairo_font_options_create();
-            cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-            cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-            pango_cairo_context_set_font_options(context, options);
-            cairo_font_options_destroy(options);
-        }
-        ~Holder() { g_object_unref(context); }
-    };
-    thread_local Holder holder;
-    return holder.context;
-}
-
-double offsetFor(Qt::Alignment align, double room) {
-    room = std::max(0.0, room);
-    if (align & Qt::AlignHCenter) return room / 2;
-    if (align & Qt::AlignRight) return room;
-    return 0;
-}
-
-void setColor(cairo_t *cr, QColor color) { cairo_set_source_rgba(cr, color.redF(), color.greenF(), color.blueF(), color.alphaF()); }
-
-cairo_status_t appendBytes(void *closure, const unsigned char *data, unsigned int length) {
-    static_cast<QByteArray *>(closure)->append(reinterpret_cast<const char *>(data), qsizetype(length));
-    return CAIRO_STATUS_SUCCESS;
-}
-
-void check(cairo_status_t status, const char *what) {
-    if (status != CAIRO_STATUS_SUCCESS)
-        throw std::runtime_error(std::string("cannot ") + what + ": " + cairo_status_to_string(status));
-}
 
 // A PDF text string that holds any character: UTF-16BE in hex with its byte-order mark.
 QByteArray pdfText(const QString &text) {
@@ -63,73 +17,12 @@ QByteArray pdfText(const QString &text) {
     return out + '>';
 }
 
-// A line's runs kept as glyphs placed from the line's start, each with the characters it stands
-// for. A Khmer run goes to cairo as one cluster: cairo then stores its whole text as the
-// replacement text of its glyphs, and a reader gets the letters in written order on one line,
-// wherever shaping put the glyphs (a subscript below its base, a vowel before its consonant).
-// Other runs keep Pango's clusters, which map to their glyphs in order.
-void keepLine(PangoLayoutLine *line, std::vector<TextLayout::Run> &runs, std::vector<TextLayout::Glyph> &glyphs,
-              std::vector<TextLayout::Cluster> &clusters) {
-    double x = 0;
-    for (GSList *run = line->runs; run; run = run->next) {
-        const auto *item = static_cast<PangoGlyphItem *>(run->data);
-        const PangoGlyphString *shaped = item->glyphs;
-        const int length = item->item->length;
-        const auto firstGlyph = glyphs.size();
-        const auto firstCluster = clusters.size();
-        int pendingBytes = 0;
-        for (int i = 0; i < shaped->num_glyphs;) {
-            // One cluster: the glyphs that share a start in the text.
-            const int start = shaped->log_clusters[i];
-            int kept = 0;
-            int next = i;
-            for (; next < shaped->num_glyphs && shaped->log_clusters[next] == start; ++next) {
-                const PangoGlyphInfo &glyph = shaped->glyphs[next];
-                // Pango's placeholders (no glyph, or a box for a character no font has) are not glyphs of the font.
-                if (!(glyph.glyph & PANGO_GLYPH_UNKNOWN_FLAG) && glyph.glyph != PANGO_GLYPH_EMPTY) {
-                    glyphs.push_back({glyph.glyph, float(x + double(glyph.geometry.x_offset) / PANGO_SCALE),
-                                      float(double(glyph.geometry.y_offset) / PANGO_SCALE)});
-                    ++kept;
-                }
-                x += double(glyph.geometry.width) / PANGO_SCALE;
-            }
-            const int bytes = (next < shaped->num_glyphs ? shaped->log_clusters[next] : length) - start;
-            // Characters without a glyph join the next cluster that has one.
-            if (kept == 0) pendingBytes += bytes;
-            else clusters.push_back({bytes + std::exchange(pendingBytes, 0), kept});
-            i = next;
-        }
-        const int glyphCount = int(glyphs.size() - firstGlyph);
-        if (glyphCount == 0 || length <= 0) {
-            clusters.resize(firstCluster);
-            continue;
-        }
-        if (pendingBytes > 0) clusters.back().bytes += pendingBytes;
-        int covered = 0;
-        for (auto c = firstCluster; c < clusters.size(); ++c) covered += clusters[c].bytes;
-        // cairo refuses clusters that do not cover the run's text exactly; one cluster always does.
-        if (item->item->analysis.script == PANGO_SCRIPT_KHMER || covered != length) {
-            clusters.resize(firstCluster);
-            clusters.push_back({length, glyphCount});
-        }
-        runs.push_back({PANGO_FONT(g_object_ref(item->item->analysis.font)), item->item->offset, length, int(firstGlyph),
-                        glyphCount, int(firstCluster), int(clusters.size() - firstCluster)});
-    }
-}
-
 } // namespace pdf_document_detail
-
-namespace detail = pdf_document_detail;
 
 QString khmerFamily() {
     static QString resolved;
     if (!resolved.isEmpty()) return resolved;
-    PangoFontFamily **families = nullptr;
-    int count = 0;
-    pango_font_map_list_families(pango_cairo_font_map_get_default(), &families, &count);
-    QStringList installed;
-    for (int i = 0; i < count; ++i) installed << QString::fromUtf8(pango_font_family_get_name(families[i]));
-    g_free(families);
+    const QStringList installed = documentEngine().fontFamilies();
     static const QStringList preferred{QStringLiteral("Noto Sans Khmer"), QStringLiteral("Kantumruy Pro"),
                                        QStringLiteral("Khmer OS System"), QStringLiteral("Khmer OS")};
     for (const QString &family : preferred)
@@ -140,205 +33,22 @@ QString khmerFamily() {
 QString latinFirstFamilies() { return QStringLiteral("Noto Sans, ") + khmerFamily(); }
 QString khmerFirstFamilies() { return khmerFamily() + QStringLiteral(", Noto Sans"); }
 
-TextLayout::TextLayout(const QString &text, const Font &font, double wrapWidth) {
-    PangoLayout *layout = pango_layout_new(detail::textContext());
-    PangoFontDescription *description = pango_font_description_new();
-    pango_font_description_set_family(description, font.families.toUtf8().constData());
-    pango_font_description_set_absolute_size(description, font.size * PANGO_SCALE);
-    pango_font_description_set_weight(description, font.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-    pango_layout_set_font_description(layout, description);
-    pango_font_description_free(description);
-    if (font.letterSpacing > 0) {
-        PangoAttrList *attributes = pango_attr_list_new();
-        pango_attr_list_insert(attributes, pango_attr_letter_spacing_new(int(std::lround(font.letterSpacing * PANGO_SCALE))));
-        pango_layout_set_attributes(layout, attributes);
-        pango_attr_list_unref(attributes);
-    }
-    if (wrapWidth > 0) {
-        pango_layout_set_width(layout, int(std::floor(wrapWidth * PANGO_SCALE)));
-        pango_layout_set_wrap(layout, PANGO_WRAP_WORD);
-    }
-    text_ = text.toUtf8();
-    pango_layout_set_text(layout, text_.constData(), int(text_.size()));
-    PangoRectangle logical;
-    pango_layout_get_extents(layout, nullptr, &logical);
-    // The widest line, not the wrap width: a short text keeps its own width.
-    int widest = 0;
-    PangoLayoutIter *iter = pango_layout_get_iter(layout);
-    do {
-        PangoRectangle line;
-        pango_layout_iter_get_line_extents(iter, nullptr, &line);
-        widest = std::max(widest, line.width);
-        const int firstRun = int(runs_.size());
-        detail::keepLine(pango_layout_iter_get_line_readonly(iter), runs_, glyphs_, clusters_);
-        lines_.push_back({float(double(line.width) / PANGO_SCALE),
-                          float(double(pango_layout_iter_get_baseline(iter)) / PANGO_SCALE), firstRun,
-                          int(runs_.size()) - firstRun});
-    } while (pango_layout_iter_next_line(iter));
-    pango_layout_iter_free(iter);
-    g_object_unref(layout);
-    width_ = double(widest) / PANGO_SCALE;
-    height_ = double(logical.height) / PANGO_SCALE;
-    lines_.shrink_to_fit();
-    runs_.shrink_to_fit();
-    glyphs_.shrink_to_fit();
-    clusters_.shrink_to_fit();
-}
+TextLayout::TextLayout(const QString &text, const Font &font, double wrapWidth)
+    : shaped_(documentEngine().shape(text, font, wrapWidth)), width_(shaped_->width()), height_(shaped_->height()) {}
 
-TextLayout::~TextLayout() {
-    for (const Run &run : runs_) g_object_unref(run.font);
-}
+TextLayout::~TextLayout() = default;
 
 void TextLayout::draw(Canvas &canvas, QPointF origin, Qt::Alignment align, QColor color, double scaleX) const {
-    cairo_t *cr = canvas.cairo();
-    cairo_save(cr);
-    cairo_translate(cr, origin.x(), origin.y());
-    if (scaleX != 1.0) cairo_scale(cr, scaleX, 1.0);
-    detail::setColor(cr, color);
-    std::vector<cairo_glyph_t> glyphs;
-    std::vector<cairo_text_cluster_t> clusters;
-    for (const Line &line : lines_) {
-        const double x = detail::offsetFor(align, width_ - double(line.width));
-        for (int r = line.firstRun; r < line.firstRun + line.runCount; ++r) {
-            const Run &run = runs_[std::size_t(r)];
-            glyphs.clear();
-            clusters.clear();
-            for (int g = run.firstGlyph; g < run.firstGlyph + run.glyphCount; ++g) {
-                const Glyph &glyph = glyphs_[std::size_t(g)];
-                glyphs.push_back({glyph.index, x + double(glyph.x), double(line.baseline) + double(glyph.y)});
-            }
-            for (int c = run.firstCluster; c < run.firstCluster + run.clusterCount; ++c)
-                clusters.push_back({clusters_[std::size_t(c)].bytes, clusters_[std::size_t(c)].glyphs});
-            cairo_set_scaled_font(cr, pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(run.font)));
-            cairo_show_text_glyphs(cr, text_.constData() + run.textOffset, run.textLength, glyphs.data(),
-                                   int(glyphs.size()), clusters.data(), int(clusters.size()),
-                                   cairo_text_cluster_flags_t(0));
-        }
-    }
-    cairo_restore(cr);
+    shaped_->draw(canvas, origin, align, color, scaleX);
 }
 
-void Canvas::save() { cairo_save(cr_); }
-void Canvas::restore() { cairo_restore(cr_); }
-void Canvas::translate(QPointF by) { cairo_translate(cr_, by.x(), by.y()); }
+Document::Document(const QString &title, const QString &creator) : writer_(documentEngine().openPdf(title, creator)) {}
 
-void Canvas::clip(const QRectF &box) {
-    cairo_rectangle(cr_, box.x(), box.y(), box.width(), box.height());
-    cairo_clip(cr_);
-}
+Document::~Document() = default;
 
-void Canvas::fillRect(const QRectF &box, QColor color) { fillRects({box}, color); }
+Canvas &Document::newPage(double width, double height) { return writer_->newPage(width, height); }
 
-void Canvas::fillRects(const QList<QRectF> &boxes, QColor color) {
-    if (boxes.isEmpty()) return;
-    cairo_save(cr_);
-    cairo_new_path(cr_);
-    for (const QRectF &box : boxes) cairo_rectangle(cr_, box.x(), box.y(), box.width(), box.height());
-    cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
-    detail::setColor(cr_, color);
-    cairo_fill(cr_);
-    cairo_restore(cr_);
-}
-
-void Canvas::strokeRect(const QRectF &box, QColor color, double lineWidth) { strokeRects({box}, color, lineWidth); }
-
-void Canvas::strokeRects(const QList<QRectF> &boxes, QColor color, double lineWidth) {
-    if (boxes.isEmpty()) return;
-    cairo_save(cr_);
-    cairo_new_path(cr_);
-    for (const QRectF &box : boxes) cairo_rectangle(cr_, box.x(), box.y(), box.width(), box.height());
-    cairo_set_line_width(cr_, lineWidth);
-    detail::setColor(cr_, color);
-    cairo_stroke(cr_);
-    cairo_restore(cr_);
-}
-
-void Canvas::strokeRoundedRect(const QRectF &box, double radius, QColor color, double lineWidth) {
-    const double r = std::min({radius, box.width() / 2, box.height() / 2});
-    constexpr double quarter = std::numbers::pi / 2;
-    cairo_save(cr_);
-    cairo_new_path(cr_);
-    cairo_arc(cr_, box.right() - r, box.top() + r, r, -quarter, 0);
-    cairo_arc(cr_, box.right() - r, box.bottom() - r, r, 0, quarter);
-    cairo_arc(cr_, box.left() + r, box.bottom() - r, r, quarter, 2 * quarter);
-    cairo_arc(cr_, box.left() + r, box.top() + r, r, 2 * quarter, 3 * quarter);
-    cairo_close_path(cr_);
-    cairo_set_line_width(cr_, lineWidth);
-    detail::setColor(cr_, color);
-    cairo_stroke(cr_);
-    cairo_restore(cr_);
-}
-
-void Canvas::drawImage(const QRectF &box, const QImage &image) {
-    if (image.isNull() || box.isEmpty()) return;
-    const QImage source = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    // cairo's own copy: the document is written after this picture may be gone.
-    cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, source.width(), source.height());
-    detail::check(cairo_surface_status(surface), "hold a picture");
-    cairo_surface_flush(surface);
-    unsigned char *pixels = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    for (int y = 0; y < source.height(); ++y)
-        std::copy_n(source.constScanLine(y), source.width() * 4, pixels + qsizetype(y) * stride);
-    cairo_surface_mark_dirty(surface);
-    cairo_save(cr_);
-    cairo_translate(cr_, box.x(), box.y());
-    cairo_scale(cr_, box.width() / source.width(), box.height() / source.height());
-    cairo_set_source_surface(cr_, surface, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_GOOD);
-    cairo_paint(cr_);
-    cairo_restore(cr_);
-    cairo_surface_destroy(surface);
-}
-
-struct Document::Output {
-    QByteArray bytes;
-};
-
-Document::Document(const QString &title, const QString &creator) : output_(std::make_unique<Output>()) {
-    surface_ = cairo_pdf_surface_create_for_stream(detail::appendBytes, &output_->bytes, 595.28, 841.89);
-    cr_ = cairo_create(surface_);
-    if (cairo_status(cr_) != CAIRO_STATUS_SUCCESS) {
-        const cairo_status_t status = cairo_status(cr_);
-        cairo_destroy(cr_);
-        cairo_surface_destroy(surface_);
-        detail::check(status, "start the PDF document");
-    }
-    cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_TITLE, title.toUtf8().constData());
-    if (!creator.isEmpty()) cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_CREATOR, creator.toUtf8().constData());
-    canvas_ = std::make_unique<Canvas>(cr_);
-}
-
-Document::~Document() {
-    if (cr_) cairo_destroy(cr_);
-    if (surface_) cairo_surface_destroy(surface_);
-}
-
-Canvas &Document::newPage(double width, double height) {
-    if (!surface_) throw std::logic_error("the PDF document is already finished");
-    if (pageOpen_) cairo_show_page(cr_);
-    cairo_pdf_surface_set_size(surface_, width, height);
-    pageOpen_ = true;
-    detail::check(cairo_status(cr_), "add a PDF page");
-    return *canvas_;
-}
-
-QByteArray Document::finish() {
-    if (!surface_) throw std::logic_error("the PDF document is already finished");
-    if (!pageOpen_) newPage(595.28, 841.89);
-    // Ended here: cairo would leave out a last page with nothing drawn on it.
-    cairo_show_page(cr_);
-    const cairo_status_t drawing = cairo_status(cr_);
-    cairo_destroy(cr_);
-    cr_ = nullptr;
-    cairo_surface_finish(surface_);
-    const cairo_status_t writing = cairo_surface_status(surface_);
-    cairo_surface_destroy(surface_);
-    surface_ = nullptr;
-    detail::check(drawing, "draw the PDF document");
-    detail::check(writing, "finish the PDF document");
-    return std::move(output_->bytes);
-}
+QByteArray Document::finish() { return writer_->finish(); }
 
 QByteArray withDocumentInfo(QByteArray pdf, const QString &title, const QString &creator, const QString &producer) {
     const qsizetype startxref = pdf.lastIndexOf("startxref");
@@ -353,8 +63,8 @@ QByteArray withDocumentInfo(QByteArray pdf, const QString &title, const QString 
     const int object = size.captured(1).toInt();
     if (!pdf.endsWith('\n')) pdf += '\n';
     const qsizetype objectAt = pdf.size();
-    pdf += QByteArray::number(object) + " 0 obj\n<<\n/Title " + detail::pdfText(title) + "\n/Creator " +
-           detail::pdfText(creator) + "\n/Producer " + detail::pdfText(producer) + "\n>>\nendobj\n";
+    pdf += QByteArray::number(object) + " 0 obj\n<<\n/Title " + pdf_document_detail::pdfText(title) + "\n/Creator " +
+           pdf_document_detail::pdfText(creator) + "\n/Producer " + pdf_document_detail::pdfText(producer) + "\n>>\nendobj\n";
     const qsizetype xrefAt = pdf.size();
     pdf += "xref\n" + QByteArray::number(object) + " 1\n" + QByteArray::number(objectAt).rightJustified(10, '0') +
            " 00000 n \n";

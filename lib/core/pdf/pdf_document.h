@@ -9,15 +9,11 @@
 #include <QString>
 
 #include <memory>
-#include <vector>
 
-typedef struct _cairo cairo_t;
-typedef struct _cairo_surface cairo_surface_t;
-typedef struct _PangoFont PangoFont;
-
-// The documents' PDF writer: cairo's PDF surface with Pango setting the text. Every text stays
-// text, and cairo stores the characters behind each shaped cluster, so readers get back the
-// letters in their written order (Khmer vowels drawn before their consonant included).
+// The documents' PDF writer: cairo's PDF surface with Pango setting the text (the documents
+// module, core/pdf/document_engine.h). Every text stays text, and cairo stores the characters
+// behind each shaped cluster, so readers get back the letters in their written order (Khmer
+// vowels drawn before their consonant included).
 namespace pdf {
 
 // A font as Pango resolves it: `families` is a comma-separated list, later ones covering the
@@ -35,7 +31,33 @@ QString khmerFamily();
 QString latinFirstFamilies();
 QString khmerFirstFamilies();
 
-class Canvas;
+// Drawing on the current page, in points from its top-left corner.
+class Canvas {
+public:
+    virtual ~Canvas() = default;
+
+    virtual void save() = 0;
+    virtual void restore() = 0;
+    virtual void translate(QPointF by) = 0;
+    virtual void clip(const QRectF &box) = 0;
+    void fillRect(const QRectF &box, QColor color) { fillRects({box}, color); }
+    // Boxes filled as one shape, so neighbours show no seam between them.
+    virtual void fillRects(const QList<QRectF> &boxes, QColor color) = 0;
+    void strokeRect(const QRectF &box, QColor color, double lineWidth) { strokeRects({box}, color, lineWidth); }
+    // Outlines of boxes drawn as one shape (a table row's cells).
+    virtual void strokeRects(const QList<QRectF> &boxes, QColor color, double lineWidth) = 0;
+    virtual void strokeRoundedRect(const QRectF &box, double radius, QColor color, double lineWidth) = 0;
+    virtual void drawImage(const QRectF &box, const QImage &image) = 0;
+};
+
+// A text shaped by the engine, kept as the glyphs drawing needs.
+class ShapedText {
+public:
+    virtual ~ShapedText() = default;
+    virtual double width() const = 0;
+    virtual double height() const = 0;
+    virtual void draw(Canvas &canvas, QPointF origin, Qt::Alignment align, QColor color, double scaleX) const = 0;
+};
 
 // A paragraph laid out by Pango, broken only where a line may break (between words, never
 // inside a word, number or date) into lines no wider than `wrapWidth`; 0 keeps each paragraph
@@ -55,66 +77,18 @@ public:
     // horizontally by `scaleX`.
     void draw(Canvas &canvas, QPointF origin, Qt::Alignment align, QColor color, double scaleX = 1.0) const;
 
-    // One glyph, from its line's start and its baseline.
-    struct Glyph {
-        unsigned int index;
-        float x;
-        float y;
-    };
-    // The characters of `bytes` bytes that `glyphs` glyphs stand for.
-    struct Cluster {
-        int bytes;
-        int glyphs;
-    };
-    // Glyphs of one font over a stretch of the text.
-    struct Run {
-        PangoFont *font;
-        int textOffset;
-        int textLength;
-        int firstGlyph;
-        int glyphCount;
-        int firstCluster;
-        int clusterCount;
-    };
-    struct Line {
-        float width;
-        float baseline;
-        int firstRun;
-        int runCount;
-    };
-
 private:
-    QByteArray text_;
-    std::vector<Line> lines_;
-    std::vector<Run> runs_;
-    std::vector<Glyph> glyphs_;
-    std::vector<Cluster> clusters_;
+    std::unique_ptr<const ShapedText> shaped_;
     double width_ = 0;
     double height_ = 0;
 };
 
-// Drawing on the current page, in points from its top-left corner.
-class Canvas {
+// The pages of one PDF file being written.
+class PageWriter {
 public:
-    explicit Canvas(cairo_t *cr) : cr_(cr) {}
-
-    void save();
-    void restore();
-    void translate(QPointF by);
-    void clip(const QRectF &box);
-    void fillRect(const QRectF &box, QColor color);
-    // Boxes filled as one shape, so neighbours show no seam between them.
-    void fillRects(const QList<QRectF> &boxes, QColor color);
-    void strokeRect(const QRectF &box, QColor color, double lineWidth);
-    // Outlines of boxes drawn as one shape (a table row's cells).
-    void strokeRects(const QList<QRectF> &boxes, QColor color, double lineWidth);
-    void strokeRoundedRect(const QRectF &box, double radius, QColor color, double lineWidth);
-    void drawImage(const QRectF &box, const QImage &image);
-
-    cairo_t *cairo() const { return cr_; }
-
-private:
-    cairo_t *cr_;
+    virtual ~PageWriter() = default;
+    virtual Canvas &newPage(double width, double height) = 0;
+    virtual QByteArray finish() = 0;
 };
 
 // One PDF file in memory; pages may differ in size.
@@ -131,12 +105,7 @@ public:
     QByteArray finish();
 
 private:
-    struct Output;
-    std::unique_ptr<Output> output_;
-    cairo_surface_t *surface_ = nullptr;
-    cairo_t *cr_ = nullptr;
-    std::unique_ptr<Canvas> canvas_;
-    bool pageOpen_ = false;
+    std::unique_ptr<PageWriter> writer_;
 };
 
 // The file with its document information (title, creator, producer) replaced by an appended

@@ -1,13 +1,12 @@
 #include "core/widgets/lottie_view.h"
 
 #include "core/i18n/i18n.h"
+#include "core/widgets/animation_files.h"
 
 #include <QDebug>
 #include <QFileInfo>
 #include <QPainter>
 #include <QTimer>
-
-#include <rlottie.h>
 
 #include <algorithm>
 #include <cmath>
@@ -23,7 +22,7 @@ LottieView::LottieView(QString assetPath, QSize size, bool loop, std::optional<Q
     setFixedSize(size_);
     setAttribute(Qt::WA_TranslucentBackground);
     const QString path = resolveAssetPath(assetPath);
-    if (QFileInfo::exists(path)) animation_ = rlottie::Animation::loadFromFile(path.toStdString(), false);
+    if (QFileInfo::exists(path)) animation_ = animationFiles().load(path);
     if (!animation_) {
         qWarning().noquote() << "[LottieView] cannot load animation" << assetPath;
         return;
@@ -37,7 +36,7 @@ LottieView::LottieView(QString assetPath, QSize size, bool loop, std::optional<Q
 
 LottieView::~LottieView() = default;
 
-int LottieView::totalFrames() const { return animation_ ? int(animation_->totalFrame()) : 0; }
+int LottieView::totalFrames() const { return animation_ ? animation_->totalFrames() : 0; }
 
 bool LottieView::isPlaying() const { return timer_ && timer_->isActive(); }
 
@@ -47,9 +46,7 @@ QImage LottieView::renderAt(int frame, double pixelRatio) const {
     if (!animation_ || size_.isEmpty()) return {};
     QImage image(size_ * pixelRatio, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
-    rlottie::Surface surface(reinterpret_cast<uint32_t *>(image.bits()), size_t(image.width()),
-                             size_t(image.height()), size_t(image.bytesPerLine()));
-    animation_->renderSync(size_t(std::clamp(frame, 0, std::max(0, totalFrames() - 1))), surface);
+    animation_->render(std::clamp(frame, 0, std::max(0, totalFrames() - 1)), image);
     if (tint_) {
         QPainter painter(&image);
         painter.setCompositionMode(QPainter::CompositionMode_SourceIn);

@@ -9,8 +9,8 @@
 #include <memory>
 #include <optional>
 
+class AnimationFile;
 class QTimer;
-namespace rlottie { class Animation; }
 
 // Plays a Lottie animation file at its own frame rate, scaled into `size`. Once-only animations
 // stop on their last frame. A tint recolours every drawn pixel while keeping its coverage.
@@ -41,7 +41,7 @@ private:
     void advance();
     void showFrame(int frame);
 
-    std::unique_ptr<rlottie::Animation> animation_;
+    std::unique_ptr<AnimationFile> animation_;
     QSize size_;
     bool loop_ = false;
     std::optional<QColor> tint_;

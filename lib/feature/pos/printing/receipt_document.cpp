@@ -6,11 +6,9 @@
 #include "core/utils/money_formatter.h"
 #include "core/utils/pdf_blocks.h"
 #include "feature/pos/printing/receipt_texts.h"
+#include "shared/symbol_codec.h"
 
 #include <QLoggingCategory>
-
-#include <ZXing/BitMatrix.h>
-#include <ZXing/MultiFormatWriter.h>
 
 #include <algorithm>
 #include <cmath>
@@ -63,24 +61,18 @@ bool hasKhmer(const QString &text) {
     return false;
 }
 
-Modules modulesOf(const ZXing::BitMatrix &matrix) {
-    Modules m;
-    m.columns = matrix.width();
-    m.rows = matrix.height();
-    m.dark.reserve(m.columns * m.rows);
-    for (int y = 0; y < m.rows; ++y)
-        for (int x = 0; x < m.columns; ++x) m.dark.append(matrix.get(x, y));
-    return m;
-}
-
-Modules encodeSymbol(ZXing::BarcodeFormat format, const QString &data, const char *what) {
+Modules encodeSymbol(SymbolFormat format, const QString &data, const char *what) {
     try {
-        ZXing::MultiFormatWriter writer(format);
-        writer.setMargin(0);
-        if (format == ZXing::BarcodeFormat::QRCode) writer.setEccLevel(2); // ZXing's 0..8 scale: 2 is level L
-        Modules m = modulesOf(writer.encode(data.toStdWString(), 0, 0));
+        // The encoder's 0..8 scale: 2 is level L.
+        const SymbolMatrix matrix = symbolCodec().encode({.format = format, .text = data,
+                                                          .eccLevel = format == SymbolFormat::qrCode ? 2 : -1,
+                                                          .utf8 = false, .height = 0});
+        Modules m;
+        m.columns = matrix.width;
+        m.rows = matrix.height;
+        m.dark = QList<bool>(matrix.dark.begin(), matrix.dark.end());
         // A one-dimensional symbol comes back one row high; only its first row matters.
-        if (format == ZXing::BarcodeFormat::Code128 && m.rows > 1) {
+        if (format == SymbolFormat::code128 && m.rows > 1) {
             m.dark = m.dark.mid(0, m.columns);
             m.rows = 1;
         }
@@ -153,7 +145,7 @@ public:
         }
         case Type::barcode: return aligned(barcode(input.isEmpty() ? data_.receiptNumber : input), align);
         case Type::qrCode: {
-            const Modules qr = encodeSymbol(ZXing::BarcodeFormat::QRCode, input.isEmpty() ? data_.saleId : input,
+            const Modules qr = encodeSymbol(SymbolFormat::qrCode, input.isEmpty() ? data_.saleId : input,
                                             "QR code");
             return aligned(modulesPiece(qr, kQrSide, kQrSide), align);
         }
@@ -242,7 +234,7 @@ private:
     }
 
     Piece barcode(const QString &value) const {
-        const Modules bars = encodeSymbol(ZXing::BarcodeFormat::Code128, value, "barcode");
+        const Modules bars = encodeSymbol(SymbolFormat::code128, value, "barcode");
         return columnPiece({modulesPiece(bars, width_, kBarcodeHeight),
                             alignedPiece(plain(value, 7, false, width_, Qt::AlignHCenter), width_, Qt::AlignHCenter,
                                          1, 0)});

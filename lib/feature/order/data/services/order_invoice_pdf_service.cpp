@@ -9,6 +9,7 @@
 #include "core/utils/khmer_normalizer.h"
 #include "core/utils/money_formatter.h"
 #include "core/utils/pdf_blocks.h"
+#include "shared/symbol_codec.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -16,9 +17,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QSaveFile>
-
-#include <ZXing/BitMatrix.h>
-#include <ZXing/MultiFormatWriter.h>
 
 #include <algorithm>
 #include <cmath>
@@ -113,14 +111,15 @@ std::optional<Modules> code128Of(const QString &value) {
     for (const QChar c : text)
         if (c.unicode() > 0x7F) return std::nullopt;
     try {
-        ZXing::MultiFormatWriter writer(ZXing::BarcodeFormat::Code128);
-        writer.setMargin(0);
-        const ZXing::BitMatrix matrix = writer.encode(text.toStdWString(), 0, 0);
+        const SymbolMatrix matrix = symbolCodec().encode(
+            {.format = SymbolFormat::code128, .text = text, .eccLevel = -1, .utf8 = false, .height = 0});
         Modules m;
-        m.columns = matrix.width();
+        m.columns = matrix.width;
         m.rows = 1;
-        for (int x = 0; x < m.columns; ++x) m.dark.append(matrix.get(x, 0));
+        if (matrix.height > 0) m.dark = QList<bool>(matrix.dark.begin(), matrix.dark.begin() + matrix.width);
         return m;
+    } catch (const PlatformUnavailable &) {
+        throw;  // the document says so rather than leaving out its barcode
     } catch (const std::exception &) {
         return std::nullopt;
     }

@@ -1,8 +1,8 @@
 #include "feature/product/presentation/label/barcode_symbols.h"
 
-#include <ZXing/BitMatrix.h>
-#include <ZXing/CharacterSet.h>
-#include <ZXing/MultiFormatWriter.h>
+#include "shared/symbol_codec.h"
+
+#include <QDebug>
 
 #include <algorithm>
 
@@ -12,7 +12,7 @@ using pos::BarcodeLabelType;
 
 namespace {
 
-// ZXing's 0…8 scale: 8 is level H.
+// The encoder's 0…8 scale: 8 is level H.
 constexpr int kQrEccLevelH = 8;
 
 bool isCode39Text(const QString &data) {
@@ -27,18 +27,18 @@ bool isDigits(const QString &data) {
     return !data.isEmpty() && std::all_of(data.begin(), data.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
 }
 
-std::optional<ZXing::BarcodeFormat> linearFormat(BarcodeLabelType type) {
+std::optional<SymbolFormat> linearFormat(BarcodeLabelType type) {
     switch (type) {
-    case BarcodeLabelType::code128: return ZXing::BarcodeFormat::Code128;
-    case BarcodeLabelType::code39: return ZXing::BarcodeFormat::Code39;
-    case BarcodeLabelType::ean13: return ZXing::BarcodeFormat::EAN13;
-    case BarcodeLabelType::upcA: return ZXing::BarcodeFormat::UPCA;
+    case BarcodeLabelType::code128: return SymbolFormat::code128;
+    case BarcodeLabelType::code39: return SymbolFormat::code39;
+    case BarcodeLabelType::ean13: return SymbolFormat::ean13;
+    case BarcodeLabelType::upcA: return SymbolFormat::upcA;
     case BarcodeLabelType::qrCode: break;
     }
     return std::nullopt;
 }
 
-// What the symbology accepts before ZXing is asked: ZXing would take lower case into extended
+// What the symbology accepts before the encoder is asked: it would take lower case into extended
 // Code 39 and pass control characters in Code 128, which a label scanner reads differently.
 bool acceptedText(BarcodeLabelType type, const QString &data) {
     switch (type) {
@@ -59,11 +59,12 @@ std::optional<LinearBarcodeEncoder> LinearBarcodeEncoder::create(BarcodeLabelTyp
     if (!format || data.isEmpty() || !acceptedText(type, data)) return std::nullopt;
     LinearBarcodeEncoder encoder;
     try {
-        ZXing::MultiFormatWriter writer(*format);
-        writer.setMargin(0);
-        const ZXing::BitMatrix matrix = writer.encode(data.toStdWString(), 0, 1);
-        encoder.modules_.reserve(matrix.width());
-        for (int x = 0; x < matrix.width(); ++x) encoder.modules_.push_back(matrix.get(x, 0));
+        const SymbolMatrix matrix =
+            symbolCodec().encode({.format = *format, .text = data, .eccLevel = -1, .utf8 = false, .height = 1});
+        if (matrix.height > 0) encoder.modules_.assign(matrix.dark.begin(), matrix.dark.begin() + matrix.width);
+    } catch (const PlatformUnavailable &e) {
+        qWarning().noquote() << "[BarcodeSymbols]" << QString::fromUtf8(e.what());
+        return std::nullopt;
     } catch (const std::exception &) {
         // A wrong check digit, a text too long for the symbology: not encodable.
         return std::nullopt;
@@ -101,16 +102,13 @@ std::vector<BarcodeElement> LinearBarcodeEncoder::elements(double width, double 
 std::optional<QrModules> encodeQr(const QString &data) {
     if (data.isEmpty()) return std::nullopt;
     try {
-        ZXing::MultiFormatWriter writer(ZXing::BarcodeFormat::QRCode);
-        writer.setMargin(0).setEccLevel(kQrEccLevelH).setEncoding(ZXing::CharacterSet::UTF8);
-        const ZXing::BitMatrix matrix = writer.encode(data.toStdWString(), 0, 0);
-        QrModules qr;
-        qr.side = matrix.width();
-        qr.dark.reserve(qr.side * qr.side);
-        for (int y = 0; y < qr.side; ++y)
-            for (int x = 0; x < qr.side; ++x) qr.dark.push_back(matrix.get(x, y));
-        if (qr.side == 0) return std::nullopt;
-        return qr;
+        SymbolMatrix matrix = symbolCodec().encode(
+            {.format = SymbolFormat::qrCode, .text = data, .eccLevel = kQrEccLevelH, .utf8 = true, .height = 0});
+        if (matrix.width == 0 || matrix.height != matrix.width) return std::nullopt;
+        return QrModules{.side = matrix.width, .dark = std::move(matrix.dark)};
+    } catch (const PlatformUnavailable &e) {
+        qWarning().noquote() << "[BarcodeSymbols]" << QString::fromUtf8(e.what());
+        return std::nullopt;
     } catch (const std::exception &) {
         return std::nullopt;
     }

@@ -3,6 +3,7 @@
 #include "feature/pos/printing/print_enum_names.h"
 #include "feature/product/presentation/label/label_log.h"
 #include "feature/product/presentation/label/barcode_symbols.h"
+#include "shared/symbol_codec.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -184,6 +185,7 @@ QRectF BarcodeWidget::qrSquare(const QRectF &area) {
 
 std::optional<QString> BarcodeWidget::placeholderFor(const BarcodeContent &content) {
     if (!content.data || content.data->isEmpty()) return QStringLiteral("No barcode data");
+    if (auto unavailable = barcodesUnavailable()) return unavailable;
     if (content.type == BarcodeLabelType::qrCode) {
         if (!encodeQr(*content.data)) return QStringLiteral("QR error");
         return std::nullopt;

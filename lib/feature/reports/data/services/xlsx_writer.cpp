@@ -1,10 +1,9 @@
 #include "feature/reports/data/services/xlsx_writer.h"
 
+#include "core/pdf/document_engine.h"
 #include "feature/reports/data/services/export_worker.h"
 
 #include <QSet>
-
-#include <zip.h>
 
 #include <charconv>
 #include <cmath>
@@ -198,64 +197,6 @@ QByteArray sheetXml(const reports::XlsxSheet &sheet) {
     return xml;
 }
 
-[[noreturn]] void fail(const char *what, zip_error_t *error) {
-    const std::string message = std::string("xlsx archive: ") + what + ": " + zip_error_strerror(error);
-    zip_error_fini(error);
-    throw std::runtime_error(message);
-}
-
-// The entries deflated in order into an archive in memory, returned as bytes.
-QByteArray zipped(const QList<std::pair<QByteArray, QByteArray>> &entries) {
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t *buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
-    if (!buffer) fail("buffer", &error);
-    zip_t *archive = zip_open_from_source(buffer, ZIP_CREATE | ZIP_TRUNCATE, &error);
-    if (!archive) {
-        zip_source_free(buffer);
-        fail("open", &error);
-    }
-    // The buffer outlives the archive: its bytes are read after zip_close.
-    zip_source_keep(buffer);
-    const auto abandon = [&](const char *what) {
-        zip_error_set(&error, zip_error_code_zip(zip_get_error(archive)), zip_error_code_system(zip_get_error(archive)));
-        zip_discard(archive);
-        zip_source_free(buffer);
-        fail(what, &error);
-    };
-    for (const auto &[name, data] : entries) {
-        zip_source_t *source = zip_source_buffer(archive, data.constData(), zip_uint64_t(data.size()), 0);
-        if (!source) abandon("entry");
-        const zip_int64_t index = zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_UTF_8);
-        if (index < 0) {
-            zip_source_free(source);
-            abandon("add");
-        }
-        if (zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 0) < 0
-            || zip_file_set_external_attributes(archive, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, 0100644u << 16) < 0)
-            abandon("entry options");
-    }
-    if (zip_close(archive) < 0) abandon("close");
-
-    QByteArray bytes;
-    bool read = false;
-    if (zip_source_open(buffer) == 0) {
-        if (zip_source_seek(buffer, 0, SEEK_END) == 0) {
-            const zip_int64_t size = zip_source_tell(buffer);
-            if (size >= 0 && zip_source_seek(buffer, 0, SEEK_SET) == 0) {
-                bytes.resize(qsizetype(size));
-                read = zip_source_read(buffer, bytes.data(), zip_uint64_t(size)) == size;
-            }
-        }
-        zip_source_close(buffer);
-    }
-    if (!read) zip_error_set(&error, zip_error_code_zip(zip_source_error(buffer)), zip_error_code_system(zip_source_error(buffer)));
-    zip_source_free(buffer);
-    if (!read) fail("read back", &error);
-    zip_error_fini(&error);
-    return bytes;
-}
-
 } // namespace xlsx_writer_detail
 
 namespace reports {
@@ -307,7 +248,7 @@ QByteArray XlsxWriter::build(const QList<XlsxSheet> &sheets) {
     entries.append({"xl/styles.xml", d::styles()});
     for (int i = 0; i < count; ++i)
         entries.append({"xl/worksheets/sheet" + QByteArray::number(i + 1) + ".xml", d::sheetXml(sheets.at(i))});
-    return d::zipped(entries);
+    return documentEngine().zip(entries);
 }
 
 } // namespace reports

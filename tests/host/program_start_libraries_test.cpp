@@ -1,0 +1,53 @@
+#include "orvane_inventory_binary.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString startedBinary() {
+#ifdef ORVANE_INVENTORY_BINARY
+    return QStringLiteral(ORVANE_INVENTORY_BINARY);
+#else
+    return {};
+#endif
+}
+
+// The program up to its first frame, with the dynamic loader naming every library it opens,
+// whether needed by another or opened by the program (glibc's LD_DEBUG=files).
+TEST(ProgramStart, LoadsNoneOfTheLibrariesItsFirstFrameDoesNotUse) {
+    const QString binary = startedBinary();
+    if (binary.isEmpty() || !QFileInfo(binary).isExecutable()) GTEST_SKIP() << "the host program is not built";
+    QTemporaryDir home;
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("ORVANE_EXIT_AFTER_FIRST_FRAME"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(binary, {});
+    ASSERT_TRUE(program.waitForFinished(120'000)) << "the program did not reach its first frame";
+    const QString output = QString::fromLocal8Bit(program.readAll());
+    ASSERT_EQ(program.exitStatus(), QProcess::NormalExit);
+    ASSERT_EQ(program.exitCode(), 0) << output.right(4000).toStdString();
+
+    QStringList opened;
+    const QRegularExpression file(QStringLiteral(R"(file=(\S+) \[)"));
+    for (auto it = file.globalMatch(output); it.hasNext();) opened << QFileInfo(it.next().captured(1)).fileName();
+    // The program's own Qt libraries show the loader did report.
+    ASSERT_FALSE(opened.filter(QStringLiteral("libQt6Widgets")).isEmpty()) << output.left(2000).toStdString();
+    for (const char *library : {"libZXing", "librlottie", "libzip", "libpango", "libcairo", "libgobject",
+                                "liborvane_codes", "liborvane_animation", "liborvane_documents"})
+        EXPECT_TRUE(opened.filter(QLatin1String(library)).isEmpty())
+            << library << " is loaded at start: " << opened.join(QLatin1Char(' ')).toStdString();
+}
+
+} // namespace
