@@ -693,6 +693,18 @@ TEST_F(HistoryStandinTest, DashboardHistoryWithChipsDatesPagingAndTheDetailSheet
     settle();
     EXPECT_EQ(labelText(tab->findChild<QWidget *>(QStringLiteral("historyDateChip")), "chipLabel"),
               QStringLiteral("Mar 2 \u2013 Mar 3"));
+    // The chosen days take the month names of a new language, and keep their filter.
+    Localization::instance().setLanguage(QStringLiteral("km"));
+    settle();
+    const QLocale khmer(QLocale::Khmer);
+    EXPECT_EQ(chipText(tab, QStringLiteral("historyDateChip")),
+              khmer.toString(QDate(2026, 3, 2), QStringLiteral("MMM d")) + QStringLiteral(" \u2013 ") +
+                  khmer.toString(QDate(2026, 3, 3), QStringLiteral("MMM d")));
+    EXPECT_EQ(chipText(tab, QStringLiteral("historyClearDates")), kmText("common.clear"));
+    EXPECT_TRUE(isLoaded(*cubit));
+    EXPECT_EQ(loadedOf(*cubit)->query.fromDate, QStringLiteral("2026-03-01T17:00:00.000Z"));
+    Localization::instance().setLanguage(QStringLiteral("en"));
+    settle();
 
     // A tile opens the movement's details.
     const auto &dated = loadedOf(*cubit)->items;
