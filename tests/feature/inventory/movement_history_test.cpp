@@ -44,7 +44,14 @@ namespace {
 
 void historyEnglish() {
     Localization::instance().setTexts(QStringLiteral("en"), testing_support::readShippedTexts(QStringLiteral("en")));
+    Localization::instance().setTexts(QStringLiteral("km"), testing_support::readShippedTexts(QStringLiteral("km")));
     Localization::instance().setLanguage(QStringLiteral("en"));
+}
+
+QString kmText(const char *key) {
+    Json texts = testing_support::readShippedTexts(QStringLiteral("km"));
+    for (const QString &part : QString::fromLatin1(key).split(QLatin1Char('.'))) texts = texts.at(part.toStdString());
+    return QString::fromStdString(texts.get<std::string>());
 }
 
 // --- what a movement shows ---
@@ -139,6 +146,8 @@ struct HistoryStandinTest : inventory_testing::InventoryStandinSession {
         historyEnglish();
     }
     void TearDown() override {
+        // The suites after this one read English.
+        Localization::instance().setLanguage(QStringLiteral("en"));
         for (auto &holder : holders) holder->close();
         host.hide();
         host.setContent(nullptr);
@@ -244,6 +253,37 @@ struct HistoryStandinTest : inventory_testing::InventoryStandinSession {
     static QString labelText(const QWidget *root, const char *name) {
         auto *label = root->findChild<QLabel *>(QLatin1String(name));
         return label ? label->text() : QString();
+    }
+    static QString chipText(const QWidget *tab, const QString &chip) {
+        auto *found = tab->findChild<QWidget *>(chip);
+        return found ? labelText(found, "chipLabel") : QString();
+    }
+
+    // The stock dashboard of the main warehouse side by side with its history, once the first
+    // page has come.
+    struct Dashboard {
+        Navigator *navigator = nullptr;
+        InventoryDashboardPage *page = nullptr;
+        HistoryTab *tab = nullptr;
+    };
+    Dashboard openDashboard() {
+        sl.reset();
+        sl.registerSingleton<product::ProductRepository>(std::make_shared<product::ProductRepositoryImpl>(api));
+        sl.registerSingleton<warehouse::WarehouseRepository>(std::make_shared<warehouse::WarehouseRepositoryImpl>(api));
+        Dashboard opened;
+        opened.navigator = new Navigator;
+        host.setContent(opened.navigator);
+        host.resize(1280, 800);
+        host.show();
+        opened.page = qobject_cast<InventoryDashboardPage *>(opened.navigator->push(
+            PageRoute{RouteSettings{QStringLiteral("/stock"), {}},
+                      [this](QWidget *parent) { return new InventoryDashboardPage(mainWarehouse, 1, parent, repo); }}));
+        settle();
+        EXPECT_TRUE(opened.page->isSideBySide());
+        EXPECT_TRUE(waitUntil([&] { return opened.page->historyCubit() && isLoaded(*opened.page->historyCubit()); }));
+        opened.tab = opened.page->findChild<HistoryTab *>();
+        settle();
+        return opened;
     }
 };
 
@@ -586,28 +626,17 @@ TEST_F(HistoryStandinTest, EmptyAndFailedPanelsRetryWithTheTabsFilters) {
 }
 
 TEST_F(HistoryStandinTest, DashboardHistoryWithChipsDatesPagingAndTheDetailSheet) {
-    sl.reset();
-    sl.registerSingleton<product::ProductRepository>(std::make_shared<product::ProductRepositoryImpl>(api));
-    sl.registerSingleton<warehouse::WarehouseRepository>(std::make_shared<warehouse::WarehouseRepositoryImpl>(api));
     for (int i = 0; i < 24; ++i)
         addMovement(i % 3 ? "IN" : "TRANSFER", 2 + i, QStringLiteral("2026-03-0%1T03:15:00.000Z").arg(1 + i % 3));
     addMovement("ADJUST", -3, QStringLiteral("2026-03-02T03:30:00.000Z"), {}, QStringLiteral("Counted after the flood"));
     addMovement("OUT", 4, QStringLiteral("2026-03-03T09:45:00.000Z"), {}, QStringLiteral("Damaged in transit"));
 
-    auto *navigator = new Navigator;
-    host.setContent(navigator);
-    host.resize(1280, 800);
-    host.show();
-    auto *page = qobject_cast<InventoryDashboardPage *>(navigator->push(
-        PageRoute{RouteSettings{QStringLiteral("/stock"), {}},
-                  [this](QWidget *parent) { return new InventoryDashboardPage(mainWarehouse, 1, parent, repo); }}));
-    settle();
-    ASSERT_TRUE(page->isSideBySide());
-    ASSERT_TRUE(waitUntil([&] { return page->historyCubit() && isLoaded(*page->historyCubit()); }));
-    auto cubit = page->historyCubit();
-    auto *tab = page->findChild<HistoryTab *>();
+    const Dashboard opened = openDashboard();
+    Navigator *navigator = opened.navigator;
+    HistoryTab *tab = opened.tab;
     ASSERT_NE(tab, nullptr);
-    settle();
+    InventoryDashboardPage *page = opened.page;
+    auto cubit = page->historyCubit();
     EXPECT_EQ(labelText(tab, "historySummary"), QStringLiteral("26 movements"));
     auto *list = rowsOf(tab);
     ASSERT_NE(list, nullptr);
@@ -664,6 +693,18 @@ TEST_F(HistoryStandinTest, DashboardHistoryWithChipsDatesPagingAndTheDetailSheet
     settle();
     EXPECT_EQ(labelText(tab->findChild<QWidget *>(QStringLiteral("historyDateChip")), "chipLabel"),
               QStringLiteral("Mar 2 \u2013 Mar 3"));
+    // The chosen days take the month names of a new language, and keep their filter.
+    Localization::instance().setLanguage(QStringLiteral("km"));
+    settle();
+    const QLocale khmer(QLocale::Khmer);
+    EXPECT_EQ(chipText(tab, QStringLiteral("historyDateChip")),
+              khmer.toString(QDate(2026, 3, 2), QStringLiteral("MMM d")) + QStringLiteral(" \u2013 ") +
+                  khmer.toString(QDate(2026, 3, 3), QStringLiteral("MMM d")));
+    EXPECT_EQ(chipText(tab, QStringLiteral("historyClearDates")), kmText("common.clear"));
+    EXPECT_TRUE(isLoaded(*cubit));
+    EXPECT_EQ(loadedOf(*cubit)->query.fromDate, QStringLiteral("2026-03-01T17:00:00.000Z"));
+    Localization::instance().setLanguage(QStringLiteral("en"));
+    settle();
 
     // A tile opens the movement's details.
     const auto &dated = loadedOf(*cubit)->items;
@@ -699,6 +740,140 @@ TEST_F(HistoryStandinTest, DashboardHistoryWithChipsDatesPagingAndTheDetailSheet
 
     host.setContent(nullptr);
     delete navigator;
+}
+
+TEST_F(HistoryStandinTest, ALanguageSwitchOnTheOpenDashboardRelabelsChipsAndRowsWhereTheyStand) {
+    const char *types[] = {"IN", "OUT", "TRANSFER", "ADJUST"};
+    const QDateTime first(QDate(2026, 3, 1), QTime(8, 0), Qt::UTC);
+    for (int i = 0; i < 45; ++i) addMovement(types[i % 4], i + 1, first.addSecs(3600 * i).toString(Qt::ISODateWithMs));
+    const Dashboard opened = openDashboard();
+    ASSERT_NE(opened.tab, nullptr);
+    HistoryTab *tab = opened.tab;
+    auto cubit = opened.page->historyCubit();
+    LazyCardList *list = rowsOf(tab);
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(wheelToRow(list, 12), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return isLoaded(*cubit); }));
+    settle();
+    int unbuilt = -1;  // the first row below the built ones
+    for (int row = 12; row < list->rowCount() && unbuilt < 0; ++row)
+        if (!list->rowWidget(row)) unbuilt = row;
+    ASSERT_GT(unbuilt, 12);
+    const QPointer<QWidget> before = list->rowWidget(12);
+    const QScrollBar *bar = list->verticalScrollBar();
+    ASSERT_GT(bar->value(), 0);
+    // The row across the view's top, and how far into it the view starts.
+    int topRow = 0;
+    while (list->rowRect(topRow).bottom() < bar->value()) ++topRow;
+    const int intoTopRow = bar->value() - list->rowRect(topRow).top();
+    const int asked = int(historyRequests().size());
+    const auto items = loadedOf(*cubit)->items;
+    EXPECT_EQ(labelText(before, "transactionTypePill"), transactionTypeLabel(items[12].transactionType));
+
+    Localization::instance().setLanguage(QStringLiteral("km"));
+    settle();
+    // Relabelled from what it holds: the same list, nothing asked again.
+    EXPECT_TRUE(isLoaded(*cubit));
+    EXPECT_EQ(rowsOf(tab), list);
+    for (int i = 0; i < 3; ++i) settle();
+    EXPECT_EQ(historyRequests().size(), asked);
+    EXPECT_EQ(chipText(tab, QStringLiteral("historyChip_all")), kmText("common.status.all"));
+    EXPECT_EQ(chipText(tab, QStringLiteral("historyChip_IN")), kmText("inventory_page.history.types.in"));
+    EXPECT_EQ(chipText(tab, QStringLiteral("historyDateChip")), kmText("inventory_page.history.filters.date_range"));
+    EXPECT_EQ(labelText(tab, "historySummary"), kmText("inventory_page.history.summary").replace("{count}", "45"));
+    // Rows of another height above it or not, the same row holds the view's top.
+    EXPECT_EQ(bar->value() - list->rowRect(topRow).top(), intoTopRow);
+
+    const QHash<QString, const char *> kmTypes{{"IN", "inventory_page.history.types.in"},
+                                               {"OUT", "inventory_page.history.types.out"},
+                                               {"TRANSFER", "inventory_page.history.types.transfer"},
+                                               {"ADJUST", "inventory_page.history.types.adjust"}};
+    const QLocale khmer(QLocale::Khmer);
+    const auto expectKhmerRow = [&](int row) {
+        QWidget *tile = list->rowWidget(row);
+        ASSERT_NE(tile, nullptr) << row;
+        EXPECT_EQ(labelText(tile, "transactionTypePill"), kmText(kmTypes.value(items[row].transactionType))) << row;
+        const QDateTime at = items[row].createdAt->toLocalTime();
+        EXPECT_EQ(labelText(tile, "transactionTime"), khmer.toString(at, QStringLiteral("MMM d, HH:mm"))) << row;
+        EXPECT_NE(labelText(tile, "transactionTime"), QLocale(QLocale::English).toString(at, QStringLiteral("MMM d, HH:mm")));
+    };
+    // The row built before the switch is built anew in its place, in view as it was.
+    EXPECT_TRUE(before.isNull() || before->isHidden());
+    expectKhmerRow(12);
+    EXPECT_TRUE(list->viewport()->rect().intersects(QRect(list->rowWidget(12)->mapTo(list->viewport(), QPoint()),
+                                                          list->rowWidget(12)->size())));
+    // A row first built after the switch, wheeling on.
+    ASSERT_NE(wheelToRow(list, unbuilt), nullptr);
+    expectKhmerRow(unbuilt);
+
+    // An open detail sheet follows the switch back.
+    QTest::mouseClick(list->rowWidget(unbuilt), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return openSheetNamed(QStringLiteral("transactionDetailSheet")) != nullptr; }));
+    QPointer<ModalSheet> sheet = openSheetNamed(QStringLiteral("transactionDetailSheet"));
+    sheet->finishAnimationForTesting();
+    settle();
+    EXPECT_EQ(labelText(sheet->content(), "transactionDetailLabel"), kmText("inventory_page.history.detail.transaction_id"));
+    Localization::instance().setLanguage(QStringLiteral("en"));
+    settle();
+    // Still open, though the tile under it was built anew.
+    ASSERT_TRUE(sheet && !sheet->isClosing());
+    EXPECT_EQ(labelText(sheet->content(), "transactionDetailLabel"), QStringLiteral("Movement ID"));
+    EXPECT_EQ(labelText(sheet->content(), "transactionDetailType"), transactionTypeLabel(items[unbuilt].transactionType));
+    EXPECT_EQ(labelText(list->rowWidget(unbuilt), "transactionTypePill"), transactionTypeLabel(items[unbuilt].transactionType));
+    EXPECT_EQ(chipText(tab, QStringLiteral("historyChip_all")), QStringLiteral("All"));
+    sheet->closeWith();
+    settle();
+
+    host.setContent(nullptr);
+    delete opened.navigator;
+}
+
+TEST_F(HistoryStandinTest, LoadingFailedAndEmptyPanelsTakeANewLanguageWithoutAskingAgain) {
+    auto scripted = scriptedRepository();
+    script.total = 0;
+    script.failures = 1;
+    standin.holdAnswers(QStringLiteral("scripted/inventory/transactions"));
+    auto cubit = holder(scripted);
+    auto *tab = new HistoryTab(cubit, mainWarehouse);
+    host.setContent(tab);
+    host.resize(700, 800);
+    host.show();
+    ASSERT_TRUE(waitUntil([&] { return standin.heldAnswerCount() == 1; }));
+    auto *loading = tab->findChild<LoadingWidget *>(QStringLiteral("historyLoading"));
+    ASSERT_NE(loading, nullptr);
+    EXPECT_EQ(loading->messageLabel()->text(), QStringLiteral("Loading stock movements\u2026"));
+    Localization::instance().setLanguage(QStringLiteral("km"));
+    EXPECT_EQ(loading->messageLabel()->text(), kmText("inventory_page.history.loading"));
+    settle();
+    EXPECT_EQ(chipText(tab, QStringLiteral("historyChip_OUT")), kmText("inventory_page.history.types.out"));
+
+    standin.releaseHeldAnswers();
+    ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<history_state::Failure>(cubit->state()); }));
+    settle();
+    const auto errorShown = [&] { return tab->findChild<ErrorView *>(QStringLiteral("historyError")); };
+    ASSERT_NE(errorShown(), nullptr);
+    EXPECT_EQ(errorShown()->messageLabel()->text(), kmText("error.server"));
+    Localization::instance().setLanguage(QStringLiteral("en"));
+    settle();
+    EXPECT_TRUE(std::holds_alternative<history_state::Failure>(cubit->state()));
+    ErrorView *error = errorShown();
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->messageLabel()->text(), i18n(QStringLiteral("error.server")));
+    EXPECT_NE(error->messageLabel()->text(), kmText("error.server"));
+    ASSERT_NE(error->retryButton(), nullptr);
+    EXPECT_EQ(error->retryButton()->label(), QStringLiteral("Retry"));
+    EXPECT_EQ(historyRequests().size(), 1);
+
+    QTest::mouseClick(error->retryButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return isLoaded(*cubit); }));
+    settle();
+    auto *empty = tab->findChild<QWidget *>(QStringLiteral("historyEmpty"));
+    ASSERT_NE(empty, nullptr);
+    Localization::instance().setLanguage(QStringLiteral("km"));
+    EXPECT_EQ(empty->findChild<EmptyView *>()->messageLabel()->text(), kmText("inventory_page.history.empty"));
+    settle();
+    EXPECT_EQ(tab->findChild<QWidget *>(QStringLiteral("historyEmpty")), empty);
+    EXPECT_EQ(historyRequests().size(), 2);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "feature/inventory/presentation/history_tab.h"
 
+#include "core/errors/error_message.h"
 #include "core/i18n/i18n.h"
 #include "core/state/detached.h"
 #include "core/theme/app_theme.h"
@@ -9,6 +10,7 @@
 #include "core/widgets/list_state_views.h"
 #include "core/widgets/modal_sheet.h"
 #include "core/widgets/one_line_label.h"
+#include "core/widgets/retranslate.h"
 #include "feature/inventory/presentation/picker_parts.h"
 #include "feature/inventory/presentation/transaction_history_cubit.h"
 #include "shared/date_range_picker.h"
@@ -158,7 +160,7 @@ QFrame *historyFilterChip(const QString &name, std::optional<QChar> icon, const 
 
 class TransactionDetailSheet final : public QFrame {
 public:
-    explicit TransactionDetailSheet(const InventoryTransaction &transaction) {
+    explicit TransactionDetailSheet(const InventoryTransaction &transaction) : transaction_(transaction) {
         setObjectName(QStringLiteral("transactionDetailSheet"));
         setStyleSheet(QStringLiteral("#transactionDetailSheet { background: %1; border-top-left-radius: 24px;"
                                      " border-top-right-radius: 24px; }")
@@ -182,9 +184,10 @@ public:
         name->setObjectName(QStringLiteral("transactionDetailTitle"));
         name->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700; background: transparent;"));
         titles->addWidget(name);
-        titles->addWidget(historyLabel(transactionTypeLabel(transaction.transactionType),
-                                      QStringLiteral("font-size: 12px; font-weight: 600; color: %1;").arg(style.color.name()),
-                                      "transactionDetailType", this));
+        type_ = historyLabel(transactionTypeLabel(transaction.transactionType),
+                             QStringLiteral("font-size: 12px; font-weight: 600; color: %1;").arg(style.color.name()),
+                             "transactionDetailType", this);
+        titles->addWidget(type_);
         header->addLayout(titles, 1);
         header->addWidget(historyQuantityLabel(transaction, 24, this));
         layout->addLayout(header);
@@ -217,12 +220,29 @@ public:
             shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
             grid->addWidget(label, row, 0, Qt::AlignTop);
             grid->addWidget(shown, row, 1, Qt::AlignTop);
+            rowLabels_.append(qMakePair(label, shown));
             ++row;
         }
         grid->setRowStretch(row, 1);
         scroll->setWidget(rows);
         layout->addWidget(scroll, 1);
+        onLanguageChange(this, [this] { relabel(); });
     }
+
+private:
+    // In place, so an open sheet keeps its scroll; the rows depend on the movement alone.
+    void relabel() {
+        type_->setText(transactionTypeLabel(transaction_.transactionType));
+        const auto rows = transactionDetailRows(transaction_);
+        for (qsizetype i = 0; i < rows.size() && i < rowLabels_.size(); ++i) {
+            rowLabels_[i].first->setText(historyText(rows[i].first));
+            rowLabels_[i].second->setText(rows[i].second);
+        }
+    }
+
+    InventoryTransaction transaction_;
+    QLabel *type_ = nullptr;
+    QList<QPair<QLabel *, QLabel *>> rowLabels_;
 };
 
 void showHistoryDetailSheet(QWidget *origin, const InventoryTransaction &transaction) {
@@ -283,8 +303,9 @@ public:
         layout->addLayout(right);
 
         QPointer<TransactionTile> self(this);
+        // The sheet lives as long as the list, not the tile: a language switch builds the tile anew.
         onTap = [self, transaction] {
-            if (self) showHistoryDetailSheet(self, transaction);
+            if (self) showHistoryDetailSheet(self->parentWidget() ? self->parentWidget() : self.data(), transaction);
         };
     }
 };
@@ -327,7 +348,9 @@ static HistoryRefreshPanel *historyEmptyPanel(std::function<void()> onRefresh, Q
     auto *rows = new QVBoxLayout(content);
     rows->setContentsMargins(12, 8, 12, 12);
     rows->addSpacing(80);
-    rows->addWidget(new EmptyView(historyText(QStringLiteral("history.empty")), 120, content));
+    auto *empty = new EmptyView(QString(), 120, content);
+    setTranslatedText(empty->messageLabel(), QStringLiteral("inventory_page.history.empty"));
+    rows->addWidget(empty);
     rows->addStretch(1);
     scroll->setWidget(content);
     return new HistoryRefreshPanel("historyEmpty", scroll, std::move(onRefresh), parent);
@@ -379,9 +402,8 @@ public:
         const qsizetype before = shown_.size();
         reachedEnd_ = reachedEnd;
         waiting_ = loadingMore;
-        summary_->setText(historyText(QStringLiteral("history.summary"),
-                                      {{QStringLiteral("count"), QString::number(total)},
-                                       {QStringLiteral("suffix"), total == 1 ? QString() : QStringLiteral("s")}}));
+        total_ = total;
+        showSummary();
         if (items != shown_) {
             const bool appended = !shown_.isEmpty() && items.size() > shown_.size() &&
                                   std::equal(shown_.begin(), shown_.end(), items.begin());
@@ -403,7 +425,19 @@ public:
         askSoon();
     }
 
+    // The built rows anew where they stand, in the language now chosen; the scroll stays.
+    void retranslate() {
+        showSummary();
+        rows_->updateRows(rows_->rowCount(), [](int) { return true; });
+    }
+
 private:
+    void showSummary() {
+        summary_->setText(historyText(QStringLiteral("history.summary"),
+                                      {{QStringLiteral("count"), QString::number(total_)},
+                                       {QStringLiteral("suffix"), total_ == 1 ? QString() : QStringLiteral("s")}}));
+    }
+
     // Once the list has placed what it was given: asking from inside its own building would
     // change it underneath.
     void askSoon() {
@@ -428,6 +462,7 @@ private:
     QLabel *summary_ = nullptr;
     QWidget *loadingMore_ = nullptr;
     QList<InventoryTransaction> shown_;
+    int total_ = 0;
     bool waiting_ = false;
     bool reachedEnd_ = true;
     bool stalled_ = false;
@@ -441,7 +476,7 @@ HistoryTab::HistoryTab(std::shared_ptr<TransactionHistoryCubit> cubit, std::opti
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto *bar = new QScrollArea(this);
+    auto *bar = filterBar_ = new QScrollArea(this);
     bar->setObjectName(QStringLiteral("historyFilterBar"));
     bar->setFrameShape(QFrame::NoFrame);
     bar->setWidgetResizable(true);
@@ -457,17 +492,25 @@ HistoryTab::HistoryTab(std::shared_ptr<TransactionHistoryCubit> cubit, std::opti
 
     body_ = new QStackedWidget(this);
     blank_ = new QWidget(body_);
-    loading_ = new LoadingWidget(historyText(QStringLiteral("history.loading")), 80, body_);
+    auto *loading = new LoadingWidget(QString(), 80, body_);
+    setTranslatedText(loading->messageLabel(), QStringLiteral("inventory_page.history.loading"));
+    loading_ = loading;
     loading_->setObjectName(QStringLiteral("historyLoading"));
     body_->addWidget(blank_);
     body_->addWidget(loading_);
     layout->addWidget(body_, 1);
 
     rebuildFilterBar();
-    // Room for one row of chips and the scroll bar a narrow window needs.
-    bar->setFixedHeight(chipRow->sizeHint().height() + bar->horizontalScrollBar()->sizeHint().height());
     cubit_->listen(this, [this](const TransactionHistoryState &, const TransactionHistoryState &now) { render(now); });
     render(cubit_->state());
+    onLanguageChange(this, [this] { retranslate(); });
+}
+
+void HistoryTab::retranslate() {
+    rebuildFilterBar();
+    if (list_ && panel_ == list_) list_->retranslate();
+    // A failure is worded again from its cause, with the retry button of the new language.
+    else if (panel_ && panel_->objectName() == QLatin1String("historyError")) render(cubit_->state());
 }
 
 TransactionListQuery HistoryTab::buildQuery() const { return historyQuery(warehouseId_, type_, range_); }
@@ -532,6 +575,14 @@ void HistoryTab::rebuildFilterBar() {
         chips_->addWidget(clear);
     }
     chips_->addStretch(1);
+    // Room for one row of chips and the scroll bar a narrow window needs; another language's
+    // labels may stand taller. Read from the chips: new ones on a shown bar count as hidden
+    // in the row's own size until they are shown.
+    int tallest = 0;
+    for (int i = 0; i < chips_->count(); ++i)
+        if (QWidget *chip = chips_->itemAt(i)->widget()) tallest = std::max(tallest, chip->sizeHint().height());
+    const QMargins margins = chips_->contentsMargins();
+    filterBar_->setFixedHeight(tallest + margins.top() + margins.bottom() + filterBar_->horizontalScrollBar()->sizeHint().height());
 }
 
 void HistoryTab::showPanel(QWidget *panel) {
@@ -560,7 +611,7 @@ void HistoryTab::render(const TransactionHistoryState &state) {
     }
     if (const auto *failure = std::get_if<Failure>(&state)) {
         QPointer<HistoryTab> self(this);
-        auto *error = new ErrorView(failure->message, [self] {
+        auto *error = new ErrorView(failure->cause ? errorMessage(failure->cause) : failure->message, [self] {
             if (self) detached(self->cubit_->load(self->buildQuery()), "[HistoryTab]");
         }, body_);
         error->setObjectName(QStringLiteral("historyError"));

@@ -13,6 +13,7 @@
 #include <optional>
 
 class QHBoxLayout;
+class QScrollArea;
 class QStackedWidget;
 
 namespace inventory {
@@ -47,6 +48,8 @@ private:
     QCoro::Task<> pickDateRange();
     void applyFilter();
     void rebuildFilterBar();
+    // Every text in the language now chosen, without asking the server again.
+    void retranslate();
     void render(const TransactionHistoryState &state);
     void showPanel(QWidget *panel);
 
@@ -55,6 +58,7 @@ private:
     std::optional<QString> type_;
     std::optional<HistoryDateRange> range_;
     bool started_ = false;
+    QScrollArea *filterBar_ = nullptr;
     QHBoxLayout *chips_ = nullptr;
     QStackedWidget *body_ = nullptr;
     QWidget *blank_ = nullptr;

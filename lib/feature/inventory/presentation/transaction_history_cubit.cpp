@@ -80,7 +80,7 @@ QCoro::Task<void> TransactionHistoryCubit::load(TransactionListQuery query) {
     auto paging = awaitPage(step, pageRequest(query));
     auto answer = co_await std::move(paging);
     if (!self || isClosed() || !answer.current) co_return;
-    if (!answer.value) emit(history_state::Failure{errorMessage(answer.failure)});
+    if (!answer.value) emit(history_state::Failure{errorMessage(answer.failure), answer.failure});
     else emit(history_state::Loaded{std::move(answer.value->items), answer.value->meta, std::move(query)});
 }
 

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+#include <exception>
 #include <variant>
 
 // What the movement history shows: nothing yet, the first page loading, a list (possibly
@@ -33,6 +34,7 @@ struct Loaded {
 };
 struct Failure {
     QString message;
+    std::exception_ptr cause;  // worded again in the language shown; none when only the text is known
     bool operator==(const Failure &) const = default;
 };
 } // namespace history_state
