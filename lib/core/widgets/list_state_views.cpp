@@ -4,6 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/custom_buttons.h"
 #include "core/widgets/lottie_view.h"
+#include "core/widgets/retranslate.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -134,6 +135,7 @@ ErrorView::ErrorView(QString message, std::function<void()> onRetry, QWidget *pa
         column->addSpacing(24);
         retry_ = CustomButtons::primaryElevatedButton(stateViewText("common.retry", "Retry"), std::move(onRetry), false,
                                                       150, this);
+        onLanguageChange(retry_, [retry = retry_] { retry->setLabel(stateViewText("common.retry", "Retry")); });
         column->addWidget(retry_, 0, Qt::AlignHCenter);
     }
     column->addStretch(1);

@@ -243,6 +243,29 @@ TEST_F(CouponTabScreen, ACouponChangedElsewhereIsBuiltAnewWhereItStandsAndTheOth
     built.expectKept(1);
 }
 
+TEST_F(CouponTabScreen, ALanguageSwitchOnTheOpenPageRedrawsTheBuiltCardsWhereTheyStandAndReadsNothing) {
+    signIn();
+    for (const QSize size : {QSize(560, 800), QSize(1440, 900)}) {
+        SCOPED_TRACE(size.width());
+        openPage(size);
+        waitForCoupons(20);
+        auto *card = qobject_cast<CouponCard *>(switchLanguageBelowTheFirstScreen(tab()->listView()->list()));
+        ASSERT_TRUE(card);
+        const bool active = card->coupon().status == CouponStatus::active;
+        EXPECT_EQ(card->findChild<QLabel *>(QStringLiteral("couponStatusChip"))->text(),
+                  QStringLiteral("\u25CF ") +
+                      i18n(active ? QStringLiteral("common.status.active") : QStringLiteral("common.status.inactive")));
+        EXPECT_EQ(card->editButton()->text(), i18n(QStringLiteral("common.edit")));
+        for (auto *shown : tab()->listView()->cards())
+            EXPECT_EQ(shown->deleteButton()->text(), i18n(QStringLiteral("common.delete"))) << shown->coupon().id.toStdString();
+        EXPECT_EQ(tab()->tabBar()->tabText(0), i18n(QStringLiteral("promotion.coupon.tabs.active")));
+        EXPECT_EQ(tab()->tabBar()->tabText(1), i18n(QStringLiteral("promotion.coupon.tabs.inactive")));
+
+        Localization::instance().setLanguage(QStringLiteral("en"));
+        testing_support::closeScreenWindow(host, navigator, nullptr);
+    }
+}
+
 TEST_F(CouponTabScreen, PauseAndDeleteAskFirstAndResumeRunsAtOnce) {
     signIn();
     openPage();
@@ -388,6 +411,10 @@ TEST_F(CouponTabScreen, AFailedFirstLoadShowsTheErrorViewAndItsRetryLoadsTheTabs
     EXPECT_EQ(error->messageLabel()->text(), failure->message);
     EXPECT_EQ(messages(), QStringList{failure->message});  // the toast besides the panel
     ASSERT_TRUE(error->retryButton());
+    Localization::instance().setLanguage(QStringLiteral("km"));
+    settle();
+    EXPECT_EQ(error->retryButton()->text(), i18n(QStringLiteral("common.retry")));
+    EXPECT_NE(error->retryButton()->text(), QStringLiteral("Retry"));
     click(error->retryButton());
     waitForCoupons(20);
     EXPECT_EQ(tab()->content(), CouponTab::Content::tabs);
@@ -462,6 +489,10 @@ TEST_F(CouponTabScreen, AStoreWithoutCouponsShowsTheEmptyTextInBothTabs) {
         EXPECT_TRUE(empty->isVisible());
         EXPECT_EQ(empty->text(), QStringLiteral("No coupons yet"));
     }
+    Localization::instance().setLanguage(QStringLiteral("km"));
+    settle();
+    EXPECT_EQ(qobject_cast<QLabel *>(tab()->listView()->emptyLabel())->text(), i18n(QStringLiteral("promotion.coupon.empty")));
+    EXPECT_NE(i18n(QStringLiteral("promotion.coupon.empty")), QStringLiteral("No coupons yet"));
 }
 
 TEST_F(CouponTabScreen, TheAddButtonOpensTheWizardAndItsCloseReloadsFromPageOne) {

@@ -247,6 +247,34 @@ TEST_F(FlashSaleTabScreen, AJoiningPageBuildsItsOwnCardsAndTheWheelShowsEverySal
     }
 }
 
+TEST_F(FlashSaleTabScreen, ALanguageSwitchOnTheOpenTabRedrawsTheBuiltCardsWhereTheyStandAndReadsNothing) {
+    addScheduledSales(13);  // one page, so the wheel asks for no further one
+    for (const QSize size : {QSize(560, 800), QSize(1440, 700)}) {
+        SCOPED_TRACE(size.width());
+        openTab(size);
+        waitForSales(seed::kPhnomPenhFlashSaleCount + 13);
+        auto *card = qobject_cast<FlashSaleCard *>(switchLanguageBelowTheFirstScreen(tab->listView()->list()));
+        ASSERT_TRUE(card);
+        EXPECT_EQ(card->findChild<QLabel *>(QStringLiteral("flashSaleTitle"))->text(),
+                  i18n(QStringLiteral("promotion.flash_sale.card.title")));
+        EXPECT_EQ(card->findChild<QLabel *>(QStringLiteral("flashSaleStatusBadge"))->text(),
+                  FlashSaleCard::statusLabel(card->sale().status));
+        // The first tab lists the scheduled sales; the time left may tick meanwhile.
+        const QString startsIn =
+            i18n(QStringLiteral("promotion.flash_sale.card.time.starts_in"), {{QStringLiteral("duration"), QString()}}).trimmed();
+        EXPECT_TRUE(card->findChild<QLabel *>(QStringLiteral("flashSaleTimeText"))->text().startsWith(startsIn));
+        for (auto *shown : tab->listView()->cards())
+            EXPECT_EQ(shown->editButton()->text(), i18n(QStringLiteral("common.edit"))) << shown->sale().id.toStdString();
+        const QStringList tabKeys = {QStringLiteral("promotion.flash_sale.tabs.scheduled"),
+                                     QStringLiteral("promotion.flash_sale.tabs.active"),
+                                     QStringLiteral("promotion.flash_sale.tabs.ended")};
+        for (int i = 0; i < tabKeys.size(); ++i) EXPECT_EQ(tab->tabBar()->tabText(i), i18n(tabKeys.at(i))) << i;
+
+        Localization::instance().setLanguage(QStringLiteral("en"));
+        closeWindow();
+    }
+}
+
 TEST_F(FlashSaleTabScreen, StopAndDeleteAskFirstThenRunAndReloadFromPageOne) {
     openTab();
     waitForSales(seed::kPhnomPenhFlashSaleCount);
@@ -420,6 +448,10 @@ TEST_F(FlashSaleTabScreen, AnEmptyTabShowsTheEmptyTextWhileTheOthersKeepTheirCar
     EXPECT_FALSE(empty->isVisible());
     showTab(0);
     EXPECT_TRUE(empty->isVisible());
+    Localization::instance().setLanguage(QStringLiteral("km"));
+    settle();
+    EXPECT_EQ(empty->messageLabel()->text(), i18n(QStringLiteral("promotion.flash_sale.empty")));
+    EXPECT_NE(empty->messageLabel()->text(), QStringLiteral("No flash sales here yet"));
 }
 
 TEST_F(FlashSaleTabScreen, PullingInTheActiveTabReloadsAllThreeFromPageOne) {

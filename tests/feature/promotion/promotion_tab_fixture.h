@@ -2,7 +2,7 @@
 
 // What the coupon and flash-sale tab tests share: the stand-in with a client, the PP01 seller's
 // sign-in, a list route that fails on demand, a shown window with a navigator, and the sheets,
-// messages and states on show.
+// messages and states on show, and a language switch with cards below the first screen built.
 
 #include "core/di/service_locator.h"
 #include "core/i18n/i18n.h"
@@ -12,6 +12,7 @@
 #include "core/widgets/modal_sheet.h"
 #include "core/widgets/overlay_host.h"
 #include "feature/auth/data/auth_repository_impl.h"
+#include "feature/promotion/data/repositories/promotion_repository_impl.h"
 #include "marketplace_server.h"
 #include "routes/reply.h"
 #include "routes/router.h"
@@ -25,10 +26,12 @@
 #include "support/screen_pages.h"
 #include "support/shipped_texts.h"
 #include "support/standin_fixture.h"
+#include "support/wheel_scroll.h"
 
 #include <nlohmann/json.hpp>
 
 #include <QCoreApplication>
+#include <QScrollBar>
 #include <QStringList>
 #include <QTabBar>
 #include <QTest>
@@ -131,6 +134,28 @@ void expectEachRowOnceInOrder(LazyCardList *list, const QStringList &ids, IdOf i
     }
 }
 
+// The row at the top of a lazy list's view and where its top stands against the view's.
+struct ViewTop {
+    int row = -1;
+    int offset = 0;
+};
+inline ViewTop viewTopOf(const LazyCardList *list) {
+    const int value = list->verticalScrollBar()->value();
+    for (int row = 0; row < list->rowCount(); ++row)
+        if (list->rowRect(row).bottom() >= value) return {row, list->rowRect(row).top() - value};
+    return {};
+}
+
+// Wheels `list` down until the row at the top of its view is one not built when the wheel began.
+inline void wheelPastFirstScreen(LazyCardList *list) {
+    const int firstScreen = list->builtCount();
+    EXPECT_TRUE(testing_support::waitUntil([&] {
+        if (viewTopOf(list).row >= firstScreen) return true;
+        testing_support::wheel(list, -1);
+        return false;
+    }));
+}
+
 struct PromotionTabStandin : ::testing::Test {
     testing_support::LocalTimeZone zone{"Asia/Phnom_Penh"};
     testing_support::StandinServer standin;
@@ -223,6 +248,33 @@ struct PromotionTabStandin : ::testing::Test {
         return types;
     }
     static void click(QWidget *widget) { QTest::mouseClick(widget, Qt::LeftButton); }
+    // Wheels `list` until a row not built on the first screen tops the view, switches the
+    // language to Khmer and checks that this row was built anew where it stood and that nothing
+    // was read for the switch. The row's widget after the switch, null when there is none.
+    QWidget *switchLanguageBelowTheFirstScreen(LazyCardList *list) {
+        wheelPastFirstScreen(list);
+        settle();
+        const ViewTop top = viewTopOf(list);
+        const QPointer<QWidget> before = list->rowWidget(top.row);
+        EXPECT_TRUE(before);
+        const QString english = i18n(QStringLiteral("common.edit"));
+        const auto logged = standin.requests().size();
+
+        Localization::instance().setLanguage(QStringLiteral("km"));
+        settle();
+        EXPECT_NE(i18n(QStringLiteral("common.edit")), english);
+        const ViewTop now = viewTopOf(list);
+        EXPECT_EQ(now.row, top.row) << "the scroll moved";
+        EXPECT_EQ(now.offset, top.offset);
+        EXPECT_NE(list->rowWidget(top.row), before.data()) << "the card built before the switch stayed";
+
+        // A read of the test's own, answered: a request the screen sent before it is in the log by then.
+        testing_support::await(promotion::PromotionRepositoryImpl(api).getCoupons(1, 1));
+        QStringList sent;
+        for (const auto &r : standin.requests().mid(logged)) sent << r.method + u' ' + r.path;
+        EXPECT_EQ(sent.size(), 1) << sent.join(u',').toStdString();
+        return list->rowWidget(top.row);
+    }
 };
 
 } // namespace promotion_testing

@@ -11,6 +11,7 @@
 #include "core/widgets/icon_font.h"
 #include "core/widgets/list_state_views.h"
 #include "core/widgets/modal_sheet.h"
+#include "core/widgets/retranslate.h"
 #include "feature/promotion/presentation/bulk_coupon_sheet.h"
 #include "feature/promotion/presentation/coupon_analytics_sheet.h"
 #include "feature/promotion/presentation/coupon_card.h"
@@ -59,7 +60,8 @@ CouponListView::CouponListView(std::shared_ptr<CouponCubit> cubit, QWidget *pare
       cubit_(std::move(cubit)) {
     setObjectName(QStringLiteral("CouponListView"));
     list()->setObjectName(QStringLiteral("couponList"));
-    auto *empty = new QLabel(i18n(QStringLiteral("promotion.coupon.empty")));
+    auto *empty = new QLabel;
+    setTranslatedText(empty, QStringLiteral("promotion.coupon.empty"));
     empty->setObjectName(QStringLiteral("couponEmpty"));
     empty->setAlignment(Qt::AlignCenter);
     empty->setWordWrap(true);
@@ -180,8 +182,8 @@ CouponTab::CouponTab(std::shared_ptr<CouponCubit> cubit, QWidget *parent) : QWid
     // The primary strip: the status tabs and the bulk generation button.
     auto *strip = promotionPrimaryStrip(QStringLiteral("couponTabStrip"), 4, this);
     auto *stripRow = static_cast<QHBoxLayout *>(strip->layout());
-    tabs_ = promotionStatusTabBar({i18n(QStringLiteral("promotion.coupon.tabs.active")),
-                                   i18n(QStringLiteral("promotion.coupon.tabs.inactive"))},
+    tabs_ = promotionStatusTabBar({QStringLiteral("promotion.coupon.tabs.active"),
+                                   QStringLiteral("promotion.coupon.tabs.inactive")},
                                   true, QStringLiteral("couponStatusTabs"), strip);
     stripRow->addWidget(tabs_, 1);
     bulk_ = new QToolButton(strip);
@@ -190,6 +192,7 @@ CouponTab::CouponTab(std::shared_ptr<CouponCubit> cubit, QWidget *parent) : QWid
     bulk_->setIcon(materialGlyphIcon(d::kSparkle, Qt::white, 22));
     bulk_->setIconSize(QSize(22, 22));
     bulk_->setToolTip(i18n(QStringLiteral("promotion.coupon.bulk_generate.tooltip")));
+    onLanguageChange(bulk_, [bulk = bulk_] { bulk->setToolTip(i18n(QStringLiteral("promotion.coupon.bulk_generate.tooltip"))); });
     bulk_->setCursor(Qt::PointingHandCursor);
     stripRow->addWidget(bulk_);
     column->addWidget(strip);

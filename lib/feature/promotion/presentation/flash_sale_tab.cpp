@@ -10,6 +10,7 @@
 #include "core/widgets/easy_refresher.h"
 #include "core/widgets/list_state_views.h"
 #include "core/widgets/modal_sheet.h"
+#include "core/widgets/retranslate.h"
 #include "feature/promotion/presentation/flash_sale_analytics_sheet.h"
 #include "feature/promotion/presentation/flash_sale_boost_sheet.h"
 #include "feature/promotion/presentation/flash_sale_card.h"
@@ -57,6 +58,7 @@ FlashSaleListView::FlashSaleListView(std::array<Callbacks, 3> callbacks, std::sh
     list()->setObjectName(QStringLiteral("flashSaleList"));
     empty_ = new EmptyView(i18n(QStringLiteral("promotion.flash_sale.empty")), 120);
     empty_->setObjectName(QStringLiteral("flashSaleEmpty"));
+    setTranslatedText(empty_->messageLabel(), QStringLiteral("promotion.flash_sale.empty"));
     setEmptyWidget(empty_, 240);
 }
 
@@ -99,9 +101,9 @@ FlashSaleTab::FlashSaleTab(std::shared_ptr<FlashSaleCubit> cubit, QWidget *paren
     // The primary strip with the status tabs.
     auto *strip = promotionPrimaryStrip(QStringLiteral("flashSaleTabStrip"), 0, this);
     auto *stripRow = static_cast<QHBoxLayout *>(strip->layout());
-    tabs_ = promotionStatusTabBar({i18n(QStringLiteral("promotion.flash_sale.tabs.scheduled")),
-                                   i18n(QStringLiteral("promotion.flash_sale.tabs.active")),
-                                   i18n(QStringLiteral("promotion.flash_sale.tabs.ended"))},
+    tabs_ = promotionStatusTabBar({QStringLiteral("promotion.flash_sale.tabs.scheduled"),
+                                   QStringLiteral("promotion.flash_sale.tabs.active"),
+                                   QStringLiteral("promotion.flash_sale.tabs.ended")},
                                   false, QStringLiteral("flashSaleStatusTabs"), strip);
     stripRow->addWidget(tabs_, 1);
     column->addWidget(strip);

@@ -1,9 +1,11 @@
 #include "feature/promotion/presentation/widgets/promotion_list_parts.h"
 
+#include "core/i18n/i18n.h"
 #include "core/state/detached.h"
 #include "core/widgets/busy_spinner.h"
 #include "core/widgets/easy_refresh_controller.h"
 #include "core/widgets/easy_refresher.h"
+#include "core/widgets/retranslate.h"
 #include "shared/lazy_card_list.h"
 
 #include <QHBoxLayout>
@@ -57,13 +59,16 @@ QWidget *promotionPrimaryStrip(const QString &name, int rightInset, QWidget *par
     return strip;
 }
 
-QTabBar *promotionStatusTabBar(const QStringList &labels, bool expanding, const QString &name, QWidget *parent) {
+QTabBar *promotionStatusTabBar(const QStringList &keys, bool expanding, const QString &name, QWidget *parent) {
     auto *tabs = new QTabBar(parent);
     tabs->setObjectName(name);
     tabs->setExpanding(expanding);
     if (!expanding) tabs->setUsesScrollButtons(true);
     tabs->setDrawBase(false);
-    for (const auto &label : labels) tabs->addTab(label);
+    for (const auto &key : keys) tabs->addTab(i18n(key));
+    onLanguageChange(tabs, [tabs, keys] {
+        for (int i = 0; i < keys.size(); ++i) tabs->setTabText(i, i18n(keys.at(i)));
+    });
     tabs->setStyleSheet(QStringLiteral("QTabBar { background: transparent; }"
                                        "QTabBar::tab { background: transparent; color: rgba(255,255,255,179); border: none;"
                                        " border-bottom: 3px solid transparent; padding: 12px 16px; font-size: 14px;"
@@ -131,6 +136,10 @@ PromotionCardListBase::PromotionCardListBase(Grid wide, Grid narrow, int groups,
     : QObject(parent), wide_(wide), narrow_(narrow), rowEstimate_(rowEstimate), offsets_(std::max(1, groups), 0) {
     list_ = new LazyCardList(rowEstimate_, 0, parent, LazyCardList::RowHeights::measured);
     list_->viewport()->installEventFilter(this);
+    // Heard by the list before its cards: they are replaced before the change reaches them.
+    onLanguageChange(list_, [self = QPointer<PromotionCardListBase>(this)] {
+        if (self) self->rebuildBuilt();
+    });
 }
 
 PromotionCardListBase::~PromotionCardListBase() = default;
@@ -209,6 +218,11 @@ void PromotionCardListBase::follow(int count, const std::function<bool(int)> &ch
         return card;
     });
     bar->setValue(offset);
+}
+
+void PromotionCardListBase::rebuildBuilt() {
+    // A card draws its texts once, when it is built.
+    if (list_->rowCount() > 0) list_->updateRows(list_->rowCount(), [](int) { return true; });
 }
 
 bool PromotionCardListBase::eventFilter(QObject *watched, QEvent *event) {

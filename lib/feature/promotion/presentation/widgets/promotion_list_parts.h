@@ -31,9 +31,10 @@ namespace promotion {
 
 // A strip in the theme's primary colour with a row layout, `rightInset` from its right end.
 QWidget *promotionPrimaryStrip(const QString &name, int rightInset, QWidget *parent);
-// The status tabs on the strip: white labels, the unselected ones at 70 % opacity, a white
-// underline under the selected one. `expanding`: the tabs share the strip's width.
-QTabBar *promotionStatusTabBar(const QStringList &labels, bool expanding, const QString &name, QWidget *parent);
+// The status tabs on the strip, labelled by the texts of `keys` in the language of the moment:
+// white labels, the unselected ones at 70 % opacity, a white underline under the selected one.
+// `expanding`: the tabs share the strip's width.
+QTabBar *promotionStatusTabBar(const QStringList &keys, bool expanding, const QString &name, QWidget *parent);
 // The pages under a status strip, in one stack: nothing, a centred spinner, a page for the error
 // panel, and the tab view with its column.
 struct PromotionTabPages {
@@ -81,7 +82,8 @@ int promotionGridColumns(int availableWidth, int cardWidth, int most);
 // row below 600 wide, a grid from 600, with cards of another size and count in the wide layout (a
 // window at least 900 wide). Only the cards near the view are built; a further page adds rows
 // without building the cards shown again, and a card whose item changed is built anew where it
-// stands. Each group keeps its own scroll offset.
+// stands. Each group keeps its own scroll offset. A language switch builds the built cards anew
+// where they stand.
 class PromotionCardListBase : public QObject {
 public:
     struct Grid {
@@ -130,6 +132,7 @@ private:
     Shape shape() const;
     const Grid &grid() const { return windowWidth_ >= kWideWindow ? wide_ : narrow_; }
     void fitEmpty();
+    void rebuildBuilt();
 
     Grid wide_;
     Grid narrow_;
