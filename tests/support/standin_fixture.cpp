@@ -4,7 +4,7 @@
 #include "marketplace_server.h"
 
 #include <QCoreApplication>
-#include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -29,31 +29,34 @@ QString seedTemplate(const QString &file, int posProductCount) {
     return file;
 }
 
-// The build of the stand-in and the day both go into the name: demo data is dated from the day
-// it was seeded. Empty when CTest names no build.
-QString sharedTemplatePrefix() {
+// The build of the stand-in names its templates. Empty when CTest names no build.
+QString sharedTemplateBuild() {
     const QFileInfo library(qEnvironmentVariable("ORVANE_TEST_SEED_KEY"));
     if (!library.exists()) return {};
-    return QStringLiteral("seeded-%1-%2-%3-")
-        .arg(library.size())
-        .arg(library.lastModified().toMSecsSinceEpoch())
-        .arg(QDate::currentDate().toString(Qt::ISODate));
+    return QStringLiteral("seeded-%1-%2-").arg(library.size()).arg(library.lastModified().toMSecsSinceEpoch());
 }
 
 QString sharedTemplate(int posProductCount) {
     const QString folder = qEnvironmentVariable("ORVANE_TEST_SEED_FOLDER");
-    const QString prefix = sharedTemplatePrefix();
-    if (folder.isEmpty() || prefix.isEmpty() || !QDir().mkpath(folder)) return {};
+    const QString build = sharedTemplateBuild();
+    if (folder.isEmpty() || build.isEmpty() || !QDir().mkpath(folder)) return {};
     QDir dir(folder);
-    const QString file = dir.filePath(prefix + QStringLiteral("%1.sqlite").arg(posProductCount));
+    // Demo data is dated from the local day it was seeded, and tests run in other time zones
+    // (one process moves its own): the day and the zone's offset name the template too, so
+    // processes on different local days keep templates of their own side by side.
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString file = dir.filePath(build + QStringLiteral("%1-%2-%3.sqlite")
+                                                  .arg(now.date().toString(Qt::ISODate))
+                                                  .arg(now.offsetFromUtc())
+                                                  .arg(posProductCount));
     if (QFileInfo::exists(file)) return file;
     QLockFile lock(dir.filePath(QStringLiteral("seeding.lock")));
     lock.setStaleLockTime(0);  // a crashed seeder leaves its lock behind; its process id tells
     if (!lock.lock()) return {};
     if (QFileInfo::exists(file)) return file;
-    // Templates of earlier builds or days go; a process still copying one keeps its open file.
+    // Templates of earlier builds go; a process still copying one keeps its open file.
     for (const auto &old : dir.entryList({QStringLiteral("seeded-*")}, QDir::Files))
-        if (!old.startsWith(prefix)) dir.remove(old);
+        if (!old.startsWith(build)) dir.remove(old);
     const QString partial = dir.filePath(QStringLiteral("partial-%1.sqlite").arg(QCoreApplication::applicationPid()));
     QFile::remove(partial);
     seedTemplate(partial, posProductCount);
