@@ -2,6 +2,7 @@
 #include "core/di/service_locator.h"
 #include "core/i18n/i18n.h"
 #include "core/routing/navigator.h"
+#include "core/widgets/custom_app_bar.h"
 #include "core/widgets/custom_buttons.h"
 #include "core/widgets/list_state_views.h"
 #include "core/widgets/modal_sheet.h"
@@ -27,6 +28,7 @@
 #include <QCalendarWidget>
 #include <QDir>
 #include <QLabel>
+#include <QTabBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -772,6 +774,13 @@ TEST_F(HistoryStandinTest, ALanguageSwitchOnTheOpenDashboardRelabelsChipsAndRows
 
     Localization::instance().setLanguage(QStringLiteral("km"));
     settle();
+    // The dashboard's own title and tabs too.
+    const auto *tabs = opened.page->findChild<QTabBar *>(QStringLiteral("inventoryTabs"));
+    const auto *appBar = opened.page->findChild<CustomAppBar *>(QStringLiteral("inventoryAppBar"));
+    ASSERT_TRUE(tabs && appBar);
+    EXPECT_TRUE(tabs->tabText(0).endsWith(kmText("inventory_page.tabs.stock"))) << tabs->tabText(0).toStdString();
+    EXPECT_TRUE(tabs->tabText(1).endsWith(kmText("inventory_page.tabs.history"))) << tabs->tabText(1).toStdString();
+    EXPECT_EQ(appBar->titleLabel()->text(), kmText("inventory_page.title"));
     // Relabelled from what it holds: the same list, nothing asked again.
     EXPECT_TRUE(isLoaded(*cubit));
     EXPECT_EQ(rowsOf(tab), list);

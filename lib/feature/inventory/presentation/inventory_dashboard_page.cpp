@@ -13,6 +13,7 @@
 #include "core/widgets/holder_scope.h"
 #include "core/widgets/icon_font.h"
 #include "core/widgets/list_state_views.h"
+#include "core/widgets/retranslate.h"
 #include "feature/inventory/domain/inventory_repository.h"
 #include "feature/inventory/presentation/history_tab.h"
 #include "feature/inventory/presentation/inventory_cubit.h"
@@ -261,8 +262,11 @@ InventoryDashboardPage::InventoryDashboardPage(std::optional<QString> warehouseI
     tabs_->setObjectName(QStringLiteral("inventoryTabs"));
     tabs_->setExpanding(true);
     tabs_->setDrawBase(false);
-    tabs_->addTab(QString(kStockGlyph) + QStringLiteral("  ") + dashboardText(QStringLiteral("tabs.stock")));
-    tabs_->addTab(QString(kHistoryGlyph) + QStringLiteral("  ") + dashboardText(QStringLiteral("tabs.history")));
+    const auto tabText = [](QChar glyph, const char *key) {
+        return QString(glyph) + QStringLiteral("  ") + dashboardText(QLatin1String(key));
+    };
+    tabs_->addTab(tabText(kStockGlyph, "tabs.stock"));
+    tabs_->addTab(tabText(kHistoryGlyph, "tabs.history"));
     tabs_->setStyleSheet(QStringLiteral("QTabBar::tab { color: %1; background: transparent; padding: 10px; border: none;"
                                         " border-bottom: 2px solid transparent; }"
                                         " QTabBar::tab:selected { border-bottom: 2px solid %1; font-weight: 600; }")
@@ -270,6 +274,11 @@ InventoryDashboardPage::InventoryDashboardPage(std::optional<QString> warehouseI
     stripLayout->addWidget(tabs_);
     auto *bar = new CustomAppBar(dashboardText(QStringLiteral("title")), {}, tabStrip_, this);
     bar->setObjectName(QStringLiteral("inventoryAppBar"));
+    onLanguageChange(this, [tabs = tabs_, bar, tabText] {
+        tabs->setTabText(0, tabText(kStockGlyph, "tabs.stock"));
+        tabs->setTabText(1, tabText(kHistoryGlyph, "tabs.history"));
+        bar->setTitle(dashboardText(QStringLiteral("title")));
+    });
     layout->addWidget(bar);
 
     modes_ = new QStackedWidget(this);
@@ -326,7 +335,8 @@ QWidget *InventoryDashboardPage::column(QChar glyph, const QString &titleKey, QW
     bandLayout->setContentsMargins(8, 8, 8, 8);
     bandLayout->addStretch(1);
     bandLayout->addWidget(dashboardGlyph(glyph, 18, band));
-    auto *title = new QLabel(dashboardText(titleKey), band);
+    auto *title = new QLabel(band);
+    setTranslatedText(title, QStringLiteral("inventory_page.") + titleKey);
     title->setStyleSheet(QStringLiteral("color: %1; font-weight: 600; background: transparent;").arg(onBarColor().name()));
     bandLayout->addWidget(title);
     bandLayout->addStretch(1);
