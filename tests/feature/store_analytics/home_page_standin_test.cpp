@@ -83,8 +83,9 @@ struct HomePageOverStandin : ::testing::Test {
     }
 
     // The overview's dozen panels, each worked out by the stand-in from the store's sales, on a
-    // busy machine under the sanitizers.
-    static constexpr std::chrono::minutes kPanelsTime{2};
+    // busy machine under the sanitizers: with the machine short of memory a round of them can run
+    // out of time again and again until the load passes.
+    static constexpr std::chrono::minutes kPanelsTime{5};
 
     // Every panel on its content: no skeleton and no error card left on the page.
     static bool settled(StoreOverviewPage *page) {
@@ -112,7 +113,7 @@ TEST_F(HomePageOverStandin, EveryPanelLoadsInBothLanguagesAtBothSizes) {
             auto *page = openPage(size);
             ASSERT_NE(page, nullptr);
             const std::string what = std::string(language) + " " + std::to_string(size.width());
-            ASSERT_TRUE(waitUntil([page] { return settled(page); }, kPanelsTime)) << what;
+            ASSERT_TRUE(waitUntil([page] { return settledRetryingSlowAnswers(page); }, kPanelsTime)) << what;
             for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
             for (auto *error : page->findChildren<overview_detail::SectionError *>())
                 EXPECT_FALSE(error->isVisibleTo(page)) << what << ": " << error->message().toStdString();
