@@ -31,6 +31,11 @@ TEST(ProgramStart, LoadsNoneOfTheLibrariesItsFirstFrameDoesNotUse) {
     environment.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
     environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    // No session bus: with one, the key store's Secret Service library (and the GObject it
+    // needs) loads to restore the session, which is the key store's, not a deferred feature's;
+    // and the program must not touch the key store of the user running the tests.
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                       QStringLiteral("unix:path=") + home.filePath(QStringLiteral("no-bus")));
     program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::MergedChannels);
     program.start(binary, {});
