@@ -1,6 +1,7 @@
 // A broadcast history of 5,000 entries read from its JSON answer and shown in the hub's history
 // list with the hub's own cards, against parsing the same JSON alone (the floor). Only the rows in
 // view are built, so the ratio stays near what the conversion costs, whatever the history's length.
+#include "gui_benchmark_main.h"
 #include "feature/platform_notification/data/platform_notification_json.h"
 #include "shared/lazy_card_list.h"
 #include "feature/platform_notification/presentation/notification_hub_page.h"
@@ -92,12 +93,4 @@ BENCHMARK(BM_ReadAndShowHistory)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillise
 
 } // namespace bench_broadcast_history_detail
 
-int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return runGuiBenchmarks<QApplication>(argc, argv); }

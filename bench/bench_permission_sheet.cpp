@@ -2,6 +2,7 @@
 // the new selection state and the sheet bringing every box in line with it, against copying
 // the 2,000-id selection once (the floor: each tick copies the set). A tick never regroups. The
 // store administration's sheet runs the same over the platform catalogue of a store's roles.
+#include "gui_benchmark_main.h"
 #include "feature/store_management/domain/store_management_repository.h"
 #include "feature/store_management/presentation/store_admin_permission_catalog.h"
 #include "shared/assign_permissions_sheet.h"
@@ -143,12 +144,4 @@ BENCHMARK(BM_TickInStoreAdminSheet)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return runGuiBenchmarks<QApplication>(argc, argv); }

@@ -2,6 +2,7 @@
 // holder's state change, the list's layout and the paint of the view (posted events worked off
 // inside the timing), against one copy of the rows (the floor: every state change copies the list
 // once). The time per page stays flat between the sizes when a joining page costs its own rows.
+#include "page_joining.h"
 #include "core/utils/json_value.h"
 #include "feature/subscription/domain/repositories/admin_subscription_repository.h"
 #include "feature/subscription/presentation/admin_subscription_dashboard_cubit.h"
@@ -66,14 +67,7 @@ double secondsSince(std::chrono::steady_clock::time_point started) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 }
 
-void run(QCoro::Task<> task) {
-    bool done = false;
-    auto waiting = [](QCoro::Task<> t, bool *flag) -> QCoro::Task<> {
-        co_await std::move(t);
-        *flag = true;
-    }(std::move(task), &done);
-    while (!done) QCoreApplication::processEvents();
-}
+using bench_paging::run;
 
 // A holder and its dashboard view with `rows` loaded, the next page waiting.
 struct LoadedDashboard {

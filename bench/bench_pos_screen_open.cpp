@@ -2,6 +2,7 @@
 // products, and one holding 200 (the floor): from construction until the first page of the grid
 // is drawn. The screen pages through the catalogue, so the two should cost about the same. Then
 // one catalogue page of 20 at either size, over loopback and from the document store.
+#include "gui_benchmark_main.h"
 #include "app/injection_container.h"
 #include "backend.h"
 #include "core/di/service_locator.h"
@@ -132,12 +133,4 @@ BENCHMARK(BM_PosStorePage)->Arg(200)->Arg(100000)->Unit(benchmark::kMicrosecond)
 
 } // namespace
 
-int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return runGuiBenchmarks<QApplication>(argc, argv); }

@@ -3,6 +3,7 @@
 // against the page's 20 entries shown the plainest way (the floor): a bare QLabel each in a
 // scrolled column, laid out and painted. The time per page stays flat across the sizes when an
 // append costs the new page, not the ledger.
+#include "page_joining.h"
 #include "feature/wallet/domain/repositories/wallet_repository.h"
 #include "feature/wallet/presentation/store_wallet_cubit.h"
 #include "feature/wallet/presentation/store_wallet_page.h"
@@ -82,14 +83,7 @@ struct LoadedLedger {
         QCoreApplication::processEvents();
     }
     ~LoadedLedger() { cubit->close(); }
-    static void run(QCoro::Task<> task) {
-        bool done = false;
-        auto waiting = [](QCoro::Task<> t, bool *flag) -> QCoro::Task<> {
-            co_await std::move(t);
-            *flag = true;
-        }(std::move(task), &done);
-        while (!done) QCoreApplication::processEvents();
-    }
+    static void run(QCoro::Task<> task) { bench_paging::run(std::move(task)); }
 };
 
 // The floor: one page's entries as bare labels, one line of text each, in a fresh column of the

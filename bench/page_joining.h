@@ -5,6 +5,8 @@
 // timing. A fresh screen every 10 pages keeps the list near its size. The time per page stays
 // flat between sizes when a joining page costs its own rows.
 
+#include "gui_benchmark_main.h"
+
 #include <QApplication>
 #include <QWidget>
 
@@ -82,14 +84,6 @@ inline void listAndGridSizes(benchmark::internal::Benchmark *bench) {
 
 // The main() of these benchmarks: a widgets application on the offscreen platform unless the
 // caller chose one.
-inline int runWidgetBenchmarks(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+inline int runWidgetBenchmarks(int argc, char **argv) { return runGuiBenchmarks<QApplication>(argc, argv); }
 
 } // namespace bench_paging
