@@ -8,13 +8,37 @@
 #include "register_generated_plugins.h"
 #include "screens_channel.h"
 
+#include "app/back_office.h"
+#include "app/start_up.h"
 #include "core/widgets/app_icon.h"
 #include "core/di/service_locator.h"
 #include "core/platform/plugin_registry.h"
+#include "core/state/detached.h"
 #include "main.h"
 
 #include <QApplication>
 #include <QDebug>
+#include <QPointer>
+
+namespace {
+
+void startApplication(QMainWindow *window, std::shared_ptr<WindowChannel> channel) {
+    registerGeneratedPlugins(PluginRegistry::instance(), channel);
+    appMain(WindowContext{window, std::move(channel)});
+}
+
+// The main window's first frame shows none of these, so they start once it is out: the channel
+// further windows call, the platform's plug-ins and the application.
+QCoro::Task<> startMainWindow(QPointer<QMainWindow> window, std::shared_ptr<MainWindowChannel> channel) {
+    auto painted = app::firstFrameOut(window);
+    co_await std::move(painted);
+    if (!window) co_return;
+    channel->listen();
+    installScreensChannel(*channel);
+    startApplication(window, std::move(channel));
+}
+
+} // namespace
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
@@ -38,13 +62,15 @@ int main(int argc, char **argv) {
 
     MainHostWindow window;
     std::shared_ptr<WindowChannel> channel;
-    const bool isMain = arguments->windowId == 0;
-    if (isMain) {
+    if (arguments->windowId == 0) {
         auto main = std::make_shared<MainWindowChannel>(QCoreApplication::applicationFilePath());
-        main->listen();
-        installScreensChannel(*main);
         channel = main;
+        app::showStartPage(window);
+        window.show();
+        FirstFrameProbe::installIfRequested(window.windowHandle());
+        detached(startMainWindow(&window, main), "[Host]");
     } else {
+        // Further windows start hidden and are shown when asked.
         auto child = std::make_shared<ChildWindowChannel>(arguments->windowId, arguments->windowArgs, arguments->windowServer);
         child->setWindow(&window);
         // A further window lives only as long as the main window it serves.
@@ -56,13 +82,7 @@ int main(int argc, char **argv) {
         });
         child->connectToMain();
         channel = child;
-    }
-
-    registerGeneratedPlugins(PluginRegistry::instance(), channel);
-    appMain(WindowContext{&window, channel});
-    if (isMain) {
-        window.show();  // further windows start hidden and are shown when asked
-        FirstFrameProbe::installIfRequested(window.windowHandle());
+        startApplication(&window, channel);
     }
 
     const int result = QApplication::exec();

@@ -5,20 +5,33 @@
 #include "core/theme/app_theme.h"
 
 #include <QApplication>
+#include <QPalette>
 #include <QMainWindow>
 #include <QPointer>
 
 namespace app {
 
+void showStartPage(QMainWindow &window) {
+    window.setWindowTitle(QStringLiteral("Orvane Inventory"));
+    auto *page = new QWidget(&window);
+    page->setObjectName(QStringLiteral("BackOfficeStartPage"));
+    // The theme's background before the theme itself, which waits for the first frame.
+    QPalette background = page->palette();
+    background.setColor(QPalette::Window, AppColorScheme::light().surface);
+    page->setPalette(background);
+    page->setAutoFillBackground(true);
+    window.setCentralWidget(page);
+}
+
 QCoro::Task<> startBackOffice(WindowContext context) {
     if (!context.window) co_return;
     QPointer<QMainWindow> window = context.window;
+    // The page's frame is on the screen at once; the theme, the start-up and the content follow.
+    showStartPage(*window);
+    auto painted = firstFrameOut(window);
+    co_await std::move(painted);
+    if (!window) co_return;
     AppTheme::light().apply(*qApp);
-    window->setWindowTitle(QStringLiteral("Orvane Inventory"));
-    // The page's frame is there at once; its content follows when the start-up is done.
-    auto *pending = new QWidget(window);
-    pending->setObjectName(QStringLiteral("BackOfficeStartPage"));
-    window->setCentralWidget(pending);
 
     bool started = true;
     try {

@@ -12,12 +12,16 @@
 #include "core/services/socket_service.h"
 #include "core/state/detached.h"
 
+#include <qcoro/qcorotimer.h>
+
 #include <QDebug>
 #include <QEvent>
 #include <QLabel>
 #include <QMainWindow>
 #include <QTimer>
+#include <QWindow>
 
+#include <chrono>
 #include <functional>
 #include <utility>
 
@@ -44,12 +48,20 @@ void listenToUser(QMainWindow *window) {
 // (or never paints, as a hidden one) gets it after a short wait. Nothing runs once the window is gone.
 class AfterFirstFrame final : public QObject {
 public:
-    static void run(QMainWindow *window, std::function<void()> start) { new AfterFirstFrame(window, std::move(start)); }
+    // On the window's first paint.
+    static void run(QMainWindow *window, std::function<void()> start) {
+        new AfterFirstFrame(window, window, QEvent::Paint, std::move(start));
+    }
+    // On the first expose of the shown window, whose handling paints the frame (also when the
+    // window itself gets no paint of its own, under a central page that fills it).
+    static void runOnExpose(QMainWindow *window, std::function<void()> start) {
+        new AfterFirstFrame(window, window->windowHandle(), QEvent::Expose, std::move(start));
+    }
 
     bool eventFilter(QObject *watched, QEvent *event) override {
-        if (watched == parent() && event->type() == QEvent::Paint) {
-            parent()->removeEventFilter(this);
-            // Queued twice: once this paint has been handled, and then the events it queued
+        if (watched == watched_ && event->type() == type_) {
+            watched_->removeEventFilter(this);
+            // Queued twice: once this event has been handled, and then the events it queued
             // (the flush to the screen), so the frame is out before the work starts.
             QTimer::singleShot(0, this, [this] { QTimer::singleShot(0, this, [this] { fire(); }); });
         }
@@ -57,8 +69,9 @@ public:
     }
 
 private:
-    AfterFirstFrame(QMainWindow *window, std::function<void()> start) : QObject(window), start_(std::move(start)) {
-        window->installEventFilter(this);
+    AfterFirstFrame(QMainWindow *window, QObject *watched, QEvent::Type type, std::function<void()> start)
+        : QObject(window), watched_(watched), type_(type), start_(std::move(start)) {
+        if (watched_) watched_->installEventFilter(this);
         QTimer::singleShot(kLongestWaitMs, this, [this] { fire(); });
     }
 
@@ -70,9 +83,28 @@ private:
     }
 
     static constexpr int kLongestWaitMs = 1000;
+    QPointer<QObject> watched_;
+    QEvent::Type type_;
     std::function<void()> start_;
 };
 } // namespace
+
+QCoro::Task<> firstFrameOut(QPointer<QMainWindow> window) {
+    if (!window || !window->isVisible()) co_return;
+    // Exposed: the first frame was painted when the expose was handled.
+    if (window->windowHandle() && window->windowHandle()->isExposed()) co_return;
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.start(std::chrono::hours(1));
+    QPointer<QTimer> alarm = &wake;
+    const auto now = [alarm] {
+        if (alarm) alarm->start(0);
+    };
+    // Queued: the caller resumes once the window is gone, not while it is being destroyed.
+    QObject::connect(window, &QObject::destroyed, &wake, now, Qt::QueuedConnection);
+    AfterFirstFrame::runOnExpose(window, now);
+    co_await wake;
+}
 
 QCoro::Task<> runBackOfficeStartUp(QPointer<QMainWindow> window, injection_container::InitOptions options) {
     // The boxes' files wait for the first frame; a box needed before it opens at that use.

@@ -19,6 +19,11 @@ namespace app {
 // `options` are the locator's (tests give their own stores and box folder).
 QCoro::Task<> runBackOfficeStartUp(QPointer<QMainWindow> window, injection_container::InitOptions options = {});
 
+// Resumes once the window's first frame has been painted and flushed (after a second at most),
+// at once for a window not shown or already on the screen, and when the window goes meanwhile
+// (the caller finds it gone).
+QCoro::Task<> firstFrameOut(QPointer<QMainWindow> window);
+
 // Puts the page saying the back office could not start in the window.
 void showStartFailure(QMainWindow &window);
 

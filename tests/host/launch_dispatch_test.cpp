@@ -5,6 +5,8 @@
 #include "support/async.h"
 #include "support/fake_window_channel.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QMainWindow>
 
@@ -77,6 +79,44 @@ INSTANTIATE_TEST_SUITE_P(
                       WindowCase{"definition_unreadable", R"({"type":"customer_display"})", true, "BackOfficeStartPage",
                                  false}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// The main window's first frame shows only the start page: the theme, the locator and the
+// session restore wait until it has been painted.
+TEST(BackOfficeWindow, PaintsItsFirstFrameBeforeTheStartUpRuns) {
+    qApp->setStyleSheet(QString());
+    struct FirstPaint final : QObject {
+        QWidget *page = nullptr;
+        bool painted = false;
+        bool themedBefore = true;
+        QString shownBefore;
+        bool eventFilter(QObject *, QEvent *event) override {
+            if (!painted && event->type() == QEvent::Paint) {
+                painted = true;
+                themedBefore = !qApp->styleSheet().isEmpty();
+                shownBefore = QString::fromUtf8(page->metaObject()->className());
+            }
+            return false;
+        }
+    } firstPaint;
+    QMainWindow window;
+    window.resize(640, 400);
+    window.show();
+    appMain(WindowContext{&window, std::make_shared<FakeWindowChannel>()});
+
+    ASSERT_NE(window.centralWidget(), nullptr);
+    firstPaint.page = window.centralWidget();
+    firstPaint.page->installEventFilter(&firstPaint);
+    EXPECT_EQ(firstPaint.page->objectName(), QStringLiteral("BackOfficeStartPage"));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Orvane Inventory"));
+    ASSERT_TRUE(waitUntil([&] { return firstPaint.painted; }));
+    EXPECT_FALSE(firstPaint.themedBefore);
+    EXPECT_EQ(firstPaint.shownBefore, QStringLiteral("QWidget"));
+    // and the start-up goes on once the frame is out: here it ends on the failure page, since
+    // the test registers no preferences
+    EXPECT_TRUE(waitUntil([&] {
+        return !qApp->styleSheet().isEmpty() && qobject_cast<QLabel *>(window.centralWidget()) != nullptr;
+    }));
+}
 
 TEST(CustomerDisplayWindow, AnswersEveryCallOfTheSellingWindowAndHidesOnRequest) {
     auto main = std::make_shared<FakeWindowChannel>();
