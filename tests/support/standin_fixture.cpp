@@ -36,27 +36,41 @@ QString sharedTemplateBuild() {
     return QStringLiteral("seeded-%1-%2-").arg(library.size()).arg(library.lastModified().toMSecsSinceEpoch());
 }
 
+constexpr qint64 kTemplateLifetimeSecs = 30 * 60;
+
+// The period a template of this build was seeded in, from the rest of its name ("p<period>-...");
+// -1 for a name of an older scheme.
+qint64 templatePeriod(const QString &rest) {
+    if (!rest.startsWith(QLatin1Char('p'))) return -1;
+    bool ok = false;
+    const qint64 period = rest.mid(1, rest.indexOf(QLatin1Char('-')) - 1).toLongLong(&ok);
+    return ok ? period : -1;
+}
+
 QString sharedTemplate(int posProductCount) {
     const QString folder = qEnvironmentVariable("ORVANE_TEST_SEED_FOLDER");
     const QString build = sharedTemplateBuild();
     if (folder.isEmpty() || build.isEmpty() || !QDir().mkpath(folder)) return {};
     QDir dir(folder);
-    // Demo data is dated from the local day it was seeded, and tests run in other time zones
-    // (one process moves its own): the day and the zone's offset name the template too, so
-    // processes on different local days keep templates of their own side by side.
+    // Demo data is dated from the moment it was seeded ("an hour ago"), so a template serves
+    // for half an hour. The local day and the zone's offset name it too: tests run in other
+    // time zones (one process moves its own) and processes on different local days keep
+    // templates of their own side by side.
     const QDateTime now = QDateTime::currentDateTime();
-    const QString file = dir.filePath(build + QStringLiteral("%1-%2-%3.sqlite")
-                                                  .arg(now.date().toString(Qt::ISODate))
-                                                  .arg(now.offsetFromUtc())
-                                                  .arg(posProductCount));
+    const qint64 period = now.toSecsSinceEpoch() / kTemplateLifetimeSecs;
+    const QString periodPrefix = build + QStringLiteral("p%1-").arg(period);
+    const QString file = dir.filePath(periodPrefix + QStringLiteral("%1-%2-%3.sqlite")
+                                                         .arg(now.date().toString(Qt::ISODate))
+                                                         .arg(now.offsetFromUtc())
+                                                         .arg(posProductCount));
     if (QFileInfo::exists(file)) return file;
     QLockFile lock(dir.filePath(QStringLiteral("seeding.lock")));
     lock.setStaleLockTime(0);  // a crashed seeder leaves its lock behind; its process id tells
     if (!lock.lock()) return {};
     if (QFileInfo::exists(file)) return file;
-    // Templates of earlier builds go; a process still copying one keeps its open file.
+    // Templates of earlier builds and periods go; a process still copying one keeps its open file.
     for (const auto &old : dir.entryList({QStringLiteral("seeded-*")}, QDir::Files))
-        if (!old.startsWith(build)) dir.remove(old);
+        if (!old.startsWith(build) || templatePeriod(old.mid(build.size())) < period) dir.remove(old);
     const QString partial = dir.filePath(QStringLiteral("partial-%1.sqlite").arg(QCoreApplication::applicationPid()));
     QFile::remove(partial);
     seedTemplate(partial, posProductCount);
