@@ -18,16 +18,17 @@ QString startedBinary() {
 #endif
 }
 
-// The program up to its first frame, with the dynamic loader naming every library it opens,
-// whether needed by another or opened by the program (glibc's LD_DEBUG=files).
-TEST(ProgramStart, LoadsNoneOfTheLibrariesItsFirstFrameDoesNotUse) {
+// The program up to its first page painted (the splash, after the first frame), with the
+// dynamic loader naming every library it opens, whether needed by another or opened by the
+// program (glibc's LD_DEBUG=files).
+TEST(ProgramStart, LoadsNoneOfTheLibrariesItsFirstPageDoesNotUse) {
     const QString binary = startedBinary();
     if (binary.isEmpty() || !QFileInfo(binary).isExecutable()) GTEST_SKIP() << "the host program is not built";
     QTemporaryDir home;
     QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("ORVANE_EXIT_AFTER_FIRST_FRAME"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("ORVANE_EXIT_AFTER_FIRST_FRAME"), QStringLiteral("page"));
     environment.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
     environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
@@ -39,7 +40,7 @@ TEST(ProgramStart, LoadsNoneOfTheLibrariesItsFirstFrameDoesNotUse) {
     program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::MergedChannels);
     program.start(binary, {});
-    ASSERT_TRUE(program.waitForFinished(120'000)) << "the program did not reach its first frame";
+    ASSERT_TRUE(program.waitForFinished(120'000)) << "the program did not reach its first page";
     const QString output = QString::fromLocal8Bit(program.readAll());
     ASSERT_EQ(program.exitStatus(), QProcess::NormalExit);
     ASSERT_EQ(program.exitCode(), 0) << output.right(4000).toStdString();
