@@ -26,8 +26,10 @@ void showStartPage(QMainWindow &window) {
 QCoro::Task<> startBackOffice(WindowContext context) {
     if (!context.window) co_return;
     QPointer<QMainWindow> window = context.window;
-    // The page's frame is on the screen at once; the theme, the start-up and the content follow.
-    showStartPage(*window);
+    // The page's frame is on the screen at once (the host may have shown it already); the theme,
+    // the start-up and the content follow.
+    if (!window->centralWidget() || window->centralWidget()->objectName() != QLatin1String("BackOfficeStartPage"))
+        showStartPage(*window);
     auto painted = firstFrameOut(window);
     co_await std::move(painted);
     if (!window) co_return;
