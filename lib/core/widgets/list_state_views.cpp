@@ -141,6 +141,12 @@ ErrorView::ErrorView(QString message, std::function<void()> onRetry, QWidget *pa
     column->addStretch(1);
 }
 
+ErrorView::ErrorView(std::function<QString()> wording, std::function<void()> onRetry, QWidget *parent)
+    : ErrorView(wording ? wording() : QString(), std::move(onRetry), parent) {
+    if (!wording) return;
+    onLanguageChange(message_, [label = message_, wording = std::move(wording)] { label->setText(wording()); });
+}
+
 EmptyView::EmptyView(std::optional<QString> message, int animationSize, QWidget *parent) : QWidget(parent) {
     auto *column = centredColumn(this);
     column->addWidget(animationOrMark(this, "assets/lottie/not_found.json", animationSize, false, stateViewPrimary(this),

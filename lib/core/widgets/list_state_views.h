@@ -17,6 +17,9 @@ class ErrorView final : public QWidget {
     Q_OBJECT
 public:
     explicit ErrorView(QString message, std::function<void()> onRetry = {}, QWidget *parent = nullptr);
+    // The message `wording` gives, asked again after each language change: a failure of our own
+    // words then reads in the language now chosen.
+    explicit ErrorView(std::function<QString()> wording, std::function<void()> onRetry = {}, QWidget *parent = nullptr);
 
     QLabel *messageLabel() const { return message_; }
     // Null without a retry action.

@@ -421,6 +421,16 @@ TEST_F(CouponTabScreen, AFailedFirstLoadShowsTheErrorViewAndItsRetryLoadsTheTabs
     EXPECT_FALSE(tab()->listView()->cards().isEmpty());
 }
 
+TEST_F(CouponTabScreen, AFailureOnShowIsWordedInTheLanguageSwitchedToAndTheServersOwnWordsStay) {
+    useFlakyList();
+    signIn();
+    *failures = 1;
+    openPage();
+    ASSERT_TRUE(waitUntil([&] { return tab()->content() == CouponTab::Content::error; }));
+    expectTheShownFailureFollowsTheLanguage([this] { return qobject_cast<ErrorView *>(tab()->errorView()); },
+                                            QStringLiteral("coupons"));
+}
+
 TEST_F(CouponTabScreen, AFailureWithCouponsDrawnKeepsThemAndShowsOnlyTheToast) {
     useFlakyList();
     signIn();

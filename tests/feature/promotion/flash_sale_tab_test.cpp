@@ -520,6 +520,14 @@ TEST_F(FlashSaleTabScreen, AFailedLoadShowsTheErrorViewAndTheMessageAndItsRetryL
                                        tab->refreshController()->headerPhase() == HPhase::idle; }));
 }
 
+TEST_F(FlashSaleTabScreen, AFailureOnShowIsWordedInTheLanguageSwitchedToAndTheServersOwnWordsStay) {
+    useFlakyList();
+    *failures = 1;
+    openTab();
+    ASSERT_TRUE(waitUntil([&] { return tab->content() == FlashSaleTab::Content::error; }));
+    expectTheShownFailureFollowsTheLanguage([this] { return tab->errorView(); }, QStringLiteral("flash-sales"));
+}
+
 TEST_F(FlashSaleTabScreen, TheTabGoingAwayWhileARequestIsHeldTouchesNothing) {
     // The first load held, and the tab gone before it answers.
     standin.holdAnswers(QStringLiteral("/flash-sales"));

@@ -2,13 +2,16 @@
 
 // What the coupon and flash-sale tab tests share: the stand-in with a client, the PP01 seller's
 // sign-in, a list route that fails on demand, a shown window with a navigator, and the sheets,
-// messages and states on show, and a language switch with cards below the first screen built.
+// messages and states on show, a language switch with cards below the first screen built, and
+// one with a failure on show.
 
 #include "core/di/service_locator.h"
 #include "core/i18n/i18n.h"
 #include "core/network/api_client.h"
 #include "core/services/auth_service.h"
 #include "core/widgets/app_message.h"
+#include "core/widgets/custom_buttons.h"
+#include "core/widgets/list_state_views.h"
 #include "core/widgets/modal_sheet.h"
 #include "core/widgets/overlay_host.h"
 #include "feature/auth/data/auth_repository_impl.h"
@@ -40,6 +43,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace promotion_testing {
@@ -162,8 +166,9 @@ struct PromotionTabStandin : ::testing::Test {
     std::shared_ptr<AuthService> session = std::make_shared<AuthService>(
         std::make_shared<testing_support::InMemorySecureStore>(), std::make_shared<testing_support::InMemoryPreferences>());
     std::shared_ptr<ApiClient> api;
-    // While above 0, the list mounted by mountFlakyList fails with 500 and counts down.
+    // While above 0, the list mounted by mountFlakyList fails with `failureStatus` and counts down.
     std::shared_ptr<int> failures = std::make_shared<int>(0);
+    std::shared_ptr<int> failureStatus = std::make_shared<int>(500);
     OverlayHost *host = nullptr;
     Navigator *navigator = nullptr;
 
@@ -193,10 +198,11 @@ struct PromotionTabStandin : ::testing::Test {
         const auto real = router.find(QStringLiteral("GET"), {failing});
         ASSERT_TRUE(real.route);
         router.add(QStringLiteral("GET"), QStringLiteral("flaky/") + failing, real.route->access,
-                   [handler = real.route->handler, failures = failures, failing](const standin::Request &request) {
+                   [handler = real.route->handler, failures = failures, status = failureStatus,
+                    failing](const standin::Request &request) {
                        if (*failures > 0) {
                            --*failures;
-                           return standin::failure(500, failing + QStringLiteral(" down"));
+                           return standin::failure(*status, failing + QStringLiteral(" down"));
                        }
                        return handler(request);
                    });
@@ -248,6 +254,35 @@ struct PromotionTabStandin : ::testing::Test {
         return types;
     }
     static void click(QWidget *widget) { QTest::mouseClick(widget, Qt::LeftButton); }
+    // With the failure of a 500 on show in `shown()` (the tab's error view, built anew by each
+    // failure): our own words for it follow each language switch on the open page, there and
+    // back; after a retry that the server refuses in words of its own (`failing` + " down"),
+    // those words stay as sent through a switch.
+    void expectTheShownFailureFollowsTheLanguage(const std::function<ErrorView *()> &shown, const QString &failing) {
+        ASSERT_TRUE(shown());
+        const QString english = i18n(QStringLiteral("error.server"));
+        EXPECT_EQ(shown()->messageLabel()->text(), english);
+        Localization::instance().setLanguage(QStringLiteral("km"));
+        settle();
+        const QString khmer = i18n(QStringLiteral("error.server"));
+        EXPECT_NE(khmer, english);
+        EXPECT_EQ(shown()->messageLabel()->text(), khmer);
+        Localization::instance().setLanguage(QStringLiteral("en"));
+        settle();
+        EXPECT_EQ(shown()->messageLabel()->text(), english);
+
+        const QString serverWords = failing + QStringLiteral(" down");
+        *failureStatus = 409;
+        *failures = 1;
+        ASSERT_TRUE(shown()->retryButton());
+        click(shown()->retryButton());
+        ASSERT_TRUE(testing_support::waitUntil([&] { return shown() && shown()->messageLabel()->text() == serverWords; }))
+            << (shown() ? shown()->messageLabel()->text().toStdString() : std::string("no error view"));
+        Localization::instance().setLanguage(QStringLiteral("km"));
+        settle();
+        EXPECT_EQ(shown()->messageLabel()->text(), serverWords);
+    }
+
     // Wheels `list` until a row not built on the first screen tops the view, switches the
     // language to Khmer and checks that this row was built anew where it stood and that nothing
     // was read for the switch. The row's widget after the switch, null when there is none.

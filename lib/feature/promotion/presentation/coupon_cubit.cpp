@@ -59,7 +59,7 @@ QCoro::Task<bool> CouponCubit::loadCoupons(bool refresh) {
     auto self = keepAlive();
     if (refresh) page_ = 1;
     const auto ticket = loads_.next();
-    std::optional<QString> failure;
+    std::exception_ptr failure;
     try {
         if (coupons_.isEmpty()) emit(CouponState::loading());
         auto call = repository_->getCoupons(page_, kPageSize);
@@ -71,12 +71,12 @@ QCoro::Task<bool> CouponCubit::loadCoupons(bool refresh) {
         listVersion_.next();
         emit(CouponState::loaded(coupons_, page_, hasMore_, false));
         co_return true;
-    } catch (const std::exception &e) {
-        failure = errorMessage(e);
+    } catch (const std::exception &) {
+        failure = std::current_exception();
     }
     if (isClosed()) co_return false;
     if (!loads_.isCurrent(ticket)) co_return true;
-    emit(CouponState::error(*failure));
+    emit(CouponState::error(errorMessage(failure), failure));
     co_return false;
 }
 
@@ -87,7 +87,7 @@ QCoro::Task<bool> CouponCubit::loadMoreCoupons() {
     const auto ticket = loads_.current();
     const auto version = listVersion_.current();
     const auto stale = [&] { return !loads_.isCurrent(ticket) || !listVersion_.isCurrent(version); };
-    std::optional<QString> failure;
+    std::exception_ptr failure;
     try {
         emit(CouponState::loaded(coupons_, page_, hasMore_, true));
         auto call = repository_->getCoupons(page_ + 1, kPageSize);
@@ -104,13 +104,13 @@ QCoro::Task<bool> CouponCubit::loadMoreCoupons() {
         }
         emit(CouponState::loaded(coupons_, page_, hasMore_, false));
         co_return true;
-    } catch (const std::exception &e) {
-        failure = errorMessage(e);
+    } catch (const std::exception &) {
+        failure = std::current_exception();
     }
     if (isClosed()) co_return false;
     if (stale()) co_return true;
     emit(CouponState::loaded(coupons_, page_, hasMore_, false));
-    emit(CouponState::error(*failure));
+    emit(CouponState::error(errorMessage(failure), failure));
     co_return false;
 }
 
@@ -125,7 +125,7 @@ QMap<CouponStatus, QList<Coupon>> CouponCubit::getCouponsByStatus(const QList<Co
 
 QCoro::Task<> CouponCubit::runAction(Action action, Coupon coupon, QString couponId, JsonValue request) {
     auto self = keepAlive();
-    std::optional<QString> failure;
+    std::exception_ptr failure;
     try {
         emit(action == Action::remove ? CouponState::loading() : CouponState::submitting());
         CouponState after = CouponState::success();
@@ -166,12 +166,12 @@ QCoro::Task<> CouponCubit::runAction(Action action, Coupon coupon, QString coupo
         }
         if (isClosed()) co_return;
         if (action != Action::remove) emit(std::move(after));
-    } catch (const std::exception &e) {
-        failure = errorMessage(e);
+    } catch (const std::exception &) {
+        failure = std::current_exception();
     }
     if (isClosed()) co_return;
     if (failure) {
-        emit(CouponState::error(*failure));
+        emit(CouponState::error(errorMessage(failure), failure));
         co_return;
     }
     auto reload = refreshCoupons();
@@ -187,7 +187,7 @@ QCoro::Task<> CouponCubit::bulkGenerate(JsonValue request) { return runAction(Ac
 
 QCoro::Task<> CouponCubit::loadAnalytics(QString couponId) {
     auto self = keepAlive();
-    std::optional<QString> failure;
+    std::exception_ptr failure;
     try {
         emit(CouponState::loading());
         auto call = repository_->getCouponAnalytics(std::move(couponId));
@@ -195,11 +195,11 @@ QCoro::Task<> CouponCubit::loadAnalytics(QString couponId) {
         if (isClosed()) co_return;
         emit(CouponState::analyticsLoaded(std::move(analytics)));
         co_return;
-    } catch (const std::exception &e) {
-        failure = errorMessage(e);
+    } catch (const std::exception &) {
+        failure = std::current_exception();
     }
     if (isClosed()) co_return;
-    emit(CouponState::error(*failure));
+    emit(CouponState::error(errorMessage(failure), failure));
 }
 
 } // namespace promotion

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <exception>
 #include <functional>
 #include <variant>
 
@@ -48,7 +49,9 @@ struct BulkGenerated {
 };
 struct Error {
     QString message;
-    bool operator==(const Error &) const = default;
+    std::exception_ptr cause;  // worded again in the language shown; none when only the text is known
+    // The same words again are the same failure to the screen, whatever raised them.
+    bool operator==(const Error &other) const { return message == other.message; }
 };
 } // namespace coupon_state
 
@@ -85,7 +88,9 @@ struct CouponState {
     static CouponState paused() { return {coupon_state::Paused{}}; }
     static CouponState resumed() { return {coupon_state::Resumed{}}; }
     static CouponState bulkGenerated(QStringList codes) { return {coupon_state::BulkGenerated{std::move(codes)}}; }
-    static CouponState error(QString message) { return {coupon_state::Error{std::move(message)}}; }
+    static CouponState error(QString message, std::exception_ptr cause = {}) {
+        return {coupon_state::Error{std::move(message), std::move(cause)}};
+    }
 
     template <class T>
     bool is() const { return std::holds_alternative<T>(kind); }

@@ -1,5 +1,6 @@
 #include "feature/promotion/presentation/coupon_tab.h"
 
+#include "core/errors/error_message.h"
 #include "core/i18n/i18n.h"
 #include "core/routing/navigator.h"
 #include "core/state/detached.h"
@@ -297,9 +298,10 @@ void CouponTab::render(const CouponState &state) {
             setContent(Content::error);
             delete errorView_;
             const auto cubit = cubit_;
+            // Worded from its cause, so a language switch on the open page words it anew.
             errorView_ = new ErrorView(
-                error->message, [cubit] { detached(coupon_tab_detail::ignoringResult(cubit->loadCoupons(false)), "[CouponTab]"); },
-                errorPage_);
+                [failure = *error] { return failure.cause ? errorMessage(failure.cause) : failure.message; },
+                [cubit] { detached(coupon_tab_detail::ignoringResult(cubit->loadCoupons(false)), "[CouponTab]"); }, errorPage_);
             errorView_->setObjectName(QStringLiteral("couponErrorView"));
             errorPage_->layout()->addWidget(errorView_);
             stack_->setCurrentWidget(errorPage_);

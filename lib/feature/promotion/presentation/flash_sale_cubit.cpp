@@ -55,7 +55,7 @@ QCoro::Task<bool> FlashSaleCubit::loadFlashSales(bool refresh) {
     auto self = keepAlive();
     if (refresh) page_ = 1;
     const auto ticket = loads_.next();
-    std::optional<QString> failure;
+    std::exception_ptr failure;
     try {
         if (sales_.isEmpty()) emit(FlashSaleState::loading());
         auto call = repository_->getFlashSales(page_, kPageSize);
@@ -68,12 +68,12 @@ QCoro::Task<bool> FlashSaleCubit::loadFlashSales(bool refresh) {
         loadingMore_ = false;
         emit(FlashSaleState::loaded(sales_, page_, hasMore_, false));
         co_return true;
-    } catch (const std::exception &e) {
-        failure = errorMessage(e);
+    } catch (const std::exception &) {
+        failure = std::current_exception();
     }
     if (isClosed()) co_return false;
     if (!loads_.isCurrent(ticket)) co_return true;
-    emit(FlashSaleState::error(*failure));
+    emit(FlashSaleState::error(errorMessage(failure), failure));
     co_return false;
 }
 
@@ -89,7 +89,7 @@ QCoro::Task<bool> FlashSaleCubit::loadMoreFlashSales() {
     const auto release = [&] {
         if (mores_.isCurrent(mine)) loadingMore_ = false;
     };
-    std::optional<QString> failure;
+    std::exception_ptr failure;
     try {
         emit(FlashSaleState::loaded(sales_, page_, hasMore_, true));
         auto call = repository_->getFlashSales(page_ + 1, kPageSize);
@@ -107,14 +107,14 @@ QCoro::Task<bool> FlashSaleCubit::loadMoreFlashSales() {
         }
         emit(FlashSaleState::loaded(sales_, page_, hasMore_, false));
         co_return true;
-    } catch (const std::exception &e) {
-        failure = errorMessage(e);
+    } catch (const std::exception &) {
+        failure = std::current_exception();
     }
     if (isClosed()) co_return false;
     release();
     if (stale()) co_return true;
     emit(FlashSaleState::loaded(sales_, page_, hasMore_, false));
-    emit(FlashSaleState::error(*failure));
+    emit(FlashSaleState::error(errorMessage(failure), failure));
     co_return false;
 }
 
@@ -137,7 +137,7 @@ FlashSaleGroups FlashSaleCubit::getSalesByStatus(const QList<FlashSale> &sales) 
 
 QCoro::Task<> FlashSaleCubit::runAction(Action action, QString flashSaleId, JsonValue body, int days, int priority) {
     auto self = keepAlive();
-    std::optional<QString> failure;
+    std::exception_ptr failure;
     try {
         emit(FlashSaleState::submitting());
         FlashSaleState after = FlashSaleState::success();
@@ -171,12 +171,12 @@ QCoro::Task<> FlashSaleCubit::runAction(Action action, QString flashSaleId, Json
         }
         if (isClosed()) co_return;
         emit(std::move(after));
-    } catch (const std::exception &e) {
-        failure = errorMessage(e);
+    } catch (const std::exception &) {
+        failure = std::current_exception();
     }
     if (isClosed()) co_return;
     if (failure) {
-        emit(FlashSaleState::error(*failure));
+        emit(FlashSaleState::error(errorMessage(failure), failure));
         co_return;
     }
     auto reload = refreshFlashSales();

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+#include <exception>
 #include <functional>
 #include <variant>
 
@@ -43,7 +44,9 @@ struct Deleted {
 };
 struct Error {
     QString message;
-    bool operator==(const Error &) const = default;
+    std::exception_ptr cause;  // worded again in the language shown; none when only the text is known
+    // The same words again are the same failure to the screen, whatever raised them.
+    bool operator==(const Error &other) const { return message == other.message; }
 };
 } // namespace flash_sale_state
 
@@ -77,7 +80,9 @@ struct FlashSaleState {
     static FlashSaleState stopped(FlashSale sale) { return {flash_sale_state::Stopped{std::move(sale)}}; }
     static FlashSaleState boosted(FlashSale sale) { return {flash_sale_state::Boosted{std::move(sale)}}; }
     static FlashSaleState deleted() { return {flash_sale_state::Deleted{}}; }
-    static FlashSaleState error(QString message) { return {flash_sale_state::Error{std::move(message)}}; }
+    static FlashSaleState error(QString message, std::exception_ptr cause = {}) {
+        return {flash_sale_state::Error{std::move(message), std::move(cause)}};
+    }
 
     template <class T>
     bool is() const { return std::holds_alternative<T>(kind); }

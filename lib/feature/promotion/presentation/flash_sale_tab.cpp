@@ -1,5 +1,6 @@
 #include "feature/promotion/presentation/flash_sale_tab.h"
 
+#include "core/errors/error_message.h"
 #include "core/i18n/i18n.h"
 #include "core/routing/navigator.h"
 #include "core/state/detached.h"
@@ -190,8 +191,10 @@ void FlashSaleTab::render(const FlashSaleState &state) {
         delete errorView_;
         // The retry starts again at page 1, so a list of several pages is not replaced by one page.
         const auto cubit = cubit_;
+        // Worded from its cause, so a language switch on the open tab words it anew.
         errorView_ = new ErrorView(
-            error->message, [cubit] { detached(d::withoutResult(cubit->retryFlashSales()), "[FlashSaleTab]"); }, pages_.error);
+            [failure = *error] { return failure.cause ? errorMessage(failure.cause) : failure.message; },
+            [cubit] { detached(d::withoutResult(cubit->retryFlashSales()), "[FlashSaleTab]"); }, pages_.error);
         errorView_->setObjectName(QStringLiteral("flashSaleErrorView"));
         pages_.error->layout()->addWidget(errorView_);
         showContent(Content::error, pages_.error);
