@@ -22,6 +22,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
+#include <QTest>
 
 #include <algorithm>
 
@@ -181,6 +183,8 @@ struct CpStandin : CpEnglish {
     StoreOverviewPage *page = nullptr;
     QString prefix = QStringLiteral("cp47/");
     int statsFailures = 0;  // the next stats reads that fail
+    int topFailures = 0;    // the next best-customers reads that fail
+    int failureStatus = 503;
 
     QString avatarUrl() const { return standin.baseUrl().toString() + QStringLiteral("media/files/cp47-avatar.png"); }
 
@@ -192,7 +196,7 @@ struct CpStandin : CpEnglish {
                    [this](const standin::Request &request) {
                        if (statsFailures > 0) {
                            --statsFailures;
-                           throw standin::HttpError(503, QStringLiteral("Customer figures are unavailable"));
+                           throw standin::HttpError(failureStatus, QStringLiteral("Customer figures are unavailable"));
                        }
                        // A week has more customers than a day, so each period's figures tell apart.
                        const int returning = request.queryValue(QStringLiteral("period")) == QLatin1String("7d") ? 8 : 6;
@@ -201,6 +205,10 @@ struct CpStandin : CpEnglish {
                    });
         router.add(QStringLiteral("GET"), prefix + QStringLiteral("stores/customers/top"), anyone,
                    [this](const standin::Request &) {
+                       if (topFailures > 0) {
+                           --topFailures;
+                           throw standin::HttpError(failureStatus, QStringLiteral("Best customers are unavailable"));
+                       }
                        standin::Json top = standin::Json::array();
                        top.push_back({{"customer_id", "cust-gold-1"}, {"name", "Chan Sopheap"}, {"phone", "012 111 222"},
                                       {"customer_type", "Gold"}, {"profile_picture", avatarUrl().toStdString()},
@@ -241,6 +249,13 @@ struct CpStandin : CpEnglish {
     CustomersPanel *panel() const {
         for (auto *shown : window->findChildren<CustomersPanel *>(QStringLiteral("customersPanel")))
             if (shown->isVisibleTo(window.get())) return shown;
+        return nullptr;
+    }
+    // The shown error card of the customers section; a replaced card waits hidden for its deletion.
+    overview_detail::SectionError *shownError() const {
+        QWidget *box = section();
+        for (auto *card : box ? box->findChildren<overview_detail::SectionError *>() : QList<overview_detail::SectionError *>())
+            if (card->isVisibleTo(window.get())) return card;
         return nullptr;
     }
     // The customers section: its title row's box, holding the slot with the panel or the error card.
@@ -284,34 +299,51 @@ TEST_F(CpStandin, AGoldCustomerShowsItsBadgeAndItsLoadedPicture) {
 }
 
 TEST_F(CpStandin, AFailedLoadShowsTheErrorCardAndItsRetryLoadsTheSamePeriodForced) {
+    struct Case {
+        const char *what;
+        int statsFailures, topFailures, status;
+        const char *period;
+        const char *message;  // empty: any
+        const char *customers, *returningShare;
+    };
+    // A 408 is read as a time-out, as when the answers never came: both reads of the panel fail.
+    const Case cases[] = {{"one read refused", 1, 0, 503, "7d", "", "10", "80%"},
+                          {"both reads timed out", 1, 1, 408, "30d", "Request timed out", "8", "75%"}};
     open();
     ASSERT_TRUE(testing_support::waitUntil([&] { return panel() != nullptr; }));
-    statsFailures = 1;
-    page->changePeriod(QStringLiteral("7d"));
-    QPointer<overview_detail::SectionError> error;
-    ASSERT_TRUE(testing_support::waitUntil([&] {
-        QWidget *box = section();
-        error = box ? box->findChild<overview_detail::SectionError *>(QStringLiteral("sectionError")) : nullptr;
-        return error && error->isVisibleTo(window.get());
-    }));
-    EXPECT_FALSE(error->message().isEmpty());
-    EXPECT_EQ(panel(), nullptr) << "the earlier figures stay hidden behind the error";
-    testing_support::saveScreenshot(section(), QStringLiteral("overview_customers_error.png"));
+    for (const Case &c : cases) {
+        statsFailures = c.statsFailures;
+        topFailures = c.topFailures;
+        failureStatus = c.status;
+        page->changePeriod(QLatin1String(c.period));
+        QPointer<overview_detail::SectionError> error;
+        ASSERT_TRUE(testing_support::waitUntil([&] { return (error = shownError()); })) << c.what;
+        EXPECT_EQ(statsFailures + topFailures, 0) << c.what;
+        if (*c.message) EXPECT_EQ(error->message(), QLatin1String(c.message)) << c.what;
+        else EXPECT_FALSE(error->message().isEmpty()) << c.what;
+        EXPECT_EQ(panel(), nullptr) << c.what << ": the earlier figures stay hidden behind the error";
+        if (c.topFailures == 0) testing_support::saveScreenshot(section(), QStringLiteral("overview_customers_error.png"));
 
-    standin.clearRequests();
-    error->retry();
-    ASSERT_TRUE(testing_support::waitUntil([&] { return panel() && panel()->kpiTexts().value(0) == QStringLiteral("10"); }));
-    EXPECT_EQ(panel()->retentionLines().value(1).percentText, QStringLiteral("80%"));
-    const auto requests = standin.requests();
-    for (const char *read : {"stores/customers/stats", "stores/customers/top"}) {
-        // The best customers of the week came before the failure: only a forced read asks again.
-        const auto sent = std::find_if(requests.begin(), requests.end(), [read](const standin::RecordedRequest &r) {
-            return r.path.endsWith(QLatin1String(read));
-        });
-        ASSERT_NE(sent, requests.end()) << read;
-        EXPECT_EQ(sent->query.queryItemValue(QStringLiteral("period")), QStringLiteral("7d")) << read;
+        // The seller presses the card's own button.
+        standin.clearRequests();
+        auto *retry = error->findChild<QPushButton *>(QStringLiteral("sectionRetry"));
+        ASSERT_TRUE(retry && retry->isVisibleTo(window.get())) << c.what;
+        QTest::mouseClick(retry, Qt::LeftButton);
+        ASSERT_TRUE(testing_support::waitUntil([&] {
+            return panel() && panel()->kpiTexts().value(0) == QLatin1String(c.customers) && panel()->tiles().size() == 2;
+        })) << c.what;
+        EXPECT_EQ(panel()->retentionLines().value(1).percentText, QLatin1String(c.returningShare)) << c.what;
+        const auto requests = standin.requests();
+        for (const char *read : {"stores/customers/stats", "stores/customers/top"}) {
+            // A read that came before the failure is cached: only a forced read asks again.
+            const auto sent = std::find_if(requests.begin(), requests.end(), [read](const standin::RecordedRequest &r) {
+                return r.path.endsWith(QLatin1String(read));
+            });
+            ASSERT_NE(sent, requests.end()) << c.what << ": " << read;
+            EXPECT_EQ(sent->query.queryItemValue(QStringLiteral("period")), QLatin1String(c.period)) << c.what << ": " << read;
+        }
+        EXPECT_EQ(page->selectedPeriod(), QLatin1String(c.period)) << c.what;
     }
-    EXPECT_EQ(page->selectedPeriod(), QStringLiteral("7d"));
 }
 
 } // namespace customers_panel_tests

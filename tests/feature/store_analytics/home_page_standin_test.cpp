@@ -27,6 +27,8 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QPushButton>
+#include <QTest>
 
 #include <nlohmann/json.hpp>
 
@@ -87,22 +89,32 @@ struct HomePageOverStandin : ::testing::Test {
     // out of time again and again until the load passes.
     static constexpr std::chrono::minutes kPanelsTime{5};
 
-    // Every panel on its content: no skeleton and no error card left on the page.
-    static bool settled(StoreOverviewPage *page) {
+    // The stand-in answers on the test's own thread: on a machine short of cores and memory a
+    // panel's request can run out of time and show its error card, as with a slow server, and
+    // the seller presses its retry. Every shown Retry is pressed, before anything else is looked
+    // at: a panel on its error card has no content to find, and a card without a Retry (a
+    // refusal) must not keep the others from being pressed.
+    static bool pressShownRetries(StoreOverviewPage *page) {
+        bool pressed = false;
+        for (auto *retry : page->findChildren<QPushButton *>(QStringLiteral("sectionRetry")))
+            if (retry->isVisibleTo(page)) {
+                QTest::mouseClick(retry, Qt::LeftButton);
+                pressed = true;
+            }
+        return pressed;
+    }
+    // Every panel on its content or on a card without a Retry: no skeleton, no Retry left to press.
+    static bool settledRetryingSlowAnswers(StoreOverviewPage *page) {
+        if (pressShownRetries(page)) return false;
         for (auto *skeleton : page->findChildren<overview_detail::SectionSkeleton *>())
             if (skeleton->isVisibleTo(page)) return false;
         return true;
     }
-    // The stand-in answers on the test's own thread: on a machine short of cores and memory a
-    // panel's request can run out of time and show its error card, as with a slow server, and
-    // the seller presses its retry.
-    static bool settledRetryingSlowAnswers(StoreOverviewPage *page) {
+    static std::string shownErrors(StoreOverviewPage *page) {
+        QStringList shown;
         for (auto *error : page->findChildren<overview_detail::SectionError *>())
-            if (error->isVisibleTo(page)) {
-                error->retry();
-                return false;
-            }
-        return settled(page);
+            if (error->isVisibleTo(page)) shown << error->message();
+        return shown.join(QStringLiteral("; ")).toStdString();
     }
 };
 
@@ -150,10 +162,11 @@ TEST_F(HomePageOverStandin, ALossTheCostsAndTheCustomersTiersComeFromTheServer) 
     overview_detail::ProfitLossPanel *pnl = nullptr;
     overview_detail::CustomersPanel *customers = nullptr;
     ASSERT_TRUE(waitUntil([&] {
+        if (!settledRetryingSlowAnswers(page)) return false;
         pnl = page->findChild<overview_detail::ProfitLossPanel *>();
         customers = page->findChild<overview_detail::CustomersPanel *>();
-        return pnl && customers && settledRetryingSlowAnswers(page) && page->selectedPeriod() == QLatin1String("30d");
-    }, kPanelsTime));
+        return pnl && customers && page->selectedPeriod() == QLatin1String("30d");
+    }, kPanelsTime)) << shownErrors(page);
     ASSERT_TRUE(waitUntil([&] {
         pnl = page->findChild<overview_detail::ProfitLossPanel *>();
         return pnl && !pnl->statementRows().isEmpty();
@@ -179,9 +192,10 @@ TEST_F(HomePageOverStandin, ALossTheCostsAndTheCustomersTiersComeFromTheServer) 
     ASSERT_NE(page, nullptr);
     page->changePeriod(QStringLiteral("30d"));
     ASSERT_TRUE(waitUntil([&] {
+        if (!settledRetryingSlowAnswers(page)) return false;
         customers = page->findChild<overview_detail::CustomersPanel *>();
-        return customers && settledRetryingSlowAnswers(page) && !customers->tiles().isEmpty();
-    }, kPanelsTime));
+        return customers && !customers->tiles().isEmpty();
+    }, kPanelsTime)) << shownErrors(page);
     bool gold = false;
     int pictures = 0;
     for (auto *tile : customers->tiles()) {
