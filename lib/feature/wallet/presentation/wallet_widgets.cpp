@@ -9,7 +9,7 @@
 #include "core/widgets/icon_font.h"
 #include "core/widgets/modal_sheet.h"
 #include "core/widgets/number_input.h"
-#include "shared/qr_symbol.h"
+#include "shared/qr_code_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -132,18 +132,15 @@ WithdrawalQrDialog::WithdrawalQrDialog(StoreWithdrawal withdrawal, QWidget *pare
     panel->setStyleSheet(QStringLiteral("#qrPanel { background: white; border-radius: 12px; }"));
     auto *panelLayout = new QVBoxLayout(panel);
     panelLayout->setContentsMargins(8, 8, 8, 8);
-    auto *code = new QLabel(panel);
+    auto *code = new QrCodeLabel(panel);
     code->setObjectName(QStringLiteral("qrCode"));
-    code->setAlignment(Qt::AlignCenter);
     code->setFixedSize(qrSide, qrSide);
     if (withdrawal.hasQr()) {
         // A code too long for the largest symbol leaves the square empty.
-        qr_ = QrSymbol::render(*withdrawal.qrString, qrSide, 10, QrErrorCorrection::low);
-        if (!qr_.isNull()) code->setPixmap(QPixmap::fromImage(qr_));
+        code->setCode(*withdrawal.qrString, qrSide, 10, QrErrorCorrection::low);
+        qr_ = code->symbol();
     } else {
         code->setText(i18n(QStringLiteral("wallet.withdraw.no_qr")));
-        code->setWordWrap(true);
-        code->setStyleSheet(QStringLiteral("color: %1;").arg(colors.onSurfaceVariant.name()));
     }
     panelLayout->addWidget(code, 0, Qt::AlignCenter);
     column->addWidget(panel, 0, Qt::AlignHCenter);

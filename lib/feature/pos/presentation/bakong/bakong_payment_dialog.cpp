@@ -6,8 +6,8 @@
 #include "core/widgets/modal_sheet.h"
 #include "feature/pos/presentation/bakong/bakong_cubit.h"
 #include "feature/pos/presentation/selling/cart_cubit.h"
-#include "feature/pos/presentation/customer_display/qr_symbol.h"
 #include "feature/pos/presentation/selling/payment_cubit.h"
+#include "shared/qr_code_label.h"
 
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
@@ -57,16 +57,14 @@ protected:
 };
 
 // The QR image with the red badge over its centre.
-class QrPanel final : public QLabel {
+class QrPanel final : public QrCodeLabel {
 public:
-    QrPanel(const QString &qr, const QString &amountLine, int side, QWidget *parent) : QLabel(parent) {
+    QrPanel(const QString &qr, const QString &amountLine, int side, QWidget *parent) : QrCodeLabel(parent) {
         setObjectName(QStringLiteral("bakongQr"));
         setAccessibleName(QStringLiteral("Bakong QR code for ") + amountLine);
-        QImage image = customer_display::QrSymbol::render(qr, side);
-        if (!image.isNull()) {
-            QPainter painter(&image);
+        setDecoration([](QPainter &painter, const QRectF &square) {
             painter.setRenderHint(QPainter::Antialiasing);
-            const QRectF badge(side / 2.0 - 22, side / 2.0 - 22, 44, 44);
+            const QRectF badge(square.center() - QPointF(22, 22), QSizeF(44, 44));
             painter.setBrush(QColor(0xD3, 0x2F, 0x2F));
             painter.setPen(QPen(Qt::white, 3));
             painter.drawEllipse(badge);
@@ -76,8 +74,8 @@ public:
             font.setPixelSize(18);
             painter.setFont(font);
             painter.drawText(badge, Qt::AlignCenter, QStringLiteral("▦"));
-        }
-        setPixmap(QPixmap::fromImage(image));
+        });
+        setCode(qr, side);
         setFixedSize(side, side);
         setStyleSheet(QStringLiteral("QLabel{background:white;border:1px solid #E0E0E0;border-radius:12px;}"));
     }

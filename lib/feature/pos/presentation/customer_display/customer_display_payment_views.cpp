@@ -5,6 +5,7 @@
 #include "feature/pos/presentation/customer_display/customer_display_format.h"
 #include "feature/pos/presentation/customer_display/customer_display_widgets.h"
 #include "feature/pos/presentation/customer_display/qr_symbol.h"
+#include "shared/qr_code_label.h"
 
 #include <QEasingCurve>
 #include <QFile>
@@ -88,35 +89,54 @@ void DashedLine::paintEvent(QPaintEvent *) {
 }
 
 QrPanel::QrPanel(QString qrString, const QString &amountLine, QWidget *parent)
-    : QWidget(parent), qrString_(std::move(qrString)) {
+    : QWidget(parent), qrString_(std::move(qrString)), code_(new QrCodeLabel(this)) {
     setObjectName(QStringLiteral("CustomerDisplayQrPanel"));
     setAccessibleName(QStringLiteral("Bakong QR code for ") + amountLine);
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+    // The red disc with a white QR glyph over the centre.
+    code_->setDecoration([](QPainter &p, const QRectF &square) {
+        p.setRenderHint(QPainter::Antialiasing);
+        const QPointF centre = square.center();
+        p.setPen(QPen(Qt::white, 3));
+        p.setBrush(tone::khqrRed);
+        p.drawEllipse(centre, 22, 22);
+        QFont font(materialIconFontFamily());
+        font.setPixelSize(24);
+        p.setFont(font);
+        p.setPen(Qt::white);
+        p.drawText(QRectF(centre.x() - 22, centre.y() - 22, 44, 44), Qt::AlignCenter, QString(glyph::qrCode));
+    });
+    placeSymbol();
 }
 
 void QrPanel::setContent(const QString &qrString, const QString &amountLine) {
     setAccessibleName(QStringLiteral("Bakong QR code for ") + amountLine);
     if (qrString == qrString_) return;
     qrString_ = qrString;
-    renderSymbol();
-    update();
+    placeSymbol();
 }
 
 int QrPanel::symbolSide() const { return QrSymbol::sideFor(width()); }
 int QrPanel::heightForWidth(int width) const { return QrSymbol::sideFor(width) + 2 * kQrPadding; }
 QSize QrPanel::sizeHint() const { return {300 + 2 * kQrPadding, 300 + 2 * kQrPadding}; }
 QSize QrPanel::minimumSizeHint() const { return {220 + 2 * kQrPadding, 220 + 2 * kQrPadding}; }
+const QImage &QrPanel::symbol() const { return code_->symbol(); }
 
-void QrPanel::renderSymbol() {
+QRect QrPanel::symbolArea() const {
     const int side = symbolSide();
-    symbol_ = QrSymbol::render(qrString_, side);
+    return {(width() - side) / 2, kQrPadding, side, side};
+}
+
+void QrPanel::placeSymbol() {
+    code_->setGeometry(symbolArea());
+    code_->setCode(qrString_, symbolSide());
 }
 
 void QrPanel::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
-    if (symbol_.width() != symbolSide()) renderSymbol();
+    placeSymbol();
 }
 
 void QrPanel::paintEvent(QPaintEvent *) {
@@ -127,19 +147,6 @@ void QrPanel::paintEvent(QPaintEvent *) {
     p.setPen(QPen(tone::line, 1));
     p.setBrush(Qt::white);
     p.drawRoundedRect(frame.adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-    const QRectF area(frame.left() + kQrPadding, frame.top() + kQrPadding, side, side);
-    if (!symbol_.isNull()) p.drawImage(area.topLeft(), symbol_);
-
-    // The red disc with a white QR glyph over the centre.
-    const QPointF centre = area.center();
-    p.setPen(QPen(Qt::white, 3));
-    p.setBrush(tone::khqrRed);
-    p.drawEllipse(centre, 22, 22);
-    QFont font(materialIconFontFamily());
-    font.setPixelSize(24);
-    p.setFont(font);
-    p.setPen(Qt::white);
-    p.drawText(QRectF(centre.x() - 22, centre.y() - 22, 44, 44), Qt::AlignCenter, QString(glyph::qrCode));
 }
 
 KhqrCard::KhqrCard(const QString &amountLine, const QString &qrString, QWidget *parent) : QWidget(parent) {

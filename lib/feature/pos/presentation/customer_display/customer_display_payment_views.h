@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class QLabel;
+class QrCodeLabel;
 class QScrollArea;
 class QVariantAnimation;
 
@@ -37,7 +38,8 @@ public:
     // Side of the symbol as drawn at the current width.
     int symbolSide() const;
     const QString &qrString() const { return qrString_; }
-    const QImage &symbol() const { return symbol_; }
+    const QImage &symbol() const;
+    QrCodeLabel *code() const { return code_; }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -49,10 +51,12 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void renderSymbol();
+    // The frame's inside, where the symbol stands.
+    QRect symbolArea() const;
+    void placeSymbol();
 
     QString qrString_;
-    QImage symbol_;
+    QrCodeLabel *code_;
 };
 
 // The KHQR card: red band, amount line, dashed rule, QR panel and the waiting line.
