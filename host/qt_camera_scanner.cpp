@@ -142,8 +142,8 @@ private:
 
 std::unique_ptr<CameraScanSession> QtCameraScanner::createSession() {
     const QList<QCameraDevice> devices = QMediaDevices::videoInputs();
-    if (devices.isEmpty()) throw PlatformUnavailable(QStringLiteral("A camera"));
+    if (devices.isEmpty()) throw PlatformUnavailable(QStringLiteral("platform_unavailable.camera"));
     // Checked here: a frame's decode runs in a slot, where a throw would end the program.
-    if (!symbolCodecAvailable()) throw PlatformUnavailable(QStringLiteral("Reading barcodes"));
+    if (!symbolCodecAvailable()) throw PlatformUnavailable(QStringLiteral("platform_unavailable.reading_barcodes"));
     return std::make_unique<QtCameraScanSession>(devices);
 }

@@ -41,16 +41,20 @@ public:
 
 class UnavailableSymbolCodec final : public SymbolCodec {
 public:
-    SymbolMatrix encode(const SymbolRequest &) const override { throw PlatformUnavailable(QStringLiteral("Drawing barcodes")); }
-    QStringList decode(const QImage &) const override { throw PlatformUnavailable(QStringLiteral("Reading barcodes")); }
+    SymbolMatrix encode(const SymbolRequest &) const override {
+        throw PlatformUnavailable(QStringLiteral("platform_unavailable.drawing_barcodes"));
+    }
+    QStringList decode(const QImage &) const override {
+        throw PlatformUnavailable(QStringLiteral("platform_unavailable.reading_barcodes"));
+    }
 };
 
 inline bool symbolCodecAvailable() { return libraryModule(LibraryModule::codes) != nullptr; }
 
-// Why no barcode can be drawn, when the codes module cannot be loaded.
+// Why no barcode can be drawn, in the current language, when the codes module cannot be loaded.
 inline std::optional<QString> barcodesUnavailable() {
     if (symbolCodecAvailable()) return std::nullopt;
-    return QString::fromUtf8(PlatformUnavailable(QStringLiteral("Drawing barcodes")).what());
+    return PlatformUnavailable(QStringLiteral("platform_unavailable.drawing_barcodes")).text();
 }
 
 inline SymbolCodec &symbolCodec() { return libraryModuleOr<SymbolCodec, UnavailableSymbolCodec>(LibraryModule::codes); }

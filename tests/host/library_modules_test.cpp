@@ -1,3 +1,4 @@
+#include "core/errors/error_message.h"
 #include "core/pdf/pdf_document.h"
 #include "core/platform/library_modules.h"
 #include "core/platform/platform_unavailable.h"
@@ -46,33 +47,93 @@ private:
     std::array<void *, kLibraryModuleCount> builtIn_{};
 };
 
+using testing_support::ShippedTextsScope;
+
+// What a missing module's failure says: what() for the log, then the words the screens show.
+struct Said {
+    std::string logged;
+    QString shown;
+    QString shownAsFailure;
+};
+
 template <class Call>
-std::string unavailableMessage(Call call) {
+Said unavailableSaid(Call call) {
     try {
         call();
     } catch (const PlatformUnavailable &e) {
-        return e.what();
+        return {e.what(), errorMessage(e), failureText(std::current_exception()).value_or(QString())};
     }
-    return "no PlatformUnavailable";
+    return {"no PlatformUnavailable", {}, {}};
 }
 
 TEST_F(WithoutLibraryModules, EachFeatureSaysWhatIsNotAvailable) {
+    const ShippedTextsScope texts;
     testing_support::LogCapture log;
-    EXPECT_EQ(unavailableMessage([] { pdf::Document(QStringLiteral("Invoice 1")); }),
-              "Writing PDF documents is not available on this system");
-    EXPECT_EQ(unavailableMessage([] { reports::XlsxWriter::build({reports::XlsxSheet{QStringLiteral("Sales"), {}, {}}}); }),
-              "Writing XLSX workbooks is not available on this system");
-    EXPECT_EQ(unavailableMessage([] { BarcodeFrameDecoder().decode(QImage(40, 40, QImage::Format_Grayscale8)); }),
-              "Reading barcodes is not available on this system");
-
+    struct Feature {
+        const char *name;
+        std::function<void()> use;
+        QString english;
+        QString khmer;
+    };
+    const Feature features[] = {
+        {"PDF", [] { pdf::Document(QStringLiteral("Invoice 1")); },
+         QStringLiteral("Writing PDF documents is not available on this system"),
+         QStringLiteral("មិនអាចបង្កើតឯកសារ PDF នៅលើប្រព័ន្ធនេះបានទេ")},
+        {"XLSX", [] { reports::XlsxWriter::build({reports::XlsxSheet{QStringLiteral("Sales"), {}, {}}}); },
+         QStringLiteral("Writing XLSX workbooks is not available on this system"),
+         QStringLiteral("មិនអាចបង្កើតឯកសារ XLSX នៅលើប្រព័ន្ធនេះបានទេ")},
+        {"reading barcodes", [] { BarcodeFrameDecoder().decode(QImage(40, 40, QImage::Format_Grayscale8)); },
+         QStringLiteral("Reading barcodes is not available on this system"),
+         QStringLiteral("មិនអាចអានបាកូដនៅលើប្រព័ន្ធនេះបានទេ")},
+    };
     product::BarcodeContent label;
     label.data = QStringLiteral("4006381333931");
     label.type = pos::BarcodeLabelType::ean13;
-    EXPECT_EQ(product::BarcodeWidget::placeholderFor(label), QStringLiteral("Drawing barcodes is not available on this system"));
+    const QString drawingEnglish = QStringLiteral("Drawing barcodes is not available on this system");
+    const QString drawingKhmer = QStringLiteral("មិនអាចគូរបាកូដនៅលើប្រព័ន្ធនេះបានទេ");
+
+    for (const char *language : {"en", "km"}) {
+        SCOPED_TRACE(language);
+        Localization::instance().setLanguage(QString::fromLatin1(language));
+        const bool khmer = QByteArray(language) == "km";
+        for (const Feature &feature : features) {
+            SCOPED_TRACE(feature.name);
+            const Said said = unavailableSaid(feature.use);
+            EXPECT_EQ(QString::fromStdString(said.logged), feature.english) << "the log stays in English";
+            const QString expected = khmer ? feature.khmer : feature.english;
+            EXPECT_EQ(said.shown, expected);
+            EXPECT_EQ(said.shownAsFailure, expected);
+        }
+        EXPECT_EQ(product::BarcodeWidget::placeholderFor(label), khmer ? drawingKhmer : drawingEnglish);
+    }
     EXPECT_TRUE(QrSymbol::render(QStringLiteral("khqr"), 240).isNull());
     EXPECT_FALSE(LottieView(QStringLiteral("assets/lottie/loading.json"), QSize(80, 80), true).isLoaded());
-    EXPECT_TRUE(log.text().contains(QStringLiteral("Drawing barcodes is not available"))) << log.text().toStdString();
+    EXPECT_TRUE(log.text().contains(drawingEnglish)) << log.text().toStdString();
     EXPECT_TRUE(log.text().contains(QStringLiteral("animations are not available"))) << log.text().toStdString();
+}
+
+// The label preview draws the same words into its barcode band, not a complaint about the data.
+TEST_F(WithoutLibraryModules, TheLabelPreviewSaysBarcodesCannotBeDrawn) {
+    const ShippedTextsScope texts;
+    Localization::instance().setLanguage(QStringLiteral("km"));
+    const QRectF band(0, 0, 240, 90);
+    const auto drawn = [&](const std::function<void(QPainter &)> &paint) {
+        QImage image(band.size().toSize(), QImage::Format_RGB32);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        paint(painter);
+        return image;
+    };
+    for (const pos::BarcodeLabelType type : {pos::BarcodeLabelType::ean13, pos::BarcodeLabelType::qrCode}) {
+        product::BarcodeContent content;
+        content.data = QStringLiteral("4006381333931");
+        content.type = type;
+        const QImage preview = drawn([&](QPainter &p) { product::BarcodeWidget::paintBarcode(p, band, content); });
+        const QImage words = drawn([&](QPainter &p) {
+            product::BarcodeWidget::paintPlaceholder(p, band, QStringLiteral("មិនអាចគូរបាកូដនៅលើប្រព័ន្ធនេះបានទេ"));
+        });
+        EXPECT_EQ(preview, words) << int(type);
+    }
 }
 
 // The shown label under `root` that reads `text`; null when none does.
@@ -81,19 +142,6 @@ QLabel *labelReading(QWidget *root, const QString &text) {
         if (label->isVisible() && label->text() == text) return label;
     return nullptr;
 }
-
-// The shipped English and Khmer wording while a test lives, English again after it.
-struct ShippedTextsScope {
-    ShippedTextsScope() {
-        for (const char *code : {"en", "km"})
-            Localization::instance().setTexts(QString::fromLatin1(code), testing_support::readShippedTexts(QString::fromLatin1(code)));
-        Localization::instance().setLanguage(QStringLiteral("en"));
-    }
-    ~ShippedTextsScope() {
-        Localization::instance().setLanguage(QStringLiteral("en"));
-        for (const char *code : {"en", "km"}) Localization::instance().setTexts(QString::fromLatin1(code), Json::object());
-    }
-};
 
 TEST_F(WithoutLibraryModules, EveryPaymentQrSaysInWordsThatItCannotBeShown) {
     const ShippedTextsScope texts;

@@ -33,4 +33,20 @@ struct ShippedEnglishTest : ::testing::Test {
     void TearDown() override { Localization::instance().setTexts(QStringLiteral("en"), Json::object()); }
 };
 
+// The shipped English and Khmer wording while it lives, in English; English again after it and
+// no texts, as the other tests run.
+struct ShippedTextsScope {
+    ShippedTextsScope() {
+        for (const char *code : {"en", "km"})
+            Localization::instance().setTexts(QString::fromLatin1(code), readShippedTexts(QString::fromLatin1(code)));
+        Localization::instance().setLanguage(QStringLiteral("en"));
+    }
+    ~ShippedTextsScope() {
+        Localization::instance().setLanguage(QStringLiteral("en"));
+        for (const char *code : {"en", "km"}) Localization::instance().setTexts(QString::fromLatin1(code), Json::object());
+    }
+    ShippedTextsScope(const ShippedTextsScope &) = delete;
+    ShippedTextsScope &operator=(const ShippedTextsScope &) = delete;
+};
+
 } // namespace testing_support

@@ -2,6 +2,7 @@
 
 #include "core/errors/app_exception.h"
 #include "core/i18n/i18n.h"
+#include "core/platform/platform_unavailable.h"
 #include "core/services/locale_service.h"
 
 namespace {
@@ -20,6 +21,7 @@ QString errorMessage(const AppException &e) {
 
 QString errorMessage(const std::exception &e) {
     if (const auto *app = dynamic_cast<const AppException *>(&e)) return errorMessage(*app);
+    if (const auto *unavailable = dynamic_cast<const PlatformUnavailable *>(&e)) return unavailable->text();
     return genericText();
 }
 
@@ -29,6 +31,8 @@ QString errorMessage(const std::exception_ptr &e) {
         std::rethrow_exception(e);
     } catch (const AppException &app) {
         return errorMessage(app);
+    } catch (const PlatformUnavailable &unavailable) {
+        return unavailable.text();
     } catch (...) {
         return genericText();
     }
@@ -40,6 +44,8 @@ std::optional<QString> failureText(const std::exception_ptr &e) {
         std::rethrow_exception(e);
     } catch (const AppException &app) {
         return app.message;
+    } catch (const PlatformUnavailable &unavailable) {
+        return unavailable.text();
     } catch (const std::exception &other) {
         return QString::fromUtf8(other.what());
     } catch (...) {

@@ -33,11 +33,13 @@ public:
     }
     QStringList fontFamilies() const override { throw pdfUnavailable(); }
     QByteArray zip(const QList<std::pair<QByteArray, QByteArray>> &) const override {
-        throw PlatformUnavailable(QStringLiteral("Writing XLSX workbooks"));
+        throw PlatformUnavailable(QStringLiteral("platform_unavailable.xlsx_workbooks"));
     }
 
 private:
-    static PlatformUnavailable pdfUnavailable() { return PlatformUnavailable(QStringLiteral("Writing PDF documents")); }
+    static PlatformUnavailable pdfUnavailable() {
+        return PlatformUnavailable(QStringLiteral("platform_unavailable.pdf_documents"));
+    }
 };
 
 inline DocumentEngine &documentEngine() {

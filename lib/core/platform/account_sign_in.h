@@ -29,7 +29,7 @@ public:
 class UnavailableAccountSignIn final : public AccountSignIn {
 public:
     QCoro::Task<std::optional<AccountCredential>> signIn(QString) override {
-        throw PlatformUnavailable(QStringLiteral("Sign-in with an outside account"));
+        throw PlatformUnavailable(QStringLiteral("platform_unavailable.outside_sign_in"));
         co_return std::nullopt;
     }
     QCoro::Task<> signOut() override { co_return; }

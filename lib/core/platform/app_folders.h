@@ -18,6 +18,8 @@ public:
 
 class UnavailableAppFolders final : public AppFolders {
 public:
-    std::optional<QString> downloadsFolder() const override { throw PlatformUnavailable(QStringLiteral("Folders")); }
-    QString documentsFolder() const override { throw PlatformUnavailable(QStringLiteral("Folders")); }
+    std::optional<QString> downloadsFolder() const override {
+        throw PlatformUnavailable(QStringLiteral("platform_unavailable.folders"));
+    }
+    QString documentsFolder() const override { throw PlatformUnavailable(QStringLiteral("platform_unavailable.folders")); }
 };

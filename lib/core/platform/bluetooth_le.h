@@ -51,16 +51,16 @@ public:
 class UnavailableBluetoothLe final : public BluetoothLe {
 public:
     QCoro::Task<bool> isAdapterOn() override { co_return false; }
-    void startScan() override { throw PlatformUnavailable(QStringLiteral("Bluetooth LE")); }
+    void startScan() override { throw PlatformUnavailable(QStringLiteral("platform_unavailable.bluetooth_le")); }
     void stopScan() override {}
     void setDiscoveryListener(DiscoveryListener) override {}
     QCoro::Task<> connect(QString) override {
-        throw PlatformUnavailable(QStringLiteral("Bluetooth LE"));
+        throw PlatformUnavailable(QStringLiteral("platform_unavailable.bluetooth_le"));
         co_return;
     }
     QCoro::Task<> disconnect(QString) override { co_return; }
     QCoro::Task<> write(QString, QByteArray, bool) override {
-        throw PlatformUnavailable(QStringLiteral("Bluetooth LE"));
+        throw PlatformUnavailable(QStringLiteral("platform_unavailable.bluetooth_le"));
         co_return;
     }
 };

@@ -55,6 +55,6 @@ public:
 class UnavailableCameraScanner final : public CameraScanner {
 public:
     std::unique_ptr<CameraScanSession> createSession() override {
-        throw PlatformUnavailable(QStringLiteral("Camera barcode scanning"));
+        throw PlatformUnavailable(QStringLiteral("platform_unavailable.camera_scanning"));
     }
 };

@@ -36,11 +36,11 @@ public:
 class UnavailableFileDialogs final : public FileDialogs {
 public:
     QCoro::Task<QStringList> openFiles(FileTypeGroup, bool) override {
-        throw PlatformUnavailable(QStringLiteral("File dialogs"));
+        throw PlatformUnavailable(QStringLiteral("platform_unavailable.file_dialogs"));
         co_return {};
     }
     QCoro::Task<std::optional<QString>> saveFile(FileTypeGroup, QString, QString) override {
-        throw PlatformUnavailable(QStringLiteral("File dialogs"));
+        throw PlatformUnavailable(QStringLiteral("platform_unavailable.file_dialogs"));
         co_return std::nullopt;
     }
 };

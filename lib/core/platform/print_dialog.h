@@ -20,11 +20,11 @@ public:
 class UnavailablePrintDialog final : public PrintDialog {
 public:
     QCoro::Task<bool> printPdf(QByteArray, QString) override {
-        throw PlatformUnavailable(QStringLiteral("The print dialog"));
+        throw PlatformUnavailable(QStringLiteral("platform_unavailable.print_dialog"));
         co_return false;
     }
     QCoro::Task<bool> sharePdf(QByteArray, QString) override {
-        throw PlatformUnavailable(QStringLiteral("Sharing documents"));
+        throw PlatformUnavailable(QStringLiteral("platform_unavailable.sharing_documents"));
         co_return false;
     }
 };

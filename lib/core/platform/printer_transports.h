@@ -32,11 +32,11 @@ public:
 class UnavailablePrinterTransports final : public PrinterTransports {
 public:
     QCoro::Task<QList<DiscoveredPrinter>> discover(PrinterTransportKind, std::chrono::milliseconds) override {
-        throw PlatformUnavailable(QStringLiteral("USB and Bluetooth printing"));
+        throw PlatformUnavailable(QStringLiteral("platform_unavailable.usb_bluetooth_printing"));
         co_return {};
     }
     QCoro::Task<> send(PrinterTransportKind, QString, QByteArray) override {
-        throw PlatformUnavailable(QStringLiteral("USB and Bluetooth printing"));
+        throw PlatformUnavailable(QStringLiteral("platform_unavailable.usb_bluetooth_printing"));
         co_return;
     }
 };

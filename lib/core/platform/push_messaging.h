@@ -16,7 +16,7 @@ public:
 class UnavailablePushMessaging final : public PushMessaging {
 public:
     QCoro::Task<QString> deviceToken() override {
-        throw PlatformUnavailable(QStringLiteral("Push messaging"));
+        throw PlatformUnavailable(QStringLiteral("platform_unavailable.push_messaging"));
         co_return {};
     }
 };

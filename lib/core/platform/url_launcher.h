@@ -14,5 +14,5 @@ public:
 
 class UnavailableUrlLauncher final : public UrlLauncher {
 public:
-    bool openUrl(const QUrl &) override { throw PlatformUnavailable(QStringLiteral("Opening links")); }
+    bool openUrl(const QUrl &) override { throw PlatformUnavailable(QStringLiteral("platform_unavailable.opening_links")); }
 };

@@ -40,6 +40,6 @@ public:
 class UnavailableVideoPlayer final : public VideoPlayer {
 public:
     std::unique_ptr<VideoPlayback> open(QUrl, QList<QPair<QByteArray, QByteArray>>) override {
-        throw PlatformUnavailable(QStringLiteral("Video playback"));
+        throw PlatformUnavailable(QStringLiteral("platform_unavailable.video_playback"));
     }
 };

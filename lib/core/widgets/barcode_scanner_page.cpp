@@ -358,7 +358,7 @@ void BarcodeScannerPage::startCamera() {
     }
     try {
         auto created = scanner_->createSession();
-        if (!created) throw PlatformUnavailable(QStringLiteral("Camera barcode scanning"));
+        if (!created) throw PlatformUnavailable(QStringLiteral("platform_unavailable.camera_scanning"));
         session_ = std::shared_ptr<CameraScanSession>(std::move(created));
     } catch (const CameraScanError &e) {
         qWarning().noquote() << "[BarcodeScannerPage] camera not started:" << e.what();

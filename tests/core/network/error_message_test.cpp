@@ -1,6 +1,7 @@
 #include "core/errors/app_exception.h"
 #include "core/errors/error_message.h"
 #include "core/i18n/i18n.h"
+#include "core/platform/platform_unavailable.h"
 #include "core/services/locale_service.h"
 
 #include <gtest/gtest.h>
@@ -17,9 +18,11 @@ protected:
         previousLocale_ = LocaleService::instance().languageCode();
         Localization::instance().setTexts(QStringLiteral("en"), Json::parse(R"({
             "error": {"generic": "Something went wrong", "server": "Server trouble", "unauthorized": "Not allowed"},
-            "apiError": {"stock_low": "Stock is low"}})"));
+            "apiError": {"stock_low": "Stock is low"},
+            "platform_unavailable": {"pdf_documents": "No PDF here", "camera": "No camera here"}})"));
         Localization::instance().setTexts(QStringLiteral("km"), Json::parse(R"({
-            "error": {"generic": "មានបញ្ហា"}, "apiError": {"stock_low": "ស្តុកទាប"}})"));
+            "error": {"generic": "មានបញ្ហា"}, "apiError": {"stock_low": "ស្តុកទាប"},
+            "platform_unavailable": {"pdf_documents": "គ្មាន PDF ទេ"}})"));
     }
     void TearDown() override {
         Localization::instance().setLanguage(previousLanguage_);
@@ -83,6 +86,36 @@ TEST_F(ErrorMessageText, AnythingElseIsTheGenericText) {
     EXPECT_EQ(errorMessage(asStd), QStringLiteral("Order not found"));
     useLanguage("km");
     EXPECT_EQ(errorMessage(std::logic_error("x")), QStringLiteral("មានបញ្ហា"));
+}
+
+TEST_F(ErrorMessageText, AMissingFacilitySaysWhichInTheLanguageShownNow) {
+    // Made before the language is chosen: the words are looked up when they are shown.
+    const PlatformUnavailable pdf(QStringLiteral("platform_unavailable.pdf_documents"));
+    const PlatformUnavailable camera(QStringLiteral("platform_unavailable.camera"));
+    const PlatformUnavailable links(QStringLiteral("platform_unavailable.opening_links"));
+    struct Row {
+        const char *language;
+        const PlatformUnavailable &error;
+        QString expected;
+    };
+    const Row rows[] = {
+        {"en", pdf, QStringLiteral("No PDF here")},
+        {"km", pdf, QStringLiteral("គ្មាន PDF ទេ")},
+        // A sentence Khmer lacks is the English one, as for any other text.
+        {"km", camera, QStringLiteral("No camera here")},
+        // With no text loaded for it, the shipped English of what() rather than the bare key.
+        {"km", links, QStringLiteral("Opening links is not available on this system")},
+    };
+    for (const Row &row : rows) {
+        useLanguage(row.language);
+        SCOPED_TRACE(std::string(row.language) + " " + row.error.textKey().toStdString());
+        EXPECT_EQ(errorMessage(row.error), row.expected);
+        const std::exception_ptr thrown = std::make_exception_ptr(row.error);
+        EXPECT_EQ(errorMessage(thrown), row.expected);
+        EXPECT_EQ(failureText(thrown), row.expected);
+    }
+    // The log keeps the shipped English whichever language is shown.
+    EXPECT_STREQ(pdf.what(), "Writing PDF documents is not available on this system");
 }
 
 } // namespace

@@ -219,7 +219,9 @@ INSTANTIATE_TEST_SUITE_P(
     Kinds, BarcodeScannerPageFailure,
     ::testing::Values(
         FailureCase{"NoCameraOnThisSystem",
-                    [](FakeScanner &s) { s.createFailure = std::make_exception_ptr(PlatformUnavailable(QStringLiteral("A camera"))); },
+                    [](FakeScanner &s) {
+                        s.createFailure = std::make_exception_ptr(PlatformUnavailable(QStringLiteral("platform_unavailable.camera")));
+                    },
                     "Scanning is not supported on this device or browser."},
         FailureCase{"PermissionRefused",
                     [](FakeScanner &s) {

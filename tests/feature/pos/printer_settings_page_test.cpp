@@ -1,7 +1,10 @@
 #include "printer_settings_fixture.h"
 
 #include "support/screen_window.h"
+#include "support/shipped_texts.h"
 
+#include "core/platform/app_folders.h"
+#include "core/platform/plugin_registry.h"
 #include "core/routing/navigator.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_message.h"
@@ -24,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSet>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
@@ -454,6 +458,32 @@ TEST_F(PrinterSettingsPageTest, APageRemovedWhileTheImportAsksEndsTheImportQuiet
 }
 
 // A file with nothing readable, too large or refused says so in words; nothing is saved.
+TEST_F(PrinterSettingsPageTest, WithoutFoldersImportAndExportSayWhyInTheSellersLanguage) {
+    const testing_support::ShippedTextsScope texts;
+    Localization::instance().setLanguage(QStringLiteral("km"));
+    PluginRegistry::instance().set<AppFolders>(std::make_shared<UnavailableAppFolders>());
+    box.put(PrinterSettingsBox::profile(QStringLiteral("p1"), QStringLiteral("Front"), true));
+    open();
+    const QString why = QStringLiteral("មិនអាចប្រើថតឯកសារនៅលើប្រព័ន្ធនេះបានទេ");
+    // The message labels that say why; each step adds one of its own.
+    const auto saying = [&] {
+        QSet<QLabel *> labels;
+        for (auto *card : host->findChildren<AppMessageCard *>())
+            for (auto *label : card->findChildren<QLabel *>())
+                if (label->text().contains(why)) labels.insert(label);
+        return labels;
+    };
+
+    page->openImport();
+    click(sheet(QStringLiteral("importSourceDialog")), "importFromFile");
+    EXPECT_TRUE(waitUntil([&] { return saying().size() == 1; })) << messages().join(u'\n').toStdString();
+
+    const QSet<QLabel *> afterImport = saying();
+    runRowAction(QStringLiteral("p1"), "export");
+    click(sheet(QStringLiteral("exportFormatDialog")), "format_csv");
+    EXPECT_TRUE(waitUntil([&] { return !(saying() - afterImport).isEmpty(); })) << messages().join(u'\n').toStdString();
+}
+
 TEST_F(PrinterSettingsPageTest, AnImportWithNothingReadableSaysWhatIsWrong) {
     box.put(PrinterSettingsBox::profile(QStringLiteral("a"), QStringLiteral("Front"), true));
     box.folders->hasDownloads = false;

@@ -363,12 +363,12 @@ public:
 
     QCoro::Task<bool> printPdf(QByteArray pdf, QString jobName) override {
         keep(pdf, jobName);
-        if (!answer_) throw PlatformUnavailable(QStringLiteral("The print dialog"));
+        if (!answer_) throw PlatformUnavailable(QStringLiteral("platform_unavailable.print_dialog"));
         co_return *answer_;
     }
     QCoro::Task<bool> sharePdf(QByteArray pdf, QString fileName) override {
         keep(pdf, fileName);
-        if (!answer_) throw PlatformUnavailable(QStringLiteral("Sharing documents"));
+        if (!answer_) throw PlatformUnavailable(QStringLiteral("platform_unavailable.sharing_documents"));
         co_return *answer_;
     }
 

@@ -28,7 +28,7 @@ QString errorText(std::exception_ptr error) {
     }
 }
 
-QString unavailable() { return QStringLiteral("Bluetooth LE printing"); }
+QString unavailable() { return QStringLiteral("platform_unavailable.bluetooth_le_printing"); }
 
 } // namespace
 

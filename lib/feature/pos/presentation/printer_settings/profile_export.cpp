@@ -40,8 +40,8 @@ QString exportFailureText(const std::exception_ptr &failure) {
         std::rethrow_exception(failure);
     } catch (const AppException &e) {
         return errorMessage(e);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
+    } catch (const std::exception &) {
+        return failureText(std::current_exception()).value_or(QString());
     } catch (...) {
         return errorMessage(std::current_exception());
     }

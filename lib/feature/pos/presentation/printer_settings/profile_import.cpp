@@ -173,8 +173,8 @@ QCoro::Task<> importFromFile(QWidget *page, std::shared_ptr<PrinterProfileCubit>
     QString start;
     try {
         start = downloadsOrDocuments(*folders);
-    } catch (const std::exception &e) {
-        AppMessage::error(page, QString::fromUtf8(e.what()));
+    } catch (const std::exception &) {
+        AppMessage::error(page, failureText(std::current_exception()).value_or(QString()));
         co_return;
     }
     auto browsing = browseFolders(page, {.objectName = QStringLiteral("importFileDialog"),

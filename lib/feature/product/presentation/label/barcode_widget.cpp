@@ -216,6 +216,8 @@ void BarcodeWidget::paintPlaceholder(QPainter &painter, const QRectF &area, cons
 void BarcodeWidget::paintBarcode(QPainter &painter, const QRectF &area, const BarcodeContent &content) {
     if (area.width() <= 0 || area.height() <= 0) return;
     if (!content.data || content.data->isEmpty()) return paintPlaceholder(painter, area, QStringLiteral("No barcode data"));
+    // Without the codes module every symbol fails to encode: say why rather than blame the data.
+    if (auto unavailable = barcodesUnavailable()) return paintPlaceholder(painter, area, *unavailable);
     if (content.type == BarcodeLabelType::qrCode) {
         const auto qr = encodeQr(*content.data);
         if (!qr) return paintPlaceholder(painter, area, QStringLiteral("QR error"));
