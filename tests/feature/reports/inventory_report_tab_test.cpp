@@ -371,6 +371,52 @@ TEST_F(InventoryTabStandin, CancelStaysOfferedWhileTheFileIsBuiltAndStopsIt) {
     waitUntil([&] { return !sheet || sheet->isClosing(); });
 }
 
+// The export dialog covers the footer while the file is built: its own Cancel, or Escape, stops it.
+TEST_F(InventoryTabStandin, TheExportDialogStopsARunningExportByItsCancelOrEscape) {
+    signInAsOwner();
+    openTab();
+    ASSERT_TRUE(waitUntil([&] { return cubit->state().status == ReportStatus::loaded; }));
+    const QString file = folder.filePath(QStringLiteral("stock.csv"));
+    {
+        QFile earlier(file);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier export\n");
+    }
+    auto *bar = tab->bottomBar();
+    const struct {
+        const char *way;
+        bool escape;
+    } ways[] = {{"the dialog's Cancel", false}, {"Escape", true}};
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.way);
+        standin.holdAnswers(QStringLiteral("reports/inventory"));
+        QPointer<ModalSheet> sheet;
+        ASSERT_NO_FATAL_FAILURE(exportTo(bar->exportButton(), file, sheet));
+        ASSERT_TRUE(waitUntil([&] { return standin.heldAnswerCount() == 1; }));
+        auto *dialog = exportDialogOf(sheet);
+        ASSERT_TRUE(dialog);
+        ASSERT_TRUE(dialog->isExporting());
+        if (way.escape) {
+            QWidget *focus = sheet->window()->focusWidget();
+            ASSERT_TRUE(focus);
+            QTest::keyClick(focus, Qt::Key_Escape);
+        } else {
+            EXPECT_TRUE(dialog->cancelButton()->isEnabled());
+            QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+        }
+        EXPECT_TRUE(waitUntil([&] { return !sheet || sheet->isClosing(); }));
+        EXPECT_EQ(standin.releaseHeldAnswers(), 1);
+        ASSERT_TRUE(waitUntil([&] { return cubit->state().status == ReportStatus::loaded; }));
+        EXPECT_EQ([&] { QFile f(file); return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray(); }(),
+                  QByteArray("earlier export\n"));
+        EXPECT_FALSE(bar->cancelExportButton()->isVisible());
+        EXPECT_FALSE(bar->exportProgressBar()->isVisible());
+        EXPECT_TRUE(bar->exportButton()->isEnabled());
+        EXPECT_FALSE(reportHasMessage(host, QStringLiteral("Exported to")));
+        if (sheet) sheet->closeWith();  // a dialog left open would cover the next round
+    }
+}
+
 TEST_F(InventoryTabStandin, TheBattambangManagerGetsNoExportButton) {
     signInAsShop();
     openTab();

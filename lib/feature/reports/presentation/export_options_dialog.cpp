@@ -12,6 +12,7 @@
 #include "feature/reports/data/services/report_export_location_service.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -147,13 +148,13 @@ void ExportFormatCard::paintEvent(QPaintEvent *) {
 
 // ---- dialog --------------------------------------------------------------------------------
 
-ModalSheet *ExportOptionsDialog::show(QWidget *context, QString baseFileName, OnExport onExport) {
-    return ModalSheet::show(context, new ExportOptionsDialog(std::move(baseFileName), std::move(onExport)),
+ModalSheet *ExportOptionsDialog::show(QWidget *context, QString baseFileName, OnExport onExport, OnCancel onCancel) {
+    return ModalSheet::show(context, new ExportOptionsDialog(std::move(baseFileName), std::move(onExport), std::move(onCancel)),
                             {.kind = ModalSheet::Kind::dialog, .dismissible = false, .maxWidth = 600, .cornerRadius = 20});
 }
 
-ExportOptionsDialog::ExportOptionsDialog(QString baseFileName, OnExport onExport, QWidget *parent)
-    : QWidget(parent), baseFileName_(std::move(baseFileName)), onExport_(std::move(onExport)) {
+ExportOptionsDialog::ExportOptionsDialog(QString baseFileName, OnExport onExport, OnCancel onCancel, QWidget *parent)
+    : QWidget(parent), baseFileName_(std::move(baseFileName)), onExport_(std::move(onExport)), onCancel_(std::move(onCancel)) {
     namespace detail = export_dialog_detail;
     namespace glyph = export_dialog_detail::glyph;
     setObjectName(QStringLiteral("ExportOptionsDialog"));
@@ -243,6 +244,7 @@ ExportOptionsDialog::ExportOptionsDialog(QString baseFileName, OnExport onExport
     cancel_->setProperty("variant", "text");
     setTranslatedText(cancel_, QStringLiteral("common.cancel"));
     connect(cancel_, &QPushButton::clicked, this, [this] {
+        if (cancellable()) return cancelBuild();
         if (exporting_) return;
         if (ModalSheet *sheet = ModalSheet::of(this)) sheet->closeWith();
     });
@@ -288,7 +290,7 @@ void ExportOptionsDialog::render() {
         cards_[i]->setSelected(export_dialog_detail::kFormats[i] == selected_);
         cards_[i]->setEnabled(!exporting_);
     }
-    cancel_->setEnabled(!exporting_);
+    cancel_->setEnabled(!exporting_ || cancellable());
     export_->setEnabled(!exporting_);
     progress_->setVisible(exporting_);
     if (errorIsBusy_) {
@@ -299,9 +301,29 @@ void ExportOptionsDialog::render() {
     errorLine_->setVisible(errorIsBusy_ || !error_.isEmpty());
 }
 
+void ExportOptionsDialog::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Escape && cancellable()) {
+        event->accept();
+        cancelBuild();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void ExportOptionsDialog::cancelBuild() {
+    // The export ends by itself once it sees the cancel; its outcome no longer concerns the dialog.
+    building_ = false;
+    exporting_ = false;
+    if (onCancel_) onCancel_();
+    if (ModalSheet *sheet = ModalSheet::of(this)) sheet->closeWith();
+}
+
 void ExportOptionsDialog::setExporting(bool exporting) {
     exporting_ = exporting;
-    if (!exporting) errorIsBusy_ = false;  // that note was about the export now ended
+    if (!exporting) {
+        building_ = false;
+        errorIsBusy_ = false;  // that note was about the export now ended
+    }
     render();
 }
 
@@ -309,6 +331,7 @@ void ExportOptionsDialog::setError(QString error) {
     errorIsBusy_ = false;
     error_ = std::move(error);
     exporting_ = false;
+    building_ = false;
     render();
 }
 
@@ -352,6 +375,10 @@ QCoro::Task<> ExportOptionsDialog::runExport() {
         co_return;
     }
 
+    building_ = true;
+    render();
+    // The only control left to the user: Escape reaches it from here too.
+    if (cancellable()) cancel_->setFocus(Qt::OtherFocusReason);
     try {
         if (onExport) {
             auto exporting = onExport(*path, format);
@@ -366,6 +393,7 @@ QCoro::Task<> ExportOptionsDialog::runExport() {
         co_return;
     }
     exporting_ = false;
+    building_ = false;
     ModalSheet::of(this)->closeWith(*path);
 }
 

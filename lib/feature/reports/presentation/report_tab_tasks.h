@@ -28,12 +28,15 @@ QCoro::Task<> runReportExport(std::shared_ptr<Cubit> cubit, QString path, Export
     co_await cubit->exportData(std::move(path), nameOf(format));
 }
 
-// The export dialog for files named after `baseName`; its callback holds the holder, not the tab.
+// The export dialog for files named after `baseName`; its callbacks hold the holder, not the tab.
+// A holder that can stop its export lets the dialog's Cancel stop it, as the footer's does.
 template <class Cubit>
 void openReportExport(QWidget *tab, const QString &baseName, std::shared_ptr<Cubit> cubit) {
-    ExportOptionsDialog::show(tab, baseName, [cubit = std::move(cubit)](QString path, ExportFormat format) {
-        return runReportExport(cubit, std::move(path), format);
-    });
+    ExportOptionsDialog::OnCancel onCancel;
+    if constexpr (requires { cubit->cancelExport(); }) onCancel = [cubit] { cubit->cancelExport(); };
+    ExportOptionsDialog::show(
+        tab, baseName, [cubit](QString path, ExportFormat format) { return runReportExport(cubit, std::move(path), format); },
+        std::move(onCancel));
 }
 
 // The next page of a list tab; tells the list frame how it went while the tab is there.
