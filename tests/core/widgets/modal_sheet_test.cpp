@@ -261,8 +261,10 @@ TEST_F(ModalSheetTest, TabKeepsTheFocusInsideTheSheetEvenWithEveryControlDisable
     ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
     pageButton->setFocus();
 
-    for (const bool busy : {true, false}) {
-        SCOPED_TRACE(busy ? "every control disabled" : "controls enabled");
+    enum class Busy { no, eachControl, wholeContent };
+    for (const Busy busyHow : {Busy::eachControl, Busy::wholeContent, Busy::no}) {
+        SCOPED_TRACE(int(busyHow));
+        const bool busy = busyHow != Busy::no;
         auto *content = new QWidget;
         auto *layout = new QVBoxLayout(content);
         auto *cancel = new QPushButton(QStringLiteral("Cancel"), content);
@@ -275,9 +277,11 @@ TEST_F(ModalSheetTest, TabKeepsTheFocusInsideTheSheetEvenWithEveryControlDisable
         ModalSheet *sheet = ModalSheet::show(pageButton, content, {.dismissible = false});
         sheet->finishAnimationForTesting();
         ASSERT_TRUE(cancel->hasFocus());
-        if (busy) {
+        if (busyHow == Busy::eachControl) {
             cancel->setEnabled(false);
             exportButton->setEnabled(false);
+        } else if (busyHow == Busy::wholeContent) {
+            content->setEnabled(false);
         }
 
         const auto focusInSheet = [&] { return sheet->isAncestorOf(QApplication::focusWidget()); };
