@@ -286,6 +286,23 @@ void ModalSheet::keyPressEvent(QKeyEvent *event) {
     QWidget::keyPressEvent(event);
 }
 
+// Tab and Shift+Tab cycle through the sheet's controls; with none that takes the focus (all
+// disabled while it works) the sheet keeps it, so no key reaches the page beneath.
+bool ModalSheet::focusNextPrevChild(bool next) {
+    QWidget *from = QApplication::focusWidget();
+    if (!from || !isAncestorOf(from)) from = this;
+    for (QWidget *w = next ? from->nextInFocusChain() : from->previousInFocusChain(); w && w != from;
+         w = next ? w->nextInFocusChain() : w->previousInFocusChain()) {
+        if (w != this && isAncestorOf(w) && !w->focusProxy() && w->isVisibleTo(this) && w->isEnabled() &&
+            (w->focusPolicy() & Qt::TabFocus)) {
+            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
 void ModalSheet::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     place();

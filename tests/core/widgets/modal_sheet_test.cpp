@@ -13,10 +13,13 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -242,6 +245,72 @@ TEST_F(ModalSheetTest, ResultGivesWhatItClosedWithAndNeverHangs) {
     auto dropping = dropped->result();
     delete dropped;
     EXPECT_FALSE(await(std::move(dropping)).isValid());
+}
+
+// Tab and Shift+Tab typed on the window stay in the sheet, however busy it is: with every control
+// disabled the focus rests on the sheet, so Space reaches nothing beneath.
+TEST_F(ModalSheetTest, TabKeepsTheFocusInsideTheSheetEvenWithEveryControlDisabled) {
+    auto *sidebarButton = new QPushButton(QStringLiteral("Stock"), page);
+    auto *footerButton = new QPushButton(QStringLiteral("Cancel"), page);
+    page->layout()->addWidget(sidebarButton);
+    page->layout()->addWidget(footerButton);
+    int pageClicks = 0;
+    for (auto *b : {pageButton, sidebarButton, footerButton})
+        QObject::connect(b, &QPushButton::clicked, [&pageClicks] { ++pageClicks; });
+    QApplication::setActiveWindow(host.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
+    pageButton->setFocus();
+
+    enum class Busy { no, eachControl, wholeContent };
+    for (const Busy busyHow : {Busy::eachControl, Busy::wholeContent, Busy::no}) {
+        SCOPED_TRACE(int(busyHow));
+        const bool busy = busyHow != Busy::no;
+        auto *content = new QWidget;
+        auto *layout = new QVBoxLayout(content);
+        auto *cancel = new QPushButton(QStringLiteral("Cancel"), content);
+        auto *exportButton = new QPushButton(QStringLiteral("Export"), content);
+        layout->addWidget(cancel);
+        layout->addWidget(exportButton);
+        int sheetClicks = 0;
+        for (auto *b : {cancel, exportButton})
+            QObject::connect(b, &QPushButton::clicked, [&sheetClicks] { ++sheetClicks; });
+        ModalSheet *sheet = ModalSheet::show(pageButton, content, {.dismissible = false});
+        sheet->finishAnimationForTesting();
+        ASSERT_TRUE(cancel->hasFocus());
+        if (busyHow == Busy::eachControl) {
+            cancel->setEnabled(false);
+            exportButton->setEnabled(false);
+        } else if (busyHow == Busy::wholeContent) {
+            content->setEnabled(false);
+        }
+
+        const auto focusInSheet = [&] { return sheet->isAncestorOf(QApplication::focusWidget()); };
+        QWindow *window = host->windowHandle();
+        std::vector<QWidget *> seen;
+        for (const Qt::KeyboardModifiers modifiers : {Qt::KeyboardModifiers{}, Qt::KeyboardModifiers{Qt::ShiftModifier}}) {
+            for (int i = 0; i < 8; ++i) {
+                QTest::keyClick(window, Qt::Key_Tab, modifiers);
+                ASSERT_TRUE(focusInSheet()) << "Tab " << i << " put the focus beneath the sheet";
+                seen.push_back(QApplication::focusWidget());
+            }
+            QTest::keyClick(window, Qt::Key_Space);
+        }
+        EXPECT_EQ(pageClicks, 0);
+        if (busy) {
+            EXPECT_EQ(sheetClicks, 0);
+            EXPECT_TRUE(std::all_of(seen.begin(), seen.end(), [sheet](QWidget *w) { return w == sheet; }));
+        } else {
+            // Forward it alternates between the two buttons, backward too.
+            EXPECT_EQ(seen[0], exportButton);
+            EXPECT_EQ(seen[1], cancel);
+            EXPECT_EQ(seen[2], exportButton);
+            EXPECT_EQ(seen[9], cancel);
+            EXPECT_EQ(sheetClicks, 2);
+        }
+        sheet->closeWith();
+        flushSheetDeletes();
+        EXPECT_TRUE(pageButton->hasFocus());
+    }
 }
 
 } // namespace
