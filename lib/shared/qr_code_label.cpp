@@ -1,6 +1,5 @@
 #include "shared/qr_code_label.h"
 
-#include "core/i18n/i18n.h"
 #include "core/theme/app_theme.h"
 #include "shared/symbol_codec.h"
 
@@ -18,8 +17,7 @@ QrCodeLabel::QrCodeLabel(QWidget *parent) : QLabel(parent) {
 }
 
 std::optional<QString> QrCodeLabel::unavailableText() {
-    if (symbolCodecAvailable()) return std::nullopt;
-    return i18n(QStringLiteral("shared_widgets.qr_code.unavailable"));
+    return codesUnavailable(QStringLiteral("platform_unavailable.showing_qr_codes"));
 }
 
 void QrCodeLabel::setDecoration(Decoration decoration) {

@@ -51,10 +51,15 @@ public:
 
 inline bool symbolCodecAvailable() { return libraryModule(LibraryModule::codes) != nullptr; }
 
-// Why no barcode can be drawn, in the current language, when the codes module cannot be loaded.
-inline std::optional<QString> barcodesUnavailable() {
+// The sentence `textKey` names, in the current language, when the codes module cannot be loaded.
+inline std::optional<QString> codesUnavailable(const QString &textKey) {
     if (symbolCodecAvailable()) return std::nullopt;
-    return PlatformUnavailable(QStringLiteral("platform_unavailable.drawing_barcodes")).text();
+    return PlatformUnavailable(textKey).text();
+}
+
+// Why no barcode can be drawn, when the codes module cannot be loaded.
+inline std::optional<QString> barcodesUnavailable() {
+    return codesUnavailable(QStringLiteral("platform_unavailable.drawing_barcodes"));
 }
 
 inline SymbolCodec &symbolCodec() { return libraryModuleOr<SymbolCodec, UnavailableSymbolCodec>(LibraryModule::codes); }

@@ -29,10 +29,8 @@ QString errorMessage(const std::exception_ptr &e) {
     if (!e) return genericText();
     try {
         std::rethrow_exception(e);
-    } catch (const AppException &app) {
-        return errorMessage(app);
-    } catch (const PlatformUnavailable &unavailable) {
-        return unavailable.text();
+    } catch (const std::exception &failure) {
+        return errorMessage(failure);
     } catch (...) {
         return genericText();
     }

@@ -132,13 +132,12 @@ WithdrawalQrDialog::WithdrawalQrDialog(StoreWithdrawal withdrawal, QWidget *pare
     panel->setStyleSheet(QStringLiteral("#qrPanel { background: white; border-radius: 12px; }"));
     auto *panelLayout = new QVBoxLayout(panel);
     panelLayout->setContentsMargins(8, 8, 8, 8);
-    auto *code = new QrCodeLabel(panel);
+    auto *code = code_ = new QrCodeLabel(panel);
     code->setObjectName(QStringLiteral("qrCode"));
     code->setFixedSize(qrSide, qrSide);
     if (withdrawal.hasQr()) {
         // A code too long for the largest symbol leaves the square empty.
         code->setCode(*withdrawal.qrString, qrSide, 10, QrErrorCorrection::low);
-        qr_ = code->symbol();
     } else {
         code->setText(i18n(QStringLiteral("wallet.withdraw.no_qr")));
     }
@@ -164,6 +163,8 @@ WithdrawalQrDialog::WithdrawalQrDialog(StoreWithdrawal withdrawal, QWidget *pare
         if (auto *sheet = ModalSheet::of(this)) sheet->closeWith(true);
     });
 }
+
+QImage WithdrawalQrDialog::qrImage() const { return code_->symbol(); }
 
 ModalSheet *WithdrawalQrDialog::open(QWidget *context, const StoreWithdrawal &withdrawal) {
     ModalSheet::Options options;

@@ -18,6 +18,7 @@ class ModalSheet;
 class QScrollArea;
 class QLabel;
 class QLineEdit;
+class QrCodeLabel;
 
 namespace wallet {
 
@@ -78,10 +79,10 @@ public:
     // Opens it as a modal dialog over the window of `context`.
     static ModalSheet *open(QWidget *context, const StoreWithdrawal &withdrawal);
     // The drawn code; null when there is none or it could not be encoded.
-    QImage qrImage() const { return qr_; }
+    QImage qrImage() const;
 
 private:
-    QImage qr_;
+    QrCodeLabel *code_ = nullptr;
 };
 
 } // namespace wallet
