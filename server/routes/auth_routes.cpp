@@ -35,9 +35,13 @@ HttpError invalidCredentials() {
 }
 
 // Checked only after the password, so a wrong one learns nothing about the account.
-void requireNotSuspended(const Json &user) {
-    if (textOf(user, "status") == QLatin1String("suspended"))
+void requireActiveAccount(const Json &user) {
+    const auto status = textOf(user, "status");
+    if (status == QLatin1String("suspended"))
         throw HttpError(403, QStringLiteral("This account is suspended"), QStringLiteral("account_suspended"));
+    if (status == QLatin1String("inactive"))
+        throw HttpError(403, QStringLiteral("This account is inactive; ask the store's owner to switch it back on"),
+                        QStringLiteral("account_inactive"));
 }
 
 // Unknown accounts get the same answer as a wrong code, so codes reveal no accounts.
@@ -142,6 +146,24 @@ std::optional<Reply> refuseGuessing(const std::vector<qint64> &misses, qint64 no
     return reply;
 }
 
+// One count of wrong passwords per account, whichever call they come through: while it is full
+// even the right password is refused; a wrong one counts, a right one clears the count.
+struct PasswordAnswer {
+    std::optional<Reply> refused;
+    bool matches = false;
+};
+PasswordAnswer answerPassword(Backend &backend, const QString &userId, const QString &password) {
+    const qint64 now = backend.clockMs();
+    auto misses = recentPasswordMisses(backend.documents(), userId, now);
+    if (auto refused = refuseGuessing(misses, now)) return {std::move(refused), false};
+    const bool matches = backend.accounts().passwordMatches(userId, password);
+    if (matches && misses.empty()) return {std::nullopt, true};
+    if (matches) misses.clear();
+    else misses.push_back(now);
+    keepPasswordMisses(backend.documents(), userId, misses);
+    return {std::nullopt, matches};
+}
+
 } // namespace
 
 void addAuthRoutes(Router &router, Backend &backend) {
@@ -154,8 +176,11 @@ void addAuthRoutes(Router &router, Backend &backend) {
         const auto requestedStore = optionalText(body, "store_id").value_or(QString());
 
         const auto user = b->accounts().findUser(identifier);
-        if (!user || !b->accounts().passwordMatches(textOf(*user, "_id"), password)) throw invalidCredentials();
-        requireNotSuspended(*user);
+        if (!user) throw invalidCredentials();
+        const auto checked = answerPassword(*b, textOf(*user, "_id"), password);
+        if (checked.refused) return *checked.refused;
+        if (!checked.matches) throw invalidCredentials();
+        requireActiveAccount(*user);
 
         if (!boolOf(*user, "email_verified")) {
             b->issueCode(*user, kVerifyEmail, identifier);
@@ -194,7 +219,7 @@ void addAuthRoutes(Router &router, Backend &backend) {
             throw HttpError(401, QStringLiteral("Invalid or expired temporary token"), QStringLiteral("invalid_temp_token"));
         const auto user = b->accounts().user(grant->userId);
         if (!user) throw invalidCredentials();
-        requireNotSuspended(*user);
+        requireActiveAccount(*user);
         if (!b->accounts().belongsTo(grant->userId, storeId))
             throw HttpError(403, QStringLiteral("This account has no access to that store"), QStringLiteral("store_forbidden"));
         b->tokens().spendTemp(tempToken);
@@ -262,7 +287,7 @@ void addAuthRoutes(Router &router, Backend &backend) {
         const auto code = requireText(body, "code");
         auto user = b->accounts().findUser(identifier);
         requireCode(checkCode(*b, user, kVerifyEmail, code, true));
-        requireNotSuspended(*user);
+        requireActiveAccount(*user);
         const auto userId = textOf(*user, "_id");
         user = b->documents().update(QStringLiteral("users"), userId, {{"email_verified", true}});
         return envelope(b->signIn(*user, firstStoreId(*b, userId)), QStringLiteral("E-mail verified"));
@@ -286,7 +311,7 @@ void addAuthRoutes(Router &router, Backend &backend) {
             throw HttpError(401, QStringLiteral("Invalid or expired temporary token"), QStringLiteral("invalid_temp_token"));
         const auto user = b->accounts().user(grant->userId);
         requireCode(checkCode(*b, user, kSecondFactor, code, true));
-        requireNotSuspended(*user);
+        requireActiveAccount(*user);
         b->tokens().spendTemp(tempToken);
         return envelope(b->signIn(*user, grant->storeId), QStringLiteral("Signed in"));
     });
@@ -313,7 +338,9 @@ void addAuthRoutes(Router &router, Backend &backend) {
         const auto newPassword = requireText(body, "new_password");
         const auto user = b->accounts().findUser(identifier);
         requireCode(checkCode(*b, user, kResetPassword, code, true));
-        b->accounts().setPassword(textOf(*user, "_id"), newPassword);
+        const auto userId = textOf(*user, "_id");
+        b->accounts().setPassword(userId, newPassword);
+        endSessionsAfterPasswordChange(*b, request, userId);
         return envelope({{"message", "Password changed"}}, QStringLiteral("Password changed"));
     });
 
@@ -321,28 +348,42 @@ void addAuthRoutes(Router &router, Backend &backend) {
     router.add(QStringLiteral("POST"), QStringLiteral("auth/verify-password"), kSessionOnly, [b](const Request &request) {
         const auto password = requireText(request.jsonBody(), "password");
         const auto userId = request.session.userId;
-        const qint64 now = b->clockMs();
-        auto misses = recentPasswordMisses(b->documents(), userId, now);
-        if (auto refused = refuseGuessing(misses, now)) return *refused;
-        const bool verified = b->accounts().passwordMatches(userId, password);
-        if (verified) misses.clear();
-        else misses.push_back(now);
-        keepPasswordMisses(b->documents(), userId, misses);
+        // A session outliving its account opens nothing.
+        const auto user = b->accounts().user(userId);
+        if (!user) throw HttpError(401, QStringLiteral("This account no longer exists"), QStringLiteral("account_not_found"));
+        requireActiveAccount(*user);
+        const auto checked = answerPassword(*b, userId, password);
+        if (checked.refused) return *checked.refused;
+        const bool verified = checked.matches;
         const qint64 until = nowMs() + (verified ? kPasswordCheckValidMs : 0);
         if (verified) recordPasswordCheck(b->documents(), userId, until);
         return envelope({{"verified", verified}, {"expires_at", str(isoUtc(until))}});
     });
 
-    // The renewal answer is bare (no envelope), as the client's renewal connection expects.
+    // The renewal answer is bare (no envelope), as the client's renewal connection expects. An
+    // account that may no longer work gets no new pair: removed, suspended or switched off.
     router.add(QStringLiteral("POST"), QStringLiteral("auth/refresh"), kAppOnly, [b](const Request &request) {
         const auto body = request.jsonBody();
         const auto it = body.find("refresh_token");
-        const auto pair = it != body.end() && it->is_string()
-                              ? b->tokens().rotate(qstr(it->get<std::string>()))
-                              : std::nullopt;
-        if (!pair) return Reply::json(401, {{"success", false}, {"message", "Invalid refresh token"}});
+        const auto token = it != body.end() && it->is_string() ? qstr(it->get<std::string>()) : QString();
+        const auto grant = token.isEmpty() ? std::nullopt : b->tokens().peekRefresh(token);
+        const auto invalid = Reply::json(401, {{"success", false}, {"message", "Invalid refresh token"}});
+        if (!grant) return invalid;
+        const auto user = b->accounts().user(grant->userId);
+        if (!user) {
+            b->tokens().endSessions(grant->userId);
+            return invalid;
+        }
+        requireActiveAccount(*user);
+        const auto pair = b->tokens().rotate(token);
+        if (!pair) return invalid;
         return Reply::json(200, {{"access_token", str(pair->accessToken)}, {"refresh_token", str(pair->refreshToken)}});
     });
+}
+
+void endSessionsAfterPasswordChange(Backend &backend, const Request &request, const QString &userId) {
+    const bool own = request.signedIn && request.session.userId == userId;
+    backend.tokens().endSessions(userId, {}, own ? request.session.sessionId : QString());
 }
 
 void recordPasswordCheck(DocumentStore &documents, const QString &userId, qint64 untilMs) {

@@ -6,10 +6,15 @@ namespace standin {
 class Backend;
 class DocumentStore;
 class Router;
+struct Request;
 
 // The sign-in calls under "auth/": login, store lookup and choice, registration, one-time codes,
 // second factor, password reset, password check and token refresh.
 void addAuthRoutes(Router &router, Backend &backend);
+
+// A new password ends every other session of the account: whoever knew the old one is out. A
+// caller changing its own password keeps the session it does it with.
+void endSessionsAfterPasswordChange(Backend &backend, const Request &request, const QString &userId);
 
 // A passed "auth/verify-password" opens a window for the user's sensitive changes, kept here.
 inline const QString kPasswordChecks = QStringLiteral("password_checks");

@@ -18,14 +18,18 @@ QSet<QString> heldPermissionIds(Backend &backend, const QString &userId, const Q
 
 } // namespace
 
-void requireHeldByCaller(Backend &backend, const Request &request, const QStringList &permissionIds) {
+void requireHeldByCaller(Backend &backend, const Request &request, const QStringList &permissionIds, RightsMove move) {
     const auto held = heldPermissionIds(backend, request.session.userId, request.session.storeId);
     for (const auto &id : permissionIds) {
         if (held.contains(id)) continue;
         const auto permission = backend.documents().get(QStringLiteral("permissions"), id);
         if (!permission)
             throw HttpError(422, QStringLiteral("Unknown permission %1").arg(id), QStringLiteral("validation_error"));
-        throw HttpError(403, QStringLiteral("You cannot grant %1: you do not hold it").arg(textOf(*permission, "permission")),
+        const auto name = textOf(*permission, "permission");
+        if (move == RightsMove::takeAway)
+            throw HttpError(403, QStringLiteral("You cannot take away %1: you do not hold it").arg(name),
+                            QStringLiteral("revoke_exceeds_own_rights"));
+        throw HttpError(403, QStringLiteral("You cannot grant %1: you do not hold it").arg(name),
                         QStringLiteral("grant_exceeds_own_rights"));
     }
 }

@@ -169,10 +169,11 @@ void addRoleRoutes(Router &router, Backend &backend) {
             changes["description"] = textOrNull(optionalText(body, "description").value_or(QString()));
         if (body.contains("status")) {
             const auto status = roleStatusOf(body);
-            const auto current = role.value("status", "active");
-            if (status == QLatin1String("inactive")) requireNotOwnerRole(*b, request, role, "deactivated");
-            // Switching a role back on grants its permissions to everyone who holds it.
-            if (status == QLatin1String("active") && current != "active") requireHeldByCaller(*b, request, permissionIdsOf(role));
+            const bool switchingOn = status == QLatin1String("active");
+            if (!switchingOn) requireNotOwnerRole(*b, request, role, "deactivated");
+            // Switching a role on or off gives or takes its rights from everyone who holds it.
+            if (status != qstr(role.value("status", "active")))
+                requireHeldByCaller(*b, request, permissionIdsOf(role), switchingOn ? RightsMove::give : RightsMove::takeAway);
             changes["status"] = str(status);
         }
         const auto updated = docs.update(kRoleDocs, textOf(role, "_id"), changes);
@@ -181,6 +182,8 @@ void addRoleRoutes(Router &router, Backend &backend) {
     router.add(QStringLiteral("DELETE"), item, roles, [b, &docs](const Request &request) {
         const auto role = storeRole(docs, request);
         requireNotOwnerRole(*b, request, role, "deleted");
+        // Its holders lose what it gives them.
+        requireHeldByCaller(*b, request, permissionIdsOf(role), RightsMove::takeAway);
         const auto id = textOf(role, "_id");
         for (const auto &grant : docs.findBy(QStringLiteral("user_roles"), QStringLiteral("role_id"), Json(str(id))))
             docs.remove(QStringLiteral("user_roles"), textOf(grant, "_id"));
@@ -207,8 +210,16 @@ void addRoleRoutes(Router &router, Backend &backend) {
             given << text;
             ids.push_back(str(text));
         }
-        // Whoever holds the role gets these: none beyond the caller's own.
-        requireHeldByCaller(*b, request, given);
+        // Whoever holds the role gains or loses the difference: only rights the caller holds.
+        const auto current = permissionIdsOf(role);
+        QStringList added;
+        QStringList removed;
+        for (const auto &id : given)
+            if (!current.contains(id)) added << id;
+        for (const auto &id : current)
+            if (!given.contains(id)) removed << id;
+        requireHeldByCaller(*b, request, added);
+        requireHeldByCaller(*b, request, removed, RightsMove::takeAway);
         const auto updated = docs.update(kRoleDocs, textOf(role, "_id"), {{"permission_ids", std::move(ids)}});
         return envelope(permissionsOf(docs, *updated), QStringLiteral("Permissions assigned"));
     });

@@ -1,6 +1,7 @@
 #include "routes/staff_routes.h"
 
 #include "backend.h"
+#include "routes/auth_routes.h"
 #include "routes/grant_checks.h"
 #include "routes/router.h"
 
@@ -242,7 +243,13 @@ void addStaffRoutes(Router &router, Backend &backend) {
         removeGrants(docs, userId, request.session.storeId, {});
         for (const auto &grant : docs.findBy(kStaffOverrides, QStringLiteral("user_id"), Json(str(userId))))
             if (textOf(grant, "store_id") == request.session.storeId) docs.remove(kStaffOverrides, textOf(grant, "_id"));
-        if (textOf(user, "store_id") == request.session.storeId) docs.remove(kStaffUsers, userId);
+        // Its sessions for this store end with it; an account that goes takes all its sessions along.
+        if (textOf(user, "store_id") == request.session.storeId) {
+            docs.remove(kStaffUsers, userId);
+            b->tokens().endSessions(userId);
+        } else {
+            b->tokens().endSessions(userId, request.session.storeId);
+        }
         return envelope(nullptr, QStringLiteral("User deleted"));
     });
     router.add(QStringLiteral("PATCH"), QStringLiteral("users/:id/reset-password"), manage, [b, &docs](const Request &request) {
@@ -253,6 +260,7 @@ void addStaffRoutes(Router &router, Backend &backend) {
         const auto password = requireText(body, "new_password");
         if (password.size() < 8) throw invalidStaff(QStringLiteral("new_password must have at least 8 characters"));
         b->accounts().setPassword(textOf(user, "_id"), password);
+        endSessionsAfterPasswordChange(*b, request, textOf(user, "_id"));
         docs.update(kStaffUsers, textOf(user, "_id"),
                     {{"must_change_password", body.contains("must_change_password") && body.at("must_change_password").is_boolean()
                                                   ? body.at("must_change_password").get<bool>()
@@ -267,6 +275,8 @@ void addStaffRoutes(Router &router, Backend &backend) {
         requireTargetWithinCaller(*b, request, textOf(user, "_id"));
         const auto status = requireStaffStatus(requireText(request.jsonBody(), "status"));
         const auto updated = docs.update(kStaffUsers, textOf(user, "_id"), {{"status", str(status)}});
+        // A switched-off account works no more, with the sessions it holds or any other.
+        if (status == QLatin1String("inactive")) b->tokens().endSessions(textOf(user, "_id"));
         return envelope(detailView(*b, *updated, request.session.storeId), QStringLiteral("Status changed"));
     });
     router.add(QStringLiteral("PUT"), QStringLiteral("users/:id/permissions"), assigning, [b, &docs](const Request &request) {

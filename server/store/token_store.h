@@ -8,10 +8,16 @@ namespace standin {
 
 class Database;
 
-// Who a token speaks for: the user and the store the session is bound to (empty: none).
+// Who a token speaks for: the user and the store the session is bound to (empty: none), and for
+// a session's tokens the session they belong to (its refresh renews it under the same id).
 struct TokenGrant {
+    TokenGrant() = default;
+    TokenGrant(QString user, QString store, QString session = {})
+        : userId(std::move(user)), storeId(std::move(store)), sessionId(std::move(session)) {}
+
     QString userId;
     QString storeId;
+    QString sessionId;
 };
 
 struct TokenPair {
@@ -37,9 +43,16 @@ public:
     };
     AccessCheck checkAccess(const QString &token) const;
 
+    // The grant of a refresh token that may still be spent; nullopt when it is unknown, already
+    // spent or expired.
+    std::optional<TokenGrant> peekRefresh(const QString &refreshToken) const;
     // Spends a refresh token and issues a new pair for the same grant; nullopt when the token is
     // unknown, already spent or expired.
     std::optional<TokenPair> rotate(const QString &refreshToken);
+
+    // Ends the user's sessions and unfinished sign-ins, in every store or only in `storeId`, but
+    // for the session `keptSessionId`: their access and refresh tokens stop answering at once.
+    void endSessions(const QString &userId, const QString &storeId = {}, const QString &keptSessionId = {});
 
     // Temporary tokens of an unfinished sign-in; `purpose` names the step that may take them.
     QString issueTemp(const TokenGrant &grant, const QString &purpose);
@@ -49,6 +62,7 @@ public:
     void expireAllAccessTokens();
 
 private:
+    TokenPair insertPair(const TokenGrant &grant);
     QString insert(const QString &kind, const TokenGrant &grant, const QString &purpose, qint64 ttlMs);
 
     const Database &db_;
