@@ -44,7 +44,15 @@ HttpError khqrConflict(const QString &message) { return HttpError(409, message, 
 
 } // namespace
 
-QString khqrPaymentForSale(Backend &backend, const QString &md5, const QString &storeId, double total) {
+double storeRielRate(Backend &backend, const QString &storeId) {
+    const auto store = backend.documents().get(QStringLiteral("stores"), storeId);
+    const Json settings = store ? store->value("currency_settings", Json::object()) : Json::object();
+    const Json rate = settings.is_object() ? settings.value("usd_to_khr_rate", Json()) : Json();
+    return rate.is_number() && std::isfinite(rate.get<double>()) && rate.get<double>() > 0 ? rate.get<double>()
+                                                                                           : kDefaultRielPerDollar;
+}
+
+Json khqrPaymentForSale(Backend &backend, const QString &md5, const QString &storeId, double total) {
     if (md5.trimmed().isEmpty())
         throw HttpError(422, QStringLiteral("A QR sale must name the md5 of its paid KHQR payment"),
                         QStringLiteral("validation_error"));
@@ -59,15 +67,21 @@ QString khqrPaymentForSale(Backend &backend, const QString &md5, const QString &
         throw khqrConflict(QStringLiteral("KHQR payment %1 already settled sale %2").arg(md5.trimmed(), textOf(*payment, "sale_id")));
     const double amount = payment->value("amount", 0.0);
     const bool riel = textOf(*payment, "currency") == QLatin1String("KHR");
-    const bool matches = riel ? std::llround(amount) == std::llround(total * payment->value("currency_rate", 0.0))
-                              : std::llround(amount * 100.0) == std::llround(total * 100.0);
-    if (!matches)
+    // A riel code was made at the store's rate of its time; the total is read in riel at it.
+    const double rate = payment->value("currency_rate", 0.0);
+    const qint64 due = riel ? std::llround(total * rate) : std::llround(total * 100.0);
+    if ((riel ? std::llround(amount) : std::llround(amount * 100.0)) != due)
         throw HttpError(422,
-                        QStringLiteral("KHQR payment %1 is for %2 %3, not the sale's total of %4 USD")
-                            .arg(md5.trimmed(), QString::number(amount, 'f', riel ? 0 : 2), textOf(*payment, "currency"),
-                                 QString::number(total, 'f', 2)),
+                        riel ? QStringLiteral("KHQR payment %1 is for %2 KHR, not the sale's total of %3 USD (%4 KHR at %5 "
+                                              "riel to the dollar)")
+                                   .arg(md5.trimmed(), QString::number(amount, 'f', 0), QString::number(total, 'f', 2))
+                                   .arg(due)
+                                   .arg(QString::number(rate, 'f', 0))
+                             : QStringLiteral("KHQR payment %1 is for %2 %3, not the sale's total of %4 USD")
+                                   .arg(md5.trimmed(), QString::number(amount, 'f', 2), textOf(*payment, "currency"),
+                                        QString::number(total, 'f', 2)),
                         QStringLiteral("validation_error"));
-    return textOf(*payment, "_id");
+    return *payment;
 }
 
 void settleKhqrPayment(Backend &backend, const QString &paymentId, const QString &saleId) {
@@ -96,6 +110,13 @@ void addBakongRoutes(Router &router, Backend &backend) {
                                 : QStringLiteral("amount must be at least 0.01 with at most two decimals"),
                             QStringLiteral("validation_error"));
         const double charged = carried->toDouble();
+        // The store's rate is the one a riel code charges at; a caller's other rate is refused.
+        const double storeRate = storeRielRate(*b, request.session.storeId);
+        if (currency == QLatin1String("KHR") && std::llround(rate * 100.0) != std::llround(storeRate * 100.0))
+            throw HttpError(422,
+                            QStringLiteral("currency_rate %1 is not the store's rate of %2 riel to the dollar")
+                                .arg(QString::number(rate, 'g', 10), QString::number(storeRate, 'g', 10)),
+                            QStringLiteral("validation_error"));
 
         const auto store = b->documents().get(QStringLiteral("stores"), request.session.storeId);
         const auto storeName = store ? textOf(*store, "name") : QString();
@@ -118,7 +139,7 @@ void addBakongRoutes(Router &router, Backend &backend) {
                                                               {"qr_string", str(qr)},
                                                               {"amount", charged},
                                                               {"currency", str(currency)},
-                                                              {"currency_rate", rate},
+                                                              {"currency_rate", storeRate},
                                                               {"merchant_name", str(payment.merchantName)},
                                                               {"status", "pending"},
                                                               {"expires_ms", payment.expiresMs},

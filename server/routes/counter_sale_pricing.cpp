@@ -1,6 +1,7 @@
 #include "routes/counter_sale_pricing.h"
 
 #include "backend.h"
+#include "routes/promotion_routes.h"
 #include "routes/router.h"
 #include "seed/promotion_seed.h"
 #include "store/ids.h"
@@ -42,23 +43,26 @@ std::optional<double> pricingNumber(const Json &object, const char *key, const Q
     return it->get<double>();
 }
 
-// The flash sale running now on the product: active, within its hours and not sold out.
+// The flash sale running now on the product, by the status the promotions answer with. One that
+// is sold out still runs: a unit at its price is refused for what it has left, not its price.
 std::optional<Json> flashSaleInForce(Backend &backend, const QString &store, const QString &productId) {
-    const qint64 now = nowMs();
-    for (auto &sale : backend.documents().findBy(seed::kFlashSales, QStringLiteral("product_id"), str(productId))) {
-        if (textOf(sale, "store_id") != store || textOf(sale, "status") != QLatin1String("active")) continue;
-        const qint64 start = pricingInstantMs(sale, "start_at"), end = pricingInstantMs(sale, "end_at");
-        if (start < 0 || end < 0 || start > now || end <= now) continue;
-        const Json &limit = sale.value("quantity_limit", Json());
-        if (limit.is_number() && sale.value("quantity_sold", qint64{0}) >= limit.get<qint64>()) continue;
-        return std::move(sale);
-    }
+    for (auto &sale : backend.documents().findBy(seed::kFlashSales, QStringLiteral("product_id"), str(productId)))
+        if (textOf(sale, "store_id") == store && flashSaleStatus(backend, sale) == QLatin1String("active"))
+            return std::move(sale);
     return std::nullopt;
+}
+
+// What a flash sale has left to sell; none when it sells without a limit.
+std::optional<qint64> flashUnitsLeft(const Json &flashSale) {
+    const Json &limit = flashSale.value("quantity_limit", Json());
+    if (!limit.is_number()) return std::nullopt;
+    return std::max<qint64>(limit.get<qint64>() - flashSale.value("quantity_sold", qint64{0}), 0);
 }
 
 struct LinePrice {
     qint64 regular = 0;
     std::optional<qint64> flash;
+    Json flashSaleId;
 };
 
 // What the line may be sold at: its variant's price or its product's, or the flash sale's price
@@ -72,6 +76,7 @@ LinePrice priceOfLine(Backend &backend, const QString &store, const Json &produc
     const Json &own = variant ? variant->value("price", Json()) : product.value("selling_price", product.value("price", Json()));
     price.regular = own.is_number() ? counterCents(own.get<double>()) : 0;
     if (const auto flash = flashSaleInForce(backend, store, textOf(product, "_id"))) {
+        price.flashSaleId = flash->at("_id");
         if (!variant && flash->value("sale_price", Json()).is_number())
             price.flash = counterCents(flash->at("sale_price").get<double>());
         else if (variant && flash->value("discount_percentage", Json()).is_number())
@@ -87,7 +92,7 @@ std::optional<std::pair<Json, qint64>> couponDiscountOf(Backend &backend, const 
                                                         qint64 base) {
     for (const auto &coupon : backend.documents().findByTextIgnoringCase(seed::kCoupons, QStringLiteral("code"), code)) {
         if (textOf(coupon, "store_id") != store || textOf(coupon, "status") != QLatin1String("active")) continue;
-        const qint64 now = nowMs();
+        const qint64 now = backend.clockMs();
         const qint64 start = pricingInstantMs(coupon, "start_at"), end = pricingInstantMs(coupon, "end_at");
         if ((start >= 0 && start > now) || (end >= 0 && end < now)) continue;
         const Json &limit = coupon.value("usage_limit", Json());
@@ -118,6 +123,25 @@ QString disagreement(const Json &body, const char *key, qint64 expected) {
 }
 
 } // namespace
+
+void takeFlashSaleUnits(Backend &backend, const PricedCounterSale &priced) {
+    for (const auto &taken : priced.flashUnits) {
+        const QString id = qstr(taken.flashSaleId.get<std::string>());
+        const auto flashSale = backend.documents().get(seed::kFlashSales, id);
+        if (!flashSale) throw HttpError(409, taken.line + QStringLiteral(": the flash sale has gone"), QStringLiteral("conflict"));
+        const auto left = flashUnitsLeft(*flashSale);
+        if (left && taken.units > *left)
+            throw HttpError(409,
+                            QStringLiteral("%1: %2 left at the flash-sale price %3, not %4")
+                                .arg(taken.line)
+                                .arg(*left)
+                                .arg(pricingMoney(taken.priceCents))
+                                .arg(taken.units),
+                            QStringLiteral("flash_sale_sold_out"));
+        backend.documents().update(seed::kFlashSales, id,
+                                   {{"quantity_sold", flashSale->value("quantity_sold", qint64{0}) + taken.units}});
+    }
+}
 
 qint64 counterCents(double amount) { return std::llround(QString::number(amount * 100.0, 'g', 15).toDouble()); }
 
@@ -154,6 +178,16 @@ PricedCounterSale priceCounterSale(Backend &backend, const Json &body, const Jso
         if (const auto tax = pricingNumber(line, "tax_amount", where); tax && counterCents(*tax) != 0)
             throw pricingRefused(where + QStringLiteral("tax_amount must be 0: the product carries no tax"));
         Json item = line;
+        // A unit at the regular price is one, even when a flash sale happens to ask the same.
+        if (unitCents != price.regular) {
+            item["flash_sale_id"] = price.flashSaleId;
+            auto taken = std::find_if(priced.flashUnits.begin(), priced.flashUnits.end(),
+                                      [&](const auto &units) { return units.flashSaleId == price.flashSaleId; });
+            if (taken == priced.flashUnits.end())
+                taken = priced.flashUnits.insert(priced.flashUnits.end(), {price.flashSaleId, 0, unitCents, {}});
+            taken->units += quantity;
+            taken->line = where.chopped(2);
+        }
         item["unit_price"] = double(unitCents) / 100.0;
         item["item_discount_pct"] = percent;
         item["line_total"] = double(lineTotal) / 100.0;

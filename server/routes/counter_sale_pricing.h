@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <vector>
+
 namespace standin {
 class Backend;
 
@@ -12,6 +14,13 @@ class Backend;
 // figures to the cent. Every figure the body names must agree with these; one that does not is a
 // 422 naming the line or the figure.
 struct PricedCounterSale {
+    // Units a sale takes at a flash sale's price, counted against what the flash sale has left.
+    struct FlashUnits {
+        Json flashSaleId;
+        qint64 units = 0;
+        qint64 priceCents = 0;
+        QString line;  // "Line 2 (Mango)": the line that brought the count to `units`
+    };
     Json items = Json::array();  // the lines as stored: unit price, discount, line total and tax as checked
     double subtotal = 0;
     double discount = 0;  // the lines' discounts and the coupon's
@@ -19,10 +28,15 @@ struct PricedCounterSale {
     double tax = 0;
     double total = 0;
     Json couponId;  // the coupon whose discount the sale took, or null
+    std::vector<FlashUnits> flashUnits;
 };
 
 // `lines` are the sale's lines already matched to the store's products (with "product_name").
 PricedCounterSale priceCounterSale(Backend &backend, const Json &body, const Json &lines, const QString &store);
+
+// Counts the sale's flash-price units into their flash sales' "quantity_sold", in the sale's
+// transaction; 409 naming the line and what is left when a flash sale has fewer units left.
+void takeFlashSaleUnits(Backend &backend, const PricedCounterSale &priced);
 
 // Amounts are compared in whole cents, read as the counter rounds them.
 qint64 counterCents(double amount);

@@ -27,6 +27,7 @@ const QString kProducts = QStringLiteral("pos_products");
 const QString kCustomers = QStringLiteral("pos_customers");
 const QString kPromotions = QStringLiteral("pos_promotions");
 const QString kSales = QStringLiteral("pos_sales");
+const QString kRefunds = QStringLiteral("pos_refunds");
 
 constexpr int kDefaultLimit = 20;
 constexpr int kMaxLimit = 100;
@@ -184,17 +185,33 @@ void moveStock(Json &product, const Json &variantId, qint64 delta, const Json &w
 
 namespace {
 
-// A sale takes its lines out of the warehouse it sold from and a refund puts them back there, each
-// line with its movement in the stock history.
-void restock(Backend &backend, const Json &sale, int direction, const QString &userId) {
+// A sale takes its lines out of the warehouse it sold from and a refund puts its lines back there,
+// each line with its movement in the stock history.
+void restock(Backend &backend, const Json &sale, const Json &lines, int direction, const QString &userId) {
     Json warehouse = sale.value("warehouse_id", Json());
     if (!warehouse.is_string())
         warehouse = counterWarehouseOf(backend, backend.documents().get(kTerminals, textOf(sale, "terminal_id")),
                                        textOf(sale, "store_id"));
-    for (const auto &item : sale.value("items", Json::array()))
+    for (const auto &item : lines)
         moveCounterStock(backend, {textOf(sale, "store_id"), userId, textOf(item, "product_id"),
                                    item.value("variant_id", Json()), warehouse,
                                    direction * item.value("quantity", qint64{0}), textOf(sale, "receipt_number")});
+}
+
+bool counterMethod(const QString &method) {
+    return method == QLatin1String("cash") || method == QLatin1String("card") || method == QLatin1String("qr") ||
+           method == QLatin1String("split");
+}
+
+// A sale refunded before refunds were kept on their own: given back whole, within its own shift.
+bool refundedWhole(const Json &sale) {
+    return textOf(sale, "status") == QLatin1String("refunded") && !sale.contains("refunded_total");
+}
+
+qint64 refundedQuantityOf(const Json &sale, const Json &item) {
+    if (refundedWhole(sale)) return item.value("quantity", qint64{0});
+    const Json &refunded = item.value("refunded_quantity", Json());
+    return refunded.is_number_integer() ? refunded.get<qint64>() : 0;
 }
 
 // Checks the lines of a sale against the catalogue; gives them with the names the receipt shows.
@@ -213,9 +230,14 @@ Json checkedItems(Backend &backend, const Json &body, const QString &store) {
         const auto quantity = line.find("quantity");
         if (quantity == line.end() || !quantity->is_number_integer() || quantity->get<qint64>() <= 0)
             throw invalid(QStringLiteral("quantity must be a whole number above 0"));
-        Json item = line;
-        item["product_name"] = product->value("name", Json());
+        // A line keeps what the counter sends of it; the rest (refunds, promotions) is the stand-in's.
+        Json item{{"product_id", str(productId)}};
         const Json &variantId = line.value("variant_id", Json());
+        if (!variantId.is_null()) item["variant_id"] = variantId;
+        item["quantity"] = *quantity;
+        for (const char *key : {"unit_price", "item_discount_pct", "line_total", "tax_amount"})
+            if (const auto it = line.find(key); it != line.end()) item[key] = *it;
+        item["product_name"] = product->value("name", Json());
         if (!variantId.is_null()) {
             // value() hands out a copy, so the match is kept by value rather than pointing into it.
             std::optional<Json> variant;
@@ -293,7 +315,7 @@ Json populatedLines(Backend &backend, const Json &sale) {
                          {"unit_price", item.value("unit_price", Json())},
                          {"line_total", lineTotal},
                          {"item_discount_pct", item.value("item_discount_pct", Json(0.0))},
-                         {"refunded_quantity", textOf(sale, "status") == QLatin1String("refunded") ? quantity : 0}});
+                         {"refunded_quantity", refundedQuantityOf(sale, item)}});
     }
     return lines;
 }
@@ -305,9 +327,10 @@ Json saleHead(const Json &sale) {
     return head;
 }
 
+// The sale's customer, read within the sale's store.
 Json customerOf(Backend &backend, const Json &sale) {
     const auto customer = backend.documents().get(kCustomers, textOf(sale, "customer_id"));
-    if (!customer) return nullptr;
+    if (!customer || textOf(*customer, "store_id") != textOf(sale, "store_id")) return nullptr;
     // The loyalty record keeps one name; the sale screens read a person's first and last name.
     const QString name = textOf(*customer, "name").trimmed();
     const qsizetype blank = name.indexOf(QLatin1Char(' '));
@@ -405,71 +428,294 @@ void countCouponUse(Backend &backend, const Json &couponId) {
         backend.documents().update(seed::kCoupons, id, {{"used_count", coupon->value("used_count", qint64{0}) + 1}});
 }
 
+// A coupon with a "per_user_limit" of 1 or more goes to one customer that many times at the
+// counter; 409 in words for the next. A sale without a customer is no one's use.
+void checkCouponPerCustomer(Backend &backend, const Json &couponId, const Json &customerId, const QString &store) {
+    if (customerId.is_null()) return;
+    const auto coupon = backend.documents().get(seed::kCoupons, qstr(couponId.get<std::string>()));
+    const Json limit = coupon ? coupon->value("per_user_limit", Json()) : Json();
+    if (!limit.is_number_integer() || limit.get<qint64>() < 1) return;
+    qint64 used = 0;
+    for (const auto &sale : backend.documents().findBy(kSales, QStringLiteral("coupon_id"), couponId))
+        if (textOf(sale, "store_id") == store && sale.value("customer_id", Json()) == customerId &&
+            textOf(sale, "status") != QLatin1String("voided"))
+            ++used;
+    if (used >= limit.get<qint64>())
+        throw HttpError(409,
+                        QStringLiteral("Coupon %1 is used up for this customer: %2 of %3 uses per customer")
+                            .arg(textOf(*coupon, "code"))
+                            .arg(used)
+                            .arg(limit.get<qint64>()),
+                        QStringLiteral("coupon_limit_reached"));
+}
+
+// The customer a sale names: one of the store's counter customers, or none.
+Json saleCustomerOf(Backend &backend, const Json &body, const QString &store) {
+    const auto it = body.find("customer_id");
+    if (it == body.end() || it->is_null()) return nullptr;
+    const QString id = it->is_string() ? qstr(it->get<std::string>()).trimmed() : QString();
+    if (id.isEmpty()) throw invalid(QStringLiteral("customer_id must be the id of a customer of the store"));
+    const auto customer = backend.documents().get(kCustomers, id);
+    if (!customer || textOf(*customer, "store_id") != store) throw invalid(QStringLiteral("Unknown customer %1").arg(id));
+    return customer->at("_id");
+}
+
+// Coins a sale earns its customer by the store's loyalty rules ("loyalty_rules" {"coins_per_dollar",
+// "min_total"} on the store; a coin for each whole dollar of any total without them). None
+// without a customer.
+qint64 coinsEarnedBy(Backend &backend, const QString &store, const Json &customerId, double total) {
+    if (customerId.is_null()) return 0;
+    const auto storeDocument = backend.documents().get(QStringLiteral("stores"), store);
+    const Json rules = storeDocument ? storeDocument->value("loyalty_rules", Json::object()) : Json::object();
+    const double perDollar = rules.is_object() && rules.value("coins_per_dollar", Json()).is_number()
+                                 ? std::max(rules.at("coins_per_dollar").get<double>(), 0.0)
+                                 : 1.0;
+    if (total < numberOf(rules, "min_total")) return 0;
+    return static_cast<qint64>(std::floor(double(counterCents(total)) * perDollar / 100.0 + 1e-9));
+}
+
+// What a sale keeps of its body: where it was sold, its reference and note; its figures, people,
+// payment and everything else the stand-in works out itself.
+Json saleOfBody(const Json &body, const QString &terminalId, const QString &shiftId) {
+    Json sale{{"terminal_id", str(terminalId)}, {"shift_id", str(shiftId)}};
+    if (const auto it = body.find("client_reference"); it != body.end()) sale["client_reference"] = *it;
+    for (const char *key : {"note", "notes"})
+        if (const auto text = optionalText(body, key)) sale[key] = str(*text);
+    if (const auto it = body.find("loyalty_points_used"); it != body.end() && !it->is_null()) {
+        if (!it->is_number_integer() || it->get<qint64>() < 0)
+            throw invalid(QStringLiteral("loyalty_points_used must be a whole number of at least 0"));
+        sale["loyalty_points_used"] = *it;
+    }
+    return sale;
+}
+
+// The payment block of a sale: its method and the tender of that method. A QR sale's details
+// come from the KHQR payment it settles.
+Json paymentOfSale(const Json &body, const QString &method, double total) {
+    Json given = body.value("payment", Json::object());
+    if (!given.is_object()) given = Json::object();
+    const auto number = [&](const char *key) {
+        const Json &value = given.value(key, Json()).is_number() ? given.at(key) : body.value(key, Json());
+        return value.is_number() ? std::optional<double>(value.get<double>()) : std::nullopt;
+    };
+    Json payment{{"method", str(method)}};
+    if (method == QLatin1String("cash")) {
+        const double received = number("cash_received").value_or(total);
+        payment["cash_received"] = received;
+        payment["change_given"] = double(counterCents(received) - counterCents(total)) / 100.0;
+    } else if (method == QLatin1String("card")) {
+        for (const char *key : {"card_last4", "card_auth_code"}) {
+            const QString text = textOf(given, key).isEmpty() ? textOf(body, key) : textOf(given, key);
+            if (!text.trimmed().isEmpty()) payment[key] = str(text.trimmed());
+        }
+    } else if (method == QLatin1String("split")) {
+        payment["split_payments"] = Json::array({{{"method", "cash"}, {"amount", numberOf(body, "split_cash")}},
+                                                 {{"method", "card"}, {"amount", numberOf(body, "split_card")}}});
+    }
+    return payment;
+}
+
+void addKhqrDetails(Json &payment, const Json &khqr) {
+    payment["bakong_payment_id"] = khqr.at("_id");
+    payment["bakong_transaction_id"] = khqr.value("transaction_id", Json());
+    payment["md5"] = khqr.value("md5", Json());
+    payment["paid_amount"] = khqr.value("amount", Json());
+    payment["paid_currency"] = khqr.value("currency", Json());
+    payment["payment_status"] = "paid";
+}
+
+// The open shift of the signed-in user in the store, the newest when they hold more than one.
+std::optional<Json> openShiftOf(Backend &backend, const QString &store, const QString &userId) {
+    std::optional<Json> found;
+    for (auto &shift : backend.documents().findBy(kShifts, QStringLiteral("cashier_id"), str(userId)))
+        if (textOf(shift, "store_id") == store && textOf(shift, "status") == QLatin1String("open")) found = std::move(shift);
+    return found;
+}
+
+// A refund of some of a sale's units, worked out against what the sale sold and gave back so far.
+struct SaleRefund {
+    Json items;              // the sale's lines with their refunded quantities after this refund
+    Json lines = Json::array();  // what this refund gives back: product, variant, quantity, unit price
+    qint64 amountCents = 0;  // the sale's total shared out over the units, the last refund taking the rest
+    qint64 cashCents = 0;    // what leaves the drawer
+    bool whole = false;      // nothing of the sale is left to refund after it
+};
+
+// `requested` lists product, variant and quantity; an empty list refunds what is left. 422 naming
+// the line for a product the sale did not sell or more units than it has left to refund.
+SaleRefund refundOfSale(const Json &sale, const Json &requested, const QString &method) {
+    if (!requested.is_array()) throw invalid(QStringLiteral("items must be a list of lines"));
+    SaleRefund refund;
+    refund.items = sale.value("items", Json::array());
+    std::vector<qint64> asked(refund.items.size(), 0);
+    const auto leftOf = [&](std::size_t i) {
+        const Json &item = refund.items.at(i);
+        return std::max<qint64>(item.value("quantity", qint64{0}) - refundedQuantityOf(sale, item) - asked[i], 0);
+    };
+    if (requested.empty())
+        for (std::size_t i = 0; i < asked.size(); ++i) asked[i] = leftOf(i);
+    int number = 0;
+    for (const auto &line : requested) {
+        const QString where = QStringLiteral("Refund line %1").arg(++number);
+        if (!line.is_object()) throw invalid(where + QStringLiteral(": must be an object"));
+        const QString productId = textOf(line, "product_id");
+        if (productId.isEmpty()) throw invalid(where + QStringLiteral(": product_id is required"));
+        const auto quantity = line.find("quantity");
+        if (quantity == line.end() || !quantity->is_number_integer() || quantity->get<qint64>() <= 0)
+            throw invalid(where + QStringLiteral(": quantity must be a whole number above 0"));
+        const Json variant = line.value("variant_id", Json());
+        std::vector<std::size_t> matches;
+        qint64 sold = 0, left = 0;
+        for (std::size_t i = 0; i < refund.items.size(); ++i) {
+            const Json &item = refund.items.at(i);
+            if (textOf(item, "product_id") != productId || (!variant.is_null() && item.value("variant_id", Json()) != variant))
+                continue;
+            matches.push_back(i);
+            sold += item.value("quantity", qint64{0});
+            left += leftOf(i);
+        }
+        if (matches.empty())
+            throw invalid(QStringLiteral("%1: product %2 is not in sale %3").arg(where, productId, textOf(sale, "receipt_number")));
+        qint64 wanted = quantity->get<qint64>();
+        if (wanted > left)
+            throw invalid(QStringLiteral("%1 (%2): %3 asked, %4 of the %5 sold left to refund")
+                              .arg(where, textOf(refund.items.at(matches.front()), "product_name"))
+                              .arg(wanted)
+                              .arg(left)
+                              .arg(sold));
+        for (const std::size_t i : matches) {
+            const qint64 taken = std::min(wanted, leftOf(i));
+            asked[i] += taken;
+            wanted -= taken;
+        }
+    }
+
+    qint64 share = 0, linesTotal = 0, left = 0;
+    for (std::size_t i = 0; i < refund.items.size(); ++i) {
+        Json &item = refund.items.at(i);
+        const qint64 quantity = item.value("quantity", qint64{0});
+        const qint64 lineTotal = counterCents(numberOf(item, "line_total"));
+        linesTotal += lineTotal;
+        if (asked[i] > 0 && quantity > 0) {
+            share += static_cast<qint64>(std::llround(double(lineTotal) * double(asked[i]) / double(quantity)));
+            refund.lines.push_back({{"product_id", item.value("product_id", Json())},
+                                    {"variant_id", item.value("variant_id", Json())},
+                                    {"product_name", item.value("product_name", Json())},
+                                    {"quantity", asked[i]},
+                                    {"unit_price", item.value("unit_price", Json())}});
+        }
+        item["refunded_quantity"] = refundedQuantityOf(sale, item) + asked[i];
+        left += quantity - item.at("refunded_quantity").get<qint64>();
+    }
+    if (refund.lines.empty()) throw invalid(QStringLiteral("Nothing of sale %1 is left to refund").arg(textOf(sale, "receipt_number")));
+    const qint64 total = counterCents(numberOf(sale, "total"));
+    const qint64 before = counterCents(numberOf(sale, "refunded_total"));
+    refund.whole = left == 0;
+    refund.amountCents = refund.whole ? total - before
+                                      : linesTotal > 0 ? std::llround(double(share) * double(total) / double(linesTotal)) : 0;
+    refund.amountCents = std::clamp<qint64>(refund.amountCents, 0, std::max<qint64>(total - before, 0));
+    if (method == QLatin1String("cash")) refund.cashCents = refund.amountCents;
+    else if (method == QLatin1String("split") && total > 0)
+        refund.cashCents = std::llround(double(refund.amountCents) * double(counterCents(numberOf(sale, "split_cash"))) / double(total));
+    return refund;
+}
+
 } // namespace
 
 Json summaryOf(Backend &backend, const Json &shift) {
-    double revenue = 0, cash = 0, card = 0, qr = 0, discounts = 0, taxes = 0;
+    // In cents: the sales made on the shift, less the refunds paid from its drawer (of sales of
+    // any shift). A refund made later on another shift leaves these figures as they were.
+    qint64 revenue = 0, cash = 0, card = 0, qr = 0, discounts = 0, taxes = 0;
     qint64 count = 0;
     QMap<QString, Json> top;
     QMap<int, Json> hourly;
     const QTimeZone zone("Asia/Phnom_Penh");
+    const auto refunds = backend.documents().findBy(kRefunds, QStringLiteral("shift_id"), shift.at("_id"));
+    const auto addToTop = [&](const Json &item, qint64 direction) {
+        const QString productId = textOf(item, "product_id");
+        Json &entry = top[productId];
+        if (entry.is_null())
+            entry = {{"product_id", str(productId)}, {"product_name", item.value("product_name", Json())},
+                     {"qty_sold", 0}, {"revenue", 0}};
+        const qint64 quantity = direction * item.value("quantity", qint64{0});
+        entry["qty_sold"] = entry["qty_sold"].get<qint64>() + quantity;
+        entry["revenue"] = entry["revenue"].get<qint64>() + counterCents(double(quantity) * numberOf(item, "unit_price"));
+    };
     for (const auto &sale : backend.documents().findBy(kSales, QStringLiteral("shift_id"), shift.at("_id"))) {
-        const QString status = textOf(sale, "status");
-        if (status == QLatin1String("refunded") || status == QLatin1String("voided")) continue;
-        const double total = numberOf(sale, "total");
-        ++count;
+        if (textOf(sale, "status") == QLatin1String("voided") || refundedWhole(sale)) continue;
+        const qint64 total = counterCents(numberOf(sale, "total"));
+        qint64 units = 0, refundedHere = 0, refundedHereCents = 0;
+        for (const auto &item : sale.value("items", Json::array())) units += item.value("quantity", qint64{0});
+        for (const auto &refund : refunds)
+            if (refund.value("sale_id", Json()) == sale.at("_id")) {
+                refundedHereCents += counterCents(numberOf(refund, "amount"));
+                for (const auto &line : refund.value("items", Json::array())) refundedHere += line.value("quantity", qint64{0});
+            }
+        // A sale given back whole on its own shift is no sale of it.
+        const bool stands = refundedHere == 0 || refundedHere < units;
         revenue += total;
-        discounts += numberOf(sale, "discount_total");
-        taxes += numberOf(sale, "tax_total");
         const QString method = methodOf(sale);
         if (method == QLatin1String("cash")) cash += total;
         else if (method == QLatin1String("card")) card += total;
         else if (method == QLatin1String("qr")) qr += total;
         else if (method == QLatin1String("split")) {
-            cash += numberOf(sale, "split_cash");
-            card += numberOf(sale, "split_card");
+            cash += counterCents(numberOf(sale, "split_cash"));
+            card += counterCents(numberOf(sale, "split_card"));
         }
-        for (const auto &item : sale.value("items", Json::array())) {
-            const QString productId = textOf(item, "product_id");
-            Json &entry = top[productId];
-            if (entry.is_null())
-                entry = {{"product_id", str(productId)}, {"product_name", item.value("product_name", Json())},
-                         {"qty_sold", 0}, {"revenue", 0.0}};
-            const qint64 quantity = item.value("quantity", qint64{0});
-            entry["qty_sold"] = entry["qty_sold"].get<qint64>() + quantity;
-            entry["revenue"] = entry["revenue"].get<double>() + quantity * numberOf(item, "unit_price");
-        }
+        for (const auto &item : sale.value("items", Json::array())) addToTop(item, +1);
+        if (!stands) continue;
+        ++count;
+        discounts += counterCents(numberOf(sale, "discount_total"));
+        taxes += counterCents(numberOf(sale, "tax_total"));
         const int hour = utcOf(sale, "created_at").toTimeZone(zone).time().hour();
         Json &slot = hourly[hour];
-        if (slot.is_null()) slot = {{"hour", hour}, {"count", 0}, {"revenue", 0.0}};
+        if (slot.is_null()) slot = {{"hour", hour}, {"count", 0}, {"revenue", 0}};
         slot["count"] = slot["count"].get<qint64>() + 1;
-        slot["revenue"] = slot["revenue"].get<double>() + total;
+        slot["revenue"] = slot["revenue"].get<qint64>() + total - refundedHereCents;
     }
+    for (const auto &refund : refunds) {
+        const qint64 amount = counterCents(numberOf(refund, "amount"));
+        const qint64 paidInCash = counterCents(numberOf(refund, "cash_amount"));
+        revenue -= amount;
+        cash -= paidInCash;
+        const QString method = textOf(refund, "method");
+        if (method == QLatin1String("qr")) qr -= amount;
+        else card -= amount - paidInCash;
+        for (const auto &line : refund.value("items", Json::array())) addToTop(line, -1);
+    }
+    const auto dollars = [](qint64 cents) { return double(cents) / 100.0; };
     std::vector<Json> products;
-    for (const auto &entry : top) products.push_back(entry);
+    for (auto entry : top) {
+        if (entry["qty_sold"].get<qint64>() <= 0) continue;
+        entry["revenue"] = dollars(entry["revenue"].get<qint64>());
+        products.push_back(std::move(entry));
+    }
     std::stable_sort(products.begin(), products.end(), [](const Json &a, const Json &b) {
         return a["qty_sold"].get<qint64>() > b["qty_sold"].get<qint64>();
     });
     Json topProducts = Json::array();
     for (std::size_t i = 0; i < products.size() && i < 5; ++i) topProducts.push_back(products.at(i));
     Json hours = Json::array();
-    for (const auto &slot : hourly) hours.push_back(slot);
+    for (auto slot : hourly) {
+        slot["revenue"] = dollars(slot["revenue"].get<qint64>());
+        hours.push_back(std::move(slot));
+    }
 
     const double opening = numberOf(shift, "opening_float");
     const bool closed = shift.value("closing_cash", Json()).is_number();
     const double closing = closed ? numberOf(shift, "closing_cash") : 0.0;
-    // The drawer's difference is settled when it is counted; later refunds do not move it.
+    // The drawer's difference is settled when it is counted.
     const bool settled = shift.value("cash_variance", Json()).is_number();
     const double variance = settled ? numberOf(shift, "cash_variance")
-                                    : closed ? std::round((closing - (opening + cash)) * 100.0) / 100.0 : 0.0;
+                                    : closed ? dollars(counterCents(closing) - counterCents(opening) - cash) : 0.0;
     return {{"shift_id", shift.at("_id")},
             {"total_sales_count", count},
-            {"total_revenue", revenue},
-            {"cash_sales", cash},
-            {"card_sales", card},
-            {"qr_sales", qr},
-            {"total_discounts_given", discounts},
-            {"total_tax_collected", taxes},
+            {"total_revenue", dollars(revenue)},
+            {"cash_sales", dollars(cash)},
+            {"card_sales", dollars(card)},
+            {"qr_sales", dollars(qr)},
+            {"total_discounts_given", dollars(discounts)},
+            {"total_tax_collected", dollars(taxes)},
             {"opening_float", opening},
             {"closing_cash", closing},
             {"cash_variance", variance},
@@ -683,37 +929,52 @@ void addPosRoutes(Router &router, Backend &backend) {
             throw HttpError(409, QStringLiteral("Shift %1 is closed").arg(shiftId), QStringLiteral("shift_closed"));
         if (textOf(shift, "terminal_id") != terminalId)
             throw invalid(QStringLiteral("Shift %1 is not open on this terminal").arg(shiftId));
+        // What is sold goes into the seller's own drawer: another cashier's shift is theirs to sell on.
+        if (textOf(shift, "cashier_id") != request.session.userId)
+            throw HttpError(403, QStringLiteral("Shift %1 belongs to another cashier: sell on a shift of your own").arg(shiftId),
+                            QStringLiteral("forbidden"));
         const QString method = methodOf(body);
-        if (method != QLatin1String("cash") && method != QLatin1String("card") && method != QLatin1String("qr") &&
-            method != QLatin1String("split"))
-            throw invalid(QStringLiteral("payment method must be cash, card, qr or split"));
+        if (!counterMethod(method)) throw invalid(QStringLiteral("payment method must be cash, card, qr or split"));
         if (!body.value("total", Json()).is_number()) throw invalid(QStringLiteral("total must be a number"));
+        const Json customerId = saleCustomerOf(*b, body, store);
         const PricedCounterSale priced = priceCounterSale(*b, body, checkedItems(*b, body, store), store);
         checkSplit(body, method, priced.total);
         checkCashReceived(body, method, priced.total);
-        Json sale = body;
+        Json sale = saleOfBody(body, terminalId, shiftId);
         sale["items"] = priced.items;
-        sale.erase("line_items");  // the client's copy of the lines; "items" holds them as checked
+        if (!customerId.is_null()) sale["customer_id"] = customerId;
         sale["subtotal"] = priced.subtotal;
         sale["discount_total"] = priced.discount;
         sale["coupon_id"] = priced.couponId;
+        if (!priced.couponId.is_null()) sale["coupon_code"] = str(textOf(body, "coupon_code").trimmed());
         sale["coupon_discount"] = priced.couponDiscount;
         sale["tax_total"] = priced.tax;
         sale["total"] = priced.total;
         sale["store_id"] = str(store);
         sale["cashier_id"] = str(request.session.userId);
         sale["payment_method"] = str(method);
+        sale["payment"] = paymentOfSale(body, method, priced.total);
+        if (method == QLatin1String("cash")) sale["cash_received"] = sale["payment"]["cash_received"];
+        if (method == QLatin1String("split")) {
+            sale["split_cash"] = body.at("split_cash");
+            sale["split_card"] = body.at("split_card");
+        }
+        sale["exchange_rate"] = storeRielRate(*b, store);
+        sale["coins_earned"] = coinsEarnedBy(*b, store, customerId, priced.total);
         sale["status"] = "completed";
         sale["warehouse_id"] = counterWarehouseOf(*b, terminal, store);
         Json created;
-        // The payment, the stock and the sale move together or not at all.
+        // The payment, the stock, the promotions and the sale move together or not at all.
         b->database().transaction([&] {
-            const QString khqrPayment =
-                method == QLatin1String("qr") ? khqrPaymentForSale(*b, khqrMd5Of(body), store, priced.total) : QString();
+            const Json khqr =
+                method == QLatin1String("qr") ? khqrPaymentForSale(*b, khqrMd5Of(body), store, priced.total) : Json();
+            if (khqr.is_object()) addKhqrDetails(sale["payment"], khqr);
+            if (!priced.couponId.is_null()) checkCouponPerCustomer(*b, priced.couponId, customerId, store);
+            takeFlashSaleUnits(*b, priced);
             sale["receipt_number"] = str(receiptNumber(*b, store));
             created = b->documents().create(kSales, std::move(sale));
-            restock(*b, created, -1, request.session.userId);
-            if (!khqrPayment.isEmpty()) settleKhqrPayment(*b, khqrPayment, textOf(created, "_id"));
+            restock(*b, created, created.at("items"), -1, request.session.userId);
+            if (khqr.is_object()) settleKhqrPayment(*b, textOf(khqr, "_id"), textOf(created, "_id"));
             if (!priced.couponId.is_null()) countCouponUse(*b, priced.couponId);
         });
         return envelope(created, QStringLiteral("Sale created"), 201);
@@ -796,25 +1057,52 @@ void addPosRoutes(Router &router, Backend &backend) {
 
     router.add(QStringLiteral("POST"), QStringLiteral("pos/sales/:id/refund"), session, [b](const Request &request) {
         requireSelling(*b, request);
-        const auto sale = ownDocument(*b, kSales, request.params.value(QStringLiteral("id")), storeOf(request),
-                                      QStringLiteral("sale"));
+        const QString store = storeOf(request);
+        const auto sale = ownDocument(*b, kSales, request.params.value(QStringLiteral("id")), store, QStringLiteral("sale"));
         const auto body = request.jsonBody();
-        const QString method = requireText(body, "method");
+        const QString method = requireText(body, "method").trimmed();
+        if (!counterMethod(method)) throw invalid(QStringLiteral("method must be cash, card, qr or split"));
+        if (const auto also = optionalText(body, "refund_method"); also && also->trimmed() != method)
+            throw invalid(QStringLiteral("refund_method must be the method, %1").arg(method));
         const QString reason = requireText(body, "reason").trimmed();
         if (textOf(sale, "status") == QLatin1String("refunded"))
             throw HttpError(409, QStringLiteral("Sale %1 is already refunded").arg(textOf(sale, "_id")),
                             QStringLiteral("already_refunded"));
+        if (textOf(sale, "status") == QLatin1String("voided"))
+            throw HttpError(409, QStringLiteral("Sale %1 is voided").arg(textOf(sale, "receipt_number")), QStringLiteral("voided"));
         if (!soldToday(sale))
             throw HttpError(422, QStringLiteral("Only sales made today can be refunded"), QStringLiteral("refund_window_closed"));
-        // The counter refunds a sale as a whole; the lines sent are kept with the refund.
-        restock(*b, sale, +1, request.session.userId);
-        auto refunded = b->documents().update(kSales, textOf(sale, "_id"),
-                                              {{"status", "refunded"},
-                                               {"refund", {{"method", str(method)},
-                                                           {"reason", str(reason)},
-                                                           {"items", body.value("items", Json::array())},
-                                                           {"refunded_by", str(request.session.userId)},
-                                                           {"refunded_at", str(nowIso())}}}});
+        // A refund is paid from the drawer open now, the caller's own; a counted shift stays as counted.
+        const auto shift = openShiftOf(*b, store, request.session.userId);
+        if (!shift)
+            throw HttpError(409, QStringLiteral("Open a shift to refund: a refund is paid from the drawer of your open shift"),
+                            QStringLiteral("shift_required"));
+        const SaleRefund refund = refundOfSale(sale, body.value("items", Json::array()), method);
+        const qint64 before = counterCents(numberOf(sale, "refunded_total"));
+        const Json record{{"method", str(method)},
+                          {"reason", str(reason)},
+                          {"items", refund.lines},
+                          {"amount", double(refund.amountCents) / 100.0},
+                          {"cash_amount", double(refund.cashCents) / 100.0},
+                          {"shift_id", shift->at("_id")},
+                          {"terminal_id", shift->value("terminal_id", Json())},
+                          {"refunded_by", str(request.session.userId)},
+                          {"refunded_at", str(nowIso())}};
+        std::optional<Json> refunded;
+        // The stock, the refund and the sale move together or not at all.
+        b->database().transaction([&] {
+            restock(*b, sale, refund.lines, +1, request.session.userId);
+            Json kept = record;
+            kept["store_id"] = str(store);
+            kept["sale_id"] = sale.at("_id");
+            kept["receipt_number"] = sale.value("receipt_number", Json());
+            b->documents().create(kRefunds, std::move(kept));
+            refunded = b->documents().update(kSales, textOf(sale, "_id"),
+                                             {{"items", refund.items},
+                                              {"refunded_total", double(before + refund.amountCents) / 100.0},
+                                              {"status", refund.whole ? std::string("refunded") : str(textOf(sale, "status"))},
+                                              {"refund", record}});
+        });
         return envelope(*refunded, QStringLiteral("Sale refunded"));
     });
 }

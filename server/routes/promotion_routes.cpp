@@ -299,7 +299,7 @@ QString flashStatusByTime(const Json &sale, qint64 now) {
 
 // The sale with the status the clock gives it now: a status stored at the last save goes stale.
 Json flashSaleNow(Backend &backend, Json sale) {
-    sale["status"] = str(flashStatusByTime(sale, backend.clockMs()));
+    sale["status"] = str(flashSaleStatus(backend, sale));
     return sale;
 }
 
@@ -394,7 +394,7 @@ Reply saveFlashSale(Backend &backend, const Request &request, std::optional<Json
     for (auto it = fields.begin(); it != fields.end(); ++it) sale[it.key()] = it.value();
     checkFlashSale(sale);
     requireFreeWindow(backend, sale, current ? textOf(*current, "_id") : QString());
-    sale["status"] = str(flashStatusByTime(sale, backend.clockMs()));
+    sale["status"] = str(flashSaleStatus(backend, sale));
     if (!current) {
         const Json created = backend.documents().create(seed::kFlashSales, std::move(sale));
         return envelope(shownFlashSale(backend, created, request), QStringLiteral("Flash sale created"), 201);
@@ -459,6 +459,10 @@ Reply flashSaleAnalytics(Backend &backend, const Request &request) {
 
 } // namespace promotion_routes_detail
 
+QString flashSaleStatus(Backend &backend, const Json &sale) {
+    return promotion_routes_detail::flashStatusByTime(sale, backend.clockMs());
+}
+
 void addPromotionRoutes(Router &router, Backend &backend) {
     namespace d = promotion_routes_detail;
     auto *b = &backend;
@@ -520,6 +524,13 @@ void addPromotionRoutes(Router &router, Backend &backend) {
         const int limit = std::min(d::couponQueryNumber(request, QStringLiteral("limit"), 20), d::kFlashSaleMaxLimit);
         const QString storeId = d::couponStoreOf(request);
         auto sales = b->documents().findBy(seed::kFlashSales, QStringLiteral("store_id"), str(storeId));
+        if (const QString status = request.queryValue(QStringLiteral("status")).trimmed(); !status.isEmpty()) {
+            static const QStringList known{QStringLiteral("scheduled"), QStringLiteral("active"), QStringLiteral("ended"),
+                                           QStringLiteral("cancelled")};
+            if (!known.contains(status))
+                throw d::couponRefused(QStringLiteral("status must be one of %1").arg(known.join(QStringLiteral(", "))));
+            std::erase_if(sales, [&](const Json &sale) { return flashSaleStatus(*b, sale) != status; });
+        }
         std::stable_sort(sales.begin(), sales.end(),
                          [](const Json &x, const Json &y) { return textOf(x, "created_at") > textOf(y, "created_at"); });
         Json items = Json::array();

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QString>
+
+#include <nlohmann/json_fwd.hpp>
+
 namespace standin {
 class Backend;
 class Router;
@@ -14,7 +18,8 @@ class Router;
 // type other than "percent" or "fixed", an amount not above 0 or a percentage above 100, negative
 // limits or totals, dates that are not ISO-8601 or an end before the start, a status other than
 // "active" or "inactive", a prefix of other than 2 to 16 characters, a count outside 1..5000.
-// Flash sales of the store, newest first: GET "flash-sales" (paged as the coupons), POST
+// Flash sales of the store, newest first: GET "flash-sales" (paged as the coupons; "status" keeps
+// only the sales of that status now, 422 for another word), POST
 // "flash-sales", PATCH and DELETE "flash-sales/<id>", PATCH "flash-sales/<id>/stop" (body {}: a
 // scheduled sale is cancelled, an active one ends now), POST "flash-sales/<id>/boost" ({"days"
 // 1..30, "priority" 1..1000}), GET "flash-sales/<id>/analytics". Every sale answered carries its
@@ -23,4 +28,9 @@ class Router;
 // outside 0..100, a status other than the four, dates that are not ISO-8601 or an end not after
 // the start, a quantity limit below 1, and changing, stopping or boosting a sale that is over.
 void addPromotionRoutes(Router &router, Backend &backend);
+
+// Where the stand-in's clock puts a flash sale now: "scheduled" before its start, "active" within
+// its hours, "ended" after them, "cancelled" once called off, whatever status was stored at its
+// last save. Every answer, filter and counter price reads a sale's status through this.
+QString flashSaleStatus(Backend &backend, const nlohmann::ordered_json &sale);
 } // namespace standin

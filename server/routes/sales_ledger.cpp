@@ -105,6 +105,7 @@ std::vector<Sale> salesOf(Backend &backend, const QString &store, const QString 
             s.discount = numberIn(sale, "discount_total");
             s.tax = numberIn(sale, "tax_total");
             s.refunded = textOf(sale, "status") == QLatin1String("refunded");
+            if (!s.refunded) s.refundedPart = numberIn(sale, "refunded_total");
             s.counted = textOf(sale, "status") != QLatin1String("voided");
             s.status = QStringLiteral("delivered");
             s.paymentStatus = QStringLiteral("paid");
@@ -113,7 +114,8 @@ std::vector<Sale> salesOf(Backend &backend, const QString &store, const QString 
             s.customerId = textOf(sale, "customer_id");
             if (sale.contains("items"))
                 for (const auto &item : sale.at("items"))
-                    d::addLineCost(s, d::counterUnitCost(backend, products, item), numberIn(item, "quantity"));
+                    if (const double kept = numberIn(item, "quantity") - numberIn(item, "refunded_quantity"); kept > 0)
+                        d::addLineCost(s, d::counterUnitCost(backend, products, item), kept);
             out.push_back(s);
         }
     std::sort(out.begin(), out.end(), [](const Sale &a, const Sale &b) { return a.atMs < b.atMs; });
@@ -157,6 +159,7 @@ Statement statementOf(const std::vector<Sale> &sales) {
             refunds += takings;
             continue;
         }
+        refunds += s.refundedPart;
         cogs += s.cost;
         uncosted += s.uncostedLines;
         if (s.channel == QLatin1String("online")) commission += takings * kOnlineCommissionRate;

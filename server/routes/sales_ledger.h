@@ -29,7 +29,8 @@ struct Sale {
     double total = 0;
     double discount = 0;
     double tax = 0;
-    bool refunded = false;  // online: its payment was refunded; counter: the sale was refunded
+    bool refunded = false;  // online: its payment was refunded; counter: the sale was refunded whole
+    double refundedPart = 0;  // counter: what was given back of a sale refunded in part
     bool counted = true;    // drafts, cancelled orders and voided counter sales are no sales
     QString status;         // the dashboard's order status word
     QString paymentStatus;
@@ -57,7 +58,8 @@ std::vector<Sale> between(const std::vector<Sale> &sales, qint64 fromMs, qint64 
 QTimeZone zoneOf(const Request &request);
 
 // The profit and loss of some sales. Amounts net of tax; a refunded sale gives its goods back, so
-// it carries no cost; the commission on online takings is the operating expense.
+// it carries no cost (a sale refunded in part, the cost of what it kept); the commission on online
+// takings is the operating expense.
 struct Statement {
     double grossSales = 0, discounts = 0, salesTax = 0, refunds = 0, netSales = 0, netRevenue = 0, cogs = 0,
            grossProfit = 0, operatingExpenses = 0, netProfit = 0;

@@ -295,7 +295,8 @@ TEST_F(PosRoutes, AClosedShiftKeepsItsDrawerDifferenceAgainstTheFloatAndCashTake
     EXPECT_DOUBLE_EQ(stored.at("expected_cash").get<double>(), expected);
     EXPECT_DOUBLE_EQ(stored.at("cash_variance").get<double>(), -2.44);
 
-    // The kept sale refunded after the count leaves the counted difference as it was.
+    // The kept sale refunded after the count, from the next drawer, leaves the counted difference as it was.
+    openShift(terminal);
     ASSERT_EQ(post(QStringLiteral("pos/sales/") + text(kept.data(), "_id") + QStringLiteral("/refund"), refund).status, 200);
     const auto summary = get(QStringLiteral("pos/shifts/") + text(shift, "_id") + QStringLiteral("/summary"));
     ASSERT_EQ(summary.status, 200);
@@ -814,6 +815,7 @@ TEST_F(PosRoutes, SeededHistoryAndRefundsOfOtherDays) {
     EXPECT_EQ(refused.status, 422);
     EXPECT_EQ(refused.message(), QStringLiteral("Only sales made today can be refunded"));
     const QString fresh = text(first.data().at(0), "_id");
+    openShift(sid(2, seed::kPosTerminalKind, 1), cashier);  // the refund is paid from an open drawer
     EXPECT_EQ(post(QStringLiteral("pos/sales/") + fresh + QStringLiteral("/refund"), refund, {}, cashier).status, 200);
     EXPECT_EQ(post(QStringLiteral("pos/sales/") + fresh + QStringLiteral("/refund"), refund, {}, cashier).status, 409);
     EXPECT_EQ(dayOf(today, "2").data().size(), 4u);

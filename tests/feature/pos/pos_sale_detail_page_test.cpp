@@ -164,6 +164,7 @@ TEST_F(SaleDetailPageTest, MethodsDiscountsCustomersAndRefunds) {
 
     // A refunded sale: the orange badge and the refunded quantities.
     const PosSaleEntity refunded = todays().first();
+    await(repo->openShift(QString::fromUtf8(seed::kSellerId), seed::posSeedId(2, seed::kPosTerminalKind, 1), 20.0));
     await(repo->refundSale({}, QStringLiteral("cash"), QStringLiteral("Damaged"), refunded.id));
     show(new PosSaleDetailPage(refunded.id, std::nullopt));
     EXPECT_EQ(labelText("saleDetailStatus"), QStringLiteral("REFUNDED"));

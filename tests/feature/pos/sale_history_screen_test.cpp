@@ -232,6 +232,8 @@ TEST_F(SaleHistoryScreenTest, ReprintsReachThePrinterAndTheDocument) {
 }
 
 TEST_F(SaleHistoryScreenTest, RefundsTodayWithAReasonAndNeverAnotherDay) {
+    // A refund is paid from the cashier's open drawer.
+    await(sl.get<PosRepository>()->openShift(QString::fromUtf8(seed::kSellerId), seed::posSeedId(2, seed::kPosTerminalKind, 1), 20.0));
     open();
     const PosSaleEntity first = screen->history()->state().sales.first();
     QTest::mouseClick(part<QToolButton>(tiles().first(), "saleRefund"), Qt::LeftButton);
