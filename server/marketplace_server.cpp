@@ -13,6 +13,7 @@
 #include "routes/wallet_routes.h"
 #include "routes/store_admin_routes.h"
 #include "routes/report_routes.h"
+#include "routes/request_keys.h"
 #include "routes/notification_routes.h"
 #include "request_size_guard.h"
 #include "routes/multipart_body.h"
@@ -188,6 +189,7 @@ bool MarketplaceServer::start(QString *error) {
         return false;
     }
     router_ = std::make_unique<Router>(backend_->documents());
+    requestKeys_ = std::make_unique<RequestKeys>(backend_->database());
     realtime_ = std::make_unique<RealtimeHub>(backend_->tokens());
     // Upgrades are handed over only while this signal has a receiver.
     connect(this, &QAbstractHttpServer::newWebSocketConnection, realtime_.get(), [this] {
@@ -423,7 +425,7 @@ Reply MarketplaceServer::dispatch(Request &request, const QStringList &segments)
             throw HttpError(403, QStringLiteral("Missing permission %1 %2").arg(needed.resource, needed.action),
                             QStringLiteral("forbidden"));
     }
-    return match.route->handler(request);
+    return requestKeys_->answer(request, [&request, route = match.route] { return route->handler(request); });
 }
 
 // The bearer check every route but the scripted test routes goes through.

@@ -17,6 +17,7 @@ class QTcpSocket;
 namespace standin {
 
 class Backend;
+class RequestKeys;
 class Router;
 struct Reply;
 struct Request;
@@ -84,6 +85,7 @@ private:
     ServerOptions options_;
     std::unique_ptr<Backend> backend_;
     std::unique_ptr<Router> router_;
+    std::unique_ptr<RequestKeys> requestKeys_;
     std::unique_ptr<RealtimeHub> realtime_;
     quint16 port_ = 0;
     QList<RecordedRequest> recorded_;

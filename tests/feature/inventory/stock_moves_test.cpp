@@ -19,6 +19,7 @@
 #include "marketplace_server.h"
 #include "seed/pos_seed.h"
 #include "stock_form_window.h"
+#include "support/resetting_proxy.h"
 #include "support/shipped_texts.h"
 
 #include <QCalendarWidget>
@@ -95,6 +96,17 @@ struct StockMovesTest : inventory_testing::StockFormWindow {
     }
     bool warehouseChosen(WarehousePickerWidget *picker) {
         return waitUntil([&] { return picker->selected().has_value(); });
+    }
+    // The stock screens' moves go to the API at `base`; everything else goes to the stand-in.
+    void stockMovesThrough(const QUrl &base) {
+        auto config = AppConfig::defaults();
+        config.apiBaseUrl = base;
+        config.appToken = standin.appToken();
+        sl.reset();
+        sl.registerSingleton<product::ProductRepository>(std::make_shared<product::ProductRepositoryImpl>(api));
+        sl.registerSingleton<warehouse::WarehouseRepository>(std::make_shared<warehouse::WarehouseRepositoryImpl>(api));
+        sl.registerSingleton<inventory::InventoryRepository>(
+            std::make_shared<InventoryRepositoryImpl>(std::make_shared<ApiClient>(session, config)));
     }
     std::vector<Json> bodiesOf(const QString &suffix) const {
         std::vector<Json> bodies;
@@ -207,14 +219,7 @@ TEST_F(StockMovesTest, StockInConfirmedWithoutItsRecordCountsAsRecorded) {
     auto &router = standin.server().router();
     router.add(QStringLiteral("POST"), QStringLiteral("bare/inventory/stock-in"), standin::Access::of(standin::Caller::session),
                [](const standin::Request &) { return standin::envelope(Json::object(), QStringLiteral("Recorded"), 201); });
-    auto config = AppConfig::defaults();
-    config.apiBaseUrl = QUrl(standin.baseUrl().toString() + QStringLiteral("bare/"));
-    config.appToken = standin.appToken();
-    sl.reset();
-    sl.registerSingleton<product::ProductRepository>(std::make_shared<product::ProductRepositoryImpl>(api));
-    sl.registerSingleton<warehouse::WarehouseRepository>(std::make_shared<warehouse::WarehouseRepositoryImpl>(api));
-    sl.registerSingleton<inventory::InventoryRepository>(
-        std::make_shared<InventoryRepositoryImpl>(std::make_shared<ApiClient>(session, config)));
+    stockMovesThrough(QUrl(standin.baseUrl().toString() + QStringLiteral("bare/")));
 
     std::optional<bool> recorded;
     auto *page = open<StockInPage>(StockAction::stockIn, record(), recorded);
@@ -226,6 +231,51 @@ TEST_F(StockMovesTest, StockInConfirmedWithoutItsRecordCountsAsRecorded) {
     EXPECT_TRUE(*recorded);
     EXPECT_TRUE(toastShown(QStringLiteral("Stock-in recorded successfully")));
     EXPECT_EQ(countOf(QStringLiteral("POST"), QStringLiteral("bare/inventory/stock-in")), 1);
+}
+
+// The stand-in records the stock-in but its answer never arrives: the screen says so, and pressing
+// Record again brings the first result instead of a second movement. A later stock-in of the same
+// quantity is a movement of its own.
+TEST_F(StockMovesTest, AStockInWhoseAnswerWasLostIsRecordedOnceWhenSentAgain) {
+    const QString lost = testing_support::lostAnswerWords(standin.port());
+    testing_support::ResettingProxy proxy(standin.port(), 1);
+    stockMovesThrough(proxy.baseUrl());
+    const auto movements = [&] {
+        return int(standin.server().backend().documents().all(QStringLiteral("inventory_transactions")).size());
+    };
+    const InventoryItem item = record();
+    const int before = item.quantity;
+
+    QStringList keys;  // of the stock-ins the stand-in received
+    for (int made = 1; made <= 2; ++made) {
+        SCOPED_TRACE(made);
+        std::optional<bool> recorded;
+        auto *page = open<StockInPage>(StockAction::stockIn, item, recorded);
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(warehouseChosen(page->form()->warehousePicker()));
+        typeInto(page->form()->quantityField(), QStringLiteral("3"));
+        QTest::mouseClick(page->form()->submitButton(), Qt::LeftButton);
+        if (made == 1) {
+            ASSERT_TRUE(waitUntil([&] { return toastShown(lost); }));
+            EXPECT_EQ(proxy.resetCount(), 1);
+            EXPECT_FALSE(recorded.has_value());
+            EXPECT_EQ(movements(), 1);  // carried out all the same
+            ASSERT_TRUE(waitUntil([&] { return page->form()->submitButton()->isEnabled(); }));
+            QTest::mouseClick(page->form()->submitButton(), Qt::LeftButton);
+        }
+        ASSERT_TRUE(waitUntil([&] { return recorded.has_value(); }));
+        EXPECT_TRUE(*recorded);
+        EXPECT_TRUE(toastShown(QStringLiteral("Stock-in recorded successfully")));
+        EXPECT_EQ(movements(), made);
+        for (const auto &r : standin.requests())
+            if (r.method == QLatin1String("POST") && r.path.endsWith(QLatin1String("inventory/stock-in")))
+                keys << r.headers.value(QStringLiteral("idempotency-key"));
+        EXPECT_EQ(onHand(), before + 3 * made);
+    }
+    ASSERT_EQ(keys.size(), 3);
+    EXPECT_FALSE(keys[0].isEmpty());
+    EXPECT_EQ(keys[1], keys[0]) << "the retry is the same request";
+    EXPECT_NE(keys[2], keys[0]) << "a stock-in after a success is a new one";
 }
 
 TEST_F(StockMovesTest, StockOutSendsTheReasonAndShowsTheRefusalOfTooMuch) {

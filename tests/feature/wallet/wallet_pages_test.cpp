@@ -4,6 +4,9 @@
 // request is held, and screenshots.
 #include "wallet_fixture.h"
 
+#include "backend.h"
+#include "marketplace_server.h"
+
 #include "core/theme/app_theme.h"
 #include "core/widgets/holder_scope.h"
 #include "feature/wallet/presentation/admin_store_withdrawals_page.h"
@@ -14,6 +17,7 @@
 #include "seed/wallet_seed.h"
 #include "shared/lazy_card_list.h"
 #include "support/khqr_check.h"
+#include "support/resetting_proxy.h"
 #include "support/screen_window.h"
 #include "support/wheel_scroll.h"
 
@@ -187,6 +191,44 @@ TEST_F(WalletScreens, WithdrawFormChecksSendsAndClearsAsSoonAsTheRequestIsRecord
     EXPECT_EQ(tab->amountField()->text(), QStringLiteral("1"));
     EXPECT_EQ(tab->noteField()->text(), longNote);
     EXPECT_TRUE(tab->submitButton()->isEnabled());
+}
+
+// The stand-in records the request but its answer never arrives: the form says so and keeps what
+// was typed, and sending it again brings the first result, so one withdrawal is asked for.
+TEST_F(WalletScreens, AWithdrawalWhoseAnswerWasLostIsAskedForOnceWhenSentAgain) {
+    const QString lost = testing_support::lostAnswerWords(standin.port());
+    testing_support::ResettingProxy proxy(standin.port(), 1);
+    auto owner = seller();
+    auto config = AppConfig::defaults();
+    config.apiBaseUrl = proxy.baseUrl();
+    config.appToken = standin.appToken();
+    owner.repo = std::make_shared<WalletRepositoryImpl>(std::make_shared<ApiClient>(owner.session, config));
+    signInAs(owner);
+    const auto asked = [&] {
+        return int(standin.server().backend().documents().findBy(seed::kStoreWithdrawals, QStringLiteral("store_id"),
+                                                                 Json(demo::storePhnomPenhId().toStdString())).size());
+    };
+    const int before = asked();
+    auto page = openWallet();
+    showWithdrawTab(page);
+    auto *tab = page->withdrawTab();
+    QTest::keyClicks(tab->amountField(), QStringLiteral("12"));
+    click(tab->submitButton());
+    ASSERT_TRUE(waitUntil([&] { return window.messages().contains(lost); }));
+    EXPECT_EQ(proxy.resetCount(), 1);
+    EXPECT_EQ(asked(), before + 1);  // carried out all the same
+    ASSERT_TRUE(waitUntil([&] { return !page->cubit()->state().submitting; }));
+    EXPECT_EQ(tab->amountField()->text(), QStringLiteral("12"));
+
+    click(tab->submitButton());
+    ASSERT_TRUE(waitUntil([&] { return window.messages().contains(i18n(QStringLiteral("wallet.withdraw.requested"))); }));
+    EXPECT_TRUE(tab->amountField()->text().isEmpty());
+    EXPECT_EQ(asked(), before + 1);
+    const auto posts = requestsTo(QStringLiteral("POST"), QStringLiteral("my/wallet/withdrawals"));
+    ASSERT_EQ(posts.size(), 2);
+    const QString key = posts[0].headers.value(QStringLiteral("idempotency-key"));
+    EXPECT_FALSE(key.isEmpty());
+    EXPECT_EQ(posts[1].headers.value(QStringLiteral("idempotency-key")), key) << "the retry is the same request";
 }
 
 TEST_F(WalletScreens, CancelAsksFirstAndCardsShowCodeAndReference) {

@@ -4,6 +4,7 @@
 #include "core/network/api_client.h"
 #include "core/network/device_request_options.h"
 #include "feature/coin/data/coin_json.h"
+#include "shared/request_key.h"
 
 #include <nlohmann/json.hpp>
 
@@ -65,7 +66,8 @@ QString idPath(const char *prefix, const QString &id, const char *suffix = "") {
 
 namespace crd = coin_repository_detail;
 
-CoinRepositoryImpl::CoinRepositoryImpl(std::shared_ptr<ApiClient> api) : api_(std::move(api)) {}
+CoinRepositoryImpl::CoinRepositoryImpl(std::shared_ptr<ApiClient> api)
+    : api_(std::move(api)), keys_(std::make_shared<RequestKeys>()) {}
 
 QCoro::Task<CoinConfig> CoinRepositoryImpl::getConfig() {
     auto options = deviceRequestOptions();
@@ -89,18 +91,20 @@ QCoro::Task<CoinEconomyStats> CoinRepositoryImpl::getEconomy() {
 }
 
 QCoro::Task<JsonValue> CoinRepositoryImpl::issueCoins(QString userId, qint64 coins, QString reason) {
-    auto options = deviceRequestOptions();
-    JsonValue body = crd::moveBody("user_id", userId, coins, reason);
-    auto call = api_->post(QStringLiteral("admin/coins/issue"), {.data = body, .options = options});
-    const auto response = co_await std::move(call);
-    co_return crd::answerMap(response);
+    return moveCoins(QStringLiteral("admin/coins/issue"), std::move(userId), coins, std::move(reason));
 }
 
 QCoro::Task<JsonValue> CoinRepositoryImpl::burnCoins(QString userId, qint64 coins, QString reason) {
-    auto options = deviceRequestOptions();
+    return moveCoins(QStringLiteral("admin/coins/burn"), std::move(userId), coins, std::move(reason));
+}
+
+QCoro::Task<JsonValue> CoinRepositoryImpl::moveCoins(QString path, QString userId, qint64 coins, QString reason) {
+    auto keys = keys_;
     JsonValue body = crd::moveBody("user_id", userId, coins, reason);
-    auto call = api_->post(QStringLiteral("admin/coins/burn"), {.data = body, .options = options});
+    const KeyedWrite write = keys->keyed(QStringLiteral("POST"), path, {.data = body, .options = deviceRequestOptions()});
+    auto call = api_->post(path, write.args);
     const auto response = co_await std::move(call);
+    keys->settle(write);
     co_return crd::answerMap(response);
 }
 
@@ -145,11 +149,14 @@ QCoro::Task<QList<CoinCashout>> CoinRepositoryImpl::getCashouts(QString status) 
 
 QCoro::Task<CoinCashout> CoinRepositoryImpl::processCashout(QString cashoutId, QString action) {
     const QString path = crd::idPath("admin/coins/cashouts/", cashoutId, "/process");
-    auto options = deviceRequestOptions();
+    auto keys = keys_;
     JsonValue body = Json{{"action", json::str(action)}};
-    auto call = api_->post(path, {.data = body, .options = options});
+    const KeyedWrite write = keys->keyed(QStringLiteral("POST"), path, {.data = body, .options = deviceRequestOptions()});
+    auto call = api_->post(path, write.args);
     const auto response = co_await std::move(call);
-    co_return crd::single(response, &coinCashoutFromJson);
+    auto cashout = crd::single(response, &coinCashoutFromJson);
+    keys->settle(write);
+    co_return cashout;
 }
 
 QCoro::Task<CoinSellerPolicyView> CoinRepositoryImpl::getSellerPolicy(QString storeId) {

@@ -4,6 +4,7 @@
 #include "core/utils/page_reader.h"
 #include "feature/inventory/data/inventory_models.h"
 #include "feature/inventory/data/stock_request_json.h"
+#include "shared/request_key.h"
 
 #include <nlohmann/json.hpp>
 
@@ -44,7 +45,8 @@ InventoryItem readPlainItem(const Json &json) {
 
 } // namespace
 
-InventoryRepositoryImpl::InventoryRepositoryImpl(std::shared_ptr<ApiClient> api) : api_(std::move(api)) {}
+InventoryRepositoryImpl::InventoryRepositoryImpl(std::shared_ptr<ApiClient> api)
+    : api_(std::move(api)), keys_(std::make_shared<RequestKeys>()) {}
 
 QCoro::Task<QList<InventoryItem>> InventoryRepositoryImpl::listInventory(int page, std::optional<QStringList> productIds,
                                                                          std::optional<QString> warehouseId) {
@@ -77,32 +79,50 @@ QCoro::Task<TransactionPage> InventoryRepositoryImpl::listTransactions(Transacti
 }
 
 QCoro::Task<std::optional<InventoryItem>> InventoryRepositoryImpl::stockIn(StockInRequest request) {
-    auto call = api_->post(QStringLiteral("inventory/stock-in"), {.data = JsonValue(toJson(request))});
+    auto keys = keys_;
+    const QString path = QStringLiteral("inventory/stock-in");
+    const KeyedWrite write = keys->keyed(QStringLiteral("POST"), path, {.data = JsonValue(toJson(request))});
+    auto call = api_->post(path, write.args);
     const auto response = co_await std::move(call);
     // A failed stock-in arrives as an exception; a success without the record is still a success.
-    if (!response.data || !response.data->is_object()) co_return std::nullopt;
-    const auto record = response.data->find("inventory");
-    if (record == response.data->end() || !record->is_object()) co_return std::nullopt;
-    co_return ApiClient::convertData<InventoryItem>(*record, &readPlainItem);
+    std::optional<InventoryItem> item;
+    if (response.data && response.data->is_object())
+        if (const auto record = response.data->find("inventory"); record != response.data->end() && record->is_object())
+            item = ApiClient::convertData<InventoryItem>(*record, &readPlainItem);
+    keys->settle(write);
+    co_return item;
 }
 
 QCoro::Task<InventoryItem> InventoryRepositoryImpl::stockOut(StockOutRequest request) {
-    auto call = api_->post(QStringLiteral("inventory/stock-out"), {.data = JsonValue(toJson(request))});
+    auto keys = keys_;
+    const QString path = QStringLiteral("inventory/stock-out");
+    const KeyedWrite write = keys->keyed(QStringLiteral("POST"), path, {.data = JsonValue(toJson(request))});
+    auto call = api_->post(path, write.args);
     const auto response = co_await std::move(call);
     if (!response.data || response.data->is_null()) missingData("data");
-    co_return ApiClient::convertData<InventoryItem>(*response.data, &readPlainItem);
+    auto item = ApiClient::convertData<InventoryItem>(*response.data, &readPlainItem);
+    keys->settle(write);
+    co_return item;
 }
 
 QCoro::Task<void> InventoryRepositoryImpl::submitStockAdjustment(StockAdjustment adjustment) {
-    auto call = api_->post(QStringLiteral("inventory/adjustments"), {.data = JsonValue(toJson(adjustment))});
+    auto keys = keys_;
+    const QString path = QStringLiteral("inventory/adjustments");
+    const KeyedWrite write = keys->keyed(QStringLiteral("POST"), path, {.data = JsonValue(toJson(adjustment))});
+    auto call = api_->post(path, write.args);
     co_await std::move(call);
+    keys->settle(write);
 }
 
 QCoro::Task<void> InventoryRepositoryImpl::createStockTransfer(StockTransfer transfer) {
     transfer.locationId = transfer.locationId.trimmed();
     if (transfer.locationId.isEmpty()) throw ValidationException(QStringLiteral("locationId is required"));
-    auto call = api_->post(QStringLiteral("warehouses/transfer-stock"), {.data = JsonValue(toJson(transfer))});
+    auto keys = keys_;
+    const QString path = QStringLiteral("warehouses/transfer-stock");
+    const KeyedWrite write = keys->keyed(QStringLiteral("POST"), path, {.data = JsonValue(toJson(transfer))});
+    auto call = api_->post(path, write.args);
     co_await std::move(call);
+    keys->settle(write);
 }
 
 } // namespace inventory

@@ -5,9 +5,11 @@
 #include <memory>
 
 class ApiClient;
+class RequestKeys;
 
 namespace inventory {
 
+// Stock movements go under request keys: a retry after a lost answer moves the stock once.
 class InventoryRepositoryImpl final : public InventoryRepository {
 public:
     explicit InventoryRepositoryImpl(std::shared_ptr<ApiClient> api);
@@ -22,6 +24,7 @@ public:
 
 private:
     std::shared_ptr<ApiClient> api_;
+    std::shared_ptr<RequestKeys> keys_;
 };
 
 } // namespace inventory

@@ -5,6 +5,7 @@
 #include "core/utils/page_reader.h"
 #include "feature/pos/data/pos_json_readers.h"
 #include "feature/pos/data/pos_sale_models.h"
+#include "shared/request_key.h"
 
 #include <QDebug>
 #include <QUrl>
@@ -113,6 +114,9 @@ void resolvePicture(Product &product, const QUrl &apiBase) {
 }
 
 } // namespace
+
+PosRepositoryImpl::PosRepositoryImpl(std::shared_ptr<ApiClient> api)
+    : api_(std::move(api)), keys_(std::make_shared<RequestKeys>()) {}
 
 namespace pos_wire {
 
@@ -345,8 +349,11 @@ QCoro::Task<void> PosRepositoryImpl::refundSale(QList<Json> items, QString metho
     body["method"] = json::str(method);
     body["refund_method"] = json::str(method);
     body["reason"] = json::str(reason);
-    auto call = api->post(path, {.data = body});
+    auto keys = keys_;
+    const KeyedWrite write = keys->keyed(QStringLiteral("POST"), path, {.data = body});
+    auto call = api->post(path, write.args);
     co_await std::move(call);
+    keys->settle(write);
 }
 
 QCoro::Task<PosSaleEntity> PosRepositoryImpl::createSale(Json body) {

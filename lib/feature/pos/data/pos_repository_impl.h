@@ -6,13 +6,15 @@
 #include <optional>
 
 class ApiClient;
+class RequestKeys;
 struct ApiMeta;
 
 namespace pos {
 
+// A refund goes under a request key: a retry after a lost answer refunds once.
 class PosRepositoryImpl final : public PosRepository {
 public:
-    explicit PosRepositoryImpl(std::shared_ptr<ApiClient> api) : api_(std::move(api)) {}
+    explicit PosRepositoryImpl(std::shared_ptr<ApiClient> api);
 
     QCoro::Task<Page<PosTerminalEntity>> listTerminals(int limit, int page,
                                                        std::optional<PosTerminalStatus> status = std::nullopt,
@@ -39,6 +41,7 @@ public:
 
 private:
     std::shared_ptr<ApiClient> api_;
+    std::shared_ptr<RequestKeys> keys_;
 };
 
 // The wire rules of the repository, free of any request so that they can be checked on their own.

@@ -4,6 +4,7 @@
 #include "core/network/api_client.h"
 #include "core/utils/json_value.h"
 #include "feature/subscription/data/models/admin_subscription_models.h"
+#include "shared/request_key.h"
 
 #include <nlohmann/json.hpp>
 
@@ -50,7 +51,8 @@ AdminSubscriptionDetail detailFrom(const ApiResponse<Json> &raw) {
 
 } // namespace admin_subscription_repository_detail
 
-AdminSubscriptionRepositoryImpl::AdminSubscriptionRepositoryImpl(std::shared_ptr<ApiClient> api) : api_(std::move(api)) {}
+AdminSubscriptionRepositoryImpl::AdminSubscriptionRepositoryImpl(std::shared_ptr<ApiClient> api)
+    : api_(std::move(api)), keys_(std::make_shared<RequestKeys>()) {}
 
 QCoro::Task<QList<AdminPlanConfig>> AdminSubscriptionRepositoryImpl::listPlans() {
     namespace d = admin_subscription_repository_detail;
@@ -94,8 +96,11 @@ QCoro::Task<QList<AdminPendingInvoice>> AdminSubscriptionRepositoryImpl::listPen
 QCoro::Task<> AdminSubscriptionRepositoryImpl::confirmInvoice(QString id) {
     namespace d = admin_subscription_repository_detail;
     const QString path = d::invoicePath(id, "confirm");
-    auto call = api_->post(path);
+    auto keys = keys_;
+    const KeyedWrite write = keys->keyed(QStringLiteral("POST"), path, {});
+    auto call = api_->post(path, write.args);
     co_await std::move(call);
+    keys->settle(write);
 }
 
 QCoro::Task<> AdminSubscriptionRepositoryImpl::rejectInvoice(QString id, QString reason) {

@@ -5,9 +5,11 @@
 #include <memory>
 
 class ApiClient;
+class RequestKeys;
 
 namespace subscription {
 
+// Confirming an invoice goes under a request key: a retry after a lost answer confirms it once.
 class AdminSubscriptionRepositoryImpl final : public AdminSubscriptionRepository {
 public:
     explicit AdminSubscriptionRepositoryImpl(std::shared_ptr<ApiClient> api);
@@ -33,6 +35,7 @@ public:
 
 private:
     std::shared_ptr<ApiClient> api_;
+    std::shared_ptr<RequestKeys> keys_;
 };
 
 } // namespace subscription

@@ -3,6 +3,7 @@
 #include "core/errors/app_exception.h"
 #include "core/network/api_client.h"
 #include "feature/wallet/data/models/wallet_json.h"
+#include "shared/request_key.h"
 
 #include <nlohmann/json.hpp>
 
@@ -29,7 +30,8 @@ QueryParams pageQuery(int page, int limit) {
 
 namespace wrd = wallet_repository_detail;
 
-WalletRepositoryImpl::WalletRepositoryImpl(std::shared_ptr<ApiClient> api) : api_(std::move(api)) {}
+WalletRepositoryImpl::WalletRepositoryImpl(std::shared_ptr<ApiClient> api)
+    : api_(std::move(api)), keys_(std::make_shared<RequestKeys>()) {}
 
 QCoro::Task<StoreWalletData> WalletRepositoryImpl::getStoreWallet(int page) {
     auto call = api_->get(QStringLiteral("my/wallet/store"), {.query = wrd::pageQuery(page, 20)});
@@ -44,9 +46,7 @@ QCoro::Task<StoreWithdrawalPage> WalletRepositoryImpl::getMyWithdrawals() {
 }
 
 QCoro::Task<StoreWithdrawal> WalletRepositoryImpl::requestWithdrawal(double amount, std::optional<QString> note) {
-    auto call = api_->post(wrd::kMyWithdrawals, {.data = JsonValue(withdrawalRequestBody(amount, note))});
-    const auto raw = co_await std::move(call);
-    co_return wrd::dataOf(raw, storeWithdrawalFromJson);
+    return keyedPost(wrd::kMyWithdrawals, withdrawalRequestBody(amount, note));
 }
 
 QCoro::Task<StoreWithdrawal> WalletRepositoryImpl::cancelWithdrawal(QString id) {
@@ -67,9 +67,18 @@ QCoro::Task<StoreWithdrawalPage> WalletRepositoryImpl::getAdminWithdrawals(std::
 
 QCoro::Task<StoreWithdrawal> WalletRepositoryImpl::adminMove(QString id, QString action, Json body) {
     const QString path = wrd::kAdminWithdrawals + QLatin1Char('/') + ApiClient::pathSegment(id) + QLatin1Char('/') + action;
-    auto call = api_->post(path, {.data = JsonValue(std::move(body))});
+    auto sending = keyedPost(path, std::move(body));
+    co_return co_await std::move(sending);
+}
+
+QCoro::Task<StoreWithdrawal> WalletRepositoryImpl::keyedPost(QString path, Json body) {
+    auto keys = keys_;
+    const KeyedWrite write = keys->keyed(QStringLiteral("POST"), path, {.data = JsonValue(std::move(body))});
+    auto call = api_->post(path, write.args);
     const auto raw = co_await std::move(call);
-    co_return wrd::dataOf(raw, storeWithdrawalFromJson);
+    auto withdrawal = wrd::dataOf(raw, storeWithdrawalFromJson);
+    keys->settle(write);
+    co_return withdrawal;
 }
 
 QCoro::Task<StoreWithdrawal> WalletRepositoryImpl::approveWithdrawal(QString id) {

@@ -6,11 +6,14 @@
 #include <memory>
 
 class ApiClient;
+class RequestKeys;
 
 namespace wallet {
 
 // The wallet calls over the API client. Ids are one encoded path segment each; an id that is
 // empty or holds "/" or ".." is refused before anything is sent. An answer without data fails.
+// Requests and the administrators' moves go under request keys, so a retry after a lost answer
+// is carried out once.
 class WalletRepositoryImpl final : public WalletRepository {
 public:
     explicit WalletRepositoryImpl(std::shared_ptr<ApiClient> api);
@@ -26,8 +29,11 @@ public:
 
 private:
     QCoro::Task<StoreWithdrawal> adminMove(QString id, QString action, Json body);
+    // POSTs `body` to `path` under its request key and reads the withdrawal it answers.
+    QCoro::Task<StoreWithdrawal> keyedPost(QString path, Json body);
 
     std::shared_ptr<ApiClient> api_;
+    std::shared_ptr<RequestKeys> keys_;
 };
 
 } // namespace wallet
