@@ -380,44 +380,69 @@ QString khqrMd5Of(const Json &body) {
 }
 
 constexpr qsizetype kMaxClientReference = 64;
+// What each "client_reference" was made from: the store, the sale and the request as it came.
+const QString kSaleRequests = QStringLiteral("pos_sale_requests");
 
-// Whether a body posts the same sale as one stored: the same counter, shift, lines and total.
-bool sameSale(const Json &stored, const Json &body) {
-    if (textOf(stored, "terminal_id") != textOf(body, "terminal_id").trimmed() ||
-        textOf(stored, "shift_id") != textOf(body, "shift_id").trimmed())
-        return false;
-    const Json &total = body.value("total", Json());
-    if (!total.is_number() || counterCents(total.get<double>()) != counterCents(numberOf(stored, "total"))) return false;
-    const Json lines = body.value("items", Json());
-    const Json kept = stored.value("items", Json::array());
-    if (!lines.is_array() || lines.size() != kept.size()) return false;
-    for (std::size_t i = 0; i < kept.size(); ++i) {
-        const Json &line = lines.at(i);
-        if (!line.is_object() || textOf(line, "product_id") != textOf(kept.at(i), "product_id") ||
-            line.value("variant_id", Json()) != kept.at(i).value("variant_id", Json()) ||
-            line.value("quantity", Json()) != kept.at(i).value("quantity", Json()) ||
-            counterCents(numberOf(line, "unit_price")) != counterCents(numberOf(kept.at(i), "unit_price")) ||
-            numberOf(line, "item_discount_pct") != numberOf(kept.at(i), "item_discount_pct"))
-            return false;
-    }
-    return true;
-}
-
-// The sale a body's "client_reference" already made in the store; 409 when that sale is another.
-std::optional<Json> earlierSaleOf(Backend &backend, const Json &body, const QString &store) {
+// A body's "client_reference" without blanks round it, which is the one form that is checked,
+// looked up and stored; none when the body names none.
+std::optional<QString> clientReferenceOf(const Json &body) {
     const auto reference = optionalText(body, "client_reference");
     if (!reference) return std::nullopt;
     const QString trimmed = reference->trimmed();
     if (trimmed.isEmpty() || trimmed.size() > kMaxClientReference)
         throw invalid(QStringLiteral("client_reference must be a text of 1 to %1 characters").arg(kMaxClientReference));
-    for (auto &sale : backend.documents().findBy(kSales, QStringLiteral("client_reference"), str(*reference))) {
-        if (textOf(sale, "store_id") != store) continue;
-        if (!sameSale(sale, body))
+    return trimmed;
+}
+
+// Whether two JSON values say the same: objects key by key in any order, numbers by value (4 and
+// 4.0 are one amount), everything else as it is.
+bool sameJson(const Json &a, const Json &b) {
+    if (a.is_number() && b.is_number()) return a.get<double>() == b.get<double>();
+    if (a.is_object() && b.is_object()) {
+        if (a.size() != b.size()) return false;
+        for (auto it = a.begin(); it != a.end(); ++it) {
+            const auto other = b.find(it.key());
+            if (other == b.end() || !sameJson(it.value(), *other)) return false;
+        }
+        return true;
+    }
+    if (a.is_array() && b.is_array()) {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (!sameJson(a.at(i), b.at(i))) return false;
+        return true;
+    }
+    return a == b;
+}
+
+// What a reference names: the whole request but the reference itself (counter, shift, lines with
+// their discounts, tender, split, coupon, customer, points, card code, QR payment and totals).
+Json requestOf(const Json &body) {
+    Json request = body;
+    request.erase("client_reference");
+    return request;
+}
+
+// Whether a body posts the request a reference was first made with, so a changed tender is
+// another sale.
+bool sameSale(const Json &storedRequest, const Json &body) { return sameJson(storedRequest, requestOf(body)); }
+
+// The sale a body's "client_reference" already made in the store; 409 when it was made from
+// another request.
+std::optional<Json> earlierSaleOf(Backend &backend, const Json &body, const QString &store) {
+    const auto reference = clientReferenceOf(body);
+    if (!reference) return std::nullopt;
+    for (const auto &made : backend.documents().findBy(kSaleRequests, QStringLiteral("client_reference"), str(*reference))) {
+        if (textOf(made, "store_id") != store) continue;
+        auto sale = backend.documents().get(kSales, textOf(made, "sale_id"));
+        if (!sale) continue;
+        if (!sameSale(made.value("request", Json()), body))
             throw HttpError(409,
-                            QStringLiteral("client_reference %1 belongs to sale %2, which is another sale")
-                                .arg(trimmed, textOf(sale, "receipt_number")),
+                            QStringLiteral("client_reference %1 already made sale %2 from another request (its lines, "
+                                           "tender, customer or totals differ); check the sale history")
+                                .arg(*reference, textOf(*sale, "receipt_number")),
                             QStringLiteral("conflict"));
-        return std::move(sale);
+        return sale;
     }
     return std::nullopt;
 }
@@ -963,6 +988,8 @@ void addPosRoutes(Router &router, Backend &backend) {
         sale["coins_earned"] = coinsEarnedBy(*b, store, customerId, priced.total);
         sale["status"] = "completed";
         sale["warehouse_id"] = counterWarehouseOf(*b, terminal, store);
+        const auto reference = clientReferenceOf(body);
+        if (reference) sale["client_reference"] = str(*reference);
         Json created;
         // The payment, the stock, the promotions and the sale move together or not at all.
         b->database().transaction([&] {
@@ -976,6 +1003,11 @@ void addPosRoutes(Router &router, Backend &backend) {
             restock(*b, created, created.at("items"), -1, request.session.userId);
             if (khqr.is_object()) settleKhqrPayment(*b, textOf(khqr, "_id"), textOf(created, "_id"));
             if (!priced.couponId.is_null()) countCouponUse(*b, priced.couponId);
+            if (reference)
+                b->documents().create(kSaleRequests, {{"store_id", str(store)},
+                                                      {"client_reference", str(*reference)},
+                                                      {"sale_id", created.at("_id")},
+                                                      {"request", requestOf(body)}});
         });
         return envelope(created, QStringLiteral("Sale created"), 201);
     });

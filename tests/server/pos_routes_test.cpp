@@ -697,14 +697,54 @@ TEST_F(PosRoutes, ASaleRetriedWithItsClientReferenceIsMadeOnce) {
     body["client_reference"] = "3f1c2a9e-sale-1";
     const auto first = post(QStringLiteral("pos/sales"), body);
     ASSERT_EQ(first.status, 201) << first.body.toStdString();
-    // The answer was lost; the counter posts the same sale again.
-    body["cash_received"] = 20.0;
-    const auto again = post(QStringLiteral("pos/sales"), body);
-    ASSERT_EQ(again.status, 200) << again.body.toStdString();
-    EXPECT_EQ(text(again.data(), "_id"), text(first.data(), "_id"));
-    EXPECT_EQ(text(again.data(), "receipt_number"), text(first.data(), "receipt_number"));
+    // The answer was lost; the counter posts the same sale again, its reference with blanks round
+    // it or not: it is one reference.
+    for (const char *reference : {"3f1c2a9e-sale-1", "  3f1c2a9e-sale-1\t"}) {
+        body["client_reference"] = reference;
+        const auto again = post(QStringLiteral("pos/sales"), body);
+        ASSERT_EQ(again.status, 200) << again.body.toStdString();
+        EXPECT_EQ(text(again.data(), "_id"), text(first.data(), "_id"));
+        EXPECT_EQ(text(again.data(), "receipt_number"), text(first.data(), "receipt_number"));
+    }
     EXPECT_EQ(byReference("3f1c2a9e-sale-1"), 1u);
     EXPECT_EQ(onHand(), before - 2);
+
+    // The reference belongs to the whole request: the same lines with another tender, customer,
+    // coupon, points or card code are another sale, refused in words naming the sale it made.
+    struct Changed {
+        const char *name;
+        std::function<void(Json &)> change;
+    };
+    const std::vector<Changed> changes{
+        {"cash received", [](Json &s) { s["cash_received"] = 20.0; }},
+        {"method", [](Json &s) { s["payment_method"] = "card"; s.erase("cash_received"); }},
+        {"card auth code", [](Json &s) { s["payment_method"] = "card"; s["card_auth_code"] = "A1"; }},
+        {"split", [](Json &s) { s["payment_method"] = "split"; s["split_cash"] = 1.0; s["split_card"] = s["total"].get<double>() - 1.0; }},
+        {"line discount", [](Json &s) { s["items"][0]["item_discount_pct"] = 10.0; s["line_items"][0]["discount_pct"] = 10.0; }},
+        {"customer", [](Json &s) { s["customer_id"] = sid(1, seed::kPosCustomerKind, 1).toStdString(); }},
+        {"coupon", [](Json &s) { s["coupon_code"] = "WELCOME10"; }},
+        {"loyalty points", [](Json &s) { s["loyalty_points_used"] = 5; }},
+        {"total", [](Json &s) { s["total"] = s["total"].get<double>() + 0.01; }},
+        {"shift", [](Json &s) { s["shift_id"] = "66b100000000000000000000"; }},
+    };
+    for (const auto &changed : changes) {
+        Json retried = body;
+        changed.change(retried);
+        const auto refused = post(QStringLiteral("pos/sales"), retried);
+        EXPECT_EQ(refused.status, 409) << changed.name << " " << refused.body.toStdString();
+        EXPECT_TRUE(refused.message().contains(text(first.data(), "receipt_number"))) << changed.name;
+    }
+    EXPECT_EQ(byReference("3f1c2a9e-sale-1"), 1u);
+    EXPECT_EQ(onHand(), before - 2);
+
+    // A reference sent with blanks is stored and found without them.
+    Json spaced = clientSale(shift, {{plain, nullptr, 1, 0.0, priceOf(plain)}});
+    spaced["client_reference"] = " 3f1c2a9e-sale-2 ";
+    ASSERT_EQ(post(QStringLiteral("pos/sales"), spaced).status, 201);
+    EXPECT_EQ(byReference("3f1c2a9e-sale-2"), 1u);
+    spaced["client_reference"] = "3f1c2a9e-sale-2";
+    EXPECT_EQ(post(QStringLiteral("pos/sales"), spaced).status, 200);
+    EXPECT_EQ(onHand(), before - 3);
 
     // The reference of one sale never makes or answers another.
     Json other = clientSale(shift, {{plain, nullptr, 3, 0.0, priceOf(plain)}});
@@ -712,16 +752,16 @@ TEST_F(PosRoutes, ASaleRetriedWithItsClientReferenceIsMadeOnce) {
     const auto refused = post(QStringLiteral("pos/sales"), other);
     EXPECT_EQ(refused.status, 409) << refused.body.toStdString();
     EXPECT_TRUE(refused.message().contains(text(first.data(), "receipt_number"))) << refused.message().toStdString();
-    for (const Json &reference : {Json(""), Json(std::string(65, 'r')), Json(7)}) {
+    for (const Json &reference : {Json(""), Json("   "), Json(std::string(65, 'r')), Json(7)}) {
         other["client_reference"] = reference;
         EXPECT_EQ(post(QStringLiteral("pos/sales"), other).status, 422) << reference.dump();
     }
-    EXPECT_EQ(onHand(), before - 2);
+    EXPECT_EQ(onHand(), before - 3);
     // Without a reference each post is a sale of its own.
     other.erase("client_reference");
     EXPECT_EQ(post(QStringLiteral("pos/sales"), other).status, 201);
     EXPECT_EQ(post(QStringLiteral("pos/sales"), other).status, 201);
-    EXPECT_EQ(onHand(), before - 8);
+    EXPECT_EQ(onHand(), before - 9);
 }
 
 TEST_F(PosRoutes, HistoryReceiptRefundAndOtherStores) {

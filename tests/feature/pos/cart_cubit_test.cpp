@@ -46,6 +46,7 @@ PosCartItemEntity line(const QString &productId, qint64 qty, double unitPrice, d
 
 // The fields the cart reads of a parked sale.
 struct ParkedSale {
+    QString id{};
     QList<PosCartItemEntity> items{};
     std::optional<PosCustomerEntity> customer{};
     std::optional<QString> couponCode{};

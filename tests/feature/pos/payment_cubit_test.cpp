@@ -2,7 +2,9 @@
 #include "core/state/await_signal.h"
 #include "feature/pos/domain/pos_repository.h"
 #include "feature/pos/presentation/selling/payment_cubit.h"
+#include "core/i18n/i18n.h"
 #include "support/async.h"
+#include "support/shipped_texts.h"
 
 #include <QTimer>
 
@@ -16,12 +18,14 @@ using testing_support::waitUntil;
 
 namespace {
 
-// Only createSale is used by the checkout; it records each body and can be held open.
+// Only createSale is used by the checkout; it records each body and can be held open. It
+// answers the sale posted, as `tamper` leaves it.
 class RecordingPosRepository final : public PosRepository {
 public:
     QList<Json> posted;
     std::optional<std::exception_ptr> failWith;
     QTimer *gate = nullptr;  // when set, a post waits for its timeout
+    std::function<void(PosSaleEntity &)> tamper;
 
     QCoro::Task<PosSaleEntity> createSale(Json body) override {
         posted.append(body);
@@ -32,6 +36,13 @@ public:
         sale.saleId = sale.id;
         sale.receiptNumber = QStringLiteral("PP01-%1").arg(posted.size(), 6, 10, QLatin1Char('0'));
         sale.total = body.value("total", 0.0);
+        sale.paymentMethod = parsePaymentMethod(QString::fromStdString(body.value("payment_method", std::string())));
+        for (const Json &line : body.at("line_items"))
+            sale.lines.append({QString::fromStdString(line.at("product_id").get<std::string>()),
+                               line.contains("variant_id") ? std::optional<QString>(QString::fromStdString(line.at("variant_id").get<std::string>()))
+                                                           : std::nullopt,
+                               line.at("qty").get<qint64>()});
+        if (tamper) tamper(sale);
         co_return sale;
     }
 
@@ -213,32 +224,196 @@ TEST(PaymentCubit, AFailedPostKeepsTheTenderAndTheNextChargeStartsAgain) {
     EXPECT_EQ(seen, (QList<PaymentStatus>{PaymentStatus::processing, PaymentStatus::success}));
 }
 
-TEST(PaymentCubit, ChargingTheSameCartAfterAFailedPostSendsTheSameReference) {
+TEST(PaymentCubit, TheSameRequestAfterAnUnknownOutcomeSendsTheSameReference) {
     Checkout c;
     const auto referenceOf = [&](qsizetype i) { return c.repository->posted.at(i).at("client_reference").get<std::string>(); };
     const auto cart = cartOf({paymentLine(QStringLiteral("p1"), 1, 4.0)});
-    c.repository->failWith = std::make_exception_ptr(NetworkException());
-    await(c.cubit->charge(cart, QStringLiteral("s"), QStringLiteral("t")));
-    c.cubit->setCashReceived(10.0);  // the tender may change; the sale is the same
-    await(c.cubit->charge(cart, QStringLiteral("s"), QStringLiteral("t")));
+    c.cubit->setCashReceived(10.0);
+    for (const auto &lost : {std::make_exception_ptr(NetworkException()), std::make_exception_ptr(TimeoutException()),
+                             std::make_exception_ptr(InternalServerException(QStringLiteral("Internal server error")))}) {
+        c.repository->failWith = lost;
+        await(c.cubit->charge(cart, QStringLiteral("s"), QStringLiteral("t")));
+        ASSERT_EQ(c.cubit->state().status, PaymentStatus::failure);
+    }
     c.repository->failWith.reset();
     await(c.cubit->charge(cart, QStringLiteral("s"), QStringLiteral("t")));
     ASSERT_EQ(c.cubit->state().status, PaymentStatus::success);
-    ASSERT_EQ(c.repository->posted.size(), 3);
-    EXPECT_EQ(referenceOf(1), referenceOf(0));
-    EXPECT_EQ(referenceOf(2), referenceOf(0));
+    ASSERT_EQ(c.repository->posted.size(), 4);
+    for (qsizetype i = 1; i < 4; ++i) EXPECT_EQ(referenceOf(i), referenceOf(0)) << "post " << i;
+    EXPECT_EQ(referenceOf(0).find(' '), std::string::npos);
 
     // Once a sale is made, the next one is another sale, even of the same goods.
+    c.cubit->reset();
     await(c.cubit->charge(cart, QStringLiteral("s"), QStringLiteral("t")));
-    EXPECT_NE(referenceOf(3), referenceOf(0));
-    // A failed post of one cart lends its reference to no other cart, shift or terminal.
-    c.repository->failWith = std::make_exception_ptr(NetworkException());
+    EXPECT_NE(referenceOf(4), referenceOf(0));
+    // A post the server refused made nothing: another request goes out at once, with its own reference.
+    c.repository->failWith = std::make_exception_ptr(ValidationException(QStringLiteral("Line 1 is not on sale")));
     await(c.cubit->charge(cart, QStringLiteral("s"), QStringLiteral("t")));
-    await(c.cubit->charge(cart, QStringLiteral("s2"), QStringLiteral("t")));
-    await(c.cubit->charge(cart, QStringLiteral("s2"), QStringLiteral("t2")));
-    await(c.cubit->charge(cartOf({paymentLine(QStringLiteral("p1"), 2, 4.0)}), QStringLiteral("s2"), QStringLiteral("t2")));
-    ASSERT_EQ(c.repository->posted.size(), 8);
-    for (qsizetype i = 5; i < 8; ++i) EXPECT_NE(referenceOf(i), referenceOf(i - 1)) << "post " << i;
+    c.cubit->setCashReceived(20.0);
+    await(c.cubit->charge(cart, QStringLiteral("s"), QStringLiteral("t")));
+    ASSERT_EQ(c.repository->posted.size(), 7);
+    EXPECT_NE(referenceOf(6), referenceOf(5));
+    EXPECT_EQ(c.cubit->state().errorMessage, QStringLiteral("Line 1 is not on sale"));
+}
+
+// While an attempt may have been recorded, the counter sends no other request of the sale (its
+// tender, lines, customer, shift) until the cashier has been asked and confirms a new attempt.
+TEST(PaymentCubit, AnotherRequestAfterAnUnknownOutcomeWaitsForTheCashier) {
+    struct Case {
+        const char *name;
+        std::function<void(PaymentCubit &, CartState &, QString &)> change;
+    };
+    const std::vector<Case> cases{
+        {"cash after a card", [](PaymentCubit &p, CartState &, QString &) { p.selectMethod(PosPaymentMethod::cash); }},
+        {"cash received", [](PaymentCubit &p, CartState &, QString &) { p.selectMethod(PosPaymentMethod::cash); p.setCashReceived(20.0); }},
+        {"a card auth code", [](PaymentCubit &p, CartState &, QString &) { p.setCardAuthCode(QStringLiteral("A77")); }},
+        {"split", [](PaymentCubit &p, CartState &, QString &) {
+             p.selectMethod(PosPaymentMethod::split);
+             p.setSplitCash(2.0);
+             p.setSplitCard(2.0);
+         }},
+        {"a line more", [](PaymentCubit &, CartState &cart, QString &) { cart = cartOf({paymentLine(QStringLiteral("p1"), 1, 4.0), paymentLine(QStringLiteral("p2"), 1, 1.0)}); }},
+        {"a line discount", [](PaymentCubit &, CartState &cart, QString &) { cart = cartOf({paymentLine(QStringLiteral("p1"), 1, 4.0, 50.0)}); }},
+        {"a customer", [](PaymentCubit &, CartState &cart, QString &) { cart.customer = PosCustomerEntity{QStringLiteral("c1"), QStringLiteral("Dara"), {}, {}, {}, 0, 0.0}; }},
+        {"loyalty points", [](PaymentCubit &, CartState &cart, QString &) { cart.loyaltyPointsUsed = 10; }},
+        {"a coupon", [](PaymentCubit &, CartState &cart, QString &) { cart.couponCode = QStringLiteral("NEWYEAR10"); }},
+        {"another shift", [](PaymentCubit &, CartState &, QString &shift) { shift = QStringLiteral("s2"); }},
+    };
+    for (const auto &k : cases) {
+        Checkout c;
+        auto cart = cartOf({paymentLine(QStringLiteral("p1"), 1, 4.0)});
+        QString shift = QStringLiteral("s");
+        c.cubit->selectMethod(PosPaymentMethod::card);
+        c.repository->failWith = std::make_exception_ptr(NetworkException());
+        await(c.cubit->charge(cart, shift, QStringLiteral("t")));
+        ASSERT_EQ(c.cubit->state().status, PaymentStatus::failure) << k.name;
+        EXPECT_TRUE(c.cubit->hasUnsettledAttempt()) << k.name;
+        c.repository->failWith.reset();
+
+        k.change(*c.cubit, cart, shift);
+        await(c.cubit->charge(cart, shift, QStringLiteral("t")));
+        EXPECT_EQ(c.cubit->state().status, PaymentStatus::unsettled) << k.name;
+        EXPECT_EQ(c.repository->posted.size(), 1) << k.name;
+        // Put aside, the question comes again with the next charge.
+        c.cubit->dismissUnsettled();
+        EXPECT_EQ(c.cubit->state().status, PaymentStatus::idle) << k.name;
+        await(c.cubit->charge(cart, shift, QStringLiteral("t")));
+        EXPECT_EQ(c.cubit->state().status, PaymentStatus::unsettled) << k.name;
+        EXPECT_EQ(c.repository->posted.size(), 1) << k.name;
+
+        c.cubit->confirmAnotherAttempt();
+        await(c.cubit->charge(cart, shift, QStringLiteral("t")));
+        EXPECT_EQ(c.cubit->state().status, PaymentStatus::success) << k.name;
+        ASSERT_EQ(c.repository->posted.size(), 2) << k.name;
+        EXPECT_NE(c.repository->posted.at(1).at("client_reference"), c.repository->posted.at(0).at("client_reference")) << k.name;
+        EXPECT_FALSE(c.cubit->hasUnsettledAttempt()) << k.name;
+    }
+}
+
+// The English texts the cashier reads, for the tests that check the words.
+struct ShippedEnglish {
+    ShippedEnglish() {
+        Localization::instance().setTexts(QStringLiteral("en"), testing_support::readShippedTexts(QStringLiteral("en")));
+        Localization::instance().setLanguage(QStringLiteral("en"));
+    }
+    ~ShippedEnglish() { Localization::instance().setTexts(QStringLiteral("en"), Json::object()); }
+};
+
+TEST(PaymentCubit, AReferenceTheServerHoldsForAnotherRequestIsSaidInWordsAndAskedAbout) {
+    ShippedEnglish texts;
+    Checkout c;
+    const auto cart = cartOf({paymentLine(QStringLiteral("p1"), 1, 4.0)});
+    c.repository->failWith = std::make_exception_ptr(ServerException(
+        QStringLiteral("client_reference r1 already made sale PP01-000012 from another request"), QStringLiteral("conflict")));
+    await(c.cubit->charge(cart, QStringLiteral("s"), QStringLiteral("t")));
+    EXPECT_EQ(c.cubit->state().status, PaymentStatus::failure);
+    EXPECT_EQ(c.cubit->state().errorMessage,
+              QStringLiteral("This sale was already charged with other details, in this window or another. Check the sales "
+                             "history before you charge again."));
+    // The same request again would only be refused again: the cashier is asked first.
+    c.repository->failWith.reset();
+    await(c.cubit->charge(cart, QStringLiteral("s"), QStringLiteral("t")));
+    EXPECT_EQ(c.cubit->state().status, PaymentStatus::unsettled);
+    EXPECT_EQ(c.repository->posted.size(), 1);
+}
+
+TEST(PaymentCubit, AnAnswerThatIsNotTheSaleChargedIsAFailureInWords) {
+    ShippedEnglish texts;
+    const QString words =
+        QStringLiteral("The server's answer does not match this sale. Check the sales history before you charge again.");
+    struct Case {
+        const char *name;
+        std::function<void(PosSaleEntity &)> tamper;
+    };
+    const std::vector<Case> cases{
+        {"another total", [](PosSaleEntity &s) { s.total = 999.99; }},
+        {"a cent more", [](PosSaleEntity &s) { s.total = 0.61; }},
+        {"no total", [](PosSaleEntity &s) { s.total = 0.0; }},
+        {"no id", [](PosSaleEntity &s) { s.id.clear(); }},
+        {"no receipt number", [](PosSaleEntity &s) { s.receiptNumber.clear(); }},
+        {"no id and no receipt number", [](PosSaleEntity &s) { s.id = QStringLiteral("  "); s.receiptNumber.clear(); }},
+        {"a line less", [](PosSaleEntity &s) { s.lines.removeLast(); }},
+        {"another product", [](PosSaleEntity &s) { s.lines[0].productId = QStringLiteral("p9"); }},
+        {"another variant", [](PosSaleEntity &s) { s.lines[1].variantId = QStringLiteral("v2"); }},
+        {"another quantity", [](PosSaleEntity &s) { s.lines[0].quantity = 3; }},
+        {"another method", [](PosSaleEntity &s) { s.paymentMethod = PosPaymentMethod::card; }},
+    };
+    // $0.60: two lines of 30 cents.
+    const auto cart = cartOf({paymentLine(QStringLiteral("p1"), 1, 0.3), paymentLine(QStringLiteral("p2"), 1, 0.3, 0.0, QStringLiteral("v1"))});
+    for (const auto &k : cases) {
+        Checkout c;
+        c.repository->tamper = k.tamper;
+        await(c.cubit->charge(cart, QStringLiteral("s"), QStringLiteral("t")));
+        EXPECT_EQ(c.cubit->state().status, PaymentStatus::failure) << k.name;
+        EXPECT_FALSE(c.cubit->state().completedSale) << k.name;
+        EXPECT_EQ(c.cubit->state().errorMessage, words) << k.name;
+        // The server may hold the sale: charging again asks for it by the same reference.
+        c.repository->tamper = nullptr;
+        await(c.cubit->charge(cart, QStringLiteral("s"), QStringLiteral("t")));
+        ASSERT_EQ(c.repository->posted.size(), 2) << k.name;
+        EXPECT_EQ(c.repository->posted.at(1).at("client_reference"), c.repository->posted.at(0).at("client_reference")) << k.name;
+        EXPECT_EQ(c.cubit->state().status, PaymentStatus::success) << k.name;
+    }
+    // The lines in the server's own order are still the sale charged.
+    Checkout reordered;
+    reordered.repository->tamper = [](PosSaleEntity &s) { std::reverse(s.lines.begin(), s.lines.end()); };
+    await(reordered.cubit->charge(cart, QStringLiteral("s"), QStringLiteral("t")));
+    EXPECT_EQ(reordered.cubit->state().status, PaymentStatus::success);
+}
+
+// Two windows of one till resume the same parked sale: both derive one reference from it, so the
+// server makes one sale; another parked sale, another till or a cart of no parked sale differ.
+TEST(PaymentCubit, ACartResumedFromAParkedSaleTakesItsReferenceFromIt) {
+    auto parked = cartOf({paymentLine(QStringLiteral("p1"), 1, 4.0)});
+    parked.parkedSaleId = QStringLiteral("draft_1767225600000");
+    const auto referenceOf = [](CartState cart, const QString &terminal) {
+        Checkout window;
+        await(window.cubit->charge(std::move(cart), QStringLiteral("s"), terminal));
+        return window.repository->posted.at(0).at("client_reference").get<std::string>();
+    };
+    const std::string first = referenceOf(parked, QStringLiteral("t"));
+    EXPECT_EQ(referenceOf(parked, QStringLiteral("t")), first);
+    EXPECT_LE(first.size(), 64u);
+    EXPECT_NE(referenceOf(parked, QStringLiteral("t2")), first);
+    auto other = parked;
+    other.parkedSaleId = QStringLiteral("draft_1767225600001");
+    EXPECT_NE(referenceOf(other, QStringLiteral("t")), first);
+    auto plain = parked;
+    plain.parkedSaleId.reset();
+    EXPECT_NE(referenceOf(plain, QStringLiteral("t")), referenceOf(plain, QStringLiteral("t")));
+
+    // A confirmed new attempt of the parked sale has a reference of its own.
+    Checkout window;
+    window.repository->failWith = std::make_exception_ptr(NetworkException());
+    await(window.cubit->charge(parked, QStringLiteral("s"), QStringLiteral("t")));
+    window.cubit->setCashReceived(10.0);
+    await(window.cubit->charge(parked, QStringLiteral("s"), QStringLiteral("t")));
+    window.cubit->confirmAnotherAttempt();
+    window.repository->failWith.reset();
+    await(window.cubit->charge(parked, QStringLiteral("s"), QStringLiteral("t")));
+    ASSERT_EQ(window.repository->posted.size(), 2);
+    EXPECT_EQ(window.repository->posted.at(0).at("client_reference"), first);
+    EXPECT_NE(window.repository->posted.at(1).at("client_reference"), first);
 }
 
 TEST(PaymentCubit, AChargeWhileOneIsPostingIsIgnored) {

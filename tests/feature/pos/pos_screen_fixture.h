@@ -51,7 +51,7 @@ protected:
     void SetUp() override {
         sl.reset();
         auto config = AppConfig::defaults();
-        config.apiBaseUrl = standin.baseUrl();
+        config.apiBaseUrl = apiBaseUrl();
         config.appToken = standin.appToken();
         config.defaultPrinterAddress = QStringLiteral("127.0.0.1");
         testing_support::await(injection_container::init({.config = config,
@@ -74,6 +74,9 @@ protected:
         Localization::instance().setTexts(QStringLiteral("km"), Json::object());
         sl.reset();
     }
+
+    // Where the application sends its requests: the stand-in, or a peer in front of it.
+    virtual QUrl apiBaseUrl() { return standin.baseUrl(); }
 
     AuthService &session() { return *sl.get<AuthService>(); }
 

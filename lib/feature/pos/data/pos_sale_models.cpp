@@ -90,6 +90,13 @@ PosSaleModel PosSaleModel::fromJson(const Json &json) {
     m.saleId = text(json, "sale_id").value_or(text(json, "_id").value_or(QString()));
     m.receiptNumber = text(json, "receipt_number").value_or(QString());
     m.total = parseDouble(member(json, "total"));
+    forEachObject(memberOr(json, "items", "line_items"), [&](const Json &line) {
+        const Json &product = member(line, "product_id");
+        const Json &variant = member(line, "variant_id");
+        m.lines.append({product.is_null() ? QString() : anyText(product),
+                        variant.is_null() ? std::nullopt : std::optional<QString>(anyText(variant)),
+                        parseInt(memberOr(line, "quantity", "qty"))});
+    });
     m.coinsEarned = parseInt(member(json, "coins_earned"));
     m.createdAt = readDate(member(json, "created_at")).value_or(QDateTime::currentDateTime());
     return m;

@@ -11,6 +11,15 @@
 
 namespace pos {
 
+// A line of a recorded sale, as far as the counter checks it against the cart it charged.
+struct PosSaleLineEntity {
+    QString productId;
+    std::optional<QString> variantId;
+    qint64 quantity = 0;
+
+    bool operator==(const PosSaleLineEntity &) const = default;
+};
+
 // A completed sale.
 struct PosSaleEntity {
     QString id;
@@ -19,6 +28,7 @@ struct PosSaleEntity {
     double total = 0.0; // USD
     PosPaymentMethod paymentMethod = PosPaymentMethod::cash;
     std::optional<PosSalePaymentEntity> payment;
+    QList<PosSaleLineEntity> lines; // "items"
     qint64 coinsEarned = 0;
     QDateTime createdAt;
 

@@ -199,8 +199,10 @@ void CartCubit::sumToCents(const std::vector<LineWorth> &worths, double &subtota
 CartState CartCubit::calculated(const CartState &state, std::vector<LineWorth> *worths) {
     if (state.items.isEmpty()) {
         if (worths) worths->clear();
+        // An emptied cart lets go of the parked sale it was resumed from.
         return with(state, [](auto &s) {
             s.status = CartStatus::idle;
+            s.parkedSaleId.reset();
             s.subtotal = 0.0;
             s.discountAmount = 0.0;
             s.taxAmount = 0.0;

@@ -39,11 +39,12 @@ public:
     QCoro::Task<> setItemDiscount(qsizetype index, double percent);
     QCoro::Task<> linkCustomer(PosCustomerEntity customer);
     QCoro::Task<> unlinkCustomer();
-    // Replaces the cart by a parked sale (its lines, customer, coupon code, loyalty points and
+    // Replaces the cart by a parked sale (its id, lines, customer, coupon code, loyalty points and
     // stored amounts), then recalculates.
     template <class ParkedSale>
     QCoro::Task<> loadFromDraft(const ParkedSale &draft) {
         CartState restored;
+        if (!draft.id.isEmpty()) restored.parkedSaleId = draft.id;
         restored.items = draft.items;
         restored.customer = draft.customer;
         restored.couponCode = draft.couponCode;

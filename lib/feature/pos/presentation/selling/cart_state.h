@@ -19,6 +19,8 @@ struct CartState {
     QList<PosCartItemEntity> items; // newest first
     std::optional<PosCustomerEntity> customer;
     std::optional<QString> couponCode; // only from a parked sale
+    // The parked sale this cart was resumed from: it names the sale wherever the cart is charged.
+    std::optional<QString> parkedSaleId;
     qint64 loyaltyPointsUsed = 0;
     double subtotal = 0.0;
     double discountAmount = 0.0;
@@ -36,6 +38,7 @@ struct CartState {
         return status == other.status && subtotal == other.subtotal && discountAmount == other.discountAmount &&
                taxAmount == other.taxAmount && total == other.total && loyaltyPointsUsed == other.loyaltyPointsUsed &&
                isCalculating == other.isCalculating && couponCode == other.couponCode &&
+               parkedSaleId == other.parkedSaleId &&
                couponError == other.couponError && errorMessage == other.errorMessage && customer == other.customer &&
                items == other.items;
     }

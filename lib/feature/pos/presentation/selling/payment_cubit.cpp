@@ -1,16 +1,48 @@
 #include "feature/pos/presentation/selling/payment_cubit.h"
 
+#include "core/errors/app_exception.h"
 #include "core/errors/error_message.h"
+#include "core/i18n/i18n.h"
 #include "core/utils/money_formatter.h"
+#include "feature/pos/domain/cents.h"
 #include "feature/pos/domain/pos_repository.h"
 
+#include <QDebug>
 #include <QUuid>
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <exception>
+#include <tuple>
+#include <vector>
 
 namespace pos {
+
+namespace {
+
+enum class Outcome { refused, conflicted, unknown };
+
+// A sale post the server refused made nothing; a 409 on its reference means the server holds
+// another request under it; after anything else (no answer, a server failure) it may hold the sale.
+Outcome outcomeOf(const std::exception_ptr &failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ValidationException &) {
+        return Outcome::refused;
+    } catch (const NotFoundException &) {
+        return Outcome::refused;
+    } catch (const UnauthorizedException &) {
+        return Outcome::refused;
+    } catch (const ServerException &e) {
+        return e.code == QStringLiteral("conflict") ? Outcome::conflicted : Outcome::unknown;
+    } catch (...) {
+        return Outcome::unknown;
+    }
+}
+
+} // namespace
 
 PaymentCubit::PaymentCubit(std::shared_ptr<PosRepository> repository)
     : Cubit<PaymentState>(PaymentState{}), repository_(std::move(repository)) {}
@@ -73,10 +105,50 @@ Json PaymentCubit::saleBody(const CartState &cart, const PaymentState &tender, c
     return body;
 }
 
-QString PaymentCubit::referenceFor(const CartState &cart, const QString &shiftId, const QString &terminalId) {
-    if (!unsettled_ || !(unsettled_->cart == cart) || unsettled_->shiftId != shiftId || unsettled_->terminalId != terminalId)
-        unsettled_ = UnsettledSale{cart, shiftId, terminalId, QUuid::createUuid().toString(QUuid::WithoutBraces)};
-    return unsettled_->reference;
+bool PaymentCubit::isSaleCharged(const PosSaleEntity &sale, const CartState &cart, PosPaymentMethod method) {
+    if (sale.id.trimmed().isEmpty() || sale.receiptNumber.trimmed().isEmpty()) return false;
+    if (!std::isfinite(sale.total) || roundedToCents(sale.total) != roundedToCents(cart.total)) return false;
+    if (sale.paymentMethod != method || sale.lines.size() != cart.items.size()) return false;
+    // The server may list the lines in its own order.
+    using Line = std::tuple<QString, QString, qint64>;
+    std::vector<Line> charged, answered;
+    for (const auto &item : cart.items) charged.emplace_back(item.productId, item.variantId.value_or(QString()), item.qty);
+    for (const auto &line : sale.lines) answered.emplace_back(line.productId, line.variantId.value_or(QString()), line.quantity);
+    std::sort(charged.begin(), charged.end());
+    std::sort(answered.begin(), answered.end());
+    return charged == answered;
+}
+
+bool PaymentCubit::holdForUnsettledAttempt() {
+    if (!unsettled_ || state().status == PaymentStatus::processing) return false;
+    emit(with(state(), [](auto &s) {
+        s.status = PaymentStatus::unsettled;
+        s.completedSale.reset();
+        s.errorMessage.reset();
+    }));
+    return true;
+}
+
+void PaymentCubit::confirmAnotherAttempt() {
+    if (!unsettled_ || state().status == PaymentStatus::processing) return;
+    if (!unsettled_->parkedSaleId.isEmpty()) ++attempts_[unsettled_->parkedSaleId];
+    unsettled_.reset();
+    emit(with(state(), [](auto &s) { s.status = PaymentStatus::idle; }));
+}
+
+void PaymentCubit::dismissUnsettled() {
+    if (state().status == PaymentStatus::unsettled) emit(with(state(), [](auto &s) { s.status = PaymentStatus::idle; }));
+}
+
+// A parked sale's reference is a name-based UUID of the till and the parked sale (and the attempt
+// the cashier confirmed after an unsettled one): every window of the till derives the same.
+QString PaymentCubit::newReference(const CartState &cart, const QString &terminalId) const {
+    const QString parked = cart.parkedSaleId.value_or(QString()).trimmed();
+    if (parked.isEmpty()) return QUuid::createUuid().toString(QUuid::WithoutBraces);
+    static const QUuid kParkedSales(QStringLiteral("5b0c7a52-3d2e-4f0e-9a51-6f1d2c8e4b37"));
+    QString name = terminalId + QLatin1Char('/') + parked;
+    if (const int attempt = attempts_.value(parked); attempt > 0) name += QLatin1Char('/') + QString::number(attempt);
+    return QUuid::createUuidV5(kParkedSales, name).toString(QUuid::WithoutBraces);
 }
 
 QCoro::Task<> PaymentCubit::charge(CartState cart, QString shiftId, QString terminalId,
@@ -94,6 +166,17 @@ QCoro::Task<> PaymentCubit::charge(CartState cart, QString shiftId, QString term
         }));
         co_return;
     }
+    PaymentState tender = state();
+    if (!qrData && tender.selectedMethod == PosPaymentMethod::cash && !(tender.cashReceived > 0))
+        tender.cashReceived = cart.total;
+    const PosPaymentMethod method = qrData ? PosPaymentMethod::qr : tender.selectedMethod;
+    Json body = saleBody(cart, tender, shiftId, terminalId, qrData);
+    const bool retry = unsettled_ && !unsettled_->conflicted && unsettled_->body.get() == body;
+    if (unsettled_ && !retry) {
+        holdForUnsettledAttempt();
+        co_return;
+    }
+    const QString reference = retry ? unsettled_->reference : newReference(cart, terminalId);
     emit(with(state(), [](auto &s) {
         s.status = PaymentStatus::processing;
         s.completedSale.reset();
@@ -101,28 +184,43 @@ QCoro::Task<> PaymentCubit::charge(CartState cart, QString shiftId, QString term
     }));
 
     auto self = keepAlive();
-    PaymentState tender = state();
-    if (!qrData && tender.selectedMethod == PosPaymentMethod::cash && !(tender.cashReceived > 0))
-        tender.cashReceived = cart.total;
     std::exception_ptr failure;
     std::optional<PosSaleEntity> sale;
     try {
-        Json body = saleBody(cart, tender, shiftId, terminalId, qrData);
-        body["client_reference"] = referenceFor(cart, shiftId, terminalId).toStdString();
-        auto post = repository_->createSale(std::move(body));
+        Json posted = body;
+        posted["client_reference"] = reference.toStdString();
+        auto post = repository_->createSale(std::move(posted));
         sale = co_await std::move(post);
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure) {
+    const bool charged = !failure && isSaleCharged(*sale, cart, method);
+    if (!charged) {
+        // What the server did with the attempt: a refusal made nothing; anything else may have.
+        const Outcome outcome = failure ? outcomeOf(failure) : Outcome::unknown;
+        if (outcome == Outcome::refused) unsettled_.reset();
+        else
+            unsettled_ = UnsettledSale{std::move(body), reference, outcome == Outcome::conflicted,
+                                       cart.parkedSaleId.value_or(QString()).trimmed()};
+        QString message;
+        if (!failure) {
+            qWarning().noquote() << "[PaymentCubit] The sale answer is not the sale charged: receipt"
+                                 << sale->receiptNumber << "total" << sale->total << "lines" << sale->lines.size();
+            message = i18n(QStringLiteral("pos.payment.answer_mismatch"));
+        } else if (outcome == Outcome::conflicted) {
+            message = i18n(QStringLiteral("pos.payment.already_charged"));
+        } else {
+            message = errorMessage(failure);
+        }
         emit(with(state(), [&](auto &s) {
             s.status = PaymentStatus::failure;
             s.completedSale.reset();
-            s.errorMessage = errorMessage(failure);
+            s.errorMessage = message;
         }));
         co_return;
     }
     unsettled_.reset();
+    attempts_.remove(cart.parkedSaleId.value_or(QString()).trimmed());
     emit(with(state(), [&](auto &s) {
         s.status = PaymentStatus::success;
         s.cashReceived = tender.cashReceived;  // what the receipt prints

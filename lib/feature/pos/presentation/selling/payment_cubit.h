@@ -5,6 +5,8 @@
 #include "feature/pos/presentation/selling/cart_state.h"
 #include "feature/pos/presentation/selling/payment_state.h"
 
+#include <QHash>
+
 #include <qcoro/qcorotask.h>
 
 #include <memory>
@@ -30,11 +32,32 @@ public:
     void setSplitCard(double amount);
 
     // Posts the cart as one sale. A call while a sale is being posted does nothing, so one tap
-    // never becomes two sales; charging again after a failed post of the same cart sends the same
-    // "client_reference", so a retry after a lost answer never does either. Cash short of the total posts nothing; no cash entered is the exact
-    // amount, and the sale records and prints that.
+    // never becomes two sales. The sale's "client_reference" belongs to the whole request: after
+    // an attempt whose outcome is unknown (no answer, a server failure, an answer that is not this
+    // sale), charging the same request again sends the same reference and the server answers with
+    // the sale it may have made; another request (another tender, line or customer) posts nothing
+    // and turns the state `unsettled` until the cashier confirms another attempt. A cart resumed
+    // from a parked sale takes its reference from that sale and the till, so two windows charging
+    // it make one sale. Cash short of the total posts nothing; no cash entered is the exact
+    // amount, and the sale records and prints that. An answer that is not the sale charged (its
+    // total, lines or method) is a failure in words, never the completed sale.
     QCoro::Task<> charge(CartState cart, QString shiftId, QString terminalId,
                          std::optional<JsonValue> qrData = std::nullopt);
+
+    // Whether an attempt may have been recorded without the counter hearing of it.
+    bool hasUnsettledAttempt() const { return unsettled_.has_value(); }
+    // Turns the state `unsettled` when there is such an attempt, as a charge of another request
+    // does (the screen asks this before a new KHQR payment, which is always another request);
+    // whether it did.
+    bool holdForUnsettledAttempt();
+    // The cashier was told and confirms: the next charge is another attempt with its own reference.
+    void confirmAnotherAttempt();
+    // The question put aside: the state is idle again and the earlier attempt stays unsettled.
+    void dismissUnsettled();
+
+    // Whether the server's answer is the sale charged: a sale with an id and a receipt number,
+    // the cart's total to the cent, its lines (products, variants, quantities) and the method.
+    static bool isSaleCharged(const PosSaleEntity &sale, const CartState &cart, PosPaymentMethod method);
 
     // How much the cash entered falls short of the cart total; none for other methods, for no
     // cash entered (the exact amount) and for enough cash.
@@ -48,19 +71,18 @@ public:
         QStringLiteral("Select a terminal and open a shift before charging.");
 
 private:
-    // The reference of a sale whose post failed: its answer may have been lost after the server
-    // stored it, so charging the same cart again sends the same reference and the server answers
-    // with that sale instead of making a second one.
+    // An attempt whose outcome is unknown: the server may hold a sale under its reference.
     struct UnsettledSale {
-        CartState cart;
-        QString shiftId;
-        QString terminalId;
+        JsonValue body;  // the request without its reference
         QString reference;
+        bool conflicted = false;  // the server holds another request under the reference
+        QString parkedSaleId;     // of the cart charged, when it was resumed from a parked sale
     };
-    QString referenceFor(const CartState &cart, const QString &shiftId, const QString &terminalId);
+    QString newReference(const CartState &cart, const QString &terminalId) const;
 
     std::shared_ptr<PosRepository> repository_;
     std::optional<UnsettledSale> unsettled_;
+    QHash<QString, int> attempts_;  // per parked sale, the new attempts the cashier confirmed
 };
 
 } // namespace pos

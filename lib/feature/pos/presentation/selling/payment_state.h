@@ -10,7 +10,10 @@
 namespace pos {
 
 // The checkout's own status; marketplace orders have a payment status of their own elsewhere.
-enum class PaymentStatus { idle, processing, success, failure };
+// `unsettled`: an earlier attempt of the sale got no clear answer and may have been recorded, and
+// the cashier asked for another request (tender, lines, customer): nothing goes out until the
+// cashier has been told and confirms another attempt.
+enum class PaymentStatus { idle, processing, success, failure, unsettled };
 
 // The tender being entered at the counter and the outcome of the last charge.
 struct PaymentState {

@@ -11,6 +11,8 @@
 #include "core/utils/money_formatter.h"
 #include "core/widgets/app_message.h"
 #include "core/widgets/barcode_scanner_page.h"
+#include "core/widgets/confirm_dialog.h"
+#include "core/widgets/modal_sheet.h"
 #include "core/widgets/overlay_host.h"
 #include "core/widgets/retranslate.h"
 #include "feature/pos/data/customer_display_window_service.h"
@@ -234,6 +236,10 @@ void PosScreen::build() {
         if (before.status == now.status || now.status != PaymentStatus::success) return;
         detached(onPaymentSuccess(now), "[PosScreen]");
     });
+    payment_->listen(this, [this](const PaymentState &before, const PaymentState &now) {
+        if (before.status == now.status || now.status != PaymentStatus::unsettled) return;
+        detached(askAboutUnsettledAttempt(), "[PosScreen]");
+    });
     currency_->listen(this, [this](const CurrencyState &before, const CurrencyState &now) {
         if (now.status == CurrencyStatus::loaded && !(now.settings == before.settings))
             displayController()->updateCurrencySettings(now.settings);
@@ -353,6 +359,9 @@ void PosScreen::buildCartPanel() {
         const bool qr = charge_->property("qrChoice").toBool();
         detached(chargeAction(qr), "[PosScreen]");
     });
+    // The second press of a double click is no second charge, also when a refusal came back
+    // between the two presses and the button is free again.
+    charge_->installEventFilter(this);
     column->addWidget(charge_);
 }
 
@@ -362,6 +371,7 @@ int PosScreen::windowWidth() const {
 }
 
 bool PosScreen::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == charge_ && event->type() == QEvent::MouseButtonDblClick) return true;
     if (watched == watchedWindow_.data() && event->type() == QEvent::Resize) relayout();
     return QWidget::eventFilter(watched, event);
 }
@@ -666,12 +676,62 @@ QCoro::Task<> PosScreen::chargeAction(bool qr) {
         AppMessage::error(this, i18n(QStringLiteral("pos.charge.open_shift_required")));
         co_return;
     }
+    // A new KHQR payment is always another request than an attempt that may have gone through.
+    if (qr && payment_->holdForUnsettledAttempt()) co_return;
     if (qr) {
         detached(BakongPaymentDialog::show(this, cart_, payment_, shift->first, shift->second), "[PosScreen]");
         co_return;
     }
     auto payment = payment_;
     co_await payment->charge(cart_->state(), shift->first, shift->second);
+}
+
+QCoro::Task<> PosScreen::askAboutUnsettledAttempt() {
+    QPointer<PosScreen> self(this);
+    auto payment = payment_;
+    auto cart = cart_;
+    auto message = [cart](QWidget *parent) {
+        auto *label = new QLabel(parent);
+        label->setWordWrap(true);
+        auto words = [label, cart] {
+            label->setText(i18n(QStringLiteral("pos.charge.unsettled_body"),
+                                {{QStringLiteral("amount"), MoneyFormatter::formatUsd(cart->state().total)}}));
+        };
+        words();
+        onLanguageChange(label, words);
+        return label;
+    };
+    QPointer<ModalSheet> dialog = showConfirmDialog(
+        this, {.objectName = QStringLiteral("UnsettledChargeDialog"),
+               .title = [](QWidget *parent) {
+                   auto *label = new QLabel(parent);
+                   label->setWordWrap(true);
+                   setTranslatedText(label, QStringLiteral("pos.charge.unsettled_title"));
+                   return label;
+               },
+               .message = message,
+               .cancelText = i18n(QStringLiteral("common.cancel")),
+               .confirmText = i18n(QStringLiteral("pos.charge.charge_new")),
+               .cancelName = QStringLiteral("unsettledCancel"),
+               .confirmName = QStringLiteral("unsettledChargeNew"),
+               .confirmColor = palette().color(QPalette::Highlight),
+               .onConfirmColor = Qt::white});
+    if (!dialog) {
+        payment->dismissUnsettled();
+        co_return;
+    }
+    for (const auto &[name, key] : {std::pair{"unsettledCancel", "common.cancel"}, std::pair{"unsettledChargeNew", "pos.charge.charge_new"}})
+        if (auto *button = dialog->findChild<QPushButton *>(QLatin1String(name))) setTranslatedText(button, QLatin1String(key));
+    auto answering = dialog->result();
+    const QVariant answer = co_await std::move(answering);
+    if (!(answer.isValid() && answer.toBool())) {
+        payment->dismissUnsettled();
+        co_return;
+    }
+    payment->confirmAnotherAttempt();
+    if (!self) co_return;
+    auto charging = chargeAction(charge_->property("qrChoice").toBool());
+    co_await std::move(charging);
 }
 
 QCoro::Task<> PosScreen::onPaymentSuccess(PaymentState state) {

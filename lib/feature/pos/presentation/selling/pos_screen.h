@@ -123,6 +123,9 @@ private:
     void renderTopBar();
     void tenderToDisplay();
     QCoro::Task<> postPaymentAutomation(PaymentState state, CartState receiptCart);
+    // An earlier attempt may have gone through: the cashier is told to check the sales history
+    // and confirms before another attempt goes out.
+    QCoro::Task<> askAboutUnsettledAttempt();
     std::optional<std::pair<QString, QString>> resolveOpenShift() const;
     void openSaleHistory();
     QCoro::Task<> openCloseShift();
