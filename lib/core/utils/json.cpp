@@ -1,6 +1,8 @@
 #include "core/utils/json.h"
 
 #include "core/errors/app_exception.h"
+#include "core/i18n/i18n.h"
+#include "core/utils/json_checks.h"
 
 #include <nlohmann/json.hpp>
 
@@ -168,5 +170,28 @@ bool has(const Json &object, const char *key) { return object.is_object() && obj
 bool hasValue(const Json &object, const char *key) { return has(object, key) && !object.at(key).is_null(); }
 
 Json orNull(const std::optional<QString> &text) { return text ? Json(str(*text)) : Json(nullptr); }
+
+// --- checks of what an answer says (json_checks.h) ---
+
+void refuseAnswer(const QString &key, const QVariantMap &args) { throw RefusedAnswer(i18n(key, args)); }
+
+void requireNotBelowZero(double value, const QString &record, const char *field) {
+    if (!(value < 0)) return;
+    const QString named = record.trimmed().isEmpty() ? i18n(QStringLiteral("error.answer.unnamed_record"))
+                                                     : QStringLiteral("“%1”").arg(record.trimmed());
+    refuseAnswer(QStringLiteral("error.answer.below_zero"), {{QStringLiteral("record"), named},
+                                                             {QStringLiteral("field"), QLatin1String(field)},
+                                                             {QStringLiteral("value"), QString::number(value, 'g', 15)}});
+}
+
+void requireNotBelowZero(const std::optional<double> &value, const QString &record, const char *field) {
+    if (value) requireNotBelowZero(*value, record, field);
+}
+
+void requireRowsWithin(std::size_t sent, int limit) {
+    if (limit <= 0 || sent <= std::size_t(limit)) return;
+    refuseAnswer(QStringLiteral("error.answer.too_many_rows"),
+                 {{QStringLiteral("sent"), QString::number(sent)}, {QStringLiteral("limit"), QString::number(limit)}});
+}
 
 } // namespace json

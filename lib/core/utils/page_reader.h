@@ -3,6 +3,7 @@
 // Included by the data sources of paged lists, which read JSON anyway.
 
 #include "core/network/api_response.h"
+#include "core/utils/json_checks.h"
 #include "core/utils/page.h"
 
 #include <nlohmann/json.hpp>
@@ -112,15 +113,18 @@ void readUnpaged(Page<T> &out, int pageSize, PageRules::Unpaged rule) {
 // "data" and "meta". By default the numbers come from the envelope's paging block, then from the
 // object's "meta" where they are JSON numbers, and the page count is worked out from the total in
 // pages of `pageSize` when nothing gives it; an answer without either is the requested page. Only
-// objects of the list are read, by `read`, unless the rules hand it every entry.
+// objects of the list are read, by `read`, unless the rules hand it every entry. `pageSize` is
+// the limit the request sent: a list longer than that is refused before any entry is read.
 template <class T>
 Page<T> readPage(const ApiResponse<Json> &response, int requestedPage, int pageSize, T (*read)(const Json &),
                  const PageRules &rules = {}) {
     Page<T> out;
     out.page = requestedPage;
-    if (const Json *list = page_reader_detail::listOf(response.data, rules.listInObject))
+    if (const Json *list = page_reader_detail::listOf(response.data, rules.listInObject)) {
+        json::requireRowsWithin(list->size(), pageSize);
         for (const Json &element : *list)
             if (!rules.objectsOnly || element.is_object()) out.items.append(read(element));
+    }
     if (!page_reader_detail::readNumbers(out, response, pageSize, rules))
         page_reader_detail::readUnpaged(out, pageSize, rules.unpaged);
     return out;

@@ -1,5 +1,9 @@
 #include "core/utils/page_reader.h"
 
+#include "core/errors/error_message.h"
+#include "core/utils/json_checks.h"
+#include "support/shipped_texts.h"
+
 #include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
@@ -76,8 +80,7 @@ TEST(PageReaderTest, RulesWhereListsDiffer) {
     const Case cases[] = {
         {"an object's list and meta are not read", bareList, R"({"data":[{"id":"a"}],"meta":{"total":5}})",
          std::nullopt, 3, {}, 0, 3, 0},
-        {"every entry reaches the reader", everyEntry, R"([{"id":"a"},7,null])", std::nullopt, 1, {"a", "7", "null"}, 0,
-         1, 0},
+        {"every entry reaches the reader", everyEntry, R"([7,null])", std::nullopt, 1, {"7", "null"}, 0, 1, 0},
         // A block without a page number must not send the list back to page 1.
         {"the total alone, on the last page", byTotal, fullPage, ApiMeta{1, 0, 5, 0}, 3, {"a", "b"}, 5, 3, 3},
         {"the total alone, before the last page", byTotal, fullPage, ApiMeta{1, 0, 5, 0}, 2, {"a", "b"}, 5, 2, 3},
@@ -96,5 +99,45 @@ TEST(PageReaderTest, RulesWhereListsDiffer) {
         EXPECT_EQ(page.total, c.total) << c.name;
         EXPECT_EQ(page.page, c.page) << c.name;
         EXPECT_EQ(page.totalPages, c.totalPages) << c.name;
+    }
+}
+
+TEST(PageReaderTest, APageLongerThanItsLimitIsRefusedInWords) {
+    testing_support::ShippedTextsScope texts;
+    const char *three = R"([{"id":"a"},{"id":"b"},{"id":"c"}])";
+    struct Case {
+        const char *name;
+        const char *data;
+        int limit;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"a bare list one row over", three, 2, true},
+        {"the list of an object", R"({"data":[{"id":"a"},{"id":"b"},{"id":"c"}],"meta":{"total":3}})", 2, true},
+        {"entries the reader skips are rows sent too", R"([{"id":"a"},"junk",{"id":"b"}])", 2, true},
+        {"exactly the limit", three, 3, false},
+        {"no limit asked for", three, 0, false},
+    };
+    for (const Case &c : cases) {
+        const auto read = [&] { return readPage<QString>(envelope(c.data, ApiMeta{1, 2, 3, 2}), 1, c.limit, &idOf); };
+        if (!c.refused) {
+            EXPECT_EQ(read().items.size(), 3) << c.name;
+            continue;
+        }
+        const auto refusal = [&](const char *language) {
+            Localization::instance().setLanguage(QString::fromLatin1(language));
+            try {
+                read();
+            } catch (const RefusedAnswer &e) {
+                return errorMessage(e);
+            }
+            return QStringLiteral("<read as a page>");
+        };
+        const QString khmer = refusal("km");
+        const QString english = refusal("en");
+        EXPECT_EQ(english, QStringLiteral("The server sent more rows than were asked for: 3 where at most 2 were asked for."))
+            << c.name;
+        EXPECT_NE(khmer, english) << c.name;
+        EXPECT_TRUE(khmer.contains(QLatin1Char('3')) && khmer.contains(QLatin1Char('2'))) << c.name;
     }
 }

@@ -1,6 +1,9 @@
 #include "core/errors/app_exception.h"
+#include "core/errors/error_message.h"
+#include "core/utils/json_checks.h"
 #include "feature/pos/data/pos_json_readers.h"
 #include "feature/pos/data/pos_record_models.h"
+#include "support/shipped_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -231,6 +234,40 @@ TEST(PosProductModel, ReadsIdentityAndCategory) {
     EXPECT_EQ(p.sku, "T-1");
     EXPECT_EQ(p.price, 1.25);
     EXPECT_EQ(p.categoryId, "c7");
+}
+
+TEST(PosProductModel, APriceOrStockBelowZeroIsRefusedNamingTheProduct) {
+    testing_support::ShippedTextsScope texts;
+    const struct {
+        const char *json;
+        const char *field, *value, *record;
+    } cases[] = {
+        {R"({"name": "Tea", "selling_price": -1})", "selling_price", "-1", "“Tea”"},
+        {R"({"name": "Tea", "price": 1, "stock": -2})", "stock", "-2", "“Tea”"},
+        // One row below zero, though the rows add up to more than zero.
+        {R"({"name": "Tea", "price": 1, "inventories": [{"quantity": 5}, {"quantity": -1}]})", "inventories.quantity",
+         "-1", "“Tea”"},
+        {R"({"name": "Tea", "price": 1, "variants": [{"_id": "A", "name": "Large", "price": -3}]})", "price", "-3",
+         "“Tea (Large)”"},
+        {R"({"name": "Tea", "price": 1, "variants": [{"_id": "A", "stock_qty": -1}]})", "stock_qty", "-1", "“Tea (A)”"},
+        {R"({"_id": "p9", "price": 1, "variant": {"_id": "A", "name": "S", "price": -2}})", "price", "-2", "“p9 (S)”"},
+    };
+    for (const auto &c : cases) {
+        QString shown = QStringLiteral("<read>");
+        try {
+            PosProductModel::fromJson(Json::parse(c.json));
+        } catch (const RefusedAnswer &e) {
+            shown = errorMessage(e);
+        }
+        EXPECT_EQ(shown, QStringLiteral("The server sent %1 %2 for %3, a figure that cannot be below zero.")
+                             .arg(QLatin1String(c.field), QLatin1String(c.value), QString::fromUtf8(c.record)))
+            << c.json;
+    }
+    // A missing price and stock read 0 and sell as such.
+    const auto plain = PosProductModel::fromJson(Json::parse(R"({"name": "Tea", "variants": [{"_id": "A"}]})"));
+    EXPECT_EQ(plain.price, 0.0);
+    EXPECT_EQ(plain.stockQty, 0);
+    EXPECT_EQ(plain.variants.at(0).price, 0.0);
 }
 
 TEST(PosRecordModels, TextFieldOfAnotherTypeFailsTheRead) {

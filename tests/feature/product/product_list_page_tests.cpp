@@ -1,6 +1,8 @@
 // The product list screen: its layout rules, and the screen in a window against the stand-in.
 
+#include "core/widgets/custom_buttons.h"
 #include "core/widgets/easy_refresher.h"
+#include "core/widgets/list_state_views.h"
 #include "core/widgets/permission_guard.h"
 #include "feature/product/presentation/active_filter_chips.h"
 #include "feature/product/presentation/create/product_create_page.h"
@@ -154,6 +156,37 @@ TEST_F(ListScreen, PagesSearchesAndSwitchesForms) {
     view()->clearButton()->click();
     EXPECT_EQ(view()->searchField()->text(), QString());
     ASSERT_TRUE(waitUntil([&] { return state().products.size() == 20 && !state().activeQuery->search; }));
+}
+
+TEST_F(ListScreen, AProductPricedBelowZeroShowsTheWordsNotTheFigure) {
+    // The product the list shows first, its price set below zero past the stand-in's own routes,
+    // which refuse such a price.
+    ProductListQuery first;
+    first.limit = 1;
+    const auto listed = testing_support::await(ProductRepositoryImpl(api).listProducts(first));
+    ASSERT_EQ(listed.size(), 1);
+    standin.server().backend().documents().update(QStringLiteral("pos_products"), listed.first().id,
+                                                  {{"selling_price", -4}});
+    open();
+    const QString words = QStringLiteral("The server sent selling_price -4 for “%1”, a figure that cannot be below zero.")
+                              .arg(listed.first().name);
+    ASSERT_EQ(state().status, ProductListStatus::failure);
+    EXPECT_EQ(state().errorMessage, words);
+    EXPECT_EQ(view()->bodyMode(), "error");
+    auto *error = page->findChild<ErrorView *>(QStringLiteral("product_list_error"));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->messageLabel()->text(), words);
+    EXPECT_TRUE(view()->cards().isEmpty());
+
+    // Asked again, the same answer gets the same words.
+    const int asked = listRequests();
+    QTest::mouseClick(error->retryButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return listRequests() > asked; }));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(state().status, ProductListStatus::failure);
+    error = page->findChild<ErrorView *>(QStringLiteral("product_list_error"));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->messageLabel()->text(), words);
 }
 
 TEST_F(ListScreen, PhotoSearchKeepsRecentPhotosUntilClearAll) {

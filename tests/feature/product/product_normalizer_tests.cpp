@@ -1,5 +1,9 @@
 #include "core/errors/app_exception.h"
+#include "core/errors/error_message.h"
+#include "core/utils/json_checks.h"
 #include "feature/product/data/product_normalizer.h"
+#include "feature/product/data/product_wire.h"
+#include "support/shipped_texts.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -134,6 +138,78 @@ TEST(NormalizedAnswerFailures, TheAnswerItselfIsNotChanged) {
     const Json before = answer;
     parseProduct(answer);
     EXPECT_EQ(answer, before);
+}
+
+// --- figures below zero that no product can hold: refused in words naming the product and the
+// field; zero and missing figures still read ---
+
+// The words a refused read shows; a read that went through says so instead.
+template <class Read>
+QString refusedWords(Read read) {
+    try {
+        read();
+    } catch (const RefusedAnswer &e) {
+        return errorMessage(e);
+    }
+    return QStringLiteral("<read>");
+}
+
+QString belowZeroWords(const char *field, const char *value, const char *record) {
+    return QStringLiteral("The server sent %1 %2 for %3, a figure that cannot be below zero.")
+        .arg(QLatin1String(field), QLatin1String(value), QString::fromUtf8(record));
+}
+
+TEST(ProductFigureChecks, AFigureBelowZeroIsRefusedNamingTheProductAndTheField) {
+    testing_support::ShippedTextsScope texts;
+    const struct {
+        const char *answer;
+        const char *field, *value, *record;
+    } cases[] = {
+        {R"({"selling_price": -2.5})", "selling_price", "-2.5", "“Iced coffee”"},
+        {R"({"base_price": -1})", "base_price", "-1", "“Iced coffee”"},
+        {R"({"cost_price": -0.01})", "cost_price", "-0.01", "“Iced coffee”"},
+        {R"({"compare_at_price": -3})", "compare_at_price", "-3", "“Iced coffee”"},
+        {R"({"wholesale_price": -2})", "wholesale_price", "-2", "“Iced coffee”"},
+        {R"({"variants": [{"_id": "v1", "sku": "IC-L", "price": -3}]})", "price", "-3", "“Iced coffee (IC-L)”"},
+        {R"({"variants": [{"_id": "v1", "price": 3, "cost_price": -1}]})", "cost_price", "-1", "“Iced coffee (v1)”"},
+        {R"({"variants": [{"_id": "v1", "price": 3, "stock_quantity": -1}]})", "stock_quantity", "-1",
+         "“Iced coffee (v1)”"},
+        {R"({"inventories": [{"_id": "r1", "quantity": -4}]})", "inventories.quantity", "-4", "“Iced coffee”"},
+        {R"({"inventories": [{"_id": "r1", "quantity": 4, "quantity_reserved": -1}]})",
+         "inventories.quantity_reserved", "-1", "“Iced coffee”"},
+        {R"({"coin_config": {"coin_enabled": true, "coin_price": -5}})", "coin_config.coin_price", "-5",
+         "“Iced coffee”"},
+        {R"({"name": " ", "cost_price": -1})", "cost_price", "-1", "“7”"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(refusedWords([&] { parseProduct(looseAnswer(c.answer)); }), belowZeroWords(c.field, c.value, c.record)) << c.answer;
+
+    // A variant answered on its own is named by its sku, else its id.
+    EXPECT_EQ(refusedWords([] { product_wire::parseVariant(Json::parse(R"({"_id": "v9", "sku": "IC-S", "price": "-1.5"})")); }),
+              belowZeroWords("price", "-1.5", "“IC-S”"));
+    EXPECT_EQ(refusedWords([] { product_wire::parseVariant(Json::parse(R"({"_id": "v9", "stock_quantity": -2})")); }),
+              belowZeroWords("stock_quantity", "-2", "“v9”"));
+
+    // The same words in Khmer, naming the same product and field.
+    Localization::instance().setLanguage(QStringLiteral("km"));
+    const QString khmer = refusedWords([] { parseProduct(looseAnswer(R"({"selling_price": -2.5})")); });
+    Localization::instance().setLanguage(QStringLiteral("en"));
+    EXPECT_NE(khmer, belowZeroWords("selling_price", "-2.5", "“Iced coffee”"));
+    EXPECT_TRUE(khmer.contains(QStringLiteral("selling_price -2.5")) && khmer.contains(QStringLiteral("“Iced coffee”")))
+        << khmer.toStdString();
+}
+
+TEST(ProductFigureChecks, ZeroAndMissingFiguresStillRead) {
+    // A missing selling price, variant price or stock count reads 0; a threshold is no price or count.
+    const Product p = parseProduct(Json::parse(R"({"id": 7, "name": "Iced coffee", "cost_price": 0,
+        "low_stock_threshold": -0.4, "variants": [{"_id": "v1", "stock_quantity": 0}],
+        "inventories": [{"_id": "r1"}]})"));
+    EXPECT_EQ(p.sellingPrice, 0.0);
+    EXPECT_EQ(p.costPrice, 0.0);
+    EXPECT_EQ(p.variants->at(0).price, 0.0);
+    EXPECT_EQ(p.inventories->at(0).quantity, 0.0);
+    EXPECT_EQ(p.lowStockThreshold, -0.4);
+    EXPECT_EQ(product_wire::parseVariant(Json::parse(R"({"_id": "v1"})")).price, 0.0);
 }
 
 } // namespace

@@ -83,14 +83,15 @@ standin::Json craftedStatement() {
                                    {"refunds", 0},          {"net_sales", 1222},  {"net_revenue", 1222},
                                    {"cogs", 2000},          {"gross_profit", -778}, {"operating_expenses", 456.5},
                                    {"net_profit", -1234.5}, {"missing_cost_lines", 3}};
-    standin::Json online = summary;
-    online["net_revenue"] = 1000;
-    online["cogs"] = 1500.25;
-    online["net_profit"] = -900;
-    standin::Json pos = summary;
-    pos["net_revenue"] = 222;
-    pos["cogs"] = 499.75;
-    pos["net_profit"] = -334.5;
+    // The channels add up to the summary, each line following from those before it.
+    const standin::Json online = {{"gross_sales", 1000}, {"discounts", 0},       {"sales_tax", 3.25},
+                                  {"refunds", 0},        {"net_sales", 1000},    {"net_revenue", 1000},
+                                  {"cogs", 1500.25},     {"gross_profit", -500.25}, {"operating_expenses", 399.75},
+                                  {"net_profit", -900},  {"missing_cost_lines", 2}};
+    const standin::Json pos = {{"gross_sales", 234.5}, {"discounts", 12.5},      {"sales_tax", 0},
+                               {"refunds", 0},         {"net_sales", 222},       {"net_revenue", 222},
+                               {"cogs", 499.75},       {"gross_profit", -277.75}, {"operating_expenses", 56.75},
+                               {"net_profit", -334.5}, {"missing_cost_lines", 1}};
     return {{"query_type", "all"},
             {"summary", summary},
             {"channels", {{"total", summary}, {"online", online}, {"pos", pos}}},
@@ -413,6 +414,42 @@ TEST_F(FinancialTabStandin, AmountsSignsColoursAndTheRingFollowTheStatement) {
     EXPECT_EQ(tab->content(), Content::report);
     EXPECT_TRUE(tab->section(QStringLiteral("financialIncomeStatement")));
     EXPECT_TRUE(reportHasMessage(host, *cubit->state().errorMessage));
+}
+
+TEST_F(FinancialTabStandin, FiguresThatDoNotAddUpShowTheWordsInsteadOfTheStatement) {
+    signInAsOwner();
+    standin::Json broken = craftedStatement();
+    broken["summary"]["net_sales"] = 1234.5;  // the discounts never taken off
+    *crafted = broken;
+    openTab({1440, 900}, craftedRepository());
+    waitForLoad();
+    ASSERT_EQ(cubit->state().status, FinancialStatus::error);
+    const QString words = QStringLiteral("The report's figures do not add up: in the summary, net sales are $1,234.50, "
+                                         "but gross sales of $1,234.50 less discounts of $12.50 make $1,222.00.");
+    EXPECT_EQ(cubit->state().errorMessage, words);
+    EXPECT_EQ(tab->content(), Content::error);
+    EXPECT_EQ(tab->errorMessageLabel()->text(), words);
+    EXPECT_FALSE(tab->section(QStringLiteral("financialIncomeStatement")));
+    EXPECT_FALSE(tab->exportBar()->isVisible());
+
+    // A channel card's figures are checked as the summary's are.
+    *crafted = craftedStatement();
+    (*crafted)["channels"]["pos"]["net_revenue"] = 234.5;
+    click(tab->retryButton());
+    ASSERT_TRUE(waitUntil([&] {
+        return cubit->state().status == FinancialStatus::error && cubit->state().errorMessage &&
+               cubit->state().errorMessage->contains(QLatin1String("point-of-sale"));
+    }));
+    EXPECT_EQ(tab->errorMessageLabel()->text(),
+              QStringLiteral("The report's figures do not add up: in point-of-sale sales, net revenue is $234.50, but "
+                             "net sales of $222.00 less refunds of $0.00 make $222.00."));
+
+    // Once the answer adds up, the retry draws it.
+    *crafted = craftedStatement();
+    click(tab->retryButton());
+    ASSERT_TRUE(waitUntil([&] { return cubit->state().status == FinancialStatus::loaded; }));
+    EXPECT_EQ(tab->content(), Content::report);
+    EXPECT_EQ(financialLabelText(statementRow("net_sales"), QStringLiteral("statementAmount")), QStringLiteral("$1,222.00"));
 }
 
 TEST_F(FinancialTabStandin, ChannelSegmentsLoadAtOnceAndOnlyAllShowsTheChannelCards) {

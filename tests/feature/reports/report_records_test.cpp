@@ -1,5 +1,8 @@
 #include "core/errors/app_exception.h"
+#include "core/errors/error_message.h"
+#include "core/utils/json_checks.h"
 #include "feature/reports/data/models/report_models.h"
+#include "support/shipped_texts.h"
 
 #include <nlohmann/json.hpp>
 
@@ -53,28 +56,102 @@ TEST(FinancialReportReadTest, ReadsEveryPartOfAFullReport) {
     const auto report = reports::financialReportFromJson(recordJson(R"({
         "query_type": "online",
         "period": {"from": "2024-02-01", "to": "2024-02-29"},
-        "summary": {"gross_sales": 120, "discounts": 5.5, "sales_tax": 1.25, "refunds": 10, "net_sales": 103.25,
-                    "net_revenue": 100, "cogs": 40, "gross_profit": 60, "operating_expenses": 12,
-                    "net_profit": 48, "missing_cost_lines": 3.9},
-        "channels": {"total": {"net_profit": 48}, "online": null, "pos": 7},
+        "summary": {"gross_sales": 120, "discounts": 5.5, "sales_tax": 1.25, "refunds": 10, "net_sales": 114.5,
+                    "net_revenue": 104.5, "cogs": 40, "gross_profit": 64.5, "operating_expenses": 12,
+                    "net_profit": 52.5, "missing_cost_lines": 3.9},
+        "channels": {"total": {"cogs": 40}, "online": null, "pos": 7},
         "expenses": {"platform_commission": 4.5, "commission_rate": null},
-        "pie": {"basis_amount": 120, "segments": [{"key": "cogs", "label": "Cost", "amount": 40},
-                                                  {"key": "net_profit", "amount": 48}]}
+        "pie": {"basis_amount": 104.5, "segments": [{"key": "cogs", "label": "Cost", "amount": 40},
+                                                    {"key": "net_profit", "amount": 52.5}]}
     })"));
     EXPECT_EQ(report.queryType, QStringLiteral("online"));
     EXPECT_EQ(report.periodFrom, QStringLiteral("2024-02-01"));
     EXPECT_EQ(report.periodTo, QStringLiteral("2024-02-29"));
     EXPECT_EQ(report.summary,
-              (reports::FinancialTotals{120, 5.5, 1.25, 10, 103.25, 100, 40, 60, 12, 48, 3}));
+              (reports::FinancialTotals{120, 5.5, 1.25, 10, 114.5, 104.5, 40, 64.5, 12, 52.5, 3}));
     reports::FinancialTotals totalChannel;
-    totalChannel.netProfit = 48;
+    totalChannel.cogs = 40;
     EXPECT_EQ(report.total, totalChannel);
     // A channel that is null or a number has no figures; the read goes on.
     EXPECT_EQ(report.online, reports::FinancialTotals{});
     EXPECT_EQ(report.pos, reports::FinancialTotals{});
     EXPECT_EQ(report.expenses, (reports::FinancialExpenses{4.5, std::nullopt}));
-    EXPECT_EQ(report.pieBasisAmount, 120);
-    EXPECT_EQ(report.pieSegments, (QList<reports::FinancialPieSegment>{{"cogs", "Cost", 40}, {"net_profit", "", 48}}));
+    EXPECT_EQ(report.pieBasisAmount, 104.5);
+    EXPECT_EQ(report.pieSegments, (QList<reports::FinancialPieSegment>{{"cogs", "Cost", 40}, {"net_profit", "", 52.5}}));
+}
+
+// The figures of one answer follow from each other as the server works them out: net sales are
+// gross sales less discounts, net revenue is net sales less refunds, gross profit is net revenue
+// less the cost of goods sold, net profit is gross profit less operating expenses, and the
+// breakdown shares out net revenue; all to the cent.
+TEST(FinancialReportReadTest, FiguresThatDoNotAddUpAreRefusedInWords) {
+    testing_support::ShippedTextsScope texts;
+    const Json sound = recordJson(R"({"gross_sales": 120, "discounts": 5.5, "sales_tax": 1.25, "refunds": 10,
+        "net_sales": 114.5, "net_revenue": 104.5, "cogs": 40, "gross_profit": 64.5, "operating_expenses": 12,
+        "net_profit": 52.5})");
+    const auto reportWith = [&](const char *part, const char *key, Json value) {
+        Json report = {{"summary", sound}, {"channels", {{"total", sound}, {"online", sound}, {"pos", nullptr}}},
+                       {"pie", {{"basis_amount", 104.5}}}};
+        Json &block = std::string(part) == "pie" ? report["pie"]
+                      : std::string(part) == "summary" ? report["summary"] : report["channels"][part];
+        block[key] = std::move(value);
+        return report;
+    };
+    const auto shown = [](const Json &report) {
+        try {
+            reports::financialReportFromJson(report);
+        } catch (const RefusedAnswer &e) {
+            return errorMessage(e);
+        }
+        return QStringLiteral("<drawn>");
+    };
+    const QString prefix = QStringLiteral("The report's figures do not add up: ");
+    const struct {
+        const char *part, *key;
+        Json value;
+        const char *words;  // after the prefix; none: the report reads
+    } cases[] = {
+        {"summary", "net_sales", 114.51,
+         "in the summary, net sales are $114.51, but gross sales of $120.00 less discounts of $5.50 make $114.50."},
+        // Net sales that leave refunds out are the server's rule; taking them out once more is not.
+        {"summary", "net_sales", 104.5,
+         "in the summary, net sales are $104.50, but gross sales of $120.00 less discounts of $5.50 make $114.50."},
+        {"summary", "net_revenue", 114.5,
+         "in the summary, net revenue is $114.50, but net sales of $114.50 less refunds of $10.00 make $104.50."},
+        {"summary", "gross_profit", 80,
+         "in the summary, gross profit is $80.00, but net revenue of $104.50 less cost of goods sold of $40.00 makes "
+         "$64.50."},
+        {"summary", "net_profit", 64.5,
+         "in the summary, net profit is $64.50, but gross profit of $64.50 less operating expenses of $12.00 makes "
+         "$52.50."},
+        {"online", "discounts", 0,
+         "in online sales, net sales are $114.50, but gross sales of $120.00 less discounts of $0.00 make $120.00."},
+        {"total", "refunds", 0,
+         "in all channels, net revenue is $104.50, but net sales of $114.50 less refunds of $0.00 make $114.50."},
+        {"pie", "basis_amount", 120, "the breakdown is drawn on $120.00, but net revenue is $104.50."},
+        // Sums that land within a hair of the cent are the same cent.
+        {"summary", "net_sales", 114.50000000001, nullptr},
+        {"summary", "gross_sales", 120.0049, nullptr},
+    };
+    for (const auto &c : cases) {
+        const Json report = reportWith(c.part, c.key, c.value);
+        EXPECT_EQ(shown(report), c.words ? prefix + QString::fromUtf8(c.words) : QStringLiteral("<drawn>"))
+            << c.part << "." << c.key;
+    }
+    EXPECT_EQ(shown(reportWith("summary", "net_sales", 114.5)), QStringLiteral("<drawn>"));
+
+    // A figure the answer leaves out reads 0, and a line sent beside it must follow from that 0.
+    EXPECT_EQ(shown(recordJson(R"({"summary": {"discounts": 5, "refunds": 2}})")), QStringLiteral("<drawn>"));
+    EXPECT_EQ(shown(recordJson(R"({"summary": {"net_sales": 5}})")),
+              prefix + QStringLiteral("in the summary, net sales are $5.00, but gross sales of $0.00 less discounts of "
+                                      "$0.00 make $0.00."));
+
+    // The same words in Khmer.
+    Localization::instance().setLanguage(QStringLiteral("km"));
+    const QString khmer = shown(reportWith("summary", "net_sales", 114.51));
+    Localization::instance().setLanguage(QStringLiteral("en"));
+    EXPECT_FALSE(khmer.startsWith(prefix));
+    EXPECT_TRUE(khmer.contains(QStringLiteral("$114.51")) && khmer.contains(QStringLiteral("$114.50"))) << khmer.toStdString();
 }
 
 TEST(FinancialReportReadTest, MissingPartsReadAsTheEmptyReport) {

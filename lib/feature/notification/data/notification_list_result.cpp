@@ -7,9 +7,10 @@
 
 namespace notification::data {
 
-NotificationListResult NotificationListResult::fromResponse(const ApiResponse<Json> &response, int requestedPage) {
+NotificationListResult NotificationListResult::fromResponse(const ApiResponse<Json> &response, int requestedPage,
+                                                           int limit) {
     NotificationListResult result;
-    static_cast<Page<NotificationItem> &>(result) = readPage(response, requestedPage, kPageSize, &notificationItemFromJson);
+    static_cast<Page<NotificationItem> &>(result) = readPage(response, requestedPage, limit, &notificationItemFromJson);
     if (response.data) result.unreadCount = pageNumberAt(*response.data, "unread_count").value_or(0);
     return result;
 }

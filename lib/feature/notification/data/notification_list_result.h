@@ -13,8 +13,10 @@ struct NotificationListResult : Page<NotificationItem> {
     int unreadCount = 0;
 
     // The data may be a bare list, an object with "data", "meta" and "unread_count", or anything
-    // else (no items); the envelope's paging block gives the numbers the data does not.
-    static NotificationListResult fromResponse(const ApiResponse<Json> &response, int requestedPage);
+    // else (no items); the envelope's paging block gives the numbers the data does not. `limit` is
+    // the one the request sent.
+    static NotificationListResult fromResponse(const ApiResponse<Json> &response, int requestedPage,
+                                               int limit = kPageSize);
 
     bool operator==(const NotificationListResult &) const = default;
 };

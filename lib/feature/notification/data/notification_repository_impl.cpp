@@ -12,7 +12,7 @@ QCoro::Task<data::NotificationListResult> NotificationRepositoryImpl::list(int p
     if (isRead) query.append({QStringLiteral("is_read"), *isRead ? QStringLiteral("true") : QStringLiteral("false")});
     auto call = api_->get(QStringLiteral("notifications"), RequestArgs{.query = std::move(query), .data = {}, .options = {}});
     const auto response = co_await std::move(call);
-    co_return data::NotificationListResult::fromResponse(response, page);
+    co_return data::NotificationListResult::fromResponse(response, page, limit);
 }
 
 QCoro::Task<UnreadCount> NotificationRepositoryImpl::getUnreadCount() {

@@ -1,6 +1,7 @@
 #include "feature/pos/data/pos_record_models.h"
 
 #include "core/errors/app_exception.h"
+#include "core/utils/json_checks.h"
 #include "feature/pos/data/pos_json_readers.h"
 
 #include <QHash>
@@ -30,6 +31,14 @@ std::optional<bool> boolean(const Json &json, const char *key) {
 const Json &firstPresent(const Json &json, const char *a, const char *b, const char *c) {
     const Json &first = memberOr(json, a, b);
     return first.is_null() ? member(json, c) : first;
+}
+
+// The counter sells at no price below zero and counts no stock below zero.
+void requireSellable(const PosVariantEntity &variant, const QString &product) {
+    const QString label = variant.name.isEmpty() ? variant.id : variant.name;
+    const QString record = label.isEmpty() ? product : product.isEmpty() ? label : product + QStringLiteral(" (%1)").arg(label);
+    json::requireNotBelowZero(variant.price, record, "price");
+    json::requireNotBelowZero(double(variant.stockQty), record, "stock_qty");
 }
 
 constexpr TextField<PosTerminalEntity> kTerminalTexts[] = {
@@ -110,6 +119,8 @@ PosVariantModel PosVariantModel::fromJson(const Json &json) {
 
 PosProductModel PosProductModel::fromJson(const Json &json) {
     PosProductModel m;
+    const QString named = text(json, "name").value_or(QString()).trimmed();
+    const QString record = named.isEmpty() ? readId(json) : named;
     const Json &inventories = member(json, "inventories");
     QHash<QString, qint64> perVariant;
     qint64 allRows = 0;
@@ -118,6 +129,7 @@ PosProductModel PosProductModel::fromJson(const Json &json) {
         for (const Json &row : inventories) {
             if (!row.is_object()) continue;
             const qint64 quantity = parseInt(member(row, "quantity"));
+            json::requireNotBelowZero(double(quantity), record, "inventories.quantity");
             const Json &variantId = member(row, "variant_id");
             if (variantId.is_string() && !variantId.get_ref<const std::string &>().empty())
                 perVariant[json::qstr(variantId.get<std::string>())] += quantity;
@@ -195,6 +207,10 @@ PosProductModel PosProductModel::fromJson(const Json &json) {
     m.sku = text(json, "sku");
     m.price = parseDouble(memberOr(json, "selling_price", "price"));
     m.categoryId = textOr(json, "primary_category_id", "category_id");
+    json::requireNotBelowZero(m.price, record, "selling_price");
+    json::requireNotBelowZero(double(m.stockQty), record, "stock");
+    for (const auto &variant : m.variants) requireSellable(variant, record);
+    if (m.scannedVariant) requireSellable(*m.scannedVariant, record);
     return m;
 }
 

@@ -1,11 +1,13 @@
 #include "feature/product/data/product_json.h"
 
 #include "core/errors/app_exception.h"
+#include "core/utils/json_checks.h"
 #include "feature/product/data/product_json_readers.h"
 
 #include <nlohmann/json.hpp>
 
 #include <charconv>
+#include <utility>
 
 namespace product {
 
@@ -48,6 +50,43 @@ std::optional<double> toDoubleOrNull(const Json &value) {
     const auto result = std::from_chars(begin, end, parsed);
     if (result.ec != std::errc() || result.ptr != end) return std::nullopt;
     return parsed;
+}
+
+QString variantRecord(const QString &product, const ProductVariant &variant) {
+    const QString label = variant.sku.trimmed().isEmpty() ? variant.id : variant.sku.trimmed();
+    if (label.isEmpty()) return product;
+    return product.isEmpty() ? label : QStringLiteral("%1 (%2)").arg(product, label);
+}
+
+void requireFiguresNotBelowZero(const ProductVariant &v, const QString &record) {
+    const std::pair<std::optional<double>, const char *> figures[] = {{v.price, "price"},
+                                                                      {v.compareAtPrice, "compare_at_price"},
+                                                                      {v.costPrice, "cost_price"},
+                                                                      {v.coinPrice, "coin_price"},
+                                                                      {v.stockQuantity, "stock_quantity"}};
+    for (const auto &[value, field] : figures) json::requireNotBelowZero(value, record, field);
+}
+
+void requireFiguresNotBelowZero(const Product &p) {
+    const QString record = p.name.trimmed().isEmpty() ? p.id : p.name.trimmed();
+    const std::pair<std::optional<double>, const char *> figures[] = {{p.sellingPrice, "selling_price"},
+                                                                      {p.basePrice, "base_price"},
+                                                                      {p.costPrice, "cost_price"},
+                                                                      {p.compareAtPrice, "compare_at_price"},
+                                                                      {p.wholesalePrice, "wholesale_price"}};
+    for (const auto &[value, field] : figures) json::requireNotBelowZero(value, record, field);
+    if (p.coinConfig) {
+        json::requireNotBelowZero(p.coinConfig->cashPrice, record, "coin_config.cash_price");
+        json::requireNotBelowZero(p.coinConfig->coinPrice, record, "coin_config.coin_price");
+    }
+    if (p.variants)
+        for (const auto &variant : *p.variants) requireFiguresNotBelowZero(variant, variantRecord(record, variant));
+    if (p.inventories)
+        for (const auto &row : *p.inventories) {
+            json::requireNotBelowZero(row.quantity, record, "inventories.quantity");
+            json::requireNotBelowZero(row.quantityReserved, record, "inventories.quantity_reserved");
+            json::requireNotBelowZero(row.price, record, "inventories.price");
+        }
 }
 
 std::optional<ProductStatus> productStatusFromJson(const Json &value) {

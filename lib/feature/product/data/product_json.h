@@ -2,6 +2,7 @@
 
 #include "core/enums/shared_enums.h"
 #include "core/utils/json.h"
+#include "feature/product/domain/product.h"
 #include "feature/product/domain/product_coin_config.h"
 
 #include <optional>
@@ -20,5 +21,14 @@ std::optional<double> toDoubleOrNull(const Json &value);
 // Exact wire texts only ("pending_review", not "pendingReview").
 std::optional<ProductStatus> productStatusFromJson(const Json &value);
 std::optional<EcommerceStatus> ecommerceStatusFromJson(const Json &value);
+
+// Prices, costs and counts of stock on hand are never below zero: a read record holding one is
+// refused (RefusedAnswer) naming the product, else its id, and the field. Movement quantities are
+// no part of these records; they may well be negative.
+void requireFiguresNotBelowZero(const Product &product);
+// A variant read on its own: `record` names it in the refusal.
+void requireFiguresNotBelowZero(const ProductVariant &variant, const QString &record);
+// The variant as a refusal names it: the product's name and the variant's sku, else its id.
+QString variantRecord(const QString &product, const ProductVariant &variant);
 
 } // namespace product

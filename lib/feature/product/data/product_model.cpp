@@ -220,6 +220,7 @@ ProductModel ProductModel::fromJson(const Json &json) {
     if (!json.is_object()) throw JsonReadError(QStringLiteral("a product must be an object"));
     ProductModel m;
     readProductFields(json, m);
+    requireFiguresNotBelowZero(m);
     return m;
 }
 
@@ -231,12 +232,17 @@ Product ProductModel::toEntity() && {
     return withCoinConfig(std::move(*this), std::move(config));
 }
 
+// The answer's own coin offer carries prices of its own.
 Product ProductModel::toEntityWithCoinConfig(const Json &coinConfig) const & {
-    return withCoinConfig(*this, std::make_shared<const ProductCoinConfig>(productCoinConfigFromJson(coinConfig)));
+    auto product = withCoinConfig(*this, std::make_shared<const ProductCoinConfig>(productCoinConfigFromJson(coinConfig)));
+    requireFiguresNotBelowZero(product);
+    return product;
 }
 Product ProductModel::toEntityWithCoinConfig(const Json &coinConfig) && {
     auto config = std::make_shared<const ProductCoinConfig>(productCoinConfigFromJson(coinConfig));
-    return withCoinConfig(std::move(*this), std::move(config));
+    auto product = withCoinConfig(std::move(*this), std::move(config));
+    requireFiguresNotBelowZero(product);
+    return product;
 }
 
 QString ProductModel::toString() const { return wire::describe<Product>("ProductModel", *this, kProductFields); }

@@ -3,6 +3,7 @@
 #include "core/network/api_client.h"
 #include "core/state/await_signal.h"
 #include "core/state/detached.h"
+#include "core/utils/json_checks.h"
 #include "feature/product/data/analysis_clock.h"
 #include "feature/product/data/chunked_upload.h"
 #include "feature/product/data/product_analysis_models.h"
@@ -41,8 +42,10 @@ Product productOf(const ApiResponse<Json> &raw) {
     return ApiClient::convertData<Product>(*raw.data, &parseProduct);
 }
 
-QList<Product> productList(const Json &data, bool skipNonObjects) {
+// A page of products no longer than the `limit` asked for.
+QList<Product> productList(const Json &data, bool skipNonObjects, int limit) {
     if (!data.is_array()) throw JsonReadError(QStringLiteral("a product list must be an array"));
+    json::requireRowsWithin(data.size(), limit);
     QList<Product> out;
     out.reserve(static_cast<qsizetype>(data.size()));
     for (const auto &item : data) {
@@ -260,7 +263,8 @@ QCoro::Task<QList<Product>> ProductRepositoryImpl::listProducts(ProductListQuery
     auto request = api_->get(QStringLiteral("products"), withQuery(queryOf(toJson(query))));
     const auto raw = co_await std::move(request);
     if (!raw.data || raw.data->is_null()) co_return QList<Product>();
-    co_return ApiClient::convertData<QList<Product>>(*raw.data, [](const Json &d) { return productList(d, false); });
+    co_return ApiClient::convertData<QList<Product>>(
+        *raw.data, [limit = query.limit](const Json &d) { return productList(d, false, limit); });
 }
 
 QCoro::Task<Product> ProductRepositoryImpl::getProductById(ProductDetailQuery query) {
@@ -279,8 +283,8 @@ QCoro::Task<QList<Product>> ProductRepositoryImpl::searchByImage(QString imagePa
     auto request = api_->post(QStringLiteral("products/search-by-image"),
                               withForm(std::move(form)));
     const auto raw = co_await std::move(request);
-    co_return ApiClient::convertData<QList<Product>>(raw.data.value_or(Json()),
-                                                     [](const Json &d) { return productList(d, true); });
+    co_return ApiClient::convertData<QList<Product>>(
+        raw.data.value_or(Json()), [pageSize](const Json &d) { return productList(d, true, pageSize); });
 }
 
 QCoro::Task<Product> ProductRepositoryImpl::getOrCreateDraft(QString deviceId) {

@@ -135,6 +135,7 @@ ProductVariant parseVariant(const Json &o) {
     v.isActive = wire::optFlag(wire::find(o, "is_active"), "is_active");
     if (const auto sortOrder = wire::optNumber(wire::find(o, "sort_order"), "sort_order"))
         v.sortOrder = static_cast<qint64>(std::trunc(std::clamp(*sortOrder, -9.2e18, 9.2e18)));
+    requireFiguresNotBelowZero(v, variantRecord(QString(), v));
     return v;
 }
 

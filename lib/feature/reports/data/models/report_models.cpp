@@ -1,12 +1,69 @@
 #include "feature/reports/data/models/report_models.h"
 
+#include "core/i18n/i18n.h"
+#include "core/utils/json_checks.h"
+#include "core/utils/money_formatter.h"
 #include "core/utils/wire_json.h"
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+
 namespace reports {
 
 namespace report_models_detail {
+
+qint64 centsOf(double amount) { return std::llround(MoneyFormatter::roundToCents(amount) * 100.0); }
+
+QString amountText(double amount) { return MoneyFormatter::formatUsd(amount); }
+
+[[noreturn]] void refuseFigures(const QString &detailKey, QVariantMap args) {
+    json::refuseAnswer(QStringLiteral("reports.financial.check.do_not_add_up"),
+                       {{QStringLiteral("detail"), i18n(QStringLiteral("reports.financial.check.") + detailKey, args)}});
+}
+
+// One line of the statement that follows from two before it: `result` is `from` less `less`.
+struct Step {
+    const char *resultKey;
+    double FinancialTotals::*result;
+    double FinancialTotals::*from;
+    double FinancialTotals::*less;
+    const char *resultName, *fromName, *lessName;  // the argument names of the step's words
+};
+
+// The statement's own arithmetic, as the server works it out.
+constexpr Step kSteps[] = {
+    {"net_sales", &FinancialTotals::netSales, &FinancialTotals::grossSales, &FinancialTotals::discounts, "net", "gross",
+     "discounts"},
+    {"net_revenue", &FinancialTotals::netRevenue, &FinancialTotals::netSales, &FinancialTotals::refunds, "revenue", "net",
+     "refunds"},
+    {"gross_profit", &FinancialTotals::grossProfit, &FinancialTotals::netRevenue, &FinancialTotals::cogs, "profit",
+     "revenue", "cogs"},
+    {"net_profit", &FinancialTotals::netProfit, &FinancialTotals::grossProfit, &FinancialTotals::operatingExpenses,
+     "profit", "gross", "expenses"},
+};
+
+// Each line the block sends must follow, to the cent, from the lines before it; a line the block
+// leaves out reads 0, as the tab draws it, and counts as 0 here.
+void requireAddsUp(const Json &block, const FinancialTotals &t, const char *part) {
+    for (const Step &step : kSteps) {
+        if (!wire_json::present(block, step.resultKey)) continue;
+        const qint64 expected = centsOf(t.*step.from) - centsOf(t.*step.less);
+        if (centsOf(t.*step.result) == expected) continue;
+        refuseFigures(QLatin1String(step.resultKey),
+                      {{QStringLiteral("part"), i18n(QStringLiteral("reports.financial.check.part_") + QLatin1String(part))},
+                       {QLatin1String(step.resultName), amountText(t.*step.result)},
+                       {QLatin1String(step.fromName), amountText(t.*step.from)},
+                       {QLatin1String(step.lessName), amountText(t.*step.less)},
+                       {QStringLiteral("expected"), amountText(double(expected) / 100.0)}});
+    }
+}
+
+FinancialTotals checkedTotals(const Json &block, const char *part) {
+    FinancialTotals totals = financialTotalsFromJson(block);
+    requireAddsUp(block, totals, part);
+    return totals;
+}
 
 FinancialTotals totalsOf(const Json *object) { return object ? financialTotalsFromJson(*object) : FinancialTotals{}; }
 
@@ -15,7 +72,7 @@ FinancialTotals channelTotals(const Json *channels, const char *key) {
     if (!channels) return {};
     const auto it = channels->find(key);
     if (it == channels->end() || !it->is_object()) return {};
-    return financialTotalsFromJson(*it);
+    return checkedTotals(*it, key);
 }
 
 void readPeriod(const Json &object, std::optional<QString> &from, std::optional<QString> &to) {
@@ -81,7 +138,8 @@ FinancialReport financialReportFromJson(const Json &json) {
     FinancialReport r;
     r.queryType = wire_json::text(o, "query_type", QStringLiteral("all"));
     report_models_detail::readPeriod(o, r.periodFrom, r.periodTo);
-    r.summary = report_models_detail::totalsOf(wire_json::nested(o, "summary"));
+    if (const Json *summary = wire_json::nested(o, "summary"))
+        r.summary = report_models_detail::checkedTotals(*summary, "summary");
     const Json *channels = wire_json::nested(o, "channels");
     r.total = report_models_detail::channelTotals(channels, "total");
     r.online = report_models_detail::channelTotals(channels, "online");
@@ -92,6 +150,12 @@ FinancialReport financialReportFromJson(const Json &json) {
     }
     if (const Json *pie = wire_json::nested(o, "pie")) {
         r.pieBasisAmount = wire_json::decimal(*pie, "basis_amount");
+        // The breakdown shares out the statement's net revenue and no other amount.
+        if (wire_json::present(*pie, "basis_amount") &&
+            report_models_detail::centsOf(r.pieBasisAmount) != report_models_detail::centsOf(r.summary.netRevenue))
+            report_models_detail::refuseFigures(QStringLiteral("pie_basis"),
+                                                {{QStringLiteral("basis"), report_models_detail::amountText(r.pieBasisAmount)},
+                                                 {QStringLiteral("revenue"), report_models_detail::amountText(r.summary.netRevenue)}});
         for (const Json *segment : wire_json::objectsOf(*pie, "segments")) {
             r.pieSegments.append({wire_json::text(*segment, "key"), wire_json::text(*segment, "label"),
                                   wire_json::decimal(*segment, "amount")});
