@@ -1,5 +1,6 @@
 #include "desktop_print_dialog.h"
 
+#include "core/platform/platform_failure.h"
 #include "feature/pos/printing/usb_system.h"
 
 #include <QApplication>
@@ -20,8 +21,7 @@ DesktopPrintDialog::DesktopPrintDialog(std::shared_ptr<FileDialogs> files, Optio
     : files_(std::move(files)), options_(std::move(options)) {}
 
 QCoro::Task<std::optional<QString>> DesktopPrintDialog::choosePrinterWithQt(QString jobName) {
-    if (QPrinterInfo::availablePrinterNames().isEmpty())
-        throw std::runtime_error("No printer is set up on this computer");
+    if (QPrinterInfo::availablePrinterNames().isEmpty()) throw PlatformFailure(QStringLiteral("platform_failure.no_printer"));
     auto printer = std::make_shared<QPrinter>(QPrinterInfo::defaultPrinter());
     printer->setDocName(jobName);
     auto *dialog = new QPrintDialog(printer.get(), QApplication::activeWindow());
@@ -36,6 +36,11 @@ QCoro::Task<std::optional<QString>> DesktopPrintDialog::choosePrinterWithQt(QStr
     dialog->deleteLater();
     if (result != QDialog::Accepted || printer->printerName().isEmpty()) co_return std::nullopt;
     co_return printer->printerName();
+}
+
+void DesktopPrintDialog::checkCanPrint() const {
+    if (!options_.choosePrinter && QPrinterInfo::availablePrinterNames().isEmpty())
+        throw PlatformFailure(QStringLiteral("platform_failure.no_printer"));
 }
 
 QCoro::Task<bool> DesktopPrintDialog::printPdf(QByteArray pdf, QString jobName) {
@@ -54,7 +59,7 @@ QCoro::Task<bool> DesktopPrintDialog::printPdf(QByteArray pdf, QString jobName) 
     if (run.outcome == pos::ProgramRun::Outcome::finished && run.exitCode == 0) co_return true;
     QString why = QString::fromLocal8Bit(run.standardError).trimmed();
     if (why.isEmpty()) why = run.error.isEmpty() ? QStringLiteral("exit %1").arg(run.exitCode) : run.error;
-    throw std::runtime_error(("Printing failed: " + why).toStdString());
+    throw PlatformFailure(QStringLiteral("platform_failure.printing_failed"), {{QStringLiteral("reason"), why}});
 }
 
 QCoro::Task<bool> DesktopPrintDialog::sharePdf(QByteArray pdf, QString fileName) {
@@ -64,6 +69,7 @@ QCoro::Task<bool> DesktopPrintDialog::sharePdf(QByteArray pdf, QString fileName)
     if (!path) co_return false;
     QSaveFile file(*path);
     if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size() || !file.commit())
-        throw std::runtime_error(("Cannot save " + *path + ": " + file.errorString()).toStdString());
+        throw PlatformFailure(QStringLiteral("platform_failure.cannot_save"),
+                              {{QStringLiteral("path"), *path}, {QStringLiteral("reason"), file.errorString()}});
     co_return true;
 }

@@ -25,6 +25,7 @@ public:
 
     QCoro::Task<bool> printPdf(QByteArray pdf, QString jobName) override;
     QCoro::Task<bool> sharePdf(QByteArray pdf, QString fileName) override;
+    void checkCanPrint() const override;
 
     // Qt's print dialog over the installed printers; throws when there are none.
     static QCoro::Task<std::optional<QString>> choosePrinterWithQt(QString jobName);

@@ -2,7 +2,7 @@
 
 #include "core/errors/app_exception.h"
 #include "core/i18n/i18n.h"
-#include "core/platform/platform_unavailable.h"
+#include "core/platform/platform_failure.h"
 #include "core/services/locale_service.h"
 
 namespace {
@@ -21,7 +21,7 @@ QString errorMessage(const AppException &e) {
 
 QString errorMessage(const std::exception &e) {
     if (const auto *app = dynamic_cast<const AppException *>(&e)) return errorMessage(*app);
-    if (const auto *unavailable = dynamic_cast<const PlatformUnavailable *>(&e)) return unavailable->text();
+    if (const auto *platform = dynamic_cast<const PlatformFailure *>(&e)) return platform->text();
     return genericText();
 }
 
@@ -42,8 +42,8 @@ std::optional<QString> failureText(const std::exception_ptr &e) {
         std::rethrow_exception(e);
     } catch (const AppException &app) {
         return app.message;
-    } catch (const PlatformUnavailable &unavailable) {
-        return unavailable.text();
+    } catch (const PlatformFailure &platform) {
+        return platform.text();
     } catch (const std::exception &other) {
         return QString::fromUtf8(other.what());
     } catch (...) {

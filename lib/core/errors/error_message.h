@@ -10,8 +10,8 @@ class AppException;
 // The text to show the user for any caught failure: the server's Khmer text in the Khmer
 // interface, the translation of the server's message key, the kind's own key, else the raw message.
 QString errorMessage(const AppException &e);
-// A missing platform facility says which, in the current language; any other failure that is no
-// AppException shows the generic text.
+// A missing or failing platform facility says so in its own words, in the current language; any
+// other failure that is no AppException shows the generic text.
 QString errorMessage(const std::exception &e);
 QString errorMessage(const std::exception_ptr &e);
 

@@ -15,10 +15,13 @@ public:
     virtual QCoro::Task<bool> printPdf(QByteArray pdf, QString jobName) = 0;
     // True when shared (or saved), false when the user cancelled.
     virtual QCoro::Task<bool> sharePdf(QByteArray pdf, QString fileName) = 0;
+    // Throws what printing would meet before any work is done for it (no printer, no dialog).
+    virtual void checkCanPrint() const {}
 };
 
 class UnavailablePrintDialog final : public PrintDialog {
 public:
+    void checkCanPrint() const override { throw PlatformUnavailable(QStringLiteral("platform_unavailable.print_dialog")); }
     QCoro::Task<bool> printPdf(QByteArray, QString) override {
         throw PlatformUnavailable(QStringLiteral("platform_unavailable.print_dialog"));
         co_return false;

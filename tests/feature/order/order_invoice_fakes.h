@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/platform/platform_failure.h"
 #include "core/platform/file_dialogs.h"
 #include "core/platform/print_dialog.h"
 
@@ -15,8 +16,13 @@ namespace order_testing {
 class RecordingPrintDialog final : public PrintDialog {
 public:
     bool answer = true;
+    bool noPrinter = false;  // as on a computer with no printer set up
     QList<QByteArray> printed;
     QStringList jobNames;
+
+    void checkCanPrint() const override {
+        if (noPrinter) throw PlatformFailure(QStringLiteral("platform_failure.no_printer"));
+    }
 
     QCoro::Task<bool> printPdf(QByteArray pdf, QString jobName) override {
         printed << pdf;

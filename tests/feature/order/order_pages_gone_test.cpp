@@ -173,6 +173,7 @@ TEST_F(OrderPagesGone, ACardsStatusMoveOrPrintAnsweredAfterTheListIsLeftAsksNoth
 TEST_F(OrderPagesGone, BatchPrintLeftWhileItsOrdersLoadStopsWithoutAnotherRequest) {
     auto *page = openList();
     standin.holdAnswers(QStringLiteral("sale-orders"));
+    answerQuestions(true);
     detached(page->printAllUnprinted(), "[test]");
     ASSERT_TRUE(waitUntil([&] { return standin.heldAnswerCount() == 1; }));
     leave(page);
@@ -185,6 +186,7 @@ TEST_F(OrderPagesGone, BatchLeftWhileItsInvoicesAreLaidOutPrintsAndMarksNothing)
     std::unique_ptr<OverlayHost> loaderWindow(CustomLoader::init(nullptr));
     auto *page = openList();
     auto finished = std::make_shared<bool>(false);
+    answerQuestions(true);
     detached([](OrderListPage *p, std::shared_ptr<bool> done) -> QCoro::Task<> {
         auto printing = p->printAllUnprinted();
         co_await std::move(printing);
@@ -209,6 +211,7 @@ TEST_F(OrderPagesGone, BatchLoaderStaysUpUntilTheDocumentIsBuiltAndGoesBeforeThe
     layoutLoaderStates = &atLayout;
     const QtMessageHandler previous = qInstallMessageHandler(&noteLoaderAtLayout);
     // Every unprinted order's invoice is laid out first: minutes of work on an oversubscribed machine.
+    answerQuestions(true);
     await(page->printAllUnprinted(), std::chrono::minutes(3));
     qInstallMessageHandler(previous);
     layoutLoaderStates = nullptr;

@@ -23,6 +23,9 @@
 #include "support/screen_window.h"
 #include "support/shipped_texts.h"
 
+#include <QPushButton>
+#include <QLabel>
+#include <QTimer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
@@ -74,6 +77,7 @@ struct OrderScreensFixture : OrderStandinSession {
     }
 
     void stopScreens() {
+        answering.reset();
         testing_support::closeScreenWindow(host, navigator, permissions);
         sl.reset();
     }
@@ -104,6 +108,28 @@ struct OrderScreensFixture : OrderStandinSession {
     }
 
     ModalSheet *openSheetNamed(const QString &name) { return testing_support::waitForSheetNamed(host, name); }
+
+    // Answers every question the page asks, as the seller would, whenever one shows; what each
+    // said lands in `questionsAsked`.
+    QStringList questionsAsked;
+    std::unique_ptr<QTimer> answering;
+    void answerQuestions(bool yes) {
+        answering = std::make_unique<QTimer>();
+        QObject::connect(answering.get(), &QTimer::timeout, answering.get(), [this, yes] {
+            for (auto *sheet : host->findChildren<ModalSheet *>()) {
+                if (sheet->isClosing() || !sheet->content() ||
+                    sheet->content()->objectName() != QLatin1String("ActionConfirmDialog"))
+                    continue;
+                sheet->finishAnimationForTesting();
+                auto *message = sheet->content()->findChild<QLabel *>(QStringLiteral("message"));
+                questionsAsked << (message ? message->text() : QString());
+                auto *button = sheet->content()->findChild<QPushButton *>(yes ? QStringLiteral("actionConfirm")
+                                                                              : QStringLiteral("actionCancel"));
+                if (button) button->click();
+            }
+        });
+        answering->start(20);
+    }
 
     // Opens the shipping photograph sheet over a fresh page; the answer lands in the result once
     // the sheet has closed (none: dismissed).

@@ -311,7 +311,10 @@ constexpr auto kBatchPrintTime = std::chrono::minutes(3);
 TEST_F(OrderScreens, BatchPrintTakesTheOldest200AndMarksThemInOneCall) {
     auto *page = openList();
     standin.clearRequests();
+    answerQuestions(true);
     await(page->printAllUnprinted(), kBatchPrintTime);
+    ASSERT_EQ(questionsAsked.size(), 1);
+    EXPECT_TRUE(questionsAsked.first().contains(QStringLiteral("200"))) << questionsAsked.first().toStdString();
     int pages = 0;
     for (const auto &r : listRequests())
         if (r.query.queryItemValue(QStringLiteral("unprinted")) == QLatin1String("true")) ++pages;
@@ -329,9 +332,35 @@ TEST_F(OrderScreens, CancelledBatchPrintMarksNothing) {
     printDialog->answer = false;
     auto *page = openList();
     standin.clearRequests();
+    answerQuestions(true);
     await(page->printAllUnprinted(), kBatchPrintTime);
     EXPECT_EQ(printDialog->printed.size(), 1);
     EXPECT_TRUE(requestsTo(QStringLiteral("sale-orders/mark-printed")).isEmpty());
+    EXPECT_TRUE(page->printButton()->isEnabled());
+}
+
+// The batch asks first, naming how many invoices it would print, and lays out nothing on a no;
+// without a printer it says so before anything is fetched.
+TEST_F(OrderScreens, BatchPrintAsksFirstAndSaysWhyItCannotPrintBeforeAnyWork) {
+    auto *page = openList();
+    standin.clearRequests();
+    answerQuestions(false);
+    await(page->printAllUnprinted(), kBatchPrintTime);
+    ASSERT_EQ(questionsAsked.size(), 1);
+    EXPECT_TRUE(questionsAsked.first().contains(QStringLiteral("200"))) << questionsAsked.first().toStdString();
+    EXPECT_TRUE(printDialog->printed.isEmpty());
+    EXPECT_TRUE(requestsTo(QStringLiteral("sale-orders/mark-printed")).isEmpty());
+    EXPECT_TRUE(page->printButton()->isEnabled());
+    EXPECT_FALSE(page->isPrintingAll());
+
+    printDialog->noPrinter = true;
+    questionsAsked.clear();
+    standin.clearRequests();
+    await(page->printAllUnprinted(), kBatchPrintTime);
+    EXPECT_TRUE(questionsAsked.isEmpty());
+    EXPECT_TRUE(standin.requests().isEmpty());
+    EXPECT_TRUE(testing_support::appMessageTexts(host).contains(i18n(QStringLiteral("platform_failure.no_printer"))))
+        << testing_support::appMessageTexts(host).join(QStringLiteral(" | ")).toStdString();
     EXPECT_TRUE(page->printButton()->isEnabled());
 }
 
@@ -355,6 +384,7 @@ TEST_F(OrderScreens, BatchBeingLaidOutCountsInTheChosenLanguageAndItsCancelPrint
     tick.setInterval(10);
     QObject::connect(&tick, &QTimer::timeout, [&] { ticks += preparing() ? 1 : 0; });
     tick.start();
+    answerQuestions(true);
     detached(page->printAllUnprinted(), "[test]");
     ASSERT_TRUE(waitUntil([&] { return preparing() && ticks >= 5; }, kBatchPrintTime));
     EXPECT_TRUE(loader->progressBar()->isVisible());
@@ -387,6 +417,7 @@ TEST_F(OrderScreens, BatchCancelledWhileItsOrdersAreFetchedAsksNothingMore) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(loaderWindow.get()));
     auto *page = openList();
     standin.holdAnswers(QStringLiteral("sale-orders"));
+    answerQuestions(true);
     detached(page->printAllUnprinted(), "[test]");
     ASSERT_TRUE(waitUntil([&] { return standin.heldAnswerCount() == 1; }));
     auto *cancel = CustomLoader::overlay()->cancelButton();

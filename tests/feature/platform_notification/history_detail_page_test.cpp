@@ -14,8 +14,10 @@
 #include "feature/platform_notification/presentation/template_cubit.h"
 #include "feature/platform_notification/presentation/template_editor_page.h"
 #include "marketplace_server.h"
+#include "support/screen_window.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
@@ -140,10 +142,30 @@ TEST_F(DetailScreen, ScheduledBroadcastCancelledFromItsDetail) {
     ASSERT_TRUE(page->cancelButton());
     EXPECT_EQ(page->cancelButton()->text(), QStringLiteral("Cancel scheduled send"));
 
+    // The button stands in the page's column, below the preview, its words whole.
+    QPushButton *button = page->cancelButton();
+    ASSERT_TRUE(waitUntil([&] { return button->isVisible(); }));
+    EXPECT_GE(button->parentWidget()->layout()->indexOf(button), 0);
+    const QRect buttonRect(button->mapTo(page, QPoint(0, 0)), button->size());
+    const QRect previewRect(page->preview()->mapTo(page, QPoint(0, 0)), page->preview()->size());
+    EXPECT_FALSE(buttonRect.intersects(previewRect));
+    EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text()));
+
+    // Asked first, naming the broadcast; keeping it sends nothing.
     const QPointer<QWidget> detail(page);
     QTest::mouseClick(page->cancelButton(), Qt::LeftButton);
+    const QString question = testing_support::answerActionQuestion(host, false);
+    EXPECT_TRUE(question.contains(scheduled.title.primary())) << question.toStdString();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(requestsTo("POST", QStringLiteral("history/") + scheduled.id + QStringLiteral("/cancel")).isEmpty());
+    EXPECT_TRUE(page->cancelButton()->isEnabled());
+    standin.holdAnswers(QStringLiteral("/cancel"));
+    QTest::mouseClick(page->cancelButton(), Qt::LeftButton);
+    EXPECT_FALSE(testing_support::answerActionQuestion(host, true).isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return standin.heldAnswerCount() == 1; }));
     EXPECT_FALSE(page->cancelButton()->isEnabled()) << "a second press is impossible while it runs";
     QTest::mouseClick(page->cancelButton(), Qt::LeftButton);
+    standin.releaseHeldAnswers();
     ASSERT_TRUE(gone(detail));
     EXPECT_EQ(requestsTo("POST", QStringLiteral("history/") + scheduled.id + QStringLiteral("/cancel")).size(), 1);
     EXPECT_EQ(navigator->currentPage(), hub);
@@ -159,6 +181,7 @@ TEST_F(DetailScreen, FailedCancelShowsItsErrorAndThePageStaysOpen) {
     // Cancelled elsewhere meanwhile: the server refuses a second cancel.
     await(repository->cancelScheduled(scheduled.id));
     QTest::mouseClick(page->cancelButton(), Qt::LeftButton);
+    EXPECT_FALSE(testing_support::answerActionQuestion(host, true).isEmpty());
     ASSERT_TRUE(waitUntil([&] { return page->cancelError()->isVisible(); }));
     EXPECT_EQ(navigator->currentPage(), page);
     EXPECT_EQ(page->cancelError()->text(), hub->historyCubit()->state().error.value_or(QString()));
@@ -176,6 +199,7 @@ TEST_F(DetailScreen, DetailRemovedWhileItsCancelIsHeld) {
     ASSERT_TRUE(page && page->cancelButton());
     standin.holdAnswers(QStringLiteral("/cancel"));
     QTest::mouseClick(page->cancelButton(), Qt::LeftButton);
+    EXPECT_FALSE(testing_support::answerActionQuestion(host, true).isEmpty());
     ASSERT_TRUE(waitUntil([&] { return standin.heldAnswerCount() == 1; }));
     EXPECT_TRUE(page->cancelBusy());
     const QPointer<QWidget> detail(page), hubPage(hub);

@@ -5,6 +5,7 @@
 #include "support/screen_window.h"
 
 #include "backend.h"
+#include "routes/router.h"
 #include "marketplace_server.h"
 #include "seed/demo_data.h"
 #include "seed/pos_seed.h"
@@ -139,30 +140,22 @@ protected:
     Navigator *navigator = nullptr;
 };
 
-TEST_F(ShiftCloseScreenTest, TheSummaryShowsTheServersFiguresAndFlagsADollarOff) {
-    struct Case {
-        double variance;
-        QString text;
-        QString tone;
-    };
-    for (const Case &c : {Case{-5.0, QStringLiteral("-$5.00"), QStringLiteral("red")},
-                          Case{0.99, QStringLiteral("+$0.99"), QStringLiteral("green")},
-                          Case{1.0, QStringLiteral("+$1.00"), QStringLiteral("red")}}) {
-        SCOPED_TRACE(c.text.toStdString());
-        session().setPosShift(countedShift(c.variance));
-        auto *page = openPage();
-        ASSERT_NE(page, nullptr);
-        ASSERT_TRUE(waitUntil([&] { return statValue(page, QStringLiteral("pos.shift_close.cash_variance")) != nullptr; }));
-        auto *variance = statValue(page, QStringLiteral("pos.shift_close.cash_variance"));
-        EXPECT_EQ(variance->text(), c.text);
-        EXPECT_EQ(variance->property("tone").toString(), c.tone);
-        navigator->pop();
-    }
+TEST_F(ShiftCloseScreenTest, TheSummaryShowsTheServersFiguresAndTheDrawerTheCountIsWeighedAgainst) {
+    // The server's variance of a drawer not yet counted is no figure to show beside the count's.
+    session().setPosShift(countedShift(-5.0));
     auto *page = openPage();
     ASSERT_TRUE(waitUntil([&] { return statValue(page, QStringLiteral("pos.shift_close.revenue")) != nullptr; }));
     EXPECT_EQ(statValue(page, QStringLiteral("pos.shift_close.total_sales"))->text(), QStringLiteral("3"));
     EXPECT_EQ(statValue(page, QStringLiteral("pos.shift_close.revenue"))->text(), QStringLiteral("$17.50"));
     EXPECT_EQ(statValue(page, QStringLiteral("pos.shift_close.discounts"))->text(), QStringLiteral("$1.00"));
+    EXPECT_EQ(statValue(page, QStringLiteral("pos.shift_close.expected_drawer"))->text(), QStringLiteral("$30.00"));
+    EXPECT_EQ(statValue(page, QStringLiteral("pos.shift_close.cash_variance")), nullptr);
+    QStringList variances;
+    for (auto *label : page->findChildren<QLabel *>())
+        if (label->isVisible() && (label->text().startsWith(QLatin1Char('+')) || label->text().contains(QStringLiteral("-$"))))
+            variances << label->text();
+    EXPECT_EQ(variances.size(), 1) << variances.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(page->differenceLabel()->text().contains(QStringLiteral("-$30.00")));
     EXPECT_EQ(paymentAmount(page, QStringLiteral("pos.payment.cash")), QStringLiteral("$10.00"));
     EXPECT_EQ(paymentAmount(page, QStringLiteral("pos.payment.card")), QStringLiteral("$4.50"));
     EXPECT_EQ(paymentAmount(page, QStringLiteral("pos.payment.qr")), QStringLiteral("$3.00"));
@@ -364,6 +357,53 @@ TEST_F(ShiftCloseScreenTest, ACloseThatCannotBeDoneKeepsTheHeldShift) {
     ASSERT_TRUE(session().posShift().has_value());
     EXPECT_EQ(session().posShift()->id, foreign.id);
     EXPECT_EQ(standin.requestCount(QStringLiteral("pos/shifts/close")), 1);
+}
+
+TEST_F(ShiftCloseScreenTest, WithoutTheSummaryThePageSaysItCouldNotCheckTheDrawerAndAsksBeforeClosing) {
+    // A $20 float counted 10,000 ៛ short: the drawer the count is weighed against is not in.
+    session().setPosShift(await(sl.get<PosRepository>()->openShift(cashierId(), closeTerminal(1), 20.0)));
+    const QString shiftId = session().posShift()->id;
+    standin.server().router().add(QStringLiteral("GET"), QStringLiteral("pos/shifts/") + shiftId + QStringLiteral("/summary"),
+                                  standin::Access::of(standin::Caller::none), [](const standin::Request &) -> standin::Reply {
+                                      throw standin::HttpError(500, QStringLiteral("Summary unavailable"));
+                                  });
+    auto *page = openPage();
+    QLabel *failure = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (failure = page->findChild<QLabel *>(QStringLiteral("shiftSummaryErrorText"))) != nullptr; }));
+    EXPECT_TRUE(failure->isVisible());
+    EXPECT_TRUE(failure->text().startsWith(i18n(QStringLiteral("pos.shift_close.summary_failed"), {{QStringLiteral("message"), QString()}})))
+        << failure->text().toStdString();
+    auto *retry = page->findChild<QPushButton *>(QStringLiteral("shiftSummaryRetry"));
+    ASSERT_TRUE(retry && retry->isVisible());
+
+    auto *amount = page->amountField();
+    if (amount->inputCurrency() != SupportedCurrency::usd) amount->toggleCurrency();
+    QTest::keyClicks(amount->lineEdit(), QStringLiteral("17.56"));
+    standin.clearRequests();
+    // Asked in words, naming what was counted; saying no closes nothing.
+    QTest::mouseClick(page->closeButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return confirmButton("shiftCloseConfirmCancel") != nullptr; }));
+    bool asked = false;
+    const QString question = i18n(QStringLiteral("pos.shift_close.confirm_unchecked"), {{QStringLiteral("amount"), QStringLiteral("$17.56")}});
+    for (auto *label : host.findChildren<QLabel *>()) asked = asked || (label->isVisible() && label->text() == question);
+    EXPECT_TRUE(asked);
+    QTest::mouseClick(confirmButton("shiftCloseConfirmCancel"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return confirmButton("shiftCloseConfirmOk") == nullptr; }));
+    EXPECT_EQ(standin.requestCount(QStringLiteral("pos/shifts/close")), 0);
+
+    // While the summary is still on its way the page asks the same.
+    standin.holdAnswers(QStringLiteral("/summary"));
+    QTest::mouseClick(retry, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return standin.heldAnswerCount() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return page->findChild<QWidget *>(QStringLiteral("shiftSummaryLoading")) != nullptr; }));
+    QTest::mouseClick(page->closeButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return confirmButton("shiftCloseConfirmCancel") != nullptr; }));
+    QTest::mouseClick(confirmButton("shiftCloseConfirmCancel"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return confirmButton("shiftCloseConfirmOk") == nullptr; }));
+    EXPECT_EQ(standin.requestCount(QStringLiteral("pos/shifts/close")), 0);
+    EXPECT_TRUE(session().posShift().has_value());
+    standin.releaseHeldAnswers();
+    ASSERT_TRUE(waitUntil([&] { return page->findChild<QLabel *>(QStringLiteral("shiftSummaryErrorText")) != nullptr; }));
 }
 
 } // namespace

@@ -76,6 +76,8 @@ TEST_F(ShiftPagesGone, TheCloseScreenGoesWhileTheCloseIsHeld) {
         RouteSettings{QStringLiteral("/pos/close-shift"), {}},
         [](QWidget *parent) { return new ShiftCloseScreen(sl.get<ShiftReportCubit>(), parent); }}));
     ASSERT_FALSE(screen.isNull());
+    // An empty drawer weighed against the summary closes without a question.
+    ASSERT_TRUE(waitUntil([&] { return screen->findChild<QWidget *>(QStringLiteral("shiftSummary")) != nullptr; }));
     standin.holdAnswers(QStringLiteral("pos/shifts/close"));
     QTest::mouseClick(screen->closeButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return standin.heldAnswerCount() == 1; }));

@@ -1,6 +1,7 @@
 #include "store_admin_fixture.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/menu_placement.h"
 #include "feature/store_management/presentation/store_admin_hub_page.h"
 #include "feature/store_management/presentation/store_card.h"
 #include "feature/store_management/presentation/store_management_cubit.h"
@@ -15,6 +16,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace store_management;
@@ -118,6 +120,48 @@ TEST_F(StoreListScreen, StatusMenuChangesTheCardAndManageOpensTheHub) {
     auto *hub = qobject_cast<StoreAdminHubPage *>(navigator->currentPage());
     ASSERT_NE(hub, nullptr);
     EXPECT_EQ(hub->store().id, store.id);
+}
+
+TEST_F(StoreListScreen, EveryStatusThatStopsSellingAsksFirstAndTheMenuStaysInTheWindow) {
+    auto *page = openList({800, 700});
+    int index = -1;
+    for (int i = 0; i < page->cards().size() && index < 0; ++i)
+        if (card(page, i)->store().status == QLatin1String("active")) index = i;
+    ASSERT_GE(index, 0);
+    const auto store = card(page, index)->store();
+    for (const StoreStatus next : {StoreStatus::inactive, StoreStatus::suspended}) {
+        SCOPED_TRACE(storeStatusName(next).toStdString());
+        QAction *action = nullptr;
+        for (auto *each : card(page, index)->statusButton()->menu()->actions())
+            if (StoreStatus(each->data().toInt()) == next) action = each;
+        ASSERT_NE(action, nullptr);
+        standin.clearRequests();
+        action->trigger();
+        const QString question = testing_support::answerActionQuestion(host, false);
+        EXPECT_TRUE(question.contains(store.name)) << question.toStdString();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(testing_support::requestsTo(standin, "PATCH", "/status").isEmpty());
+        EXPECT_EQ(page->cubit()->state().stores.at(index).status, store.status);
+    }
+
+    // The button stands at the card's right edge: its menu opens inside the window.
+    auto *button = card(page, index)->statusButton();
+    // A tool button's own menu runs a loop of its own: it is read and closed from inside that loop.
+    QRect shown;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, &watch, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu || !menu->isVisible()) return;
+        QCoreApplication::processEvents();
+        shown = menu->geometry();
+        menu->close();
+    });
+    watch.start(10);
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(testing_support::waitUntil([&] { return !shown.isNull(); }));
+    watch.stop();
+    const QRect window = windowRectOf(host);
+    EXPECT_TRUE(window.contains(shown)) << shown.x() << "," << shown.width() << " in " << window.x() << "," << window.width();
 }
 
 TEST_F(StoreListScreen, ScrollingToTheEndLoadsTheNextPage) {

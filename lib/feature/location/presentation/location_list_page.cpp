@@ -1,5 +1,6 @@
 #include "feature/location/presentation/location_list_page.h"
 
+#include "core/widgets/menu_placement.h"
 #include "core/di/service_locator.h"
 #include "core/i18n/i18n.h"
 #include "core/routing/navigator.h"
@@ -234,6 +235,7 @@ QWidget *LocationListPage::card(const LocationModel &location) {
     QAction *remove = menu->addAction(i18n(QStringLiteral("common.delete")));
     remove->setData(QStringLiteral("delete"));
     more->setMenu(menu);
+    keepMenuInWindow(menu, more);
     connect(edit, &QAction::triggered, this, [this, location] { openForm(location); });
     connect(remove, &QAction::triggered, this, [this, location] { confirmDelete(location); });
     row->addWidget(guardedByManage(more), 0, Qt::AlignTop);

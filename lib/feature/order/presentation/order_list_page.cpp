@@ -1,5 +1,9 @@
 #include "feature/order/presentation/order_list_page.h"
 
+#include "core/platform/platform_unavailable.h"
+#include "core/platform/print_dialog.h"
+#include "core/platform/plugin_registry.h"
+#include "core/widgets/confirm_dialog.h"
 #include "core/di/missing_service.h"
 #include "core/di/service_locator.h"
 #include "core/errors/app_exception.h"
@@ -536,6 +540,15 @@ QCoro::Task<> OrderListPage::printAllUnprinted() {
     // The page may be left while the batch is fetched: what runs after an answer uses these.
     auto repository = repository_;
     auto services = InvoiceActionServices::fromLocator();
+    // No printer means no work: said before anything is fetched or laid out.
+    try {
+        auto dialog = services.printDialog ? services.printDialog : PluginRegistry::instance().get<PrintDialog>();
+        if (!dialog) throw PlatformUnavailable(QStringLiteral("platform_unavailable.print_dialog"));
+        dialog->checkCanPrint();
+    } catch (const std::exception &e) {
+        AppMessage::error(this, errorMessage(e));
+        co_return;
+    }
     const CancelFlag cancel = std::make_shared<std::atomic<bool>>(false);
     batchCancel_ = cancel;
     const auto stopped = [self, cancel] { return !self || cancel->load(); };
@@ -560,6 +573,25 @@ QCoro::Task<> OrderListPage::printAllUnprinted() {
             if (!rows.hasMore()) break;
         }
         if (collected.size() > kBatchLimit) collected.resize(kBatchLimit);
+        // The count is known now: the seller says yes to it before the invoices are laid out.
+        if (!stopped() && !collected.isEmpty()) {
+            CustomLoader::dismiss();
+            const QString count = QString::number(collected.size());
+            QPointer<ModalSheet> question = askBeforeAction(
+                this, {.title = i18n(QStringLiteral("order.print.batch_confirm_title")),
+                       .message = i18n(QStringLiteral("order.print.batch_confirm_message"), {{QStringLiteral("count"), count}}),
+                       .confirmText = i18n(QStringLiteral("order.print.batch_confirm"), {{QStringLiteral("count"), count}})});
+            bool confirmed = false;
+            if (question) {
+                auto answering = question->result();
+                confirmed = (co_await std::move(answering)).toBool();
+            }
+            if (!confirmed) cancel->store(true);
+            if (!stopped()) {
+                CustomLoader::show(i18n(QStringLiteral("order.print.printing")));
+                CustomLoader::setCancel([cancel] { cancel->store(true); });
+            }
+        }
         QList<SaleOrderEntity> ready;
         for (auto &order : collected) {
             if (stopped()) break;

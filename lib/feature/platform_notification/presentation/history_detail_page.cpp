@@ -2,6 +2,9 @@
 
 #include "core/routing/navigator.h"
 #include "core/state/detached.h"
+#include "core/i18n/i18n.h"
+#include "core/widgets/confirm_dialog.h"
+#include "core/widgets/modal_sheet.h"
 #include "core/widgets/busy_spinner.h"
 #include "core/widgets/custom_app_bar.h"
 #include "core/widgets/icon_font.h"
@@ -189,6 +192,7 @@ HistoryDetailPage::HistoryDetailPage(PlatformNotification notification, std::sha
         spinner_->hide();
         inside->addWidget(spinner_, 0, Qt::AlignVCenter);
         inside->addStretch(1);
+        column->addWidget(cancel_);
         const QPointer<HistoryDetailPage> self(this);
         connect(cancel_, &QPushButton::clicked, this, [self] {
             if (self) detached(self->cancel(), hdd::kLog);
@@ -221,6 +225,19 @@ QCoro::Task<> HistoryDetailPage::cancel() {
     if (!cubit_ || !cancel_ || cancelling_ || cancelBusy()) co_return;
     const QPointer<HistoryDetailPage> self(this);
     auto cubit = cubit_;
+    // The broadcast goes to its whole audience or to no one: one mis-click must not decide it.
+    const QString when = notification_.scheduleAt ? longDateTime(*notification_.scheduleAt) : QString();
+    QPointer<ModalSheet> question = askBeforeAction(
+        this, {.title = i18n(QStringLiteral("platform_notification.cancel_scheduled_title")),
+               .message = i18n(QStringLiteral("platform_notification.cancel_scheduled_body"),
+                               {{QStringLiteral("title"), notification_.title.primary()}, {QStringLiteral("when"), when}}),
+               .confirmText = i18n(QStringLiteral("platform_notification.cancel_scheduled_confirm")),
+               .destructive = true,
+               .cancelText = i18n(QStringLiteral("platform_notification.cancel_scheduled_keep"))});
+    if (!question) co_return;
+    auto answering = question->result();
+    const bool confirmed = (co_await std::move(answering)).toBool();
+    if (!confirmed || !self || cancelling_ || cancelBusy()) co_return;
     cancelling_ = true;
     reloadSeen_ = false;
     cancelError_->hide();

@@ -1,5 +1,6 @@
 #include "feature/platform_notification/presentation/notification_display.h"
 
+#include "core/widgets/menu_placement.h"
 #include "core/widgets/icon_font.h"
 
 #include <QLabel>
@@ -92,6 +93,7 @@ void attachDeepLinkMenu(QToolButton *button, std::function<void(const QString &)
         if (chosen) chosen(action->data().toString());
     });
     button->setMenu(menu);
+    keepMenuInWindow(menu, button);
 }
 
 } // namespace platform_notification

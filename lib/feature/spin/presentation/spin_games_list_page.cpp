@@ -1,5 +1,6 @@
 #include "feature/spin/presentation/spin_games_list_page.h"
 
+#include "core/widgets/menu_placement.h"
 #include "core/di/missing_service.h"
 #include "core/di/service_locator.h"
 #include "core/i18n/i18n.h"
@@ -142,6 +143,7 @@ public:
             if (onMenu) onMenu(action->data().toString());
         });
         menuButton_->setMenu(menu);
+        keepMenuInWindow(menu, menuButton_);
         top->addWidget(menuButton_, 0, Qt::AlignTop);
         column->addLayout(top);
 

@@ -1,5 +1,6 @@
 #include "feature/store/presentation/bakong_accounts_card.h"
 
+#include "core/widgets/menu_placement.h"
 #include "core/errors/error_message.h"
 #include "core/state/detached.h"
 #include "core/widgets/app_message.h"
@@ -303,6 +304,7 @@ QWidget *BakongAccountsCard::buildRow(const BakongAccountsState &state, int inde
             connect(a, &QAction::triggered, row, [act, action = entry.action] { act(action); });
         }
         more->setMenu(menu);
+        keepMenuInWindow(menu, more);
         line->addWidget(more);
     }
     return row;

@@ -1,5 +1,6 @@
 #include "feature/store_management/presentation/store_card.h"
 
+#include "core/widgets/menu_placement.h"
 #include "core/i18n/i18n.h"
 #include "core/widgets/busy_spinner.h"
 #include "core/widgets/icon_font.h"
@@ -102,6 +103,7 @@ StoreCard::StoreCard(AdminStore store, bool actionLoading, std::function<void(St
         });
     }
     status_->setMenu(menu);
+    keepMenuInWindow(menu, status_);
     actions->addWidget(status_);
     column->addLayout(actions);
     row->addLayout(column, 1);

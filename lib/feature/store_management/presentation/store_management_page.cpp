@@ -299,12 +299,14 @@ void StoreManagementPage::changeStatus(QString storeId, QString storeName, int s
     QPointer<StoreManagementPage> self(this);
     auto run = [](QPointer<StoreManagementPage> page, std::shared_ptr<StoreManagementCubit> cubit, QString id, QString name,
                   StoreStatus next) -> QCoro::Task<> {
-        if (next == StoreStatus::suspended) {
-            // Suspending stops the shop's sales: one mis-click must not do it.
+        if (next == StoreStatus::suspended || next == StoreStatus::inactive) {
+            // Either status stops the shop's sales: one mis-click must not do it.
+            const QString key = next == StoreStatus::suspended ? QStringLiteral("store_management.suspend")
+                                                                : QStringLiteral("store_management.deactivate");
             QPointer<ModalSheet> question = askBeforeAction(
-                page, {.title = i18n(QStringLiteral("store_management.suspend_title")),
-                       .message = i18n(QStringLiteral("store_management.suspend_body"), {{QStringLiteral("store"), name}}),
-                       .confirmText = i18n(QStringLiteral("store_management.suspend_confirm")),
+                page, {.title = i18n(key + QStringLiteral("_title")),
+                       .message = i18n(key + QStringLiteral("_body"), {{QStringLiteral("store"), name}}),
+                       .confirmText = i18n(key + QStringLiteral("_confirm")),
                        .destructive = true});
             if (!question) co_return;
             auto answering = question->result();

@@ -1,5 +1,6 @@
 #include "feature/warehouse/presentation/warehouse_list_page.h"
 
+#include "core/widgets/menu_placement.h"
 #include "core/di/service_locator.h"
 #include "core/i18n/i18n.h"
 #include "core/routing/navigator.h"
@@ -100,6 +101,7 @@ WarehouseListView::WarehouseListView(std::shared_ptr<WarehouseListBloc> bloc, st
         filterActions_ << action;
     }
     filterButton()->setMenu(menu);
+    keepMenuInWindow(menu, filterButton());
     syncFilterTicks();
 
     bloc_->listen(this, [this](const WarehouseListState &previous, const WarehouseListState &now) { onState(previous, now); });

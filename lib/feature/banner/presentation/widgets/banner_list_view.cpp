@@ -1,5 +1,6 @@
 #include "feature/banner/presentation/widgets/banner_list_view.h"
 
+#include "core/widgets/menu_placement.h"
 #include "core/i18n/i18n.h"
 #include "core/widgets/app_network_image.h"
 #include "core/widgets/icon_font.h"
@@ -85,6 +86,7 @@ CardActionsMenu::CardActionsMenu(std::function<void()> onEdit, std::function<voi
         if (onDelete) onDelete();
     });
     setMenu(menu);
+    keepMenuInWindow(menu, this);
 }
 
 // --- BannerCard ---

@@ -25,6 +25,7 @@
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
@@ -42,8 +43,6 @@ QString varianceText(double variance) {
     if (cents < 0) return QStringLiteral("-") + MoneyFormatter::formatUsd(-cents);
     return QStringLiteral("+") + MoneyFormatter::formatUsd(cents);
 }
-
-bool varianceFlagged(double variance) { return std::abs(variance) >= 1.0; }
 
 } // namespace shift_close
 
@@ -96,6 +95,11 @@ QWidget *closePaymentRow(const QString &icon, const QString &labelKey, double am
     value->setObjectName(QStringLiteral("paymentAmount"));
     line->addWidget(value);
     return row;
+}
+
+// Float plus the cash taken: what the drawer should hold.
+double expectedDrawer(const PosZReportEntity &report) {
+    return MoneyFormatter::roundToCents(report.openingFloat + report.cashSales);
 }
 
 } // namespace
@@ -240,7 +244,11 @@ void ShiftCloseScreen::renderSummary(const ShiftReportState &state) {
         summary_->deleteLater();
     }
     summary_.clear();
-    if (state.status == ShiftReportStatus::loading) {
+    if (state.status == ShiftReportStatus::loaded && state.report) {
+        summary_ = buildSummary(*state.report);
+    } else if (state.status == ShiftReportStatus::error) {
+        summary_ = buildSummaryFailure(state.errorMessage.value_or(QString()));
+    } else if (state.status == ShiftReportStatus::loading) {
         auto *bar = new QProgressBar(this);
         bar->setObjectName(QStringLiteral("shiftSummaryLoading"));
         bar->setRange(0, 0);
@@ -250,19 +258,41 @@ void ShiftCloseScreen::renderSummary(const ShiftReportState &state) {
         auto *line = new QHBoxLayout(holder);
         line->addWidget(bar, 0, Qt::AlignCenter);
         summary_ = holder;
-    } else if (state.status == ShiftReportStatus::loaded && state.report) {
-        summary_ = buildSummary(*state.report);
     }
     if (summary_) summaryHolder_->addWidget(summary_);
     showDifference();
+}
+
+// Without the summary the count cannot be weighed: the page says so and offers to ask again.
+QWidget *ShiftCloseScreen::buildSummaryFailure(const QString &message) {
+    auto *card = closeCard(this);
+    card->setObjectName(QStringLiteral("shiftSummaryError"));
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(16, 12, 16, 12);
+    auto *text = closeLabel(i18n(QStringLiteral("pos.shift_close.summary_failed"), {{QStringLiteral("message"), message}}),
+                            "bodyMedium", card);
+    text->setObjectName(QStringLiteral("shiftSummaryErrorText"));
+    text->setWordWrap(true);
+    text->setStyleSheet(QStringLiteral("color: %1;").arg(kCloseRed.name()));
+    column->addWidget(text);
+    auto *retry = new QPushButton(i18n(QStringLiteral("common.retry")), card);
+    retry->setObjectName(QStringLiteral("shiftSummaryRetry"));
+    QPointer<ShiftCloseScreen> self(this);
+    connect(retry, &QPushButton::clicked, this, [self] {
+        if (!self) return;
+        const auto &shift = self->auth_->posShift();
+        if (shift && !shift->id.trimmed().isEmpty())
+            detached(self->report_->loadShiftSummary(shift->id.trimmed()), "[ShiftCloseScreen]");
+    });
+    column->addWidget(retry, 0, Qt::AlignLeft);
+    return card;
 }
 
 // Counted less the drawer the report expects (float plus cash taken); none before the report is in.
 std::optional<double> ShiftCloseScreen::drawerDifference() const {
     const auto &state = report_->state();
     if (state.status != ShiftReportStatus::loaded || !state.report) return std::nullopt;
-    const double expected = MoneyFormatter::roundToCents(state.report->openingFloat + state.report->cashSales);
-    return MoneyFormatter::roundToCents(countedCash_ - expected);
+    return MoneyFormatter::roundToCents(countedCash_ - expectedDrawer(*state.report));
 }
 
 void ShiftCloseScreen::showDifference() {
@@ -286,16 +316,15 @@ QWidget *ShiftCloseScreen::buildSummary(const PosZReportEntity &report) {
 
     auto *cards = new QHBoxLayout;
     cards->setSpacing(12);
-    const bool flagged = shift_close::varianceFlagged(report.cashVariance);
     cards->addWidget(closeStatCard(QStringLiteral("🧾"), MoneyFormatter::formatNumber(double(report.totalSalesCount), 0),
                               QStringLiteral("pos.shift_close.total_sales"), kCloseBlue, "blue", summary));
     cards->addWidget(closeStatCard(QStringLiteral("💰"), MoneyFormatter::formatUsd(report.totalRevenue),
                               QStringLiteral("pos.shift_close.revenue"), kCloseGreen, "green", summary));
     cards->addWidget(closeStatCard(QStringLiteral("🏷"), MoneyFormatter::formatUsd(report.totalDiscountsGiven),
                               QStringLiteral("pos.shift_close.discounts"), kCloseOrange, "orange", summary));
-    cards->addWidget(closeStatCard(QStringLiteral("⚖"), shift_close::varianceText(report.cashVariance),
-                              QStringLiteral("pos.shift_close.cash_variance"), flagged ? kCloseRed : kCloseGreen,
-                              flagged ? "red" : "green", summary));
+    // The drawer the count is weighed against; the one variance shown is the count's, under the field.
+    cards->addWidget(closeStatCard(QStringLiteral("⚖"), MoneyFormatter::formatUsd(expectedDrawer(report)),
+                              QStringLiteral("pos.shift_close.expected_drawer"), kCloseBlue, "blue", summary));
     column->addLayout(cards);
 
     auto *payments = closeCard(summary);
@@ -322,15 +351,22 @@ void ShiftCloseScreen::submit() {
     if (busy_) return;
     // Counted cash that is no amount stays with its message; nothing is sent.
     if (amount_ && !amount_->check()) return;
+    // A held shift without its counter cannot be closed: nothing to ask about.
+    const auto &held = auth_->posShift();
+    if (!held || held->terminalId.trimmed().isEmpty()) {
+        AppMessage::error(this, i18n(QStringLiteral("pos.shift_close.failed")));
+        return;
+    }
     const auto difference = drawerDifference();
-    if (!difference || *difference == 0.0) {
+    if (difference && *difference == 0.0) {
         detached(closeShift(), "[ShiftCloseScreen]");
         return;
     }
-    // A drawer short or over is closed only once the cashier says so.
-    const QString key = *difference < 0 ? QStringLiteral("pos.shift_close.confirm_short")
-                                         : QStringLiteral("pos.shift_close.confirm_over");
-    const QString amount = MoneyFormatter::formatUsd(std::abs(*difference));
+    // A drawer short or over, or one that could not be weighed, is closed only once the cashier says so.
+    const QString key = !difference       ? QStringLiteral("pos.shift_close.confirm_unchecked")
+                        : *difference < 0 ? QStringLiteral("pos.shift_close.confirm_short")
+                                          : QStringLiteral("pos.shift_close.confirm_over");
+    const QString amount = MoneyFormatter::formatUsd(difference ? std::abs(*difference) : countedCash_);
     const AppColorScheme colors = AppColorScheme::light();
     QPointer<ModalSheet> dialog = showConfirmDialog(
         this, {.objectName = QStringLiteral("shiftCloseConfirm"),

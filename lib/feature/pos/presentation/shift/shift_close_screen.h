@@ -31,8 +31,6 @@ namespace shift_close {
 
 // "+$0.99", "-$5.00": the server's variance at the cent, a negative zero as zero.
 QString varianceText(double variance);
-// A drawer off by a dollar or more is flagged.
-bool varianceFlagged(double variance);
 
 } // namespace shift_close
 
@@ -74,6 +72,7 @@ private:
     QCoro::Task<> closeShift();
     void renderSummary(const ShiftReportState &state);
     QWidget *buildSummary(const PosZReportEntity &report);
+    QWidget *buildSummaryFailure(const QString &message);
     QWidget *buildForm();
     std::optional<double> drawerDifference() const;
     void showDifference();
