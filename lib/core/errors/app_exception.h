@@ -80,6 +80,20 @@ public:
     NetworkException() : AppException(QStringLiteral("No internet connection")) {}
     std::optional<QString> messageKey() const override { return QStringLiteral("error.network"); }
     APP_EXCEPTION_KIND(NetworkException)
+
+protected:
+    explicit NetworkException(QString message) : AppException(std::move(message)) {}
+};
+
+// A write went out and its connection closed before any answer: the server may have carried it
+// out or not. A connection failure like any other to those who catch one, in words that say so.
+class UnknownOutcomeException : public NetworkException {
+public:
+    UnknownOutcomeException()
+        : NetworkException(QStringLiteral("The connection closed before the server answered. "
+                                          "Check the list before you try again.")) {}
+    std::optional<QString> messageKey() const override { return QStringLiteral("error.unknown_outcome"); }
+    APP_EXCEPTION_KIND(UnknownOutcomeException)
 };
 
 class ExpiredTokenException : public AppException {
@@ -94,6 +108,28 @@ public:
     static UnknownException cancelled() { return UnknownException(QStringLiteral("Request cancelled")); }
     std::optional<QString> messageKey() const override { return QStringLiteral("error.generic"); }
     APP_EXCEPTION_KIND(UnknownException)
+};
+
+// The server's answer could not be read: a broken status line, header or framing, or a body cut
+// short by the close. After a write the server may have carried it out, and the words say so.
+class BrokenAnswerException : public UnknownException {
+public:
+    explicit BrokenAnswerException(bool written)
+        : UnknownException(QStringLiteral("The server's answer was broken or cut short")), afterWrite(written) {}
+    std::optional<QString> messageKey() const override {
+        return afterWrite ? QStringLiteral("error.broken_answer_after_write") : QStringLiteral("error.broken_answer");
+    }
+    APP_EXCEPTION_KIND(BrokenAnswerException)
+
+    bool afterWrite;
+};
+
+// The answer is longer than the request allows; it was refused before it was read whole.
+class AnswerTooLargeException : public UnknownException {
+public:
+    AnswerTooLargeException() : UnknownException(QStringLiteral("The server's answer is too large")) {}
+    std::optional<QString> messageKey() const override { return QStringLiteral("error.answer_too_large"); }
+    APP_EXCEPTION_KIND(AnswerTooLargeException)
 };
 
 // A required JSON field was missing or of the wrong type. It is an unknown failure to the user

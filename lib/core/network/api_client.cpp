@@ -1,7 +1,5 @@
 #include "core/network/api_client.h"
 
-#include "core/utils/later_deleter.h"
-
 #include "core/network/api_error_interceptor.h"
 #include "core/network/low_delay_http.h"
 #include "core/services/auth_service.h"
@@ -15,10 +13,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QTimer>
 #include <QUrl>
 #include <QUuid>
-#include <QSslSocket>
 #if QT_CONFIG(ssl)
 #include <QSslError>
 #endif
@@ -31,7 +27,6 @@
 
 namespace {
 
-constexpr int kDefaultTimeoutMs = 30000;
 constexpr int kMainLogLimit = 150;
 constexpr int kRenewalLogLimit = 90;
 const QString kRetryHeader = QStringLiteral("x-retry");
@@ -63,6 +58,8 @@ struct Prepared {
     Headers headers;
     std::optional<int> receiveTimeoutMs;
     std::optional<int> sendTimeoutMs;
+    std::optional<int> totalTimeoutMs;
+    std::optional<qint64> maxAnswerBytes;
     QVariantMap extra;
     bool followRedirects = true;
     bool streaming = false;
@@ -75,9 +72,12 @@ struct Exchange {
     QByteArray body;
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
     bool timedOut = false;
+    AnswerFault fault = AnswerFault::none;
     QString transportMessage;
 
-    bool ok() const { return error == QNetworkReply::NoError && status && *status >= 200 && *status <= 299; }
+    bool ok() const {
+        return error == QNetworkReply::NoError && fault == AnswerFault::none && status && *status >= 200 && *status <= 299;
+    }
 };
 
 // After the interceptors: a response to read, or a failure with its mapped AppException.
@@ -136,10 +136,14 @@ QString errorName(QNetworkReply::NetworkError error) {
     return name ? QString::fromLatin1(name) : QString::number(int(error));
 }
 
-int transferLimitMs(const Prepared &req) {
-    int timeout = req.receiveTimeoutMs.value_or(kDefaultTimeoutMs);
-    if (req.sendTimeoutMs) timeout = std::min(timeout, *req.sendTimeoutMs);
-    return std::max(timeout, 1);
+TransferLimits limitsOf(const Prepared &req) {
+    TransferLimits limits;
+    limits.idleMs = req.receiveTimeoutMs.value_or(TransferLimits::kIdleMs);
+    if (req.sendTimeoutMs) limits.idleMs = std::min(limits.idleMs, *req.sendTimeoutMs);
+    limits.idleMs = std::max(limits.idleMs, 1);
+    limits.totalMs = std::max(req.totalTimeoutMs.value_or(TransferLimits::totalFor(limits.idleMs)), 1);
+    limits.answerBytes = std::max<qint64>(req.maxAnswerBytes.value_or(TransferLimits::kAnswerBytes), 0);
+    return limits;
 }
 
 // The form as one body, parts named and quoted as QHttpMultiPart writes them.
@@ -187,10 +191,11 @@ EncodedBody encodedBody(const Prepared &req) {
     return out;
 }
 
+// The event stream's request on Qt's stack, which reads the stream as it arrives.
 QNetworkRequest buildRequest(const QUrl &url, const Prepared &req) {
     QNetworkRequest request(url);
     for (const auto &[name, value] : req.headers) request.setRawHeader(name.toUtf8(), value.toUtf8());
-    // Qt's own transfer time-out stays off: the watchdog in transmit() keeps the time and knows it fired.
+    // Qt's own transfer time-out stays off: an event stream stays open as long as it runs.
     request.setTransferTimeout(0);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          req.followRedirects ? QNetworkRequest::NoLessSafeRedirectPolicy
@@ -198,83 +203,37 @@ QNetworkRequest buildRequest(const QUrl &url, const Prepared &req) {
     return request;
 }
 
-QNetworkReply *sendRequest(QNetworkAccessManager &nam, const QNetworkRequest &request, const Prepared &req) {
-    if (!std::holds_alternative<std::monostate>(req.body)) {
-        const EncodedBody encoded = encodedBody(req);
-        QNetworkRequest withType = request;
-        if (const auto type = findHeader(encoded.headers, QStringLiteral("Content-Type")))
-            withType.setRawHeader("Content-Type", type->toUtf8());
-        return nam.sendCustomRequest(withType, req.method, encoded.bytes);
-    }
-    if (req.method == "GET") return nam.get(request);
-    return nam.sendCustomRequest(request, req.method);
-}
-
-using ReplyHandle = LaterDeleted<QNetworkReply>;
-
 void logExchange(const Exchange &out, const Prepared &req, const QUrl &url, int logLimit) {
     QString line = QStringLiteral("[ApiClient] %1 %2 -> ").arg(QString::fromLatin1(req.method), logUrl(url));
     if (out.status) line += QString::number(*out.status);
-    if (out.error != QNetworkReply::NoError && !(out.status && out.error > QNetworkReply::UnknownProxyError))
+    if (out.fault != AnswerFault::none)
+        line += (out.status ? QStringLiteral(" ") : QString()) + QString::fromLatin1(answerFaultName(out.fault));
+    else if (out.error != QNetworkReply::NoError && !(out.status && out.error > QNetworkReply::UnknownProxyError))
         line += (out.status ? QStringLiteral(" ") : QString()) + (out.timedOut ? QStringLiteral("timeout") : errorName(out.error));
     logLine(line, logLimit);
 }
 
-// A request with a body on our own low-delay connection.
-QCoro::Task<Exchange> transmitDirect(LowDelayHttp *direct, Prepared req, QUrl url, int logLimit) {
+QString transportMessageOf(const Exchange &out) {
+    if (out.fault != AnswerFault::none) return QString::fromLatin1(answerFaultName(out.fault));
+    if (out.error == QNetworkReply::NoError) return {};
+    return out.timedOut ? QStringLiteral("timeout") : errorName(out.error);
+}
+
+// Sends one request on our own client and waits for its end. Never throws for what the wire does.
+// Qt's HTTP stack sends a request again by itself, whatever its method, when a kept-alive
+// connection closes early, and holds an answer without a length until the close; our own client
+// sends only a GET again, once, and keeps every answer within the request's limits.
+QCoro::Task<Exchange> transmit(LowDelayHttp *connection, Prepared req, QUrl url, int logLimit) {
     EncodedBody encoded = encodedBody(req);
-    auto sending = direct->send(req.method, url, encoded.headers, encoded.bytes, transferLimitMs(req));
+    auto sending = connection->send(req.method, url, encoded.headers, encoded.bytes, limitsOf(req));
     LowDelayAnswer answer = co_await std::move(sending);
     Exchange out;
     out.status = answer.status;
     out.body = std::move(answer.body);
     out.error = answer.error;
     out.timedOut = answer.timedOut;
-    if (out.error != QNetworkReply::NoError) out.transportMessage = out.timedOut ? QStringLiteral("timeout") : errorName(out.error);
-    logExchange(out, req, url, logLimit);
-    co_return out;
-}
-
-// Sends one request and waits for its end. Never throws for what the wire does. A request with
-// a body goes on `direct` when given.
-QCoro::Task<Exchange> transmit(QNetworkAccessManager *nam, LowDelayHttp *direct, Prepared req, QUrl url, int logLimit) {
-    if (direct && !std::holds_alternative<std::monostate>(req.body)) {
-        auto sending = transmitDirect(direct, std::move(req), std::move(url), logLimit);
-        Exchange out = co_await std::move(sending);
-        co_return out;
-    }
-    const QNetworkRequest request = buildRequest(url, req);
-    ReplyHandle reply(sendRequest(*nam, request, req));
-
-    // Our own idle watchdog: Qt reports its transfer time-out like any abort, and a time-out
-    // must not read as a cancelled request.
-    auto timedOut = std::make_shared<bool>(false);
-    auto *watchdog = new QTimer(reply.get());
-    watchdog->setSingleShot(true);
-    QNetworkReply *raw = reply.get();
-    QObject::connect(watchdog, &QTimer::timeout, raw, [raw, timedOut] {
-        *timedOut = true;
-        raw->abort();
-    });
-    const int idleLimit = transferLimitMs(req);
-    auto touch = [watchdog, idleLimit] { watchdog->start(idleLimit); };
-    QObject::connect(raw, &QNetworkReply::downloadProgress, watchdog, touch);
-    QObject::connect(raw, &QNetworkReply::uploadProgress, watchdog, touch);
-    QObject::connect(raw, &QNetworkReply::metaDataChanged, watchdog, touch);
-    touch();
-
-    if (!reply->isFinished()) co_await raw;
-    watchdog->stop();
-
-    Exchange out;
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (status.isValid()) out.status = status.toInt();
-    out.error = reply->error();
-    if (reply->isOpen()) out.body = reply->readAll();
-    out.timedOut = *timedOut && out.error == QNetworkReply::OperationCanceledError;
-    // Qt's error text names the full URL, query included: keep only the kind of error.
-    if (out.error != QNetworkReply::NoError) out.transportMessage = out.timedOut ? QStringLiteral("timeout") : errorName(out.error);
-
+    out.fault = answer.fault;
+    out.transportMessage = transportMessageOf(out);
     logExchange(out, req, url, logLimit);
     co_return out;
 }
@@ -287,6 +246,13 @@ std::optional<Json> failureBody(const QByteArray &bytes) {
 
 TransportFailure::Kind failureKind(const Exchange &ex) {
     using Kind = TransportFailure::Kind;
+    switch (ex.fault) {
+    case AnswerFault::unanswered: return Kind::unknownOutcome;
+    case AnswerFault::broken:
+    case AnswerFault::cutShort: return Kind::brokenAnswer;
+    case AnswerFault::tooLarge: return Kind::answerTooLarge;
+    case AnswerFault::none: break;
+    }
     if (ex.status && (*ex.status < 200 || *ex.status > 299) &&
         ex.error != QNetworkReply::OperationCanceledError && ex.error != QNetworkReply::TimeoutError)
         return Kind::badResponse;
@@ -363,25 +329,25 @@ void rethrowAsAppException(const std::exception_ptr &error) {
 struct ApiClient::Impl {
     std::shared_ptr<AuthService> auth;
     AppConfig config;
+    // Requests go on our own client, the event stream on Qt's stack; the renewal has connections
+    // of its own.
     std::unique_ptr<QNetworkAccessManager> main;
-    std::shared_ptr<QNetworkAccessManager> renewal;
     std::unique_ptr<LowDelayHttp> direct = std::make_unique<LowDelayHttp>();
+    std::shared_ptr<LowDelayHttp> renewal = std::make_shared<LowDelayHttp>();
 
     Impl(std::shared_ptr<AuthService> auth_, AppConfig config_)
-        : auth(std::move(auth_)), config(std::move(config_)), main(std::make_unique<QNetworkAccessManager>()),
-          renewal(std::make_shared<QNetworkAccessManager>()) {
+        : auth(std::move(auth_)), config(std::move(config_)), main(std::make_unique<QNetworkAccessManager>()) {
         if (!config.apiBaseUrl.path().endsWith(QLatin1Char('/')))
             config.apiBaseUrl.setPath(config.apiBaseUrl.path() + QLatin1Char('/'));
 #if QT_CONFIG(ssl)
         // Certificates are checked the standard way; a rejection is only logged, never ignored.
-        for (auto *nam : {main.get(), renewal.get()}) {
-            QObject::connect(nam, &QNetworkAccessManager::sslErrors, nam, [](QNetworkReply *reply, const QList<QSslError> &) {
-                const QUrl url = reply->url();
-                qWarning().noquote() << QStringLiteral("[ApiClient] Rejected SSL cert for %1:%2")
-                                            .arg(url.host())
-                                            .arg(url.port(url.scheme() == QLatin1String("https") ? 443 : 80));
-            });
-        }
+        QObject::connect(main.get(), &QNetworkAccessManager::sslErrors, main.get(),
+                         [](QNetworkReply *reply, const QList<QSslError> &) {
+                             const QUrl url = reply->url();
+                             qWarning().noquote() << QStringLiteral("[ApiClient] Rejected SSL cert for %1:%2")
+                                                         .arg(url.host())
+                                                         .arg(url.port(url.scheme() == QLatin1String("https") ? 443 : 80));
+                         });
 #endif
     }
 
@@ -410,6 +376,8 @@ struct ApiClient::Impl {
         req.body = std::move(args.data);
         req.receiveTimeoutMs = args.options.receiveTimeoutMs;
         req.sendTimeoutMs = args.options.sendTimeoutMs;
+        req.totalTimeoutMs = args.options.totalTimeoutMs;
+        req.maxAnswerBytes = args.options.maxAnswerBytes;
         req.extra = args.options.extra;
 
         setHeader(req.headers, QStringLiteral("Authorization"),
@@ -427,7 +395,7 @@ struct ApiClient::Impl {
     // The main connection with its interceptors: send, map a failure, renew an expired session.
     QCoro::Task<Outcome> send(Prepared req) {
         const QUrl url = resolveUrl(config.apiBaseUrl, req.path, req.query);
-        auto sending = transmit(main.get(), direct.get(), req, url, kMainLogLimit);
+        auto sending = transmit(direct.get(), req, url, kMainLogLimit);
         Exchange ex = co_await std::move(sending);
         if (ex.ok()) co_return Outcome{std::move(ex), std::nullopt};
         TransportFailure failure = ApiErrorInterceptor::onError(toFailure(req, ex));
@@ -501,7 +469,7 @@ struct ApiClient::Impl {
 
     // Runs once for every request that meets the expired session; a failure signs the user out.
     static QCoro::Task<bool> renewSession(std::shared_ptr<AuthService> session,
-                                          std::shared_ptr<QNetworkAccessManager> connection, AppConfig settings) {
+                                          std::shared_ptr<LowDelayHttp> connection, AppConfig settings) {
         // The shared run must be registered before it can end, so never finish without suspending.
         auto tick = QCoro::sleepFor(std::chrono::milliseconds(0));
         co_await std::move(tick);
@@ -523,7 +491,7 @@ struct ApiClient::Impl {
 
     // Asks for new tokens on the renewal connection; renewed only when a usable session was stored.
     static QCoro::Task<Renewal> refreshToken(std::shared_ptr<AuthService> session,
-                                             std::shared_ptr<QNetworkAccessManager> connection, AppConfig settings) {
+                                             std::shared_ptr<LowDelayHttp> connection, AppConfig settings) {
         if (!session) co_return Renewal::failed;
         const auto refresh = session->getRefreshToken();
         if (!refresh || refresh->isEmpty()) co_return Renewal::failed;
@@ -540,7 +508,7 @@ struct ApiClient::Impl {
         bool sent = true;
         try {
             const QUrl url = resolveUrl(settings.apiBaseUrl, req.path, {});
-            auto sending = transmit(connection.get(), nullptr, req, url, kRenewalLogLimit);
+            auto sending = transmit(connection.get(), req, url, kRenewalLogLimit);
             ex = co_await std::move(sending);
         } catch (...) {
             sent = false;
@@ -740,301 +708,4 @@ QString ApiClient::pathSegment(const QString &id) {
     if (id.isEmpty() || id == QLatin1String(".") || id.contains(QLatin1Char('/')) || id.contains(QLatin1String("..")))
         throw ValidationException(QStringLiteral("Invalid id"));
     return QString::fromLatin1(QUrl::toPercentEncoding(id));
-}
-
-// LowDelayHttp lives here, beside its one user.
-namespace {
-
-constexpr qsizetype kHeadLimit = 64 * 1024;
-
-// Reads one HTTP/1.1 answer as its bytes come: head, then a body by length, in chunks or up to the close.
-struct AnswerReader {
-    QByteArray buffer;
-    std::optional<int> status;
-    bool headDone = false;
-    bool chunked = false;
-    bool untilClose = false;
-    bool keepAlive = true;
-    qint64 length = -1;
-    QByteArray body;
-    bool done = false;
-    bool failed = false;
-    bool received = false;
-    bool headRequest = false;
-
-    void feed(const QByteArray &bytes) {
-        received = received || !bytes.isEmpty();
-        buffer += bytes;
-        while (!done && !failed && step()) {}
-    }
-
-    // One parsing step; false when more bytes are needed.
-    bool step() {
-        if (!headDone) return readHead();
-        if (chunked) return readChunk();
-        if (untilClose) {
-            body += buffer;
-            buffer.clear();
-            return false;
-        }
-        if (buffer.size() < length) return false;
-        body = buffer.left(length);
-        keepAlive = keepAlive && buffer.size() == length;
-        buffer.clear();
-        done = true;
-        return false;
-    }
-
-    bool readHead() {
-        const qsizetype end = buffer.indexOf("\r\n\r\n");
-        if (end < 0) {
-            failed = buffer.size() > kHeadLimit;
-            return false;
-        }
-        const QList<QByteArray> lines = buffer.left(end).split('\n');
-        buffer.remove(0, end + 4);
-        const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
-        bool ok = false;
-        const int code = first.value(1).toInt(&ok);
-        if (first.size() < 2 || !first.at(0).startsWith("HTTP/1.") || !ok || code < 100 || code > 999) {
-            failed = true;
-            return false;
-        }
-        if (code < 200) return true;  // an interim answer (100 Continue): the real one follows
-        status = code;
-        keepAlive = first.at(0) == "HTTP/1.1";
-        bool hasLength = false;
-        for (qsizetype i = 1; i < lines.size(); ++i) {
-            const qsizetype colon = lines.at(i).indexOf(':');
-            if (colon <= 0) continue;
-            const QByteArray name = lines.at(i).left(colon).trimmed().toLower();
-            const QByteArray value = lines.at(i).mid(colon + 1).trimmed().toLower();
-            if (name == "content-length") {
-                length = value.toLongLong(&ok);
-                hasLength = ok && length >= 0;
-                if (!hasLength) failed = true;
-            } else if (name == "transfer-encoding") {
-                chunked = value.contains("chunked");
-            } else if (name == "connection") {
-                if (value.contains("close")) keepAlive = false;
-                if (value.contains("keep-alive")) keepAlive = true;
-            }
-        }
-        if (failed) return false;
-        headDone = true;
-        if (headRequest || code == 204 || code == 304) {
-            length = 0;
-            chunked = false;
-        } else if (!chunked && !hasLength) {
-            untilClose = true;
-            keepAlive = false;
-        }
-        return true;
-    }
-
-    bool readChunk() {
-        const qsizetype lineEnd = buffer.indexOf("\r\n");
-        if (lineEnd < 0) return false;
-        bool ok = false;
-        const qint64 size = buffer.left(lineEnd).split(';').value(0).trimmed().toLongLong(&ok, 16);
-        if (!ok || size < 0) {
-            failed = true;
-            return false;
-        }
-        if (size == 0) {
-            // Trailers, if any, end with an empty line.
-            const qsizetype end = buffer.indexOf("\r\n\r\n", lineEnd);
-            if (buffer.mid(lineEnd, 4) == "\r\n\r\n" || end >= 0) {
-                keepAlive = keepAlive && buffer.size() == (end >= 0 ? end : lineEnd) + 4;
-                buffer.clear();
-                done = true;
-            }
-            return false;
-        }
-        if (buffer.size() < lineEnd + 2 + size + 2) return false;
-        body += buffer.mid(lineEnd + 2, size);
-        buffer.remove(0, lineEnd + 2 + size + 2);
-        return true;
-    }
-};
-
-// Qt's names for failing statuses, so that an answer reads the same whichever path carried it.
-QNetworkReply::NetworkError statusError(int status) {
-    switch (status) {
-    case 400: return QNetworkReply::ProtocolInvalidOperationError;
-    case 401: return QNetworkReply::AuthenticationRequiredError;
-    case 403: return QNetworkReply::ContentAccessDenied;
-    case 404: return QNetworkReply::ContentNotFoundError;
-    case 405: return QNetworkReply::ContentOperationNotPermittedError;
-    case 407: return QNetworkReply::ProxyAuthenticationRequiredError;
-    case 409: return QNetworkReply::ContentConflictError;
-    case 410: return QNetworkReply::ContentGoneError;
-    case 418: return QNetworkReply::ProtocolInvalidOperationError;
-    case 500: return QNetworkReply::InternalServerError;
-    case 501: return QNetworkReply::OperationNotImplementedError;
-    case 503: return QNetworkReply::ServiceUnavailableError;
-    default: break;
-    }
-    if (status >= 500) return QNetworkReply::UnknownServerError;
-    if (status >= 400) return QNetworkReply::UnknownContentError;
-    return QNetworkReply::NoError;
-}
-
-QNetworkReply::NetworkError socketError(QAbstractSocket::SocketError error) {
-    switch (error) {
-    case QAbstractSocket::ConnectionRefusedError: return QNetworkReply::ConnectionRefusedError;
-    case QAbstractSocket::RemoteHostClosedError: return QNetworkReply::RemoteHostClosedError;
-    case QAbstractSocket::HostNotFoundError: return QNetworkReply::HostNotFoundError;
-    case QAbstractSocket::SocketTimeoutError: return QNetworkReply::TimeoutError;
-    case QAbstractSocket::SslHandshakeFailedError: return QNetworkReply::SslHandshakeFailedError;
-    case QAbstractSocket::NetworkError: return QNetworkReply::TemporaryNetworkFailureError;
-    default: return QNetworkReply::UnknownNetworkError;
-    }
-}
-
-QByteArray requestHead(const QByteArray &method, const QUrl &url, const LowDelayHttp::Headers &headers, qsizetype length) {
-    QByteArray target = url.path(QUrl::FullyEncoded).toLatin1();
-    if (target.isEmpty()) target = "/";
-    if (url.hasQuery()) target += '?' + url.query(QUrl::FullyEncoded).toLatin1();
-    const bool tls = url.scheme() == QLatin1String("https");
-    QByteArray host = url.host(QUrl::FullyEncoded).toLatin1();
-    if (host.contains(':')) host = '[' + host + ']';
-    if (url.port() != -1 && url.port() != (tls ? 443 : 80)) host += ':' + QByteArray::number(url.port());
-    QByteArray head = method + ' ' + target + " HTTP/1.1\r\nHost: " + host + "\r\n";
-    for (const auto &[name, value] : headers) {
-        // A line break inside a header would start a header of the caller's choosing.
-        QByteArray clean = value.toUtf8();
-        clean.replace('\r', ' ').replace('\n', ' ');
-        head += name.toLatin1() + ": " + clean + "\r\n";
-    }
-    head += "Content-Length: " + QByteArray::number(length) + "\r\nConnection: keep-alive\r\n\r\n";
-    return head;
-}
-
-// Until the socket is ready to carry the request (connected, and encrypted for https).
-QCoro::Task<bool> untilReady(QSslSocket *socket, bool tls, std::chrono::milliseconds limit) {
-    for (;;) {
-        if (socket->state() == QAbstractSocket::ConnectedState && (!tls || socket->isEncrypted())) co_return true;
-        if (socket->state() == QAbstractSocket::UnconnectedState) co_return false;
-        std::optional<std::size_t> fired;
-        if (tls) {
-            auto waiting = awaitSignal(socket, anyOf(&QSslSocket::encrypted, &QAbstractSocket::errorOccurred), limit);
-            fired = co_await std::move(waiting);
-        } else {
-            auto waiting = awaitSignal(socket, anyOf(&QAbstractSocket::connected, &QAbstractSocket::errorOccurred), limit);
-            fired = co_await std::move(waiting);
-        }
-        if (!fired || *fired == 1) co_return false;
-    }
-}
-
-} // namespace
-
-LowDelayHttp::LowDelayHttp(QObject *parent) : QObject(parent) {}
-
-LowDelayHttp::~LowDelayHttp() {
-    for (const Idle &each : idle_)
-        if (each.socket) each.socket->deleteLater();
-}
-
-QList<QSslSocket *> LowDelayHttp::idleConnections() const {
-    QList<QSslSocket *> out;
-    for (const Idle &each : idle_)
-        if (each.socket) out << each.socket.data();
-    return out;
-}
-
-QSslSocket *LowDelayHttp::takeIdle(const QString &key) {
-    for (qsizetype i = idle_.size() - 1; i >= 0; --i) {
-        const Idle each = idle_.at(i);
-        if (each.key != key && each.socket) continue;
-        idle_.removeAt(i);
-        if (!each.socket) continue;
-        if (each.socket->state() == QAbstractSocket::ConnectedState && each.socket->bytesAvailable() == 0) {
-            each.socket->setParent(nullptr);
-            return each.socket.data();
-        }
-        each.socket->deleteLater();
-    }
-    return nullptr;
-}
-
-void LowDelayHttp::keep(const QString &key, QSslSocket *socket) {
-    socket->setParent(this);
-    idle_.append(Idle{key, socket});
-}
-
-QCoro::Task<LowDelayAnswer> LowDelayHttp::send(QByteArray method, QUrl url, Headers headers, QByteArray body, int idleLimitMs) {
-    QPointer<LowDelayHttp> self(this);
-    const bool tls = url.scheme() == QLatin1String("https");
-    const quint16 port = quint16(url.port(tls ? 443 : 80));
-    const QString key = url.scheme() + QStringLiteral("://") + url.host() + QLatin1Char(':') + QString::number(port);
-    const QByteArray request = requestHead(method, url, headers, body.size()) + body;
-    const std::chrono::milliseconds limit(idleLimitMs);
-
-    LowDelayAnswer out;
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        QSslSocket *reused = self ? self->takeIdle(key) : nullptr;
-        LaterDeleted<QSslSocket> socket(reused ? reused : new QSslSocket());
-        if (!reused) {
-            if (tls)
-                socket->connectToHostEncrypted(url.host(), port);
-            else
-                socket->connectToHost(url.host(), port);
-        }
-        auto connecting = untilReady(socket.get(), tls, limit);
-        const bool ready = co_await std::move(connecting);
-        if (!ready) {
-            out.timedOut = socket->state() != QAbstractSocket::UnconnectedState;
-            out.error = out.timedOut ? QNetworkReply::OperationCanceledError : socketError(socket->error());
-            co_return out;
-        }
-        // Qt's HTTP stack leaves Nagle's algorithm on; here the request goes out as written.
-        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        socket->write(request);
-
-        AnswerReader reader;
-        reader.headRequest = method == "HEAD";
-        bool closed = false;
-        for (;;) {
-            if (socket->bytesAvailable() > 0) reader.feed(socket->readAll());
-            if (reader.done || reader.failed) break;
-            if (socket->state() != QAbstractSocket::ConnectedState) {
-                closed = true;
-                break;
-            }
-            auto waiting = awaitSignal(socket.get(),
-                                       anyOf(&QIODevice::readyRead, &QIODevice::bytesWritten,
-                                             &QAbstractSocket::errorOccurred, &QAbstractSocket::disconnected),
-                                       limit);
-            const std::optional<std::size_t> fired = co_await std::move(waiting);
-            if (!fired) {
-                out.timedOut = true;
-                out.status = reader.status;
-                out.error = QNetworkReply::OperationCanceledError;
-                co_return out;
-            }
-        }
-        if (closed && reader.untilClose) {
-            reader.body += reader.buffer;
-            reader.done = true;
-        }
-        if (closed && !reader.received && reused) continue;  // the server had let the idle connection go
-        if (reader.failed) {
-            out.error = QNetworkReply::ProtocolFailure;
-            co_return out;
-        }
-        if (!reader.done) {
-            out.status = reader.status;
-            out.error = QNetworkReply::RemoteHostClosedError;
-            co_return out;
-        }
-        out.status = reader.status;
-        out.body = std::move(reader.body);
-        out.error = statusError(*reader.status);
-        if (reader.keepAlive && !closed && self) self->keep(key, socket.release());
-        co_return out;
-    }
-    out.error = QNetworkReply::RemoteHostClosedError;
-    co_return out;
 }

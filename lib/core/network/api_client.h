@@ -2,6 +2,7 @@
 
 #include "core/errors/app_exception.h"
 #include "core/network/api_response.h"
+#include "core/network/transfer_limits.h"
 #include "core/utils/app_config.h"
 #include "core/utils/json_value.h"
 
@@ -38,13 +39,23 @@ struct MultipartForm {
 
 using RequestBody = std::variant<std::monostate, JsonValue, MultipartForm>;
 
-// Per-request options: extra headers (replace defaults of the same name), time-outs and extra values.
+// Per-request options: extra headers (replace defaults of the same name), time-outs, the answer
+// size and extra values.
 struct RequestOptions {
     QList<QPair<QString, QString>> headers;
+    // The idle limit: each wait for the network (TransferLimits::kIdleMs when neither is given).
     std::optional<int> receiveTimeoutMs;
     std::optional<int> sendTimeoutMs;
+    // The whole exchange; TransferLimits::kTotalPerIdle times the idle limit when not given.
+    std::optional<int> totalTimeoutMs;
+    // The longest answer body read; TransferLimits::kAnswerBytes when not given.
+    std::optional<qint64> maxAnswerBytes;
     std::optional<QString> contentType;
     QVariantMap extra;
+
+    // A report answered with every row of its period at once, for its screen and its exports: the
+    // stand-in's sales report of 50,000 rows is 29 MB, which on a slow line takes minutes.
+    static RequestOptions wholeReport() { return {.totalTimeoutMs = 5 * 60 * 1000, .maxAnswerBytes = qint64(128) << 20}; }
 };
 
 // Everything a request may carry besides method and path. Call sites use designated initialisers:

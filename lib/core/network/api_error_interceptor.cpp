@@ -39,6 +39,24 @@ const std::shared_ptr<AppException> &cancelledFailure() {
     static const std::shared_ptr<AppException> value = std::make_shared<UnknownException>(UnknownException::cancelled());
     return value;
 }
+const std::shared_ptr<AppException> &unknownOutcomeFailure() {
+    static const std::shared_ptr<AppException> value = std::make_shared<UnknownOutcomeException>();
+    return value;
+}
+const std::shared_ptr<AppException> &brokenAnswerFailure(bool afterWrite) {
+    static const std::shared_ptr<AppException> read = std::make_shared<BrokenAnswerException>(false);
+    static const std::shared_ptr<AppException> written = std::make_shared<BrokenAnswerException>(true);
+    return afterWrite ? written : read;
+}
+const std::shared_ptr<AppException> &tooLargeFailure() {
+    static const std::shared_ptr<AppException> value = std::make_shared<AnswerTooLargeException>();
+    return value;
+}
+
+// A request other than these may have changed something on the server.
+bool changesNothing(const QString &method) {
+    return method == QLatin1String("GET") || method == QLatin1String("HEAD");
+}
 
 } // namespace
 
@@ -133,6 +151,12 @@ std::shared_ptr<AppException> ApiErrorInterceptor::mapTransportError(const Trans
         return cancelledFailure();
     case Kind::connectionError:
         return networkFailure();
+    case Kind::unknownOutcome:
+        return unknownOutcomeFailure();
+    case Kind::brokenAnswer:
+        return brokenAnswerFailure(!changesNothing(failure.method));
+    case Kind::answerTooLarge:
+        return tooLargeFailure();
     case Kind::badCertificate:
     case Kind::unknown:
         break;

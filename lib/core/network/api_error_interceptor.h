@@ -31,6 +31,9 @@ struct TransportFailure {
         badResponse,  // a status outside 200 to 299
         cancelled,
         connectionError,
+        unknownOutcome,  // a write went out and no answer came: it may have been carried out
+        brokenAnswer,    // an answer came that could not be read whole
+        answerTooLarge,  // an answer longer than the request allows
         unknown,
     };
 

@@ -46,8 +46,8 @@ template std::function<QList<TerminalReportRecord>(const Json &)> rowsOf(Termina
 
 template <class T>
 QCoro::Task<ReportPage<T>> listRead(std::shared_ptr<ApiClient> api, QString path, ReportQuery query, int sentPage,
-                                    T (*readRow)(const Json &)) {
-    auto call = api->get(path, {.query = query});
+                                    T (*readRow)(const Json &), RequestOptions options = {}) {
+    auto call = api->get(path, {.query = query, .options = options});
     const auto raw = co_await std::move(call);
     const auto response = ApiClient::convert<QList<T>>(raw, rowsOf(readRow));
     co_return reportPageOf(response, sentPage);
@@ -69,8 +69,9 @@ QCoro::Task<FinancialComparison> ReportsRepositoryImpl::getFinancialComparison(F
 }
 
 QCoro::Task<ReportPage<SalesReportRecord>> ReportsRepositoryImpl::getSalesReport(SalesReportFilter filter) {
+    // Every sale of the period comes in one answer.
     return reports_repository_detail::listRead(api_, QStringLiteral("reports/sales"), filter.toQueryParams(),
-                                               filter.page, salesReportRecordFromJson);
+                                               filter.page, salesReportRecordFromJson, RequestOptions::wholeReport());
 }
 
 QCoro::Task<ReportPage<InventoryReportRecord>> ReportsRepositoryImpl::getInventoryReport(InventoryReportFilter filter) {
