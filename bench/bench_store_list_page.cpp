@@ -2,6 +2,7 @@
 // store and with 20,000: the product list as it first opens, sorted, and one category with its
 // product counts. The database pages, orders and counts, so the ratio of the two sizes stays
 // within 1.5 (BM_StoreListRatio reports it for each list).
+#include "bench_smoke.h"
 #include "bench_standin.h"
 #include "gui_benchmark_main.h"
 
@@ -37,6 +38,9 @@ const std::vector<ListRequest> &listRequests() {
     };
     return requests;
 }
+
+// The large store (a smoke run's is smaller: 20,000 products take most of a minute to seed there).
+const int kLargeStore = bench_smoke::size(20000, 2000);
 
 // The stand-in with PP01 holding `products` products, and a client signed in as its owner.
 struct ListRig {
@@ -80,7 +84,7 @@ void BM_StoreListPage(benchmark::State &state) {
     for (auto _ : state) rig.ask(request);
 }
 BENCHMARK(BM_StoreListPage)
-    ->ArgsProduct({{200, 20000}, {0, 1, 2, 3}})
+    ->ArgsProduct({{200, kLargeStore}, {0, 1, 2, 3}})
     ->ArgNames({"products", "list"})
     ->Unit(benchmark::kMillisecond);
 
@@ -89,7 +93,7 @@ BENCHMARK(BM_StoreListPage)
 void BM_StoreListRatio(benchmark::State &state) {
     const auto &request = listRequests().at(static_cast<size_t>(state.range(0)));
     auto &small = rigOf(200);
-    auto &large = rigOf(20000);
+    auto &large = rigOf(kLargeStore);
     state.SetLabel(request.label);
     std::chrono::duration<double> atSmall{0}, atLarge{0};
     for (auto _ : state) {
@@ -102,7 +106,7 @@ void BM_StoreListRatio(benchmark::State &state) {
     }
     state.counters["ratio"] = atLarge.count() / atSmall.count();
 }
-BENCHMARK(BM_StoreListRatio)->DenseRange(0, 3)->ArgName("list")->Iterations(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StoreListRatio)->DenseRange(0, 3)->ArgName("list")->Iterations(bench_smoke::iterations(100))->Unit(benchmark::kMillisecond);
 
 } // namespace
 
