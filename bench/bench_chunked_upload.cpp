@@ -1,5 +1,6 @@
 // 50 MiB to the stand-in over loopback: in 1 MiB chunks as the product media upload sends them,
 // against the same bytes in one chunk request (the floor). Both announce and complete the upload.
+#include "bench_smoke.h"
 #include "bench_standin.h"
 #include "feature/auth/data/auth_repository_impl.h"
 #include "feature/product/data/chunked_upload.h"
@@ -65,8 +66,8 @@ void BM_OnePostFloor(benchmark::State &state) {
     state.SetBytesProcessed(state.iterations() * kFileSize);
 }
 
-BENCHMARK(BM_OnePostFloor)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_ChunkedUpload)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_OnePostFloor)->Unit(benchmark::kMillisecond)->MinTime(bench_smoke::minTime(2.0));
+BENCHMARK(BM_ChunkedUpload)->Unit(benchmark::kMillisecond)->MinTime(bench_smoke::minTime(2.0));
 
 } // namespace
 

@@ -56,7 +56,7 @@ void BM_CounterSearch(benchmark::State &state) {
     state.counters["matches"] = total;
 }
 BENCHMARK(BM_CounterSearch)
-    ->ArgsProduct({{200, 20000}, {0, 1}})
+    ->ArgsProduct({{200, kLargeStore}, {0, 1}})
     ->ArgNames({"products", "search"})
     ->Unit(benchmark::kMillisecond);
 
@@ -73,7 +73,7 @@ void BM_CounterSearchRatio(benchmark::State &state) {
 BENCHMARK(BM_CounterSearchRatio)
     ->ArgsProduct({{0, 1}, {0, 1}})
     ->ArgNames({"search", "way"})
-    ->Iterations(200)
+    ->Iterations(bench_smoke::iterations(200))
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

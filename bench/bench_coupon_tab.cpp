@@ -1,15 +1,18 @@
-// The coupon tab redrawn for a state of 1,000 loaded coupons, against the same cards built the
-// plainest way and laid out once in a plain QGridLayout (the floor). The holder reads from an
-// in-memory repository, so only the tab's own work is timed: the split by status, the cards and
-// their layout in the tab on show, and a paint of the visible part. "ratio" is the cost in floors.
+// The coupon tab redrawn for a state of 1,000 loaded coupons, against what the seller then sees
+// built the plainest way: the active coupons' cards that fill the view, laid out once in a plain
+// QGridLayout (the floor). The holder reads from an in-memory repository, so only the tab's own
+// work is timed: the split by status, the cards and their layout in the tab on show, and a paint
+// of the visible part. "ratio" is the cost in floors.
 //
-//   BM_CardsInPlainGridFloor  1,000 cards of plain labels and buttons with each coupon's texts
-//                             (value, status, name, minimum, code and copy, validity, usage,
-//                             actions) built, laid out in two columns, painted once, deleted.
+//   BM_CardsInPlainGridFloor  the active coupons as cards of plain labels and buttons with each
+//                             coupon's texts (value, status, name, minimum, code and copy,
+//                             validity, usage, actions), two a row, added row by row until they
+//                             fill the view, laid out, painted once, deleted.
 //   BM_TabRedrawNewList       a loaded state in which every coupon changed: the cards in view are
 //                             rebuilt and the replaced ones deleted.
 //   BM_TabActionRoundTrip     an action's states over the same 1,000 (submitting, paused, loaded):
 //                             the busy bar twice and a loaded state whose coupons are unchanged.
+#include "bench_smoke.h"
 #include "feature/promotion/presentation/coupon_cubit.h"
 #include "feature/promotion/presentation/coupon_tab.h"
 #include "promotion_memory_repository.h"
@@ -143,13 +146,27 @@ void BM_CardsInPlainGridFloor(benchmark::State &state) {
     scroll.setWidgetResizable(true);
     scroll.resize(kWindow);
     scroll.show();
+    int built = 0;
     const auto buildGrid = [&] {
+        // The Active tab is on show: its coupons in order, until a row ends below the view.
+        QList<promotion::Coupon> active;
+        for (const auto &c : list)
+            if (c.status == promotion::CouponStatus::active) active << c;
         auto *content = new QWidget;
         auto *grid = new QGridLayout(content);
         grid->setSpacing(12);
         grid->setContentsMargins(12, 12, 12, 12);
-        for (int i = 0; i < list.size(); ++i) grid->addWidget(plainCard(list.at(i), content), i / 2, i % 2);
         scroll.setWidget(content);
+        built = 0;
+        for (int filled = grid->contentsMargins().top(); built < active.size() && filled < scroll.viewport()->height();) {
+            int rowHeight = 0;
+            for (int column = 0; column < 2 && built < active.size(); ++column, ++built) {
+                QWidget *card = plainCard(active.at(built), content);
+                grid->addWidget(card, built / 2, column);
+                rowHeight = std::max(rowHeight, card->sizeHint().height());
+            }
+            filled += rowHeight + grid->spacing();
+        }
         grid->activate();
         scroll.repaint();
         // Deleted once its posted events are worked off, the cheap way round.
@@ -159,9 +176,9 @@ void BM_CardsInPlainGridFloor(benchmark::State &state) {
     // Once before the clock: the first cards load the fonts and the style's caches.
     buildGrid();
     g_floor = timed(state, buildGrid);
-    state.counters["cards"] = kCoupons;
+    state.counters["cards"] = built;
 }
-BENCHMARK(BM_CardsInPlainGridFloor)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CardsInPlainGridFloor)->Unit(benchmark::kMillisecond)->Iterations(bench_smoke::iterations(5));
 
 void BM_TabRedrawNewList(benchmark::State &state) {
     Tab tab;
@@ -173,7 +190,7 @@ void BM_TabRedrawNewList(benchmark::State &state) {
     state.counters["cards"] = tab.drawnCards();
     if (g_floor > 0) state.counters["ratio"] = seconds / g_floor;
 }
-BENCHMARK(BM_TabRedrawNewList)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_TabRedrawNewList)->Unit(benchmark::kMillisecond)->Iterations(bench_smoke::iterations(5));
 
 void BM_TabActionRoundTrip(benchmark::State &state) {
     Tab tab;

@@ -1,6 +1,7 @@
 // Step 0 of the creation wizard picking five 5 MiB JPEG images and redrawn through 25 upload
 // progress states, against decoding the five files once at tile size with QImageReader (the floor).
 // The tiles decode each file once at their size and keep it, so the progress states only repaint.
+#include "bench_smoke.h"
 #include "feature/product/presentation/create/basic_info_step.h"
 #include "feature/product/presentation/create/product_images_card.h"
 #include "shared/picked_file.h"
@@ -46,7 +47,8 @@ QByteArray photoJpeg(int seed) {
         }
     }
     QByteArray best;
-    int low = 0, high = 64;
+    // A smoke run takes the picture without grain: the tuning encodes it seven times.
+    int low = 0, high = bench_smoke::on() ? 0 : 64;
     while (low <= high) {
         const int grain = (low + high) / 2;
         QImage image = base;
@@ -162,7 +164,7 @@ void BM_Step0UploadStates(benchmark::State &state) {
     state.counters["decodes"] = decodes;
     state.counters["tile_px"] = tile.width();
 }
-BENCHMARK(BM_Step0UploadStates)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_Step0UploadStates)->Unit(benchmark::kMillisecond)->MinTime(bench_smoke::minTime(3.0));
 
 void BM_DecodeAtTileSizeFloor(benchmark::State &state) {
     // The tile the step lays out at this window size.
@@ -180,7 +182,7 @@ void BM_DecodeAtTileSizeFloor(benchmark::State &state) {
     }
     state.counters["tile_px"] = tile.width();
 }
-BENCHMARK(BM_DecodeAtTileSizeFloor)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_DecodeAtTileSizeFloor)->Unit(benchmark::kMillisecond)->MinTime(bench_smoke::minTime(3.0));
 
 } // namespace
 

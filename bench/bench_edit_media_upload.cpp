@@ -1,10 +1,11 @@
 // A 50 MiB video uploaded through the edit's media step: its model publishing every change into a
 // real product detail state holder in edit mode (one field update per published key) and the step
-// shown in a window, drawn again from every state the holder publishes, against the
-// repository loop of bench_chunked_upload over the same bytes held in memory (the floor). Both
-// go to the in-process stand-in, to the same product, in 1 MiB chunks. Prints model time over
-// floor time.
+// shown in a window, drawn again from every state the holder publishes, against the same bytes
+// held in memory sent as plain HTTP requests (the floor). Both go to the in-process stand-in, to
+// the same product, in 1 MiB chunks. Prints model time over floor time.
+#include "bench_smoke.h"
 #include "bench_upload_rig.h"
+#include "core/platform/video_player.h"
 #include "feature/product/data/chunked_upload.h"
 #include "feature/product/data/product_repository_impl.h"
 #include "feature/product/presentation/edit/edit_step.h"
@@ -20,6 +21,7 @@
 #include <nlohmann/json.hpp>
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -45,6 +47,26 @@ private:
     PickedFile file_;
 };
 
+// Reads every video as half a minute long: the model checks a picked video's length before it
+// uploads it, and patterned bytes are no video a real player could read.
+class HalfMinutePlayback final : public VideoPlayback {
+public:
+    QCoro::Task<> initialize() override { co_return; }
+    QWidget *view() override { return nullptr; }
+    void play() override {}
+    void pause() override {}
+    bool isPlaying() const override { return false; }
+    QSize videoSize() const override { return {1280, 720}; }
+    std::optional<std::chrono::milliseconds> duration() const override { return std::chrono::seconds(30); }
+};
+
+class HalfMinutePlayer final : public VideoPlayer {
+public:
+    std::unique_ptr<VideoPlayback> open(QUrl, QList<QPair<QByteArray, QByteArray>>) override {
+        return std::make_unique<HalfMinutePlayback>();
+    }
+};
+
 struct Rig {
     QTemporaryDir dir;
     std::unique_ptr<standin::MarketplaceServer> server;
@@ -53,6 +75,7 @@ struct Rig {
     std::shared_ptr<product::ProductDetailBloc> bloc;
     std::unique_ptr<product::MediaEditModel> model;
     std::unique_ptr<QWidget> window;
+    std::unique_ptr<PlainChunkUpload> plain;
     QString productId = standin::seed::posSeedId(1, standin::seed::kPosProductKind, 1);
     PickedFile video;
     QByteArray bytes;
@@ -64,6 +87,7 @@ struct Rig {
         api = client.api;
         repo = std::make_shared<product::ProductRepositoryImpl>(api);
         signInSeller(client);
+        plain = std::make_unique<PlainChunkUpload>(server->baseUrl(), client.session->getAccessToken().value());
 
         const QString path = dir.filePath(QStringLiteral("big.mp4"));
         bytes = writePatternedFile(path, kFileSize);
@@ -77,7 +101,8 @@ struct Rig {
         if (!bloc->state().isEditing) throw std::runtime_error("the detail holder did not enter edit mode");
         model = std::make_unique<product::MediaEditModel>(
             *bloc->state().product, *bloc->state().editData,
-            product::MediaEditModel::Services{repo, std::make_shared<SameVideoPicker>(video), nullptr},
+            product::MediaEditModel::Services{repo, std::make_shared<SameVideoPicker>(video),
+                                              std::make_shared<HalfMinutePlayer>()},
             [this](const QString &key, const Json &value) {
                 ++updates;
                 bloc->add(pde::FieldUpdated{key, JsonValue(value)});
@@ -99,18 +124,17 @@ struct Rig {
         server->clearRequests();
     }
 
+    // The same requests as the model's upload, with the completion it asks for.
     void floorUpload() {
-        const int chunks = product::uploadChunkCount(bytes.size());
-        const QString uploadId = runTask(repo->initDraftUpload(productId, video.name, QStringLiteral("video/mp4"),
-                                                               bytes.size(), chunks, QStringLiteral("video")));
-        for (int i = 0; i < chunks; ++i) runTask(repo->uploadDraftChunk(productId, uploadId, i, product::uploadChunk(bytes, i)));
-        runTask(repo->completeDraftUpload(productId, uploadId, QStringLiteral("video"), {}));
+        plain->upload(productId, video.name, QStringLiteral("video/mp4"), bytes, product::kUploadChunkSize,
+                      {{"purpose", "video"}, {"generateThumbnail", true}});
         server->clearRequests();  // the request log keeps every body
     }
 
     void modelUpload() {
         const qint64 before = updates;
         runTask(model->pickVideo(PickerSource::gallery));
+        if (const auto refused = model->errorText()) throw std::runtime_error("the video was refused: " + refused->toStdString());
         while (model->isVideoUploading()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         if (model->videoUploadFailed()) throw std::runtime_error("the video upload failed");
         const auto &edit = *bloc->state().editData;
@@ -123,12 +147,12 @@ struct Rig {
     }
 };
 
-Rig &rig() {
-    static Rig instance;
-    return instance;
-}
+// Made in main and gone before the application: its widgets need it.
+std::unique_ptr<Rig> theRig;
 
-void BM_RepositoryLoopFloor(benchmark::State &state) {
+Rig &rig() { return *theRig; }
+
+void BM_PlainHttpFloor(benchmark::State &state) {
     for (auto _ : state) rig().floorUpload();
     state.SetBytesProcessed(state.iterations() * kFileSize);
 }
@@ -138,12 +162,14 @@ void BM_MediaModelVideoUpload(benchmark::State &state) {
     state.SetBytesProcessed(state.iterations() * kFileSize);
 }
 
-BENCHMARK(BM_RepositoryLoopFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
-BENCHMARK(BM_MediaModelVideoUpload)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_PlainHttpFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(bench_smoke::minTime(1.0));
+BENCHMARK(BM_MediaModelVideoUpload)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(bench_smoke::minTime(1.0));
 
 } // namespace
 
 int main(int argc, char **argv) {
     // the stand-in, the file and the edit, outside the timings
-    return runAgainstFloor(argc, argv, [] { rig(); }, "BM_MediaModelVideoUpload", "media step / floor", true);
+    return runAgainstFloor(
+        argc, argv, [] { theRig = std::make_unique<Rig>(); }, "BM_MediaModelVideoUpload", "media step / floor", true,
+        [] { theRig.reset(); });
 }

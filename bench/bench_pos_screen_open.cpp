@@ -2,6 +2,7 @@
 // products, and one holding 200 (the floor): from construction until the first page of the grid
 // is drawn. The screen pages through the catalogue, so the two should cost about the same. Then
 // one catalogue page of 20 at either size, over loopback and from the document store.
+#include "bench_smoke.h"
 #include "gui_benchmark_main.h"
 #include "app/injection_container.h"
 #include "backend.h"
@@ -34,6 +35,9 @@
 #include <stdexcept>
 
 namespace {
+
+// The large catalogue (a smoke run's is smaller: 100,000 products take minutes to seed there).
+const int kLargeCatalogue = bench_smoke::size(100000, 2000);
 
 testing_support::StandinOptions withProducts(int count) {
     testing_support::StandinOptions options;
@@ -102,7 +106,7 @@ void BM_PosScreenOpen(benchmark::State &state) {
     }
     state.counters["cards"] = cards;
 }
-BENCHMARK(BM_PosScreenOpen)->Arg(200)->Arg(100000)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PosScreenOpen)->Arg(200)->Arg(kLargeCatalogue)->Iterations(bench_smoke::iterations(20))->Unit(benchmark::kMillisecond);
 
 // Pages 1 to 10 of 20 over loopback, as the screen asks for them: the stand-in's answer at either size.
 void BM_PosProductPage(benchmark::State &state) {
@@ -115,7 +119,7 @@ void BM_PosProductPage(benchmark::State &state) {
         page = page % 10 + 1;  // pages both sizes have
     }
 }
-BENCHMARK(BM_PosProductPage)->Arg(200)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PosProductPage)->Arg(200)->Arg(kLargeCatalogue)->Unit(benchmark::kMillisecond);
 
 // The same pages read from the stand-in's document store itself, without the loopback trip.
 void BM_PosStorePage(benchmark::State &state) {
@@ -129,7 +133,7 @@ void BM_PosStorePage(benchmark::State &state) {
         page = page % 10 + 1;
     }
 }
-BENCHMARK(BM_PosStorePage)->Arg(200)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PosStorePage)->Arg(200)->Arg(kLargeCatalogue)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

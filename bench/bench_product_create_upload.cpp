@@ -1,7 +1,8 @@
 // A 100 MiB video uploaded through the creation wizard's state holder (the upload event in, one
-// state per chunk out, the file read from disk) against the repository loop of
-// bench_chunked_upload over the same bytes held in memory (the floor). Both go to the
-// in-process stand-in, to the same draft, in 1 MiB chunks. Prints bloc time over floor time.
+// state per chunk out, the file read from disk) against the same bytes held in memory sent as
+// plain HTTP requests (the floor). Both go to the in-process stand-in, to the same draft, in
+// 1 MiB chunks. Prints bloc time over floor time.
+#include "bench_smoke.h"
 #include "bench_upload_rig.h"
 #include "core/services/device_id_service.h"
 #include "feature/product/data/chunked_upload.h"
@@ -30,6 +31,7 @@ struct Rig {
     std::shared_ptr<ApiClient> api;
     std::shared_ptr<product::ProductRepositoryImpl> repo;
     std::shared_ptr<product::ProductCreateBloc> bloc;
+    std::unique_ptr<PlainChunkUpload> plain;
     QObject listener;
     qint64 states = 0;
     QString draftId;
@@ -42,6 +44,7 @@ struct Rig {
         api = client.api;
         repo = std::make_shared<product::ProductRepositoryImpl>(api);
         signInSeller(client);
+        plain = std::make_unique<PlainChunkUpload>(server->baseUrl(), client.session->getAccessToken().value());
         runTask(DeviceIdService::init(std::make_shared<testing_support::InMemoryPreferences>()));
 
         const QString path = dir.filePath(QStringLiteral("big.avi"));
@@ -57,12 +60,10 @@ struct Rig {
         server->clearRequests();
     }
 
+    // The same requests as the holder's upload, with the completion it asks for.
     void floorUpload() {
-        const int chunks = product::uploadChunkCount(bytes.size());
-        const QString uploadId = runTask(repo->initDraftUpload(draftId, video.name, QStringLiteral("video/x-msvideo"),
-                                                               bytes.size(), chunks, QStringLiteral("video")));
-        for (int i = 0; i < chunks; ++i) runTask(repo->uploadDraftChunk(draftId, uploadId, i, product::uploadChunk(bytes, i)));
-        runTask(repo->completeDraftUpload(draftId, uploadId, QStringLiteral("video"), {std::nullopt, std::nullopt, 85}));
+        plain->upload(draftId, video.name, QStringLiteral("video/x-msvideo"), bytes, product::kUploadChunkSize,
+                      {{"purpose", "video"}, {"generateThumbnail", true}, {"imageQuality", 85}});
         server->clearRequests();  // the request log keeps every body
     }
 
@@ -84,7 +85,7 @@ Rig &rig() {
     return instance;
 }
 
-void BM_RepositoryLoopFloor(benchmark::State &state) {
+void BM_PlainHttpFloor(benchmark::State &state) {
     for (auto _ : state) rig().floorUpload();
     state.SetBytesProcessed(state.iterations() * kFileSize);
 }
@@ -94,8 +95,8 @@ void BM_BlocVideoUpload(benchmark::State &state) {
     state.SetBytesProcessed(state.iterations() * kFileSize);
 }
 
-BENCHMARK(BM_RepositoryLoopFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
-BENCHMARK(BM_BlocVideoUpload)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
+BENCHMARK(BM_PlainHttpFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(bench_smoke::minTime(0.5));
+BENCHMARK(BM_BlocVideoUpload)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(bench_smoke::minTime(0.5));
 
 } // namespace
 

@@ -2,6 +2,7 @@
 // listener, against copying a list of that many products once; and a further page joining the
 // list screen in both its forms, laid out and drawn (posted events worked off inside the timing).
 // A further page costs that page: the time per page stays flat between the sizes.
+#include "bench_smoke.h"
 #include "feature/category/domain/category_repository.h"
 #include "feature/category/presentation/category_bloc.h"
 #include "feature/product/presentation/product_list_bloc.h"
@@ -134,7 +135,7 @@ void BM_OnePageJoining(benchmark::State &state) {
     }
 }
 // Few iterations: building the list before each timed page is the slow part.
-BENCHMARK(BM_OnePageJoining)->Arg(200)->Arg(2000)->Iterations(40)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OnePageJoining)->Arg(200)->Arg(2000)->Iterations(bench_smoke::iterations(40))->Unit(benchmark::kMicrosecond);
 
 class NoCategories final : public category::CategoryRepository {
 public:

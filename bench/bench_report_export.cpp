@@ -4,6 +4,7 @@
 // and CSV), libzip deflating the same rows as bare sheet XML (XLSX), and the documents' PDF writer
 // (cairo and Pango) writing the rows as plain text lines on A4 landscape pages (PDF). Each benchmark reports its peak resident
 // memory; "ratio" is its cost in floors.
+#include "bench_smoke.h"
 #include "core/pdf/pdf_document.h"
 #include "feature/reports/data/models/report_models.h"
 #include "feature/reports/data/services/data_export_service.h"
@@ -29,7 +30,8 @@
 
 namespace {
 
-constexpr int kRows = 50000;
+// A smoke run's answer is smaller: the 50,000 rows take minutes to write there.
+const int kRows = bench_smoke::size(50000, 5000);
 double g_parseFloor = 0;
 double g_zipFloor = 0;
 double g_pdfFloor = 0;
@@ -268,10 +270,10 @@ void pauseDuringExport(benchmark::State &state, const QString &format) {
 }
 
 void BM_SalesCsvWindowPause(benchmark::State &state) { pauseDuringExport(state, QStringLiteral("csv")); }
-BENCHMARK(BM_SalesCsvWindowPause)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SalesCsvWindowPause)->Unit(benchmark::kMillisecond)->Iterations(bench_smoke::iterations(3));
 
 void BM_SalesXlsxWindowPause(benchmark::State &state) { pauseDuringExport(state, QStringLiteral("xlsx")); }
-BENCHMARK(BM_SalesXlsxWindowPause)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SalesXlsxWindowPause)->Unit(benchmark::kMillisecond)->Iterations(bench_smoke::iterations(3));
 
 void BM_SalesPdfWindowPause(benchmark::State &state) { pauseDuringExport(state, QStringLiteral("pdf")); }
 BENCHMARK(BM_SalesPdfWindowPause)->Unit(benchmark::kMillisecond)->Iterations(1);

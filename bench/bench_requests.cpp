@@ -3,6 +3,7 @@
 // connection, against the handlers' own time (the floor). "ratio" is wall time over handler time:
 // a reply or request held back by Nagle's algorithm until a delayed acknowledgement (about 40 ms)
 // shows as a ratio near a hundred.
+#include "bench_smoke.h"
 #include "bench_standin.h"
 #include "routes/router.h"
 
@@ -103,8 +104,8 @@ void BM_SequentialPosts(benchmark::State &state) {
     sequential(state, [&body] { rig().postRows(body); });
 }
 
-BENCHMARK(BM_SequentialGets)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_SequentialPosts)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_SequentialGets)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(bench_smoke::minTime(2.0));
+BENCHMARK(BM_SequentialPosts)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(bench_smoke::minTime(2.0));
 
 } // namespace
 

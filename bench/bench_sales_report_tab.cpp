@@ -1,9 +1,11 @@
 // The sales report tab with 5,000 rows: a load drawn from its loading state to the loaded table,
-// and an export drawn through exporting, exported and back to loaded, against a bare QTableView
-// showing the same rows as plain texts of a QStandardItemModel (the floor). Every benchmark
-// draws what a window would show (one frame per state for the tab, one for the floor) into an
-// image of the same size; "ratio" is its cost in floors. The export writes a real CSV file, so
-// the service writing it alone is measured too, and "ratio_beyond_file" is what the tab adds.
+// against a bare QTableView showing the same rows as plain texts of a QStandardItemModel (the
+// load's floor), and an export drawn through exporting, exported and back to loaded, against the
+// same texts written as CSV lines to a file with QFile (the export's floor). The load and its
+// floor draw what a window would show (one frame per state for the tab, one for the floor) into
+// an image of the same size; "ratio" is a cost in its floors. The export writes a real CSV file,
+// so the service writing it alone is measured too, and "ratio_beyond_file" is what the tab adds
+// in export floors.
 #include "feature/reports/data/services/data_export_service.h"
 #include "feature/reports/domain/repositories/reports_repository.h"
 #include "feature/reports/presentation/report_periods.h"
@@ -22,6 +24,7 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTextStream>
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
@@ -35,7 +38,8 @@ namespace {
 constexpr int kRows = 5000;
 const QSize kWindow(1440, 900);
 double g_floor = 0;
-double g_csv = 0;  // the CSV file of every row written by the service alone
+double g_csvFloor = 0;  // the rows' texts written as CSV lines
+double g_csv = 0;       // the CSV file of every row written by the service alone
 
 // Two thirds counter sales, a third online orders, over thirty days of March 2025; some
 // discounted, refunded or voided, every seventh paid by a method named in Khmer.
@@ -177,6 +181,30 @@ void BM_BareTableViewFloor(benchmark::State &state) {
 }
 BENCHMARK(BM_BareTableViewFloor)->Unit(benchmark::kMillisecond);
 
+// The export's floor: a header and the rows' nine texts a line, each quoted, to a CSV file.
+void BM_PlainCsvFileFloor(benchmark::State &state) {
+    const auto rows = plainRows();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("plain.csv"));
+    const auto quoted = [](QString text) {
+        return QLatin1Char('"') + text.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+    };
+    resetPeakMemory();
+    g_csvFloor = timed(state, [&] {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw std::runtime_error("cannot write the plain CSV file");
+        QTextStream out(&file);
+        out << "Reference,Channel,Date,Subtotal,Discount,Tax,Total,Payment,Status\n";
+        for (const QStringList &row : rows) {
+            QStringList fields;
+            for (const QString &text : row) fields << quoted(text);
+            out << fields.join(QLatin1Char(',')) << '\n';
+        }
+    });
+    finish(state, g_csvFloor, 0);
+}
+BENCHMARK(BM_PlainCsvFileFloor)->Unit(benchmark::kMillisecond);
+
 // A load: loading drawn, then the loaded table of every row with its figures and footer.
 void BM_SalesTabLoad(benchmark::State &state) {
     records();
@@ -203,7 +231,7 @@ void BM_SalesCsvAlone(benchmark::State &state) {
         auto writing = service.exportSales(QStringLiteral("csv"), path, reports::SalesReportFilter{}, records());
         while (!writing.isReady()) QCoreApplication::processEvents();
     });
-    finish(state, g_csv, g_floor);
+    finish(state, g_csv, g_csvFloor);
 }
 BENCHMARK(BM_SalesCsvAlone)->Unit(benchmark::kMillisecond);
 
@@ -223,8 +251,8 @@ void BM_SalesTabExportStates(benchmark::State &state) {
     });
     state.counters["frames_per_run"] = double(window.frames) / double(state.iterations());
     // What the tab adds to the file's own cost, in floors.
-    if (g_floor > 0 && g_csv > 0) state.counters["ratio_beyond_file"] = (seconds - g_csv) / g_floor;
-    finish(state, seconds, g_floor);
+    if (g_csvFloor > 0 && g_csv > 0) state.counters["ratio_beyond_file"] = (seconds - g_csv) / g_csvFloor;
+    finish(state, seconds, g_csvFloor);
 }
 BENCHMARK(BM_SalesTabExportStates)->Unit(benchmark::kMillisecond);
 

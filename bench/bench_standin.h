@@ -52,14 +52,18 @@ T runTask(QCoro::Task<T> task) {
     std::optional<T> value;
     std::exception_ptr error;
     bool finished = false;
-    auto waiter = [&]() -> QCoro::Task<> {
+    // What the coroutine fills comes in as parameters: a lambda's captures live in its closure,
+    // a temporary gone at the coroutine's first suspension. This function waits for the end, so
+    // its locals outlive the coroutine.
+    auto waiter = [](QCoro::Task<T> awaited, std::optional<T> *out, std::exception_ptr *failure,
+                     bool *done) -> QCoro::Task<> {
         try {
-            value = co_await std::move(task);
+            *out = co_await std::move(awaited);
         } catch (...) {
-            error = std::current_exception();
+            *failure = std::current_exception();
         }
-        finished = true;
-    }();
+        *done = true;
+    }(std::move(task), &value, &error, &finished);
     while (!finished) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     if (error) std::rethrow_exception(error);
     return std::move(*value);

@@ -2,6 +2,7 @@
 // store and with 20,000: the product list as it first opens, sorted, and one category with its
 // product counts. The database pages, orders and counts, so the ratio of the two sizes stays
 // within 1.5 (BM_StoreListRatio reports it for each list).
+#include "bench_smoke.h"
 #include "gui_benchmark_main.h"
 #include "owner_rig.h"
 
@@ -47,7 +48,7 @@ void BM_StoreListPage(benchmark::State &state) {
     for (auto _ : state) rig.ask(request);
 }
 BENCHMARK(BM_StoreListPage)
-    ->ArgsProduct({{200, 20000}, {0, 1, 2, 3}})
+    ->ArgsProduct({{200, kLargeStore}, {0, 1, 2, 3}})
     ->ArgNames({"products", "list"})
     ->Unit(benchmark::kMillisecond);
 
@@ -57,7 +58,7 @@ void BM_StoreListRatio(benchmark::State &state) {
     state.SetLabel(request.label);
     timeBothSizes<ListRig>(state, [&request](ListRig &rig) { rig.ask(request); });
 }
-BENCHMARK(BM_StoreListRatio)->DenseRange(0, 3)->ArgName("list")->Iterations(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StoreListRatio)->DenseRange(0, 3)->ArgName("list")->Iterations(bench_smoke::iterations(100))->Unit(benchmark::kMillisecond);
 
 } // namespace
 

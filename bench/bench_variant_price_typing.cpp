@@ -3,6 +3,7 @@
 // holder and back (the step writes "variants", the holder publishes, the wizard and the step draw
 // again, the editor takes its inputs again). Against the floor: writing the same 200 rows to JSON
 // once, as the step writes them. Prints keystroke time over floor time.
+#include "bench_smoke.h"
 #include "bench_upload_rig.h"
 #include "core/di/service_locator.h"
 #include "feature/pos/data/currency_repository_impl.h"
@@ -66,6 +67,7 @@ struct Rig {
     product::VariantManagementSection *section = nullptr;
     QLineEdit *price = nullptr;
     QString typedId;
+    QString shownPrice;  // before the first keystroke
     qint64 keystrokes = 0;
 
     Rig() {
@@ -116,7 +118,12 @@ struct Rig {
         if (!price) throw std::runtime_error("the typed row has no price field");
         QApplication::setActiveWindow(window.get());
         price->setFocus(Qt::OtherFocusReason);
-        price->end(false);
+        // In the dollars before the point: a digit after the cents would be a third decimal,
+        // which the field refuses.
+        shownPrice = price->text();
+        const int point = int(shownPrice.indexOf(QLatin1Char('.')));
+        if (point < 0) throw std::runtime_error("the typed row's price has no cents: " + shownPrice.toStdString());
+        price->setCursorPosition(point);
         QCoreApplication::processEvents();
     }
 
@@ -132,8 +139,12 @@ struct Rig {
         QCoreApplication::processEvents();  // repaints what changed
     }
 
-    // The holder's edit data carries the typed price, the editor its row.
+    // The field shows what was typed, the holder's edit data carries it, the editor its row.
     void check() const {
+        QString expected = shownPrice;
+        if (keystrokes % 2 == 1) expected.insert(expected.indexOf(QLatin1Char('.')), QLatin1Char('5'));
+        if (price->text() != expected)
+            throw std::runtime_error("the field shows " + price->text().toStdString() + ", not " + expected.toStdString());
         const double typed = price->text().toDouble();
         const Json &row = (*bloc->state().editData)["variants"][kTypedRow];
         if (row.value("_localId", std::string()) != typedId.toStdString() || row.value("price", -1.0) != typed ||
@@ -162,8 +173,8 @@ void BM_PriceKeystroke(benchmark::State &state) {
     rig().check();
 }
 
-BENCHMARK(BM_RowsToJsonFloor)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(1.0);
-BENCHMARK(BM_PriceKeystroke)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_RowsToJsonFloor)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(bench_smoke::minTime(1.0));
+BENCHMARK(BM_PriceKeystroke)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(bench_smoke::minTime(1.0));
 
 } // namespace
 

@@ -4,6 +4,7 @@
 // products and a client signed in as its owner, built once per size, and the two sizes timed in
 // turn.
 
+#include "bench_smoke.h"
 #include "bench_standin.h"
 
 #include "feature/auth/data/auth_repository_impl.h"
@@ -15,6 +16,9 @@
 #include <chrono>
 #include <map>
 #include <memory>
+
+// The large store (a smoke run's is smaller: 20,000 products take most of a minute to seed there).
+inline const int kLargeStore = bench_smoke::size(20000, 2000);
 
 struct OwnerRig {
     explicit OwnerRig(int products)
@@ -53,7 +57,7 @@ Rig &rigOfSize(int products) {
 template <class Rig, class Ask>
 void timeBothSizes(benchmark::State &state, const Ask &ask) {
     auto &small = rigOfSize<Rig>(200);
-    auto &large = rigOfSize<Rig>(20000);
+    auto &large = rigOfSize<Rig>(kLargeStore);
     std::chrono::duration<double> atSmall{0}, atLarge{0};
     for (auto _ : state) {
         auto started = std::chrono::steady_clock::now();

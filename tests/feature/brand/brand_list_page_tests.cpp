@@ -6,6 +6,7 @@
 #include "core/widgets/app_search_text_field.h"
 #include "core/widgets/custom_buttons.h"
 #include "core/widgets/custom_text_field.h"
+#include "core/widgets/easy_refresh_controller.h"
 #include "core/widgets/easy_refresher.h"
 #include "core/widgets/permission_guard.h"
 #include "feature/brand/presentation/widgets/brand_card.h"
@@ -326,13 +327,19 @@ TEST_F(BrandListScreen, SavesRestartTheListAtPageOneWithTheQueryInForce) {
 }
 
 TEST_F(BrandListScreen, FailuresKeepWhatIsShownAndSaySoOnce) {
+    // Every message as it appears and every phase the header takes: a message card leaves after
+    // three seconds and a failed header folds away after one, either of which a busy machine can
+    // spend before the test looks.
+    testing_support::ShownMessageLog shown;
+    QList<HPhase> headerPhases;
+
     // Nothing listed yet: the error panel, whose retry asks again.
     const QString broken = addUnreadableBrand();
     openList({1440, 900}, false);
     ASSERT_EQ(state().status, BrandStatus::failure);
     EXPECT_EQ(view()->bodyMode(), "error");
     ASSERT_TRUE(view()->retryButton());
-    EXPECT_EQ(messages().size(), 1);
+    EXPECT_EQ(shown.texts().size(), 1);
     ASSERT_TRUE(documents().remove(QStringLiteral("brands"), broken));
     qsizetype before = listCalls().size();
     view()->retryButton()->click();
@@ -342,7 +349,10 @@ TEST_F(BrandListScreen, FailuresKeepWhatIsShownAndSaySoOnce) {
     // Brands on screen: a failed reload keeps them and marks the header; the next page, which
     // still carries the failed status while it loads, reports nothing again.
     addUnreadableBrand();
-    const int shownMessages = int(messages().size());
+    const QObject headerWatch;  // its connection ends before the list it fills goes
+    QObject::connect(view()->controller(), &EasyRefreshController::changed, &headerWatch,
+                     [&] { headerPhases << view()->refresher()->headerPhase(); });
+    const qsizetype shownMessages = shown.texts().size();
     const int shownCards = view()->cardCount();
     before = listCalls().size();
     view()->onRefresh();
@@ -350,14 +360,14 @@ TEST_F(BrandListScreen, FailuresKeepWhatIsShownAndSaySoOnce) {
     ASSERT_EQ(state().status, BrandStatus::failure);
     EXPECT_EQ(view()->bodyMode(), "grid");
     EXPECT_EQ(view()->cardCount(), shownCards);
-    EXPECT_EQ(view()->refresher()->headerPhase(), HPhase::failed);
-    ASSERT_TRUE(waitUntil([&] { return messages().size() == shownMessages + 1; }));
+    EXPECT_TRUE(headerPhases.contains(HPhase::failed));
+    ASSERT_TRUE(waitUntil([&] { return shown.texts().size() == shownMessages + 1; }));
     before = listCalls().size();
     view()->onLoadMore();
     ASSERT_TRUE(nextListCall(before));
     EXPECT_GT(view()->cardCount(), shownCards);
-    QTest::qWait(30);
-    EXPECT_EQ(messages().size(), shownMessages + 1) << "one failure, one message";
+    // The page has joined: its states are all drawn, so a message they brought is already shown.
+    EXPECT_EQ(shown.texts().size(), shownMessages + 1) << "one failure, one message";
 }
 
 TEST_F(BrandListScreen, RemovedWhileItsFirstPageIsHeld) {

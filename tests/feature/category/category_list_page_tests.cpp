@@ -81,6 +81,26 @@ struct CategoryListScreen : category_testing::CategoryScreens {
             }
         return nullptr;
     }
+
+    // The card found as a person finds it: the list wheeled down notch by notch, and on at its end
+    // while further pages come in, until the category is among those loaded; null once the last
+    // page is in without it. How many pages the list asked for by itself depends on the machine.
+    CategoryCard *cardWheeledTo(const QString &name) {
+        const auto loaded = [this, name] {
+            const auto &categories = state().categories;
+            return std::any_of(categories.begin(), categories.end(), [&](const auto &c) { return c.name == name; });
+        };
+        const auto lastPageIn = [this] {
+            const auto &s = state();
+            return s.status == CategoryStatus::success && !s.isFetchingMore && s.hasReachedMax;
+        };
+        waitUntil([&] {
+            if (loaded() || lastPageIn()) return true;
+            testing_support::wheel(view()->cardList(), -1);
+            return false;
+        }, std::chrono::seconds(60));
+        return loaded() ? cardNamed(name) : nullptr;
+    }
 };
 
 } // namespace
@@ -333,7 +353,7 @@ TEST_F(CategoryListScreen, ASaveBringsBackTheWholeListWithTheSavedCategoryOnIt) 
         EXPECT_EQ(queryKeys(*sent), (QStringList{"limit", "page", "sort_by", "sort_order"})) << save.how;
         EXPECT_EQ(withFirstPage(view()->query()), CategoryListQuery{}) << save.how;
         EXPECT_EQ(view()->searchField()->text(), "") << save.how;
-        ASSERT_TRUE(waitUntil([&] { return cardNamed(QString::fromLatin1(save.name)) != nullptr; })) << save.how;
+        ASSERT_TRUE(cardWheeledTo(QString::fromLatin1(save.name))) << save.how;
     }
 
     // Further pages go on with the list on screen.

@@ -3,6 +3,7 @@
 // no untranslated key reaches the screen.
 
 #include "core/di/service_locator.h"
+#include "core/errors/app_exception.h"
 #include "core/i18n/i18n.h"
 #include "core/network/api_client.h"
 #include "core/routing/navigator.h"
@@ -33,6 +34,8 @@
 #include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace home_page_standin_tests {
 
@@ -91,24 +94,40 @@ struct HomePageOverStandin : ::testing::Test {
 
     // The stand-in answers on the test's own thread: on a machine short of cores and memory a
     // panel's request can run out of time and show its error card, as with a slow server, and
-    // the seller presses its retry. Every shown Retry is pressed, before anything else is looked
-    // at: a panel on its error card has no content to find, and a card without a Retry (a
-    // refusal) must not keep the others from being pressed.
-    static bool pressShownRetries(StoreOverviewPage *page) {
+    // the seller presses its retry. Only that card is retried: any other error on a card with a
+    // Retry is a fault and ends the wait at once. A card without a Retry (a refusal) stays.
+    static QString timedOutText() { return TimeoutException().message; }
+    struct PanelsSeen {
+        bool settled = false;
+        QString otherError;
+    };
+    static PanelsSeen pressRetriesOfTimeOuts(StoreOverviewPage *page) {
         bool pressed = false;
-        for (auto *retry : page->findChildren<QPushButton *>(QStringLiteral("sectionRetry")))
-            if (retry->isVisibleTo(page)) {
-                QTest::mouseClick(retry, Qt::LeftButton);
-                pressed = true;
-            }
-        return pressed;
-    }
-    // Every panel on its content or on a card without a Retry: no skeleton, no Retry left to press.
-    static bool settledRetryingSlowAnswers(StoreOverviewPage *page) {
-        if (pressShownRetries(page)) return false;
+        for (auto *error : page->findChildren<overview_detail::SectionError *>()) {
+            auto *retry = error->findChild<QPushButton *>(QStringLiteral("sectionRetry"));
+            if (!error->isVisibleTo(page) || !retry || !retry->isVisibleTo(page)) continue;
+            if (error->message() != timedOutText()) return {true, error->message()};
+            QTest::mouseClick(retry, Qt::LeftButton);
+            pressed = true;
+        }
+        if (pressed) return {};
         for (auto *skeleton : page->findChildren<overview_detail::SectionSkeleton *>())
-            if (skeleton->isVisibleTo(page)) return false;
-        return true;
+            if (skeleton->isVisibleTo(page)) return {};
+        return {true, {}};
+    }
+    // Every panel on its content or on a card without a Retry, no skeleton left, and `ready`
+    // holds; a card that failed for another reason than a time-out fails at once.
+    static ::testing::AssertionResult panelsSettle(StoreOverviewPage *page, const std::function<bool()> &ready = {}) {
+        QString otherError;
+        const bool done = waitUntil([&] {
+            const PanelsSeen seen = pressRetriesOfTimeOuts(page);
+            otherError = seen.otherError;
+            return seen.settled && (!otherError.isEmpty() || !ready || ready());
+        }, kPanelsTime);
+        if (!otherError.isEmpty())
+            return ::testing::AssertionFailure() << "a panel failed other than by a time-out: " << otherError.toStdString();
+        if (!done) return ::testing::AssertionFailure() << "the panels did not settle; shown errors: " << shownErrors(page);
+        return ::testing::AssertionSuccess();
     }
     static std::string shownErrors(StoreOverviewPage *page) {
         QStringList shown;
@@ -125,7 +144,7 @@ TEST_F(HomePageOverStandin, EveryPanelLoadsInBothLanguagesAtBothSizes) {
             auto *page = openPage(size);
             ASSERT_NE(page, nullptr);
             const std::string what = std::string(language) + " " + std::to_string(size.width());
-            ASSERT_TRUE(waitUntil([page] { return settledRetryingSlowAnswers(page); }, kPanelsTime)) << what;
+            ASSERT_TRUE(panelsSettle(page)) << what;
             for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
             for (auto *error : page->findChildren<overview_detail::SectionError *>())
                 EXPECT_FALSE(error->isVisibleTo(page)) << what << ": " << error->message().toStdString();
@@ -161,12 +180,11 @@ TEST_F(HomePageOverStandin, ALossTheCostsAndTheCustomersTiersComeFromTheServer) 
     page->changePeriod(QStringLiteral("30d"));
     overview_detail::ProfitLossPanel *pnl = nullptr;
     overview_detail::CustomersPanel *customers = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        if (!settledRetryingSlowAnswers(page)) return false;
+    ASSERT_TRUE(panelsSettle(page, [&] {
         pnl = page->findChild<overview_detail::ProfitLossPanel *>();
         customers = page->findChild<overview_detail::CustomersPanel *>();
         return pnl && customers && page->selectedPeriod() == QLatin1String("30d");
-    }, kPanelsTime)) << shownErrors(page);
+    }));
     ASSERT_TRUE(waitUntil([&] {
         pnl = page->findChild<overview_detail::ProfitLossPanel *>();
         return pnl && !pnl->statementRows().isEmpty();
@@ -191,11 +209,10 @@ TEST_F(HomePageOverStandin, ALossTheCostsAndTheCustomersTiersComeFromTheServer) 
     page = openPage({1440, 900});
     ASSERT_NE(page, nullptr);
     page->changePeriod(QStringLiteral("30d"));
-    ASSERT_TRUE(waitUntil([&] {
-        if (!settledRetryingSlowAnswers(page)) return false;
+    ASSERT_TRUE(panelsSettle(page, [&] {
         customers = page->findChild<overview_detail::CustomersPanel *>();
         return customers && !customers->tiles().isEmpty();
-    }, kPanelsTime)) << shownErrors(page);
+    }));
     bool gold = false;
     int pictures = 0;
     for (auto *tile : customers->tiles()) {
