@@ -1,9 +1,11 @@
 #include "routes/order_routes.h"
 
 #include "backend.h"
+#include "routes/product_records.h"
 #include "routes/router.h"
 #include "seed/order_seed.h"
 #include "store/ids.h"
+#include "store/upload_store.h"
 
 #include <QMap>
 
@@ -191,6 +193,12 @@ Reply moveOrder(Backend &backend, const Request &request) {
             throw orderInvalid(QStringLiteral("shipping_images must be a list of texts"));
         Json images = order.value("shipping_images", Json::array());
         if (!images.is_array()) images = Json::array();
+        QStringList held;
+        for (const auto &image : images)
+            if (image.is_string()) held << qstr(image.get<std::string>());
+        for (std::size_t i = 0; i < it->size(); ++i)
+            uploads::requireOwnAddress(backend, uploads::uploaderOf(request), product_records::baseOf(request),
+                                       QStringLiteral("shipping_images[%1]").arg(i), qstr(it->at(i).get<std::string>()), held);
         for (const auto &image : *it) images.push_back(image);
         fields["shipping_images"] = std::move(images);
     }

@@ -88,6 +88,15 @@ Json profileChange(Backend &backend, const Request &request, const Json &store) 
         const Json body = request.jsonBody();
         if (!body.is_object()) throw storeRefused(QStringLiteral("the body must be an object"));
         for (const auto &[key, value] : body.items()) fields[key] = profileField(qstr(key), value, store);
+        // A picture named by address is a file sent for this store, or the one it shows now.
+        for (const char *key : {"logo", "banner_url"}) {
+            const auto it = fields.find(key);
+            if (it == fields.end() || !it->is_string()) continue;
+            const QString held = textOf(store, key);
+            uploads::requireOwnAddress(backend, uploads::uploaderOf(request), product_records::baseOf(request),
+                                       QLatin1String(key), qstr(it->get<std::string>()),
+                                       held.isEmpty() ? QStringList() : QStringList{held});
+        }
         return fields;
     }
     for (const auto &part : multipartParts(request)) {

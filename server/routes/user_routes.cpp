@@ -2,7 +2,9 @@
 
 #include "backend.h"
 #include "routes/app_config_routes.h"
+#include "routes/product_records.h"
 #include "routes/router.h"
+#include "store/upload_store.h"
 
 namespace standin {
 
@@ -30,6 +32,13 @@ void addUserRoutes(Router &router, Backend &backend) {
             *gender != QLatin1String("other"))
             throw HttpError(422, QStringLiteral("gender must be male, female or other"), QStringLiteral("validation_error"));
         const auto photo = optionalText(body, "profile_photo");
+        if (photo) {
+            const auto current = b->documents().get(QStringLiteral("users"), request.session.userId);
+            const QString held = current ? textOf(*current, "profile_photo") : QString();
+            uploads::requireOwnAddress(*b, uploads::uploaderOf(request), product_records::baseOf(request),
+                                       QStringLiteral("profile_photo"), photo->trimmed(),
+                                       held.isEmpty() ? QStringList() : QStringList{held});
+        }
         const auto user = b->documents().update(QStringLiteral("users"), request.session.userId,
                                                 {{"first_name", str(firstName)},
                                                  {"last_name", str(lastName)},

@@ -2,6 +2,7 @@
 
 #include "backend.h"
 #include "marketplace_server.h"
+#include "seed/order_seed.h"
 #include "seed/pos_seed.h"
 #include "support/demo_accounts.h"
 #include "support/standin_fixture.h"
@@ -147,6 +148,53 @@ TEST_F(StoredAddresses, ABannerThatLinksToAnAddressLinksToAWebPage) {
     EXPECT_EQ(refused.status, 422) << refused.body.toStdString();
     EXPECT_TRUE(refused.message().contains(QStringLiteral("link_ref"))) << refused.message().toStdString();
     EXPECT_EQ(send(QStringLiteral("https://example.com/sale")).status, 201);
+}
+
+// The store's own pictures, a new user's profile photo and an order's shipping pictures go by the
+// same rule: files sent for that store or account, or what the record shows already.
+TEST_F(StoredAddresses, TheStoresPicturesTheProfilePhotoAndShippingPicturesAreUploadsToo) {
+    const std::string own = uploaded(owner);
+    const std::string theirs = uploaded(stranger);
+    const QString store = QStringLiteral("stores/") + demo::storePhnomPenhId();
+    const QString order = seed::orderSeedId(1, 1);
+    standin.server().backend().documents().update(seed::kSaleOrders, order, {{"sale_order_status", "APPROVED"}});
+    const QString move = QStringLiteral("sale-orders/") + order + QStringLiteral("/status");
+    const Json profile = {{"first_name", "Sok"}, {"last_name", "Dara"}};
+    const auto withPhoto = [&](const Json &photo) {
+        Json body = profile;
+        body["profile_photo"] = photo;
+        return body;
+    };
+    struct Case {
+        const char *name;
+        const char *method;
+        QString path;
+        Json body;
+        int status;
+        const char *entry;
+    };
+    const Case cases[] = {
+        {"a script as the store's logo", "PATCH", store, {{"logo", "javascript:alert(1)"}}, 422, "logo"},
+        {"a banner of another site", "PATCH", store, {{"banner_url", "http://attacker.example/b.jpg"}}, 422, "banner_url"},
+        {"another store's upload as logo", "PATCH", store, {{"logo", theirs}}, 422, "logo"},
+        {"an upload as the store's logo", "PATCH", store, {{"logo", own}}, 200, ""},
+        {"a script as profile photo", "PATCH", QStringLiteral("my/profile"), withPhoto("javascript:alert(1)"), 422, "profile_photo"},
+        {"a file never uploaded as profile photo", "PATCH", QStringLiteral("my/profile"), withPhoto("media/files/0123456789abcdef01234567.jpg"), 422, "profile_photo"},
+        {"an upload as profile photo", "PATCH", QStringLiteral("my/profile"), withPhoto(own), 200, ""},
+        {"a shipping picture of another site", "PATCH", move, {{"status", "posted"}, {"shipping_images", {"http://attacker.example/s.jpg"}}}, 422, "shipping_images"},
+        {"an upload as shipping picture", "PATCH", move, {{"status", "posted"}, {"shipping_images", {own}}}, 200, ""},
+    };
+    for (const auto &c : cases) {
+        const auto answer = http.send(c.method, c.path, c.body, owner);
+        EXPECT_EQ(answer.status, c.status) << c.name << ": " << answer.body.toStdString();
+        if (c.status == 422) EXPECT_TRUE(answer.message().contains(QLatin1String(c.entry))) << c.name << ": " << answer.message().toStdString();
+    }
+    const Json stored = document("stores", demo::storePhnomPenhId());
+    const Json logo = stored.value("logo", Json());
+    EXPECT_TRUE(logo == own || logo == pathOf(own, base)) << stored.dump();
+    const Json shipped = standin.server().backend().documents().get(seed::kSaleOrders, order).value_or(Json());
+    ASSERT_TRUE(shipped.value("shipping_images", Json()).is_array());
+    for (const auto &image : shipped.at("shipping_images")) EXPECT_NE(image, "http://attacker.example/s.jpg");
 }
 
 } // namespace
