@@ -370,6 +370,23 @@ TEST_F(BrandListScreen, FailuresKeepWhatIsShownAndSaySoOnce) {
     EXPECT_EQ(shown.texts().size(), shownMessages + 1) << "one failure, one message";
 }
 
+// A failed first page stays the failure however the window changes: a resize lays the empty list
+// out again, which must not ask for page 2 and show it as the whole list.
+TEST_F(BrandListScreen, AResizeWhileTheFirstPageFailedAsksForNoFurtherPage) {
+    addUnreadableBrand();
+    openList({1440, 900}, false);
+    ASSERT_EQ(state().status, BrandStatus::failure);
+    const qsizetype before = listCalls().size();
+    for (const QSize size : {QSize(800, 600), QSize(1280, 1000), QSize(600, 1400), QSize(1440, 900)}) {
+        host->resize(size);
+        QCoreApplication::processEvents();
+        QTest::qWait(20);
+    }
+    EXPECT_EQ(listCalls().size(), before);
+    EXPECT_EQ(view()->bodyMode(), "error");
+    EXPECT_EQ(state().status, BrandStatus::failure);
+}
+
 TEST_F(BrandListScreen, RemovedWhileItsFirstPageIsHeld) {
     standin.holdAnswers(QStringLiteral("/brands"));
     QPointer<QWidget> shown = navigator->push(

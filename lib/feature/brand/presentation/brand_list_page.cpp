@@ -102,6 +102,9 @@ void BrandListView::onState(const BrandState &previous, const BrandState &state)
 void BrandListView::renderBody(const BrandState &state, bool force, const QList<Brand> *grownFrom) {
     const bool none = state.brands.isEmpty();
     const QString mode = modeFor(state.status == BrandStatus::loading, state.status == BrandStatus::failure, none);
+    // No further page while nothing is shown or a first page is on its way: a failed first page
+    // would otherwise be replaced by page 2 shown as the whole list.
+    refresher()->setHasMore(!state.hasReachedMax && !none && state.status != BrandStatus::loading);
     if (mode == QLatin1String("error") && (force || bodyMode() != mode)) {
         const QString message = state.errorMessage && !state.errorMessage->isEmpty()
                                     ? *state.errorMessage
