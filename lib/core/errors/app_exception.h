@@ -49,6 +49,14 @@ public:
     APP_EXCEPTION_KIND(UnauthorizedException)
 };
 
+// A refusal the server put in words (403 with a message): those words are what the user reads.
+class ForbiddenException : public UnauthorizedException {
+public:
+    using UnauthorizedException::UnauthorizedException;
+    std::optional<QString> messageKey() const override { return std::nullopt; }
+    APP_EXCEPTION_KIND(ForbiddenException)
+};
+
 class ServerException : public AppException {
 public:
     using AppException::AppException;

@@ -116,6 +116,8 @@ std::shared_ptr<AppException> ApiErrorInterceptor::mapStatus(std::optional<int> 
                                                  messageKh);
     }
     case 403:
+        if (message && !message->trimmed().isEmpty())
+            return std::make_shared<ForbiddenException>(*message, code, std::nullopt, apiMessageKey, messageKh);
         return std::make_shared<UnauthorizedException>(orDefault(message, "Forbidden"), code, std::nullopt,
                                                        apiMessageKey, messageKh);
     case 404:

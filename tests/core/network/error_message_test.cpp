@@ -61,7 +61,9 @@ TEST_F(ErrorMessageText, EnglishPrecedenceKeyThenKindThenMessage) {
         {std::make_shared<UnauthorizedException>(QStringLiteral("Forbidden"), std::nullopt, std::nullopt, QStringLiteral("nope"), kh),
          QStringLiteral("Not allowed")},
         {std::make_shared<InternalServerException>(QStringLiteral("Internal server error")), QStringLiteral("Server trouble")},
-        // ...and a kind without a key shows the raw message.
+        // ...and a kind without a key shows the raw message: a refusal the server put in words too.
+        {std::make_shared<ForbiddenException>(QStringLiteral("You cannot take away wallet.manage: you do not hold it")),
+         QStringLiteral("You cannot take away wallet.manage: you do not hold it")},
         {std::make_shared<ValidationException>(QStringLiteral("Name is required"), std::nullopt, std::nullopt, QStringLiteral("")),
          QStringLiteral("Name is required")},
         {std::make_shared<ExpiredTokenException>(), QStringLiteral("expired token")},
