@@ -50,11 +50,12 @@ public:
 };
 
 // A refusal the server put in words (403 with a message): those words are what the user reads.
+// It is an UnauthorizedException to whoever catches or names one.
 class ForbiddenException : public UnauthorizedException {
 public:
     using UnauthorizedException::UnauthorizedException;
     std::optional<QString> messageKey() const override { return std::nullopt; }
-    APP_EXCEPTION_KIND(ForbiddenException)
+    [[noreturn]] void raise() const override { throw *this; }
 };
 
 class ServerException : public AppException {

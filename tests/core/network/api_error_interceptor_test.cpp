@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"plan_limit_inner_details", 402, R"({"details": {"limit": 5, "used": 5}})", "ServerException",
                    "Plan limit reached", nullptr, R"({"limit": 5, "used": 5})", nullptr, nullptr},
         StatusCase{"forbidden_keeps_server_fields", 403, R"({"message": "No access", "message_key": "no_access", "message_kh": "គ្មានសិទ្ធិ"})",
-                   "ForbiddenException", "No access", nullptr, nullptr, "no_access", "គ្មានសិទ្ធិ"},
+                   "UnauthorizedException", "No access", nullptr, nullptr, "no_access", "គ្មានសិទ្ធិ"},
         StatusCase{"forbidden_default", 403, nullptr, "UnauthorizedException", "Forbidden", nullptr, nullptr, nullptr, nullptr},
         StatusCase{"not_found_default", 404, nullptr, "NotFoundException", "Resource not found", nullptr, nullptr, nullptr, nullptr},
         StatusCase{"request_timeout_fixed", 408, R"({"message": "slow"})", "TimeoutException", "Request timed out", nullptr, nullptr, nullptr, nullptr},

@@ -164,10 +164,11 @@ TEST_F(StandinBloc, SeveralStoresAskForChoiceAndAFailedChoiceCanBeRetried) {
     EXPECT_EQ(session->authResponse(), std::nullopt);
     EXPECT_TRUE(announced.empty());
 
-    // A store of another account is refused; the offered list is gone from the state.
+    // A store of another account is refused in the server's words; the offered list is gone from the state.
     emitted = send(StoreSelected{demo::storeKepId(), choice.tempToken});
     ASSERT_EQ(kindsOf(emitted), (Kinds{"loading", "failure"}));
-    EXPECT_EQ(as<AuthFailure>(bloc->state()).message, QStringLiteral("Not allowed"));
+    EXPECT_NE(as<AuthFailure>(bloc->state()).message, QStringLiteral("Not allowed"));
+    EXPECT_TRUE(as<AuthFailure>(bloc->state()).message.contains(QStringLiteral("store"))) << as<AuthFailure>(bloc->state()).message.toStdString();
     EXPECT_EQ(session->authResponse(), std::nullopt);
 
     emitted = send(StoreSelected{demo::storeSiemReapId(), choice.tempToken});

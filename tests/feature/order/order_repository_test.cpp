@@ -94,9 +94,14 @@ TEST_F(OrderRepositoryTest, ReadsOneOrderWithLinesAndTheProvinceCounts) {
 }
 
 TEST_F(OrderRepositoryTest, SendsTheBodiesOfEveryChange) {
+    // The shipping pictures are the store's own uploads, as the shipping sheet sends them.
+    const QByteArray png = QByteArray::fromBase64(
+        "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==");
+    const QStringList pictures{await(repo->uploadShippingImage({QStringLiteral("/tmp/x/a.png"), QStringLiteral("a.png"), png})),
+                               await(repo->uploadShippingImage({QStringLiteral("/tmp/x/b.png"), QStringLiteral("b.png"), png}))};
     await(repo->confirmOrder(seededId(1)));
     await(repo->updateOrderStatus(seededId(3), SaleOrderStatus::partiallyShipped, QStringList{}));
-    await(repo->updateOrderStatus(seededId(3), SaleOrderStatus::completed, QStringList{"orders/a.jpg", "orders/b.jpg"}));
+    await(repo->updateOrderStatus(seededId(3), SaleOrderStatus::completed, pictures));
     await(repo->cancelOrder(seededId(4), QStringLiteral("Customer asked")));
     await(repo->markPrinted({seededId(5), seededId(6)}));
 
@@ -108,7 +113,8 @@ TEST_F(OrderRepositoryTest, SendsTheBodiesOfEveryChange) {
     ASSERT_EQ(status.size(), 2);
     EXPECT_EQ(status.at(0).method, "PATCH");
     EXPECT_EQ(bodyOf(status.at(0)).dump(), R"({"status":"partially_shipped"})");
-    EXPECT_EQ(bodyOf(status.at(1)).dump(), R"({"status":"completed","shipping_images":["orders/a.jpg","orders/b.jpg"]})");
+    EXPECT_EQ(bodyOf(status.at(1)), (Json{{"status", "completed"},
+                                          {"shipping_images", {pictures.at(0).toStdString(), pictures.at(1).toStdString()}}}));
     const auto cancel = requestsTo(QStringLiteral("/cancel"));
     ASSERT_EQ(cancel.size(), 1);
     EXPECT_EQ(cancel.first().method, "POST");
@@ -122,7 +128,7 @@ TEST_F(OrderRepositoryTest, SendsTheBodiesOfEveryChange) {
     EXPECT_EQ(await(repo->getOrderDetail(seededId(1))).status, SaleOrderStatus::approved);
     const auto shipped = await(repo->getOrderDetail(seededId(3)));
     EXPECT_EQ(shipped.status, SaleOrderStatus::completed);
-    EXPECT_EQ(shipped.shippingImages, QStringList({"orders/a.jpg", "orders/b.jpg"}));
+    EXPECT_EQ(shipped.shippingImages, pictures);
     EXPECT_EQ(await(repo->getOrderDetail(seededId(4))).status, SaleOrderStatus::cancelled);
     EXPECT_TRUE(await(repo->getOrderDetail(seededId(5))).printedAt);
 }

@@ -200,7 +200,10 @@ struct PromotionTabStandin : ::testing::Test {
         router.add(QStringLiteral("GET"), QStringLiteral("flaky/") + failing, real.route->access,
                    [handler = real.route->handler, failures = failures, status = failureStatus,
                     failing](const standin::Request &request) {
-                       if (*failures > 0) {
+                       // The page header's count of every coupon reads pages of 100 whenever the
+                       // list changes: the failures are the list's, whichever asks first.
+                       const bool headerCount = request.queryValue(QStringLiteral("limit")) == QLatin1String("100");
+                       if (*failures > 0 && !headerCount) {
                            --*failures;
                            return standin::failure(*status, failing + QStringLiteral(" down"));
                        }
