@@ -67,6 +67,8 @@ TEST(ProductCreateUserMessage, FailureKindsAndTexts) {
     };
     const Case cases[] = {
         {std::make_exception_ptr(NetworkException()), offline},
+        {std::make_exception_ptr(UnknownOutcomeException()),
+         QStringLiteral("The connection closed before the server answered. Check the list before you try again.")},
         {std::make_exception_ptr(TimeoutException()), timedOut},
         {std::make_exception_ptr(ServerException(QStringLiteral("Failed host lookup: 'api.test'"))), offline},
         {std::make_exception_ptr(ServerException(QStringLiteral("SocketException: reset"))), offline},

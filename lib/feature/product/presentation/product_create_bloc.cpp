@@ -1,6 +1,7 @@
 #include "feature/product/presentation/product_create_bloc.h"
 
 #include "core/errors/app_exception.h"
+#include "core/errors/error_message.h"
 #include "feature/product/domain/product_repository.h"
 #include "shared/media_picker.h"
 
@@ -100,6 +101,9 @@ QString ProductCreateBloc::toUserMessage(std::exception_ptr failure) {
     QString text;
     try {
         if (failure) std::rethrow_exception(failure);
+    } catch (const UnknownOutcomeException &e) {
+        // The product may have been saved: "no connection" would invite a second one.
+        return errorMessage(e);
     } catch (const NetworkException &) {
         return QStringLiteral("No internet connection. Please check your network and try again.");
     } catch (const TimeoutException &) {
