@@ -11,6 +11,8 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
 namespace standin {
 
@@ -22,8 +24,12 @@ const QString kDetailPath = QStringLiteral("super-admin/store-plans/subscription
 HttpError detailRefused(const QString &message) { return HttpError(422, message, QStringLiteral("validation_error")); }
 HttpError detailConflict(const QString &message) { return HttpError(409, message, QStringLiteral("conflict")); }
 
-QDateTime utcNow() { return QDateTime::fromMSecsSinceEpoch(nowMs(), Qt::UTC); }
+QDateTime utcNow(const Backend &backend) { return QDateTime::fromMSecsSinceEpoch(backend.clockMs(), Qt::UTC); }
 QDateTime instant(const Json &object, const char *key) { return QDateTime::fromString(textOf(object, key), Qt::ISODateWithMs); }
+// A subscription's interval; anything but a year is a month.
+QString intervalOf(const Json &subscription) {
+    return textOf(subscription, "interval") == QLatin1String("year") ? QStringLiteral("year") : QStringLiteral("month");
+}
 Json isoOf(const QDateTime &when) { return when.isValid() ? Json(str(isoUtc(when.toMSecsSinceEpoch()))) : Json(nullptr); }
 
 Json storeOf(Backend &backend, const Request &request) {
@@ -92,7 +98,7 @@ Json detailJson(Backend &backend, const Json &store) {
     const auto plan = planOfTier(backend, tier);
     const Json limits = plan ? plan->value("limits", Json::object()) : Json::object();
     const QDateTime grace = store_plan_records::graceUntil(subscription);
-    const bool inGrace = status == QLatin1String("past_due") && grace.isValid() && grace > utcNow();
+    const bool inGrace = status == QLatin1String("past_due") && grace.isValid() && grace > utcNow(backend);
     const bool effective = status == QLatin1String("active") || inGrace;
 
     Json invoices = Json::array();
@@ -110,6 +116,7 @@ Json detailJson(Backend &backend, const Json &store) {
                       {"effective_tier", str(effective ? tier : QStringLiteral("basic"))},
                       {"tier_name", str(plan ? textOf(*plan, "name") : tier)},
                       {"status", str(status)},
+                      {"interval", str(intervalOf(subscription))},
                       {"current_period_end", subscription.value("current_period_end", Json(nullptr))},
                       {"grace_until", status == QLatin1String("past_due") ? isoOf(grace) : Json(nullptr)},
                       {"auto_renew", subscription.value("auto_renew", false)},
@@ -138,10 +145,61 @@ Json noteOf(const Json &body) {
 }
 
 // With the period over, a store that is not suspended has lapsed.
-QString statusAfter(const Json &subscription, const QString &tier, const QDateTime &end) {
+QString statusAfter(const Backend &backend, const Json &subscription, const QString &tier, const QDateTime &end) {
     if (boolOf(subscription, "suspended")) return QStringLiteral("suspended");
-    if (tier == QLatin1String("basic") || (end.isValid() && end > utcNow())) return QStringLiteral("active");
+    if (tier == QLatin1String("basic") || (end.isValid() && end > utcNow(backend))) return QStringLiteral("active");
     return QStringLiteral("expired");
+}
+
+constexpr qint64 kDayMs = 24LL * 60 * 60 * 1000;
+
+qint64 priceCents(const std::optional<Json> &plan, const QString &interval) {
+    if (!plan) return 0;
+    const auto it = plan->find(interval == QLatin1String("year") ? "yearly_price" : "monthly_price");
+    if (it == plan->end() || !it->is_number()) return 0;
+    return std::llround(QString::number(it->get<double>() * 100.0, 'g', 15).toDouble());
+}
+
+// A manual tier change keeps the paid time a store has left. While a paid period runs, the store
+// moves to the new tier now and keeps its end; it pays the difference of the two tiers' prices at
+// the period's interval for the whole days left (a day begun counts, a month is 30 days, a year
+// 365), rounded to the cent, halves up; a move down books nothing and refunds nothing. The interval
+// chosen is the one of the periods after it. With no paid time left a new period of the chosen
+// interval starts now at its full price. The free tier drops the store at once, time left and all.
+struct TierChange {
+    bool keepsEnd = false;
+    QDateTime end;               // invalid for the free tier
+    std::optional<qint64> cents;  // the manual paid invoice, none when nothing is booked
+    QString invoiceInterval;
+};
+
+TierChange tierChange(Backend &backend, const Json &subscription, const QString &tier, const QString &interval) {
+    const qint64 now = backend.clockMs();
+    const QString fromTier = textOf(subscription, "tier");
+    const QString fromInterval = intervalOf(subscription);
+    const QDateTime end = instant(subscription, "current_period_end");
+    const bool running = fromTier != QLatin1String("basic") && end.isValid() && end.toMSecsSinceEpoch() > now;
+    if (tier == fromTier && (tier == QLatin1String("basic") || (running && interval == fromInterval)))
+        throw detailConflict(QStringLiteral("The store is already on this plan"));
+    TierChange change;
+    if (tier == QLatin1String("basic")) return change;
+    const auto plan = planOfTier(backend, tier);
+    if (running) {
+        change.keepsEnd = true;
+        change.end = end;
+        change.invoiceInterval = fromInterval;
+        const qint64 difference = priceCents(plan, fromInterval) - priceCents(planOfTier(backend, fromTier), fromInterval);
+        const qint64 days = (end.toMSecsSinceEpoch() - now + kDayMs - 1) / kDayMs;
+        const qint64 periodDays = fromInterval == QLatin1String("year") ? 365 : 30;
+        const qint64 cents = difference > 0 ? (difference * days * 2 + periodDays) / (2 * periodDays) : 0;
+        if (cents > 0) change.cents = cents;
+        return change;
+    }
+    const QDateTime start = QDateTime::fromMSecsSinceEpoch(now, Qt::UTC);
+    change.end = interval == QLatin1String("year") ? start.addYears(1) : start.addMonths(1);
+    change.invoiceInterval = interval;
+    if (const qint64 price = priceCents(plan, interval); price > 0) change.cents = price;
+    return change;
 }
 
 Reply setTier(Backend &backend, const Request &request) {
@@ -150,36 +208,34 @@ Reply setTier(Backend &backend, const Request &request) {
     const QString tier = requireText(body, "tier");
     const QString interval = requireText(body, "interval");
     const Json note = noteOf(body);
-    const auto plan = planOfTier(backend, tier);
-    if (!plan) throw detailRefused(QStringLiteral("Unknown tier"));
+    if (!planOfTier(backend, tier)) throw detailRefused(QStringLiteral("Unknown tier"));
     if (interval != QLatin1String("month") && interval != QLatin1String("year"))
         throw detailRefused(QStringLiteral("interval must be month or year"));
     const QString storeId = textOf(store, "_id");
     const Json subscription = subscriptionOf(backend, storeId);
+    const TierChange change = tierChange(backend, subscription, tier, interval);
+    const QDateTime now = utcNow(backend);
     Json changes = {{"tier", str(tier)}, {"interval", str(interval)}, {"grace_until", nullptr}};
-    std::optional<Json> invoice;
     if (tier == QLatin1String("basic")) {
         changes["current_period_end"] = nullptr;
         changes["auto_renew"] = false;
-    } else {
-        const QDateTime now = utcNow();
-        const QDateTime end = interval == QLatin1String("year") ? now.addYears(1) : now.addMonths(1);
-        changes["current_period_end"] = isoOf(end);
+    } else if (!change.keepsEnd) {
+        changes["current_period_end"] = isoOf(change.end);
         changes["activated_at"] = isoOf(now);
-        const bool yearly = interval == QLatin1String("year");
-        const double amount = plan->value(yearly ? "yearly_price" : "monthly_price", 0.0);
+    }
+    std::optional<Json> invoice;
+    if (change.cents)
         invoice = Json{{"store_id", str(storeId)},
                        {"tier", str(tier)},
-                       {"interval", str(interval)},
-                       {"amount", amount},
-                       {"reference", str(QStringLiteral("MANUAL-%1").arg(nowMs()))},
+                       {"interval", str(change.invoiceInterval)},
+                       {"amount", double(*change.cents) / 100.0},
+                       {"reference", str(QStringLiteral("MANUAL-%1").arg(now.toMSecsSinceEpoch()))},
                        {"payment_method", "manual"},
                        {"status", "paid"},
                        {"paid_at", isoOf(now)},
-                       {"period_end", isoOf(end)},
+                       {"period_end", isoOf(change.end)},
                        {"confirmed_by", str(request.session.userId)}};
-    }
-    changes["status"] = str(statusAfter(subscription, tier, QDateTime::fromString(textOf(changes, "current_period_end"), Qt::ISODateWithMs)));
+    changes["status"] = str(statusAfter(backend, subscription, tier, change.end));
     // The invoice, the new tier and its history entry land together or not at all.
     backend.database().transaction([&] {
         if (invoice) backend.documents().create(seed::kStorePlanInvoices, *invoice);
@@ -204,11 +260,11 @@ Reply extend(Backend &backend, const Request &request) {
     const QString tier = textOf(subscription, "tier");
     if (tier == QLatin1String("basic")) throw detailConflict(QStringLiteral("The free tier has no period to extend"));
     QDateTime end = instant(subscription, "current_period_end");
-    if (!end.isValid()) end = utcNow();
+    if (!end.isValid()) end = utcNow(backend);
     end = end.addDays(count);
     saveSubscription(backend, subscription, {{"current_period_end", isoOf(end)},
                                              {"grace_until", nullptr},
-                                             {"status", str(statusAfter(subscription, tier, end))}});
+                                             {"status", str(statusAfter(backend, subscription, tier, end))}});
     record(backend, request, storeId, "extend", {{"note", note}, {"days", count}});
     return envelope(detailJson(backend, store), QStringLiteral("Extended"));
 }
@@ -233,7 +289,7 @@ Reply resume(Backend &backend, const Request &request) {
     Json subscription = subscriptionOf(backend, storeId);
     if (!boolOf(subscription, "suspended")) throw detailConflict(QStringLiteral("The store is not suspended"));
     subscription["suspended"] = false;
-    const QString status = statusAfter(subscription, textOf(subscription, "tier"), instant(subscription, "current_period_end"));
+    const QString status = statusAfter(backend, subscription, textOf(subscription, "tier"), instant(subscription, "current_period_end"));
     saveSubscription(backend, subscription, {{"suspended", false}, {"status", str(status)}, {"suspended_reason", nullptr}});
     record(backend, request, storeId, "resume", Json::object());
     return envelope(detailJson(backend, store), QStringLiteral("Store reactivated"));

@@ -3,8 +3,15 @@
 #include "feature/subscription/presentation/admin_subscription_detail_cubit.h"
 #include "feature/subscription/presentation/admin_subscription_detail_page.h"
 #include "feature/subscription/presentation/plan_manual_controls.h"
+#include "feature/subscription/presentation/plan_formats.h"
 #include "feature/subscription/presentation/plan_widgets.h"
 #include "support/screen_pages.h"
+
+#include "backend.h"
+#include "marketplace_server.h"
+#include "seed/store_plan_seed.h"
+#include "store/document_store.h"
+#include "store/ids.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -198,22 +205,24 @@ TEST_F(PlanDetailScreens, ShowsTheStoreAndChangesItsPlanByHand) {
     EXPECT_EQ(text(view, QStringLiteral("noTimeline")), QStringLiteral("No manual changes recorded"));
     EXPECT_FALSE(shown<QPushButton>(view, QStringLiteral("reactivateButton")));
 
-    // The set-tier sheet opens on the current tier, month first.
+    // The set-tier sheet opens on the current tier and interval.
+    const QString interval = view->cubit()->state().detail->plan.interval;
     shown<QPushButton>(view, QStringLiteral("changeTierButton"))->click();
     QPointer<ModalSheet> sheet = openSheetNamed(QStringLiteral("SetTierSheet"));
     ASSERT_TRUE(sheet);
     auto *tierSheet = static_cast<SetTierSheet *>(sheet->content());
     EXPECT_TRUE(tierSheet->tierChip(QStringLiteral("pro"))->isChecked());
-    EXPECT_TRUE(tierSheet->intervalChip(QStringLiteral("month"))->isChecked());
-    EXPECT_TRUE(tierSheet->explanation()->text().endsWith(QStringLiteral("starts a new month period now.")));
+    EXPECT_TRUE(tierSheet->intervalChip(interval)->isChecked());
     tierSheet->tierChip(QStringLiteral("basic"))->click();
     EXPECT_FALSE(tierSheet->intervalChip(QStringLiteral("month"))->isVisibleTo(tierSheet));
-    EXPECT_EQ(tierSheet->explanation()->text(), QStringLiteral("Drops the store to the free Basic tier immediately."));
+    EXPECT_EQ(tierSheet->explanation()->text(), QStringLiteral("Drops the store to the free Basic tier at once; any paid time left is lost."));
     tierSheet->tierChip(QStringLiteral("premium"))->click();
     tierSheet->intervalChip(QStringLiteral("year"))->click();
+    EXPECT_TRUE(tierSheet->explanation()->text().startsWith(QStringLiteral("A paid period still running is kept")));
     tierSheet->noteField()->setText(QStringLiteral("  Partner deal  "));
     standin.clearRequests();
-    tierSheet->applyButton()->click();
+    QTest::mouseClick(tierSheet->applyButton(), Qt::LeftButton);
+    const QString question = testing_support::answerActionQuestion(host, true);
     ASSERT_TRUE(waitUntil([&] { return messages().contains(QStringLiteral("Plan set to premium")); }));
     ASSERT_TRUE(waitUntil([&] { return sheet.isNull() || sheet->isClosing(); }));
     ASSERT_EQ(writes().size(), 1);
@@ -224,7 +233,7 @@ TEST_F(PlanDetailScreens, ShowsTheStoreAndChangesItsPlanByHand) {
     EXPECT_EQ(text(view, QStringLiteral("timelineTiers")), QStringLiteral("pro → premium"));
     EXPECT_EQ(text(view, QStringLiteral("timelineNote")), QStringLiteral("Partner deal"));
     EXPECT_EQ(text(view, QStringLiteral("invoiceStatus")), QStringLiteral("paid"));
-    EXPECT_EQ(text(view, QStringLiteral("invoiceAmount")), QStringLiteral("$299.00"));
+    EXPECT_TRUE(question.contains(text(view, QStringLiteral("invoiceAmount")))) << question.toStdString();
     EXPECT_TRUE(shown(view, QStringLiteral("invoiceStatus"))->styleSheet().contains(QStringLiteral("#2E7D32")));
 
     // The extend sheet starts at 30 days; two quick presses send one request.
@@ -262,6 +271,106 @@ TEST_F(PlanDetailScreens, ShowsTheStoreAndChangesItsPlanByHand) {
     ASSERT_TRUE(waitUntil([&] { return messages().contains(QStringLiteral("Auto-renew turned off")); }));
     EXPECT_FALSE(shown<QPushButton>(view, QStringLiteral("cancelRenewButton")));
     EXPECT_EQ(text(view, QStringLiteral("detailAutoRenew")), QStringLiteral("Off"));
+}
+
+// Store Subscriptions → a store's plan → Manual controls → Change tier, as the administrator
+// walks it: nothing is sent for the plan the store is on, the question names what is booked and
+// until when, and the store keeps the paid days it has.
+TEST_F(PlanDetailScreens, ChangingTheTierAsksWhatItBooksAndKeepsThePaidDays) {
+    constexpr qint64 day = 24LL * 60 * 60 * 1000;
+    const QString storeId = testing_support::demo::storePhnomPenhId();
+    auto &documents = standin.server().backend().documents();
+    const auto subscription = [&] {
+        return documents.findBy(standin::seed::kStoreSubscriptions, QStringLiteral("store_id"), storeId.toStdString()).front();
+    };
+    const auto invoices = [&] { return documents.findBy(standin::seed::kStorePlanInvoices, QStringLiteral("store_id"), storeId.toStdString()); };
+    // A yearly Pro plan with 21 days left (the last one begun).
+    const QDateTime end = QDateTime::fromMSecsSinceEpoch(QDateTime::currentMSecsSinceEpoch() + 20 * day + day / 4, Qt::UTC);
+    const std::string endText = standin::isoUtc(end.toMSecsSinceEpoch()).toStdString();
+    documents.update(standin::seed::kStoreSubscriptions, QString::fromStdString(subscription().at("_id").get<std::string>()),
+                     {{"tier", "pro"}, {"interval", "year"}, {"status", "active"}, {"auto_renew", true}, {"current_period_end", endText}});
+    const double revenue = await(repository->getStats()).revenueThisMonth;
+    const size_t booked = invoices().size();
+    auto *view = openDetail(storeId, await(repository->getDetail(storeId)).store.name);
+
+    QTest::mouseClick(shown<QPushButton>(view, QStringLiteral("changeTierButton")), Qt::LeftButton);
+    QPointer<ModalSheet> sheet = openSheetNamed(QStringLiteral("SetTierSheet"));
+    ASSERT_TRUE(sheet);
+    sheet->finishAnimationForTesting();
+    auto *tierSheet = static_cast<SetTierSheet *>(sheet->content());
+    EXPECT_TRUE(tierSheet->tierChip(QStringLiteral("pro"))->isChecked());
+    EXPECT_TRUE(tierSheet->intervalChip(QStringLiteral("year"))->isChecked());
+    EXPECT_FALSE(tierSheet->applyButton()->isEnabled()) << "the plan the store is on";
+    QTest::mouseClick(tierSheet->intervalChip(QStringLiteral("month")), Qt::LeftButton);
+    EXPECT_TRUE(tierSheet->applyButton()->isEnabled());
+    QTest::mouseClick(tierSheet->intervalChip(QStringLiteral("year")), Qt::LeftButton);
+    EXPECT_FALSE(tierSheet->applyButton()->isEnabled());
+    standin.clearRequests();
+    QTest::mouseClick(tierSheet->applyButton(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(writes().isEmpty());
+
+    // Premium for the days left: the difference of the yearly prices for 21 of 365 days.
+    QTest::mouseClick(tierSheet->tierChip(QStringLiteral("premium")), Qt::LeftButton);
+    QTest::mouseClick(tierSheet->applyButton(), Qt::LeftButton);
+    QString question = testing_support::answerActionQuestion(host, false);
+    for (const QString &said : {QStringLiteral("$11.51"), planDate(end), QStringLiteral("21 days"), QStringLiteral("Premium")})
+        EXPECT_TRUE(question.contains(said)) << said.toStdString() << " in " << question.toStdString();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(writes().isEmpty()) << "a question answered no sends nothing";
+    ASSERT_TRUE(sheet && !sheet->isClosing()) << "the sheet stays as chosen";
+    QTest::mouseClick(tierSheet->applyButton(), Qt::LeftButton);
+    EXPECT_EQ(testing_support::answerActionQuestion(host, true), question);
+    ASSERT_TRUE(waitUntil([&] { return messages().contains(QStringLiteral("Plan set to premium")); }));
+    ASSERT_TRUE(waitUntil([&] { return sheet.isNull() || sheet->isClosing(); }));
+    EXPECT_EQ(writes().size(), 1);
+    EXPECT_EQ(subscription().at("tier"), "premium");
+    EXPECT_EQ(subscription().at("current_period_end"), endText) << "the paid days are kept";
+    ASSERT_EQ(invoices().size(), booked + 1);
+    EXPECT_EQ(invoices().back().at("amount"), 11.51);
+    EXPECT_EQ(invoices().back().at("status"), "paid");
+    EXPECT_EQ(std::llround((await(repository->getStats()).revenueThisMonth - revenue) * 100), 1151);
+    EXPECT_EQ(text(view, QStringLiteral("detailRenews")), planDate(end));
+
+    // Opens the sheet from the card, picks `tier` and presses Apply.
+    const auto applyTier = [&](const QString &tier) {
+        QTest::mouseClick(shown<QPushButton>(view, QStringLiteral("changeTierButton")), Qt::LeftButton);
+        auto *opened = openSheetNamed(QStringLiteral("SetTierSheet"));
+        if (!opened) return false;
+        auto *content = static_cast<SetTierSheet *>(opened->content());
+        QTest::mouseClick(content->tierChip(tier), Qt::LeftButton);
+        QTest::mouseClick(content->applyButton(), Qt::LeftButton);
+        return true;
+    };
+
+    // Down to the free tier: said in words, at once, with what is lost.
+    ASSERT_TRUE(applyTier(QStringLiteral("basic")));
+    QPointer<ModalSheet> dialog = openSheetNamed(QStringLiteral("ActionConfirmDialog"));
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->content()->findChild<QPushButton *>(QStringLiteral("actionConfirm"))->text(), QStringLiteral("Drop to Basic"));
+    question = testing_support::answerActionQuestion(host, true);
+    for (const QString &said : {QStringLiteral("now"), QStringLiteral("will lose its Premium time left until ") + planDate(end),
+                                QStringLiteral("at once"), QStringLiteral("Nothing is booked")})
+        EXPECT_TRUE(question.contains(said)) << said.toStdString() << " in " << question.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return messages().contains(QStringLiteral("Plan set to basic")); }));
+    EXPECT_EQ(subscription().at("tier"), "basic");
+    EXPECT_TRUE(subscription().at("current_period_end").is_null());
+    EXPECT_EQ(invoices().size(), booked + 1);
+
+    // Premium's price changes while the question is open: the booking is not what was said, and
+    // the screen says so in words.
+    documents.update(standin::seed::kStoreSubscriptions, QString::fromStdString(subscription().at("_id").get<std::string>()),
+                     {{"tier", "pro"}, {"interval", "year"}, {"status", "active"}, {"current_period_end", endText}});
+    await(view->cubit()->load());
+    ASSERT_TRUE(applyTier(QStringLiteral("premium")));
+    ASSERT_TRUE(openSheetNamed(QStringLiteral("ActionConfirmDialog")));
+    const auto premium = documents.findBy(standin::seed::kStorePlans, QStringLiteral("tier"), "premium").front();
+    documents.update(standin::seed::kStorePlans, QString::fromStdString(premium.at("_id").get<std::string>()), {{"yearly_price", 399.0}});
+    EXPECT_TRUE(testing_support::answerActionQuestion(host, true).contains(QStringLiteral("$11.51")));
+    const QString differs = QStringLiteral("The plan was set, but the server booked $17.26 and the period now ends %1, not what was asked. "
+                                           "Check the payment records.").arg(planDate(end));
+    ASSERT_TRUE(waitUntil([&] { return messages().contains(differs); })) << messages().join(u'|').toStdString();
+    EXPECT_EQ(invoices().back().at("amount"), 17.26);
 }
 
 TEST_F(PlanDetailScreens, WhileAChangeRunsTheListIsCoveredAndAFailureShowsOnce) {

@@ -1,5 +1,6 @@
 #include "feature/subscription/plan_admin_fixture.h"
 
+#include "feature/subscription/domain/tier_change.h"
 #include "feature/subscription/presentation/admin_subscription_detail_cubit.h"
 
 #include "backend.h"
@@ -79,7 +80,9 @@ TEST_F(PlanDetailApi, EachChangeSendsItsBodyAndAnswersTheWholeDetail) {
     EXPECT_FALSE(detail.usage.productLimit) << "premium has no product limit";
     ASSERT_EQ(detail.invoices.size(), before.invoices.size() + 1);
     EXPECT_EQ(detail.invoices.first().status, QStringLiteral("paid"));
-    EXPECT_DOUBLE_EQ(detail.invoices.first().amount, 299.0);
+    EXPECT_DOUBLE_EQ(detail.invoices.first().amount, 20.0) << "Pro to Premium for the 30 days left of a month";
+    EXPECT_EQ(detail.plan.currentPeriodEnd, before.plan.currentPeriodEnd) << "the paid time is kept";
+    EXPECT_EQ(detail.plan.interval, QStringLiteral("year"));
     ASSERT_EQ(detail.timeline.size(), before.timeline.size() + 1);
     EXPECT_EQ(detail.timeline.first().action, QStringLiteral("set_tier"));
     EXPECT_EQ(detail.timeline.first().fromTier, QStringLiteral("pro"));
@@ -120,6 +123,98 @@ TEST_F(PlanDetailApi, EachChangeSendsItsBodyAndAnswersTheWholeDetail) {
     EXPECT_EQ(actions.mid(0, 7), (QStringList{"set_tier", "cancel_auto_renew", "resume", "suspend", "set_tier", "extend", "set_tier"}));
     // Seven changes, seven requests: no change read the detail a second time.
     EXPECT_EQ(standin.requests().size(), 7);
+}
+
+// A manual tier change keeps the paid time left and books only the difference for it; the quote
+// the question is built from says exactly what the stand-in stores.
+TEST_F(PlanDetailApi, ATierChangeBooksWhatItsQuoteSaid) {
+    constexpr qint64 day = 24LL * 60 * 60 * 1000, hour = 60LL * 60 * 1000;
+    const QString storeId = testing_support::demo::storePhnomPenhId();
+    auto &documents = standin.server().backend().documents();
+    const auto subscription = [&] {
+        return documents.findBy(standin::seed::kStoreSubscriptions, QStringLiteral("store_id"), storeId.toStdString()).front();
+    };
+    const auto manualInvoices = [&] {
+        std::vector<Json> out;
+        for (auto &invoice : documents.findBy(standin::seed::kStorePlanInvoices, QStringLiteral("store_id"), storeId.toStdString()))
+            if (invoice.value("payment_method", std::string()) == "manual") out.push_back(std::move(invoice));
+        return out;
+    };
+    const auto plans = await(repository->listPlans());
+    struct Case {
+        const char *name;
+        const char *fromTier;
+        const char *fromInterval;
+        std::optional<qint64> endIn;  // from now; none for no end
+        const char *tier;
+        const char *interval;
+        TierChange::Kind kind;
+        std::optional<qint64> cents;  // booked
+        const char *storedEnd;        // "kept", "month", "year" from now, or "none"
+    };
+    const Case cases[] = {
+        {"Pro to Premium, 21 days of a year left", "pro", "year", 20 * day + 6 * hour, "premium", "year",
+         TierChange::Kind::keepsPeriod, 1151, "kept"},
+        {"Pro to Premium yearly, a begun day of a month left", "pro", "month", 2 * hour, "premium", "year",
+         TierChange::Kind::keepsPeriod, 67, "kept"},
+        {"Premium down to Pro", "premium", "month", 10 * day, "pro", "month", TierChange::Kind::keepsPeriod, std::nullopt, "kept"},
+        {"Pro billed yearly from its end on", "pro", "month", 10 * day, "pro", "year", TierChange::Kind::keepsPeriod, std::nullopt,
+         "kept"},
+        {"Pro ended ten days ago, to Premium", "pro", "month", -10 * day, "premium", "month", TierChange::Kind::newPeriod, 2999,
+         "month"},
+        {"Basic to Pro yearly", "basic", "month", 5 * day, "pro", "year", TierChange::Kind::newPeriod, 9900, "year"},
+        {"Pro running, dropped to Basic", "pro", "month", 10 * day, "basic", "month", TierChange::Kind::toFree, std::nullopt, "none"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        documents.update(standin::seed::kStoreSubscriptions, QString::fromStdString(subscription().at("_id").get<std::string>()),
+                         {{"tier", c.fromTier}, {"interval", c.fromInterval}, {"status", "active"}, {"auto_renew", true},
+                          {"current_period_end", c.endIn ? Json(standin::isoUtc(now + *c.endIn).toStdString()) : Json(nullptr)}});
+        const Json stored = subscription();
+        const auto before = await(repository->getDetail(storeId));
+        EXPECT_EQ(before.plan.interval, QLatin1String(c.fromInterval));
+        const auto quote = tierChangeOf(before.plan, plans, QLatin1String(c.tier), QLatin1String(c.interval), QDateTime::currentDateTimeUtc());
+        ASSERT_TRUE(quote);
+        EXPECT_EQ(quote->kind, c.kind);
+        EXPECT_EQ(quote->amount ? std::optional<qint64>(std::llround(*quote->amount * 100)) : std::nullopt, c.cents);
+        const auto invoicesBefore = manualInvoices().size();
+
+        const auto after = await(repository->setTier(storeId, QLatin1String(c.tier), QLatin1String(c.interval), std::nullopt));
+        EXPECT_TRUE(bookedAsSaid(*quote, before, after));
+        const Json saved = subscription();
+        EXPECT_EQ(saved.at("tier"), c.tier);
+        EXPECT_EQ(saved.at("interval"), c.interval);
+        const auto invoices = manualInvoices();
+        ASSERT_EQ(invoices.size(), invoicesBefore + (c.cents ? 1 : 0));
+        if (c.cents) {
+            EXPECT_EQ(std::llround(invoices.back().at("amount").get<double>() * 100), *c.cents);
+            EXPECT_EQ(invoices.back().at("status"), "paid");
+        }
+        const QString end = saved.at("current_period_end").is_null() ? QString() : QString::fromStdString(saved.at("current_period_end").get<std::string>());
+        const QDateTime ends = QDateTime::fromString(end, Qt::ISODateWithMs);
+        const QDateTime start = QDateTime::fromMSecsSinceEpoch(now, Qt::UTC);
+        if (QLatin1String(c.storedEnd) == QLatin1String("kept")) EXPECT_EQ(saved.at("current_period_end"), stored.at("current_period_end"));
+        if (QLatin1String(c.storedEnd) == QLatin1String("month")) EXPECT_EQ(ends.date(), start.addMonths(1).date());
+        if (QLatin1String(c.storedEnd) == QLatin1String("year")) EXPECT_EQ(ends.date(), start.addYears(1).date());
+        if (QLatin1String(c.storedEnd) == QLatin1String("none")) {
+            EXPECT_TRUE(end.isEmpty());
+            EXPECT_FALSE(saved.at("auto_renew").get<bool>());
+        }
+    }
+
+    // The plan the store is on, while it runs or on the free tier, is refused: nothing would change.
+    for (const auto &[tier, endIn] : {std::pair{"pro", std::optional<qint64>(10 * day)}, std::pair{"basic", std::optional<qint64>()}}) {
+        SCOPED_TRACE(tier);
+        documents.update(standin::seed::kStoreSubscriptions, QString::fromStdString(subscription().at("_id").get<std::string>()),
+                         {{"tier", tier}, {"interval", "month"}, {"status", "active"},
+                          {"current_period_end", endIn ? Json(standin::isoUtc(QDateTime::currentMSecsSinceEpoch() + *endIn).toStdString()) : Json(nullptr)}});
+        const auto invoicesBefore = manualInvoices().size();
+        const auto timelineBefore = await(repository->getDetail(storeId)).timeline.size();
+        EXPECT_TRUE(refused<ServerException>(repository->setTier(storeId, QLatin1String(tier), QStringLiteral("month"), std::nullopt), "conflict"));
+        EXPECT_EQ(manualInvoices().size(), invoicesBefore);
+        EXPECT_EQ(await(repository->getDetail(storeId)).timeline.size(), timelineBefore);
+    }
 }
 
 TEST_F(PlanDetailApi, TheServerRefusesBadValuesAndOthersThanAdministrators) {

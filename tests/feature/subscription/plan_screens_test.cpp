@@ -1,11 +1,15 @@
 #include "core/utils/money_formatter.h"
+#include "core/widgets/custom_app_bar.h"
 #include "feature/product/product_screens_fixture.h"
 #include "feature/subscription/data/repositories/admin_subscription_repository_impl.h"
 #include "feature/subscription/presentation/admin_plan_editor_cubit.h"
 #include "feature/subscription/presentation/admin_plan_editor_page.h"
 #include "feature/subscription/presentation/admin_subscription_dashboard_cubit.h"
 #include "feature/subscription/presentation/admin_subscription_dashboard_page.h"
+#include "feature/subscription/presentation/admin_subscription_detail_cubit.h"
+#include "feature/subscription/presentation/admin_subscription_detail_page.h"
 #include "feature/subscription/presentation/broadcast_sheet.h"
+#include "feature/subscription/presentation/plan_formats.h"
 #include "feature/subscription/presentation/plan_form_page.h"
 #include "feature/subscription/subscription_placeholder_pages.h"
 #include "shared/lazy_card_list.h"
@@ -86,6 +90,27 @@ struct PlanScreens : product_testing::ProductScreens {
 
     QStringList messages() { return testing_support::shownMessages(host); }
 
+    // The card of the store's row, wheeled into view; null when it never comes.
+    QWidget *cardInView(DashboardView *view, const QString &storeId) {
+        LazyCardList *list = view->scrollArea();
+        for (int turn = 0; turn < 60; ++turn) {
+            QCoreApplication::processEvents();
+            for (int i = 0; i < list->rowCount(); ++i)
+                if (auto *card = list->rowWidget(i); card && card->property("storeId").toString() == storeId &&
+                                                     card->visibleRegion().boundingRect().height() >= 40)
+                    return card;
+            testing_support::wheel(list, -1);
+        }
+        return nullptr;
+    }
+    // Its tier and status badges, "Pro · Past due".
+    QString badgesOf(DashboardView *view, const QString &storeId) {
+        QWidget *card = cardInView(view, storeId);
+        if (!card) return QStringLiteral("<not built>");
+        return card->findChild<QLabel *>(QStringLiteral("tierBadge"))->text() + QStringLiteral(" · ") +
+               card->findChild<QLabel *>(QStringLiteral("statusBadge"))->text();
+    }
+
     int count(const QString &method, const QString &part) {
         int n = 0;
         for (const auto &request : standin.requests())
@@ -152,6 +177,49 @@ TEST_F(PlanScreens, DashboardShowsFiguresInvoicesAndConfirmsOne) {
     EXPECT_EQ(Json::parse(lastBody(QStringLiteral("/reject")).toStdString()).dump(), R"({"reason":"No transfer"})");
 }
 
+// After a payment is confirmed, or a store's tier is changed by hand, the list shows the store's
+// new plan without a Refresh.
+TEST_F(PlanScreens, TheListShowsTheNewPlanAfterAConfirmOrATierChange) {
+    auto *view = openDashboard();
+    const auto rowOf = [&](const QString &storeId) -> std::optional<AdminSubscriptionRow> {
+        for (const auto &row : view->cubit()->state().rows)
+            if (row.storeId == storeId) return row;
+        return std::nullopt;
+    };
+    const QString store = testing_support::demo::storeSiemReapId();
+    const auto pending = view->cubit()->state().pendingInvoices;
+    const auto invoice = std::find_if(pending.begin(), pending.end(), [&](const auto &i) { return i.storeId == store; });
+    ASSERT_NE(invoice, pending.end());
+    ASSERT_TRUE(rowOf(store));
+    EXPECT_EQ(rowOf(store)->tier, QStringLiteral("pro"));
+    EXPECT_EQ(badgesOf(view, store), QStringLiteral("Pro · Past due"));
+
+    QPushButton *confirm = nullptr;
+    for (auto *card : view->findChildren<QFrame *>())
+        if (card->property("invoiceId").toString() == invoice->id && card->isVisibleTo(view))
+            confirm = card->findChild<QPushButton *>(QStringLiteral("confirmInvoice"));
+    ASSERT_TRUE(confirm);
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    EXPECT_FALSE(testing_support::answerActionQuestion(host, true).isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return messages().contains(QStringLiteral("Payment confirmed — plan activated")); }));
+    ASSERT_TRUE(waitUntil([&] { return !view->cubit()->state().isSubmitting; }));
+    EXPECT_EQ(rowOf(store)->tier, invoice->tier);
+    EXPECT_EQ(rowOf(store)->status, QStringLiteral("active"));
+    EXPECT_EQ(badgesOf(view, store), tierLabel(invoice->tier) + QStringLiteral(" · Active"));
+
+    // By hand, from the store's plan: back on the list, the row has the new tier.
+    QWidget *row = cardInView(view, store);
+    ASSERT_TRUE(row);
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(20, 20));
+    auto *detail = qobject_cast<AdminSubscriptionDetailPage *>(navigator->currentPage());
+    ASSERT_TRUE(detail);
+    ASSERT_TRUE(waitUntil([&] { return detail->view()->cubit()->state().detail.has_value(); }));
+    ASSERT_TRUE(testing_support::await(detail->view()->cubit()->setTier(QStringLiteral("basic"), QStringLiteral("month"), std::nullopt)));
+    ASSERT_TRUE(testing_support::popUntilGone(navigator));
+    ASSERT_TRUE(waitUntil([&] { return rowOf(store) && rowOf(store)->tier == QStringLiteral("basic") && !view->cubit()->state().isLoading; }));
+    EXPECT_EQ(badgesOf(view, store), QStringLiteral("Basic · Active"));
+}
+
 TEST_F(PlanScreens, EveryFilterChipReadsOnTheApplicationsLook) {
     const testing_support::AppLookScope look;
     auto *view = openDashboard();
@@ -196,6 +264,53 @@ TEST_F(PlanScreens, FirstLoadFailingShowsTheEmptyListAndOneMessage) {
     EXPECT_TRUE(named<QWidget>(view, QStringLiteral("statusChips")));
     EXPECT_TRUE(named<QWidget>(view, QStringLiteral("tierChips")));
     EXPECT_EQ(shown.texts().size(), 1) << shown.texts().join(u'|').toStdString();
+}
+
+// A language switch on the open page words it again from what it shows: nothing is read again.
+TEST_F(PlanScreens, TheOpenDashboardFollowsALanguageSwitch) {
+    auto *view = openDashboard();
+    const auto bar = [&] { return view->findChild<CustomAppBar *>()->titleLabel()->text(); };
+    ASSERT_EQ(bar(), QStringLiteral("Store Subscriptions"));
+    const auto first = view->cubit()->state().rows.first();
+    struct Expected {
+        const char *language;
+        QString title, listTitle, pendingTitle, allChip, allTiers, search, mrr;
+    };
+    const Expected languages[] = {
+        {"km", QStringLiteral("ការជាវរបស់ហាង"), QStringLiteral("ការជាវទាំងអស់ (45)"), QStringLiteral("ការបង់ប្រាក់កំពុងរង់ចាំ (3)"),
+         QStringLiteral("ទាំងអស់"), QStringLiteral("គ្រប់កម្រិត"), QStringLiteral("ស្វែងរកតាមឈ្មោះហាង លេខកូដ ឬម្ចាស់"),
+         QStringLiteral("ចំណូលប្រចាំខែ (MRR)")},
+        {"en", QStringLiteral("Store Subscriptions"), QStringLiteral("All subscriptions (45)"), QStringLiteral("Pending payments (3)"),
+         QStringLiteral("All"), QStringLiteral("All tiers"), QStringLiteral("Search by store name, code, or owner"),
+         QStringLiteral("MRR (monthly recurring)")},
+    };
+    for (const auto &e : languages) {
+        SCOPED_TRACE(e.language);
+        standin.clearRequests();
+        useLanguage(QLatin1String(e.language));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(bar(), e.title);
+        EXPECT_EQ(named(view, QStringLiteral("allSubscriptionsTitle"))->text(), e.listTitle);
+        EXPECT_EQ(named(view, QStringLiteral("pendingTitle"))->text(), e.pendingTitle);
+        EXPECT_EQ(named<QPushButton>(view, QStringLiteral("statusChips_all"))->text(), e.allChip);
+        EXPECT_EQ(named<QPushButton>(view, QStringLiteral("tierChips_all"))->text(), e.allTiers);
+        EXPECT_EQ(named<QPushButton>(view, QStringLiteral("statusChips_past_due"))->text(), statusLabel(QStringLiteral("past_due")));
+        EXPECT_EQ(view->searchField()->placeholderText(), e.search);
+        EXPECT_EQ(view->editorButton()->toolTip(), i18n(QStringLiteral("subscription_admin.dashboard.plan_editor")));
+        bool mrr = false;
+        for (auto *label : named<QWidget>(view, QStringLiteral("metricMrr"))->findChildren<QLabel *>()) mrr = mrr || label->text() == e.mrr;
+        EXPECT_TRUE(mrr);
+        EXPECT_EQ(named<QPushButton>(view, QStringLiteral("confirmInvoice"))->text(), i18n(QStringLiteral("subscription_admin.invoice.confirm")));
+        EXPECT_EQ(standin.requests().size(), 0);
+        EXPECT_EQ(badgesOf(view, first.storeId), tierLabel(first.tier) + QStringLiteral(" · ") + statusLabel(first.status));
+    }
+    EXPECT_EQ(statusLabel(QStringLiteral("past_due")), QStringLiteral("Past due"));
+
+    // The empty list's words too.
+    QTest::keyClicks(view->searchField(), QStringLiteral("zzz-none"));
+    ASSERT_TRUE(waitUntil([&] { return view->cubit()->state().search == QStringLiteral("zzz-none") && !view->cubit()->state().isLoading; }));
+    useLanguage(QStringLiteral("km"));
+    EXPECT_EQ(named(view, QStringLiteral("noSubscriptions"))->text(), QStringLiteral("គ្មានការជាវត្រូវនឹងតម្រងទាំងនេះទេ"));
 }
 
 TEST_F(PlanScreens, AnnouncementChecksItsInputAndCloses) {

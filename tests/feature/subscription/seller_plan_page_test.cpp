@@ -10,6 +10,8 @@
 #include "marketplace_server.h"
 #include "seed/store_plan_seed.h"
 #include "store/document_store.h"
+#include "store/ids.h"
+#include "support/readable_controls.h"
 #include "support/screen_pages.h"
 
 #include <QClipboard>
@@ -158,11 +160,11 @@ TEST_F(SellerPlanScreens, UpgradingOverAnUnpaidInvoiceAsksFirstNamingIt) {
 }
 
 TEST_F(SellerPlanScreens, PlanCatalogueUpgradeAndOneInvoiceSheet) {
-    setPlan({{"tier", "pro"}, {"status", "active"}, {"auto_renew", true}, {"current_period_end", "2026-07-01T12:00:00.000Z"}});
+    setPlan({{"tier", "pro"}, {"status", "active"}, {"auto_renew", true}, {"current_period_end", "2099-07-01T12:00:00.000Z"}});
     auto *page = openPage();
     EXPECT_EQ(page->currentBody()->objectName(), QStringLiteral("sellerPlanRefresher"));
     EXPECT_EQ(shown(page, QStringLiteral("currentPlanName"))->text(), QStringLiteral("Pro"));
-    EXPECT_EQ(shown(page, QStringLiteral("periodText"))->text(), QStringLiteral("Renews on 01 Jul 2026"));
+    EXPECT_EQ(shown(page, QStringLiteral("periodText"))->text(), QStringLiteral("Renews on 01 Jul 2099"));
     EXPECT_TRUE(shown<QPushButton>(page, QStringLiteral("cancelRenewalButton")));
     EXPECT_FALSE(shown<QWidget>(page, QStringLiteral("SellerPastDueBanner")));
     const auto &status = *page->cubit()->state().status;
@@ -225,7 +227,7 @@ TEST_F(SellerPlanScreens, PlanCatalogueUpgradeAndOneInvoiceSheet) {
     ASSERT_TRUE(dialog);
     dialog->content()->findChild<QPushButton *>(QStringLiteral("confirmCancelRenewal"))->click();
     ASSERT_TRUE(waitUntil([&] { return !page->cubit()->state().status->autoRenew; }));
-    EXPECT_EQ(shown(page, QStringLiteral("periodText"))->text(), QStringLiteral("Ends on 01 Jul 2026"));
+    EXPECT_EQ(shown(page, QStringLiteral("periodText"))->text(), QStringLiteral("Ends on 01 Jul 2099"));
     EXPECT_FALSE(shown<QPushButton>(page, QStringLiteral("cancelRenewalButton")));
 }
 
@@ -299,6 +301,87 @@ TEST_F(SellerPlanScreens, CurrentPlanAndOverdueTextsFollowTheStatus) {
         EXPECT_EQ(current, QLatin1String(c.planName) == QLatin1String("GOLD") ? 0 : 1);
         ASSERT_TRUE(testing_support::popUntilGone(navigator));
     }
+}
+
+// A period whose end has gone by reads as ended, and usage over the plan's limit is said in
+// words, in both languages.
+TEST_F(SellerPlanScreens, AnEndedPeriodAndUsageOverTheLimitAreSaid) {
+    constexpr qint64 day = 24LL * 60 * 60 * 1000;
+    const auto endIn = [](qint64 ms) { return QDateTime::fromMSecsSinceEpoch(QDateTime::currentMSecsSinceEpoch() + ms, Qt::UTC); };
+    struct Case {
+        const char *name;
+        const char *language;
+        const char *tier;
+        qint64 end;  // from now
+        const char *ended;     // the period's words before the date
+        const char *planEnded;  // "" when not shown
+        bool pastDue;
+        int limit;
+    };
+    const Case cases[] = {
+        {"free tier, its old period ten days gone", "en", "basic", -10 * day, "Ended on ", "", false, 50},
+        {"the same in Khmer", "km", "basic", -10 * day, "បានបញ្ចប់នៅថ្ងៃ ", "", false, 50},
+        {"Pro past its grace days", "en", "pro", -10 * day, "Ended on ",
+         "This plan's period has ended. Choose a plan below to go on with its features.", false, 500},
+        {"Pro in its grace days", "en", "pro", -2 * day, "Ended on ", "", true, 500},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        useLanguage(QLatin1String(c.language));
+        const QDateTime end = endIn(c.end);
+        setPlan({{"tier", c.tier}, {"status", "active"}, {"auto_renew", false},
+                 {"current_period_end", standin::isoUtc(end.toMSecsSinceEpoch()).toStdString()}});
+        auto *page = openPage();
+        EXPECT_EQ(shown(page, QStringLiteral("periodText"))->text(), QString::fromUtf8(c.ended) + sellerPlanDate(end));
+        auto *ended = shown(page, QStringLiteral("planEndedText"));
+        EXPECT_EQ(ended ? ended->text() : QString(), QString::fromUtf8(c.planEnded));
+        EXPECT_EQ(shown<QWidget>(page, QStringLiteral("SellerPastDueBanner")) != nullptr, c.pastDue);
+
+        const int products = page->cubit()->state().status->usage.products;
+        ASSERT_GT(products, 50) << "the demo store holds more products than the free plan allows";
+        auto *meter = page->findChild<SellerUsageMeter *>(QStringLiteral("productsMeter"));
+        EXPECT_EQ(meter->figure()->text(), QStringLiteral("%1 / %2").arg(products).arg(c.limit));
+        auto *words = shown(meter, QStringLiteral("usageOverText"));
+        if (products <= c.limit) {
+            EXPECT_FALSE(words);
+        } else {
+            ASSERT_TRUE(words);
+            const QString expected = QLatin1String(c.language) == QLatin1String("km")
+                                         ? QStringLiteral("លើសដែនកំណត់ %1 របស់គម្រោងនេះចំនួន %2។").arg(c.limit).arg(products - c.limit)
+                                         : QStringLiteral("Over this plan's limit of %1 by %2.").arg(c.limit).arg(products - c.limit);
+            EXPECT_EQ(words->text(), expected);
+        }
+        ASSERT_TRUE(testing_support::popUntilGone(navigator));
+    }
+}
+
+// The question before replacing an unpaid invoice shows its buttons' whole text, at 800 and
+// 1280 pixels in both languages; the confirm button's tip names the invoice it cancels.
+TEST_F(SellerPlanScreens, ReplacingAnInvoiceAsksWithButtonsThatFitTheirText) {
+    const testing_support::AppLookScope look;
+    setPlan({{"tier", "basic"}, {"status", "active"}});
+    for (const char *language : {"en", "km"}) {
+        useLanguage(QLatin1String(language));
+        for (const int width : {800, 1280}) {
+            SCOPED_TRACE(std::string(language) + " at " + std::to_string(width));
+            auto *page = openPage(QSize(width, 800));
+            ASSERT_TRUE(page->cubit()->state().status->pendingInvoice);
+            continueToUpgrade(page, QStringLiteral("premium"), QStringLiteral("month"));
+            QPointer<ModalSheet> question = openSheetNamed(QStringLiteral("ActionConfirmDialog"));
+            ASSERT_TRUE(question);
+            question->finishAnimationForTesting();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(testing_support::clippedControls(question->content()), QStringList());
+            auto *confirm = question->content()->findChild<QPushButton *>(QStringLiteral("actionConfirm"));
+            EXPECT_TRUE(confirm->toolTip().contains(QStringLiteral("ABA-2026-1001"))) << confirm->toolTip().toStdString();
+            for (auto *button : question->content()->findChildren<QPushButton *>())
+                EXPECT_TRUE(question->content()->rect().contains(button->geometry())) << button->objectName().toStdString();
+            question->content()->findChild<QPushButton *>(QStringLiteral("actionCancel"))->click();
+            ASSERT_TRUE(waitUntil([&] { return question.isNull() || question->isClosing(); }));
+            ASSERT_TRUE(testing_support::popUntilGone(navigator));
+        }
+    }
+    EXPECT_TRUE(lastUpgradeBody().isEmpty());
 }
 
 struct SellerUsageMeterLook : testing_support::ShippedEnglishTest {};

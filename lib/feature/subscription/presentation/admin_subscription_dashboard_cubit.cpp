@@ -123,28 +123,44 @@ QCoro::Task<bool> AdminSubscriptionDashboardCubit::invoiceAction(QString id, std
     }));
     QString failure;
     bool done = false;
+    std::optional<RequestGeneration::Ticket> ticket;
     try {
         auto call = rejectReason ? repository_->rejectInvoice(id, *rejectReason) : repository_->confirmInvoice(id);
         co_await std::move(call);
         done = true;
+        // The store's row changed with it: the list's first page comes again with the figures,
+        // unless a newer load of the list has started meanwhile.
+        ticket = listGeneration_.next();
+        const auto current = state();
         auto invoices = repository_->listPendingInvoices();
         auto stats = repository_->getStats();
-        auto both = whenAll(std::move(invoices), std::move(stats));
-        auto results = co_await std::move(both);
+        auto page = repository_->listSubscriptions(1, current.statusFilter, current.tierFilter, current.search);
+        auto all = whenAll(std::move(invoices), std::move(stats), std::move(page));
+        auto results = co_await std::move(all);
         if (isClosed()) co_return true;
-        emit(with(state(), [&results](auto &s) {
+        const bool listIsCurrent = listGeneration_.isCurrent(*ticket);
+        emit(with(state(), [&results, listIsCurrent](auto &s) {
             s.isSubmitting = false;
             s.pendingInvoices = std::move(std::get<0>(results));
             s.stats = std::move(std::get<1>(results));
+            if (!listIsCurrent) return;
+            auto &first = std::get<2>(results);
+            s.isLoading = false;
+            s.isLoadingMore = false;
+            s.rows = std::move(first.rows);
+            s.page = 1;
+            s.total = first.total;
         }));
         co_return true;
     } catch (...) {
         failure = errorMessage(std::current_exception());
     }
     if (isClosed()) co_return done;
+    const bool listWaited = ticket && listGeneration_.isCurrent(*ticket);  // a load this one replaced
     emit(with(state(), [&](auto &s) {
         s.isSubmitting = false;
         s.error = failure;
+        if (listWaited) s.isLoading = s.isLoadingMore = false;
         // The server took it: the invoice is no longer pending, whatever the reload said.
         if (done) s.pendingInvoices.removeIf([&id](const AdminPendingInvoice &invoice) { return invoice.id == id; });
     }));

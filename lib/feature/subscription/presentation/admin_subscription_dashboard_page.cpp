@@ -11,6 +11,7 @@
 #include "core/widgets/easy_refresher.h"
 #include "core/widgets/list_state_views.h"
 #include "core/widgets/modal_sheet.h"
+#include "core/widgets/retranslate.h"
 #include "feature/subscription/domain/repositories/admin_subscription_repository.h"
 #include "feature/subscription/presentation/admin_plan_editor_page.h"
 #include "feature/subscription/presentation/admin_subscription_dashboard_cubit.h"
@@ -92,7 +93,8 @@ DashboardView::DashboardView(std::shared_ptr<AdminSubscriptionDashboardCubit> cu
     announce_ = barButton(QStringLiteral("announcementButton"), QChar(0xEF49), d::t("announcement"), this);
     connect(editor_, &QPushButton::clicked, this, [this] { openEditor(); });
     connect(announce_, &QPushButton::clicked, this, [this] { openBroadcast(); });
-    layout->addWidget(new CustomAppBar(d::t("title"), {editor_, announce_}, nullptr, this));
+    bar_ = new CustomAppBar(d::t("title"), {editor_, announce_}, nullptr, this);
+    layout->addWidget(bar_);
 
     fullLoader_ = new QWidget(this);
     fullLoader_->setObjectName(QStringLiteral("dashboardLoader"));
@@ -160,9 +162,24 @@ DashboardView::DashboardView(std::shared_ptr<AdminSubscriptionDashboardCubit> cu
 
     cubit_->listen(this, [this](const auto &previous, const auto &now) { render(previous, now); });
     render(cubit_->state(), cubit_->state());
+    onLanguageChange(this, [this] { retranslate(); });
 }
 
 DashboardView::~DashboardView() = default;
+
+void DashboardView::retranslate() {
+    namespace d = dashboard_page_detail;
+    bar_->setTitle(d::t("title"));
+    for (const auto &[button, key] : {std::pair{editor_, "plan_editor"}, std::pair{announce_, "announcement"}}) {
+        button->setToolTip(d::t(key));
+        button->setAccessibleName(d::t(key));
+    }
+    search_->setPlaceholderText(d::t("search_hint"));
+    emptyRows_->setText(d::t("no_match"));
+    // Figures, chips and cards are drawn in the words of the language they were drawn in.
+    rendered_.reset();
+    rebuildBody(cubit_->state());
+}
 
 void DashboardView::onSearch(const QString &) { searchTimer_->start(); }
 
@@ -394,7 +411,7 @@ AdminSubscriptionDashboardPage::AdminSubscriptionDashboardPage(QWidget *parent) 
     layout->setContentsMargins(0, 0, 0, 0);
     if (!sl.isRegistered<AdminSubscriptionRepository>()) {
         qWarning().noquote() << dashboard_page_detail::kDashboardLog << "no plan repository registered";
-        layout->addWidget(new ErrorView(i18n(QStringLiteral("common.error_occurred")), {}, this));
+        layout->addWidget(new ErrorView([] { return i18n(QStringLiteral("common.error_occurred")); }, {}, this));
         return;
     }
     cubit_ = std::make_shared<AdminSubscriptionDashboardCubit>(sl.get<AdminSubscriptionRepository>());

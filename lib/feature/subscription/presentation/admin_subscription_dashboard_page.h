@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class CustomAppBar;
 class EasyRefreshController;
 class EasyRefresher;
 class LazyCardList;
@@ -50,6 +51,8 @@ private:
     void rebuildTop(const AdminSubscriptionDashboardState &state);
     void rebuildChips(const AdminSubscriptionDashboardState &state);
     void rebuildRows(const AdminSubscriptionDashboardState &state, const AdminSubscriptionDashboardState *last);
+    // Every text in the language now chosen, from the state on show: nothing is asked again.
+    void retranslate();
     void onSearch(const QString &text);
     void maybeLoadMore();
     void openDetail(const QString &storeId, const QString &storeName);
@@ -58,6 +61,7 @@ private:
     QWidget *chipRow(const QString &name, const QList<QPair<QString, QString>> &choices, const QString &current, bool tier);
 
     std::shared_ptr<AdminSubscriptionDashboardCubit> cubit_;
+    CustomAppBar *bar_ = nullptr;
     QPushButton *editor_ = nullptr;
     QPushButton *announce_ = nullptr;
     LazyCardList *scroll_ = nullptr;

@@ -1,6 +1,7 @@
 #include "feature/subscription/presentation/admin_subscription_detail_cubit.h"
 
 #include "core/errors/app_exception.h"
+#include "core/i18n/i18n.h"
 #include "feature/subscription/domain/repositories/admin_subscription_repository.h"
 
 namespace subscription {
@@ -48,6 +49,33 @@ QCoro::Task<> AdminSubscriptionDetailCubit::load() {
         s.isLoading = false;
         s.error = text;
     }));
+}
+
+QCoro::Task<std::optional<TierChange>> AdminSubscriptionDetailCubit::quoteTier(QString tier, QString interval) {
+    auto self = keepAlive();
+    if (state().isSubmitting || !state().detail) co_return std::nullopt;
+    emit(with(state(), [](auto &s) {
+        s.isSubmitting = true;
+        s.error.reset();
+    }));
+    QString failure;
+    try {
+        auto call = repository_->listPlans();
+        const auto plans = co_await std::move(call);
+        if (isClosed()) co_return std::nullopt;
+        auto change = tierChangeOf(state().detail->plan, plans, tier, interval, QDateTime::currentDateTimeUtc());
+        emit(with(state(), [](auto &s) { s.isSubmitting = false; }));
+        if (change) co_return change;
+        failure = i18n(QStringLiteral("subscription_admin.set_tier.no_plan"), {{QStringLiteral("tier"), tier}});
+    } catch (...) {
+        failure = admin_detail_cubit_detail::failureOf(std::current_exception());
+    }
+    if (isClosed()) co_return std::nullopt;
+    emit(with(state(), [&failure](auto &s) {
+        s.isSubmitting = false;
+        s.error = failure;
+    }));
+    co_return std::nullopt;
 }
 
 QCoro::Task<bool> AdminSubscriptionDetailCubit::run(Change change) {

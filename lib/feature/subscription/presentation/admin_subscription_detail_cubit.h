@@ -2,6 +2,7 @@
 
 #include "core/state/cubit.h"
 #include "feature/subscription/domain/entities/admin_subscription_detail.h"
+#include "feature/subscription/domain/tier_change.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -33,6 +34,9 @@ public:
     const QString &storeId() const { return storeId_; }
 
     QCoro::Task<> load();
+    // What moving the shown store to `tier` on `interval` would do now, priced from the plans the
+    // server offers; none (the failure in `error`) when they cannot be read or while a change runs.
+    QCoro::Task<std::optional<TierChange>> quoteTier(QString tier, QString interval);
     // Each change is refused with false while another runs; true once the server's detail is shown.
     QCoro::Task<bool> setTier(QString tier, QString interval, std::optional<QString> note);
     QCoro::Task<bool> extend(int days, std::optional<QString> note);

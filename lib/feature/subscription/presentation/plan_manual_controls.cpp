@@ -1,8 +1,12 @@
 #include "feature/subscription/presentation/plan_manual_controls.h"
 
+#include "core/i18n/i18n.h"
 #include "core/state/detached.h"
+#include "core/widgets/confirm_dialog.h"
 #include "core/widgets/modal_sheet.h"
+#include "feature/subscription/domain/tier_change.h"
 #include "feature/subscription/presentation/admin_subscription_detail_cubit.h"
+#include "feature/subscription/presentation/plan_formats.h"
 #include "feature/subscription/presentation/plan_widgets.h"
 #include "shared/snack.h"
 
@@ -42,7 +46,8 @@ QPushButton *filledButton(const QString &name, const QString &text, const QStrin
     button->setMinimumHeight(44);
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 22px;"
-                                         " font-weight: 700; padding: 0 18px; }").arg(colour));
+                                         " font-weight: 700; padding: 0 18px; } QPushButton:disabled { background: #BDBDBD; }")
+                              .arg(colour));
     return button;
 }
 
@@ -83,6 +88,68 @@ QCoro::Task<> suspendFlow(std::shared_ptr<AdminSubscriptionDetailCubit> cubit, Q
     co_await std::move(change);
 }
 
+QString st(const char *key, const QVariantMap &args = {}) {
+    return i18n(QStringLiteral("subscription_admin.set_tier.") + QLatin1String(key), args);
+}
+
+// The question before a manual tier change: what the store moves to, what is booked, until when.
+ActionQuestion tierQuestion(const TierChange &change, const QString &store) {
+    const QString end = change.end ? planDate(change.end) : QString();
+    QVariantMap args{{QStringLiteral("store"), store},
+                     {QStringLiteral("from"), tierLabel(change.fromTier)},
+                     {QStringLiteral("to"), tierLabel(change.tier)},
+                     {QStringLiteral("interval"), intervalLabel(change.interval)},
+                     {QStringLiteral("end"), end},
+                     {QStringLiteral("amount"), change.amount ? planMoney(*change.amount) : QString()},
+                     {QStringLiteral("count"), change.daysLeft}};
+    QString message;
+    switch (change.kind) {
+    case TierChange::Kind::keepsPeriod:
+        message = st(change.amount ? "keeps_booked" : "keeps_free", args);
+        if (change.intervalChanges) message += QLatin1Char(' ') + st("billed_after", args);
+        break;
+    case TierChange::Kind::newPeriod:
+        message = st(change.amount ? "new_booked" : "new_free", args);
+        break;
+    case TierChange::Kind::toFree:
+        message = st(change.end ? "to_free_losing" : "to_free", args);
+        break;
+    }
+    const bool down = change.kind == TierChange::Kind::toFree;
+    return {.title = st("title", args),
+            .message = message,
+            .confirmText = down ? st("confirm_free", args) : st("confirm"),
+            .destructive = down};
+}
+
+// Prices the change, asks, makes it, and says whether the server booked what was said. False
+// leaves the sheet open as chosen.
+QCoro::Task<bool> changeTier(std::shared_ptr<AdminSubscriptionDetailCubit> cubit, QPointer<QWidget> screen, QString store,
+                             QString tier, QString interval, std::optional<QString> note) {
+    auto quoting = cubit->quoteTier(tier, interval);
+    const std::optional<TierChange> change = co_await std::move(quoting);
+    if (!change || !screen || cubit->isClosed()) co_return false;
+    const std::optional<AdminSubscriptionDetail> before = cubit->state().detail;
+    QPointer<ModalSheet> question = askBeforeAction(screen, tierQuestion(*change, store));
+    if (!question) co_return false;
+    auto answering = question->result();
+    const bool confirmed = (co_await std::move(answering)).toBool();
+    if (!confirmed || !screen || cubit->isClosed()) co_return false;
+    auto setting = cubit->setTier(tier, interval, std::move(note));
+    if (!co_await std::move(setting)) co_return false;
+    const std::optional<AdminSubscriptionDetail> after = cubit->state().detail;
+    if (!screen) co_return true;
+    if (before && after && bookedAsSaid(*change, *before, *after)) {
+        showSnack(screen, QStringLiteral("Plan set to ") + tier);
+    } else {
+        const bool booked = after && after->invoices.size() > (before ? before->invoices.size() : 0);
+        const QVariantMap args{{QStringLiteral("amount"), booked ? planMoney(after->invoices.first().amount) : QString()},
+                               {QStringLiteral("end"), planDate(after ? after->plan.currentPeriodEnd : std::nullopt)}};
+        showSnack(screen, st(booked ? "differs_amount" : "differs_none", args));
+    }
+    co_return true;
+}
+
 QCoro::Task<> closeWhenDone(QCoro::Task<bool> change, QPointer<QWidget> sheetContent) {
     const bool done = co_await std::move(change);
     if (!done || !sheetContent) co_return;
@@ -93,7 +160,7 @@ QCoro::Task<> closeWhenDone(QCoro::Task<bool> change, QPointer<QWidget> sheetCon
 
 DetailManualTools::DetailManualTools(const AdminSubscriptionDetail &detail, std::shared_ptr<AdminSubscriptionDetailCubit> cubit,
                                      QPointer<QWidget> screen, QWidget *parent)
-    : QFrame(parent), cubit_(std::move(cubit)), screen_(std::move(screen)), tier_(detail.plan.tier) {
+    : QFrame(parent), cubit_(std::move(cubit)), screen_(std::move(screen)), plan_(detail.plan), storeName_(detail.store.name) {
     namespace d = plan_manual_controls_detail;
     setObjectName(QStringLiteral("manualTools"));
     setProperty("planCard", true);
@@ -132,11 +199,10 @@ DetailManualTools::DetailManualTools(const AdminSubscriptionDetail &detail, std:
 
 void DetailManualTools::openSetTier() {
     namespace d = plan_manual_controls_detail;
-    auto apply = [cubit = cubit_, screen = screen_](QString tier, QString interval, std::optional<QString> note) {
-        const QString message = QStringLiteral("Plan set to ") + tier;
-        return d::changed(cubit->setTier(std::move(tier), std::move(interval), std::move(note)), screen, message);
+    auto apply = [cubit = cubit_, screen = screen_, store = storeName_](QString tier, QString interval, std::optional<QString> note) {
+        return d::changeTier(cubit, screen, store, std::move(tier), std::move(interval), std::move(note));
     };
-    ModalSheet::show(this, new SetTierSheet(tier_, apply), {.showDragHandle = true, .scrollControlled = true});
+    ModalSheet::show(this, new SetTierSheet(plan_, apply), {.showDragHandle = true, .scrollControlled = true});
 }
 
 void DetailManualTools::openExtend() {
@@ -164,8 +230,8 @@ void DetailManualTools::cancelRenew() {
     detached(std::move(change), d::kManualLog);
 }
 
-SetTierSheet::SetTierSheet(QString currentTier, TierApply onApply, QWidget *parent)
-    : QWidget(parent), onApply_(std::move(onApply)), tier_(std::move(currentTier)) {
+SetTierSheet::SetTierSheet(DetailPlan current, TierApply onApply, QWidget *parent)
+    : QWidget(parent), onApply_(std::move(onApply)), current_(std::move(current)), tier_(current_.tier), interval_(current_.interval) {
     namespace d = plan_manual_controls_detail;
     setObjectName(QStringLiteral("SetTierSheet"));
     auto *layout = new QVBoxLayout(this);
@@ -235,13 +301,16 @@ QPushButton *SetTierSheet::intervalChip(const QString &interval) const {
 void SetTierSheet::render() {
     for (auto *chip : tierChips_) chip->setChecked(chip->property("tier").toString() == tier_);
     for (auto *chip : intervalChips_) chip->setChecked(chip->property("interval").toString() == interval_);
+    namespace d = plan_manual_controls_detail;
     const bool paid = tier_ != QLatin1String("basic");
+    const bool current = isCurrentPlan(current_, tier_, interval_);
     intervals_->setVisible(paid);
-    explanation_->setText(paid ? QStringLiteral("Records a manual PAID invoice and starts a new ") + interval_ + QStringLiteral(" period now.")
-                               : QStringLiteral("Drops the store to the free Basic tier immediately."));
+    explanation_->setText(current ? d::st("explain_current") : paid ? d::st("explain_paid") : d::st("explain_free"));
+    apply_->setEnabled(!current);
 }
 
 void SetTierSheet::apply() {
+    if (isCurrentPlan(current_, tier_, interval_)) return;
     auto change = onApply_(tier_, interval_, plan_manual_controls_detail::trimmedNote(note_));
     detached(plan_manual_controls_detail::closeWhenDone(std::move(change), QPointer<QWidget>(this)), "[SetTierSheet]");
 }

@@ -38,17 +38,19 @@ public:
 private:
     std::shared_ptr<AdminSubscriptionDetailCubit> cubit_;
     QPointer<QWidget> screen_;
-    QString tier_;
+    DetailPlan plan_;
+    QString storeName_;
 };
 
 // Answers true once the change is done; the sheet then closes, else it stays as chosen.
 using TierApply = std::function<QCoro::Task<bool>(QString tier, QString interval, std::optional<QString> note)>;
 using ExtendApply = std::function<QCoro::Task<bool>(int days, std::optional<QString> note)>;
 
+// Opens on the store's tier and interval; Apply stays off while they are what is chosen.
 class SetTierSheet final : public QWidget {
     Q_OBJECT
 public:
-    SetTierSheet(QString currentTier, TierApply onApply, QWidget *parent = nullptr);
+    SetTierSheet(DetailPlan current, TierApply onApply, QWidget *parent = nullptr);
 
     const QString &tier() const { return tier_; }
     const QString &interval() const { return interval_; }
@@ -66,8 +68,9 @@ private:
     void render();
 
     TierApply onApply_;
+    DetailPlan current_;
     QString tier_;
-    QString interval_ = QStringLiteral("month");
+    QString interval_;
     QList<QPushButton *> tierChips_;
     QWidget *intervals_ = nullptr;
     QList<QPushButton *> intervalChips_;

@@ -119,12 +119,20 @@ SellerCurrentPlanCard::SellerCurrentPlanCard(const StoreSubscriptionStatus &stat
     top->addWidget(title, 1);
     top->addWidget(d::pillBadge(QStringLiteral("currentPlanBadge"), d::st("current_plan"), color, this), 0, Qt::AlignVCenter);
     layout->addLayout(top);
+    const bool expired = status.status == QLatin1String("expired");
     if (status.currentPeriodEnd) {
+        // A date gone by is said as such: the period neither renews nor ends on it any more.
+        const bool ended = *status.currentPeriodEnd <= QDateTime::currentDateTimeUtc();
         const QVariantMap args{{QStringLiteral("date"), sellerPlanDate(*status.currentPeriodEnd)}};
-        auto *period = d::wrapped(status.autoRenew ? d::st("renews_on", args) : d::st("expires_on", args),
-                                  QStringLiteral("color: #424242;"), this);
+        auto *period = d::wrapped(d::st(ended ? "ended_on" : status.autoRenew ? "renews_on" : "expires_on", args),
+                                  QStringLiteral("color: %1;").arg(ended ? QStringLiteral("#C62828") : QStringLiteral("#424242")), this);
         period->setObjectName(QStringLiteral("periodText"));
         layout->addWidget(period);
+    }
+    if (expired) {
+        auto *note = d::wrapped(d::st("plan_ended"), QStringLiteral("color: #C62828; font-weight: 600;"), this);
+        note->setObjectName(QStringLiteral("planEndedText"));
+        layout->addWidget(note);
     }
     if (status.tier != QLatin1String("basic") && status.autoRenew) {
         cancel_ = new QPushButton(d::st("cancel_renewal"), this);
@@ -161,6 +169,13 @@ SellerUsageMeter::SellerUsageMeter(QChar glyph, const QString &label, int used, 
     figure_->setStyleSheet(QStringLiteral("font-weight: 700; color: %1;").arg(high ? QStringLiteral("#EF6C00") : QStringLiteral("#212121")));
     row->addWidget(figure_);
     layout->addLayout(row);
+    if (limit && used > *limit) {
+        over_ = d::wrapped(d::st("usage_over", {{QStringLiteral("limit"), QString::number(*limit)},
+                                                 {QStringLiteral("over"), QString::number(used - *limit)}}),
+                           QStringLiteral("color: #C62828; font-size: 12px;"), this);
+        over_->setObjectName(QStringLiteral("usageOverText"));
+        layout->addWidget(over_);
+    }
 }
 
 void SellerUsageMeter::paintEvent(QPaintEvent *) { paintMeterBar(this, 6, 2, fill_, barColor_); }

@@ -52,6 +52,8 @@ public:
                      QWidget *parent = nullptr);
 
     QLabel *figure() const { return figure_; }
+    // The words under the figure when more is used than the limit allows; null otherwise.
+    QLabel *overText() const { return over_; }
     double fill() const { return fill_; }
     QColor barColor() const { return barColor_; }
 
@@ -60,6 +62,7 @@ protected:
 
 private:
     QLabel *figure_ = nullptr;
+    QLabel *over_ = nullptr;
     double fill_ = 0.0;
     QColor barColor_;
 };

@@ -200,10 +200,13 @@ void SubscriptionPage::openUpgrade(const StorePlanDef &plan) {
             QPointer<ModalSheet> question = askBeforeAction(
                 self, {.title = i18n(QStringLiteral("subscription.replace_invoice_title")),
                        .message = i18n(QStringLiteral("subscription.replace_invoice_body"), names),
-                       .confirmText = i18n(QStringLiteral("subscription.replace_invoice_confirm"), names),
+                       .confirmText = i18n(QStringLiteral("subscription.replace_invoice_confirm")),
                        .destructive = true,
                        .cancelText = i18n(QStringLiteral("subscription.keep_invoice"))});
             if (!question) co_return;
+            // The button stays short enough for the dialog; the message above names the invoice.
+            if (auto *confirm = question->content()->findChild<QPushButton *>(QStringLiteral("actionConfirm")))
+                confirm->setToolTip(i18n(QStringLiteral("subscription.replace_invoice_confirm_hint"), names));
             const QVariant replace = co_await question->result();
             if (!self || cubit->isClosed() || replace.toBool() != true) co_return;
         }

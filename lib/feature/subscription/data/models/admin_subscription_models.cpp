@@ -226,6 +226,11 @@ DetailPlan detailPlanFromJson(const Json &json) {
     plan.effectiveTier = d::textAt(json, "effective_tier", QStringLiteral("basic"));
     plan.tierName = d::textAt(json, "tier_name", {});
     plan.status = d::textAt(json, "status", QStringLiteral("active"));
+    // A server that names no interval bills by the month; another interval is not one the
+    // manual controls could price.
+    plan.interval = d::textAt(json, "interval", QStringLiteral("month"));
+    if (plan.interval != QLatin1String("month") && plan.interval != QLatin1String("year"))
+        throw JsonReadError(QStringLiteral("\"interval\" must be month or year"));
     plan.currentPeriodEnd = d::dateAt(json, "current_period_end");
     plan.graceUntil = d::dateAt(json, "grace_until");
     plan.autoRenew = d::flagAt(json, "auto_renew", false);

@@ -25,6 +25,7 @@ struct DetailPlan {
     QString effectiveTier = QStringLiteral("basic");
     QString tierName;
     QString status = QStringLiteral("active");
+    QString interval = QStringLiteral("month");  // of the period running, "month" or "year"
     std::optional<QDateTime> currentPeriodEnd;
     std::optional<QDateTime> graceUntil;
     bool autoRenew = false;
