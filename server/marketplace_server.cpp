@@ -352,6 +352,7 @@ bool MarketplaceServer::handleRequest(const QHttpServerRequest &incoming, QTcpSo
     // A body sent in chunks announces no length, so the size guard could not refuse it early.
     const bool tooLarge = !isMultipart(request) && request.body.size() > kMaxJsonBodyBytes;
     if (tooLarge) request.body.clear();
+    const qsizetype recordedAt = recorded_.size();
     if (options_.recordRequests)
         recorded_.append(recordOf(request, recordedPath, QUrlQuery(incoming.url().query(QUrl::FullyEncoded))));
 
@@ -383,6 +384,7 @@ bool MarketplaceServer::handleRequest(const QHttpServerRequest &incoming, QTcpSo
                                     .arg(request.method, request.path, QString::fromUtf8(e.what()));
         reply = failure(500, QStringLiteral("Internal server error"), QStringLiteral("internal_error"));
     }
+    if (options_.recordRequests && recordedAt < recorded_.size()) recorded_[recordedAt].status = reply.status;
 
     for (const auto &suffix : std::as_const(holdSuffixes_)) {
         if (!recordedPath.endsWith(suffix)) continue;

@@ -44,6 +44,8 @@ struct RecordedRequest {
     // The query as it arrived, percent-encoded: query(QUrl::FullyEncoded) gives the text after
     // "?", queryItems(QUrl::FullyDecoded) and queryItemValue(name, QUrl::FullyDecoded) the values.
     QUrlQuery query;
+    // The status of the answer, once worked out (an answer held back has one too); 0 before.
+    int status = 0;
 };
 
 } // namespace standin

@@ -48,7 +48,7 @@ inline constexpr const char *kFlashSaleStaffPassword = "Demo#2026";
 inline constexpr const char *kFlashSaleStaffId = "66a0000000000000000000a4";
 inline constexpr const char *kFlashSaleStaffEmail = "flash.sales@orvane.test";
 inline constexpr const char *kFlashSaleStaffUserName = "flash_sales";
-// Staff of PP01 with only "settings.manage": opens the store settings, cannot save them.
+// Staff of PP01 who looks after the store settings and nothing else: opens them and saves them.
 inline constexpr const char *kSettingsStaffPassword = "Demo#2026";
 inline constexpr const char *kSettingsStaffId = "66a0000000000000000000a5";
 inline constexpr const char *kSettingsStaffEmail = "settings.staff@orvane.test";

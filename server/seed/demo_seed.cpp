@@ -135,7 +135,7 @@ void seedDemoData(DocumentStore &documents, Accounts &accounts, int posProductCo
                                   nullptr, "store", kSettingsStaffPassword, true, false});
     accounts.grantRole(q(kSettingsStaffId), q(kStorePhnomPenhId),
                        role(accounts, kStorePhnomPenhId, "Settings", "settings_staff", "Looks after the store settings",
-                            {QStringLiteral("settings.manage")}));
+                            settingsStaffGrants()));
     accounts.grantRole(q(kCashierId), q(kStorePhnomPenhId),
                        role(accounts, kStorePhnomPenhId, "Cashier", "cashier", "Sells at the counter", cashierGrants()));
     addUser(documents, accounts, {kAccountantId, kAccountantUserName, "Chantha", "Ouk", kAccountantEmail, nullptr,

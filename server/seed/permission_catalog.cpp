@@ -121,6 +121,11 @@ QStringList cashierGrants() {
     return {QStringLiteral("sale.create"), QStringLiteral("sale.view"), QStringLiteral("product.view")};
 }
 
+QStringList settingsStaffGrants() {
+    // The settings page reads with either and saves with "store.update", which its rail entry asks too.
+    return {QStringLiteral("settings.manage"), QStringLiteral("store.update")};
+}
+
 QStringList orderStaffGrants(const char *orderAction) {
     QStringList grants{QStringLiteral("order.view"), QStringLiteral("product.view")};
     if (orderAction) grants << QStringLiteral("order.") + QString::fromLatin1(orderAction);

@@ -26,6 +26,8 @@ QStringList storeOwnerGrants();
 QStringList managerGrants();
 QStringList accountantGrants();
 QStringList cashierGrants();
+// What the store settings page, and the shell's ways to it, need: "settings.manage" and "store.update".
+QStringList settingsStaffGrants();
 // "order.view" and, when given, one more order action.
 QStringList orderStaffGrants(const char *orderAction);
 QStringList platformAdminGrants();

@@ -263,13 +263,15 @@ TEST_F(HomeFixture, OnlyAdministratorsGetThePlatformGrid) {
         }
         ASSERT_NE(admin, nullptr);
         EXPECT_EQ(admin->columns(), 6);
-        auto *grid = admin->findChild<FeatureGridView *>(QStringLiteral("admin_10"));
+        auto *grid = admin->findChild<FeatureGridView *>(QStringLiteral("admin_12"));
         ASSERT_NE(grid, nullptr);
         EXPECT_EQ(grid->columns(), 6);
         const auto tiles = grid->findChildren<SecondaryFeatureCard *>();
-        ASSERT_EQ(tiles.size(), 10);
+        ASSERT_EQ(tiles.size(), 12);
         EXPECT_EQ(tiles[1]->label(), QStringLiteral("App Config"));
         EXPECT_EQ(tiles[5]->label(), QStringLiteral("Stores"));
+        EXPECT_EQ(tiles[10]->label(), QStringLiteral("Platform Notifications"));
+        EXPECT_EQ(tiles[11]->label(), i18n(QStringLiteral("wallet.admin.nav")));
     }
 }
 

@@ -91,7 +91,7 @@ TEST_F(BakongRepositoryStandin, RefusalsAndRights) {
     EXPECT_THROW(await(repo->deleteAccount(QStringLiteral("../x"))), ValidationException);  // never sent
     EXPECT_THROW(await(repo->deleteAccount(QStringLiteral("66a0000000000000000bffff"))), NotFoundException);
 
-    signInAs(demo::settingsStaff(), demo::storePhnomPenhId());
+    signInAs(addSettingsReader(), demo::storePhnomPenhId());
     EXPECT_EQ(await(repo->listAccounts()).size(), 3);
     EXPECT_THROW(await(repo->createAccount(newAccount(QStringLiteral("staff@wing")))), UnauthorizedException);  // 403
     EXPECT_THROW(await(repo->deleteAccount(standin::seed::bakongAccountSeedId(1))), UnauthorizedException);

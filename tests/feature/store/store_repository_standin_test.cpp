@@ -102,7 +102,7 @@ TEST_F(StoreRepositoryStandin, FailuresReachTheCaller) {
 }
 
 TEST_F(StoreRepositoryStandin, SavingNeedsStoreUpdate) {
-    signInAs(demo::settingsStaff(), demo::storePhnomPenhId());
+    signInAs(addSettingsReader(), demo::storePhnomPenhId());
     EXPECT_EQ(await(repo->getStore(demo::storePhnomPenhId())).code, QStringLiteral("PP01"));  // reading is open to the store's staff
     UpdateStorePayload p;
     p.name = QStringLiteral("Taken over");

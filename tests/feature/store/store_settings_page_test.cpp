@@ -428,7 +428,7 @@ TEST_F(StoreSettingsScreen, TheOpenPageFollowsALanguageSwitchAndKeepsWhatWasType
 }
 
 TEST_F(StoreSettingsScreen, StaffWithSettingsOnlyOpensItFromTheTileWithoutASaveButton) {
-    signInWithRights(demo::settingsStaff());
+    signInWithRights(addSettingsReader());
     host = new OverlayHost;
     HolderScope::provide<permission::PermissionCubit>(host, permissions);
     navigator = new Navigator;

@@ -295,7 +295,7 @@ TEST_F(TelegramHolder, SwitchesLanguageAndRoutingRollBackWhenRefused) {
     EXPECT_FALSE(holder->state().state.lowStockAlerts);
 
     // Staff without the store's update right: every write is refused.
-    signInAs(demo::settingsStaff(), demo::storePhnomPenhId());
+    signInAs(addSettingsReader(), demo::storePhnomPenhId());
     messages.clear();
     holder->setHooks({[this](bool success, const QString &text) { messages.append({success, text}); }, {}, {}});
     auto toggled = holder->toggleOrderAlerts(false);

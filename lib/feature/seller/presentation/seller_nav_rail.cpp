@@ -1,7 +1,6 @@
 #include "feature/seller/presentation/seller_nav_rail.h"
 
 #include "core/i18n/i18n.h"
-#include "core/services/auth_service.h"
 #include "core/state/detached.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/icon_font.h"
@@ -153,12 +152,6 @@ private:
     QWidget *heading_;
     QList<QPointer<QWidget>> members_;
 };
-
-bool signedInAsAdmin(const std::shared_ptr<AuthService> &session) {
-    if (!session) return false;
-    const auto user = session->currentUser();
-    return user && user->userType == auth::UserType::admin;
-}
 
 } // namespace
 
@@ -364,11 +357,15 @@ DesktopNavRail::DesktopNavRail(std::shared_ptr<SellerNavigationCubit> navigation
     items->setSpacing(2);
 
     platformShown_ = signedInAsAdmin(session);
+    // Read when the rail is built, like the user type: a store is chosen at sign-in.
+    const bool withStore = storeChosen(session);
     std::optional<SellerRailGroup> group;
     RailHeadingWatch *heading = nullptr;
     QList<RailHeadingWatch *> headings;
     for (const SellerSection &section : sellerSections()) {
         if (section.adminOnly() && !platformShown_) continue;
+        // A right held for the platform opens no store's page.
+        if (section.needsStore() && !withStore) continue;
         if (section.group != group) {
             group = section.group;
             heading = nullptr;

@@ -99,7 +99,8 @@ public:
     static constexpr int kWidth = 260;
 
     // `badge` builds the notification item's trailing badge (none when empty); `session` tells
-    // whether a platform administrator is signed in (without one, nobody is).
+    // whether a platform administrator is signed in (without one, nobody is) and whether a store
+    // is chosen (without one, the store's sections stay off the rail).
     DesktopNavRail(std::shared_ptr<SellerNavigationCubit> navigation, std::shared_ptr<AuthService> session,
                    std::function<void()> onLanguage,
                    std::function<QWidget *()> badge = {}, QWidget *parent = nullptr);

@@ -1,6 +1,7 @@
 #include "feature/seller/presentation/seller_sections.h"
 
 #include "core/i18n/i18n.h"
+#include "core/services/auth_service.h"
 #include "feature/app_config/app_config_placeholder_pages.h"
 #include "feature/banner/presentation/banners_page.h"
 #include "feature/brand/presentation/brand_list_page.h"
@@ -142,6 +143,16 @@ const QHash<QString, PageBuilder> &pageBuilders() {
 }
 
 } // namespace
+
+bool signedInAsAdmin(const std::shared_ptr<AuthService> &session) {
+    const auto user = session ? session->currentUser() : std::nullopt;
+    return user && user->userType == auth::UserType::admin;
+}
+
+bool storeChosen(const std::shared_ptr<AuthService> &session) {
+    const auto user = session ? session->currentUser() : std::nullopt;
+    return !user || (user->storeId && !user->storeId->isEmpty());
+}
 
 QString SellerSection::labelText() const { return labelIsKey ? i18n(label) : label; }
 

@@ -7,8 +7,10 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
+class AuthService;
 class QWidget;
 
 namespace seller {
@@ -27,6 +29,8 @@ struct SellerSection {
     QString route;          // empty: no route of its own
 
     bool adminOnly() const { return group == SellerRailGroup::platform; }
+    // The store's own pages: they read and change the chosen store, so they need one.
+    bool needsStore() const { return group == SellerRailGroup::storeManagement || group == SellerRailGroup::moreTools; }
     QString labelText() const;
 };
 
@@ -39,6 +43,12 @@ inline constexpr int stock = 5;
 inline constexpr int shopSettings = 8;
 inline constexpr int notifications = 22;
 } // namespace section_index
+
+// Whether the signed-in user is a platform administrator; false without a user.
+bool signedInAsAdmin(const std::shared_ptr<AuthService> &session);
+// False only while a user is signed in with no store chosen (a platform administrator): the
+// store's pages would be refused every read. Without a session nothing is held back.
+bool storeChosen(const std::shared_ptr<AuthService> &session);
 
 // Every section, in rail order.
 const QList<SellerSection> &sellerSections();

@@ -6,6 +6,7 @@
 #include "core/routing/navigator.h"
 #include "core/state/detached.h"
 #include "core/widgets/breakpoints.h"
+#include "core/widgets/custom_app_bar.h"
 #include "core/widgets/permission_guard.h"
 #include "feature/store_users/presentation/create_user_sheet.h"
 #include "feature/store_users/presentation/store_user_detail_page.h"
@@ -54,6 +55,10 @@ StoreUsersPage::StoreUsersPage(std::shared_ptr<StoreUsersCubit> cubit, QWidget *
     }
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    // The way back, as the other section pages have it; the header below carries the title.
+    appBar_ = new CustomAppBar(QString(), {}, nullptr, this);
+    column->addWidget(appBar_);
     frame_ = new SearchListFrame({QStringLiteral("👥"), QStringLiteral("store_users.list.title"),
                                   QStringLiteral("store_users.list.subtitle"), QStringLiteral("store_users.list.search_hint")},
                                  staffFilters(), {240, 56, 50}, this);

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class CustomAppBar;
 class SearchListFrame;
 
 namespace store_users {
@@ -21,6 +22,7 @@ public:
 
     StoreUsersCubit &cubit() const { return *cubit_; }
     SearchListFrame *frame() const { return frame_; }
+    CustomAppBar *appBar() const { return appBar_; }
     bool isGrid() const { return grid_; }
     void openCreateSheet();
     void openMember(const QString &userId);
@@ -32,6 +34,7 @@ private:
     void render(const StoreUsersState &state);
 
     std::shared_ptr<StoreUsersCubit> cubit_;
+    CustomAppBar *appBar_ = nullptr;
     SearchListFrame *frame_ = nullptr;
     bool grid_ = false;
     int columns_ = 0;

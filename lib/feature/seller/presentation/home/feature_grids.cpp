@@ -16,6 +16,7 @@
 #include "feature/inventory/presentation/inventory_dashboard_page.h"
 #include "feature/order/presentation/order_list_page.h"
 #include "feature/permission/presentation/permission_cubit.h"
+#include "feature/platform_notification/presentation/notification_hub_page.h"
 #include "feature/pos/pos_shell_pages.h"
 #include "feature/product/presentation/product_list_page.h"
 #include "feature/product/eproduct/presentation/eproduct_page.h"
@@ -27,6 +28,7 @@
 #include "feature/seller/presentation/home/feature_grid_view.h"
 #include "feature/seller/presentation/home/home_icons.h"
 #include "feature/seller/presentation/home/home_painting.h"
+#include "feature/seller/presentation/seller_sections.h"
 #include "feature/seller/presentation/seller_shell_dialogs.h"
 #include "feature/spin/spin_placeholder_pages.h"
 #include "feature/store/presentation/store_settings_page.h"
@@ -36,8 +38,10 @@
 #include "feature/subscription/subscription_placeholder_pages.h"
 #include "feature/uom/presentation/unit_management_page.h"
 #include "feature/warehouse/presentation/warehouse_list_page.h"
+#include "feature/wallet/presentation/admin_store_withdrawals_page.h"
 #include "feature/wallet/presentation/store_wallet_page.h"
 
+#include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -171,6 +175,11 @@ QList<SecondaryFeatureItem> adminFeatureItems(QWidget *context) {
              opens<spin::SpinGamesListPage>(context)),
         item(home_icon::calendarViewWeek, i18n(s("seller.features.coin_streak")), 0xFFFFB300, 0xFFFFF8EC,
              opens<streak::StreakConfigPage>(context)),
+        // The rail's last two platform pages: payout requests are handled from a narrow window too.
+        item(home_icon::notificationsActive, s("Platform Notifications"), 0xFF0277BD, 0xFFE1F5FE,
+             opens<platform_notification::NotificationHubPage>(context)),
+        item(home_icon::accountBalance, i18n(s("wallet.admin.nav")), 0xFF2E7D32, 0xFFE8F5E9,
+             opens<wallet::AdminStoreWithdrawalsPage>(context)),
     };
 }
 
@@ -195,6 +204,12 @@ void PermissionFilteredGrid::showEvent(QShowEvent *event) {
     }
 }
 
+void PermissionFilteredGrid::changeEvent(QEvent *event) {
+    QWidget::changeEvent(event);
+    // Labels are worded when the tiles are built.
+    if (event->type() == QEvent::LanguageChange) render();
+}
+
 void PermissionFilteredGrid::attach() {
     auto cubit = HolderScope::find<permission::PermissionCubit>(this);
     if (!cubit) return;
@@ -206,9 +221,11 @@ void PermissionFilteredGrid::attach() {
 QWidget *PermissionFilteredGrid::buildTiles(const std::shared_ptr<permission::PermissionCubit> &cubit, QString *key,
                                             qreal *aspect) {
     QList<QWidget *> tiles;
+    const bool withStore = storeChosen(hooks_.session);
     if (kind_ == Kind::main) {
         for (const MainFeatureItem &item : mainFeatureItems(context_, hooks_)) {
-            const MainFeatureItem shown = cubit ? item.withAllowed(cubit->hasPermission(item.action, item.resource)) : item;
+            const MainFeatureItem shown =
+                item.withAllowed(withStore && (!cubit || cubit->hasPermission(item.action, item.resource)));
             if (shown.allowed) tiles.append(new MainFeatureCard(shown));
         }
         *key = QStringLiteral("main_%1").arg(tiles.size());
@@ -217,7 +234,7 @@ QWidget *PermissionFilteredGrid::buildTiles(const std::shared_ptr<permission::Pe
         for (const SecondaryFeatureItem &item : secondaryFeatureItems(context_)) {
             const bool named = item.resource || item.action;
             const SecondaryFeatureItem shown =
-                cubit && named ? item.withAllowed(cubit->hasPermission(item.action, item.resource)) : item;
+                named ? item.withAllowed(withStore && (!cubit || cubit->hasPermission(item.action, item.resource))) : item;
             if (shown.allowed) tiles.append(new SecondaryFeatureCard(shown));
         }
         *key = QStringLiteral("secondary_%1").arg(tiles.size());
@@ -316,16 +333,31 @@ void PermissionFilteredGrid::crossFade(QWidget *incoming) {
 
 // --- AdminFeatureGrid ---
 
-AdminFeatureGrid::AdminFeatureGrid(int columns, QWidget *context) : QWidget(context), columns_(columns) {
+AdminFeatureGrid::AdminFeatureGrid(int columns, QWidget *context)
+    : QWidget(context), columns_(columns), context_(context) {
     setObjectName(QStringLiteral("AdminFeatureGrid"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto *grid = new FeatureGridView(columns, kSecondarySpacing, kSecondaryAspect, this);
-    grid->setObjectName(QStringLiteral("admin_10"));
+    render();
+}
+
+void AdminFeatureGrid::changeEvent(QEvent *event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) render();
+}
+
+void AdminFeatureGrid::render() {
+    if (grid_) {
+        grid_->hide();
+        grid_->deleteLater();
+    }
+    auto *grid = new FeatureGridView(columns_, kSecondarySpacing, kSecondaryAspect, this);
     QList<QWidget *> tiles;
-    for (const SecondaryFeatureItem &item : adminFeatureItems(context)) tiles.append(new SecondaryFeatureCard(item));
+    for (const SecondaryFeatureItem &item : adminFeatureItems(context_)) tiles.append(new SecondaryFeatureCard(item));
+    grid->setObjectName(QStringLiteral("admin_%1").arg(tiles.size()));
     grid->setTiles(tiles);
-    layout->addWidget(grid);
+    layout()->addWidget(grid);
+    grid_ = grid;
 }
 
 // --- Shimmer grids ---
@@ -409,10 +441,15 @@ QFont sectionFont() {
 }
 } // namespace
 
-SectionLabel::SectionLabel(const QString &text, QWidget *parent) : QLabel(text, parent) {
+SectionLabel::SectionLabel(QString key, QWidget *parent) : QLabel(i18n(key), parent), key_(std::move(key)) {
     setObjectName(QStringLiteral("SectionLabel"));
     setFont(sectionFont());
     setStyleSheet(QStringLiteral("color: #1A1A2E;"));
+}
+
+void SectionLabel::changeEvent(QEvent *event) {
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) setText(i18n(key_));
 }
 
 AdminSectionLabel::AdminSectionLabel(QWidget *parent) : QWidget(parent) {

@@ -25,7 +25,9 @@ QList<SecondaryFeatureItem> adminFeatureItems(QWidget *context);
 
 // A grid whose tiles follow the signed-in user's permissions: skeletons while they load, a
 // banner with retry above the allowed tiles when loading failed, every tile when no permission
-// holder is in scope. The shown grid's object name is its key ("main_6", "secondary_1", ...).
+// holder is in scope. A tile that names a right also needs a chosen store (`hooks.session`): a
+// platform administrator's rights open no store's page. The shown grid's object name is its key
+// ("main_6", "secondary_1", ...). The tiles are built anew in the new language on a switch.
 class PermissionFilteredGrid : public QWidget {
     Q_OBJECT
 public:
@@ -38,6 +40,7 @@ public:
 protected:
     PermissionFilteredGrid(Kind kind, int columns, QWidget *context, SellerHomeHooks hooks);
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void attach();
@@ -67,19 +70,28 @@ public:
 class SecondaryFeatureGrid final : public PermissionFilteredGrid {
     Q_OBJECT
 public:
-    SecondaryFeatureGrid(int columns, QWidget *context)
-        : PermissionFilteredGrid(Kind::secondary, columns, context, {}) {}
+    SecondaryFeatureGrid(int columns, QWidget *context, SellerHomeHooks hooks = {})
+        : PermissionFilteredGrid(Kind::secondary, columns, context, std::move(hooks)) {}
 };
 
-// Platform administration: ten tiles, no permission test, key "admin_10".
+// Platform administration: a tile for each page of the rail's platform group, no permission
+// test, key "admin_" and their count. Re-worded on a language switch.
 class AdminFeatureGrid final : public QWidget {
     Q_OBJECT
 public:
     AdminFeatureGrid(int columns, QWidget *context);
     int columns() const { return columns_; }
+    QWidget *shownGrid() const { return grid_; }
+
+protected:
+    void changeEvent(QEvent *event) override;
 
 private:
+    void render();
+
     int columns_;
+    QPointer<QWidget> context_;
+    QPointer<QWidget> grid_;
 };
 
 class MainFeatureGridShimmer final : public QWidget {
@@ -100,10 +112,17 @@ public:
     PermissionErrorBanner(const QString &message, std::function<void()> onRetry, QWidget *parent = nullptr);
 };
 
+// A heading of the home list, showing the translation of `key` in the language in use.
 class SectionLabel final : public QLabel {
     Q_OBJECT
 public:
-    explicit SectionLabel(const QString &text, QWidget *parent = nullptr);
+    explicit SectionLabel(QString key, QWidget *parent = nullptr);
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    QString key_;
 };
 
 class AdminSectionLabel final : public QWidget {

@@ -31,6 +31,8 @@ inline constexpr QChar storeMallDirectory{0xE563};
 inline constexpr QChar workspacePremium{0xE7AF};
 inline constexpr QChar casino{0xEB40};
 inline constexpr QChar calendarViewWeek{0xEFE8};
+inline constexpr QChar notificationsActive{0xE7F7};
+inline constexpr QChar accountBalance{0xE84F};
 inline constexpr QChar barChart{0xE26B};
 inline constexpr QChar chevronRight{0xE5CC};
 inline constexpr QChar infoOutline{0xE88F};

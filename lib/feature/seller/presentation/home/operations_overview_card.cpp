@@ -10,6 +10,7 @@
 #include "core/widgets/icon_font.h"
 #include "feature/seller/presentation/home/home_icons.h"
 #include "feature/seller/presentation/home/home_painting.h"
+#include "feature/seller/presentation/seller_key_label.h"
 #include "feature/store_analytics/presentation/analytics_access_gate.h"
 #include "feature/store_analytics/presentation/store_revenue_cubit.h"
 #include "feature/store_analytics/presentation/store_summary_cubit.h"
@@ -207,7 +208,7 @@ RevenueSparkline::RevenueSparkline(QWidget *parent) : QWidget(parent) {
                                   .arg(rgba(white(0.12)), rgba(white(0.18))));
     auto *boxLayout = new QVBoxLayout(noDataBox_);
     boxLayout->setContentsMargins(8, 0, 8, 0);
-    noData_ = new QLabel(i18n(QStringLiteral("seller.overview.no_revenue_data")), noDataBox_);
+    noData_ = new KeyLabel(QStringLiteral("seller.overview.no_revenue_data"), noDataBox_);
     noData_->setObjectName(QStringLiteral("noRevenueData"));
     noData_->setAlignment(Qt::AlignCenter);
     noData_->setFont(sized(12, QFont::Medium));
@@ -233,7 +234,7 @@ void RevenueSparkline::setPoints(QList<RevenuePoint> points, bool loading) {
 
 // --- StatItem ---
 
-StatItem::StatItem(const QString &label, const QString &value, bool light, QWidget *parent) : QWidget(parent) {
+StatItem::StatItem(const QString &labelKey, const QString &value, bool light, QWidget *parent) : QWidget(parent) {
     Q_UNUSED(light);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     auto *column = new QVBoxLayout(this);
@@ -241,7 +242,7 @@ StatItem::StatItem(const QString &label, const QString &value, bool light, QWidg
     column->setSpacing(6);
     auto *row = new QHBoxLayout;
     row->setSpacing(4);
-    auto *caption = new QLabel(label, this);
+    auto *caption = new KeyLabel(labelKey, this);
     caption->setFont(sized(12, QFont::Normal));
     caption->setStyleSheet(QStringLiteral("color: %1;").arg(rgba(white(0.75))));
     row->addWidget(caption);
@@ -262,8 +263,8 @@ QString StatItem::value() const { return value_->text(); }
 
 // --- PeriodChip ---
 
-PeriodChip::PeriodChip(const QString &text, QWidget *parent) : QAbstractButton(parent) {
-    setText(text);
+PeriodChip::PeriodChip(QString key, QWidget *parent) : QAbstractButton(parent), key_(std::move(key)) {
+    setText(i18n(key_));
     setCursor(Qt::PointingHandCursor);
     fade_ = new QVariantAnimation(this);
     fade_->setDuration(200);
@@ -280,6 +281,13 @@ void PeriodChip::setSelected(bool selected) {
     fade_->setStartValue(progress_);
     fade_->setEndValue(selected ? 1.0 : 0.0);
     fade_->start();
+    updateGeometry();
+}
+
+void PeriodChip::changeEvent(QEvent *event) {
+    QAbstractButton::changeEvent(event);
+    if (event->type() != QEvent::LanguageChange) return;
+    setText(i18n(key_));
     updateGeometry();
 }
 
@@ -331,7 +339,7 @@ OperationsOverviewCard::OperationsOverviewCard(QWidget *context, SellerHomeHooks
     header->setSpacing(0);
     header->addWidget(iconLabel(home_icon::barChart, 22, Qt::white, this));
     header->addSpacing(10);
-    auto *title = new QLabel(i18n(QStringLiteral("seller.operations_overview")), this);
+    auto *title = new KeyLabel(QStringLiteral("seller.operations_overview"), this);
     title->setObjectName(QStringLiteral("overviewTitle"));
     title->setFont(sized(16, QFont::Bold));
     title->setStyleSheet(QStringLiteral("color: white;"));
@@ -354,7 +362,7 @@ OperationsOverviewCard::OperationsOverviewCard(QWidget *context, SellerHomeHooks
     chips->setContentsMargins(16, 0, 16, 0);
     chips->setSpacing(8);
     for (int i = 0; i < periodLabelKeys().size(); ++i) {
-        auto *chip = new PeriodChip(i18n(periodLabelKeys()[i]), chipRow);
+        auto *chip = new PeriodChip(periodLabelKeys()[i], chipRow);
         chip->setObjectName(QStringLiteral("periodChip_%1").arg(i));
         connect(chip, &QAbstractButton::clicked, this, [this, i] { selectPeriod(i); });
         chips->addWidget(chip);
@@ -375,7 +383,7 @@ OperationsOverviewCard::OperationsOverviewCard(QWidget *context, SellerHomeHooks
     auto *figures = new QHBoxLayout;
     figures->setContentsMargins(20, 0, 20, 20);
     figures->setSpacing(0);
-    income_ = new StatItem(i18n(QStringLiteral("seller.estimated_income")), QStringLiteral("--"), true, this);
+    income_ = new StatItem(QStringLiteral("seller.estimated_income"), QStringLiteral("--"), true, this);
     income_->setObjectName(QStringLiteral("incomeStat"));
     figures->addWidget(income_, 1);
     auto *rule = new QFrame(this);
@@ -384,7 +392,7 @@ OperationsOverviewCard::OperationsOverviewCard(QWidget *context, SellerHomeHooks
     rule->setStyleSheet(QStringLiteral("background-color: %1; border: none;").arg(rgba(white(0.25))));
     figures->addWidget(rule, 0, Qt::AlignVCenter);
     figures->addSpacing(20);
-    orders_ = new StatItem(i18n(QStringLiteral("seller.valid_orders")), QStringLiteral("--"), true, this);
+    orders_ = new StatItem(QStringLiteral("seller.valid_orders"), QStringLiteral("--"), true, this);
     orders_->setObjectName(QStringLiteral("ordersStat"));
     figures->addWidget(orders_, 1);
     column->addLayout(figures);

@@ -82,7 +82,8 @@ private:
 class StatItem final : public QWidget {
     Q_OBJECT
 public:
-    StatItem(const QString &label, const QString &value, bool light, QWidget *parent = nullptr);
+    // The caption shows the translation of `labelKey` in the language in use.
+    StatItem(const QString &labelKey, const QString &value, bool light, QWidget *parent = nullptr);
     void setValue(const QString &value);
     QString value() const;
 
@@ -93,15 +94,18 @@ private:
 class PeriodChip final : public QAbstractButton {
     Q_OBJECT
 public:
-    PeriodChip(const QString &text, QWidget *parent = nullptr);
+    // Shows the translation of `key` in the language in use.
+    explicit PeriodChip(QString key, QWidget *parent = nullptr);
     void setSelected(bool selected);
     bool isSelected() const { return selected_; }
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    QString key_;
     bool selected_ = false;
     qreal progress_ = 0;
     QVariantAnimation *fade_ = nullptr;

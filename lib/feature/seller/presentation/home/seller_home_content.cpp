@@ -1,10 +1,9 @@
 #include "feature/seller/presentation/home/seller_home_content.h"
 
-#include "core/i18n/i18n.h"
-#include "core/services/auth_service.h"
 #include "core/widgets/permission_guard.h"
 #include "feature/seller/presentation/home/feature_grids.h"
 #include "feature/seller/presentation/home/operations_overview_card.h"
+#include "feature/seller/presentation/seller_sections.h"
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
@@ -88,12 +87,6 @@ QWidget *gap(int height, QWidget *parent) {
     return spacer;
 }
 
-bool signedInAsAdmin(const std::shared_ptr<AuthService> &session) {
-    if (!session) return false;
-    const auto user = session->currentUser();
-    return user && user->userType == auth::UserType::admin;
-}
-
 } // namespace
 
 QList<QWidget *> buildSellerHomeItems(QWidget *context, int mainColumns, int secondaryColumns,
@@ -105,11 +98,11 @@ QList<QWidget *> buildSellerHomeItems(QWidget *context, int mainColumns, int sec
     guard->setObjectName(QStringLiteral("OverviewCardGuard"));
     items.append(new CardEntrance(guard, hooks.cardAnimation, context));
     items.append(gap(20, context));
-    items.append(new SectionLabel(i18n(QStringLiteral("seller.sections.store_management")), context));
+    items.append(new SectionLabel(QStringLiteral("seller.sections.store_management"), context));
     items.append(new MainFeatureGrid(mainColumns, context, hooks));
     items.append(gap(20, context));
-    items.append(new SectionLabel(i18n(QStringLiteral("seller.sections.more_tools")), context));
-    items.append(new SecondaryFeatureGrid(secondaryColumns, context));
+    items.append(new SectionLabel(QStringLiteral("seller.sections.more_tools"), context));
+    items.append(new SecondaryFeatureGrid(secondaryColumns, context, hooks));
     // Asked anew at every build: the signed-in user may have changed.
     if (signedInAsAdmin(hooks.session)) {
         items.append(gap(20, context));
