@@ -121,6 +121,7 @@ CustomTextField::CustomTextField(CustomTextFieldOptions options, QWidget *parent
     column->addWidget(box_);
 
     errorLabel_ = new QLabel(this);
+    errorLabel_->setObjectName(QStringLiteral("customTextFieldMessage"));
     errorLabel_->setProperty("textRole", QStringLiteral("fieldError"));
     errorLabel_->setWordWrap(true);
     reserveMessageLine(errorLabel_);

@@ -10,8 +10,10 @@
 #include "feature/app_config/presentation/widgets/app_config_form.h"
 #include "feature/app_config/presentation/widgets/color_picker_field.h"
 #include "feature/app_config/presentation/widgets/segmented_choice.h"
+#include "backend.h"
 #include "routes/reply.h"
 #include "routes/router.h"
+#include "store/document_store.h"
 #include "support/screen_window.h"
 
 #include <QApplication>
@@ -21,6 +23,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QToolButton>
 
 using namespace app_config;
 using app_config_testing::AppConfigStandin;
@@ -290,15 +293,17 @@ TEST_F(AppConfigScreen, SaveDuringASwitchWaitsAndWritesTheReadDocument) {
 TEST_F(AppConfigScreen, AFailedSaveKeepsTheEditsAndTheErrorPanelRetries) {
     openPage();
     ASSERT_TRUE(waitUntil([&] { return formFor("customer"); }));
-    // The stand-in refuses a colour a user typed by hand into the document.
-    page->form()->primaryColorField()->setText(QStringLiteral("orange"));
+    // Signed in meanwhile as a store's manager: the stand-in refuses the write.
+    page->form()->campaignNameField()->setText(QStringLiteral("Kept"));
+    signInAs(testing_support::demo::shop());
     pressSave();
     ASSERT_TRUE(waitUntil([&] { return page->cubit()->state().status == AppConfigStatus::error; }));
     settle();
     ASSERT_TRUE(page->cubit()->state().error);
     EXPECT_EQ(testing_support::shownMessages(host), QStringList{*page->cubit()->state().error});
-    EXPECT_EQ(page->form()->primaryColorField()->text(), QStringLiteral("orange"));
+    EXPECT_EQ(page->form()->campaignNameField()->text(), QStringLiteral("Kept"));
     closeWindow();
+    signInAdmin();
 
     // No document read at all: the error panel, whose retry reads the same app again.
     sl.reset();
@@ -311,6 +316,75 @@ TEST_F(AppConfigScreen, AFailedSaveKeepsTheEditsAndTheErrorPanelRetries) {
     QTest::mouseClick(error->retryButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return standin.requestCount(QStringLiteral("missing/app/config")) == reads + 1; }));
     EXPECT_EQ(page->cubit()->state().appType, QStringLiteral("customer"));
+}
+
+// A minimum version above the latest and a colour that is none are the form's own checks: said
+// under their field in the language shown, rechecked as the field changes, nothing written.
+TEST_F(AppConfigScreen, VersionsAndColoursTheServerWouldRefuseAreSaidUnderTheirFields) {
+    // A document kept from before the stand-in checked colours.
+    Json kept = AppConfigForm(Json::object(), QStringLiteral("customer")).buildDocument();
+    kept["appbar_gradient_start"] = "#FFF";
+    kept["appbar_gradient_end"] = "#000000";
+    standin.server().backend().documents().create(QStringLiteral("app_configs"), kept);
+    openPage();
+    ASSERT_TRUE(waitUntil([&] { return formFor("customer"); }));
+    AppConfigForm *form = page->form();
+    const auto retype = [](CustomTextField *field, const char *text) {
+        field->lineEdit()->setFocus();
+        field->lineEdit()->selectAll();
+        QTest::keyClick(field->lineEdit(), Qt::Key_Backspace);
+        QTest::keyClicks(field->lineEdit(), QString::fromLatin1(text));
+    };
+    retype(form->latestVersionField(), "1.2.0");
+    retype(form->minSupportedVersionField(), "1.10");
+    QLabel *colour = form->colourMessage(form->gradientStartField());
+    // Where the save button stands once the layout has settled.
+    const auto saveAtNow = [form] {
+        QPoint at(-1, -1);
+        for (int pass = 0; pass < 20 && at != form->saveButton()->mapTo(form, QPoint(0, 0)); ++pass) {
+            at = form->saveButton()->mapTo(form, QPoint(0, 0));
+            settle();
+        }
+        return at;
+    };
+    const QPoint saveAt = saveAtNow();
+    pressSave();
+    EXPECT_EQ(writes(), 0);
+    const QString versions = i18n(QStringLiteral("app_config.validation.min_above_latest"));
+    const QString colours = i18n(QStringLiteral("app_config.validation.colour"));
+    ASSERT_NE(versions, QStringLiteral("app_config.validation.min_above_latest"));
+    EXPECT_EQ(form->minSupportedVersionField()->errorText(), versions);
+    EXPECT_FALSE(form->latestVersionField()->errorText());
+    EXPECT_EQ(colour->text(), colours);
+    EXPECT_EQ(form->colourMessage(form->gradientEndField())->text(), "");
+    EXPECT_EQ(saveAtNow(), saveAt) << "the messages move nothing";
+    Localization::instance().setLanguage(QStringLiteral("km"));
+    settle();
+    EXPECT_EQ(form->minSupportedVersionField()->errorText(), i18n(QStringLiteral("app_config.validation.min_above_latest")));
+    EXPECT_NE(*form->minSupportedVersionField()->errorText(), versions);
+    EXPECT_EQ(colour->text(), i18n(QStringLiteral("app_config.validation.colour")));
+    Localization::instance().setLanguage(QStringLiteral("en"));
+    settle();
+
+    // A later latest version mends the minimum on the key that makes it; so does the colour cleared.
+    QLineEdit *latest = form->latestVersionField()->lineEdit();
+    latest->setFocus();
+    QTest::keyClick(latest, Qt::Key_End);
+    QTest::keyClick(latest, Qt::Key_Backspace);
+    QTest::keyClicks(latest, QStringLiteral("1"));
+    EXPECT_EQ(form->minSupportedVersionField()->errorText(), versions) << "1.2.1 is still below 1.10";
+    for (int i = 0; i < 3; ++i) QTest::keyClick(latest, Qt::Key_Backspace);
+    QTest::keyClicks(latest, QStringLiteral("1"));
+    EXPECT_EQ(form->minSupportedVersionField()->errorText(), versions) << "so is 1.1";
+    QTest::keyClicks(latest, QStringLiteral("0"));
+    EXPECT_FALSE(form->minSupportedVersionField()->errorText()) << "equal is fine";
+    QTest::mouseClick(form->gradientStartField()->clearButton(), Qt::LeftButton);
+    EXPECT_EQ(colour->text(), "");
+    pressSave();
+    ASSERT_TRUE(waitUntil([&] { return writes() == 1 && page->cubit()->state().status == AppConfigStatus::loaded; }));
+    EXPECT_EQ(lastWritten()["version_config"]["latest_version"], "1.10");
+    EXPECT_EQ(lastWritten()["version_config"]["min_supported_version"], "1.10");
+    EXPECT_FALSE(lastWritten().contains("appbar_gradient_start"));
 }
 
 TEST_F(AppConfigScreen, ThePageGoingAwayWhileARequestIsHeldTouchesNothing) {

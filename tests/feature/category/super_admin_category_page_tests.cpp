@@ -303,8 +303,8 @@ TEST_F(PlatformCategoryScreens, FormChecksOnSubmitSavesAndReportsInWords) {
     form->nameField()->setText(" Gadgets ");
     form->commissionField()->setText("5%");
     QTest::mouseClick(form->submitButton(), Qt::LeftButton);
-    EXPECT_FALSE(form->nameError()->isVisible());
-    EXPECT_TRUE(form->commissionError()->isVisible());
+    EXPECT_EQ(form->nameError()->text(), "");
+    EXPECT_FALSE(form->commissionError()->text().isEmpty());
     waitUntil([] { return false; }, std::chrono::milliseconds(100));
     EXPECT_TRUE(posts().isEmpty());
 
@@ -342,14 +342,68 @@ TEST_F(PlatformCategoryScreens, FormChecksOnSubmitSavesAndReportsInWords) {
     for (int i = 1; i < form->parentBox()->count(); ++i) EXPECT_NE(form->parentBox()->itemData(i).toString(), edited.id);
     EXPECT_EQ(form->parentBox()->findText("Dresses", Qt::MatchContains), -1);  // a descendant
     EXPECT_NE(form->parentBox()->findText("Food & Drinks", Qt::MatchContains), -1);
-    form->colorField()->selectAll();
-    QTest::keyClick(form->colorField(), Qt::Key_Backspace);
-    QTest::keyClicks(form->colorField(), QStringLiteral("#12"));
+    testing_support::retypeKeyByKey(form->colorField(), QStringLiteral("#123456"));
+    // Removed on the server meanwhile: the save is refused there, and said in its words.
+    ASSERT_TRUE(documents().remove(QStringLiteral("platform_categories"), edited.id));
     QTest::mouseClick(form->submitButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return messages().join(' ').contains("color"); })) << messages().join('|').toStdString();
+    ASSERT_TRUE(waitUntil([&] { return messages().contains("Category not found"); })) << messages().join('|').toStdString();
     EXPECT_TRUE(form->isVisible());
     EXPECT_TRUE(form->submitButton()->isEnabled());
-    EXPECT_EQ(form->colorField()->text(), "#12");
+    EXPECT_EQ(form->colorField()->text(), "#123456");
+}
+
+// The name and the colour say what they cannot take on the line kept under each, so nothing
+// below moves; each message goes on the key that mends it, a new one waits for the next submit,
+// and nothing is sent meanwhile.
+TEST_F(PlatformCategoryScreens, NameAndColourMessagesKeepTheirLinesAndGoOnTheMendingKey) {
+    auto *page = openPage({1440, 900});
+    const auto posts = [this] { return testing_support::requestsTo(standin, "POST", "super-admin/categories"); };
+    auto *form = openForm(page, std::nullopt);
+    ASSERT_TRUE(form);
+    QLabel *colour = form->colorError();
+    // Where a control stands once the layout has settled.
+    const auto at = [form](QWidget *widget) {
+        QPoint found(-1, -1);
+        for (int pass = 0; pass < 20 && found != widget->mapTo(form, QPoint(0, 0)); ++pass) {
+            found = widget->mapTo(form, QPoint(0, 0));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QCoreApplication::processEvents();
+        }
+        return found;
+    };
+    const QPoint description = at(form->descriptionField());
+    const QPoint visibility = at(form->activeToggle());
+    form->nameField()->setFocus();
+    QTest::keyClicks(form->nameField(), QStringLiteral(" G"));
+    QTest::keyClicks(form->colorField(), QStringLiteral("#12"));
+    QTest::mouseClick(form->submitButton(), Qt::LeftButton);
+    EXPECT_EQ(form->nameError()->text(), "Min 2 characters");
+    const QString colourMessage = i18n(QStringLiteral("category.platform_form.color_invalid"));
+    ASSERT_NE(colourMessage, QStringLiteral("category.platform_form.color_invalid"));
+    EXPECT_EQ(colour->text(), colourMessage);
+    EXPECT_EQ(at(form->descriptionField()), description);
+    EXPECT_EQ(at(form->activeToggle()), visibility);
+
+    QTest::keyClicks(form->nameField(), QStringLiteral("a"));
+    EXPECT_EQ(form->nameError()->text(), "") << "gone on the key that makes the name long enough";
+    QTest::keyClick(form->nameField(), Qt::Key_Backspace);
+    EXPECT_EQ(form->nameError()->text(), "") << "a new message waits for the next submit";
+    QTest::keyClicks(form->nameField(), QStringLiteral("adgets"));
+    QTest::keyClicks(form->colorField(), QStringLiteral("345"));
+    EXPECT_EQ(colour->text(), colourMessage);
+    QTest::keyClicks(form->colorField(), QStringLiteral("6"));
+    EXPECT_EQ(colour->text(), "");
+    EXPECT_EQ(at(form->descriptionField()), description);
+    waitUntil([] { return false; }, std::chrono::milliseconds(100));
+    EXPECT_TRUE(posts().isEmpty());
+
+    QPointer<PlatformCategoryForm> watched(form);
+    QTest::mouseClick(form->submitButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !watched; }));
+    ASSERT_EQ(posts().size(), 1);
+    const auto body = nlohmann::json::parse(posts().first().body.toStdString());
+    EXPECT_EQ(body.at("name"), "Gadgets");
+    EXPECT_EQ(body.at("color"), "#123456");
 }
 
 // The sort order and commission keep what is typed key by key, in the active window and in one

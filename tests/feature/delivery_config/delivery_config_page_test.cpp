@@ -3,6 +3,7 @@
 // overlapping district loads, editing a stored commune rule, filling and clearing, validation,
 // removal while the first load is held, and the screenshots.
 
+#include "core/i18n/i18n.h"
 #include "core/widgets/app_message.h"
 #include "core/widgets/busy_spinner.h"
 #include "core/widgets/custom_buttons.h"
@@ -361,6 +362,86 @@ TEST_F(DeliveryScreen, FillClearValidateAndScope) {
     EXPECT_EQ(form()->platform(), "mobile");
     EXPECT_EQ(form()->country(), "KH");
     EXPECT_EQ(form()->baseFeeField()->text(), "1") << "the KH mobile document is still unsaved";
+}
+
+// A minimum order above the maximum and days that end before they start are the form's own
+// checks: said under their field in the language shown, rechecked on each key, nothing sent.
+TEST_F(DeliveryScreen, RulesAcrossFieldsAreSaidUnderTheFieldBeforeAnythingIsSent) {
+    openPage();
+    auto *minimum = form()->minOrderField();
+    QLabel *limits = form()->codRangeMessage();
+    const auto retype = [](QLineEdit *edit, const char *text) {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, QString::fromLatin1(text));
+    };
+    // Where a control stands once the layout has settled.
+    const auto settledAt = [](QWidget *widget, QWidget *in) {
+        QPoint at(-1, -1);
+        for (int pass = 0; pass < 20 && at != widget->mapTo(in, QPoint(0, 0)); ++pass) {
+            at = widget->mapTo(in, QPoint(0, 0));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QCoreApplication::processEvents();
+        }
+        return at;
+    };
+    retype(minimum->edit(), "250");
+    const QPoint saveAt = settledAt(form()->saveButton(), form());
+    EXPECT_FALSE(save());
+    EXPECT_TRUE(puts().isEmpty());
+    const QString english = i18n(QStringLiteral("delivery_config.validation.cod_min_above_max"));
+    ASSERT_NE(english, QStringLiteral("delivery_config.validation.cod_min_above_max"));
+    EXPECT_EQ(limits->text(), english);
+    EXPECT_EQ(settledAt(form()->saveButton(), form()), saveAt) << "the message moves nothing";
+    useLanguage(QStringLiteral("km"));
+    EXPECT_EQ(limits->text(), i18n(QStringLiteral("delivery_config.validation.cod_min_above_max")));
+    EXPECT_NE(limits->text(), english);
+    useLanguage(QStringLiteral("en"));
+    // Typing on in either field rechecks: still above, then mended by the maximum.
+    QTest::keyClick(minimum->edit(), Qt::Key_Backspace);
+    QTest::keyClicks(minimum->edit(), "1");
+    EXPECT_EQ(limits->text(), english);
+    QTest::keyClicks(form()->maxOrderField()->edit(), "0");
+    EXPECT_EQ(limits->text(), "");
+
+    // The days of a rule: "3-2" ends before it starts; the dialog says so and keeps Add off.
+    QTest::mouseClick(form()->modeButton("area"), Qt::LeftButton);
+    AreaRuleDialog *dialog = openDialog(std::nullopt);
+    ASSERT_TRUE(dialog);
+    pick(dialog->provinceBox(), 7);
+    QTest::keyClicks(dialog->feeField(), "2");
+    QLabel *days = dialog->daysMessage();
+    const QPoint codAt = settledAt(dialog->codPicker(), dialog);
+    QTest::keyClicks(dialog->daysField(), "3-2");
+    EXPECT_EQ(days->text(), i18n(QStringLiteral("delivery_config.validation.days_end_before_start")));
+    EXPECT_FALSE(dialog->saveButton()->isEnabled());
+    EXPECT_EQ(settledAt(dialog->codPicker(), dialog), codAt);
+    QTest::keyClick(dialog->daysField(), Qt::Key_Backspace);
+    QTest::keyClicks(dialog->daysField(), "5");
+    EXPECT_EQ(days->text(), "");
+    EXPECT_TRUE(dialog->saveButton()->isEnabled());
+    QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+
+    const auto body = save();
+    ASSERT_TRUE(body);
+    EXPECT_EQ(body->at("cod_min_order"), 251.0);
+    EXPECT_EQ(body->at("cod_max_order"), 2000.0);
+    EXPECT_EQ(body->at("area_price_rules").at(0).at("estimated_days"), "3-5");
+}
+
+// A rule kept from before the days were checked stops the save too, said where base mode shows it.
+TEST_F(DeliveryScreen, AKeptRuleWhoseDaysEndBeforeTheyStartStopsTheSave) {
+    keepDocument(R"({"platform":"mobile","country":"KH","delivery_mode":"base","base_delivery_fee":1.0,)"
+                 R"("free_shipping_threshold":0.0,"cod_fee":0.0,"cod_min_order":5.0,"cod_max_order":200.0,"cod_enabled":true,)"
+                 R"("cod_available_provinces":[],"area_price_rules":[)"
+                 R"({"area_type":"province","area_id":"17","area_name":"Siem Reap","fee":2.0,"estimated_days":"4-1"}]})");
+    openPage();
+    EXPECT_FALSE(save());
+    EXPECT_TRUE(puts().isEmpty());
+    QLabel *rules = form()->rulesMessage();
+    EXPECT_TRUE(rules->isVisibleTo(page));
+    EXPECT_EQ(rules->text(), i18n(QStringLiteral("delivery_config.validation.rule_days"), {{QStringLiteral("area"), QStringLiteral("Siem Reap")}}));
 }
 
 TEST_F(DeliveryScreen, FailedFirstLoadOffersRetryAndRemovalWhileHeldIsSafe) {

@@ -5,6 +5,7 @@
 #include "coupon_forms_fixture.h"
 #include "feature/promotion/presentation/flash_sale_boost_sheet.h"
 #include "feature/promotion/presentation/flash_sale_cubit.h"
+#include "feature/promotion/presentation/flash_sale_wizard_page.h"
 #include "feature/promotion/presentation/money_filter.h"
 #include "seed/promotion_seed.h"
 #include "support/screen_window.h"
@@ -79,6 +80,38 @@ struct BoostSheetScreen : coupon_forms_testing::CouponForms {
         return std::nullopt;
     }
 };
+
+// A boost that would outlast its sale says so beside its days, with how many days fit; the line
+// is kept, so nothing under it moves as it comes and goes.
+TEST_F(BoostSheetScreen, ABoostThatWouldOutlastTheSaleSaysSoBesideItsDays) {
+    open();
+    QLabel *note = form->outlastsNote();
+    QDateTime end;
+    for (const FlashSale &sale : sales->sales())
+        if (sale.id == saleId) end = sale.endAt;
+    ASSERT_LT(QDateTime::currentDateTime().secsTo(end), 2 * 24 * 3600) << "the seeded sale ends within two days";
+    const QString ends = FlashSaleWizardPage::momentText(end);
+    const QString outlasts = i18n(QStringLiteral("promotion.flash_sale.boost.outlasts_sale"),
+                                  {{QStringLiteral("end"), ends}, {QStringLiteral("count"), QStringLiteral("1")},
+                                   {QStringLiteral("suffix"), QString()}});
+    ASSERT_NE(outlasts, QStringLiteral("promotion.flash_sale.boost.outlasts_sale"));
+    EXPECT_EQ(note->text(), outlasts) << "3 days by default";
+    const auto submitAt = [this] {
+        QPoint at(-1, -1);
+        for (int pass = 0; pass < 20 && at != form->submitButton()->mapTo(form, QPoint(0, 0)); ++pass) {
+            at = form->submitButton()->mapTo(form, QPoint(0, 0));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QCoreApplication::processEvents();
+        }
+        return at;
+    };
+    const QPoint before = submitAt();
+    retype(form->daysField(), QStringLiteral("1"));
+    EXPECT_EQ(note->text(), QString());
+    EXPECT_EQ(submitAt(), before);
+    form->daysSlider()->setValue(2);
+    EXPECT_EQ(note->text(), outlasts);
+}
 
 TEST_F(BoostSheetScreen, OpenedAndSubmittedAtOnceBoostsThreeDaysAtHundredAfterClosing) {
     open();

@@ -206,6 +206,16 @@ TEST_F(FlashSaleCardScreen, HeaderPricesAndBadgesFollowTheSale) {
     EXPECT_EQ(text(card, "flashSaleDiscount"), QStringLiteral("-13%"));  // ties away from zero
     EXPECT_FALSE(card->boostBadge());
 
+    // A sale kept with no percentage shows the one its prices give: $0.99 against $1.30.
+    sale.originalPrice = 1.30;
+    sale.salePrice = 0.99;
+    sale.discountPercentage = 0;
+    EXPECT_EQ(text(show(sale), "flashSaleDiscount"), QStringLiteral("-24%"));
+    sale.salePrice = 1.30;
+    EXPECT_EQ(text(show(sale), "flashSaleDiscount"), QStringLiteral("-0%"));
+    sale.salePrice = 1234.5;
+    sale.originalPrice = 12.5;
+
     // Without a product object the name line is empty.
     sale.productName.clear();
     EXPECT_EQ(text(show(sale), "flashSaleProduct"), QString());

@@ -13,7 +13,10 @@
 #include "feature/promotion/presentation/flash_sale_cubit.h"
 #include "feature/promotion/presentation/flash_sale_wizard_page.h"
 #include "feature/promotion/presentation/widgets/coupon_form_parts.h"
+#include "backend.h"
+#include "marketplace_server.h"
 #include "seed/promotion_seed.h"
+#include "store/document_store.h"
 
 #include <QLineEdit>
 #include <QSpinBox>
@@ -61,6 +64,22 @@ TEST(FlashSaleWizardRules, StepOneReportsOnlyTheFirstFailingCheck) {
         values.quantityLimit = QString::fromLatin1(c.quantityLimit);
         values.discountPercentage = QString::fromLatin1(c.discount);
         EXPECT_EQ(FlashSaleWizardPage::stepOneProblem(values), c.problem);
+    }
+    // Held to the product's price once it is known, to the cent; the discount to one decimal.
+    const struct {
+        const char *salePrice;
+        const char *discount;
+        std::optional<QString> problem;
+    } priced[] = {
+        {"1.31", "", fsKey("sale_price_above_product")}, {"1.30", "0", passes},
+        {"1.301", "", fsKey("sale_price_invalid")},      {"0.99", "23.8", passes},
+        {"0.99", "23.85", fsKey("discount_range")},
+    };
+    for (const auto &c : priced) {
+        SCOPED_TRACE(std::string(c.salePrice) + "|" + c.discount);
+        FlashSaleWizardValues values{QStringLiteral("p1"), QString::fromLatin1(c.salePrice), QString::fromLatin1(c.discount),
+                                     QStringLiteral("1"), {}, {}};
+        EXPECT_EQ(FlashSaleWizardPage::stepOneProblem(values, 1.30), c.problem);
     }
 }
 
@@ -110,10 +129,10 @@ TEST(FlashSaleWizardRules, ANewSaleCountsFromNowAndAnEditedOneShowsItsOwnValues)
         const char *quantity;
     };
     const Case cases[] = {
-        {9, 12.5, 30, "9.0", "13", "30"},
-        {12.5, 12.4, 1, "12.5", "12", "1"},
+        {9, 12.5, 30, "9.0", "12.5", "30"},
+        {12.5, 12.44, 1, "12.5", "12.4", "1"},
         {0, 0, 0, "0.0", "0", "0"},
-        {1234.56, 99.5, 7, "1234.56", "100", "7"},
+        {1234.56, 99.95, 7, "1234.56", "100", "7"},  // one decimal, ties away from zero
     };
     FlashSale sale;
     sale.productId = QStringLiteral("p9");
@@ -225,6 +244,7 @@ TEST_F(FlashSaleWizardScreen, CreateChecksStepOneThenSendsTheScheduleAndCloses) 
     EXPECT_EQ(wizard->salePriceField()->text(), "0.345");
     EXPECT_EQ(wizard->errorMessage(), std::nullopt) << "so does typing a sale price";
     wizard->salePriceField()->setText(QStringLiteral("0.35"));  // below every seeded product's price
+    wizard->discountField()->setText(QString());                // the typed price had set it
     next();
     EXPECT_EQ(bannerText(), "The quantity limit must be at least 1.");
     QTest::keyClicks(wizard->discountField()->lineEdit(), QStringLiteral("1o1"));
@@ -242,6 +262,7 @@ TEST_F(FlashSaleWizardScreen, CreateChecksStepOneThenSendsTheScheduleAndCloses) 
     next();
     EXPECT_EQ(bannerText(), i18n(fsKey("discount_range")));
     wizard->discountField()->setText(QString());
+    wizard->salePriceField()->setText(QStringLiteral("0.35"));  // the typed "1" % had set it
     next();
     ASSERT_EQ(wizard->currentStep(), 1);
     EXPECT_EQ(wizard->primaryButton()->label(), i18n("promotion.flash_sale.wizard.submit.create"));
@@ -272,11 +293,63 @@ TEST_F(FlashSaleWizardScreen, CreateChecksStepOneThenSendsTheScheduleAndCloses) 
     EXPECT_EQ(sales->sales().size(), seed::kPhnomPenhFlashSaleCount + 1);
 }
 
+// The discount follows a typed sale price and the price a typed discount, and both go as
+// computed; a sale price above the product's stops step 1 in words, and nothing is sent.
+TEST_F(FlashSaleWizardScreen, PriceAndDiscountFollowEachOtherAndAPriceAboveTheProductsStopsStepOne) {
+    auto &documents = standin.server().backend().documents();
+    for (const auto &product : documents.all(QStringLiteral("pos_products")))
+        documents.update(QStringLiteral("pos_products"), QString::fromStdString(product.at("_id").get<std::string>()),
+                         {{"selling_price", 1.30}});
+    open();
+    const product::Product chosen = chooseProduct();
+    ASSERT_EQ(chosen.sellingPrice, 1.30);
+    QLineEdit *price = wizard->salePriceField()->lineEdit();
+    QLineEdit *discount = wizard->discountField()->lineEdit();
+    const auto retype = [](QLineEdit *edit, const char *keys) {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, QString::fromLatin1(keys));
+    };
+    const struct {
+        bool byPrice;  // else by the discount
+        const char *typed;
+        const char *other;
+    } follows[] = {
+        {true, "0.99", "23.8"}, {true, "1.3", "0"},    {true, "0", "100"},
+        {false, "50", "0.65"},  {false, "25", "0.98"}, {false, "12.5", "1.14"},
+    };
+    for (const auto &f : follows) {
+        SCOPED_TRACE(f.typed);
+        retype(f.byPrice ? price : discount, f.typed);
+        EXPECT_EQ((f.byPrice ? discount : price)->text(), QString::fromLatin1(f.other));
+        EXPECT_EQ((f.byPrice ? price : discount)->text(), QString::fromLatin1(f.typed)) << "what is typed stays";
+    }
+
+    retype(wizard->quantityLimitField()->lineEdit(), "5");
+    retype(price, "1.31");
+    next();
+    EXPECT_EQ(wizard->currentStep(), 0);
+    EXPECT_EQ(bannerText(), i18n(fsKey("sale_price_above_product"), {{QStringLiteral("price"), QStringLiteral("$1.30")}}));
+    ASSERT_NE(bannerText(), fsKey("sale_price_above_product"));
+    retype(price, "0.99");
+    next();
+    ASSERT_EQ(wizard->currentStep(), 1);
+    EXPECT_EQ(wizard->summaryValues().at(2), "23.8%");
+    QPointer<FlashSaleWizardPage> page(wizard);
+    next();
+    ASSERT_TRUE(waitUntil([&] { return !page || !current(); }));
+    const auto body = nlohmann::json::parse(lastBody("POST", "/flash-sales").toStdString());
+    EXPECT_EQ(body.at("sale_price"), 0.99);
+    EXPECT_EQ(body.at("discount_percentage"), 23.8);
+    EXPECT_EQ(writes(), 1);
+}
+
 TEST_F(FlashSaleWizardScreen, EditShowsTheSaleKeepsTheProductChangeableAndSendsTheUpdate) {
     const FlashSale twelveAndAHalf = seeded(3);
     open(twelveAndAHalf);
     EXPECT_EQ(wizard->primaryButton()->label(), i18n("promotion.common.next"));
-    EXPECT_EQ(wizard->discountField()->text(), "13");
+    EXPECT_EQ(wizard->discountField()->text(), "12.5") << "the stored percentage, not a rounded one";
     EXPECT_EQ(wizard->quantityLimitField()->text(), "30");
     EXPECT_EQ(wizard->salePriceField()->text(), couponDecimalText(twelveAndAHalf.salePrice));
     EXPECT_EQ(wizard->selectedProduct()->id, twelveAndAHalf.productId);
@@ -293,13 +366,13 @@ TEST_F(FlashSaleWizardScreen, EditShowsTheSaleKeepsTheProductChangeableAndSendsT
     next();
     ASSERT_EQ(wizard->currentStep(), 1);
     EXPECT_EQ(wizard->primaryButton()->label(), i18n("promotion.flash_sale.wizard.submit.update"));
-    EXPECT_EQ(wizard->summaryValues().at(2), "13%");
+    EXPECT_EQ(wizard->summaryValues().at(2), "12.5%");
 
     QPointer<FlashSaleWizardPage> page(wizard);
     next();
     ASSERT_TRUE(waitUntil([&] { return !page || !current(); }));
     EXPECT_EQ(QString::fromUtf8(lastBody("PATCH", "/flash-sales/" + twelveAndAHalf.id)),
-              QStringLiteral(R"({"product_id":"%1","sale_price":0.35,"discount_percentage":13.0,"start_at":"%2","end_at":"%3",)"
+              QStringLiteral(R"({"product_id":"%1","sale_price":0.35,"discount_percentage":12.5,"start_at":"%2","end_at":"%3",)"
                              R"("quantity_limit":30})")
                   .arg(other.id, toApiUtcString(twelveAndAHalf.startAt), toApiUtcString(twelveAndAHalf.endAt)));
     EXPECT_TRUE(messages().contains(i18n("promotion.flash_sale.wizard.snackbar.updated")));

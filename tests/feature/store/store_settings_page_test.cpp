@@ -6,6 +6,7 @@
 #include "core/platform/plugin_registry.h"
 #include "core/routing/navigator.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/custom_app_bar.h"
 #include "core/widgets/custom_buttons.h"
 #include "core/widgets/custom_text_field.h"
 #include "core/widgets/holder_scope.h"
@@ -184,6 +185,60 @@ TEST_F(StoreSettingsScreen, SavesNameAndImagesAndTheHeaderShowsTheStoredOnes) {
     // The first save stores the POS preferences' defaults.
     EXPECT_EQ(preferences->getString(QStringLiteral("pos_terminal_id")), QString());
     EXPECT_EQ(preferences->getString(QStringLiteral("pos_idle_timeout_minutes")), QStringLiteral("10"));
+}
+
+// Images picked and not saved wait past the page: leaving it before Save loses neither, the next
+// visit shows them again, and a save there takes them.
+TEST_F(StoreSettingsScreen, PickedImagesWaitPastThePageUntilASaveTakesThem) {
+    signInWithRights(demo::seller());
+    openPage();
+    StoreForm *form = waitForForm();
+    ASSERT_TRUE(form);
+    dialogs->answers = {store_test_support::writeJpeg(files.filePath(QStringLiteral("banner.jpg")), 1280, 720),
+                        store_test_support::writeJpeg(files.filePath(QStringLiteral("logo.jpg")), 600, 600)};
+    QTest::mouseClick(form->bannerCard()->panel(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([form] { return form->pickedBanner().has_value(); }));
+    QTest::mouseClick(form->header()->logoArea(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([form] { return form->pickedLogo().has_value(); }));
+    const QString banner = *form->pickedBanner();
+    const QString logo = *form->pickedLogo();
+
+    // Back before Save: the page goes, the pictures stay.
+    auto *bar = page->findChild<CustomAppBar *>();
+    ASSERT_TRUE(bar && bar->backButton());
+    QTest::mouseClick(bar->backButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([this] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return page.isNull();
+    }));
+    EXPECT_TRUE(QFile::exists(banner));
+    EXPECT_TRUE(QFile::exists(logo));
+    EXPECT_TRUE(testing_support::requestsTo(standin, QStringLiteral("PATCH"), demo::storePhnomPenhId()).isEmpty()) << "nothing saved";
+
+    const auto reopen = [this] {
+        page = qobject_cast<StoreSettingsPage *>(navigator->push(
+            PageRoute{RouteSettings{QStringLiteral("/settings"), {}}, [](QWidget *parent) { return new StoreSettingsPage(parent); }}));
+        return waitForForm();
+    };
+    form = reopen();
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->pickedBanner(), std::optional<QString>(banner));
+    EXPECT_EQ(form->pickedLogo(), std::optional<QString>(logo));
+    EXPECT_TRUE(form->header()->showsPickedBanner());
+    QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([this] { return std::holds_alternative<StoreLoaded>(page->storeCubit()->state()) && !page->form()->pickedBanner(); }));
+    const auto saved = std::get<StoreLoaded>(page->storeCubit()->state()).store;
+    ASSERT_TRUE(saved.bannerUrl && saved.logo);
+    EXPECT_EQ(page->form()->header()->bannerUrlShown(), *saved.bannerUrl);
+    EXPECT_FALSE(QFile::exists(banner));
+    EXPECT_FALSE(QFile::exists(logo));
+
+    // Saved, nothing waits on the next visit.
+    navigator->pop();
+    form = reopen();
+    ASSERT_TRUE(form);
+    EXPECT_FALSE(form->pickedBanner());
+    EXPECT_FALSE(form->pickedLogo());
 }
 
 TEST_F(StoreSettingsScreen, FieldsEmptiedKeyByKeyAreClearedOnTheServer) {
@@ -416,8 +471,20 @@ TEST_F(StoreSettingsScreen, TheOpenPageFollowsALanguageSwitchAndKeepsWhatWasType
         const QStringList texts = shownTexts(page);
         for (const char *key : {"store.settings_title", "store.banner_label", "store.info_section", "store.name_label",
                                 "store.description_label", "store.email_label", "common.status.active", "subscription.title",
-                                "subscription.choose_plan", "store.banner_hint"})
+                                "subscription.choose_plan", "store.banner_hint", "store.pos_section", "store.printer_title",
+                                "store.printer_subtitle", "store.currency_title", "store.currency_subtitle", "store.label_preview",
+                                "store.label_note", "store.bakong_section", "store.bakong.intro", "store.telegram_tile.heading",
+                                "store.telegram_tile.hint"})
             EXPECT_TRUE(texts.contains(i18n(QLatin1String(key)))) << key;
+        auto *designer = form->findChild<QPushButton *>(QStringLiteral("labelDesignerButton"));
+        ASSERT_TRUE(designer);
+        EXPECT_EQ(designer->text(), i18n(QStringLiteral("store.label_designer")));
+        EXPECT_EQ(form->bakongCard()->addButton()->text(), i18n(QStringLiteral("common.add")));
+        auto *tile = form->findChild<TelegramNavTile *>();
+        ASSERT_TRUE(tile);
+        EXPECT_TRUE(tile->titleText() == i18n(QStringLiteral("store.telegram_tile.connect_group")) ||
+                    tile->titleText() == i18n(QStringLiteral("store.telegram_tile.connected")))
+            << tile->titleText().toStdString();
         EXPECT_EQ(form->saveButton()->label(), i18n(QStringLiteral("store.save_button")));
         EXPECT_TRUE(form->header()->chipText() == i18n(QStringLiteral("store.banner_change")) ||
                     form->header()->chipText() == i18n(QStringLiteral("store.banner_add")))
@@ -425,6 +492,8 @@ TEST_F(StoreSettingsScreen, TheOpenPageFollowsALanguageSwitchAndKeepsWhatWasType
         EXPECT_EQ(name->text(), QStringLiteral("Central "));
     }
     ASSERT_NE(i18n(QStringLiteral("store.name_label")), QStringLiteral("store.name_label"));
+    Localization::instance().setLanguage(QStringLiteral("km"));
+    EXPECT_NE(i18n(QStringLiteral("store.pos_section")), QStringLiteral("POS & Checkout")) << "Khmer wording of its own";
 }
 
 TEST_F(StoreSettingsScreen, StaffWithSettingsOnlyOpensItFromTheTileWithoutASaveButton) {

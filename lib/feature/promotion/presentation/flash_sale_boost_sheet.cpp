@@ -6,6 +6,7 @@
 #include "core/widgets/icon_font.h"
 #include "core/widgets/modal_sheet.h"
 #include "feature/promotion/presentation/flash_sale_cubit.h"
+#include "feature/promotion/presentation/flash_sale_wizard_page.h"
 #include "feature/promotion/presentation/money_filter.h"
 #include "feature/promotion/presentation/widgets/coupon_form_parts.h"
 
@@ -153,6 +154,16 @@ BoostSheet::BoostSheet(std::shared_ptr<FlashSaleCubit> stateHolder, QString flas
     daysSlider_ = d::slider(kMinDays, kMaxDays, days_, QStringLiteral("boostDaysSlider"), content_);
     daysField_ = d::numberField(QString::number(days_), QStringLiteral("boostDaysField"), content_);
     sliderRow("promotion.flash_sale.boost.fields.days.label", daysSlider_, daysField_);
+    // The boost runs from now; the sale may end sooner. The line is kept with or without a note.
+    for (const FlashSale &sale : stateHolder_->sales())
+        if (sale.id == flashSaleId_ && sale.endAt.isValid()) saleEnd_ = sale.endAt;
+    outlasts_ = new QLabel(content_);
+    outlasts_->setObjectName(QStringLiteral("boostOutlastsSale"));
+    outlasts_->setWordWrap(true);
+    outlasts_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    outlasts_->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(d::css(d::kAmber700.darker(140))));
+    outlasts_->setFixedHeight(QFontMetrics(outlasts_->font()).lineSpacing() * 2 + 2);
+    column->addWidget(outlasts_);
     prioritySlider_ = d::slider(kMinPriority, kMaxPriority, priority_, QStringLiteral("boostPrioritySlider"), content_);
     priorityField_ = d::numberField(QString::number(priority_), QStringLiteral("boostPriorityField"), content_);
     sliderRow("promotion.flash_sale.boost.fields.priority.label", prioritySlider_, priorityField_);
@@ -219,7 +230,24 @@ void BoostSheet::bind(QSlider *slider, QLineEdit *field, int &value) {
     });
 }
 
+void BoostSheet::showOutlasts() {
+    namespace d = flash_sale_boost_sheet_detail;
+    if (!saleEnd_) return;
+    const qint64 left = QDateTime::currentDateTime().secsTo(*saleEnd_);
+    const int fit = int(std::max<qint64>(0, left) / (24 * 3600));
+    if (days_ <= fit) {
+        outlasts_->clear();
+        return;
+    }
+    const QString end = FlashSaleWizardPage::momentText(*saleEnd_);
+    outlasts_->setText(fit < 1 ? i18n(QStringLiteral("promotion.flash_sale.boost.outlasts_sale_always"), {{QStringLiteral("end"), end}})
+                               : i18n(QStringLiteral("promotion.flash_sale.boost.outlasts_sale"),
+                                      {{QStringLiteral("end"), end}, {QStringLiteral("count"), QString::number(fit)},
+                                       {QStringLiteral("suffix"), d::daysArguments(fit).value(QStringLiteral("suffix"))}}));
+}
+
 void BoostSheet::showValues() {
+    showOutlasts();
     submit_->setText(i18n(QStringLiteral("promotion.flash_sale.boost.submit"), flash_sale_boost_sheet_detail::daysArguments(days_)));
     daysSlider_->setToolTip(daysValueText());
     prioritySlider_->setToolTip(priorityValueText());

@@ -1,11 +1,12 @@
 #pragma once
 
+#include <QDateTime>
 #include <QHash>
-
 #include <QString>
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -43,6 +44,9 @@ public:
     QString daysValueText() const;
     QString priorityValueText() const;
     QString submitText() const;
+    // Beside the days: that the boost would outlast the sale, with how many days fit; empty when
+    // it fits or the sale's end is not known.
+    QLabel *outlastsNote() const { return outlasts_; }
 
     // Closes the sheet, then starts the boost without waiting for it.
     void submit();
@@ -59,6 +63,7 @@ private:
     // `value` is a member of this sheet: the connections die with it.
     void bind(QSlider *slider, QLineEdit *field, int &value);
     void showValues();
+    void showOutlasts();
     void placeBubble(QSlider *slider, QLabel *bubble, const QString &text);
     int topInset() const;  // room for the drag handle of a bottom sheet
     // What is wrong with a field's text in words: no number, or outside min..max; empty when fine.
@@ -80,6 +85,8 @@ private:
     QLabel *priorityBubble_ = nullptr;
     QPushButton *submit_ = nullptr;
     QLabel *submitText_ = nullptr;
+    QLabel *outlasts_ = nullptr;
+    std::optional<QDateTime> saleEnd_;
     QHash<const QLineEdit *, QLabel *> messages_;  // each field's message line
 };
 

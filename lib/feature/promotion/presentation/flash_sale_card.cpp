@@ -297,7 +297,10 @@ void FlashSaleCard::build() {
     original->setFont(struck);
     prices->addWidget(original, 0, Qt::AlignBaseline);
     prices->addStretch();
-    auto *discount = new PromotionPill(QLatin1Char('-') + MoneyFormatter::formatNumber(sale_.discountPercentage, 0) + QLatin1Char('%'),
+    // A sale kept without its percentage shows the one its prices give, never "-0%" for a cut.
+    const double off = sale_.discountPercentage > 0 ? sale_.discountPercentage
+                                                    : flashSaleDiscountFor(sale_.originalPrice, sale_.salePrice).value_or(0.0);
+    auto *discount = new PromotionPill(QLatin1Char('-') + MoneyFormatter::formatNumber(off, 0) + QLatin1Char('%'),
                                        QColor::fromRgba(d::kRed50), QColor::fromRgba(d::kRed700), surface);
     discount->setObjectName(QStringLiteral("flashSaleDiscount"));
     promotionSetPixelFont(discount, 13, QFont::Bold);

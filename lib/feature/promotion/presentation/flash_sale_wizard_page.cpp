@@ -6,6 +6,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/date_helpers.h"
 #include "core/utils/json_value.h"
+#include "core/utils/money_formatter.h"
 #include "core/widgets/app_message.h"
 #include "core/widgets/breakpoints.h"
 #include "core/widgets/custom_app_bar.h"
@@ -190,30 +191,40 @@ FlashSaleWizardValues FlashSaleWizardPage::initialValues(const std::optional<Fla
     }
     values.productId = sale->productId;
     values.salePrice = couponDecimalText(sale->salePrice);
-    values.discountPercentage = QString::number(std::llround(sale->discountPercentage));
+    values.discountPercentage = percentText(sale->discountPercentage);
     values.quantityLimit = QString::number(sale->quantityLimit);
     values.start = sale->startAt;
     values.end = sale->endAt;
     return values;
 }
 
-std::optional<QString> FlashSaleWizardPage::stepOneProblem(const FlashSaleWizardValues &values) {
+std::optional<QString> FlashSaleWizardPage::stepOneProblem(const FlashSaleWizardValues &values, std::optional<double> productPrice) {
     if (values.productId.trimmed().isEmpty()) return QStringLiteral("promotion.flash_sale.wizard.validation.product_id_required");
     const auto price = readDecimal(values.salePrice);
     if (!price || *price < 0) return QStringLiteral("promotion.flash_sale.wizard.validation.sale_price_invalid");
+    // The server refuses a sale price above the product's own.
+    if (productPrice && MoneyFormatter::roundToCents(*price) > MoneyFormatter::roundToCents(*productPrice))
+        return QStringLiteral("promotion.flash_sale.wizard.validation.sale_price_above_product");
     const auto limit = readWholeNumber(values.quantityLimit);
     if (!limit || *limit < 1) return QStringLiteral("promotion.flash_sale.wizard.validation.quantity_limit_min");
-    // An empty discount is sent as 0; text that is no whole percentage is refused.
-    const auto percent = readWholeNumber(values.discountPercentage);
-    if (countTextError(values.discountPercentage) || (percent && *percent > 100)) return QStringLiteral("promotion.flash_sale.wizard.validation.discount_range");
+    // An empty discount is sent as 0; text that is no percentage to one decimal is refused.
+    const auto percent = readPercent(values.discountPercentage);
+    if (percentTextError(values.discountPercentage) || (percent && *percent > 100))
+        return QStringLiteral("promotion.flash_sale.wizard.validation.discount_range");
     return std::nullopt;
+}
+
+QString FlashSaleWizardPage::percentText(double percent) {
+    QString text = MoneyFormatter::formatNumber(percent, 1).remove(QLatin1Char(','));
+    if (text.endsWith(QStringLiteral(".0"))) text.chop(2);
+    return text;
 }
 
 JsonValue FlashSaleWizardPage::requestBody(const FlashSaleWizardValues &values) {
     Json body = Json::object();
     body["product_id"] = json::str(values.productId.trimmed());
     body["sale_price"] = readDecimal(values.salePrice).value_or(0.0);
-    body["discount_percentage"] = readDecimal(values.discountPercentage).value_or(0.0);
+    body["discount_percentage"] = readPercent(values.discountPercentage).value_or(0.0);
     body["start_at"] = json::str(toApiUtcString(values.start));
     body["end_at"] = json::str(toApiUtcString(values.end));
     body["quantity_limit"] = readWholeNumber(values.quantityLimit).value_or(1);
@@ -283,10 +294,19 @@ FlashSaleWizardPage::FlashSaleWizardPage(std::shared_ptr<FlashSaleCubit> cubit, 
         discount_->setText(initial.discountPercentage);
         quantityLimit_->setText(initial.quantityLimit);
     }
-    // From here on, not for the prefill: a changed sale price clears the message.
+    // What the seller types into the sale price clears the message; a price set from the
+    // discount does not. Only what is typed leads: the field set from it follows without leading.
     QPointer<FlashSaleWizardPage> self(this);
-    connect(salePrice_->lineEdit(), &QLineEdit::textChanged, this, [self] {
-        if (self) self->setError(std::nullopt);
+    connect(salePrice_->lineEdit(), &QLineEdit::textEdited, this, [self] {
+        if (!self) return;
+        self->setError(std::nullopt);
+        self->lastTyped_ = Typed::price;
+        self->followTyped();
+    });
+    connect(discount_->lineEdit(), &QLineEdit::textEdited, this, [self] {
+        if (!self) return;
+        self->lastTyped_ = Typed::discount;
+        self->followTyped();
     });
 
     showStep(0);
@@ -331,7 +351,8 @@ QWidget *FlashSaleWizardPage::buildStepOne() {
                                 d::markLabel(QStringLiteral("%"), card));
     quantityLimit_ = couponTextField(i18n(QStringLiteral("promotion.flash_sale.wizard.fields.quantity_limit.hint")),
                                      QStringLiteral("flashSaleQuantityLimit"), {}, card);
-    for (CustomTextField *whole : {discount_, quantityLimit_}) useCountInput(whole->lineEdit());
+    usePercentInput(discount_->lineEdit());
+    useCountInput(quantityLimit_->lineEdit());
     fields->addWidget(couponLabelledField(label("promotion.flash_sale.wizard.fields.discount_percentage.label"), discount_, card));
     fields->addWidget(couponLabelledField(label("promotion.flash_sale.wizard.fields.quantity_limit.label"), quantityLimit_, card));
     column->addStretch(1);
@@ -550,13 +571,36 @@ void FlashSaleWizardPage::onProductChanged(const std::optional<product::Product>
     product_ = product ? std::make_shared<const product::Product>(*product) : nullptr;
     productId_ = product ? product->id : QString();
     setError(std::nullopt);
+    followTyped();
+}
+
+std::optional<double> FlashSaleWizardPage::productPrice() const {
+    if (product_) return product_->sellingPrice;
+    if (sale_ && !productId_.isEmpty() && productId_ == sale_->productId && sale_->originalPrice > 0) return sale_->originalPrice;
+    return std::nullopt;
+}
+
+void FlashSaleWizardPage::followTyped() {
+    const auto original = productPrice();
+    if (!original || lastTyped_ == Typed::none) return;
+    if (lastTyped_ == Typed::price) {
+        const auto price = readDecimal(salePrice_->text());
+        const auto percent = price ? flashSaleDiscountFor(*original, *price) : std::nullopt;
+        if (percent) discount_->setText(percentText(*percent));
+        return;
+    }
+    const auto percent = readPercent(discount_->text());
+    if (!percent || *percent > 100) return;
+    salePrice_->setText(MoneyFormatter::formatNumber(flashSalePriceFor(*original, *percent), 2).remove(QLatin1Char(',')));
 }
 
 void FlashSaleWizardPage::goForward() {
     if (done_ || primary_->isLoading()) return;
     if (step_ == 0) {
-        if (const auto problem = stepOneProblem(values())) {
-            setError(i18n(*problem, {{QStringLiteral("min"), QStringLiteral("1")}}));
+        const auto price = productPrice();
+        if (const auto problem = stepOneProblem(values(), price)) {
+            setError(i18n(*problem, {{QStringLiteral("min"), QStringLiteral("1")},
+                                     {QStringLiteral("price"), MoneyFormatter::formatUsd(price.value_or(0.0))}}));
             return;
         }
         showStep(1);

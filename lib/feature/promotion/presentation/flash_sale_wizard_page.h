@@ -67,9 +67,10 @@ public:
     // The values a page opens with: the sale's, or empty texts with a start 30 minutes and an end
     // 2 hours 30 minutes after `now`, seconds kept.
     static FlashSaleWizardValues initialValues(const std::optional<FlashSale> &sale, const QDateTime &now);
-    // The translation key of the first step-1 check that fails (product, sale price, quantity
-    // limit, discount), or none.
-    static std::optional<QString> stepOneProblem(const FlashSaleWizardValues &values);
+    // The translation key of the first step-1 check that fails (product, sale price, a sale
+    // price above `productPrice` when it is known, quantity limit, discount), or none.
+    static std::optional<QString> stepOneProblem(const FlashSaleWizardValues &values,
+                                                 std::optional<double> productPrice = std::nullopt);
     // The create or update body: product_id, sale_price, discount_percentage, start_at, end_at and
     // quantity_limit, in that order; the amounts as reals, the moments as UTC text.
     static JsonValue requestBody(const FlashSaleWizardValues &values);
@@ -78,12 +79,17 @@ public:
     static QDateTime quickEnd(const QDateTime &start, int hours);
     // "MMM d, yyyy  HH:mm" on the local clock, in the interface language.
     static QString momentText(const QDateTime &moment);
+    // A percentage as the discount field shows it: one decimal at most ("23.8", "50").
+    static QString percentText(double percent);
 
     bool isEdit() const { return sale_.has_value(); }
     int currentStep() const { return step_; }
     FlashSaleWizardValues values() const;
     // The product the picker reported last, or null.
     const product::Product *selectedProduct() const { return product_.get(); }
+    // The price the sale is held to: the chosen product's, else the edited sale's own original
+    // price while its product is still the one shown; none without a product.
+    std::optional<double> productPrice() const;
     std::optional<QString> errorMessage() const { return error_; }
 
     inventory::ProductPickerWidget *productPicker() const { return picker_; }
@@ -119,6 +125,8 @@ private:
     void showSummary();
     void setError(std::optional<QString> message);
     void onProductChanged(const std::optional<product::Product> &product);
+    // The field the seller typed into last sets the other one from the product's price.
+    void followTyped();
     void submit();
     void onState(const FlashSaleState &state);
     void applyWidth();
@@ -133,6 +141,8 @@ private:
     QDateTime start_;
     QDateTime end_;
     bool momentPicked_ = false;
+    enum class Typed { none, price, discount };
+    Typed lastTyped_ = Typed::none;
     std::optional<QString> error_;
     bool awaitingSave_ = false;
     bool done_ = false;

@@ -15,6 +15,8 @@ TypedNumberRule promotionMoneyRule() { return TypedNumberRule{}; }
 
 TypedNumberRule promotionCountRule() { return TypedNumberRule{.decimals = 0}; }
 
+TypedNumberRule promotionPercentRule() { return TypedNumberRule{.decimals = 1}; }
+
 std::optional<double> readDecimal(const QString &text) { return readTypedNumber(text, promotionMoneyRule()).value; }
 
 std::optional<qint64> readWholeNumber(const QString &text) {
@@ -23,12 +25,18 @@ std::optional<qint64> readWholeNumber(const QString &text) {
     return std::nullopt;
 }
 
+std::optional<double> readPercent(const QString &text) { return readTypedNumber(text, promotionPercentRule()).value; }
+
 std::optional<QString> moneyTextError(const QString &text) { return readTypedNumber(text, promotionMoneyRule()).error; }
 
 std::optional<QString> countTextError(const QString &text) { return readTypedNumber(text, promotionCountRule()).error; }
 
+std::optional<QString> percentTextError(const QString &text) { return readTypedNumber(text, promotionPercentRule()).error; }
+
 void useMoneyInput(QLineEdit *edit) { new NumberInput(edit, promotionMoneyRule()); }
 
 void useCountInput(QLineEdit *edit) { new NumberInput(edit, promotionCountRule()); }
+
+void usePercentInput(QLineEdit *edit) { new NumberInput(edit, promotionPercentRule()); }
 
 } // namespace promotion

@@ -2,6 +2,7 @@
 
 #include "core/widgets/menu_placement.h"
 #include "core/errors/error_message.h"
+#include "core/i18n/i18n.h"
 #include "core/state/detached.h"
 #include "core/widgets/app_message.h"
 #include "core/widgets/busy_spinner.h"
@@ -11,6 +12,7 @@
 #include "core/widgets/icon_font.h"
 #include "core/widgets/list_state_views.h"
 #include "core/widgets/modal_sheet.h"
+#include "core/widgets/retranslate.h"
 #include "feature/store/presentation/bakong_accounts_cubit.h"
 #include "shared/account_mask.h"
 
@@ -68,11 +70,11 @@ QToolButton *iconButton(QChar glyph, const QColor &colour, const QString &toolti
 
 QString statusText(const BakongAccountListItem &item) {
     switch (item.verificationStatus) {
-    case BakongAccountVerificationStatus::verifying: return QStringLiteral("Verifying…");
-    case BakongAccountVerificationStatus::verified: return QStringLiteral("Verified");
+    case BakongAccountVerificationStatus::verifying: return i18n(QStringLiteral("store.bakong.verifying"));
+    case BakongAccountVerificationStatus::verified: return i18n(QStringLiteral("store.bakong.verified"));
     case BakongAccountVerificationStatus::failed: break;
     }
-    return item.verificationError.value_or(QStringLiteral("Verification failed"));
+    return item.verificationError.value_or(i18n(QStringLiteral("store.bakong.verification_failed")));
 }
 
 // The check state's icon: a turning ring, a green badge or an orange warning.
@@ -87,6 +89,12 @@ QWidget *statusIcon(const BakongAccountListItem &item, int size, QWidget *parent
     label->setPixmap(materialGlyphIcon(ok ? kVerified : kWarning, ok ? kGreen : kOrange, size).pixmap(size, size));
     label->setFixedSize(size, size);
     return label;
+}
+
+QString reverifyText() { return i18n(QStringLiteral("store.bakong.reverify")); }
+
+QString revealText(bool revealed) {
+    return i18n(revealed ? QStringLiteral("store.bakong.hide_id") : QStringLiteral("store.bakong.reveal_id"));
 }
 
 } // namespace bakong_card_detail
@@ -104,15 +112,17 @@ BakongAccountsCard::BakongAccountsCard(std::shared_ptr<BakongAccountsCubit> cubi
     column->setSpacing(8);
 
     auto *header = new QHBoxLayout;
-    auto *intro = new QLabel(QStringLiteral("Manage your store Bakong accounts"), this);
+    auto *intro = new QLabel(this);
+    setTranslatedText(intro, QStringLiteral("store.bakong.intro"));
     intro->setWordWrap(true);
     header->addWidget(intro, 1);
-    refresh_ = d::iconButton(d::kRefresh, palette().color(QPalette::WindowText), QStringLiteral("Refresh"),
+    refresh_ = d::iconButton(d::kRefresh, palette().color(QPalette::WindowText), i18n(QStringLiteral("store.bakong.refresh")),
                              QStringLiteral("bakongRefresh"), this);
     connect(refresh_, &QToolButton::clicked, this, [this] { detached(cubit_->load(), "[BakongAccountsCard]"); });
     header->addWidget(refresh_);
-    add_ = new QPushButton(materialGlyphIcon(d::kPlus, Qt::white, 18), QStringLiteral("Add"), this);
+    add_ = new QPushButton(materialGlyphIcon(d::kPlus, Qt::white, 18), QString(), this);
     add_->setObjectName(QStringLiteral("bakongAdd"));
+    setTranslatedText(add_, QStringLiteral("common.add"));
     connect(add_, &QPushButton::clicked, this, [this] { detached(openCreateSheet(), "[BakongAccountsCard]"); });
     header->addWidget(add_);
     column->addLayout(header);
@@ -140,6 +150,11 @@ BakongAccountsCard::BakongAccountsCard(std::shared_ptr<BakongAccountsCubit> cubi
 
     cubit_->listen(this, [this](const BakongAccountsState &, const BakongAccountsState &now) { render(now); });
     render(cubit_->state());
+    // The rows are built from the state: after a language switch they are built again.
+    onLanguageChange(this, [this] {
+        refresh_->setToolTip(i18n(QStringLiteral("store.bakong.refresh")));
+        render(cubit_->state());
+    });
 }
 
 bool BakongAccountsCard::wideNow() const {
@@ -182,7 +197,7 @@ void BakongAccountsCard::render(const BakongAccountsState &state) {
     if (state.status == BakongAccountsStatus::loading) {
         rows_->addWidget(new LoadingWidget(std::nullopt, 80, box_));
     } else if (state.accounts.isEmpty()) {
-        auto *empty = new QLabel(QStringLiteral("No Bakong accounts yet."), box_);
+        auto *empty = new QLabel(i18n(QStringLiteral("store.bakong.empty")), box_);
         empty->setObjectName(QStringLiteral("bakongEmpty"));
         empty->setAlignment(Qt::AlignCenter);
         empty->setContentsMargins(8, 16, 8, 16);
@@ -226,7 +241,7 @@ QWidget *BakongAccountsCard::buildRow(const BakongAccountsState &state, int inde
     title->setStyleSheet(QStringLiteral("font-weight: 600;"));
     QString subtitle = (revealed ? account.accountId : maskAccountId(account.accountId)) + QStringLiteral(" • ") +
                        bakongCurrencyText(account.currency);
-    if (account.isDefault) subtitle += QStringLiteral(" • Default");
+    if (account.isDefault) subtitle += i18n(QStringLiteral("store.bakong.default_mark"));
     auto *sub = new QLabel(subtitle, row);
     sub->setObjectName(QStringLiteral("bakongRowSubtitle"));
     sub->setStyleSheet(QStringLiteral("color: palette(dark);"));
@@ -250,18 +265,17 @@ QWidget *BakongAccountsCard::buildRow(const BakongAccountsState &state, int inde
             ring->addWidget(d::statusIcon(item, 16, reverify));
         } else {
             const bool ok = item.verificationStatus == BakongAccountVerificationStatus::verified;
-            reverify = d::iconButton(ok ? d::kVerified : d::kWarning, ok ? d::kGreen : d::kOrange, QStringLiteral("Re-verify"),
+            reverify = d::iconButton(ok ? d::kVerified : d::kWarning, ok ? d::kGreen : d::kOrange, d::reverifyText(),
                                      QStringLiteral("bakongReverify"), row);
         }
-        reverify->setToolTip(QStringLiteral("Re-verify") + QStringLiteral("\n") + status);
+        reverify->setToolTip(d::reverifyText() + QStringLiteral("\n") + status);
         reverify->setProperty("statusText", status);
         reverify->setEnabled(canReverify);
         connect(reverify, &QToolButton::clicked, row, [act] { act(MenuAction::reverify); });
         line->addWidget(reverify);
-        auto *reveal = d::iconButton(revealed ? d::kEyeOff : d::kEye, d::kGrey, revealed ? QStringLiteral("Hide ID") : QStringLiteral("Reveal ID"),
-                                     QStringLiteral("bakongReveal"), row);
-        auto *edit = d::iconButton(d::kEdit, d::kGrey, QStringLiteral("Edit"), QStringLiteral("bakongEdit"), row);
-        auto *remove = d::iconButton(d::kBin, d::kRed, QStringLiteral("Delete"), QStringLiteral("bakongDelete"), row);
+        auto *reveal = d::iconButton(revealed ? d::kEyeOff : d::kEye, d::kGrey, d::revealText(revealed), QStringLiteral("bakongReveal"), row);
+        auto *edit = d::iconButton(d::kEdit, d::kGrey, i18n(QStringLiteral("common.edit")), QStringLiteral("bakongEdit"), row);
+        auto *remove = d::iconButton(d::kBin, d::kRed, i18n(QStringLiteral("common.delete")), QStringLiteral("bakongDelete"), row);
         if (!canChange_) {
             delete edit;
             delete remove;
@@ -283,7 +297,7 @@ QWidget *BakongAccountsCard::buildRow(const BakongAccountsState &state, int inde
         holder->setToolTip(status);
         holder->setObjectName(QStringLiteral("bakongStatusIcon"));
         line->addWidget(holder);
-        auto *more = d::iconButton(d::kMore, d::kGrey, QStringLiteral("More"), QStringLiteral("bakongMore"), row);
+        auto *more = d::iconButton(d::kMore, d::kGrey, i18n(QStringLiteral("store.bakong.more")), QStringLiteral("bakongMore"), row);
         more->setPopupMode(QToolButton::InstantPopup);
         more->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
         auto *menu = new QMenu(more);
@@ -292,10 +306,10 @@ QWidget *BakongAccountsCard::buildRow(const BakongAccountsState &state, int inde
             QString text;
             MenuAction action;
             bool enabled;
-        } entries[] = {{QStringLiteral("Re-verify"), MenuAction::reverify, canReverify},
-                       {revealed ? QStringLiteral("Hide ID") : QStringLiteral("Reveal ID"), MenuAction::toggleId, !busy},
-                       {QStringLiteral("Edit"), MenuAction::edit, !busy},
-                       {QStringLiteral("Delete"), MenuAction::remove, !busy}};
+        } entries[] = {{d::reverifyText(), MenuAction::reverify, canReverify},
+                       {d::revealText(revealed), MenuAction::toggleId, !busy},
+                       {i18n(QStringLiteral("common.edit")), MenuAction::edit, !busy},
+                       {i18n(QStringLiteral("common.delete")), MenuAction::remove, !busy}};
         for (const auto &entry : entries) {
             if (!canChange_ && (entry.action == MenuAction::edit || entry.action == MenuAction::remove)) continue;
             QAction *a = menu->addAction(entry.text);
@@ -331,7 +345,7 @@ QCoro::Task<> BakongAccountsCard::toggleIds() {
     const QPointer<BakongAccountsCard> self(this);
     auto asking = requirePasswordVerified();
     const bool verified = co_await std::move(asking);
-    if (!verified && self) AppMessage::error(self, QStringLiteral("Password verification required"));
+    if (!verified && self) AppMessage::error(self, i18n(QStringLiteral("store.bakong.password_required")));
 }
 
 QCoro::Task<> BakongAccountsCard::editAccount(QString accountId) {
@@ -370,7 +384,7 @@ QCoro::Task<> BakongAccountsCard::deleteAccount(QString accountId) {
     if (failure)
         AppMessage::error(self, bakong_card_detail::failureTextOf(failure));
     else
-        AppMessage::success(self, QStringLiteral("Bakong account deleted"));
+        AppMessage::success(self, i18n(QStringLiteral("store.bakong.deleted")));
 }
 
 QCoro::Task<bool> BakongAccountsCard::requirePasswordVerified() {
@@ -386,15 +400,15 @@ QCoro::Task<bool> BakongAccountsCard::requirePasswordVerified() {
 QCoro::Task<bool> BakongAccountsCard::confirmDelete(QString displayName) {
     QPointer<ModalSheet> dialog = showConfirmDialog(
         this, {.objectName = QStringLiteral("BakongDeleteDialog"),
-               .title = [](QWidget *parent) { return new QLabel(QStringLiteral("Delete Bakong account"), parent); },
+               .title = [](QWidget *parent) { return new QLabel(i18n(QStringLiteral("store.bakong.delete_title")), parent); },
                .message =
                    [displayName](QWidget *parent) {
-                       auto *label = new QLabel(QStringLiteral("Delete \"%1\"?").arg(displayName), parent);
+                       auto *label = new QLabel(i18n(QStringLiteral("store.bakong.delete_message"), {{QStringLiteral("name"), displayName}}), parent);
                        label->setWordWrap(true);
                        return label;
                    },
-               .cancelText = QStringLiteral("Cancel"),
-               .confirmText = QStringLiteral("Delete"),
+               .cancelText = i18n(QStringLiteral("common.cancel")),
+               .confirmText = i18n(QStringLiteral("common.delete")),
                .cancelName = QStringLiteral("bakongDeleteCancel"),
                .confirmName = QStringLiteral("bakongDeleteConfirm"),
                .confirmColor = bakong_card_detail::kRed,
@@ -414,7 +428,7 @@ QCoro::Task<> BakongAccountsCard::openCreateSheet() {
     if (!sheet) co_return;
     auto waiting = sheet->result();
     const QVariant result = co_await std::move(waiting);
-    if (result.toBool() && self) AppMessage::success(self, QStringLiteral("Bakong account created"));
+    if (result.toBool() && self) AppMessage::success(self, i18n(QStringLiteral("store.bakong.created")));
 }
 
 QCoro::Task<> BakongAccountsCard::openEditSheet(StoreBakongAccountModel account) {
@@ -425,7 +439,7 @@ QCoro::Task<> BakongAccountsCard::openEditSheet(StoreBakongAccountModel account)
     if (!sheet) co_return;
     auto waiting = sheet->result();
     const QVariant result = co_await std::move(waiting);
-    if (result.toBool() && self) AppMessage::success(self, QStringLiteral("Bakong account updated"));
+    if (result.toBool() && self) AppMessage::success(self, i18n(QStringLiteral("store.bakong.updated")));
 }
 
 // ---- the editor sheet
@@ -437,38 +451,38 @@ BakongAccountEditorSheet::BakongAccountEditorSheet(std::shared_ptr<BakongAccount
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 8, 20, 20);
     column->setSpacing(10);
-    auto *title = new QLabel(isEdit() ? QStringLiteral("Edit Bakong account") : QStringLiteral("Add Bakong account"), this);
+    auto *title = new QLabel(i18n(isEdit() ? QStringLiteral("store.bakong.editor_title_edit") : QStringLiteral("store.bakong.editor_title_add")), this);
     title->setObjectName(QStringLiteral("bakongEditorTitle"));
     title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600;"));
     column->addWidget(title);
-    accountId_ = new CustomTextField({.label = QStringLiteral("Account ID"), .validator = [](const QString &text) -> std::optional<QString> {
-                                          if (text.trimmed().size() < 3) return QStringLiteral("Minimum 3 characters");
+    accountId_ = new CustomTextField({.label = i18n(QStringLiteral("store.bakong.account_id")), .validator = [](const QString &text) -> std::optional<QString> {
+                                          if (text.trimmed().size() < 3) return i18n(QStringLiteral("store.bakong.account_id_min"));
                                           return std::nullopt;
                                       }},
                                      this);
-    email_ = new CustomTextField({.label = QStringLiteral("Email"),
+    email_ = new CustomTextField({.label = i18n(QStringLiteral("store.bakong.email")),
                                   .validator = [](const QString &text) -> std::optional<QString> {
-                                      if (text.trimmed().isEmpty()) return QStringLiteral("Required");
-                                      if (!text.contains(QLatin1Char('@'))) return QStringLiteral("Invalid email");
+                                      if (text.trimmed().isEmpty()) return i18n(QStringLiteral("common.required"));
+                                      if (!text.contains(QLatin1Char('@'))) return i18n(QStringLiteral("store.bakong.email_invalid"));
                                       return std::nullopt;
                                   },
                                   .keyboardKind = TextInputKind::email},
                                  this);
-    fullName_ = new CustomTextField({.label = QStringLiteral("Full name")}, this);
-    phone_ = new CustomTextField({.label = QStringLiteral("Phone number"), .keyboardKind = TextInputKind::phone}, this);
+    fullName_ = new CustomTextField({.label = i18n(QStringLiteral("store.bakong.full_name"))}, this);
+    phone_ = new CustomTextField({.label = i18n(QStringLiteral("store.bakong.phone")), .keyboardKind = TextInputKind::phone}, this);
     for (auto *field : {accountId_, email_, fullName_, phone_}) column->addWidget(field);
-    auto *currencyLabel = new QLabel(QStringLiteral("Currency"), this);
+    auto *currencyLabel = new QLabel(i18n(QStringLiteral("store.bakong.currency")), this);
     column->addWidget(currencyLabel);
     currency_ = new QComboBox(this);
     currency_->setObjectName(QStringLiteral("bakongCurrency"));
     currency_->addItem(QStringLiteral("USD"), int(BakongAccountCurrency::usd));
     currency_->addItem(QStringLiteral("KHR"), int(BakongAccountCurrency::khr));
     column->addWidget(currency_);
-    default_ = new QCheckBox(QStringLiteral("Set as default"), this);
+    default_ = new QCheckBox(i18nLabel(QStringLiteral("store.bakong.set_default")), this);
     default_->setObjectName(QStringLiteral("bakongDefault"));
     column->addWidget(default_);
     const QPointer<BakongAccountEditorSheet> self(this);
-    submit_ = CustomButtons::primaryElevatedButton(isEdit() ? QStringLiteral("Save") : QStringLiteral("Create"), [self] {
+    submit_ = CustomButtons::primaryElevatedButton(i18n(isEdit() ? QStringLiteral("common.save") : QStringLiteral("common.create")), [self] {
         if (self) detached(self->submit(), "[BakongAccountEditorSheet]");
     });
     submit_->setParent(this);
@@ -541,14 +555,14 @@ SensitiveOpsPasswordDialog::SensitiveOpsPasswordDialog(Verify onVerify, QWidget 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(24, 20, 24, 16);
     column->setSpacing(12);
-    auto *title = new QLabel(QStringLiteral("Confirm password"), this);
+    auto *title = new QLabel(i18n(QStringLiteral("store.bakong.password_title")), this);
     title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600;"));
     column->addWidget(title);
     const QPointer<SensitiveOpsPasswordDialog> self(this);
     eye_ = d::iconButton(d::kEye, d::kGrey, QString(), QStringLiteral("passwordEye"), nullptr);
-    password_ = new CustomTextField({.label = QStringLiteral("Password"),
+    password_ = new CustomTextField({.label = i18n(QStringLiteral("store.bakong.password")),
                                      .validator = [](const QString &text) -> std::optional<QString> {
-                                         if (text.trimmed().size() < 6) return QStringLiteral("Minimum 6 characters");
+                                         if (text.trimmed().size() < 6) return i18n(QStringLiteral("store.bakong.password_min"));
                                          return std::nullopt;
                                      },
                                      .suffix = eye_,
@@ -572,7 +586,7 @@ SensitiveOpsPasswordDialog::SensitiveOpsPasswordDialog(Verify onVerify, QWidget 
     column->addWidget(error_);
     auto *actions = new QHBoxLayout;
     actions->addStretch(1);
-    cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel_ = new QPushButton(i18nLabel(QStringLiteral("common.cancel")), this);
     cancel_->setObjectName(QStringLiteral("passwordCancel"));
     cancel_->setProperty("variant", QStringLiteral("text"));
     connect(cancel_, &QPushButton::clicked, this, [self] {
@@ -580,7 +594,7 @@ SensitiveOpsPasswordDialog::SensitiveOpsPasswordDialog(Verify onVerify, QWidget 
         if (ModalSheet *sheet = ModalSheet::of(self)) sheet->closeWith(false);
     });
     actions->addWidget(cancel_);
-    verify_ = CustomButtons::primaryElevatedButton(QStringLiteral("Verify"), [self] {
+    verify_ = CustomButtons::primaryElevatedButton(i18n(QStringLiteral("store.bakong.verify")), [self] {
         if (self) detached(self->submit(), "[SensitiveOpsPasswordDialog]");
     }, false, 100, this);
     verify_->setObjectName(QStringLiteral("passwordVerify"));

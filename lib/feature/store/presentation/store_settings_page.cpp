@@ -30,6 +30,7 @@
 #include "feature/store/domain/repositories/store_repository.h"
 #include "feature/store/presentation/bakong_accounts_card.h"
 #include "feature/store/presentation/bakong_accounts_cubit.h"
+#include "feature/store/presentation/picked_store_images.h"
 #include "feature/store/presentation/store_cubit.h"
 #include "feature/store/presentation/store_settings_parts.h"
 #include "feature/store/presentation/telegram_nav_tile.h"
@@ -78,8 +79,16 @@ std::optional<QString> signedInStoreId() {
     return user->storeId;
 }
 
-// A rounded panel: an icon and a bold title, the content below.
-QFrame *settingsGroup(QChar glyph, const QString &title, QWidget *content, QWidget *parent) {
+// Whose picked images a form shows: the signed-in user's, for the store they are in.
+QString pickedImagesKey() {
+    if (!sl.isRegistered<AuthService>()) return {};
+    const auto user = sl.get<AuthService>()->currentUser();
+    if (!user || !user->storeId) return {};
+    return user->id + QLatin1Char('/') + *user->storeId;
+}
+
+// A rounded panel: an icon and a bold title that follows the language, the content below.
+QFrame *settingsGroup(QChar glyph, const QString &titleKey, QWidget *content, QWidget *parent) {
     auto *group = new QFrame(parent);
     group->setObjectName(QStringLiteral("settingsGroup"));
     group->setStyleSheet(QStringLiteral("QFrame#settingsGroup { background: palette(base); border: 1px solid palette(midlight); border-radius: 16px; }"));
@@ -90,8 +99,9 @@ QFrame *settingsGroup(QChar glyph, const QString &title, QWidget *content, QWidg
     auto *icon = new QLabel(group);
     icon->setPixmap(materialGlyphIcon(glyph, group->palette().color(QPalette::Highlight), 22).pixmap(22, 22));
     head->addWidget(icon);
-    auto *label = new QLabel(title, group);
+    auto *label = new QLabel(group);
     label->setObjectName(QStringLiteral("settingsGroupTitle"));
+    setTranslatedText(label, titleKey);
     label->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 15px;"));
     head->addWidget(label, 1);
     column->addLayout(head);
@@ -99,10 +109,11 @@ QFrame *settingsGroup(QChar glyph, const QString &title, QWidget *content, QWidg
     return group;
 }
 
-// A tappable row: icon, title over subtitle, a chevron.
+// A tappable row: icon, title over subtitle (both following the language), a chevron.
 class NavRow final : public QFrame {
 public:
-    NavRow(QChar glyph, const QString &title, const QString &subtitle, const QString &name, std::function<void()> onTap, QWidget *parent)
+    NavRow(QChar glyph, const QString &titleKey, const QString &subtitleKey, const QString &name, std::function<void()> onTap,
+           QWidget *parent)
         : QFrame(parent), onTap_(std::move(onTap)) {
         setObjectName(name);
         setCursor(Qt::PointingHandCursor);
@@ -114,11 +125,13 @@ public:
         line->addWidget(icon);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        auto *t = new QLabel(title, this);
+        auto *t = new QLabel(this);
         t->setObjectName(QStringLiteral("navRowTitle"));
+        setTranslatedText(t, titleKey);
         t->setStyleSheet(QStringLiteral("font-weight: 600;"));
-        auto *s = new QLabel(subtitle, this);
+        auto *s = new QLabel(this);
         s->setObjectName(QStringLiteral("navRowSubtitle"));
+        setTranslatedText(s, subtitleKey);
         s->setWordWrap(true);
         s->setStyleSheet(QStringLiteral("color: palette(dark);"));
         texts->addWidget(t);
@@ -239,6 +252,9 @@ StoreSettingsPage::StoreSettingsPage(QWidget *parent) : QWidget(parent) {
     }
     cubit_ = std::make_shared<StoreCubit>(std::move(repository));
     bakong_ = std::move(bakong);
+    if (!sl.isRegistered<PickedStoreImages>())
+        sl.registerLazySingleton<PickedStoreImages>([] { return std::make_shared<PickedStoreImages>(); });
+    picked_ = sl.get<PickedStoreImages>();
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -354,9 +370,7 @@ StoreForm::StoreForm(StoreSettingsPage *page, StoreModel store, QWidget *parent)
     column->setContentsMargins(16, 16, 16, 24);
 
     bannerCard_ = new StoreBannerUploadCard([self] { if (self) detached(self->pickBanner(), "[StoreSettingsPage]"); }, inner);
-    auto *bannerGroup = d::settingsGroup(d::kImageIcon, i18n(QStringLiteral("store.banner_label")), bannerCard_, inner);
-    setTranslatedText(bannerGroup->findChild<QLabel *>(QStringLiteral("settingsGroupTitle")), QStringLiteral("store.banner_label"));
-    column->addWidget(bannerGroup);
+    column->addWidget(d::settingsGroup(d::kImageIcon, QStringLiteral("store.banner_label"), bannerCard_, inner));
 
     auto *info = new QWidget(inner);
     auto *fields = new QVBoxLayout(info);
@@ -391,27 +405,28 @@ StoreForm::StoreForm(StoreSettingsPage *page, StoreModel store, QWidget *parent)
     status_->setObjectName(QStringLiteral("statusSwitch"));
     toggleLine->addWidget(status_);
     fields->addWidget(toggle);
-    auto *infoGroup = d::settingsGroup(d::kStoreIcon, i18n(QStringLiteral("store.info_section")), info, inner);
-    setTranslatedText(infoGroup->findChild<QLabel *>(QStringLiteral("settingsGroupTitle")), QStringLiteral("store.info_section"));
-    column->addWidget(infoGroup);
+    column->addWidget(d::settingsGroup(d::kStoreIcon, QStringLiteral("store.info_section"), info, inner));
 
     auto *pos = new QWidget(inner);
     auto *posColumn = new QVBoxLayout(pos);
     posColumn->setContentsMargins(0, 0, 0, 0);
-    auto *printer = new d::NavRow(d::kPrinterIcon, QStringLiteral("Printer"), QStringLiteral("Profiles, connection, receipt template"),
+    auto *printer = new d::NavRow(d::kPrinterIcon, QStringLiteral("store.printer_title"), QStringLiteral("store.printer_subtitle"),
                                   QStringLiteral("printerRow"), [self] { if (self) self->openPrinterSettings(); }, pos);
-    auto *currency = new d::NavRow(d::kCurrencyIcon, QStringLiteral("Currency"), QStringLiteral("Exchange rates, dual display, audit log"),
+    auto *currency = new d::NavRow(d::kCurrencyIcon, QStringLiteral("store.currency_title"), QStringLiteral("store.currency_subtitle"),
                                    QStringLiteral("currencyRow"), [self] { if (self) self->openCurrencySettings(); }, pos);
     posColumn->addWidget(printer);
     posColumn->addWidget(currency);
     auto *labelRow = new QHBoxLayout;
     labelRow->addWidget(new d::LabelPreview(d::sampleLabelData(store_.name), pos));
     auto *labelTexts = new QVBoxLayout;
-    auto *labelTitle = new QLabel(QStringLiteral("Label preview"), pos);
+    auto *labelTitle = new QLabel(pos);
+    setTranslatedText(labelTitle, QStringLiteral("store.label_preview"));
     labelTitle->setStyleSheet(QStringLiteral("font-weight: 600;"));
-    auto *labelNote = new QLabel(QStringLiteral("Open Product labels to configure and print."), pos);
+    auto *labelNote = new QLabel(pos);
+    setTranslatedText(labelNote, QStringLiteral("store.label_note"));
     labelNote->setWordWrap(true);
-    auto *designer = new QPushButton(QStringLiteral("Open label designer"), pos);
+    auto *designer = new QPushButton(pos);
+    setTranslatedText(designer, QStringLiteral("store.label_designer"));
     designer->setObjectName(QStringLiteral("labelDesignerButton"));
     connect(designer, &QPushButton::clicked, this, [this] { openLabelSettings(); });
     labelTexts->addWidget(labelTitle);
@@ -424,20 +439,18 @@ StoreForm::StoreForm(StoreSettingsPage *page, StoreModel store, QWidget *parent)
     posBusy_->setFixedHeight(2);
     posBusy_->setTextVisible(false);
     posColumn->addWidget(posBusy_);
-    column->addWidget(d::settingsGroup(d::kPosIcon, QStringLiteral("POS & Checkout"), pos, inner));
+    column->addWidget(d::settingsGroup(d::kPosIcon, QStringLiteral("store.pos_section"), pos, inner));
 
     if (page_) bakongCard_ = new BakongAccountsCard(page_->bakongCubit(), inner);
-    if (bakongCard_) column->addWidget(d::settingsGroup(d::kBankIcon, QStringLiteral("Bakong Accounts"), bakongCard_, inner));
+    if (bakongCard_) column->addWidget(d::settingsGroup(d::kBankIcon, QStringLiteral("store.bakong_section"), bakongCard_, inner));
 
     // Every action of the chat-bot page changes the store.
     column->addWidget(new PermissionGuard(new TelegramNavTile(store_, inner), QStringLiteral("store"), QStringLiteral("update"),
                                           PermissionGuardMode::hide, inner));
-    auto *plan = new d::NavRow(d::kPremiumIcon, i18n(QStringLiteral("subscription.title")), i18n(QStringLiteral("subscription.choose_plan")),
+    auto *plan = new d::NavRow(d::kPremiumIcon, QStringLiteral("subscription.title"), QStringLiteral("subscription.choose_plan"),
                                QStringLiteral("subscriptionRow"), [self] { if (self) self->openSubscription(); }, inner);
     plan->setStyleSheet(QStringLiteral("QFrame#subscriptionRow { background: palette(base); border: 1px solid palette(midlight); border-radius: 16px; }"));
     plan->layout()->setContentsMargins(16, 12, 16, 12);
-    setTranslatedText(plan->findChild<QLabel *>(QStringLiteral("navRowTitle")), QStringLiteral("subscription.title"));
-    setTranslatedText(plan->findChild<QLabel *>(QStringLiteral("navRowSubtitle")), QStringLiteral("subscription.choose_plan"));
     column->addWidget(plan);
 
     save_ = CustomButtons::primaryElevatedButton(i18n(QStringLiteral("store.save_button")), [self] {
@@ -449,6 +462,15 @@ StoreForm::StoreForm(StoreSettingsPage *page, StoreModel store, QWidget *parent)
     column->addStretch();
     scroll_->setWidget(inner);
     collapsing->keepCollapsible(inner);
+
+    // Images picked on an earlier visit and not saved are still waiting.
+    if (page_ && page_->pickedImages()) {
+        kept_ = page_->pickedImages();
+        keptKey_ = d::pickedImagesKey();
+        const auto waiting = kept_->of(keptKey_);
+        pickedLogo_ = waiting.logo;
+        pickedBanner_ = waiting.banner;
+    }
 
     name_->setText(store_.name);
     description_->setText(store_.description.value_or(QString()));
@@ -536,6 +558,7 @@ void StoreForm::saveEnded(bool succeeded) {
 }
 
 void StoreForm::dropPickedImages() {
+    if (kept_) kept_->drop(keptKey_);
     for (auto *picked : {&pickedLogo_, &pickedBanner_}) {
         if (*picked) QFile::remove(**picked);
         picked->reset();
@@ -580,21 +603,20 @@ QCoro::Task<> StoreForm::pickLogo() { return pickImage(1024, &StoreForm::pickedL
 QCoro::Task<> StoreForm::pickBanner() { return pickImage(1920, &StoreForm::pickedBanner_); }
 
 QCoro::Task<> StoreForm::pickImage(int maxWidth, std::optional<QString> StoreForm::*slot) {
-    if (!canEdit_) co_return;
+    if (!canEdit_ || !kept_) co_return;
     const QPointer<StoreForm> self(this);
+    const auto kept = kept_;
+    const QString key = keptKey_;
     auto picking = pickGalleryImage({.quality = 85, .label = i18n(QStringLiteral("store.image_files")),
-                                     .folder = pickedFolder_.path(), .maxWidth = maxWidth});
+                                     .folder = kept->folder(), .maxWidth = maxWidth});
     const GalleryImage picked = co_await std::move(picking);
-    if (!self) {
-        if (picked.path) QFile::remove(*picked.path);
-        co_return;
-    }
+    // Kept also when the page went meanwhile: the next visit shows it, waiting for Save.
+    if (picked.path) kept->keep(key, slot == &StoreForm::pickedLogo_, *picked.path);
+    if (!self) co_return;
     if (picked.errorKey) AppMessage::error(self, galleryImageErrorText(picked));
     if (!picked.path) co_return;
-    // A newer pick replaces the older file.
-    std::optional<QString> &kept = self.data()->*slot;
-    if (kept) QFile::remove(*kept);
-    kept = picked.path;
+    // A newer pick replaces the older file (the keeper removed it).
+    self.data()->*slot = picked.path;
     self->refreshImages();
 }
 

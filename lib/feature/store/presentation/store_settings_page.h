@@ -3,7 +3,6 @@
 #include "feature/store/domain/entities/store_model.h"
 
 #include <QPointer>
-#include <QTemporaryDir>
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
@@ -24,6 +23,7 @@ namespace store {
 
 class BakongAccountsCard;
 class BakongAccountsCubit;
+class PickedStoreImages;
 class StoreBannerUploadCard;
 class StoreBrandingHeader;
 class StoreCubit;
@@ -37,7 +37,8 @@ void savePosTerminalSettings(int idleTimeoutMinutes, const QString &terminalId);
 
 // The store owner's settings: the profile under a collapsing header with logo and banner, the
 // POS entries, the Bakong accounts, the chat-bot and plan tiles. The store is the signed-in
-// user's. A failed load shows the error view; a failed save keeps the form as typed.
+// user's. A failed load shows the error view; a failed save keeps the form as typed. Picked
+// images wait for Save past the page (PickedStoreImages), so leaving it never drops them.
 class StoreSettingsPage final : public QWidget {
     Q_OBJECT
 public:
@@ -46,6 +47,7 @@ public:
 
     const std::shared_ptr<StoreCubit> &storeCubit() const { return cubit_; }
     const std::shared_ptr<BakongAccountsCubit> &bakongCubit() const { return bakong_; }
+    const std::shared_ptr<PickedStoreImages> &pickedImages() const { return picked_; }
     StoreForm *form() const { return form_; }
     QWidget *body() const { return body_; }
 
@@ -56,6 +58,7 @@ private:
 
     std::shared_ptr<StoreCubit> cubit_;
     std::shared_ptr<BakongAccountsCubit> bakong_;
+    std::shared_ptr<PickedStoreImages> picked_;
     QVBoxLayout *bodyLayout_ = nullptr;
     QWidget *body_ = nullptr;
     QPointer<StoreForm> form_;
@@ -128,8 +131,9 @@ private:
     int idleTimeout_ = 10;
     bool posRead_ = false;
     bool canEdit_ = true;
-    // Picked images wait here, readable by the owner only, until a save takes them.
-    QTemporaryDir pickedFolder_;
+    // Picked images wait in the page's keeper, under this user and store, until a save takes them.
+    std::shared_ptr<PickedStoreImages> kept_;
+    QString keptKey_;
     std::optional<QString> pickedLogo_;
     std::optional<QString> pickedBanner_;
 };

@@ -1,11 +1,13 @@
 #include "feature/store/presentation/telegram_nav_tile.h"
 
 #include "core/di/service_locator.h"
+#include "core/i18n/i18n.h"
 #include "core/network/api_client.h"
 #include "core/routing/navigator.h"
 #include "core/state/detached.h"
 #include "core/utils/json.h"
 #include "core/widgets/icon_font.h"
+#include "core/widgets/retranslate.h"
 #include "feature/store/presentation/telegram_palette.h"
 #include "feature/store/presentation/telegram_store_page.h"
 
@@ -59,7 +61,8 @@ TelegramNavTile::TelegramNavTile(StoreModel store, QWidget *parent) : QFrame(par
     auto *header = new QHBoxLayout;
     auto *logo = new QLabel(this);
     logo->setPixmap(d::glyph(p::kMessengerGlyph, p::messengerBlue(), 22));
-    auto *heading = new QLabel(QStringLiteral("Telegram Notifications"), this);
+    auto *heading = new QLabel(this);
+    setTranslatedText(heading, QStringLiteral("store.telegram_tile.heading"));
     heading->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 15px;"));
     header->addWidget(logo);
     header->addWidget(heading, 1);
@@ -102,7 +105,8 @@ TelegramNavTile::TelegramNavTile(StoreModel store, QWidget *parent) : QFrame(par
     hintLine->setContentsMargins(12, 8, 12, 8);
     auto *bolt = new QLabel(hint_);
     bolt->setPixmap(d::glyph(p::kBoltGlyph, p::messengerBlue(), 18));
-    auto *hintText = new QLabel(QStringLiteral("Link a Telegram group for instant order alerts with Accept/Reject buttons"), hint_);
+    auto *hintText = new QLabel(hint_);
+    setTranslatedText(hintText, QStringLiteral("store.telegram_tile.hint"));
     hintText->setWordWrap(true);
     hintText->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(p::messengerBlue().name()));
     hintLine->addWidget(bolt, 0, Qt::AlignTop);
@@ -110,6 +114,9 @@ TelegramNavTile::TelegramNavTile(StoreModel store, QWidget *parent) : QFrame(par
     column->addWidget(hint_);
 
     render();
+    onLanguageChange(this, [self] {
+        if (self) self->render();
+    });
     detached(checkStatus(), "[TelegramNavTile]");
 }
 
@@ -124,12 +131,12 @@ void TelegramNavTile::render() {
     const QColor accent = linked_ ? p::connectedGreen() : p::messengerBlue();
     square_->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;").arg(p::css(p::withAlpha(accent, linked_ ? 0.12 : 0.10))));
     square_->setPixmap(d::glyph(linked_ && !group ? p::kMessengerGlyph : p::kGroupGlyph, accent, 24));
-    title_->setText(linked_ ? QStringLiteral("Telegram Connected") : QStringLiteral("Connect Store Group"));
+    title_->setText(i18n(linked_ ? QStringLiteral("store.telegram_tile.connected") : QStringLiteral("store.telegram_tile.connect_group")));
     if (!linked_) {
-        subtitle_->setText(QStringLiteral("Link a store group"));
+        subtitle_->setText(i18n(QStringLiteral("store.telegram_tile.link_group")));
         subtitle_->setStyleSheet(QStringLiteral("color: palette(dark);"));
     } else {
-        subtitle_->setText(group ? QStringLiteral("Store Group Connected") : QStringLiteral("Telegram Connected"));
+        subtitle_->setText(i18n(group ? QStringLiteral("store.telegram_tile.group_connected") : QStringLiteral("store.telegram_tile.connected")));
         subtitle_->setStyleSheet(QStringLiteral("color: %1;").arg(p::connectedGreen().name()));
     }
     hint_->setHidden(linked_);

@@ -1,8 +1,11 @@
 #include "feature/app_config/presentation/widgets/app_config_form.h"
 
+#include "core/i18n/i18n.h"
 #include "core/widgets/custom_buttons.h"
 #include "core/widgets/custom_text_field.h"
 #include "core/widgets/icon_font.h"
+#include "core/widgets/reserved_line.h"
+#include "core/widgets/retranslate.h"
 #include "feature/app_config/presentation/widgets/color_math.h"
 #include "feature/app_config/presentation/widgets/color_picker_field.h"
 #include "feature/app_config/presentation/widgets/segmented_choice.h"
@@ -11,12 +14,15 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
 #include <nlohmann/json.hpp>
+
+#include <algorithm>
 
 namespace app_config {
 
@@ -184,12 +190,12 @@ AppConfigForm::AppConfigForm(const JsonValue &config, QString appType, QWidget *
     colors->addWidget(wrappedText(QStringLiteral("Preview"), this));
     preview_ = new AppBarPreview(appBar_, gradientStart_, gradientEnd_, textColor_, this);
     colors->addWidget(preview_);
-    colors->addWidget(primary_);
-    colors->addWidget(appBar_);
-    colors->addWidget(textColor_);
+    colors->addWidget(withMessage(primary_, "primary_color"));
+    colors->addWidget(withMessage(appBar_, "appbar_color"));
+    colors->addWidget(withMessage(textColor_, "appbar_text_color"));
     colors->addWidget(gradientDivider(this));
-    colors->addWidget(gradientStart_);
-    colors->addWidget(gradientEnd_);
+    colors->addWidget(withMessage(gradientStart_, "appbar_gradient_start"));
+    colors->addWidget(withMessage(gradientEnd_, "appbar_gradient_end"));
 
     auto *branding = sectionCard(column, this, glyph::watermark, QStringLiteral("Branding"));
     logoUrl_ = textField(branding, this, QStringLiteral("Logo URL (optional)"), QStringLiteral("https://example.com/logo.png"));
@@ -240,7 +246,13 @@ AppConfigForm::AppConfigForm(const JsonValue &config, QString appType, QWidget *
                                    this));
     latestVersion_ = textField(version, this, QStringLiteral("Latest Version"), QStringLiteral("e.g. 1.2.0"), 1, semverValidator);
     minSupportedVersion_ = textField(version, this, QStringLiteral("Minimum Supported Version"),
-                                     QStringLiteral("e.g. 1.0.0 — older versions are forced to update"), 1, semverValidator);
+                                     QStringLiteral("e.g. 1.0.0 — older versions are forced to update"), 1,
+                                     [this](const QString &text) { return minimumVersionProblem(text); });
+    // The minimum is held to the latest version: a shown message follows it too, whenever the
+    // latest reads as a version (not while one is half typed).
+    connect(latestVersion_->lineEdit(), &QLineEdit::textChanged, this, [this](const QString &latest) {
+        if (minSupportedVersion_->errorText() && !semverValidator(latest)) minSupportedVersion_->validate();
+    });
     releaseNotes_ = textField(version, this, QStringLiteral("What's New (optional)"), QStringLiteral("Shown in the update dialog body"), 3);
     androidStoreUrl_ = textField(version, this, QStringLiteral("Play Store URL (Android)"),
                                  QStringLiteral("https://play.google.com/store/apps/details?id=..."));
@@ -264,7 +276,67 @@ AppConfigForm::AppConfigForm(const JsonValue &config, QString appType, QWidget *
     save_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     column->addWidget(save_);
 
+    onLanguageChange(this, [this] { recheckShownMessages(); });
     fill(*config);
+}
+
+QWidget *AppConfigForm::withMessage(ColorPickerField *field, const char *key) {
+    auto *box = new QWidget(this);
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    column->addWidget(field);
+    auto *message = new QLabel(box);
+    message->setObjectName(QStringLiteral("colorMessage_") + QLatin1String(key));
+    message->setProperty("textRole", QStringLiteral("fieldError"));
+    message->setWordWrap(true);
+    reserveMessageLine(message);
+    column->addWidget(message);
+    colourMessages_.insert(field, message);
+    connect(field, &ColorPickerField::textChanged, this, [this] {
+        if (coloursChecked_) checkColours();
+    });
+    return box;
+}
+
+bool AppConfigForm::colourAccepted(const QString &text, bool optional) {
+    if (optional && text.trimmed().isEmpty()) return true;
+    return parseHexColor(text).has_value();
+}
+
+bool AppConfigForm::checkColours() {
+    bool valid = true;
+    for (auto it = colourMessages_.cbegin(); it != colourMessages_.cend(); ++it) {
+        const bool accepted = colourAccepted(it.key()->text(), it.key()->isOptional());
+        it.value()->setText(accepted ? QString() : i18n(QStringLiteral("app_config.validation.colour")));
+        valid = valid && accepted;
+    }
+    return valid;
+}
+
+int AppConfigForm::compareVersions(const QString &a, const QString &b) {
+    const QStringList left = a.trimmed().split(QLatin1Char('.'));
+    const QStringList right = b.trimmed().split(QLatin1Char('.'));
+    for (qsizetype i = 0; i < std::max(left.size(), right.size()); ++i) {
+        const qlonglong x = i < left.size() ? left.at(i).toLongLong() : 0;
+        const qlonglong y = i < right.size() ? right.at(i).toLongLong() : 0;
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return 0;
+}
+
+std::optional<QString> AppConfigForm::minimumVersionProblem(const QString &minimum) const {
+    if (const auto own = semverValidator(minimum)) return own;
+    const QString latest = latestVersion_->text();
+    if (minimum.trimmed().isEmpty() || latest.trimmed().isEmpty() || semverValidator(latest)) return std::nullopt;
+    if (compareVersions(minimum, latest) <= 0) return std::nullopt;
+    return i18n(QStringLiteral("app_config.validation.min_above_latest"));
+}
+
+void AppConfigForm::recheckShownMessages() {
+    for (CustomTextField *field : {locationDefault_, latestVersion_, minSupportedVersion_})
+        if (field->errorText()) field->validate();
+    if (coloursChecked_) checkColours();
 }
 
 std::optional<QString> AppConfigForm::semverValidator(const QString &text) {
@@ -312,6 +384,8 @@ std::optional<Json> AppConfigForm::submit() {
     bool valid = locationDefault_->validate();
     valid = latestVersion_->validate() && valid;
     valid = minSupportedVersion_->validate() && valid;
+    coloursChecked_ = true;
+    valid = checkColours() && valid;
     if (!valid) return std::nullopt;
     return buildDocument();
 }

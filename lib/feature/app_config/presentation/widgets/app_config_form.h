@@ -2,6 +2,7 @@
 
 #include "core/utils/json_value.h"
 
+#include <QHash>
 #include <QString>
 #include <QWidget>
 
@@ -56,6 +57,11 @@ public:
 
     // Blank or one to three dot-separated runs of digits; else the message to show.
     static std::optional<QString> semverValidator(const QString &text);
+    // Versions compared part by part as numbers ("1.10" is above "1.9"), a missing part as 0:
+    // below 0, 0 or above 0 as `a` is below, equal to or above `b`.
+    static int compareVersions(const QString &a, const QString &b);
+    // What the server holds a colour field to: "#RRGGBB", or blank when the field is optional.
+    static bool colourAccepted(const QString &text, bool optional);
 
     PrimaryElevatedButton *saveButton() const { return save_; }
     ColorPickerField *primaryColorField() const { return primary_; }
@@ -77,6 +83,8 @@ public:
     QLabel *otpNote() const { return otpNote_; }
     QCheckBox *forceUpdateSwitch() const { return forceUpdate_; }
     AppBarPreview *preview() const { return preview_; }
+    // The message line under a colour field.
+    QLabel *colourMessage(const ColorPickerField *field) const { return colourMessages_.value(field); }
     QString themeMode() const { return themeMode_; }
     QString otpProvider() const { return otpProvider_; }
 
@@ -85,6 +93,13 @@ Q_SIGNALS:
 
 private:
     void showOtpNote();
+    // Places `field` with its message line; the line is named after the document's key.
+    QWidget *withMessage(ColorPickerField *field, const char *key);
+    // Says under each colour that the server would refuse it; true when none would be.
+    bool checkColours();
+    // The minimum above the latest version, once both read as versions.
+    std::optional<QString> minimumVersionProblem(const QString &minimum) const;
+    void recheckShownMessages();
 
     QString appType_;
     QString themeMode_ = QStringLiteral("light");
@@ -109,6 +124,8 @@ private:
     QCheckBox *forceUpdate_ = nullptr;
     AppBarPreview *preview_ = nullptr;
     PrimaryElevatedButton *save_ = nullptr;
+    QHash<const ColorPickerField *, QLabel *> colourMessages_;
+    bool coloursChecked_ = false;  // a save was tried: the colour lines follow every change
 };
 
 } // namespace app_config

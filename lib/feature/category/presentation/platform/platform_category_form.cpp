@@ -5,10 +5,12 @@
 #include "core/widgets/app_message.h"
 #include "core/widgets/breakpoints.h"
 #include "core/widgets/busy_spinner.h"
+#include "core/widgets/custom_text_field.h"
 #include "core/widgets/icon_font.h"
 #include "core/widgets/modal_sheet.h"
 #include "core/widgets/number_input.h"
 #include "core/widgets/overlay_host.h"
+#include "core/widgets/reserved_line.h"
 #include "feature/category/presentation/platform/platform_category_parts.h"
 #include "feature/category/presentation/platform/super_admin_category_cubit.h"
 #include "shared/gallery_image_picker.h"
@@ -48,20 +50,12 @@ QLabel *formFieldLabel(const QString &text, QWidget *parent) {
     return label;
 }
 
-QLabel *formErrorLabel(const QString &name, QWidget *parent) {
-    auto *label = new QLabel(parent);
-    label->setObjectName(name);
-    label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(AppColorScheme::light().error.name()));
-    label->hide();
-    return label;
-}
-
-// A number field's message line: always there, so a message moves nothing below it.
-QLabel *formNumberMessage(const QString &name, QWidget *parent) {
+// A field's message line: always there, so a message moves nothing below it.
+QLabel *formMessageLine(const QString &name, QWidget *parent) {
     auto *label = new QLabel(parent);
     label->setObjectName(name);
     label->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(AppColorScheme::light().error.name()));
+    reserveMessageLine(label);
     return label;
 }
 
@@ -103,6 +97,8 @@ PlatformCategoryForm::PlatformCategoryForm(std::optional<CategoryModel> editCate
     buildFormBody();
     initFormFields();
 }
+
+QLineEdit *PlatformCategoryForm::nameField() const { return name_->lineEdit(); }
 
 ModalSheet *PlatformCategoryForm::open(QWidget *context, std::optional<CategoryModel> editCategory, QList<CategoryModel> loaded,
                                        std::shared_ptr<SuperAdminCategoryCubit> cubit) {
@@ -184,10 +180,12 @@ void PlatformCategoryForm::buildFormBody() {
 
     // 3. basic info
     column->addWidget(sectionTitle(QStringLiteral("Basic Info"), body));
-    name_ = new QLineEdit(body);
-    name_->setObjectName(QStringLiteral("platformName"));
-    nameError_ = formErrorLabel(QStringLiteral("platformNameError"), body);
-    column->addWidget(formInputDec(QStringLiteral("Category name *"), QChar(0xE574), name_, body, nameError_));
+    // The shared field: its message line is kept, and a shown message follows every key.
+    name_ = new CustomTextField({.validator = platformCategoryNameError}, body);
+    name_->lineEdit()->setObjectName(QStringLiteral("platformName"));
+    nameError_ = name_->findChild<QLabel *>(QStringLiteral("customTextFieldMessage"));
+    nameError_->setObjectName(QStringLiteral("platformNameError"));
+    column->addWidget(formInputDec(QStringLiteral("Category name *"), QChar(0xE574), name_, body));
     description_ = new QPlainTextEdit(body);
     description_->setObjectName(QStringLiteral("platformDescription"));
     description_->setFixedHeight(2 * description_->fontMetrics().lineSpacing() + 24);
@@ -209,11 +207,17 @@ void PlatformCategoryForm::buildFormBody() {
     column->addWidget(sectionTitle(QStringLiteral("Display"), body));
     sort_ = new QLineEdit(body);
     sort_->setObjectName(QStringLiteral("platformSort"));
-    sortError_ = formNumberMessage(QStringLiteral("platformSortError"), body);
+    sortError_ = formMessageLine(QStringLiteral("platformSortError"), body);
     new NumberInput(sort_, platformSortRule(), sortError_);
     color_ = new QLineEdit(body);
     color_->setObjectName(QStringLiteral("platformColor"));
-    auto *colorBox = formInputDec(QStringLiteral("Hex color"), QChar(0xE40A), color_, body);
+    colorError_ = formMessageLine(QStringLiteral("platformColorError"), body);
+    connect(color_, &QLineEdit::textChanged, this, [self](const QString &text) {
+        // A shown message goes on the key that mends the colour; a new one waits for the submit.
+        if (self && !self->colorError_->text().isEmpty())
+            self->colorError_->setText(platformCategoryColorError(text).value_or(QString()));
+    });
+    auto *colorBox = formInputDec(QStringLiteral("Hex color"), QChar(0xE40A), color_, body, colorError_);
     // The colour stands level with the sort order above its message line.
     static_cast<QVBoxLayout *>(colorBox->layout())->addStretch(1);
     column->addWidget(formPair(formInputDec(QStringLiteral("Sort order"), QChar(0xE164), sort_, body, sortError_), colorBox, body));
@@ -244,7 +248,7 @@ void PlatformCategoryForm::buildFormBody() {
     column->addWidget(sectionTitle(QStringLiteral("Business Rules"), body));
     commission_ = new QLineEdit(body);
     commission_->setObjectName(QStringLiteral("platformCommission"));
-    commissionError_ = formNumberMessage(QStringLiteral("platformCommissionError"), body);
+    commissionError_ = formMessageLine(QStringLiteral("platformCommissionError"), body);
     new NumberInput(commission_, platformCommissionRule(), commissionError_);
     column->addWidget(formInputDec(QStringLiteral("Commission rate %"), QChar(0xE227), commission_, body, commissionError_));
     returnable_ = new ToggleCard(
@@ -397,14 +401,14 @@ void PlatformCategoryForm::removeBanner() {
 QCoro::Task<> PlatformCategoryForm::submitForm() {
     QPointer<PlatformCategoryForm> self(this);
     if (saving_) co_return;
-    const std::optional<QString> nameProblem = platformCategoryNameError(name_->text());
-    nameError_->setText(nameProblem.value_or(QString()));
-    nameError_->setVisible(bool(nameProblem));
+    const bool nameValid = name_->validate();
+    const std::optional<QString> colorProblem = platformCategoryColorError(color_->text());
+    colorError_->setText(colorProblem.value_or(QString()));
     // Both number fields say what they cannot take, also when nobody typed into them.
     NumberInput::of(sort_)->check();
     NumberInput::of(commission_)->check();
     const PlatformCategorySubmit submit = platformCategorySubmit(values());
-    if (nameProblem || submit.sortError || submit.commissionError) co_return;
+    if (!nameValid || colorProblem || submit.sortError || submit.commissionError) co_return;
     saving_ = true;
     refresh();
     auto cubit = cubit_;

@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 
+class CustomTextField;
 class ModalSheet;
 class QComboBox;
 class QLabel;
@@ -51,7 +52,7 @@ public:
     PlatformCategoryFormValues values() const;
     bool isSaving() const { return saving_; }
 
-    QLineEdit *nameField() const { return name_; }
+    QLineEdit *nameField() const;
     QPlainTextEdit *descriptionField() const { return description_; }
     QLineEdit *sortField() const { return sort_; }
     QLineEdit *colorField() const { return color_; }
@@ -63,8 +64,11 @@ public:
     ToggleCard *returnableToggle() const { return returnable_; }
     ImagePickerTile *iconTile() const { return iconTile_; }
     ImagePickerTile *bannerTile() const { return bannerTile_; }
+    // The message lines under the name, the sort order, the colour and the commission: kept
+    // while empty, so a message moves nothing.
     QLabel *nameError() const { return nameError_; }
     QLabel *sortError() const { return sortError_; }
+    QLabel *colorError() const { return colorError_; }
     QLabel *commissionError() const { return commissionError_; }
     QPushButton *submitButton() const { return submit_; }
     QScrollArea *scrollArea() const { return scroll_; }
@@ -99,13 +103,14 @@ private:
     bool saving_ = false;
 
     QScrollArea *scroll_ = nullptr;
-    QLineEdit *name_ = nullptr;
+    CustomTextField *name_ = nullptr;
     QLabel *nameError_ = nullptr;
     QPlainTextEdit *description_ = nullptr;
     QComboBox *parent_ = nullptr;
     QLineEdit *sort_ = nullptr;
     QLabel *sortError_ = nullptr;
     QLineEdit *color_ = nullptr;
+    QLabel *colorError_ = nullptr;
     QLineEdit *commission_ = nullptr;
     QLabel *commissionError_ = nullptr;
     QComboBox *returnWindow_ = nullptr;

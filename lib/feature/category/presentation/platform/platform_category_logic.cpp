@@ -1,7 +1,9 @@
 #include "feature/category/presentation/platform/platform_category_logic.h"
 
+#include "core/i18n/i18n.h"
 #include "core/theme/app_theme.h"
 
+#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -198,6 +200,13 @@ QList<ParentOption> parentOptions(const QList<CategoryModel> &categories, const 
 std::optional<QString> platformCategoryNameError(const QString &name) {
     if (name.trimmed().size() >= 2) return std::nullopt;
     return QStringLiteral("Min 2 characters");
+}
+
+std::optional<QString> platformCategoryColorError(const QString &color) {
+    static const QRegularExpression hex(QStringLiteral("^#([0-9A-Fa-f]{6}|[0-9A-Fa-f]{8})$"));
+    const QString trimmed = color.trimmed();
+    if (trimmed.isEmpty() || hex.match(trimmed).hasMatch()) return std::nullopt;
+    return i18n(QStringLiteral("category.platform_form.color_invalid"));
 }
 
 TypedNumberRule platformSortRule() { return {.decimals = 0, .minimum = 0.0, .maximum = 100000.0}; }

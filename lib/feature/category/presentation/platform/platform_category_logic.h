@@ -83,6 +83,8 @@ TypedNumberRule platformCommissionRule();
 
 // "Min 2 characters" unless the trimmed name has two characters or more.
 std::optional<QString> platformCategoryNameError(const QString &name);
+// Empty, or "#RRGGBB" / "#RRGGBBAA" once trimmed, as the server takes it; else the message.
+std::optional<QString> platformCategoryColorError(const QString &color);
 PlatformCategorySubmit platformCategorySubmit(const PlatformCategoryFormValues &values);
 
 } // namespace category

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QRegularExpression>
+
 namespace delivery_config {
 
 AreaRule areaRuleFromJson(const Json &json) {
@@ -23,6 +25,12 @@ Json toJson(const AreaRule &rule) {
     if (rule.codEnabled) out["cod_enabled"] = *rule.codEnabled;
     if (rule.estimatedDays && !rule.estimatedDays->isEmpty()) out["estimated_days"] = json::str(*rule.estimatedDays);
     return out;
+}
+
+bool daysEndBeforeStart(const QString &days) {
+    static const QRegularExpression range(QStringLiteral("^\\s*(\\d+)\\s*-\\s*(\\d+)\\s*$"));
+    const auto match = range.match(days);
+    return match.hasMatch() && match.captured(1).toLongLong() > match.captured(2).toLongLong();
 }
 
 } // namespace delivery_config

@@ -27,5 +27,7 @@ struct AreaRule {
 AreaRule areaRuleFromJson(const Json &json);
 // Every key in order; "cod_enabled" only when set, "estimated_days" only when set and not empty.
 Json toJson(const AreaRule &rule);
+// Whether the days read as a range that ends before it starts ("3-2"): the server refuses those.
+bool daysEndBeforeStart(const QString &days);
 
 } // namespace delivery_config

@@ -1,11 +1,13 @@
 #include "feature/delivery_config/presentation/pages/area_rule_dialog.h"
 
+#include "core/i18n/i18n.h"
 #include "core/state/detached.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/busy_spinner.h"
 #include "core/widgets/modal_sheet.h"
 #include "core/widgets/number_input.h"
 #include "core/widgets/reserved_line.h"
+#include "core/widgets/retranslate.h"
 #include "feature/delivery_config/data/delivery_config_repository.h"
 #include "feature/delivery_config/presentation/pages/delivery_config_document.h"
 
@@ -46,6 +48,15 @@ QString feeText(double fee) {
 } // namespace area_rule_dialog_detail
 
 using namespace area_rule_dialog_detail;
+
+QLabel *deliveryMessageLine(const QString &name, QWidget *parent) {
+    auto *label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setProperty("textRole", QStringLiteral("fieldError"));
+    label->setWordWrap(true);
+    reserveMessageLine(label);
+    return label;
+}
 
 CascadeDropdown::CascadeDropdown(const QString &caption, std::function<void(std::optional<KhArea>)> onChosen, QWidget *parent)
     : QWidget(parent), onChosen_(std::move(onChosen)) {
@@ -211,6 +222,14 @@ AreaRuleDialog::AreaRuleDialog(std::shared_ptr<DeliveryConfigRepository> reposit
     days_->setObjectName(QStringLiteral("ruleDays"));
     days_->setPlaceholderText(QStringLiteral("e.g. 2-3"));
     column->addWidget(days_);
+    daysMessage_ = deliveryMessageLine(QStringLiteral("ruleDaysMessage"), content);
+    column->addWidget(daysMessage_);
+    connect(days_, &QLineEdit::textChanged, this, [self] {
+        if (self) self->redraw();
+    });
+    onLanguageChange(daysMessage_, [self] {
+        if (self) self->redraw();
+    });
     column->addWidget(fieldCaption(QStringLiteral("COD Override"), content));
     cod_ = new CodOverridePicker([self](std::optional<bool> value) {
         if (self) self->setCodOverride(value);
@@ -265,7 +284,7 @@ QString AreaRuleDialog::resolvedAreaName() const {
 
 bool AreaRuleDialog::isValid() const {
     const auto fee = amountValue(fee_->text());
-    return fee && *fee >= 0 && !resolvedAreaId().isEmpty();
+    return fee && *fee >= 0 && !resolvedAreaId().isEmpty() && !daysEndBeforeStart(days_->text());
 }
 
 void AreaRuleDialog::setAreaType(const QString &type) {
@@ -437,6 +456,10 @@ void AreaRuleDialog::redraw() {
     communeDrop_->present(communes_, commune_, district_ ? QStringLiteral("Select commune") : QStringLiteral("Select a district first"),
                           district_.has_value() && !communesLoading_, communesLoading_);
     cod_->present(codOverride_);
+    const QString daysProblem = daysEndBeforeStart(days_->text())
+                                    ? i18n(QStringLiteral("delivery_config.validation.days_end_before_start"))
+                                    : QString();
+    if (daysMessage_->text() != daysProblem) daysMessage_->setText(daysProblem);
     save_->setEnabled(isValid());
 }
 

@@ -80,7 +80,7 @@ public:
     // The id and English name at the chosen area type's level; empty when nothing is chosen there.
     QString resolvedAreaId() const;
     QString resolvedAreaName() const;
-    // A fee of at least 0 and an area at the chosen level.
+    // A fee of at least 0, an area at the chosen level and days that do not end before they start.
     bool isValid() const;
 
     void setAreaType(const QString &type);
@@ -99,6 +99,8 @@ public:
     // The fee's message line, empty while the fee reads.
     QLabel *feeMessage() const { return feeMessage_; }
     QLineEdit *daysField() const { return days_; }
+    // The days' message line, empty while they read.
+    QLabel *daysMessage() const { return daysMessage_; }
     CodOverridePicker *codPicker() const { return cod_; }
     QPushButton *saveButton() const { return save_; }
     QPushButton *cancelButton() const { return cancel_; }
@@ -132,12 +134,14 @@ private:
     QLineEdit *fee_ = nullptr;
     QLabel *feeMessage_ = nullptr;
     QLineEdit *days_ = nullptr;
+    QLabel *daysMessage_ = nullptr;
     CodOverridePicker *cod_ = nullptr;
     QPushButton *save_ = nullptr;
     QPushButton *cancel_ = nullptr;
 };
 
-// Keeps only the leading digits-and-one-point part of every edit of `field`.
-
+// A message line kept under what it speaks of, blank while there is nothing to say, in the
+// theme's field-error role.
+QLabel *deliveryMessageLine(const QString &name, QWidget *parent);
 
 } // namespace delivery_config

@@ -2,6 +2,7 @@
 
 #include "core/di/missing_service.h"
 #include "core/di/service_locator.h"
+#include "core/i18n/i18n.h"
 #include "core/network/api_client.h"
 #include "core/state/detached.h"
 #include "core/theme/app_theme.h"
@@ -13,6 +14,7 @@
 #include "core/widgets/icon_font.h"
 #include "core/widgets/list_state_views.h"
 #include "core/widgets/number_input.h"
+#include "core/widgets/retranslate.h"
 #include "feature/delivery_config/data/delivery_config_repository_impl.h"
 #include "feature/delivery_config/presentation/delivery_config_cubit.h"
 #include "feature/delivery_config/presentation/pages/area_price_rules_section.h"
@@ -307,9 +309,22 @@ DeliveryConfigForm::DeliveryConfigForm(std::shared_ptr<DeliveryConfigCubit> cubi
     limits->addWidget(codMin_, 1);
     limits->addWidget(codMax_, 1);
     codColumn->addLayout(limits);
+    codRange_ = deliveryMessageLine(QStringLiteral("codRangeMessage"), codFields_);
+    codColumn->addWidget(codRange_);
+    for (auto *field : {codMin_, codMax_})
+        connect(field->edit(), &QLineEdit::textChanged, this, [self] {
+            if (self) self->showCrossChecks();
+        });
+    onLanguageChange(codRange_, [self] {
+        if (self) self->showCrossChecks();
+    });
     codColumn->addWidget(noteLabel(QStringLiteral("COD applies for orders between min–max. Area rules can override COD per zone."),
                                    codFields_));
     body->addWidget(codFields_);
+
+    // Rules go with the document in either mode, so what is wrong with one is said here.
+    rulesMessage_ = deliveryMessageLine(QStringLiteral("rulesMessage"), content);
+    column->addWidget(rulesMessage_);
 
     save_ = CustomButtons::primaryElevatedButton(
         QStringLiteral("Save Delivery Configuration"),
@@ -343,6 +358,7 @@ void DeliveryConfigForm::init(const JsonValue &config) {
     codMax_->setText(values.codMaxOrder);
     codEnabled_ = values.codEnabled;
     for (auto *field : {baseFee_, threshold_, codFee_, codMin_, codMax_}) field->showError(std::nullopt);
+    crossChecked_ = false;
     setRules(values.areaRules);
 }
 
@@ -436,6 +452,9 @@ QCoro::Task<> DeliveryConfigForm::submit() {
     } else {
         for (auto *field : {codFee_, codMin_, codMax_}) field->showError(std::nullopt);
     }
+    crossChecked_ = true;
+    showCrossChecks();
+    valid = valid && !codRangeProblem() && !rulesProblem();
     if (!valid) co_return;
     auto cubit = cubit_;
     const bool saved = co_await cubit->save(deliveryDocument(platform_, country_, values()));
@@ -487,6 +506,28 @@ void DeliveryConfigForm::redraw() {
     }
     codFields_->setVisible(codEnabled_);
     redrawPreview();
+    showCrossChecks();
+}
+
+std::optional<QString> DeliveryConfigForm::codRangeProblem() const {
+    if (!codEnabled_) return std::nullopt;
+    const auto minimum = amountValue(codMin_->text());
+    const auto maximum = amountValue(codMax_->text());
+    if (!minimum || !maximum || *minimum <= *maximum) return std::nullopt;
+    return i18n(QStringLiteral("delivery_config.validation.cod_min_above_max"));
+}
+
+std::optional<QString> DeliveryConfigForm::rulesProblem() const {
+    // A rule kept from before the server checked its days: the dialog makes no such rule.
+    for (const auto &rule : areaRules_)
+        if (rule.estimatedDays && daysEndBeforeStart(*rule.estimatedDays))
+            return i18n(QStringLiteral("delivery_config.validation.rule_days"), {{QStringLiteral("area"), rule.areaName}});
+    return std::nullopt;
+}
+
+void DeliveryConfigForm::showCrossChecks() {
+    codRange_->setText(crossChecked_ ? codRangeProblem().value_or(QString()) : QString());
+    rulesMessage_->setText(crossChecked_ ? rulesProblem().value_or(QString()) : QString());
 }
 
 void DeliveryConfigForm::redrawPreview() {

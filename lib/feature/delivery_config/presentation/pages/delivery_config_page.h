@@ -101,6 +101,10 @@ public:
     NumberField *codFeeField() const { return codFee_; }
     NumberField *minOrderField() const { return codMin_; }
     NumberField *maxOrderField() const { return codMax_; }
+    // The line under the two order limits: the minimum above the maximum, after a save was tried.
+    QLabel *codRangeMessage() const { return codRange_; }
+    // The line over the save button: a rule whose days end before they start, after a save was tried.
+    QLabel *rulesMessage() const { return rulesMessage_; }
     QCheckBox *codSwitch() const { return codSwitch_; }
     QLabel *codTitle() const { return codTitle_; }
     QWidget *codFields() const { return codFields_; }
@@ -113,6 +117,11 @@ private:
     void setRules(QList<AreaRule> rules);
     void redraw();
     void redrawPreview();
+    // The rules across fields the server holds the document to, in the current language; none
+    // when they hold (or COD is off, for the order limits).
+    std::optional<QString> codRangeProblem() const;
+    std::optional<QString> rulesProblem() const;
+    void showCrossChecks();
 
     std::shared_ptr<DeliveryConfigCubit> cubit_;
     JsonValue shown_;
@@ -141,6 +150,9 @@ private:
     NumberField *codFee_ = nullptr;
     NumberField *codMin_ = nullptr;
     NumberField *codMax_ = nullptr;
+    QLabel *codRange_ = nullptr;
+    QLabel *rulesMessage_ = nullptr;
+    bool crossChecked_ = false;  // a save was tried: the cross-field lines follow every change
     PrimaryElevatedButton *save_ = nullptr;
 };
 

@@ -34,6 +34,13 @@ struct FlashSale {
     bool operator==(const FlashSale &) const = default;
 };
 
+// The percentage off that `salePrice` is of `originalPrice`, to one decimal (ties away from
+// zero): 0.99 against 1.30 is 23.8. None without an original price or for a sale price below 0
+// or above it.
+std::optional<double> flashSaleDiscountFor(double originalPrice, double salePrice);
+// The price `percent` off `originalPrice`, to the cent (ties away from zero).
+double flashSalePriceFor(double originalPrice, double percent);
+
 // The figures of one flash sale.
 struct FlashSaleAnalytics {
     QString flashSaleId;

@@ -1,6 +1,8 @@
 #include "feature/promotion/domain/entities/coupon.h"
 #include "feature/promotion/domain/entities/flash_sale.h"
 
+#include "core/utils/money_formatter.h"
+
 namespace promotion {
 
 QString couponStatusName(CouponStatus status) {
@@ -39,6 +41,17 @@ size_t qHash(const Coupon &c, size_t seed) {
     seed = ::qHash(int(c.status), seed);
     seed = hashOf(c.createdAt, seed);
     return hashOf(c.updatedAt, seed);
+}
+
+std::optional<double> flashSaleDiscountFor(double originalPrice, double salePrice) {
+    const double original = MoneyFormatter::roundToCents(originalPrice);
+    const double sale = MoneyFormatter::roundToCents(salePrice);
+    if (!(original > 0) || sale < 0 || sale > original) return std::nullopt;
+    return MoneyFormatter::roundTo((original - sale) / original * 100.0, 1);
+}
+
+double flashSalePriceFor(double originalPrice, double percent) {
+    return MoneyFormatter::roundToCents(originalPrice * (100.0 - percent) / 100.0);
 }
 
 } // namespace promotion
