@@ -67,7 +67,8 @@ Json bannerFields(Backend &backend, const Request &request, bool creating) {
         if (part.name == QLatin1String("image") || part.name == QLatin1String("thumbnail")) {
             if (part.fileName.isEmpty() || !isBannerImage(part.bytes))
                 throw bannerInvalid(QStringLiteral("%1 must be a JPEG, PNG or WebP file").arg(part.name));
-            const auto stored = uploads::storeWhole(backend, part.fileName, part.contentType, part.bytes);
+            const auto stored =
+                uploads::storeWhole(backend, part.fileName, part.contentType, part.bytes, uploads::uploaderOf(request));
             fields[part.name == QLatin1String("image") ? "image_url" : "thumbnail_url"] = stored.at("url");
             continue;
         }
@@ -97,6 +98,16 @@ Json bannerFields(Backend &backend, const Request &request, bool creating) {
                 throw bannerInvalid(QStringLiteral("%1 is required").arg(QLatin1String(key == std::string("image_url") ? "image" : key)));
     }
     return fields;
+}
+
+// A banner that links to an address links to a web page.
+void requireBannerLink(Backend &backend, const Request &request, const Json &fields, const Json &stored) {
+    if (!fields.contains("link_type") && !fields.contains("link_ref")) return;
+    const Json &merged = fields.contains("link_type") ? fields : stored;
+    if (textOf(merged, "link_type") != QLatin1String("url")) return;
+    const QString link = fields.contains("link_ref") ? textOf(fields, "link_ref") : textOf(stored, "link_ref");
+    uploads::requireOwnAddress(backend, uploads::uploaderOf(request), product_records::baseOf(request),
+                               QStringLiteral("link_ref"), link, {}, true);
 }
 
 Json presentedBanner(Json banner, const Request &request) {
@@ -152,6 +163,7 @@ void addBannerRoutes(Router &router, Backend &backend) {
                                     {"click_count", 0},     {"impression_count", 0},
                                     {"created_by", str(request.session.userId)}};
                    const Json fields = bannerFields(*b, request, true);
+                   requireBannerLink(*b, request, fields, Json::object());
                    for (auto it = fields.begin(); it != fields.end(); ++it) document[it.key()] = it.value();
                    const Json created = b->documents().create(kBannerDocs, std::move(document));
                    return envelope(presentedBanner(created, request), QStringLiteral("Banner created"), 201);
@@ -160,8 +172,9 @@ void addBannerRoutes(Router &router, Backend &backend) {
     router.add(QStringLiteral("PATCH"), QStringLiteral("admin/banners/:id"), bannerAccess(),
                [b](const Request &request) {
                    const QString id = request.params.value(QStringLiteral("id"));
-                   storedBanner(*b, id);
+                   const Json stored = storedBanner(*b, id);
                    const Json fields = bannerFields(*b, request, false);
+                   requireBannerLink(*b, request, fields, stored);
                    const auto updated = b->documents().update(kBannerDocs, id, fields);
                    return envelope(presentedBanner(*updated, request), QStringLiteral("Banner updated"));
                });

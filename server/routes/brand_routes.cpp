@@ -6,6 +6,7 @@
 #include "routes/router.h"
 #include "seed/brand_seed.h"
 #include "store/json_text.h"
+#include "store/name_fold.h"
 #include "store/upload_store.h"
 
 #include <QDateTime>
@@ -183,7 +184,7 @@ Json brandFields(const Json &body, bool creating) {
     Json fields = Json::object();
     if (creating || body.contains("name")) {
         const Json name = body.value("name", Json());
-        if (!name.is_string() || qstr(name.get<std::string>()).trimmed().isEmpty())
+        if (!name.is_string() || foldedName(qstr(name.get<std::string>())).isEmpty())
             throw brandRefused(QStringLiteral("name is required"));
         // Stored without the blanks around it: " Acme" is the brand Acme.
         fields["name"] = str(qstr(name.get<std::string>()).trimmed());
@@ -217,19 +218,35 @@ Json brandFields(const Json &body, bool creating) {
 void refuseTakenBrandName(Backend &backend, const Json &fields, const QString &exceptId) {
     if (!fields.contains("name")) return;
     const QString name = qstr(fields.at("name").get<std::string>()).trimmed();
-    // Names stored before they were trimmed count by their trimmed text too.
+    const QString folded = foldedName(name);
+    // Names stored before they were trimmed count by their fold too.
     for (const auto &other : backend.documents().all(kBrandCollection))
-        if (textOf(other, "_id") != exceptId && textOf(other, "name").trimmed().compare(name, Qt::CaseInsensitive) == 0)
+        if (textOf(other, "_id") != exceptId && foldedName(textOf(other, "name")) == folded)
             throw HttpError(409, QStringLiteral("A brand named %1 already exists").arg(name), QStringLiteral("conflict"));
 }
 
-void storeBrandLogo(Backend &backend, Json &fields, const std::optional<FormPart> &logo) {
+// The pictures a write names are files uploaded for the store, or stay what the brand holds; the
+// website is a link.
+void requireBrandAddresses(Backend &backend, const Request &request, const Json &fields, const Json &stored) {
+    const auto by = uploads::uploaderOf(request);
+    const QString base = product_records::baseOf(request);
+    for (const auto &[key, links] : {std::pair{"logo_url", false}, std::pair{"banner_url", false}, std::pair{"website", true}}) {
+        const auto it = fields.find(key);
+        if (it == fields.end() || !it->is_string()) continue;
+        const QString held = textOf(stored, key);
+        uploads::requireOwnAddress(backend, by, base, QLatin1String(key), qstr(it->get<std::string>()),
+                                   held.isEmpty() ? QStringList() : QStringList{held}, links);
+    }
+}
+
+void storeBrandLogo(Backend &backend, const Request &request, Json &fields, const std::optional<FormPart> &logo) {
     if (!logo) return;
     const QByteArray &bytes = logo->bytes;
     const bool image = bytes.startsWith("\xFF\xD8\xFF") || bytes.startsWith("\x89PNG\r\n\x1A\n") ||
                        bytes.startsWith("GIF8") || (bytes.startsWith("RIFF") && bytes.mid(8, 4) == "WEBP");
     if (!image) throw brandRefused(QStringLiteral("logo must be a JPEG, PNG, WebP or GIF image"));
-    fields["logo_url"] = uploads::storeWhole(backend, logo->fileName, logo->contentType, bytes).at("url");
+    fields["logo_url"] =
+        uploads::storeWhole(backend, logo->fileName, logo->contentType, bytes, uploads::uploaderOf(request)).at("url");
 }
 
 // Only an administrator decides whether a brand is verified.
@@ -288,7 +305,8 @@ void addBrandRoutes(Router &router, Backend &backend) {
         Json fields = brandFields(write.body, true);
         refuseTakenBrandName(*b, fields, {});
         applyVerification(fields, admin, request.session.userId, true);
-        storeBrandLogo(*b, fields, write.logo);
+        requireBrandAddresses(*b, request, fields, Json::object());
+        storeBrandLogo(*b, request, fields, write.logo);
         Json document = {{"logo_url", nullptr},  {"banner_url", nullptr},       {"description", nullptr},
                          {"website", nullptr},   {"store_id", str(store)},      {"status", "active"},
                          {"category_ids", Json::array()}, {"requested_by", str(request.session.userId)},
@@ -309,7 +327,8 @@ void addBrandRoutes(Router &router, Backend &backend) {
         Json fields = brandFields(write.body, false);
         refuseTakenBrandName(*b, fields, id);
         applyVerification(fields, admin, request.session.userId, false);
-        storeBrandLogo(*b, fields, write.logo);
+        requireBrandAddresses(*b, request, fields, *found);
+        storeBrandLogo(*b, request, fields, write.logo);
         const auto updated = b->documents().update(kBrandCollection, id, fields);
         return answerBrand(*b, request, *updated, QStringLiteral("Brand updated"), 200);
     });

@@ -210,7 +210,8 @@ void addSingleUploadRoutes(Router &router, Backend &backend) {
                    const auto host = request.headers.value(QStringLiteral("host"));
                    if (host.isEmpty() || host.contains(QLatin1Char('/')) || host.contains(QLatin1Char('@')))
                        throw HttpError(400, QStringLiteral("Missing host"), QStringLiteral("bad_request"));
-                   const auto stored = uploads::storeWhole(*b, file->fileName, file->contentType, file->bytes);
+                   const auto stored = uploads::storeWhole(*b, file->fileName, file->contentType, file->bytes,
+                                                           uploads::uploaderOf(request));
                    const QString url = QStringLiteral("http://%1/api/v1/").arg(host) + textOf(stored, "url");
                    if (!folder->resource)
                        return envelope({{"url", str(url)}, {"s3_key", str(textOf(stored, "url"))}, {"cdn_url", str(url)}},

@@ -4,6 +4,7 @@
 #include "routes/product_records.h"
 #include "routes/router.h"
 #include "store/ids.h"
+#include "store/upload_store.h"
 
 #include <QHash>
 #include <QMap>
@@ -149,6 +150,27 @@ QMap<QString, QString> attributeTexts(const Json &variant) {
     return texts;
 }
 
+// What tells the variants of one product apart: their attributes as a set of name and value
+// pairs; '' for a variant without attributes, which is never a duplicate.
+QString attributeKey(const Json &variant) {
+    const auto attributes = attributeTexts(variant);
+    QString key;
+    for (auto it = attributes.cbegin(); it != attributes.cend(); ++it) key += it.key() + QChar(0x1F) + it.value() + QChar(0x1E);
+    return key;
+}
+
+HttpError sameAttributes() {
+    return HttpError(409, QStringLiteral("variants: two variants have the same attributes"), QStringLiteral("duplicate_variant"));
+}
+
+// 409 when `variant` has the attributes of one of `variants` other than itself.
+void refuseSameAttributes(const Json &variants, const Json &variant) {
+    const QString key = attributeKey(variant);
+    if (key.isEmpty()) return;
+    for (const auto &other : variants)
+        if (other.value("_id", Json()) != variant.value("_id", Json()) && attributeKey(other) == key) throw sameAttributes();
+}
+
 struct VariantRows {
     Json variants = Json::array();
     Json stock = Json::array();
@@ -185,12 +207,10 @@ VariantRows variantRows(const Json &rows, const QString &productSku, const Json 
     // Two variants of one product cannot be told apart when their attributes are the same.
     QSet<QString> seen;
     for (size_t i = 0; i < rows.size(); ++i) {
-        const auto attributes = attributeTexts(kept[i] && !rows[i].contains("attributes") && !rows[i].contains("options") ? *kept[i] : rows[i]);
-        if (attributes.isEmpty()) continue;
-        QString key;
-        for (auto it = attributes.cbegin(); it != attributes.cend(); ++it) key += it.key() + QChar(0x1F) + it.value() + QChar(0x1E);
-        if (seen.contains(key))
-            throw HttpError(409, QStringLiteral("variants: two variants have the same attributes"), QStringLiteral("duplicate_variant"));
+        const QString key =
+            attributeKey(kept[i] && !rows[i].contains("attributes") && !rows[i].contains("options") ? *kept[i] : rows[i]);
+        if (key.isEmpty()) continue;
+        if (seen.contains(key)) throw sameAttributes();
         seen.insert(key);
     }
     VariantRows out;
@@ -327,6 +347,31 @@ void settlePictures(Json &changes, const Json &current) {
         fields["thumbnail_url"] = changes["image"];
     }
     changes.update(fields);
+}
+
+// Every picture and video address the write stores, in whichever form it came: a file uploaded
+// to the store, an address the product holds already (its seeded pictures among them), or, for
+// the video only, a link.
+void requireOwnMedia(Backend &backend, const Request &request, const Json &changes, const Json &current) {
+    QStringList held;
+    const auto hold = [&held](const Json &value) {
+        if (value.is_string()) held << qstr(value.get<std::string>());
+    };
+    for (const char *key : {"image", "thumbnail_url", "video_url"}) hold(current.value(key, Json()));
+    for (const auto &image : current.value("images", Json::array()))
+        if (image.is_object()) hold(image.value("url", Json()));
+    const auto by = uploads::uploaderOf(request);
+    const QString base = baseOf(request);
+    const auto check = [&](const char *entry, const Json &value, bool links) {
+        if (value.is_string())
+            uploads::requireOwnAddress(backend, by, base, QLatin1String(entry), qstr(value.get<std::string>()), held, links);
+    };
+    // The images first: the cover's fields come from them.
+    for (const auto &image : changes.value("images", Json::array()))
+        if (image.is_object()) check("images", image.value("url", Json()), false);
+    for (const char *key : {"image", "thumbnail_url"})
+        if (changes.contains(key)) check(key, changes[key], false);
+    if (changes.contains("video_url")) check("video_url", changes["video_url"], true);
 }
 
 // A product's status and listing state change only with ("product", "publish"). A store only ever
@@ -483,6 +528,7 @@ void addProductRoutes(Router &router, Backend &backend) {
         requirePublishing(*b, request, draft, changes, true);
         chooseCover(changes, draft);
         settlePictures(changes, draft);
+        requireOwnMedia(*b, request, changes, draft);
         if (!changes.contains("status")) changes["status"] = "active";
         if (!changes.contains("slug") || textOf(changes, "slug").trimmed().isEmpty())
             changes["slug"] = str(textOf(changes, "name").toLower().simplified().replace(QLatin1Char(' '), QLatin1Char('-')));
@@ -502,6 +548,7 @@ void addProductRoutes(Router &router, Backend &backend) {
         requirePublishing(*b, request, current, changes, false);
         chooseCover(changes, current);
         settlePictures(changes, current);
+        requireOwnMedia(*b, request, changes, current);
         return envelope(withEmbeds(*b, mergedProduct(*b, id, changes), request), QStringLiteral("Product updated"));
     });
 
@@ -532,6 +579,7 @@ void addProductRoutes(Router &router, Backend &backend) {
         if (!body.contains("price")) throw invalidField(QStringLiteral("price is required"));
         Json variants = product.value("variants", Json::array());
         Json variant = storedVariant(body, textOf(product, "sku"), int(variants.size()));
+        refuseSameAttributes(variants, variant);
         if (body.contains("coin_price")) variant["coin_price"] = amountOf(body["coin_price"], "coin_price");
         for (const char *flag : {"coin_enabled", "cash_enabled"})
             if (body.contains(flag) && body[flag].is_boolean()) variant[flag] = body[flag];
@@ -571,6 +619,7 @@ void addProductRoutes(Router &router, Backend &backend) {
             if (given("attributes")) {
                 variant["attributes"] = body["attributes"];
                 variant["options"] = body["attributes"];
+                refuseSameAttributes(product.value("variants", Json::array()), variant);
             }
             const Json answer = variant;
             mergedProduct(*b, id, {{"variants", std::move(variants)}});

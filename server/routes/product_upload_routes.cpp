@@ -115,7 +115,8 @@ void addProductUploadRoutes(Router &router, Backend &backend) {
         const QString id = request.params.value(QStringLiteral("id"));
         const Json product = ownProduct(*b, request, id);
         const Json body = request.jsonBody();
-        const auto file = uploads::complete(*b, ownerOf(id), uploadToComplete(*b, body, ownerOf(id)));
+        const auto file =
+            uploads::complete(*b, ownerOf(id), uploadToComplete(*b, body, ownerOf(id)), uploads::uploaderOf(request));
         const Json stored = mergedProduct(*b, id, attachToProduct(product, file, body));
         const char *key = textOf(stored, "status") == QLatin1String("draft") ? "draft" : "product";
         return envelope({{key, presented(stored, request)}, {"file", file}}, QStringLiteral("Upload complete"));
@@ -138,7 +139,8 @@ void addProductUploadRoutes(Router &router, Backend &backend) {
                    const QString owner = variantOf(request);
                    const QString id = request.params.value(QStringLiteral("id"));
                    const QString variantId = request.params.value(QStringLiteral("variant"));
-                   const auto file = uploads::complete(*b, owner, uploadToComplete(*b, request.jsonBody(), owner));
+                   const auto file = uploads::complete(*b, owner, uploadToComplete(*b, request.jsonBody(), owner),
+                                                       uploads::uploaderOf(request));
                    Json product = *b->documents().get(kCatalogue, id);
                    Json variants = product.value("variants", Json::array());
                    for (auto &variant : variants) {

@@ -3,7 +3,9 @@
 #include "backend.h"
 #include "routes/auth_routes.h"
 #include "routes/grant_checks.h"
+#include "routes/product_records.h"
 #include "routes/router.h"
+#include "store/upload_store.h"
 
 #include <QDateTime>
 #include <QSet>
@@ -229,7 +231,11 @@ void addStaffRoutes(Router &router, Backend &backend) {
         if (auto first = optionalText(body, "first_name")) changes["first_name"] = str(*first);
         if (auto last = optionalText(body, "last_name")) changes["last_name"] = str(*last);
         if (auto phone = optionalText(body, "phone")) changes["phone_number"] = textOrNull(phone->trimmed());
-        if (auto avatar = optionalText(body, "avatar_url")) changes["avatar_url"] = textOrNull(*avatar);
+        if (auto avatar = optionalText(body, "avatar_url")) {
+            uploads::requireOwnAddress(*b, uploads::uploaderOf(request), product_records::baseOf(request),
+                                       QStringLiteral("avatar_url"), *avatar, {textOf(user, "avatar_url")});
+            changes["avatar_url"] = textOrNull(*avatar);
+        }
         const auto updated = docs.update(kStaffUsers, textOf(user, "_id"), changes);
         return envelope(staffView(*b, *updated, request.session.storeId), QStringLiteral("User updated"));
     });

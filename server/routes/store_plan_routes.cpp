@@ -338,6 +338,9 @@ Reply broadcast(Backend &backend, const Request &request) {
     if (message.size() < 2 || message.size() > 300) throw planRefused(QStringLiteral("message must be 2 to 300 characters"));
     const int sent = tier == QLatin1String("all") ? int(backend.documents().all(seed::kStoreSubscriptions).size())
                                                   : subscribersOf(backend, tier);
+    if (sent == 0)
+        throw planRefused(tier == QLatin1String("all") ? QStringLiteral("No store is on a plan: nothing was sent")
+                                                       : QStringLiteral("No store is on the %1 plan: nothing was sent").arg(tier));
     backend.documents().create(seed::kStorePlanBroadcasts, {{"tier", str(tier)},
                                                             {"title", str(title)},
                                                             {"message", str(message)},

@@ -108,13 +108,23 @@ int Database::write(const QString &sql, const QVariantList &values) const {
 void Database::transaction(const std::function<void()> &work) const {
     auto db = QSqlDatabase::database(connectionName_, false);
     if (!db.transaction()) throw sqlFailure(QStringLiteral("cannot begin transaction"), db.lastError());
+    inTransaction_ = true;
+    const auto end = [this](bool committed) {
+        inTransaction_ = false;
+        if (transactionEnded_) transactionEnded_(committed);
+    };
     try {
         work();
     } catch (...) {
         db.rollback();
+        end(false);
         throw;
     }
-    if (!db.commit()) throw sqlFailure(QStringLiteral("cannot commit"), db.lastError());
+    if (!db.commit()) {
+        end(false);
+        throw sqlFailure(QStringLiteral("cannot commit"), db.lastError());
+    }
+    end(true);
 }
 
 void Database::createSchema() {

@@ -33,6 +33,10 @@ public:
     int write(const QString &sql, const QVariantList &values) const;
     // Runs `work` inside one transaction; rolls back and rethrows when it throws.
     void transaction(const std::function<void()> &work) const;
+    bool inTransaction() const { return inTransaction_; }
+    // Told at the end of each transaction whether it was committed: what is kept beside the file
+    // takes the transaction's writes only then.
+    void onTransactionEnd(std::function<void(bool committed)> ended) const { transactionEnded_ = std::move(ended); }
 
     // The SQL condition of a document that is not on sale: its "status" is there and is none of
     // "active", "out_of_stock" and "discounted" (a draft, an inactive or archived product, one
@@ -61,6 +65,8 @@ private:
 
     QString connectionName_;
     qint64 work_ = 0;
+    mutable bool inTransaction_ = false;
+    mutable std::function<void(bool committed)> transactionEnded_;
     // Preparing a write codes the store's triggers and index updates, most of what an insert or
     // update of a document costs; the few writes of the documents are kept prepared.
     mutable std::unordered_map<QString, std::unique_ptr<QSqlQuery>> writes_;

@@ -20,6 +20,12 @@ QString fieldPath(const QString &field) {
     return QStringLiteral("$.") + field;
 }
 
+QString placeholders(qsizetype count) {
+    QStringList marks;
+    for (qsizetype i = 0; i < count; ++i) marks << QStringLiteral("?");
+    return marks.join(QLatin1String(", "));
+}
+
 Json parseBody(const QVariant &text) {
     return Json::parse(text.toString().toStdString());
 }
@@ -47,6 +53,41 @@ Json ordered(const QString &id, const Json &fields, const QString &createdAt, co
 
 } // namespace
 
+DocumentStore::DocumentStore(const Database &database) : db_(database) {
+    db_.onTransactionEnd([this](bool committed) {
+        if (committed)
+            for (const auto &change : unsettled_) applyToIndex(change);
+        else if (searchedUnsettled_)
+            search_.forgetAll();
+        unsettled_.clear();
+        searchedUnsettled_ = false;
+    });
+}
+
+DocumentStore::~DocumentStore() { db_.onTransactionEnd({}); }
+
+void DocumentStore::tellIndex(IndexChange change) {
+    if (!search_.holds(change.collection)) return;
+    if (db_.inTransaction()) unsettled_.push_back(std::move(change));
+    else applyToIndex(change);
+}
+
+void DocumentStore::applyToIndex(const IndexChange &change) const {
+    switch (change.kind) {
+    case IndexChange::Kind::added: search_.added(change.collection, change.document); break;
+    case IndexChange::Kind::changed: search_.changed(change.collection, change.document); break;
+    case IndexChange::Kind::removed: search_.removed(change.collection, change.id); break;
+    }
+}
+
+// A search inside a transaction reads its writes, as the database does.
+void DocumentStore::settleIndex() const {
+    if (!db_.inTransaction()) return;
+    for (const auto &change : unsettled_) applyToIndex(change);
+    unsettled_.clear();
+    searchedUnsettled_ = true;
+}
+
 DocumentStore::Page DocumentStore::list(const QString &collection, int page, int limit) const {
     Page result;
     auto count = db_.run(QStringLiteral("SELECT count(*) FROM documents WHERE collection = ?"), {collection});
@@ -63,6 +104,20 @@ std::vector<Json> DocumentStore::all(const QString &collection) const {
     auto rows = db_.run(QStringLiteral("SELECT body FROM documents WHERE collection = ? ORDER BY seq"),
                         {collection});
     return collect(rows);
+}
+
+std::vector<Json> DocumentStore::byIds(const QString &collection, const QStringList &ids) const {
+    if (ids.isEmpty()) return {};
+    QVariantList values{collection};
+    for (const auto &id : ids) values << id;
+    auto rows = db_.run(QStringLiteral("SELECT id, body FROM documents WHERE collection = ? AND id IN (%1)")
+                            .arg(placeholders(ids.size())),
+                        values);
+    QHash<QString, Json> read;
+    while (rows.next()) read.insert(rows.value(0).toString(), parseBody(rows.value(1)));
+    std::vector<Json> documents;
+    for (const auto &id : ids) documents.push_back(read.take(id));
+    return documents;
 }
 
 std::optional<Json> DocumentStore::get(const QString &collection, const QString &id) const {
@@ -90,6 +145,7 @@ Json DocumentStore::insertWithId(const QString &collection, Json document) {
 Json DocumentStore::store(const QString &collection, Json document) {
     db_.write(QStringLiteral("INSERT INTO documents (collection, id, body) VALUES (?, ?, ?)"),
               {collection, textOf(document, "_id"), dumpBody(document)});
+    tellIndex({IndexChange::Kind::added, collection, document, {}});
     return document;
 }
 
@@ -103,11 +159,15 @@ std::optional<Json> DocumentStore::update(const QString &collection, const QStri
     (*current)["updated_at"] = str(nowIso());
     db_.write(QStringLiteral("UPDATE documents SET body = ? WHERE collection = ? AND id = ?"),
               {dumpBody(*current), collection, id});
+    tellIndex({IndexChange::Kind::changed, collection, *current, {}});
     return current;
 }
 
 bool DocumentStore::remove(const QString &collection, const QString &id) {
-    return db_.write(QStringLiteral("DELETE FROM documents WHERE collection = ? AND id = ?"), {collection, id}) > 0;
+    const bool removed =
+        db_.write(QStringLiteral("DELETE FROM documents WHERE collection = ? AND id = ?"), {collection, id}) > 0;
+    if (removed) tellIndex({IndexChange::Kind::removed, collection, {}, id});
+    return removed;
 }
 
 std::vector<Json> DocumentStore::findBy(const QString &collection, const QString &field,
@@ -130,6 +190,15 @@ std::vector<Json> DocumentStore::findBy(const QString &collection, const QString
 DocumentStore::Page DocumentStore::storePageOnSale(const QString &collection, const QString &storeId,
                                                    const std::optional<QString> &categoryId, int page, int limit,
                                                    const QString &search) const {
+    Page result;
+    if (!search.isEmpty()) {
+        settleIndex();
+        if (!search_.holds(collection)) search_.fill(collection, all(collection));
+        const auto found = search_.find(collection, storeId, categoryId, search, qint64(page - 1) * limit, limit);
+        result.total = found.total;
+        result.items = byIds(collection, found.ids);
+        return result;
+    }
     // The paths are spelt out as the indexes spell them: an index on an expression serves only
     // the same expression.
     QString where = QStringLiteral("collection = ? AND json_extract(body, '$.store_id') = ?");
@@ -141,29 +210,6 @@ DocumentStore::Page DocumentStore::storePageOnSale(const QString &collection, co
         values << *categoryId;
     }
     const QString notOnSale = QStringLiteral(" AND ") + Database::notOnSaleCondition();
-    Page result;
-    if (!search.isEmpty()) {
-        const auto entryText = [](const char *field) {
-            return QStringLiteral("CASE WHEN variant.type = 'object' AND json_type(variant.value, '$.%1') = 'text'"
-                                  " THEN json_extract(variant.value, '$.%1') ELSE '' END")
-                .arg(QLatin1String(field));
-        };
-        where += QStringLiteral(" AND NOT (") + Database::notOnSaleCondition() +
-                 QStringLiteral(") AND (folded_contains(%1, ?) OR folded_contains(%2, ?) OR folded_contains(%3, ?)"
-                                " OR EXISTS (SELECT 1 FROM json_each(body, '$.variants') AS variant"
-                                " WHERE folded_contains(%4, ?) OR folded_contains(%5, ?)))")
-                     .arg(Database::textField("name"), Database::textField("sku"), Database::textField("barcode"),
-                          entryText("sku"), entryText("barcode"));
-        for (int i = 0; i < 5; ++i) values << search;
-        auto count = db_.run(QStringLiteral("SELECT count(*) FROM documents WHERE ") + where, values);
-        if (count.next()) result.total = count.value(0).toInt();
-        values << limit << qint64(page - 1) * limit;
-        auto rows = db_.run(QStringLiteral("SELECT body FROM documents WHERE ") + where +
-                                QStringLiteral(" ORDER BY seq LIMIT ? OFFSET ?"),
-                            values);
-        result.items = collect(rows);
-        return result;
-    }
     auto count = db_.run(QStringLiteral("SELECT coalesce(sum(n), 0) FROM store_counts WHERE ") + counted, values);
     if (count.next()) result.total = count.value(0).toInt();
     // The few that are not on sale come from their partial index.
@@ -178,12 +224,6 @@ DocumentStore::Page DocumentStore::storePageOnSale(const QString &collection, co
 }
 
 namespace {
-
-QString placeholders(qsizetype count) {
-    QStringList marks;
-    for (qsizetype i = 0; i < count; ++i) marks << QStringLiteral("?");
-    return marks.join(QLatin1String(", "));
-}
 
 // The ORDER BY of each order, spelt as the store indexes spell their keys.
 QString orderClause(DocumentStore::Order order) {

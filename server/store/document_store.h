@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/json_text.h"
+#include "store/search_index.h"
 
 #include <QHash>
 #include <QString>
@@ -18,7 +19,10 @@ class Database;
 // "created_at"/"updated_at" (UTC ISO text with "Z"); documents keep their insertion order.
 class DocumentStore {
 public:
-    explicit DocumentStore(const Database &database) : db_(database) {}
+    explicit DocumentStore(const Database &database);
+    ~DocumentStore();
+    DocumentStore(const DocumentStore &) = delete;
+    DocumentStore &operator=(const DocumentStore &) = delete;
 
     struct Page {
         std::vector<Json> items;
@@ -45,7 +49,8 @@ public:
     // is, in insertion order, and the count of all of them. An index pages them and a count kept
     // by the database counts them, so a page costs the same however large the store.
     // With `search`, only those whose "name", "sku" or "barcode", or a variant's "sku" or
-    // "barcode", holds it ignoring letter case: the database reads them all, counted as it goes.
+    // "barcode", holds it ignoring letter case: the search index (read in full at the first
+    // search of the collection) names them, and only the page's documents are read.
     Page storePageOnSale(const QString &collection, const QString &storeId, const std::optional<QString> &categoryId,
                          int page, int limit, const QString &search = {}) const;
     enum class Order { insertion, newest, oldest, priceAscending, priceDescending, soldDescending, nameAscending, nameDescending };
@@ -105,8 +110,27 @@ public:
 
 private:
     Json store(const QString &collection, Json document);
+    // The documents of `ids` in that order.
+    std::vector<Json> byIds(const QString &collection, const QStringList &ids) const;
+
+    // What the search index is told of a write: inside a transaction only once it is committed.
+    struct IndexChange {
+        enum class Kind { added, changed, removed } kind;
+        QString collection;
+        Json document;  // added, changed
+        QString id;     // removed
+    };
+    void tellIndex(IndexChange change);
+    void applyToIndex(const IndexChange &change) const;
+    void settleIndex() const;
 
     const Database &db_;
+    // Filled by a collection's first search.
+    mutable SearchIndex search_;
+    // The writes of the running transaction, and whether a search inside it read them already
+    // (its rollback then leaves the index to be filled again).
+    mutable std::vector<IndexChange> unsettled_;
+    mutable bool searchedUnsettled_ = false;
 };
 
 } // namespace standin

@@ -2,12 +2,14 @@
 
 #include "backend.h"
 #include "routes/reply.h"
+#include "routes/request.h"
 #include "store/ids.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QUrl>
 
 #include <functional>
 
@@ -46,7 +48,7 @@ qint64 integerOf(const Json &record, const char *key) {
 }
 
 StoredFile remember(Backend &backend, const QString &fileName, const QString &contentType, qint64 size,
-                    const std::function<bool(const QString &path)> &write) {
+                    const Uploader &by, const std::function<bool(const QString &path)> &write) {
     const QString id = newObjectId();
     const QString name = storedName(id, fileName);
     if (!write(rootOf(backend) + QLatin1Char('/') + name))
@@ -56,7 +58,9 @@ StoredFile remember(Backend &backend, const QString &fileName, const QString &co
                                                      {"url", str(QStringLiteral("media/files/") + name)},
                                                      {"file_name", str(fileName)},
                                                      {"content_type", str(contentType)},
-                                                     {"size", size}});
+                                                     {"size", size},
+                                                     {"store_id", textOrNull(by.storeId)},
+                                                     {"uploaded_by", textOrNull(by.userId)}});
 }
 
 } // namespace upload_store_detail
@@ -101,7 +105,7 @@ void writeChunk(Backend &backend, const QString &owner, const QString &uploadId,
     backend.documents().update(kUploads, uploadId, {{"received_chunks", index + 1}, {"received_bytes", received}});
 }
 
-StoredFile complete(Backend &backend, const QString &owner, const QString &uploadId) {
+StoredFile complete(Backend &backend, const QString &owner, const QString &uploadId, const Uploader &by) {
     const Json record = find(backend, owner, uploadId);
     const qint64 chunks = integerOf(record, "received_chunks");
     if (chunks != integerOf(record, "total_chunks") || integerOf(record, "received_bytes") != integerOf(record, "total_size"))
@@ -111,7 +115,7 @@ StoredFile complete(Backend &backend, const QString &owner, const QString &uploa
                         QStringLiteral("validation_error"));
     const QString parts = partsOf(backend, uploadId);
     auto stored = remember(backend, textOf(record, "file_name"), textOf(record, "content_type"),
-                           integerOf(record, "total_size"), [&](const QString &path) {
+                           integerOf(record, "total_size"), by, [&](const QString &path) {
                                QFile out(path);
                                if (!out.open(QIODevice::WriteOnly)) return false;
                                for (qint64 i = 0; i < chunks; ++i) {
@@ -126,8 +130,9 @@ StoredFile complete(Backend &backend, const QString &owner, const QString &uploa
     return stored;
 }
 
-StoredFile storeWhole(Backend &backend, const QString &fileName, const QString &contentType, const QByteArray &bytes) {
-    return remember(backend, fileName, contentType, bytes.size(), [&](const QString &path) {
+StoredFile storeWhole(Backend &backend, const QString &fileName, const QString &contentType, const QByteArray &bytes,
+                      const Uploader &by) {
+    return remember(backend, fileName, contentType, bytes.size(), by, [&](const QString &path) {
         QFile out(path);
         return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size();
     });
@@ -147,6 +152,45 @@ Reply serve(Backend &backend, const QString &name) {
     QByteArray type = textOf(records.front(), "content_type").toUtf8();
     if (type.isEmpty()) type = "application/octet-stream";
     return Reply::raw(200, std::move(*bytes), type);
+}
+
+Uploader uploaderOf(const Request &request) { return {request.session.storeId, request.session.userId}; }
+
+namespace upload_store_detail {
+
+// Whether "media/files/<name>" is a file `by` sent: one of its store, or, sent without a store,
+// one of its user.
+bool sentBy(Backend &backend, const Uploader &by, const QString &path) {
+    static const QString prefix = QStringLiteral("media/files/");
+    if (!path.startsWith(prefix) || (by.storeId.isEmpty() && by.userId.isEmpty())) return false;
+    const QString name = path.mid(prefix.size());
+    if (!isPlainName(name)) return false;
+    const auto record = backend.documents().get(kFiles, name.section(QLatin1Char('.'), 0, 0));
+    if (!record || textOf(*record, "name") != name) return false;
+    return by.storeId.isEmpty() ? textOf(*record, "store_id").isEmpty() && textOf(*record, "uploaded_by") == by.userId
+                                : textOf(*record, "store_id") == by.storeId;
+}
+
+bool isWebAddress(const QString &address) {
+    const QUrl url(address, QUrl::StrictMode);
+    return url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")) &&
+           !url.host().isEmpty();
+}
+
+} // namespace upload_store_detail
+
+void requireOwnAddress(Backend &backend, const Uploader &by, const QString &base, const QString &entry,
+                       const QString &address, const QStringList &held, bool links) {
+    if (address.isEmpty() || held.contains(address)) return;
+    const QString path = !base.isEmpty() && address.startsWith(base) ? address.mid(base.size()) : address;
+    if (held.contains(path) || sentBy(backend, by, path)) return;
+    if (links && isWebAddress(address)) return;
+    const QString own = by.storeId.isEmpty() ? QStringLiteral("a file uploaded by this account")
+                                             : QStringLiteral("a file uploaded to this store");
+    throw HttpError(422,
+                    links ? QStringLiteral("%1 must be %2 or an http(s) address, not %3").arg(entry, own, address)
+                          : QStringLiteral("%1 must be %2, not %3").arg(entry, own, address),
+                    QStringLiteral("validation_error"));
 }
 
 } // namespace standin::uploads

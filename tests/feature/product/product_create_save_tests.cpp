@@ -1,5 +1,8 @@
+#include "backend.h"
 #include "core/services/device_id_service.h"
 #include "feature/product/product_create_fixture.h"
+#include "marketplace_server.h"
+#include "routes/product_records.h"
 #include "support/log_capture.h"
 #include "support/recorded_requests.h"
 
@@ -18,11 +21,25 @@ namespace {
 
 // The creation wizard over the stand-in, with the device's stored draft at hand.
 struct ProductCreateSaveFixture : product_testing::ProductCreateFixture {
-    // The device's draft on the stand-in, with `fields` stored on it first.
+    // The device's draft on the stand-in, with `fields` stored on it first. Pictures and a video
+    // kept elsewhere go into the stored draft directly: the stand-in's routes take only files
+    // uploaded to the store.
     Product storedDraft(const Json &fields) {
         const auto device = DeviceIdService::instance()->deviceId();
         const Product draft = await(repo->getOrCreateDraft(device));
-        const Product patched = await(repo->patchDraft(draft.id, JsonValue(fields)));
+        Json sent = fields;
+        Json planted = Json::object();
+        for (const char *key : {"images", "video_url"})
+            if (sent.contains(key)) {
+                planted[key] = sent[key];
+                sent.erase(key);
+            }
+        Product patched = await(repo->patchDraft(draft.id, JsonValue(sent)));
+        if (!planted.empty()) {
+            if (planted.contains("images")) planted.update(standin::product_records::coverFields(planted["images"]));
+            standin.server().backend().documents().update(QStringLiteral("pos_products"), draft.id, planted);
+            patched = await(repo->getOrCreateDraft(device));
+        }
         standin.clearRequests();
         return patched;
     }

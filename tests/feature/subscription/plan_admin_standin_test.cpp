@@ -192,7 +192,9 @@ TEST_F(PlanAdminApi, BroadcastCountsTheSellersOfTheTier) {
     EXPECT_EQ(await(repository->broadcast(QStringLiteral("all"), QStringLiteral("Hello"), QStringLiteral("New prices soon"))), 45);
     const int pro = plans[1].subscriberCount;
     EXPECT_EQ(await(repository->broadcast(QStringLiteral("pro"), QStringLiteral("Hi"), QStringLiteral("Thanks"))), pro);
-    EXPECT_EQ(await(repository->broadcast(QStringLiteral("enterprise"), QStringLiteral("Hi"), QStringLiteral("Nobody"))), 0);
+    // No store is on enterprise: nobody to tell, so nothing is sent.
+    EXPECT_THROW(await(repository->broadcast(QStringLiteral("enterprise"), QStringLiteral("Hi"), QStringLiteral("Nobody"))),
+                 ValidationException);
     EXPECT_THROW(await(repository->broadcast(QStringLiteral("all"), QStringLiteral("H"), QStringLiteral("Thanks"))), ValidationException);
     EXPECT_EQ(Json::parse(calls(QStringLiteral("POST"), QStringLiteral("broadcast")).first().body.toStdString()).dump(),
               R"({"tier":"all","title":"Hello","message":"New prices soon"})");

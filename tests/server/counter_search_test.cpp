@@ -1,0 +1,240 @@
+#include "standin_http.h"
+
+#include "backend.h"
+#include "marketplace_server.h"
+#include "seed/pos_seed.h"
+#include "store/database.h"
+#include "store/document_store.h"
+#include "support/demo_accounts.h"
+#include "support/standin_fixture.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <stdexcept>
+#include <vector>
+
+using testing_support::StandinServer;
+namespace demo = testing_support::demo;
+namespace seed = standin::seed;
+
+namespace {
+
+const QString kCounterProducts = QStringLiteral("pos_products");
+
+// The counter's search as one statement reads it over every document of the store: what the
+// search answered before it had an index, kept here as the reference.
+standin::DocumentStore::Page scannedSearch(const standin::Database &database, const QString &store,
+                                           const std::optional<QString> &category, int page, int limit,
+                                           const QString &needle) {
+    using standin::Database;
+    const auto entryText = [](const char *field) {
+        return QStringLiteral("CASE WHEN variant.type = 'object' AND json_type(variant.value, '$.%1') = 'text'"
+                              " THEN json_extract(variant.value, '$.%1') ELSE '' END")
+            .arg(QLatin1String(field));
+    };
+    QString where = QStringLiteral("collection = ? AND json_extract(body, '$.store_id') = ?");
+    QVariantList values{kCounterProducts, store};
+    if (category) {
+        where += QStringLiteral(" AND json_extract(body, '$.primary_category_id') = ?");
+        values << *category;
+    }
+    where += QStringLiteral(" AND NOT (") + Database::notOnSaleCondition() +
+             QStringLiteral(") AND (folded_contains(%1, ?) OR folded_contains(%2, ?) OR folded_contains(%3, ?)"
+                            " OR EXISTS (SELECT 1 FROM json_each(body, '$.variants') AS variant"
+                            " WHERE folded_contains(%4, ?) OR folded_contains(%5, ?)))")
+                 .arg(Database::textField("name"), Database::textField("sku"), Database::textField("barcode"),
+                      entryText("sku"), entryText("barcode"));
+    for (int i = 0; i < 5; ++i) values << needle;
+    standin::DocumentStore::Page scanned;
+    auto count = database.run(QStringLiteral("SELECT count(*) FROM documents WHERE ") + where, values);
+    if (count.next()) scanned.total = count.value(0).toInt();
+    values << limit << qint64(page - 1) * limit;
+    auto rows = database.run(QStringLiteral("SELECT body FROM documents WHERE ") + where +
+                                 QStringLiteral(" ORDER BY seq LIMIT ? OFFSET ?"),
+                             values);
+    while (rows.next()) scanned.items.push_back(Json::parse(rows.value(0).toString().toStdString()));
+    return scanned;
+}
+
+std::vector<std::string> idsOf(const std::vector<Json> &documents) {
+    std::vector<std::string> ids;
+    for (const auto &document : documents) ids.push_back(document.at("_id").get<std::string>());
+    return ids;
+}
+
+// Texts where ignoring letter case is more than ASCII: accents, a final sigma, the Kelvin sign,
+// a sharp s, a dotted capital I, Khmer (no case, combining signs), letters beyond the first
+// plane; and documents that are off sale, of another store, or hold texts where no text is.
+struct CounterSearchIndex : ::testing::Test {
+    QTemporaryDir dir;
+    standin::Database database{dir.filePath(QStringLiteral("search.sqlite"))};
+    standin::DocumentStore documents{database};
+    std::set<QString> needles;
+
+    void add(const char *id, Json fields) {
+        fields["_id"] = id;
+        if (!fields.contains("store_id")) fields["store_id"] = "s1";
+        for (const char *key : {"name", "sku", "barcode"})
+            if (fields.contains(key) && fields[key].is_string()) remember(QString::fromStdString(fields[key].get<std::string>()));
+        documents.insertWithId(kCounterProducts, std::move(fields));
+    }
+    // Every run of one to three code points of `text` (what the index holds) and of five (what it
+    // narrows down), the short ones also in capitals.
+    void remember(const QString &text) {
+        const std::u32string points = text.toStdU32String();
+        for (size_t start = 0; start < points.size(); ++start)
+            for (size_t length : {1, 2, 3, 5}) {
+                if (start + length > points.size()) continue;
+                const QString run = QString::fromUcs4(points.data() + start, qsizetype(length));
+                needles.insert(run);
+                if (length <= 2) needles.insert(run.toUpper());
+            }
+    }
+
+    void SetUp() override {
+        add("p01", {{"name", "Éclair au Café"}, {"sku", "ECL-01"}, {"barcode", "8841000000017"}, {"primary_category_id", "c1"}});
+        add("p02", {{"name", "éclair"}, {"sku", "ecl-02"}, {"status", "active"}, {"primary_category_id", "c2"}});
+        add("p03", {{"name", "ΣΊΣΥΦΟΣ σίσυφος"}, {"sku", "GR-ς"}, {"status", "discounted"}});
+        add("p04", {{"name", "Straße STRASSE"}, {"sku", "DE-ß"}, {"status", "out_of_stock"}, {"primary_category_id", "c1"}});
+        add("p05", {{"name", "\u212A Kelvin kelvin"}, {"sku", "K-\u212A"}, {"status", "inactive"}});
+        add("p06", {{"name", "İstanbul ıi"}, {"sku", "TR-İ"}, {"primary_category_id", "c1"}});
+        add("p07", {{"name", "កាហ្វេទឹកដោះគោ"}, {"sku", "KH-កាហ្វេ"}, {"barcode", "885"}, {"primary_category_id", "c2"}});
+        add("p08", {{"name", "ទឹកក្រូច"}, {"sku", "KH-ក្រូច"}, {"status", "draft"}});
+        add("p09", {{"name", "𐐀𐐨 Deseret 😀"}, {"sku", "DS-𐐨"}});
+        add("p10", {{"name", 42}, {"sku", Json::array({"X"})}, {"barcode", "4200"}});
+        add("p11", {{"name", "Shirt"}, {"sku", "APP-0001"}, {"primary_category_id", "c1"},
+                    {"variants", Json::array({{{"sku", "APP-0001-S-BLA"}, {"barcode", "8841000050015"}},
+                                              {{"sku", 7}}, "loose", {{"barcode", "Ñandú"}}})}});
+        add("p12", {{"name", "Cap"}, {"sku", "APP-0002"}, {"variants", Json{{"a", {{"sku", "CAP-RED"}}}, {"b", "x"}}}});
+        add("p13", {{"name", "Scarf"}, {"variants", "SCARF-1"}});
+        add("p14", {{"name", "Éclair elsewhere"}, {"sku", "ECL-03"}, {"store_id", "s2"}});
+        add("p15", {{"name", "Éclair numbered"}, {"store_id", 5}});
+        add("p16", {{"name", "Éclair status"}, {"status", 3}});
+        add("p17", {{"name", "Éclair nulls"}, {"status", nullptr}, {"primary_category_id", 1}});
+        for (const char *extra : {"APP-0001-S", "8841000050015", "Ñandú", "ñANDÚ", "CAP-RED", "SCARF", "ß", "SS", "ss",
+                                  "σ", "ς", "Σ", "k", "K", "\u212A", "i̇", "I", "ı", "ក", "្", "ក្រ", "😀", "𐐨", "zzzz"})
+            needles.insert(QString::fromUtf8(extra));
+    }
+
+    struct Query {
+        QString store;
+        std::optional<QString> category;
+        int page;
+        int limit;
+    };
+    void expectSameAsTheScan(const char *when) { expectSameAsTheScan(when, needles, 1000); }
+    void expectSameAsTheScan(const char *when, const std::set<QString> &asked, int least) {
+        int compared = 0;
+        for (const QString &needle : asked)
+            for (const auto &[store, category, page, limit] : {Query{QStringLiteral("s1"), std::nullopt, 1, 100},
+                                                               Query{QStringLiteral("s1"), QStringLiteral("c1"), 2, 2},
+                                                               Query{QStringLiteral("s2"), std::nullopt, 1, 100}}) {
+                const auto indexed = documents.storePageOnSale(kCounterProducts, store, category, page, limit, needle);
+                const auto scanned = scannedSearch(database, store, category, page, limit, needle);
+                ASSERT_EQ(indexed.total, scanned.total) << when << ": " << needle.toStdString();
+                ASSERT_EQ(idsOf(indexed.items), idsOf(scanned.items)) << when << ": " << needle.toStdString();
+                ASSERT_EQ(indexed.items, scanned.items) << when << ": " << needle.toStdString();
+                compared += scanned.total;
+            }
+        EXPECT_GT(compared, least) << when << ": the needles find documents";
+    }
+};
+
+TEST_F(CounterSearchIndex, FindsWhatAScanOfEveryProductFindsThroughTheWritesThatFollow) {
+    expectSameAsTheScan("as seeded");
+
+    documents.update(kCounterProducts, QStringLiteral("p01"), {{"name", "Croissant"}, {"status", "inactive"}});
+    documents.update(kCounterProducts, QStringLiteral("p05"), {{"status", "active"}});
+    documents.update(kCounterProducts, QStringLiteral("p11"), {{"variants", Json::array({{{"sku", "APP-0001-M"}}})}});
+    documents.update(kCounterProducts, QStringLiteral("p07"), {{"primary_category_id", "c1"}, {"inventories", Json::array()}});
+    documents.remove(kCounterProducts, QStringLiteral("p03"));
+    Json moved = *documents.get(kCounterProducts, QStringLiteral("p02"));
+    documents.remove(kCounterProducts, QStringLiteral("p02"));
+    documents.insertWithId(kCounterProducts, moved);  // a draft becomes a product this way
+    add("p18", {{"name", "Éclair new"}, {"sku", "ECL-04"}, {"primary_category_id", "c1"}});
+    expectSameAsTheScan("after updates, removals and additions");
+
+    documents.update(kCounterProducts, QStringLiteral("p14"), {{"store_id", "s1"}});
+    expectSameAsTheScan("after a product changed stores");
+
+    EXPECT_THROW(database.transaction([&] {
+        documents.update(kCounterProducts, QStringLiteral("p04"), {{"name", "Rolled back"}, {"status", "draft"}});
+        documents.remove(kCounterProducts, QStringLiteral("p06"));
+        add("p19", {{"name", "Rolled back too"}});
+        throw std::runtime_error("refused");
+    }),
+                 std::runtime_error);
+    needles.insert(QStringLiteral("rolled"));
+    expectSameAsTheScan("after a rolled back transaction");
+
+    // A transaction's writes reach the search once it is committed, and a search inside one reads
+    // them as the database does.
+    database.transaction([&] {
+        documents.update(kCounterProducts, QStringLiteral("p04"), {{"name", "Committed"}});
+        add("p20", {{"name", "Committed too"}});
+    });
+    const std::set<QString> few{QStringLiteral("e"), QStringLiteral("Éc"), QStringLiteral("committed"),
+                                QStringLiteral("seen"), QStringLiteral("ΣΊ"), QStringLiteral("ក្រ")};
+    expectSameAsTheScan("after a committed transaction", few, 10);
+    EXPECT_THROW(database.transaction([&] {
+        documents.update(kCounterProducts, QStringLiteral("p06"), {{"name", "Seen then rolled back"}});
+        documents.remove(kCounterProducts, QStringLiteral("p09"));
+        expectSameAsTheScan("inside a transaction", few, 10);
+        throw std::runtime_error("refused");
+    }),
+                 std::runtime_error);
+    expectSameAsTheScan("after a search inside a rolled back transaction", few, 10);
+}
+
+// A search at the counter in PP01 with 200 products and with ten times as many: the database
+// reads only the page's products, so it does about the same work at either size.
+TEST(CounterSearchCost, ASearchCostsTheDatabaseTheSameInAStoreTenTimesAsLarge) {
+    struct Size {
+        StandinServer standin;
+        StandinHttp http{standin.baseUrl()};
+        QString owner = signIn(http, standin.appToken(), demo::seller(), demo::storePhnomPenhId()).accessToken;
+        explicit Size(int products) : standin([products] {
+            testing_support::StandinOptions options;
+            options.posProductCount = products;
+            return options;
+        }()) {}
+        qint64 cost(const QUrlQuery &query, int *total) {
+            auto &database = standin.server().backend().database();
+            const qint64 before = database.workDone();
+            const auto answer = http.send("GET", QStringLiteral("pos/products"), std::nullopt, owner, query);
+            EXPECT_EQ(answer.status, 200) << answer.body.toStdString();
+            *total = answer.json.at("meta").at("total").get<int>();
+            return database.workDone() - before;
+        }
+    };
+    Size small(200);
+    Size large(2000);
+    const QString drinks = seed::posSeedId(1, seed::kPosCategoryKind, 1);
+    const QList<QPair<QString, QString>> cases[] = {
+        {{"q", "c"}},
+        {{"q", "co"}, {"page", "2"}},
+        {{"q", "Coffee"}},
+        {{"q", "coffee 330"}, {"category_id", drinks}},
+        {{"q", "BEV-0001"}},
+        {{"q", "8841"}, {"limit", "50"}},
+        {{"q", "កាហ្វេ"}},
+    };
+    for (const auto &items : cases) {
+        QUrlQuery query;
+        query.setQueryItems(items);
+        int smallTotal = 0;
+        int largeTotal = 0;
+        small.cost(query, &smallTotal);  // the first search reads the catalogue into its index
+        large.cost(query, &largeTotal);
+        const qint64 atSmall = small.cost(query, &smallTotal);
+        const qint64 atLarge = large.cost(query, &largeTotal);
+        EXPECT_GE(largeTotal, smallTotal) << query.toString().toStdString();
+        EXPECT_LE(atLarge, atSmall * 3 / 2 + 5) << query.toString().toStdString() << ": " << atSmall << " at 200, "
+                                                << atLarge << " at 2,000";
+    }
+}
+
+} // namespace
