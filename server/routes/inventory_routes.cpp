@@ -89,6 +89,21 @@ std::optional<Json> stockVariantOf(const Json &product, const Json &variantId) {
     return std::nullopt;
 }
 
+// A variant as the counter names it: its attribute values ("M, Red"), else its SKU.
+QString variantLabel(const Json &variant) {
+    const Json &attributes = memberOf(variant, "attributes").is_object() ? memberOf(variant, "attributes")
+                                                                         : memberOf(variant, "options");
+    QStringList values;
+    if (attributes.is_object())
+        for (const auto &[name, value] : attributes.items()) {
+            const QString text = value.is_string() ? qstr(value.get<std::string>()).trimmed()
+                                 : value.is_null() ? QString()
+                                                   : qstr(value.dump());
+            if (!text.isEmpty()) values << text;
+        }
+    return values.isEmpty() ? textOf(variant, "sku") : values.join(QStringLiteral(", "));
+}
+
 // The variant a body names by id, or by SKU alone; null for the product itself.
 Json requireVariantId(const Json &product, const Json &body, const char *idField) {
     const Json &id = memberOf(body, idField);
@@ -360,6 +375,11 @@ void addInventoryRoutes(Router &router, Backend &backend) {
                     throw HttpError(422, QStringLiteral("Not enough stock: %1 on hand").arg(before),
                                     QStringLiteral("insufficient_stock"));
                 auto warehouse = warehouseOfStore(*b, textOf(candidate, "warehouse_id"), store);
+                // Stock is added only in a warehouse of the store.
+                if (!warehouse && change > 0)
+                    throw stockInvalid(QStringLiteral("Stock record %1 is kept in no warehouse of this store: stock "
+                                                      "cannot be added to it")
+                                           .arg(itemId));
                 const Json row = moveRow(product, warehouse ? *warehouse : Json{{"_id", warehouseId}}, variantId, change);
                 storeRows(*b, product);
                 const Json moved = recordMovement(
@@ -444,8 +464,9 @@ void moveCounterStock(Backend &backend, const CounterStockMove &move) {
         }
         if (-move.delta > available) {
             const auto variant = move.variantId.is_null() ? std::nullopt : stockVariantOf(*product, move.variantId);
-            const QString name = variant ? QStringLiteral("%1 (%2)").arg(textOf(*product, "name"), textOf(*variant, "name"))
-                                         : textOf(*product, "name");
+            const QString label = variant ? variantLabel(*variant) : QString();
+            const QString name = label.isEmpty() ? textOf(*product, "name")
+                                                 : QStringLiteral("%1 (%2)").arg(textOf(*product, "name"), label);
             throw HttpError(409, QStringLiteral("Not enough stock of %1: %2 left").arg(name).arg(std::max<qint64>(available, 0)),
                             QStringLiteral("insufficient_stock"));
         }

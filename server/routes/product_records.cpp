@@ -3,6 +3,7 @@
 #include "backend.h"
 #include "routes/multipart_body.h"
 #include "routes/request.h"
+#include "store/ids.h"
 
 #include <QHash>
 
@@ -152,6 +153,43 @@ Json withEmbeds(Backend &backend, Json product, const Request &request) {
         if (shown.contains(embed) && shown[embed].contains(key))
             shown[embed][key] = absolute(shown[embed][key], baseOf(request));
     return shown;
+}
+
+StockPlaces::StockPlaces(Backend &backend, const QString &store, const Json &product) {
+    for (auto &warehouse : backend.documents().findBy(QStringLiteral("warehouses"), QStringLiteral("store_id"), str(store)))
+        warehouses_ << std::move(warehouse);
+    const auto find = [this](const QString &id) -> std::optional<Json> {
+        for (const auto &warehouse : warehouses_)
+            if (!id.isEmpty() && textOf(warehouse, "_id") == id) return warehouse;
+        return std::nullopt;
+    };
+    for (const auto &row : product.value("inventories", Json::array()))
+        if (!home_ && row.is_object()) home_ = find(textOf(row, "warehouse_id"));
+    for (const auto &warehouse : warehouses_)
+        if (!home_ && boolOf(warehouse, "is_default")) home_ = warehouse;
+    if (!home_ && !warehouses_.isEmpty()) home_ = warehouses_.front();
+}
+
+namespace {
+Json rowIn(const Json &warehouse, const Json &variantId, double quantity) {
+    return {{"_id", str(newObjectId())},
+            {"warehouse_id", warehouse.at("_id")},
+            {"variant_id", variantId},
+            {"quantity", quantity},
+            {"warehouse", {{"_id", warehouse.at("_id")}, {"name", warehouse.value("name", Json(""))}}}};
+}
+} // namespace
+
+Json StockPlaces::row(const QString &warehouseId, const Json &variantId, double quantity) const {
+    for (const auto &warehouse : warehouses_)
+        if (!warehouseId.isEmpty() && textOf(warehouse, "_id") == warehouseId) return rowIn(warehouse, variantId, quantity);
+    if (warehouseId.trimmed().isEmpty()) throw invalidField(QStringLiteral("Stock needs the warehouse it is kept in"));
+    throw invalidField(QStringLiteral("warehouse_id %1 is not a warehouse of this store").arg(warehouseId));
+}
+
+Json StockPlaces::homeRow(const Json &variantId, double quantity) const {
+    if (!home_) throw invalidField(QStringLiteral("This store has no warehouse to keep stock in; add a warehouse first"));
+    return rowIn(*home_, variantId, quantity);
 }
 
 } // namespace standin::product_records

@@ -2,8 +2,11 @@
 
 #include "routes/reply.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 namespace standin {
 
@@ -46,6 +49,22 @@ Json coverFields(Json images);
 Json presented(Json product, const Request &request);
 // A product as its detail path answers it: presented, with its primary category and brand embedded.
 Json withEmbeds(Backend &backend, Json product, const Request &request);
+
+// Where the stock rows a product write adds are kept: a warehouse of the product's store, never
+// a nameless one. New stock without a named warehouse goes where the product's stock is, else to
+// the store's default warehouse (else its first), as the counter sells from it.
+class StockPlaces {
+public:
+    StockPlaces(Backend &backend, const QString &store, const Json &product);
+    // A new row of `quantity` in warehouse `warehouseId`; 422 when it is no warehouse of the store.
+    Json row(const QString &warehouseId, const Json &variantId, double quantity) const;
+    // A new row in the product's own warehouse; 422 when the store has no warehouse at all.
+    Json homeRow(const Json &variantId, double quantity) const;
+
+private:
+    QList<Json> warehouses_;
+    std::optional<Json> home_;
+};
 
 // Whether the product's primary category or one of its categories is in `categories`.
 bool inCategories(const Json &product, const QStringList &categories);

@@ -82,21 +82,6 @@ const std::initializer_list<const char *> kStatuses = {"active", "inactive", "dr
                                                       "rejected", "out_of_stock", "discounted"};
 const std::initializer_list<const char *> kListingStates = {"pending", "requested", "public", "rejected", "suspended"};
 
-QString warehouseOf(const Json &product) {
-    for (const auto &row : product.value("inventories", Json::array()))
-        if (row.is_object() && row.contains("warehouse_id") && row["warehouse_id"].is_string())
-            return qstr(row["warehouse_id"].get<std::string>());
-    return {};
-}
-
-Json stockRow(const QString &warehouseId, const Json &variantId, double quantity) {
-    return {{"_id", str(newObjectId())},
-            {"warehouse_id", str(warehouseId)},
-            {"variant_id", variantId},
-            {"quantity", quantity},
-            {"warehouse", {{"_id", str(warehouseId)}, {"name", "Main warehouse"}}}};
-}
-
 // A variant row as stored: `kept` is the stored variant the row names or matches (its id, photo
 // and anything not sent stay), else the row becomes a new variant.
 Json storedVariant(const Json &given, const QString &productSku, int index, const Json *kept = nullptr) {
@@ -179,7 +164,8 @@ struct VariantRows {
 // The "variants" of a body over the product's stored ones. Rows naming a stored variant keep it
 // (a real server refuses ids it does not hold); a create also matches the rows without id by
 // attributes, each stored variant at most once. Answers keep the sent order.
-VariantRows variantRows(const Json &rows, const QString &productSku, const Json &current, bool matchByAttributes) {
+VariantRows variantRows(const Json &rows, const QString &productSku, const Json &current, bool matchByAttributes,
+                        const StockPlaces &places) {
     const Json stored = current.value("variants", Json::array());
     std::vector<const Json *> kept(rows.size(), nullptr);
     std::vector<bool> taken(stored.size(), false);
@@ -214,7 +200,6 @@ VariantRows variantRows(const Json &rows, const QString &productSku, const Json 
         seen.insert(key);
     }
     VariantRows out;
-    const QString warehouse = warehouseOf(current);
     const Json storedStock = current.value("inventories", Json::array());
     for (size_t i = 0; i < rows.size(); ++i) {
         Json variant = storedVariant(rows[i], productSku, int(i), kept[i]);
@@ -222,7 +207,7 @@ VariantRows variantRows(const Json &rows, const QString &productSku, const Json 
         const auto own = std::find_if(storedStock.begin(), storedStock.end(), [&](const Json &row) {
             return kept[i] && row.value("variant_id", Json()) == variant["_id"];
         });
-        Json row = own != storedStock.end() ? *own : stockRow(warehouse, variant["_id"], quantity);
+        Json row = own != storedStock.end() ? *own : places.homeRow(variant["_id"], quantity);
         row["quantity"] = quantity;
         out.stock.push_back(std::move(row));
         out.variants.push_back(std::move(variant));
@@ -231,8 +216,9 @@ VariantRows variantRows(const Json &rows, const QString &productSku, const Json 
 }
 
 // The product keys of a create or update body, type-checked against what a product answer holds.
-// `creating` a product from its draft also matches variant rows by attributes.
-Json productChanges(const Json &body, const Json &current, bool creating) {
+// `creating` a product from its draft also matches variant rows by attributes. New stock rows are
+// kept in `places`.
+Json productChanges(const Json &body, const Json &current, bool creating, const StockPlaces &places) {
     Json changes = Json::object();
     std::optional<Json> variantStock;
     std::optional<Json> initialStock;
@@ -292,7 +278,7 @@ Json productChanges(const Json &body, const Json &current, bool creating) {
             changes[key] = std::move(images);
         } else if (key == "variants") {
             if (!value.is_array()) throw fail("a list");
-            auto rows = variantRows(value, textOf(body, "sku"), current, creating);
+            auto rows = variantRows(value, textOf(body, "sku"), current, creating, places);
             changes["has_variants"] = !rows.variants.empty();
             if (!rows.variants.empty()) variantStock = std::move(rows.stock);
             changes[key] = std::move(rows.variants);
@@ -302,8 +288,8 @@ Json productChanges(const Json &body, const Json &current, bool creating) {
             for (const auto &row : value) {
                 if (!row.is_object() || !row.contains("warehouse_id") || !row["warehouse_id"].is_string())
                     throw fail("a list of stock rows with warehouse_id");
-                rows.push_back(stockRow(qstr(row["warehouse_id"].get<std::string>()), nullptr,
-                                        row.contains("quantity") ? amountOf(row["quantity"], "quantity") : 0.0));
+                rows.push_back(places.row(qstr(row["warehouse_id"].get<std::string>()), nullptr,
+                                          row.contains("quantity") ? amountOf(row["quantity"], "quantity") : 0.0));
             }
             initialStock = std::move(rows);
         }
@@ -524,7 +510,7 @@ void addProductRoutes(Router &router, Backend &backend) {
             throw HttpError(409, QStringLiteral("Product %1 is not a draft").arg(id), QStringLiteral("conflict"));
         const Json body = withRelativeMedia(request.jsonBody(), baseOf(request));
         requireText(body, "name");
-        Json changes = productChanges(body, draft, true);
+        Json changes = productChanges(body, draft, true, StockPlaces(*b, storeOfSession(request), draft));
         requirePublishing(*b, request, draft, changes, true);
         chooseCover(changes, draft);
         settlePictures(changes, draft);
@@ -544,7 +530,8 @@ void addProductRoutes(Router &router, Backend &backend) {
     router.add(QStringLiteral("PATCH"), QStringLiteral("products/:id"), products, [b](const Request &request) {
         const QString id = request.params.value(QStringLiteral("id"));
         const Json current = ownProduct(*b, request, id);
-        Json changes = productChanges(withRelativeMedia(request.jsonBody(), baseOf(request)), current, false);
+        Json changes = productChanges(withRelativeMedia(request.jsonBody(), baseOf(request)), current, false,
+                                      StockPlaces(*b, storeOfSession(request), current));
         requirePublishing(*b, request, current, changes, false);
         chooseCover(changes, current);
         settlePictures(changes, current);
@@ -584,7 +571,8 @@ void addProductRoutes(Router &router, Backend &backend) {
         for (const char *flag : {"coin_enabled", "cash_enabled"})
             if (body.contains(flag) && body[flag].is_boolean()) variant[flag] = body[flag];
         Json rows = product.value("inventories", Json::array());
-        rows.push_back(stockRow(warehouseOf(product), variant["_id"], variant["stock_quantity"].get<double>()));
+        rows.push_back(StockPlaces(*b, storeOfSession(request), product)
+                           .homeRow(variant["_id"], variant["stock_quantity"].get<double>()));
         variants.push_back(variant);
         mergedProduct(*b, id, {{"variants", std::move(variants)}, {"inventories", std::move(rows)}, {"has_variants", true}});
         return envelope(variant, QStringLiteral("Variant created"), 201);

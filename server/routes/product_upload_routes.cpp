@@ -119,7 +119,9 @@ void addProductUploadRoutes(Router &router, Backend &backend) {
             uploads::complete(*b, ownerOf(id), uploadToComplete(*b, body, ownerOf(id)), uploads::uploaderOf(request));
         const Json stored = mergedProduct(*b, id, attachToProduct(product, file, body));
         const char *key = textOf(stored, "status") == QLatin1String("draft") ? "draft" : "product";
-        return envelope({{key, presented(stored, request)}, {"file", file}}, QStringLiteral("Upload complete"));
+        Json shown = file;
+        shown["url"] = absolute(file.at("url"), baseOf(request));
+        return envelope({{key, presented(stored, request)}, {"file", shown}}, QStringLiteral("Upload complete"));
     });
 
     const auto variantOf = [b](const Request &request) {

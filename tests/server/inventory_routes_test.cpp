@@ -187,6 +187,27 @@ TEST_F(InventoryRoutes, WritesNeedTheirInventoryGrant) {
     EXPECT_EQ(movement.at("performed_by").at("_id"), standin::seed::kSellerId);
 }
 
+// A stock row kept in no warehouse of the store takes no more stock; what it holds can still leave.
+TEST_F(InventoryRoutes, AnAdjustmentAddsNoStockToARowOfNoWarehouse) {
+    auto &documents = standin.server().backend().documents();
+    const Json made = documents.create(
+        QStringLiteral("pos_products"),
+        {{"store_id", standin::seed::kStorePhnomPenhId},
+         {"name", "Loose row"},
+         {"inventories", Json::array({{{"_id", "loose-row"}, {"warehouse_id", ""}, {"variant_id", nullptr}, {"quantity", 5}}})}});
+    const auto adjust = [&](int change) {
+        return post(QStringLiteral("inventory/adjustments"), {{"inventory_item_id", "loose-row"}, {"type", "count"},
+                                                              {"quantity_change", change}, {"reason", "Recount"}});
+    };
+    const auto added = adjust(2);
+    EXPECT_EQ(added.status, 422) << added.body.toStdString();
+    EXPECT_EQ(added.message().toStdString(),
+              "Stock record loose-row is kept in no warehouse of this store: stock cannot be added to it");
+    const auto taken = adjust(-2);
+    EXPECT_EQ(taken.status, 201) << taken.body.toStdString();
+    EXPECT_EQ(documents.get(QStringLiteral("pos_products"), text(made, "_id"))->at("inventories").at(0).at("quantity"), 3);
+}
+
 TEST_F(InventoryRoutes, EveryStoreHasBothWarehousesWithLocations) {
     auto &documents = standin.server().backend().documents();
     for (int store = 1; store <= 3; ++store)

@@ -309,4 +309,55 @@ TEST_F(ProductCreateRoutes, TwoVariantsWithTheSameAttributesAre409AndNothingIsSt
     EXPECT_EQ(stored(draft), before);
 }
 
+// Stock a product write adds is kept in a warehouse of the store: a variant's row goes to the
+// store's default warehouse, named as it is there; a row naming no warehouse, or one of another
+// store, is refused in words and nothing is stored.
+TEST_F(ProductCreateRoutes, NewStockIsKeptInAWarehouseOfTheStore) {
+    auto &documents = standin.server().backend().documents();
+    const Json home = *documents.get(QStringLiteral("warehouses"), seed::posSeedId(1, seed::kPosWarehouseKind, 1));
+    const auto made = patchVariants(Json::array({{{"price", 1}, {"stock", 4}, {"attributes", {{"Size", "S"}}}}}));
+    ASSERT_EQ(made.status, 200) << made.body.toStdString();
+    const auto added = http.send("POST", draftPath + QStringLiteral("/variants"),
+                                 Json{{"price", 2}, {"stock", 1}, {"attributes", {{"Size", "M"}}}}, owner);
+    ASSERT_EQ(added.status, 201) << added.body.toStdString();
+    const Json rows = stored(draft).at("inventories");
+    ASSERT_EQ(rows.size(), 2u);
+    for (const auto &row : rows) {
+        EXPECT_EQ(row.at("warehouse_id"), home.at("_id")) << row.dump();
+        EXPECT_EQ(row.at("warehouse").at("name"), home.at("name")) << row.dump();
+    }
+
+    const Json before = stored(draft);
+    const std::string foreign = seed::posSeedId(3, seed::kPosWarehouseKind, 1).toStdString();
+    const struct {
+        Json row;
+        QString message;
+    } refused[] = {
+        {{{"warehouse_id", ""}, {"quantity", 3}}, QStringLiteral("Stock needs the warehouse it is kept in")},
+        {{{"warehouse_id", foreign}, {"quantity", 3}},
+         QStringLiteral("warehouse_id %1 is not a warehouse of this store").arg(QString::fromStdString(foreign))},
+    };
+    for (const auto &c : refused)
+        for (const char *method : {"PATCH", "POST"}) {
+            const auto answer = http.send(method, draftPath, Json{{"name", "Tee"}, {"initial_stock", Json::array({c.row})}}, owner);
+            EXPECT_EQ(answer.status, 422) << method << " " << c.row.dump();
+            EXPECT_EQ(answer.message().toStdString(), c.message.toStdString()) << method;
+        }
+    EXPECT_EQ(stored(draft), before);
+
+    // A store without any warehouse has nowhere to keep new stock.
+    for (const auto &warehouse : documents.findBy(QStringLiteral("warehouses"), QStringLiteral("store_id"),
+                                                  Json(demo::storePhnomPenhId().toStdString())))
+        documents.remove(QStringLiteral("warehouses"), text(warehouse, "_id"));
+    const QString nowhere = QStringLiteral("This store has no warehouse to keep stock in; add a warehouse first");
+    const auto patched = patchVariants(Json::array({{{"price", 1}, {"stock", 4}, {"attributes", {{"Size", "L"}}}}}));
+    EXPECT_EQ(patched.status, 422);
+    EXPECT_EQ(patched.message().toStdString(), nowhere.toStdString());
+    const auto posted = http.send("POST", draftPath + QStringLiteral("/variants"),
+                                  Json{{"price", 2}, {"attributes", {{"Size", "XL"}}}}, owner);
+    EXPECT_EQ(posted.status, 422);
+    EXPECT_EQ(posted.message().toStdString(), nowhere.toStdString());
+    EXPECT_EQ(stored(draft), before);
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 #include "feature/product/product_create_fixture.h"
 #include "marketplace_server.h"
 #include "routes/product_records.h"
+#include "store/upload_store.h"
 #include "support/log_capture.h"
 #include "support/recorded_requests.h"
 
@@ -68,6 +69,13 @@ struct ProductCreateSaveFixture : product_testing::ProductCreateFixture {
     }
 
     void submit() { bloc->add(pce::Submitted{}); }
+
+    // The bytes the stand-in keeps at a stored image address ("http://…/media/files/<name>").
+    QByteArray storedBytes(const Json &address) {
+        if (!address.is_string()) return {};
+        const QString name = json::qstr(address.get<std::string>()).section(QLatin1Char('/'), -1);
+        return standin::uploads::read(standin.server().backend(), name).value_or(QByteArray());
+    }
 };
 
 Json without(Json object, const char *key) {
@@ -212,6 +220,20 @@ TEST_F(ProductCreateSaveFixture, EditsMadeWhileTheDraftLoadsWin) {
     EXPECT_FALSE(completions[1].contains("is_cover"));
     EXPECT_EQ(completions[1].at("sort_order"), 1);
     EXPECT_TRUE(state().images().isEmpty());  // both are stored addresses now
+    // Each picked file's place holds its own stored file, in the order picked; the draft's old
+    // picture, unknown to the wizard, takes none.
+    const Json images = data().at("images");
+    ASSERT_EQ(images.size(), 2u) << images.dump();
+    EXPECT_TRUE(storedBytes(images[0]) == patterned(3000)) << images.dump();
+    EXPECT_TRUE(storedBytes(images[1]) == patterned(5000)) << images.dump();
+    submit();
+    ASSERT_TRUE(waitFor([](const auto &s) { return s.status != ProductCreateStatus::loading; }));
+    ASSERT_EQ(state().status, ProductCreateStatus::success) << state().errorMessage.value_or(QString()).toStdString();
+    const QList<ImageEmbed> saved = state().createdProduct->images;
+    ASSERT_EQ(saved.size(), 2);
+    EXPECT_EQ(json::str(saved[0].url), images[0]);
+    EXPECT_EQ(saved[0].isCover, true);
+    EXPECT_EQ(json::str(saved[1].url), images[1]);
 }
 
 TEST_F(ProductCreateSaveFixture, NoInstallationIdEndsTheCheckQuietly) {

@@ -68,7 +68,7 @@ struct UploadStandin : product_testing::SignedInStandin {
         const QString uploadId =
             await(repo->initDraftUpload(id, name, productMediaContentType(name), file.size(), chunks, purpose));
         for (int i = 0; i < chunks; ++i) await(repo->uploadDraftChunk(id, uploadId, i, uploadChunk(file, i)));
-        return await(repo->completeDraftUpload(id, uploadId, purpose, {std::nullopt, std::nullopt, 85}));
+        return await(repo->completeDraftUpload(id, uploadId, purpose, {std::nullopt, std::nullopt, 85})).product;
     }
 
     // The chunk parts as the stand-in received them.
@@ -135,7 +135,7 @@ TEST_F(UploadStandin, AnEmptyFileIsOneEmptyChunkAndAVideoSendsNoQuality) {
     const int chunks = uploadChunkCount(0);
     const QString uploadId = await(repo->initDraftUpload(draft.id, "clip.mp4", "video/mp4", 0, chunks, "video"));
     await(repo->uploadDraftChunk(draft.id, uploadId, 0, uploadChunk(QByteArray(), 0)));
-    const Product after = await(repo->completeDraftUpload(draft.id, uploadId, "video", {}));
+    const Product after = await(repo->completeDraftUpload(draft.id, uploadId, "video", {})).product;
     const auto received = receivedChunks();
     ASSERT_EQ(received.size(), 1);
     EXPECT_EQ(received.first().second, 0);

@@ -373,8 +373,8 @@ QCoro::Task<> ProductRepositoryImpl::uploadDraftChunk(QString id, QString upload
     co_await std::move(request);
 }
 
-QCoro::Task<Product> ProductRepositoryImpl::completeDraftUpload(QString id, QString uploadId, QString purpose,
-                                                                UploadCompletion options) {
+QCoro::Task<CompletedUpload> ProductRepositoryImpl::completeDraftUpload(QString id, QString uploadId, QString purpose,
+                                                                        UploadCompletion options) {
     Json body{{"uploadId", json::str(uploadId)}, {"purpose", json::str(purpose)}};
     if (options.isCover) body["is_cover"] = *options.isCover;
     if (options.sortOrder) body["sort_order"] = *options.sortOrder;
@@ -382,7 +382,7 @@ QCoro::Task<Product> ProductRepositoryImpl::completeDraftUpload(QString id, QStr
     if (options.imageQuality) body["imageQuality"] = *options.imageQuality;
     auto request = api_->post(productPath(id) + QStringLiteral("/uploads/complete"), withBody(body));
     const auto raw = co_await std::move(request);
-    co_return uploadedProduct(raw.data);
+    co_return completedUpload(raw.data);
 }
 
 QCoro::Task<QString> ProductRepositoryImpl::initVariantUpload(QString id, QString variantId, QString fileName,

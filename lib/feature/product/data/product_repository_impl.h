@@ -37,7 +37,7 @@ public:
     QCoro::Task<QString> initDraftUpload(QString id, QString fileName, QString contentType, qint64 totalSize,
                                          int totalChunks, QString purpose) override;
     QCoro::Task<> uploadDraftChunk(QString id, QString uploadId, int chunkIndex, QByteArray bytes) override;
-    QCoro::Task<Product> completeDraftUpload(QString id, QString uploadId, QString purpose,
+    QCoro::Task<CompletedUpload> completeDraftUpload(QString id, QString uploadId, QString purpose,
                                              UploadCompletion options) override;
     QCoro::Task<QString> initVariantUpload(QString id, QString variantId, QString fileName, QString contentType,
                                            qint64 totalSize, int totalChunks) override;

@@ -35,6 +35,24 @@ const Json *member(const Json &object, const char *key) {
 
 Json objectOrEmpty(const std::optional<Json> &data) { return data && data->is_object() ? *data : Json::object(); }
 
+// The stored file an upload's answer names, at its top or inside "data"; none when it names none.
+const Json *uploadedFile(const Json &answer) {
+    const Json *file = wire::find(answer, "file");
+    if (!file)
+        if (const Json *inner = member(answer, "data"); inner && inner->is_object()) file = wire::find(*inner, "file");
+    if (file && !file->is_object()) wire::wrongType("file", "an object", *file);
+    return file;
+}
+
+std::optional<QString> fileIdOf(const Json *file) {
+    if (!file) return std::nullopt;
+    std::optional<QString> id;
+    if (const Json *own = wire::find(*file, "_id")) id = wire::textForm(*own);
+    else if (const Json *other = wire::find(*file, "id")) id = wire::textForm(*other);
+    if (id && id->isEmpty()) id.reset();
+    return id;
+}
+
 } // namespace product_wire_detail
 
 using namespace product_wire_detail;
@@ -194,18 +212,18 @@ Product uploadedProduct(const std::optional<Json> &data) {
     return ProductModel::fromJson(*chosen).toEntity();
 }
 
-QString uploadedVariantFileId(const std::optional<Json> &data) {
+CompletedUpload completedUpload(const std::optional<Json> &data) {
     const Json answer = objectOrEmpty(data);
-    const Json *file = wire::find(answer, "file");
-    if (!file)
-        if (const Json *inner = member(answer, "data"); inner && inner->is_object()) file = wire::find(*inner, "file");
-    std::optional<QString> id;
-    if (file) {
-        if (!file->is_object()) wire::wrongType("file", "an object", *file);
-        if (const Json *own = wire::find(*file, "_id")) id = wire::textForm(*own);
-        else if (const Json *other = wire::find(*file, "id")) id = wire::textForm(*other);
-    }
-    if (!id || id->isEmpty()) throw ProductDataError("Variant upload completion did not return a file ID");
+    CompletedUpload done{uploadedProduct(data), std::nullopt, std::nullopt};
+    const Json *file = uploadedFile(answer);
+    done.fileId = fileIdOf(file);
+    if (const Json *url = file ? wire::find(*file, "url") : nullptr) done.fileUrl = wire::textForm(*url);
+    return done;
+}
+
+QString uploadedVariantFileId(const std::optional<Json> &data) {
+    const auto id = fileIdOf(uploadedFile(objectOrEmpty(data)));
+    if (!id) throw ProductDataError("Variant upload completion did not return a file ID");
     return *id;
 }
 

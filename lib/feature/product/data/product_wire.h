@@ -34,6 +34,8 @@ QString deletedVariantId(const std::optional<Json> &data, const QString &given);
 QString draftUploadId(const std::optional<Json> &data);
 QString variantUploadId(const std::optional<Json> &data);
 Product uploadedProduct(const std::optional<Json> &data);
+// The product and the stored file ("file": its id and address) of a product upload's completion.
+CompletedUpload completedUpload(const std::optional<Json> &data);
 QString uploadedVariantFileId(const std::optional<Json> &data);
 
 } // namespace product::product_wire

@@ -59,6 +59,14 @@ struct UploadCompletion {
     std::optional<int> imageQuality;
 };
 
+// A finished upload of a product's media: the product as it stands after it and the stored file
+// the upload added, as the answer names it.
+struct CompletedUpload {
+    Product product;
+    std::optional<QString> fileId;
+    std::optional<QString> fileUrl;
+};
+
 // Who follows a photo analysis. onError only while the job starts (the upload failed or named no
 // job); onDone after the last progress (a terminal stage or the end of polling).
 struct AnalysisListener {
@@ -104,8 +112,8 @@ public:
     virtual QCoro::Task<QString> initDraftUpload(QString id, QString fileName, QString contentType, qint64 totalSize,
                                                  int totalChunks, QString purpose) = 0;
     virtual QCoro::Task<> uploadDraftChunk(QString id, QString uploadId, int chunkIndex, QByteArray bytes) = 0;
-    virtual QCoro::Task<Product> completeDraftUpload(QString id, QString uploadId, QString purpose,
-                                                     UploadCompletion options) = 0;
+    virtual QCoro::Task<CompletedUpload> completeDraftUpload(QString id, QString uploadId, QString purpose,
+                                                             UploadCompletion options) = 0;
     virtual QCoro::Task<QString> initVariantUpload(QString id, QString variantId, QString fileName, QString contentType,
                                                    qint64 totalSize, int totalChunks) = 0;
     virtual QCoro::Task<> uploadVariantChunk(QString id, QString variantId, QString uploadId, int chunkIndex,

@@ -76,25 +76,24 @@ void noteRemovedImageUrl(Json &data, const QString &url) {
     removed.push_back(json::str(url));
 }
 
-// `data` with the stored image in the place of its local file: the first URL of the answer
-// that the wizard does not know yet (the last one when it knows them all). An image removed
-// while it uploaded takes no place: its address joins the removed ones.
-Json placeImageUrl(Json data, const Product &draft, const QString &path) {
-    Json images = imageListOf(data);
-    QSet<QString> known = removedImageUrls(data);
-    for (const auto &entry : images)
-        if (entry.is_string()) known.insert(json::qstr(entry.get<std::string>()));
+// `data` with the stored image in the place of its local file: the image of the draft that is
+// the upload's own file, as the answer names it. An image removed while it uploaded takes no
+// place: its address joins the removed ones. None when the draft holds no image of that file.
+std::optional<Json> placeImageUrl(Json data, const CompletedUpload &done, const QString &path) {
     QString url;
-    for (const auto &image : draft.images) {
+    for (const auto &image : done.product.images) {
         if (image.url.trimmed().isEmpty()) continue;
+        const bool sameId = done.fileId && image.imageId == done.fileId;
+        const bool sameUrl = done.fileUrl && !done.fileUrl->isEmpty() && image.url == *done.fileUrl;
+        if (!sameId && !sameUrl) continue;
         url = image.url;
-        if (!known.contains(image.url)) break;
+        break;
     }
-    if (!url.isEmpty()) {
-        const auto local = std::find_if(images.begin(), images.end(), [&](const Json &e) { return isPickedPath(e, path); });
-        if (local != images.end()) *local = json::str(url);
-        else noteRemovedImageUrl(data, url);
-    }
+    if (url.isEmpty()) return std::nullopt;
+    Json images = imageListOf(data);
+    const auto local = std::find_if(images.begin(), images.end(), [&](const Json &e) { return isPickedPath(e, path); });
+    if (local != images.end()) *local = json::str(url);
+    else noteRemovedImageUrl(data, url);
     if (!images.empty()) data["images"] = std::move(images);
     const auto analysisPath = data.find("analysis_image_path");
     if (analysisPath != data.end() && analysisPath->is_string() && json::qstr(analysisPath->get<std::string>()) == path)
@@ -354,15 +353,15 @@ QCoro::Task<> ProductCreateBloc::onMediaChunkedUploadRequested(pce::MediaChunked
     QString completionFailure;
     bool removedWhileUploading = false;
     {
-        // One completion at a time: the answer then holds exactly one image the wizard does not
-        // know yet, and its URL is placed before the next completion is sent.
+        // One completion at a time: its image is placed before the next completion is sent, so a
+        // removal's update never misses an image stored meanwhile.
         auto turn = co_await completions_.lock();
         if (isClosed()) co_return;
-        Product draft;
+        CompletedUpload done;
         try {
             auto completing = repository_->completeDraftUpload(
                 draftId, uploadId, event.purpose, UploadCompletion{event.isCover, event.sortOrder, kCompletionImageQuality});
-            draft = co_await std::move(completing);
+            done = co_await std::move(completing);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -371,7 +370,7 @@ QCoro::Task<> ProductCreateBloc::onMediaChunkedUploadRequested(pce::MediaChunked
         if (failure) {
             completionFailure = uploadFailureText(failure);
         } else if (event.purpose == QLatin1String("video")) {
-            const QString videoUrl = draft.videoUrl.value_or(QString()).trimmed();
+            const QString videoUrl = done.product.videoUrl.value_or(QString()).trimmed();
             if (videoUrl.isEmpty()) {
                 completionFailure = QStringLiteral("Upload completed but no video URL returned");
             } else {
@@ -382,8 +381,9 @@ QCoro::Task<> ProductCreateBloc::onMediaChunkedUploadRequested(pce::MediaChunked
                 data->erase("video_file");
             }
         } else {
-            data = placeImageUrl(state().data(), draft, path);
-            removedWhileUploading = removedImageUrls(*data).size() > removedImageUrls(state().data()).size();
+            data = placeImageUrl(state().data(), done, path);
+            if (!data) completionFailure = QStringLiteral("Upload completed but the draft holds no image of this file");
+            else removedWhileUploading = removedImageUrls(*data).size() > removedImageUrls(state().data()).size();
         }
         if (data)
             emit(with(state(), [&](auto &s) {

@@ -300,8 +300,8 @@ struct MediaEditModel::Core : std::enable_shared_from_this<MediaEditModel::Core>
     }
 
     // Reads `file` whole and sends it as one chunked upload; `onChunk` gets the progress after
-    // every chunk. Answers the product as the completion gives it.
-    QCoro::Task<Product> sendFile(PickedFile file, QString purpose, int chunkCap, UploadCompletion completion,
+    // every chunk. Answers the product and the stored file as the completion gives them.
+    QCoro::Task<CompletedUpload> sendFile(PickedFile file, QString purpose, int chunkCap, UploadCompletion completion,
                                   std::function<void(double)> onChunk) {
         auto self = shared_from_this();
         if (!services.repository) throw std::logic_error("no product repository");
@@ -361,9 +361,16 @@ struct MediaEditModel::Core : std::enable_shared_from_this<MediaEditModel::Core>
         pump();
     }
 
-    // The stored image this upload's completion added: one that neither the list nor another
-    // upload holds, the one at the sort order sent when several are new, else the last of them.
-    std::optional<ImageEmbed> addedImage(const Product &answer, int sortOrder) const {
+    // The stored image this upload's completion added: the file the answer names; from an answer
+    // naming none, one that neither the list nor another upload holds, the one at the sort order
+    // sent when several are new, else the last of them.
+    std::optional<ImageEmbed> addedImage(const CompletedUpload &done, int sortOrder) const {
+        const Product &answer = done.product;
+        if (done.fileId) {
+            for (const auto &image : answer.images)
+                if (image.imageId == done.fileId) return image;
+            return std::nullopt;
+        }
         QSet<QString> known = taken;
         for (const auto &image : images) {
             if (image.id) known.insert(*image.id);
@@ -407,7 +414,7 @@ struct MediaEditModel::Core : std::enable_shared_from_this<MediaEditModel::Core>
         const bool cover = isCover || (!hasVisibleCover() && position == 0);
 
         std::exception_ptr failure;
-        Product answer;
+        CompletedUpload answer;
         try {
             auto sending = sendFile(file, QStringLiteral("gallery"), kImageChunkCap,
                                     UploadCompletion{cover, position, kImageQuality}, [this, setProgress](double value) {
@@ -492,8 +499,8 @@ struct MediaEditModel::Core : std::enable_shared_from_this<MediaEditModel::Core>
                                         videoProgress = value;
                                         announce();
                                     });
-            const Product answer = co_await std::move(sending);
-            url = answer.videoUrl.value_or(QString()).trimmed();
+            const CompletedUpload answer = co_await std::move(sending);
+            url = answer.product.videoUrl.value_or(QString()).trimmed();
             if (url.isEmpty()) throw std::runtime_error("the completed upload named no video address");
         } catch (...) {
             failure = std::current_exception();
