@@ -79,7 +79,7 @@ public:
     QCoro::Task<QString> deleteVariant(QString, QString) override { unused(); }
     QCoro::Task<QString> initDraftUpload(QString, QString, QString, qint64, int, QString) override { unused(); }
     QCoro::Task<> uploadDraftChunk(QString, QString, int, QByteArray) override { unused(); }
-    QCoro::Task<Product> completeDraftUpload(QString, QString, QString, UploadCompletion) override { unused(); }
+    QCoro::Task<CompletedUpload> completeDraftUpload(QString, QString, QString, UploadCompletion) override { unused(); }
     QCoro::Task<QString> initVariantUpload(QString, QString, QString, QString, qint64, int) override { unused(); }
     QCoro::Task<> uploadVariantChunk(QString, QString, QString, int, QByteArray) override { unused(); }
     QCoro::Task<QString> completeVariantUpload(QString, QString, QString) override { unused(); }
