@@ -1,4 +1,5 @@
 #include "core/errors/app_exception.h"
+#include "core/i18n/i18n.h"
 #include "feature/product/data/product_payload_json.h"
 #include "feature/product/presentation/product_create_bloc.h"
 
@@ -67,8 +68,8 @@ TEST(ProductCreateUserMessage, FailureKindsAndTexts) {
     };
     const Case cases[] = {
         {std::make_exception_ptr(NetworkException()), offline},
-        {std::make_exception_ptr(UnknownOutcomeException()),
-         QStringLiteral("The connection closed before the server answered. Check the list before you try again.")},
+        // The product may have been saved: the shared words of an unknown outcome, not "no internet".
+        {std::make_exception_ptr(UnknownOutcomeException()), i18n(QStringLiteral("error.unknown_outcome"))},
         {std::make_exception_ptr(TimeoutException()), timedOut},
         {std::make_exception_ptr(ServerException(QStringLiteral("Failed host lookup: 'api.test'"))), offline},
         {std::make_exception_ptr(ServerException(QStringLiteral("SocketException: reset"))), offline},
