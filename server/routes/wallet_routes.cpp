@@ -183,7 +183,13 @@ void addWalletRoutes(Router &router, Backend &backend) {
         const int total = int(entries.size());
         Json transactions = Json::array();
         for (int i = (page - 1) * limit; i < std::min(total, page * limit); ++i) transactions.push_back(d::presentedEntry(entries[size_t(i)]));
-        return envelope({{"wallet", d::presentedWallet(d::walletOf(*b, storeId))},
+        // The account a withdrawal asked for now is paid to, so the form can name it.
+        Json shown = d::presentedWallet(d::walletOf(*b, storeId));
+        const auto account = d::payoutAccount(*b, storeId);
+        shown["payout_account"] = account ? Json{{"account_id", account->value("account_id", Json(""))},
+                                                 {"full_name", account->value("full_name", Json(nullptr))}}
+                                          : Json(nullptr);
+        return envelope({{"wallet", std::move(shown)},
                          {"transactions", std::move(transactions)},
                          {"meta", {{"page", page}, {"limit", limit}, {"total", total}, {"total_pages", (total + limit - 1) / limit}}}});
     });

@@ -1,7 +1,8 @@
 // The administrators' coin console through its route at the stand-in: every tab at three widths, the
 // configuration write merged into what was loaded, a typed minus refused and a grouped number sent
-// whole, issue with its checks and confirmation, a cash-out card waiting for its action, the sellers
-// tab's ids and policy, a risk event cleared, the page going while a request is held, and screenshots.
+// whole, issue with its checks and confirmation, a cash-out card waiting for its action, every
+// cash-out move asked first, the sellers tab's ids and policy, a risk event cleared, the page going
+// while a request is held, and screenshots.
 #include "coin_screen_fixture.h"
 
 #include "core/theme/app_theme.h"
@@ -31,6 +32,8 @@
 #include <QSet>
 #include <QTabBar>
 #include <QTest>
+
+#include <functional>
 
 namespace admin_coin_page_test {
 
@@ -389,7 +392,7 @@ TEST_F(AdminCoinScreen, ACashoutCardWaitsForItsAction) {
         click(approve ? asked->approveButton() : asked->rejectButton());
         const QString question = testing_support::answerActionQuestion(host, false);
         EXPECT_TRUE(question.contains(MoneyFormatter::formatUsd(shown.cashAmount)) &&
-                    question.contains(shown.bakongAccount.value_or(shown.userId)))
+                    question.contains(shown.bakongAccount.value()))
             << question.toStdString();
         settle();
         EXPECT_EQ(requestsTo(QStringLiteral("/process")).size(), 0);
@@ -406,7 +409,7 @@ TEST_F(AdminCoinScreen, ACashoutCardWaitsForItsAction) {
         const bool same = c->cashout().id == id;
         EXPECT_EQ(c->approveButton()->isEnabled(), !same);
         EXPECT_EQ(c->rejectButton()->isEnabled(), !same);
-        EXPECT_EQ(c->paidButton()->isEnabled(), !same);
+        EXPECT_FALSE(c->paidButton()) << "a pending cash-out is approved before it is paid";
     }
     EXPECT_EQ(standin.releaseHeldAnswers(), 1);
     ASSERT_TRUE(waitUntil([&] { return !messages().isEmpty(); }));
@@ -464,6 +467,7 @@ TEST_F(AdminCoinScreen, AnApprovedCashoutIsListedByItsStatusAndMarkedPaid) {
     ASSERT_TRUE(approved->paidButton());
     standin.clearRequests();
     click(approved->paidButton());
+    EXPECT_FALSE(testing_support::answerActionQuestion(host, true).isEmpty());
     ASSERT_TRUE(waitUntil([&] { return storedStatus(id) == QStringLiteral("paid"); }));
     ASSERT_TRUE(waitUntil([&] { return messages().contains(i18n(QStringLiteral("coin.admin.cashouts.processed"),
                                                                {{QStringLiteral("action"), i18n(QStringLiteral("coin.admin.cashouts.mark_paid"))}})); }));
@@ -484,6 +488,64 @@ TEST_F(AdminCoinScreen, AnApprovedCashoutIsListedByItsStatusAndMarkedPaid) {
     ASSERT_EQ(every.size(), 1);
     EXPECT_FALSE(every[0].query.hasQueryItem(QStringLiteral("status")));
     EXPECT_EQ(int(tab<CashoutsTab>()->cards().size()), int(documents().all(standin::seed::kCoinCashouts).size()));
+}
+
+// Paying is offered once a cash-out is approved and asks as approving and rejecting do, naming
+// the cash, the coins and the account; a cash-out without an account says so in words.
+TEST_F(AdminCoinScreen, PayingAsksLikeApprovingAndACashoutWithoutAnAccountSaysSo) {
+    signInAs(demo::admin());
+    open();
+    showTab(3);
+    const auto cardWhere = [&](const std::function<bool(const CoinCashout &)> &wanted) -> CashoutCard * {
+        for (auto *card : tab<CashoutsTab>()->cards())
+            if (wanted(card->cashout())) return card;
+        return nullptr;
+    };
+    for (auto *card : tab<CashoutsTab>()->cards()) EXPECT_FALSE(card->paidButton()) << card->cashout().id.toStdString();
+    CashoutCard *bank = cardWhere([](const CoinCashout &c) { return c.method == QLatin1String("bank"); });
+    ASSERT_TRUE(bank);
+    ASSERT_EQ(bank->cashout().bakongAccount.value_or(QString()), QString()) << "the seed's bank cash-out names no account";
+    const CoinCashout bankShown = bank->cashout();
+    click(bank->rejectButton());
+    const QString noAccount = testing_support::answerActionQuestion(host, false);
+    EXPECT_TRUE(noAccount.contains(MoneyFormatter::formatUsd(bankShown.cashAmount))) << noAccount.toStdString();
+    EXPECT_TRUE(noAccount.contains(coinCount(bankShown.coins))) << noAccount.toStdString();
+    EXPECT_TRUE(noAccount.contains(QStringLiteral("No payout account was given"))) << noAccount.toStdString();
+    EXPECT_FALSE(noAccount.contains(QStringLiteral("to ."))) << noAccount.toStdString();
+    settle();
+
+    QPushButton *approvedChip = nullptr;
+    for (auto *c : tab<CashoutsTab>()->statusChips())
+        if (c->property("status").toString() == QStringLiteral("approved")) approvedChip = c;
+    click(approvedChip);
+    ASSERT_TRUE(waitUntil([&] {
+        const auto &s = page->cubit()->state();
+        return s.cashoutStatus == QStringLiteral("approved") && !s.cashoutsLoading && !tab<CashoutsTab>()->cards().isEmpty();
+    }));
+    settle();
+    CashoutCard *approved = tab<CashoutsTab>()->cards().first();
+    const CoinCashout shown = approved->cashout();
+    ASSERT_EQ(shown.status, QStringLiteral("approved"));
+    const auto stored = [&] {
+        return QString::fromStdString(documents().get(standin::seed::kCoinCashouts, shown.id)->value("status", std::string()));
+    };
+    standin.clearRequests();
+    click(approved->paidButton());
+    const QString question = testing_support::answerActionQuestion(host, false);
+    EXPECT_TRUE(question.startsWith(i18n(QStringLiteral("coin.admin.cashouts.paid_title")))) << question.toStdString();
+    EXPECT_TRUE(question.contains(MoneyFormatter::formatUsd(shown.cashAmount))) << question.toStdString();
+    EXPECT_TRUE(question.contains(coinCount(shown.coins))) << question.toStdString();
+    EXPECT_TRUE(question.contains(*shown.bakongAccount)) << question.toStdString();
+    settle();
+    EXPECT_TRUE(requestsTo(QStringLiteral("/process")).isEmpty());
+    EXPECT_EQ(stored(), QStringLiteral("approved"));
+    ASSERT_TRUE(tab<CashoutsTab>()->cards().first()->paidButton()->isEnabled());
+
+    click(tab<CashoutsTab>()->cards().first()->paidButton());
+    EXPECT_FALSE(testing_support::answerActionQuestion(host, true).isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return stored() == QStringLiteral("paid"); }));
+    ASSERT_EQ(requestsTo(QStringLiteral("/process")).size(), 1);
+    EXPECT_EQ(bodyOf(requestsTo(QStringLiteral("/process"))[0]), (Json{{"action", "paid"}}));
 }
 
 TEST_F(AdminCoinScreen, TheLastStatusChosenIsTheListShownWhateverAnswersLast) {

@@ -11,6 +11,7 @@
 #include "store/document_store.h"
 
 #include "eproduct_fixture.h"
+#include "support/reason_dialog.h"
 #include "support/screen_window.h"
 
 #include <QApplication>
@@ -112,6 +113,21 @@ TEST_F(EProductPageTest, EachChipAsksForItsStatusAndEachStateOffersItsActions) {
         if (!sawPending) testing_support::await(page->cubit()->loadProducts(page->cubit()->state().page + 1));
     }
     EXPECT_TRUE(sawPending);
+}
+
+// A blank reason is said under the box and keeps the focus there; Return sends the one line typed.
+TEST_F(EProductPageTest, ABlankReasonIsSaidInWordsAndReturnSendsTheReasonAsTyped) {
+    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_NO_FATAL_FAILURE(pickChip(1));
+    const QString id = page->cards().first()->item().id;
+    ASSERT_NO_FATAL_FAILURE(chooseOnFirstCard("eproduct.card.reject"));
+    ASSERT_TRUE(testing_support::sendReasonWithReturn(openSheetNamed("EProductRejectDialog"), "eproduct_reason_field",
+                                                      "eproduct_dialog_confirm", "Photo unclear"));
+    ASSERT_TRUE(waitUntil([&] { return !testing_support::requestsTo(standin, "POST", "/reject").isEmpty(); }));
+    EXPECT_EQ(testing_support::requestsTo(standin, "POST", "/reject").size(), 1);
+    const auto stored = storedRow(id);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->ecommerceRejectionReason, QStringLiteral("Photo unclear"));
 }
 
 TEST_F(EProductPageTest, AReasonIsRequiredAndTheCardChangesInPlace) {

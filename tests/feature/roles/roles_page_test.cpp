@@ -13,6 +13,8 @@
 #include "shared/collapsing_header.h"
 #include "shared/header_toolbar.h"
 #include "shared/search_list_frame.h"
+#include "support/readable_controls.h"
+#include "support/screen_window.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,6 +23,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -169,6 +172,7 @@ TEST_F(StaffAndRolesPages, AnOwnerBuildsARoleAndGivesItToANewAccountThatSeesOnly
     ASSERT_TRUE(clerkChip);
     EXPECT_FALSE(clerkChip->property("granted").toBool());
     clerkChip->click();
+    EXPECT_FALSE(testing_support::answerActionQuestion(&host, true).isEmpty()) << "the role gives two rights the member lacks";
     ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<store_users::StoreUserDetailActionSuccess>(member->cubit().state()); }));
     EXPECT_EQ(store_users::detailDataOf(member->cubit().state())->roles.size(), 2);
     settle();
@@ -191,6 +195,108 @@ TEST_F(StaffAndRolesPages, AnOwnerBuildsARoleAndGivesItToANewAccountThatSeesOnly
     EXPECT_EQ(keys, (QStringList{QStringLiteral("catalog.product.view"), QStringLiteral("inventory.inventory.view")}));
     EXPECT_THROW(await(api->get(QStringLiteral("users"), asMember)), AppException);
     Q_UNUSED(memberId);
+}
+
+// The owner's role is given only after a question naming the member and the role; every role
+// chip, given or not, reads against its face.
+TEST_F(StaffAndRolesPages, GivingTheOwnersRoleAsksFirstAndEveryRoleChipReads) {
+    const testing_support::AppLookScope look;
+    signInOwner();
+    const auto cashier = testing_support::demo::cashier();
+    auto *member = open<store_users::StoreUserDetailPage>(
+        {1280, 800}, [id = cashier.userId](QWidget *parent) { return new store_users::StoreUserDetailPage(id, {}, parent); });
+    ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<store_users::StoreUserDetailLoaded>(member->cubit().state()); }));
+    settle();
+    const auto *data = store_users::detailDataOf(member->cubit().state());
+    QString ownerRole;
+    for (const auto &role : data->availableRoles)
+        if (role.code == QLatin1String("store_owner")) ownerRole = role.id;
+    ASSERT_FALSE(ownerRole.isEmpty());
+    const auto chipOf = [&](const QString &roleId) -> QPushButton * {
+        for (auto *chip : member->findChildren<QPushButton *>(QStringLiteral("roleChip")))
+            if (chip->property("roleId").toString() == roleId) return chip;
+        return nullptr;
+    };
+
+    // The chip's own colours, and what is drawn, read at 4.5:1 or better.
+    const QRegularExpression colours(QStringLiteral("background: (#[0-9a-fA-F]{6,8}); color: (#[0-9a-fA-F]{6,8});"));
+    int given = 0;
+    for (auto *chip : member->findChildren<QPushButton *>(QStringLiteral("roleChip"))) {
+        SCOPED_TRACE(chip->text().toStdString());
+        given += chip->property("granted").toBool();
+        const auto match = colours.match(chip->styleSheet());
+        ASSERT_TRUE(match.hasMatch()) << chip->styleSheet().toStdString();
+        const double face = testing_support::relativeLuminance(QColor(match.captured(1)).rgb());
+        const double ink = testing_support::relativeLuminance(QColor(match.captured(2)).rgb());
+        EXPECT_GE((std::max(face, ink) + 0.05) / (std::min(face, ink) + 0.05), 4.5);
+        EXPECT_GE(testing_support::strokeContrast(chip), 4.5);
+    }
+    EXPECT_GE(given, 1);
+    ASSERT_TRUE(chipOf(ownerRole));
+    EXPECT_FALSE(chipOf(ownerRole)->property("granted").toBool());
+
+    chipOf(ownerRole)->click();
+    const QString question = testing_support::answerActionQuestion(&host, false);
+    EXPECT_TRUE(question.contains(QStringLiteral("Sophea Kong")) && question.contains(QStringLiteral("Store Owner"))) << question.toStdString();
+    settle();
+    for (const auto &r : standin.requests()) EXPECT_FALSE(r.path.endsWith(QStringLiteral("/grant"))) << "nothing is given on a cancel";
+    EXPECT_FALSE(chipOf(ownerRole)->property("granted").toBool());
+
+    chipOf(ownerRole)->click();
+    EXPECT_FALSE(testing_support::answerActionQuestion(&host, true).isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<store_users::StoreUserDetailActionSuccess>(member->cubit().state()); }));
+    bool owner = false;
+    for (const auto &role : store_users::detailDataOf(member->cubit().state())->roles) owner = owner || role.id == ownerRole;
+    EXPECT_TRUE(owner);
+}
+
+// With the roles' rights known, a grant that widens nothing goes at once and one that widens asks,
+// counting the rights the member does not hold yet.
+TEST_F(StaffAndRolesPages, AGrantAsksOnlyWhenItWidensWhatTheMemberHolds) {
+    signInOwner();
+    auto &accounts = standin.server().backend().accounts();
+    const auto store = testing_support::demo::storePhnomPenhId();
+    const auto idOf = [](const Json &role) { return QString::fromStdString(role.at("_id").get<std::string>()); };
+    const QString till = idOf(accounts.createRole(store, QStringLiteral("Till"), QStringLiteral("till"), QString(),
+                                                  standin::seed::permissionKeys({QStringLiteral("sale.view")})));
+    const QString stock = idOf(accounts.createRole(store, QStringLiteral("Stock count"), QStringLiteral("stock_count"), QString(),
+                                                   standin::seed::permissionKeys({QStringLiteral("sale.view"), QStringLiteral("inventory.view")})));
+    // The rights of roles the signed-in owner does not hold are not read here: the staff list
+    // hands them over.
+    const auto rights = [](const QString &id, const QString &name, const QStringList &keys) {
+        store_users::StoreRoleWithPermissions role{id, name, {}, std::nullopt, {}};
+        for (const auto &key : keys) role.permissions.append({{}, key, {}, {}, {}});
+        return role;
+    };
+    const QList<store_users::StoreRoleWithPermissions> catalog{
+        rights(till, QStringLiteral("Till"), {QStringLiteral("sales.sale.view")}),
+        rights(stock, QStringLiteral("Stock count"), {QStringLiteral("sales.sale.view"), QStringLiteral("inventory.inventory.view")})};
+    const auto cashier = testing_support::demo::cashier();
+    auto *member = open<store_users::StoreUserDetailPage>({1280, 800}, [id = cashier.userId, catalog](QWidget *parent) {
+        return new store_users::StoreUserDetailPage(id, catalog, parent);
+    });
+    ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<store_users::StoreUserDetailLoaded>(member->cubit().state()); }));
+    settle();
+    const auto click = [&](const QString &roleId) {
+        for (auto *chip : member->findChildren<QPushButton *>(QStringLiteral("roleChip")))
+            if (chip->property("roleId").toString() == roleId) return chip->click();
+        ADD_FAILURE() << "no chip for " << roleId.toStdString();
+    };
+    const auto holds = [&](const QString &roleId) {
+        for (const auto &role : store_users::detailDataOf(member->cubit().state())->roles)
+            if (role.id == roleId) return true;
+        return false;
+    };
+
+    click(till);  // the cashier sells already
+    ASSERT_TRUE(waitUntil([&] { return holds(till); }));
+    for (auto *sheet : host.findChildren<ModalSheet *>()) EXPECT_TRUE(sheet->isClosing()) << "nothing to ask";
+    settle();
+    click(stock);
+    const QString question = testing_support::answerActionQuestion(&host, true);
+    EXPECT_TRUE(question.contains(QStringLiteral("Stock count")) && question.contains(QStringLiteral("1 right they do not hold yet")))
+        << question.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return holds(stock); }));
 }
 
 TEST_F(StaffAndRolesPages, TheStaffListIsAListOnAPhone) {

@@ -1,7 +1,7 @@
 // The seller's wallet page and the administrators' withdrawal page over the real holders and
-// repository at the stand-in: the request form and its checks, cancelling, the permission guard,
-// approve with its payout code, the prompts of mark paid and reject, the pages going away while a
-// request is held, and screenshots.
+// repository at the stand-in: the request form with its checks, the account it pays to and its
+// question, cancelling, the permission guard, approve with its payout code, the prompts of mark
+// paid and reject, the pages going away while a request is held, and screenshots.
 #include "wallet_fixture.h"
 
 #include "backend.h"
@@ -14,7 +14,9 @@
 #include "feature/wallet/presentation/store_wallet_cubit.h"
 #include "feature/wallet/presentation/store_wallet_page.h"
 #include "feature/wallet/presentation/wallet_widgets.h"
+#include "seed/store_seed.h"
 #include "seed/wallet_seed.h"
+#include "store/document_store.h"
 #include "shared/lazy_card_list.h"
 #include "support/khqr_check.h"
 #include "support/resetting_proxy.h"
@@ -171,6 +173,7 @@ TEST_F(WalletScreens, WithdrawFormChecksSendsAndClearsAsSoonAsTheRequestIsRecord
     tab->noteField()->setText(QStringLiteral("   "));
     standin.holdAnswers(QStringLiteral("my/wallet/store"));
     click(tab->submitButton());
+    EXPECT_FALSE(testing_support::answerActionQuestion(window.host, true).isEmpty());
     // Recorded: the fields clear while the reload is still out, and the button stays off.
     ASSERT_TRUE(waitUntil([&] { return tab->amountField()->text().isEmpty(); }));
     EXPECT_EQ(bodyOf(requestsTo(QStringLiteral("POST"), QStringLiteral("my/wallet/withdrawals")).last()).dump(), R"({"amount":10.5})");
@@ -187,6 +190,7 @@ TEST_F(WalletScreens, WithdrawFormChecksSendsAndClearsAsSoonAsTheRequestIsRecord
     const QString longNote(501, QLatin1Char('n'));
     tab->noteField()->setText(longNote);
     click(tab->submitButton());
+    EXPECT_FALSE(testing_support::answerActionQuestion(window.host, true).isEmpty());
     ASSERT_TRUE(waitUntil([&] { return window.messages().contains(QStringLiteral("note must be at most 500 characters")); }));
     EXPECT_EQ(tab->amountField()->text(), QStringLiteral("1"));
     EXPECT_EQ(tab->noteField()->text(), longNote);
@@ -214,6 +218,7 @@ TEST_F(WalletScreens, AWithdrawalWhoseAnswerWasLostIsAskedForOnceWhenSentAgain) 
     auto *tab = page->withdrawTab();
     QTest::keyClicks(tab->amountField(), QStringLiteral("12"));
     click(tab->submitButton());
+    EXPECT_FALSE(testing_support::answerActionQuestion(window.host, true).isEmpty());
     ASSERT_TRUE(waitUntil([&] { return window.messages().contains(lost); }));
     EXPECT_EQ(proxy.resetCount(), 1);
     EXPECT_EQ(asked(), before + 1);  // carried out all the same
@@ -221,6 +226,7 @@ TEST_F(WalletScreens, AWithdrawalWhoseAnswerWasLostIsAskedForOnceWhenSentAgain) 
     EXPECT_EQ(tab->amountField()->text(), QStringLiteral("12"));
 
     click(tab->submitButton());
+    EXPECT_FALSE(testing_support::answerActionQuestion(window.host, true).isEmpty());
     ASSERT_TRUE(waitUntil([&] { return window.messages().contains(i18n(QStringLiteral("wallet.withdraw.requested"))); }));
     EXPECT_TRUE(tab->amountField()->text().isEmpty());
     EXPECT_EQ(asked(), before + 1);
@@ -229,6 +235,51 @@ TEST_F(WalletScreens, AWithdrawalWhoseAnswerWasLostIsAskedForOnceWhenSentAgain) 
     const QString key = posts[0].headers.value(QStringLiteral("idempotency-key"));
     EXPECT_FALSE(key.isEmpty());
     EXPECT_EQ(posts[1].headers.value(QStringLiteral("idempotency-key")), key) << "the retry is the same request";
+}
+
+// Money leaves the wallet only after a question that names the amount and the account it goes
+// to, which the form shows beforehand; a store without an account is told so and sends nothing.
+TEST_F(WalletScreens, ARequestNamesItsAccountAndAsksBeforeTheMoneyGoes) {
+    signInAs(seller());
+    auto page = openWallet();
+    showWithdrawTab(page);
+    auto *tab = page->withdrawTab();
+    ASSERT_GE(page->cubit()->state().wallet->available, 1250.50);
+    const QString account = QStringLiteral("so\u2022\u2022\u2022\u2022clb");
+    auto *goesTo = tab->findChild<QLabel *>(QStringLiteral("withdrawAccount"));
+    ASSERT_TRUE(goesTo && goesTo->isVisibleTo(tab));
+    EXPECT_EQ(goesTo->text(), QStringLiteral("Goes to: Sokha Chan (%1)").arg(account));
+
+    QTest::keyClicks(tab->amountField(), QStringLiteral("1,250.50"));
+    click(tab->submitButton());
+    const QString question = testing_support::answerActionQuestion(window.host, false);
+    EXPECT_TRUE(question.contains(QStringLiteral("$1,250.50")) && question.contains(account)) << question.toStdString();
+    window.settle();
+    EXPECT_EQ(posts(), 0);
+    EXPECT_EQ(tab->amountField()->text(), QStringLiteral("1,250.50"));
+
+    click(tab->submitButton());
+    EXPECT_FALSE(testing_support::answerActionQuestion(window.host, true).isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return window.messages().contains(i18n(QStringLiteral("wallet.withdraw.requested"))); }));
+    const auto sent = requestsTo(QStringLiteral("POST"), QStringLiteral("my/wallet/withdrawals"));
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(bodyOf(sent[0]).dump(), R"({"amount":1250.5})");
+    EXPECT_FALSE(sent[0].headers.value(QStringLiteral("idempotency-key")).isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return !page->cubit()->state().submitting; }));
+
+    // The store's accounts go out of use: the form says so, and a request is refused before it is asked.
+    auto &documents = standin.server().backend().documents();
+    for (const auto &held : documents.findBy(seed::kBakongAccounts, QStringLiteral("store_id"), Json(demo::storePhnomPenhId().toStdString())))
+        documents.update(seed::kBakongAccounts, QString::fromStdString(held.value("_id", std::string())), {{"status", "inactive"}});
+    testing_support::await(page->cubit()->load());
+    window.settle();
+    EXPECT_EQ(goesTo->text(), i18n(QStringLiteral("wallet.withdraw.no_account")));
+    QTest::keyClicks(tab->amountField(), QStringLiteral("5"));
+    click(tab->submitButton());
+    window.settle();
+    EXPECT_FALSE(window.openSheet());
+    EXPECT_TRUE(window.messages().contains(i18n(QStringLiteral("wallet.withdraw.no_account"))));
+    EXPECT_EQ(posts(), 1);
 }
 
 TEST_F(WalletScreens, CancelAsksFirstAndCardsShowCodeAndReference) {

@@ -59,6 +59,7 @@ TEST(WalletReaders, ReadTheWalletAnswerWithAndWithoutMeta) {
         "transactions": [{"_id": "t1", "type": "payout", "amount": -12.5, "balance_after": 100, "status": "pending", "note": "x"}],
         "meta": {"page": 2, "total_pages": 3}})"));
     EXPECT_DOUBLE_EQ(data.wallet.available, 1328.25);
+    EXPECT_FALSE(data.wallet.payoutAccount);
     EXPECT_EQ(data.page, 2);
     EXPECT_EQ(data.totalPages, 3);
     ASSERT_EQ(data.transactions.size(), 1);
@@ -70,6 +71,22 @@ TEST(WalletReaders, ReadTheWalletAnswerWithAndWithoutMeta) {
     EXPECT_EQ(bare.page, 1);
     EXPECT_EQ(bare.totalPages, 0);
     EXPECT_EQ(bare.wallet, StoreWallet{});
+
+    // The account a request is paid to; one without an id names none.
+    const struct {
+        const char *account;
+        std::optional<WalletPayoutAccount> read;
+    } accounts[] = {
+        {R"({"account_id": " sokha@aclb ", "full_name": "Sokha Chan"})", WalletPayoutAccount{QStringLiteral("sokha@aclb"), QStringLiteral("Sokha Chan")}},
+        {R"({"account_id": "sokha@aclb", "full_name": null})", WalletPayoutAccount{QStringLiteral("sokha@aclb"), std::nullopt}},
+        {R"({"account_id": "  ", "full_name": "Sokha Chan"})", std::nullopt},
+        {"null", std::nullopt},
+    };
+    for (const auto &c : accounts) {
+        SCOPED_TRACE(c.account);
+        const auto read = storeWalletDataFromJson(Json::parse(std::string(R"({"wallet": {"payout_account": )") + c.account + "}}"));
+        EXPECT_EQ(read.wallet.payoutAccount, c.read);
+    }
 }
 
 // A value of the wrong kind fails the whole answer.
@@ -86,6 +103,7 @@ TEST(WalletReaders, RefuseValuesOfTheWrongKind) {
         {"walletNotAnObject", R"({"wallet": "w"})", true},
         {"metaNotAnObject", R"({"meta": [1]})", true},
         {"reservedAsText", R"({"wallet": {"reserved": "0"}})", true},
+        {"payoutAccountAsText", R"({"wallet": {"payout_account": "sokha@aclb"}})", true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

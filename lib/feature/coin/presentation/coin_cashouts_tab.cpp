@@ -21,6 +21,13 @@
 
 namespace coin {
 
+namespace {
+
+// The account a cash-out is paid to, empty when none was given.
+QString payoutAccountOf(const CoinCashout &cashout) { return cashout.bakongAccount.value_or(QString()).trimmed(); }
+
+} // namespace
+
 CashoutCard::CashoutCard(const CoinCashout &cashout, bool busy,
                          std::function<void(const CoinCashout &, const QString &)> onAction, QWidget *parent)
     : QFrame(parent), cashout_(cashout) {
@@ -52,8 +59,8 @@ CashoutCard::CashoutCard(const CoinCashout &cashout, bool busy,
                                   18, summaryFont, c.onSurface, Qt::AlignVCenter, this);
     summary->setObjectName(QStringLiteral("coinCashoutSummary"));
     layout->addWidget(summary);
-    if (cashout.bakongAccount) {
-        auto *to = new QLabel(i18n(QStringLiteral("coin.admin.cashouts.to"), {{QStringLiteral("account"), *cashout.bakongAccount}}), this);
+    if (const QString account = payoutAccountOf(cashout); !account.isEmpty()) {
+        auto *to = new QLabel(i18n(QStringLiteral("coin.admin.cashouts.to"), {{QStringLiteral("account"), account}}), this);
         to->setObjectName(QStringLiteral("coinCashoutTo"));
         to->setWordWrap(true);
         to->setStyleSheet(QStringLiteral("font-size:12px;color:%1;").arg(c.onSurfaceVariant.name()));
@@ -77,17 +84,16 @@ CashoutCard::CashoutCard(const CoinCashout &cashout, bool busy,
         buttons->addWidget(button);
         return button;
     };
-    // What the server still takes: a pending cash-out every action, an approved one its payment,
-    // a paid or rejected one none.
-    const bool pending = cashout.status == QLatin1String("pending");
+    // A pending cash-out is approved or rejected, an approved one paid, a paid or rejected one
+    // takes nothing: paying skips no approval.
     QList<std::pair<QPushButton *, QString>> actions;
-    if (pending) {
+    if (cashout.status == QLatin1String("pending")) {
         reject_ = make("coin.admin.cashouts.reject", "coinCashoutReject", "outlined");
         reject_->setStyleSheet(reject_->styleSheet() + QStringLiteral(" color:%1;").arg(coin_colors::block.name()));
         approve_ = make("coin.admin.cashouts.approve", "coinCashoutApprove", "outlined");
         actions << std::pair{reject_, QStringLiteral("reject")} << std::pair{approve_, QStringLiteral("approve")};
     }
-    if (pending || cashout.status == QLatin1String("approved")) {
+    if (cashout.status == QLatin1String("approved")) {
         paid_ = make("coin.admin.cashouts.mark_paid", "coinCashoutPaid", "filled");
         actions << std::pair{paid_, QStringLiteral("paid")};
     }
@@ -174,17 +180,23 @@ QList<CashoutCard *> CashoutsTab::cards() const {
 
 QCoro::Task<> CashoutsTab::process(CoinCashout cashout, QString action) {
     QPointer<CashoutsTab> self(this);
-    if (action == QLatin1String("approve") || action == QLatin1String("reject")) {
-        // Approving pays the cash out and rejecting gives the coins back: one mis-click must not do either.
-        const bool approving = action == QLatin1String("approve");
+    {
+        // Approving and paying move the cash, rejecting gives the coins back: one mis-click must
+        // do none of them.
+        const auto key = [&action](const char *approve, const char *reject, const char *paid) {
+            return QString::fromLatin1(action == QLatin1String("approve") ? approve : action == QLatin1String("reject") ? reject : paid);
+        };
+        const QString account = payoutAccountOf(cashout);
+        const QVariantMap named{{QStringLiteral("cash"), MoneyFormatter::formatUsd(cashout.cashAmount)},
+                                {QStringLiteral("coins"), coinCount(cashout.coins)},
+                                {QStringLiteral("account"), account}};
         QPointer<ModalSheet> question = askBeforeAction(
-            this, {.title = i18n(approving ? QStringLiteral("coin.admin.cashouts.approve_title") : QStringLiteral("coin.admin.cashouts.reject_title")),
-                   .message = i18n(QStringLiteral("coin.admin.cashouts.confirm_body"),
-                                   {{QStringLiteral("cash"), MoneyFormatter::formatUsd(cashout.cashAmount)},
-                                    {QStringLiteral("coins"), coinCount(cashout.coins)},
-                                    {QStringLiteral("account"), cashout.bakongAccount.value_or(cashout.userId)}}),
-                   .confirmText = i18n(approving ? QStringLiteral("coin.admin.cashouts.approve") : QStringLiteral("coin.admin.cashouts.reject")),
-                   .destructive = !approving});
+            this, {.title = i18n(key("coin.admin.cashouts.approve_title", "coin.admin.cashouts.reject_title", "coin.admin.cashouts.paid_title")),
+                   .message = i18n(account.isEmpty() ? QStringLiteral("coin.admin.cashouts.confirm_body_no_account")
+                                                     : QStringLiteral("coin.admin.cashouts.confirm_body"),
+                                   named),
+                   .confirmText = cashoutActionLabel(action),
+                   .destructive = action == QLatin1String("reject")});
         if (!question) co_return;
         auto answering = question->result();
         const bool confirmed = (co_await std::move(answering)).toBool();

@@ -9,12 +9,12 @@
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/modal_sheet.h"
 #include "core/widgets/permission_checker.h"
+#include "core/widgets/reason_field.h"
 #include "feature/order/domain/repositories/order_repository.h"
 #include "feature/order/presentation/shipping_image_upload_sheet.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -129,10 +129,9 @@ ModalSheet *OrderStatusActions::showCancelReason(QWidget *context) {
     column->addWidget(title);
     auto *fieldLabel = new QLabel(i18n(QStringLiteral("order.action.cancel_reason")), content);
     column->addWidget(fieldLabel);
-    auto *field = new QPlainTextEdit(content);
-    field->setObjectName(QStringLiteral("order_cancel_reason"));
-    field->setPlaceholderText(i18n(QStringLiteral("order.action.cancel_reason_hint")));
-    field->setFixedHeight(field->fontMetrics().lineSpacing() * 3 + 16);
+    auto *field = new ReasonField(QStringLiteral("order_cancel_reason"), content);
+    field->edit()->setPlaceholderText(i18n(QStringLiteral("order.action.cancel_reason_hint")));
+    field->edit()->setAccessibleName(fieldLabel->text());
     column->addWidget(field);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -151,11 +150,14 @@ ModalSheet *OrderStatusActions::showCancelReason(QWidget *context) {
         if (auto *s = ModalSheet::of(content)) s->closeWith();
     });
     QObject::connect(confirm, &QPushButton::clicked, content, [content, field] {
-        const QString reason = field->toPlainText().trimmed();
-        if (reason.isEmpty()) return;  // stays open: a reason is required
-        if (auto *s = ModalSheet::of(content)) s->closeWith(reason);
+        const auto reason = field->reason();  // a blank one keeps the dialog open and says so
+        if (!reason) return;
+        if (auto *s = ModalSheet::of(content)) s->closeWith(*reason);
     });
-    field->setFocus();
+    field->setOnSubmit([button = QPointer<QPushButton>(confirm)] {
+        if (button) button->click();
+    });
+    field->edit()->setFocus();
     return sheet;
 }
 

@@ -5,6 +5,7 @@
 #include "core/routing/navigator.h"
 #include "core/state/detached.h"
 #include "core/widgets/app_message.h"
+#include "core/widgets/confirm_dialog.h"
 #include "core/widgets/modal_sheet.h"
 #include "core/widgets/permission_guard.h"
 #include "feature/store_users/presentation/create_store_user_cubit.h"
@@ -37,6 +38,50 @@ using role_widgets::roleColors;
 namespace {
 
 constexpr const char *kDetailLog = "[StoreUserDetailPage]";
+
+// A grant that gives the member the owner's role, or a right the member does not hold yet, asks
+// first, naming the member and the roles; a role whose rights are not known here counts as one
+// that widens. Only a grant known to widen nothing goes at once.
+std::optional<ActionQuestion> grantQuestion(const StoreUserDetailData &data, const QList<StoreRoleWithPermissions> &known,
+                                            const QStringList &roleIds) {
+    const auto keyOf = [](const StoreUserPermission &p) { return p.permission.isEmpty() ? p.id : p.permission; };
+    QSet<QString> held;
+    for (const auto &p : data.detail.permissions) held.insert(keyOf(p));
+    QSet<QString> fresh;
+    QStringList names;
+    bool owner = false;
+    bool unknown = false;
+    for (const auto &id : roleIds) {
+        const StoreRoleWithPermissions *found = nullptr;
+        const StoreRoleWithPermissions *rights = nullptr;
+        for (const auto &role : known) {
+            if (role.id != id) continue;
+            if (!found) found = &role;
+            if (!rights && !role.permissions.isEmpty()) rights = &role;
+        }
+        if (found) {
+            names << found->name;
+            owner = owner || found->code == QLatin1String("store_owner");
+        }
+        if (!rights) {
+            unknown = true;
+            continue;
+        }
+        for (const auto &p : rights->permissions)
+            if (!held.contains(keyOf(p))) fresh.insert(keyOf(p));
+    }
+    if (!owner && !unknown && fresh.isEmpty()) return std::nullopt;
+    const QString user = data.detail.user.fullName().isEmpty() ? data.detail.user.userName : data.detail.user.fullName();
+    const QVariantMap named{{QStringLiteral("user"), user},
+                            {QStringLiteral("roles"), names.join(QStringLiteral(", "))},
+                            {QStringLiteral("count"), int(fresh.size())}};
+    const QString body = owner     ? QStringLiteral("store_users.detail.change_role.grant_owner_body")
+                         : unknown ? QStringLiteral("store_users.detail.change_role.grant_rights_body")
+                                   : QStringLiteral("store_users.detail.change_role.grant_body");
+    return ActionQuestion{.title = i18n(QStringLiteral("store_users.detail.change_role.grant_title"), named),
+                          .message = i18n(body, named),
+                          .confirmText = i18n(QStringLiteral("common.grant"))};
+}
 
 QWidget *guarded(QWidget *child, const char *action, QWidget *parent) {
     return new PermissionGuard(child, QStringLiteral("user"), QString::fromLatin1(action), PermissionGuardMode::hide, parent);
@@ -484,17 +529,19 @@ void StoreUserDetailPage::fillChips() {
         chip->setProperty("granted", isGranted);
         chip->setText((spinning ? QStringLiteral("⟳ ") : isGranted ? QStringLiteral("✔ ") : QStringLiteral("○ ")) + role.name);
         chip->setEnabled(!spinning);
+        // Each fill with its own ink: the application's button text is white.
         const QColor fill = selected ? (bulk_ ? c.primaryContainer : c.secondaryContainer) : c.surfaceContainerLow;
-        chip->setStyleSheet(QStringLiteral("QPushButton { background: %1; border-radius: 14px; padding: 5px 12px; border: 1px solid %2; }")
-                                .arg(css(fill), css(c.outlineVariant)));
+        const QColor ink = selected ? (bulk_ ? c.onPrimaryContainer : c.onSecondaryContainer) : c.onSurface;
+        chip->setStyleSheet(
+            QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 14px; padding: 5px 12px; border: 1px solid %3; }")
+                .arg(css(fill), css(ink), css(c.outlineVariant)));
         const QString id = role.id;
         connect(chip, &QPushButton::clicked, this, [this, id, isGranted] {
             if (bulk_) {
                 toggleBulkSelection(id);
                 return;
             }
-            if (isGranted) detached(cubit_->revokeRoles(userId_, {id}), kDetailLog);
-            else detached(cubit_->grantRoles(userId_, {id}), kDetailLog);
+            detached(changeRoles(QPointer<StoreUserDetailPage>(this), {id}, !isGranted, false), kDetailLog);
         });
         grid->addWidget(chip, i / 3, i % 3);
     }
@@ -536,14 +583,26 @@ void StoreUserDetailPage::bulkChange(bool grant) {
                                           : QStringLiteral("store_users.detail.change_role.nothing_to_revoke")));
         return;
     }
-    auto run = [](QPointer<StoreUserDetailPage> page, QStringList sent, bool granting) -> QCoro::Task<> {
-        auto changing = granting ? page->cubit_->grantRoles(page->userId_, sent) : page->cubit_->revokeRoles(page->userId_, sent);
-        co_await std::move(changing);
-        if (!page) co_return;
-        for (const auto &id : sent) page->selection_.removeAll(id);
-        page->fillChips();
-    };
-    detached(run(QPointer<StoreUserDetailPage>(this), ids, grant), kDetailLog);
+    detached(changeRoles(QPointer<StoreUserDetailPage>(this), ids, grant, true), kDetailLog);
+}
+
+QCoro::Task<> StoreUserDetailPage::changeRoles(QPointer<StoreUserDetailPage> page, QStringList roleIds, bool grant, bool fromSelection) {
+    if (!page) co_return;
+    const auto *data = detailDataOf(page->cubit_->state());
+    if (!data) co_return;
+    if (const auto question = grant ? grantQuestion(*data, page->roleChoices() + page->catalog_, roleIds) : std::nullopt) {
+        QPointer<ModalSheet> sheet = askBeforeAction(page, *question);
+        if (!sheet) co_return;
+        auto answering = sheet->result();
+        const bool confirmed = (co_await std::move(answering)).toBool();
+        if (!confirmed || !page) co_return;
+    }
+    const auto cubit = page->cubit_;
+    auto changing = grant ? cubit->grantRoles(page->userId_, roleIds) : cubit->revokeRoles(page->userId_, roleIds);
+    co_await std::move(changing);
+    if (!page || !fromSelection) co_return;
+    for (const auto &id : roleIds) page->selection_.removeAll(id);
+    page->fillChips();
 }
 
 QWidget *StoreUserDetailPage::permissionsCard(const StoreUserDetailData &data, bool busy) {

@@ -2,6 +2,7 @@
 
 #include "feature/store_users/presentation/store_user_detail_cubit.h"
 
+#include <QPointer>
 #include <QSet>
 #include <QWidget>
 
@@ -74,6 +75,9 @@ private:
     QList<StoreRoleWithPermissions> shownRoles() const;
     void fillChips();
     void bulkChange(bool grant);
+    // Grants only after the question a widening grant needs; `fromSelection` leaves the changed
+    // roles out of the bulk selection.
+    static QCoro::Task<> changeRoles(QPointer<StoreUserDetailPage> page, QStringList roleIds, bool grant, bool fromSelection);
 
     QString userId_;
     QList<StoreRoleWithPermissions> catalog_;

@@ -297,6 +297,29 @@ QCoro::Task<> submitFlow(QPointer<WalletWithdrawTab> tab, std::shared_ptr<StoreW
     AppMessage::success(tab, i18n(QStringLiteral("wallet.withdraw.requested")));
 }
 
+// The account as the form and the question name it: the holder's name when known and the id
+// masked, as the ledger shows it.
+QString payoutAccountText(const WalletPayoutAccount &account) {
+    const QString masked = maskedAccountId(account.accountId);
+    const QString name = account.fullName.value_or(QString()).trimmed();
+    return name.isEmpty() ? masked : QStringLiteral("%1 (%2)").arg(name, masked);
+}
+
+// Money leaves the wallet: the question names the amount and the account before anything is sent.
+QCoro::Task<> askThenSubmit(QPointer<WalletWithdrawTab> tab, std::shared_ptr<StoreWalletCubit> cubit, double amount,
+                            std::optional<QString> note, QString account) {
+    QPointer<ModalSheet> question =
+        askBeforeAction(tab, {.title = i18n(QStringLiteral("wallet.withdraw.confirm_title")),
+                              .message = i18n(QStringLiteral("wallet.withdraw.confirm_body"),
+                                              {{QStringLiteral("amount"), walletUsd(amount)}, {QStringLiteral("account"), account}}),
+                              .confirmText = i18n(QStringLiteral("wallet.withdraw.submit"))});
+    if (!question) co_return;
+    auto answering = question->result();
+    const bool confirmed = (co_await std::move(answering)).toBool();
+    if (!confirmed || !tab || cubit->state().submitting) co_return;
+    co_await submitFlow(tab, std::move(cubit), amount, std::move(note));
+}
+
 QCoro::Task<> cancelFlow(QPointer<WalletWithdrawTab> tab, std::shared_ptr<StoreWalletCubit> cubit, QString id) {
     std::optional<QString> failure;
     try {
@@ -417,6 +440,9 @@ WalletWithdrawTab::WalletWithdrawTab(std::shared_ptr<StoreWalletCubit> cubit, QW
     formLayout->addWidget(amountMessage);
     useWithdrawAmountInput(amount_, amountMessage);
     field("wallet.withdraw.note", QStringLiteral("withdrawNote"), note_, {});
+    account_ = swp::text({}, QStringLiteral("font-size: 13px; font-weight: 600;"), form, QStringLiteral("withdrawAccount"));
+    account_->setWordWrap(true);
+    formLayout->addWidget(account_);
     auto *hint = swp::text(i18n(QStringLiteral("wallet.withdraw.hint")),
                          QStringLiteral("font-size: 12px; color: %1;").arg(swp::colors().onSurfaceVariant.name()), form);
     hint->setWordWrap(true);
@@ -458,6 +484,9 @@ WalletWithdrawTab::~WalletWithdrawTab() { controller_->dispose(); }
 
 void WalletWithdrawTab::render(const StoreWalletState &state) {
     available_->setText(walletUsd(state.wallet ? state.wallet->available : 0.0));
+    const auto account = state.wallet ? state.wallet->payoutAccount : std::nullopt;
+    account_->setText(account ? i18n(QStringLiteral("wallet.withdraw.pays_to"), {{QStringLiteral("account"), swp::payoutAccountText(*account)}})
+                              : i18n(QStringLiteral("wallet.withdraw.no_account")));
     submit_->setEnabled(!state.submitting);
     submitSpinner_->setVisible(state.submitting);
     submit_->setIcon(state.submitting ? QIcon() : materialGlyphIcon(swp::kPayments, swp::colors().onPrimaryContainer, 18));
@@ -481,9 +510,14 @@ void WalletWithdrawTab::submit() {
         AppMessage::error(this, i18n(QStringLiteral("wallet.withdraw.exceeds_available")));
         return;
     }
+    const auto account = cubit_->state().wallet ? cubit_->state().wallet->payoutAccount : std::nullopt;
+    if (!account) {
+        AppMessage::error(this, i18n(QStringLiteral("wallet.withdraw.no_account")));
+        return;
+    }
     const QString note = note_->text().trimmed();
-    detached(swp::submitFlow(QPointer<WalletWithdrawTab>(this), cubit_, double(amount.cents) / 100.0,
-                           note.isEmpty() ? std::nullopt : std::optional<QString>(note)),
+    detached(swp::askThenSubmit(QPointer<WalletWithdrawTab>(this), cubit_, double(amount.cents) / 100.0,
+                                note.isEmpty() ? std::nullopt : std::optional<QString>(note), swp::payoutAccountText(*account)),
              "[StoreWalletPage]");
 }
 

@@ -72,6 +72,7 @@ private:
     QLabel *available_ = nullptr;
     QLineEdit *amount_ = nullptr;
     QLineEdit *note_ = nullptr;
+    QLabel *account_ = nullptr;
     QPushButton *submit_ = nullptr;
     QWidget *submitSpinner_ = nullptr;
     QWidget *cards_ = nullptr;

@@ -3,44 +3,17 @@
 #include "core/i18n/i18n.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/modal_sheet.h"
+#include "core/widgets/reason_field.h"
 #include "feature/product/eproduct/presentation/eproduct_look.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <algorithm>
-
 namespace product {
-
-namespace eproduct_dialogs_detail {
-
-// Grows with its text up to three lines, then scrolls.
-class EProductReasonField final : public QPlainTextEdit {
-public:
-    explicit EProductReasonField(QWidget *parent) : QPlainTextEdit(parent) {
-        setObjectName(QStringLiteral("eproduct_reason_field"));
-        setTabChangesFocus(true);
-        setStyleSheet(QStringLiteral("QPlainTextEdit { border: 1px solid #9E9E9E; border-radius: 6px; padding: 4px; }"
-                                     " QPlainTextEdit:focus { border: 2px solid #1565C0; }"));
-        connect(this, &QPlainTextEdit::textChanged, this, [this] { fit(); });
-        fit();
-    }
-
-private:
-    void fit() {
-        const int lines = std::clamp(int(document()->size().height()), 1, 3);
-        setFixedHeight(fontMetrics().lineSpacing() * lines + 20);
-    }
-};
-
-} // namespace eproduct_dialogs_detail
-
-using namespace eproduct_dialogs_detail;
 
 QCoro::Task<std::optional<QString>> askEProductReason(QWidget *context, EProductReasonKind kind, QString productName) {
     const bool reject = kind == EProductReasonKind::reject;
@@ -72,8 +45,8 @@ QCoro::Task<std::optional<QString>> askEProductReason(QWidget *context, EProduct
                              content);
     label->setWordWrap(true);
     column->addWidget(label);
-    auto *field = new EProductReasonField(content);
-    field->setAccessibleName(label->text());
+    auto *field = new ReasonField(QStringLiteral("eproduct_reason_field"), content);
+    field->edit()->setAccessibleName(label->text());
     column->addWidget(field);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -95,11 +68,13 @@ QCoro::Task<std::optional<QString>> askEProductReason(QWidget *context, EProduct
         if (sheet) sheet->closeWith();
     });
     QObject::connect(confirm, &QPushButton::clicked, content, [sheet, field] {
-        const QString reason = field->toPlainText().trimmed();
-        if (reason.isEmpty() || !sheet) return;  // an empty reason keeps the dialog open
-        sheet->closeWith(reason);
+        const auto reason = field->reason();  // a blank one keeps the dialog open and says so
+        if (reason && sheet) sheet->closeWith(*reason);
     });
-    QTimer::singleShot(0, field, [field] { field->setFocus(Qt::OtherFocusReason); });
+    field->setOnSubmit([button = QPointer<QPushButton>(confirm)] {
+        if (button) button->click();
+    });
+    QTimer::singleShot(0, field, [field] { field->edit()->setFocus(Qt::OtherFocusReason); });
     if (!sheet) co_return std::nullopt;
     auto waiting = sheet->result();
     const QVariant answer = co_await std::move(waiting);

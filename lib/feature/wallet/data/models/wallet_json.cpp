@@ -112,8 +112,14 @@ StoreWithdrawalPage storeWithdrawalPageFromJson(const Json &json) {
 
 StoreWallet storeWalletFromJson(const Json &json) {
     namespace d = wallet_json_detail;
-    return {d::text(json, "store_id"),      d::text(json, "currency"),   d::decimal(json, "balance"),
-            d::decimal(json, "reserved"),   d::decimal(json, "available"), d::text(json, "status")};
+    StoreWallet wallet{d::text(json, "store_id"),    d::text(json, "currency"),     d::decimal(json, "balance"),
+                       d::decimal(json, "reserved"), d::decimal(json, "available"), d::text(json, "status"),
+                       std::nullopt};
+    // An account without an id names no account.
+    const Json &account = d::object(json, "payout_account");
+    if (const QString id = d::text(account, "account_id").trimmed(); !id.isEmpty())
+        wallet.payoutAccount = WalletPayoutAccount{id, d::optText(account, "full_name")};
+    return wallet;
 }
 
 StoreWalletTransaction storeWalletTransactionFromJson(const Json &json) {

@@ -40,6 +40,13 @@ struct StoreWithdrawalPage {
     bool operator==(const StoreWithdrawalPage &) const = default;
 };
 
+// The Bakong account a withdrawal is paid to.
+struct WalletPayoutAccount {
+    QString accountId;
+    std::optional<QString> fullName;
+    bool operator==(const WalletPayoutAccount &) const = default;
+};
+
 struct StoreWallet {
     QString storeId;
     QString currency;
@@ -47,6 +54,7 @@ struct StoreWallet {
     double reserved = 0.0;
     double available = 0.0;
     QString status;
+    std::optional<WalletPayoutAccount> payoutAccount;  // none: the store has no account to be paid to
     bool operator==(const StoreWallet &) const = default;
 };
 
