@@ -450,6 +450,50 @@ TEST_F(CreateWizardScreen, LeavingWithTypedTextAsksAndAnUntouchedWizardLeavesAtO
     EXPECT_FALSE(closings.first().isValid());
 }
 
+// Discard keeps its word: the pictures and the video already uploaded leave the draft too, so the
+// next wizard starts without them; a draft that cannot let go of them keeps the wizard open.
+TEST_F(CreateWizardScreen, DiscardTakesTheUploadedPicturesAndVideoOffTheDraft) {
+    openWithDraft();
+    const QString draftId = *state().draftId;
+    ASSERT_EQ(uploadOnePicture(QStringLiteral("lamp.jpg")).size(), 1u);
+    page->bloc()->add(pce::MediaChunkedUploadRequested{writePicked(QStringLiteral("clip.mp4"), QByteArray(2048, 'v')),
+                                                       QStringLiteral("video"), std::nullopt, std::nullopt});
+    ASSERT_TRUE(waitFor([](const auto &s) { return !json::string(s.data(), "video_url").isEmpty(); }));
+    const auto stored = [&] {
+        return standin.server().backend().documents().get(QStringLiteral("pos_products"), draftId).value_or(Json::object());
+    };
+    ASSERT_EQ(stored().at("images").size(), 1u);
+
+    QTest::mouseClick(nav()->backButton(), Qt::LeftButton);
+    EXPECT_TRUE(testing_support::answerActionQuestion(host, true).contains(i18n(QStringLiteral("product.detail.discard.title"))));
+    ASSERT_TRUE(waitUntil([&] { return pageGone(); }));
+    EXPECT_TRUE(stored().at("images").empty()) << stored().dump();
+    EXPECT_EQ(stored().value("video_url", Json()), "");
+    EXPECT_TRUE(stored().value("image", Json()).is_null());
+
+    openWithDraft();
+    EXPECT_EQ(*state().draftId, draftId);
+    EXPECT_TRUE(state().imagesRaw().empty()) << data().dump();
+    EXPECT_FALSE(data().contains("video_url")) << data().dump();
+
+    // A draft gone meanwhile cannot be cleared: the seller is told and stays in the wizard.
+    ASSERT_EQ(uploadOnePicture(QStringLiteral("second.jpg")).size(), 1u);
+    standin.server().backend().documents().remove(QStringLiteral("pos_products"), draftId);
+    QTest::mouseClick(nav()->backButton(), Qt::LeftButton);
+    EXPECT_FALSE(testing_support::answerActionQuestion(host, true).isEmpty());
+    ASSERT_TRUE(waitFor([](const auto &s) { return s.discard == DraftDiscard::failed; }));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(pageGone());
+    const auto told = [&]() -> std::optional<AppMessageType> {
+        lookAtCards();
+        for (const ShownCard &card : shown)
+            if (card.text.startsWith(QStringLiteral("The draft could not let go of its pictures and video: "))) return card.type;
+        return std::nullopt;
+    };
+    ASSERT_TRUE(waitUntil([&] { return told().has_value(); }));
+    EXPECT_EQ(told(), AppMessageType::error);
+}
+
 TEST_F(CreateWizardScreen, TheSaveRunsWhileBackStillWorksAndClosesWithYes) {
     openWithDraft();
     const QString draftId = *state().draftId;

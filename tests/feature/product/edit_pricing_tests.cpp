@@ -11,6 +11,7 @@
 #include "feature/product/presentation/create/create_field_controls.h"
 #include "feature/product/presentation/edit/edit_pricing_step.h"
 #include "feature/product/presentation/price_input.h"
+#include "feature/product/presentation/product_edit_data.h"
 #include "support/async.h"
 #include "support/in_memory_preferences.h"
 #include "support/shipped_texts.h"
@@ -289,6 +290,43 @@ TEST_F(EditPricingStepTest, PreviewShowsTheDiscountAndTheMarginInItsColour) {
     type(field("selling_price"), QStringLiteral("10"));
     EXPECT_EQ(shown("edit_pricing_preview_price"), "$10.00");
     EXPECT_EQ(named(QStringLiteral("marginChip"))->property("text").toString(), "50.0% margin");
+}
+
+// A product sold in variants has no price of its own to type: the step names its variants' range
+// in place of the price fields, and the preview shows that range, in riel too.
+TEST_F(EditPricingStepTest, AProductSoldInVariantsShowsTheirPriceRange) {
+    Product shirt;
+    shirt.id = QStringLiteral("p-shirt");
+    shirt.name = QStringLiteral("Linen shirt");
+    shirt.hasVariants = true;
+    shirt.variants = QList<ProductVariant>{};
+    for (const double price : {12.5, 10.0, 14.0}) {
+        ProductVariant variant;
+        variant.id = QStringLiteral("v%1").arg(shirt.variants->size());
+        variant.price = price;
+        shirt.variants->append(variant);
+    }
+    storeSettings(editPricingSettings(rielInput));
+    open(productEditData(shirt));
+    EXPECT_EQ(shown("edit_pricing_variant_prices"),
+              i18n(QStringLiteral("product.edit.pricing.variant_prices"), {{QStringLiteral("prices"), QStringLiteral("$10.00 - $14.00")}}));
+    EXPECT_FALSE(field("selling_price")->isVisibleTo(step));
+    EXPECT_EQ(shown("edit_pricing_preview_price"), "$10.00 - $14.00");
+    EXPECT_EQ(shown("edit_pricing_preview_riel"), "៛41,000 - ៛57,400");
+    EXPECT_EQ(named(QStringLiteral("marginChip")), nullptr);
+
+    // The range follows the variant rows as the inventory step leaves them.
+    data["variants"][1]["price"] = 12.5;
+    data["variants"][2]["price"] = 12.5;
+    step->render(data);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown("edit_pricing_preview_price"), "$12.50");
+    data["has_variants"] = false;
+    step->render(data);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(shown("edit_pricing_variant_prices").isEmpty());
+    EXPECT_TRUE(field("selling_price")->isVisibleTo(step));
+    EXPECT_EQ(shown("edit_pricing_preview_price"), "$0.00");
 }
 
 TEST_F(EditPricingStepTest, CoinControlsWriteTheWholeMapEachTime) {

@@ -108,6 +108,41 @@ TEST(ProductDetailFormat, PriceBlockFollowsTheCurrencySettings) {
     }
 }
 
+// A product sold in variants is priced by them, as its card and the counter show it, whatever
+// its own selling price says; it then shows neither a discount nor a margin of its own.
+TEST(ProductDetailFormat, AProductSoldInVariantsShowsTheirPriceRange) {
+    struct Case {
+        const char *name;
+        QList<double> prices;
+        QString primary, secondary;
+    };
+    const Case cases[] = {
+        {"a range", {12, 10, 14}, "$10.00 - $14.00", "៛41,000 - ៛57,400"},
+        {"one price", {12.5, 12.5}, "$12.50", "៛51,300"},
+        {"a variant without a price", {0, 9}, "$9.00", "៛36,900"},
+    };
+    pos::CurrencySettingsEntity settings;
+    settings.khrEnabled = true;
+    settings.usdToKhrRate = 4100;
+    settings.khrRoundingStep = 100;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Product p = productPricedAt(0, 20, 5);
+        p.hasVariants = true;
+        p.variants = QList<ProductVariant>{};
+        for (const double price : c.prices) {
+            ProductVariant variant;
+            variant.price = price;
+            p.variants->append(variant);
+        }
+        const auto block = priceBlock(p, settings);
+        EXPECT_EQ(block.primary.toStdString(), c.primary.toStdString());
+        EXPECT_EQ(block.secondary.toStdString(), c.secondary.toStdString());
+        EXPECT_EQ(discountPercent(p), std::nullopt);
+        EXPECT_EQ(marginPercent(p), std::nullopt);
+    }
+}
+
 TEST(ProductDetailFormat, CoinsOfAVariantRow) {
     struct Case {
         const char *name;

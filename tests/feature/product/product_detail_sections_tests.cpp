@@ -295,7 +295,11 @@ TEST(ProductDetailSections, PricingReadsTheStoredCurrencySettings) {
     stored.khrRoundingStep = 0;
     testing_support::await(currency->saveSettings(stored));
 
-    ProductPricingSection pricing(fullDetailProduct(), currency);
+    // Its own price first: the full product sold without its variants.
+    Product own = fullDetailProduct();
+    own.hasVariants = false;
+    own.variants.reset();
+    ProductPricingSection pricing(own, currency);
     if (pricing.currencySettings().priceInputCurrency != pos::SupportedCurrency::khr) {
         QSignalSpy applied(&pricing, &ProductPricingSection::currencySettingsApplied);
         ASSERT_TRUE(applied.wait(5000));
@@ -308,10 +312,19 @@ TEST(ProductDetailSections, PricingReadsTheStoredCurrencySettings) {
     EXPECT_NE(pricing.findChild<QWidget *>(QStringLiteral("marginChip")), nullptr);
     EXPECT_NE(pricing.findChild<QWidget *>(QStringLiteral("coinEligible")), nullptr);
 
+    // Sold in its variants it costs what they cost, with no discount or margin of its own.
+    QSignalSpy reread(&pricing, &ProductPricingSection::currencySettingsApplied);
+    pricing.setProduct(fullDetailProduct());
+    ASSERT_TRUE(reread.count() > 0 || reread.wait(5000));
+    EXPECT_EQ(pricing.findChild<QLabel *>(QStringLiteral("pricePrimary"))->text(), "៛8,200");
+    EXPECT_EQ(pricing.findChild<QLabel *>(QStringLiteral("priceSecondary"))->text(), "$2.00");
+    EXPECT_EQ(pricing.findChild<QLabel *>(QStringLiteral("discountBadge")), nullptr);
+    EXPECT_EQ(pricing.findChild<QWidget *>(QStringLiteral("marginChip")), nullptr);
+
     pos::CurrencySettingsEntity off;
     off.khrEnabled = false;
     pricing.setCurrencySettings(off);
-    EXPECT_EQ(pricing.findChild<QLabel *>(QStringLiteral("pricePrimary"))->text(), "$2.50");
+    EXPECT_EQ(pricing.findChild<QLabel *>(QStringLiteral("pricePrimary"))->text(), "$2.00");
     EXPECT_EQ(pricing.findChild<QLabel *>(QStringLiteral("priceRate")), nullptr);
 }
 

@@ -12,15 +12,21 @@ QString Product::imageUrl() const {
     return {};
 }
 
+std::optional<PriceRange> positivePriceRange(const QList<double> &prices) {
+    std::vector<double> positive;
+    positive.reserve(prices.size());
+    for (const double price : prices)
+        if (price > 0) positive.push_back(price);  // also drops NaN
+    if (positive.empty()) return std::nullopt;
+    const auto [lowest, highest] = std::minmax_element(positive.begin(), positive.end());
+    return PriceRange{*lowest, *highest};
+}
+
 std::optional<PriceRange> Product::variantPriceRange() const {
     if (hasVariants != true || !variants || variants->isEmpty()) return std::nullopt;
-    std::vector<double> prices;
-    prices.reserve(variants->size());
-    for (const auto &variant : *variants)
-        if (variant.price > 0) prices.push_back(variant.price);  // also drops NaN
-    if (prices.empty()) return std::nullopt;
-    const auto [lowest, highest] = std::minmax_element(prices.begin(), prices.end());
-    return PriceRange{*lowest, *highest};
+    QList<double> prices;
+    for (const auto &variant : *variants) prices << variant.price;
+    return positivePriceRange(prices);
 }
 
 bool Product::canRequestMarketplaceListing() const {

@@ -21,6 +21,8 @@ struct PriceRange {
     double max = 0.0;
     bool operator==(const PriceRange &) const = default;
 };
+// Lowest and highest of the prices above 0; none without one.
+std::optional<PriceRange> positivePriceRange(const QList<double> &prices);
 
 // A catalogue product as read from the server. Built by ProductModel only; never changed after.
 struct Product {

@@ -30,6 +30,7 @@ ProductCreateBloc::ProductCreateBloc(std::shared_ptr<ProductRepository> reposito
     on<pce::VariantImageUploadRequested>(
         [this](pce::VariantImageUploadRequested e) { return onVariantImageUploadRequested(std::move(e)); });
     on<pce::Submitted>([this](pce::Submitted) { return onSubmitted(); });
+    on<pce::Discarded>([this](pce::Discarded) { return onDiscarded(); });
 }
 
 ProductCreateBloc::~ProductCreateBloc() = default;

@@ -60,6 +60,10 @@ private:
     // The device draft.
     QCoro::Task<> onCheckDrafts();
     void enqueuePendingMediaUploads();
+    // The draft drops the media the wizard gave it or resumed; uploads still running stop first.
+    QCoro::Task<> onDiscarded();
+    // Discard runs or ended well: no upload completes any more.
+    bool discarding() const { return state().discard == DraftDiscard::running || state().discard == DraftDiscard::done; }
     // The save.
     QCoro::Task<> onSubmitted();
     // Image selection and removal.

@@ -53,6 +53,27 @@ Json draftVariantRow(const ProductVariant &variant) {
     return row;
 }
 
+// Whether the draft may hold media: stored images or a video the wizard lists, variants the
+// server made, or any of them in the draft as it was loaded.
+bool draftMayHoldMedia(const Json &data) {
+    const auto listed = [](const Json &object, const char *key) {
+        const auto it = object.find(key);
+        return it != object.end() && it->is_array() ? *it : Json::array();
+    };
+    const auto text = [](const Json &object, const char *key) {
+        const auto it = object.find(key);
+        return it != object.end() && it->is_string() && !it->get_ref<const std::string &>().empty();
+    };
+    for (const auto &image : listed(data, "images"))
+        if (image.is_string()) return true;
+    for (const auto &row : listed(data, "variants"))
+        if (row.is_object() && text(row, "id")) return true;
+    if (text(data, "video_url")) return true;
+    const auto loaded = data.find("_draft_product");
+    if (loaded == data.end() || !loaded->is_object()) return false;
+    return !listed(*loaded, "images").empty() || !listed(*loaded, "variants").empty() || text(*loaded, "video_url");
+}
+
 } // namespace create_draft_detail
 
 using namespace create_draft_detail;
@@ -120,6 +141,37 @@ QCoro::Task<> ProductCreateBloc::onCheckDrafts() {
     emit(with(state(), [](auto &s) {
         s.isCheckingDrafts = false;
         s.isDraftLoading = false;
+    }));
+}
+
+QCoro::Task<> ProductCreateBloc::onDiscarded() {
+    auto self = keepAlive();
+    if (discarding()) co_return;
+    emit(with(state(), [](auto &s) {
+        s.discard = DraftDiscard::running;
+        s.discardFailure.reset();
+    }));
+    // A completion or variant list already sent lands first; uploads still running stop before
+    // their completion.
+    auto completing = co_await completions_.lock();
+    auto patching = co_await variantPatches_.lock();
+    if (isClosed()) co_return;
+    std::optional<QString> failure;
+    if (state().draftId && draftMayHoldMedia(state().data())) {
+        std::exception_ptr error;
+        try {
+            auto clearing = repository_->patchDraft(
+                *state().draftId, JsonValue(Json{{"images", Json::array()}, {"video_url", ""}, {"variants", Json::array()}}));
+            co_await std::move(clearing);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        if (isClosed()) co_return;
+        if (error) failure = toUserMessage(error);
+    }
+    emit(with(state(), [&](auto &s) {
+        s.discard = failure ? DraftDiscard::failed : DraftDiscard::done;
+        s.discardFailure = failure;
     }));
 }
 

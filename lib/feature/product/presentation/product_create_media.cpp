@@ -357,6 +357,16 @@ QCoro::Task<> ProductCreateBloc::onMediaChunkedUploadRequested(pce::MediaChunked
         // removal's update never misses an image stored meanwhile.
         auto turn = co_await completions_.lock();
         if (isClosed()) co_return;
+        if (discarding()) {
+            // The seller discarded the wizard: the file stays off the draft, its retry at hand.
+            emit(with(state(), [&](auto &s) {
+                s.mediaUploadProgresses.remove(uploadId);
+                s.mediaUploadingByPath[path] = false;
+                s.mediaUploadFailedByPath[path] = true;
+                s.mediaUploadFailureByPath[path] = QStringLiteral("discarded");
+            }));
+            co_return;
+        }
         CompletedUpload done;
         try {
             auto completing = repository_->completeDraftUpload(

@@ -17,6 +17,9 @@
 namespace product {
 
 enum class ProductCreateStatus { initial, loading, success, failure };
+// A Discard of the wizard: the draft lets go of its pictures, video and variants before the
+// wizard leaves, so the next wizard starts without them.
+enum class DraftDiscard { none, running, done, failed };
 
 // What the product creation wizard shows. Every field value of the wizard lives in
 // `productData`, one JSON object keyed by the product API's names and the wizard's own keys
@@ -54,6 +57,8 @@ struct ProductCreateState {
     std::optional<QString> analysisError;
     std::optional<QString> analysisMessage;  // shown once by the page, then cleared
     std::optional<AnalysisProgress> analysisProgress;
+    DraftDiscard discard = DraftDiscard::none;
+    std::optional<QString> discardFailure;  // why the draft kept them
 
     static JsonValue emptyProductData();
     const Json &data() const { return productData.get(); }
@@ -121,6 +126,9 @@ struct VariantImageUploadRequested {
 struct Submitted {
     bool operator==(const Submitted &) const = default;
 };
+struct Discarded {
+    bool operator==(const Discarded &) const = default;
+};
 } // namespace product_create_event
 
 using ProductCreateEvent =
@@ -129,6 +137,6 @@ using ProductCreateEvent =
                  product_create_event::ImageRemoved, product_create_event::AnalyzeImageRequested,
                  product_create_event::AnalysisDismissed, product_create_event::AnalysisMessageCleared,
                  product_create_event::MediaChunkedUploadRequested, product_create_event::VariantImageUploadRequested,
-                 product_create_event::Submitted>;
+                 product_create_event::Submitted, product_create_event::Discarded>;
 
 } // namespace product

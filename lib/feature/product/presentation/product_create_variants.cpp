@@ -229,8 +229,16 @@ QCoro::Task<> ProductCreateBloc::onVariantImageUploadRequested(pce::VariantImage
             const double progress = double(i + 1) / chunks;
             emit(with(state(), [&](auto &s) { s.variantUploadProgressByLocalId.insert(localId, progress); }));
         }
-        const QString fileId = co_await repository_->completeVariantUpload(draftId, variantId, uploadId);
-        if (isClosed()) co_return;
+        QString fileId;
+        {
+            // Beside the product's completions: a Discard waits for it or stops it.
+            auto turn = co_await completions_.lock();
+            if (isClosed()) co_return;
+            if (discarding()) throw std::runtime_error("discarded");
+            auto completing = repository_->completeVariantUpload(draftId, variantId, uploadId);
+            fileId = co_await std::move(completing);
+            if (isClosed()) co_return;
+        }
 
         Json data = state().data();
         Json rows = rowsOf(data);

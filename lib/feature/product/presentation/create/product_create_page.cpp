@@ -337,6 +337,14 @@ void ProductCreateContent::onState(const ProductCreateState &previous, const Pro
         AppMessage::success(this, *analysis);
         bloc_->add(pce::AnalysisMessageCleared{});
     }
+    if (current.discard != previous.discard && current.discard == DraftDiscard::failed)
+        AppMessage::error(this, i18n(QStringLiteral("product.create.discard_failed"),
+                                     {{QStringLiteral("reason"), current.discardFailure.value_or(QString())}}));
+    if (current.discard != previous.discard && current.discard == DraftDiscard::done && !left_ && leave_) {
+        left_ = true;
+        leave_(QVariant());
+        return;
+    }
     if (!newStatus) return;
     if (status == ProductCreateStatus::success) {
         AppMessage::success(this, i18n(QStringLiteral("product.create.success")));
@@ -581,8 +589,8 @@ void ProductCreateContent::askBeforeLeaving() {
         if (!self) co_return;
         self->asking_ = false;
         if (!discard || self->left_ || !self->leave_) co_return;
-        self->left_ = true;
-        self->leave_(QVariant());
+        // The wizard leaves once the draft let go of what it was given (onState).
+        self->bloc_->add(pce::Discarded{});
     };
     detached(run(QPointer<ProductCreateContent>(this)), create_page::kPageLog);
 }

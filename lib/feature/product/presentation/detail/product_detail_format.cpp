@@ -2,6 +2,7 @@
 
 #include "core/i18n/i18n.h"
 #include "core/utils/money_formatter.h"
+#include "feature/product/presentation/widgets/product_card_values.h"
 
 #include <QLocale>
 
@@ -47,12 +48,14 @@ QString plainWholeNumber(double value) {
 }
 
 std::optional<int> discountPercent(const Product &product) {
+    if (product.variantPriceRange()) return std::nullopt;
     if (!product.compareAtPrice || !(product.sellingPrice < *product.compareAtPrice)) return std::nullopt;
     const double percent = (1.0 - product.sellingPrice / *product.compareAtPrice) * 100.0;
     return static_cast<int>(MoneyFormatter::roundTo(percent, 0));
 }
 
 std::optional<double> marginPercent(const Product &product) {
+    if (product.variantPriceRange()) return std::nullopt;
     if (!product.costPrice || !(*product.costPrice > 0) || !(product.sellingPrice > 0)) return std::nullopt;
     return (product.sellingPrice - *product.costPrice) / product.sellingPrice * 100.0;
 }
@@ -70,12 +73,15 @@ PriceBlock priceBlock(const Product &product, const pos::CurrencySettingsEntity 
     PriceBlock block;
     block.rielShown = settings.khrEnabled && settings.hasValidUsdToKhrRate();
     block.rielFirst = block.rielShown && settings.priceInputCurrency == pos::SupportedCurrency::khr;
-    const QString dollars = formatDollars(product.sellingPrice);
+    // A product sold in variants costs what its variants cost, as its card and the counter say.
+    const PriceRange range = product.variantPriceRange().value_or(PriceRange{product.sellingPrice, product.sellingPrice});
+    const QString dollars = card_values::rangeText(range, &formatDollars);
     if (!block.rielShown) {
         block.primary = dollars;
         return block;
     }
-    const QString riel = settings.formatAmount(settings.rielForUsd(product.sellingPrice));
+    const QString riel =
+        card_values::rangeText(range, [&settings](double usd) { return settings.formatAmount(settings.rielForUsd(usd)); });
     block.primary = block.rielFirst ? riel : dollars;
     block.secondary = block.rielFirst ? dollars : riel;
     block.rateLine = QStringLiteral("1 USD = ") + MoneyFormatter::formatNumber(settings.usdToKhrRate, 0) +

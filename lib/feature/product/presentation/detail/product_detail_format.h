@@ -31,9 +31,10 @@ QString formatDollars(double usd);
 QString plainWholeNumber(double value);
 
 // The compare-at price is above the selling price: the saving in whole percent, half away
-// from zero. None otherwise.
+// from zero. None otherwise, and for a product priced by its variants.
 std::optional<int> discountPercent(const Product &product);
-// (selling − cost) ÷ selling × 100, when the cost is above 0 and the selling price too.
+// (selling − cost) ÷ selling × 100, when the cost is above 0 and the selling price too; none for
+// a product priced by its variants.
 std::optional<double> marginPercent(const Product &product);
 QColor marginColor(double marginPercent);
 QString marginText(double marginPercent);
@@ -45,6 +46,7 @@ struct PriceBlock {
     bool rielShown = false;
     bool rielFirst = false;
 };
+// The selling price, or the variants' price range of a product sold in variants.
 PriceBlock priceBlock(const Product &product, const pos::CurrencySettingsEntity &settings);
 
 // Coin offer of the product: coin payments on with a coin price above 0.

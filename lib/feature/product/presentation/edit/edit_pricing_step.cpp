@@ -12,6 +12,7 @@
 #include "feature/product/presentation/create/create_look.h"
 #include "feature/product/presentation/detail/product_detail_controls.h"
 #include "feature/product/presentation/price_input.h"
+#include "feature/product/presentation/widgets/product_card_values.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -101,6 +102,18 @@ bool flagOr(const Json &config, const char *key, bool fallback) {
 
 constexpr double kDefaultEarnRate = 10.0;
 
+// The price range of a product sold in variants, from the variant rows being edited; none for a
+// product without them. Rows without a price above 0 count as $0.00 when none has one.
+std::optional<PriceRange> variantRangeOf(const Json &data) {
+    const auto on = data.find("has_variants");
+    const auto rows = data.find("variants");
+    if (on == data.end() || *on != true || rows == data.end() || !rows->is_array() || rows->empty()) return std::nullopt;
+    QList<double> prices;
+    for (const auto &row : *rows)
+        if (row.is_object() && row.contains("price") && row["price"].is_number()) prices << row["price"].get<double>();
+    return positivePriceRange(prices).value_or(PriceRange{});
+}
+
 } // namespace edit_pricing_detail
 
 using namespace edit_pricing_detail;
@@ -131,6 +144,7 @@ PricingEditStep::PricingEditStep(EditStepContext context, const Json &editData, 
     connect(currency_, &PriceInputCurrency::failed, this,
             [this](const QString &message) { AppMessage::error(this, message); });
     currencyChanged();
+    refreshVariantPrices();
     refreshCoins();
 }
 
@@ -138,9 +152,20 @@ PricingEditStep::~PricingEditStep() = default;
 
 void PricingEditStep::render(const Json &editData) {
     editData_ = editData;
+    refreshVariantPrices();
     refreshPrices();
     refreshPreview();
     refreshCoins();
+}
+
+void PricingEditStep::refreshVariantPrices() {
+    const auto range = variantRangeOf(*editData_);
+    // Sold in variants, the product has no price of its own to type here.
+    priceRows_->setVisible(!range);
+    variantPrices_->setVisible(range.has_value());
+    if (range)
+        variantPrices_->setText(i18n(QStringLiteral("product.edit.pricing.variant_prices"),
+                                     {{QStringLiteral("prices"), card_values::rangeText(*range, &MoneyFormatter::formatUsd)}}));
 }
 
 QWidget *PricingEditStep::buildPricesCard() {
@@ -149,15 +174,23 @@ QWidget *PricingEditStep::buildPricesCard() {
     rateLine_ = styledLabel(QString(), QStringLiteral("font-size: 12pt; font-weight: 600; background: transparent;"),
                             QStringLiteral("edit_pricing_rate"), card);
     card->addControl(rateLine_);
+    variantPrices_ = styledLabel(QString(), editMutedStyle(14), QStringLiteral("edit_pricing_variant_prices"), card);
+    variantPrices_->setWordWrap(true);
+    card->addControl(variantPrices_);
+    priceRows_ = new QWidget(card);
+    auto *rows = new QVBoxLayout(priceRows_);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(12);
+    card->addControl(priceRows_);
     // Selling and compare-at, cost and base side by side; wholesale across the card.
     for (std::size_t first = 0; first < prices_.size(); first += 2) {
-        auto *row = new QWidget(card);
+        auto *row = new QWidget(priceRows_);
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(12);
         for (std::size_t i = first; i < std::min(first + 2, prices_.size()); ++i)
             line->addWidget(priceCell(prices_[i], row), 1, Qt::AlignTop);
-        card->addControl(row);
+        rows->addWidget(row);
     }
     return card;
 }
@@ -315,9 +348,11 @@ void PricingEditStep::refreshPrices() {
 
 void PricingEditStep::refreshPreview() {
     const Json &data = *editData_;
-    const auto selling = priceAt(data, "selling_price");
-    const auto compareAt = priceAt(data, "compare_at_price");
-    const auto cost = priceAt(data, "cost_price");
+    const auto range = variantRangeOf(data);
+    const auto selling = range ? std::optional<double>(range->min) : priceAt(data, "selling_price");
+    const auto compareAt = range ? std::nullopt : priceAt(data, "compare_at_price");
+    const auto cost = range ? std::nullopt : priceAt(data, "cost_price");
+    const PriceRange shownRange = range.value_or(PriceRange{selling.value_or(0.0), selling.value_or(0.0)});
     const PriceInputRule &rule = currency_->rule();
     const auto &settings = rule.settings();
     const bool rielLine = settings.showsRiel() && rule.inRiel();
@@ -326,6 +361,7 @@ void PricingEditStep::refreshPreview() {
         inputs = {{"selling", *selling},
                   {"compare_at", compareAt ? Json(*compareAt) : Json()},
                   {"cost", cost ? Json(*cost) : Json()},
+                  {"highest", shownRange.max},
                   {"riel", rielLine ? Json{settings.usdToKhrRate, settings.khrRoundingStep} : Json()}};
     }
     if (*shownPreview_ == inputs) return;
@@ -349,7 +385,7 @@ void PricingEditStep::refreshPreview() {
 
     auto *row = new QHBoxLayout;
     row->setSpacing(8);
-    row->addWidget(styledLabel(MoneyFormatter::formatUsd(*selling),
+    row->addWidget(styledLabel(card_values::rangeText(shownRange, &MoneyFormatter::formatUsd),
                                QStringLiteral("color: %1; font-size: 26px; font-weight: 700; background: transparent;")
                                    .arg(look::css(look::colors().primary)),
                                QStringLiteral("edit_pricing_preview_price"), panel),
@@ -367,7 +403,10 @@ void PricingEditStep::refreshPreview() {
         row->addWidget(marginChip((*selling - *cost) / *selling * 100.0, panel), 0, Qt::AlignVCenter);
     column->addLayout(row);
     if (rielLine)
-        column->addWidget(styledLabel(settings.formatAmount(settings.rielForUsd(*selling)),
+        column->addWidget(styledLabel(card_values::rangeText(shownRange,
+                                                             [&settings](double usd) {
+                                                                 return settings.formatAmount(settings.rielForUsd(usd));
+                                                             }),
                                       editMutedStyle(13) + QStringLiteral("font-weight: 600;"),
                                       QStringLiteral("edit_pricing_preview_riel"), panel));
     previewHost_->layout()->addWidget(panel);

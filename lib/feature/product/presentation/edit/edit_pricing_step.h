@@ -2,7 +2,8 @@
 
 // Step 2 of the edit wizard: the five prices, typed in dollars or riel but always written in
 // dollars, a preview of the selling price against its compare-at and cost prices, and how the
-// product may be paid for and rewarded with coins.
+// product may be paid for and rewarded with coins. A product sold in variants shows its
+// variants' price range in their place, as its card and the counter do.
 
 #include "core/utils/json_value.h"
 #include "feature/product/presentation/edit/edit_step.h"
@@ -45,6 +46,7 @@ private:
     void rewritePriceTexts();
     void refreshPrices();
     void refreshPreview();
+    void refreshVariantPrices();
     void refreshCoins();
     void patchCoinConfig(const char *key, const Json &value);
     void toggleInputCurrency();
@@ -55,6 +57,8 @@ private:
     bool wasSaving_ = false;
 
     QLabel *rateLine_ = nullptr;
+    QWidget *priceRows_ = nullptr;
+    QLabel *variantPrices_ = nullptr;
     std::array<PriceField, 5> prices_{
         PriceField{"selling_price", "product.edit.pricing.selling_price_label"},
         PriceField{"compare_at_price", "product.edit.pricing.compare_at_label"},

@@ -10,12 +10,14 @@ namespace product::card_values {
 
 QString moneyText(double amount) { return MoneyFormatter::formatUsd(amount); }
 
+QString rangeText(const PriceRange &range, const std::function<QString(double)> &amount) {
+    QString text = amount(range.min);
+    if (range.max != range.min) text += QStringLiteral(" - ") + amount(range.max);
+    return text;
+}
+
 QString priceText(const Product &product) {
-    if (const auto range = product.variantPriceRange()) {
-        QString text = moneyText(range->min);
-        if (range->max != range->min) text += QStringLiteral(" - ") + moneyText(range->max);
-        return text;
-    }
+    if (const auto range = product.variantPriceRange()) return rangeText(*range, &moneyText);
     return moneyText(product.sellingPrice);
 }
 

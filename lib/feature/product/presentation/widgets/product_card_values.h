@@ -8,11 +8,14 @@
 #include <QColor>
 #include <QString>
 
+#include <functional>
+
 #include <optional>
 
 namespace product {
 
 struct Product;
+struct PriceRange;
 
 namespace card_values {
 
@@ -20,6 +23,8 @@ namespace card_values {
 QString moneyText(double amount);
 // The variant price range ("$6.50 - $8.50", one amount when both ends agree), else the selling price.
 QString priceText(const Product &product);
+// "low - high" of the two amounts as `amount` writes them; one amount when both ends agree.
+QString rangeText(const PriceRange &range, const std::function<QString(double)> &amount);
 // Whole percentage off the compare-at price; none for a product priced by variants, without a
 // compare-at price or not below it.
 std::optional<int> discountPercent(const Product &product);
