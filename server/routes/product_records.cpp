@@ -148,6 +148,11 @@ Json withEmbeds(Backend &backend, Json product, const Request &request) {
         product["brand"] = {{"_id", (*brand)["_id"]},
                             {"name", brand->value("name", Json(""))},
                             {"logo", brand->value("logo_url", Json(nullptr))}};
+    // A video uploaded to the store goes by the name of the seller's file, as the wizard showed it.
+    const QString video = textOf(product, "video_url");
+    if (video.startsWith(QLatin1String("media/files/")))
+        for (const auto &file : backend.documents().findBy(QStringLiteral("media_files"), QStringLiteral("url"), str(video)))
+            product["video_file_name"] = file.value("file_name", Json(nullptr));
     Json shown = presented(std::move(product), request);
     for (const auto &[embed, key] : {std::pair{"primary_category", "icon_url"}, {"brand", "logo"}})
         if (shown.contains(embed) && shown[embed].contains(key))

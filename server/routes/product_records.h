@@ -47,7 +47,8 @@ Json withRelativeMedia(Json body, const QString &base);
 Json coverFields(Json images);
 // A stored product as an answer shows it: no device id, media as addresses.
 Json presented(Json product, const Request &request);
-// A product as its detail path answers it: presented, with its primary category and brand embedded.
+// A product as its detail path answers it: presented, with its primary category and brand embedded
+// and the name of the file its uploaded video came from ("video_file_name").
 Json withEmbeds(Backend &backend, Json product, const Request &request);
 
 // Where the stock rows a product write adds are kept: a warehouse of the product's store, never

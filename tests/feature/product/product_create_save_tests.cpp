@@ -1,5 +1,7 @@
 #include "backend.h"
 #include "core/services/device_id_service.h"
+#include "core/widgets/app_video_tile.h"
+#include "feature/product/presentation/detail/product_media_section.h"
 #include "feature/product/product_create_fixture.h"
 #include "marketplace_server.h"
 #include "routes/product_records.h"
@@ -349,6 +351,15 @@ TEST_F(ProductCreateSaveFixture, APickedVideoGoesUpBeforeTheSave) {
     const auto sent = creates(draftId);
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(json::parse(sent.first().body).at("video_url"), data().at("video_url"));
+
+    // The product's page names the video by the same file name as the wizard did.
+    EXPECT_EQ(data().at("video_file_name"), "clip.mp4");
+    const Product made = await(repo->getProductById(ProductDetailQuery{draftId, std::nullopt}));
+    EXPECT_EQ(made.videoFileName, QStringLiteral("clip.mp4"));
+    ProductMediaSection media(made, std::nullopt);
+    auto *tile = media.findChild<AppVideoTile *>(QStringLiteral("mediaVideoTile"));
+    ASSERT_TRUE(tile);
+    EXPECT_EQ(tile->labelText().toStdString(), "clip.mp4");
 }
 
 TEST_F(ProductCreateSaveFixture, TheAnalysisPhotoAloneBecomesTheCover) {

@@ -102,7 +102,7 @@ TEST(ProductModelWrite, WritesEveryKeyInOrderAndReadsBackEqual) {
 
     std::vector<std::string> keys;
     for (const auto &[key, value] : written.items()) keys.push_back(key);
-    ASSERT_EQ(keys.size(), 69u);
+    ASSERT_EQ(keys.size(), 70u);
     EXPECT_EQ(keys.front(), "_id");
     EXPECT_EQ(keys[31], "thumbnail_url");
     EXPECT_EQ(keys.back(), "is_deleted");
@@ -110,6 +110,7 @@ TEST(ProductModelWrite, WritesEveryKeyInOrderAndReadsBackEqual) {
 
     EXPECT_EQ(written["thumbnail_url"], "https://cdn/thumb.jpg");
     EXPECT_TRUE(written["video_url"].is_null());
+    EXPECT_TRUE(written["video_file_name"].is_null());
     EXPECT_EQ(written["created_at"], "2024-02-01T10:00:00.123Z");
     EXPECT_EQ(written["ecommerce_submission_at"], "2024-03-01T08:00:00.000Z");
     EXPECT_EQ(written["ecommerce_rejected_at"], "2024-03-02T02:30:00.250Z");

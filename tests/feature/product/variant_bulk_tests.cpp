@@ -128,7 +128,14 @@ struct VariantBulkHarness : variant_section_testing::VariantSectionHarness {
 
 TEST_F(VariantBulkHarness, SkusAreNumberedInListOrderAndSavedRowByRow) {
     addStoredThird();
-    open(inputsFor(threeSaved(), true));
+    // The SKUs the server made are marked as its own until the seller sets them from a prefix.
+    QList<VariantEditModel> generated = threeSaved();
+    for (auto &row : generated) {
+        row.sku = QStringLiteral("TEE-V") + row.localId.right(1);
+        row.skuGenerated = true;
+    }
+    open(inputsFor(generated, true));
+    EXPECT_NE(cardOf(QStringLiteral("vs-v3"))->findChild<QLabel *>(QStringLiteral("variantSkuAuto")), nullptr);
     select({"vs-v3", "vs-v1", "vs-v2"});
 
     ModalSheet *sheet = openDialog("variantsBulkSku", "VariantBulkSkuDialog");
@@ -146,6 +153,8 @@ TEST_F(VariantBulkHarness, SkusAreNumberedInListOrderAndSavedRowByRow) {
     ASSERT_FALSE(changes.empty());
     EXPECT_EQ(changes.back()[2].sku, "SHIRT-3") << "the host hears at once";
     EXPECT_EQ(cardOf(QStringLiteral("vs-v3"))->findChild<QLabel *>(QStringLiteral("variantSku"))->text(), "SHIRT-3");
+    for (const QString &id : {QStringLiteral("vs-v1"), QStringLiteral("vs-v2"), QStringLiteral("vs-v3")})
+        EXPECT_EQ(cardOf(id)->findChild<QLabel *>(QStringLiteral("variantSkuAuto")), nullptr) << id.toStdString();
     ASSERT_TRUE(waitUntil([this] { return !messages(AppMessageType::success).isEmpty(); }));
     EXPECT_EQ(messages(AppMessageType::success), QStringList{"SKUs of 3 variants updated"});
     EXPECT_FALSE(section->isBusy());

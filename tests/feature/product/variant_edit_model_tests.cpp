@@ -19,7 +19,7 @@ TEST(VariantEditRows, AnEmptyMapGivesTheDefaults) {
     EXPECT_TRUE(empty.isActive);
     EXPECT_FALSE(empty.id);
     EXPECT_TRUE(empty.toString().startsWith("VariantEditModel(localId: , id: null, sku: null"));
-    EXPECT_TRUE(empty.toString().endsWith("isActive: true, sortOrder: null)"));
+    EXPECT_TRUE(empty.toString().endsWith("isActive: true, sortOrder: null, skuGenerated: false)"));
 }
 
 struct MapCase {

@@ -3,6 +3,7 @@
 #include "core/widgets/number_input.h"
 #include "feature/product/presentation/create/create_look.h"
 #include "variant_section_fixture.h"
+#include "support/readable_controls.h"
 
 #include <QCheckBox>
 #include <cstdlib>
@@ -23,6 +24,8 @@ namespace variant_section_testing {
 TEST_F(VariantSectionHarness, RowCardsShowTheirAttributesCodesAndWhoKeepsTheStock) {
     QList<VariantEditModel> rows = teeRows();
     rows[0].barcode = QStringLiteral("8801234567890");
+    rows[1].sku = QStringLiteral("TEE-V2");  // the server's, made for a variant sent without one
+    rows[1].skuGenerated = true;
     open(inputsFor(rows, true));
     ASSERT_EQ(section->findChildren<QWidget *>(QStringLiteral("variantRow")).size(), 3);
     EXPECT_EQ(section->findChild<QLabel *>(QStringLiteral("variantsTitle"))->text(), "Variants (3)");
@@ -31,18 +34,19 @@ TEST_F(VariantSectionHarness, RowCardsShowTheirAttributesCodesAndWhoKeepsTheStoc
         int row;
         QStringList chips;
         const char *sku;   // "" for no SKU line
+        bool autoTag;      // "AUTO" after it: a SKU the server made
         bool autoNote;     // "SKU auto-generated on save"
         bool stockReadOnly;
     };
-    for (const auto &c : {Case{0, {"size: S"}, "TEE-S", false, true}, Case{1, {"size: M"}, "", false, true},
-                          Case{2, {"size: L", "colour: Red"}, "", true, false}}) {
+    for (const auto &c : {Case{0, {"size: S"}, "TEE-S", false, false, true}, Case{1, {"size: M"}, "TEE-V2", true, false, true},
+                          Case{2, {"size: L", "colour: Red"}, "", false, true, false}}) {
         QWidget *row = card(c.row);
         QStringList chips;
         for (auto *chip : row->findChildren<QLabel *>(QStringLiteral("variantAttributeChip"))) chips << chip->text();
         EXPECT_EQ(chips, c.chips) << c.row;
         auto *sku = row->findChild<QLabel *>(QStringLiteral("variantSku"));
         EXPECT_EQ(sku ? sku->text() : QString(), QString::fromLatin1(c.sku)) << c.row;
-        EXPECT_EQ(row->findChild<QLabel *>(QStringLiteral("variantSkuAuto")) != nullptr, sku != nullptr) << c.row;
+        EXPECT_EQ(row->findChild<QLabel *>(QStringLiteral("variantSkuAuto")) != nullptr, c.autoTag) << c.row;
         EXPECT_EQ(row->findChild<QLabel *>(QStringLiteral("variantSkuNote")) != nullptr, c.autoNote) << c.row;
         EXPECT_EQ(stockEdit(c.row)->isReadOnly(), c.stockReadOnly) << c.row;
         EXPECT_EQ(stockEdit(c.row)->text(), "3") << c.row;
@@ -192,6 +196,7 @@ TEST_F(VariantSectionHarness, ACompletedPriceOfASavedVariantIsSavedAndARefusalNa
 }
 
 TEST_F(VariantSectionHarness, RowAndBarButtonsShowTheirIconOnTheCardNotOnAFilledCircle) {
+    const testing_support::AppLookScope look;  // the window's own style sheet, as the seller sees it
     open(inputsFor(teeRows(), true));
     QTest::mouseClick(card(0)->findChild<QCheckBox *>(QStringLiteral("variantSelect")), Qt::LeftButton);
     const QColor filled = create_look::colors().primary;
@@ -424,6 +429,29 @@ TEST_F(VariantSectionHarness, TheListSelectionAndHostListsBehaveAsTheSellerSeesT
     QTest::mouseClick(section->findChild<QPushButton *>(QStringLiteral("variantsClearSelection")), Qt::LeftButton);
     EXPECT_TRUE(section->selection().isEmpty());
     EXPECT_TRUE(changes.empty()) << "selecting changes no row";
+}
+
+// The selection bar comes and goes without moving "Select all" or a row under the pointer, in a
+// narrow and a wide window.
+TEST_F(VariantSectionHarness, TheSelectionBarMovesNothingUnderThePointer) {
+    for (const int width : {800, 1280}) {
+        SCOPED_TRACE(width);
+        host->resize(width, 1000);
+        open(inputsFor(teeRows(), true));
+        auto *selectAll = section->findChild<QCheckBox *>(QStringLiteral("variantsSelectAll"));
+        const auto where = [&](QWidget *widget) { return QRect(widget->mapTo(host, QPoint(0, 0)), widget->size()); };
+        const QRect allBefore = where(selectAll), rowBefore = where(card(1));
+        QTest::mouseClick(card(0)->findChild<QCheckBox *>(QStringLiteral("variantSelect")), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(section->findChild<QWidget *>(QStringLiteral("variantsSelectionBar"))->isVisible());
+        EXPECT_EQ(where(selectAll), allBefore);
+        EXPECT_EQ(where(card(1)), rowBefore);
+        QTest::mouseClick(section->findChild<QPushButton *>(QStringLiteral("variantsClearSelection")), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(section->findChild<QWidget *>(QStringLiteral("variantsSelectionBar"))->isVisible());
+        EXPECT_EQ(where(selectAll), allBefore);
+        EXPECT_EQ(where(card(1)), rowBefore);
+    }
 }
 
 TEST_F(VariantSectionHarness, TheThumbnailShowsTheRowsImageAndTheUploadState) {

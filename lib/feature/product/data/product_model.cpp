@@ -138,6 +138,7 @@ const ProductField kProductFields[] = {
      nullptr},
     nestedList<&Product::images, ImageEmbedModel>("images", "images"),
     wire::field<&Product::videoUrl>("video_url", "videoUrl"),
+    wire::field<&Product::videoFileName>("video_file_name", "videoFileName"),
     wire::field<&Product::arModelUrl>("ar_model_url", "arModelUrl"),
     wire::field<&Product::hasVariants>("has_variants", "hasVariants"),
     wire::field<&Product::trackInventory>("track_inventory", "trackInventory"),

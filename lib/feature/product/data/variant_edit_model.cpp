@@ -125,6 +125,7 @@ VariantEditModel VariantEditModel::fromLegacyMap(const Json &map) {
         if (!sortOrder->is_number_integer()) wire::wrongType("sortOrder", "a whole number", *sortOrder);
         row.sortOrder = sortOrder->get<qint64>();
     }
+    row.skuGenerated = wire::optFlag(at("skuGenerated"), "skuGenerated").value_or(false);
     return row;
 }
 
@@ -163,6 +164,7 @@ Json VariantEditModel::toLegacyMap() const {
     put("inventoryCount", inventoryCount);
     map["isActive"] = isActive;
     put("sortOrder", sortOrder);
+    if (skuGenerated) map["skuGenerated"] = true;
     return map;
 }
 
@@ -173,7 +175,7 @@ bool VariantEditModel::operator==(const VariantEditModel &o) const {
            uploadId == o.uploadId && uploadNextChunk == o.uploadNextChunk && uploadTotalChunks == o.uploadTotalChunks &&
            sameJson(imageFile, o.imageFile) && coinPrice == o.coinPrice && coinEnabled == o.coinEnabled &&
            cashEnabled == o.cashEnabled && hsCode == o.hsCode && inventoryCount == o.inventoryCount &&
-           isActive == o.isActive && sortOrder == o.sortOrder;
+           isActive == o.isActive && sortOrder == o.sortOrder && skuGenerated == o.skuGenerated;
 }
 
 std::size_t qHash(const VariantEditModel &r, std::size_t seed) {
@@ -186,7 +188,7 @@ std::size_t qHash(const VariantEditModel &r, std::size_t seed) {
                       opt(r.imageIds), hashJson(r.image), r.uploadProgress, int(r.isUploading), int(r.uploadFailed),
                       opt(r.uploadId), r.uploadNextChunk, r.uploadTotalChunks, hashJson(r.imageFile), opt(r.coinPrice),
                       opt(r.coinEnabled), opt(r.cashEnabled), opt(r.hsCode), opt(r.inventoryCount), int(r.isActive),
-                      opt(r.sortOrder));
+                      opt(r.sortOrder), int(r.skuGenerated));
 }
 
 QString VariantEditModel::toString() const {
@@ -214,6 +216,7 @@ QString VariantEditModel::toString() const {
         QStringLiteral("inventoryCount: ") + shown(inventoryCount),
         QStringLiteral("isActive: ") + shown(isActive),
         QStringLiteral("sortOrder: ") + shown(sortOrder),
+        QStringLiteral("skuGenerated: ") + shown(skuGenerated),
     };
     return QStringLiteral("VariantEditModel(") + parts.join(QStringLiteral(", ")) + QLatin1Char(')');
 }

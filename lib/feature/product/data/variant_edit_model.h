@@ -38,6 +38,8 @@ struct VariantEditModel {
     std::optional<double> inventoryCount;
     bool isActive = true;
     std::optional<qint64> sortOrder;
+    // The SKU is the one the server made for a variant sent without one, not one the seller gave.
+    bool skuGenerated = false;
 
     // A row from the plain map the detail state holder writes (camel-case keys: "_localId", "id",
     // "_id", "price", "stock" or "stockQuantity", "attributes" or "options", "imageIds" or

@@ -63,6 +63,7 @@ struct Product {
     std::optional<QString> thumbnail;
     QList<ImageEmbed> images;
     std::optional<QString> videoUrl;
+    std::optional<QString> videoFileName;  // the seller's file an uploaded video came from
     std::optional<QString> arModelUrl;
     std::optional<bool> hasVariants;
     std::optional<bool> trackInventory;

@@ -62,7 +62,8 @@ ProductMediaSection::ProductMediaSection(const Product &product, std::optional<Q
 
 void ProductMediaSection::setProduct(const Product &product) {
     // Other changes of the product leave the pictures and a playing video alone.
-    const bool sameMedia = product.images == product_.images && trimmedVideoUrl(product) == trimmedVideoUrl(product_);
+    const bool sameMedia = product.images == product_.images && trimmedVideoUrl(product) == trimmedVideoUrl(product_) &&
+                           product.videoFileName == product_.videoFileName;
     product_ = product;
     if (!sameMedia) render();
 }
@@ -144,6 +145,9 @@ void ProductMediaSection::render() {
         const QString address = *url;
         AppVideoTile::Options options;
         options.url = address;
+        // An uploaded video goes by its file's name, as the wizard showed it; a link by its address.
+        if (product_.videoFileName && !product_.videoFileName->trimmed().isEmpty())
+            options.label = product_.videoFileName->trimmed();
         options.borderRadius = 12;
         options.accessToken = accessToken_;
         options.onFullscreen = [this, address] { openFullScreen(address); };

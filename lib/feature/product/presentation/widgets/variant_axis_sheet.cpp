@@ -5,6 +5,7 @@
 #include "core/widgets/app_message.h"
 #include "core/widgets/modal_sheet.h"
 #include "core/widgets/number_input.h"
+#include "core/widgets/reserved_line.h"
 #include "feature/pos/domain/currency_repository.h"
 #include "feature/product/presentation/create/create_field_controls.h"
 #include "feature/product/presentation/create/create_look.h"
@@ -125,6 +126,8 @@ void VariantAxisSheet::buildBody() {
     count_->setObjectName(QStringLiteral("axisSheetCount"));
     count_->setStyleSheet(
         QStringLiteral("color: %1; background: transparent;").arg(look::css(colors.onSurfaceVariant)));
+    // The count comes with the first axis: its line is kept, so the chips below never move.
+    reserveMessageLine(count_);
     titles->addWidget(count_);
     header->addLayout(titles, 1);
     close_ = new QToolButton(this);
@@ -152,6 +155,14 @@ void VariantAxisSheet::buildBody() {
     chips->setSpacing(8);
     for (const QString &name : presetNames()) {
         auto *preset = chip(name, QStringLiteral("axisPreset_") + name, body);
+        // As wide as its wider mark: ticking it moves the next chip nowhere.
+        styleChip(preset, false);
+        int wide = 0;
+        for (const QString &mark : {QStringLiteral("✓ "), QStringLiteral("+ ")}) {
+            preset->setText(mark + name);
+            wide = std::max(wide, preset->sizeHint().width());
+        }
+        preset->setMinimumWidth(wide);
         connect(preset, &QPushButton::clicked, this, [this, name] { addAxis(name); });
         presets_.append(preset);
         chips->addWidget(preset);
@@ -364,8 +375,8 @@ void VariantAxisSheet::deleteValue(const QWidget *card, const QString &value) {
 void VariantAxisSheet::refresh() {
     const qint64 count = combinationCount();
     const bool hasRows = !rows_.empty();
-    count_->setText(i18n(QStringLiteral("product.edit.variants.axis_sheet.combos"), countArgs(count)));
-    count_->setVisible(hasRows && count > 0);
+    count_->setText(hasRows && count > 0 ? i18n(QStringLiteral("product.edit.variants.axis_sheet.combos"), countArgs(count))
+                                         : QString());
     generate_->setEnabled(hasRows);
     generate_->setText(count < 1 ? plainKey("product.edit.variants.generate")
                                  : i18n(QStringLiteral("product.edit.variants.axis_sheet.generate_variants"),

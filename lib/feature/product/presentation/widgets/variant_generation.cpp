@@ -135,7 +135,11 @@ VariantEditModel rowFromGeneratedVariant(const ProductVariant &answer, const Jso
         row.localId = answer.id;
         row.id = answer.id;
     }
-    if (!answer.sku.isEmpty()) row.sku = answer.sku;
+    // A generation sends no SKU: the one answered is the server's.
+    if (!answer.sku.isEmpty()) {
+        row.sku = answer.sku;
+        row.skuGenerated = true;
+    }
     row.price = answer.price;
     row.stock = answer.stockQuantity.value_or(defaultStock);
     row.attributes = answer.options ? *answer.options : JsonValue(combination);

@@ -433,9 +433,13 @@ void VariantRowCard::refresh(const VariantEditModel &row, const RowFlags &flags)
     if (selected != selected_ || firstRefresh_) {
         selected_ = selected;
         const QColor border = selected ? look::colors().primary : look::colors().outlineVariant;
-        setStyleSheet(QStringLiteral("QFrame#variantRow{border:%1px solid %2;border-radius:12px;background:%3;}")
-                          .arg(selected ? QStringLiteral("1.5") : QStringLiteral("1"), look::css(border),
-                               look::css(look::colors().surface)));
+        // Style sheets draw whole pixels: the selected border is 2 wide, and the plain one keeps
+        // the other pixel as padding, so selecting a row changes no row's size.
+        setStyleSheet(QStringLiteral("QFrame#variantRow{border:%1px solid %2;padding:%3px;border-radius:12px;background:%4;}")
+                          .arg(selected ? 2 : 1)
+                          .arg(look::css(border))
+                          .arg(selected ? 0 : 1)
+                          .arg(look::css(look::colors().surface)));
     }
     firstRefresh_ = false;
     select_->setChecked(selected);
@@ -483,8 +487,10 @@ void VariantRowCard::refresh(const VariantEditModel &row, const RowFlags &flags)
         auto *code = plainLabel(sku, QStringLiteral("variantSku"), QStringLiteral("font-size:12px;"), skuLine);
         code->setFont(mono);
         line->addWidget(code);
-        line->addWidget(plainLabel(QStringLiteral("AUTO"), QStringLiteral("variantSkuAuto"),
-                                   mutedCss(10) + QStringLiteral("font-weight:600;"), skuLine));
+        // Only a SKU the server made is marked; one the seller gave or set from a prefix is not.
+        if (row.skuGenerated)
+            line->addWidget(plainLabel(QStringLiteral("AUTO"), QStringLiteral("variantSkuAuto"),
+                                       mutedCss(10) + QStringLiteral("font-weight:600;"), skuLine));
         line->addStretch(1);
         texts->addWidget(skuLine);
     } else if (backendId(row).isEmpty()) {
@@ -615,6 +621,8 @@ VariantManagementSection::VariantManagementSection(VariantManagementInputs input
     });
     bar->addWidget(clear);
     bulkButtons_ << clear;
+    // Styled before it is first shown, so the place kept for it is the size it shows at.
+    selectionBar_->ensurePolished();
     column->addWidget(selectionBar_);
 
     selectAll_ = new QCheckBox(i18n(QStringLiteral("product.edit.variants.select_all")), this);
@@ -744,6 +752,10 @@ void VariantManagementSection::refreshHeader() {
     selected_.erase(std::remove_if(selected_.begin(), selected_.end(),
                                    [this](const QString &id) { return indexOf(id) < 0; }),
                     selected_.end());
+    // While there are rows to pick the bar keeps its place: ticking one moves nothing under the pointer.
+    QSizePolicy barPolicy = selectionBar_->sizePolicy();
+    barPolicy.setRetainSizeWhenHidden(!rows_.isEmpty());
+    selectionBar_->setSizePolicy(barPolicy);
     selectionBar_->setVisible(!selected_.isEmpty());
     selectionSpinner_->setVisible(busy_);
     selectedCount_->setText(i18n(QStringLiteral("product.edit.variants.selected_count"),

@@ -216,6 +216,7 @@ QCoro::Task<> VariantManagementSection::bulkEditSku() {
     for (auto &row : rows_) {
         if (!ids.contains(row.localId)) continue;
         row.sku = ids.size() == 1 ? prefix : prefix + QLatin1Char('-') + QString::number(counter++);
+        row.skuGenerated = false;
     }
     refreshCards();
     propagate();

@@ -65,6 +65,8 @@ VariantEditModel rowFromAddedVariant(const ProductVariant &answer, const Variant
     else row.localId = uniqueLocalIds(rows, 1).constFirst();
     keepLocalIdUnique(row, rows);
     if (!answer.sku.isEmpty()) row.sku = answer.sku;
+    // Sent without a SKU, the variant has the server's.
+    row.skuGenerated = !answer.sku.isEmpty() && entered.sku.value_or(QString()).trimmed().isEmpty();
     row.barcode = answer.barcode && !answer.barcode->isEmpty() ? answer.barcode : entered.barcode;
     row.price = answer.price;
     row.stock = answer.stockQuantity.value_or(entered.stock);
@@ -88,7 +90,10 @@ VariantEditModel mergedEdit(const VariantEditModel &row, const VariantEditModel 
     merged.price = result.price;
     merged.stock = result.stock;
     if (result.attributes) merged.attributes = result.attributes;
-    if (result.sku) merged.sku = result.sku;
+    if (result.sku) {
+        if (result.sku != row.sku) merged.skuGenerated = false;  // the seller's own now
+        merged.sku = result.sku;
+    }
     if (result.barcode) merged.barcode = result.barcode;
     if (result.imageIds) merged.imageIds = result.imageIds;
     if (result.imageFile) merged.imageFile = result.imageFile;
