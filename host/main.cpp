@@ -7,6 +7,7 @@
 #include "plugin_library.h"
 #include "register_generated_plugins.h"
 #include "screens_channel.h"
+#include "window_end_watch.h"
 
 #include "app/back_office.h"
 #include "app/start_up.h"
@@ -80,6 +81,8 @@ int main(int argc, char **argv) {
             window.close();
             quit();
         });
+        // Nor does it outlive its own window: the main window then sees the process end.
+        QObject::connect(new WindowEndWatch(&window), &WindowEndWatch::windowDestroyed, &app, quit);
         child->connectToMain();
         channel = child;
         startApplication(&window, channel);

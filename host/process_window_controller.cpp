@@ -5,6 +5,7 @@
 #include "window_commands.h"
 #include "window_connection.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QProcess>
 
@@ -74,6 +75,9 @@ void ProcessWindowController::markGone(const QString &reason) {
     ready_.open();
     auto callbacks = std::move(onClosed_);
     for (auto &callback : callbacks) callback();
+    // Called from a signal of the connection or the process, which the last owner letting go
+    // here would delete from under it: the end comes on the next turn of the event loop.
+    if (keepAlive) QMetaObject::invokeMethod(qApp, [keepAlive] {}, Qt::QueuedConnection);
 }
 
 void ProcessWindowController::onClosed(std::function<void()> callback) {

@@ -30,6 +30,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -117,12 +118,15 @@ TEST(CustomerDisplayProcess, TheSellingWindowsCartReachesTheDisplayWindowsContro
 // change, the thank-you card and the cleared welcome. Each applied call logs what the page shows.
 // The main window's channel to a display process started from the host program, with a fresh
 // preference folder and English texts; the process's output collects in `output`.
+// `display`: the X display the window goes to (offscreen without one).
 std::shared_ptr<MainWindowChannel> displayChannel(const QString &binary, const QTemporaryDir &home,
-                                                  QByteArray &output, QPointer<QProcess> &child) {
-    return std::make_shared<MainWindowChannel>(binary, [binary, &home, &output, &child](const QStringList &arguments) {
+                                                  QByteArray &output, QPointer<QProcess> &child,
+                                                  QString display = {}) {
+    return std::make_shared<MainWindowChannel>(binary, [binary, &home, &output, &child, display](const QStringList &arguments) {
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), display.isEmpty() ? QStringLiteral("offscreen") : QStringLiteral("xcb"));
+        if (!display.isEmpty()) environment.insert(QStringLiteral("DISPLAY"), display);
         environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("default.debug=true"));
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
         environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
@@ -180,6 +184,80 @@ TEST(CustomerDisplayProcess, TheDisplayShowsCartCashPaidAndClear) {
     ASSERT_TRUE(child);
     EXPECT_EQ(child->state(), QProcess::Running);
 
+    service.reset();
+    EXPECT_TRUE(waitUntil([&] { return !child; }, std::chrono::seconds(15)));
+}
+
+// A private X server for the test's windows; ends with the object.
+class VirtualDisplay {
+public:
+    VirtualDisplay() {
+        const QString server = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (server.isEmpty()) return;
+        // The server picks a free display and writes its number.
+        process_.start(server, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                                QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                                QStringLiteral("1280x1024x24")});
+        if (!waitUntil([this] { return process_.canReadLine() || process_.state() == QProcess::NotRunning; },
+                       std::chrono::seconds(15)))
+            return;
+        const QByteArray number = process_.readLine().trimmed();
+        if (!number.isEmpty()) name_ = QLatin1Char(':') + QString::fromLatin1(number);
+    }
+    ~VirtualDisplay() {
+        process_.kill();
+        process_.waitForFinished(5000);
+    }
+    const QString &name() const { return name_; }
+
+private:
+    QProcess process_;
+    QString name_;
+};
+
+// Runs an X tool against `display` and gives its output; the event loop runs meanwhile.
+QString runTool(const QString &tool, const QStringList &arguments, const QString &display) {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), display);
+    process.setProcessEnvironment(environment);
+    process.start(tool, arguments);
+    waitUntil([&] { return process.state() == QProcess::NotRunning; }, std::chrono::seconds(30));
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+// Another program destroys the display's window (as `xdotool windowclose` does): the display's
+// process ends, the selling window lets go of it, and the next opening starts a new display.
+TEST(CustomerDisplayProcess, AWindowDestroyedFromOutsideEndsItsProcess) {
+    const QString binary = hostBinary();
+    if (binary.isEmpty() || !QFileInfo(binary).isExecutable()) GTEST_SKIP() << "the host program is not built";
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (xdotool.isEmpty()) GTEST_SKIP() << "xdotool is not installed";
+    VirtualDisplay display;
+    if (display.name().isEmpty()) GTEST_SKIP() << "no X server could be started";
+
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QPointer<QProcess> child;
+    QByteArray output;
+    auto main = displayChannel(binary, home, output, child, display.name());
+    ASSERT_TRUE(main->listen());
+    auto service = std::make_shared<pos::CustomerDisplayWindowService>(main, pos::DisplayClock::system());
+    await(service->openDisplay());
+    ASSERT_TRUE(child);
+    const QString pid = QString::number(child->processId());
+    const QString window = runTool(xdotool, {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                                             QStringLiteral("--pid"), pid},
+                                   display.name());
+    ASSERT_FALSE(window.isEmpty()) << output.toStdString();
+
+    runTool(xdotool, {QStringLiteral("windowclose"), window.section(QLatin1Char('\n'), 0, 0)}, display.name());
+    EXPECT_TRUE(waitUntil([&] { return !child; }, std::chrono::seconds(15))) << output.toStdString();
+    EXPECT_FALSE(service->hasWindow());
+
+    await(service->openDisplay());
+    EXPECT_TRUE(service->hasWindow());
+    EXPECT_TRUE(waitUntil([&] { return child && child->state() == QProcess::Running; })) << output.toStdString();
     service.reset();
     EXPECT_TRUE(waitUntil([&] { return !child; }, std::chrono::seconds(15)));
 }

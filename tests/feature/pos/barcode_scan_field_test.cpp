@@ -171,14 +171,15 @@ TEST_F(ScanFieldOnStandin, WhichCardsStayAndWhichHide) {
     EXPECT_FALSE(products->state().scannedProduct);
     EXPECT_EQ(products->state().status, PosProductStatus::loaded);
 
-    // Not found and out of stock stay until the next scan.
+    // Not found and out of stock (naming the product) stay until the next scan.
     struct Staying {
         QString code;
         QString text;
     };
     const Staying staying[] = {
         {QStringLiteral("0000000"), i18n("pos.barcode.not_found", {{QStringLiteral("barcode"), QStringLiteral("0000000")}})},
-        {barcode(19), i18n("pos.barcode.out_of_stock", {{QStringLiteral("stock"), QStringLiteral("0")}})},
+        {barcode(19), i18n("pos.barcode.out_of_stock",
+                           {{QStringLiteral("name"), QStringLiteral("Iced Coffee 1 L")}, {QStringLiteral("stock"), QStringLiteral("0")}})},
     };
     for (const auto &s : staying) {
         scanAndWait(s.code);

@@ -129,8 +129,7 @@ TEST_F(CounterTender, CashShortOfTheTotalSaysSoAndPostsNothing) {
     Localization::instance().setLanguage(QStringLiteral("en"));
     screen->payment()->setCashReceived(1.0);
 
-    // The field emptied: the exact amount is taken, recorded and printed. A language change
-    // builds the field again.
+    // The field emptied: the exact amount is taken, recorded and printed.
     field = cashField();
     ASSERT_NE(field, nullptr);
     field->lineEdit()->selectAll();
@@ -153,6 +152,39 @@ TEST_F(CounterTender, CashShortOfTheTotalSaysSoAndPostsNothing) {
     EXPECT_TRUE(paper.contains(QRegularExpression(QStringLiteral("Received:\\s+\\$?") + QRegularExpression::escape(dollars))))
         << paper.toStdString();
     EXPECT_TRUE(paper.contains(QRegularExpression(QStringLiteral("Change:\\s+\\$?0\\.00")))) << paper.toStdString();
+}
+
+// The cash typed in the currency the cashier chose stays as typed, in that currency, through a
+// language switch there and back, while the field's label follows the language.
+TEST_F(CounterTender, ALanguageSwitchKeepsTheTenderAsTypedInItsCurrency) {
+    addLines(1);
+    const struct {
+        SupportedCurrency currency;
+        const char *typed;
+        double dollars;
+    } cases[] = {{SupportedCurrency::usd, "1", 1.0}, {SupportedCurrency::khr, "8200", 2.0}};
+    for (const auto &c : cases) {
+        CurrencyAmountField *field = cashField();
+        ASSERT_NE(field, nullptr);
+        if (field->inputCurrency() != c.currency) field->toggleCurrency();
+        ASSERT_EQ(field->inputCurrency(), c.currency);
+        QTest::mouseClick(field->lineEdit(), Qt::LeftButton);
+        field->lineEdit()->selectAll();
+        QTest::keyClick(field->lineEdit(), Qt::Key_Backspace);
+        QTest::keyClicks(field->lineEdit(), QString::fromLatin1(c.typed));
+        ASSERT_EQ(screen->payment()->state().cashReceived, c.dollars) << c.typed;
+        const QString englishLabel = field->label()->text();
+        for (const char *language : {"km", "en"}) {
+            Localization::instance().setLanguage(QString::fromLatin1(language));
+            QCoreApplication::processEvents();
+            field = cashField();
+            ASSERT_NE(field, nullptr);
+            EXPECT_EQ(field->inputCurrency(), c.currency) << language;
+            EXPECT_EQ(field->lineEdit()->text(), QString::fromLatin1(c.typed)) << language;
+            EXPECT_EQ(screen->payment()->state().cashReceived, c.dollars) << language;
+            EXPECT_EQ(field->label()->text() == englishLabel, QLatin1String(language) == QLatin1String("en")) << language;
+        }
+    }
 }
 
 TEST_F(CounterTender, CashThatIsNoAmountStaysWithItsMessageAndChargesNothing) {

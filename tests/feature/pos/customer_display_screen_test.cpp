@@ -380,19 +380,27 @@ TEST(CustomerDisplayMotion, WavingDotsFollowTheirPhase) {
     EXPECT_NEAR(WavingDots::dotScale(0.56, 2), 0.7, 1e-9);     // phase 1.0 wraps to 0
 }
 
-TEST_F(DisplayScreenTest, TheDisplayWindowDrawsTheScreenAndIgnoresPresses) {
+// The display window's entry run in `host` over the in-process window channel; the selling
+// window's end of it.
+std::shared_ptr<WindowController> runDisplayWindow(QMainWindow &host) {
     auto main = std::make_shared<testing_support::FakeWindowChannel>();
     auto window = main->createWindow(Json{{"type", "customer_display"}});
     auto *fake = dynamic_cast<testing_support::FakeWindowController *>(window.get());
-    ASSERT_NE(fake, nullptr);
-    QMainWindow host;
-    host.resize(1280, 800);
+    if (!fake) return nullptr;
     // The display window puts the light theme on the application; later tests get theirs back.
     const QString sheet = qApp->styleSheet();
     const QPalette palette = QApplication::palette();
     testing_support::await(runCustomerDisplayWindow(WindowContext{&host, fake->window()}));
     qApp->setStyleSheet(sheet);
     QApplication::setPalette(palette);
+    return window;
+}
+
+TEST_F(DisplayScreenTest, TheDisplayWindowDrawsTheScreenAndIgnoresPresses) {
+    QMainWindow host;
+    host.resize(1280, 800);
+    auto window = runDisplayWindow(host);
+    ASSERT_NE(window, nullptr);
 
     auto *shell = qobject_cast<CustomerDisplayShell *>(host.centralWidget());
     ASSERT_NE(shell, nullptr);
@@ -405,6 +413,34 @@ TEST_F(DisplayScreenTest, TheDisplayWindowDrawsTheScreenAndIgnoresPresses) {
     // A press anywhere changes nothing.
     QTest::mouseClick(shell, Qt::LeftButton, {}, QPoint(900, 200));
     EXPECT_EQ(shell->screen()->describe(), "view=cart left=welcome lines=[Teax2] total=$5.00|៛20,500 overlay=none");
+}
+
+// The selling window tells the display its language; the display draws its page again in it.
+// A language it has no texts in changes nothing.
+TEST_F(DisplayScreenTest, TheDisplayWindowFollowsTheLanguageItIsTold) {
+    QMainWindow host;
+    auto window = runDisplayWindow(host);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(host.minimumSize(), customer_display::kSmallestWindow);
+    const auto welcome = [&host] {
+        auto *shell = qobject_cast<CustomerDisplayShell *>(host.centralWidget());
+        auto *title = shell ? shell->screen()->fullWelcome()->findChild<QLabel *>(QStringLiteral("CustomerDisplayWelcomeTitle"))
+                            : nullptr;
+        return title ? title->text() : QString();
+    };
+    const QString english = welcome();
+    ASSERT_EQ(english, i18n("pos.customer_display.welcome_title"));
+
+    testing_support::LogCapture log;
+    testing_support::await(window->invokeMethod(QStringLiteral("updateLanguage"), Json(R"({"language":"xx"})")));
+    EXPECT_EQ(Localization::instance().languageCode(), "en");
+    EXPECT_TRUE(log.contains(QStringLiteral("IPC handler error"))) << log.text().toStdString();
+
+    testing_support::await(window->invokeMethod(QStringLiteral("updateLanguage"), Json(R"({"language":"km"})")));
+    EXPECT_EQ(Localization::instance().languageCode(), "km");
+    EXPECT_EQ(welcome(), i18n("pos.customer_display.welcome_title"));
+    EXPECT_NE(welcome(), english);
+    EXPECT_EQ(host.windowTitle(), i18n("pos.customer_display.title"));
 }
 
 // Each view at the display's size, into the build folder for review.
@@ -542,4 +578,66 @@ TEST_F(DisplayScreenTest, AHiddenWindowWithACardCanBePicturedAndShown) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.get()));
     EXPECT_TRUE(screen->overlay()->hasCardPicture());
     EXPECT_EQ(screen->overlay()->geometry(), screen->rect());
+}
+
+namespace {
+
+// The labels of the table's header and amount cells, and of the totals, whose text is on show
+// and wider than the label or than what the label's parent shows of it.
+QStringList clippedTableTexts(const CustomerDisplayScreen &screen) {
+    QStringList clipped;
+    const QWidget *view = screen.cartView();
+    const auto check = [&clipped, view](const QLabel *label) {
+        if (!label->isVisibleTo(label->window()) || label->text().isEmpty()) return;
+        const int needed = label->fontMetrics().horizontalAdvance(label->text());
+        // What every ancestor up to the cart view leaves of it across (a row scrolled out of
+        // sight is as wide as the others).
+        int left = label->contentsRect().left();
+        int right = label->contentsRect().right();
+        for (const QWidget *parent = label->parentWidget(); parent; parent = parent->parentWidget()) {
+            const int x = label->mapFrom(parent, QPoint(0, 0)).x();
+            left = std::max(left, x);
+            right = std::min(right, x + parent->width() - 1);
+            if (parent == view) break;
+        }
+        const QRect shown(left, 0, std::max(0, right - left + 1), 1);
+        if (needed > shown.width())
+            clipped << QStringLiteral("%1 (%2 of %3 px)").arg(label->text()).arg(shown.width()).arg(needed);
+    };
+    for (const QLabel *label : screen.cartView()->findChildren<QLabel *>()) {
+        if (label->objectName() == QLatin1String("CustomerDisplayIcon")) continue;
+        check(label);
+    }
+    return clipped;
+}
+
+} // namespace
+
+// The smallest display window, in both languages: no header and no amount of the table or the
+// totals is cut, with riel beside each line, a discount and a gross amount on show.
+TEST_F(DisplayScreenTest, TheTableFitsTheSmallestWindowInBothLanguages) {
+    CurrencySettingsEntity dual = settings(true, true);
+    controller->updateCurrencySettings(dual);
+    for (const char *language : {"en", "km"}) {
+        Localization::instance().setLanguage(QString::fromLatin1(language));
+        screen = std::make_unique<CustomerDisplayScreen>(controller);
+        screen->resize(customer_display::kSmallestWindow);
+        screen->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.get()));
+        showCart({line("Iced latte with oat milk", 12, 1.10, 0, 13.20), line("Butter croissant", 3, 1234.5, 10, 3333.15),
+                  line("Water", 1, 1.10, 0, 1.10)},
+                 3347.45, 370.35);
+        controller->showCashPayment(3347.45, 3400.0);
+        QCoreApplication::processEvents();
+        screen->finishAnimations();
+        QCoreApplication::processEvents();
+        testing_support::waitUntil([&] { return clippedTableTexts(*screen).isEmpty(); });
+        const QStringList clipped = clippedTableTexts(*screen);
+        EXPECT_TRUE(clipped.isEmpty()) << language << ": " << clipped.join(QStringLiteral(", ")).toStdString();
+        const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
+        QDir().mkpath(folder);
+        screen->grab().save(folder + QStringLiteral("/customer_display_smallest_") + QLatin1String(language) +
+                            QStringLiteral(".png"));
+        controller->clear();
+    }
 }

@@ -147,6 +147,7 @@ void success(CustomerDisplayWindowService &s) { detached(s.sendPaymentSuccess(),
 void clearPayment(CustomerDisplayWindowService &s) { detached(s.sendClearPayment(), "test"); }
 void clearCart(CustomerDisplayWindowService &s) { detached(s.sendClearCart(), "test"); }
 void currency(CustomerDisplayWindowService &s) { detached(s.sendCurrencySettings({}), "test"); }
+void khmer(CustomerDisplayWindowService &s) { detached(s.sendLanguage(QStringLiteral("km")), "test"); }
 
 template <class... Steps>
 std::function<void(CustomerDisplayWindowService &)> steps(Steps... each) {
@@ -167,7 +168,10 @@ INSTANTIATE_TEST_SUITE_P(
                     ReplayCase{"tenderAfterClearedPayment", steps(clearPayment, cash), {"showCash"}},
                     // A display created after a completed sale still gets the store's currency settings.
                     ReplayCase{"currencySurvivesClearCart", steps(currency, cart, clearCart),
-                               {"updateCurrencySettings", "clearCart"}}),
+                               {"updateCurrencySettings", "clearCart"}},
+                    // A display created after a language switch draws its first page in that language.
+                    ReplayCase{"languageFirst", steps(cart, currency, khmer, clearCart),
+                               {"updateLanguage", "updateCurrencySettings", "clearCart"}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(DisplayServiceTest, ShowingTheWindowAgainReplaysAtOnceWithOnePendingReplayOnly) {

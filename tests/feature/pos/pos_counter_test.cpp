@@ -31,6 +31,8 @@
 #include "feature/pos/printing/printer_config.h"
 
 #include "feature/pos/presentation/selling/product_grid.h"
+#include "feature/pos/presentation/selling/barcode_scan_field.h"
+#include "feature/pos/presentation/selling/variant_selector_dialog.h"
 #include "support/fake_display_windows.h"
 #include "support/local_time_zone.h"
 #include "support/screen_window.h"
@@ -191,6 +193,124 @@ TEST_F(PosCounterTest, TheScreenGoingWhileAKhqrSaleIsRecordedIsNoFault) {
     ASSERT_TRUE(waitUntil([&] { return standin.heldAnswerCount() == 0; }));
     QTest::qWait(100);
     EXPECT_EQ(automationRuns, 0);
+}
+
+// Where a control lies in the window: "x,y wxh".
+QString placeOf(const QWidget *widget, const QWidget *window) {
+    const QPoint at = widget->mapTo(window, QPoint(0, 0));
+    return QStringLiteral("%1,%2 %3x%4").arg(at.x()).arg(at.y()).arg(widget->width()).arg(widget->height());
+}
+
+// A garment with three sizes in stock, one with its own SKU.
+PosProductEntity garment() {
+    PosProductEntity product;
+    product.id = QStringLiteral("garment");
+    product.name = QStringLiteral("Linen shirt");
+    product.hasVariants = true;
+    product.price = 12.0;
+    for (const char *size : {"S", "M", "L"}) {
+        PosVariantEntity variant;
+        variant.id = QStringLiteral("garment-") + QLatin1String(size);
+        variant.name = QLatin1String(size);
+        variant.attributes = {{QStringLiteral("Size"), QLatin1String(size)}};
+        variant.price = 12.0;
+        variant.stockQty = 4;
+        product.variants << variant;
+    }
+    product.variants[1].sku = QStringLiteral("SHIRT-M");
+    return product;
+}
+
+// A scan's result and a variant chosen move no control: the search and the category bar stay
+// where they were before, while and after the result shows, and so does the variant picker's
+// add button, at both widths in both languages. A sold-out product's result names it.
+TEST_F(PosCounterTest, ScanResultsAndAChosenVariantMoveNoControl) {
+    const struct {
+        int width;
+        const char *language;
+    } cases[] = {{800, "en"}, {800, "km"}, {1280, "en"}, {1280, "km"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " " + c.language);
+        Localization::instance().setLanguage(QString::fromLatin1(c.language));
+        ASSERT_NE(openScreen(c.width, 800), nullptr);
+        ASSERT_TRUE(waitUntil([&] { return !screen->productPanel()->tabCategories().isEmpty(); }));
+        QCoreApplication::processEvents();
+        auto *scan = screen->productPanel()->scanField();
+        const QWidget *search = screen->productPanel()->searchField();
+        const QWidget *tabs = screen->productPanel()->tabBar();
+        const auto places = [&] { return (placeOf(search, &host) + QStringLiteral(" / ") + placeOf(tabs, &host)).toStdString(); };
+        const auto before = places();
+        const auto scanCode = [&](const QString &code) {
+            scan->setFocus();
+            QTest::keyClicks(scan, code);
+            QTest::keyClick(scan, Qt::Key_Return);
+            return waitUntil([&] { return !scan->isProcessing() && scan->isResultShown(); });
+        };
+
+        std::optional<PosProductEntity> plain;
+        for (const auto &p : screen->products()->state().products)
+            if (!plain && !p.hasVariants && p.variants.isEmpty() && p.stockQty > 2 && p.barcode) plain = p;
+        ASSERT_TRUE(plain);
+        ASSERT_TRUE(scanCode(*plain->barcode));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(places(), before) << "while \"" << scan->resultText().toStdString() << "\" shows";
+        clock->advance(BarcodeScanField::kCardTime);
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(scan->isResultShown());
+        EXPECT_EQ(places(), before) << "after it went";
+
+        ASSERT_TRUE(scanCode(standin::seed::posSeedBarcode(1, 19)));
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(screen->products()->state().scannedProduct);
+        EXPECT_TRUE(scan->resultText().contains(screen->products()->state().scannedProduct->name)) << scan->resultText().toStdString();
+        EXPECT_EQ(places(), before) << "while \"" << scan->resultText().toStdString() << "\" shows";
+        EXPECT_TRUE(host.grab().save(artifactFolder() + QStringLiteral("/counter_scan_result_%1_%2.png")
+                                                           .arg(c.width)
+                                                           .arg(QLatin1String(c.language))));
+
+        screen->handleProductTap(garment());
+        VariantSelectorDialog *picker = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            for (auto *shown : host.findChildren<VariantSelectorDialog *>())
+                if (shown->isVisible()) picker = shown;
+            return picker != nullptr;
+        }));
+        QCoreApplication::processEvents();
+        const std::string add = placeOf(picker->addButton(), &host).toStdString();
+        // The size with its own SKU: the summary under the list then has its longest form.
+        QTest::mouseClick(picker->cards().at(1), Qt::LeftButton);
+        ASSERT_TRUE(picker->selected());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(placeOf(picker->addButton(), &host).toStdString(), add) << "with a variant chosen";
+        QTest::mouseClick(picker->cards().at(1), Qt::LeftButton);
+        ASSERT_FALSE(picker->selected());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(placeOf(picker->addButton(), &host).toStdString(), add) << "with the choice undone";
+        if (auto *sheet = ModalSheet::of(picker)) sheet->closeWith();
+        ASSERT_TRUE(waitUntil([&] { return openSheet() == nullptr; }));
+    }
+}
+
+// The display window is its own process with its own texts: it is told each language switch,
+// made on the counter or after the counter went.
+TEST_F(PosCounterTest, TheDisplayWindowIsToldEachLanguageSwitch) {
+    ASSERT_NE(openScreen(1280, 800), nullptr);
+    auto window = openDisplay();
+    ASSERT_NE(window, nullptr);
+    const auto languageTold = [&] {
+        QString told;
+        for (const auto &call : window->calls)
+            if (call.method == QLatin1String("updateLanguage")) told = QString::fromStdString(call.argument.get<std::string>());
+        return told;
+    };
+    Localization::instance().setLanguage(QStringLiteral("km"));
+    EXPECT_TRUE(waitUntil([&] { return languageTold() == QLatin1String(R"({"language":"km"})"); })) << languageTold().toStdString();
+
+    QPointer<PosScreen> gone = screen;
+    navigator->removePage(screen);
+    ASSERT_TRUE(waitUntil([&] { return deletedNow(gone); }));
+    Localization::instance().setLanguage(QStringLiteral("en"));
+    EXPECT_TRUE(waitUntil([&] { return languageTold() == QLatin1String(R"({"language":"en"})"); })) << languageTold().toStdString();
 }
 
 TEST_F(PosCounterTest, AShiftOpenedAtTheChargeGateShowsInTheTopBar) {

@@ -13,6 +13,7 @@
 #include "core/widgets/app_network_image.h"
 #include "feature/pos/domain/pos_repository.h"
 #include "feature/pos/presentation/bakong/bakong_payment_dialog.h"
+#include "feature/pos/presentation/selling/barcode_scan_field.h"
 #include "feature/pos/presentation/selling/cart_cubit.h"
 #include "feature/pos/presentation/customer_display/customer_display_controller.h"
 #include "feature/pos/presentation/selling/payment_cubit.h"
@@ -42,6 +43,7 @@
 #include <nlohmann/json.hpp>
 
 using namespace pos;
+using pos_testing::roomyPosOptions;
 using testing_support::await;
 using testing_support::waitUntil;
 

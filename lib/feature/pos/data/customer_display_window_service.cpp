@@ -98,6 +98,17 @@ QString CustomerDisplayWindowService::cashToJson(double amountDue, std::optional
     return compact(cash);
 }
 
+QString CustomerDisplayWindowService::languageToJson(const QString &languageCode) {
+    Json language = Json::object();
+    language["language"] = json::str(languageCode);
+    return compact(language);
+}
+
+QCoro::Task<> CustomerDisplayWindowService::sendLanguage(const QString &languageCode) {
+    lastLanguageJson_ = languageToJson(languageCode);
+    return invoke(QStringLiteral("updateLanguage"), lastLanguageJson_);
+}
+
 QCoro::Task<> CustomerDisplayWindowService::sendCartUpdate(const CartState &state) {
     lastCartJson_ = cartToJson(state);
     cartCleared_ = false;
@@ -197,7 +208,9 @@ void CustomerDisplayWindowService::scheduleStateSync(std::chrono::milliseconds d
 QCoro::Task<> CustomerDisplayWindowService::syncLatestState() {
     auto self = keepAlive();
     if (!window_) co_return;
-    // Each call waits for the previous one so the display sees currency, cart, payment, success in order.
+    // Each call waits for the previous one so the display sees language, currency, cart, payment,
+    // success in order.
+    if (lastLanguageJson_) co_await invoke(QStringLiteral("updateLanguage"), lastLanguageJson_);
     if (lastCurrencyJson_) co_await invoke(QStringLiteral("updateCurrencySettings"), lastCurrencyJson_);
     if (cartCleared_)
         co_await invoke(QStringLiteral("clearCart"), std::nullopt);

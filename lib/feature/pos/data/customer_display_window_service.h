@@ -45,6 +45,8 @@ public:
     QCoro::Task<> sendPaymentSuccess();
     QCoro::Task<> sendClearPayment();
     QCoro::Task<> sendClearCart();
+    // The language the display's texts are in, as a language code ("km").
+    QCoro::Task<> sendLanguage(const QString &languageCode);
 
     // Shows the display window, creating it first when there is none. Returns at once while
     // another creation is under way. Fails only when the window cannot be created.
@@ -54,6 +56,7 @@ public:
     static QString cartToJson(const CartState &state);
     static QString qrToJson(const QString &qrString, const QString &md5, double amount, const QString &currency);
     static QString cashToJson(double amountDue, std::optional<double> cashGiven);
+    static QString languageToJson(const QString &languageCode);
 
     bool hasWindow() const { return window_ != nullptr; }
     bool isCreating() const { return creating_; }
@@ -76,6 +79,7 @@ private:
     std::optional<TimePoint> sendsBlockedUntil_;
     std::unique_ptr<DisplayTimer> syncTimer_;
 
+    std::optional<QString> lastLanguageJson_;
     std::optional<QString> lastCartJson_;
     std::optional<QString> lastCurrencyJson_;
     std::optional<QString> lastQrJson_;

@@ -25,15 +25,16 @@ namespace pos::customer_display {
 namespace {
 
 constexpr int kRowHeight = 84;
+constexpr int kCellMargin = 6;
+constexpr int kRowMargin = 12;
+// Below this the item column holds too little of a name beside its picture.
+constexpr int kItemColumnMinimum = 160;
+constexpr int kTotalColumn = kColumns - 1;
+constexpr int kStretchSum = kColumnStretch[0] + kColumnStretch[1] + kColumnStretch[2] + kColumnStretch[3] + kColumnStretch[4];
 
-// A table cell: its width comes from the column's stretch alone.
-QWidget *cell(QWidget *content, Qt::Alignment alignment, QWidget *parent) {
-    auto *box = new QWidget(parent);
-    box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    auto *layout = new QHBoxLayout(box);
-    layout->setContentsMargins(6, 0, 6, 0);
-    layout->addWidget(content, 1, alignment | Qt::AlignVCenter);
-    return box;
+int textWidth(const QLabel *label) {
+    if (label->isHidden() || label->text().isEmpty()) return 0;
+    return label->fontMetrics().horizontalAdvance(label->text()) + 1;
 }
 
 QWidget *divider(QWidget *parent) {
@@ -65,30 +66,74 @@ QString cartRowKey(const PosCartItemEntity &item, int position) {
     return item.productId + QLatin1Char('|') + item.variantId.value_or(QString());
 }
 
-CartTableHeader::CartTableHeader(QWidget *parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("CustomerDisplayTableHeader"));
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 8, 12, 8);
-    row->setSpacing(0);
-    const char *keys[5] = {"pos.customer_display.table.item", "pos.customer_display.table.qty",
-                           "pos.customer_display.table.unit", "pos.customer_display.table.disc",
-                           "pos.customer_display.table.total"};
-    const Qt::Alignment alignments[5] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight, Qt::AlignRight,
-                                         Qt::AlignRight};
-    for (int i = 0; i < 5; ++i) {
-        auto *text = makeText(i18n(QString::fromLatin1(keys[i])).toUpper(), 13, 700, tone::muted);
-        text->setObjectName(QStringLiteral("CustomerDisplayHeaderText"));
-        text->setAlignment(alignments[i] | Qt::AlignVCenter);
-        row->addWidget(cell(text, alignments[i], this), kColumnStretch[i]);
+ColumnPlan ColumnPlan::fit(int available, const std::array<int, kColumns> &needed) {
+    const auto share = [available](int column, int of) { return available * kColumnStretch[column] / of; };
+    ColumnPlan plan;
+    int used = 0;
+    for (int column = 1; column < kColumns; ++column) {
+        plan.widths[column] = std::max(share(column, kStretchSum), needed[column]);
+        used += plan.widths[column];
+    }
+    if (available - used >= kItemColumnMinimum) return plan;
+    plan = ColumnPlan{.compact = true};
+    plan.widths[kTotalColumn] = std::max(share(kTotalColumn, kColumnStretch[0] + kColumnStretch[kTotalColumn]),
+                                         needed[kTotalColumn]);
+    return plan;
+}
+
+int TableRow::neededWidth(int column) const {
+    int widest = 0;
+    for (const QLabel *label : columnTexts(column)) widest = std::max(widest, textWidth(label));
+    return widest + 2 * kCellMargin;
+}
+
+void TableRow::applyPlan(const ColumnPlan &plan) {
+    for (int column = 1; column < kColumns; ++column) {
+        QWidget *box = cells_[column];
+        const bool shown = !plan.compact || column == kTotalColumn;
+        box->setVisible(shown);
+        if (shown) box->setFixedWidth(plan.widths[column]);
     }
 }
 
+// A table cell; the item's takes the width left by the others.
+void TableRow::addCell(int column, QWidget *content, Qt::Alignment alignment) {
+    auto *box = new QWidget(this);
+    box->setSizePolicy(column == 0 ? QSizePolicy::Ignored : QSizePolicy::Fixed, QSizePolicy::Preferred);
+    auto *layout = new QHBoxLayout(box);
+    layout->setContentsMargins(kCellMargin, 0, kCellMargin, 0);
+    layout->addWidget(content, 1, alignment | Qt::AlignVCenter);
+    static_cast<QHBoxLayout *>(this->layout())->addWidget(box, column == 0 ? 1 : 0);
+    cells_[column] = box;
+}
+
+CartTableHeader::CartTableHeader(QWidget *parent) : TableRow(parent) {
+    setObjectName(QStringLiteral("CustomerDisplayTableHeader"));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(kRowMargin, 8, kRowMargin, 8);
+    row->setSpacing(0);
+    const char *keys[kColumns] = {"pos.customer_display.table.item", "pos.customer_display.table.qty",
+                                  "pos.customer_display.table.unit", "pos.customer_display.table.disc",
+                                  "pos.customer_display.table.total"};
+    const Qt::Alignment alignments[kColumns] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight, Qt::AlignRight,
+                                                Qt::AlignRight};
+    for (int i = 0; i < kColumns; ++i) {
+        auto *text = makeText(i18n(QString::fromLatin1(keys[i])).toUpper(), 13, 700, tone::muted);
+        text->setObjectName(QStringLiteral("CustomerDisplayHeaderText"));
+        text->setAlignment(alignments[i] | Qt::AlignVCenter);
+        addCell(i, text, alignments[i]);
+        texts_[i] = text;
+    }
+}
+
+QList<const QLabel *> CartTableHeader::columnTexts(int column) const { return {texts_[column]}; }
+
 CartItemRow::CartItemRow(const PosCartItemEntity &item, const CurrencySettingsEntity &settings, QWidget *parent)
-    : QWidget(parent) {
+    : TableRow(parent) {
     setObjectName(QStringLiteral("CustomerDisplayCartRow"));
     setFixedHeight(kRowHeight);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 8, 12, 8);
+    row->setContentsMargins(kRowMargin, 8, kRowMargin, 8);
     row->setSpacing(0);
 
     // Item: picture, name, variant.
@@ -115,22 +160,26 @@ CartItemRow::CartItemRow(const PosCartItemEntity &item, const CurrencySettingsEn
     small.setPixelSize(13);
     variant_->setFont(small);
     variant_->setColor(tone::muted);
+    detail_ = makeText({}, 13, 500, tone::muted, itemBox);
+    detail_->setObjectName(QStringLiteral("CustomerDisplayItemDetail"));
+    detail_->hide();
     names->addStretch(1);
     names->addWidget(name_);
     names->addWidget(variant_);
+    names->addWidget(detail_);
     names->addStretch(1);
     itemRow->addLayout(names, 1);
-    row->addWidget(cell(itemBox, Qt::AlignLeft, this), kColumnStretch[0]);
+    addCell(0, itemBox, Qt::AlignLeft);
 
     qty_ = makeText({}, 17, 600, tone::ink);
     qty_->setAlignment(Qt::AlignCenter);
-    row->addWidget(cell(qty_, Qt::AlignHCenter, this), kColumnStretch[1]);
+    addCell(1, qty_, Qt::AlignHCenter);
     unit_ = makeText({}, 16, 400, tone::ink);
     unit_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    row->addWidget(cell(unit_, Qt::AlignRight, this), kColumnStretch[2]);
+    addCell(2, unit_, Qt::AlignRight);
     discount_ = makeText({}, 16, 600, tone::muted);
     discount_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    row->addWidget(cell(discount_, Qt::AlignRight, this), kColumnStretch[3]);
+    addCell(3, discount_, Qt::AlignRight);
 
     auto *totalBox = new QWidget(this);
     auto *totals = new QVBoxLayout(totalBox);
@@ -146,9 +195,26 @@ CartItemRow::CartItemRow(const PosCartItemEntity &item, const CurrencySettingsEn
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         totals->addWidget(label, 0, Qt::AlignRight);
     }
-    row->addWidget(cell(totalBox, Qt::AlignRight, this), kColumnStretch[4]);
+    addCell(kTotalColumn, totalBox, Qt::AlignRight);
 
     setItem(item, settings);
+}
+
+QList<const QLabel *> CartItemRow::columnTexts(int column) const {
+    switch (column) {
+    case 1: return {qty_};
+    case 2: return {unit_};
+    case 3: return {discount_};
+    case kTotalColumn: return {gross_, lineTotal_, riel_};
+    }
+    return {};
+}
+
+void CartItemRow::applyPlan(const ColumnPlan &plan) {
+    TableRow::applyPlan(plan);
+    pictureBox_->setVisible(!plan.compact);
+    name_->setMaxLines(plan.compact ? 1 : 2);
+    detail_->setVisible(plan.compact);
 }
 
 void CartItemRow::setPicture(const std::optional<QString> &url) {
@@ -199,7 +265,12 @@ void CartItemRow::setItem(const PosCartItemEntity &item, const CurrencySettingsE
     const bool dual = settings.showsRiel() && settings.showDualCurrency;
     riel_->setText(dual ? customer_display::rielText(item.lineTotal, settings) : QString());
     riel_->setVisible(dual);
+    QString detail = QString::number(item.qty) + QStringLiteral(" × ") + unit_->text();
+    if (discounted) detail += QStringLiteral(" · ") + discount_->text();
+    detail_->setText(detail);
 }
+
+QString CartItemRow::detailText() const { return detail_->text(); }
 
 QString CartItemRow::nameText() const { return name_->text(); }
 QString CartItemRow::qtyText() const { return qty_->text(); }
@@ -290,6 +361,17 @@ void TotalRow::setAmount(const QString &text, const QColor &color) {
 
 QString TotalRow::amountText() const { return amount_->text(); }
 
+void fitPixelSize(QLabel *label, int largest, int smallest, int width) {
+    QFont font = label->font();
+    int size = largest;
+    for (; size > smallest; --size) {
+        font.setPixelSize(size);
+        if (QFontMetrics(font).horizontalAdvance(label->text()) < width) break;
+    }
+    font.setPixelSize(size);
+    if (font != label->font()) label->setFont(font);
+}
+
 CustomerRow::CustomerRow(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("CustomerDisplayCustomerRow"));
     auto *row = new QHBoxLayout(this);
@@ -365,7 +447,8 @@ TotalsPanel::TotalsPanel(QWidget *parent) : QWidget(parent) {
     singleRow_ = new QWidget(this);
     auto *single = new QHBoxLayout(singleRow_);
     single->setContentsMargins(0, 0, 0, 0);
-    single->addWidget(makeText(i18n(QStringLiteral("pos.cart.total")), 22, 700, tone::ink, singleRow_));
+    singleLabel_ = makeText(i18n(QStringLiteral("pos.cart.total")), 22, 700, tone::ink, singleRow_);
+    single->addWidget(singleLabel_);
     single->addStretch(1);
     singleTotal_ = new PopLabel(250, singleRow_);
     singleTotal_->setObjectName(QStringLiteral("CustomerDisplaySingleTotal"));
@@ -404,6 +487,27 @@ void TotalsPanel::setData(const CustomerDisplayController &controller) {
 
     customer_->setVisible(controller.customer().has_value());
     if (controller.customer()) customer_->setCustomer(*controller.customer());
+    fitTotals();
+}
+
+void TotalsPanel::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    fitTotals();
+}
+
+void TotalsPanel::fitTotals() {
+    constexpr int kLargest = 34;
+    constexpr int kSmallest = 14;
+    // Each half of the box is half of what its margins and the rule between them leave, whatever
+    // its text.
+    const QMargins margins = dualBox_->layout()->contentsMargins();
+    const int half =
+        (dualBox_->width() - margins.left() - margins.right() - 1 - 2 * dualBox_->layout()->spacing()) / 2;
+    fitPixelSize(dollarTotal_, kLargest, kSmallest, half);
+    fitPixelSize(rielTotal_, kLargest, kSmallest, half);
+    const int besideLabel = singleRow_->contentsRect().width() - singleLabel_->sizeHint().width() -
+                            singleRow_->layout()->spacing();
+    fitPixelSize(singleTotal_, kLargest, kSmallest, besideLabel);
 }
 
 CartView::CartView(QWidget *parent) : QWidget(parent) {
@@ -414,6 +518,7 @@ CartView::CartView(QWidget *parent) : QWidget(parent) {
 
     // Header band.
     auto *band = new QWidget(this);
+    band_ = band;
     band->setObjectName(QStringLiteral("CustomerDisplayCartHeader"));
     auto *header = new QHBoxLayout(band);
     header->setContentsMargins(20, 16, 20, 12);
@@ -421,9 +526,12 @@ CartView::CartView(QWidget *parent) : QWidget(parent) {
     auto *icon = makeIcon(glyph::receipt, 26, tone::accent, band);
     icon->setAccessibleName(i18n(QStringLiteral("pos.customer_display.order_receipt_semantics")));
     header->addWidget(icon);
-    header->addWidget(makeText(i18n(QStringLiteral("pos.customer_display.your_order")), 24, 700, tone::ink, band));
+    titleIcon_ = icon;
+    title_ = makeText(i18n(QStringLiteral("pos.customer_display.your_order")), 24, 700, tone::ink, band);
+    header->addWidget(title_);
     header->addStretch(1);
     auto *badge = new Surface(tone::accentSoft, 14, band);
+    badge_ = badge;
     auto *badgeLayout = new QHBoxLayout(badge);
     badgeLayout->setContentsMargins(12, 4, 12, 4);
     count_ = new PopLabel(200, badge);
@@ -435,7 +543,8 @@ CartView::CartView(QWidget *parent) : QWidget(parent) {
     column->addWidget(band);
 
     // Table: header row and the scrolling list of lines.
-    column->addWidget(new CartTableHeader(this));
+    header_ = new CartTableHeader(this);
+    column->addWidget(header_);
     column->addWidget(divider(this));
     scroll_ = new QScrollArea(this);
     scroll_->setObjectName(QStringLiteral("CustomerDisplayCartList"));
@@ -448,6 +557,8 @@ CartView::CartView(QWidget *parent) : QWidget(parent) {
     list_->setSpacing(0);
     list_->addStretch(1);
     scroll_->setWidget(content);
+    // A scroll bar that comes or goes changes the rows' width.
+    connect(scroll_->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { fitColumns(); });
     // The list lies on the view's own white, not on the window colour.
     scroll_->setAutoFillBackground(false);
     scroll_->viewport()->setAutoFillBackground(false);
@@ -464,12 +575,46 @@ void CartView::paintEvent(QPaintEvent *) {
     p.fillRect(rect(), tone::card);
 }
 
+void CartView::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    fitColumns();
+    fitTitle();
+}
+
+void CartView::fitTitle() {
+    const auto *line = static_cast<const QHBoxLayout *>(band_->layout());
+    const QMargins margins = line->contentsMargins();
+    const int beside =
+        margins.left() + margins.right() + titleIcon_->width() + badge_->sizeHint().width() + 3 * line->spacing();
+    fitPixelSize(title_, 24, 14, width() - beside);
+}
+
+void CartView::fitColumns() {
+    // The header keeps clear of the rows' scroll bar, so both have the same room for columns.
+    QScrollBar *bar = scroll_->verticalScrollBar();
+    const int barWidth = bar->maximum() > bar->minimum() ? bar->sizeHint().width() : 0;
+    header_->layout()->setContentsMargins(kRowMargin, 8, kRowMargin + barWidth, 8);
+    const int available = width() - 2 * kRowMargin - barWidth;
+    if (available <= 0) return;
+    std::array<int, kColumns> needed{};
+    for (int column = 1; column < kColumns; ++column) {
+        needed[column] = header_->neededWidth(column);
+        for (const AnimatedCartItem *row : std::as_const(rows_))
+            needed[column] = std::max(needed[column], row->row()->neededWidth(column));
+    }
+    plan_ = ColumnPlan::fit(available, needed);
+    header_->applyPlan(plan_);
+    for (AnimatedCartItem *row : std::as_const(rows_)) row->row()->applyPlan(plan_);
+}
+
 void CartView::setData(const CustomerDisplayController &controller) {
     const int lines = int(controller.items().size());
     count_->setPoppingText(i18n(QStringLiteral("pos.customer_display.item_count"),
                                 {{QStringLiteral("count"), QString::number(lines)},
                                  {QStringLiteral("plural"), lines == 1 ? QString() : QStringLiteral("s")}}));
     setLines(controller.items(), controller.currencySettings());
+    fitColumns();
+    fitTitle();
     totals_->setData(controller);
 }
 

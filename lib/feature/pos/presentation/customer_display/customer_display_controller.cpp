@@ -1,8 +1,12 @@
 #include "feature/pos/presentation/customer_display/customer_display_controller.h"
 
 #include "core/errors/app_exception.h"
+#include "core/i18n/i18n.h"
 #include "core/state/detached.h"
 #include "feature/pos/data/customer_display_window_service.h"
+
+#include <QCoreApplication>
+#include <QEvent>
 
 #include <nlohmann/json.hpp>
 
@@ -64,7 +68,25 @@ PosCartItemEntity lineFromJson(const Json &line) {
 
 CustomerDisplayController::CustomerDisplayController(std::shared_ptr<CustomerDisplayWindowService> windowService,
                                                      std::shared_ptr<DisplayClock> clock)
-    : windowService_(std::move(windowService)), clock_(clock ? std::move(clock) : DisplayClock::system()) {}
+    : windowService_(std::move(windowService)), clock_(clock ? std::move(clock) : DisplayClock::system()) {
+    if (!windowService_) return;
+    // The display window speaks the selling window's language: from its first replay on, and
+    // after each switch (announced to every window, whichever screen is open).
+    language_ = Localization::instance().languageCode();
+    detached(windowService_->sendLanguage(language_), kForwarding);
+    if (QCoreApplication *application = QCoreApplication::instance()) application->installEventFilter(this);
+}
+
+bool CustomerDisplayController::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::LanguageChange && windowService_) {
+        const QString language = Localization::instance().languageCode();
+        if (language != language_) {
+            language_ = language;
+            detached(windowService_->sendLanguage(language), kForwarding);
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
 
 CustomerDisplayController::~CustomerDisplayController() = default;
 

@@ -18,7 +18,8 @@ namespace pos {
 class CustomerDisplayWindowService;
 
 // Everything the customer display shows. One per window: the selling window's forwards every change
-// through its window service; the display window's (no service) is changed only by incoming calls.
+// through its window service, and the language of the window whenever it changes; the display
+// window's (no service) is changed only by incoming calls.
 // `changed` is emitted once, synchronously, by every operation that changes the state.
 class CustomerDisplayController : public QObject {
     Q_OBJECT
@@ -60,6 +61,10 @@ public:
 Q_SIGNALS:
     void changed();
 
+protected:
+    // Hears the language change the localisation layer announces to every window.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void notify() { Q_EMIT changed(); }
     void cancelPaidClearTimer() { paidClearTimer_.reset(); }
@@ -74,6 +79,7 @@ private:
     std::optional<PosCustomerEntity> customer_;
     std::optional<CustomerDisplayPaymentData> payment_;
     CurrencySettingsEntity currencySettings_;
+    QString language_;  // the last one forwarded
     std::unique_ptr<DisplayTimer> paidClearTimer_;
 };
 

@@ -154,6 +154,14 @@ void ElidedLabel::setText(const QString &text) {
     update();
 }
 
+void ElidedLabel::setMaxLines(int maxLines) {
+    maxLines = std::max(1, maxLines);
+    if (maxLines == maxLines_) return;
+    maxLines_ = maxLines;
+    updateGeometry();
+    update();
+}
+
 void ElidedLabel::setColor(const QColor &color) {
     color_ = color;
     update();

@@ -4,11 +4,15 @@
 #include <QColor>
 #include <QLabel>
 #include <QPixmap>
+#include <QSize>
 #include <QWidget>
 
 class QVariantAnimation;
 
 namespace pos::customer_display {
+
+// The display window's smallest size: everything on the page fits into it.
+inline constexpr QSize kSmallestWindow{600, 500};
 
 // Colours of the display, on the light theme.
 namespace tone {
@@ -105,6 +109,7 @@ public:
     QString text() const { return text_; }
     void setText(const QString &text);
     void setColor(const QColor &color);
+    void setMaxLines(int maxLines);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 

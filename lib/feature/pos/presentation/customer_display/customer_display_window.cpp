@@ -5,10 +5,12 @@
 #include "core/platform/preferences.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/money_formatter.h"
+#include "core/widgets/retranslate.h"
 #include "feature/pos/presentation/customer_display/customer_display_screen.h"
 #include "feature/pos/presentation/customer_display/customer_display_shell.h"
 #include "feature/pos/presentation/customer_display/customer_display_controller.h"
 #include "feature/pos/presentation/customer_display/customer_display_method_call.h"
+#include "feature/pos/presentation/customer_display/customer_display_widgets.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -84,11 +86,24 @@ QCoro::Task<> runCustomerDisplayWindow(WindowContext context) {
     context.channel->setMethodHandler([controller, window, shell](QString method, Json args) -> QCoro::Task<Json> {
         return applyCall(controller, window, *shell, std::move(method), std::move(args));
     });
+    window->setMinimumSize(customer_display::kSmallestWindow);
     window->show();
     AppTheme::light().apply(*qApp);
     window->setWindowTitle(i18n(QStringLiteral("pos.customer_display.title")));
     *shell = new CustomerDisplayShell(controller);
     window->setCentralWidget(*shell);
+    // Another language (the selling window's "updateLanguage"): the page is drawn again from the
+    // controller, every text in the new language.
+    onLanguageChange(window.data(), [window, controller, shell] {
+        if (!window) return;
+        window->setWindowTitle(i18n(QStringLiteral("pos.customer_display.title")));
+        if (QWidget *old = window->takeCentralWidget()) {
+            old->hide();
+            old->deleteLater();
+        }
+        *shell = new CustomerDisplayShell(controller);
+        window->setCentralWidget(*shell);
+    });
     co_return;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/errors/error_message.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace pos {
@@ -71,7 +72,7 @@ QDateTime DraftSaleCubit::freeParkingTime() {
 
 QCoro::Task<QString> DraftSaleCubit::saveDraft(CartState cart, std::optional<QString> cashierId,
                                                std::optional<QString> cashierName, std::optional<QString> shiftId,
-                                               std::optional<QString> terminalId) {
+                                               std::optional<QString> terminalId, std::optional<QString> replacing) {
     if (isClosed()) co_return QString();
     auto self = keepAlive();
     emit(with(state(), [](auto &s) {
@@ -82,9 +83,12 @@ QCoro::Task<QString> DraftSaleCubit::saveDraft(CartState cart, std::optional<QSt
     std::optional<QString> failure;
     PosDraftSaleModel draft;
     try {
-        const QDateTime parkedAt = freeParkingTime();
-        draft.id = draftId(parkedAt.toMSecsSinceEpoch());
-        draft.createdAt = parkedAt;
+        const auto &listed = state().drafts;
+        const auto kept = std::find_if(listed.begin(), listed.end(),
+                                       [&replacing](const PosDraftSaleModel &d) { return replacing && d.id == *replacing; });
+        const QDateTime parkedAt = kept == listed.end() ? freeParkingTime() : now_();
+        draft.id = kept == listed.end() ? draftId(parkedAt.toMSecsSinceEpoch()) : kept->id;
+        draft.createdAt = kept == listed.end() ? parkedAt : kept->createdAt;
         draft.updatedAt = parkedAt;
         draft.items = cart.items;
         draft.customer = cart.customer;

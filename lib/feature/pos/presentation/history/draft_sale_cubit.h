@@ -29,10 +29,11 @@ public:
     // Filters the list of the loaded cashier and terminal; the state keeps the query as typed.
     void search(const QString &query);
     // Parks the cart (which stays as it is) and gives the new id, or "" on failure. Every park
-    // gets an id of its own, also when two fall in the same millisecond.
+    // gets an id of its own, also when two fall in the same millisecond; a sale of the list named
+    // by `replacing` (one resumed and parked again) keeps its id and creation time instead.
     QCoro::Task<QString> saveDraft(CartState cart, std::optional<QString> cashierId,
                                    std::optional<QString> cashierName, std::optional<QString> shiftId,
-                                   std::optional<QString> terminalId);
+                                   std::optional<QString> terminalId, std::optional<QString> replacing = std::nullopt);
     QCoro::Task<> deleteDraft(QString id);
 
     const std::shared_ptr<PosDraftSaleService> drafts;

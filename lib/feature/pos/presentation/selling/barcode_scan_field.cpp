@@ -4,6 +4,7 @@
 #include "core/i18n/i18n.h"
 #include "core/state/detached.h"
 #include "core/widgets/list_state_views.h"
+#include "core/widgets/one_line_label.h"
 #include "feature/pos/presentation/selling/pos_product_cubit.h"
 
 #include <QEvent>
@@ -52,7 +53,8 @@ QString failedScanText(const std::exception_ptr &failure) {
 QString unsellableScanText(const PosProductState &state, const QString &code) {
     if (state.status == PosProductStatus::outOfStock && state.scannedProduct)
         return i18n(QStringLiteral("pos.barcode.out_of_stock"),
-                    {{QStringLiteral("stock"), QString::number(state.scannedProduct->stockQty)}});
+                    {{QStringLiteral("name"), state.scannedProduct->name},
+                     {QStringLiteral("stock"), QString::number(state.scannedProduct->stockQty)}});
     return i18n(QStringLiteral("pos.barcode.not_found"), {{QStringLiteral("barcode"), code}});
 }
 
@@ -84,6 +86,19 @@ BarcodeScanField::BarcodeScanField(std::shared_ptr<PosProductCubit> products, Op
     hint_ = new QLabel(strip_);
     hint_->setObjectName(QStringLiteral("barcodeHint"));
     line->addWidget(hint_, 1);
+    // The result takes the hint's place inside the strip: it moves nothing below.
+    card_ = new QFrame(strip_);
+    card_->setObjectName(QStringLiteral("barcodeResultCard"));
+    auto *cardLine = new QHBoxLayout(card_);
+    cardLine->setContentsMargins(8, 2, 8, 2);
+    cardIcon_ = new QLabel(card_);
+    cardLine->addWidget(cardIcon_);
+    // One line, cut with an ellipsis where the strip is too short; the whole text is its tooltip.
+    cardText_ = new OneLineLabel(QString(), card_);
+    cardText_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    cardText_->setObjectName(QStringLiteral("barcodeResultText"));
+    cardLine->addWidget(cardText_, 1);
+    line->addWidget(card_, 1);
     spinner_ = new LoadingWidget(std::nullopt, 16, strip_);
     spinner_->setObjectName(QStringLiteral("barcodeSpinner"));
     spinner_->setFixedSize(16, 16);
@@ -93,18 +108,6 @@ BarcodeScanField::BarcodeScanField(std::shared_ptr<PosProductCubit> products, Op
     code_->setMaximumWidth(200);
     line->addWidget(code_);
     column->addWidget(strip_);
-
-    card_ = new QFrame(this);
-    card_->setObjectName(QStringLiteral("barcodeResultCard"));
-    auto *cardLine = new QHBoxLayout(card_);
-    cardLine->setContentsMargins(12, 8, 12, 8);
-    cardIcon_ = new QLabel(card_);
-    cardLine->addWidget(cardIcon_);
-    cardText_ = new QLabel(card_);
-    cardText_->setObjectName(QStringLiteral("barcodeResultText"));
-    cardText_->setWordWrap(true);
-    cardLine->addWidget(cardText_, 1);
-    column->addWidget(card_);
     render();
 }
 
@@ -233,8 +236,10 @@ void BarcodeScanField::render() {
     const QString border = focused ? palette().color(QPalette::Highlight).name() : palette().color(QPalette::Mid).name();
     strip_->setStyleSheet(QStringLiteral("#barcodeStrip{border:1px solid %1;border-radius:10px;}").arg(border));
     hint_->setText(i18n(QStringLiteral("pos.barcode.scan_hint")));
+    hint_->setVisible(!showResult_);
     spinner_->setVisible(processing_);
-    code_->setVisible(!processing_ && lastCode_.has_value());
+    // A result names the code or the product itself.
+    code_->setVisible(!processing_ && !showResult_ && lastCode_.has_value());
     const QString code = lastCode_.value_or(QString());
     code_->setText(code_->fontMetrics().elidedText(code, Qt::ElideRight, code_->maximumWidth()));
     code_->setToolTip(code);
@@ -244,10 +249,12 @@ void BarcodeScanField::render() {
     const char *colours = resultIsSuccess_ ? "background:#E8F5E9;color:#1B5E20;border:1px solid #66BB6A;"
                                            : "background:#FFEBEE;color:#B71C1C;border:1px solid #EF5350;";
     card_->setProperty("success", resultIsSuccess_);
-    card_->setStyleSheet(QStringLiteral("#barcodeResultCard{%1border-radius:10px;} QLabel{border:none;background:transparent;}")
+    card_->setStyleSheet(QStringLiteral("#barcodeResultCard{%1border-radius:8px;} QLabel{border:none;background:transparent;}")
                              .arg(QLatin1String(colours)));
     cardIcon_->setText(resultIsSuccess_ ? QStringLiteral("✔") : QStringLiteral("⚠"));
-    cardText_->setText(resultText());
+    const QString text = resultText();
+    cardText_->setText(text);
+    cardText_->setToolTip(text);
 }
 
 } // namespace pos

@@ -45,7 +45,8 @@ private:
 
 // The strip above the product search that takes codes from a keyboard-wedge scanner: keystrokes
 // less than 200 ms apart ending with Enter make a code, which is looked up and shown in a short
-// result card. A product found in stock goes to `onProductFound`; the field never adds to the cart.
+// result card in the strip itself, so nothing around it moves. A product found in stock goes to
+// `onProductFound`; the field never adds to the cart.
 class BarcodeScanField final : public QFrame {
     Q_OBJECT
 public:

@@ -62,16 +62,11 @@ PaymentMethodSelector::PaymentMethodSelector(std::shared_ptr<PaymentCubit> payme
     });
     currency_->listen(this, [this](const CurrencyState &, const CurrencyState &) { render(); });
     render();
-    // The tabs in the new language, and the cash field made again with its label in it.
+    // The tabs in the new language; the cash field follows it by itself and keeps what was typed,
+    // in the currency it was typed in.
     onLanguageChange(this, [this] {
         cashTab_->setText(QStringLiteral("💵 ") + i18n(QStringLiteral("pos.payment.cash")));
         qrTab_->setText(QStringLiteral("▦ ") + i18n(QStringLiteral("pos.payment.qr")));
-        if (cashField_) {
-            cashField_->hide();
-            cashField_->deleteLater();
-            cashField_.clear();
-        }
-        render();
     });
 }
 
@@ -100,6 +95,7 @@ void PaymentMethodSelector::render() {
             },
             // Text that is no amount counts as no cash received: the sale cannot be charged.
             {.label = i18n(QStringLiteral("pos.payment.cash_received")),
+             .labelKey = QStringLiteral("pos.payment.cash_received"),
              .onUnreadable = [payment = payment_] { payment->setCashReceived(0.0, true); }},
             this);
         *reporter = cashField_;

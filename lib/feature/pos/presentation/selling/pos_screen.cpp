@@ -3,6 +3,8 @@
 #include "core/di/service_locator.h"
 #include "core/i18n/i18n.h"
 #include "core/network/api_client.h"
+#include "core/platform/plugin_registry.h"
+#include "core/platform/preferences.h"
 #include "core/routing/navigator.h"
 #include "core/services/auth_service.h"
 #include "core/state/await_signal.h"
@@ -63,6 +65,9 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
+#include <initializer_list>
+#include <numeric>
 #include <stdexcept>
 
 namespace pos {
@@ -132,6 +137,24 @@ std::shared_ptr<CustomerDisplayController> displayController() {
     return sl.get<CustomerDisplayController>();
 }
 
+// A dialog's title or message in the current language, now and after each switch.
+std::function<QLabel *(QWidget *)> dialogText(QString key, QVariantMap args = {}) {
+    return [key = std::move(key), args = std::move(args)](QWidget *parent) {
+        auto *label = new QLabel(parent);
+        label->setWordWrap(true);
+        auto words = [label, key, args] { label->setText(i18n(key, args)); };
+        words();
+        onLanguageChange(label, words);
+        return label;
+    };
+}
+
+// The dialog's buttons, by object name and key, follow the language too.
+void translateButtons(ModalSheet *dialog, std::initializer_list<std::pair<const char *, const char *>> buttons) {
+    for (const auto &[name, key] : buttons)
+        if (auto *button = dialog->findChild<QPushButton *>(QLatin1String(name))) setTranslatedText(button, QLatin1String(key));
+}
+
 } // namespace
 
 int PosScreen::cartPanelWidthFor(int windowWidth) { return std::clamp(int(windowWidth * 0.38), 320, 420); }
@@ -165,6 +188,8 @@ void PosScreen::build() {
     drafts_ = sl.get<DraftSaleCubit>();
     currency_ = sl.get<CurrencyCubit>();
     customers_ = sl.get<CustomerCubit>();
+    auth_ = sl.get<AuthService>();
+    preferences_ = sl.isRegistered<Preferences>() ? sl.get<Preferences>() : PluginRegistry::instance().find<Preferences>();
     detached(products_->loadProducts(), "[PosScreen]");
     detached(printer_->initialize(), "[PosScreen]");
     detached(currency_->loadSettings(), "[PosScreen]");
@@ -279,6 +304,7 @@ void PosScreen::build() {
 
 PosScreen::~PosScreen() {
     if (!products_) return;
+    parkLeftSale();
     products_->close();
     cart_->close();
     payment_->close();
@@ -287,6 +313,102 @@ PosScreen::~PosScreen() {
     currency_->close();
     if (shiftReport_) shiftReport_->close();
     customers_->close();
+}
+
+namespace {
+
+// The word comes on the window's next turn: the screen may be going with its whole window, and
+// then nothing is told (a call queued to an object that goes is dropped with it).
+void tellLater(const QPointer<QWidget> &window, AppMessageType type, QString text) {
+    if (!window) return;
+    QMetaObject::invokeMethod(
+        window.data(), [window, type, text] { AppMessage::show(window, text, QString(), type); }, Qt::QueuedConnection);
+}
+
+QCoro::Task<> parkAndTell(std::shared_ptr<DraftSaleCubit> drafts, CartState cart, std::optional<auth::User> user,
+                          std::optional<PosShiftEntity> shift, std::shared_ptr<Preferences> preferences,
+                          QPointer<QWidget> window) {
+    auto nonEmpty = [](const QString &text) { return text.isEmpty() ? std::nullopt : std::optional<QString>(text); };
+    const qint64 count = std::accumulate(cart.items.cbegin(), cart.items.cend(), qint64(0),
+                                         [](qint64 sum, const PosCartItemEntity &line) { return sum + line.qty; });
+    const QString amount = MoneyFormatter::formatUsd(cart.total);
+    const auto resumed = cart.parkedSaleId;
+    auto saving = drafts->saveDraft(std::move(cart), user ? std::optional<QString>(user->id) : std::nullopt,
+                                    PosScreen::cashierDisplayName(user), shift ? nonEmpty(shift->id) : std::nullopt,
+                                    shift ? nonEmpty(shift->terminalId) : std::nullopt, resumed);
+    const QString id = co_await std::move(saving);
+    if (id.isEmpty()) {
+        qWarning().noquote() << "[POS] The sale left in the cart could not be parked:"
+                             << drafts->state().errorMessage.value_or(QString());
+        tellLater(window, AppMessageType::error,
+                  i18n(QStringLiteral("pos.drafts.park_failed"),
+                       {{QStringLiteral("reason"), drafts->state().errorMessage.value_or(QString())}}));
+        co_return;
+    }
+    if (preferences && !preferences->setString(QString::fromLatin1(PosScreen::kLeftSaleKey), id))
+        qWarning() << "[POS] The parked sale left in the cart will not be offered back: the preference was not saved";
+    tellLater(window, AppMessageType::info,
+              i18n(QStringLiteral("pos.drafts.parked_on_leave"), {{QStringLiteral("count"), count}, {QStringLiteral("amount"), amount}}));
+}
+
+} // namespace
+
+// Parked the way the cashier parks a sale (a resumed one under its own id), before the holders
+// close. Not while a charge is under way: that sale may be recorded, and parked it could be
+// charged twice.
+void PosScreen::parkLeftSale() {
+    if (cart_->state().items.isEmpty() || payment_->state().status == PaymentStatus::processing) return;
+    // The screen's own listeners have nothing left to draw.
+    QObject::disconnect(drafts_.get(), nullptr, this, nullptr);
+    detached(parkAndTell(drafts_, cart_->state(), auth_->currentUser(), auth_->posShift(), preferences_, watchedWindow_),
+             "[PosScreen]");
+}
+
+void PosScreen::offerLeftSale() {
+    if (!preferences_) return;
+    const QString key = QString::fromLatin1(kLeftSaleKey);
+    const auto id = preferences_->getString(key);
+    if (!id) return;
+    // Resumed or deleted meanwhile from the list of parked sales: nothing to offer.
+    if (!drafts_->drafts->containsId(*id)) {
+        preferences_->remove(key);
+        return;
+    }
+    // Another cashier's or till's sale waits for its own.
+    const auto &listed = drafts_->state().drafts;
+    const auto left = std::find_if(listed.begin(), listed.end(), [&id](const PosDraftSaleModel &d) { return d.id == *id; });
+    if (left == listed.end() || !cart_->state().items.isEmpty()) return;
+    preferences_->remove(key);
+    detached(askToResume(*left), "[PosScreen]");
+}
+
+QCoro::Task<> PosScreen::askToResume(PosDraftSaleModel draft) {
+    QPointer<PosScreen> self(this);
+    auto cart = cart_;
+    QPointer<ModalSheet> dialog = showConfirmDialog(
+        this, {.objectName = QStringLiteral("ResumeLeftSaleDialog"),
+               .title = dialogText(QStringLiteral("pos.drafts.resume_left_title")),
+               .message = dialogText(QStringLiteral("pos.drafts.resume_left_body"),
+                                     {{QStringLiteral("count"), draft.itemCount()},
+                                      {QStringLiteral("amount"), MoneyFormatter::formatUsd(draft.total)}}),
+               .cancelText = i18n(QStringLiteral("pos.drafts.resume_left_later")),
+               .confirmText = i18n(QStringLiteral("pos.drafts.resume_left_resume")),
+               .cancelName = QStringLiteral("resumeLeftLater"),
+               .confirmName = QStringLiteral("resumeLeftResume"),
+               .confirmColor = palette().color(QPalette::Highlight),
+               .onConfirmColor = Qt::white});
+    if (!dialog) co_return;
+    translateButtons(dialog, {{"resumeLeftLater", "pos.drafts.resume_left_later"},
+                              {"resumeLeftResume", "pos.drafts.resume_left_resume"}});
+    auto answering = dialog->result();
+    const QVariant answer = co_await std::move(answering);
+    // Later: it waits in the parked sales like any other.
+    if (!self || !(answer.isValid() && answer.toBool()) || !cart->state().items.isEmpty()) co_return;
+    co_await cart->loadFromDraft(draft);
+    if (!self) co_return;
+    activeDraftId_ = draft.id;
+    renderDraftBadge();
+    AppMessage::success(this, i18n(QStringLiteral("pos.drafts.loaded")));
 }
 
 void PosScreen::buildCartPanel() {
@@ -404,6 +526,7 @@ void PosScreen::startUp() {
     if (shift_ && !shift_->terminalId.trimmed().isEmpty()) terminal = shift_->terminalId.trimmed();
     const auto user = auth->currentUser();
     detached(drafts_->loadDrafts(user ? std::optional<QString>(user->id) : std::nullopt, terminal), "[PosScreen]");
+    offerLeftSale();
 }
 
 void PosScreen::relayout() {
@@ -703,12 +826,7 @@ QCoro::Task<> PosScreen::askAboutUnsettledAttempt() {
     };
     QPointer<ModalSheet> dialog = showConfirmDialog(
         this, {.objectName = QStringLiteral("UnsettledChargeDialog"),
-               .title = [](QWidget *parent) {
-                   auto *label = new QLabel(parent);
-                   label->setWordWrap(true);
-                   setTranslatedText(label, QStringLiteral("pos.charge.unsettled_title"));
-                   return label;
-               },
+               .title = dialogText(QStringLiteral("pos.charge.unsettled_title")),
                .message = message,
                .cancelText = i18n(QStringLiteral("common.cancel")),
                .confirmText = i18n(QStringLiteral("pos.charge.charge_new")),
@@ -720,8 +838,7 @@ QCoro::Task<> PosScreen::askAboutUnsettledAttempt() {
         payment->dismissUnsettled();
         co_return;
     }
-    for (const auto &[name, key] : {std::pair{"unsettledCancel", "common.cancel"}, std::pair{"unsettledChargeNew", "pos.charge.charge_new"}})
-        if (auto *button = dialog->findChild<QPushButton *>(QLatin1String(name))) setTranslatedText(button, QLatin1String(key));
+    translateButtons(dialog, {{"unsettledCancel", "common.cancel"}, {"unsettledChargeNew", "pos.charge.charge_new"}});
     auto answering = dialog->result();
     const QVariant answer = co_await std::move(answering);
     if (!(answer.isValid() && answer.toBool())) {

@@ -2,6 +2,7 @@
 
 #include "feature/pos/data/display_clock.h"
 #include "feature/pos/domain/entities/pos_records.h"
+#include "feature/pos/domain/models/pos_draft_sale_model.h"
 #include "feature/pos/domain/pos_shift_entity.h"
 
 #include <QPointer>
@@ -13,6 +14,8 @@
 #include <memory>
 #include <optional>
 
+class AuthService;
+class Preferences;
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -43,11 +46,14 @@ struct PaymentState;
 struct CartState;
 
 // The cashier's selling screen: products beside the cart in a wide window, two pages in a narrow
-// one. It makes the holders of one sale for itself and closes them when it goes.
+// one. It makes the holders of one sale for itself and closes them when it goes; a sale left in
+// the cart then is parked, and offered back the next time the counter opens.
 class PosScreen final : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kWideFrom = 700;
+    // The preference naming the parked sale that was left in the cart, until it is offered back.
+    static constexpr const char *kLeftSaleKey = "pos_left_sale_id";
     static constexpr std::chrono::milliseconds kDisplayClearDelay{800};
 
     struct Options {
@@ -132,6 +138,11 @@ private:
     void openSettings();
     void openCurrency();
     int windowWidth() const;
+    // The screen goes with a sale in the cart: it is parked, and the cashier is told.
+    void parkLeftSale();
+    // The sale parked when the counter was last left, offered back once it opens again.
+    void offerLeftSale();
+    QCoro::Task<> askToResume(PosDraftSaleModel draft);
 
     Options options_;
     std::shared_ptr<PosProductCubit> products_;
@@ -142,6 +153,9 @@ private:
     std::shared_ptr<CurrencyCubit> currency_;
     std::shared_ptr<ShiftReportCubit> shiftReport_;
     std::shared_ptr<CustomerCubit> customers_;
+    // Kept for the parking when the screen goes, which may be after the locator was emptied.
+    std::shared_ptr<AuthService> auth_;
+    std::shared_ptr<Preferences> preferences_;
 
     std::optional<PosShiftEntity> shift_;
     std::optional<QString> activeDraftId_;

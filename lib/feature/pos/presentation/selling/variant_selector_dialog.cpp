@@ -261,6 +261,14 @@ VariantSelectorDialog::VariantSelectorDialog(PosProductEntity product, OnSelecte
     summaryRow->addWidget(plus_);
     connect(minus_, &QPushButton::clicked, this, [this] { changeQuantity(quantity_ - 1); });
     connect(plus_, &QPushButton::clicked, this, [this] { changeQuantity(quantity_ + 1); });
+    // Its place is kept while no variant is chosen, filled as for the first one so that it is as
+    // high as when one is: choosing one moves neither the list nor the add button.
+    for (QWidget *kept : {static_cast<QWidget *>(summary_), static_cast<QWidget *>(summarySku_)}) {
+        QSizePolicy policy = kept->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        kept->setSizePolicy(policy);
+    }
+    if (!product_.variants.isEmpty()) fillSummary(product_.variants.first());
     column->addWidget(summary_);
 
     add_ = new QPushButton(this);
@@ -279,6 +287,14 @@ VariantSelectorDialog::VariantSelectorDialog(PosProductEntity product, OnSelecte
     });
     column->addWidget(add_);
     render();
+}
+
+void VariantSelectorDialog::fillSummary(const PosVariantEntity &variant) {
+    summaryLabel_->setText(variantLabel(variant));
+    summarySku_->setVisible(variant.sku.has_value());
+    summarySku_->setText(skuLine(variant.sku));
+    summaryStock_->setText(stockLine(variant.stockQty));
+    qty_->setText(QString::number(quantity_));
 }
 
 QList<QWidget *> VariantSelectorDialog::cards() const {
@@ -310,11 +326,7 @@ void VariantSelectorDialog::render() {
         add_->setText(i18n(QStringLiteral("pos.variant_selector.select_variant")));
         return;
     }
-    summaryLabel_->setText(variantLabel(*selected_));
-    summarySku_->setVisible(selected_->sku.has_value());
-    summarySku_->setText(skuLine(selected_->sku));
-    summaryStock_->setText(stockLine(selected_->stockQty));
-    qty_->setText(QString::number(quantity_));
+    fillSummary(*selected_);
     minus_->setEnabled(quantity_ > 1);
     plus_->setEnabled(quantity_ < selected_->stockQty);
     add_->setEnabled(true);

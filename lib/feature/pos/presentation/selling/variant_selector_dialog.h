@@ -54,6 +54,8 @@ public:
 
 private:
     void render();
+    // The summary's texts for `variant` at the current quantity.
+    void fillSummary(const PosVariantEntity &variant);
 
     PosProductEntity product_;
     OnSelected onSelected_;
