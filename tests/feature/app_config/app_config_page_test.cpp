@@ -294,7 +294,11 @@ TEST_F(AppConfigScreen, AFailedSaveKeepsTheEditsAndTheErrorPanelRetries) {
     openPage();
     ASSERT_TRUE(waitUntil([&] { return formFor("customer"); }));
     // Signed in meanwhile as a store's manager: the stand-in refuses the write.
-    page->form()->campaignNameField()->setText(QStringLiteral("Kept"));
+    auto *campaign = page->form()->campaignNameField()->lineEdit();
+    campaign->setFocus();
+    campaign->selectAll();
+    QTest::keyClick(campaign, Qt::Key_Backspace);
+    QTest::keyClicks(campaign, QStringLiteral("Kept"));
     signInAs(testing_support::demo::shop());
     pressSave();
     ASSERT_TRUE(waitUntil([&] { return page->cubit()->state().status == AppConfigStatus::error; }));

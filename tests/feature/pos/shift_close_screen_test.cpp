@@ -137,6 +137,14 @@ protected:
         return nullptr;
     }
 
+    // Close pressed, the question asked and answered no, as the cashier would.
+    bool closeIsAskedAndDeclined(ShiftCloseScreen *page) {
+        QTest::mouseClick(page->closeButton(), Qt::LeftButton);
+        if (!waitUntil([&] { return confirmButton("shiftCloseConfirmCancel") != nullptr; })) return false;
+        QTest::mouseClick(confirmButton("shiftCloseConfirmCancel"), Qt::LeftButton);
+        return waitUntil([&] { return confirmButton("shiftCloseConfirmOk") == nullptr; });
+    }
+
     Navigator *navigator = nullptr;
 };
 
@@ -256,10 +264,7 @@ TEST_F(ShiftCloseScreenTest, TheCountShowsTheDrawerDifferenceAndAShortDrawerClos
     EXPECT_TRUE(difference->text().contains(QStringLiteral("-$2.44"))) << difference->text().toStdString();
 
     // Asked first; saying no closes nothing.
-    QTest::mouseClick(page->closeButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return confirmButton("shiftCloseConfirmCancel") != nullptr; }));
-    QTest::mouseClick(confirmButton("shiftCloseConfirmCancel"), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return confirmButton("shiftCloseConfirmOk") == nullptr; }));
+    ASSERT_TRUE(closeIsAskedAndDeclined(page));
     EXPECT_EQ(standin.requestCount(QStringLiteral("pos/shifts/close")), 0);
     EXPECT_TRUE(session().posShift().has_value());
 
@@ -396,10 +401,7 @@ TEST_F(ShiftCloseScreenTest, WithoutTheSummaryThePageSaysItCouldNotCheckTheDrawe
     QTest::mouseClick(retry, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return standin.heldAnswerCount() == 1; }));
     ASSERT_TRUE(waitUntil([&] { return page->findChild<QWidget *>(QStringLiteral("shiftSummaryLoading")) != nullptr; }));
-    QTest::mouseClick(page->closeButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return confirmButton("shiftCloseConfirmCancel") != nullptr; }));
-    QTest::mouseClick(confirmButton("shiftCloseConfirmCancel"), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return confirmButton("shiftCloseConfirmOk") == nullptr; }));
+    ASSERT_TRUE(closeIsAskedAndDeclined(page));
     EXPECT_EQ(standin.requestCount(QStringLiteral("pos/shifts/close")), 0);
     EXPECT_TRUE(session().posShift().has_value());
     standin.releaseHeldAnswers();
