@@ -443,6 +443,53 @@ TEST_F(DisplayScreenTest, TheDisplayWindowFollowsTheLanguageItIsTold) {
     EXPECT_EQ(host.windowTitle(), i18n("pos.customer_display.title"));
 }
 
+// Without a second window the display is this screen on a page of the selling window: a language
+// switch there draws each view again in the new language, with the same lines and amounts.
+TEST_F(DisplayScreenTest, TheInWindowDisplayRedrawsInTheNewLanguage) {
+    const auto shown = [this] {
+        QStringList texts;
+        for (const QLabel *label : screen->findChildren<QLabel *>())
+            if (label->isVisibleTo(screen.get())) texts << label->text();
+        return texts;
+    };
+    // Each key's text in the language in use is on show, and none of the texts it had before.
+    const auto speaks = [&](const QStringList &keys, const QStringList &before = {}) {
+        const QStringList texts = shown();
+        QStringList now;
+        for (const QString &key : keys) {
+            now << i18n(key);
+            EXPECT_TRUE(texts.contains(now.last())) << key.toStdString() << " " << now.last().toStdString();
+        }
+        for (const QString &old : before) {
+            EXPECT_FALSE(now.contains(old)) << "the key has one text in both languages: " << old.toStdString();
+            EXPECT_FALSE(texts.contains(old)) << "still shown: " << old.toStdString();
+        }
+        return now;
+    };
+    screen->show();
+    showCart({line("Tea", 2, 2.5, 0, 5.0)}, 5.0);
+    controller->showCashPayment(5.0, 10.0);
+    screen->finishAnimations();
+    const QStringList cashKeys = {"pos.customer_display.your_order", "pos.summary.subtotal",
+                                  "pos.customer_display.cash_payment_title", "pos.customer_display.amount_due"};
+    const QStringList english = speaks(cashKeys);
+    const QString described = screen->describe();
+
+    Localization::instance().setLanguage(QStringLiteral("km"));
+    screen->finishAnimations();
+    speaks(cashKeys, english);
+    EXPECT_EQ(screen->describe(), described) << "the same lines and amounts";
+
+    controller->clearPayment();
+    controller->showQrPayment(khqr(5.0, QStringLiteral("USD")));
+    screen->finishAnimations();
+    const QStringList khmer = speaks({"pos.customer_display.scan_to_pay", "pos.customer_display.your_order"});
+    Localization::instance().setLanguage(QStringLiteral("en"));
+    screen->finishAnimations();
+    speaks({"pos.customer_display.scan_to_pay", "pos.customer_display.your_order"}, khmer);
+    EXPECT_TRUE(screen->describe().contains(QStringLiteral("overlay=khqr khqr=5.00 USD"))) << screen->describe().toStdString();
+}
+
 // Each view at the display's size, into the build folder for review.
 struct ScreenshotCase {
     const char *name;

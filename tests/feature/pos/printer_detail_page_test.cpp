@@ -402,6 +402,61 @@ TEST_F(PrinterDetailFixture, SaveSettingsStoresThePickedPrinterThenChecksIt) {
     EXPECT_TRUE(page->property("printerConnected").toBool());
 }
 
+// A port typed key by key is the pending choice at once, without Connect: Save follows it and
+// stores that port; a port no printer can have says so under the field and keeps Save off.
+TEST_F(PrinterDetailFixture, APortTypedKeyByKeyIsWhatSaveStores) {
+    PrinterConfig elsewhere = atLoopback();
+    elsewhere.port = 9100;
+    put(detailProfile(QStringLiteral("p1"), QStringLiteral("Front Counter"), PrinterProfile::receipt, elsewhere));
+    open(QStringLiteral("p1"));
+    page->tabs()->setCurrentIndex(1);
+    auto *port = find<QLineEdit>("pickerPort");
+    auto *save = find<QPushButton>("saveConnection");
+    ASSERT_FALSE(save->isEnabled());
+
+    // A good port first, so each refused one shows it cannot stay behind a stale choice.
+    const struct {
+        const char *typed;
+        const char *message;
+    } refused[] = {{"0", "Enter 1 or more"},
+                   {"65536", "Enter 65535 or less"},
+                   {"70000", "Enter 65535 or less"},
+                   {"91o0", "Enter a number, like 1,250.50"},
+                   {"abc", "Enter a number, like 1,250.50"}};
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.typed);
+        testing_support::retypeKeyByKey(port, QStringLiteral("9101"));
+        EXPECT_TRUE(save->isEnabled());
+        testing_support::retypeKeyByKey(port, QString::fromLatin1(c.typed));
+        EXPECT_EQ(port->text(), QString::fromLatin1(c.typed));
+        EXPECT_EQ(find<QLabel>("pickerPortError")->text(), QString::fromLatin1(c.message));
+        EXPECT_FALSE(save->isEnabled());
+    }
+
+    // Mended with Backspace into the loopback's port, then saved without Connect.
+    const QString wanted = QString::number(loopback.port());
+    testing_support::retypeKeyByKey(port, wanted + QLatin1Char('7'));
+    QTest::keyClick(port, Qt::Key_End);
+    QTest::keyClick(port, Qt::Key_Backspace);
+    ASSERT_EQ(port->text(), wanted);
+    EXPECT_EQ(find<QLabel>("pickerPortError")->text(), QString());
+    ASSERT_TRUE(save->isEnabled()) << "a typed port needs no Connect";
+    EXPECT_EQ(stored(QStringLiteral("p1")).config.port, 9100) << "nothing is stored before Save";
+    click("saveConnection");
+    ASSERT_TRUE(waitUntil([&] { return messageShown(QStringLiteral("Connection settings saved.")); }));
+    EXPECT_EQ(stored(QStringLiteral("p1")).config, atLoopback());
+    EXPECT_EQ(printer->state().config.port, loopback.port());
+    ASSERT_TRUE(waitUntil([&] { return messageShown(QStringLiteral("Printer operation successful.")); }));
+    EXPECT_FALSE(save->isEnabled());
+
+    // An emptied address names no printer: Save stays off.
+    testing_support::retypeKeyByKey(port, QStringLiteral("9102"));
+    ASSERT_TRUE(waitUntil([&] { return idle(); }));
+    EXPECT_TRUE(save->isEnabled());
+    testing_support::retypeKeyByKey(find<QLineEdit>("pickerIpAddress"), QString());
+    EXPECT_FALSE(save->isEnabled());
+}
+
 // ---- Detail page: configure ------------------------------------------------------------------
 
 TEST_F(PrinterDetailFixture, ConfigureSavesANormalisedReceiptProfileThroughTheBox) {

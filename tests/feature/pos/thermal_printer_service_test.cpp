@@ -178,6 +178,42 @@ TEST_F(PrintingFixture, AnUnreadableStoredConfigurationKeepsTheCurrentOne) {
     EXPECT_THROW(await(service()->saveConfig()), std::exception);
 }
 
+// A saved connection is what the next job dials: the deciding default profile takes the printer's
+// fields and keeps its own; a default profile with no connection of its own is left alone.
+TEST_F(PrintingFixture, ASavedConnectionReachesTheDefaultProfileThatDecidesIt) {
+    PrinterConfig onboarded = network(QStringLiteral("10.5.5.5"), PrinterProfile::label);
+    onboarded.labelDpi = 203;
+    const PrinterProfileEntity profile = storeDefault(onboarded);
+    auto labels = service(PrinterProfile::label);
+    await(labels->loadConfig());
+    PrinterConfig typed = labels->config();
+    typed.ipAddress = QStringLiteral("10.6.6.6");
+    typed.port = 9101;
+    typed.printerLanguage = PrinterLanguage::zpl;
+    typed.labelDpi = 300;  // not the printer's own field: the profile keeps its value
+    await(labels->saveConnection(typed));
+
+    const auto saved = await(repository->getDefaultProfile(PrinterProfile::label));
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(saved->id, profile.id);
+    EXPECT_EQ(saved->config, onboarded.copyWith({.printerLanguage = PrinterLanguage::zpl,
+                                                 .ipAddress = QStringLiteral("10.6.6.6"), .port = 9101}));
+    EXPECT_EQ(await(labels->nextJobConnection()).port, 9101);
+    auto reopened = service(PrinterProfile::label);
+    await(reopened->loadConfig());
+    EXPECT_EQ(reopened->config().port, 9101);
+    EXPECT_EQ(reopened->config().ipAddress, QStringLiteral("10.6.6.6"));
+
+    // A receipt default without an address lends nothing and takes nothing.
+    storeDefault(network(QString()));
+    auto receipts = service();
+    await(receipts->saveConnection(network(QStringLiteral("10.7.7.7"))));
+    EXPECT_EQ(await(repository->getDefaultProfile(PrinterProfile::receipt))->config.ipAddress, QString());
+    EXPECT_EQ(await(receipts->nextJobConnection()).ipAddress, QStringLiteral("10.7.7.7"));
+    preferences->failWrites = true;
+    EXPECT_THROW(await(receipts->saveConnection(network(QStringLiteral("10.8.8.8")))), std::exception);
+}
+
 // ---- Receipts, drawer, labels -------------------------------------------------------------
 
 TEST_F(PrintingFixture, AProfileWithoutAddressLendsPaperModeAndTemplateToTheCurrentConnection) {

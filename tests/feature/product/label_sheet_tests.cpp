@@ -228,6 +228,45 @@ TEST_F(LabelSheetScreen, CopyCountTypedKeyByKeyIsTakenOrRefusedInWordsAndEveryCo
     }
 }
 
+// With the default label profile onboarding makes (port 9100), a port typed in the sheet's printer
+// card is the one tested, printed to and shown again by the next sheet.
+TEST_F(LabelSheetScreen, APortTypedInThePrinterCardIsTheOneDialledAndKept) {
+    pos::PrinterConfig onboarded = pos::PrinterConfig::defaultLabel();
+    onboarded.ipAddress = printer.host();
+    onboarded.maxRetries = 1;
+    ASSERT_EQ(onboarded.port, 9100);
+    await(profiles->ensureDefaultProfileExists(onboarded, QStringLiteral("Default Label Printer")));
+    const QString typedLine = QStringLiteral("Network · %1:%2").arg(printer.host()).arg(printer.port());
+
+    auto *body = open(sheetProduct());
+    ASSERT_NE(body, nullptr);
+    PrinterStatusCard *card = body->printerCard();
+    ASSERT_TRUE(waitUntil([&] { return card->typeLine()->text().endsWith(QStringLiteral(":9100")); }));
+    QTest::mouseClick(card->configureButton(), Qt::LeftButton);
+    ASSERT_EQ(card->portField()->text(), "9100");
+    testing_support::retypeKeyByKey(card->portField(), QString::number(printer.port()));
+    ASSERT_TRUE(card->saveButton()->isEnabled());
+    QTest::mouseClick(card->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !card->isEditing(); }));
+    EXPECT_EQ(card->typeLine()->text(), typedLine);
+    EXPECT_TRUE(waitUntil([&] { return card->chipText()->text() == "Connected"; })) << card->errorLabel()->text().toStdString();
+    EXPECT_GE(printer.connectionCount(), 1) << "the test dials the typed port";
+
+    QTest::mouseClick(body->printButton(), Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return jobs().size() == 1; })) << "the label goes to the typed port";
+    EXPECT_TRUE(waitUntil([&] { return host->findChildren<ModalSheet *>().isEmpty(); }));
+
+    auto *again = open(sheetProduct());
+    ASSERT_NE(again, nullptr);
+    card = again->printerCard();
+    EXPECT_TRUE(waitUntil([&] { return card->typeLine()->text() == typedLine; })) << card->typeLine()->text().toStdString();
+    QTest::mouseClick(card->configureButton(), Qt::LeftButton);
+    EXPECT_EQ(card->portField()->text(), QString::number(printer.port()));
+    const auto profile = await(profiles->getDefaultProfile(pos::PrinterProfile::label));
+    ASSERT_TRUE(profile.has_value());
+    EXPECT_EQ(profile->config.port, printer.port()) << "the profile that decides the connection holds it";
+}
+
 TEST_F(LabelSheetScreen, InvalidBarcodeTypeIsRefusedAndVariantsAreLabelled) {
     Product product = sheetProduct();
     product.hasVariants = true;

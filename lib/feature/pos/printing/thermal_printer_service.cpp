@@ -111,6 +111,29 @@ QCoro::Task<> ThermalPrinterService::saveConfig() {
 
 void ThermalPrinterService::updateConfig(const PrinterConfig &config) { config_ = normalizeConfig(config); }
 
+QCoro::Task<> ThermalPrinterService::saveConnection(PrinterConfig config) {
+    const PrinterConfig next = normalizeConfig(std::move(config));
+    auto reading = repository_->getDefaultProfile(kind_);
+    const std::optional<PrinterProfileEntity> profile = co_await std::move(reading);
+    if (profile && isConnectionConfigured(normalizeConfig(profile->config))) {
+        // Only the printer's own fields: the rest of the profile may have changed meanwhile.
+        const PrinterConfig dialled = profile->config.copyWith({
+            .name = next.name,
+            .connectionType = next.connectionType,
+            .printerLanguage = next.printerLanguage,
+            .ipAddress = next.ipAddress,
+            .port = next.port,
+            .bluetoothDeviceId = std::optional(next.bluetoothDeviceId),
+            .bluetoothDeviceName = std::optional(next.bluetoothDeviceName),
+            .usbDevicePath = std::optional(next.usbDevicePath),
+        });
+        auto saving = repository_->saveProfile(profile->copyWith({.config = dialled}));
+        co_await std::move(saving);
+    }
+    config_ = next;
+    storeCurrent();
+}
+
 bool ThermalPrinterService::isConnected() const { return manager_->isConnectedFor(config_); }
 
 QCoro::Task<std::pair<PrinterConfig, std::optional<ReceiptTemplateEntity>>>

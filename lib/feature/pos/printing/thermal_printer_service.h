@@ -47,6 +47,11 @@ public:
     // Throws when the preference store refuses the write.
     QCoro::Task<> saveConfig();
     void updateConfig(const PrinterConfig &config);
+    // Makes config the printer this service dials: the current configuration, its preference
+    // entry, and the connection of the default profile of its kind while that profile has one
+    // (which the next job and the next load read before the preference). Throws when a store
+    // refuses it.
+    QCoro::Task<> saveConnection(PrinterConfig config);
     bool isConnected() const;
 
     QCoro::Task<PrintResult> printReceipt(ReceiptData data, std::optional<ReceiptOutputMode> mode = std::nullopt);

@@ -5,6 +5,7 @@
 #include "feature/pos/presentation/customer_display/customer_display_payment_views.h"
 #include "feature/pos/presentation/customer_display/customer_display_widgets.h"
 #include "feature/pos/presentation/customer_display/customer_display_controller.h"
+#include "core/widgets/retranslate.h"
 
 #include <QEasingCurve>
 #include <QGraphicsOpacityEffect>
@@ -44,26 +45,7 @@ CustomerDisplayScreen::CustomerDisplayScreen(std::shared_ptr<CustomerDisplayCont
     palette.setColor(QPalette::Window, tone::page);
     setPalette(palette);
     setAutoFillBackground(true);
-
-    fullIdle_ = new IdleView(this);
-
-    panes_ = new QWidget(this);
-    panes_->setObjectName(QStringLiteral("CustomerDisplayPanes"));
-    auto *row = new QHBoxLayout(panes_);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    left_ = new QStackedWidget(panes_);
-    left_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    paneIdle_ = new IdleView(left_);
-    left_->addWidget(paneIdle_);
-    cart_ = new CartView(panes_);
-    cart_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    row->addWidget(left_, 1);
-    auto *rule = new Surface(tone::line, 0, panes_);
-    rule->setFixedWidth(1);
-    row->addWidget(rule);
-    row->addWidget(cart_, 1);
-    panes_->hide();
+    buildViews();
 
     mainFade_->setDuration(kMainFadeMs);
     mainFade_->setStartValue(0.0);
@@ -84,10 +66,57 @@ CustomerDisplayScreen::CustomerDisplayScreen(std::shared_ptr<CustomerDisplayCont
     });
 
     connect(controller_.get(), &CustomerDisplayController::changed, this, [this] { render(); });
+    onLanguageChange(this, [this] { rebuildViews(); });
     render();
 }
 
 CustomerDisplayScreen::~CustomerDisplayScreen() = default;
+
+void CustomerDisplayScreen::buildViews() {
+    fullIdle_ = new IdleView(this);
+
+    panes_ = new QWidget(this);
+    panes_->setObjectName(QStringLiteral("CustomerDisplayPanes"));
+    auto *row = new QHBoxLayout(panes_);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    left_ = new QStackedWidget(panes_);
+    left_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    paneIdle_ = new IdleView(left_);
+    left_->addWidget(paneIdle_);
+    cart_ = new CartView(panes_);
+    cart_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->addWidget(left_, 1);
+    auto *rule = new Surface(tone::line, 0, panes_);
+    rule->setFixedWidth(1);
+    row->addWidget(rule);
+    row->addWidget(cart_, 1);
+    panes_->hide();
+    panesShown_ = false;
+}
+
+void CustomerDisplayScreen::rebuildViews() {
+    // Every text is set when its view is built, so the views are built again in the new
+    // language. The old ones go later: the language change is still on its way through them.
+    mainFade_->stop();
+    QList<QWidget *> old{fullIdle_, panes_, overlay_};
+    for (const auto &leaving : std::as_const(leaving_)) old << leaving.data();
+    for (QWidget *view : old) {
+        if (!view) continue;
+        view->hide();
+        view->deleteLater();
+    }
+    leaving_.clear();
+    overlay_ = nullptr;
+    cash_ = nullptr;
+    buildViews();
+    fullIdle_->setGeometry(rect());
+    panes_->setGeometry(rect());
+    fullIdle_->show();
+    render();
+    // The customer sees the same page in the new words, not its entrance again.
+    finishAnimations();
+}
 
 bool CustomerDisplayScreen::showsCashPanel() const { return panesShown_ && cash_ && left_->currentWidget() == cash_; }
 

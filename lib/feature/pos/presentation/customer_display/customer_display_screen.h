@@ -21,7 +21,9 @@ class PaymentOverlay;
 
 // The page the customer looks at. It draws one controller and redraws on every change: the
 // welcome view, the cart beside the welcome or the cash tender, and the KHQR or thank-you card
-// over the dimmed page. It has no controls.
+// over the dimmed page. It has no controls. A language change builds every view again from the
+// controller, at its final frame, wherever the screen is shown (its own window or a page of the
+// selling window).
 class CustomerDisplayScreen : public QWidget {
     Q_OBJECT
 public:
@@ -48,18 +50,20 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void buildViews();
+    void rebuildViews();
     void render();
     void switchMain(bool panes);
     void renderOverlay();
     void dropOverlay(customer_display::PaymentOverlay *overlay);
 
     std::shared_ptr<CustomerDisplayController> controller_;
-    customer_display::IdleView *fullIdle_;
-    QWidget *panes_;
-    QStackedWidget *left_;
-    customer_display::IdleView *paneIdle_;
+    customer_display::IdleView *fullIdle_ = nullptr;
+    QWidget *panes_ = nullptr;
+    QStackedWidget *left_ = nullptr;
+    customer_display::IdleView *paneIdle_ = nullptr;
     customer_display::CashInlinePanel *cash_ = nullptr;
-    customer_display::CartView *cart_;
+    customer_display::CartView *cart_ = nullptr;
     customer_display::PaymentOverlay *overlay_ = nullptr;
     QList<QPointer<customer_display::PaymentOverlay>> leaving_;
     QVariantAnimation *mainFade_;

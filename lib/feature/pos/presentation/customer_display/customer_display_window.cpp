@@ -92,17 +92,10 @@ QCoro::Task<> runCustomerDisplayWindow(WindowContext context) {
     window->setWindowTitle(i18n(QStringLiteral("pos.customer_display.title")));
     *shell = new CustomerDisplayShell(controller);
     window->setCentralWidget(*shell);
-    // Another language (the selling window's "updateLanguage"): the page is drawn again from the
-    // controller, every text in the new language.
-    onLanguageChange(window.data(), [window, controller, shell] {
-        if (!window) return;
-        window->setWindowTitle(i18n(QStringLiteral("pos.customer_display.title")));
-        if (QWidget *old = window->takeCentralWidget()) {
-            old->hide();
-            old->deleteLater();
-        }
-        *shell = new CustomerDisplayShell(controller);
-        window->setCentralWidget(*shell);
+    // Another language (the selling window's "updateLanguage"): the screen draws itself again;
+    // the title is the window's.
+    onLanguageChange(window.data(), [window] {
+        if (window) window->setWindowTitle(i18n(QStringLiteral("pos.customer_display.title")));
     });
     co_return;
 }

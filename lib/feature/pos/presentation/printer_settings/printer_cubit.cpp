@@ -82,15 +82,26 @@ QCoro::Task<> PrinterCubit::initialize() {
     emit(next);
 }
 
+void PrinterCubit::publishSavedConfig() {
+    auto next = state();
+    next.config = service->config();
+    next.isConnected = false;
+    emit(next);
+}
+
 QCoro::Task<> PrinterCubit::updateConfig(PrinterConfig config) {
     auto self = keepAlive();
     service->updateConfig(config);
     auto saving = service->saveConfig();
     co_await std::move(saving);
-    auto next = state();
-    next.config = service->config();
-    next.isConnected = false;
-    emit(next);
+    publishSavedConfig();
+}
+
+QCoro::Task<> PrinterCubit::saveConnection(PrinterConfig config) {
+    auto self = keepAlive();
+    auto saving = service->saveConnection(std::move(config));
+    co_await std::move(saving);
+    publishSavedConfig();
 }
 
 QCoro::Task<> PrinterCubit::printFromPayment(CartState cart, std::optional<QString> cashierName,

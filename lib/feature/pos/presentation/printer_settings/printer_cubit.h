@@ -34,6 +34,9 @@ public:
     QCoro::Task<> initialize();
     // Throws when the preference store refuses the configuration.
     QCoro::Task<> updateConfig(PrinterConfig config);
+    // As updateConfig, and the default profile of the service's kind takes the connection too
+    // (ThermalPrinterService::saveConnection), so what was saved is what the next job dials.
+    QCoro::Task<> saveConnection(PrinterConfig config);
     QCoro::Task<> printFromPayment(CartState cart, std::optional<QString> cashierName, CurrencySettingsEntity currency,
                                    PaymentState payment);
     QCoro::Task<> printReceipt(ReceiptData data);
@@ -50,6 +53,7 @@ public:
 private:
     QCoro::Task<> print(ReceiptData data, std::optional<ReceiptOutputMode> mode);
     void publishTestPage(const PrintResult &result);
+    void publishSavedConfig();
     bool replaced(RequestGeneration::Ticket ticket) const { return isClosed() || !jobs_.isCurrent(ticket); }
 
     // Every request that shows its progress in `status`: an answer to one that a newer request

@@ -141,6 +141,8 @@ QWidget *PrinterDevicePicker::buildNetworkTab() {
     portError_->setStyleSheet(QStringLiteral("QLabel{color:%1;font-size:12px;}").arg(kRed.name()));
     column->addWidget(portError_);
     port_ = attachPortInput(portField_, portError_);
+    connect(ipField_, &QLineEdit::textEdited, this, &PrinterDevicePicker::networkTyped);
+    connect(port_, &NumberInput::edited, this, &PrinterDevicePicker::networkTyped);
 
     auto *connectButton = pickerButton(pickerText("connect"), glyph::link, "pickerConnect", tab);
     connect(connectButton, &QPushButton::clicked, this, &PrinterDevicePicker::connectNetwork);
@@ -212,13 +214,17 @@ void PrinterDevicePicker::onTabChanged(int index) {
     else if (index == usb) detached(printer_->listUsbPrinters(), "[PrinterDevicePicker]");
 }
 
-void PrinterDevicePicker::connectNetwork() {
+std::optional<PrinterConfig> PrinterDevicePicker::typedNetworkChoice() const {
     const QString address = ipField_->text().trimmed();
-    if (address.isEmpty()) return;
+    const std::optional<int> port = portIn(*port_);
+    if (address.isEmpty() || !port) return std::nullopt;
+    return config_.copyWith({.connectionType = PrinterConnectionType::network, .ipAddress = address, .port = *port});
+}
+
+void PrinterDevicePicker::connectNetwork() {
     // A port the field cannot take stays as typed with its message; nothing is connected.
-    const std::optional<int> port = port_->check() ? portIn(*port_) : std::nullopt;
-    if (!port) return;
-    onSelected_(config_.copyWith({.connectionType = PrinterConnectionType::network, .ipAddress = address, .port = *port}));
+    port_->check();
+    if (const auto choice = typedNetworkChoice()) onSelected_(*choice);
 }
 
 void PrinterDevicePicker::selectManualPath() {

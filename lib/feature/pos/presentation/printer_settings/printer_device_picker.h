@@ -28,7 +28,8 @@ struct PrinterState;
 // Chooses the printer a configuration talks to: by address and port, among nearby Bluetooth
 // printers, among USB serial devices and print queues, or by a typed device path. Every choice
 // goes to `onSelected` as a copy of the configuration that differs only in the transport's
-// fields; the picker stores nothing. Discovery runs on the printer holder it is given.
+// fields; typing into the network fields is announced by networkTyped. The picker stores
+// nothing. Discovery runs on the printer holder it is given.
 class PrinterDevicePicker final : public QWidget {
     Q_OBJECT
 public:
@@ -42,6 +43,13 @@ public:
     void setConfig(PrinterConfig config);
     int currentTab() const;
     QTabBar *tabBar() const { return tabs_; }
+    // The network choice the address and port fields hold as typed; none while the address is
+    // empty or the port is no port (its message stands under the field).
+    std::optional<PrinterConfig> typedNetworkChoice() const;
+
+Q_SIGNALS:
+    // The person typed into the address or the port field.
+    void networkTyped();
 
 private:
     QWidget *buildNetworkTab();

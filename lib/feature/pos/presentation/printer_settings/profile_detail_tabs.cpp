@@ -290,6 +290,12 @@ ProfileConnectionTab::ProfileConnectionTab(std::shared_ptr<PrinterProfileCubit> 
         picker_->setConfig(*pending_);
         render(printer_->state());
     }, this);
+    // What is typed is the choice at once; while it names no printer there is nothing to save.
+    connect(picker_, &PrinterDevicePicker::networkTyped, this, [this] {
+        pending_ = picker_->typedNetworkChoice();
+        if (pending_) picker_->setConfig(*pending_);
+        render(printer_->state());
+    });
     column->addWidget(picker_, 1);
 
     auto *buttons = new QHBoxLayout;

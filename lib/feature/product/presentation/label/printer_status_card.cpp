@@ -443,7 +443,7 @@ QCoro::Task<> PrinterStatusCard::saveAndTest() {
     saving_ = true;
     std::optional<QString> failure;
     try {
-        auto storing = cubit->updateConfig(next);
+        auto storing = cubit->saveConnection(next);
         co_await std::move(storing);
     } catch (const std::exception &e) {
         failure = errorMessage(e);
