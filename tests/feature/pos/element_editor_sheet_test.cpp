@@ -152,10 +152,26 @@ protected:
         return QDir(folders->documentsFolder() + QStringLiteral("/receipt_images")).entryList(QDir::Files);
     }
 
+    // The picker and the folders in the registry while the test runs; the fakes leave it as they
+    // found it, whatever the test's end.
+    void SetUp() override {
+        savedDialogs = PluginRegistry::instance().find<FileDialogs>();
+        savedFolders = PluginRegistry::instance().find<AppFolders>();
+        PluginRegistry::instance().set<FileDialogs>(dialogs);
+        PluginRegistry::instance().set<AppFolders>(folders);
+    }
+    void TearDown() override {
+        PluginRegistry::instance().set<FileDialogs>(savedDialogs);
+        PluginRegistry::instance().set<AppFolders>(savedFolders);
+    }
+
     pos_testing::ShippedEnglishTexts texts;
     QTemporaryDir picked;
+    std::shared_ptr<testing_support::PickingFileDialogs> dialogs = std::make_shared<testing_support::PickingFileDialogs>();
     std::shared_ptr<testing_support::TemporaryAppFolders> folders =
         std::make_shared<testing_support::TemporaryAppFolders>();
+    std::shared_ptr<FileDialogs> savedDialogs;
+    std::shared_ptr<AppFolders> savedFolders;
 };
 
 TEST_F(ReceiptImageFiles, CopiesImagesAsJpegNamedByTypeAndTimeAndRefusesOtherFiles) {
@@ -194,17 +210,6 @@ TEST_F(ReceiptImageFiles, CopiesImagesAsJpegNamedByTypeAndTimeAndRefusesOtherFil
 // The editor in its window, as the seller picks: a file past the limit is refused in words and a
 // huge photo is copied reduced; a huge copy made before still shows in the image box.
 TEST_F(ReceiptImageFiles, APictureTooLargeIsRefusedInWordsAndAHugeOneIsCopiedReduced) {
-    auto dialogs = std::make_shared<testing_support::PickingFileDialogs>();
-    struct Plugins {
-        std::shared_ptr<FileDialogs> dialogs = PluginRegistry::instance().find<FileDialogs>();
-        std::shared_ptr<AppFolders> folders = PluginRegistry::instance().find<AppFolders>();
-        ~Plugins() {
-            PluginRegistry::instance().set<FileDialogs>(dialogs);
-            PluginRegistry::instance().set<AppFolders>(folders);
-        }
-    } restore;
-    PluginRegistry::instance().set<FileDialogs>(dialogs);
-    PluginRegistry::instance().set<AppFolders>(folders);
     const QString big = picked.filePath(QStringLiteral("big.png"));
     const QString huge = picked.filePath(QStringLiteral("huge.jpg"));
     ASSERT_TRUE(testing_support::writeTooLargePicture(big));
@@ -246,19 +251,6 @@ TEST_F(ReceiptImageFiles, APictureTooLargeIsRefusedInWordsAndAHugeOneIsCopiedRed
 }
 
 TEST_F(ReceiptImageFiles, PickedImageReplacesTheCopysPathAndRemoveKeepsTheFile) {
-    auto dialogs = std::make_shared<testing_support::PickingFileDialogs>();
-    // The fakes leave the registry as they found it, whatever the test's end.
-    struct Plugins {
-        std::shared_ptr<FileDialogs> dialogs = PluginRegistry::instance().find<FileDialogs>();
-        std::shared_ptr<AppFolders> folders = PluginRegistry::instance().find<AppFolders>();
-        ~Plugins() {
-            PluginRegistry::instance().set<FileDialogs>(dialogs);
-            PluginRegistry::instance().set<AppFolders>(folders);
-        }
-    } restore;
-    PluginRegistry::instance().set<FileDialogs>(dialogs);
-    PluginRegistry::instance().set<AppFolders>(folders);
-
     EesApplied applied;
     auto sheet = eesSheet(ReceiptTemplateElement(T::customImage), applied, true);
     auto *upload = sheet->findChild<QPushButton *>(QStringLiteral("editorUploadImage"));
