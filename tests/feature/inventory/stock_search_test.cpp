@@ -20,16 +20,24 @@
 #include "routes/router.h"
 #include "seed/pos_seed.h"
 #include "seed/product_seed.h"
+#include "shared/gallery_image_picker.h"
+#include "store/document_store.h"
+#include "store/upload_store.h"
 #include "support/manual_refresh_clock.h"
+#include "support/oversize_pictures.h"
 #include "support/picking_file_dialogs.h"
+#include "support/recorded_form.h"
+#include "support/screen_pages.h"
 #include "support/shipped_texts.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -277,25 +285,44 @@ struct SearchPageTest : inventory_testing::InventoryStandinSession {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return bar()->findChildren<QWidget *>(QStringLiteral("recentImageChip"));
     }
+    // The chips by the names of the picked files, as the seller reads them.
+    static QString chipName(const QWidget *chip) {
+        return chip->findChild<QLabel *>(QStringLiteral("recentImageChipLabel"))->toolTip();
+    }
     QStringList chipPaths() const {
-        QStringList paths;
-        for (auto *chip : chips()) paths << chip->property("path").toString();
-        return paths;
+        QStringList names;
+        for (auto *chip : chips()) names << chipName(chip);
+        return names;
     }
     QString selectedChip() const {
         for (auto *chip : chips())
-            if (chip->property("selected").toBool()) return chip->property("path").toString();
+            if (chip->property("selected").toBool()) return chipName(chip);
         return {};
     }
     bool bannerShown() const { return bar()->findChild<QWidget *>(QStringLiteral("stockImageResultsBanner"))->isVisible(); }
-    // The seeded picture of a product, as a file on this machine.
+    // The seeded picture of a product, as a file on this machine. The stand-in finds a product by
+    // the very bytes of one of its pictures, and the bar sends the picker's copy: the product is
+    // given that copy too, as a real search would find it by its look.
     QString photoOf(int number) {
         const QString path = photoFolder.filePath(QStringLiteral("shelf_%1.bmp").arg(number));
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(standin::seed::seededProductImage(searchProductId(number)));
+        file.close();
+        if (!copiesGiven.contains(number)) {
+            copiesGiven << number;
+            const GalleryImage copy = reencodeAsJpeg(path, StockSearchBar::kSearchImageQuality, photoFolder.filePath("sent"));
+            EXPECT_TRUE(copy.path);
+            QFile sent(copy.path.value_or(QString()));
+            EXPECT_TRUE(sent.open(QIODevice::ReadOnly));
+            auto &backend = standin.server().backend();
+            const auto stored = standin::uploads::storeWhole(backend, QStringLiteral("shelf.jpg"), "image/jpeg", sent.readAll());
+            backend.documents().update(QStringLiteral("pos_products"), searchProductId(number),
+                                       {{"images", standin::Json::array({{{"url", stored.value("url", "")}}})}});
+        }
         return path;
     }
+    QSet<int> copiesGiven;
     void pick(const QString &path) {
         picker->answers << path;
         await(bar()->pickImage());
@@ -322,7 +349,7 @@ TEST_F(SearchPageTest, ThePhotoStripKeepsEightOnePerPathAndRemovingTheActivePhot
     for (int number = 2; number <= 9; ++number) pick(photoOf(number));
     ASSERT_TRUE(waitUntil([&] { return listSettled(); }));
     QStringList newestFirst;
-    for (int number = 9; number >= 2; --number) newestFirst << photoFolder.filePath(QStringLiteral("shelf_%1.bmp").arg(number));
+    for (int number = 9; number >= 2; --number) newestFirst << QStringLiteral("shelf_%1.bmp").arg(number);
     EXPECT_EQ(chipPaths(), newestFirst);  // the ninth photo pushed out the first
     EXPECT_EQ(selectedChip(), newestFirst.first());
     EXPECT_EQ(listState().productIds, QStringList{searchProductId(9)});
@@ -342,8 +369,8 @@ TEST_F(SearchPageTest, ThePhotoStripKeepsEightOnePerPathAndRemovingTheActivePhot
     EXPECT_GT(strip->horizontalScrollBar()->value(), 0);
 
     // A photo already in the strip moves to the front instead of coming twice.
-    const QString fifth = photoOf(5);
-    pick(fifth);
+    const QString fifth = QStringLiteral("shelf_5.bmp");
+    pick(photoOf(5));
     ASSERT_TRUE(waitUntil([&] { return listSettled() && listState().productIds == QStringList{searchProductId(5)}; }));
     ASSERT_EQ(chipPaths().size(), 8);
     EXPECT_EQ(chipPaths().first(), fifth);
@@ -370,7 +397,7 @@ TEST_F(SearchPageTest, ThePhotoStripKeepsEightOnePerPathAndRemovingTheActivePhot
     // keeps the photos.
     QTest::mouseClick(chips().at(2), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return listSettled() && listState().productIds == QStringList{searchProductId(7)}; }));
-    EXPECT_EQ(chipPaths().first(), photoFolder.filePath(QStringLiteral("shelf_7.bmp")));
+    EXPECT_EQ(chipPaths().first(), QStringLiteral("shelf_7.bmp"));
     bar()->findChild<QToolButton *>(QStringLiteral("stockImageResultsClose"))->click();
     ASSERT_TRUE(waitUntil([&] { return listSettled() && !listState().productIds; }));
     EXPECT_FALSE(bannerShown());
@@ -392,13 +419,52 @@ TEST_F(SearchPageTest, ThePhotoStripKeepsEightOnePerPathAndRemovingTheActivePhot
     pick(stranger);
     ASSERT_TRUE(waitUntil([&] { return listSettled() && !listState().productIds; }));
     EXPECT_EQ(selectedChip(), QString());
-    EXPECT_EQ(chipPaths(), QStringList{stranger});
+    EXPECT_EQ(chipPaths(), QStringList{QStringLiteral("stranger.png")});
     QStringList shown;
     for (auto *card : AppMessageOverlay::of(host)->cards())
         for (auto *label : card->findChildren<QLabel *>()) shown << label->text();
     EXPECT_TRUE(shown.join(QLatin1Char('\n')).contains(i18n(QStringLiteral("inventory_page.feedback.no_matching_products"))))
         << shown.join(" | ").toStdString();
     EXPECT_TRUE(loaderIdle());
+}
+
+// A photo past the limit is refused in words and searches nothing; a huge one is searched with the
+// picker's reduced copy, and picking it again is the same chip.
+TEST_F(SearchPageTest, APhotoTooLargeIsRefusedInWordsAndAHugeOneIsSearchedReduced) {
+    open();
+    const QString big = photoFolder.filePath(QStringLiteral("big.png"));
+    const QString huge = photoFolder.filePath(QStringLiteral("huge.jpg"));
+    ASSERT_TRUE(testing_support::writeTooLargePicture(big));
+    ASSERT_TRUE(testing_support::writeHugePicture(huge));
+    testing_support::ShownMessageLog shown;
+
+    pick(big);
+    const QString refused = testing_support::tooLargePictureText(QStringLiteral("big.png"));
+    ASSERT_TRUE(waitUntil([&] { return shown.contains(refused); })) << shown.texts().join(" | ").toStdString();
+    EXPECT_TRUE(chips().isEmpty());
+    EXPECT_EQ(standin.requestCount(QStringLiteral("/search-by-image")), 0);
+
+    for (int round = 0; round < 2; ++round) {
+        standin.clearRequests();
+        pick(huge);
+        ASSERT_TRUE(waitUntil([&] { return standin.requestCount(QStringLiteral("/search-by-image")) == 1 && listSettled(); }));
+        ASSERT_EQ(chips().size(), 1);
+        EXPECT_EQ(chipPaths(), QStringList{QStringLiteral("huge.jpg")});
+        const QString sent = chips().first()->property("path").toString();
+        EXPECT_NE(sent, huge);
+        QFile copy(sent);
+        ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+        const QSize size = QImageReader(sent).size();
+        EXPECT_TRUE(testing_support::isReducedHugePicture(size)) << size.width();
+        standin::RecordedRequest request;
+        for (const auto &r : standin.requests())
+            if (r.path.endsWith(QLatin1String("/search-by-image"))) request = r;
+        const auto file = testing_support::fileOf(request, QStringLiteral("image"));
+        EXPECT_EQ(file.size, copy.size());
+        EXPECT_EQ(file.sha256, testing_support::sha256Of(copy.readAll()));
+    }
+    EXPECT_TRUE(loaderIdle());
+    EXPECT_EQ(shown.texts().count(refused), 1);
 }
 
 TEST_F(SearchPageTest, PullingDownKeepsTheResultAndTheWarehouseScopeGoesAfterASearch) {

@@ -11,6 +11,7 @@
 #include "feature/order/presentation/order_list_page.h"
 #include "feature/order/presentation/shipping_image_upload_sheet.h"
 
+#include <QImageReader>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -111,7 +112,10 @@ TEST_F(OrderPagesGone, NarrowChooserGivesTheLatePickToTheSheetAndNothingOnceItIs
     EXPECT_FALSE(chooser->isDialog()) << "below 950 px the chooser is a bottom sheet";
     QTest::mouseClick(chooser->tileWidgets().first(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return late->answered == 1; }));
-    ASSERT_TRUE(waitUntil([&] { return sheet->pickedPath() == late->answer; }));
+    // The sheet holds the picker's copy of the late answer.
+    ASSERT_TRUE(waitUntil([&] { return !sheet->pickedPath().isEmpty(); }));
+    EXPECT_NE(sheet->pickedPath(), late->answer);
+    EXPECT_EQ(QImageReader(sheet->pickedPath()).size(), QImageReader(late->answer).size());
     EXPECT_TRUE(sheet->confirmButton()->isEnabled());
 
     // The upload sheet is dismissed while the file dialog is still open.

@@ -19,6 +19,12 @@
 #include "feature/order/presentation/order_status_actions.h"
 #include "feature/order/presentation/shipping_image_upload_sheet.h"
 #include "shared/lazy_card_list.h"
+#include "backend.h"
+#include "marketplace_server.h"
+#include "store/upload_store.h"
+#include "support/djpeg_reader.h"
+#include "support/oversize_pictures.h"
+#include "support/screen_pages.h"
 
 #include <QLineEdit>
 #include <QLabel>
@@ -302,6 +308,49 @@ TEST_F(OrderScreens, ShippingSheetUploadsThePickedPhotograph) {
     ASSERT_TRUE(waitUntil([&] { return result->has_value(); }));
     ASSERT_TRUE(result->value().has_value());
     EXPECT_EQ(result->value()->size(), 1);
+}
+
+// A seller picks a file past the limit, is told why in words, then a huge photo: what the stand-in
+// stores is the picker's reduced JPEG, not the original.
+TEST_F(OrderScreens, ShippingSheetRefusesAFileTooLargeAndUploadsAHugePhotoReduced) {
+    const QString big = dir.filePath(QStringLiteral("parcel.png"));
+    const QString huge = dir.filePath(QStringLiteral("parcel_huge.jpg"));
+    ASSERT_TRUE(testing_support::writeTooLargePicture(big));
+    ASSERT_TRUE(testing_support::writeHugePicture(huge));
+    testing_support::ShownMessageLog shown;
+    picker->answers = {big, huge};
+    const auto result = askForShippingImages();
+    auto *sheet = openSheetContent<ShippingImageUploadSheet>();
+    ASSERT_NE(sheet, nullptr);
+    const auto pickFromGallery = [&] {
+        QTest::mouseClick(sheet->pickedPath().isEmpty() ? sheet->addButton() : sheet->changeButton(), Qt::LeftButton);
+        auto *chooser = openSheetContent<SourcePickerSheet>();
+        ASSERT_NE(chooser, nullptr);
+        QTest::mouseClick(chooser->tileWidgets().first(), Qt::LeftButton);
+    };
+
+    pickFromGallery();
+    const QString refused = testing_support::tooLargePictureText(QStringLiteral("parcel.png"));
+    ASSERT_TRUE(waitUntil([&] { return shown.contains(refused); })) << shown.texts().join(" | ").toStdString();
+    EXPECT_TRUE(sheet->pickedPath().isEmpty());
+    EXPECT_FALSE(sheet->confirmButton()->isEnabled());
+
+    pickFromGallery();
+    ASSERT_TRUE(waitUntil([&] { return !sheet->pickedPath().isEmpty(); }));
+    EXPECT_NE(sheet->pickedPath(), huge);
+    standin.clearRequests();
+    QTest::mouseClick(sheet->confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return result->has_value(); }));
+    ASSERT_TRUE(result->value().has_value());
+    ASSERT_EQ(result->value()->size(), 1);
+    EXPECT_EQ(requestsTo(QStringLiteral("upload/single")).size(), 1);
+    const QString url = result->value()->first();
+    const auto stored = standin::uploads::read(standin.server().backend(), url.section(QLatin1Char('/'), -1));
+    ASSERT_TRUE(stored);
+    const auto size = testing_support::decodedByDjpeg(*stored, dir.path());
+    ASSERT_TRUE(size);
+    EXPECT_TRUE(testing_support::isReducedHugePicture(*size)) << size->width();
+    EXPECT_EQ(shown.texts(), QStringList{refused});
 }
 
 // Two hundred invoices fetched and laid out before the print dialog opens: under the sanitizers on

@@ -3,18 +3,22 @@
 
 #include "feature/pos/presentation/printer_settings/element_editor_sheet.h"
 #include "receipt_template_texts.h"
+#include "support/oversize_pictures.h"
 #include "support/picking_file_dialogs.h"
+#include "support/screen_pages.h"
 #include "support/temporary_app_folders.h"
 
 #include "core/platform/app_folders.h"
 #include "core/platform/file_dialogs.h"
 #include "core/platform/plugin_registry.h"
+#include "core/widgets/overlay_host.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -135,20 +139,6 @@ TEST(ElementEditorSheetEditing, CustomTextAndQrOptions) {
     EXPECT_EQ(sheet->element().qrCustomData, QStringLiteral("abc"));
 }
 
-TEST(ReceiptImageCopy, ExtensionComesFromTheFileNameOnly) {
-    struct Case {
-        const char *path;
-        const char *extension;
-    };
-    for (const Case &c : {Case{"/pics/logo.jpeg", "jpeg"}, Case{"/pics/shop.PNG", "PNG"}, Case{"/pics/a.webp", "webp"},
-                          Case{"/pics/photo.toolong", "png"}, Case{"/pics/noext", "png"},
-                          Case{"/pics.v2/noext", "png"}, Case{"/pics/odd.p$g", "png"}, Case{"/pics/trail.", "png"},
-                          Case{"/pics/a.b/../c.j g", "png"}, Case{"/pics/x.jp/eg", "png"}}) {
-        EXPECT_EQ(receipt_images::copiedImageExtension(QString::fromUtf8(c.path)), QLatin1String(c.extension))
-            << c.path;
-    }
-}
-
 class ReceiptImageFiles : public ::testing::Test {
 protected:
     QString writeImage(const QString &name, const char *format) {
@@ -162,51 +152,105 @@ protected:
         return QDir(folders->documentsFolder() + QStringLiteral("/receipt_images")).entryList(QDir::Files);
     }
 
+    // The picker and the folders in the registry while the test runs; the fakes leave it as they
+    // found it, whatever the test's end.
+    void SetUp() override {
+        savedDialogs = PluginRegistry::instance().find<FileDialogs>();
+        savedFolders = PluginRegistry::instance().find<AppFolders>();
+        PluginRegistry::instance().set<FileDialogs>(dialogs);
+        PluginRegistry::instance().set<AppFolders>(folders);
+    }
+    void TearDown() override {
+        PluginRegistry::instance().set<FileDialogs>(savedDialogs);
+        PluginRegistry::instance().set<AppFolders>(savedFolders);
+    }
+
     pos_testing::ShippedEnglishTexts texts;
     QTemporaryDir picked;
+    std::shared_ptr<testing_support::PickingFileDialogs> dialogs = std::make_shared<testing_support::PickingFileDialogs>();
     std::shared_ptr<testing_support::TemporaryAppFolders> folders =
         std::make_shared<testing_support::TemporaryAppFolders>();
+    std::shared_ptr<FileDialogs> savedDialogs;
+    std::shared_ptr<AppFolders> savedFolders;
 };
 
-TEST_F(ReceiptImageFiles, CopiesImagesNamedByTypeAndTimeAndRefusesOtherFiles) {
+TEST_F(ReceiptImageFiles, CopiesImagesAsJpegNamedByTypeAndTimeAndRefusesOtherFiles) {
     const QString documents = folders->documentsFolder();
     const QString jpeg = writeImage(QStringLiteral("shop logo.jpeg"), "JPEG");
     const auto copy = receipt_images::persistImageFile(jpeg, T::logo, documents, 1767225600123);
-    ASSERT_TRUE(copy);
-    EXPECT_EQ(*copy, documents + QStringLiteral("/receipt_images/logo_1767225600123.jpeg"));
-    EXPECT_FALSE(QImage(*copy).isNull());
+    ASSERT_TRUE(copy.path);
+    EXPECT_EQ(*copy.path, documents + QStringLiteral("/receipt_images/logo_1767225600123.jpg"));
+    EXPECT_EQ(QImageReader(*copy.path).size(), QSize(8, 4));
     // The same millisecond again takes the next free name.
-    EXPECT_EQ(receipt_images::persistImageFile(jpeg, T::logo, documents, 1767225600123),
-              documents + QStringLiteral("/receipt_images/logo_1767225600124.jpeg"));
+    EXPECT_EQ(receipt_images::persistImageFile(jpeg, T::logo, documents, 1767225600123).path,
+              documents + QStringLiteral("/receipt_images/logo_1767225600124.jpg"));
 
     QFile text(picked.filePath(QStringLiteral("notes.png")));
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
     text.write("not a picture");
     text.close();
-    EXPECT_FALSE(receipt_images::persistImageFile(text.fileName(), T::customImage, documents, 1));
-    EXPECT_FALSE(receipt_images::persistImageFile(picked.filePath(QStringLiteral("missing.png")), T::customImage,
-                                                  documents, 2));
+    for (const QString &refused : {text.fileName(), picked.filePath(QStringLiteral("missing.png"))}) {
+        const auto none = receipt_images::persistImageFile(refused, T::customImage, documents, 1);
+        EXPECT_FALSE(none.path);
+        EXPECT_EQ(none.errorKey, QStringLiteral("shared_widgets.image_picker.unreadable")) << refused.toStdString();
+    }
     EXPECT_EQ(copies().size(), 2);
 
-    const QString odd = writeImage(QStringLiteral("picture.bitmap1"), "BMP");
-    EXPECT_EQ(receipt_images::persistImageFile(odd, T::customImage, documents, 5),
-              documents + QStringLiteral("/receipt_images/customImage_5.png"));
+    // Whatever the picked name, the copy is the JPEG it holds; a see-through part turns white.
+    QImage clear(6, 6, QImage::Format_ARGB32);
+    clear.fill(Qt::transparent);
+    const QString png = picked.filePath(QStringLiteral("picture.bitmap1"));
+    ASSERT_TRUE(clear.save(png, "PNG"));
+    const auto flat = receipt_images::persistImageFile(png, T::customImage, documents, 5);
+    ASSERT_EQ(flat.path, documents + QStringLiteral("/receipt_images/customImage_5.jpg"));
+    EXPECT_EQ(QImageReader(*flat.path).format(), QByteArray("jpeg"));
+    EXPECT_GE(QImage(*flat.path).pixelColor(3, 3).lightness(), 250);
+}
+
+// The editor in its window, as the seller picks: a file past the limit is refused in words and a
+// huge photo is copied reduced; a huge copy made before still shows in the image box.
+TEST_F(ReceiptImageFiles, APictureTooLargeIsRefusedInWordsAndAHugeOneIsCopiedReduced) {
+    const QString big = picked.filePath(QStringLiteral("big.png"));
+    const QString huge = picked.filePath(QStringLiteral("huge.jpg"));
+    ASSERT_TRUE(testing_support::writeTooLargePicture(big));
+    ASSERT_TRUE(testing_support::writeHugePicture(huge));
+
+    OverlayHost host;
+    host.resize(700, 900);
+    EesApplied applied;
+    auto *sheet = new ElementEditorSheet(ReceiptTemplateElement(T::logo), [&applied](ReceiptTemplateElement e) {
+        applied.element = e;
+    });
+    host.setContent(sheet);
+    host.show();
+    testing_support::ShownMessageLog shown;
+    auto *upload = sheet->findChild<QPushButton *>(QStringLiteral("editorUploadImage"));
+
+    dialogs->answers << big;
+    QTest::mouseClick(upload, Qt::LeftButton);
+    const QString refused = testing_support::tooLargePictureText(QStringLiteral("big.png"));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return shown.contains(refused); })) << shown.texts().join(" | ").toStdString();
+    EXPECT_EQ(refused, QStringLiteral("big.png is 6.0 MB — pictures up to 5.0 MB can be used"));
+    EXPECT_FALSE(sheet->element().imagePath);
+    EXPECT_TRUE(copies().isEmpty());
+
+    dialogs->answers << huge;
+    QTest::mouseClick(upload, Qt::LeftButton);
+    ASSERT_TRUE(testing_support::waitUntil([&] { return sheet->element().imagePath.has_value(); }));
+    EXPECT_EQ(copies().size(), 1);
+    const QSize stored = QImageReader(*sheet->element().imagePath).size();
+    EXPECT_TRUE(testing_support::isReducedHugePicture(stored, receipt_images::kCopyMaxWidth)) << stored.width();
+    EXPECT_EQ(shown.texts().size(), 1);
+
+    ReceiptTemplateElement earlier(T::customImage);
+    earlier.imagePath = huge;
+    EesApplied ignored;
+    auto older = eesSheet(earlier, ignored, true);
+    const QLabel *box = older->findChild<QLabel *>(QStringLiteral("editorImageBox"));
+    EXPECT_FALSE(box->pixmap().isNull()) << "a huge file is drawn from a reduced decode";
 }
 
 TEST_F(ReceiptImageFiles, PickedImageReplacesTheCopysPathAndRemoveKeepsTheFile) {
-    auto dialogs = std::make_shared<testing_support::PickingFileDialogs>();
-    // The fakes leave the registry as they found it, whatever the test's end.
-    struct Plugins {
-        std::shared_ptr<FileDialogs> dialogs = PluginRegistry::instance().find<FileDialogs>();
-        std::shared_ptr<AppFolders> folders = PluginRegistry::instance().find<AppFolders>();
-        ~Plugins() {
-            PluginRegistry::instance().set<FileDialogs>(dialogs);
-            PluginRegistry::instance().set<AppFolders>(folders);
-        }
-    } restore;
-    PluginRegistry::instance().set<FileDialogs>(dialogs);
-    PluginRegistry::instance().set<AppFolders>(folders);
-
     EesApplied applied;
     auto sheet = eesSheet(ReceiptTemplateElement(T::customImage), applied, true);
     auto *upload = sheet->findChild<QPushButton *>(QStringLiteral("editorUploadImage"));
@@ -221,7 +265,7 @@ TEST_F(ReceiptImageFiles, PickedImageReplacesTheCopysPathAndRemoveKeepsTheFile) 
     await(sheet->pickImage());
     ASSERT_TRUE(sheet->element().imagePath);
     const QString path = *sheet->element().imagePath;
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("/receipt_images/customImage_\\d+\\.jpeg$")).match(path).hasMatch())
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("/receipt_images/customImage_\\d+\\.jpg$")).match(path).hasMatch())
         << path.toStdString();
     EXPECT_EQ(upload->text(), QStringLiteral("Change"));
     EXPECT_TRUE(remove->isEnabled());

@@ -14,9 +14,11 @@
 #include "core/widgets/photo_source_sheet.h"
 #include "feature/inventory/presentation/picker_parts.h"
 #include "feature/product/domain/product_repository.h"
+#include "shared/gallery_image_picker.h"
 #include "shared/recent_image_chip.h"
 #include "shared/search_box.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -282,12 +284,32 @@ QCoro::Task<void> StockSearchBar::pickImage() {
         qWarning().noquote() << kSearchLog << "no image picker on this system";
         co_return;
     }
-    auto asking = dialogs->openFiles({i18n(QStringLiteral("product.list.image")), {"png", "jpg", "jpeg", "webp", "bmp"}}, false);
+    auto asking = dialogs->openFiles({i18n(QStringLiteral("product.list.image")), galleryImageExtensions()}, false);
     const QStringList paths = co_await std::move(asking);
     if (!self || paths.isEmpty()) co_return;
+    const std::optional<ImageFile> file = self->searchableCopy(paths.first());
+    if (!file) co_return;
     auto cubit = cubit_;
-    auto searching = cubit->searchByImage({paths.first(), QFileInfo(paths.first()).fileName()});
+    auto searching = cubit->searchByImage(*file);
     co_await std::move(searching);
+}
+
+std::optional<ImageFile> StockSearchBar::searchableCopy(const QString &picked) {
+    const QFileInfo info(picked);
+    const GalleryImage copy = reencodeAsJpeg(picked, kSearchImageQuality);
+    if (!copy.path) {
+        AppMessage::error(this, galleryImageErrorText(copy));
+        return std::nullopt;
+    }
+    // One copy per picked file, written again at each pick: the same photo again is the same chip.
+    const QString source = info.absoluteFilePath();
+    const QString known = searchCopies_.value(source);
+    if (!known.isEmpty()) {
+        QFile::remove(known);
+        if (QFile::rename(*copy.path, known)) return ImageFile{known, info.fileName()};
+    }
+    searchCopies_.insert(source, *copy.path);
+    return ImageFile{*copy.path, info.fileName()};
 }
 
 QCoro::Task<void> StockSearchBar::scanBarcodeAndSearch() {

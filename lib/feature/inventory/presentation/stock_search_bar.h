@@ -2,9 +2,11 @@
 
 #include "feature/inventory/presentation/stock_search_cubit.h"
 
+#include <QHash>
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class QLineEdit;
 class QToolButton;
@@ -19,6 +21,9 @@ class SearchActionButton;
 class StockSearchBar final : public QWidget {
     Q_OBJECT
 public:
+    // A searched photo is matched, not shown: a light compression keeps what a match needs.
+    static constexpr int kSearchImageQuality = 90;
+
     // Without a product repository it takes the one registered in the locator.
     StockSearchBar(StockListTarget target, QWidget *parent = nullptr,
                    std::shared_ptr<product::ProductRepository> products = {});
@@ -38,6 +43,9 @@ private:
     void clearSearch();
     void render(const StockSearchState &previous, const StockSearchState &state);
     void rebuildPhotos(const StockSearchState &state);
+    // The picked photo as the shared picker writes it for upload; none, said in words, when it
+    // cannot be used.
+    std::optional<ImageFile> searchableCopy(const QString &picked);
 
     std::shared_ptr<StockSearchCubit> cubit_;
     QLineEdit *field_ = nullptr;
@@ -47,6 +55,7 @@ private:
     QWidget *stripArea_ = nullptr;
     QWidget *strip_ = nullptr;
     QWidget *banner_ = nullptr;
+    QHash<QString, QString> searchCopies_;  // picked file -> its copy
 };
 
 } // namespace inventory

@@ -12,6 +12,7 @@
 #include "core/widgets/modal_sheet.h"
 #include "core/widgets/source_picker_sheet.h"
 #include "feature/order/domain/repositories/order_repository.h"
+#include "shared/gallery_image_picker.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -29,8 +30,7 @@ namespace order {
 
 namespace {
 
-const FileTypeGroup kImageTypes{QStringLiteral("Images"),
-                                {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"), QStringLiteral("webp")}};
+constexpr int kShippingImageQuality = 80;
 
 } // namespace
 
@@ -132,7 +132,7 @@ QCoro::Task<> ShippingImageUploadSheet::takeFromFileDialog(QPointer<ShippingImag
     std::exception_ptr failure;
     try {
         auto dialogs = PluginRegistry::instance().get<FileDialogs>();
-        auto opening = dialogs->openFiles(kImageTypes, false);
+        auto opening = dialogs->openFiles({QStringLiteral("Images"), galleryImageExtensions()}, false);
         const QStringList paths = co_await std::move(opening);
         if (!paths.isEmpty()) chosen = paths.first();
     } catch (...) {
@@ -144,7 +144,13 @@ QCoro::Task<> ShippingImageUploadSheet::takeFromFileDialog(QPointer<ShippingImag
         co_return;
     }
     if (!chosen || sheet->uploading_) co_return;
-    sheet->picked_ = *chosen;
+    // What goes up is the shared picker's JPEG: within its size limit, a huge photo reduced.
+    const GalleryImage prepared = reencodeAsJpeg(*chosen, kShippingImageQuality);
+    if (!prepared.path) {
+        AppMessage::error(sheet, galleryImageErrorText(prepared));
+        co_return;
+    }
+    sheet->picked_ = *prepared.path;
     sheet->refresh();
 }
 

@@ -5,6 +5,7 @@
 #include "core/platform/file_dialogs.h"
 #include "core/platform/plugin_registry.h"
 #include "core/state/detached.h"
+#include "core/widgets/app_message.h"
 #include "core/widgets/modal_sheet.h"
 #include "feature/pos/presentation/printer_settings/detail_widgets.h"
 #include "feature/pos/presentation/printer_settings/profile_dialogs.h"
@@ -21,7 +22,6 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -39,46 +39,29 @@ namespace pos {
 
 namespace receipt_images {
 
-QString copiedImageExtension(const QString &pickedPath) {
-    const QString name = QFileInfo(pickedPath).fileName();
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    if (dot < 0) return QStringLiteral("png");
-    const QString extension = name.mid(dot + 1);
-    const bool plain = !extension.isEmpty() && extension.size() <= 5 &&
-                       std::all_of(extension.begin(), extension.end(), [](QChar c) {
-                           return c.unicode() < 128 && c.isLetterOrNumber();
-                       });
-    return plain ? extension : QStringLiteral("png");
-}
-
-std::optional<QString> persistImageFile(const QString &pickedPath, ReceiptElementType type,
-                                        const QString &documentsFolder, qint64 nowMs) {
-    QImageReader reader(pickedPath);
-    if (reader.read().isNull()) {
-        qWarning().noquote() << "[ElementEditorSheet] the picked file is no image:" << reader.errorString();
-        return std::nullopt;
-    }
+GalleryImage persistImageFile(const QString &pickedPath, ReceiptElementType type, const QString &documentsFolder,
+                              qint64 nowMs) {
     const QString folder = receiptImagesFolderIn(documentsFolder);
-    if (!QDir().mkpath(folder)) return std::nullopt;
-    const QString extension = copiedImageExtension(pickedPath);
-    QString target;
-    // Two picks within one millisecond take the next free one.
-    for (qint64 ms = nowMs;; ++ms) {
-        target = QStringLiteral("%1/%2_%3.%4").arg(folder, enumName(type), QString::number(ms), extension);
-        if (!QFileInfo::exists(target)) break;
+    if (!QDir().mkpath(folder)) return {std::nullopt, QStringLiteral("shared_widgets.image_picker.save_failed"), {}};
+    GalleryImage copy = reencodeAsJpeg(pickedPath, kCopyQuality, folder, kCopyMaxWidth);
+    if (!copy.path) return copy;
+    // Two picks within one millisecond take the next free one; rename never replaces a file.
+    for (qint64 ms = nowMs; ms < nowMs + 1000; ++ms) {
+        const QString target = QStringLiteral("%1/%2_%3.jpg").arg(folder, enumName(type), QString::number(ms));
+        if (QFile::rename(*copy.path, target)) return {target, std::nullopt, {}};
     }
-    if (!QFile::copy(pickedPath, target)) return std::nullopt;
-    return target;
+    QFile::remove(*copy.path);
+    return {std::nullopt, QStringLiteral("shared_widgets.image_picker.save_failed"), {}};
 }
 
-std::optional<QString> persistImageFile(const QString &pickedPath, ReceiptElementType type) {
+GalleryImage persistImageFile(const QString &pickedPath, ReceiptElementType type) {
     QString documents;
     try {
         documents = platformFolders()->documentsFolder();
-    } catch (const std::exception &) {
-        return std::nullopt;
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "[ElementEditorSheet] no documents folder:" << e.what();
     }
-    if (documents.isEmpty()) return std::nullopt;
+    if (documents.isEmpty()) return {std::nullopt, QStringLiteral("shared_widgets.image_picker.save_failed"), {}};
     return persistImageFile(pickedPath, type, documents, QDateTime::currentMSecsSinceEpoch());
 }
 
@@ -610,12 +593,16 @@ QCoro::Task<> ElementEditorSheet::pickImage() {
     const ReceiptElementType type = element_.type;
     const auto dialogs = PluginRegistry::instance().find<FileDialogs>();
     if (!dialogs) co_return;
-    // Any file may be chosen; one that does not decode as an image is refused by the copy.
+    // Any file may be chosen; one that does not decode as an image is refused in words.
     const QStringList picked = co_await dialogs->openFiles(FileTypeGroup{QStringLiteral("Images"), {}}, false);
     if (picked.isEmpty()) co_return;
-    const auto copy = receipt_images::persistImageFile(picked.first(), type);
-    if (!self || !copy) co_return;
-    self->change({.imagePath = std::optional<QString>(*copy)});
+    const GalleryImage copy = receipt_images::persistImageFile(picked.first(), type);
+    if (!self) co_return;
+    if (!copy.path) {
+        AppMessage::error(self, galleryImageErrorText(copy));
+        co_return;
+    }
+    self->change({.imagePath = std::optional<QString>(*copy.path)});
 }
 
 void ElementEditorSheet::removeImage() { change({.imagePath = std::optional<std::optional<QString>>(std::in_place, std::nullopt)}); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "feature/pos/printing/receipt_template_entity.h"
+#include "shared/gallery_image_picker.h"
 
 #include <QList>
 #include <QPointer>
@@ -26,16 +27,18 @@ namespace pos {
 // Copies of picked template images, kept in "receipt_images" under the application documents folder.
 namespace receipt_images {
 
-// The copy's extension: the picked file name's text after its last "." when that is 1 to 5
-// letters or digits; "png" otherwise. Folders in the path never give one.
-QString copiedImageExtension(const QString &pickedPath);
-// Copies a picked file that decodes as an image to "<documents>/receipt_images/<type>_<ms>.<ext>"
-// (the folder made when missing) and gives the copy's path; none when the file is no image or
-// the folder or the copy cannot be made.
-std::optional<QString> persistImageFile(const QString &pickedPath, ReceiptElementType type,
-                                        const QString &documentsFolder, qint64 nowMs);
+// The widest image element (160 mm) at 203 dots per inch; a printer never needs more.
+inline constexpr int kCopyMaxWidth = 1280;
+inline constexpr int kCopyQuality = 95;
+
+// Writes a picked picture again through the shared picker (its size limit, a huge picture
+// decoded at a reduced scale, no wider than kCopyMaxWidth) as
+// "<documents>/receipt_images/<type>_<ms>.jpg", the folder made when missing, taking the next
+// free millisecond when the name is taken. A refusal carries the picker's key.
+GalleryImage persistImageFile(const QString &pickedPath, ReceiptElementType type, const QString &documentsFolder,
+                              qint64 nowMs);
 // The same into the platform's documents folder, now.
-std::optional<QString> persistImageFile(const QString &pickedPath, ReceiptElementType type);
+GalleryImage persistImageFile(const QString &pickedPath, ReceiptElementType type);
 
 } // namespace receipt_images
 

@@ -83,7 +83,12 @@ bool showImageFileIn(QLabel *box, const std::optional<QString> &path) {
                                  QString::number(size.height()));
     QPixmap pixmap;
     if (!QPixmapCache::find(key, &pixmap)) {
-        const QImage image = QImageReader(*path).read();
+        // Decoded at the box's size: a picture copied before the picker reduced them may be huge.
+        QImageReader reader(*path);
+        const QSize whole = reader.size();
+        if (whole.isValid() && (whole.width() > size.width() || whole.height() > size.height()))
+            reader.setScaledSize(whole.scaled(size, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+        const QImage image = reader.read();
         if (image.isNull()) return false;
         pixmap = QPixmap::fromImage(image.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
         QPixmapCache::insert(key, pixmap);
