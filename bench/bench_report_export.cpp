@@ -6,7 +6,9 @@
 // memory; "ratio" is its cost in floors.
 #include "bench_smoke.h"
 #include "core/pdf/pdf_document.h"
+#include "core/network/api_client.h"
 #include "feature/reports/data/models/report_models.h"
+#include "feature/reports/data/repositories/reports_repository_impl.h"
 #include "feature/reports/data/services/data_export_service.h"
 #include "feature/reports/domain/repositories/reports_repository.h"
 #include "feature/reports/presentation/sales_report_cubit.h"
@@ -16,7 +18,11 @@
 #include "support/async.h"
 
 #include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QUrl>
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
@@ -24,7 +30,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 
@@ -223,45 +231,75 @@ void BM_SalesPdf(benchmark::State &state) {
 }
 BENCHMARK(BM_SalesPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// The sales report of the 50,000 records, read from memory: only the export is measured.
-class MemoryReports final : public reports::ReportsRepository {
+// Answers every request with the whole sales answer, from a thread of its own: the window's
+// thread carries only what the application does with it.
+class AnswerPeerThread final : public QThread {
 public:
-    QCoro::Task<reports::FinancialReport> getFinancialReport(reports::FinancialReportFilter) override {
-        co_return reports::FinancialReport::empty();
+    explicit AnswerPeerThread(QByteArray body)
+        : answer_("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                  QByteArray::number(body.size()) + "\r\n\r\n" + body) {
+        start();
+        std::unique_lock<std::mutex> locked(lock_);
+        started_.wait(locked, [this] { return port_ != 0; });
+        if (port_ < 0) throw std::runtime_error("the answering peer cannot listen");
     }
-    QCoro::Task<reports::FinancialComparison> getFinancialComparison(reports::FinancialReportFilter) override {
-        co_return reports::FinancialComparison::empty();
+    ~AnswerPeerThread() override {
+        quit();
+        wait();
     }
-    QCoro::Task<reports::ReportPage<reports::SalesReportRecord>> getSalesReport(reports::SalesReportFilter) override {
-        co_return reports::ReportPage<reports::SalesReportRecord>{records(), 1, 1, kRows};
+    QUrl apiBase() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/api/v1/").arg(port_)); }
+
+private:
+    void run() override {
+        QTcpServer server;
+        const bool listening = server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&server, &QTcpServer::newConnection, &server, [this, &server] {
+            while (QTcpSocket *socket = server.nextPendingConnection()) {
+                auto buffer = std::make_shared<QByteArray>();
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
+                    *buffer += socket->readAll();
+                    // A GET: its head is the whole request.
+                    for (qsizetype end; (end = buffer->indexOf("\r\n\r\n")) >= 0;) {
+                        buffer->remove(0, end + 4);
+                        socket->write(answer_);
+                    }
+                });
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+        {
+            std::lock_guard<std::mutex> locked(lock_);
+            port_ = listening ? int(server.serverPort()) : -1;
+        }
+        started_.notify_all();
+        if (listening) exec();
     }
-    QCoro::Task<reports::ReportPage<reports::InventoryReportRecord>> getInventoryReport(reports::InventoryReportFilter) override {
-        co_return {};
-    }
-    QCoro::Task<reports::ReportPage<reports::InventoryTransactionRecord>> getInventoryTransactionsReport(
-        reports::InventoryTransactionFilter) override {
-        co_return {};
-    }
-    QCoro::Task<reports::ReportPage<reports::ShiftReportRecord>> getShiftReport(reports::ShiftReportFilter) override {
-        co_return {};
-    }
-    QCoro::Task<reports::ReportPage<reports::TerminalReportRecord>> getTerminalReport(reports::TerminalReportFilter) override {
-        co_return {};
-    }
+
+    const QByteArray answer_;
+    std::mutex lock_;
+    std::condition_variable started_;
+    int port_ = 0;
 };
 
-// The holder's export of every row in `format`; a 1 ms timer ticks on the window's thread
-// meanwhile, and the longest gap between its ticks is the longest pause the window saw.
+// From the request to the written file: the holder reads every row of the report over loopback
+// through the real client (the 29 MB answer parsed and read into records) and exports them in
+// `format`. A 1 ms timer ticks on the window's thread meanwhile, and the longest gap between its
+// ticks is the longest pause the window saw.
 void pauseDuringExport(benchmark::State &state, const QString &format) {
-    records();
+    AnswerPeerThread peer(QByteArray::fromStdString(answerText()));
+    AppConfig config = AppConfig::defaults();
+    config.apiBaseUrl = peer.apiBase();
+    auto api = std::make_shared<ApiClient>(nullptr, config);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("sales.") + format);
-    auto holder = std::make_shared<reports::SalesReportCubit>(std::make_shared<MemoryReports>(),
+    auto holder = std::make_shared<reports::SalesReportCubit>(std::make_shared<reports::ReportsRepositoryImpl>(api),
                                                               std::make_shared<reports::DataExportService>());
-    testing_support::await(holder->load(reports::SalesReportFilter{}), std::chrono::minutes(1));
     qint64 longest = 0;
     for (auto _ : state)
         longest = std::max(longest, longestWindowPause([&] {
+                               testing_support::await(holder->load(reports::SalesReportFilter{}), std::chrono::minutes(1));
+                               if (holder->state().records.size() != kRows)
+                                   throw std::runtime_error("the sales answer was not read whole");
                                testing_support::await(holder->exportData(path, format), std::chrono::minutes(10));
                            }));
     holder->close();

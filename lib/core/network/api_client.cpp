@@ -4,12 +4,15 @@
 #include "core/network/low_delay_http.h"
 #include "core/services/auth_service.h"
 #include "core/state/await_signal.h"
+#include "core/state/off_window_thread.h"
 #include "core/state/shared_task.h"
 
 #include <nlohmann/json.hpp>
 
 #include <QDebug>
 #include <QMetaEnum>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -24,11 +27,16 @@
 
 #include <chrono>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
 constexpr int kMainLogLimit = 150;
 constexpr int kRenewalLogLimit = 90;
+// Answer bodies above this size are parsed off the window's thread, and lists longer than this
+// (about as many report rows) are converted off it.
+constexpr qsizetype kInlineParseBytes = 256 * 1024;
+constexpr size_t kInlineConvertItems = 500;
 const QString kRetryHeader = QStringLiteral("x-retry");
 const QString kAuthRetryExtra = QStringLiteral("auth_retry");
 
@@ -312,6 +320,25 @@ SharedTask<bool> &pendingRenewal() {
     return renewal;
 }
 
+struct ParseProbe {
+    QMutex lock;
+    std::function<void(qsizetype)> probe;
+};
+
+ParseProbe &parseProbe() {
+    static ParseProbe value;
+    return value;
+}
+
+void probeParse(qsizetype bytes) {
+    std::function<void(qsizetype)> probe;
+    {
+        QMutexLocker locked(&parseProbe().lock);
+        probe = parseProbe().probe;
+    }
+    if (probe) probe(bytes);
+}
+
 void rethrowAsAppException(const std::exception_ptr &error) {
     try {
         std::rethrow_exception(error);
@@ -534,27 +561,58 @@ struct ApiClient::Impl {
         co_return result;
     }
 
-    static ApiResponse<Json> readSuccess(const Exchange &ex) {
+    static ApiResponse<Json> readSuccess(const QByteArray &body, std::optional<int> status) {
         ApiResponse<Json> out;
         out.success = true;
-        if (ex.body.trimmed().isEmpty()) return out;
-        const auto parsed = json::tryParse(ex.body);
+        if (body.trimmed().isEmpty()) return out;
+        probeParse(body.size());
+        auto parsed = json::tryParse(body);
         if (!parsed) throw UnknownException(QStringLiteral("The server's answer is not JSON"));
         if (parsed->is_object() && parsed->contains("success")) {
+            // The data is moved out, not copied: in a whole report it is nearly all of the answer.
+            Json data;
+            if (const auto found = parsed->find("data"); found != parsed->end()) data = std::exchange(*found, nullptr);
             auto envelope = api_response_detail::readEnvelope(*parsed);
+            if (!data.is_null()) envelope.data = std::move(data);
             if (envelope.success) return envelope;
             const MessageCode fields = ApiErrorInterceptor::extractMessageCode(*parsed);
             const QString message = fields.message   ? *fields.message
                                     : envelope.message ? *envelope.message
                                     : envelope.error   ? *envelope.error
                                                        : QStringLiteral("Unknown server error");
-            const QString code = fields.code ? *fields.code : QString::number(ex.status.value_or(0));
-            ApiErrorInterceptor::mapStatus(ex.status, code, std::nullopt, message, fields.apiMessageKey,
+            const QString code = fields.code ? *fields.code : QString::number(status.value_or(0));
+            ApiErrorInterceptor::mapStatus(status, code, std::nullopt, message, fields.apiMessageKey,
                                            fields.messageKh)
                 ->raise();
         }
-        if (!parsed->is_null()) out.data = *parsed;
+        if (!parsed->is_null()) out.data = std::move(*parsed);
         return out;
+    }
+
+    // What a worker reads and answers.
+    struct OffThreadRead {
+        QByteArray body;
+        std::optional<int> status;
+        ApiResponse<Json> answer;
+    };
+
+    // A large answer is parsed on a worker thread, which owns its bytes: 29 MB of report rows
+    // would hold the window for over half a second. Small ones are read in place.
+    static QCoro::Task<ApiResponse<Json>> readAnswer(Exchange ex) {
+        if (ex.body.size() <= kInlineParseBytes) co_return readSuccess(ex.body, ex.status);
+        auto reading = std::make_shared<OffThreadRead>();
+        reading->body = std::move(ex.body);
+        reading->status = ex.status;
+        auto parsing = runOffWindowThread([reading] { return readOffThread(reading); });
+        co_await std::move(parsing);
+        co_return std::move(reading->answer);
+    }
+
+    static QCoro::Task<> readOffThread(std::shared_ptr<OffThreadRead> reading) {
+        reading->answer = readSuccess(reading->body, reading->status);
+        // The bytes go here, on the worker.
+        reading->body = QByteArray();
+        co_return;
     }
 
     static ApiResponse<Json> readFailure(const TransportFailure &failure) {
@@ -595,14 +653,16 @@ struct ApiClient::Impl {
             error = std::current_exception();
         }
         if (error) rethrowAsAppException(error);
+        ApiResponse<Json> answer;
         try {
-            if (outcome.response) co_return readSuccess(*outcome.response);
-            co_return readFailure(*outcome.failure);
-        } catch (const AppException &) {
-            throw;
-        } catch (const std::exception &e) {
-            throw UnknownException(QString::fromUtf8(e.what()));
+            if (!outcome.response) co_return readFailure(*outcome.failure);
+            auto reading = readAnswer(std::move(*outcome.response));
+            answer = co_await std::move(reading);
+        } catch (...) {
+            error = std::current_exception();
         }
+        if (error) rethrowAsAppException(error);
+        co_return answer;
     }
 
     QCoro::Task<std::shared_ptr<QNetworkReply>> openStream(QString path, Headers headers) {
@@ -700,6 +760,32 @@ QCoro::Task<std::shared_ptr<QNetworkReply>> ApiClient::getStream(QString path) {
     setHeader(headers, QStringLiteral("Cache-Control"), QStringLiteral("no-cache"));
     setHeader(headers, QStringLiteral("Authorization"), impl_->sessionOrAppToken());
     return impl_->openStream(std::move(path), std::move(headers));
+}
+
+namespace {
+
+QCoro::Task<> readHeld(std::shared_ptr<ApiResponse<Json>> held, std::function<void(const ApiResponse<Json> &)> read) {
+    read(*held);
+    co_return;
+}
+
+} // namespace
+
+QCoro::Task<> ApiClient::readAside(ApiResponse<Json> raw, std::function<void(const ApiResponse<Json> &)> read) {
+    if (!raw.data || !raw.data->is_array() || raw.data->size() <= kInlineConvertItems) {
+        read(raw);
+        co_return;
+    }
+    // The work holds the only reference, so the answer is freed on the worker with it.
+    auto held = std::make_shared<ApiResponse<Json>>(std::move(raw));
+    auto reading = runOffWindowThread(
+        [held = std::move(held), read = std::move(read)]() mutable { return readHeld(std::move(held), std::move(read)); });
+    co_await std::move(reading);
+}
+
+void ApiClient::setParseProbe(std::function<void(qsizetype)> probe) {
+    QMutexLocker locked(&parseProbe().lock);
+    parseProbe().probe = std::move(probe);
 }
 
 const AppConfig &ApiClient::config() const { return impl_->config; }

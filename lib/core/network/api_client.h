@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <variant>
 
 class AuthService;
@@ -85,6 +86,10 @@ public:
 
     const AppConfig &config() const;
 
+    // For tests: `probe` runs on the thread that parses each answer body, before it parses, with
+    // the body's size; an empty function removes it.
+    static void setParseProbe(std::function<void(qsizetype)> probe);
+
     // One path segment made of an outside id, percent-encoded. Throws ValidationException("Invalid id")
     // for an id that is empty or holds "/" or "..", before anything is sent.
     static QString pathSegment(const QString &id);
@@ -112,7 +117,23 @@ public:
         }
     }
 
+    // convert() for an answer of many rows: with more than a few hundred items in its data, the
+    // conversion runs on a worker thread and the answer is freed there, so the window keeps
+    // answering while thousands of rows become records. Fails as convert() does.
+    template <class T, class Envelope = ApiResponse<Json>>
+    static QCoro::Task<ApiResponse<T>> convertAside(Envelope raw, std::function<T(const Json &)> fromJsonT) {
+        auto out = std::make_shared<std::optional<ApiResponse<T>>>();
+        auto converting = readAside(std::move(raw), [out, fromJsonT = std::move(fromJsonT)](const Envelope &answer) {
+            *out = convert<T>(answer, fromJsonT);
+        });
+        co_await std::move(converting);
+        co_return std::move(**out);
+    }
+
 private:
+    // Runs `read` over `raw` in place, or on a worker thread for a long list (see convertAside).
+    static QCoro::Task<> readAside(ApiResponse<Json> raw, std::function<void(const ApiResponse<Json> &)> read);
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -10,11 +10,20 @@
 #include "support/scripted_http_peer.h"
 #include "support/shipped_texts.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QMetaObject>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSemaphore>
+#include <QThread>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <functional>
+#include <memory>
+#include <string>
 
 using testing_support::await;
 using testing_support::jsonAnswer;
@@ -42,6 +51,7 @@ protected:
         std::string kind;
         std::string english;
         std::string khmer;
+        bool operator==(const Words &) const = default;
     };
     static Words shownFor(const std::function<QCoro::Task<ApiResponse<Json>>()> &call) {
         try {
@@ -204,5 +214,214 @@ INSTANTIATE_TEST_SUITE_P(
         RawCase{"brokenHead", {"HTTP/1.1 2OO OK\r\nContent-Length: 2\r\n\r\n{}"}, "BrokenAnswerException", kBroken,
                 kBrokenAfterWrite}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// Where a step of reading an answer ran, and whether the window's thread worked off an event
+// posted while the step was held.
+struct StepSeen {
+    bool onWindowThread = true;
+    bool windowAnswered = false;
+};
+
+// Off the window's thread, holds the step until the window's thread has run an event posted
+// from it; on the window's thread there is nothing to wait for (it would wait on itself).
+StepSeen seeHere() {
+    StepSeen seen;
+    seen.onWindowThread = QThread::currentThread() == qApp->thread();
+    if (seen.onWindowThread) return seen;
+    auto answered = std::make_shared<QSemaphore>();
+    QMetaObject::invokeMethod(qApp, [answered] { answered->release(); }, Qt::QueuedConnection);
+    seen.windowAnswered = answered->tryAcquire(1, 20000);
+    return seen;
+}
+
+// `rows` items of about 130 bytes each: 2,500 of them make an answer of some 330 KB.
+std::string itemRows(int rows) {
+    Json data = Json::array();
+    for (int n = 0; n < rows; ++n)
+        data.push_back({{"id", "item-" + std::to_string(n)}, {"name", std::string(100, char('a' + n % 26))}});
+    return data.dump();
+}
+
+QByteArray envelope(int rows) {
+    return QByteArray::fromStdString(R"({"success": true, "data": )" + itemRows(rows) + R"(, "meta": {"total": )" +
+                                     std::to_string(rows) + "}}");
+}
+
+// The wire fixture with every parse seen, and held as seeHere() says.
+class ApiClientLargeAnswer : public ApiClientWire {
+protected:
+    void watchParses() {
+        ApiClient::setParseProbe([this](qsizetype bytes) {
+            const StepSeen seen = seeHere();
+            QMutexLocker locked(&lock);
+            parses.append({bytes, seen});
+        });
+    }
+
+    QList<std::pair<qsizetype, StepSeen>> seenParses() {
+        QMutexLocker locked(&lock);
+        return parses;
+    }
+
+    void TearDown() override {
+        ApiClient::setParseProbe({});
+        ApiClientWire::TearDown();
+    }
+
+    QMutex lock;
+    QList<std::pair<qsizetype, StepSeen>> parses;
+};
+
+// A large answer is parsed on a worker thread while the window keeps working off its events; a
+// small one in place. Either way the data arrives whole, in its order.
+TEST_F(ApiClientLargeAnswer, IsParsedOffTheWindowThreadAndArrivesWhole) {
+    struct Case {
+        int rows;
+        bool aside;
+    };
+    for (const Case c : {Case{3, false}, Case{2500, true}}) {
+        SCOPED_TRACE(c.rows);
+        parses.clear();
+        const QByteArray body = envelope(c.rows);
+        ASSERT_EQ(body.size() > 256 * 1024, c.aside);
+        ScriptedHttpPeer peer({{jsonAnswer(200, body)}});
+        auto api = clientOf(peer);
+        watchParses();
+        const auto answer = await(api->get(QStringLiteral("items")));
+        ASSERT_TRUE(answer.data);
+        ASSERT_EQ(answer.data->size(), size_t(c.rows));
+        EXPECT_EQ(answer.data->back().at("id"), "item-" + std::to_string(c.rows - 1));
+        EXPECT_EQ(answer.data->front().begin().key(), "id");
+        ASSERT_TRUE(answer.meta);
+        EXPECT_EQ(answer.meta->total, c.rows);
+        const auto seen = seenParses();
+        ASSERT_EQ(seen.size(), 1);
+        EXPECT_EQ(seen[0].first, body.size());
+        EXPECT_EQ(seen[0].second.onWindowThread, !c.aside);
+        EXPECT_EQ(seen[0].second.windowAnswered, c.aside);
+    }
+}
+
+// A broken answer says the same words whether it was read in place or on a worker thread.
+TEST_F(ApiClientLargeAnswer, ABrokenAnswerSaysTheSameWordsAtAnySize) {
+    struct Case {
+        const char *name;
+        QByteArray (*body)(int rows);
+    };
+    const Case cases[] = {
+        {"not JSON", [](int rows) { return envelope(rows).chopped(1); }},
+        {"refused in its envelope",
+         [](int rows) {
+             return QByteArray::fromStdString(R"({"success": false, "message": "The report is closed", "data": )" +
+                                              itemRows(rows) + "}");
+         }},
+        {"envelope of a wrong kind",
+         [](int rows) { return QByteArray::fromStdString(R"({"success": "yes", "data": )" + itemRows(rows) + "}"); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Words shown[2];
+        for (int large = 0; large < 2; ++large) {
+            ScriptedHttpPeer peer({{jsonAnswer(200, c.body(large ? 2500 : 3))}});
+            auto api = clientOf(peer);
+            shown[large] = shownFor([&] { return api->get(QStringLiteral("items")); });
+        }
+        EXPECT_FALSE(shown[0].english.empty());
+        EXPECT_FALSE(shown[0].khmer.empty());
+        EXPECT_EQ(shown[1], shown[0]);
+    }
+    ScriptedHttpPeer peer({{jsonAnswer(200, envelope(2500).chopped(1))}});
+    auto api = clientOf(peer);
+    try {
+        await(api->get(QStringLiteral("items")));
+        ADD_FAILURE() << "a broken answer was read";
+    } catch (const UnknownException &e) {
+        EXPECT_EQ(e.message, QStringLiteral("The server's answer is not JSON"));
+    }
+}
+
+// The client goes while its large answer is being parsed: the parse owns its bytes and the
+// caller still gets the answer.
+TEST_F(ApiClientLargeAnswer, OutlivesItsClientWhileParsing) {
+    auto parsing = std::make_shared<QSemaphore>();
+    auto release = std::make_shared<QSemaphore>();
+    ApiClient::setParseProbe([parsing, release](qsizetype) {
+        parsing->release();
+        if (QThread::currentThread() == qApp->thread()) return;
+        release->tryAcquire(1, 20000);
+    });
+    ScriptedHttpPeer peer({{jsonAnswer(200, envelope(2500))}});
+    auto api = clientOf(peer);
+    auto state = std::make_shared<std::optional<ApiResponse<Json>>>();
+    auto reading = [](std::shared_ptr<ApiClient> client,
+                      std::shared_ptr<std::optional<ApiResponse<Json>>> out) -> QCoro::Task<> {
+        auto call = client->get(QStringLiteral("items"));
+        client.reset();
+        *out = co_await std::move(call);
+    }(api, state);
+    ASSERT_TRUE(testing_support::waitUntil([parsing] { return parsing->tryAcquire(); }));
+    api.reset();
+    release->release();
+    ASSERT_TRUE(testing_support::waitUntil([state] { return state->has_value(); }));
+    ASSERT_TRUE((*state)->data);
+    EXPECT_EQ((*state)->data->size(), 2500u);
+}
+
+// A long list becomes records on a worker thread while the window keeps answering; a short one
+// in place; a row that cannot be read fails with the same words either way.
+TEST_F(ApiClientLargeAnswer, ConvertsALongListOffTheWindowThread) {
+    struct Seen {
+        QMutex lock;
+        StepSeen step;
+    };
+    const auto readIds = [](std::shared_ptr<Seen> seen) {
+        return std::function<QList<QString>(const Json &)>([seen](const Json &data) {
+            const StepSeen here = seeHere();
+            {
+                QMutexLocker locked(&seen->lock);
+                seen->step = here;
+            }
+            QList<QString> ids;
+            for (const Json &row : data) ids << QString::fromStdString(row.at("id").get<std::string>());
+            return ids;
+        });
+    };
+    for (const int rows : {3, 2500}) {
+        SCOPED_TRACE(rows);
+        const bool aside = rows > 500;
+        ApiResponse<Json> raw{true, std::nullopt, std::nullopt, Json::parse(itemRows(rows)), std::nullopt};
+        auto seen = std::make_shared<Seen>();
+        const auto converted = await(ApiClient::convertAside<QList<QString>>(raw, readIds(seen)));
+        ASSERT_TRUE(converted.data);
+        ASSERT_EQ(converted.data->size(), rows);
+        EXPECT_EQ(converted.data->back(), QStringLiteral("item-%1").arg(rows - 1));
+        QMutexLocker locked(&seen->lock);
+        EXPECT_EQ(seen->step.onWindowThread, !aside);
+        EXPECT_EQ(seen->step.windowAnswered, aside);
+    }
+    // One failure of ours and one of the JSON library, the same at any length.
+    const auto failing = std::function<QList<QString>(const Json &)>([](const Json &) -> QList<QString> {
+        throw JsonReadError(QStringLiteral("a row has no id"));
+    });
+    const auto missingKey = std::function<QList<QString>(const Json &)>([](const Json &data) {
+        return QList<QString>{QString::fromStdString(data.at(0).at("id").dump())};
+    });
+    for (const auto &read : {failing, missingKey}) {
+        Words shown[2];
+        for (int large = 0; large < 2; ++large) {
+            ApiResponse<Json> raw{true, std::nullopt, std::nullopt, Json::array(), std::nullopt};
+            for (int n = 0; n < (large ? 1000 : 3); ++n) raw.data->push_back(Json::object());
+            try {
+                await(ApiClient::convertAside<QList<QString>>(raw, read));
+                ADD_FAILURE() << "a broken row was read";
+            } catch (const AppException &e) {
+                shown[large] = {e.kindName().toStdString(), e.message.toStdString(), errorMessage(e).toStdString()};
+            }
+        }
+        EXPECT_FALSE(shown[0].kind.empty());
+        EXPECT_FALSE(shown[0].english.empty());
+        EXPECT_EQ(shown[1], shown[0]);
+    }
+}
 
 } // namespace

@@ -48,8 +48,9 @@ template <class T>
 QCoro::Task<ReportPage<T>> listRead(std::shared_ptr<ApiClient> api, QString path, ReportQuery query, int sentPage,
                                     T (*readRow)(const Json &), RequestOptions options = {}) {
     auto call = api->get(path, {.query = query, .options = options});
-    const auto raw = co_await std::move(call);
-    const auto response = ApiClient::convert<QList<T>>(raw, rowsOf(readRow));
+    auto raw = co_await std::move(call);
+    auto converting = ApiClient::convertAside<QList<T>>(std::move(raw), rowsOf(readRow));
+    const auto response = co_await std::move(converting);
     co_return reportPageOf(response, sentPage);
 }
 
