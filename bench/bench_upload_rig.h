@@ -24,6 +24,7 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 inline void signInSeller(const StandinClient &client) {
     auth::AuthRepositoryImpl auth(client.api);
@@ -126,7 +127,10 @@ private:
 class FloorRatioReporter final : public benchmark::ConsoleReporter {
 public:
     FloorRatioReporter(std::string floor, std::string subject, std::string label)
-        : floor_(std::move(floor)), subject_(std::move(subject)), label_(std::move(label)) {}
+        : floor_(std::move(floor)), subjects_{{std::move(subject), std::move(label)}} {}
+    // Several subjects against one floor: each pair is a subject and the label of its ratio.
+    FloorRatioReporter(std::string floor, std::vector<std::pair<std::string, std::string>> subjects)
+        : floor_(std::move(floor)), subjects_(std::move(subjects)) {}
     void ReportRuns(const std::vector<Run> &runs) override {
         for (const Run &run : runs)
             if (run.run_type != Run::RT_Aggregate || run.aggregate_name == "mean")
@@ -136,13 +140,16 @@ public:
     void Finalize() override {
         ConsoleReporter::Finalize();
         const auto floor = times_.find(floor_);
-        const auto subject = times_.find(subject_);
-        if (floor != times_.end() && subject != times_.end() && floor->second > 0)
-            std::printf("%s: %.3f\n", label_.c_str(), subject->second / floor->second);
+        for (const auto &[name, label] : subjects_) {
+            const auto subject = times_.find(name);
+            if (floor != times_.end() && subject != times_.end() && floor->second > 0)
+                std::printf("%s: %.3f\n", label.c_str(), subject->second / floor->second);
+        }
     }
 
 private:
-    std::string floor_, subject_, label_;
+    std::string floor_;
+    std::vector<std::pair<std::string, std::string>> subjects_;
     std::map<std::string, double> times_;
 };
 

@@ -2,7 +2,8 @@
 // step over a real product detail state holder: every keystroke goes from the price field to the
 // holder and back (the step writes "variants", the holder publishes, the wizard and the step draw
 // again, the editor takes its inputs again). Against the floor: writing the same 200 rows to JSON
-// once, as the step writes them. Prints keystroke time over floor time.
+// once, as the step writes them. A second row times a key that shows or hides the price field's
+// message. Prints each keystroke's time over the floor's.
 #include "bench_smoke.h"
 #include "bench_upload_rig.h"
 #include "core/di/service_locator.h"
@@ -66,6 +67,8 @@ struct Rig {
     product::EditProductWizard *wizard = nullptr;
     product::VariantManagementSection *section = nullptr;
     QLineEdit *price = nullptr;
+    product::CField *field = nullptr;
+    qint64 messageKeys = 0;
     QString typedId;
     QString shownPrice;  // before the first keystroke
     qint64 keystrokes = 0;
@@ -112,7 +115,8 @@ struct Rig {
         typedId = section->rows()[kTypedRow].localId;
         for (QWidget *card : section->findChildren<QWidget *>(QStringLiteral("variantRow")))
             if (card->property("localId").toString() == typedId) {
-                price = card->findChild<product::CField *>(QStringLiteral("variantPrice"))->lineEdit();
+                field = card->findChild<product::CField *>(QStringLiteral("variantPrice"));
+                price = field->lineEdit();
                 if (auto *scroll = step->findChild<QScrollArea *>()) scroll->ensureWidgetVisible(card);
             }
         if (!price) throw std::runtime_error("the typed row has no price field");
@@ -132,11 +136,28 @@ struct Rig {
         const bool digit = keystrokes++ % 2 == 0;
         const int key = digit ? Qt::Key_5 : Qt::Key_Backspace;
         const QString text = digit ? QStringLiteral("5") : QString();
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-        QCoreApplication::sendEvent(price, &press);
-        QCoreApplication::sendEvent(price, &release);
-        QCoreApplication::processEvents();  // repaints what changed
+        press(key, text);
+    }
+
+    // One key on the price field, and what it repaints.
+    void press(int key, const QString &text) {
+        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(price, &down);
+        QCoreApplication::sendEvent(price, &up);
+        QCoreApplication::processEvents();
+    }
+
+    // A minus before the price shows the field's message and a Backspace takes it away: each key
+    // shows or hides the line under the field.
+    void messageKeystroke() {
+        if (messageKeys == 0) price->setCursorPosition(0);
+        const bool minus = messageKeys++ % 2 == 0;
+        const int key = minus ? Qt::Key_Minus : Qt::Key_Backspace;
+        const QString text = minus ? QStringLiteral("-") : QString();
+        press(key, text);
+        if (field->validationText().isEmpty() == minus)
+            throw std::runtime_error(minus ? "a minus showed no message" : "the message stayed after the minus went");
     }
 
     // The field shows what was typed, the holder's edit data carries it, the editor its row.
@@ -173,8 +194,16 @@ void BM_PriceKeystroke(benchmark::State &state) {
     rig().check();
 }
 
+// Runs after the price keystrokes, which leave the price as it was shown.
+void BM_MessageKeystroke(benchmark::State &state) {
+    for (auto _ : state) rig().messageKeystroke();
+    // Ends without the minus, as it began.
+    if (rig().messageKeys % 2 == 1) rig().messageKeystroke();
+}
+
 BENCHMARK(BM_RowsToJsonFloor)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(bench_smoke::minTime(1.0));
 BENCHMARK(BM_PriceKeystroke)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(bench_smoke::minTime(1.0));
+BENCHMARK(BM_MessageKeystroke)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(bench_smoke::minTime(1.0));
 
 } // namespace
 
@@ -184,7 +213,8 @@ int main(int argc, char **argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     theRig = std::make_unique<Rig>();  // the stand-in, the product and the wizard, outside the timings
-    FloorRatioReporter reporter("BM_RowsToJsonFloor", "BM_PriceKeystroke", "price keystroke / floor");
+    FloorRatioReporter reporter("BM_RowsToJsonFloor", {{"BM_PriceKeystroke", "price keystroke / floor"},
+                                                       {"BM_MessageKeystroke", "message keystroke / floor"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     theRig.reset();

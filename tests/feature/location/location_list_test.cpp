@@ -9,6 +9,7 @@
 #include "feature/location/presentation/location_form_page.h"
 #include "feature/location/presentation/location_list_bloc.h"
 #include "feature/location/presentation/location_list_page.h"
+#include "shared/lazy_card_list.h"
 #include "support/screen_window.h"
 #include "support/shipped_texts.h"
 
@@ -16,6 +17,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest/QTest>
@@ -48,7 +51,13 @@ protected:
         })) << state().locations.size();
         settle();
     }
-    QList<QWidget *> cards() const {
+    // The card of `row`, scrolled into view so the list builds it.
+    QWidget *card(int row) const {
+        page->cardList()->showRow(row);
+        return page->cardList()->rowWidget(row);
+    }
+    int cardCount() const { return page->cardList()->rowCount(); }
+    QList<QWidget *> builtCards() const {
         QList<QWidget *> out;
         for (auto *card : page->findChildren<QWidget *>(QStringLiteral("locationCard")))
             if (!card->isHidden()) out.append(card);
@@ -73,13 +82,13 @@ TEST_F(LocationListScreen, PagesTwentyAtATimeUntilTheEnd) {
     open();
     // Twenty cards do not fill the window, so the frame asks for the next page at once.
     waitLoaded(25);
-    EXPECT_EQ(cards().size(), 25);
+    EXPECT_EQ(cardCount(), 25);
     // Number 5 has no coordinates: a card of two lines.
-    const QWidget *fifth = cards().at(4);
+    const QWidget *fifth = card(4);
     EXPECT_FALSE(fifth->findChild<QLabel *>(QStringLiteral("locationCardCoordinates")));
-    EXPECT_EQ(cards().at(0)->findChild<QLabel *>(QStringLiteral("locationCardCoordinates"))->text(),
+    EXPECT_EQ(card(0)->findChild<QLabel *>(QStringLiteral("locationCardCoordinates"))->text(),
               QStringLiteral("11.5411, 104.9107"));
-    EXPECT_FALSE(cards().at(6)->findChild<QLabel *>(QStringLiteral("locationCardActive")));  // pending
+    EXPECT_FALSE(card(6)->findChild<QLabel *>(QStringLiteral("locationCardActive")));  // pending
 
     EXPECT_TRUE(state().hasReachedMax);
     EXPECT_EQ(locationRequests().at(0).query.queryItemValue(QStringLiteral("page")), QStringLiteral("1"));
@@ -91,6 +100,30 @@ TEST_F(LocationListScreen, PagesTwentyAtATimeUntilTheEnd) {
     page->bloc()->add(location::FetchLocations{.page = 3});
     QTest::qWait(50);
     EXPECT_EQ(listCalls(), calls);
+}
+
+// A page joining adds its own cards: those built stay, and only cards near the view are built.
+TEST_F(LocationListScreen, APageJoiningKeepsTheBuiltCardsAndBuildsOnlyWhatIsInView) {
+    open(QSize(800, 600));
+    waitLoaded(20);
+    ASSERT_FALSE(state().hasReachedMax);
+    const QPointer<QWidget> first = card(0);
+    ASSERT_TRUE(first);
+    const int builtAtTop = int(builtCards().size());
+    EXPECT_LT(builtAtTop, 20);
+    // Wheeled to the end, the frame asks for the next page.
+    auto *bar = page->cardList()->verticalScrollBar();
+    for (int turn = 0; turn < 60 && state().locations.size() < 25; ++turn) {
+        QWheelEvent wheel(QPointF(200, 200), page->cardList()->viewport()->mapToGlobal(QPointF(200, 200)), QPoint(),
+                          QPoint(0, -240), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(page->cardList()->viewport(), &wheel);
+        QCoreApplication::processEvents();
+    }
+    waitLoaded(25);
+    EXPECT_GT(bar->value(), 0);
+    EXPECT_EQ(cardCount(), 25);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first) << "the first card was built again when the page joined";
 }
 
 TEST_F(LocationListScreen, SearchesOnSubmitAndClearsBackToEverything) {
@@ -117,12 +150,12 @@ TEST_F(LocationListScreen, SearchesOnSubmitAndClearsBackToEverything) {
 TEST_F(LocationListScreen, TapPicksAndDeleteAsksFirst) {
     open();
     waitLoaded(25);
-    QTest::mouseClick(cards().at(1), Qt::LeftButton, {}, QPoint(20, 10));
+    QTest::mouseClick(card(1), Qt::LeftButton, {}, QPoint(20, 10));
     ASSERT_EQ(picked->size(), 1);
     EXPECT_EQ(picked->at(0).id, location_testing::locationId(2));
 
     const auto chooseDelete = [&](int index) {
-        auto *menu = cards().at(index)->findChild<QToolButton *>(QStringLiteral("locationCardMenu"))->menu();
+        auto *menu = card(index)->findChild<QToolButton *>(QStringLiteral("locationCardMenu"))->menu();
         for (QAction *action : menu->actions())
             if (action->data().toString() == QLatin1String("delete")) action->trigger();
         return testing_support::waitForSheetNamed(host, QStringLiteral("locationDeleteDialog"));
@@ -142,7 +175,7 @@ TEST_F(LocationListScreen, TapPicksAndDeleteAsksFirst) {
     EXPECT_EQ(listCalls(), calls);  // not reloaded
     EXPECT_EQ(state().totalCount, 25);
     EXPECT_EQ(locationRequests().last().method, QStringLiteral("DELETE"));
-    ASSERT_TRUE(waitUntil([&] { return cards().size() == 24; }));
+    ASSERT_TRUE(waitUntil([&] { return cardCount() == 24; }));
 }
 
 TEST_F(LocationListScreen, AddingPicksTheSavedLocation) {

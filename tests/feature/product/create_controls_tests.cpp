@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>  // before the shipped texts, which read JSON
 
+#include "support/readable_controls.h"
 #include "support/shipped_texts.h"
 
 #include <QApplication>
@@ -177,6 +178,56 @@ TEST_F(CreateControlsWindow, ASuffixControlWinsOverErrorAndAiMarks) {
     EXPECT_GE(price->findChild<QLabel *>(QStringLiteral("pill"))->width(), 40);
     EXPECT_FALSE(controlsMarkShown(price, "cFieldErrorIcon"));
     EXPECT_FALSE(controlsMarkShown(price, "cFieldAiIcon"));
+}
+
+// A number field's message comes and goes on a key without asking the form that holds the field
+// to lay itself out again (in a long form that re-measured every row on every such key), and a
+// message longer than its line still shows whole.
+TEST_F(CreateControlsWindow, ANumberFieldsMessageComesAndGoesWithoutLayingOutItsHolder) {
+    struct LayoutRequests : QObject {
+        int count = 0;
+        bool eventFilter(QObject *, QEvent *event) override {
+            if (event->type() == QEvent::LayoutRequest) ++count;
+            return false;
+        }
+    } requests;
+    // In the application's look, whose style sheet gives the message its own font.
+    const testing_support::AppLookScope look;
+    CFieldOptions options = controlsLabelled("Price");
+    options.number = TypedNumberRule{};
+    auto *price = add(new CField(options, QStringLiteral("1.50"), {}));
+    auto *below = add(new CField(controlsLabelled("Name"), QString(), {}));
+    column->addStretch(1);
+    showActive();
+    QCoreApplication::processEvents();
+    const QRect belowAt = below->geometry();
+    window.installEventFilter(&requests);
+
+    price->lineEdit()->setFocus();
+    price->lineEdit()->setCursorPosition(0);
+    for (int round = 0; round < 2; ++round) {
+        QTest::keyClick(price->lineEdit(), Qt::Key_Minus);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(price->validationText().isEmpty()) << "a minus before the price is refused in words";
+        EXPECT_EQ(below->geometry(), belowAt);
+        QTest::keyClick(price->lineEdit(), Qt::Key_Backspace);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(price->validationText().isEmpty());
+        EXPECT_EQ(below->geometry(), belowAt);
+    }
+    EXPECT_EQ(requests.count, 0);
+    window.removeEventFilter(&requests);
+
+    // Narrow, the message takes more lines and the line under the field grows to show them.
+    window.resize(80, 400);
+    QTest::keyClick(price->lineEdit(), Qt::Key_Minus);
+    auto *message = price->findChild<QLabel *>(QStringLiteral("cFieldValidation"));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        QCoreApplication::processEvents();
+        return message->width() > 0 && message->height() >= message->heightForWidth(message->width()) &&
+               message->height() > message->fontMetrics().lineSpacing();
+    })) << message->height() << " px for " << message->heightForWidth(message->width());
+    EXPECT_GE(below->y(), price->y() + price->height());
 }
 
 TEST_F(CreateControlsWindow, TheValidatorSpeaksOnlyAfterTheSellersEdits) {

@@ -14,6 +14,7 @@
 #include "core/widgets/list_state_views.h"
 #include "core/widgets/modal_sheet.h"
 #include "core/widgets/permission_guard.h"
+#include "shared/lazy_card_list.h"
 #include "feature/location/presentation/location_list_bloc.h"
 
 #include <QHBoxLayout>
@@ -28,6 +29,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace location {
 
 namespace location_list_detail {
@@ -38,6 +41,8 @@ constexpr QChar kAddLocationGlyph{0xE567};
 constexpr QChar kAddGlyph{0xE145};
 constexpr QChar kMoreGlyph{0xE5D4};
 constexpr QChar kPinGlyph{0xE55F};
+// A card of three lines, before it is measured.
+constexpr int kCardEstimate = 84;
 
 // A card that picks its location when clicked anywhere but its menu.
 class LocationCard final : public QFrame {
@@ -122,16 +127,12 @@ LocationListPage::LocationListPage(OnSelected onLocationSelected, QWidget *paren
     emptyLayout->addWidget(guardedByManage(emptyAdd), 0, Qt::AlignHCenter);
     emptyLayout->addStretch(1);
 
-    scroll_ = new QScrollArea;
+    // Cards are built as they come into view, so a long list costs what the window shows.
+    scroll_ = new LazyCardList(kCardEstimate, 8, nullptr, LazyCardList::RowHeights::measured);
+    scroll_->setObjectName(QStringLiteral("locationListScroll"));
     scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *list = new QWidget;
-    cards_ = new QVBoxLayout(list);
-    cards_->setContentsMargins(16, 4, 16, 88);  // room at the bottom for the add button
-    cards_->setSpacing(8);
-    cards_->addStretch(1);
-    scroll_->setWidget(list);
+    scroll_->setRowMargins(QMargins(16, 4, 16, 88));  // room at the bottom for the add button
     refresher_ = new EasyRefresher(controller_, scroll_, EasyRefresher::Options{});
     refresher_->setObjectName(QStringLiteral("locationListRefresher"));
     QPointer<LocationListPage> self(this);
@@ -248,13 +249,22 @@ void LocationListPage::render(const LocationListState &state) {
     body_->setCurrentWidget(loadingEmpty ? loading_ : emptySuccess ? empty_ : static_cast<QWidget *>(refresher_));
     refresher_->setHasMore(!state.hasReachedMax);
     if (shown_ != state.locations) {
-        while (cards_->count() > 1) {
-            QLayoutItem *item = cards_->takeAt(0);
-            if (item->widget()) item->widget()->deleteLater();
-            delete item;
-        }
-        for (qsizetype i = 0; i < state.locations.size(); ++i) cards_->insertWidget(int(i), card(state.locations.at(i)));
+        // A further page only adds its cards; anything else shows the list anew.
+        const bool appended = !shown_.isEmpty() && state.locations.size() > shown_.size() &&
+                              std::equal(shown_.cbegin(), shown_.cend(), state.locations.cbegin());
+        const int before = int(shown_.size());
         shown_ = state.locations;
+        if (appended) {
+            scroll_->appendRows(int(shown_.size()) - before);
+        } else {
+            QPointer<LocationListPage> self(this);
+            scroll_->setRows(int(shown_.size()), [self](int row, QWidget *parent) -> QWidget * {
+                if (!self || row >= self->shown_.size()) return nullptr;
+                QWidget *built = self->card(self->shown_.at(row));
+                built->setParent(parent);
+                return built;
+            });
+        }
     }
     if (state.status != LocationListStatus::loading && state.status != LocationListStatus::initial) {
         controller_->refreshCompleted();

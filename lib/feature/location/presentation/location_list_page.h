@@ -11,10 +11,9 @@
 class EasyRefreshController;
 class EasyRefresher;
 class QLineEdit;
-class QScrollArea;
+class LazyCardList;
 class QStackedLayout;
 class QToolButton;
-class QVBoxLayout;
 
 namespace location {
 
@@ -35,6 +34,8 @@ public:
 
     const std::shared_ptr<LocationListBloc> &bloc() const { return bloc_; }
     EasyRefresher *refresher() const { return refresher_; }
+    // The cards, each built when it first comes into view.
+    LazyCardList *cardList() const { return scroll_; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -57,8 +58,7 @@ private:
     QWidget *loading_ = nullptr;
     QWidget *empty_ = nullptr;
     EasyRefresher *refresher_ = nullptr;
-    QScrollArea *scroll_ = nullptr;
-    QVBoxLayout *cards_ = nullptr;
+    LazyCardList *scroll_ = nullptr;
     QList<LocationModel> shown_;
     bool moreWanted_ = false;  // the frame asked for more before the first page landed
 };

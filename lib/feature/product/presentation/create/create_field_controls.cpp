@@ -17,9 +17,11 @@
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace product {
 
@@ -38,6 +40,52 @@ QLabel *textLabel(const QString &text, TextRole role, QWidget *parent) {
     label->setWordWrap(true);
     return label;
 }
+
+// The line kept under a number field for its message. The label in it is placed by hand, so a
+// message that comes or goes re-measures this line alone, not the form around the field; a
+// message longer than the line lets it grow.
+class MessageLine final : public QWidget {
+public:
+    MessageLine(QLabel *label, QWidget *parent) : QWidget(parent), label_(label) {
+        label_->setParent(this);
+        // The label's font comes with the style sheet once it is polished: the line follows it.
+        label_->installEventFilter(this);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        fit();
+    }
+    void setText(const QString &text) {
+        if (label_->text() == text) return;
+        label_->setText(text);
+        fit();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *) override {
+        label_->setGeometry(rect());
+        fit();
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched == label_ && (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)) fit();
+        return QWidget::eventFilter(watched, event);
+    }
+
+private:
+    void fit() {
+        const int line = oneLine();
+        const int wanted = label_->text().isEmpty() || width() <= 0 ? line : std::max(line, label_->heightForWidth(width()));
+        if (minimumHeight() != wanted || maximumHeight() != wanted) setFixedHeight(wanted);
+    }
+    // One line of a message in either language, laid out as the label lays out its text.
+    int oneLine() const {
+        QTextLayout layout(QStringLiteral("Ag \u1780\u17D2\u1789\u17BB\u17C6"), label_->font());
+        layout.beginLayout();
+        QTextLine first = layout.createLine();
+        layout.endLayout();
+        return std::max(QFontMetrics(label_->font()).lineSpacing(), int(std::ceil(first.isValid() ? first.height() : 0.0)));
+    }
+
+    QLabel *label_;
+};
 
 // The field's box paints its own fill and outline: the error outline is 1.5 px wide, which a
 // style sheet cannot draw.
@@ -274,14 +322,15 @@ CField::CField(CFieldOptions options, QString value, std::function<void(const QS
     validation_ = create_ctl::textLabel(QString(), TextRole::bodySmall, this);
     validation_->setObjectName(QStringLiteral("cFieldValidation"));
     validation_->setStyleSheet(QStringLiteral("color: %1;").arg(create_look::css(create_look::colors().error)));
-    column->addWidget(validation_);
     if (options_.number) {
         number_ = new NumberInput(edit_, *options_.number);
         if (options_.numberFormat) number_->setFormatter(options_.numberFormat);
         // The message line is kept, so nothing under a number field moves when it shows.
-        validation_->setMinimumHeight(QFontMetrics(validation_->font()).lineSpacing());
+        messageLine_ = new create_ctl::MessageLine(validation_, this);
+        column->addWidget(messageLine_);
         connect(number_, &NumberInput::editingEnded, this, [this] { validate(); });
     } else {
+        column->addWidget(validation_);
         validation_->hide();
     }
 
@@ -352,8 +401,12 @@ void CField::validate() {
     // What the text cannot be comes before what the form asks of it.
     std::optional<QString> message = number_ ? number_->reading().error : std::nullopt;
     if (!message && options_.validator) message = options_.validator(edit_->text());
-    validation_->setText(message.value_or(QString()));
-    validation_->setVisible(number_ || message.has_value());
+    if (messageLine_) {
+        static_cast<create_ctl::MessageLine *>(messageLine_)->setText(message.value_or(QString()));
+    } else {
+        validation_->setText(message.value_or(QString()));
+        validation_->setVisible(message.has_value());
+    }
     restyle();
 }
 

@@ -118,6 +118,7 @@ private:
     QLabel *errorIcon_ = nullptr;
     QLabel *aiIcon_ = nullptr;
     QLabel *validation_ = nullptr;
+    QWidget *messageLine_ = nullptr;  // a number field's kept line, holding `validation_`
     NumberInput *number_ = nullptr;
     bool aiSuggested_ = false;
     bool error_ = false;
