@@ -119,6 +119,9 @@ private:
         pdf_blocks::Piece whole;
         std::optional<pdf_blocks::Piece> tableHeader;
         QList<pdf_blocks::Piece> tableRows;
+        // A table's: its column widths and each row's fill, drawn with the lines once a page.
+        QList<double> columnWidths;
+        QList<std::optional<QColor>> rowFills;
     };
 
     QString title_;
