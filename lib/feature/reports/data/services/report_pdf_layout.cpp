@@ -211,10 +211,10 @@ pdf::Font ReportPdfDocument::font(const TextStyle &style) const {
 }
 
 std::shared_ptr<const pdf::TextLayout> ReportPdfDocument::unwrapped(const QString &value, const TextStyle &style) const {
-    const QString key = value + QChar(0) + QString::number(style.size) + QChar(style.bold ? u'b' : u'r');
-    if (const auto found = layouts_.constFind(key); found != layouts_.constEnd()) return *found;
+    auto &ofStyle = layouts_[{style.size, style.bold}];
+    if (const auto found = ofStyle.constFind(value); found != ofStyle.constEnd()) return *found;
     auto layout = std::make_shared<const pdf::TextLayout>(normalizeKhmer(value), font(style));
-    layouts_.insert(key, layout);
+    ofStyle.insert(value, layout);
     return layout;
 }
 

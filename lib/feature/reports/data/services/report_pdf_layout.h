@@ -135,7 +135,8 @@ private:
     TextStyle footerStyle_{8, false, Qt::black};
     // Reports repeat most of their cells (amounts, dates, statuses): each is laid out once, and
     // drawn from the layout it was measured with.
-    mutable QHash<QString, std::shared_ptr<const pdf::TextLayout>> layouts_;
+    // Keyed by the text within each size and weight, so a lookup builds no key.
+    mutable QHash<std::pair<double, bool>, QHash<QString, std::shared_ptr<const pdf::TextLayout>>> layouts_;
 };
 
 } // namespace reports::report_pdf
