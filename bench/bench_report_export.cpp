@@ -1,11 +1,10 @@
 // A 50,000-row sales answer read into records and written as CSV, XLSX and PDF through the
 // export service, each against its floor; and the same export from the sales holder, measured by
 // the longest pause of the window's event loop while it runs (target: under 50 ms): parsing the answer text with nlohmann alone (reading
-// and CSV), libzip deflating the same rows as bare sheet XML (XLSX), and the documents' PDF writer
-// (cairo and Pango) writing the rows as plain text lines on A4 landscape pages (PDF). Each benchmark reports its peak resident
+// and CSV), libzip deflating the same rows as bare sheet XML (XLSX), and cairo and Pango called
+// directly writing the rows as plain text lines on A4 landscape pages (PDF). Each benchmark reports its peak resident
 // memory; "ratio" is its cost in floors.
 #include "bench_smoke.h"
-#include "core/pdf/pdf_document.h"
 #include "core/network/api_client.h"
 #include "feature/reports/data/models/report_models.h"
 #include "feature/reports/data/repositories/reports_repository_impl.h"
@@ -25,6 +24,9 @@
 #include <QUrl>
 
 #include <benchmark/benchmark.h>
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <pango/pangocairo.h>
 #include <nlohmann/json.hpp>
 #include <zip.h>
 
@@ -140,7 +142,7 @@ void BM_SalesCsv(benchmark::State &state) {
 BENCHMARK(BM_SalesCsv)->Unit(benchmark::kMillisecond);
 
 // The rows as bare sheet XML of the same fifteen cells (no escaping, no styles, no day sheets),
-// deflated into one archive entry.
+// deflated into one archive entry at the workbook writer's level (1: the fastest).
 void BM_ZipFloor(benchmark::State &state) {
     const auto rows = records();
     resetPeakMemory();
@@ -173,7 +175,7 @@ void BM_ZipFloor(benchmark::State &state) {
         zip_source_keep(buffer);
         zip_source_t *entry = zip_source_buffer(archive, xml.data(), xml.size(), 0);
         const zip_int64_t index = zip_file_add(archive, "xl/worksheets/sheet1.xml", entry, ZIP_FL_ENC_UTF_8);
-        zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 0);
+        zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 1);
         zip_close(archive);
         zip_source_free(buffer);
     });
@@ -192,29 +194,48 @@ void BM_SalesXlsx(benchmark::State &state) {
 }
 BENCHMARK(BM_SalesXlsx)->Unit(benchmark::kMillisecond);
 
-// Every row as one plain line of its texts, 30 lines to an A4 landscape page, by the documents'
-// PDF writer (cairo and Pango).
+// Every row as one plain line of its texts, 30 lines to an A4 landscape page, set by Pango in one
+// reused layout and written by cairo's PDF surface, called directly.
+cairo_status_t appendPdfBytes(void *closure, const unsigned char *data, unsigned int length) {
+    static_cast<std::string *>(closure)->append(reinterpret_cast<const char *>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
 void BM_PlainPdfFloor(benchmark::State &state) {
     const auto rows = records();
     resetPeakMemory();
     g_pdfFloor = timed(state, [&] {
-        pdf::Document document(QStringLiteral("Floor"));
-        const pdf::Font font{QStringLiteral("Noto Sans"), 9};
-        int line = 30;
-        pdf::Canvas *canvas = nullptr;
+        std::string bytes;
+        cairo_surface_t *surface = cairo_pdf_surface_create_for_stream(appendPdfBytes, &bytes, 841.89, 595.28);
+        cairo_t *cr = cairo_create(surface);
+        PangoLayout *layout = pango_cairo_create_layout(cr);
+        pango_cairo_context_set_resolution(pango_layout_get_context(layout), 72);
+        pango_layout_context_changed(layout);
+        PangoFontDescription *font = pango_font_description_from_string("Noto Sans");
+        pango_font_description_set_absolute_size(font, 9 * PANGO_SCALE);
+        pango_layout_set_font_description(layout, font);
+        pango_font_description_free(font);
+        int line = 0;
         for (const auto &row : rows) {
             if (line == 30) {
-                canvas = &document.newPage(841.89, 595.28);
+                cairo_show_page(cr);
                 line = 0;
             }
-            pdf::TextLayout(row.referenceNumber + u' ' + row.channel + u' ' + row.date + u' ' +
-                                QString::number(row.subtotal, 'f', 2) + u' ' + QString::number(row.totalAmount, 'f', 2) +
-                                u' ' + row.orderStatus.value_or(QString()),
-                            font)
-                .draw(*canvas, QPointF(56, 50 + 16 * line++), Qt::AlignLeft, Qt::black);
+            const QByteArray text = (row.referenceNumber + u' ' + row.channel + u' ' + row.date + u' ' +
+                                     QString::number(row.subtotal, 'f', 2) + u' ' +
+                                     QString::number(row.totalAmount, 'f', 2) + u' ' + row.orderStatus.value_or(QString()))
+                                        .toUtf8();
+            pango_layout_set_text(layout, text.constData(), int(text.size()));
+            cairo_move_to(cr, 56, 50 + 16 * line++);
+            pango_cairo_show_layout(cr, layout);
         }
-        const QByteArray pdf = document.finish();
-        benchmark::DoNotOptimize(pdf.constData());
+        cairo_show_page(cr);
+        g_object_unref(layout);
+        cairo_destroy(cr);
+        cairo_surface_finish(surface);
+        if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) throw std::runtime_error("cairo");
+        cairo_surface_destroy(surface);
+        benchmark::DoNotOptimize(bytes.data());
     });
     finish(state, g_pdfFloor, 0);
 }

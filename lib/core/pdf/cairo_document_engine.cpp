@@ -138,32 +138,98 @@ void keepLine(PangoLayoutLine *line, std::vector<ShapedRun> &runs, std::vector<S
     }
 }
 
+// Texts drawn one after another in one font and colour, unscaled, wait and go to cairo as one
+// call: cairo writes each call to the page as its own text object, and a table's cells are
+// many short texts. Anything else drawn first sends them, so what is painted over what stays.
 class CairoCanvas final : public Canvas {
 public:
     explicit CairoCanvas(cairo_t *cr) : cr_(cr) {}
+    ~CairoCanvas() override {
+        if (pendingFont_) cairo_scaled_font_destroy(pendingFont_);
+    }
+    CairoCanvas(const CairoCanvas &) = delete;
+    CairoCanvas &operator=(const CairoCanvas &) = delete;
 
-    void save() override { cairo_save(cr_); }
-    void restore() override { cairo_restore(cr_); }
-    void translate(QPointF by) override { cairo_translate(cr_, by.x(), by.y()); }
+    void save() override {
+        flush();
+        cairo_save(cr_);
+    }
+    void restore() override {
+        flush();
+        cairo_restore(cr_);
+    }
+    void translate(QPointF by) override {
+        flush();
+        cairo_translate(cr_, by.x(), by.y());
+    }
     void clip(const QRectF &box) override;
     void fillRects(const QList<QRectF> &boxes, QColor color) override;
     void strokeRects(const QList<QRectF> &boxes, QColor color, double lineWidth) override;
     void strokeRoundedRect(const QRectF &box, double radius, QColor color, double lineWidth) override;
     void drawImage(const QRectF &box, const QImage &image) override;
 
-    cairo_t *cairo() const { return cr_; }
+    // The glyphs of `run` placed from `origin`, drawn with the texts waiting when they share its
+    // font and colour.
+    void queueRun(const QByteArray &text, const ShapedRun &run, const std::vector<ShapedGlyph> &glyphs,
+                  const std::vector<ShapedCluster> &clusters, QPointF origin, QColor color);
+    void flush();
+
+    cairo_t *cairo() {
+        flush();
+        return cr_;
+    }
 
 private:
     cairo_t *cr_;
+    cairo_scaled_font_t *pendingFont_ = nullptr;
+    QColor pendingColor_;
+    QByteArray pendingText_;
+    std::vector<cairo_glyph_t> pendingGlyphs_;
+    std::vector<cairo_text_cluster_t> pendingClusters_;
 };
 
+void CairoCanvas::queueRun(const QByteArray &text, const ShapedRun &run, const std::vector<ShapedGlyph> &glyphs,
+                           const std::vector<ShapedCluster> &clusters, QPointF origin, QColor color) {
+    cairo_scaled_font_t *font = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(run.font));
+    if (font != pendingFont_ || color != pendingColor_) {
+        flush();
+        // Held: the text that brought the font may be gone before its glyphs are sent.
+        pendingFont_ = cairo_scaled_font_reference(font);
+        pendingColor_ = color;
+    }
+    pendingText_.append(text.constData() + run.textOffset, run.textLength);
+    for (int g = run.firstGlyph; g < run.firstGlyph + run.glyphCount; ++g) {
+        const ShapedGlyph &glyph = glyphs[std::size_t(g)];
+        pendingGlyphs_.push_back({glyph.index, origin.x() + double(glyph.x), origin.y() + double(glyph.y)});
+    }
+    for (int c = run.firstCluster; c < run.firstCluster + run.clusterCount; ++c)
+        pendingClusters_.push_back({clusters[std::size_t(c)].bytes, clusters[std::size_t(c)].glyphs});
+}
+
+void CairoCanvas::flush() {
+    if (!pendingFont_) return;
+    cairo_save(cr_);
+    setColor(cr_, pendingColor_);
+    cairo_set_scaled_font(cr_, pendingFont_);
+    cairo_show_text_glyphs(cr_, pendingText_.constData(), int(pendingText_.size()), pendingGlyphs_.data(),
+                           int(pendingGlyphs_.size()), pendingClusters_.data(), int(pendingClusters_.size()),
+                           cairo_text_cluster_flags_t(0));
+    cairo_restore(cr_);
+    pendingText_.clear();
+    pendingGlyphs_.clear();
+    pendingClusters_.clear();
+    cairo_scaled_font_destroy(std::exchange(pendingFont_, nullptr));
+}
+
 void CairoCanvas::clip(const QRectF &box) {
+    flush();
     cairo_rectangle(cr_, box.x(), box.y(), box.width(), box.height());
     cairo_clip(cr_);
 }
 
 void CairoCanvas::fillRects(const QList<QRectF> &boxes, QColor color) {
     if (boxes.isEmpty()) return;
+    flush();
     cairo_save(cr_);
     cairo_new_path(cr_);
     for (const QRectF &box : boxes) cairo_rectangle(cr_, box.x(), box.y(), box.width(), box.height());
@@ -175,6 +241,7 @@ void CairoCanvas::fillRects(const QList<QRectF> &boxes, QColor color) {
 
 void CairoCanvas::strokeRects(const QList<QRectF> &boxes, QColor color, double lineWidth) {
     if (boxes.isEmpty()) return;
+    flush();
     cairo_save(cr_);
     cairo_new_path(cr_);
     for (const QRectF &box : boxes) cairo_rectangle(cr_, box.x(), box.y(), box.width(), box.height());
@@ -187,6 +254,7 @@ void CairoCanvas::strokeRects(const QList<QRectF> &boxes, QColor color, double l
 void CairoCanvas::strokeRoundedRect(const QRectF &box, double radius, QColor color, double lineWidth) {
     const double r = std::min({radius, box.width() / 2, box.height() / 2});
     constexpr double quarter = std::numbers::pi / 2;
+    flush();
     cairo_save(cr_);
     cairo_new_path(cr_);
     cairo_arc(cr_, box.right() - r, box.top() + r, r, -quarter, 0);
@@ -202,6 +270,7 @@ void CairoCanvas::strokeRoundedRect(const QRectF &box, double radius, QColor col
 
 void CairoCanvas::drawImage(const QRectF &box, const QImage &image) {
     if (image.isNull() || box.isEmpty()) return;
+    flush();
     const QImage source = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     // cairo's own copy: the document is written after this picture may be gone.
     cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, source.width(), source.height());
@@ -291,10 +360,19 @@ PangoShapedText::PangoShapedText(const QString &text, const Font &font, double w
 }
 
 void PangoShapedText::draw(Canvas &canvas, QPointF origin, Qt::Alignment align, QColor color, double scaleX) const {
-    cairo_t *cr = static_cast<CairoCanvas &>(canvas).cairo();
+    auto &cairoCanvas = static_cast<CairoCanvas &>(canvas);
+    if (scaleX == 1.0) {
+        for (const ShapedLine &line : lines_) {
+            const QPointF start = origin + QPointF(offsetFor(align, width_ - double(line.width)), double(line.baseline));
+            for (int r = line.firstRun; r < line.firstRun + line.runCount; ++r)
+                cairoCanvas.queueRun(text_, runs_[std::size_t(r)], glyphs_, clusters_, start, color);
+        }
+        return;
+    }
+    cairo_t *cr = cairoCanvas.cairo();
     cairo_save(cr);
     cairo_translate(cr, origin.x(), origin.y());
-    if (scaleX != 1.0) cairo_scale(cr, scaleX, 1.0);
+    cairo_scale(cr, scaleX, 1.0);
     setColor(cr, color);
     std::vector<cairo_glyph_t> glyphs;
     std::vector<cairo_text_cluster_t> clusters;
@@ -358,7 +436,10 @@ CairoPageWriter::~CairoPageWriter() {
 
 Canvas &CairoPageWriter::newPage(double width, double height) {
     if (!surface_) throw std::logic_error("the PDF document is already finished");
-    if (pageOpen_) cairo_show_page(cr_);
+    if (pageOpen_) {
+        canvas_->flush();
+        cairo_show_page(cr_);
+    }
     cairo_pdf_surface_set_size(surface_, width, height);
     pageOpen_ = true;
     check(cairo_status(cr_), "add a PDF page");
@@ -369,6 +450,7 @@ QByteArray CairoPageWriter::finish() {
     if (!surface_) throw std::logic_error("the PDF document is already finished");
     if (!pageOpen_) newPage(595.28, 841.89);
     // Ended here: cairo would leave out a last page with nothing drawn on it.
+    canvas_->flush();
     cairo_show_page(cr_);
     const cairo_status_t drawing = cairo_status(cr_);
     cairo_destroy(cr_);
@@ -407,6 +489,8 @@ QByteArray zipped(const QList<std::pair<QByteArray, QByteArray>> &entries) {
         zip_source_free(buffer);
         fail(what, &error);
     };
+    // Deflated at the fastest level: a sheet of many rows is mostly compressing time at the
+    // default, for a file about a fifth smaller.
     for (const auto &[name, data] : entries) {
         zip_source_t *source = zip_source_buffer(archive, data.constData(), zip_uint64_t(data.size()), 0);
         if (!source) abandon("entry");
@@ -415,7 +499,7 @@ QByteArray zipped(const QList<std::pair<QByteArray, QByteArray>> &entries) {
             zip_source_free(source);
             abandon("add");
         }
-        if (zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 0) < 0
+        if (zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 1) < 0
             || zip_file_set_external_attributes(archive, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, 0100644u << 16) < 0)
             abandon("entry options");
     }

@@ -66,4 +66,39 @@ TEST(PdfDocumentTest, PagesKeepTheirOwnSizeAndTheInformationItIsGiven) {
     EXPECT_THROW(pdf::withDocumentInfo(QByteArray("not a pdf"), title, title, title), std::runtime_error);
 }
 
+// Texts wait to be drawn together; what is painted after one still covers it, and each stays on
+// the page it was drawn on.
+TEST(PdfDocumentTest, TextStaysUnderWhatIsDrawnAfterItAndOnItsOwnPage) {
+    pdf_readers::requireTools();
+    QTemporaryDir dir;
+    const pdf::Font font{pdf::latinFirstFamilies(), 40};
+    pdf::Document document(QStringLiteral("Order"));
+    pdf::Canvas &first = document.newPage(300, 200);
+    pdf::TextLayout(QStringLiteral("Covered"), font).draw(first, QPointF(10, 10), Qt::AlignLeft, Qt::black);
+    first.fillRect(QRectF(0, 0, 300, 100), Qt::white);
+    pdf::TextLayout(QStringLiteral("Shown"), font).draw(first, QPointF(10, 110), Qt::AlignLeft, Qt::black);
+    pdf::Canvas &second = document.newPage(300, 200);
+    pdf::TextLayout(QStringLiteral("Second"), font).draw(second, QPointF(10, 10), Qt::AlignLeft, Qt::black);
+    const QString path = pdf_readers::save(dir, QStringLiteral("order.pdf"), document.finish());
+
+    const auto pageText = [&path](int number) {
+        return pdf_readers::run(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QString::number(number), QStringLiteral("-l"),
+                                                              QString::number(number), path, QStringLiteral("-")});
+    };
+    EXPECT_TRUE(pageText(1).contains(QStringLiteral("Covered")));
+    EXPECT_TRUE(pageText(1).contains(QStringLiteral("Shown")));
+    EXPECT_FALSE(pageText(1).contains(QStringLiteral("Second")));
+    EXPECT_TRUE(pageText(2).contains(QStringLiteral("Second")));
+    // At 72 dpi a pixel is a point, after the reader's 200-pixel border.
+    const QImage page = pdf_readers::page(dir, path, 1, 72);
+    const auto darkIn = [&page](int top, int bottom) {
+        int dark = 0;
+        for (int y = 200 + top; y < 200 + bottom; ++y)
+            for (int x = 200; x < 500; ++x) dark += qGray(page.pixel(x, y)) < 128;
+        return dark;
+    };
+    EXPECT_EQ(darkIn(0, 100), 0) << "the text under the white box shows";
+    EXPECT_GT(darkIn(100, 200), 50);
+}
+
 } // namespace pdf_document_test

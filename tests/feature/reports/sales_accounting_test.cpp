@@ -101,6 +101,36 @@ TEST(ReportExportTextsTest, DatesAndDaysAreLocal) {
     for (const auto &[date, day] : days) EXPECT_EQ(t::dayKey(QString::fromUtf8(date)), QString::fromUtf8(day)) << date;
 }
 
+// The server's own form is read by hand; every other form, and every value out of range, reads
+// as the general reader has it.
+TEST(ReportExportTextsTest, EveryFormOfADateReadsTheSameLocalTime) {
+    testing_support::LocalTimeZone zone("Asia/Phnom_Penh");
+    const std::pair<const char *, const char *> cases[] = {
+        {"2025-03-14T09:05:00+07:00", "14/03/2025 09:05"}, {"2025-03-14T09:05:00+0700", "14/03/2025 09:05"},
+        {"2025-03-14T21:05:00-05", "15/03/2025 09:05"},    {"2025-03-14 02:05:00Z", "14/03/2025 09:05"},
+        {"2025-03-14T02:05Z", "14/03/2025 09:05"},          {"2025-03-14T02:05:59.999999z", "14/03/2025 09:05"},
+        {"2025-03-14T02:05:00,5", "14/03/2025 09:05"},      {" 2025-03-14T02:05:00Z ", "14/03/2025 09:05"},
+        {"20250314T020500Z", "14/03/2025 09:05"},           {"2025-03-14T02:05:00 +00:00", "14/03/2025 09:05"},
+        {"2025-02-30T10:00:00Z", "2025-02-30T10:00:00Z"},   {"2025-03-14T24:00:00Z", "2025-03-14T24:00:00Z"},
+        {"2025-03-14T10:00:00+24:00", "2025-03-14T10:00:00+24:00"}, {"2025-03-14T10:00:00.Z", "2025-03-14T10:00:00.Z"},
+    };
+    for (const auto &[date, local] : cases)
+        EXPECT_EQ(reports::export_texts::shortDate(QString::fromUtf8(date)), QString::fromUtf8(local)) << date;
+}
+
+// Lord Howe Island moves its clocks by half an hour, at 15:30 UTC on 4 October 2025: one export's
+// dates on either side of it, within one hour of UTC, keep their own offsets.
+TEST(ReportExportTextsTest, AnExportsDatesFollowTheZoneWhereItChangesWithinAnHour) {
+    testing_support::LocalTimeZone zone("Australia/Lord_Howe");
+    reports::export_texts::LocalDates dates;
+    EXPECT_EQ(dates.shortDate(QStringLiteral("2025-10-04T15:10:00Z")), QStringLiteral("05/10/2025 01:40"));
+    EXPECT_EQ(dates.shortDate(QStringLiteral("2025-10-04T15:40:00Z")), QStringLiteral("05/10/2025 02:40"));
+    EXPECT_EQ(dates.shortDate(QStringLiteral("2025-10-04T15:20:00Z")), QStringLiteral("05/10/2025 01:50"));
+    EXPECT_EQ(dates.shortDate(QStringLiteral("2025-10-04T16:00:00Z")), QStringLiteral("05/10/2025 03:00"));
+    EXPECT_EQ(dates.dayKey(QStringLiteral("2025-10-04T12:59:00Z")), QStringLiteral("2025-10-04"));
+    EXPECT_EQ(dates.dayKey(QStringLiteral("2025-10-04T13:40:00Z")), QStringLiteral("2025-10-05"));
+}
+
 TEST(ReportExportTextsTest, StatementDeductsWithALeadingMinus) {
     reports::FinancialTotals totals;
     totals.grossSales = 100;

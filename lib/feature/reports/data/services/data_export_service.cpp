@@ -296,12 +296,13 @@ QStringList salesHeaders() {
 
 QList<QStringList> salesTextRows(const QList<SalesReportRecord> &records, Amounts amounts) {
     const auto money = moneyFor(amounts);
+    export_texts::LocalDates dates;
     QList<QStringList> rows;
     rows.reserve(records.size());
     for (const SalesReportRecord &r : records) {
         throwIfExportCancelled();
         const auto f = data_export_detail::figuresOf(r);
-        rows.append({r.referenceNumber, r.channel, export_texts::shortDate(r.date), money(r.subtotal),
+        rows.append({r.referenceNumber, r.channel, dates.shortDate(r.date), money(r.subtotal),
                      money(r.discountAmount), money(f.netSales), money(r.taxAmount), money(r.totalAmount),
                      money(f.platformFee), money(f.sellerPayout), f.payment, r.orderStatus.value_or(QString()),
                      r.paymentStatus.value_or(QString()), f.recognized});
@@ -345,11 +346,12 @@ QList<XlsxSheet> salesSheets(const QString &periodLabel, const QList<SalesReport
 
     QStringList dayKeys;
     QList<XlsxRow> valueRows;
+    export_texts::LocalDates dates;
     for (const SalesReportRecord &r : records) {
         throwIfExportCancelled();
         const auto f = data_export_detail::figuresOf(r);
-        dayKeys << export_texts::dayKey(r.date);
-        valueRows.append({r.transactionId, r.referenceNumber, r.channel, export_texts::shortDate(r.date), r.subtotal,
+        dayKeys << dates.dayKey(r.date);
+        valueRows.append({r.transactionId, r.referenceNumber, r.channel, dates.shortDate(r.date), r.subtotal,
                           r.discountAmount, f.netSales, r.taxAmount, r.totalAmount, f.platformFee, f.sellerPayout,
                           f.payment, r.orderStatus.value_or(QString()), r.paymentStatus.value_or(QString()),
                           f.recognized});

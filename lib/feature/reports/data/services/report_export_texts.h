@@ -6,6 +6,7 @@
 #include "feature/reports/domain/entities/report_entities.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -21,6 +22,23 @@ QString shortDate(const QDateTime &local);
 QString generatedStamp();
 // The local day "yyyy-MM-dd" a record belongs to; "Undated" when the text holds no date.
 QString dayKey(const QString &date);
+// The same two of one export's many dates. The zone's offset is asked once for each hour of UTC
+// the dates fall in (the machine reads its zone on every conversion, and a report's rows share
+// few hours), and the server's own form is read by hand.
+class LocalDates {
+public:
+    QString shortDate(const QString &date);
+    QString dayKey(const QString &date);
+
+private:
+    struct Wall {
+        QDate date;
+        QTime time;
+    };
+    std::optional<Wall> local(const QString &text);
+    // By hour since the epoch; nothing where the offset changes within the hour.
+    QHash<qint64, std::optional<int>> hourOffsets_;
+};
 // "<from> to <to>" when both are set, else "All dates".
 QString periodLabel(const std::optional<QString> &dateFrom, const std::optional<QString> &dateTo);
 QString periodLabel(const SalesReportFilter &filter);

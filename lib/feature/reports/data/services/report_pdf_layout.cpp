@@ -45,10 +45,10 @@ double horizontalOffset(Qt::Alignment align, double room) {
     return 0;
 }
 
-// One table row: each cell's content placed by its alignment inside the padding, the cells
-// filled when asked and outlined by the table's lines.
-Piece tableRow(const QList<Piece> &contents, const QList<double> &widths, const QList<Qt::Alignment> &aligns,
-               double padX, double padY, bool centreVertically, std::optional<QColor> fill) {
+// One table row's cells, each content placed by its alignment inside the padding; the table's
+// fills and lines are drawn once for all its rows on a page (paintTable).
+Piece cellsRow(const QList<Piece> &contents, const QList<double> &widths, const QList<Qt::Alignment> &aligns,
+               double padX, double padY, bool centreVertically) {
     Piece row;
     for (qsizetype i = 0; i < contents.size(); ++i) {
         row.height = std::max(row.height, contents.at(i).height + 2 * padY);
@@ -56,33 +56,75 @@ Piece tableRow(const QList<Piece> &contents, const QList<double> &widths, const 
     }
     row.height = std::max(row.height, 2 * padY);
     const double height = row.height;
-    row.paint = [contents, widths, aligns, padX, padY, centreVertically, fill, height](pdf::Canvas &canvas,
-                                                                                       QPointF origin) {
+    row.paint = [contents, widths, aligns, padX, padY, centreVertically, height](pdf::Canvas &canvas, QPointF origin) {
         double x = origin.x();
-        QList<QRectF> boxes;
-        for (qsizetype i = 0; i < contents.size(); ++i) {
-            boxes << QRectF(x, origin.y(), widths.at(i), height);
-            x += widths.at(i);
-        }
-        // The cells side by side make one box: one fill for the row.
-        if (fill) canvas.fillRect(QRectF(origin.x(), origin.y(), x - origin.x(), height), *fill);
         for (qsizetype i = 0; i < contents.size(); ++i) {
             const Piece &content = contents.at(i);
-            if (content.isEmpty()) continue;
-            const QRectF &box = boxes.at(i);
-            const double dx = padX + horizontalOffset(aligns.at(i), box.width() - 2 * padX - content.width);
-            const double dy = centreVertically ? (height - content.height) / 2 : padY;
-            content.paint(canvas, QPointF(box.x() + dx, origin.y() + dy));
+            if (!content.isEmpty()) {
+                const double dx = padX + horizontalOffset(aligns.at(i), widths.at(i) - 2 * padX - content.width);
+                const double dy = centreVertically ? (height - content.height) / 2 : padY;
+                content.paint(canvas, QPointF(x + dx, origin.y() + dy));
+            }
+            x += widths.at(i);
         }
-        canvas.strokeRects(boxes, kLineColour, kLineWidth);
     };
     return row;
 }
 
+// A cell's line in its box, as a piece of the layout (pdf_blocks::layoutPiece) would place it:
+// narrowed to the room inside the padding when wider.
+void drawCell(pdf::Canvas &canvas, const pdf::TextLayout &layout, const QRectF &box, Qt::Alignment align, QColor color,
+              double padX, double padY, bool centreVertically) {
+    const double room = std::max(1.0, box.width() - 2 * padX);
+    const double scale = layout.width() > room ? room / layout.width() : 1.0;
+    const double dx = padX + horizontalOffset(align, box.width() - 2 * padX - layout.width() * scale);
+    const double dy = centreVertically ? (box.height() - layout.height()) / 2 : padY;
+    layout.draw(canvas, QPointF(box.x() + dx, box.y() + dy), align, color, scale);
+}
+
+// A piece of a page and, for a table's row, the table it belongs to and the row's fill.
+struct Placed {
+    Piece piece;
+    qsizetype table = -1;
+    std::optional<QColor> fill;
+};
+
 struct PageContent {
-    QList<Piece> pieces;
+    QList<Placed> pieces;
     double used = 0;
 };
+
+// The rows of one table on a page from `origin` down: the fills of each colour as one shape,
+// the cells, then the lines of every row and column as one outline.
+void paintTable(pdf::Canvas &canvas, const Placed *rows, qsizetype count, const QList<double> &widths, QPointF origin) {
+    double tableWidth = 0;
+    for (double w : widths) tableWidth += w;
+    QList<std::pair<QColor, QList<QRectF>>> fills;
+    QList<QRectF> lines;
+    double y = origin.y();
+    for (qsizetype r = 0; r < count; ++r) {
+        const QRectF box(origin.x(), y, tableWidth, rows[r].piece.height);
+        lines << box;
+        if (const auto &fill = rows[r].fill) {
+            auto same = std::find_if(fills.begin(), fills.end(), [&](const auto &f) { return f.first == *fill; });
+            if (same == fills.end()) fills.append({*fill, {box}});
+            else same->second << box;
+        }
+        y += box.height();
+    }
+    for (const auto &[colour, boxes] : fills) canvas.fillRects(boxes, colour);
+    double x = origin.x();
+    for (double w : widths) {
+        lines << QRectF(x, origin.y(), w, y - origin.y());
+        x += w;
+    }
+    y = origin.y();
+    for (qsizetype r = 0; r < count; ++r) {
+        rows[r].piece.paint(canvas, QPointF(origin.x(), y));
+        y += rows[r].piece.height;
+    }
+    canvas.strokeRects(lines, kLineColour, kLineWidth);
+}
 
 } // namespace report_pdf_layout_detail
 
@@ -169,10 +211,10 @@ pdf::Font ReportPdfDocument::font(const TextStyle &style) const {
 }
 
 std::shared_ptr<const pdf::TextLayout> ReportPdfDocument::unwrapped(const QString &value, const TextStyle &style) const {
-    const QString key = value + QChar(0) + QString::number(style.size) + QChar(style.bold ? u'b' : u'r');
-    if (const auto found = layouts_.constFind(key); found != layouts_.constEnd()) return *found;
+    auto &ofStyle = layouts_[{style.size, style.bold}];
+    if (const auto found = ofStyle.constFind(value); found != ofStyle.constEnd()) return *found;
     auto layout = std::make_shared<const pdf::TextLayout>(normalizeKhmer(value), font(style));
-    layouts_.insert(key, layout);
+    ofStyle.insert(value, layout);
     return layout;
 }
 
@@ -264,7 +306,7 @@ QList<double> ReportPdfDocument::columnWidths(const QStringList &headers, const 
 }
 
 void ReportPdfDocument::addBlock(pdf_blocks::Piece piece) {
-    if (!piece.isEmpty()) blocks_ << Block{std::move(piece), std::nullopt, {}};
+    if (!piece.isEmpty()) blocks_ << Block{std::move(piece), std::nullopt, {}, {}, {}};
 }
 
 void ReportPdfDocument::addSpace(double height) { addBlock(pdf_blocks::spacePiece(contentWidth_, height)); }
@@ -303,8 +345,8 @@ void ReportPdfDocument::addTable(const QStringList &headers, const QList<QString
     QList<pdf_blocks::Piece> titles;
     for (qsizetype c = 0; c < headers.size(); ++c) titles << text(headers.at(c), head, roomOf(c), headerAligns.at(c));
     Block block;
-    block.tableHeader = detail::tableRow(titles, widths, headerAligns, style.padLeftRight, style.padTopBottom, true,
-                                         detail::kHeaderFill);
+    block.tableHeader = detail::cellsRow(titles, widths, headerAligns, style.padLeftRight, style.padTopBottom, true);
+    block.columnWidths = widths;
     // A row keeps the layouts it was measured with; its pieces are made when its page is painted.
     for (qsizetype r = 0; r < rows.size(); ++r) {
         QList<Layout> cells = std::move(layouts[r]);
@@ -314,20 +356,20 @@ void ReportPdfDocument::addTable(const QStringList &headers, const QList<QString
             if (!fitsNarrowed(cells.at(c)->width(), roomOf(c))) cells[c] = cellLayout(rows.at(r).at(c), cell, roomOf(c));
             height = std::max(height, cells.at(c)->height() + 2 * style.padTopBottom);
         }
-        const std::optional<QColor> fill = style.shaded && r % 2 == 1 ? std::optional(detail::kShade) : std::nullopt;
         pdf_blocks::Piece row;
         row.width = contentWidth_;
         row.height = height;
-        row.paint = [cells = std::move(cells), cellAligns, widths, fill, color = cell.color, padX = style.padLeftRight,
+        row.paint = [cells = std::move(cells), cellAligns, widths, height, color = cell.color, padX = style.padLeftRight,
                      padY = style.padTopBottom, centre = style.cellsCentredVertically](pdf::Canvas &canvas, QPointF origin) {
-            QList<pdf_blocks::Piece> contents;
-            contents.reserve(cells.size());
-            for (qsizetype c = 0; c < cells.size(); ++c)
-                contents << (cells.at(c) ? pdf_blocks::layoutPiece(cells.at(c), std::max(1.0, widths.at(c) - 2 * padX),
-                                                                   cellAligns.at(c), color)
-                                         : pdf_blocks::Piece{});
-            detail::tableRow(contents, widths, cellAligns, padX, padY, centre, fill).paint(canvas, origin);
+            double x = origin.x();
+            for (qsizetype c = 0; c < cells.size(); ++c) {
+                if (cells.at(c))
+                    detail::drawCell(canvas, *cells.at(c), QRectF(x, origin.y(), widths.at(c), height), cellAligns.at(c),
+                                     color, padX, padY, centre);
+                x += widths.at(c);
+            }
         };
+        block.rowFills << (style.shaded && r % 2 == 1 ? std::optional(detail::kShade) : std::nullopt);
         block.tableRows << std::move(row);
     }
     blocks_ << std::move(block);
@@ -354,12 +396,13 @@ QByteArray ReportPdfDocument::finish() {
     const auto room = [&](qsizetype page) { return bodyHeight - (page > 0 ? header.height : 0); };
 
     QList<detail::PageContent> pages{detail::PageContent{}};
-    const auto place = [&](const Piece &piece) {
-        pages.last().pieces << piece;
+    const auto place = [&](const Piece &piece, qsizetype table = -1, std::optional<QColor> fill = std::nullopt) {
+        pages.last().pieces << detail::Placed{piece, table, fill};
         pages.last().used += piece.height;
     };
     const auto tooTall = [] { return std::runtime_error("a block of the report is taller than a page"); };
-    for (const Block &block : blocks_) {
+    for (qsizetype b = 0; b < blocks_.size(); ++b) {
+        const Block &block = blocks_.at(b);
         if (!block.tableHeader) {
             if (pages.last().used + block.whole.height > room(pages.size() - 1) && !pages.last().pieces.isEmpty())
                 pages << detail::PageContent{};
@@ -371,11 +414,12 @@ QByteArray ReportPdfDocument::finish() {
         if (block.tableRows.isEmpty()) {
             if (pages.last().used + head.height > room(pages.size() - 1) && !pages.last().pieces.isEmpty())
                 pages << detail::PageContent{};
-            place(head);
+            place(head, b, detail::kHeaderFill);
             continue;
         }
         bool headerOnPage = false;
-        for (const Piece &row : block.tableRows) {
+        for (qsizetype r = 0; r < block.tableRows.size(); ++r) {
+            const Piece &row = block.tableRows.at(r);
             const double need = row.height + (headerOnPage ? 0 : head.height);
             if (pages.last().used + need > room(pages.size() - 1) && !pages.last().pieces.isEmpty()) {
                 pages << detail::PageContent{};
@@ -383,10 +427,10 @@ QByteArray ReportPdfDocument::finish() {
             }
             if (row.height + head.height > room(pages.size() - 1)) throw tooTall();
             if (!headerOnPage) {
-                place(head);
+                place(head, b, detail::kHeaderFill);
                 headerOnPage = true;
             }
-            place(row);
+            place(row, b, block.rowFills.at(r));
         }
     }
 
@@ -400,9 +444,20 @@ QByteArray ReportPdfDocument::finish() {
             header.paint(canvas, QPointF(detail::kMargin, y));
             y += header.height;
         }
-        for (const Piece &piece : pages.at(p).pieces) {
-            piece.paint(canvas, QPointF(detail::kMargin, y));
-            y += piece.height;
+        const QList<detail::Placed> &placed = pages.at(p).pieces;
+        for (qsizetype i = 0; i < placed.size();) {
+            const qsizetype table = placed.at(i).table;
+            if (table < 0) {
+                placed.at(i).piece.paint(canvas, QPointF(detail::kMargin, y));
+                y += placed.at(i++).piece.height;
+                continue;
+            }
+            const qsizetype first = i;
+            double height = 0;
+            for (; i < placed.size() && placed.at(i).table == table; ++i) height += placed.at(i).piece.height;
+            detail::paintTable(canvas, placed.constData() + first, i - first, blocks_.at(table).columnWidths,
+                               QPointF(detail::kMargin, y));
+            y += height;
         }
         const Piece foot = footer(p + 1, count);
         foot.paint(canvas, QPointF(detail::kMargin, pageHeight_ - detail::kMargin - foot.height));

@@ -119,6 +119,9 @@ private:
         pdf_blocks::Piece whole;
         std::optional<pdf_blocks::Piece> tableHeader;
         QList<pdf_blocks::Piece> tableRows;
+        // A table's: its column widths and each row's fill, drawn with the lines once a page.
+        QList<double> columnWidths;
+        QList<std::optional<QColor>> rowFills;
     };
 
     QString title_;
@@ -132,7 +135,8 @@ private:
     TextStyle footerStyle_{8, false, Qt::black};
     // Reports repeat most of their cells (amounts, dates, statuses): each is laid out once, and
     // drawn from the layout it was measured with.
-    mutable QHash<QString, std::shared_ptr<const pdf::TextLayout>> layouts_;
+    // Keyed by the text within each size and weight, so a lookup builds no key.
+    mutable QHash<std::pair<double, bool>, QHash<QString, std::shared_ptr<const pdf::TextLayout>>> layouts_;
 };
 
 } // namespace reports::report_pdf

@@ -5,6 +5,7 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <stdexcept>
@@ -71,6 +72,14 @@ QString escaped(const QString &text) {
 // whole; exponent notation only from 1e21 up and, zero aside, below 1e-6.
 std::string realText(double value) {
     char buffer[64];
+    // Where the shortest fixed text has the same digits as the shortest scientific one, as
+    // std::to_chars writes it.
+    if (const double magnitude = std::abs(value); magnitude >= 1e-6 && magnitude < 1e15) {
+        const auto fixed = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+        std::string out(buffer, fixed.ptr);
+        if (out.find('.') == std::string::npos) out += ".0";
+        return out;
+    }
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
     const std::string sci(buffer, result.ptr);
     const auto ePos = sci.find('e');
@@ -160,38 +169,64 @@ QByteArray styles() {
     return xml;
 }
 
+// The cell text as UTF-8, escaped: a text of plain characters (most cells) is copied straight.
+void appendEscaped(QByteArray &xml, const QString &text) {
+    bool plain = true;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u == u'&' || u == u'<' || u == u'>' || u >= 0xD800) {
+            plain = false;
+            break;
+        }
+    }
+    xml += (plain ? text : escaped(text)).toUtf8();
+}
+
 void appendInline(QByteArray &xml, const QByteArray &ref, const QString &text, bool bold) {
-    xml += "<c r=\"" + ref + (bold ? "\" s=\"1\"" : "\"") + " t=\"inlineStr\"><is><t xml:space=\"preserve\">";
-    xml += escaped(text).toUtf8();
-    xml += "</t></is></c>";
+    xml.append("<c r=\"").append(ref).append(bold ? "\" s=\"1\" t=\"inlineStr\"><is><t xml:space=\"preserve\">"
+                                                : "\" t=\"inlineStr\"><is><t xml:space=\"preserve\">");
+    appendEscaped(xml, text);
+    xml.append("</t></is></c>");
 }
 
 QByteArray sheetXml(const reports::XlsxSheet &sheet) {
+    // Each column's letters once for the sheet; a cell's reference is its letters and row number.
+    qsizetype columns = sheet.headers.size();
+    for (const reports::XlsxRow &row : sheet.rows) columns = std::max(columns, row.size());
+    QList<QByteArray> letters;
+    letters.reserve(columns);
+    for (qsizetype j = 0; j < columns; ++j) letters << reports::XlsxWriter::colName(int(j)).toLatin1();
+
     QByteArray xml = kDeclaration;
+    xml.reserve(1024 + sheet.rows.size() * columns * 48);
     xml += QByteArray("<worksheet xmlns=\"") + kMainNs + "\"><sheetData><row r=\"1\">";
-    for (int j = 0; j < sheet.headers.size(); ++j)
-        appendInline(xml, reports::XlsxWriter::colName(j).toLatin1() + '1', sheet.headers.at(j), true);
+    for (int j = 0; j < sheet.headers.size(); ++j) appendInline(xml, letters.at(j) + '1', sheet.headers.at(j), true);
     xml += "</row>";
+    QByteArray ref;
     for (qsizetype k = 0; k < sheet.rows.size(); ++k) {
         reports::throwIfExportCancelled();
         const QByteArray rowNumber = QByteArray::number(k + 2);
-        xml += "<row r=\"" + rowNumber + "\">";
+        xml.append("<row r=\"").append(rowNumber).append("\">");
         const reports::XlsxRow &row = sheet.rows.at(k);
         for (int j = 0; j < row.size(); ++j) {
             const reports::XlsxCell &cell = row.at(j);
             if (std::holds_alternative<std::monostate>(cell)) continue;
-            const QByteArray ref = reports::XlsxWriter::colName(j).toLatin1() + rowNumber;
+            ref.clear();
+            ref.append(letters.at(j)).append(rowNumber);
             if (const auto *whole = std::get_if<qint64>(&cell)) {
-                xml += "<c r=\"" + ref + "\"><v>" + QByteArray::number(*whole) + "</v></c>";
+                xml.append("<c r=\"").append(ref).append("\"><v>").append(QByteArray::number(*whole)).append("</v></c>");
             } else if (const auto *real = std::get_if<double>(&cell)) {
                 // No numeric text stands for NaN or infinity; such a cell stays empty.
-                if (std::isfinite(*real))
-                    xml += "<c r=\"" + ref + "\"><v>" + QByteArray::fromStdString(realText(*real)) + "</v></c>";
+                if (std::isfinite(*real)) {
+                    const std::string number = realText(*real);
+                    xml.append("<c r=\"").append(ref).append("\"><v>");
+                    xml.append(number.data(), qsizetype(number.size())).append("</v></c>");
+                }
             } else {
                 appendInline(xml, ref, std::get<QString>(cell), false);
             }
         }
-        xml += "</row>";
+        xml.append("</row>");
     }
     xml += "</sheetData></worksheet>";
     return xml;
