@@ -107,13 +107,20 @@ int wholeOf(const Request &request, const char *name, int fallback) {
     return value;
 }
 
-Reply pageOf(const std::vector<Json> &rows, const Request &request, int defaultLimit) {
+// The page asked for; with a `summary`, the envelope carries it beside the paging, as figures of
+// every row and not of the page.
+Reply pageOf(const std::vector<Json> &rows, const Request &request, int defaultLimit, Json summary = nullptr) {
     const int page = wholeOf(request, "page", 1);
     const int limit = std::min(wholeOf(request, "limit", defaultLimit), kReportMaxLimit);
     Json items = Json::array();
     const qsizetype first = qsizetype(page - 1) * limit;
     for (qsizetype i = first; i < qsizetype(rows.size()) && i < first + limit; ++i) items.push_back(rows.at(size_t(i)));
-    return pageEnvelope(std::move(items), page, limit, int(rows.size()));
+    if (summary.is_null()) return pageEnvelope(std::move(items), page, limit, int(rows.size()));
+    const int total = int(rows.size());
+    return Reply::json(200, {{"success", true},
+                             {"data", std::move(items)},
+                             {"meta", {{"page", page}, {"limit", limit}, {"total", total}, {"total_pages", (total + limit - 1) / limit}}},
+                             {"summary", std::move(summary)}});
 }
 
 std::vector<Json> ofReportStore(Backend &backend, const QString &collection, const QString &store) {
@@ -560,7 +567,14 @@ void addReportRoutes(Router &router, Backend &backend) {
                 const Json row = d::stockRow(product, stock, warehouseNames);
                 if (!lowOnly || row.at("is_low_stock").get<bool>()) rows.push_back(row);
             }
-        return d::pageOf(rows, request, 20);
+        double available = 0;
+        qint64 low = 0;
+        for (const auto &row : rows) {
+            available += row.at("quantity_available").get<double>();
+            low += row.at("is_low_stock").get<bool>() ? 1 : 0;
+        }
+        return d::pageOf(rows, request, 20,
+                         {{"rows", rows.size()}, {"quantity_available", available}, {"low_stock_rows", low}});
     });
 
     router.add(QStringLiteral("GET"), QStringLiteral("reports/inventory/transactions"), access, [b](const Request &request) {

@@ -410,4 +410,35 @@ TEST_F(ReportRoutes, ExactCountsForPaging) {
     EXPECT_EQ(ok(QStringLiteral("reports/inventory"), {{"low_stock_only", "true"}}).at("meta").at("total"), 45);
 }
 
+TEST_F(ReportRoutes, EveryStockPageCarriesTheFiguresOfAllRowsItsFilterMatches) {
+    ASSERT_EQ(http.send("POST", QStringLiteral("test/reports/exact-counts"), Json::object(), QString()).status, 200);
+    for (const char *lowOnly : {"false", "true"}) {
+        SCOPED_TRACE(lowOnly);
+        // The figures of every row, summed over pages of a hundred.
+        qint64 rows = 0, low = 0;
+        double available = 0;
+        for (int page = 1;; ++page) {
+            const Json answer = ok(QStringLiteral("reports/inventory"),
+                                   {{"page", QString::number(page)}, {"limit", "100"}, {"low_stock_only", lowOnly}});
+            for (const auto &row : answer.at("data")) {
+                ++rows;
+                low += row.at("is_low_stock").get<bool>() ? 1 : 0;
+                available += row.at("quantity_available").get<double>();
+            }
+            if (page >= answer.at("meta").at("total_pages").get<int>()) break;
+        }
+        ASSERT_GT(rows, 40);
+        // Each page of twenty, the last one too, says the same of the whole report.
+        for (const char *page : {"1", "3"}) {
+            const Json answer = ok(QStringLiteral("reports/inventory"), {{"page", page}, {"limit", "20"}, {"low_stock_only", lowOnly}});
+            const Json &summary = answer.at("summary");
+            EXPECT_EQ(summary.at("rows"), rows) << page;
+            EXPECT_EQ(summary.at("rows"), answer.at("meta").at("total")) << page;
+            EXPECT_EQ(summary.at("low_stock_rows"), low) << page;
+            EXPECT_NEAR(summary.at("quantity_available").get<double>(), available, 1e-6) << page;
+        }
+        EXPECT_EQ(low, 45);
+    }
+}
+
 } // namespace report_routes_test

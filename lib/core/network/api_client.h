@@ -101,7 +101,7 @@ public:
     // declaration of Json; callers name T alone.
     template <class T, class Envelope = ApiResponse<Json>>
     static ApiResponse<T> convert(const Envelope &raw, const std::function<T(const Json &)> &fromJsonT) {
-        ApiResponse<T> out{raw.success, raw.message, raw.error, std::nullopt, raw.meta};
+        ApiResponse<T> out{raw.success, raw.message, raw.error, std::nullopt, raw.meta, raw.summary};
         if (raw.data) out.data = convertData(*raw.data, fromJsonT);
         return out;
     }

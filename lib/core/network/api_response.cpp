@@ -84,6 +84,7 @@ ApiResponse<Json> readEnvelope(const Json &json) {
         if (!meta.is_object()) throw JsonReadError(QStringLiteral("field \"meta\" must be an object"));
         out.meta = ApiMeta::fromJson(meta);
     }
+    if (json::hasValue(json, "summary")) out.summary = JsonValue(json.at("summary"));
     return out;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/utils/json.h"
+#include "core/utils/json_value.h"
 
 #include <QString>
 
@@ -28,6 +29,8 @@ struct ApiResponse {
     std::optional<QString> error;
     std::optional<T> data;
     std::optional<ApiMeta> meta;
+    // The envelope's "summary": figures a list read sends over all its pages, read by its feature.
+    std::optional<JsonValue> summary;
 
     bool operator==(const ApiResponse &) const = default;
 };
@@ -44,7 +47,7 @@ QString describe(bool success, const std::optional<QString> &message, const std:
 template <class T, class J = Json>
 ApiResponse<T> apiResponseFromJson(const J &json, const std::function<T(const Json &)> &fromJsonT) {
     auto raw = api_response_detail::readEnvelope(json);
-    ApiResponse<T> out{raw.success, raw.message, raw.error, std::nullopt, raw.meta};
+    ApiResponse<T> out{raw.success, raw.message, raw.error, std::nullopt, raw.meta, raw.summary};
     if (raw.data) out.data = fromJsonT(*raw.data);
     return out;
 }

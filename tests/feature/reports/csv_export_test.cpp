@@ -235,6 +235,49 @@ TEST_F(FinancialExportTest, WorkbookKeepsStoredSignsAndAlwaysCountsMissingCosts)
     EXPECT_EQ(with[2].rows[2], (reports::XlsxRow{QStringLiteral("COGS"), 40.0, 30.0, 0.0}));
 }
 
+TEST_F(FinancialExportTest, AChangeFromAPeriodOfNothingIsNewOrADashInTheCsvAndTheWorkbook) {
+    auto c = comparison();
+    // Gross sales from $0 (less than a cent), COGS at $0 both times; the server's 100 and 0 are no figures.
+    c.previous.summary.grossSales = 0.004;
+    c.previous.summary.cogs = 0;
+    c.current.summary.cogs = -0.0;
+    c.deltas[QStringLiteral("gross_sales")] = 100;
+    const QString csv = sheets::financialCsv(period, report(), c, kStamp);
+    const QString comparedLines = csv.mid(csv.indexOf(QStringLiteral("Metric,Current,Previous,Change %\n")));
+    EXPECT_EQ(comparedLines, QStringLiteral("Metric,Current,Previous,Change %\n"
+                                            "Gross Sales,100.00,0.00,new\n"
+                                            "Net Revenue,85.00,90.00,-5.6\n"
+                                            "COGS,0.00,0.00,—\n"
+                                            "Gross Profit,45.00,50.00,-10.0\n"
+                                            "Operating Expenses,4.50,4.00,12.5\n"
+                                            "Net Profit,40.50,46.00,-12.0\n"
+                                            "Refunds,10.00,8.00,33.4\n"));
+    const auto workbook = sheets::financialSheets(period, report(), c, kStamp);
+    ASSERT_EQ(workbook.size(), 3);
+    EXPECT_EQ(workbook[2].rows[0].last(), XlsxCell(QStringLiteral("new")));
+    EXPECT_EQ(workbook[2].rows[1].last(), XlsxCell(-5.55));
+    EXPECT_EQ(workbook[2].rows[2].last(), XlsxCell(QStringLiteral("—")));
+}
+
+TEST_F(FinancialExportTest, NothingDeductedNeverReadsAsMinusZero) {
+    const struct {
+        double discounts;
+        const char *csv;
+    } cases[] = {{0.0, "0.00"},    {-0.0, "0.00"},     {0.004, "0.00"},  {-0.004, "0.00"},  {0.0049999, "0.00"},
+                 {0.005, "-0.01"}, {-0.005, "0.01"},   {1.005, "-1.01"}, {-1.005, "1.01"},  {1e-300, "0.00"},
+                 {-1e-300, "0.00"}, {12.5, "-12.50"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.discounts);
+        auto r = report();
+        r.summary.discounts = c.discounts;
+        const QString csv = sheets::financialCsv(period, r, std::nullopt, kStamp);
+        const auto at = csv.indexOf(QStringLiteral("(-) Discounts,"));
+        ASSERT_GE(at, 0);
+        EXPECT_EQ(csv.mid(at, csv.indexOf(u'\n', at) - at), QStringLiteral("(-) Discounts,") + QString::fromLatin1(c.csv));
+        EXPECT_FALSE(csv.contains(QStringLiteral("-0.00")));
+    }
+}
+
 class SalesExportTest : public ::testing::Test {
 protected:
     testing_support::LocalTimeZone zone{"Asia/Phnom_Penh"};

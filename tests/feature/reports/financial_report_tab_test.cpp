@@ -15,6 +15,7 @@
 #include "core/widgets/permission_guard.h"
 #include "feature/auth/data/auth_repository_impl.h"
 #include "feature/reports/data/repositories/reports_repository_impl.h"
+#include "feature/reports/data/services/report_export_texts.h"
 #include "feature/reports/presentation/export_options_dialog.h"
 #include "feature/reports/presentation/financial_report_cubit.h"
 #include "feature/reports/presentation/financial_report_tab.h"
@@ -118,6 +119,12 @@ struct FinancialTabStandin : report_tab_fixture::ReportTabStandin<FinancialRepor
     // What the "crafted/" statement route answers; a status above 299 fails it.
     std::shared_ptr<standin::Json> crafted = std::make_shared<standin::Json>(craftedStatement());
     std::shared_ptr<int> craftedStatus = std::make_shared<int>(200);
+    // What the "crafted/" comparison answers: changes against figures the previous period had, no
+    // "net_profit" among the changes.
+    std::shared_ptr<standin::Json> craftedComparison = std::make_shared<standin::Json>(standin::Json{
+        {"current", {{"summary", {{"net_revenue", 112.34}, {"gross_profit", 47.47}, {"net_profit", 10}}}}},
+        {"previous", {{"summary", {{"net_revenue", 100}, {"gross_profit", 50}, {"net_profit", 10}}}}},
+        {"deltas", {{"net_revenue", 12.34}, {"gross_profit", -5.06}}}});
 
     void SetUp() override {
         ReportTabStandin::SetUp();
@@ -125,8 +132,8 @@ struct FinancialTabStandin : report_tab_fixture::ReportTabStandin<FinancialRepor
         // A month of the seeded sales: the counter sold two days ago.
         reports::setReportTodayForTesting(QDate::currentDate().addDays(-2));
     }
-    // Under "crafted/" the statement is `crafted` and the comparison a fixed one without
-    // "net_profit"; the real routes' rights apply.
+    // Under "crafted/" the statement is `crafted` and the comparison `craftedComparison`; the real
+    // routes' rights apply.
     std::shared_ptr<reports::ReportsRepositoryImpl> craftedRepository() {
         if (craftedRepo) return craftedRepo;
         auto &router = standin.server().router();
@@ -138,9 +145,7 @@ struct FinancialTabStandin : report_tab_fixture::ReportTabStandin<FinancialRepor
                        return standin::envelope(*body);
                    });
         router.add(QStringLiteral("GET"), QStringLiteral("crafted/reports/financial/comparison"), real.route->access,
-                   [](const standin::Request &) {
-                       return standin::envelope(standin::Json{{"deltas", {{"net_revenue", 12.34}, {"gross_profit", -5.06}}}});
-                   });
+                   [body = craftedComparison](const standin::Request &) { return standin::envelope(*body); });
         craftedRepo = std::make_shared<reports::ReportsRepositoryImpl>(
             clientAt(standin.baseUrl().resolved(QUrl(QStringLiteral("crafted/")))));
         return craftedRepo;
@@ -265,16 +270,18 @@ TEST_F(FinancialTabStandin, TheSeededMonthShowsStatementComparisonRingAndChannel
     EXPECT_TRUE(financialLabelText(tab->section(QStringLiteral("financialIncomeStatement")), QStringLiteral("salesTaxMemo"))
                     .contains(MoneyFormatter::formatUsd(s.salesTax)));
 
-    // The strip shows the server's changes, one decimal.
+    // The strip shows the server's changes, one decimal; a figure the month before did not have is
+    // new, not the server's 100 %.
     auto *strip = tab->section(QStringLiteral("financialComparison"));
     ASSERT_TRUE(strip);
     for (const char *key : {"net_revenue", "gross_profit", "net_profit"}) {
         const double delta = comparison.delta(QString::fromLatin1(key));
         auto *chip = strip->findChild<QWidget *>(QStringLiteral("delta_") + QLatin1String(key));
         ASSERT_TRUE(chip) << key;
+        const bool fromNothing = reports::export_texts::metricOf(comparison.previous.summary, QString::fromLatin1(key)) == 0;
         EXPECT_EQ(financialLabelText(chip, QStringLiteral("deltaValue")),
-                  MoneyFormatter::formatNumber(std::abs(delta), 1) + QStringLiteral("%"));
-        EXPECT_EQ(chip->property("up").toBool(), delta >= 0);
+                  fromNothing ? QStringLiteral("new") : MoneyFormatter::formatNumber(std::abs(delta), 1) + QStringLiteral("%"))
+            << key;
     }
 
     auto *pie = tab->section(QStringLiteral("financialPieCard"));
@@ -414,6 +421,72 @@ TEST_F(FinancialTabStandin, AmountsSignsColoursAndTheRingFollowTheStatement) {
     EXPECT_EQ(tab->content(), Content::report);
     EXPECT_TRUE(tab->section(QStringLiteral("financialIncomeStatement")));
     EXPECT_TRUE(reportHasMessage(host, *cubit->state().errorMessage));
+}
+
+TEST_F(FinancialTabStandin, AChangeFromAPeriodOfNothingReadsNewOrADashAndNoChangeEverReadsDown) {
+    const auto chip = [&](const char *key) -> QWidget * {
+        auto *strip = tab->section(QStringLiteral("financialComparison"));
+        return strip ? strip->findChild<QWidget *>(QStringLiteral("delta_") + QLatin1String(key)) : nullptr;
+    };
+    const auto chipText = [&](const char *key) {
+        return chip(key) ? financialLabelText(chip(key), QStringLiteral("deltaValue")) : QStringLiteral("<no chip>");
+    };
+    struct Chip {
+        double current, previous, delta;
+        const char *text;
+        bool up;
+    };
+    const struct {
+        const char *name;
+        Chip revenue, grossProfit, netProfit;
+    } rounds[] = {
+        // From less than a cent and from nothing both times; the server still sends its 100 and 0.
+        {"from nothing", {250, 0.004, 100, "new", true}, {0, 0, 0, "—", true}, {-30, 40, -175, "175.0%", false}},
+        {"a new loss", {-12, 0, -100, "new", false}, {5, 5, 0, "0.0%", true}, {0, -0.0, 0, "—", true}},
+        // A fall too small to show is no fall.
+        {"hairline changes", {99.96, 100, -0.04, "0.0%", true}, {100.05, 100, 0.05, "0.1%", true},
+         {99.95, 100, -0.05, "0.1%", false}},
+    };
+    signInAsOwner();
+    for (const auto &round : rounds) {
+        SCOPED_TRACE(round.name);
+        const auto side = [&](double Chip::*figure) {
+            return standin::Json{{"summary",
+                                  {{"net_revenue", round.revenue.*figure},
+                                   {"gross_profit", round.grossProfit.*figure},
+                                   {"net_profit", round.netProfit.*figure}}}};
+        };
+        *craftedComparison = standin::Json{
+            {"current", side(&Chip::current)},
+            {"previous", side(&Chip::previous)},
+            {"deltas",
+             {{"net_revenue", round.revenue.delta}, {"gross_profit", round.grossProfit.delta}, {"net_profit", round.netProfit.delta}}}};
+        openTab({1440, 900}, craftedRepository());
+        waitForLoad();
+        ASSERT_EQ(cubit->state().status, FinancialStatus::loaded);
+        for (const auto &[key, expected] : {std::pair{"net_revenue", round.revenue}, std::pair{"gross_profit", round.grossProfit},
+                                            std::pair{"net_profit", round.netProfit}}) {
+            SCOPED_TRACE(key);
+            EXPECT_EQ(chipText(key), QString::fromUtf8(expected.text));
+            ASSERT_TRUE(chip(key));
+            EXPECT_EQ(chip(key)->property("up").toBool(), expected.up);
+        }
+        closeTab();
+    }
+
+    // The open page switched to Khmer says "new" in Khmer.
+    *craftedComparison = standin::Json{{"current", {{"summary", {{"net_revenue", 250}}}}}, {"deltas", {{"net_revenue", 100}}}};
+    openTab({1440, 900}, craftedRepository());
+    waitForLoad();
+    EXPECT_EQ(chipText("net_revenue"), QStringLiteral("new"));
+    EXPECT_EQ(chipText("net_profit"), QStringLiteral("—"));
+    Localization::instance().setLanguage(QStringLiteral("km"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(chipText("net_revenue"), QStringLiteral("ថ្មី"));
+    EXPECT_EQ(chipText("net_profit"), QStringLiteral("—"));
+    Localization::instance().setLanguage(QStringLiteral("en"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(chipText("net_revenue"), QStringLiteral("new"));
 }
 
 TEST_F(FinancialTabStandin, FiguresThatDoNotAddUpShowTheWordsInsteadOfTheStatement) {

@@ -5,6 +5,7 @@
 #include "core/platform/plugin_registry.h"
 #include "core/services/auth_service.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/money_formatter.h"
 #include "core/widgets/app_message.h"
 #include "core/widgets/easy_refresh_controller.h"
 #include "core/widgets/easy_refresher.h"
@@ -20,6 +21,7 @@
 #include "report_tab_fixture.h"
 #include "backend.h"
 #include "marketplace_server.h"
+#include "routes/router.h"
 #include "store/document_store.h"
 #include "support/passed_statuses.h"
 #include "support/async.h"
@@ -81,12 +83,42 @@ struct InventoryTabStandin : report_tab_fixture::ReportTabStandin<InventoryRepor
         return status != ReportStatus::loading && status != ReportStatus::loadingMore;
     }
     int inventoryReads() const { return standin.requestCount(QStringLiteral("reports/inventory")); }
+    // The whole report read page by page of a hundred: its rows, low-stock rows and available
+    // quantity as the chip shows it.
+    struct Whole {
+        int rows = 0;
+        int low = 0;
+        QString available;
+    };
+    Whole wholeReport(bool lowOnly) {
+        reports::ReportsRepositoryImpl repo(api);
+        reports::InventoryReportFilter filter;
+        if (lowOnly) filter.lowStockOnly = true;
+        filter.limit = 100;
+        Whole whole;
+        double available = 0;
+        for (int page = 1;; ++page) {
+            const auto answer = await(repo.getInventoryReport(filter.copyWith(page)));
+            for (const auto &record : answer.records) {
+                ++whole.rows;
+                whole.low += record.isLowStock ? 1 : 0;
+                available += record.quantityAvailable;
+            }
+            if (page >= answer.totalPages) break;
+        }
+        whole.available = reports::reportWholeNumber(available);
+        return whole;
+    }
     QString cell(int row, int column) const { return tab->table()->item(row, column)->text(); }
 };
 
-TEST_F(InventoryTabStandin, LowStockPagesOfferLoadMoreTwiceWhileTheFiguresGrow) {
+TEST_F(InventoryTabStandin, LowStockPagesOfferLoadMoreTwiceWhileTheFiguresStayThoseOfTheWholeReport) {
     fillToExactCounts();
     signInAsOwner();
+    // The figures of every row, read here page by page before the tab opens.
+    const auto whole = wholeReport(false);
+    const auto low = wholeReport(true);
+    standin.clearRequests();
     openTab();
     ASSERT_TRUE(waitUntil([&] { return cubit->state().status == ReportStatus::loaded; }));
     auto sent = testing_support::requestsTo(standin, QStringLiteral("GET"), QStringLiteral("reports/inventory"));
@@ -94,6 +126,13 @@ TEST_F(InventoryTabStandin, LowStockPagesOfferLoadMoreTwiceWhileTheFiguresGrow) 
     EXPECT_EQ(testing_support::queryValue(sent.at(0), QStringLiteral("low_stock_only")), QString());
     const int allRows = cubit->state().total;
     EXPECT_GT(allRows, 45);
+    ASSERT_EQ(whole.rows, allRows);
+    EXPECT_EQ(whole.low, 45);
+    // One page of twenty shows them.
+    EXPECT_EQ(tab->table()->rowCount(), 20);
+    EXPECT_EQ(tab->skuChip()->valueLabel()->text(), QString::number(allRows));
+    EXPECT_EQ(tab->quantityChip()->valueLabel()->text(), whole.available);
+    EXPECT_EQ(tab->lowChip()->valueLabel()->text(), QStringLiteral("45"));
 
     // Moving the switch loads nothing; Apply with it on asks for low stock from page 1.
     tab->lowStockSwitch()->setChecked(true);
@@ -111,19 +150,15 @@ TEST_F(InventoryTabStandin, LowStockPagesOfferLoadMoreTwiceWhileTheFiguresGrow) 
     EXPECT_EQ(testing_support::queryValue(sent.at(0), QStringLiteral("page")), QStringLiteral("1"));
 
     auto *bar = tab->bottomBar();
-    double available = 0;
+    ASSERT_EQ(low.rows, 45);
     for (const int rows : {20, 40, 45}) {
         SCOPED_TRACE(rows);
         ASSERT_EQ(tab->table()->rowCount(), rows);
-        double sum = 0;
-        for (const auto &record : cubit->state().records) sum += record.quantityAvailable;
-        EXPECT_GT(sum, available);
-        available = sum;
         EXPECT_EQ(tab->content(), Content::table);
         EXPECT_TRUE(tab->summaryStrip()->isVisible());
         EXPECT_EQ(tab->skuChip()->valueLabel()->text(), QStringLiteral("45"));
-        EXPECT_EQ(tab->quantityChip()->valueLabel()->text(), QString::number(qRound64(sum)));
-        EXPECT_EQ(tab->lowChip()->valueLabel()->text(), QString::number(rows));
+        EXPECT_EQ(tab->quantityChip()->valueLabel()->text(), low.available);
+        EXPECT_EQ(tab->lowChip()->valueLabel()->text(), QStringLiteral("45"));
         EXPECT_EQ(bar->showingLabel()->text(), QStringLiteral("Showing %1 of 45").arg(rows));
         EXPECT_EQ(tab->refresher()->hasMore(), rows < 45);
         EXPECT_EQ(bar->loadMoreButton()->isVisible(), rows < 45);
@@ -144,6 +179,53 @@ TEST_F(InventoryTabStandin, LowStockPagesOfferLoadMoreTwiceWhileTheFiguresGrow) 
     EXPECT_FALSE(tab->lowStockSwitch()->isChecked());
     ASSERT_TRUE(waitUntil([&] { return cubit->state().status == ReportStatus::loaded; }));
     EXPECT_EQ(tab->skuChip()->valueLabel()->text(), QString::number(allRows));
+    EXPECT_EQ(tab->quantityChip()->valueLabel()->text(), whole.available);
+    EXPECT_EQ(tab->lowChip()->valueLabel()->text(), QStringLiteral("45"));
+}
+
+TEST_F(InventoryTabStandin, TotalsTheAnswerDoesNotVouchForAreAnErrorInWordsNotThePagesFigures) {
+    signInAsOwner();
+    // Under "crafted/" the stock report is the real one with its summary changed by `alter`.
+    auto alter = std::make_shared<std::function<void(standin::Json &)>>([](standin::Json &) {});
+    auto &router = standin.server().router();
+    const auto real = router.find(QStringLiteral("GET"), {QStringLiteral("reports"), QStringLiteral("inventory")});
+    ASSERT_TRUE(real.route);
+    router.add(QStringLiteral("GET"), QStringLiteral("crafted/reports/inventory"), real.route->access,
+               [alter, stock = real.route->handler](const standin::Request &request) {
+                   auto body = standin::Json::parse(stock(request).body.toStdString());
+                   (*alter)(body);
+                   return standin::Reply::json(200, body);
+               });
+    openTab({1440, 600}, clientAt(standin.baseUrl().resolved(QUrl(QStringLiteral("crafted/")))));
+    ASSERT_TRUE(waitUntil([&] { return cubit->state().status == ReportStatus::loaded; }));
+    const int rows = cubit->state().total;
+
+    const struct {
+        const char *name;
+        std::function<void(standin::Json &)> alter;
+        QString words;
+    } cases[] = {
+        {"no summary", [](standin::Json &b) { b.erase("summary"); },
+         QStringLiteral("The stock report came without its totals over all records, so no totals can be shown. Refresh to try again.")},
+        {"quantity below zero", [](standin::Json &b) { b["summary"]["quantity_available"] = -12.5; },
+         QStringLiteral("The stock report's total “Available quantity” is -12.5, below zero.")},
+        {"low count as text", [](standin::Json &b) { b["summary"]["low_stock_rows"] = "2"; },
+         QStringLiteral("The stock report's total “Low stock” is not a number.")},
+        {"a count of the page", [](standin::Json &b) { b["summary"]["rows"] = 20; },
+         QStringLiteral("The stock report's totals cover 20 records, but the report lists %1.")
+             .arg(MoneyFormatter::formatNumber(rows, 0))},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        *alter = c.alter;
+        click(tab->applyButton());
+        ASSERT_EQ(cubit->state().status, ReportStatus::loading);
+        ASSERT_TRUE(waitUntil([&] { return cubit->state().status == ReportStatus::error; }));
+        EXPECT_EQ(tab->content(), Content::error);
+        EXPECT_FALSE(tab->summaryStrip()->isVisible());
+        EXPECT_EQ(tab->errorMessageLabel()->text(), c.words);
+        EXPECT_TRUE(cubit->state().records.isEmpty());
+    }
 }
 
 TEST_F(InventoryTabStandin, CellsFallBackAndRoundHalvesAwayFromZero) {

@@ -252,4 +252,51 @@ TEST(ReportRowReadTest, RowsKeepTheirWireValues) {
     EXPECT_EQ(terminal.averageSale, 7.25);
 }
 
+TEST(InventorySummaryReadTest, TheWholeReportsFiguresAreRequiredAndAnythingElseIsRefusedInWords) {
+    testing_support::ShippedTextsScope texts;
+    const auto shown = [](const char *text, std::optional<int> total) {
+        const Json json = text ? recordJson(text) : Json();
+        try {
+            const auto s = reports::inventoryReportSummaryFromJson(text ? &json : nullptr, total);
+            return QStringLiteral("%1 rows, %2 available, %3 low").arg(s.rows).arg(s.quantityAvailable).arg(s.lowStockRows);
+        } catch (const RefusedAnswer &e) {
+            return errorMessage(e);
+        }
+    };
+    const struct {
+        const char *json;
+        std::optional<int> total;
+        const char *words;
+    } cases[] = {
+        {R"({"rows":1079,"quantity_available":13463.5,"low_stock_rows":40})", 1079, "1079 rows, 13463.5 available, 40 low"},
+        {R"({"rows":0,"quantity_available":0,"low_stock_rows":0})", 0, "0 rows, 0 available, 0 low"},
+        // Without paging there is no count to hold the rows to.
+        {R"({"rows":7,"quantity_available":2,"low_stock_rows":7})", std::nullopt, "7 rows, 2 available, 7 low"},
+        {nullptr, 20,
+         "The stock report came without its totals over all records, so no totals can be shown. Refresh to try again."},
+        {"[]", 20, "The stock report came without its totals over all records, so no totals can be shown. Refresh to try again."},
+        {R"({"rows":20,"low_stock_rows":2})", 20, "The stock report's total “Available quantity” is not a number."},
+        {R"({"rows":20,"quantity_available":null,"low_stock_rows":2})", 20,
+         "The stock report's total “Available quantity” is not a number."},
+        {R"({"rows":"20","quantity_available":5,"low_stock_rows":2})", 20, "The stock report's total “Records” is not a number."},
+        {R"({"rows":20,"quantity_available":-0.5,"low_stock_rows":2})", 20,
+         "The stock report's total “Available quantity” is -0.5, below zero."},
+        {R"({"rows":20,"quantity_available":5,"low_stock_rows":-1})", 20, "The stock report's total “Low stock” is -1, below zero."},
+        {R"({"rows":20,"quantity_available":5,"low_stock_rows":2.5})", 20,
+         "The stock report's count “Low stock” is 2.5, which is no count of records."},
+        {R"({"rows":1e12,"quantity_available":5,"low_stock_rows":2})", 20,
+         "The stock report's count “Records” is 1000000000000, which is no count of records."},
+        {R"({"rows":20,"quantity_available":5,"low_stock_rows":2})", 1079,
+         "The stock report's totals cover 20 records, but the report lists 1,079."},
+        {R"({"rows":20,"quantity_available":5,"low_stock_rows":21})", 20,
+         "The stock report counts 21 low-stock records among only 20 records."},
+    };
+    for (const auto &c : cases) EXPECT_EQ(shown(c.json, c.total), QString::fromUtf8(c.words)) << (c.json ? c.json : "none");
+
+    Localization::instance().setLanguage(QStringLiteral("km"));
+    const QString khmer = shown(R"({"rows":20,"quantity_available":-0.5,"low_stock_rows":2})", 20);
+    Localization::instance().setLanguage(QStringLiteral("en"));
+    EXPECT_TRUE(khmer.contains(QStringLiteral("បរិមាណមាន")) && khmer.contains(QStringLiteral("-0.5"))) << khmer.toStdString();
+}
+
 } // namespace report_records_test

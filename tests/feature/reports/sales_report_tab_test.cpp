@@ -369,6 +369,7 @@ TEST(SalesReportTableModel, CellsFallBackAndAmountsReadAsMoney) {
         {"a big subtotal", [](auto &r) { r.subtotal = 1234567.891; }, SalesReportTableModel::subtotal, "$1,234,567.89"},
         {"a negative discount reads as none", [](auto &r) { r.discountAmount = -3; }, SalesReportTableModel::discount, "$0.00"},
         {"a discount", [](auto &r) { r.discountAmount = 0.125; }, SalesReportTableModel::discount, "-$0.13"},
+        {"a discount below a cent reads as none", [](auto &r) { r.discountAmount = 0.004; }, SalesReportTableModel::discount, "$0.00"},
         {"a date that does not parse", [](auto &r) { r.date = QStringLiteral("yesterday"); }, SalesReportTableModel::date, "yesterday"},
         {"a day alone", [](auto &r) { r.date = QStringLiteral("2025-03-14"); }, SalesReportTableModel::date, "14 Mar 2025 • 07:00"},
         {"the channel upper-cased", [](auto &) {}, SalesReportTableModel::channel, "ONLINE"},

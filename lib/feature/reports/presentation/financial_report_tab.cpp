@@ -12,6 +12,7 @@
 #include "core/widgets/one_line_label.h"
 #include "core/widgets/permission_guard.h"
 #include "core/widgets/retranslate.h"
+#include "feature/reports/data/services/report_export_texts.h"
 #include "feature/reports/presentation/export_options_dialog.h"
 #include "feature/reports/presentation/financial_report_cubit.h"
 #include "feature/reports/presentation/report_controls.h"
@@ -387,9 +388,15 @@ QWidget *pieCard(const FinancialReport &report, QWidget *parent) {
     return frame;
 }
 
-QWidget *deltaChip(const QString &key, double delta, QWidget *parent) {
-    const bool up = delta >= 0;
-    const QColor ink = up ? kGain : kLoss;
+// The change of one figure: a per-cent with its arrow; "new" without one when the previous period
+// had none of it, "—" in grey when neither period had any.
+QWidget *deltaChip(const QString &key, const FinancialComparison &comparison, QWidget *parent) {
+    const auto change = export_texts::changeOf(comparison, key);
+    // As shown, to one decimal: a fall that reads 0.0% is no fall.
+    const double delta = MoneyFormatter::roundTo(comparison.delta(key), 1);
+    const bool up = change == export_texts::FigureChange::percent ? delta >= 0
+                                                                  : export_texts::metricOf(comparison.current.summary, key) >= 0;
+    const QColor ink = change == export_texts::FigureChange::none ? colors().onSurfaceVariant : up ? kGain : kLoss;
     auto *chip = new QFrame(parent);
     chip->setObjectName(QStringLiteral("delta_") + key);
     chip->setProperty("up", up);
@@ -401,8 +408,15 @@ QWidget *deltaChip(const QString &key, double delta, QWidget *parent) {
     row->addWidget(text(i18n(QStringLiteral("reports.financial.") + key) + QStringLiteral(" "),
                         QStringLiteral("font-size: 12px; color: %1;").arg(colors().onSurface.name()), QStringLiteral("deltaLabel"),
                         chip));
-    row->addWidget(glyph(up ? kUpGlyph : kDownGlyph, ink, 14, chip));
-    row->addWidget(text(MoneyFormatter::formatNumber(std::abs(delta), 1) + QStringLiteral("%"),
+    QString shown;
+    if (change == export_texts::FigureChange::percent) {
+        row->addWidget(glyph(up ? kUpGlyph : kDownGlyph, ink, 14, chip));
+        shown = MoneyFormatter::formatNumber(std::abs(delta), 1) + QStringLiteral("%");
+    } else {
+        shown = change == export_texts::FigureChange::fresh ? i18n(QStringLiteral("reports.financial.change_new"))
+                                                            : QStringLiteral("—");
+    }
+    row->addWidget(text(shown,
                         QStringLiteral("font-size: 12px; font-weight: 700; color: %1;").arg(ink.name()), QStringLiteral("deltaValue"),
                         chip));
     return chip;
@@ -421,7 +435,7 @@ QWidget *comparisonStrip(const FinancialComparison &comparison, QWidget *parent)
     auto *wrap = new WrapLayout(chips, 8);
     for (const char *key : {"net_revenue", "gross_profit", "net_profit"}) {
         const QString name = QString::fromLatin1(key);
-        wrap->addWidget(deltaChip(name, comparison.delta(name), chips));
+        wrap->addWidget(deltaChip(name, comparison, chips));
     }
     column->addWidget(chips);
     return strip;

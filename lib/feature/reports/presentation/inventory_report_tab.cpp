@@ -149,15 +149,10 @@ void InventoryReportTab::render(const InventoryReportState &state, bool rowsChan
     showStatus(state);
     if (rowsChanged) fillTable(state.records);
 
+    // Figures of the whole report, as the server counts them, however many pages are shown.
     skus_->setValue(QString::number(state.total));
-    double quantity = 0;
-    int low = 0;
-    for (const auto &record : state.records) {
-        quantity += record.quantityAvailable;
-        if (record.isLowStock) ++low;
-    }
-    quantity_->setValue(reportWholeNumber(quantity));
-    low_->setValue(QString::number(low));
+    quantity_->setValue(reportWholeNumber(state.summary.quantityAvailable));
+    low_->setValue(QString::number(state.summary.lowStockRows));
     showPaging(state);
 }
 

@@ -50,6 +50,7 @@ protected:
         state.currentPage = page.page;
         state.totalPages = page.totalPages;
         state.total = page.total;
+        state.summary = page.summary;
     }
 
 private:

@@ -79,6 +79,7 @@ QCoro::Task<> ListReportCubit<S, Record, Filter>::loadNextPage() {
         s.currentPage = page->page;
         s.totalPages = page->totalPages;
         s.total = page->total;
+        s.summary = page->summary;
         s.filter = next;
     }));
 }

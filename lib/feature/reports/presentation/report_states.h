@@ -28,6 +28,8 @@ struct PagedReportState {
     int currentPage = 1;
     int totalPages = 1;
     int total = 0;
+    // The server's figures over the whole report, from the latest page read.
+    typename ReportSummaryOf<Record>::type summary{};
     std::optional<QString> errorMessage;
     std::optional<QString> exportedFilePath;
     ExportProgress exportProgress;

@@ -278,7 +278,8 @@ const SalesReportTableModel::Row &SalesReportTableModel::rowAt(int index) const 
     row.cells[channel] = row.channelBadge.text;
     row.cells[date] = d::dateText(record.date, d::interfaceLocale());
     row.cells[subtotal] = MoneyFormatter::formatUsd(record.subtotal);
-    row.discounted = record.discountAmount > 0;
+    // A discount below a cent shows as none, never as "-$0.00".
+    row.discounted = MoneyFormatter::roundToCents(record.discountAmount) > 0;
     row.cells[discount] = row.discounted ? QStringLiteral("-") + MoneyFormatter::formatUsd(record.discountAmount)
                                          : MoneyFormatter::formatUsd(0);
     row.cells[tax] = MoneyFormatter::formatUsd(record.taxAmount);

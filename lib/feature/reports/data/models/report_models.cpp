@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <limits>
 
 namespace reports {
 
@@ -112,6 +113,25 @@ void readTakings(Row &r, const Json &o) {
     r.otherSales = wire_json::optDecimal(o, "other_sales");
     r.totalDiscounts = wire_json::decimal(o, "total_discounts");
     r.totalTax = wire_json::decimal(o, "total_tax");
+}
+
+[[noreturn]] void refuseStockTotals(const char *key, const QVariantMap &args = {}) {
+    json::refuseAnswer(QStringLiteral("reports.inventory.check.") + QLatin1String(key), args);
+}
+
+// A figure of the stock summary, named in words by its chip: a number not below zero, and a whole
+// one where it counts rows.
+double stockFigure(const Json &summary, const char *key, const char *chipKey, bool counts) {
+    const QVariantMap named{{QStringLiteral("figure"), i18n(QStringLiteral("reports.inventory.") + QLatin1String(chipKey))}};
+    const auto it = summary.find(key);
+    if (it == summary.end() || !it->is_number()) refuseStockTotals("not_a_number", named);
+    const double value = it->get<double>();
+    QVariantMap shown = named;
+    shown.insert(QStringLiteral("value"), QString::number(value, 'g', 15));
+    if (value < 0) refuseStockTotals("below_zero", shown);
+    if (counts && (value != std::floor(value) || value > double(std::numeric_limits<int>::max())))
+        refuseStockTotals("not_a_count", shown);
+    return value;
 }
 
 } // namespace report_models_detail
@@ -226,6 +246,21 @@ InventoryReportRecord inventoryReportRecordFromJson(const Json &json) {
     r.expiryDate = wire_json::optText(o, "expiry_date");
     r.lastCountDate = wire_json::optText(o, "last_count_date");
     return r;
+}
+
+InventoryReportSummary inventoryReportSummaryFromJson(const Json *json, std::optional<int> total) {
+    namespace d = report_models_detail;
+    if (!json || !json->is_object()) d::refuseStockTotals("missing");
+    InventoryReportSummary s;
+    s.rows = int(d::stockFigure(*json, "rows", "summary_skus", true));
+    s.quantityAvailable = d::stockFigure(*json, "quantity_available", "summary_qty", false);
+    s.lowStockRows = int(d::stockFigure(*json, "low_stock_rows", "summary_low", true));
+    const auto count = [](int rows) { return MoneyFormatter::formatNumber(rows, 0); };
+    if (total && s.rows != *total)
+        d::refuseStockTotals("rows", {{QStringLiteral("rows"), count(s.rows)}, {QStringLiteral("total"), count(*total)}});
+    if (s.lowStockRows > s.rows)
+        d::refuseStockTotals("low_rows", {{QStringLiteral("low"), count(s.lowStockRows)}, {QStringLiteral("rows"), count(s.rows)}});
+    return s;
 }
 
 InventoryTransactionRecord inventoryTransactionRecordFromJson(const Json &json) {

@@ -7,6 +7,8 @@
 #include "feature/reports/domain/entities/financial_report_entities.h"
 #include "feature/reports/domain/entities/report_entities.h"
 
+#include <optional>
+
 namespace reports {
 
 FinancialTotals financialTotalsFromJson(const Json &json);
@@ -15,6 +17,10 @@ FinancialComparison financialComparisonFromJson(const Json &json);
 
 SalesReportRecord salesReportRecordFromJson(const Json &json);
 InventoryReportRecord inventoryReportRecordFromJson(const Json &json);
+// The whole report's figures sent beside a page of stock rows (the envelope's "summary"). They are
+// required: each a number not below zero, the counts whole, no more low rows than rows, and as many
+// rows as the page's `total` when the answer has paging. Anything else is refused in words.
+InventoryReportSummary inventoryReportSummaryFromJson(const Json *json, std::optional<int> total);
 InventoryTransactionRecord inventoryTransactionRecordFromJson(const Json &json);
 ShiftReportRecord shiftReportRecordFromJson(const Json &json);
 TerminalReportRecord terminalReportRecordFromJson(const Json &json);

@@ -45,12 +45,19 @@ template std::function<QList<ShiftReportRecord>(const Json &)> rowsOf(ShiftRepor
 template std::function<QList<TerminalReportRecord>(const Json &)> rowsOf(TerminalReportRecord (*)(const Json &));
 
 template <class T>
-QCoro::Task<ReportPage<T>> listRead(std::shared_ptr<ApiClient> api, QString path, ReportQuery query, int sentPage,
-                                    T (*readRow)(const Json &), RequestOptions options = {}) {
+QCoro::Task<ApiResponse<QList<T>>> listAnswer(std::shared_ptr<ApiClient> api, QString path, ReportQuery query,
+                                              T (*readRow)(const Json &), RequestOptions options = {}) {
     auto call = api->get(path, {.query = query, .options = options});
     auto raw = co_await std::move(call);
     auto converting = ApiClient::convertAside<QList<T>>(std::move(raw), rowsOf(readRow));
-    const auto response = co_await std::move(converting);
+    co_return co_await std::move(converting);
+}
+
+template <class T>
+QCoro::Task<ReportPage<T>> listRead(std::shared_ptr<ApiClient> api, QString path, ReportQuery query, int sentPage,
+                                    T (*readRow)(const Json &), RequestOptions options = {}) {
+    auto call = listAnswer(std::move(api), std::move(path), std::move(query), readRow, std::move(options));
+    const auto response = co_await std::move(call);
     co_return reportPageOf(response, sentPage);
 }
 
@@ -76,8 +83,14 @@ QCoro::Task<ReportPage<SalesReportRecord>> ReportsRepositoryImpl::getSalesReport
 }
 
 QCoro::Task<ReportPage<InventoryReportRecord>> ReportsRepositoryImpl::getInventoryReport(InventoryReportFilter filter) {
-    return reports_repository_detail::listRead(api_, QStringLiteral("reports/inventory"), filter.toQueryParams(),
-                                               filter.page, inventoryReportRecordFromJson);
+    auto call = reports_repository_detail::listAnswer(api_, QStringLiteral("reports/inventory"), filter.toQueryParams(),
+                                                      inventoryReportRecordFromJson);
+    const auto response = co_await std::move(call);
+    auto page = reportPageOf(response, filter.page);
+    // The figures of every row the filter matches come with each page, never summed from the rows read.
+    page.summary = inventoryReportSummaryFromJson(response.summary ? &response.summary->get() : nullptr,
+                                                  response.meta ? std::optional<int>(page.total) : std::nullopt);
+    co_return page;
 }
 
 QCoro::Task<ReportPage<InventoryTransactionRecord>> ReportsRepositoryImpl::getInventoryTransactionsReport(

@@ -241,9 +241,12 @@ QString financialCsv(const QString &periodLabel, const FinancialReport &report,
     if (comparison) {
         out += QStringLiteral("COMPARISON (vs previous period)\nMetric,Current,Previous,Change %\n");
         for (const auto &metric : export_texts::comparisonMetrics()) {
+            const auto change = export_texts::changeOf(*comparison, metric.key);
             out += cell(metric.label) + u',' + money(export_texts::metricOf(comparison->current.summary, metric.key)) +
                    u',' + money(export_texts::metricOf(comparison->previous.summary, metric.key)) + u',' +
-                   fixed(comparison->delta(metric.key), 1) + u'\n';
+                   (change == export_texts::FigureChange::percent ? fixed(comparison->delta(metric.key), 1)
+                                                                  : cell(export_texts::changeWord(change))) +
+                   u'\n';
         }
     }
     return out;
@@ -275,10 +278,13 @@ QList<XlsxSheet> financialSheets(const QString &periodLabel, const FinancialRepo
                            {QStringLiteral("Metric"), QStringLiteral("Current"), QStringLiteral("Previous"),
                             QStringLiteral("Change %")},
                            {}};
-        for (const auto &metric : export_texts::comparisonMetrics())
+        for (const auto &metric : export_texts::comparisonMetrics()) {
+            const auto change = export_texts::changeOf(*comparison, metric.key);
             compared.rows.append({metric.label, export_texts::metricOf(comparison->current.summary, metric.key),
                                   export_texts::metricOf(comparison->previous.summary, metric.key),
-                                  comparison->delta(metric.key)});
+                                  change == export_texts::FigureChange::percent ? XlsxCell(comparison->delta(metric.key))
+                                                                                : XlsxCell(export_texts::changeWord(change))});
+        }
         sheets.append(compared);
     }
     return sheets;

@@ -1,6 +1,7 @@
 #include "feature/reports/data/services/report_export_texts.h"
 
 #include "core/utils/date_helpers.h"
+#include "core/utils/money_formatter.h"
 #include "feature/reports/data/services/sales_export_accounting.h"
 
 #include <nlohmann/json.hpp>
@@ -213,6 +214,16 @@ double metricOf(const FinancialTotals &totals, const QString &key) {
     if (key == QLatin1String("net_profit")) return totals.netProfit;
     if (key == QLatin1String("sales_tax")) return totals.salesTax;
     return 0.0;
+}
+
+FigureChange changeOf(const FinancialComparison &comparison, const QString &key) {
+    const auto nothing = [](double amount) { return MoneyFormatter::roundToCents(amount) == 0; };
+    if (!nothing(metricOf(comparison.previous.summary, key))) return FigureChange::percent;
+    return nothing(metricOf(comparison.current.summary, key)) ? FigureChange::none : FigureChange::fresh;
+}
+
+QString changeWord(FigureChange change) {
+    return change == FigureChange::fresh ? QStringLiteral("new") : QStringLiteral("—");
 }
 
 QList<StatementLine> statementLines(const FinancialTotals &t) {

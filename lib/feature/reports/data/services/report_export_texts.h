@@ -55,6 +55,13 @@ const QList<Metric> &comparisonMetrics();
 // The figure of `totals` under a JSON key; 0 for a key outside the statement.
 double metricOf(const FinancialTotals &totals, const QString &key);
 
+// How a compared figure moved. A per-cent of nothing says nothing: a figure the previous period did
+// not have (to the cent) is new, and no change at all when the current period lacks it too.
+enum class FigureChange { percent, fresh, none };
+FigureChange changeOf(const FinancialComparison &comparison, const QString &key);
+// What the export files write for a change that is no per-cent: "new", or "—" for none.
+QString changeWord(FigureChange change);
+
 struct StatementLine {
     QString label;
     QString amount;  // a money text; deductions with a leading "-"

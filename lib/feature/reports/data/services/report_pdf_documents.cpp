@@ -171,10 +171,14 @@ QCoro::Task<QByteArray> ReportPdfDocuments::buildFinancialPdf(FinancialReport re
         heading(QStringLiteral("Comparison (vs previous period)"), 12);
         doc.addSpace(6);
         QList<QStringList> rows;
-        for (const export_texts::Metric &m : export_texts::comparisonMetrics())
+        for (const export_texts::Metric &m : export_texts::comparisonMetrics()) {
+            const auto change = export_texts::changeOf(*comparison, m.key);
             rows << QStringList{m.label, d::amount(export_texts::metricOf(comparison->current.summary, m.key)),
                                 d::amount(export_texts::metricOf(comparison->previous.summary, m.key)),
-                                MoneyFormatter::formatNumber(comparison->delta(m.key), 1) + QLatin1Char('%')};
+                                change == export_texts::FigureChange::percent
+                                    ? MoneyFormatter::formatNumber(comparison->delta(m.key), 1) + QLatin1Char('%')
+                                    : export_texts::changeWord(change)};
+        }
         doc.addTable({QStringLiteral("Metric"), QStringLiteral("Current"), QStringLiteral("Previous"),
                       QStringLiteral("Change %")},
                      rows, d::statementTableStyle(4));

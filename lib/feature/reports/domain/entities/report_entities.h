@@ -115,6 +115,15 @@ struct TerminalReportFilter {
     bool operator==(const TerminalReportFilter &) const = default;
 };
 
+// The figures a list report sends over all its rows beside each page; most send none.
+struct NoReportSummary {
+    bool operator==(const NoReportSummary &) const = default;
+};
+template <class T>
+struct ReportSummaryOf {
+    using type = NoReportSummary;
+};
+
 // One page of a list report.
 template <class T>
 struct ReportPage {
@@ -122,6 +131,7 @@ struct ReportPage {
     int page = 1;
     int totalPages = 0;
     int total = 0;
+    typename ReportSummaryOf<T>::type summary{};
     bool operator==(const ReportPage &) const = default;
 };
 
@@ -175,6 +185,18 @@ struct InventoryReportRecord {
     std::optional<QString> expiryDate;
     std::optional<QString> lastCountDate;
     bool operator==(const InventoryReportRecord &) const = default;
+};
+
+// The stock report's figures over every row its filter matches, not only the pages read.
+struct InventoryReportSummary {
+    int rows = 0;
+    double quantityAvailable = 0.0;
+    int lowStockRows = 0;
+    bool operator==(const InventoryReportSummary &) const = default;
+};
+template <>
+struct ReportSummaryOf<InventoryReportRecord> {
+    using type = InventoryReportSummary;
 };
 
 // One stock movement.
