@@ -344,9 +344,10 @@ Json stockRow(const Json &product, const Json &stock, const QHash<QString, QStri
             {"last_count_date", utcText(textOf(stock, "last_count_date"))}};
 }
 
-// A movement with its quantity signed: what goes out counts below zero.
+// A movement with its quantity signed: what goes out counts below zero. Its SKU is the one it was
+// recorded with, else the product's when it moved no variant, as the stock rows give it.
 Json movementRow(Backend &backend, const Json &movement, const QHash<QString, QString> &productNames,
-                 const QHash<QString, QString> &warehouseNames) {
+                 const QHash<QString, QString> &productSkus, const QHash<QString, QString> &warehouseNames) {
     const QString type = textOf(movement, "transaction_type");
     double quantity = numberIn(movement, "quantity");
     if (type == QLatin1String("OUT")) quantity = -std::abs(quantity);
@@ -354,12 +355,14 @@ Json movementRow(Backend &backend, const Json &movement, const QHash<QString, QS
     const QString warehouseId = textOf(movement, "warehouse_id");
     const QString performer = textOf(movement, "performed_by");
     const QString performerName = personName(backend, performer);
+    QString sku = textOf(movement, "variant_sku");
+    if (sku.isEmpty() && textOf(movement, "variant_id").isEmpty()) sku = productSkus.value(textOf(movement, "product_id"));
     return {{"transaction_id", str(textOf(movement, "_id"))},
             {"date", utcText(textOf(movement, "created_at"))},
             {"product_id", str(textOf(movement, "product_id"))},
             {"product_name", textOrNull(productNames.value(textOf(movement, "product_id")))},
             {"variant_id", textOrNull(textOf(movement, "variant_id"))},
-            {"variant_sku", textOrNull(textOf(movement, "variant_sku"))},
+            {"variant_sku", textOrNull(sku)},
             {"warehouse_id", str(warehouseId)},
             {"warehouse_name", textOrNull(warehouseNames.value(warehouseId))},
             {"transaction_type", str(type)},
@@ -582,17 +585,19 @@ void addReportRoutes(Router &router, Backend &backend) {
         const QString type = d::choiceOf(request, "transaction_type",
                                          {QStringLiteral("IN"), QStringLiteral("OUT"), QStringLiteral("TRANSFER"), QStringLiteral("ADJUST")});
         const d::Days days = d::daysOf(request);
-        QHash<QString, QString> warehouseNames, productNames;
+        QHash<QString, QString> warehouseNames, productNames, productSkus;
         for (const auto &warehouse : d::ofReportStore(*b, d::kReportWarehouses, store))
             warehouseNames.insert(textOf(warehouse, "_id"), textOf(warehouse, "name"));
-        for (const auto &product : d::ofReportStore(*b, d::kReportProducts, store))
+        for (const auto &product : d::ofReportStore(*b, d::kReportProducts, store)) {
             productNames.insert(textOf(product, "_id"), textOf(product, "name"));
+            productSkus.insert(textOf(product, "_id"), textOf(product, "sku"));
+        }
         std::vector<std::pair<qint64, Json>> found;
         for (const auto &movement : d::ofReportStore(*b, d::kReportMovements, store)) {
             if (!type.isEmpty() && textOf(movement, "transaction_type") != type) continue;
             const qint64 at = d::msOfText(textOf(movement, "created_at"));
             if (!days.contains(at)) continue;
-            found.emplace_back(at, d::movementRow(*b, movement, productNames, warehouseNames));
+            found.emplace_back(at, d::movementRow(*b, movement, productNames, productSkus, warehouseNames));
         }
         std::stable_sort(found.begin(), found.end(), [](const auto &l, const auto &r) { return l.first > r.first; });
         std::vector<Json> rows;

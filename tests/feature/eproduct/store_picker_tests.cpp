@@ -13,6 +13,7 @@
 #include "marketplace_server.h"
 #include "seed/pos_seed.h"
 #include "store/document_store.h"
+#include "support/readable_controls.h"
 #include "support/showing_camera.h"
 
 #include "eproduct_fixture.h"
@@ -146,6 +147,37 @@ TEST_F(StorePickerTest, AChosenStoreFiltersTheQueueAndItsChipClearsIt) {
     ASSERT_TRUE(waitUntil([&] { return !page->cubit()->state().storeId && !page->cubit()->state().isLoading; }));
     EXPECT_FALSE(listCalls().last().query.hasQueryItem("store_id"));
     EXPECT_EQ(page->storeChipText(), i18n("eproduct.store_filter.all_stores"));
+}
+
+TEST_F(StorePickerTest, TheSearchFieldShowsWhatIsTypedWholeInBothLanguages) {
+    const testing_support::AppLookScope look;
+    const struct {
+        const char *language;
+        const char *typed;
+    } cases[] = {{"en", "Test Store 1"}, {"km", "ហាងភ្នំពេញ"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.language);
+        useLanguage(QLatin1String(c.language));
+        page = openQueue({1440, 900});
+        StorePickerDialog *picker = openPickerFromChip();
+        ASSERT_NE(picker, nullptr);
+        if (auto *sheet = ModalSheet::of(picker)) sheet->finishAnimationForTesting();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(testing_support::cutFieldTexts(picker).join(u'\n').toStdString(), "") << "the hint";
+        // Key by key, as a keyboard of either language sends them.
+        for (const QChar key : QString::fromUtf8(c.typed))
+            QTest::sendKeyEvent(QTest::Click, picker->searchField(), Qt::Key_unknown, QString(key), Qt::NoModifier);
+        EXPECT_EQ(picker->searchField()->text(), QString::fromUtf8(c.typed));
+        EXPECT_EQ(testing_support::cutFieldTexts(picker).join(u'\n').toStdString(), "");
+        QTest::keyClick(picker->searchField(), Qt::Key_Backspace);
+        EXPECT_EQ(testing_support::cutFieldTexts(picker).join(u'\n').toStdString(), "");
+        const QPointer<StorePickerDialog> closing = picker;
+        QTest::mouseClick(picker->findChild<QToolButton *>("store_picker_close"), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return !closing || !closing->isVisible(); }));
+        navigator->pop();
+        QCoreApplication::processEvents();
+    }
 }
 
 TEST_F(StorePickerTest, Screenshots) {

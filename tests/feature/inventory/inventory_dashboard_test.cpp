@@ -12,7 +12,12 @@
 #include "feature/inventory/presentation/inventory_dashboard_page.h"
 #include "feature/inventory/presentation/stock_action_pages.h"
 #include "feature/inventory/presentation/stock_adjustment_page.h"
+#include "feature/inventory/presentation/stock_form_parts.h"
+#include "feature/inventory/presentation/stock_in_form.h"
 #include "feature/inventory/presentation/stock_in_page.h"
+#include "feature/inventory/presentation/transaction_history_cubit.h"
+#include "feature/inventory/presentation/warehouse_picker.h"
+#include "core/widgets/custom_text_field.h"
 #include "feature/inventory/presentation/stock_out_page.h"
 #include "feature/product/data/product_repository_impl.h"
 #include "feature/warehouse/data/repositories/warehouse_repository_impl.h"
@@ -27,6 +32,8 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -333,6 +340,70 @@ TEST_F(DashboardTest, SheetOffersWhatThePermissionsAllowAndReloadsOnlyAfterAReco
         settle();
         EXPECT_EQ(reloads, before + 1) << action;
         EXPECT_EQ(navigator->currentPage(), page);
+    }
+}
+
+// The movements the history shows now, newest first, as "IN 3".
+QStringList shownMovements(InventoryDashboardPage *page) {
+    QStringList out;
+    if (!page->historyCubit()) return out;
+    if (const auto *loaded = std::get_if<history_state::Loaded>(&page->historyCubit()->state()))
+        for (const auto &t : loaded->items) out << QStringLiteral("%1 %2").arg(t.transactionType).arg(t.quantity);
+    return out;
+}
+
+TEST_F(DashboardTest, AMovementRecordedFromARowShowsInTheHistoryWithoutReopening) {
+    struct Case {
+        const char *name;
+        int width;  // side by side from the desktop width, tabs below it
+        const char *action;
+        const char *shown;
+    };
+    const Case cases[] = {
+        {"stock in beside the open history", 1440, "stockAction_stock_in", "IN 3"},
+        {"stock out with the history behind its tab", 800, "stockAction_stock_out", "OUT 2"},
+    };
+    QStringList expected;  // the stand-in keeps what the earlier cases recorded
+    for (const Case &c : cases) {
+        // Opened on the history, so it has loaded its first page before the stock is moved.
+        auto *page = open(c.width, 900, std::nullopt, 1);
+        ASSERT_TRUE(waitUntil([&] {
+            return page->historyCubit() && std::holds_alternative<history_state::Loaded>(page->historyCubit()->state());
+        })) << c.name;
+        EXPECT_EQ(shownMovements(page), expected) << c.name;
+        if (!page->isSideBySide()) page->findChild<QTabBar *>(QStringLiteral("inventoryTabs"))->setCurrentIndex(0);
+        ASSERT_TRUE(waitUntil([&] { return loaded(page) && !rows(page).isEmpty(); })) << c.name;
+
+        QTest::mouseClick(rows(page).at(0), Qt::LeftButton);
+        ModalSheet *sheet = openSheet();
+        ASSERT_NE(sheet, nullptr) << c.name;
+        sheet->finishAnimationForTesting();
+        QTest::mouseClick(sheet->content()->findChild<QWidget *>(QLatin1String(c.action)), Qt::LeftButton);
+        QWidget *form = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            if (auto *in = qobject_cast<StockInPage *>(navigator->currentPage())) form = in->form();
+            if (auto *out = qobject_cast<StockOutPage *>(navigator->currentPage())) form = out->form();
+            return form != nullptr;
+        })) << c.name;
+        auto *picker = form->findChild<WarehousePickerWidget *>();
+        ASSERT_TRUE(waitUntil([&] { return picker && picker->selected().has_value(); })) << c.name;
+        if (auto *in = qobject_cast<StockInForm *>(form)) {
+            QTest::keyClicks(in->quantityField()->lineEdit(), QStringLiteral("3"));
+            QTest::mouseClick(in->submitButton(), Qt::LeftButton);
+        } else {
+            auto *out = qobject_cast<StockOutForm *>(form);
+            QTest::keyClicks(out->quantityField()->lineEdit(), QStringLiteral("2"));
+            QWidget *remarks = out->remarksField()->lineEdit();
+            if (!remarks) remarks = out->remarksField()->plainTextEdit();
+            QTest::keyClicks(remarks, QStringLiteral("shelf count"));
+            QTest::mouseClick(out->submitButton(), Qt::LeftButton);
+        }
+        ASSERT_TRUE(waitUntil([&] { return navigator->currentPage() == page; })) << c.name;
+        expected.prepend(QLatin1String(c.shown));
+        ASSERT_TRUE(waitUntil([&] { return shownMovements(page) == expected; }))
+            << c.name << ": " << shownMovements(page).join(", ").toStdString();
+        navigator->pop();
+        settle();
     }
 }
 

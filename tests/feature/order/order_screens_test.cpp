@@ -4,6 +4,7 @@
 #include "core/services/notification_service.h"
 #include "core/state/detached.h"
 #include "core/widgets/app_search_text_field.h"
+#include "core/widgets/custom_app_bar.h"
 #include "core/widgets/custom_loader.h"
 #include "core/widgets/easy_refresh_controller.h"
 #include "core/widgets/easy_refresher.h"
@@ -239,6 +240,56 @@ TEST_F(OrderScreens, GridFollowsTheWindowAndSwitchesBack) {
     for (auto *card : page->tabPage(0)->cards()) EXPECT_TRUE(card->isCompact());
     page->setGrid(false);
     EXPECT_EQ(page->tabPage(0)->columnCount(), 1);
+}
+
+TEST_F(OrderScreens, ALanguageSwitchOnTheOpenListRelabelsItsTitleTabsFiltersAndCardsWithoutAskingAgain) {
+    const auto provinces = await(repo->getShippingProvinces());
+    ASSERT_FALSE(provinces.isEmpty());
+    const QString province = provinces.first().province;  // one with orders to show
+    auto *page = openList();
+    standin.clearRequests();
+    page->applyProvince(province);
+    ASSERT_TRUE(waitUntil([&] { return listRequests().size() == 1 && page->tabCubit(0)->state().status == OrderListStatus::success; }));
+    ASSERT_FALSE(page->tabPage(0)->cards().isEmpty());
+    auto *bar = page->findChild<CustomAppBar *>();
+    ASSERT_NE(bar, nullptr);
+    auto *chip = page->provinceChip()->findChild<QLabel *>();
+    // Every text the page shows, each with the key it is worded from.
+    const auto shown = [&] {
+        QList<std::pair<QString, QString>> texts{
+            {bar->titleLabel()->text(), i18n(QStringLiteral("order.list.title"))},
+            {page->searchField()->lineEdit()->placeholderText(), i18n(QStringLiteral("order.list.search_hint"))},
+            {page->provinceButton()->toolTip(), i18n(QStringLiteral("order.filter.by_province"))},
+            {page->viewToggle()->toolTip(), i18n(QStringLiteral("order.view.grid"))},
+            {page->printButton()->toolTip(), i18n(QStringLiteral("order.print.print_unprinted"))},
+            {chip->text(), QStringLiteral("\u25CF ") + i18n(QStringLiteral("order.filter.province_chip"),
+                                                            {{QStringLiteral("province"), province}})},
+        };
+        const char *tabKeys[] = {"all", "draft", "approved", "posted", "partially_shipped", "completed", "cancelled"};
+        for (int i = 0; i < OrderListPage::kTabCount; ++i)
+            texts.append({page->tabBar()->tabText(i), i18n(QStringLiteral("order.status.") + QLatin1String(tabKeys[i]))});
+        for (OrderCard *card : page->tabPage(0)->cards()) {
+            auto *status = card->findChild<QLabel *>(QStringLiteral("order_status_chip"));
+            const QString label = i18n(OrderStatusChip::labelKey(card->order().status));
+            texts.append({status && status->text().contains(label) ? label : status ? status->text() : QString(), label});
+        }
+        return texts;
+    };
+    QStringList english;
+    for (const auto &[text, wording] : shown()) english << text;
+
+    const auto back = qScopeGuard([] { Localization::instance().setLanguage(QStringLiteral("en")); });
+    Localization::instance().setTexts(QStringLiteral("km"), testing_support::readShippedTexts(QStringLiteral("km")));
+    standin.clearRequests();
+    Localization::instance().setLanguage(QStringLiteral("km"));
+    // The cards in view are built again in the new language as the list lays them out.
+    ASSERT_TRUE(waitUntil([&] { return shown().size() == english.size(); }));
+    const auto khmer = shown();
+    for (int i = 0; i < khmer.size(); ++i) {
+        EXPECT_EQ(khmer[i].first.toStdString(), khmer[i].second.toStdString()) << i;
+        EXPECT_NE(khmer[i].first.toStdString(), english[i].toStdString()) << i;
+    }
+    EXPECT_TRUE(listRequests().isEmpty()) << "the new language asks the server for nothing";
 }
 
 TEST_F(OrderScreens, ListScreenshots) {

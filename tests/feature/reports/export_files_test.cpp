@@ -88,9 +88,9 @@ TEST(ExportFilesTest, SpreadsheetProgramReadsTheSalesAndMovementWorkbooks) {
     EXPECT_EQ(sheetLines(dir, list, QStringLiteral("Summary")),
               (QStringList{"Day,Movements,Net Quantity,Total Cost", "2025-03-15,2,-1.5,10", "Undated,1,1,7"}));
     EXPECT_EQ(sheetLines(dir, list, QStringLiteral("2025-03-15")),
-              (QStringList{"Transaction ID,Date,Product,SKU,Type,Quantity,Unit Cost,Total Cost,Reference",
-                           "t1,15/03/2025 06:30,\"ស្ករ, sugar\",,OUT,-4,2.5,10,",
-                           "t2,15/03/2025 09:00,\"ស្ករ, sugar\",,IN,2.5,,0,"}));
+              (QStringList{"Transaction ID,Date,Product,SKU,Warehouse,Type,Quantity,Unit Cost,Total Cost,Reference",
+                           "t1,15/03/2025 06:30,\"ស្ករ, sugar\",,,OUT,-4,2.5,10,",
+                           "t2,15/03/2025 09:00,\"ស្ករ, sugar\",,,IN,2.5,,0,"}));
 }
 
 // What a PDF reader says of a file: pdfinfo's fields and pdftotext's text.

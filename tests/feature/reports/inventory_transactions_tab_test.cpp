@@ -287,6 +287,11 @@ TEST_F(MovementsTabStandin, CellsShowLocalDaysGroupedMoneyBadgesAndDashes) {
     const QString warehouseName = records.at(0).warehouseName.value_or(QString());
     ASSERT_FALSE(productName.isEmpty());
     ASSERT_FALSE(warehouseName.isEmpty());
+    // A movement of no variant carries its product's SKU.
+    const auto product = standin.server().backend().documents().get(QStringLiteral("pos_products"), productId);
+    ASSERT_TRUE(product);
+    const QString productSku = QString::fromStdString(product->at("sku").get<std::string>());
+    ASSERT_FALSE(productSku.isEmpty());
 
     const struct {
         int row;
@@ -297,8 +302,8 @@ TEST_F(MovementsTabStandin, CellsShowLocalDaysGroupedMoneyBadgesAndDashes) {
         // 23:30 UTC is the next morning in Phnom Penh.
         {0, {"05 Jan 2030", productName, "SKU-RED", warehouseName, "", "2", "$1,234.50", "$2,469.00", "PO-77"}, "IN", QColor(0x2E, 0x7D, 0x32)},
         {1, {"03 Jan 2030", "gone-product", "—", "gone-warehouse", "", "-3", "—", "—", "—"}, "OUT", QColor(0xC6, 0x28, 0x28)},
-        {2, {"02 Jan 2030", productName, "—", warehouseName, "", "1", "$0.00", "$0.00", "count"}, "ADJUST", QColor(0x6A, 0x1B, 0x9A)},
-        {3, {"01 Jan 2030", productName, "—", warehouseName, "", "-2", "$1,000,000.00", "$1,500,000.00", "—"}, "RETURN", QColor(0x42, 0x42, 0x42)},
+        {2, {"02 Jan 2030", productName, productSku, warehouseName, "", "1", "$0.00", "$0.00", "count"}, "ADJUST", QColor(0x6A, 0x1B, 0x9A)},
+        {3, {"01 Jan 2030", productName, productSku, warehouseName, "", "-2", "$1,000,000.00", "$1,500,000.00", "—"}, "RETURN", QColor(0x42, 0x42, 0x42)},
     };
     for (const auto &r : rows) {
         SCOPED_TRACE(r.row);

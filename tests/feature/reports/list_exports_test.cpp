@@ -99,12 +99,12 @@ TEST(ListExportsTest, MovementsCostTheirQuantityWhenNoTotalIsGivenAndGroupByLoca
     EXPECT_EQ(table.title, QStringLiteral("Inventory Transactions"));
     // Dates stand as the server sent them.
     EXPECT_EQ(table.rows[0], (QStringList{QStringLiteral("t1"), QStringLiteral("2025-03-14T23:30:00Z"), QStringLiteral("Rice"),
-                                          QString(), QStringLiteral("OUT"), QStringLiteral("-4"), QStringLiteral("2.50"),
+                                          QString(), QString(), QStringLiteral("OUT"), QStringLiteral("-4"), QStringLiteral("2.50"),
                                           QStringLiteral("10.00"), QString()}));
     EXPECT_EQ(table.rows[1][2], QStringLiteral("p-9"));
-    EXPECT_EQ(table.rows[1][6], QString());
-    EXPECT_EQ(table.rows[1][7], QStringLiteral("0.00"));
-    EXPECT_EQ(table.rows[2][7], QStringLiteral("7.00"));
+    EXPECT_EQ(table.rows[1][7], QString());
+    EXPECT_EQ(table.rows[1][8], QStringLiteral("0.00"));
+    EXPECT_EQ(table.rows[2][8], QStringLiteral("7.00"));
 
     const auto book = sheets::transactionsSheets(records);
     EXPECT_EQ(export_fixtures::sheetNames(book),
@@ -115,8 +115,8 @@ TEST(ListExportsTest, MovementsCostTheirQuantityWhenNoTotalIsGivenAndGroupByLoca
     EXPECT_EQ(book[0].rows[1], (XlsxRow{QStringLiteral("Undated"), qint64(1), 1.5, 7.0}));
     const auto &day = book[1].rows;
     EXPECT_EQ(day[0][1], XlsxCell(QStringLiteral("15/03/2025 06:30")));
-    EXPECT_EQ(day[1][6], XlsxCell(std::monostate{}));  // no unit cost: no cell
-    EXPECT_EQ(day[1][7], XlsxCell(0.0));
+    EXPECT_EQ(day[1][7], XlsxCell(std::monostate{}));  // no unit cost: no cell
+    EXPECT_EQ(day[1][8], XlsxCell(0.0));
 }
 
 TEST(ListExportsTest, ShiftsGroupByTheirClosingDayElseTheirOpeningDay) {

@@ -537,6 +537,10 @@ void HistoryTab::setDateRange(std::optional<HistoryDateRange> range) {
     applyFilter();
 }
 
+void HistoryTab::reload() {
+    if (started_) detached(cubit_->load(buildQuery()), "[HistoryTab]");
+}
+
 void HistoryTab::applyFilter() {
     rebuildFilterBar();
     detached(cubit_->applyFilter(buildQuery()), "[HistoryTab]");

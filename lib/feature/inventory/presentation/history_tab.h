@@ -40,6 +40,9 @@ public:
     void selectType(std::optional<QString> type);
     // What a confirmed pick and the clear chip do.
     void setDateRange(std::optional<HistoryDateRange> range);
+    // Page 1 again with the chosen filters, after a movement was recorded elsewhere; before the
+    // tab was first shown nothing, as its first showing loads anyway.
+    void reload();
 
 protected:
     void showEvent(QShowEvent *event) override;

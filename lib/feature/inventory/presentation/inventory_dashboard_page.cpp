@@ -31,6 +31,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 
 namespace inventory {
 
@@ -66,7 +67,9 @@ constexpr int kTileEstimate = 96;
 // The Stock view: the search bar's place and the list area with its four contents.
 class StockContent final : public QWidget {
 public:
-    StockContent(std::shared_ptr<InventoryCubit> cubit, QWidget *parent) : QWidget(parent), cubit_(std::move(cubit)) {
+    // `onRecorded` runs after a row's page recorded a movement, once the list has been asked again.
+    StockContent(std::shared_ptr<InventoryCubit> cubit, std::function<void()> onRecorded, QWidget *parent)
+        : QWidget(parent), cubit_(std::move(cubit)), onRecorded_(std::move(onRecorded)) {
         setObjectName(QStringLiteral("StockContent"));
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -221,15 +224,17 @@ private:
         scroll_->setRows(int(items.size()), [self](int row, QWidget *parent) -> QWidget * {
             if (!self || row >= self->shown_.size()) return nullptr;
             std::weak_ptr<InventoryCubit> holder = self->cubit_;
-            const auto reload = [holder] {
+            const auto reload = [holder, self] {
                 if (auto cubit = holder.lock())
                     detached(cubit->loadInventory(true, cubit->state().warehouseId), "[InventoryDashboardPage]");
+                if (self && self->onRecorded_) self->onRecorded_();
             };
             return createStockItemTile(self->shown_.at(row), reload, parent);
         });
     }
 
     std::shared_ptr<InventoryCubit> cubit_;
+    std::function<void()> onRecorded_;
     QStackedWidget *area_ = nullptr;
     LoadingWidget *loading_ = nullptr;
     EmptyView *empty_ = nullptr;
@@ -307,7 +312,11 @@ QWidget *InventoryDashboardPage::stockView() {
     if (!stock_) {
         cubit_ = std::make_shared<InventoryCubit>(repository_);
         HolderScope::provide(this, cubit_);
-        stock_ = new StockContent(cubit_, this);
+        // A recorded movement belongs in the history too, whichever view shows it.
+        QPointer<InventoryDashboardPage> self(this);
+        stock_ = new StockContent(cubit_, [self] {
+            if (self && self->history_) self->history_->reload();
+        }, this);
         detached(cubit_->loadInventory(false, warehouseId_), "[InventoryDashboardPage]");
     }
     return stock_;

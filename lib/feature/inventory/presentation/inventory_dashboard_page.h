@@ -12,6 +12,7 @@ class QHBoxLayout;
 
 namespace inventory {
 
+class HistoryTab;
 class InventoryCubit;
 class InventoryRepository;
 class StockContent;
@@ -65,7 +66,7 @@ private:
     QWidget *side_ = nullptr;
     QHBoxLayout *sideLayout_ = nullptr;
     StockContent *stock_ = nullptr;
-    QWidget *history_ = nullptr;
+    HistoryTab *history_ = nullptr;
 };
 
 } // namespace inventory

@@ -23,6 +23,7 @@
 #include "core/widgets/icon_font.h"
 #include "core/widgets/list_state_views.h"
 #include "core/widgets/modal_sheet.h"
+#include "core/widgets/retranslate.h"
 #include "feature/order/data/models/sale_order_model.h"
 #include "feature/order/data/services/order_invoice_pdf_service.h"
 #include "feature/order/domain/repositories/order_repository.h"
@@ -182,6 +183,11 @@ OrderTabPage::OrderTabPage(std::shared_ptr<OrderListCubit> cubit, QString emptyK
         afterLoad(previous, state);
     });
     render();
+    // The cards and panels are built in one language: a switch builds those in view again.
+    onLanguageChange(this, [this] {
+        shownShape_.reset();
+        render();
+    });
 }
 
 OrderTabPage::~OrderTabPage() {
@@ -387,11 +393,11 @@ OrderListPage::OrderListPage(QWidget *parent) : QWidget(parent), repository_(sl.
     viewToggle_ = barAction(QChar(0xE9B0), i18n(QStringLiteral("order.view.grid")), QStringLiteral("order_view_toggle"), this);
     printButton_ = barAction(QChar(0xE8AD), i18n(QStringLiteral("order.print.print_unprinted")),
                              QStringLiteral("order_print_unprinted"), this);
-    column->addWidget(new CustomAppBar(i18n(QStringLiteral("order.list.title")), {provinceButton_, viewToggle_, printButton_},
-                                       nullptr, this));
+    bar_ = new CustomAppBar(i18n(QStringLiteral("order.list.title")), {provinceButton_, viewToggle_, printButton_}, nullptr, this);
+    column->addWidget(bar_);
 
-    auto *scan = barAction(QChar(0xF206), i18n(QStringLiteral("shared_widgets.barcode_scanner.title")),
-                           QStringLiteral("order_scan_barcode"), this);
+    auto *scan = scanButton_ = barAction(QChar(0xF206), i18n(QStringLiteral("shared_widgets.barcode_scanner.title")),
+                                         QStringLiteral("order_scan_barcode"), this);
     search_ = new AppSearchTextField(
         {.hint = i18n(QStringLiteral("order.list.search_hint")),
          .onChanged = [this](const QString &text) { detached(cubits_[tabs_->currentIndex()]->search(text), "[OrderListPage]"); },
@@ -443,6 +449,7 @@ OrderListPage::OrderListPage(QWidget *parent) : QWidget(parent), repository_(sl.
     refreshChrome();
     applyMargins();
     ensureLoaded(0);
+    onLanguageChange(this, [this] { retranslate(); });
 }
 
 OrderListPage::~OrderListPage() {
@@ -484,6 +491,16 @@ void OrderListPage::setGrid(bool grid) {
     grid_ = grid;
     refreshChrome();
     applyMargins();
+}
+
+void OrderListPage::retranslate() {
+    bar_->setTitle(i18n(QStringLiteral("order.list.title")));
+    provinceButton_->setToolTip(i18n(QStringLiteral("order.filter.by_province")));
+    printButton_->setToolTip(i18n(QStringLiteral("order.print.print_unprinted")));
+    scanButton_->setToolTip(i18n(QStringLiteral("shared_widgets.barcode_scanner.title")));
+    search_->lineEdit()->setPlaceholderText(i18n(QStringLiteral("order.list.search_hint")));
+    for (int i = 0; i < kTabCount; ++i) tabs_->setTabText(i, i18n(QString::fromLatin1(kFilterOptions[i].labelKey)));
+    refreshChrome();
 }
 
 void OrderListPage::refreshChrome() {

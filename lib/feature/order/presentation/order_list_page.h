@@ -17,6 +17,7 @@
 #include <tuple>
 
 class AppSearchTextField;
+class CustomAppBar;
 class EasyRefreshController;
 class EasyRefresher;
 class LazyCardList;
@@ -128,6 +129,8 @@ private:
     void handleTabChanged(int index);
     void applyMargins();
     void refreshChrome();
+    // Every text of the page in the language now chosen; the tabs rebuild their own.
+    void retranslate();
 
     std::shared_ptr<OrderRepository> repository_;
     std::array<std::shared_ptr<OrderListCubit>, kTabCount> cubits_;
@@ -137,6 +140,8 @@ private:
     bool grid_ = false;
     bool printingAll_ = false;
     CancelFlag batchCancel_;
+    CustomAppBar *bar_ = nullptr;
+    QToolButton *scanButton_ = nullptr;
     QTabBar *tabs_ = nullptr;
     QStackedWidget *stack_ = nullptr;
     AppSearchTextField *search_ = nullptr;

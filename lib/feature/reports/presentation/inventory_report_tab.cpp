@@ -13,6 +13,7 @@
 #include "core/widgets/retranslate.h"
 #include "feature/reports/presentation/export_options_dialog.h"
 #include "feature/reports/presentation/inventory_report_cubit.h"
+#include "feature/reports/presentation/inventory_transactions_tab.h"
 #include "feature/reports/presentation/report_controls.h"
 #include "feature/reports/presentation/report_tab_tasks.h"
 
@@ -53,6 +54,11 @@ constexpr int kProductMaxWidth = 200;
 
 } // namespace inventory_report_tab_detail
 
+QString inventoryExpiryText(const std::optional<QString> &sent) {
+    if (!sent || sent->trimmed().isEmpty()) return QStringLiteral("—");
+    return reportDayText(*sent).value_or(i18n(QStringLiteral("reports.inventory.expiry_unreadable")));
+}
+
 ReportLowStockBadge::ReportLowStockBadge(bool lowStock, QWidget *parent) : QLabel(parent), lowStock_(lowStock) {
     // Shades 100 and 800 of the red and green palettes.
     const QString fill = lowStock ? QStringLiteral("#FFCDD2") : QStringLiteral("#C8E6C9");
@@ -87,7 +93,6 @@ InventoryReportTab::InventoryReportTab(std::shared_ptr<InventoryReportCubit> cub
     });
     onLanguageChange(this, [this] { retranslate(); });
     retranslate();
-    fillTable(cubit_->state().records);
     detached(cubit_->load(), log());
 }
 
@@ -129,6 +134,8 @@ void InventoryReportTab::retranslate() {
     quantity_->setLabel(i18n(QStringLiteral("reports.inventory.summary_qty")));
     low_->setLabel(i18n(QStringLiteral("reports.inventory.summary_low")));
     setHeadings(inventory_report_tab_detail::kColumns);
+    // Expiry days carry month names of the interface language.
+    fillTable(cubit_->state().records);
     render(cubit_->state(), false);
 }
 
@@ -181,7 +188,7 @@ void InventoryReportTab::fillRows(const QList<InventoryReportRecord> &records) {
             reportWholeNumber(record.quantityAvailable),
             reportWholeNumber(record.reorderLevel),
             QString(),
-            record.expiryDate ? *record.expiryDate : QStringLiteral("—"),
+            inventoryExpiryText(record.expiryDate),
         };
         for (int col = 0; col < d::kColumnCount; ++col) {
             if (col == d::kBadgeColumn) {

@@ -5,12 +5,17 @@
 #include <QLabel>
 
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 
 namespace reports {
 
 class InventoryReportCubit;
+
+// The expiry cell: the local day in the interface language ("06 Jan 2027"), a dash for none, and
+// words for a text that reads as no date, never the text itself.
+QString inventoryExpiryText(const std::optional<QString> &sent);
 
 // A rounded pill: red "low" for a low-stock record, else green "OK".
 class ReportLowStockBadge final : public QLabel {

@@ -181,7 +181,7 @@ ReportTransactionTypeBadge::ReportTransactionTypeBadge(const QString &type, QWid
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-QString transactionDateText(const QString &date) {
+std::optional<QString> reportDayText(const QString &date) {
     const QString text = date.trimmed();
     const QLocale locale = inventory_transactions_tab_detail::interfaceLocale();
     const QString pattern = QStringLiteral("dd MMM yyyy");
@@ -192,9 +192,11 @@ QString transactionDateText(const QString &date) {
         if (day.isValid()) return locale.toString(day, pattern);
     }
     const auto at = parseApiDateTime(Json(text.toStdString()));
-    if (!at) return date;
+    if (!at) return std::nullopt;
     return locale.toString(at->toLocalTime().date(), pattern);
 }
+
+QString transactionDateText(const QString &date) { return reportDayText(date).value_or(date); }
 
 InventoryTransactionsTab::InventoryTransactionsTab(std::shared_ptr<InventoryTransactionsCubit> cubit, QWidget *parent)
     : ReportListTab("[InventoryTransactionsTab]", parent), cubit_(std::move(cubit)) {

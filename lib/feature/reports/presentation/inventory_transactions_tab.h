@@ -28,8 +28,10 @@ private:
     QColor ink_;
 };
 
-// The date of a movement as the table shows it: its local day "dd MMM yyyy" in the interface
-// language; a bare calendar day stays that day; text that does not parse is shown unchanged.
+// An API date as the report tables show a day: its local day "dd MMM yyyy" in the interface
+// language; a bare calendar day stays that day; none for text that does not parse.
+std::optional<QString> reportDayText(const QString &date);
+// The date of a movement as the table shows it: its day, or text that does not parse unchanged.
 QString transactionDateText(const QString &date);
 
 // The stock movements of the store, a page at a time, narrowed by type and days, with a summary

@@ -136,6 +136,9 @@ StorePickerDialog::StorePickerDialog(std::shared_ptr<store_management::StoreMana
     search_->setObjectName(QStringLiteral("store_picker_search"));
     search_->setPlaceholderText(i18n(QStringLiteral("eproduct.store_filter.search_hint")));
     search_->addAction(materialGlyphIcon(eproduct_look::search, kGrey, 18), QLineEdit::LeadingPosition);
+    // The theme's form padding leaves a one-line search row no line of its own: a slim one does,
+    // and the field grows with a taller font.
+    search_->setStyleSheet(QStringLiteral("QLineEdit#store_picker_search { padding: 4px 10px; }"));
     search_->setMinimumHeight(38);
     clear_ = new QToolButton(this);
     clear_->setObjectName(QStringLiteral("store_picker_clear"));

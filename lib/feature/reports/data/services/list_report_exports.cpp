@@ -36,9 +36,9 @@ const QStringList &inventoryHeaders() {
 const QStringList &transactionHeaders() {
     static const QStringList headers{QStringLiteral("Transaction ID"), QStringLiteral("Date"),
                                      QStringLiteral("Product"),        QStringLiteral("SKU"),
-                                     QStringLiteral("Type"),           QStringLiteral("Quantity"),
-                                     QStringLiteral("Unit Cost"),      QStringLiteral("Total Cost"),
-                                     QStringLiteral("Reference")};
+                                     QStringLiteral("Warehouse"),      QStringLiteral("Type"),
+                                     QStringLiteral("Quantity"),       QStringLiteral("Unit Cost"),
+                                     QStringLiteral("Total Cost"),     QStringLiteral("Reference")};
     return headers;
 }
 
@@ -101,7 +101,8 @@ TextTable transactionsTable(const QList<InventoryTransactionRecord> &records, Am
     TextTable table{QStringLiteral("Inventory Transactions"), list_exports_detail::transactionHeaders(), {}};
     for (const InventoryTransactionRecord &r : records)
         table.rows.append({r.transactionId, when(r.date), orElse(r.productName, r.productId), r.variantSku.value_or(QString()),
-                           r.transactionType, quantityText(r.quantity), r.unitCost ? money(*r.unitCost) : QString(),
+                           orElse(r.warehouseName, r.warehouseId), r.transactionType, quantityText(r.quantity),
+                           r.unitCost ? money(*r.unitCost) : QString(),
                            money(list_exports_detail::totalCostOf(r)), r.referenceId.value_or(QString())});
     return table;
 }
@@ -114,7 +115,8 @@ QList<XlsxSheet> transactionsSheets(const QList<InventoryTransactionRecord> &rec
         days << export_texts::dayKey(r.date);
         const XlsxCell unitCost = r.unitCost ? XlsxCell(*r.unitCost) : XlsxCell(std::monostate{});
         rows.append({r.transactionId, export_texts::shortDate(r.date), orElse(r.productName, r.productId),
-                     r.variantSku.value_or(QString()), r.transactionType, r.quantity, unitCost,
+                     r.variantSku.value_or(QString()), orElse(r.warehouseName, r.warehouseId), r.transactionType,
+                     r.quantity, unitCost,
                      list_exports_detail::totalCostOf(r), r.referenceId.value_or(QString())});
     }
     const auto summary = [&records](const QString &day, const QList<int> &indices) -> XlsxRow {
