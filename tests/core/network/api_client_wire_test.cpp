@@ -389,7 +389,7 @@ TEST_F(ApiClientLargeAnswer, ConvertsALongListOffTheWindowThread) {
     for (const int rows : {3, 2500}) {
         SCOPED_TRACE(rows);
         const bool aside = rows > 500;
-        ApiResponse<Json> raw{true, std::nullopt, std::nullopt, Json::parse(itemRows(rows)), std::nullopt};
+        ApiResponse<Json> raw{true, std::nullopt, std::nullopt, Json::parse(itemRows(rows)), std::nullopt, std::nullopt};
         auto seen = std::make_shared<Seen>();
         const auto converted = await(ApiClient::convertAside<QList<QString>>(raw, readIds(seen)));
         ASSERT_TRUE(converted.data);
@@ -409,7 +409,7 @@ TEST_F(ApiClientLargeAnswer, ConvertsALongListOffTheWindowThread) {
     for (const auto &read : {failing, missingKey}) {
         Words shown[2];
         for (int large = 0; large < 2; ++large) {
-            ApiResponse<Json> raw{true, std::nullopt, std::nullopt, Json::array(), std::nullopt};
+            ApiResponse<Json> raw{true, std::nullopt, std::nullopt, Json::array(), std::nullopt, std::nullopt};
             for (int n = 0; n < (large ? 1000 : 3); ++n) raw.data->push_back(Json::object());
             try {
                 await(ApiClient::convertAside<QList<QString>>(raw, read));
