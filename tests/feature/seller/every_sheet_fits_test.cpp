@@ -68,40 +68,6 @@ public:
         DeviceIdService::resetForTests();
     }
 
-    // The shown control named `name` under `root`, or null.
-    template <class Control = QAbstractButton>
-    static Control *shownNamed(QWidget *root, const QString &name) {
-        if (!root) return nullptr;
-        for (Control *control : root->findChildren<Control *>(name))
-            if (control->isVisible()) return control;
-        return nullptr;
-    }
-
-    // Clicks the shown control named `name` under the section's page once it is there.
-    bool click(const QString &name, QWidget *root = nullptr) {
-        QWidget *control = nullptr;
-        const bool found = testing_support::waitUntil(
-            [&] { return (control = shownNamed<QWidget>(root ? root : shownPage(), name)); }, std::chrono::seconds(10));
-        if (!found) {
-            ADD_FAILURE() << name.toStdString() << " is not on show";
-            return false;
-        }
-        QTest::mouseClick(control, Qt::LeftButton, {}, control->rect().center());
-        return true;
-    }
-
-    bool clickTab(const QString &barName, int index) {
-        QTabBar *bar = nullptr;
-        if (!testing_support::waitUntil([&] { return (bar = shownNamed<QTabBar>(shownPage(), barName)); },
-                                        std::chrono::seconds(10))) {
-            ADD_FAILURE() << barName.toStdString() << " is not on show";
-            return false;
-        }
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
-        if (bar->currentIndex() != index) ADD_FAILURE() << barName.toStdString() << " did not take the click on tab " << index;
-        return bar->currentIndex() == index;
-    }
-
     // The one open sheet or dialog of the window, at its resting place.
     ModalSheet *openSheet() {
         ModalSheet *open = nullptr;
@@ -129,21 +95,6 @@ public:
     QWidget *pageFrom(const QString &opener) {
         QWidget *below = shownPage();
         return click(opener) ? pushedOver(below) : nullptr;
-    }
-
-    bool openSection(int index) {
-        if (!click(QStringLiteral("seller_rail_item_%1").arg(index), page)) return false;
-        // The shift gate decides what opens for the selling screen.
-        return index == sections::pos || waitForSection();
-    }
-
-    bool waitForSection() {
-        const bool opened = testing_support::waitUntil([&] {
-            Navigator *content = page->content()->contentNavigator();
-            return content && content->depth() == 2;
-        });
-        settle();
-        return opened;
     }
 
     void leave(QPointer<QWidget> shown) {
