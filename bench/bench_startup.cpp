@@ -1,9 +1,14 @@
-// Start-up cost of the application against a bare Qt Widgets window: runs each program N times
-// as a first start and N times as a warm start (alternating, after one unrecorded warm-up run
-// each) and reports, for each kind of start, the median wall time from fork to the first frame
-// (each program writes the moment its first frame is painted, first_frame_report.h), the median
-// processor time until then (steadier than wall time on a busy machine), the median peak resident
-// memory of the whole run, with their ratios, and the median wall time from fork to exit.
+// Start-up cost of the application against a bare Qt Widgets window that paints one label in the
+// system font: runs each program N times as a first start and N times as a warm start
+// (alternating, after one unrecorded warm-up run each) and reports, for each kind of start, the
+// median wall time from fork to the first frame (each program writes the moment its first frame
+// is painted, first_frame_report.h), the median processor time until then (steadier than wall
+// time on a busy machine), the median peak resident memory of the whole run, with their ratios,
+// and the median wall time from fork to exit.
+//
+// The application is measured to its first frame with content, the splash page painted
+// (ORVANE_EXIT_AFTER_FIRST_FRAME=page), which the aims are about; its first, empty frame
+// (ORVANE_EXIT_AFTER_FIRST_FRAME=1) is shown beside it for information.
 //
 //   bench_startup [--runs N] [--bare PATH] [--app PATH]
 //
@@ -168,7 +173,7 @@ std::optional<Sample> runOnce(const Program &program, const fs::path &root) {
         std::cerr << "bench_startup: " << program.label << " did not exit within " << kTimeoutMs / 1000
                   << " s and was killed (" << program.path << ").\n"
                   << "  It must quit by itself right after its first frame"
-                  << (program.extraEnv.empty() ? "" : " when ORVANE_EXIT_AFTER_FIRST_FRAME=1 is set") << ".\n";
+                  << (program.extraEnv.empty() ? "" : " when " + program.extraEnv.front() + " is set") << ".\n";
     } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         std::cerr << "bench_startup: " << program.label << " failed ("
                   << (WIFEXITED(status) ? "exit code " + std::to_string(WEXITSTATUS(status))
@@ -224,10 +229,11 @@ double median(std::vector<double> values) {
 
 int main(int argc, char **argv) {
     int runs = 10;
-    Program bare, app;
+    Program bare, page, empty;
     bare.path = ORVANE_BENCH_BARE_WINDOW;
-    app.path = ORVANE_BENCH_APP;
-    app.extraEnv = {"ORVANE_EXIT_AFTER_FIRST_FRAME=1"};
+    page.path = empty.path = ORVANE_BENCH_APP;
+    page.extraEnv = {"ORVANE_EXIT_AFTER_FIRST_FRAME=page"};
+    empty.extraEnv = {"ORVANE_EXIT_AFTER_FIRST_FRAME=1"};
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const auto value = [&]() -> std::string {
@@ -240,23 +246,26 @@ int main(int argc, char **argv) {
         } else if (arg == "--bare") {
             bare.path = value();
         } else if (arg == "--app") {
-            app.path = value();
+            page.path = empty.path = value();
         } else {
             usage();
         }
     }
+    bare.label = fs::path(bare.path).filename().string();
+    page.label = fs::path(page.path).filename().string() + " splash";
+    empty.label = fs::path(empty.path).filename().string() + " empty";
 
-    for (Program *program : {&bare, &app}) {
-        program->label = fs::path(program->path).filename().string();
+    const std::vector<Program *> programs = {&bare, &page, &empty};
+    for (Program *program : programs) {
         program->warmRoot = makeFolders();
         // Warm-up, unrecorded: fills the disk cache, the font cache and the warm folders.
         if (!runOnce(*program, program->warmRoot)) return 1;
     }
     const auto cleanUp = [&] {
-        for (const Program *program : {&bare, &app}) removeFolders(program->warmRoot);
+        for (const Program *program : programs) removeFolders(program->warmRoot);
     };
     for (int i = 0; i < runs; ++i) {
-        for (Program *program : {&bare, &app}) {
+        for (Program *program : programs) {
             auto first = runFirst(*program);
             auto warm = first ? runOnce(*program, program->warmRoot) : std::nullopt;
             if (!first || !warm) {
@@ -289,23 +298,26 @@ int main(int argc, char **argv) {
     for (const auto &[kind, samplesOf] :
          {std::pair{"first start (new folders)", &Program::first}, std::pair{"warm start (folders of a previous run)", &Program::warm}}) {
         const Summary floor = summarise(bare.*samplesOf);
-        const Summary real = summarise(app.*samplesOf);
+        const Summary splash = summarise(page.*samplesOf);
+        const Summary blank = summarise(empty.*samplesOf);
         std::printf("%s\n", kind);
-        for (const auto &[program, summary] : {std::pair{&bare, floor}, std::pair{&app, real}})
-            std::printf("  %-18s %9.1f ms %9.1f ms CPU %9.1f MB peak RSS %9.1f ms to exit\n", program->label.c_str(),
+        for (const auto &[program, summary] : {std::pair{&bare, floor}, std::pair{&page, splash}, std::pair{&empty, blank}})
+            std::printf("  %-24s %9.1f ms %9.1f ms CPU %9.1f MB peak RSS %9.1f ms to exit\n", program->label.c_str(),
                         summary.ms, summary.cpuMs, summary.mb, summary.exitMs);
-        const double timeRatio = real.ms / floor.ms;
-        const double memoryDelta = real.mb - floor.mb;
-        std::printf("  time ratio %.2fx (aim <= 1.50x): %s; CPU time ratio %.2fx\n", timeRatio,
-                    timeRatio <= 1.5 ? "met" : "missed", real.cpuMs / floor.cpuMs);
-        std::printf("  memory ratio %.2fx, %+.1f MB (aim <= +40 MB): %s\n", real.mb / floor.mb, memoryDelta,
-                    memoryDelta <= 40.0 ? "met" : "missed");
-        tooFast = tooFast || real.ms < floor.ms * 0.5;
+        const double timeRatio = splash.ms / floor.ms;
+        const double memoryDelta = splash.mb - floor.mb;
+        std::printf("  splash: time ratio %.2fx (aim <= 1.50x): %s; CPU time ratio %.2fx\n", timeRatio,
+                    timeRatio <= 1.5 ? "met" : "missed", splash.cpuMs / floor.cpuMs);
+        std::printf("  splash: memory ratio %.2fx, %+.1f MB (aim <= +20 MB): %s\n", splash.mb / floor.mb, memoryDelta,
+                    memoryDelta <= 20.0 ? "met" : "missed");
+        std::printf("  empty frame (for information): time ratio %.2fx, CPU time ratio %.2fx, %+.1f MB\n",
+                    blank.ms / floor.ms, blank.cpuMs / floor.cpuMs, blank.mb - floor.mb);
+        tooFast = tooFast || splash.ms < floor.ms * 0.5;
     }
     if (tooFast) {
         std::printf("  warning: %s finished in half the time of a bare window; it probably exits before showing "
-                    "its window (no first-frame exit yet?)\n",
-                    app.label.c_str());
+                    "its splash page\n",
+                    page.label.c_str());
         return 3;
     }
     return 0;

@@ -28,13 +28,13 @@ void startApplication(QMainWindow *window, std::shared_ptr<WindowChannel> channe
     appMain(WindowContext{window, std::move(channel)});
 }
 
-// The main window's first frame shows none of these, so they start once it is out: the channel
-// further windows call, the platform's plug-ins and the application.
+// The main window's first frame shows none of these, so they start once it is out: the channel's
+// handlers, the platform's plug-ins and the application. The channel's server waits for the first
+// further window.
 QCoro::Task<> startMainWindow(QPointer<QMainWindow> window, std::shared_ptr<MainWindowChannel> channel) {
     auto painted = app::firstFrameOut(window);
     co_await std::move(painted);
     if (!window) co_return;
-    channel->listen();
     installScreensChannel(*channel);
     startApplication(window, std::move(channel));
 }

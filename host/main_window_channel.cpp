@@ -31,6 +31,7 @@ QString MainWindowChannel::defaultServerName() {
 }
 
 bool MainWindowChannel::listen() {
+    if (server_.isListening()) return true;
     const QString name = defaultServerName();
     QLocalServer::removeServer(name);  // a stale socket of an earlier process with the same id
     if (!server_.listen(name)) {
@@ -43,7 +44,8 @@ bool MainWindowChannel::listen() {
 std::shared_ptr<WindowController> MainWindowChannel::createWindow(Json args) {
     const int id = nextWindowId_++;
     auto controller = std::make_shared<ProcessWindowController>(id);
-    if (!server_.isListening()) {
+    // The server starts with the first further window, so the main window's start does not wait for it.
+    if (!listen()) {
         controller->markGone(QStringLiteral("the window server is not running"));
         return controller;
     }

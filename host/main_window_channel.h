@@ -25,7 +25,8 @@ public:
     explicit MainWindowChannel(QString program, Launcher launcher = {});
     ~MainWindowChannel() override;
 
-    // Listens on a server of this user and this process; false (and logged) when that fails.
+    // Listens on a server of this user and this process (at the latest for the first further
+    // window); false (and logged) when that fails.
     bool listen();
     QString serverName() const { return server_.fullServerName(); }
 

@@ -48,9 +48,9 @@ void listenToUser(QMainWindow *window) {
 // (or never paints, as a hidden one) gets it after a short wait. Nothing runs once the window is gone.
 class AfterFirstFrame final : public QObject {
 public:
-    // On the window's first paint.
-    static void run(QMainWindow *window, std::function<void()> start) {
-        new AfterFirstFrame(window, window, QEvent::Paint, std::move(start));
+    // `settleMs` after the window's first paint and the events it queued.
+    static void run(QMainWindow *window, int settleMs, std::function<void()> start) {
+        new AfterFirstFrame(window, window, QEvent::Paint, std::move(start), settleMs);
     }
     // On the first expose of the shown window, whose handling paints the frame (also when the
     // window itself gets no paint of its own, under a central page that fills it).
@@ -63,16 +63,22 @@ public:
             watched_->removeEventFilter(this);
             // Queued twice: once this event has been handled, and then the events it queued
             // (the flush to the screen), so the frame is out before the work starts.
-            QTimer::singleShot(0, this, [this] { QTimer::singleShot(0, this, [this] { fire(); }); });
+            QTimer::singleShot(0, this, [this] { QTimer::singleShot(0, this, [this] { settle(); }); });
         }
         return false;
     }
 
 private:
-    AfterFirstFrame(QMainWindow *window, QObject *watched, QEvent::Type type, std::function<void()> start)
-        : QObject(window), watched_(watched), type_(type), start_(std::move(start)) {
+    AfterFirstFrame(QMainWindow *window, QObject *watched, QEvent::Type type, std::function<void()> start,
+                    int settleMs = 0)
+        : QObject(window), watched_(watched), type_(type), start_(std::move(start)), settleMs_(settleMs) {
         if (watched_) watched_->installEventFilter(this);
         QTimer::singleShot(kLongestWaitMs, this, [this] { fire(); });
+    }
+
+    void settle() {
+        if (settleMs_ <= 0) return fire();
+        QTimer::singleShot(settleMs_, this, [this] { fire(); });
     }
 
     void fire() {
@@ -86,6 +92,7 @@ private:
     QPointer<QObject> watched_;
     QEvent::Type type_;
     std::function<void()> start_;
+    int settleMs_ = 0;
 };
 } // namespace
 
@@ -123,7 +130,7 @@ QCoro::Task<> runBackOfficeStartUp(QPointer<QMainWindow> window, injection_conta
     if (!window) co_return;
 
     listenToUser(window);
-    AfterFirstFrame::run(window, [window] {
+    AfterFirstFrame::run(window, kBoxesAfterFrameMs, [window] {
         try {
             injection_container::openBoxes();
         } catch (const std::exception &e) {

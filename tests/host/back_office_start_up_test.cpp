@@ -11,6 +11,8 @@
 #include "support/in_memory_secure_store.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMainWindow>
@@ -40,6 +42,20 @@ public:
         open = true;
         gate.setSingleShot(true);
         gate.start(0);
+    }
+};
+
+// Notes when the watched widget first paints.
+class FirstPaintWatch final : public QObject {
+public:
+    explicit FirstPaintWatch(QWidget *widget) : QObject(widget) { widget->installEventFilter(this); }
+    bool painted() const { return since.isValid(); }
+    QElapsedTimer since;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::Paint && !since.isValid()) since.start();
+        return false;
     }
 };
 
@@ -119,6 +135,24 @@ TEST_F(BackOfficeStartUp, TheBoxesOpenOnceTheWindowHasPaintedItsFirstFrame) {
     EXPECT_EQ(sl.get<TextBox>(QStringLiteral("pos_drafts"))->path(), boxFile(QStringLiteral("pos_drafts")));
     EXPECT_EQ(sl.get<RecordBox>(QStringLiteral("pos_printer_profiles_v1"))->path(),
               boxFile(QStringLiteral("pos_printer_profiles_v1")));
+}
+
+// The frame and what its paint queued come first: until a moment after the paint no box file is
+// read, so the page that frame shows is out without waiting for them.
+TEST_F(BackOfficeStartUp, TheBoxesWaitUntilTheFrameAndTheEventsItQueuedAreDone) {
+    QMainWindow window;
+    auto starting = app::runBackOfficeStartUp(&window, options());
+    store->letThrough();
+    await(std::move(starting));
+    auto *paint = new FirstPaintWatch(&window);
+    window.resize(640, 400);
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return paint->painted(); }));
+    for (int turn = 0; turn < 3; ++turn) QCoreApplication::processEvents();
+    // A machine too busy to get here within the wait proves nothing either way.
+    if (paint->since.elapsed() < app::kBoxesAfterFrameMs)
+        EXPECT_FALSE(QFileInfo::exists(boxFile(QStringLiteral("pos_drafts"))));
+    EXPECT_TRUE(waitUntil([&] { return QFileInfo::exists(boxFile(QStringLiteral("pos_drafts"))); }));
 }
 
 // A box that cannot be opened still ends the start-up on the failure page, now after the first frame.

@@ -4,6 +4,7 @@
 #include "support/async.h"
 
 #include <QFileInfo>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,22 @@ QString hostBinary() {
 #else
     return {};
 #endif
+}
+
+// The main window starts without its server; the first further window starts it and is told where it is.
+TEST(MainWindowServer, StartsWithTheFirstFurtherWindow) {
+    QStringList launched;
+    MainWindowChannel main(QStringLiteral("orvane_inventory"), [&launched](const QStringList &arguments) {
+        launched = arguments;
+        return std::unique_ptr<QProcess>();
+    });
+    EXPECT_TRUE(main.serverName().isEmpty());
+    main.createWindow(Json{{"type", "customer_display"}});
+    ASSERT_FALSE(main.serverName().isEmpty());
+    const auto server = launched.indexOf(QStringLiteral("--window-server"));
+    ASSERT_GE(server, 0) << launched.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(launched.value(server + 1), main.serverName());
+    EXPECT_TRUE(main.listen());  // asked again, it keeps the one it has
 }
 
 struct ProcessCase {
