@@ -69,6 +69,26 @@ inline double inkContrast(QWidget *control, int minimumPixels = 12) {
     return best;
 }
 
+// The pixels of `control` as `window` shows it (what lies behind it included) that stand apart
+// from its face, its most common colour, by `ratio` to 1 at least: the ink of a glyph or text.
+inline int inkPixels(QWidget *window, QWidget *control, double ratio) {
+    const QImage image = window->grab(QRect(control->mapTo(window, QPoint()), control->size()))
+                             .toImage()
+                             .convertToFormat(QImage::Format_RGB32);
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) ++counts[image.pixel(x, y)];
+    if (counts.isEmpty()) return 0;
+    const double face = relativeLuminance(std::max_element(counts.cbegin(), counts.cend()).key());
+    int ink = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const double l = relativeLuminance(image.pixel(x, y));
+            if ((std::max(l, face) + 0.05) / (std::min(l, face) + 0.05) >= ratio) ++ink;
+        }
+    return ink;
+}
+
 // Every shown button or tab under `root` whose text needs more room than it was given (wider or
 // taller than the control: a cut descender turns "Today" into "Todav"), said as
 // "name 'text' needs WxH, has wxh".

@@ -33,6 +33,10 @@
 #include "feature/pos/presentation/selling/product_grid.h"
 #include "feature/pos/presentation/selling/barcode_scan_field.h"
 #include "feature/pos/presentation/selling/variant_selector_dialog.h"
+#include "feature/product/domain/product_repository.h"
+#include "feature/product/presentation/price_input.h"
+#include "feature/product/presentation/widgets/variant_axis_sheet.h"
+#include "feature/product/presentation/widgets/variant_management_section.h"
 #include "support/fake_display_windows.h"
 #include "support/local_time_zone.h"
 #include "support/screen_window.h"
@@ -40,6 +44,7 @@
 #include "support/shipped_texts.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QApplication>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -221,18 +226,80 @@ PosProductEntity garment() {
     return product;
 }
 
-// A scan's result and a variant chosen move no control: the search and the category bar stay
-// where they were before, while and after the result shows, and so does the variant picker's
-// add button, at both widths in both languages. A sold-out product's result names it.
-TEST_F(PosCounterTest, ScanResultsAndAChosenVariantMoveNoControl) {
-    const struct {
-        int width;
-        const char *language;
-    } cases[] = {{800, "en"}, {800, "km"}, {1280, "en"}, {1280, "km"}};
-    for (const auto &c : cases) {
-        SCOPED_TRACE(std::to_string(c.width) + " " + c.language);
-        Localization::instance().setLanguage(QString::fromLatin1(c.language));
-        ASSERT_NE(openScreen(c.width, 800), nullptr);
+// Rows of three sizes, one in two colours, as the variant manager holds them before a save.
+QList<product::VariantEditModel> teeVariantRows() {
+    QList<product::VariantEditModel> rows;
+    for (const char *size : {"S", "M", "L"}) {
+        product::VariantEditModel row;
+        row.localId = QStringLiteral("tee-") + QLatin1String(size);
+        row.price = 2.5;
+        row.stock = 3;
+        row.attributes = JsonValue(Json{{"size", size}});
+        rows << row;
+    }
+    rows[2].attributes = JsonValue(Json{{"size", "L"}, {"colour", "Red"}});
+    return rows;
+}
+
+// A line that comes and goes moves no control under the pointer, at both widths in both
+// languages: the combination count of "Generate variants" after "+ Size" (the next preset chip
+// stays), the variant manager's "N selected" bar ("Select all" and the rows stay), the counter's
+// scan result (the search and the category bar stay while and after it shows; a sold-out
+// product's result names it) and the variant picker's summary after a variant is chosen (its add
+// button stays).
+TEST_F(PosCounterTest, LinesThatComeAndGoMoveNoControl) {
+    const auto generateVariants = [&](bool english) {
+        auto asked = product::VariantAxisSheet::ask(&host);
+        auto *sheet = host.findChild<product::VariantAxisSheet *>();
+        ASSERT_NE(sheet, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return sheet->inputCurrency()->isLoaded(); }));
+        if (auto *modal = ModalSheet::of(sheet)) modal->finishAnimationForTesting();
+        QCoreApplication::processEvents();
+        const auto nextChip = [&] { return placeOf(sheet->presetChip(QStringLiteral("Color")), &host).toStdString(); };
+        const auto before = nextChip();
+        QTest::mouseClick(sheet->presetChip(QStringLiteral("Size")), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        if (english) ASSERT_EQ(sheet->countLabel()->text(), "1 combination");
+        else ASSERT_FALSE(sheet->countLabel()->text().isEmpty());
+        EXPECT_EQ(nextChip(), before) << "with \"" << sheet->countLabel()->text().toStdString() << "\"";
+        QTest::mouseClick(sheet->removeButton(0), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(sheet->countLabel()->text().isEmpty());
+        EXPECT_EQ(nextChip(), before) << "after the count went";
+        QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
+        EXPECT_FALSE(await(std::move(asked)).has_value());
+        ASSERT_TRUE(waitUntil([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return host.findChild<product::VariantAxisSheet *>() == nullptr;
+        }));
+    };
+
+    const auto selectionBar = [&] {
+        product::VariantManagementInputs inputs;
+        inputs.rows = teeVariantRows();
+        inputs.repository = sl.get<product::ProductRepository>();
+        inputs.onChanged = [](QList<product::VariantEditModel>) {};
+        auto *section = new product::VariantManagementSection(std::move(inputs));
+        host.setContent(section);
+        ASSERT_TRUE(waitUntil([&] { return section->priceCurrency()->isLoaded(); }));
+        QCoreApplication::processEvents();
+        const auto rows = section->findChildren<QWidget *>(QStringLiteral("variantRow"));
+        ASSERT_EQ(rows.size(), 3);
+        const QWidget *selectAll = section->findChild<QCheckBox *>(QStringLiteral("variantsSelectAll"));
+        const QWidget *bar = section->findChild<QWidget *>(QStringLiteral("variantsSelectionBar"));
+        const auto places = [&] { return (placeOf(selectAll, &host) + QStringLiteral(" / ") + placeOf(rows.at(1), &host)).toStdString(); };
+        const auto before = places();
+        QTest::mouseClick(rows.at(0)->findChild<QCheckBox *>(QStringLiteral("variantSelect")), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(bar->isVisible());
+        EXPECT_EQ(places(), before) << "with the bar";
+        QTest::mouseClick(section->findChild<QPushButton *>(QStringLiteral("variantsClearSelection")), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(bar->isVisible());
+        EXPECT_EQ(places(), before) << "after the bar went";
+    };
+
+    const auto scanBanner = [&] {
         ASSERT_TRUE(waitUntil([&] { return !screen->productPanel()->tabCategories().isEmpty(); }));
         QCoreApplication::processEvents();
         auto *scan = screen->productPanel()->scanField();
@@ -265,9 +332,11 @@ TEST_F(PosCounterTest, ScanResultsAndAChosenVariantMoveNoControl) {
         EXPECT_TRUE(scan->resultText().contains(screen->products()->state().scannedProduct->name)) << scan->resultText().toStdString();
         EXPECT_EQ(places(), before) << "while \"" << scan->resultText().toStdString() << "\" shows";
         EXPECT_TRUE(host.grab().save(artifactFolder() + QStringLiteral("/counter_scan_result_%1_%2.png")
-                                                           .arg(c.width)
-                                                           .arg(QLatin1String(c.language))));
+                                                           .arg(host.width())
+                                                           .arg(Localization::instance().languageCode())));
+    };
 
+    const auto variantPicker = [&] {
         screen->handleProductTap(garment());
         VariantSelectorDialog *picker = nullptr;
         ASSERT_TRUE(waitUntil([&] {
@@ -288,7 +357,40 @@ TEST_F(PosCounterTest, ScanResultsAndAChosenVariantMoveNoControl) {
         EXPECT_EQ(placeOf(picker->addButton(), &host).toStdString(), add) << "with the choice undone";
         if (auto *sheet = ModalSheet::of(picker)) sheet->closeWith();
         ASSERT_TRUE(waitUntil([&] { return openSheet() == nullptr; }));
-    }
+        // The scanned lines go with the sale, so the next visit is offered no parked sale.
+        screen->cart()->clearCart();
+    };
+
+    enum class Opens { page, counter };
+    const struct {
+        const char *line;
+        Opens opens;
+        std::function<void(bool english)> check;
+    } lines[] = {
+        {"combination count", Opens::page, generateVariants},
+        {"selection bar", Opens::page, [&](bool) { selectionBar(); }},
+        {"scan result", Opens::counter, [&](bool) { scanBanner(); }},
+        {"variant picker summary", Opens::counter, [&](bool) { variantPicker(); }},
+    };
+    for (const int width : {800, 1280})
+        for (const char *language : {"en", "km"}) {
+            Localization::instance().setLanguage(QString::fromLatin1(language));
+            // The counter's lines follow each other on one visit, as a cashier meets them.
+            bool onCounter = false;
+            for (const auto &line : lines) {
+                SCOPED_TRACE(std::string(line.line) + " at " + std::to_string(width) + " " + language);
+                if (line.opens == Opens::counter && !onCounter) {
+                    ASSERT_NE(openScreen(width, 800), nullptr);
+                } else if (line.opens == Opens::page) {
+                    host.resize(width, 800);
+                    host.setContent(new QWidget);
+                    host.show();
+                }
+                onCounter = line.opens == Opens::counter;
+                line.check(QLatin1String(language) == QLatin1String("en"));
+                if (HasFatalFailure()) return;
+            }
+        }
 }
 
 // The display window is its own process with its own texts: it is told each language switch,

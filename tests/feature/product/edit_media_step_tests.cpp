@@ -364,6 +364,40 @@ TEST_F(EditMediaScreenTest, TypingALinkAfterAFailedVideoUploadDropsTheLocalVideo
     EXPECT_EQ(editData.value("video_url", Json()), "");
 }
 
+// An uploaded video goes by the name of the file it came from, as on the product's page: the one
+// stored with the product and one uploaded in this edit alike; a typed link by its address.
+TEST_F(EditMediaScreenTest, AnUploadedVideoGoesByItsFilesName) {
+    product.videoUrl = QStringLiteral("/uploads/videos/5f2c9e0a41.mp4");
+    product.videoFileName = QStringLiteral(" Shop tour.mp4 ");
+    makeModel();
+    buildStep();
+    ASSERT_TRUE(step->showsLinkedVideo());
+    EXPECT_EQ(step->videoTile()->labelText().toStdString(), "Shop tour.mp4");
+
+    QLineEdit *link = step->linkField()->lineEdit();
+    link->setFocus();
+    link->selectAll();
+    QTest::keyClicks(link, QStringLiteral("https://videos.example/demo.mp4"));
+    ASSERT_TRUE(waitUntil([&] { return step->videoTile() && step->videoTile()->labelText() == QStringLiteral("demo.mp4"); }))
+        << step->videoTile()->labelText().toStdString();
+
+    QTest::mouseClick(step->removeVideoButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !step->uploadVideoButton()->isHidden(); }));
+    dialogs->answers << video(QStringLiteral("clip.mp4"));
+    QTest::mouseClick(step->uploadVideoButton(), Qt::LeftButton);
+    chooseSource();
+    ASSERT_TRUE(waitUntil([&] { return step->showsLinkedVideo(); }, std::chrono::seconds(20)));
+    const QString stored = QString::fromStdString(editData.value("video_url", std::string()));
+    ASSERT_FALSE(stored.endsWith(QStringLiteral("/clip.mp4"))) << "the stored address names the upload: " << stored.toStdString();
+    EXPECT_EQ(step->videoTile()->labelText().toStdString(), "clip.mp4");
+
+    // The step built again on a later visit names it the same.
+    leaveStep();
+    buildStep();
+    ASSERT_TRUE(step->showsLinkedVideo());
+    EXPECT_EQ(step->videoTile()->labelText().toStdString(), "clip.mp4");
+}
+
 TEST_F(EditMediaScreenTest, AVideoRefusalIsShownAtTheVideoCardAndAnImageRefusalAboveTheGallery) {
     makeModel();
     buildStep();

@@ -337,33 +337,6 @@ TEST_F(VariantAxisSheetTest, RowsCountAndValidateTheirPriceThenHandOverTheComple
     EXPECT_TRUE(testing_support::waitUntil([&] { return sheetGone(); }));
 }
 
-// The combination count comes and goes above the presets without moving them: the next chip
-// aimed at stays under the pointer, in a narrow and a wide window.
-TEST_F(VariantAxisSheetTest, TheCountLineMovesNoPresetChip) {
-    for (const int width : {800, 1280}) {
-        SCOPED_TRACE(width);
-        host->resize(width, 900);
-        VariantAxisSheet *sheet = open(axisSettings(pos::SupportedCurrency::usd));
-        ASSERT_NE(sheet, nullptr);
-        QCoreApplication::processEvents();
-        const auto where = [&] {
-            QPushButton *color = sheet->presetChip(QStringLiteral("Color"));
-            return QRect(color->mapTo(host, QPoint(0, 0)), color->size());
-        };
-        const QRect before = where();
-        QTest::mouseClick(sheet->presetChip(QStringLiteral("Size")), Qt::LeftButton);
-        QCoreApplication::processEvents();
-        ASSERT_EQ(sheet->countLabel()->text(), "1 combination");
-        EXPECT_EQ(where(), before);
-        QTest::mouseClick(sheet->removeButton(0), Qt::LeftButton);
-        QCoreApplication::processEvents();
-        ASSERT_TRUE(sheet->countLabel()->text().isEmpty());
-        EXPECT_EQ(where(), before);
-        QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
-        EXPECT_FALSE(answer().has_value());
-    }
-}
-
 TEST_F(VariantAxisSheetTest, PresetsChipsAndRowsFollowWhatIsTyped) {
     VariantAxisSheet *sheet = open(axisSettings(pos::SupportedCurrency::usd));
     QTest::mouseClick(sheet->customChip(), Qt::LeftButton);

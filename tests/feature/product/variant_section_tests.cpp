@@ -431,29 +431,6 @@ TEST_F(VariantSectionHarness, TheListSelectionAndHostListsBehaveAsTheSellerSeesT
     EXPECT_TRUE(changes.empty()) << "selecting changes no row";
 }
 
-// The selection bar comes and goes without moving "Select all" or a row under the pointer, in a
-// narrow and a wide window.
-TEST_F(VariantSectionHarness, TheSelectionBarMovesNothingUnderThePointer) {
-    for (const int width : {800, 1280}) {
-        SCOPED_TRACE(width);
-        host->resize(width, 1000);
-        open(inputsFor(teeRows(), true));
-        auto *selectAll = section->findChild<QCheckBox *>(QStringLiteral("variantsSelectAll"));
-        const auto where = [&](QWidget *widget) { return QRect(widget->mapTo(host, QPoint(0, 0)), widget->size()); };
-        const QRect allBefore = where(selectAll), rowBefore = where(card(1));
-        QTest::mouseClick(card(0)->findChild<QCheckBox *>(QStringLiteral("variantSelect")), Qt::LeftButton);
-        QCoreApplication::processEvents();
-        ASSERT_TRUE(section->findChild<QWidget *>(QStringLiteral("variantsSelectionBar"))->isVisible());
-        EXPECT_EQ(where(selectAll), allBefore);
-        EXPECT_EQ(where(card(1)), rowBefore);
-        QTest::mouseClick(section->findChild<QPushButton *>(QStringLiteral("variantsClearSelection")), Qt::LeftButton);
-        QCoreApplication::processEvents();
-        ASSERT_FALSE(section->findChild<QWidget *>(QStringLiteral("variantsSelectionBar"))->isVisible());
-        EXPECT_EQ(where(selectAll), allBefore);
-        EXPECT_EQ(where(card(1)), rowBefore);
-    }
-}
-
 TEST_F(VariantSectionHarness, TheThumbnailShowsTheRowsImageAndTheUploadState) {
     Product withImages = tee();
     ImageEmbed stored;

@@ -439,21 +439,9 @@ TEST_F(TelegramScreen, AlertSwitchesAreSwitchesAndALinkedGroupsActionsShowTheirI
     for (QPushButton *action : {linked->row(1).replace, linked->row(1).unlink}) {
         SCOPED_TRACE(action->objectName().toStdString());
         EXPECT_FALSE(action->icon().isNull());
-        // Pixels of the glyph that stand apart from the face (its most common colour) by 3 to 1
-        // at least, as the window shows it: the card behind the button included.
-        QWidget *card = linked->separateCard();
-        const QImage image = card->grab(QRect(action->mapTo(card, QPoint()), action->size())).toImage().convertToFormat(QImage::Format_RGB32);
-        QHash<QRgb, int> counts;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x) ++counts[image.pixel(x, y)];
-        const double face = testing_support::relativeLuminance(std::max_element(counts.cbegin(), counts.cend()).key());
-        int ink = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x) {
-                const double l = testing_support::relativeLuminance(image.pixel(x, y));
-                if ((std::max(l, face) + 0.05) / (std::min(l, face) + 0.05) >= 3.0) ++ink;
-            }
-        EXPECT_GE(ink, 20);
+        // Pixels of the glyph that stand apart from the face by 3 to 1 at least, as the window
+        // shows it: the card behind the button included.
+        EXPECT_GE(testing_support::inkPixels(linked->separateCard(), action, 3.0), 20);
         EXPECT_FALSE(action->toolTip().isEmpty());
     }
 }

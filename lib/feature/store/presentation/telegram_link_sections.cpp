@@ -5,6 +5,7 @@
 #include "core/widgets/app_message.h"
 #include "core/widgets/busy_spinner.h"
 #include "core/widgets/custom_text_field.h"
+#include "core/widgets/glyph_button.h"
 #include "core/widgets/icon_font.h"
 #include "core/widgets/number_input.h"
 #include "core/widgets/one_line_label.h"
@@ -147,20 +148,14 @@ constexpr TypedNumberRule kChatIdRule{.allowNegative = true, .decimals = 0};
 
 QWidget *busyRing(const QColor &colour, int size, QWidget *parent) { return new BusySpinner(size, colour, parent); }
 
-// A small round action: its glyph in `ink` on a faint tint of it, styled here so the theme's
-// filled button look does not cover the glyph.
+// A small round action: its glyph in `ink` on a faint tint of it.
 QPushButton *roundIconButton(QChar glyph, const QColor &ink, const QString &tip, const QString &name, QWidget *parent) {
-    auto *b = new QPushButton(parent);
+    auto *b = roundGlyphButton(glyph, ink, 34,
+                               {.face = p::withAlpha(ink, 0.08), .border = p::withAlpha(ink, 0.35), .hover = p::withAlpha(ink, 0.16)},
+                               parent);
     b->setObjectName(name);
     b->setToolTip(tip);
     b->setAccessibleName(tip);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setFixedSize(34, 34);
-    b->setIcon(materialGlyphIcon(glyph, ink, 20));
-    b->setIconSize(QSize(20, 20));
-    b->setStyleSheet(QStringLiteral("QPushButton#%1 { background: %2; border: 1px solid %3; border-radius: 17px; padding: 0; }"
-                                    "QPushButton#%1:hover { background: %4; }")
-                         .arg(name, p::css(p::withAlpha(ink, 0.08)), p::css(p::withAlpha(ink, 0.35)), p::css(p::withAlpha(ink, 0.16))));
     return b;
 }
 

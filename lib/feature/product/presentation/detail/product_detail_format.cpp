@@ -236,4 +236,11 @@ std::optional<QString> trimmedVideoUrl(const Product &product) {
     return url;
 }
 
+std::optional<QString> uploadedVideoName(const Product &product) {
+    if (!product.videoFileName) return std::nullopt;
+    const QString name = product.videoFileName->trimmed();
+    if (name.isEmpty()) return std::nullopt;
+    return name;
+}
+
 } // namespace product

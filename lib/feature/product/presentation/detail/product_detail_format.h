@@ -103,5 +103,8 @@ int selectedImageIndex(int remembered, int imageCount);
 QString imagesCountText(int count);
 // The video address with surrounding blanks removed; none when nothing is left.
 std::optional<QString> trimmedVideoUrl(const Product &product);
+// What an uploaded video goes by: the name of the seller's file it came from; none for a linked
+// video, whose address names it.
+std::optional<QString> uploadedVideoName(const Product &product);
 
 } // namespace product

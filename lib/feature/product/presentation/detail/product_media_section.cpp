@@ -145,9 +145,7 @@ void ProductMediaSection::render() {
         const QString address = *url;
         AppVideoTile::Options options;
         options.url = address;
-        // An uploaded video goes by its file's name, as the wizard showed it; a link by its address.
-        if (product_.videoFileName && !product_.videoFileName->trimmed().isEmpty())
-            options.label = product_.videoFileName->trimmed();
+        options.label = uploadedVideoName(product_);
         options.borderRadius = 12;
         options.accessToken = accessToken_;
         options.onFullscreen = [this, address] { openFullScreen(address); };

@@ -858,6 +858,7 @@ void EditMediaStep::drawVideo() {
             if (mode == VideoMode::file) options.file = source;
             else {
                 options.url = source;
+                options.label = m->videoName();
                 options.accessToken = emSignedInToken();
             }
             videoTile_ = new AppVideoTile(std::move(options), videoFrame_);
@@ -878,6 +879,7 @@ void EditMediaStep::drawVideo() {
         if (mode == VideoMode::file) videoTile_->setFile(source);
         else videoTile_->setUrl(source);
     }
+    if (mode == VideoMode::link && videoTile_) videoTile_->setLabel(m->videoName());
 
     const bool uploading = m && m->isVideoUploading();
     const bool failed = m && m->videoUploadFailed();

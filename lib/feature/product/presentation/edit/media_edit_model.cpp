@@ -8,6 +8,7 @@
 #include "core/utils/money_formatter.h"
 #include "feature/product/data/chunked_upload.h"
 #include "feature/product/domain/product_repository.h"
+#include "feature/product/presentation/detail/product_detail_format.h"
 #include "shared/media_picker.h"
 
 #include <QDebug>
@@ -217,6 +218,8 @@ struct MediaEditModel::Core : std::enable_shared_from_this<MediaEditModel::Core>
     QString videoFailureReason;
     std::optional<double> videoProgress;
     QString videoUrl;
+    // The file each uploaded video address came from, by address.
+    QHash<QString, QString> videoNames;
     // Every new video choice or typed link starts a new generation; an older upload's answer is dropped.
     quint64 videoGeneration = 0;
     bool videoInFlight = false;
@@ -502,6 +505,7 @@ struct MediaEditModel::Core : std::enable_shared_from_this<MediaEditModel::Core>
             const CompletedUpload answer = co_await std::move(sending);
             url = answer.product.videoUrl.value_or(QString()).trimmed();
             if (url.isEmpty()) throw std::runtime_error("the completed upload named no video address");
+            videoNames.insert(url, uploadedVideoName(answer.product).value_or(nameOf(file)));
         } catch (...) {
             failure = std::current_exception();
         }
@@ -667,6 +671,8 @@ MediaEditModel::MediaEditModel(Product product, const Json &editData, Services s
 
     if (const auto url = textAt(editData, "video_url")) c.videoUrl = *url;
     else c.videoUrl = product.videoUrl.value_or(QString());
+    if (const auto stored = trimmedVideoUrl(product))
+        if (const auto name = uploadedVideoName(product)) c.videoNames.insert(*stored, *name);
     if (const auto path = textAt(editData, "edit_video_file"); path && !path->isEmpty()) {
         c.localVideo = fileAtPath(*path);
         c.videoFailed = true;
@@ -700,6 +706,11 @@ QString MediaEditModel::failureReason(const QString &path) const { return core_-
 QString MediaEditModel::videoFailureReason() const { return core_->videoFailed ? core_->videoFailureReason : QString(); }
 std::optional<double> MediaEditModel::videoUploadProgress() const { return core_->videoProgress; }
 QString MediaEditModel::videoUrl() const { return core_->videoUrl; }
+std::optional<QString> MediaEditModel::videoName() const {
+    const auto it = core_->videoNames.constFind(core_->videoUrl.trimmed());
+    if (it == core_->videoNames.cend()) return std::nullopt;
+    return it.value();
+}
 
 bool MediaEditModel::isPickingImages() const { return core_->pickingImages; }
 bool MediaEditModel::isPickingVideo() const { return core_->pickingVideo; }

@@ -93,6 +93,9 @@ public:
     std::optional<double> videoUploadProgress() const;
     // The link as the model last wrote it into "video_url".
     QString videoUrl() const;
+    // The name of the file the linked video was uploaded from; none for a link typed or stored
+    // as an address, which its address names.
+    std::optional<QString> videoName() const;
 
     bool isPickingImages() const;
     bool isPickingVideo() const;

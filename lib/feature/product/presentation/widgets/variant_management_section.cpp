@@ -11,6 +11,7 @@
 #include "core/widgets/app_network_image.h"
 #include "core/widgets/busy_spinner.h"
 #include "core/widgets/confirm_dialog.h"
+#include "core/widgets/glyph_button.h"
 #include "core/widgets/modal_sheet.h"
 #include "core/widgets/number_input.h"
 #include "feature/pos/domain/currency_repository.h"
@@ -158,19 +159,11 @@ QString mutedCss(int px) {
 }
 
 QPushButton *glyphButton(QChar glyph, const QString &name, const QString &tooltip, const QColor &color, QWidget *parent) {
-    auto *button = new QPushButton(parent);
+    auto *button = roundGlyphButton(glyph, color, 32,
+                                    {.hover = look::tint(color, 0.12), .pressed = look::tint(color, 0.2)}, parent);
     button->setObjectName(name);
     button->setToolTip(tooltip);
     button->setAccessibleName(tooltip);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setFlat(true);
-    button->setFixedSize(32, 32);
-    // Its own look: the theme's filled button would paint the icon's colour under the icon.
-    button->setStyleSheet(QStringLiteral("QPushButton{background:transparent;border:none;border-radius:16px;padding:0px;}"
-                                         "QPushButton:hover{background:%1;}QPushButton:pressed{background:%2;}")
-                              .arg(look::css(look::tint(color, 0.12)), look::css(look::tint(color, 0.2))));
-    button->setIcon(materialGlyphIcon(glyph, color, 20));
-    button->setIconSize(QSize(20, 20));
     // Without the icon font a plain mark stands in.
     if (button->icon().isNull())
         button->setText(glyph == kEditGlyph ? QStringLiteral("✎") : glyph == kRowDeleteGlyph ? QStringLiteral("🗑") : QStringLiteral("✕"));
