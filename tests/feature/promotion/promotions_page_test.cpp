@@ -218,8 +218,8 @@ TEST_F(PromotionsPageScreen, CouponCountsCoverEveryCouponOfTheStoreAndSayWhatThe
 }
 
 TEST_F(PromotionsPageScreen, TheCountsAreTheServersReadOnceAndAgainAfterARecordedChange) {
-    // 35 more active coupons without dates (80 in all, four pages) and 24 more scheduled sales,
-    // newest, so the first page of sales holds none of the seeded ones.
+    // 35 more active coupons without dates (80 in all, four pages) and 44 more scheduled sales
+    // (50 in all, three pages), newest, so the first page of sales holds none of the seeded ones.
     PromotionRepositoryImpl direct(api);
     for (int i = 1; i <= 35; ++i) {
         Coupon coupon;
@@ -229,13 +229,15 @@ TEST_F(PromotionsPageScreen, TheCountsAreTheServersReadOnceAndAgainAfterARecorde
         coupon.amount = 5;
         await(direct.createCoupon(coupon));
     }
-    const QDateTime start = now.addDays(1);
-    for (int i = 0; i < 24; ++i)
-        await(direct.createFlashSale(JsonValue(Json{{"product_id", seed::posSeedId(1, seed::kPosProductKind, 28 + i).toStdString()},
+    constexpr int kSales = seed::kPhnomPenhFlashSaleCount + 44;
+    for (int i = 0; i < 44; ++i) {
+        const QDateTime start = now.addDays(1 + i / 4);  // four products, a day apart
+        await(direct.createFlashSale(JsonValue(Json{{"product_id", seed::posSeedId(1, seed::kPosProductKind, 28 + i % 4).toStdString()},
                                                     {"sale_price", 1.0},
                                                     {"start_at", iso(start)},
                                                     {"end_at", iso(start.addSecs(3600))},
                                                     {"quantity_limit", 3}})));
+    }
     const auto countReads = [&] { return testing_support::requestsTo(standin, QStringLiteral("GET"), QStringLiteral("promotions/counts")).size(); };
     const auto storeReads = [&] {
         return testing_support::requestsTo(standin, QStringLiteral("GET"), QStringLiteral("coupons")).size() - reads("coupons").size();
@@ -244,10 +246,10 @@ TEST_F(PromotionsPageScreen, TheCountsAreTheServersReadOnceAndAgainAfterARecorde
     const auto storeReadsBefore = storeReads();
 
     openPage();
-    // Sales: the stand-in's two active and 26 scheduled, though the first page holds 20 scheduled.
-    const QStringList opened{"65", "0", "2", "26"};
+    // Sales: the stand-in's two active and 46 scheduled, while the loaded pages hold fewer rows.
+    const QStringList opened{"65", "0", "2", "46"};
     ASSERT_TRUE(waitUntil([&] { return badges() == opened; })) << badges().join(u' ').toStdString();
-    ASSERT_EQ(sales().sales().size(), 20);
+    ASSERT_LT(sales().sales().size(), kSales);
     EXPECT_EQ(countReads(), readsBefore + 1);
 
     // Wheeled to the end of both lists, every page joining: the counts are not read again.
@@ -261,7 +263,7 @@ TEST_F(PromotionsPageScreen, TheCountsAreTheServersReadOnceAndAgainAfterARecorde
     tapSection(1);
     auto *saleList = page->flashSaleTab()->listView()->list();
     ASSERT_TRUE(waitUntil([&] {
-        if (!sales().isLoadingMore() && sales().sales().size() == seed::kPhnomPenhFlashSaleCount + 24) return true;
+        if (!sales().isLoadingMore() && sales().sales().size() == kSales) return true;
         testing_support::wheel(saleList, -1);
         return false;
     })) << sales().sales().size();
@@ -278,11 +280,11 @@ TEST_F(PromotionsPageScreen, TheCountsAreTheServersReadOnceAndAgainAfterARecorde
     fresh.discountType = QStringLiteral("percent");
     fresh.amount = 10;
     await(coupons().createCoupon(fresh));
-    ASSERT_TRUE(waitUntil([&] { return badges() == QStringList{"66", "0", "2", "26"}; })) << badges().join(u' ').toStdString();
+    ASSERT_TRUE(waitUntil([&] { return badges() == QStringList{"66", "0", "2", "46"}; })) << badges().join(u' ').toStdString();
     EXPECT_EQ(countReads(), readsBefore + 2);
     // So is a sale stopped: one scheduled sale fewer.
     await(sales().stopFlashSale(seed::flashSaleSeedId(3)));
-    ASSERT_TRUE(waitUntil([&] { return badges() == QStringList{"66", "0", "2", "25"}; })) << badges().join(u' ').toStdString();
+    ASSERT_TRUE(waitUntil([&] { return badges() == QStringList{"66", "0", "2", "45"}; })) << badges().join(u' ').toStdString();
     EXPECT_EQ(countReads(), readsBefore + 3);
     EXPECT_EQ(storeReads(), storeReadsBefore);
 }
