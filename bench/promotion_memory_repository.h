@@ -52,6 +52,7 @@ struct MemoryRepository final : promotion::PromotionRepository {
     QCoro::Task<promotion::FlashSale> boostFlashSale(QString, int, int) override { unused(); }
     QCoro::Task<> deleteFlashSale(QString) override { co_return; }
     QCoro::Task<promotion::FlashSaleAnalytics> getFlashSaleAnalytics(QString) override { unused(); }
+    QCoro::Task<promotion::PromotionTotals> getPromotionCounts() override { co_return promotion::PromotionTotals{}; }
 
     [[noreturn]] static void unused() { throw std::logic_error("not used by the bench"); }
 };

@@ -457,6 +457,35 @@ Reply flashSaleAnalytics(Backend &backend, const Request &request) {
                          {"boosted_until", sale.value("boosted_until", Json(nullptr))}});
 }
 
+// The header's figures over every promotion of the store, by the stand-in's clock. Coupons:
+// active while switched on and inside their dates, upcoming while their start lies ahead whatever
+// their status. Flash sales: active and scheduled by the status the clock gives them.
+Reply promotionCounts(Backend &backend, const Request &request) {
+    const QString storeId = couponStoreOf(request);
+    const qint64 now = backend.clockMs();
+    const auto instant = [](const Json &record, const char *key) -> std::optional<qint64> {
+        const Json *value = couponField(record, key);
+        if (!value || !value->is_string()) return std::nullopt;
+        return QDateTime::fromString(qstr(value->get<std::string>()), Qt::ISODateWithMs).toMSecsSinceEpoch();
+    };
+    int couponsActive = 0, couponsUpcoming = 0;
+    for (const auto &coupon : backend.documents().findBy(seed::kCoupons, QStringLiteral("store_id"), str(storeId))) {
+        const auto start = instant(coupon, "start_at");
+        const auto end = instant(coupon, "end_at");
+        if (textOf(coupon, "status") == QLatin1String("active") && (!start || *start < now) && (!end || *end > now))
+            ++couponsActive;
+        if (start && *start > now) ++couponsUpcoming;
+    }
+    int salesActive = 0, salesScheduled = 0;
+    for (const auto &sale : backend.documents().findBy(seed::kFlashSales, QStringLiteral("store_id"), str(storeId))) {
+        const QString status = flashStatusByTime(sale, now);
+        if (status == QLatin1String("active")) ++salesActive;
+        else if (status == QLatin1String("scheduled")) ++salesScheduled;
+    }
+    return envelope(Json{{"coupons", {{"active", couponsActive}, {"upcoming", couponsUpcoming}}},
+                         {"flash_sales", {{"active", salesActive}, {"upcoming", salesScheduled}}}});
+}
+
 } // namespace promotion_routes_detail
 
 QString flashSaleStatus(Backend &backend, const Json &sale) {
@@ -517,6 +546,9 @@ void addPromotionRoutes(Router &router, Backend &backend) {
 
     router.add(QStringLiteral("GET"), QStringLiteral("coupons/:id/analytics"), access,
                [b](const Request &request) { return d::couponAnalytics(*b, request); });
+
+    router.add(QStringLiteral("GET"), QStringLiteral("promotions/counts"), access,
+               [b](const Request &request) { return d::promotionCounts(*b, request); });
 
     const Access flash = d::flashSaleAccess();
     router.add(QStringLiteral("GET"), QStringLiteral("flash-sales"), flash, [b](const Request &request) {

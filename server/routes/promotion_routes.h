@@ -27,6 +27,10 @@ class Router;
 // ("flash_sale", "manage"). 422 for a product that is not the store's, negative prices, a discount
 // outside 0..100, a status other than the four, dates that are not ISO-8601 or an end not after
 // the start, a quantity limit below 1, and changing, stopping or boosting a sale that is over.
+// GET "promotions/counts" ("promotion", "view"): the store's figures the promotions header shows,
+// {"coupons": {"active", "upcoming"}, "flash_sales": {"active", "upcoming"}}, over every coupon and
+// sale of the store (coupons active while switched on and inside their dates, upcoming while
+// their start lies ahead; sales active and scheduled by the clock).
 void addPromotionRoutes(Router &router, Backend &backend);
 
 // Where the stand-in's clock puts a flash sale now: "scheduled" before its start, "active" within

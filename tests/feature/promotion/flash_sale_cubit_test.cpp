@@ -290,6 +290,7 @@ struct FsScriptedRepository final : PromotionRepository {
     QCoro::Task<FlashSale> boostFlashSale(QString, int, int) override { throw std::logic_error("unscripted"); }
     QCoro::Task<> deleteFlashSale(QString) override { throw std::logic_error("unscripted"); }
     QCoro::Task<FlashSaleAnalytics> getFlashSaleAnalytics(QString) override { throw std::logic_error("unscripted"); }
+    QCoro::Task<PromotionTotals> getPromotionCounts() override { throw std::logic_error("unscripted"); }
 };
 
 struct FlashSaleCubitScripted : ::testing::Test {

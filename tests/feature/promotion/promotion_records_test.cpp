@@ -65,6 +65,40 @@ TEST(PromotionRecordRead, AWrongKindAnywhereFailsTheWholeRead) {
     for (const auto &c : cases) EXPECT_THROW(c.read(recordOf(c.json)), JsonReadError) << c.name;
 }
 
+TEST(PromotionCountsRead, WholeNumbersOfAtLeastZeroOrTheReadFailsInWords) {
+    const auto totals = promotionTotalsOf(
+        recordOf(R"({"coupons": {"active": 28, "upcoming": 0}, "flash_sales": {"active": 2, "upcoming": 2147483647}})"));
+    EXPECT_EQ(totals, (PromotionTotals{{28, 0}, {2, 2147483647}}));
+    const struct {
+        const char *json;
+        const char *words;
+    } cases[] = {
+        {R"({"coupons": {"active": -1, "upcoming": 0}, "flash_sales": {"active": 0, "upcoming": 0}})",
+         "the active count of coupons must be a whole number of at least 0"},
+        {R"({"coupons": {"active": 1, "upcoming": 2.5}, "flash_sales": {"active": 0, "upcoming": 0}})",
+         "the upcoming count of coupons must be a whole number of at least 0"},
+        {R"({"coupons": {"active": 1, "upcoming": 0}, "flash_sales": {"active": "2", "upcoming": 0}})",
+         "the active count of flash_sales must be a whole number of at least 0"},
+        {R"({"coupons": {"active": 1, "upcoming": 0}, "flash_sales": {"active": 2, "upcoming": null}})",
+         "the upcoming count of flash_sales must be a whole number of at least 0"},
+        {R"({"coupons": {"active": 1, "upcoming": 0}, "flash_sales": {"active": 2}})",
+         "the upcoming count of flash_sales must be a whole number of at least 0"},
+        {R"({"coupons": {"active": 1, "upcoming": 2147483648}, "flash_sales": {"active": 0, "upcoming": 0}})",
+         "the upcoming count of coupons must be a whole number of at least 0"},
+        {R"({"coupons": {"active": 1, "upcoming": 0}})", "the counts of flash_sales are missing"},
+        {R"({"coupons": [1, 0], "flash_sales": {"active": 0, "upcoming": 0}})", "the counts of coupons are missing"},
+        {R"([28, 0, 2, 2])", "the promotion counts must be an object"},
+    };
+    for (const auto &c : cases) {
+        try {
+            promotionTotalsOf(recordOf(c.json));
+            ADD_FAILURE() << c.json << " was read";
+        } catch (const JsonReadError &e) {
+            EXPECT_EQ(e.message, QString::fromUtf8(c.words)) << c.json;
+        }
+    }
+}
+
 TEST(CouponRead, FallbacksDefaultsAndStatus) {
     EXPECT_EQ(couponOf(R"({"id": "c2"})").id, QStringLiteral("c2"));
     EXPECT_EQ(couponOf(R"({"_id": "c1", "id": "c2"})").id, QStringLiteral("c1"));

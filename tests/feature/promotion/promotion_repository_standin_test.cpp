@@ -3,6 +3,7 @@
 #include "core/errors/app_exception.h"
 #include "core/network/api_client.h"
 #include "core/services/auth_service.h"
+#include "core/utils/date_helpers.h"
 #include "feature/auth/data/auth_repository_impl.h"
 #include "feature/promotion/data/repositories/promotion_repository_impl.h"
 #include "marketplace_server.h"
@@ -31,6 +32,7 @@ namespace promotion_repository_standin_test {
 using namespace promotion;
 using testing_support::await;
 namespace demo = testing_support::demo;
+namespace seed = standin::seed;
 
 QDateTime utcOn(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
     return QDateTime(QDate(y, mo, d), QTime(h, mi, s), QTimeZone::utc());
@@ -296,6 +298,57 @@ TEST_F(PromotionRepositoryStandin, ValuesARealServerRefusesAre422) {
         c.discountType = QStringLiteral("fixed");
         c.amount = 5000;
     })));
+}
+
+TEST_F(PromotionRepositoryStandin, TheCountsCoverEveryPromotionOfTheStoreByTheServersClock) {
+    // The seeded store: 30 coupons switched on, none starting later; two sales running, two ahead.
+    const PromotionTotals seeded = await(repo->getPromotionCounts());
+    EXPECT_EQ(seeded, (PromotionTotals{{30, 0}, {2, 2}}));
+
+    auto &documents = standin.server().backend().documents();
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(standin.server().backend().clockMs(), QTimeZone::utc());
+    const auto at = [](const QDateTime &when) { return standin::Json(toApiUtcString(when).toStdString()); };
+    const standin::Json none = nullptr;
+    const struct {
+        const char *what;
+        const QString *collection;
+        standin::Json fields;
+        PromotionTotals added;
+    } cases[] = {
+        {"active without dates", &seed::kCoupons, {{"status", "active"}, {"start_at", none}, {"end_at", none}}, {{1, 0}, {}}},
+        {"inactive without dates", &seed::kCoupons, {{"status", "inactive"}, {"start_at", none}, {"end_at", none}}, {}},
+        {"inactive from tomorrow", &seed::kCoupons, {{"status", "inactive"}, {"start_at", at(now.addDays(1))}, {"end_at", none}}, {{0, 1}, {}}},
+        {"active from tomorrow", &seed::kCoupons, {{"status", "active"}, {"start_at", at(now.addDays(1))}, {"end_at", at(now.addDays(9))}}, {{0, 1}, {}}},
+        {"active, ended yesterday", &seed::kCoupons, {{"status", "active"}, {"start_at", at(now.addDays(-9))}, {"end_at", at(now.addDays(-1))}}, {}},
+        {"active inside its dates", &seed::kCoupons, {{"status", "active"}, {"start_at", at(now.addDays(-1))}, {"end_at", at(now.addDays(1))}}, {{1, 0}, {}}},
+        {"sale ahead", &seed::kFlashSales, {{"status", "scheduled"}, {"start_at", at(now.addDays(1))}, {"end_at", at(now.addDays(2))}}, {{}, {0, 1}}},
+        {"sale running though stored as scheduled", &seed::kFlashSales, {{"status", "scheduled"}, {"start_at", at(now.addDays(-1))}, {"end_at", at(now.addDays(1))}}, {{}, {1, 0}}},
+        {"sale over", &seed::kFlashSales, {{"status", "active"}, {"start_at", at(now.addDays(-2))}, {"end_at", at(now.addDays(-1))}}, {}},
+        {"sale called off", &seed::kFlashSales, {{"status", "cancelled"}, {"start_at", at(now.addDays(1))}, {"end_at", at(now.addDays(2))}}, {}},
+    };
+    for (const auto &c : cases) {
+        standin::Json record = c.fields;
+        record["store_id"] = demo::storePhnomPenhId().toStdString();
+        const auto created = documents.create(*c.collection, record);
+        const PromotionTotals counts = await(repo->getPromotionCounts());
+        EXPECT_EQ(counts.coupons, (PromotionCounts{seeded.coupons.active + c.added.coupons.active,
+                                                   seeded.coupons.upcoming + c.added.coupons.upcoming})) << c.what;
+        EXPECT_EQ(counts.flashSales, (PromotionCounts{seeded.flashSales.active + c.added.flashSales.active,
+                                                      seeded.flashSales.upcoming + c.added.flashSales.upcoming})) << c.what;
+        documents.remove(*c.collection, QString::fromStdString(created.at("_id").get<std::string>()));
+    }
+
+    // Another store's promotions count nowhere; the figures need the promotions view.
+    signInAs(demo::flashSaleStaff(), demo::storeBattambangId());
+    const PromotionTotals other = await(repo->getPromotionCounts());
+    EXPECT_EQ(other.coupons.active + other.coupons.upcoming + other.flashSales.active + other.flashSales.upcoming, 0);
+    signInAs(demo::cashier(), demo::storePhnomPenhId());
+    try {
+        await(repo->getPromotionCounts());
+        ADD_FAILURE() << "the counts were read without the promotions view";
+    } catch (const UnauthorizedException &e) {
+        EXPECT_EQ(e.message, QStringLiteral("Missing permission promotion view"));
+    }
 }
 
 TEST_F(PromotionRepositoryStandin, AnIdThatIsNoPathSegmentIsRefusedBeforeSending) {

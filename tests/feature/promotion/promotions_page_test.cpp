@@ -15,6 +15,10 @@
 #include "feature/promotion/presentation/flash_sale_tab.h"
 #include "feature/promotion/presentation/flash_sale_wizard_page.h"
 #include "feature/promotion/presentation/promotions_page.h"
+#include "core/network/api_client.h"
+#include "core/utils/app_config.h"
+#include "routes/router.h"
+#include "routes/reply.h"
 #include "backend.h"
 #include "marketplace_server.h"
 #include "seed/promotion_seed.h"
@@ -27,6 +31,7 @@
 #include "support/screen_window.h"
 #include "support/shipped_texts.h"
 #include "support/standin_fixture.h"
+#include "support/wheel_scroll.h"
 
 #include <nlohmann/json.hpp>
 
@@ -212,39 +217,112 @@ TEST_F(PromotionsPageScreen, CouponCountsCoverEveryCouponOfTheStoreAndSayWhatThe
     EXPECT_EQ(badges(), (QStringList{"27", "2", "2", "2"}));
 }
 
-TEST_F(PromotionsPageScreen, CountingRules) {
-    const auto coupon = [](CouponStatus status, std::optional<QDateTime> start, std::optional<QDateTime> end) {
-        Coupon c;
-        c.status = status;
-        c.startAt = start;
-        c.endAt = end;
-        return c;
-    };
-    const QDateTime at = now;
-    const struct {
-        const char *what;
+TEST_F(PromotionsPageScreen, TheCountsAreTheServersReadOnceAndAgainAfterARecordedChange) {
+    // 35 more active coupons without dates (80 in all, four pages) and 44 more scheduled sales
+    // (50 in all, three pages), newest, so the first page of sales holds none of the seeded ones.
+    PromotionRepositoryImpl direct(api);
+    for (int i = 1; i <= 35; ++i) {
         Coupon coupon;
-        PromotionCounts counts;
-    } cases[] = {
-        {"active without dates", coupon(CouponStatus::active, std::nullopt, std::nullopt), {1, 0}},
-        {"inactive without dates", coupon(CouponStatus::inactive, std::nullopt, std::nullopt), {0, 0}},
-        {"inactive from tomorrow", coupon(CouponStatus::inactive, at.addDays(1), std::nullopt), {0, 1}},
-        {"active from tomorrow", coupon(CouponStatus::active, at.addDays(1), at.addDays(9)), {0, 1}},
-        {"active, ended yesterday", coupon(CouponStatus::active, at.addDays(-9), at.addDays(-1)), {0, 0}},
-        {"active inside its dates", coupon(CouponStatus::active, at.addSecs(-1), at.addSecs(1)), {1, 0}},
-        {"starting this very moment", coupon(CouponStatus::active, at, std::nullopt), {0, 0}},
-        {"ending this very moment", coupon(CouponStatus::active, std::nullopt, at), {0, 0}},
-    };
-    for (const auto &c : cases) EXPECT_EQ(PromotionsPage::countCoupons({c.coupon}, at), c.counts) << c.what;
-
-    QList<FlashSale> sales;
-    for (const auto status : {FlashSaleStatus::scheduled, FlashSaleStatus::active, FlashSaleStatus::ended,
-                              FlashSaleStatus::cancelled, FlashSaleStatus::active}) {
-        FlashSale sale;
-        sale.status = status;
-        sales << sale;
+        coupon.name = QStringLiteral("Extra %1").arg(i);
+        coupon.code = QStringLiteral("EXTRA%1").arg(i);
+        coupon.discountType = QStringLiteral("percent");
+        coupon.amount = 5;
+        await(direct.createCoupon(coupon));
     }
-    EXPECT_EQ(PromotionsPage::countFlashSales(sales), (PromotionCounts{2, 1}));
+    constexpr int kSales = seed::kPhnomPenhFlashSaleCount + 44;
+    for (int i = 0; i < 44; ++i) {
+        const QDateTime start = now.addDays(1 + i / 4);  // four products, a day apart
+        await(direct.createFlashSale(JsonValue(Json{{"product_id", seed::posSeedId(1, seed::kPosProductKind, 28 + i % 4).toStdString()},
+                                                    {"sale_price", 1.0},
+                                                    {"start_at", iso(start)},
+                                                    {"end_at", iso(start.addSecs(3600))},
+                                                    {"quantity_limit", 3}})));
+    }
+    const auto countReads = [&] { return testing_support::requestsTo(standin, QStringLiteral("GET"), QStringLiteral("promotions/counts")).size(); };
+    const auto storeReads = [&] {
+        return testing_support::requestsTo(standin, QStringLiteral("GET"), QStringLiteral("coupons")).size() - reads("coupons").size();
+    };
+    const auto readsBefore = countReads();
+    const auto storeReadsBefore = storeReads();
+
+    openPage();
+    // Sales: the stand-in's two active and 46 scheduled, while the loaded pages hold fewer rows.
+    const QStringList opened{"65", "0", "2", "46"};
+    ASSERT_TRUE(waitUntil([&] { return badges() == opened; })) << badges().join(u' ').toStdString();
+    ASSERT_LT(sales().sales().size(), kSales);
+    EXPECT_EQ(countReads(), readsBefore + 1);
+
+    // Wheeled to the end of both lists, every page joining: the counts are not read again.
+    auto *couponList = page->couponTab()->listView()->list();
+    ASSERT_TRUE(waitUntil([&] {
+        const auto *loaded = coupons().state().asLoaded();
+        if (loaded && !loaded->isLoadingMore && coupons().coupons().size() == 80) return true;
+        testing_support::wheel(couponList, -1);
+        return false;
+    })) << coupons().coupons().size();
+    tapSection(1);
+    auto *saleList = page->flashSaleTab()->listView()->list();
+    ASSERT_TRUE(waitUntil([&] {
+        if (!sales().isLoadingMore() && sales().sales().size() == kSales) return true;
+        testing_support::wheel(saleList, -1);
+        return false;
+    })) << sales().sales().size();
+    settle();
+    EXPECT_GE(reads("coupons").size(), 4);
+    EXPECT_EQ(countReads(), readsBefore + 1);
+    EXPECT_EQ(storeReads(), storeReadsBefore);  // no coupon is read for the header
+    EXPECT_EQ(badges(), opened);
+
+    // A coupon created through the holder is a recorded change: the counts are read once more.
+    Coupon fresh;
+    fresh.name = QStringLiteral("Fresh");
+    fresh.code = QStringLiteral("FRESH1");
+    fresh.discountType = QStringLiteral("percent");
+    fresh.amount = 10;
+    await(coupons().createCoupon(fresh));
+    ASSERT_TRUE(waitUntil([&] { return badges() == QStringList{"66", "0", "2", "46"}; })) << badges().join(u' ').toStdString();
+    EXPECT_EQ(countReads(), readsBefore + 2);
+    // So is a sale stopped: one scheduled sale fewer.
+    await(sales().stopFlashSale(seed::flashSaleSeedId(3)));
+    ASSERT_TRUE(waitUntil([&] { return badges() == QStringList{"66", "0", "2", "45"}; })) << badges().join(u' ').toStdString();
+    EXPECT_EQ(countReads(), readsBefore + 3);
+    EXPECT_EQ(storeReads(), storeReadsBefore);
+}
+
+TEST_F(PromotionsPageScreen, ABadCountIsSaidInWordsAndShownAsNoFigure) {
+    // A server whose lists are empty and whose counts hold a negative one.
+    auto &router = standin.server().router();
+    const standin::Access any = standin::Access::of(standin::Caller::session);
+    for (const char *list : {"shaped/coupons", "shaped/flash-sales"})
+        router.add(QStringLiteral("GET"), QString::fromLatin1(list), any,
+                   [](const standin::Request &) { return standin::envelope(Json::array()); });
+    router.add(QStringLiteral("GET"), QStringLiteral("shaped/promotions/counts"), any, [](const standin::Request &) {
+        return standin::envelope(Json{{"coupons", {{"active", 3}, {"upcoming", -1}}}, {"flash_sales", {{"active", 1}, {"upcoming", 0}}}});
+    });
+    auto config = AppConfig::defaults();
+    config.apiBaseUrl = QUrl(standin.baseUrl().toString() + QStringLiteral("shaped/"));
+    config.appToken = standin.appToken();
+    const auto shaped = std::make_shared<ApiClient>(session, config);
+    stopScreens();  // the locator takes no second repository
+    startScreens();
+    sl.registerLazySingleton<PromotionRepository>([shaped] { return std::make_shared<PromotionRepositoryImpl>(shaped); });
+
+    openPage();
+    QLabel *words = page->header()->countsError();
+    ASSERT_TRUE(waitUntil([&] { return words->isVisibleTo(page->header()); }));
+    const QString dash = QStringLiteral("\u2013");
+    EXPECT_EQ(badges(), (QStringList{dash, dash, dash, dash}));  // not 3, not 0
+    EXPECT_TRUE(words->text().startsWith(QStringLiteral("The counts could not be read: "))) << words->text().toStdString();
+    EXPECT_FALSE(page->counts());
+
+    // In Khmer on the open page, the same failure in Khmer words.
+    Localization::instance().setTexts(QStringLiteral("km"), testing_support::readShippedTexts(QStringLiteral("km")));
+    Localization::instance().setLanguage(QStringLiteral("km"));
+    EXPECT_TRUE(words->text().startsWith(i18n(QStringLiteral("promotion.stats.not_read"), {{QStringLiteral("reason"), QString()}})))
+        << words->text().toStdString();
+    EXPECT_FALSE(words->text().contains(QStringLiteral("could not be read")));
+    Localization::instance().setLanguage(QStringLiteral("en"));
+    Localization::instance().setTexts(QStringLiteral("km"), Json::object());
 }
 
 TEST_F(PromotionsPageScreen, ClosingAWizardWithoutSavingReloadsThatSectionFromPageOne) {
@@ -439,19 +517,14 @@ TEST_F(PromotionsPageScreen, TheHeaderAndSelectorFollowTheWindowClass) {
     }
 }
 
-TEST_F(PromotionsPageScreen, ThePageGoingWhileTheStoresCouponsAreReadForTheCountsTouchesNothing) {
+TEST_F(PromotionsPageScreen, ThePageGoingWhileTheCountsAreReadTouchesNothing) {
     openPage();
     waitForBoth(20);
     ASSERT_TRUE(waitUntil([&] { return page->couponCounts().active == 30; }));
-    // A further page changes the loaded list, so the header reads the store's coupons again.
-    standin.holdAnswers(QStringLiteral("coupons"));
-    auto more = coupons().loadMoreCoupons();
+    // A pause is a recorded change, so the header reads the counts again; the page goes meanwhile.
+    standin.holdAnswers(QStringLiteral("promotions/counts"));
+    await(coupons().pauseCoupon(seed::couponSeedId(44)));
     ASSERT_TRUE(waitUntil([&] { return standin.heldAnswerCount() == 1; }));
-    EXPECT_EQ(standin.releaseHeldAnswers(), 1);
-    standin.holdAnswers(QStringLiteral("coupons"));
-    ASSERT_TRUE(waitUntil([&] { return standin.heldAnswerCount() == 1; }));
-    const auto held = testing_support::requestsTo(standin, QStringLiteral("GET"), QStringLiteral("coupons"));
-    EXPECT_EQ(testing_support::queryValue(held.last(), QStringLiteral("limit")), QStringLiteral("100"));
     ASSERT_TRUE(testing_support::popUntilGone(navigator));
     EXPECT_EQ(standin.releaseHeldAnswers(), 1);
     waitUntil([] { return false; }, std::chrono::milliseconds(150));
@@ -461,12 +534,13 @@ TEST_F(PromotionsPageScreen, ThePageGoingWhileTheStoresCouponsAreReadForTheCount
 TEST_F(PromotionsPageScreen, ThePageGoingAwayWhileRequestsAreHeldTouchesNothing) {
     standin.holdAnswers(QStringLiteral("coupons"));
     standin.holdAnswers(QStringLiteral("flash-sales"));
+    standin.holdAnswers(QStringLiteral("promotions/counts"));
     openPage();
-    ASSERT_TRUE(waitUntil([&] { return standin.heldAnswerCount() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return standin.heldAnswerCount() == 3; }));
     // Both first pages asked for at once; nothing counted yet.
     EXPECT_EQ(testing_support::queryValue(reads("coupons").last(), QStringLiteral("page")), QStringLiteral("1"));
     EXPECT_EQ(testing_support::queryValue(reads("flash-sales").last(), QStringLiteral("page")), QStringLiteral("1"));
-    EXPECT_EQ(badges(), (QStringList{"0", "0", "0", "0"}));
+    EXPECT_EQ(badges(), (QStringList{"\u2013", "\u2013", "\u2013", "\u2013"}));  // not known, so no figure
     // The coupon tab shows its spinner: no list for the header to follow yet.
     EXPECT_EQ(page->couponTab()->content(), CouponTab::Content::spinner);
     EXPECT_FALSE(page->followedScrollArea());
@@ -475,7 +549,7 @@ TEST_F(PromotionsPageScreen, ThePageGoingAwayWhileRequestsAreHeldTouchesNothing)
     ASSERT_TRUE(testing_support::popUntilGone(navigator));
     EXPECT_TRUE(couponHolder->isClosed());
     EXPECT_TRUE(saleHolder->isClosed());
-    EXPECT_EQ(standin.releaseHeldAnswers(), 2);
+    EXPECT_EQ(standin.releaseHeldAnswers(), 3);
     waitUntil([] { return false; }, std::chrono::milliseconds(150));
     EXPECT_FALSE(couponHolder->state().asLoaded());
     EXPECT_TRUE(saleHolder->sales().isEmpty());

@@ -2,6 +2,7 @@
 
 #include "core/di/missing_service.h"
 #include "core/di/service_locator.h"
+#include "core/errors/error_message.h"
 #include "core/i18n/i18n.h"
 #include "core/routing/navigator.h"
 #include "core/state/await_signal.h"
@@ -54,6 +55,7 @@ constexpr int kAnimationMs = 220;
 constexpr int kTabletBodyWidth = 720;
 constexpr int kSelectorWidth = 640;
 constexpr int kWheelStep = 60;  // pixels a wheel notch moves the header
+inline constexpr QChar kUnknownCount{0x2013};
 inline constexpr QChar kPlus{0xE145};
 inline constexpr QChar kPriceTag{0xE54E};    // local_offer
 inline constexpr QChar kLightning{0xE3E7};   // flash_on
@@ -125,7 +127,7 @@ QWidget *statBadge(const QString &key, const QColor &color, const QString &wordK
     dot->setAttribute(Qt::WA_StyledBackground);
     dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;").arg(color.name()));
     row->addWidget(dot);
-    count = label(QStringLiteral("0"), QStringLiteral("color: %1; font-size: 15px; font-weight: 700;").arg(color.name()), badge);
+    count = label(QString(kUnknownCount), QStringLiteral("color: %1; font-size: 15px; font-weight: 700;").arg(color.name()), badge);
     count->setObjectName(QStringLiteral("count"));
     row->addWidget(count);
     onLanguageChange(badge, [badge, wordKey] { badge->setToolTip(i18n(wordKey)); });
@@ -340,6 +342,14 @@ PromotionsHeader::PromotionsHeader(QWidget *parent) : QWidget(parent) {
                                  counts_[2], counts_[3], stats_),
                      1);
     statsColumn->addWidget(d::statsLegend(stats_));
+    countsError_ = d::label(QString(), QStringLiteral("color: white; font-size: 12px;"), stats_);
+    countsError_->setObjectName(QStringLiteral("promotion_stats_error"));
+    countsError_->setWordWrap(true);
+    countsError_->hide();
+    statsColumn->addWidget(countsError_);
+    onLanguageChange(countsError_, [this] {
+        if (countsFailure_) showCountsNotRead(countsFailure_);
+    });
     statsFade_ = d::fadeOn(stats_);
 
     toolbar_ = new CustomAppBar(QString(), {}, nullptr, this);
@@ -360,9 +370,20 @@ PromotionsHeader::PromotionsHeader(QWidget *parent) : QWidget(parent) {
 double PromotionsHeader::textOpacity() const { return textFade_->isEnabled() ? textFade_->opacity() : 1.0; }
 double PromotionsHeader::statsOpacity() const { return statsFade_->isEnabled() ? statsFade_->opacity() : 1.0; }
 
-void PromotionsHeader::setCounts(const PromotionCounts &coupons, const PromotionCounts &flashSales) {
-    const int values[] = {coupons.active, coupons.upcoming, flashSales.active, flashSales.upcoming};
+void PromotionsHeader::setCounts(const PromotionTotals &totals) {
+    const int values[] = {totals.coupons.active, totals.coupons.upcoming, totals.flashSales.active,
+                          totals.flashSales.upcoming};
     for (int i = 0; i < 4; ++i) counts_[i]->setText(QString::number(values[i]));
+    countsFailure_ = nullptr;
+    countsError_->hide();
+}
+
+void PromotionsHeader::showCountsNotRead(std::exception_ptr failure) {
+    // A figure that was not read is no zero: the badges show a dash and the line says why.
+    for (auto *count : counts_) count->setText(QString(promotions_page_detail::kUnknownCount));
+    countsFailure_ = failure;
+    countsError_->setText(i18n(QStringLiteral("promotion.stats.not_read"), {{QStringLiteral("reason"), errorMessage(failure)}}));
+    countsError_->show();
 }
 
 void PromotionsHeader::showCollapsedTitle(bool shown) {
@@ -481,13 +502,17 @@ PromotionsPage::PromotionsPage(QWidget *parent) : QWidget(parent) {
     connect(flashSaleTab_, &FlashSaleTab::currentScrollAreaChanged, this, [this] {
         if (flashSaleTab_ && section_ == flashSales) follow(flashSaleTab_->currentScrollArea());
     });
-    couponCubit_->listen(this, [this](const CouponState &, const CouponState &) {
-        if (couponCubit_->coupons() == countedList_) return;
-        countedList_ = couponCubit_->coupons();
-        detached(readStoreCoupons(), "[PromotionsPage]");
+    // A recorded change reads the counts again; pages joining a list leave them be.
+    couponCubit_->listen(this, [this](const CouponState &, const CouponState &state) {
+        if (state.is<coupon_state::Success>() || state.is<coupon_state::Paused>() || state.is<coupon_state::Resumed>() ||
+            state.is<coupon_state::BulkGenerated>())
+            detached(readCounts(), "[PromotionsPage]");
     });
-    flashSaleCubit_->listen(this, [this](const FlashSaleState &, const FlashSaleState &) { recountFlashSales(); });
-    header_->setCounts(couponCounts_, flashSaleCounts_);
+    flashSaleCubit_->listen(this, [this](const FlashSaleState &, const FlashSaleState &state) {
+        if (state.is<flash_sale_state::Success>() || state.is<flash_sale_state::Stopped>() ||
+            state.is<flash_sale_state::Deleted>())
+            detached(readCounts(), "[PromotionsPage]");
+    });
 
     buildAddButton();
     follow(couponTab_->currentScrollArea());
@@ -495,6 +520,7 @@ PromotionsPage::PromotionsPage(QWidget *parent) : QWidget(parent) {
 
     detached(d::ignoringResult(couponCubit_->loadCoupons(false)), "[PromotionsPage]");
     detached(d::ignoringResult(flashSaleCubit_->loadFlashSales(false)), "[PromotionsPage]");
+    detached(readCounts(), "[PromotionsPage]");
 }
 
 PromotionsPage::~PromotionsPage() {
@@ -513,66 +539,27 @@ PromotionsPage::~PromotionsPage() {
 void PromotionsPage::setClock(std::function<QDateTime()> now) {
     now_ = std::move(now);
     if (flashSaleTab_) flashSaleTab_->setClock(now_);
-    recountCoupons();
 }
 
-PromotionCounts PromotionsPage::countCoupons(const QList<Coupon> &coupons, const QDateTime &now) {
-    PromotionCounts counts;
-    for (const auto &coupon : coupons) {
-        if (coupon.status == CouponStatus::active && (!coupon.startAt || *coupon.startAt < now) &&
-            (!coupon.endAt || *coupon.endAt > now))
-            ++counts.active;
-        if (coupon.startAt && *coupon.startAt > now) ++counts.upcoming;
-    }
-    return counts;
-}
-
-PromotionCounts PromotionsPage::countFlashSales(const QList<FlashSale> &sales) {
-    PromotionCounts counts;
-    for (const auto &sale : sales) {
-        if (sale.status == FlashSaleStatus::active) ++counts.active;
-        else if (sale.status == FlashSaleStatus::scheduled) ++counts.upcoming;
-    }
-    return counts;
-}
-
-QCoro::Task<> PromotionsPage::readStoreCoupons() {
+QCoro::Task<> PromotionsPage::readCounts() {
     QPointer<PromotionsPage> self(this);
     const auto repository = repository_;
-    const auto ticket = storeReads_.next();
-    constexpr int kLimit = 100;  // the most the server gives in one page
-    QList<Coupon> all;
+    const auto ticket = countReads_.next();
+    std::exception_ptr failure;
     try {
-        for (int page = 1; page <= 1000; ++page) {
-            auto reading = repository->getCoupons(page, kLimit);
-            const QList<Coupon> part = co_await std::move(reading);
-            if (!self || !self->storeReads_.isCurrent(ticket)) co_return;
-            all += part;
-            if (part.size() < kLimit) break;
-        }
-    } catch (const std::exception &e) {
-        // The counts on show stay: a failed reading is no reason to show other figures.
-        qWarning() << "[PromotionsPage] coupon counts not read:" << e.what();
+        auto reading = repository->getPromotionCounts();
+        const PromotionTotals totals = co_await std::move(reading);
+        if (!self || !self->countReads_.isCurrent(ticket)) co_return;
+        self->counts_ = totals;
+        self->header_->setCounts(totals);
         co_return;
+    } catch (const std::exception &) {
+        failure = std::current_exception();
     }
-    self->storeCoupons_ = std::move(all);
-    self->recountCoupons();
-}
-
-void PromotionsPage::recountCoupons() {
-    if (!couponCubit_) return;
-    const auto counts = countCoupons(storeCoupons_, now_ ? now_() : QDateTime::currentDateTime());
-    if (counts == couponCounts_) return;
-    couponCounts_ = counts;
-    header_->setCounts(couponCounts_, flashSaleCounts_);
-}
-
-void PromotionsPage::recountFlashSales() {
-    if (!flashSaleCubit_) return;
-    const auto counts = countFlashSales(flashSaleCubit_->sales());
-    if (counts == flashSaleCounts_) return;
-    flashSaleCounts_ = counts;
-    header_->setCounts(couponCounts_, flashSaleCounts_);
+    if (!self || !self->countReads_.isCurrent(ticket)) co_return;
+    qWarning() << "[PromotionsPage] promotion counts not read:" << failureText(failure).value_or(QString());
+    self->counts_.reset();
+    self->header_->showCountsNotRead(failure);
 }
 
 void PromotionsPage::selectSection(int section) {

@@ -2,6 +2,7 @@
 
 #include "feature/promotion/domain/entities/coupon.h"
 #include "feature/promotion/domain/entities/flash_sale.h"
+#include "feature/promotion/domain/entities/promotion_counts.h"
 #include "core/state/request_generation.h"
 
 #include <QDateTime>
@@ -12,8 +13,10 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class CustomAppBar;
 class PermissionGuard;
@@ -31,13 +34,6 @@ class PromotionRepository;
 class CouponTab;
 class FlashSaleCubit;
 class FlashSaleTab;
-
-// The active and upcoming promotions of one statistics card.
-struct PromotionCounts {
-    int active = 0;
-    int upcoming = 0;
-    bool operator==(const PromotionCounts &) const = default;
-};
 
 // The pill with the two sections: the selected segment filled and its label bold; a segment
 // narrower than 120 shows its icon alone.
@@ -78,7 +74,11 @@ public:
 
     // Lays the header out at its current `extent` of `expanded`, for a window of `windowWidth`.
     void place(int extent, int expanded, int windowWidth);
-    void setCounts(const PromotionCounts &coupons, const PromotionCounts &flashSales);
+    // The four figures; until they are set, or once a reading failed, each badge shows a dash.
+    void setCounts(const PromotionTotals &totals);
+    // Says in words, in the language on show, why the figures are not known.
+    void showCountsNotRead(std::exception_ptr failure);
+    QLabel *countsError() const { return countsError_; }
     void showCollapsedTitle(bool shown);
 
     CustomAppBar *toolbar() const { return toolbar_; }
@@ -112,6 +112,8 @@ private:
     QWidget *stats_ = nullptr;
     QGraphicsOpacityEffect *statsFade_ = nullptr;
     QList<QLabel *> counts_;  // coupons active, upcoming, flash sales active, upcoming
+    QLabel *countsError_ = nullptr;
+    std::exception_ptr countsFailure_;
     int expanded_ = 0;
     int subtitleLines_ = 2;
 };
@@ -131,7 +133,7 @@ public:
     explicit PromotionsPage(QWidget *parent = nullptr);
     ~PromotionsPage() override;
 
-    // What "now" is for the counts and the flash-sale cards; the system clock until set.
+    // What "now" is for the flash-sale cards and wizards; the system clock until set.
     void setClock(std::function<QDateTime()> now);
 
     const std::shared_ptr<CouponCubit> &couponCubit() const { return couponCubit_; }
@@ -148,14 +150,12 @@ public:
     // What a tap on a segment does: stores the section and shows its body; loads nothing.
     void selectSection(int section);
 
-    // The coupon counts cover every coupon of the store, not the pages loaded so far: each change
-    // of the loaded list reads the store's coupons again, the latest reading winning.
-    PromotionCounts couponCounts() const { return couponCounts_; }
-    PromotionCounts flashSaleCounts() const { return flashSaleCounts_; }
-    // Coupons: active while switched on and inside their dates; upcoming while their start lies
-    // ahead, whatever their status. Flash sales: by status alone.
-    static PromotionCounts countCoupons(const QList<Coupon> &coupons, const QDateTime &now);
-    static PromotionCounts countFlashSales(const QList<FlashSale> &sales);
+    // The counts are the server's, over every coupon and flash sale of the store: read when the
+    // page opens and after each change a holder records, never for a page joining a list; the
+    // latest reading wins. None while unknown (not read yet, or the reading failed).
+    std::optional<PromotionTotals> counts() const { return counts_; }
+    PromotionCounts couponCounts() const { return counts_ ? counts_->coupons : PromotionCounts{}; }
+    PromotionCounts flashSaleCounts() const { return counts_ ? counts_->flashSales : PromotionCounts{}; }
 
     // The header's current height, its fully expanded height and how far it is expanded (0..1).
     int headerExtent() const { return extent_; }
@@ -191,16 +191,12 @@ private:
     void onScrolled(int value);
     void setExtent(int extent);
     void updateCollapsedTitle();
-    void recountCoupons();
-    void recountFlashSales();
-    QCoro::Task<> readStoreCoupons();
+    QCoro::Task<> readCounts();
 
     std::shared_ptr<PromotionRepository> repository_;
     std::shared_ptr<CouponCubit> couponCubit_;
     std::shared_ptr<FlashSaleCubit> flashSaleCubit_;
-    QList<Coupon> countedList_;   // the loaded list the last store reading was started for
-    QList<Coupon> storeCoupons_;  // every coupon of the store, as last read
-    RequestGeneration storeReads_;
+    RequestGeneration countReads_;
     std::function<QDateTime()> now_;
     PromotionsHeader *header_ = nullptr;
     SectionSelector *selector_ = nullptr;
@@ -210,8 +206,7 @@ private:
     QPushButton *add_ = nullptr;
     PermissionGuard *guard_ = nullptr;
     int section_ = coupons;
-    PromotionCounts couponCounts_;
-    PromotionCounts flashSaleCounts_;
+    std::optional<PromotionTotals> counts_;
     QPointer<QAbstractScrollArea> area_;
     QPointer<QWidget> areaViewport_;
     QPointer<QWidget> lastContent_;

@@ -328,4 +328,30 @@ size_t qHash(const CouponAnalytics &value, size_t seed) {
     return qHashRange(value.customerSegments.begin(), value.customerSegments.end(), seed);
 }
 
+namespace promotion_models_detail {
+
+int countOf(const Json &section, const char *sectionKey, const char *key) {
+    const auto it = section.find(key);
+    if (it == section.end() || !it->is_number_integer() || it->get<qint64>() < 0 ||
+        it->get<qint64>() > std::numeric_limits<int>::max())
+        throw JsonReadError(QStringLiteral("the %1 count of %2 must be a whole number of at least 0")
+                                .arg(QLatin1String(key), QLatin1String(sectionKey)));
+    return int(it->get<qint64>());
+}
+
+PromotionCounts countsOf(const Json &data, const char *sectionKey) {
+    const auto it = data.find(sectionKey);
+    if (it == data.end() || !it->is_object())
+        throw JsonReadError(QStringLiteral("the counts of %1 are missing").arg(QLatin1String(sectionKey)));
+    return {countOf(*it, sectionKey, "active"), countOf(*it, sectionKey, "upcoming")};
+}
+
+} // namespace promotion_models_detail
+
+PromotionTotals promotionTotalsOf(const Json &data) {
+    if (!data.is_object()) throw JsonReadError(QStringLiteral("the promotion counts must be an object"));
+    namespace d = promotion_models_detail;
+    return {d::countsOf(data, "coupons"), d::countsOf(data, "flash_sales")};
+}
+
 } // namespace promotion

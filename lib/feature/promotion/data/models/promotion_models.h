@@ -9,6 +9,7 @@
 #include "feature/promotion/domain/entities/coupon.h"
 #include "feature/promotion/domain/entities/coupon_analytics.h"
 #include "feature/promotion/domain/entities/flash_sale.h"
+#include "feature/promotion/domain/entities/promotion_counts.h"
 
 #include <QString>
 
@@ -79,5 +80,9 @@ FlashSaleStatus parseFlashSaleStatus(const QString &text);
 QString idFrom(const Json *value);
 // A whole product object read by the product reader; none for anything else or a failed read.
 std::optional<product::ProductModel> productModelFrom(const Json *value);
+
+// The answer of the counts route: {"coupons": {"active", "upcoming"}, "flash_sales": {...}}.
+// A section that is missing or a count that is no whole number of at least 0 fails the read in words.
+PromotionTotals promotionTotalsOf(const Json &data);
 
 } // namespace promotion

@@ -214,4 +214,13 @@ QCoro::Task<FlashSaleAnalytics> PromotionRepositoryImpl::getFlashSaleAnalytics(Q
     co_return d::singleEntity(response);
 }
 
+QCoro::Task<PromotionTotals> PromotionRepositoryImpl::getPromotionCounts() {
+    namespace d = promotion_repository_detail;
+    auto call = api_->get(QStringLiteral("promotions/counts"));
+    const auto raw = co_await std::move(call);
+    const auto response = ApiClient::convert<PromotionTotals>(raw, promotionTotalsOf);
+    if (!response.data) throw JsonReadError(QStringLiteral("the answer carried no promotion counts"));
+    co_return *response.data;
+}
+
 } // namespace promotion

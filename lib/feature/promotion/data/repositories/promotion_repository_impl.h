@@ -30,6 +30,8 @@ public:
     QCoro::Task<FlashSale> boostFlashSale(QString id, int days, int priority) override;
     QCoro::Task<> deleteFlashSale(QString id) override;
     QCoro::Task<FlashSaleAnalytics> getFlashSaleAnalytics(QString flashSaleId) override;
+    // Every count must be a whole number of at least 0; anything else is refused in words.
+    QCoro::Task<PromotionTotals> getPromotionCounts() override;
 
 private:
     std::shared_ptr<ApiClient> api_;

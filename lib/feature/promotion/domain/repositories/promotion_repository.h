@@ -4,6 +4,7 @@
 #include "feature/promotion/domain/entities/coupon.h"
 #include "feature/promotion/domain/entities/coupon_analytics.h"
 #include "feature/promotion/domain/entities/flash_sale.h"
+#include "feature/promotion/domain/entities/promotion_counts.h"
 
 #include <QList>
 #include <QStringList>
@@ -35,6 +36,9 @@ public:
     virtual QCoro::Task<FlashSale> boostFlashSale(QString id, int days, int priority) = 0;
     virtual QCoro::Task<> deleteFlashSale(QString id) = 0;
     virtual QCoro::Task<FlashSaleAnalytics> getFlashSaleAnalytics(QString flashSaleId) = 0;
+
+    // The store's active and upcoming coupons and flash sales, counted by the server.
+    virtual QCoro::Task<PromotionTotals> getPromotionCounts() = 0;
 };
 
 } // namespace promotion
