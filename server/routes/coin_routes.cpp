@@ -301,7 +301,8 @@ Reply processCashout(Backend &backend, const Request &request) {
     const QString action = choice(request.jsonBody(), "action", {QStringLiteral("approve"), QStringLiteral("reject"), QStringLiteral("paid")});
     const QString status = textOf(*cashout, "status");
     const bool pending = status == QLatin1String("pending");
-    if (action == QLatin1String("paid") ? !(pending || status == QLatin1String("approved")) : !pending)
+    // Money goes out only on a cash-out someone approved first.
+    if (action == QLatin1String("paid") ? status != QLatin1String("approved") : !pending)
         throw refused(QStringLiteral("The cash-out is %1").arg(status));
     const QString userId = textOf(*cashout, "user_id");
     const qint64 coins = cashout->value("coins", qint64(0));

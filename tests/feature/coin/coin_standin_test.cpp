@@ -121,9 +121,12 @@ TEST_F(CoinStandin, AfterARunOfMovesEveryBalanceIsItsLedgersSum) {
     const auto body = testing_support::requestsTo(standin, QStringLiteral("POST"), QStringLiteral("/resolve")).first().body;
     EXPECT_EQ(Json::parse(body.toStdString()), Json::parse(R"({"decision":"confirmed_fraud","reverse":true,"note":"Bot"})"));
 
-    // Cash-outs: paid takes the reserved coins, reject frees them, a settled one cannot move.
+    // Cash-outs: paid (only once approved) takes the reserved coins, reject frees them, a settled
+    // one cannot move.
     const auto pending = await(repo->getCashouts(QStringLiteral("pending")));
     ASSERT_EQ(pending.size(), 3);
+    refused([&] { await(repo->processCashout(pending.at(0).id, QStringLiteral("paid"))); }, "pay one not approved");
+    EXPECT_EQ(await(repo->processCashout(pending.at(0).id, QStringLiteral("approve"))).status, "approved");
     const CoinCashout paid = await(repo->processCashout(pending.at(0).id, QStringLiteral("paid")));
     ++accepted;
     EXPECT_EQ(paid.status, "paid");
