@@ -2,10 +2,12 @@
 
 // The photos a screen searched with, for its strip of recent photo chips.
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
 #include <optional>
+#include <variant>
 
 // A picture picked on this machine for a search by photo.
 struct ImageFile {
@@ -34,4 +36,18 @@ struct RecentImageSearches {
     Removal remove(const ImageFile &file);
 
     bool operator==(const RecentImageSearches &) const = default;
+};
+
+// The pictures a search by photo sends: a JPEG of each picked file through the shared picker's
+// size check and reduced decode, one copy per picked file, written again at each pick so the
+// same photo picked again stays one recent search.
+class PhotoSearchCopies {
+public:
+    static constexpr int kQuality = 90;
+
+    // The copy to search with, named by the picked file; or the refusal in words.
+    std::variant<ImageFile, QString> copyOf(const QString &picked);
+
+private:
+    QHash<QString, QString> copies_;  // picked file -> its copy
 };

@@ -311,7 +311,7 @@ struct SearchPageTest : inventory_testing::InventoryStandinSession {
         file.close();
         if (!copiesGiven.contains(number)) {
             copiesGiven << number;
-            const GalleryImage copy = reencodeAsJpeg(path, StockSearchBar::kSearchImageQuality, photoFolder.filePath("sent"));
+            const GalleryImage copy = reencodeAsJpeg(path, PhotoSearchCopies::kQuality, photoFolder.filePath("sent"));
             EXPECT_TRUE(copy.path);
             QFile sent(copy.path.value_or(QString()));
             EXPECT_TRUE(sent.open(QIODevice::ReadOnly));

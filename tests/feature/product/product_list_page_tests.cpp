@@ -16,9 +16,15 @@
 #include "seed/pos_seed.h"
 #include "seed/product_seed.h"
 #include "shared/lazy_card_list.h"
+#include "shared/gallery_image_picker.h"
 #include "shared/recent_image_searches.h"
+#include "store/upload_store.h"
+#include "support/oversize_pictures.h"
+#include "support/recorded_form.h"
+#include "support/screen_pages.h"
 
 #include <QFile>
+#include <QImageReader>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -198,6 +204,16 @@ TEST_F(ListScreen, PhotoSearchKeepsRecentPhotosUntilClearAll) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(seed::seededProductImage(id));
     file.close();
+    // The stand-in finds a product by the very bytes of one of its pictures, and the list sends
+    // the picker's copy: the product is given that copy, as a real search finds it by its look.
+    const GalleryImage copy = reencodeAsJpeg(path, PhotoSearchCopies::kQuality, dir.filePath(QStringLiteral("sent")));
+    ASSERT_TRUE(copy.path);
+    QFile sent(*copy.path);
+    ASSERT_TRUE(sent.open(QIODevice::ReadOnly));
+    auto &backend = standin.server().backend();
+    const auto stored = standin::uploads::storeWhole(backend, QStringLiteral("shelf.jpg"), "image/jpeg", sent.readAll());
+    backend.documents().update(QStringLiteral("pos_products"), id,
+                               {{"images", standin::Json::array({{{"url", stored.value("url", "")}}})}});
     picker->answers << path;
 
     view()->photoButton()->click();
@@ -224,6 +240,52 @@ TEST_F(ListScreen, PhotoSearchKeepsRecentPhotosUntilClearAll) {
     ASSERT_TRUE(waitUntil([&] { return listRequests(QStringLiteral("1")) == 3 && state().status == ProductListStatus::success; }));
     EXPECT_FALSE(view()->recentChipsRow()->isVisible());
     EXPECT_EQ(view()->header()->height(), 78);
+}
+
+// The list's search by photo goes through the shared picker: a file past its limit is refused in
+// its words and nothing is sent; a huge picture is sent as the reduced copy, not the original.
+TEST_F(ListScreen, APhotoTooLargeIsRefusedInWordsAndAHugeOneIsSearchedReduced) {
+    open();
+    QTemporaryDir dir;
+    const QString big = dir.filePath(QStringLiteral("big.png"));
+    const QString huge = dir.filePath(QStringLiteral("huge.jpg"));
+    ASSERT_TRUE(testing_support::writeTooLargePicture(big));
+    ASSERT_TRUE(testing_support::writeHugePicture(huge));
+    testing_support::ShownMessageLog shown;
+    const auto photoCalls = [&] {
+        QList<standin::RecordedRequest> found;
+        for (const auto &request : standin.requests())
+            if (request.path.endsWith(QLatin1String("/products/search-by-image"))) found << request;
+        return found;
+    };
+    const auto pick = [&](const QString &path) {
+        picker->answers << path;
+        view()->photoButton()->click();
+        ModalSheet *sheet = openSheetNamed(QStringLiteral("CameraSourceSheet"));
+        ASSERT_NE(sheet, nullptr);
+        sheet->content()->findChild<QPushButton *>(QStringLiteral("gallery_row"))->click();
+    };
+
+    pick(big);
+    const QString refused = testing_support::tooLargePictureText(QStringLiteral("big.png"));
+    ASSERT_TRUE(waitUntil([&] { return shown.contains(refused); })) << shown.texts().join(" | ").toStdString();
+    EXPECT_TRUE(view()->recentImageSearches().files.isEmpty());
+    EXPECT_TRUE(photoCalls().isEmpty());
+
+    pick(huge);
+    ASSERT_TRUE(waitUntil([&] { return photoCalls().size() == 1; }));
+    ASSERT_TRUE(settled());
+    ASSERT_EQ(view()->recentImageSearches().files.size(), 1);
+    const ImageFile searched = view()->recentImageSearches().files.first();
+    EXPECT_EQ(searched.name, QStringLiteral("huge.jpg"));
+    EXPECT_NE(searched.path, huge);
+    QFile copy(searched.path);
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    const QSize size = QImageReader(searched.path).size();
+    EXPECT_TRUE(testing_support::isReducedHugePicture(size)) << size.width();
+    const auto file = testing_support::fileOf(photoCalls().first(), QStringLiteral("image"));
+    EXPECT_EQ(file.size, copy.size());
+    EXPECT_EQ(file.sha256, testing_support::sha256Of(copy.readAll()));
 }
 
 TEST_F(ListScreen, ChangesOnTheDetailRefreshTheList) {

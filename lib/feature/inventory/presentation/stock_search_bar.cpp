@@ -295,21 +295,12 @@ QCoro::Task<void> StockSearchBar::pickImage() {
 }
 
 std::optional<ImageFile> StockSearchBar::searchableCopy(const QString &picked) {
-    const QFileInfo info(picked);
-    const GalleryImage copy = reencodeAsJpeg(picked, kSearchImageQuality);
-    if (!copy.path) {
-        AppMessage::error(this, galleryImageErrorText(copy));
+    auto copy = searchCopies_.copyOf(picked);
+    if (const auto *refusal = std::get_if<QString>(&copy)) {
+        AppMessage::error(this, *refusal);
         return std::nullopt;
     }
-    // One copy per picked file, written again at each pick: the same photo again is the same chip.
-    const QString source = info.absoluteFilePath();
-    const QString known = searchCopies_.value(source);
-    if (!known.isEmpty()) {
-        QFile::remove(known);
-        if (QFile::rename(*copy.path, known)) return ImageFile{known, info.fileName()};
-    }
-    searchCopies_.insert(source, *copy.path);
-    return ImageFile{*copy.path, info.fileName()};
+    return std::get<ImageFile>(copy);
 }
 
 QCoro::Task<void> StockSearchBar::scanBarcodeAndSearch() {

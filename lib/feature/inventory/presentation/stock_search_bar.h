@@ -21,9 +21,6 @@ class SearchActionButton;
 class StockSearchBar final : public QWidget {
     Q_OBJECT
 public:
-    // A searched photo is matched, not shown: a light compression keeps what a match needs.
-    static constexpr int kSearchImageQuality = 90;
-
     // Without a product repository it takes the one registered in the locator.
     StockSearchBar(StockListTarget target, QWidget *parent = nullptr,
                    std::shared_ptr<product::ProductRepository> products = {});
@@ -55,7 +52,7 @@ private:
     QWidget *stripArea_ = nullptr;
     QWidget *strip_ = nullptr;
     QWidget *banner_ = nullptr;
-    QHash<QString, QString> searchCopies_;  // picked file -> its copy
+    PhotoSearchCopies searchCopies_;
 };
 
 } // namespace inventory

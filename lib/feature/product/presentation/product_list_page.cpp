@@ -29,6 +29,7 @@
 #include "feature/product/presentation/product_filter_sheet.h"
 #include "feature/product/presentation/product_list_bloc.h"
 #include "feature/product/presentation/widgets/product_cards.h"
+#include "shared/gallery_image_picker.h"
 #include "shared/lazy_card_list.h"
 #include "shared/recent_image_chip.h"
 #include "shared/search_box.h"
@@ -563,10 +564,16 @@ QCoro::Task<> ProductListView::pickImage(PickerSource) {
     QPointer<ProductListView> self(this);
     const auto dialogs = PluginRegistry::instance().find<FileDialogs>();
     if (!dialogs) co_return;
-    auto asking = dialogs->openFiles({i18n(QStringLiteral("product.list.image")), {"png", "jpg", "jpeg", "webp", "bmp"}}, false);
+    auto asking = dialogs->openFiles({i18n(QStringLiteral("product.list.image")), galleryImageExtensions()}, false);
     const QStringList paths = co_await std::move(asking);
     if (!self || paths.isEmpty()) co_return;
-    const ImageFile file{paths.first(), QFileInfo(paths.first()).fileName()};
+    // Through the shared picker's size check and reduced decode, never the picked file itself.
+    auto copy = self->photoCopies_.copyOf(paths.first());
+    if (const auto *refusal = std::get_if<QString>(&copy)) {
+        AppMessage::error(self, *refusal);
+        co_return;
+    }
+    const ImageFile file = std::get<ImageFile>(copy);
     recent_.add(file, file);
     rebuildHeader();
     bloc_->add(list_events::SearchByImage{file});

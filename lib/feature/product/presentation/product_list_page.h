@@ -99,6 +99,7 @@ private:
     std::shared_ptr<ProductListBloc> bloc_;
     std::shared_ptr<category::CategoryBloc> categories_;
     RecentImageSearches recent_;
+    PhotoSearchCopies photoCopies_;  // what a search by photo sends
     QString bodyMode_;
     int columns_ = 0;
     int padding_ = 0;
