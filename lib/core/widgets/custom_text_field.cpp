@@ -29,21 +29,23 @@ Qt::InputMethodHints hintsFor(std::optional<TextInputKind> kind) {
 QString css(const QColor &color) { return color.name(QColor::HexArgb); }
 } // namespace
 
-namespace {
-
 // A message line of any field or form (declared in reserved_line.h).
 
 // One line as the label lays a text out: the glyphs' own box, which for some fonts is taller than
 // the line spacing (a message would then still push what is below it), and the line a Khmer text
 // takes in the font that draws it, with the label's margins.
-void applyReservedLine(QLabel *label) {
+int messageLineHeight(const QLabel *label) {
     const QFontMetrics metrics = label->fontMetrics();
     const QMargins margins = label->contentsMargins();
     const QString khmer = QStringLiteral("\u1780\u17D2\u179F\u17C0");
     const int laidOut = metrics.boundingRect(QRect(), Qt::TextSingleLine, QStringLiteral("Ag") + khmer).height();
     const int text = std::max({metrics.lineSpacing(), metrics.boundingRect(QStringLiteral("Ag")).height(), laidOut});
-    label->setMinimumHeight(text + margins.top() + margins.bottom() + 2 * label->margin());
+    return text + margins.top() + margins.bottom() + 2 * label->margin();
 }
+
+namespace {
+
+void applyReservedLine(QLabel *label) { label->setMinimumHeight(messageLineHeight(label)); }
 
 class ReservedLineKeeper final : public QObject {
 public:

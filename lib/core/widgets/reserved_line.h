@@ -7,3 +7,6 @@ class QLabel;
 
 // Reserves one line of `label`'s font now and whenever its font or style changes.
 void reserveMessageLine(QLabel *label);
+
+// The height of one line of `label` in either language, margins included: what a kept line takes.
+int messageLineHeight(const QLabel *label);

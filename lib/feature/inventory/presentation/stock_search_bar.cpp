@@ -18,8 +18,6 @@
 #include "shared/recent_image_chip.h"
 #include "shared/search_box.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>

@@ -34,7 +34,6 @@
 #include "shared/recent_image_chip.h"
 #include "shared/search_box.h"
 
-#include <QFileInfo>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>

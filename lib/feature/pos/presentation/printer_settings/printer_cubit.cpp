@@ -83,10 +83,10 @@ QCoro::Task<> PrinterCubit::initialize() {
 }
 
 void PrinterCubit::publishSavedConfig() {
-    auto next = state();
-    next.config = service->config();
-    next.isConnected = false;
-    emit(next);
+    emit(with(state(), [this](auto &s) {
+        s.config = service->config();
+        s.isConnected = false;
+    }));
 }
 
 QCoro::Task<> PrinterCubit::updateConfig(PrinterConfig config) {

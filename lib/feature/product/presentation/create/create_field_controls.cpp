@@ -2,6 +2,7 @@
 
 #include "core/i18n/i18n.h"
 #include "core/widgets/number_input.h"
+#include "core/widgets/reserved_line.h"
 #include "feature/product/presentation/create/create_look.h"
 
 #include <QEvent>
@@ -17,11 +18,9 @@
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cmath>
 
 namespace product {
 
@@ -71,17 +70,9 @@ protected:
 
 private:
     void fit() {
-        const int line = oneLine();
+        const int line = messageLineHeight(label_);
         const int wanted = label_->text().isEmpty() || width() <= 0 ? line : std::max(line, label_->heightForWidth(width()));
         if (minimumHeight() != wanted || maximumHeight() != wanted) setFixedHeight(wanted);
-    }
-    // One line of a message in either language, laid out as the label lays out its text.
-    int oneLine() const {
-        QTextLayout layout(QStringLiteral("Ag \u1780\u17D2\u1789\u17BB\u17C6"), label_->font());
-        layout.beginLayout();
-        QTextLine first = layout.createLine();
-        layout.endLayout();
-        return std::max(QFontMetrics(label_->font()).lineSpacing(), int(std::ceil(first.isValid() ? first.height() : 0.0)));
     }
 
     QLabel *label_;
