@@ -9,7 +9,7 @@
 namespace standin {
 
 namespace {
-constexpr int kMaxDelayMs = 60000;
+constexpr int kMaxTestDelayMs = 60000;
 }
 
 void addTestRoutes(Router &router) {
@@ -22,8 +22,8 @@ void addTestRoutes(Router &router) {
         int delay = 0;
         if (request.query.hasQueryItem(QStringLiteral("delay_ms"))) {
             delay = request.queryValue(QStringLiteral("delay_ms")).toInt(&ok);
-            if (!ok || delay < 0 || delay > kMaxDelayMs)
-                throw HttpError(422, QStringLiteral("delay_ms must be between 0 and %1").arg(kMaxDelayMs),
+            if (!ok || delay < 0 || delay > kMaxTestDelayMs)
+                throw HttpError(422, QStringLiteral("delay_ms must be between 0 and %1").arg(kMaxTestDelayMs),
                                 QStringLiteral("validation_error"));
         }
         const auto body = request.queryValue(QStringLiteral("body")).toUtf8();

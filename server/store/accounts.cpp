@@ -135,10 +135,26 @@ Json Accounts::permissionView(const Json &permission) {
             {"description", permission.value("description", Json(nullptr))}};
 }
 
+// The same grants as effectivePermissions, read for one permission: every request asks, and
+// building the caller's whole list read each of its permissions from the store.
 bool Accounts::hasPermission(const QString &userId, const QString &storeId, const QString &resource,
                              const QString &action) const {
-    for (const auto &permission : effectivePermissions(userId, storeId))
-        if (textOf(permission, "resource") == resource && textOf(permission, "action") == action) return true;
+    QSet<QString> wanted;
+    for (const auto &permission : docs_.findBy(kPermissions, QStringLiteral("resource"), Json(str(resource))))
+        if (textOf(permission, "action") == action) wanted.insert(textOf(permission, "_id"));
+    if (wanted.isEmpty()) return false;
+    for (const auto &grant : docs_.findBy(kUserRoles, QStringLiteral("user_id"), Json(str(userId)))) {
+        const auto grantStore = textOf(grant, "store_id");
+        if (!grantStore.isEmpty() && grantStore != storeId) continue;
+        const auto role = docs_.get(kRoles, textOf(grant, "role_id"));
+        if (!role || textOf(*role, "status") == QLatin1String("inactive")) continue;
+        const auto ids = role->find("permission_ids");
+        if (ids == role->end() || !ids->is_array()) continue;
+        for (const auto &id : *ids)
+            if (id.is_string() && wanted.contains(qstr(id.get<std::string>()))) return true;
+    }
+    for (const auto &grant : docs_.findBy(kUserPermissions, QStringLiteral("user_id"), Json(str(userId))))
+        if (textOf(grant, "store_id") == storeId && wanted.contains(textOf(grant, "permission_id"))) return true;
     return false;
 }
 

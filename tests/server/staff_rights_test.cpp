@@ -156,6 +156,21 @@ TEST_F(StaffRights, ASuspendedAccountCannotSignInAndAnInactiveRoleGrantsNothing)
     EXPECT_TRUE(canSell());
 }
 
+TEST_F(StaffRights, ARightGrantedDirectlyOpensItsRoutesUntilItIsTakenBack) {
+    const QString cashier = signIn(http, standin.appToken(), demo::cashier(), store).accessToken;
+    const auto canReadReports = [&] { return send("GET", QStringLiteral("reports/sales"), std::nullopt, cashier) == 200; };
+    ASSERT_FALSE(canReadReports());
+    const Json reports = ids({permission("reports.report.view")});
+    ASSERT_EQ(send("POST", "permissions/users/" + cashierId + "/direct/grant", Json{{"permission_ids", reports}}, owner), 200);
+    EXPECT_TRUE(canReadReports());
+    // The cashier's own role switched off leaves the direct right standing.
+    ASSERT_EQ(send("PATCH", "roles/" + cashierRole, Json{{"status", "inactive"}}, owner), 200);
+    EXPECT_TRUE(canReadReports());
+    EXPECT_NE(send("GET", QStringLiteral("pos/terminals"), std::nullopt, cashier), 200);
+    ASSERT_EQ(send("POST", "permissions/users/" + cashierId + "/direct/revoke", Json{{"permission_ids", reports}}, owner), 200);
+    EXPECT_FALSE(canReadReports());
+}
+
 // A staff member a test makes, signed in to PP01.
 struct MadeStaffMember {
     QString id;

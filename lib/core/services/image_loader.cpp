@@ -3,6 +3,7 @@
 #include "core/utils/later_deleter.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -24,6 +25,10 @@ ImageLoader &ImageLoader::instance() {
 }
 
 ImageLoader::ImageLoader() : cache_(kCacheKilobytes) {}
+
+// The loader outlives the application, but its network manager must not: a manager left to the
+// static destructors has its thread delivering events after the application is gone.
+void ImageLoader::dropNetwork() { instance().manager_.reset(); }
 
 ImageLoader::~ImageLoader() = default;
 
@@ -52,7 +57,10 @@ QImage ImageLoader::decode(const QByteArray &bytes, QSize decodeSize) {
 }
 
 QCoro::Task<QImage> ImageLoader::load(QUrl url, QSize decodeSize) {
-    if (!manager_) manager_ = std::make_unique<QNetworkAccessManager>();
+    if (!manager_) {
+        manager_ = std::make_unique<QNetworkAccessManager>();
+        qAddPostRoutine(&ImageLoader::dropNetwork);
+    }
     QNetworkRequest request(url);
     request.setTransferTimeout(kTimeoutMs);
     // The coroutine resumes inside the reply's finished signal: deleting it there at once leaves Qt

@@ -38,6 +38,7 @@ public:
 
 private:
     static QString cacheKey(const QUrl &url, QSize decodeSize);
+    static void dropNetwork();
 
     QCache<QString, QImage> cache_;
     std::unique_ptr<QNetworkAccessManager> manager_;

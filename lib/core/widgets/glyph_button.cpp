@@ -7,7 +7,7 @@
 
 namespace {
 
-QString css(const QColor &color) { return color.name(QColor::HexArgb); }
+QString glyphCss(const QColor &color) { return color.name(QColor::HexArgb); }
 
 } // namespace
 
@@ -18,13 +18,13 @@ QPushButton *roundGlyphButton(QChar glyph, const QColor &ink, int diameter, cons
     button->setCursor(Qt::PointingHandCursor);
     button->setFlat(true);
     button->setFixedSize(diameter, diameter);
-    const QString border = look.border.alpha() == 0 ? QStringLiteral("none") : QStringLiteral("1px solid ") + css(look.border);
+    const QString border = look.border.alpha() == 0 ? QStringLiteral("none") : QStringLiteral("1px solid ") + glyphCss(look.border);
     button->setStyleSheet(
         QStringLiteral("QPushButton{background:%1;border:%2;border-radius:%3px;padding:0px;}"
                        "QPushButton:hover{background:%4;}QPushButton:pressed{background:%5;}")
-            .arg(css(look.face), border)
+            .arg(glyphCss(look.face), border)
             .arg(diameter / 2)
-            .arg(css(look.hover), css(look.pressed.isValid() ? look.pressed : look.hover)));
+            .arg(glyphCss(look.hover), glyphCss(look.pressed.isValid() ? look.pressed : look.hover)));
     button->setIcon(materialGlyphIcon(glyph, ink, kGlyphSize));
     button->setIconSize(QSize(kGlyphSize, kGlyphSize));
     return button;

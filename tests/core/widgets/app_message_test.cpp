@@ -17,7 +17,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QString plainText(const QLabel *label) {
+QString messageText(const QLabel *label) {
     QTextDocument doc;
     doc.setHtml(label->text());
     return doc.toPlainText();
@@ -171,8 +171,8 @@ TEST_F(AppMessageTest, TitleAndMessageLines) {
     auto *title = titled->findChild<QLabel *>("AppMessageTitle");
     auto *text = titled->findChild<QLabel *>("AppMessageText");
     ASSERT_TRUE(title && text);
-    EXPECT_EQ(plainText(title), "New order");
-    EXPECT_EQ(plainText(text), "Order #12 is paid");
+    EXPECT_EQ(messageText(title), "New order");
+    EXPECT_EQ(messageText(text), "Order #12 is paid");
     EXPECT_EQ(title->font().pixelSize(), 13);
     EXPECT_EQ(title->font().weight(), QFont::Bold);
     EXPECT_EQ(text->font().pixelSize(), 12);
@@ -183,7 +183,7 @@ TEST_F(AppMessageTest, TitleAndMessageLines) {
     EXPECT_EQ(plain->type(), AppMessageType::error);
     EXPECT_EQ(plain->findChild<QLabel *>("AppMessageTitle"), nullptr);
     auto *only = plain->findChild<QLabel *>("AppMessageText");
-    EXPECT_EQ(plainText(only), "<b>not bold</b>");  // shown as typed, never as markup
+    EXPECT_EQ(messageText(only), "<b>not bold</b>");  // shown as typed, never as markup
     EXPECT_EQ(only->font().pixelSize(), 13);
     EXPECT_EQ(only->font().weight(), QFont::Medium);
 }

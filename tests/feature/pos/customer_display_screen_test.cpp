@@ -100,7 +100,7 @@ protected:
         for (const auto &item : items) subtotal += double(item.qty) * item.unitPrice;
         controller->updateFromJson(cartJson(items, subtotal, discount, tax, total, customer));
     }
-    customer_display::CartItemRow *row(int index) const { return screen->cartView()->rows().at(index)->row(); }
+    customer_display::DisplayItemRow *row(int index) const { return screen->cartView()->rows().at(index)->row(); }
 
     std::shared_ptr<CustomerDisplayController> controller = std::make_shared<CustomerDisplayController>();
     std::unique_ptr<CustomerDisplayScreen> screen;

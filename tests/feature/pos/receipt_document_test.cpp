@@ -48,9 +48,9 @@ ReceiptData cashSale() {
     return r;
 }
 
-PrinterConfig paper(PaperWidth width) { return PrinterConfig{}.copyWith({.paperWidth = width}); }
+PrinterConfig paperOf(PaperWidth width) { return PrinterConfig{}.copyWith({.paperWidth = width}); }
 
-ReceiptTemplateElement element(Type type, std::optional<QString> input = std::nullopt, bool visible = true) {
+ReceiptTemplateElement templateElement(Type type, std::optional<QString> input = std::nullopt, bool visible = true) {
     ReceiptTemplateElement e(type);
     e.visible = visible;
     e.inputValue = std::move(input);
@@ -90,7 +90,7 @@ protected:
 
     QString build(const ReceiptData &data, std::optional<ReceiptTemplateEntity> layout = std::nullopt,
                   PaperWidth width = PaperWidth::mm80) {
-        return write(await(PosReceiptPdfService::buildPdf(paper(width), data, std::move(layout))));
+        return write(await(PosReceiptPdfService::buildPdf(paperOf(width), data, std::move(layout))));
     }
 
     static QString run(const QString &program, const QStringList &arguments) {
@@ -236,7 +236,7 @@ TEST_F(ReceiptDocumentTest, RowsWithoutValuesAndCashRowsOfNonCashSalesAreLeftOut
 
 TEST_F(ReceiptDocumentTest, PaymentMethodNamesAndItemDiscountPercent) {
     const ReceiptTemplateEntity layout =
-        templateOf({element(Type::itemsList), element(Type::paymentMethodLine)});
+        templateOf({templateElement(Type::itemsList), templateElement(Type::paymentMethodLine)});
     const QList<std::pair<PosPaymentMethod, QString>> names{{PosPaymentMethod::cash, QStringLiteral("Payment Cash")},
                                                             {PosPaymentMethod::card, QStringLiteral("Payment Card")},
                                                             {PosPaymentMethod::qr, QStringLiteral("Payment QR/Bakong")},
@@ -261,18 +261,18 @@ TEST_F(ReceiptDocumentTest, TemplateGetsItsMetaRowsAndHiddenOrImageElementsStayO
     logo.fill(Qt::red);
     ASSERT_TRUE(logo.save(picture));
 
-    ReceiptTemplateElement logoElement = element(Type::logo);
+    ReceiptTemplateElement logoElement = templateElement(Type::logo);
     logoElement.imagePath = picture;
-    ReceiptTemplateElement image = element(Type::customImage);
+    ReceiptTemplateElement image = templateElement(Type::customImage);
     image.imagePath = picture;
-    ReceiptTemplateElement blank = element(Type::customText);
+    ReceiptTemplateElement blank = templateElement(Type::customText);
     blank.customText = QStringLiteral("   ");
-    ReceiptTemplateElement offer = element(Type::customText);
+    ReceiptTemplateElement offer = templateElement(Type::customText);
     offer.customText = QStringLiteral("Scan for offers");
     ReceiptTemplateEntity layout =
-        templateOf({logoElement, element(Type::storeName, QStringLiteral("Hidden Store"), false), element(Type::divider),
-                    element(Type::itemsList), element(Type::totalLine), blank, offer, image,
-                    element(Type::footer, QStringLiteral("Hidden footer"), false), element(Type::address, QString())});
+        templateOf({logoElement, templateElement(Type::storeName, QStringLiteral("Hidden Store"), false), templateElement(Type::divider),
+                    templateElement(Type::itemsList), templateElement(Type::totalLine), blank, offer, image,
+                    templateElement(Type::footer, QStringLiteral("Hidden footer"), false), templateElement(Type::address, QString())});
     layout.showLogo = true;
 
     const QString path = build(cashSale(), layout);
@@ -292,9 +292,9 @@ TEST_F(ReceiptDocumentTest, KhmerWithAndWithoutSubscriptsIsTextAReaderGetsBackAs
     sale.cashierName = samples.at(1);
     for (const QString &name : samples) sale.items.append({name, 2, 1.5, 3.0, std::nullopt});
     const ReceiptTemplateEntity layout =
-        templateOf({element(Type::storeName, QStringLiteral("Orvane Inventory")), element(Type::storeNameKhmer, samples.at(2)),
-                    element(Type::addressKhmer, samples.at(3)), element(Type::itemsList), element(Type::khrTotalLine),
-                    element(Type::barcode), element(Type::footer, samples.at(0))});
+        templateOf({templateElement(Type::storeName, QStringLiteral("Orvane Inventory")), templateElement(Type::storeNameKhmer, samples.at(2)),
+                    templateElement(Type::addressKhmer, samples.at(3)), templateElement(Type::itemsList), templateElement(Type::khrTotalLine),
+                    templateElement(Type::barcode), templateElement(Type::footer, samples.at(0))});
 
     const QString path = build(sale, layout, PaperWidth::mm80);
     pdf_readers::expectTexts(path, samples);
@@ -317,7 +317,7 @@ TEST_F(ReceiptDocumentTest, ASubscriptIsShapedUnderItsBaseConsonant) {
     const QString pair = ka + ka;
     const QString stacked = ka + QChar(0x17D2) + ka;
     const auto wordWidth = [&](const QString &word) {
-        const QString path = build(cashSale(), templateOf({element(Type::storeNameKhmer, word)}));
+        const QString path = build(cashSale(), templateOf({templateElement(Type::storeNameKhmer, word)}));
         const QString boxes = pdf_readers::run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
         const auto match =
             QRegularExpression(QStringLiteral(R"re(<word xMin="([\d.]+)" yMin="[\d.]+" xMax="([\d.]+)"[^>]*>%1</word>)re").arg(word))
@@ -342,7 +342,7 @@ TEST_F(ReceiptDocumentTest, BarcodeAndQrEncodeTheirInputOrTheReceiptNumberAndSal
                           Case{QStringLiteral("PROMO-77"), QStringLiteral("https://shop.example/r/42"),
                                QStringLiteral("PROMO-77"), QStringLiteral("https://shop.example/r/42")}}) {
         const ReceiptTemplateEntity layout =
-            templateOf({element(Type::barcode, c.barcodeInput), element(Type::qrCode, c.qrInput)});
+            templateOf({templateElement(Type::barcode, c.barcodeInput), templateElement(Type::qrCode, c.qrInput)});
         const QImage page = rasterize(build(cashSale(), layout));
         EXPECT_EQ(decode(page, ZXing::BarcodeFormat::Code128).first, c.barcode);
         const auto [qr, level] = decode(page, ZXing::BarcodeFormat::QRCode);
@@ -428,7 +428,7 @@ TEST(PosReceiptPdfPrint, ShareOffersTheFileUnderASafeName) {
 
 TEST(PosReceiptPdfPrint, ARenderingFailureIsAFailedResultAndNoDialog) {
     // Code 128 carries no Khmer letters: the document cannot be built.
-    const ReceiptTemplateEntity layout = templateOf({element(Type::barcode, QStringLiteral("\u179F"))});
+    const ReceiptTemplateEntity layout = templateOf({templateElement(Type::barcode, QStringLiteral("\u179F"))});
     EXPECT_ANY_THROW(await(PosReceiptPdfService::buildPdf(PrinterConfig{}, cashSale(), layout)));
 
     auto dialog = std::make_shared<FakePrintDialog>(true);

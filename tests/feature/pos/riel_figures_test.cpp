@@ -83,7 +83,7 @@ TEST(RielFigures, OneRuleDecidesEveryRielFigure) {
         if (reprint.khrTotal) EXPECT_EQ(settings.formatAmount(*reprint.khrTotal), riel);
 
         // The customer display: line, total and a dollar payment.
-        customer_display::CartItemRow shownLine(rielLine(), settings);
+        customer_display::DisplayItemRow shownLine(rielLine(), settings);
         EXPECT_EQ(shownLine.rielText(), riel);
         CustomerDisplayController display;
         display.updateCurrencySettings(settings);

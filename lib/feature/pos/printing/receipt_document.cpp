@@ -50,7 +50,7 @@ Qt::Alignment qtAlign(TextAlignLabel align) {
     return Qt::AlignLeft;
 }
 
-QString dollars(double amount) { return MoneyFormatter::formatUsd(amount); }
+QString receiptDollars(double amount) { return MoneyFormatter::formatUsd(amount); }
 QString riel(double amount) { return MoneyFormatter::formatRiel(amount, 1); }
 QString wholeNumber(double value) { return MoneyFormatter::formatNumber(value, 0); }
 
@@ -115,14 +115,14 @@ public:
         case Type::divider:
             return rulePiece(width_, e.lineStyle == LineStyle::bold ? 1.2 : 0.6, kRuleGrey, 3);
         case Type::itemsList: return itemsTable();
-        case Type::subtotal: return amountRow(QStringLiteral("Subtotal"), dollars(data_.subtotal));
+        case Type::subtotal: return amountRow(QStringLiteral("Subtotal"), receiptDollars(data_.subtotal));
         case Type::discountLine:
             if (!(data_.discountTotal > 0)) return {};
-            return amountRow(QStringLiteral("Discount"), QLatin1Char('-') + dollars(data_.discountTotal));
+            return amountRow(QStringLiteral("Discount"), QLatin1Char('-') + receiptDollars(data_.discountTotal));
         case Type::taxLine:
             if (!(data_.taxTotal > 0)) return {};
-            return amountRow(QStringLiteral("Tax"), dollars(data_.taxTotal));
-        case Type::totalLine: return amountRow(QStringLiteral("TOTAL"), dollars(data_.total), 13, true);
+            return amountRow(QStringLiteral("Tax"), receiptDollars(data_.taxTotal));
+        case Type::totalLine: return amountRow(QStringLiteral("TOTAL"), receiptDollars(data_.total), 13, true);
         case Type::khrTotalLine:
             if (!data_.khrTotal) return {};
             return amountRow(QStringLiteral("Total Riels"), riel(*data_.khrTotal), 10, true);
@@ -130,10 +130,10 @@ public:
         // Tendered cash and change belong to cash sales only, whatever else the data carries.
         case Type::cashReceivedLine:
             if (!data_.cashReceived || data_.paymentMethod != PosPaymentMethod::cash) return {};
-            return metaRow(QStringLiteral("Received"), dollars(*data_.cashReceived));
+            return metaRow(QStringLiteral("Received"), receiptDollars(*data_.cashReceived));
         case Type::changeLine:
             if (!data_.changeGiven || data_.paymentMethod != PosPaymentMethod::cash) return {};
-            return metaRow(QStringLiteral("Change"), dollars(*data_.changeGiven));
+            return metaRow(QStringLiteral("Change"), receiptDollars(*data_.changeGiven));
         case Type::loyaltyInfo: {
             QStringList parts;
             if (data_.loyaltyPointsUsed && *data_.loyaltyPointsUsed > 0)
@@ -220,8 +220,8 @@ private:
         for (const ReceiptLineItem &item : data_.items) {
             rows << rowPiece({Cell{text(item.name, 9, false, Qt::AlignLeft, nameWidth), Qt::AlignLeft, 0, 1},
                               cell(wholeNumber(double(item.qty)), kQtyColumn, Qt::AlignHCenter),
-                              cell(dollars(item.unitPrice), kPriceColumn, Qt::AlignRight),
-                              cell(dollars(item.lineTotal), kTotalColumn, Qt::AlignRight)},
+                              cell(receiptDollars(item.unitPrice), kPriceColumn, Qt::AlignRight),
+                              cell(receiptDollars(item.lineTotal), kTotalColumn, Qt::AlignRight)},
                              widths);
             if (item.itemDiscountPct && *item.itemDiscountPct > 0) {
                 const QString line =
@@ -295,7 +295,7 @@ QString PosReceiptPdfService::shareFileName(const ReceiptData &data) {
 
 namespace {
 
-QString describe(std::exception_ptr failure) {
+QString describeFailure(std::exception_ptr failure) {
     try {
         std::rethrow_exception(failure);
     } catch (const std::exception &e) {
@@ -325,7 +325,7 @@ QCoro::Task<PrintResult> PosReceiptPdfService::previewAndPrint(PrinterConfig con
     } catch (...) {
         failure = std::current_exception();
     }
-    const QString error = describe(failure);
+    const QString error = describeFailure(failure);
     qCWarning(lcReceiptPdf).noquote() << "[PosReceiptPdf] previewAndPrint failed: " + error;
     co_return PrintResult{false, QStringLiteral("Failed to render receipt PDF: ") + error, 1};
 }
@@ -343,7 +343,7 @@ QCoro::Task<PrintResult> PosReceiptPdfService::shareReceipt(PrinterConfig config
     } catch (...) {
         failure = std::current_exception();
     }
-    const QString error = describe(failure);
+    const QString error = describeFailure(failure);
     qCWarning(lcReceiptPdf).noquote() << "[PosReceiptPdf] shareReceipt failed: " + error;
     co_return PrintResult{false, QStringLiteral("Failed to share receipt PDF: ") + error, 1};
 }

@@ -36,7 +36,7 @@ QCoro::Task<> pickPrimaryCategory(QPointer<PrimaryCategorySelector> selector, st
     apply(selector, std::move(answer));
 }
 
-constexpr QChar kChevronGlyph{0xE5CC};
+constexpr QChar kSelectorChevron{0xE5CC};
 
 // The box: tinted and outlined in the error colours while an error is shown.
 QColor boxFill(const AppColorScheme &c, bool failing) {
@@ -95,7 +95,7 @@ PrimaryCategorySelector::PrimaryCategorySelector(std::optional<category::Categor
     text_->setObjectName(QStringLiteral("primary_category_text"));
     text_->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(text_, 1);
-    dropMark_ = category::picker_parts::categoryGlyph(kChevronGlyph, 24, c.onSurfaceVariant, box_);
+    dropMark_ = category::picker_parts::categoryGlyph(kSelectorChevron, 24, c.onSurfaceVariant, box_);
     dropMark_->setFixedSize(24, 24);
     row->addWidget(dropMark_);
     connect(box_, &QPushButton::clicked, this, [self] {

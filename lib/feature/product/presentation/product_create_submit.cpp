@@ -22,9 +22,9 @@ namespace create_submit_detail {
 const Json *valueAt(const Json &data, const char *key) { return wire::find(data, key); }
 
 std::optional<QString> submitTextAt(const Json &data, const char *key) { return wire::optText(valueAt(data, key), key); }
-std::optional<bool> flagAt(const Json &data, const char *key) { return wire::optFlag(valueAt(data, key), key); }
+std::optional<bool> submitFlagAt(const Json &data, const char *key) { return wire::optFlag(valueAt(data, key), key); }
 
-std::optional<double> numberAt(const Json &data, const char *key) {
+std::optional<double> submitNumberAt(const Json &data, const char *key) {
     const Json *value = valueAt(data, key);
     return value ? toDoubleOrNull(*value) : std::nullopt;
 }
@@ -60,7 +60,7 @@ std::optional<QString> chosenId(const Json &data, const char *key) {
 }
 
 std::optional<ProductWizardDimensionsPayload> dimensionsOf(const Json &data) {
-    ProductWizardDimensionsPayload dimensions{numberAt(data, "length"), numberAt(data, "width"), numberAt(data, "height"),
+    ProductWizardDimensionsPayload dimensions{submitNumberAt(data, "length"), submitNumberAt(data, "width"), submitNumberAt(data, "height"),
                                               submitTextAt(data, "dimension_unit").value_or(QStringLiteral("cm"))};
     if (!dimensions.length && !dimensions.width && !dimensions.height) return std::nullopt;
     return dimensions;
@@ -113,8 +113,8 @@ std::optional<ProductWizardVariantPayload> variantRowOf(const Json &entry) {
     ProductWizardVariantPayload row;
     row.sku = submitTextAt(entry, "sku");
     row.barcode = trimmedOrNone(submitTextAt(entry, "barcode"));
-    row.price = numberAt(entry, "price");
-    row.stock = numberAt(entry, "stock");
+    row.price = submitNumberAt(entry, "price");
+    row.stock = submitNumberAt(entry, "stock");
     if (const Json *attributes = valueAt(entry, "attributes"); attributes && attributes->is_object())
         row.attributes = JsonValue(*attributes);
     row.hsCode = trimmedOrNone(submitTextAt(entry, "hs_code"));
@@ -195,24 +195,24 @@ ProductWizardPayload ProductCreateBloc::buildPayload(const Json &data) {
     if (!p.primaryCategoryId) p.primaryCategoryId = trimmedTextAt(data, "primary_category_id");
     p.brandId = chosenId(data, "selected_brand");
     if (!p.brandId) p.brandId = submitTextAt(data, "brand_id");
-    p.sellingPrice = numberAt(data, "selling_price");
-    p.costPrice = numberAt(data, "cost_price");
-    p.basePrice = numberAt(data, "base_price");
-    p.compareAtPrice = numberAt(data, "compare_at_price");
-    p.coinEligible = flagAt(data, "coin_eligible");
-    p.coinDiscountRate = numberAt(data, "coin_discount_rate");
+    p.sellingPrice = submitNumberAt(data, "selling_price");
+    p.costPrice = submitNumberAt(data, "cost_price");
+    p.basePrice = submitNumberAt(data, "base_price");
+    p.compareAtPrice = submitNumberAt(data, "compare_at_price");
+    p.coinEligible = submitFlagAt(data, "coin_eligible");
+    p.coinDiscountRate = submitNumberAt(data, "coin_discount_rate");
     if (const Json *config = valueAt(data, "coin_config"); config && config->is_object())
         p.coinConfig = PayloadCoinConfig{productCoinConfigFromJson(*config)};
-    p.isPhysical = flagAt(data, "is_physical");
-    p.isFragile = flagAt(data, "is_fragile");
-    p.requiresSignature = flagAt(data, "requires_signature");
-    p.allowBackorder = flagAt(data, "allow_backorder");
-    p.isBatchTracked = flagAt(data, "is_batch_tracked");
-    p.isSerialTracked = flagAt(data, "is_serial_tracked");
-    p.trackInventory = flagAt(data, "track_inventory");
-    if (!p.trackInventory) p.trackInventory = flagAt(data, "trackStock").value_or(true);
-    p.lowStockThreshold = numberAt(data, "low_stock_threshold");
-    p.weight = numberAt(data, "weight");
+    p.isPhysical = submitFlagAt(data, "is_physical");
+    p.isFragile = submitFlagAt(data, "is_fragile");
+    p.requiresSignature = submitFlagAt(data, "requires_signature");
+    p.allowBackorder = submitFlagAt(data, "allow_backorder");
+    p.isBatchTracked = submitFlagAt(data, "is_batch_tracked");
+    p.isSerialTracked = submitFlagAt(data, "is_serial_tracked");
+    p.trackInventory = submitFlagAt(data, "track_inventory");
+    if (!p.trackInventory) p.trackInventory = submitFlagAt(data, "trackStock").value_or(true);
+    p.lowStockThreshold = submitNumberAt(data, "low_stock_threshold");
+    p.weight = submitNumberAt(data, "weight");
     p.weightUnit = submitTextAt(data, "weight_unit");
     p.dimensions = dimensionsOf(data);
     p.hsCode = trimmedTextAt(data, "hs_code");

@@ -71,7 +71,7 @@ const AppColorScheme &listColors() {
     return scheme;
 }
 
-QFont glyphFont(int size) {
+QFont listGlyphFont(int size) {
     QFont font(materialIconFontFamily());
     font.setPixelSize(size);
     return font;
@@ -85,7 +85,7 @@ QToolButton *glyphButton(QChar glyph, const QString &tooltipKey, const QString &
     button->setFixedSize(side, side);
     button->setAutoRaise(true);
     if (!materialIconFontFamily().isEmpty()) {
-        button->setFont(glyphFont(20));
+        button->setFont(listGlyphFont(20));
         button->setText(QString(glyph));
     }
     return button;
@@ -94,7 +94,7 @@ QToolButton *glyphButton(QChar glyph, const QString &tooltipKey, const QString &
 QLabel *glyphMark(QChar glyph, int size, const QColor &color, QWidget *parent) {
     auto *label = new QLabel(parent);
     if (!materialIconFontFamily().isEmpty()) {
-        label->setFont(glyphFont(size));
+        label->setFont(listGlyphFont(size));
         label->setText(QString(glyph));
     }
     label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name(QColor::HexArgb)));
@@ -270,7 +270,7 @@ ProductListView::ProductListView(std::shared_ptr<ProductListBloc> bloc, std::sha
                            .arg(c.onPrimary.name(), c.primary.name()));
     add->setToolTip(i18n(QStringLiteral("product.create.title")));
     if (!materialIconFontFamily().isEmpty()) {
-        add->setFont(glyphFont(26));
+        add->setFont(listGlyphFont(26));
         add->setText(QString(list_glyph::add));
     } else {
         add->setText(QStringLiteral("+"));

@@ -128,7 +128,7 @@ CartTableHeader::CartTableHeader(QWidget *parent) : TableRow(parent) {
 
 QList<const QLabel *> CartTableHeader::columnTexts(int column) const { return {texts_[column]}; }
 
-CartItemRow::CartItemRow(const PosCartItemEntity &item, const CurrencySettingsEntity &settings, QWidget *parent)
+DisplayItemRow::DisplayItemRow(const PosCartItemEntity &item, const CurrencySettingsEntity &settings, QWidget *parent)
     : TableRow(parent) {
     setObjectName(QStringLiteral("CustomerDisplayCartRow"));
     setFixedHeight(kRowHeight);
@@ -200,7 +200,7 @@ CartItemRow::CartItemRow(const PosCartItemEntity &item, const CurrencySettingsEn
     setItem(item, settings);
 }
 
-QList<const QLabel *> CartItemRow::columnTexts(int column) const {
+QList<const QLabel *> DisplayItemRow::columnTexts(int column) const {
     switch (column) {
     case 1: return {qty_};
     case 2: return {unit_};
@@ -210,14 +210,14 @@ QList<const QLabel *> CartItemRow::columnTexts(int column) const {
     return {};
 }
 
-void CartItemRow::applyPlan(const ColumnPlan &plan) {
+void DisplayItemRow::applyPlan(const ColumnPlan &plan) {
     TableRow::applyPlan(plan);
     pictureBox_->setVisible(!plan.compact);
     name_->setMaxLines(plan.compact ? 1 : 2);
     detail_->setVisible(plan.compact);
 }
 
-void CartItemRow::setPicture(const std::optional<QString> &url) {
+void DisplayItemRow::setPicture(const std::optional<QString> &url) {
     const QString address = url.value_or(QString()).trimmed();
     if (picture_ && address == pictureUrl_) return;
     pictureUrl_ = address;
@@ -241,7 +241,7 @@ void CartItemRow::setPicture(const std::optional<QString> &url) {
     picture_->show();
 }
 
-void CartItemRow::setItem(const PosCartItemEntity &item, const CurrencySettingsEntity &settings) {
+void DisplayItemRow::setItem(const PosCartItemEntity &item, const CurrencySettingsEntity &settings) {
     item_ = item;
     hasItem_ = true;
     setPicture(item.imageUrl);
@@ -270,17 +270,17 @@ void CartItemRow::setItem(const PosCartItemEntity &item, const CurrencySettingsE
     detail_->setText(detail);
 }
 
-QString CartItemRow::detailText() const { return detail_->text(); }
+QString DisplayItemRow::detailText() const { return detail_->text(); }
 
-QString CartItemRow::nameText() const { return name_->text(); }
-QString CartItemRow::qtyText() const { return qty_->text(); }
-QString CartItemRow::unitText() const { return unit_->text(); }
-QString CartItemRow::discountText() const { return discount_->text(); }
-QString CartItemRow::grossText() const { return gross_->text(); }
-QString CartItemRow::lineTotalText() const { return lineTotal_->text(); }
-QString CartItemRow::rielText() const { return riel_->text(); }
+QString DisplayItemRow::nameText() const { return name_->text(); }
+QString DisplayItemRow::qtyText() const { return qty_->text(); }
+QString DisplayItemRow::unitText() const { return unit_->text(); }
+QString DisplayItemRow::discountText() const { return discount_->text(); }
+QString DisplayItemRow::grossText() const { return gross_->text(); }
+QString DisplayItemRow::lineTotalText() const { return lineTotal_->text(); }
+QString DisplayItemRow::rielText() const { return riel_->text(); }
 
-AnimatedCartItem::AnimatedCartItem(CartItemRow *row, int position, QWidget *parent)
+AnimatedCartItem::AnimatedCartItem(DisplayItemRow *row, int position, QWidget *parent)
     : QWidget(parent), row_(row), entrance_(new QVariantAnimation(this)) {
     setObjectName(QStringLiteral("CustomerDisplayAnimatedRow"));
     row_->setParent(this);
@@ -633,7 +633,7 @@ void CartView::setLines(const QList<PosCartItemEntity> &items, const CurrencySet
         if (row) {
             row->setItem(items[i], settings);
         } else {
-            row = new AnimatedCartItem(new CartItemRow(items[i], settings), i);
+            row = new AnimatedCartItem(new DisplayItemRow(items[i], settings), i);
         }
         rows << row;
         keys << key;

@@ -70,10 +70,10 @@ private:
 };
 
 // One cart line: picture, name and variant, quantity, unit price, discount, line total.
-class CartItemRow : public TableRow {
+class DisplayItemRow : public TableRow {
     Q_OBJECT
 public:
-    CartItemRow(const PosCartItemEntity &item, const CurrencySettingsEntity &settings, QWidget *parent = nullptr);
+    DisplayItemRow(const PosCartItemEntity &item, const CurrencySettingsEntity &settings, QWidget *parent = nullptr);
     void setItem(const PosCartItemEntity &item, const CurrencySettingsEntity &settings);
     const PosCartItemEntity &item() const { return item_; }
     // A compact row has no picture and a one-line name, with quantity, unit price and discount
@@ -120,8 +120,8 @@ private:
 class AnimatedCartItem : public QWidget {
     Q_OBJECT
 public:
-    AnimatedCartItem(CartItemRow *row, int position, QWidget *parent = nullptr);
-    CartItemRow *row() const { return row_; }
+    AnimatedCartItem(DisplayItemRow *row, int position, QWidget *parent = nullptr);
+    DisplayItemRow *row() const { return row_; }
     double progress() const { return progress_; }
     void finish();
     void setItem(const PosCartItemEntity &item, const CurrencySettingsEntity &settings);
@@ -134,7 +134,7 @@ protected:
 private:
     void apply();
 
-    CartItemRow *row_;
+    DisplayItemRow *row_;
     QVariantAnimation *entrance_;
     double progress_ = 0.0;
     WidgetPicture picture_;

@@ -14,6 +14,7 @@ namespace pos {
 
 QCoro::Task<std::optional<ReceiptPrintAction>> ReceiptPrintModeSheet::show(QWidget *context) {
     using namespace detail_ui;
+    namespace glyph = detail_ui::glyph;
     if (!context) co_return std::nullopt;
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("ReceiptPrintModeSheet"));

@@ -42,7 +42,7 @@ std::optional<qint64> wholeAt(const Json &object, const char *key) {
     return static_cast<qint64>(std::trunc(*value));
 }
 
-std::optional<QString> nonEmpty(std::optional<QString> text) {
+std::optional<QString> nonEmptyText(std::optional<QString> text) {
     if (text && text->isEmpty()) return std::nullopt;
     return text;
 }
@@ -91,7 +91,7 @@ ReceiptLineItem receiptLine(const Json &line) {
     const QStringList options = optionValues(variant);
     if (!options.isEmpty()) item.name += QLatin1Char('(') + options.join(QLatin1Char(',')) + QLatin1Char(')');
     if (!variant) {
-        if (const auto variantName = nonEmpty(json::optString(line, "variant_name")))
+        if (const auto variantName = nonEmptyText(json::optString(line, "variant_name")))
             item.name += QStringLiteral(" (") + *variantName + QLatin1Char(')');
     }
     item.qty = wholeAt(line, "quantity").value_or(wholeAt(line, "qty").value_or(1));
