@@ -28,7 +28,7 @@ const QColor lightAmber{0xFF, 0xCA, 0x28};   // #FFCA28
 const QColor deepAmber{0xFF, 0x8F, 0x00};    // #FF8F00
 const QColor headWhite{0xFF, 0xF8, 0xE1};    // #FFF8E1
 
-QColor withOpacity(QColor color, double opacity) {
+QColor iconWithOpacity(QColor color, double opacity) {
     color.setAlphaF(static_cast<float>(std::clamp(opacity, 0.0, 1.0)));
     return color;
 }
@@ -76,7 +76,7 @@ QRadialGradient blurredDisc(const QPointF &centre, double radius, double sigma, 
     for (int i = 0; i <= steps; ++i) {
         const double r = inner + (outer - inner) * i / steps;
         const double coverage = 0.5 * std::erfc((r - radius) / (sigma * std::numbers::sqrt2));
-        gradient.setColorAt(r / outer, withOpacity(color, color.alphaF() * coverage));
+        gradient.setColorAt(r / outer, iconWithOpacity(color, color.alphaF() * coverage));
     }
     return gradient;
 }
@@ -132,7 +132,7 @@ void paintIcon(QPainter &painter, const QRectF &box, const OrvaneRingPainter &ri
     painter.translate(-c);
 
     painter.setPen(Qt::NoPen);
-    painter.setBrush(withOpacity(amber, f.haloOpacity));
+    painter.setBrush(iconWithOpacity(amber, f.haloOpacity));
     painter.drawEllipse(c, side / 2, side / 2);
 
     ring.paint(painter, box);
@@ -142,8 +142,8 @@ void paintIcon(QPainter &painter, const QRectF &box, const OrvaneRingPainter &ri
     painter.translate(-c);
 
     const double discRadius = 0.3 * side;
-    fillBlurredDisc(painter, c, discRadius + 0.005 * side, shadowSigma(0.14 * side), withOpacity(amber, 0.28));
-    fillBlurredDisc(painter, c, discRadius, shadowSigma(0.035 * side), withOpacity(amber, 0.10));
+    fillBlurredDisc(painter, c, discRadius + 0.005 * side, shadowSigma(0.14 * side), iconWithOpacity(amber, 0.28));
+    fillBlurredDisc(painter, c, discRadius, shadowSigma(0.035 * side), iconWithOpacity(amber, 0.10));
     painter.setPen(Qt::NoPen);
     painter.setBrush(Qt::white);
     painter.drawEllipse(c, discRadius, discRadius);
@@ -218,29 +218,29 @@ void OrvaneRingPainter::paint(QPainter &painter, QRectF area, double t, AppIconA
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(withOpacity(amber, 0.13), stroke));
+    painter.setPen(QPen(iconWithOpacity(amber, 0.13), stroke));
     painter.drawEllipse(c, radius, radius);
 
     const double a0 = f.arcStart;
     const double sweep = f.arcSweep;
     const double v = f.arcStrength;
     if (sweep > 0 && v > 0) {
-        strokeArc(painter, circle, a0, sweep, roundPen(withOpacity(amber, v), stroke));
+        strokeArc(painter, circle, a0, sweep, roundPen(iconWithOpacity(amber, v), stroke));
 
         const double end = a0 + sweep;
         if (sweep > pi / 8) {
             const double length = std::min(0.3 * sweep, 0.45 * pi);
-            strokeArc(painter, circle, end - length, length, roundPen(withOpacity(lightAmber, 0.75 * v), stroke));
+            strokeArc(painter, circle, end - length, length, roundPen(iconWithOpacity(lightAmber, 0.75 * v), stroke));
         }
 
         const QPointF head(c.x() + radius * std::cos(end), c.y() + radius * std::sin(end));
-        fillBlurredDisc(painter, head, 1.1 * stroke, 0.8 * stroke, withOpacity(lightAmber, 0.35 * v));
+        fillBlurredDisc(painter, head, 1.1 * stroke, 0.8 * stroke, iconWithOpacity(lightAmber, 0.35 * v));
         painter.setPen(Qt::NoPen);
-        painter.setBrush(withOpacity(headWhite, v));
+        painter.setBrush(iconWithOpacity(headWhite, v));
         painter.drawEllipse(head, 0.62 * stroke, 0.62 * stroke);
 
         if (phase == AppIconAnimationPhase::idle && sweep < 1.8 * pi) {
-            strokeArc(painter, circle, a0 - 0.08 * pi, 0.18 * pi, roundPen(withOpacity(amber, 0.22 * v), 0.6 * stroke));
+            strokeArc(painter, circle, a0 - 0.08 * pi, 0.18 * pi, roundPen(iconWithOpacity(amber, 0.22 * v), 0.6 * stroke));
         }
     }
     painter.restore();

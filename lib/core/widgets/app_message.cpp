@@ -35,14 +35,14 @@ QColor withAlpha(QColor color, double factor) {
     return color;
 }
 
-QColor blend(const QColor &from, const QColor &to, double share) {
+QColor messageBlend(const QColor &from, const QColor &to, double share) {
     const auto mix = [share](double a, double b) { return a + (b - a) * share; };
     return QColor::fromRgbF(static_cast<float>(mix(from.redF(), to.redF())),
                             static_cast<float>(mix(from.greenF(), to.greenF())),
                             static_cast<float>(mix(from.blueF(), to.blueF())));
 }
 
-double easeOutCubic(double t) {
+double messageEaseOut(double t) {
     static const QEasingCurve curve(QEasingCurve::OutCubic);
     return curve.valueForProgress(std::clamp(t, 0.0, 1.0));
 }
@@ -224,9 +224,9 @@ AppMessageColors appMessageColors(AppMessageType type, bool dark) {
         break;
     }
     if (!dark) return {accent, tint, QColor(0x1C, 0x1B, 0x1F), QColor(0x49, 0x45, 0x4F)};
-    const QColor background = blend(QColor(0x21, 0x21, 0x21), accent, 0.12);
+    const QColor background = messageBlend(QColor(0x21, 0x21, 0x21), accent, 0.12);
     // The background is opaque, so white at 65% is the same as this blend.
-    return {withAlpha(accent, 0.9), background, QColor(Qt::white), blend(background, Qt::white, 0.65)};
+    return {withAlpha(accent, 0.9), background, QColor(Qt::white), messageBlend(background, Qt::white, 0.65)};
 }
 
 AppMessageCard::AppMessageCard(QString message, QString title, AppMessageType type, QString actionLabel,
@@ -367,7 +367,7 @@ void AppMessageCard::place(QSize hostSize) {
 void AppMessageCard::applyProgress(double value) {
     progress_ = std::clamp(value, 0.0, 1.0);
     const QRect rest = restingGeometry();
-    const double away = 1.0 - easeOutCubic(progress_);
+    const double away = 1.0 - messageEaseOut(progress_);
     QPoint offset;
     if (hostSize_.width() < breakpoints::narrowMessages)
         offset = QPoint(0, qRound(0.3 * rest.height() * away));

@@ -32,7 +32,7 @@ constexpr QChar kCameraOff{0xE04C};
 
 const QColor kScanLine{0x18, 0xFF, 0xFF}; // cyan accent
 
-QString sharedText(const char *key, const char *fallback) {
+QString scannerText(const char *key, const char *fallback) {
     const QString k = QStringLiteral("shared_widgets.barcode_scanner.") + QLatin1String(key);
     return hasTranslation(k) ? i18n(k) : QString::fromUtf8(fallback);
 }
@@ -40,19 +40,19 @@ QString sharedText(const char *key, const char *fallback) {
 QString failureText(CameraErrorKind kind) {
     switch (kind) {
     case CameraErrorKind::permissionDenied:
-        return sharedText("permission_denied", "Camera permission is denied. Allow camera access and try again.");
+        return scannerText("permission_denied", "Camera permission is denied. Allow camera access and try again.");
     case CameraErrorKind::unsupported:
-        return sharedText("unsupported", "Scanning is not supported on this device or browser.");
+        return scannerText("unsupported", "Scanning is not supported on this device or browser.");
     case CameraErrorKind::other:
         break;
     }
-    return sharedText("error", "Could not start the camera. Please try again.");
+    return scannerText("error", "Could not start the camera. Please try again.");
 }
 
 // A white arc turning on black while the camera starts.
-class Spinner final : public QWidget {
+class ScanSpinner final : public QWidget {
 public:
-    explicit Spinner(QWidget *parent) : QWidget(parent), timer_(this) {
+    explicit ScanSpinner(QWidget *parent) : QWidget(parent), timer_(this) {
         setFixedSize(40, 40);
         timer_.setInterval(16);
         QObject::connect(&timer_, &QTimer::timeout, this, [this] {
@@ -254,7 +254,7 @@ void BarcodeScannerPage::build() {
 
     startingView_ = new QWidget(stage_);
     auto *startingLayout = new QVBoxLayout(startingView_);
-    startingLayout->addWidget(new Spinner(startingView_), 0, Qt::AlignCenter);
+    startingLayout->addWidget(new ScanSpinner(startingView_), 0, Qt::AlignCenter);
     stage_->addWidget(startingView_);
 
     previewHolder_ = new QWidget(stage_);
@@ -326,9 +326,9 @@ void BarcodeScannerPage::build() {
 }
 
 void BarcodeScannerPage::retranslate() {
-    appBar_->setTitle(sharedText("title", "Scan Barcode"));
-    switchCamera_->setToolTip(sharedText("switch_camera", "Switch camera"));
-    instruction_->setText(sharedText("instruction", "Point the camera at a barcode to scan."));
+    appBar_->setTitle(scannerText("title", "Scan Barcode"));
+    switchCamera_->setToolTip(scannerText("switch_camera", "Switch camera"));
+    instruction_->setText(scannerText("instruction", "Point the camera at a barcode to scan."));
     if (failure_) errorMessage_->setText(failureText(*failure_));
     refreshButtons();
 }
@@ -468,7 +468,7 @@ void BarcodeScannerPage::refreshButtons() {
     const TorchState torch = live ? session_->torchState() : TorchState::unavailable;
     const bool on = torch == TorchState::on;
     torch_->setText(on ? glyphOr(kFlashOn, "⚡") : glyphOr(kFlashOff, "ϟ"));
-    torch_->setToolTip(on ? sharedText("flash_off", "Flash off") : sharedText("flash_on", "Flash on"));
+    torch_->setToolTip(on ? scannerText("flash_off", "Flash off") : scannerText("flash_on", "Flash on"));
     torch_->setEnabled(torch != TorchState::unavailable);
     switchCamera_->setEnabled(live && session_->cameraCount() >= 2);
 }

@@ -26,7 +26,7 @@ Qt::InputMethodHints hintsFor(std::optional<TextInputKind> kind) {
     return Qt::ImhNone;
 }
 
-QString css(const QColor &color) { return color.name(QColor::HexArgb); }
+QString fieldCss(const QColor &color) { return color.name(QColor::HexArgb); }
 } // namespace
 
 // A message line of any field or form (declared in reserved_line.h).
@@ -187,7 +187,7 @@ void CustomTextField::applyStyle() {
                        "QFrame#customTextFieldBox[error=\"true\"] { border: 1px solid %4; }"
                        "QFrame#customTextFieldBox:disabled { border: 1px solid %5; }"
                        "#customTextFieldEditor { background: transparent; border: none; padding: 0px; }")
-            .arg(css(fill), css(border), css(focus), css(error), css(pal.color(QPalette::Disabled, QPalette::Mid))));
+            .arg(fieldCss(fill), fieldCss(border), fieldCss(focus), fieldCss(error), fieldCss(pal.color(QPalette::Disabled, QPalette::Mid))));
 }
 
 bool CustomTextField::eventFilter(QObject *watched, QEvent *event) {

@@ -18,7 +18,7 @@ namespace {
 
 const QColor kDarkGrey(0x61, 0x61, 0x61);
 const QColor kMidGrey(0x75, 0x75, 0x75);
-const QColor kGrey(0x9E, 0x9E, 0x9E);
+const QColor kStateGrey(0x9E, 0x9E, 0x9E);
 const QColor kLightRed(0xE5, 0x73, 0x73);
 
 // Shared controls show the key's translation when the localisation layer has one, else English.
@@ -150,7 +150,7 @@ ErrorView::ErrorView(std::function<QString()> wording, std::function<void()> onR
 EmptyView::EmptyView(std::optional<QString> message, int animationSize, QWidget *parent) : QWidget(parent) {
     auto *column = centredColumn(this);
     column->addWidget(animationOrMark(this, "assets/lottie/not_found.json", animationSize, false, stateViewPrimary(this),
-                                      StateMark::Kind::inbox, 60, kGrey),
+                                      StateMark::Kind::inbox, 60, kStateGrey),
                       0, Qt::AlignHCenter);
     column->addSpacing(16);
     const QString text = message ? *message : stateViewText("common.no_data_available", "No data available");

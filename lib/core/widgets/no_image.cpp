@@ -7,7 +7,7 @@
 
 namespace {
 const QColor kGrey200(0xEE, 0xEE, 0xEE);
-const QColor kGrey(0x9E, 0x9E, 0x9E);
+const QColor kNoImageGrey(0x9E, 0x9E, 0x9E);
 } // namespace
 
 NoImage::NoImage(int size, int markSize, QWidget *parent) : QWidget(parent), markSize_(markSize) {
@@ -24,17 +24,17 @@ void NoImage::paintEvent(QPaintEvent *) {
         QFont font(family);
         font.setPixelSize(markSize_);
         p.setFont(font);
-        p.setPen(kGrey);
+        p.setPen(kNoImageGrey);
         p.drawText(mark, Qt::AlignCenter, QString(icon_glyph::picture));
         return;
     }
     // Without the icon font: a framed landscape.
     const double u = markSize_ / 24.0;
-    p.setPen(QPen(kGrey, 2 * u));
+    p.setPen(QPen(kNoImageGrey, 2 * u));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(mark.adjusted(2 * u, 4 * u, -2 * u, -4 * u), 2 * u, 2 * u);
     p.setPen(Qt::NoPen);
-    p.setBrush(kGrey);
+    p.setBrush(kNoImageGrey);
     const QPointF o = mark.topLeft();
     p.drawPolygon(QPolygonF({o + QPointF(5 * u, 17 * u), o + QPointF(10 * u, 11 * u), o + QPointF(13 * u, 14 * u),
                              o + QPointF(16 * u, 10 * u), o + QPointF(19 * u, 17 * u)}));

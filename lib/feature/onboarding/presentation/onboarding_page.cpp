@@ -30,7 +30,7 @@ namespace onboarding {
 
 namespace {
 
-const QColor kAccent(0xFF, 0xA2, 0x05);
+const QColor kOnboardingAccent(0xFF, 0xA2, 0x05);
 
 struct Step {
     const char *title;
@@ -46,29 +46,29 @@ const std::array<Step, OnboardingPage::stepCount> &steps() {
          "onboarding.steps.store.subtitle",
          {"onboarding.steps.store.bullets.manage", "onboarding.steps.store.bullets.orders",
           "onboarding.steps.store.bullets.brand"},
-         kAccent,
-         kAccent,
+         kOnboardingAccent,
+         kOnboardingAccent,
          IllustrationKind::store},
         {"onboarding.steps.products.title",
          "onboarding.steps.products.subtitle",
          {"onboarding.steps.products.bullets.editor", "onboarding.steps.products.bullets.variants",
           "onboarding.steps.products.bullets.uploads"},
-         kAccent,
-         kAccent,
+         kOnboardingAccent,
+         kOnboardingAccent,
          IllustrationKind::products},
         {"onboarding.steps.analytics.title",
          "onboarding.steps.analytics.subtitle",
          {"onboarding.steps.analytics.bullets.revenue", "onboarding.steps.analytics.bullets.customers",
           "onboarding.steps.analytics.bullets.promotions"},
-         kAccent,
-         kAccent,
+         kOnboardingAccent,
+         kOnboardingAccent,
          IllustrationKind::analytics},
         {"onboarding.steps.team.title",
          "onboarding.steps.team.subtitle",
          {"onboarding.steps.team.bullets.roles", "onboarding.steps.team.bullets.invite",
           "onboarding.steps.team.bullets.activity"},
-         kAccent,
-         kAccent,
+         kOnboardingAccent,
+         kOnboardingAccent,
          IllustrationKind::team},
     }};
     return table;
@@ -151,8 +151,8 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF dot(0.75, (std::min(height(), 22) - 22) / 2.0 + 0.75, 20.5, 20.5);
-        p.setPen(QPen(withAlpha(kAccent, 0.5), 1.5));
-        p.setBrush(withAlpha(kAccent, 0.3));
+        p.setPen(QPen(withAlpha(kOnboardingAccent, 0.5), 1.5));
+        p.setBrush(withAlpha(kOnboardingAccent, 0.3));
         p.drawEllipse(dot);
         QPainterPath tick;
         const QPointF c = dot.center();
@@ -580,7 +580,7 @@ protected:
             p.setBrush(withAlpha(Qt::black, 0.05));
             p.drawRoundedRect(body.adjusted(-i, -i + 2, i, i + 2), 26 + i, 26 + i);
         }
-        QColor fill = blend(Qt::white, kAccent, last_);
+        QColor fill = blend(Qt::white, kOnboardingAccent, last_);
         if (isDown()) fill = fill.darker(108);
         p.setBrush(fill);
         // A white rim keeps the accent button visible on the accent background.

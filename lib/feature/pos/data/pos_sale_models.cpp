@@ -7,7 +7,7 @@
 namespace pos {
 
 namespace {
-std::optional<QString> text(const Json &json, const char *key) { return memberText(json, key); }
+std::optional<QString> modelText(const Json &json, const char *key) { return memberText(json, key); }
 
 // A money figure of the report: the camel-case key, else its snake-case form.
 struct ReportAmount {
@@ -81,14 +81,14 @@ PosSaleModel PosSaleModel::fromJson(const Json &json) {
     const Json &payment = member(json, "payment");
     m.payment = posSalePaymentFromJson(payment);
     std::optional<QString> method;
-    if (payment.is_object()) method = text(payment, "method");
-    if (!method) method = text(json, "payment_method");
+    if (payment.is_object()) method = modelText(payment, "method");
+    if (!method) method = modelText(json, "payment_method");
     m.rawPaymentMethod = method.value_or(QStringLiteral("cash"));
     m.paymentMethod = parsePaymentMethod(m.rawPaymentMethod);
 
     m.id = readId(json);
-    m.saleId = text(json, "sale_id").value_or(text(json, "_id").value_or(QString()));
-    m.receiptNumber = text(json, "receipt_number").value_or(QString());
+    m.saleId = modelText(json, "sale_id").value_or(modelText(json, "_id").value_or(QString()));
+    m.receiptNumber = modelText(json, "receipt_number").value_or(QString());
     m.total = parseDouble(member(json, "total"));
     forEachObject(memberOr(json, "items", "line_items"), [&](const Json &line) {
         const Json &product = member(line, "product_id");

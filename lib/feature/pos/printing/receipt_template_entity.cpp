@@ -11,7 +11,7 @@ namespace {
 using Type = ReceiptElementType;
 
 template <class T>
-void apply(T &field, const std::optional<T> &given) {
+void applyField(T &field, const std::optional<T> &given) {
     if (given) field = *given;
 }
 
@@ -42,25 +42,25 @@ bool ReceiptTemplateElement::isDeletable() const {
 
 ReceiptTemplateElement ReceiptTemplateElement::copyWith(const Changes &x) const {
     ReceiptTemplateElement e = *this;
-    apply(e.visible, x.visible);
-    apply(e.inputValue, x.inputValue);
-    apply(e.customText, x.customText);
-    apply(e.imagePath, x.imagePath);
-    apply(e.alignment, x.alignment);
-    apply(e.bold, x.bold);
-    apply(e.doubleHeight, x.doubleHeight);
-    apply(e.order, x.order);
-    apply(e.fontSize, x.fontSize);
-    apply(e.fontFamily, x.fontFamily);
-    apply(e.fontColor, x.fontColor);
-    apply(e.letterSpacing, x.letterSpacing);
-    apply(e.lineSpacing, x.lineSpacing);
-    apply(e.lineStyle, x.lineStyle);
-    apply(e.qrDataSource, x.qrDataSource);
-    apply(e.qrSizeMm, x.qrSizeMm);
-    apply(e.qrCustomData, x.qrCustomData);
-    apply(e.imageWidthMm, x.imageWidthMm);
-    apply(e.imageHeightMm, x.imageHeightMm);
+    applyField(e.visible, x.visible);
+    applyField(e.inputValue, x.inputValue);
+    applyField(e.customText, x.customText);
+    applyField(e.imagePath, x.imagePath);
+    applyField(e.alignment, x.alignment);
+    applyField(e.bold, x.bold);
+    applyField(e.doubleHeight, x.doubleHeight);
+    applyField(e.order, x.order);
+    applyField(e.fontSize, x.fontSize);
+    applyField(e.fontFamily, x.fontFamily);
+    applyField(e.fontColor, x.fontColor);
+    applyField(e.letterSpacing, x.letterSpacing);
+    applyField(e.lineSpacing, x.lineSpacing);
+    applyField(e.lineStyle, x.lineStyle);
+    applyField(e.qrDataSource, x.qrDataSource);
+    applyField(e.qrSizeMm, x.qrSizeMm);
+    applyField(e.qrCustomData, x.qrCustomData);
+    applyField(e.imageWidthMm, x.imageWidthMm);
+    applyField(e.imageHeightMm, x.imageHeightMm);
     return e;
 }
 

@@ -51,7 +51,7 @@ void paintGlyph(QPainter &p, const QRectF &box, QChar glyph, const QColor &color
     p.restore();
 }
 
-QColor withAlpha(QColor color, double alpha) {
+QColor railWithAlpha(QColor color, double alpha) {
     color.setAlphaF(alpha);
     return color;
 }
@@ -81,7 +81,7 @@ protected:
         const QColor accent = danger_ ? c.error : c.onSurfaceVariant;
         if (underMouse() || hasFocus() || isDown()) {
             p.setPen(Qt::NoPen);
-            p.setBrush(withAlpha(danger_ ? c.error : c.primary, isDown() ? 0.14 : 0.08));
+            p.setBrush(railWithAlpha(danger_ ? c.error : c.primary, isDown() ? 0.14 : 0.08));
             p.drawRoundedRect(r, 10, 10);
         }
         paintGlyph(p, QRectF(10, (height() - 22) / 2.0, 22, 22), glyph_, accent, 20);
@@ -192,13 +192,13 @@ void SidebarItem::paintEvent(QPaintEvent *) {
     const bool selected = isSelected();
     if (selected) {
         p.setPen(Qt::NoPen);
-        p.setBrush(withAlpha(c.primary, 0.16));
+        p.setBrush(railWithAlpha(c.primary, 0.16));
         p.drawRoundedRect(r, 10, 10);
         p.setBrush(c.primary);
         p.drawRoundedRect(QRectF(r.left(), r.center().y() - 10, 4, 20), 2, 2);
     } else if (hovered_ || isDown() || hasFocus()) {
         p.setPen(Qt::NoPen);
-        p.setBrush(withAlpha(c.primary, isDown() ? 0.12 : 0.06));
+        p.setBrush(railWithAlpha(c.primary, isDown() ? 0.12 : 0.06));
         p.drawRoundedRect(r, 10, 10);
     }
     const QColor iconColor = selected ? c.primary : c.onSurfaceVariant;

@@ -23,7 +23,7 @@ namespace seller {
 
 namespace {
 
-QFont sized(QFont font, int px, QFont::Weight weight) {
+QFont dialogSized(QFont font, int px, QFont::Weight weight) {
     font.setPixelSize(px);
     font.setWeight(weight);
     return font;
@@ -43,7 +43,7 @@ ModalSheet *LanguageSwitcherBottomSheet::show(QWidget *context) {
     auto *header = new QHBoxLayout;
     auto *title = new KeyLabel(QStringLiteral("language.title"), content);
     title->setObjectName(QStringLiteral("title"));
-    title->setFont(sized(title->font(), 18, QFont::Bold));
+    title->setFont(dialogSized(title->font(), 18, QFont::Bold));
     header->addWidget(title, 1);
     auto *close = new QToolButton(content);
     close->setObjectName(QStringLiteral("language_sheet_close"));
@@ -52,7 +52,7 @@ ModalSheet *LanguageSwitcherBottomSheet::show(QWidget *context) {
     close->setCursor(Qt::PointingHandCursor);
     const QString material = materialIconFontFamily();
     if (!material.isEmpty()) {
-        close->setFont(sized(QFont(material), 22, QFont::Normal));
+        close->setFont(dialogSized(QFont(material), 22, QFont::Normal));
         close->setText(QString(QChar(0xE5CD)));
     } else {
         close->setText(QStringLiteral("×"));

@@ -27,7 +27,7 @@ constexpr int kMaxWidth = 520;
 constexpr int kButtonHeight = 52;
 constexpr int kSpinnerSize = 22;
 
-QString css(const QColor &color) { return color.name(QColor::HexArgb); }
+QString layoutCss(const QColor &color) { return color.name(QColor::HexArgb); }
 
 void repolish(QWidget *widget) {
     widget->style()->unpolish(widget);
@@ -73,7 +73,7 @@ QString fieldStyle(const char *type, const AppColorScheme &c) {
                           " font-size: 15px; color: %4; }"
                           "%1:focus { border: 1px solid %5; }"
                           "%1[authError=\"true\"] { border: 1px solid %6; }")
-        .arg(t, css(fill), css(c.outlineVariant), css(c.onSurface), css(c.primary), css(c.error));
+        .arg(t, layoutCss(fill), layoutCss(c.outlineVariant), layoutCss(c.onSurface), layoutCss(c.primary), layoutCss(c.error));
 }
 
 void setHintColor(QWidget *field, const AppColorScheme &c) {
@@ -342,14 +342,14 @@ AuthFieldLabel::AuthFieldLabel(const QString &text, QWidget *parent) : QLabel(te
     setObjectName(QStringLiteral("AuthFieldLabel"));
     setWordWrap(true);
     const AppColorScheme &c = authColorScheme(this);
-    setStyleSheet(QStringLiteral("QLabel { font-size: 15px; font-weight: 500; color: %1; }").arg(css(c.onSurface)));
+    setStyleSheet(QStringLiteral("QLabel { font-size: 15px; font-weight: 500; color: %1; }").arg(layoutCss(c.onSurface)));
 }
 
 AuthFieldError::AuthFieldError(QWidget *parent) : QLabel(parent) {
     setObjectName(QStringLiteral("AuthFieldError"));
     setWordWrap(true);
     const AppColorScheme &c = authColorScheme(this);
-    setStyleSheet(QStringLiteral("QLabel { font-size: 12px; color: %1; padding-left: 12px; }").arg(css(c.error)));
+    setStyleSheet(QStringLiteral("QLabel { font-size: 12px; color: %1; padding-left: 12px; }").arg(layoutCss(c.error)));
     hide();
 }
 

@@ -22,7 +22,7 @@ constexpr int kOuterV = 4;      // above and below the box
 constexpr int kPadding = 12;    // inside the box
 constexpr int kRadius = 14;
 constexpr int kIconBox = 40;
-constexpr int kIconGap = 12;
+constexpr int kTileIconGap = 12;
 constexpr int kDot = 8;
 constexpr int kDotGap = 8;
 constexpr double kTitlePx = 13.5;
@@ -42,7 +42,7 @@ QDateTime nowForTiles() {
     return clock ? clock() : QDateTime::currentDateTime();
 }
 
-QColor withAlpha(QColor color, double opacity) {
+QColor tileWithAlpha(QColor color, double opacity) {
     color.setAlphaF(float(opacity));
     return color;
 }
@@ -227,7 +227,7 @@ NotificationTile::Metrics NotificationTile::metricsFor(int width) const {
     const QFontMetricsF timeFm(timeFont);
 
     const double left = kPadding;
-    const double columnLeft = left + kIconBox + kIconGap;
+    const double columnLeft = left + kIconBox + kTileIconGap;
     const double columnRight = width - kPadding - (unread ? kDotGap + kDot : 0);
     const double columnWidth = std::max(0.0, columnRight - columnLeft);
     const double top = kOuterV + kPadding;
@@ -277,7 +277,7 @@ QSize NotificationTile::sizeHint() const {
     return {w, heightForWidth(w)};
 }
 
-QSize NotificationTile::minimumSizeHint() const { return {kPadding * 2 + kIconBox + kIconGap + 40, heightForWidth(400)}; }
+QSize NotificationTile::minimumSizeHint() const { return {kPadding * 2 + kIconBox + kTileIconGap + 40, heightForWidth(400)}; }
 
 void NotificationTile::paintEvent(QPaintEvent *) {
     const AppColorScheme c = AppColorScheme::light();
@@ -290,7 +290,7 @@ void NotificationTile::paintEvent(QPaintEvent *) {
     if (offset_ < 0) {
         const QRectF back = m.box.adjusted(0.5, 0.5, -0.5, -0.5);
         p.setPen(Qt::NoPen);
-        p.setBrush(withAlpha(QColor::fromRgba(0xFF2E7D32), 0.92));
+        p.setBrush(tileWithAlpha(QColor::fromRgba(0xFF2E7D32), 0.92));
         p.drawRoundedRect(back, kRadius, kRadius);
         const QFont label = inboxFont(font(), 13, 700);
         const QString text = QStringLiteral("Mark as read");
@@ -309,10 +309,10 @@ void NotificationTile::paintEvent(QPaintEvent *) {
 
     p.translate(offset_, 0);
     const QRectF box = m.box.adjusted(0.5, 0.5, -0.5, -0.5);
-    const QColor unreadFill = withAlpha(c.primaryContainer.isValid() ? c.primaryContainer : c.primary, 0.18);
+    const QColor unreadFill = tileWithAlpha(c.primaryContainer.isValid() ? c.primaryContainer : c.primary, 0.18);
     const QColor readFill = c.surface;
-    const QColor unreadBorder = withAlpha(c.primary, 0.18);
-    const QColor readBorder = withAlpha(c.outlineVariant, 0.5);
+    const QColor unreadBorder = tileWithAlpha(c.primary, 0.18);
+    const QColor readBorder = tileWithAlpha(c.outlineVariant, 0.5);
     // While swiped the box is opaque, so the panel behind shows only where the box has moved away.
     QColor fill = mix(unreadFill, readFill, blend_);
     if (offset_ < 0) {
@@ -331,13 +331,13 @@ void NotificationTile::paintEvent(QPaintEvent *) {
         p.setClipPath(clip);
         const double reach = std::hypot(box.width(), box.height());
         p.setPen(Qt::NoPen);
-        p.setBrush(withAlpha(c.onSurface, 0.10 * (1.0 - ripple_ * 0.6)));
+        p.setBrush(tileWithAlpha(c.onSurface, 0.10 * (1.0 - ripple_ * 0.6)));
         p.drawEllipse(rippleCentre_, reach * ripple_, reach * ripple_);
         p.restore();
     } else if (underMouse() && gesture_ == Gesture::none) {
         QPainterPath clip;
         clip.addRoundedRect(box, kRadius, kRadius);
-        p.fillPath(clip, withAlpha(c.onSurface, 0.03));
+        p.fillPath(clip, tileWithAlpha(c.onSurface, 0.03));
     }
 
     // The category's icon box.

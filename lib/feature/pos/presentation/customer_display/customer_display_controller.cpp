@@ -38,11 +38,11 @@ qint64 wholeNumber(const Json &map, const char *key, qint64 fallback) {
 
 double decimal(const Json &map, const char *key) { return json::optNumber(map, key).value_or(0.0); }
 
-QString text(const Json &map, const char *key, const QString &fallback = {}) {
+QString displayText(const Json &map, const char *key, const QString &fallback = {}) {
     return json::optString(map, key).value_or(fallback);
 }
 
-const Json *member(const Json &map, const char *key) {
+const Json *displayMember(const Json &map, const char *key) {
     const auto it = map.find(key);
     return it == map.end() || it->is_null() ? nullptr : &*it;
 }
@@ -54,7 +54,7 @@ void requireObject(const Json &value, const QString &what) {
 PosCartItemEntity lineFromJson(const Json &line) {
     requireObject(line, QStringLiteral("a cart line"));
     PosCartItemEntity item;  // no product, variant or SKU identifier crosses to the display
-    item.name = text(line, "name");
+    item.name = displayText(line, "name");
     item.variantName = json::optString(line, "variant_name");
     item.qty = wholeNumber(line, "qty", 1);
     item.unitPrice = decimal(line, "unit_price");
@@ -176,7 +176,7 @@ void CustomerDisplayController::dispose() {
 void CustomerDisplayController::updateFromJson(const Json &map) {
     requireObject(map, QStringLiteral("the cart"));
     QList<PosCartItemEntity> lines;
-    if (const Json *items = member(map, "items")) {
+    if (const Json *items = displayMember(map, "items")) {
         if (!items->is_array()) throw JsonReadError(QStringLiteral("\"items\" is not a list"));
         lines.reserve(qsizetype(items->size()));
         for (const Json &line : *items) lines.append(lineFromJson(line));
@@ -186,11 +186,11 @@ void CustomerDisplayController::updateFromJson(const Json &map) {
     discountAmount_ = decimal(map, "discount_amount");
     taxAmount_ = decimal(map, "tax_amount");
     total_ = decimal(map, "total");
-    const Json *customer = member(map, "customer");
+    const Json *customer = displayMember(map, "customer");
     if (customer) {
         requireObject(*customer, QStringLiteral("\"customer\""));
         PosCustomerEntity linked;
-        linked.name = text(*customer, "name");
+        linked.name = displayText(*customer, "name");
         linked.loyaltyPoints = wholeNumber(*customer, "loyalty_points", 0);
         linked.pointsValue = 0.0;
         customer_ = std::move(linked);
@@ -203,10 +203,10 @@ void CustomerDisplayController::updateFromJson(const Json &map) {
 void CustomerDisplayController::showQrFromJson(const Json &map) {
     cancelPaidClearTimer();
     requireObject(map, QStringLiteral("the KHQR payment"));
-    payment_ = CustomerDisplayPaymentData{.qrString = text(map, "qr_string"),
-                                          .md5 = text(map, "md5"),
+    payment_ = CustomerDisplayPaymentData{.qrString = displayText(map, "qr_string"),
+                                          .md5 = displayText(map, "md5"),
                                           .amount = decimal(map, "amount"),
-                                          .currency = text(map, "currency", QStringLiteral("USD")),
+                                          .currency = displayText(map, "currency", QStringLiteral("USD")),
                                           .status = CustomerDisplayPaymentStatus::showingQr,
                                           .cashGiven = std::nullopt};
     notify();
@@ -218,7 +218,7 @@ void CustomerDisplayController::showCashFromJson(const Json &map) {
     payment_ = CustomerDisplayPaymentData{.qrString = {},
                                           .md5 = {},
                                           .amount = decimal(map, "amount"),
-                                          .currency = text(map, "currency", QStringLiteral("USD")),
+                                          .currency = displayText(map, "currency", QStringLiteral("USD")),
                                           .status = CustomerDisplayPaymentStatus::showingCash,
                                           .cashGiven = json::optNumber(map, "cash_given")};
     notify();

@@ -27,7 +27,7 @@ namespace {
 constexpr int kQrPadding = 14;  // between the frame and the symbol, each side
 constexpr int kBandHeight = 44;  // the KHQR card's red header
 
-double stage(double progress, double from, double to) { return std::clamp((progress - from) / (to - from), 0.0, 1.0); }
+double paymentStage(double progress, double from, double to) { return std::clamp((progress - from) / (to - from), 0.0, 1.0); }
 
 QVariantAnimation *once(QObject *parent, int ms, QEasingCurve curve = QEasingCurve::Linear) {
     auto *animation = new QVariantAnimation(parent);
@@ -318,8 +318,8 @@ QString PaymentSuccess::amountText() const { return amount_->text(); }
 
 void PaymentSuccess::apply(double progress) {
     static_cast<SuccessMark *>(mark_)->setScale(
-        QEasingCurve(QEasingCurve::OutElastic).valueForProgress(stage(progress, 0.0, 0.6)));
-    const double texts = QEasingCurve(QEasingCurve::OutCubic).valueForProgress(stage(progress, 0.45, 1.0));
+        QEasingCurve(QEasingCurve::OutElastic).valueForProgress(paymentStage(progress, 0.0, 0.6)));
+    const double texts = QEasingCurve(QEasingCurve::OutCubic).valueForProgress(paymentStage(progress, 0.45, 1.0));
     title_->setMotion(texts, (1 - texts) * 0.2 * title_->height());
     amount_->setMotion(texts, (1 - texts) * 0.2 * amount_->height());
 }
@@ -421,15 +421,15 @@ void PaymentOverlay::showEvent(QShowEvent *event) {
 
 void PaymentOverlay::paintEvent(QPaintEvent *) {
     QPainter p(this);
-    const double dim = stage(progress_, 0.0, 0.5) * fade_;
+    const double dim = paymentStage(progress_, 0.0, 0.5) * fade_;
     p.fillRect(rect(), QColor(0, 0, 0, int(std::lround(255 * 0.78 * dim))));
     if (card_->isVisible()) return;
 
     // Entrance (or a fade): the card's picture, scaled from 0.88 with an overshoot and faded in.
     if (cardPicture_.isNull()) return;
-    const double grow = QEasingCurve(QEasingCurve::OutBack).valueForProgress(stage(progress_, 0.1, 1.0));
+    const double grow = QEasingCurve(QEasingCurve::OutBack).valueForProgress(paymentStage(progress_, 0.1, 1.0));
     const double scale = 0.88 + 0.12 * grow;
-    const double opacity = stage(progress_, 0.1, 0.7) * fade_;
+    const double opacity = paymentStage(progress_, 0.1, 0.7) * fade_;
     const QPointF centre = QRectF(card_->geometry()).center();
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.setOpacity(opacity);

@@ -38,7 +38,7 @@ QString money(const Json &value) {
     return QLatin1Char('$') + MoneyFormatter::formatNumber(value.get<double>(), 2);
 }
 
-const Json &member(const Json &map, const char *key) {
+const Json &saleMember(const Json &map, const char *key) {
     static const Json none;
     if (!map.is_object()) return none;
     const auto it = map.find(key);
@@ -58,25 +58,25 @@ double numberOf(const Json &value) {
 QString personName(const Json &person) {
     QStringList parts;
     for (const char *key : {"first_name", "last_name"})
-        if (member(person, key).is_string()) parts << textOf(member(person, key));
+        if (saleMember(person, key).is_string()) parts << textOf(saleMember(person, key));
     const QString name = parts.join(QLatin1Char(' ')).trimmed();
     if (!name.isEmpty()) return name;
     for (const char *key : {"user_name", "phone_number"})
-        if (const QString text = textOf(member(person, key)); !text.isEmpty()) return text;
+        if (const QString text = textOf(saleMember(person, key)); !text.isEmpty()) return text;
     return QStringLiteral("—");
 }
 
 QString shiftLabel(const Json &shift) {
     QStringList parts;
-    if (const QString status = textOf(member(shift, "status")); !status.isEmpty()) parts << status.toUpper();
-    if (member(shift, "opened_at").is_string())
-        if (const auto opened = parseApiDateTime(member(shift, "opened_at")))
+    if (const QString status = textOf(saleMember(shift, "status")); !status.isEmpty()) parts << status.toUpper();
+    if (saleMember(shift, "opened_at").is_string())
+        if (const auto opened = parseApiDateTime(saleMember(shift, "opened_at")))
             parts << QStringLiteral("· opened ") + opened->toString(QStringLiteral("MMM d, HH:mm"));
     return parts.join(QLatin1Char(' '));
 }
 
 QString paymentMethodLabel(const Json &payment) {
-    const Json &method = member(payment, "method");
+    const Json &method = saleMember(payment, "method");
     const QString text = method.is_null() ? QStringLiteral("cash") : textOf(method);
     if (text == QLatin1String("cash")) return QStringLiteral("Cash");
     if (text == QLatin1String("card")) return QStringLiteral("Card");
@@ -144,8 +144,8 @@ QWidget *totalRow(const QString &name, const QString &value, bool emphasised, QW
 }
 
 QWidget *lineTile(const Json &line, QWidget *parent) {
-    const Json product = mapOf(member(line, "product_id"));
-    const Json variant = mapOf(member(line, "variant_id"));
+    const Json product = mapOf(saleMember(line, "product_id"));
+    const Json variant = mapOf(saleMember(line, "variant_id"));
     auto *tile = new QWidget(parent);
     tile->setObjectName(QStringLiteral("saleDetailLine"));
     auto *row = new QHBoxLayout(tile);
@@ -168,17 +168,17 @@ QWidget *lineTile(const Json &line, QWidget *parent) {
     QString sku = json::optString(variant, "sku").value_or(QString());
     if (sku.isEmpty()) sku = json::optString(product, "sku").value_or(QString());
     if (!sku.isEmpty()) text->addWidget(label(QStringLiteral("SKU: ") + sku, QStringLiteral("color:#757575;font-size:12px;"), tile));
-    const Json &quantity = member(line, "quantity");
+    const Json &quantity = saleMember(line, "quantity");
     const qint64 count = quantity.is_null() ? 1 : static_cast<qint64>(std::trunc(numberOf(quantity)));
-    QString amounts = QString::number(count) + QStringLiteral(" × ") + money(member(line, "unit_price"));
-    if (const double pct = numberOf(member(line, "item_discount_pct")); pct > 0)
+    QString amounts = QString::number(count) + QStringLiteral(" × ") + money(saleMember(line, "unit_price"));
+    if (const double pct = numberOf(saleMember(line, "item_discount_pct")); pct > 0)
         amounts += QStringLiteral("  ·  -") + MoneyFormatter::formatNumber(pct, 0) + QLatin1Char('%');
     text->addWidget(label(amounts, QStringLiteral("color:#616161;"), tile, "saleDetailLineQuantity"));
-    if (const double refunded = numberOf(member(line, "refunded_quantity")); refunded > 0)
+    if (const double refunded = numberOf(saleMember(line, "refunded_quantity")); refunded > 0)
         text->addWidget(label(QStringLiteral("Refunded: ") + QString::number(static_cast<qint64>(std::trunc(refunded))),
                               QStringLiteral("color:#EF6C00;"), tile, "saleDetailLineRefunded"));
     row->addLayout(text, 1);
-    row->addWidget(label(money(member(line, "line_total")), QStringLiteral("font-weight:bold;"), tile, "saleDetailLineTotal"));
+    row->addWidget(label(money(saleMember(line, "line_total")), QStringLiteral("font-weight:bold;"), tile, "saleDetailLineTotal"));
     return tile;
 }
 
@@ -187,7 +187,7 @@ QWidget *headerCard(const Json &sale, QWidget *parent) {
     auto *column = new QVBoxLayout(frame);
     column->setContentsMargins(20, 16, 20, 16);
     column->setSpacing(6);
-    const QString status = member(sale, "status").is_null() ? QStringLiteral("completed") : textOf(member(sale, "status"));
+    const QString status = saleMember(sale, "status").is_null() ? QStringLiteral("completed") : textOf(saleMember(sale, "status"));
     QString badge = QStringLiteral("COMPLETED"), colour = QStringLiteral("#2E7D32");
     if (status == QLatin1String("voided")) badge = QStringLiteral("VOIDED"), colour = QStringLiteral("#C62828");
     else if (status == QLatin1String("refunded")) badge = QStringLiteral("REFUNDED"), colour = QStringLiteral("#EF6C00");
@@ -196,25 +196,25 @@ QWidget *headerCard(const Json &sale, QWidget *parent) {
     statusLabel->setProperty("badgeColour", colour);
     statusLabel->setWordWrap(false);
     column->addWidget(statusLabel, 0, Qt::AlignLeft);
-    const QString number = textOf(member(sale, "receipt_number"));
+    const QString number = textOf(saleMember(sale, "receipt_number"));
     column->addWidget(label(number.isEmpty() ? QStringLiteral("POS Sale") : QStringLiteral("#") + number,
                             QStringLiteral("font-size:16px;font-weight:600;"), frame, "saleDetailTitle"));
-    column->addWidget(label(money(member(sale, "total")), QStringLiteral("font-size:28px;font-weight:bold;"), frame, "saleDetailTotal"));
-    if (member(sale, "created_at").is_string())
-        if (const auto at = parseApiDateTime(member(sale, "created_at")))
+    column->addWidget(label(money(saleMember(sale, "total")), QStringLiteral("font-size:28px;font-weight:bold;"), frame, "saleDetailTotal"));
+    if (saleMember(sale, "created_at").is_string())
+        if (const auto at = parseApiDateTime(saleMember(sale, "created_at")))
             column->addWidget(label(at->toString(QStringLiteral("ddd, MMM d, yyyy · HH:mm")), QStringLiteral("color:#455A64;"), frame,
                                     "saleDetailTime"));
     return frame;
 }
 
 QWidget *saleDetailBody(const Json &detail) {
-    const Json sale = mapOf(member(detail, "sale"));
-    const Json cashier = mapOf(member(detail, "cashier"));
-    const Json terminal = mapOf(member(detail, "terminal"));
-    const Json shift = mapOf(member(detail, "shift"));
-    const Json customer = mapOf(member(detail, "customer"));
-    const Json payment = mapOf(member(detail, "payment"));
-    const Json &linesValue = member(detail, "lines");
+    const Json sale = mapOf(saleMember(detail, "sale"));
+    const Json cashier = mapOf(saleMember(detail, "cashier"));
+    const Json terminal = mapOf(saleMember(detail, "terminal"));
+    const Json shift = mapOf(saleMember(detail, "shift"));
+    const Json customer = mapOf(saleMember(detail, "customer"));
+    const Json payment = mapOf(saleMember(detail, "payment"));
+    const Json &linesValue = saleMember(detail, "lines");
     const Json lines = linesValue.is_array() ? linesValue : Json::array();
 
     // Owned here until the whole body is drawn: a throw on the way frees it.
@@ -236,8 +236,8 @@ QWidget *saleDetailBody(const Json &detail) {
     if (!cashier.empty()) info << infoRow({QStringLiteral("Cashier"), personName(cashier)}, inner);
     if (!terminal.empty()) {
         QStringList parts;
-        if (const QString name = textOf(member(terminal, "name")); !name.isEmpty()) parts << name;
-        if (!member(terminal, "code").is_null()) parts << QLatin1Char('(') + textOf(member(terminal, "code")) + QLatin1Char(')');
+        if (const QString name = textOf(saleMember(terminal, "name")); !name.isEmpty()) parts << name;
+        if (!saleMember(terminal, "code").is_null()) parts << QLatin1Char('(') + textOf(saleMember(terminal, "code")) + QLatin1Char(')');
         info << infoRow({QStringLiteral("Terminal"), parts.join(QLatin1Char(' '))}, inner);
     }
     if (!shift.empty()) info << infoRow({QStringLiteral("Shift"), shiftLabel(shift)}, inner);
@@ -249,25 +249,25 @@ QWidget *saleDetailBody(const Json &detail) {
     add(sectionCard(QStringLiteral("Items (%1)").arg(lines.size()), tiles, inner));
 
     QList<QWidget *> paid{infoRow({QStringLiteral("Method"), paymentMethodLabel(payment)}, inner)};
-    if (!member(payment, "cash_received").is_null())
-        paid << infoRow({QStringLiteral("Cash received"), money(member(payment, "cash_received"))}, inner);
-    if (!member(payment, "change_given").is_null())
-        paid << infoRow({QStringLiteral("Change given"), money(member(payment, "change_given"))}, inner);
-    if (!member(payment, "card_last4").is_null())
-        paid << infoRow({QStringLiteral("Card"), QStringLiteral("•••• ") + textOf(member(payment, "card_last4"))}, inner);
-    if (!member(payment, "payment_status").is_null())
-        paid << infoRow({QStringLiteral("Status"), textOf(member(payment, "payment_status"))}, inner);
+    if (!saleMember(payment, "cash_received").is_null())
+        paid << infoRow({QStringLiteral("Cash received"), money(saleMember(payment, "cash_received"))}, inner);
+    if (!saleMember(payment, "change_given").is_null())
+        paid << infoRow({QStringLiteral("Change given"), money(saleMember(payment, "change_given"))}, inner);
+    if (!saleMember(payment, "card_last4").is_null())
+        paid << infoRow({QStringLiteral("Card"), QStringLiteral("•••• ") + textOf(saleMember(payment, "card_last4"))}, inner);
+    if (!saleMember(payment, "payment_status").is_null())
+        paid << infoRow({QStringLiteral("Status"), textOf(saleMember(payment, "payment_status"))}, inner);
     add(sectionCard(QStringLiteral("Payment"), paid, inner));
 
-    QList<QWidget *> summary{infoRow({QStringLiteral("Subtotal"), money(member(sale, "subtotal"))}, inner)};
-    if (const Json &discount = member(sale, "discount_total"); discount.is_number() && discount.get<double>() > 0)
+    QList<QWidget *> summary{infoRow({QStringLiteral("Subtotal"), money(saleMember(sale, "subtotal"))}, inner)};
+    if (const Json &discount = saleMember(sale, "discount_total"); discount.is_number() && discount.get<double>() > 0)
         summary << infoRow({QStringLiteral("Discount"), QLatin1Char('-') + money(discount)}, inner);
-    if (numberOf(member(sale, "tax_total")) > 0) summary << infoRow({QStringLiteral("Tax"), money(member(sale, "tax_total"))}, inner);
-    if (!member(sale, "coupon_code").is_null()) summary << infoRow({QStringLiteral("Coupon"), textOf(member(sale, "coupon_code"))}, inner);
+    if (numberOf(saleMember(sale, "tax_total")) > 0) summary << infoRow({QStringLiteral("Tax"), money(saleMember(sale, "tax_total"))}, inner);
+    if (!saleMember(sale, "coupon_code").is_null()) summary << infoRow({QStringLiteral("Coupon"), textOf(saleMember(sale, "coupon_code"))}, inner);
     auto *divider = new QFrame(inner);
     divider->setFrameShape(QFrame::HLine);
-    summary << divider << totalRow(QStringLiteral("Total"), money(member(sale, "total")), true, inner);
-    if (const Json &coins = member(sale, "coins_earned"); coins.is_number() && coins.get<double>() > 0)
+    summary << divider << totalRow(QStringLiteral("Total"), money(saleMember(sale, "total")), true, inner);
+    if (const Json &coins = saleMember(sale, "coins_earned"); coins.is_number() && coins.get<double>() > 0)
         summary << infoRow({QStringLiteral("Coins earned"), textOf(coins)}, inner);
     add(sectionCard(QStringLiteral("Summary"), summary, inner));
     column->addStretch(1);

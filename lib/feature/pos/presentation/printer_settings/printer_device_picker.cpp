@@ -83,9 +83,9 @@ PrinterDevicePicker::PrinterDevicePicker(std::shared_ptr<PrinterCubit> printer, 
     tabs_->setExpanding(true);
     tabs_->setDrawBase(true);
     const QColor grey(0x75, 0x75, 0x75);
-    tabs_->addTab(glyphIcon(glyph::wifi, grey, 18), pickerText("network"));
-    tabs_->addTab(glyphIcon(glyph::bluetooth, grey, 18), pickerText("bluetooth"));
-    tabs_->addTab(glyphIcon(glyph::usb, grey, 18), pickerText("usb"));
+    tabs_->addTab(glyphIcon(detail_ui::glyph::wifi, grey, 18), pickerText("network"));
+    tabs_->addTab(glyphIcon(detail_ui::glyph::bluetooth, grey, 18), pickerText("bluetooth"));
+    tabs_->addTab(glyphIcon(detail_ui::glyph::usb, grey, 18), pickerText("usb"));
     tabs_->setStyleSheet(QStringLiteral("QTabBar::tab{font-size:12px;font-weight:600;color:#757575;padding:8px 12px;}"
                                         "QTabBar::tab:selected{color:%1;}")
                              .arg(AppColorScheme::light().primary.name()));
@@ -127,13 +127,13 @@ QWidget *PrinterDevicePicker::buildNetworkTab() {
     ipField_->setObjectName(QStringLiteral("pickerIpAddress"));
     ipField_->setPlaceholderText(defaultPrinterAddress());
     ipField_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    ipField_->addAction(glyphIcon(glyph::router, grey), QLineEdit::LeadingPosition);
+    ipField_->addAction(glyphIcon(detail_ui::glyph::router, grey), QLineEdit::LeadingPosition);
     column->addWidget(new QLabel(pickerText("ip_address"), tab));
     column->addWidget(ipField_);
 
     portField_ = new QLineEdit(QString::number(config_.port), tab);
     portField_->setObjectName(QStringLiteral("pickerPort"));
-    portField_->addAction(glyphIcon(glyph::dialpad, grey), QLineEdit::LeadingPosition);
+    portField_->addAction(glyphIcon(detail_ui::glyph::dialpad, grey), QLineEdit::LeadingPosition);
     column->addWidget(new QLabel(pickerText("port"), tab));
     column->addWidget(portField_);
     portError_ = new QLabel(tab);
@@ -144,7 +144,7 @@ QWidget *PrinterDevicePicker::buildNetworkTab() {
     connect(ipField_, &QLineEdit::textEdited, this, &PrinterDevicePicker::networkTyped);
     connect(port_, &NumberInput::edited, this, &PrinterDevicePicker::networkTyped);
 
-    auto *connectButton = pickerButton(pickerText("connect"), glyph::link, "pickerConnect", tab);
+    auto *connectButton = pickerButton(pickerText("connect"), detail_ui::glyph::link, "pickerConnect", tab);
     connect(connectButton, &QPushButton::clicked, this, &PrinterDevicePicker::connectNetwork);
     column->addWidget(connectButton);
     column->addWidget(noteLabel(pickerText("same_network"), tab));
@@ -158,7 +158,7 @@ QWidget *PrinterDevicePicker::buildBluetoothTab() {
     auto *line = new QHBoxLayout;
     scanSpinner_ = new BusySpinner(16, AppColorScheme::light().primary, tab);
     line->addWidget(scanSpinner_);
-    scanButton_ = pickerButton(pickerText("scan"), glyph::search, "pickerScan", tab);
+    scanButton_ = pickerButton(pickerText("scan"), detail_ui::glyph::search, "pickerScan", tab);
     line->addWidget(scanButton_, 1);
     connect(scanButton_, &QPushButton::clicked, this,
             [this] { detached(printer_->scanBluetoothPrinters(), "[PrinterDevicePicker]"); });
@@ -176,7 +176,7 @@ QWidget *PrinterDevicePicker::buildUsbTab() {
     auto *line = new QHBoxLayout;
     refreshSpinner_ = new BusySpinner(16, AppColorScheme::light().primary, tab);
     line->addWidget(refreshSpinner_);
-    refreshButton_ = pickerButton(pickerText("refresh"), glyph::refresh, "pickerRefresh", tab);
+    refreshButton_ = pickerButton(pickerText("refresh"), detail_ui::glyph::refresh, "pickerRefresh", tab);
     line->addWidget(refreshButton_, 1);
     connect(refreshButton_, &QPushButton::clicked, this,
             [this] { detached(printer_->listUsbPrinters(), "[PrinterDevicePicker]"); });
@@ -197,7 +197,7 @@ QWidget *PrinterDevicePicker::buildUsbTab() {
     manualPath_ = new QLineEdit(config_.usbDevicePath.value_or(QString()), tab);
     manualPath_->setObjectName(QStringLiteral("pickerManualPath"));
     manualPath_->setPlaceholderText(QStringLiteral("/dev/ttyUSB0, /dev/usb/lp0"));
-    manualPath_->addAction(glyphIcon(glyph::usb, QColor(0x61, 0x61, 0x61)), QLineEdit::LeadingPosition);
+    manualPath_->addAction(glyphIcon(detail_ui::glyph::usb, QColor(0x61, 0x61, 0x61)), QLineEdit::LeadingPosition);
     entry->addWidget(manualPath_, 1);
     auto *use = new QPushButton(pickerText("use"), tab);
     use->setObjectName(QStringLiteral("pickerUse"));
@@ -236,11 +236,11 @@ void PrinterDevicePicker::selectManualPath() {
 void PrinterDevicePicker::render(const PrinterState &state) {
     scanButton_->setEnabled(!state.isScanning);
     scanButton_->setText(state.isScanning ? pickerText("scanning") : pickerText("scan"));
-    scanButton_->setIcon(state.isScanning ? QIcon() : glyphIcon(glyph::search, AppColorScheme::light().primary));
+    scanButton_->setIcon(state.isScanning ? QIcon() : glyphIcon(detail_ui::glyph::search, AppColorScheme::light().primary));
     scanSpinner_->setVisible(state.isScanning);
     refreshButton_->setEnabled(!state.isScanning);
     refreshButton_->setText(state.isScanning ? pickerText("refreshing") : pickerText("refresh"));
-    refreshButton_->setIcon(state.isScanning ? QIcon() : glyphIcon(glyph::refresh, AppColorScheme::light().primary));
+    refreshButton_->setIcon(state.isScanning ? QIcon() : glyphIcon(detail_ui::glyph::refresh, AppColorScheme::light().primary));
     refreshSpinner_->setVisible(state.isScanning);
 
     // The empty texts show only when no discovery runs; during one the old rows stay.
@@ -258,7 +258,7 @@ void PrinterDevicePicker::renderBluetoothRows(const PrinterState &state) {
     clearLayoutRows(bluetoothRows_, 1);
     int at = 0;
     for (const BluetoothPrinterDevice &device : state.bluetoothDevices) {
-        auto *row = new ChoiceRow(glyph::bluetooth, kGreen, device.name, device.address, bluetoothRows_->parentWidget());
+        auto *row = new ChoiceRow(detail_ui::glyph::bluetooth, kGreen, device.name, device.address, bluetoothRows_->parentWidget());
         row->setObjectName(QStringLiteral("bluetoothRow"));
         row->setProperty("address", device.address);
         connect(row, &QPushButton::clicked, this, [this, device] {
@@ -275,7 +275,7 @@ void PrinterDevicePicker::renderUsbRows(const PrinterState &state) {
     clearLayoutRows(usbRows_, 1);
     int at = 0;
     for (const UsbPrinterDevice &device : state.usbDevices) {
-        auto *row = new ChoiceRow(glyph::print, QColor(0x42, 0x42, 0x42), device.name, device.path,
+        auto *row = new ChoiceRow(detail_ui::glyph::print, QColor(0x42, 0x42, 0x42), device.name, device.path,
                                   usbRows_->parentWidget());
         row->setObjectName(QStringLiteral("usbRow"));
         row->setProperty("path", device.path);

@@ -62,11 +62,11 @@ private:
 
 QChar connectionGlyph(PrinterConnectionType type) {
     switch (type) {
-    case PrinterConnectionType::network: return glyph::wifi;
-    case PrinterConnectionType::usb: return glyph::usb;
-    case PrinterConnectionType::bluetooth: return glyph::bluetooth;
+    case PrinterConnectionType::network: return detail_ui::glyph::wifi;
+    case PrinterConnectionType::usb: return detail_ui::glyph::usb;
+    case PrinterConnectionType::bluetooth: return detail_ui::glyph::bluetooth;
     }
-    return glyph::wifi;
+    return detail_ui::glyph::wifi;
 }
 
 // A row that opens its profile when tapped anywhere outside its menu button.
@@ -101,7 +101,7 @@ PrinterSettingsPage::PrinterSettingsPage(std::shared_ptr<PrinterProfileCubit> pr
     import_->setToolTip(QStringLiteral("Import Profile"));
     import_->setAutoRaise(true);
     import_->setIconSize(QSize(24, 24));
-    const QIcon upload = glyphIcon(glyph::upload, AppColorScheme::light().onPrimary, kMenuGlyphSize);
+    const QIcon upload = glyphIcon(detail_ui::glyph::upload, AppColorScheme::light().onPrimary, kMenuGlyphSize);
     if (upload.isNull()) import_->setText(QStringLiteral("⇪"));
     else import_->setIcon(upload);
     connect(import_, &QToolButton::clicked, this, &PrinterSettingsPage::openImport);
@@ -260,13 +260,13 @@ QWidget *PrinterSettingsPage::profileRow(const PrinterProfileEntity &profile, QW
                                              "QToolButton::menu-indicator { image: none; width: 0; }"));
     auto *menu = new ProfileRowMenu(colors.error, menuButton);
     const QString id = profile.id;
-    menu->addAction(glyphIcon(glyph::star, colors.onSurface, kMenuGlyphSize), QStringLiteral("Set as Default"), this,
+    menu->addAction(glyphIcon(detail_ui::glyph::star, colors.onSurface, kMenuGlyphSize), QStringLiteral("Set as Default"), this,
                     [this, id] { detached(profiles_->setDefault(id), "[PrinterSettingsPage]"); })
         ->setObjectName(QStringLiteral("setDefault"));
-    menu->addAction(glyphIcon(glyph::download, colors.onSurface, kMenuGlyphSize), QStringLiteral("Export"), this,
+    menu->addAction(glyphIcon(detail_ui::glyph::download, colors.onSurface, kMenuGlyphSize), QStringLiteral("Export"), this,
                     [this, profile] { detached(exportProfile(this, profile), "[PrinterSettingsPage]"); })
         ->setObjectName(QStringLiteral("export"));
-    auto *remove = menu->addAction(glyphIcon(glyph::remove, colors.error, kMenuGlyphSize), QStringLiteral("Delete"), this,
+    auto *remove = menu->addAction(glyphIcon(detail_ui::glyph::remove, colors.error, kMenuGlyphSize), QStringLiteral("Delete"), this,
                                    [this, profile] { confirmDelete(profile); });
     remove->setObjectName(QStringLiteral("delete"));
     remove->setProperty("danger", true);

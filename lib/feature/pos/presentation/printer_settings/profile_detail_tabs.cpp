@@ -197,7 +197,7 @@ ProfileConfigureTab::ProfileConfigureTab(std::shared_ptr<PrinterProfileCubit> pr
     column->addWidget(delay_);
 
     column->addSpacing(8);
-    save_ = detailButton(detailText(QStringLiteral("configure.save")), glyph::save, "configureSave", content);
+    save_ = detailButton(detailText(QStringLiteral("configure.save")), detail_ui::glyph::save, "configureSave", content);
     connect(save_, &QPushButton::clicked, this, [this] { detached(save(), "[ProfileDetailPage]"); });
     column->addWidget(save_);
     column->addStretch();
@@ -299,12 +299,12 @@ ProfileConnectionTab::ProfileConnectionTab(std::shared_ptr<PrinterProfileCubit> 
     column->addWidget(picker_, 1);
 
     auto *buttons = new QHBoxLayout;
-    test_ = detailButton(detailText(QStringLiteral("connection.test")), glyph::cable, "testConnection", this);
-    print_ = detailButton(detailText(QStringLiteral("connection.print_test")), glyph::print, "printTest", this);
+    test_ = detailButton(detailText(QStringLiteral("connection.test")), detail_ui::glyph::cable, "testConnection", this);
+    print_ = detailButton(detailText(QStringLiteral("connection.print_test")), detail_ui::glyph::print, "printTest", this);
     buttons->addWidget(test_, 1);
     buttons->addWidget(print_, 1);
     column->addLayout(buttons);
-    save_ = detailButton(detailText(QStringLiteral("connection.save")), glyph::save, "saveConnection", this);
+    save_ = detailButton(detailText(QStringLiteral("connection.save")), detail_ui::glyph::save, "saveConnection", this);
     column->addWidget(save_);
 
     connect(test_, &QPushButton::clicked, this,
@@ -367,7 +367,7 @@ ProfileTemplateTab::ProfileTemplateTab(std::shared_ptr<PrinterProfileCubit> prof
     count_->setStyleSheet(QStringLiteral("QLabel{color:#616161;}"));
     texts->addWidget(count_);
     header->addLayout(texts, 1);
-    auto *edit = detailButton(detailText(QStringLiteral("template.edit")), glyph::edit, "editTemplate", this);
+    auto *edit = detailButton(detailText(QStringLiteral("template.edit")), detail_ui::glyph::edit, "editTemplate", this);
     connect(edit, &QPushButton::clicked, this, &ProfileTemplateTab::openDesigner);
     header->addWidget(edit);
     column->addLayout(header);
@@ -416,8 +416,8 @@ void ProfileTemplateTab::render() {
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(8, 4, 8, 4);
         line->setSpacing(12);
-        line->addWidget(element.visible ? glyphLabel(glyph::visible, QStringLiteral("◉"), 20, row, AppColorScheme::light().primary)
-                                        : glyphLabel(glyph::hidden, QStringLiteral("○"), 20, row, kGrey));
+        line->addWidget(element.visible ? glyphLabel(detail_ui::glyph::visible, QStringLiteral("◉"), 20, row, AppColorScheme::light().primary)
+                                        : glyphLabel(detail_ui::glyph::hidden, QStringLiteral("○"), 20, row, kGrey));
         auto *texts = new QVBoxLayout;
         texts->setSpacing(0);
         const QString tone = element.visible ? QStringLiteral("#212121") : kGrey.name();

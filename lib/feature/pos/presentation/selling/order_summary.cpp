@@ -15,7 +15,7 @@ namespace pos {
 
 namespace {
 
-const QString kGreen = QStringLiteral("#2E7D32");
+const QString kSummaryGreen = QStringLiteral("#2E7D32");
 
 QWidget *summaryRow(const QString &labelKey, QLabel **labelOut, QLabel **valueOut, const char *name, QWidget *parent) {
     auto *row = new QWidget(parent);
@@ -51,14 +51,14 @@ OrderSummary::OrderSummary(std::shared_ptr<CartCubit> cart, std::shared_ptr<Paym
     column->setSpacing(4);
     column->addWidget(summaryRow(QStringLiteral("pos.summary.subtotal"), nullptr, &subtotal_, "summarySubtotal", this));
     discountRow_ = summaryRow(QStringLiteral("pos.summary.discount"), nullptr, &discount_, "summaryDiscount", this);
-    discount_->setStyleSheet(QStringLiteral("color:%1;").arg(kGreen));
+    discount_->setStyleSheet(QStringLiteral("color:%1;").arg(kSummaryGreen));
     column->addWidget(discountRow_);
     taxRow_ = summaryRow(QStringLiteral("pos.summary.tax"), nullptr, &tax_, "summaryTax", this);
     column->addWidget(taxRow_);
     QLabel *pointsValue = nullptr;
     pointsRow_ = summaryRow(QString(), &pointsLabel_, &pointsValue, "summaryPoints", this);
     setTranslatedText(pointsValue, QStringLiteral("pos.summary.applied"));
-    pointsValue->setStyleSheet(QStringLiteral("color:%1;").arg(kGreen));
+    pointsValue->setStyleSheet(QStringLiteral("color:%1;").arg(kSummaryGreen));
     column->addWidget(pointsRow_);
     auto *divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);
@@ -138,7 +138,7 @@ void OrderSummary::render(const CartState &cart, const PaymentState &payment) {
                                                                  : cart.total - payment.cashReceived);
         tenderLabel_->setText(i18n(enough ? QStringLiteral("pos.payment.change_due") : QStringLiteral("pos.payment.short_by")));
         tenderAmount_->setText(MoneyFormatter::formatUsd(shown));
-        const QString colour = enough ? kGreen : QStringLiteral("#D32F2F");
+        const QString colour = enough ? kSummaryGreen : QStringLiteral("#D32F2F");
         tenderAmount_->setStyleSheet(QStringLiteral("color:%1;font-weight:bold;").arg(colour));
         tenderBox_->setStyleSheet(enough ? QStringLiteral("#summaryTenderBox{background:rgba(46,125,50,0.10);border-radius:10px;}")
                                          : QStringLiteral("#summaryTenderBox{background:rgba(255,152,0,0.14);border-radius:10px;}"));

@@ -37,9 +37,9 @@ QLabel *analysisBadge(QChar icon, const QColor &color, int size, QWidget *parent
 QString analysisMutedColor() { return AppColorScheme::light().onSurfaceVariant.name(); }
 
 // A text cut with an ellipsis after `lines` lines.
-class ElidedText final : public QWidget {
+class AnalysisElidedText final : public QWidget {
 public:
-    ElidedText(QString text, int lines, QWidget *parent)
+    AnalysisElidedText(QString text, int lines, QWidget *parent)
         : QWidget(parent), text_(std::move(text).replace(QLatin1Char('\n'), QLatin1Char(' '))), lines_(std::max(1, lines)) {
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -350,7 +350,7 @@ DetectedField::DetectedField(QChar icon, QString label, QString value, int confi
     caption->setFixedWidth(70);
     caption->setStyleSheet(QStringLiteral("QLabel { color: %1; font-size: 12px; }").arg(analysisMutedColor()));
     row->addWidget(caption, 0, Qt::AlignTop);
-    auto *text = new ElidedText(value_, maxLines_, this);
+    auto *text = new AnalysisElidedText(value_, maxLines_, this);
     text->setObjectName(QStringLiteral("detected_value"));
     row->addWidget(text, 1);
     auto *dot = new QLabel(this);
@@ -482,7 +482,7 @@ void AnalysisDetailsCard::rebuildBody() {
         title->setStyleSheet(QStringLiteral("QLabel { font-size: 12px; font-weight: 600; color: %1; }").arg(analysisMutedColor()));
         heading->addWidget(title, 1);
         inner->addLayout(heading);
-        auto *text = new ElidedText(*r.extracted.ocrText, 2, box);
+        auto *text = new AnalysisElidedText(*r.extracted.ocrText, 2, box);
         text->setObjectName(QStringLiteral("analysis_ocr_text"));
         ocr_ = *r.extracted.ocrText;
         inner->addWidget(text);

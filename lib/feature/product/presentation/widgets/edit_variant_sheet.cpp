@@ -58,7 +58,7 @@ constexpr Swatch kSwatches[] = {
 
 QString vtext(const char *key) { return i18n(QString::fromLatin1(key)); }
 
-QLabel *caption(const QString &text, QWidget *parent) {
+QLabel *sheetCaption(const QString &text, QWidget *parent) {
     auto *label = new QLabel(text, parent);
     label->setStyleSheet(QStringLiteral("font-weight: 600; font-size: 14px; background: transparent;"));
     return label;
@@ -265,7 +265,7 @@ QWidget *EditVariantSheet::buildHeader() {
 
 QWidget *EditVariantSheet::buildImageBox() {
     auto [section, column] = stackedSection(this, 6);
-    column->addWidget(caption(QStringLiteral("Variant Image"), section));
+    column->addWidget(sheetCaption(QStringLiteral("Variant Image"), section));
 
     imageBox_ = new QPushButton(section);
     imageBox_->setObjectName(QStringLiteral("edit_variant_image_box"));
@@ -314,7 +314,7 @@ QWidget *EditVariantSheet::buildImageBox() {
 QWidget *EditVariantSheet::buildAttributes() {
     auto [section, column] = stackedSection(this, 8);
     auto *titleLine = new QHBoxLayout;
-    titleLine->addWidget(caption(vtext("product.edit.variants.edit_sheet.attributes_title"), section), 1);
+    titleLine->addWidget(sheetCaption(vtext("product.edit.variants.edit_sheet.attributes_title"), section), 1);
     auto *custom = new QPushButton(vtext("product.edit.variants.axis_sheet.custom"), section);
     custom->setObjectName(QStringLiteral("edit_variant_add_custom"));
     custom->setFlat(true);

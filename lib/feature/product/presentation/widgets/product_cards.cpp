@@ -29,7 +29,7 @@ inline constexpr QChar star{0xE838};
 inline constexpr QChar label{0xE892};
 } // namespace card_glyph
 
-const AppColorScheme &cardColors() {
+const AppColorScheme &productCardColors() {
     static const AppColorScheme scheme = AppColorScheme::light();
     return scheme;
 }
@@ -196,7 +196,7 @@ void ProductCardBase::mouseReleaseEvent(QMouseEvent *event) {
 }
 
 QToolButton *ProductCardBase::makePrintLabelButton(QWidget *parent) {
-    const auto &c = cardColors();
+    const auto &c = productCardColors();
     auto *button = new QToolButton(parent);
     button->setObjectName(QStringLiteral("print_label_button"));
     button->setToolTip(i18n(QStringLiteral("product.card.print_label")));
@@ -221,7 +221,7 @@ QToolButton *ProductCardBase::makePrintLabelButton(QWidget *parent) {
 QLabel *ProductCardBase::makeDiscountBadge(QWidget *parent) {
     const auto percent = card_values::discountPercent(product_);
     if (!percent) return nullptr;
-    const auto &c = cardColors();
+    const auto &c = productCardColors();
     discount_ = cardText(card_values::discountBadgeText(*percent), 11, QFont::Bold, c.onError, parent);
     discount_->setObjectName(QStringLiteral("discount_badge"));
     discount_->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 8px; padding: 1px 6px; }")
@@ -233,7 +233,7 @@ QLabel *ProductCardBase::makeDiscountBadge(QWidget *parent) {
 QWidget *ProductCardBase::makeCoinPill(QWidget *parent) {
     const auto coin = card_values::coinPriceText(product_);
     if (!coin) return nullptr;
-    const auto &c = cardColors();
+    const auto &c = productCardColors();
     auto *icon = new CoinIcon(14);
     icon->setObjectName(QStringLiteral("coin_icon"));
     auto *amount = cardText(*coin, 12, QFont::Bold, c.onSurface, nullptr);
@@ -246,7 +246,7 @@ QWidget *ProductCardBase::makeCoinPill(QWidget *parent) {
 
 QLabel *ProductCardBase::makeStruckPrice(QWidget *parent) {
     if (!card_values::discountPercent(product_)) return nullptr;
-    struck_ = cardText(card_values::moneyText(*product_.compareAtPrice), 12, QFont::Normal, cardColors().onSurfaceVariant, parent);
+    struck_ = cardText(card_values::moneyText(*product_.compareAtPrice), 12, QFont::Normal, productCardColors().onSurfaceVariant, parent);
     struck_->setObjectName(QStringLiteral("struck_price"));
     QFont font = struck_->font();
     font.setStrikeOut(true);
@@ -255,7 +255,7 @@ QLabel *ProductCardBase::makeStruckPrice(QWidget *parent) {
 }
 
 QWidget *ProductCardBase::makeRating(QWidget *parent) {
-    const auto &c = cardColors();
+    const auto &c = productCardColors();
     auto *box = new QWidget(parent);
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
@@ -274,7 +274,7 @@ QWidget *ProductCardBase::makeRating(QWidget *parent) {
 ProductGridCard::ProductGridCard(Product product, std::function<void()> onTap, QWidget *parent)
     : ProductCardBase(std::move(product), std::move(onTap), parent) {
     setObjectName(QStringLiteral("product_grid_card"));
-    const auto &c = cardColors();
+    const auto &c = productCardColors();
     setStyleSheet(QStringLiteral("QFrame#product_grid_card { background: %1; border: 1px solid %2; border-radius: 12px; }")
                       .arg(c.surface.name(), c.outlineVariant.name()));
     auto *column = new QVBoxLayout(this);
@@ -338,7 +338,7 @@ QString ProductListCard::transitionTag(const QString &productId) { return QStrin
 ProductListCard::ProductListCard(Product product, std::function<void()> onTap, QWidget *parent)
     : ProductCardBase(std::move(product), std::move(onTap), parent) {
     setObjectName(QStringLiteral("product_list_card"));
-    const auto &c = cardColors();
+    const auto &c = productCardColors();
     setStyleSheet(QStringLiteral("QFrame#product_list_card { background: %1; border: 1px solid %2; border-radius: 12px; }")
                       .arg(c.surface.name(), c.outlineVariant.name()));
     auto *row = new QHBoxLayout(this);

@@ -34,7 +34,7 @@ using store_analytics::RevenuePoint;
 
 namespace {
 
-const AppColorScheme &colors() {
+const AppColorScheme &overviewColors() {
     static const AppColorScheme light = AppColorScheme::light();
     return light;
 }
@@ -174,7 +174,7 @@ void RevenueBars::paintEvent(QPaintEvent *) {
     painter.drawRoundedRect(box, 12, 12);
 
     const QList<QRectF> finals = barRects();
-    QColor shadow = colors().primary;
+    QColor shadow = overviewColors().primary;
     shadow.setAlphaF(0.12);
     for (int i = 0; i < finals.size(); ++i) {
         const qreal target = values_[i];
@@ -323,7 +323,7 @@ OperationsOverviewCard::OperationsOverviewCard(QWidget *context, SellerHomeHooks
     setObjectName(QStringLiteral("OperationsOverviewCard"));
     setCursor(Qt::PointingHandCursor);
     auto *shadow = new QGraphicsDropShadowEffect(this);
-    QColor shadowColor = colors().primary;
+    QColor shadowColor = overviewColors().primary;
     shadowColor.setAlphaF(0.35);
     shadow->setColor(shadowColor);
     shadow->setOffset(0, 8);
@@ -469,7 +469,7 @@ void OperationsOverviewCard::openOverview() {
 void OperationsOverviewCard::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor primary = colors().primary;
+    const QColor primary = overviewColors().primary;
     QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
     gradient.setColorAt(0, ColorExtension::shift(primary, -0.06));
     gradient.setColorAt(1, ColorExtension::shift(primary, 0.06));
