@@ -312,10 +312,12 @@ int main(int argc, char **argv) {
                     memoryDelta <= 20.0 ? "met" : "missed");
         std::printf("  empty frame (for information): time ratio %.2fx, CPU time ratio %.2fx, %+.1f MB\n",
                     blank.ms / floor.ms, blank.cpuMs / floor.cpuMs, blank.mb - floor.mb);
-        tooFast = tooFast || splash.ms < floor.ms * 0.5;
+        // Processor time, not wall time: one start on a loaded machine can wait longer for a core
+        // than the other, and a smoke run has one start of each.
+        tooFast = tooFast || splash.cpuMs < floor.cpuMs * 0.5;
     }
     if (tooFast) {
-        std::printf("  warning: %s finished in half the time of a bare window; it probably exits before showing "
+        std::printf("  warning: %s used half the processor time of a bare window; it probably exits before showing "
                     "its splash page\n",
                     page.label.c_str());
         return 3;

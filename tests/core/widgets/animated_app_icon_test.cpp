@@ -1,5 +1,6 @@
 #include "core/widgets/animated_app_icon.h"
 
+#include <QAnimationDriver>
 #include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
@@ -190,6 +191,15 @@ TEST(AnimatedAppIcon, EntranceOfAHiddenIconStartsNothing) {
 
 enum class Gesture { tap, doubleTap, longPress };
 
+// Animation time that moves only when told: a loaded machine cannot carry a phase past what
+// the gesture did while the events are still being delivered.
+class StoppedAnimationClock : public QAnimationDriver {
+public:
+    StoppedAnimationClock() { install(); }
+    ~StoppedAnimationClock() override { uninstall(); }
+    qint64 elapsed() const override { return 0; }
+};
+
 void perform(AnimatedAppIcon &icon, Gesture gesture) {
     switch (gesture) {
     case Gesture::tap:
@@ -235,10 +245,11 @@ class AnimatedAppIconGestureTest : public ::testing::TestWithParam<GestureCase> 
 
 TEST_P(AnimatedAppIconGestureTest, StartsPhaseFromTheBeginning) {
     const auto &c = GetParam();
+    const StoppedAnimationClock clock;
     auto icon = iconIn(c.from, true);
     perform(*icon, c.gesture);
     EXPECT_EQ(icon->phase(), c.to);
-    EXPECT_LT(icon->progress(), 0.1);
+    EXPECT_DOUBLE_EQ(icon->progress(), 0.0);
     EXPECT_TRUE(icon->isAnimating());
 }
 
@@ -254,6 +265,7 @@ INSTANTIATE_TEST_SUITE_P(Table, AnimatedAppIconGestureTest,
                                            GestureCase{Phase::exit, Gesture::longPress, Phase::exit}));
 
 TEST(AnimatedAppIcon, NonInteractiveIgnoresEveryGesture) {
+    const StoppedAnimationClock clock;
     auto icon = iconIn(Phase::idle, false);
     for (Gesture g : {Gesture::tap, Gesture::doubleTap, Gesture::longPress}) {
         perform(*icon, g);
@@ -264,6 +276,7 @@ TEST(AnimatedAppIcon, NonInteractiveIgnoresEveryGesture) {
 }
 
 TEST(AnimatedAppIcon, ReleaseOutsideIsNoTap) {
+    const StoppedAnimationClock clock;
     auto icon = iconIn(Phase::idle, true);
     QTest::mousePress(icon.get(), Qt::LeftButton);
     QTest::mouseRelease(icon.get(), Qt::LeftButton, {}, QPoint(200, 200));
