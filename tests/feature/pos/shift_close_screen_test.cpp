@@ -373,9 +373,15 @@ TEST_F(ShiftCloseScreenTest, WithoutTheSummaryThePageSaysItCouldNotCheckTheDrawe
                                       throw standin::HttpError(500, QStringLiteral("Summary unavailable"));
                                   });
     auto *page = openPage();
+    // The card is shown from the event loop after it joins the page, and a replaced one lingers
+    // hidden until it is deleted: the one the seller sees is the visible one.
+    const auto shownFailure = [page]() -> QLabel * {
+        for (auto *label : page->findChildren<QLabel *>(QStringLiteral("shiftSummaryErrorText")))
+            if (label->isVisible()) return label;
+        return nullptr;
+    };
     QLabel *failure = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (failure = page->findChild<QLabel *>(QStringLiteral("shiftSummaryErrorText"))) != nullptr; }));
-    EXPECT_TRUE(failure->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return (failure = shownFailure()) != nullptr; }));
     EXPECT_TRUE(failure->text().startsWith(i18n(QStringLiteral("pos.shift_close.summary_failed"), {{QStringLiteral("message"), QString()}})))
         << failure->text().toStdString();
     auto *retry = page->findChild<QPushButton *>(QStringLiteral("shiftSummaryRetry"));
@@ -405,7 +411,7 @@ TEST_F(ShiftCloseScreenTest, WithoutTheSummaryThePageSaysItCouldNotCheckTheDrawe
     EXPECT_EQ(standin.requestCount(QStringLiteral("pos/shifts/close")), 0);
     EXPECT_TRUE(session().posShift().has_value());
     standin.releaseHeldAnswers();
-    ASSERT_TRUE(waitUntil([&] { return page->findChild<QLabel *>(QStringLiteral("shiftSummaryErrorText")) != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return shownFailure() != nullptr; }));
 }
 
 } // namespace
