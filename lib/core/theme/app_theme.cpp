@@ -5,6 +5,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFontDatabase>
+#include <QMutex>
+#include <QPointer>
+#include <QRecursiveMutex>
 #include <QPainter>
 #include <QPainterPath>
 #include <QProxyStyle>
@@ -65,8 +68,51 @@ constexpr std::array<TextMetrics, 15> kTextMetrics{{
 
 const TextMetrics &metricsOf(TextRole role) { return kTextMetrics[static_cast<std::size_t>(role)]; }
 
+// The families of the list that this machine has, in the list's order; the whole list when it has
+// none of them, or before there is an application to ask. A family the font database lacks draws
+// nothing, yet the first text measured with it costs a fontconfig sort over every installed font.
+// Kept until the fonts change.
+struct InstalledFamilies {
+    QRecursiveMutex mutex;
+    QStringList families;
+    bool known = false;
+    QPointer<QGuiApplication> watched;
+};
+
+InstalledFamilies &installedFamilies() {
+    static InstalledFamilies state;
+    return state;
+}
+
+void forgetInstalledFamilies() {
+    InstalledFamilies &state = installedFamilies();
+    const QMutexLocker lock(&state.mutex);
+    state.known = false;
+}
+
+QStringList themeFamilies() {
+    auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    if (!app) return AppTheme::fontFamilies();
+    InstalledFamilies &state = installedFamilies();
+    const QMutexLocker lock(&state.mutex);
+    if (state.watched != app) {
+        state.watched = app;
+        state.known = false;
+        QObject::connect(app, &QGuiApplication::fontDatabaseChanged, app, &forgetInstalledFamilies);
+    }
+    if (!state.known) {
+        const QStringList installed = QFontDatabase::families();
+        state.families.clear();
+        for (const QString &family : AppTheme::fontFamilies())
+            if (installed.contains(family, Qt::CaseInsensitive)) state.families.append(family);
+        if (state.families.isEmpty()) state.families = AppTheme::fontFamilies();
+        state.known = true;
+    }
+    return state.families;
+}
+
 QFont makeFont(int pixelSize, int weight, double letterSpacing = 0.0) {
-    QFont font(AppTheme::fontFamilies());
+    QFont font(themeFamilies());
     font.setPixelSize(pixelSize);
     font.setWeight(static_cast<QFont::Weight>(weight));
     if (letterSpacing != 0.0) font.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
@@ -661,6 +707,7 @@ void AppTheme::apply(QApplication &app) const {
     const QDir fonts(assetsDirectory() + QStringLiteral("/fonts"));
     for (const QString &file : fonts.entryList({QStringLiteral("*.ttf"), QStringLiteral("*.otf")}, QDir::Files))
         QFontDatabase::addApplicationFont(fonts.filePath(file));
+    forgetInstalledFamilies();
     QDir::setSearchPaths(kImagePrefix, {assetsDirectory() + QStringLiteral("/images/theme")});
     // The style first: changing it resets the palette.
     QApplication::setStyle(new ThemeStyle(scheme_));

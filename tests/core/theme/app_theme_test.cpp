@@ -4,6 +4,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QImageReader>
 #include <QRegularExpression>
 #include <QFrame>
@@ -49,13 +52,46 @@ INSTANTIATE_TEST_SUITE_P(
                       ROLE(true, shadow, 0xFF000000), ROLE(true, inversePrimary, 0xFF7A5000)));
 #undef ROLE
 
+const QStringList kFallbackOrder{"KantumruyPro",    "Noto Sans Khmer", "NotoSansKhmer",   "Khmer OS System",
+                                 "Khmer OS",        "Khmer Sangam MN", "Noto Serif Khmer", "Arial Unicode MS"};
+
+// The families of the list this machine has, in the list's order.
+QStringList installedOfList() {
+    const QStringList installed = QFontDatabase::families();
+    QStringList families;
+    for (const QString &family : kFallbackOrder)
+        if (installed.contains(family, Qt::CaseInsensitive)) families.append(family);
+    return families.isEmpty() ? kFallbackOrder : families;
+}
+
 TEST(AppTheme, FontFamiliesInFallbackOrder) {
-    const QStringList expected{"KantumruyPro",    "Noto Sans Khmer", "NotoSansKhmer",   "Khmer OS System",
-                               "Khmer OS",        "Khmer Sangam MN", "Noto Serif Khmer", "Arial Unicode MS"};
-    EXPECT_EQ(AppTheme::fontFamilies(), expected);
+    EXPECT_EQ(AppTheme::fontFamilies(), kFallbackOrder);
+    // The theme's fonts skip what the machine lacks and keep the order of the rest.
     const AppTheme theme = AppTheme::light();
-    EXPECT_EQ(theme.font().families(), expected);
-    EXPECT_EQ(theme.textStyle(TextRole::labelSmall).font.families(), expected);
+    EXPECT_EQ(theme.font().families(), installedOfList());
+    EXPECT_EQ(theme.textStyle(TextRole::labelSmall).font.families(), installedOfList());
+    for (const QString &family : theme.font().families())
+        EXPECT_TRUE(QFontDatabase::families().contains(family, Qt::CaseInsensitive)) << family.toStdString();
+}
+
+// Leaving out the families the machine lacks changes no glyph: Latin and Khmer text, regular and
+// bold, take the same fonts and the same room as with the whole list.
+TEST(AppTheme, ThemeFontsDrawTextAsTheWholeListDoes) {
+    const AppTheme theme = AppTheme::light();
+    const QStringList texts{QStringLiteral("Orvane Inventory 0123"), QString::fromUtf8("\u179f\u17d2\u179c\u17b6\u1782\u1798\u1793\u17cd"),
+                            QString::fromUtf8("Stock \u179f\u17d2\u178f\u17bb\u1780 12")};
+    for (const TextRole role : {TextRole::bodyMedium, TextRole::titleLarge, TextRole::labelSmall}) {
+        const QFont themed = theme.textStyle(role).font;
+        QFont whole = themed;
+        whole.setFamilies(kFallbackOrder);
+        for (const QString &text : texts) {
+            const QString what = AppTheme::textRoleName(role) + QStringLiteral(": ") + text;
+            EXPECT_EQ(QFontMetricsF(themed).horizontalAdvance(text), QFontMetricsF(whole).horizontalAdvance(text))
+                << what.toStdString();
+            EXPECT_EQ(QFontMetricsF(themed).height(), QFontMetricsF(whole).height()) << what.toStdString();
+        }
+        EXPECT_EQ(QFontInfo(themed).family(), QFontInfo(whole).family());
+    }
 }
 
 TEST(AppTheme, TextStylesReweightedAndRecoloured) {
@@ -114,7 +150,7 @@ TEST_F(AppliedThemeTest, ApplySetsStylePaletteFontAndSheet) {
     EXPECT_EQ(QApplication::palette().color(QPalette::Window), theme.colors().surface);
     EXPECT_EQ(QApplication::palette().color(QPalette::Highlight), theme.colors().primary);
     EXPECT_EQ(QApplication::palette().color(QPalette::HighlightedText), theme.colors().onPrimary);
-    EXPECT_EQ(QApplication::font().families().value(0), QStringLiteral("KantumruyPro"));
+    EXPECT_EQ(QApplication::font().families(), installedOfList());
     EXPECT_EQ(app->styleSheet(), theme.styleSheet());
 }
 

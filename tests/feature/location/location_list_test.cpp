@@ -31,7 +31,8 @@ using testing_support::waitUntil;
 
 class LocationListScreen : public location_testing::LocationScreenTest {
 protected:
-    void open(QSize size = {1440, 900}) {
+    // Tall enough that the first twenty cards leave the list short.
+    void open(QSize size = {1440, 2400}) {
         showWindow(size);
         LocationListPage::Options options;
         options.repository = repo;
@@ -192,28 +193,50 @@ TEST_F(LocationListScreen, AddingPicksTheSavedLocation) {
     EXPECT_EQ(state().locations.size(), 25);  // the list is as it was
 }
 
-TEST_F(LocationListScreen, OpeningAsksEachPageOnce) {
-    const auto baseline = locationRequests().size();
-    const auto pagesAsked = [&] {
+// The frame finds its content short while the first page is still on its way; `size` says whether
+// the first page then fills the view.
+class LocationListAskedEarly : public LocationListScreen {
+protected:
+    QStringList pagesAsked() const {
         QStringList pages;
         for (const auto &request : locationRequests().mid(baseline)) pages << request.query.queryItemValue(QStringLiteral("page"));
         return pages;
-    };
-    standin.holdAnswers(QStringLiteral("/api/v1/locations"));
-    open();
-    ASSERT_TRUE(waitUntil([&] { return standin.heldAnswerCount() >= 1; }));
-    // The frame finds its content short while the first page is still on its way.
-    ScrollNotice shortContent;
-    shortContent.kind = ScrollNotice::Kind::metrics;
-    shortContent.viewportExtent = 600;
-    page->refresher()->handleScroll(shortContent);
-    QTest::qWait(300);
-    EXPECT_EQ(pagesAsked(), QStringList{QStringLiteral("1")});
-    // Once it lands, the next page follows at once, each asked for once.
-    standin.releaseHeldAnswers();
+    }
+    void openAskingEarly(QSize size) {
+        baseline = locationRequests().size();
+        standin.holdAnswers(QStringLiteral("/api/v1/locations"));
+        open(size);
+        ASSERT_TRUE(waitUntil([&] { return standin.heldAnswerCount() >= 1; }));
+        ScrollNotice shortContent;
+        shortContent.kind = ScrollNotice::Kind::metrics;
+        shortContent.viewportExtent = size.height();
+        page->refresher()->handleScroll(shortContent);
+        ASSERT_TRUE(waitUntil([&] { return page->refresher()->footerPhase() == FPhase::loading; }));
+        QTest::qWait(300);
+        EXPECT_EQ(pagesAsked(), QStringList{QStringLiteral("1")});
+        standin.releaseHeldAnswers();
+    }
+    qsizetype baseline = 0;
+};
+
+TEST_F(LocationListAskedEarly, AShortFirstPageIsFollowedByTheNextEachAskedOnce) {
+    openAskingEarly(QSize(1440, 2400));
     waitLoaded(25);
     QTest::qWait(300);
     EXPECT_EQ(pagesAsked(), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+}
+
+// The ask made before the first page landed is not carried past it: a page that fills the view
+// is the only one asked until the list is scrolled.
+TEST_F(LocationListAskedEarly, AFirstPageThatFillsTheViewIsTheOnlyOneAsked) {
+    openAskingEarly(QSize(800, 600));
+    waitLoaded(20);
+    ASSERT_TRUE(waitUntil([&] { return page->refresher()->footerPhase() == FPhase::idle; }));
+    // Past the spacing within which the frame would look again.
+    QTest::qWait(EasyRefresher::loadMoreSpacingMs + 400);
+    EXPECT_EQ(pagesAsked(), QStringList{QStringLiteral("1")});
+    EXPECT_FALSE(state().hasReachedMax);
+    EXPECT_EQ(state().locations.size(), 20);
 }
 
 TEST_F(LocationListScreen, APageRemovedWhileItsListIsHeldIsHarmless) {
@@ -234,7 +257,7 @@ TEST_F(LocationListScreen, Screenshots) {
         Localization::instance().setLanguage(language);
         for (const QSize size : {QSize(1440, 900), QSize(800, 1000)}) {
             open(size);
-            waitLoaded(25);
+            waitLoaded(20);
             testing_support::saveScreenshot(host, QStringLiteral("location_list_%1x%2_%3.png")
                                                       .arg(size.width()).arg(size.height()).arg(language));
             navigator->pop();

@@ -17,6 +17,7 @@
 #include "shared/lazy_card_list.h"
 #include "feature/location/presentation/location_list_bloc.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +26,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -277,9 +279,12 @@ void LocationListPage::render(const LocationListState &state) {
         moreWanted_ = false;
         if (!state.hasReachedMax) {
             QPointer<LocationListPage> self(this);
-            // After this state has reached every listener.
+            // After this state has reached every listener and its rows are laid out. The ask was
+            // made for an empty list: it stands only if the first page leaves the list short.
             QMetaObject::invokeMethod(this, [self] {
-                if (self) self->loadMore();
+                if (!self) return;
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                if (self && self->scroll_->verticalScrollBar()->maximum() == 0) self->loadMore();
             }, Qt::QueuedConnection);
         }
     }
